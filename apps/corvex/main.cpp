@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("Corvex");
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Texts of drawings, exchange files and settings are Shift-JIS in the Windows code page 932.
+// These conversions go through iconv's "CP932" (never "SHIFT_JIS", which turns 0x5C into a yen
+// sign and drops the vendor rows).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// True for the first byte of a double-byte character in code page 932.
+constexpr bool IsCp932LeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Whole-text conversions; nullopt when the input holds a sequence the other side cannot express.
+std::optional<std::string> Cp932ToUtf8(std::string_view cp932);
+std::optional<std::string> Utf8ToCp932(std::string_view utf8);
+
+// For display and dumps: every byte sequence converts, an invalid one becomes U+FFFD.
+std::string Cp932ToUtf8Lossy(std::string_view cp932);
+
+} // namespace platform
