@@ -13,7 +13,9 @@ const std::string* TextStringStore::Find(uint32_t id) const {
     return it == m_strings.end() ? nullptr : &it->second;
 }
 
-void TextStringStore::Remove(uint32_t id) { m_strings.erase(id); }
+void TextStringStore::Remove(uint32_t id) {
+    m_strings.erase(id);
+}
 
 uint32_t BitmapBlockStore::Add(std::vector<uint8_t> block) {
     uint32_t id = m_nextId++;
@@ -29,7 +31,9 @@ std::span<const uint8_t> BitmapBlockStore::Find(uint32_t id) const {
     return it->second;
 }
 
-void BitmapBlockStore::Free(uint32_t id) { m_blocks.erase(id); }
+void BitmapBlockStore::Free(uint32_t id) {
+    m_blocks.erase(id);
+}
 
 BitmapBlockStore& GlobalBitmapBlocks() {
     static BitmapBlockStore store;

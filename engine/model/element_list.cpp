@@ -1,0 +1,474 @@
+#include "engine/model/element_list.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/model/element_list_context.h"
+#include "engine/model/element_side_tables.h"
+#include "engine/model/window_clip.h"
+#include "platform/byte_order.h"
+
+namespace model {
+namespace {
+
+constexpr int SaveCommandId = 1009;
+constexpr uint32_t PageOffsetBits = 16;
+constexpr uint32_t PageOffsetMask = 0xFFFF;
+
+static_assert(StoredLineBytes == LineRecordBytes + 2 + 4 * 2);
+static_assert(StoredArcBytes == ArcRecordBytes + 2 + 4 * 2 + 3 * 4);
+static_assert(StoredTextHeadBytes == TextRecordBytes + 2 + 2 * 2 + 6 * 4);
+static_assert(StoredBitmapBytes == BitmapRecordBytes + 2 + 4 * 2);
+static_assert(ElementPageBytes == PageOffsetMask + 1);
+
+// Cached values are truncated toward zero; values beyond the field saturate (NaN gives 0), so
+// no conversion is ever undefined.
+int16_t TruncToInt16(double v) {
+    if (!(v > -32769.0)) {
+        return v < 0 ? INT16_MIN : 0;
+    }
+    return v < 32768.0 ? static_cast<int16_t>(v) : INT16_MAX;
+}
+
+int32_t TruncToInt32(double v) {
+    if (!(v > -2147483649.0)) {
+        return v < 0 ? INT32_MIN : 0;
+    }
+    return v < 2147483648.0 ? static_cast<int32_t>(v) : INT32_MAX;
+}
+
+uint32_t RecordImageLength(ElementType type) {
+    return static_cast<uint32_t>(ElementRecordLength(type));
+}
+
+// The string with its NUL, padded to an even length.
+uint32_t PaddedTextLength(size_t textBytes) {
+    auto withNul = static_cast<uint32_t>(textBytes + 1);
+    return withNul + (withNul & 1);
+}
+
+uint32_t StoredLengthOf(const ElementRecord& record) {
+    switch (record.type) {
+    case ElementType::Arc:
+        return StoredArcBytes;
+    case ElementType::Text:
+        return StoredTextHeadBytes + PaddedTextLength(record.text.string.size());
+    case ElementType::Bitmap:
+        return StoredBitmapBytes;
+    default:
+        return StoredLineBytes;
+    }
+}
+
+// Scale from drawing units to the logical units of the display cache.
+struct LogicalScale {
+    double sx;
+    double sy;
+};
+
+class CacheWriter {
+public:
+    explicit CacheWriter(uint8_t* p) : m_p(p) {}
+    void I16(int16_t v) {
+        platform::StoreLe16(m_p, static_cast<uint16_t>(v));
+        m_p += 2;
+    }
+    void I32(int32_t v) {
+        platform::StoreLe32(m_p, static_cast<uint32_t>(v));
+        m_p += 4;
+    }
+
+private:
+    uint8_t* m_p;
+};
+
+void WriteCache(const ElementRecord& r, int16_t visibility, LogicalScale s, uint8_t* p) {
+    CacheWriter w(p);
+    w.I16(visibility);
+    bool computed = visibility == 0 || r.type == ElementType::Bitmap;
+    switch (r.type) {
+    case ElementType::Arc: {
+        const ArcTail& a = r.arc;
+        for (double v : {a.cx * s.sx, a.cy * s.sy, a.ra * s.sx, a.rb * s.sy}) {
+            w.I16(computed ? TruncToInt16(v) : 0);
+        }
+        for (double v : {a.start * 100, a.sweep * 100, a.rotation * 100}) {
+            w.I32(computed ? TruncToInt32(v) : 0);
+        }
+        break;
+    }
+    case ElementType::Text: {
+        const TextTail& t = r.text;
+        w.I16(computed ? TruncToInt16(t.x * s.sx) : 0);
+        w.I16(computed ? TruncToInt16(t.y * s.sy) : 0);
+        for (double v : {t.width * s.sx * 4, t.height * s.sy * 4, t.spacing * s.sx * 4,
+                         t.spacing * s.sy * 4, t.direction * 100, t.slant * 100}) {
+            w.I32(computed ? TruncToInt32(v) : 0);
+        }
+        break;
+    }
+    case ElementType::Bitmap: {
+        const BitmapTail& b = r.bitmap;
+        for (double v : {b.x1 * s.sx, b.y1 * s.sy, b.x2 * s.sx, b.y2 * s.sy}) {
+            w.I16(TruncToInt16(v));
+        }
+        break;
+    }
+    default: {
+        const LineTail& l = r.line;
+        for (double v : {l.x1 * s.sx, l.y1 * s.sy, l.x2 * s.sx, l.y2 * s.sy}) {
+            w.I16(computed ? TruncToInt16(v) : 0);
+        }
+        break;
+    }
+    }
+}
+
+// Writes the stored head (record image, visibility code, display cache) of a normalised
+// record; the string of a text is not written.
+void WriteStoredHead(ElementRecord& record, uint8_t* p) {
+    PaperMapping paper = ActiveElementListContext().Paper();
+    WindowRect window{paper.x0, paper.y0, paper.x1, paper.y1};
+    int16_t visibility = record.type == ElementType::Bitmap
+                             ? int16_t{1}
+                             : static_cast<int16_t>(ClassifyElementInWindow(record, window));
+    LogicalScale scale{paper.logicalExtentX / paper.width, paper.logicalExtentY / paper.height};
+    // A text's string travels inline in the page, so its id slot holds nothing here.
+    record.text.stringId = 0;
+    uint32_t imageLength = RecordImageLength(record.type);
+    EncodeElementRecord(record, {p, imageLength});
+    WriteCache(record, visibility, scale, p + imageLength);
+}
+
+void WriteStoredText(const std::string& text, uint8_t* p, uint32_t area) {
+    std::memcpy(p, text.data(), text.size());
+    std::memset(p + text.size(), 0, area - text.size());
+}
+
+uint8_t* RecordAt(uint8_t* const* pageTable, uint32_t locator) {
+    return pageTable[locator >> PageOffsetBits] + (locator & PageOffsetMask);
+}
+
+bool BeginPage(ElementList& list) {
+    uint32_t slot = list.pagesInUse;
+    if (slot >= ElementPageSlots) {
+        return false;
+    }
+    // A page left in the next slot lies wholly behind this header's records; it is replaced.
+    std::free(list.pageTable[slot]);
+    list.pageTable[slot] = nullptr;
+    auto* page = static_cast<uint8_t*>(std::malloc(ElementPageBytes));
+    if (page == nullptr) {
+        return false;
+    }
+    list.pageTable[slot] = page;
+    list.pagesInUse = slot + 1;
+    list.pageFill = 0;
+    list.writePosition = page;
+    ElementList* current = ActiveElementListContext().CurrentElementList();
+    if (current != nullptr && current != &list) {
+        current->pagesInUse = list.pagesInUse;
+        current->pageFill = list.pageFill;
+        current->writePosition = list.writePosition;
+    }
+    return true;
+}
+
+bool GrowIndex(ElementList& list) {
+    uint32_t capacity = list.indexCapacity + IndexBlockBytes;
+    auto* index = static_cast<uint32_t*>(std::realloc(list.index, capacity));
+    if (index == nullptr) {
+        return false;
+    }
+    list.index = index;
+    list.indexCapacity = capacity;
+    ElementList* current = ActiveElementListContext().CurrentElementList();
+    if (current != nullptr && current != &list) {
+        current->index = list.index;
+        current->indexCapacity = list.indexCapacity;
+    }
+    return true;
+}
+
+bool InRange(const ElementList& list, int32_t number) {
+    return number >= 0 && number < list.recordCount;
+}
+
+void FreeBitmapBlocks(const ElementList& list, int32_t first) {
+    CElementIterator it(list);
+    for (int32_t n = first; n < list.recordCount; ++n) {
+        StoredElementRecord stored = it.GetRecord(n);
+        if (stored.Type() == ElementType::Bitmap) {
+            ElementRecord record;
+            stored.ReadRecord(record);
+            GlobalBitmapBlocks().Free(record.bitmap.blockId);
+        }
+    }
+}
+
+} // namespace
+
+uint16_t StoredElementRecord::State() const {
+    return platform::LoadLe16(m_bytes);
+}
+
+void StoredElementRecord::SetState(uint16_t state) {
+    platform::StoreLe16(m_bytes, state);
+}
+
+ElementType StoredElementRecord::Type() const {
+    return static_cast<ElementType>(m_bytes[2]);
+}
+
+uint8_t StoredElementRecord::LineType() const {
+    return m_bytes[3];
+}
+
+uint8_t StoredElementRecord::Pen() const {
+    return m_bytes[4];
+}
+
+uint16_t StoredElementRecord::Layer() const {
+    return platform::LoadLe16(m_bytes + 6);
+}
+
+int32_t StoredElementRecord::CutOrder() const {
+    return static_cast<int32_t>(platform::LoadLe32(m_bytes + 8));
+}
+
+int16_t StoredElementRecord::VisibilityCode() const {
+    return static_cast<int16_t>(platform::LoadLe16(m_bytes + RecordImageLength(Type())));
+}
+
+uint32_t StoredElementRecord::StoredLength() const {
+    switch (Type()) {
+    case ElementType::Arc:
+        return StoredArcBytes;
+    case ElementType::Text:
+        return StoredTextHeadBytes + PaddedTextLength(Text().size());
+    case ElementType::Bitmap:
+        return StoredBitmapBytes;
+    default:
+        return StoredLineBytes;
+    }
+}
+
+void StoredElementRecord::ReadRecord(ElementRecord& record) const {
+    uint32_t keptStringId = record.text.stringId;
+    DecodeElementRecord({m_bytes, RecordImageLength(Type())}, record);
+    if (record.type == ElementType::Text) {
+        record.text.stringId = keptStringId;
+        record.text.string.assign(Text());
+    }
+}
+
+std::string_view StoredElementRecord::Text() const {
+    const auto* text = reinterpret_cast<const char*>(m_bytes + StoredTextHeadBytes);
+    return {text, strnlen(text, MaxTextBytes + 1)};
+}
+
+LineDisplayCache StoredElementRecord::LineCache() const {
+    const uint8_t* p = m_bytes + RecordImageLength(Type()) + 2;
+    platform::ByteReader r({p, 8});
+    return {r.I16(), r.I16(), r.I16(), r.I16()};
+}
+
+ArcDisplayCache StoredElementRecord::ArcCache() const {
+    platform::ByteReader r({m_bytes + ArcRecordBytes + 2, 20});
+    ArcDisplayCache c;
+    c.cx = r.I16();
+    c.cy = r.I16();
+    c.ra = r.I16();
+    c.rb = r.I16();
+    c.start = r.I32();
+    c.sweep = r.I32();
+    c.rotation = r.I32();
+    return c;
+}
+
+TextDisplayCache StoredElementRecord::TextCache() const {
+    platform::ByteReader r({m_bytes + TextRecordBytes + 2, 28});
+    TextDisplayCache c;
+    c.x = r.I16();
+    c.y = r.I16();
+    c.width = r.I32();
+    c.height = r.I32();
+    c.spacingX = r.I32();
+    c.spacingY = r.I32();
+    c.direction = r.I32();
+    c.slant = r.I32();
+    return c;
+}
+
+void ElementList::Clear() {
+    *this = ElementList{};
+}
+
+void ElementList::CopyFrom(const ElementList& source) {
+    recordCount = source.recordCount;
+    indexEntries = source.indexEntries;
+    if (source.indexCapacity >= indexCapacity) {
+        index = source.index;
+        indexCapacity = source.indexCapacity;
+    }
+    if (source.pagesInUse >= pagesInUse) {
+        pagesInUse = source.pagesInUse;
+        pageFill = source.pageFill;
+        writePosition = source.writePosition;
+    }
+    pageTable = source.pageTable;
+    reserved[0] = source.reserved[0];
+    reserved[1] = source.reserved[1];
+}
+
+ElementList* CreateElementList(ElementList& list) {
+    ElementListContext& context = ActiveElementListContext();
+    if (context.ElementListReady()) {
+        return nullptr;
+    }
+    list.Clear();
+    auto* index = static_cast<uint32_t*>(std::malloc(IndexBlockBytes));
+    auto* pageTable = static_cast<uint8_t**>(std::calloc(ElementPageSlots, sizeof(uint8_t*)));
+    auto* page = static_cast<uint8_t*>(std::malloc(ElementPageBytes));
+    if (index == nullptr || pageTable == nullptr || page == nullptr) {
+        std::free(index);
+        std::free(pageTable);
+        std::free(page);
+        return nullptr;
+    }
+    pageTable[0] = page;
+    list.index = index;
+    list.indexCapacity = IndexBlockBytes;
+    list.pageTable = pageTable;
+    list.pagesInUse = 1;
+    list.writePosition = page;
+    context.SetElementListReady(true);
+    return &list;
+}
+
+int DestroyElementList(ElementList& list) {
+    ElementListContext& context = ActiveElementListContext();
+    if (!context.ElementListReady()) {
+        return ListFailed;
+    }
+    FreeBitmapBlocks(list, 0);
+    context.SetElementListReady(false);
+    for (uint32_t slot = 0; slot < ElementPageSlots; ++slot) {
+        std::free(list.pageTable[slot]);
+    }
+    std::free(list.pageTable);
+    std::free(list.index);
+    // The header would otherwise point at freed memory.
+    list.Clear();
+    return ListDone;
+}
+
+int AppendElement(ElementList& list, ElementRecord& record) {
+    ElementListContext& context = ActiveElementListContext();
+    if (!context.ElementListReady()) {
+        return ListFailed;
+    }
+    if (record.layer == 0 && !context.MainLayerShown()) {
+        return ListDone;
+    }
+    if (!context.KeepCutOrderOnAppend()) {
+        record.cutOrder = -1;
+        record.cutSequence = 0;
+    }
+    ElementRecord working = record;
+    if (!NormaliseElementRecord(working, RecordCheck::Append)) {
+        return ListDone;
+    }
+    uint32_t length = StoredLengthOf(working);
+    if (static_cast<uint32_t>(list.pageFill) + length > ElementPageBytes && !BeginPage(list)) {
+        return ListFailed;
+    }
+    uint8_t* p = list.writePosition;
+    WriteStoredHead(working, p);
+    if (working.type == ElementType::Text) {
+        WriteStoredText(working.text.string, p + StoredTextHeadBytes, length - StoredTextHeadBytes);
+    }
+    if (list.indexCapacity < (static_cast<uint32_t>(list.indexEntries) + 1) * IndexEntryBytes &&
+        !GrowIndex(list)) {
+        return ListFailed;
+    }
+    list.index[list.indexEntries] =
+        ((list.pagesInUse - 1) << PageOffsetBits) | static_cast<uint32_t>(list.pageFill);
+    ++list.recordCount;
+    ++list.indexEntries;
+    list.pageFill += static_cast<int32_t>(length);
+    list.writePosition += length;
+    MarkDocumentModified();
+    return ListDone;
+}
+
+int ReplaceElement(ElementList& list, int32_t number, const ElementRecord& record) {
+    if (!ActiveElementListContext().ElementListReady() || !InRange(list, number)) {
+        return ListFailed;
+    }
+    ElementRecord working = record;
+    if (!NormaliseElementRecord(working, RecordCheck::Replace)) {
+        return ListFailed;
+    }
+    StoredElementRecord stored = CElementIterator(list).GetRecord(number);
+    if (stored.Type() != working.type) {
+        return ListFailed;
+    }
+    uint8_t* p = const_cast<uint8_t*>(stored.Bytes());
+    if (working.type == ElementType::Text) {
+        uint32_t area = stored.StoredLength() - StoredTextHeadBytes;
+        if (working.text.string.size() > stored.Text().size()) {
+            return ListFailed;
+        }
+        WriteStoredText(working.text.string, p + StoredTextHeadBytes, area);
+    }
+    WriteStoredHead(working, p);
+    MarkDocumentModified();
+    return ListDone;
+}
+
+int ReadElement(const ElementList& list, int32_t number, ElementRecord& record) {
+    if (!ActiveElementListContext().ElementListReady() || !InRange(list, number)) {
+        return ListFailed;
+    }
+    CElementIterator(list).GetRecord(number).ReadRecord(record);
+    return ListDone;
+}
+
+void FreeBitmapElementsFrom(ElementList& list, int32_t first) {
+    // A first number beyond the count would bring index entries that were never written into
+    // the list.
+    if (!ActiveElementListContext().ElementListReady() || first < 0 || first > list.recordCount) {
+        return;
+    }
+    FreeBitmapBlocks(list, first);
+    list.recordCount = first;
+    list.indexEntries = first;
+}
+
+void MarkDocumentModified(ModifiableDocument* document) {
+    ElementListContext& context = ActiveElementListContext();
+    if (document == nullptr) {
+        document = context.ActiveDocument();
+    }
+    if (document == nullptr || document->IsModified()) {
+        return;
+    }
+    document->SetModified();
+    context.SetCommandButtonsEnabled(SaveCommandId, SaveCommandId, true);
+}
+
+CElementIterator::CElementIterator(const ElementList& list)
+    : m_list(&list), m_index(list.index), m_pageTable(list.pageTable) {}
+
+void CElementIterator::Refresh() {
+    m_index = m_list->index;
+    m_pageTable = m_list->pageTable;
+}
+
+StoredElementRecord CElementIterator::GetRecord(int32_t n) const {
+    return StoredElementRecord(RecordAt(m_pageTable, m_index[n]));
+}
+
+} // namespace model

@@ -1,0 +1,660 @@
+#include "engine/model/element_record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/model/element_list_context.h"
+#include "engine/model/element_side_tables.h"
+#include "engine/model/shift_jis_text.h"
+#include "engine/model/window_clip.h"
+#include "platform/byte_order.h"
+
+namespace model {
+namespace {
+
+constexpr size_t DoubleBytes = 8;
+static_assert(ElementHeadBytes == 2 + 1 + 1 + 1 + 1 + 2 + 4 + 4 + 2);
+static_assert(LineRecordBytes == ElementHeadBytes + 7 * DoubleBytes + 2 * 4);
+static_assert(ArcRecordBytes == ElementHeadBytes + 9 * DoubleBytes + 2 + DoubleBytes + 2 * 4);
+static_assert(TextRecordBytes == ElementHeadBytes + 7 * DoubleBytes + 2 + 4);
+static_assert(BitmapRecordBytes == ElementHeadBytes + 4 * DoubleBytes + 4 + 4);
+static_assert(CurrentAttributesBytes == ElementHeadBytes - 2);
+
+constexpr double Pi = std::numbers::pi;
+constexpr double DegreesToRadians = Pi / 180.0;
+
+// Writes consecutive little-endian fields from a start pointer.
+class FieldWriter {
+public:
+    explicit FieldWriter(uint8_t* p) : m_p(p) {}
+    void U8(uint8_t v) { *m_p++ = v; }
+    void U16(uint16_t v) { platform::StoreLe16(Advance(2), v); }
+    void U32(uint32_t v) { platform::StoreLe32(Advance(4), v); }
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void Double(double v) { platform::StoreLeDouble(Advance(8), v); }
+
+private:
+    uint8_t* Advance(size_t n) {
+        uint8_t* p = m_p;
+        m_p += n;
+        return p;
+    }
+    uint8_t* m_p;
+};
+
+// Reads consecutive little-endian fields; the caller has checked the length.
+class FieldReader {
+public:
+    explicit FieldReader(const uint8_t* p) : m_p(p) {}
+    uint8_t U8() { return *m_p++; }
+    uint16_t U16() { return platform::LoadLe16(Advance(2)); }
+    int16_t I16() { return static_cast<int16_t>(U16()); }
+    uint32_t U32() { return platform::LoadLe32(Advance(4)); }
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    double Double() { return platform::LoadLeDouble(Advance(8)); }
+
+private:
+    const uint8_t* Advance(size_t n) {
+        const uint8_t* p = m_p;
+        m_p += n;
+        return p;
+    }
+    const uint8_t* m_p;
+};
+
+// Brings an angle into [0, 360) in one step, so that huge values cannot stall a loop.
+double NormaliseDegrees(double angle) {
+    double a = std::fmod(angle, 360.0);
+    if (a < 0) {
+        a += 360.0;
+    }
+    return a >= 360.0 ? 0.0 : a;
+}
+
+bool IsNear(double angle, double target) {
+    return std::fabs(angle - target) <= 3.0;
+}
+
+bool NearHorizontal(double angle) {
+    double a = NormaliseDegrees(angle);
+    return IsNear(a, 0) || IsNear(a, 180) || IsNear(a, 360);
+}
+
+bool NearVertical(double angle) {
+    double a = NormaliseDegrees(angle);
+    return IsNear(a, 90) || IsNear(a, 270);
+}
+
+// Chord step in degrees for walking an arc of radius r (in whatever unit its flatness counts).
+double ChordStepDegrees(double r) {
+    r = std::max(r, 5.0);
+    double step = std::acos((r - 1.0) / r) / DegreesToRadians;
+    return std::max(step, 0.01);
+}
+
+// A walk never covers more than one turn, whatever the record holds.
+double WalkSweep(double sweep) {
+    return std::clamp(sweep, -360.0, 360.0);
+}
+
+struct Point {
+    double x;
+    double y;
+};
+
+Point ArcPoint(const ArcTail& arc, double degrees) {
+    double t = degrees * DegreesToRadians;
+    double rot = arc.rotation * DegreesToRadians;
+    double ex = arc.ra * std::cos(t);
+    double ey = arc.rb * std::sin(t);
+    return {arc.cx + ex * std::cos(rot) - ey * std::sin(rot),
+            arc.cy + ex * std::sin(rot) + ey * std::cos(rot)};
+}
+
+void EncodeHead(const ElementRecord& r, FieldWriter& w) {
+    w.U16(r.state);
+    w.U8(static_cast<uint8_t>(r.type));
+    w.U8(r.lineType);
+    w.U8(r.pen);
+    w.U8(r.reserved);
+    w.U16(r.layer);
+    w.I32(r.cutOrder);
+    w.I32(r.cutSequence);
+    w.U16(static_cast<uint16_t>(r.work));
+}
+
+void DecodeHead(FieldReader& f, ElementRecord& r) {
+    r.state = f.U16();
+    r.type = static_cast<ElementType>(f.U8());
+    r.lineType = f.U8();
+    r.pen = f.U8();
+    r.reserved = f.U8();
+    r.layer = f.U16();
+    r.cutOrder = f.I32();
+    r.cutSequence = f.I32();
+    r.work = f.I16();
+}
+
+void EncodeTail(const LineTail& t, FieldWriter& w) {
+    for (double v : {t.x1, t.y1, t.x2, t.y2, t.pitch, t.direction, t.depth}) {
+        w.Double(v);
+    }
+    w.I32(t.cutSpeed);
+    w.I32(t.plungeSpeed);
+}
+
+void DecodeTail(FieldReader& f, LineTail& t) {
+    for (double* v : {&t.x1, &t.y1, &t.x2, &t.y2, &t.pitch, &t.direction, &t.depth}) {
+        *v = f.Double();
+    }
+    t.cutSpeed = f.I32();
+    t.plungeSpeed = f.I32();
+}
+
+void EncodeTail(const ArcTail& t, FieldWriter& w) {
+    for (double v : {t.cx, t.cy, t.ra, t.rb, t.start, t.sweep, t.rotation, t.pitch, t.direction}) {
+        w.Double(v);
+    }
+    w.U16(t.work);
+    w.Double(t.depth);
+    w.I32(t.cutSpeed);
+    w.I32(t.plungeSpeed);
+}
+
+void DecodeTail(FieldReader& f, ArcTail& t) {
+    for (double* v :
+         {&t.cx, &t.cy, &t.ra, &t.rb, &t.start, &t.sweep, &t.rotation, &t.pitch, &t.direction}) {
+        *v = f.Double();
+    }
+    t.work = f.U16();
+    t.depth = f.Double();
+    t.cutSpeed = f.I32();
+    t.plungeSpeed = f.I32();
+}
+
+void EncodeTail(const TextTail& t, FieldWriter& w) {
+    for (double v : {t.x, t.y, t.width, t.height, t.spacing, t.direction, t.slant}) {
+        w.Double(v);
+    }
+    w.U16(t.font);
+    w.U32(t.stringId);
+}
+
+void DecodeTail(FieldReader& f, TextTail& t) {
+    for (double* v : {&t.x, &t.y, &t.width, &t.height, &t.spacing, &t.direction, &t.slant}) {
+        *v = f.Double();
+    }
+    t.font = f.U16();
+    t.stringId = f.U32();
+    t.string.clear();
+}
+
+void EncodeTail(const BitmapTail& t, FieldWriter& w) {
+    for (double v : {t.x1, t.y1, t.x2, t.y2}) {
+        w.Double(v);
+    }
+    w.U32(t.reserved);
+    w.U32(t.blockId);
+}
+
+void DecodeTail(FieldReader& f, BitmapTail& t) {
+    for (double* v : {&t.x1, &t.y1, &t.x2, &t.y2}) {
+        *v = f.Double();
+    }
+    t.reserved = f.U32();
+    t.blockId = f.U32();
+}
+
+bool AllFinite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), IsFiniteReal);
+}
+
+bool FiniteForAppend(const ElementRecord& r) {
+    switch (r.type) {
+    case ElementType::Arc:
+        return AllFinite({r.arc.cx, r.arc.cy, r.arc.ra, r.arc.rb, r.arc.start, r.arc.sweep,
+                          r.arc.rotation, r.arc.pitch});
+    case ElementType::Text:
+        return AllFinite({r.text.x, r.text.y, r.text.width, r.text.height, r.text.spacing,
+                          r.text.direction, r.text.slant});
+    case ElementType::Bitmap:
+        return true;
+    default:
+        return AllFinite({r.line.x1, r.line.y1, r.line.x2, r.line.y2, r.line.pitch});
+    }
+}
+
+bool NormaliseText(ElementRecord& r, RecordCheck check) {
+    TextTail& t = r.text;
+    if (t.width == 0 || t.height == 0) {
+        return false;
+    }
+    t.direction = NormaliseDegrees(t.direction);
+    // The text ends at its first NUL, as it will in the page.
+    t.string.resize(std::min(t.string.size(), t.string.find('\0')));
+    if (!IsNonBlankText(t.string)) {
+        return false;
+    }
+    return check == RecordCheck::Replace || t.string.size() <= MaxTextBytes;
+}
+
+bool NormaliseArc(ElementRecord& r) {
+    ArcTail& a = r.arc;
+    if (a.sweep == 0 || a.ra <= 0 || a.rb <= 0) {
+        return false;
+    }
+    if (a.ra < a.rb) {
+        a.start += 90;
+        a.rotation -= 90;
+        std::swap(a.ra, a.rb);
+    }
+    if (r.lineType == 0) {
+        a.pitch = 0;
+    }
+    a.rotation = NormaliseDegrees(a.rotation);
+    if (a.ra == a.rb || a.rotation == 180) {
+        a.start += a.rotation;
+        a.rotation = 0;
+    }
+    a.start = NormaliseDegrees(a.start);
+    if (std::fabs(a.sweep) >= 360) {
+        a.sweep = std::copysign(360.0, a.sweep);
+    }
+    return true;
+}
+
+// The text's box in drawing units, for the visibility test.
+struct Box {
+    double minX;
+    double minY;
+    double maxX;
+    double maxY;
+};
+
+Box TextBox(const TextTail& t, bool vertical) {
+    double advance = 0;
+    int chars = 0;
+    WalkShiftJis(t.string, [&](bool doubleByte) {
+        advance += (doubleByte ? t.width : t.width / 2) + t.spacing;
+        ++chars;
+    });
+    double left = 0;
+    double right = vertical ? t.width : advance - t.spacing;
+    double bottom = vertical ? -(chars * (t.height + t.spacing) - t.spacing) : 0;
+    double top = vertical ? 0 : t.height;
+    double lean = std::tan(t.slant * DegreesToRadians) * t.height;
+    if (lean > 0) {
+        right += lean;
+    } else if (lean < 0) {
+        left = lean;
+    }
+    double c = std::cos(t.direction * DegreesToRadians);
+    double s = std::sin(t.direction * DegreesToRadians);
+    Box box{0, 0, 0, 0};
+    for (Point p :
+         {Point{left, bottom}, Point{right, bottom}, Point{right, top}, Point{left, top}}) {
+        double x = p.x * c - p.y * s;
+        double y = p.x * s + p.y * c;
+        box = {std::min(box.minX, x), std::min(box.minY, y), std::max(box.maxX, x),
+               std::max(box.maxY, y)};
+    }
+    return {box.minX + t.x, box.minY + t.y, box.maxX + t.x, box.maxY + t.y};
+}
+
+int ClassifyBox(const Box& b, const WindowRect& w) {
+    if (b.maxX < w.x0 || b.minX > w.x1 || b.maxY < w.y0 || b.minY > w.y1) {
+        return 2;
+    }
+    if (b.minX >= w.x0 && b.maxX <= w.x1 && b.minY >= w.y0 && b.maxY <= w.y1) {
+        return 0;
+    }
+    return 1;
+}
+
+void ApplyAttributes(ElementRecord& r, const CurrentAttributes& a) {
+    r.state = a.state;
+    r.type = a.type;
+    r.lineType = a.lineType;
+    r.pen = a.pen;
+    r.reserved = a.reserved;
+    r.layer = a.layer;
+    r.cutOrder = a.cutOrder;
+    r.cutSequence = a.cutSequence;
+    r.work = 0;
+}
+
+uint16_t BitmapHeaderField(const ElementRecord& record, uint32_t blockId, size_t offset) {
+    std::span<const uint8_t> block =
+        GlobalBitmapBlocks().Find(blockId != 0 ? blockId : record.bitmap.blockId);
+    if (block.size() < offset + 4) {
+        return 0;
+    }
+    return platform::LoadLe16(block.data() + offset);
+}
+
+} // namespace
+
+size_t ElementRecordLength(ElementType type) {
+    switch (type) {
+    case ElementType::Arc:
+        return ArcRecordBytes;
+    case ElementType::Text:
+        return TextRecordBytes;
+    case ElementType::Bitmap:
+        return BitmapRecordBytes;
+    default:
+        return LineRecordBytes;
+    }
+}
+
+void ElementRecord::InitLine() {
+    ElementListContext& context = ActiveElementListContext();
+    ApplyAttributes(*this, context.Attributes());
+    line = LineTail{};
+    line.pitch = context.CurrentPitch();
+    line.depth = HUGE_VAL;
+}
+
+void ElementRecord::InitArc() {
+    ApplyAttributes(*this, ActiveElementListContext().Attributes());
+    arc = ArcTail{};
+    arc.depth = HUGE_VAL;
+}
+
+void ElementRecord::TransformLine(double bx, double by, double ox, double oy, double sx,
+                                  double sy) {
+    if (sy == 0) {
+        sy = sx;
+    }
+    line.x1 = sx * (line.x1 - bx) + ox;
+    line.y1 = sy * (line.y1 - by) + oy;
+    line.x2 = sx * (line.x2 - bx) + ox;
+    line.y2 = sy * (line.y2 - by) + oy;
+}
+
+void ElementRecord::TransformArc(double bx, double by, double ox, double oy, double sx, double sy) {
+    if (sy == 0) {
+        sy = sx;
+    }
+    arc.cx = sx * (arc.cx - bx) + ox;
+    arc.cy = sy * (arc.cy - by) + oy;
+    if (sx == sy) {
+        arc.ra *= sx;
+        arc.rb *= sx;
+    } else if (NearHorizontal(arc.rotation)) {
+        arc.ra *= sx;
+        arc.rb *= sy;
+    } else if (NearVertical(arc.rotation)) {
+        arc.ra *= sy;
+        arc.rb *= sx;
+    } else {
+        arc.ra = 0;
+        arc.rb = 0;
+    }
+}
+
+void ElementRecord::TransformText(double bx, double by, double ox, double oy, double sx,
+                                  double sy) {
+    if (sy == 0) {
+        sy = sx;
+    }
+    text.x = sx * (text.x - bx) + ox;
+    text.y = sy * (text.y - by) + oy;
+    bool vertical = (lineType & TextVerticalFlag) != 0;
+    double widthScale = 0;
+    double heightScale = 0;
+    double spacingScale = 0;
+    if (sx == sy) {
+        widthScale = heightScale = spacingScale = sx;
+    } else if (NearHorizontal(text.direction)) {
+        widthScale = sx;
+        heightScale = sy;
+        spacingScale = vertical ? sy : sx;
+    } else if (NearVertical(text.direction)) {
+        widthScale = sy;
+        heightScale = sx;
+        spacingScale = vertical ? sx : sy;
+    }
+    text.width *= widthScale;
+    text.height *= heightScale;
+    text.spacing *= spacingScale;
+}
+
+void ElementRecord::TransformBitmap(double bx, double by, double ox, double oy, double sx,
+                                    double sy) {
+    if (sy == 0) {
+        sy = sx;
+    }
+    double cx = sx * ((bitmap.x1 + bitmap.x2) / 2 - bx) + ox;
+    double cy = sy * ((bitmap.y1 + bitmap.y2) / 2 - by) + oy;
+    double halfWidth = sx * (bitmap.x2 - bitmap.x1) / 2;
+    double halfHeight = sy * (bitmap.y2 - bitmap.y1) / 2;
+    bitmap.x1 = cx - halfWidth;
+    bitmap.y1 = cy - halfHeight;
+    bitmap.x2 = cx + halfWidth;
+    bitmap.y2 = cy + halfHeight;
+}
+
+double ElementRecord::LineLength() const {
+    return std::hypot(line.x2 - line.x1, line.y2 - line.y1);
+}
+
+double ElementRecord::ArcLength() const {
+    if (arc.ra == arc.rb) {
+        return arc.ra * std::fabs(arc.sweep) * Pi / 180.0;
+    }
+    // The length does not depend on where the ellipse lies or how it is turned.
+    ArcTail axes{};
+    axes.ra = arc.ra;
+    axes.rb = arc.rb;
+    double sweep = WalkSweep(arc.sweep);
+    double step = sweep < 0 ? -ChordStepDegrees(std::max(arc.ra, arc.rb))
+                            : ChordStepDegrees(std::max(arc.ra, arc.rb));
+    double end = arc.start + sweep;
+    Point previous = ArcPoint(axes, arc.start);
+    double length = 0;
+    for (double t = arc.start + step; sweep < 0 ? t > end : t < end; t += step) {
+        Point p = ArcPoint(axes, t);
+        length += std::hypot(p.x - previous.x, p.y - previous.y);
+        previous = p;
+    }
+    Point last = ArcPoint(axes, end);
+    return length + std::hypot(last.x - previous.x, last.y - previous.y);
+}
+
+void ElementRecord::LineExtents(double& minX, double& minY, double& maxX, double& maxY) const {
+    minX = std::min(line.x1, line.x2);
+    minY = std::min(line.y1, line.y2);
+    maxX = std::max(line.x1, line.x2);
+    maxY = std::max(line.y1, line.y2);
+}
+
+void ElementRecord::ArcExtents(double& minX, double& minY, double& maxX, double& maxY) const {
+    constexpr double Unset = 1e16;
+    Box box{Unset, Unset, -Unset, -Unset};
+    auto add = [&](double degrees) {
+        Point p = ArcPoint(arc, degrees);
+        box = {std::min(box.minX, p.x), std::min(box.minY, p.y), std::max(box.maxX, p.x),
+               std::max(box.maxY, p.y)};
+    };
+    double sweep = WalkSweep(arc.sweep);
+    double end = arc.start + sweep;
+    if (arc.rotation == 0 && std::fabs(arc.sweep) == 360) {
+        for (double t : {0.0, 90.0, 180.0, 270.0, 360.0}) {
+            add(t);
+        }
+    } else {
+        double pixels = std::max(arc.ra, arc.rb) * ActiveElementListContext().ViewPixelsPerUnit();
+        double step = sweep < 0 ? -ChordStepDegrees(pixels) : ChordStepDegrees(pixels);
+        for (double t = arc.start; sweep < 0 ? t > end : t < end; t += step) {
+            add(t);
+        }
+        add(end);
+        if (arc.ra == arc.rb) {
+            double low = std::min(arc.start, end);
+            double high = std::max(arc.start, end);
+            for (double t = -360; t <= 360; t += 90) {
+                if (t > low && t < high) {
+                    add(t);
+                }
+            }
+        }
+    }
+    if (box.minX == Unset) {
+        return;
+    }
+    minX = box.minX;
+    minY = box.minY;
+    maxX = box.maxX;
+    maxY = box.maxY;
+}
+
+bool NormaliseElementRecord(ElementRecord& record, RecordCheck check) {
+    if (check == RecordCheck::Append && !FiniteForAppend(record)) {
+        return false;
+    }
+    switch (record.type) {
+    case ElementType::Arc:
+        return NormaliseArc(record);
+    case ElementType::Text:
+        return NormaliseText(record, check);
+    case ElementType::Bitmap:
+        return true;
+    default:
+        if (record.lineType == 0) {
+            record.line.pitch = 0;
+        }
+        return true;
+    }
+}
+
+bool IsFiniteReal(double value) {
+    return std::isfinite(value);
+}
+
+bool IsNonBlankText(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        if (!IsShiftJisLeadByte(lead)) {
+            if (lead != ' ') {
+                return true;
+            }
+            continue;
+        }
+        if (i + 1 >= text.size()) {
+            return true;
+        }
+        unsigned code = (lead << 8) | static_cast<unsigned char>(text[++i]);
+        if (code != 0x8140 && code != 0x8640) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int ClassifyElementInWindow(const ElementRecord& record, const WindowRect& window) {
+    switch (record.type) {
+    case ElementType::Auxiliary:
+    case ElementType::Line:
+        return ClassifyLineInWindow(window, record);
+    case ElementType::Arc: {
+        double r = std::max(record.arc.ra, record.arc.rb);
+        const ArcTail& a = record.arc;
+        return ClassifyBox({a.cx - r, a.cy - r, a.cx + r, a.cy + r}, window);
+    }
+    case ElementType::Text:
+        return ClassifyBox(TextBox(record.text, (record.lineType & TextVerticalFlag) != 0), window);
+    default:
+        return 2;
+    }
+}
+
+uint16_t GetBitmapWidth(const ElementRecord& record, uint32_t blockId) {
+    return BitmapHeaderField(record, blockId, 4);
+}
+
+uint16_t GetBitmapHeight(const ElementRecord& record, uint32_t blockId) {
+    return BitmapHeaderField(record, blockId, 8);
+}
+
+bool EncodeElementRecord(const ElementRecord& record, std::span<uint8_t> out) {
+    if (out.size() < ElementRecordLength(record.type)) {
+        return false;
+    }
+    FieldWriter w(out.data());
+    EncodeHead(record, w);
+    switch (record.type) {
+    case ElementType::Arc:
+        EncodeTail(record.arc, w);
+        break;
+    case ElementType::Text:
+        EncodeTail(record.text, w);
+        break;
+    case ElementType::Bitmap:
+        EncodeTail(record.bitmap, w);
+        break;
+    default:
+        EncodeTail(record.line, w);
+        break;
+    }
+    return true;
+}
+
+bool DecodeElementRecord(std::span<const uint8_t> in, ElementRecord& record) {
+    if (in.size() < ElementHeadBytes ||
+        in.size() < ElementRecordLength(static_cast<ElementType>(in[2]))) {
+        return false;
+    }
+    FieldReader f(in.data());
+    DecodeHead(f, record);
+    switch (record.type) {
+    case ElementType::Arc:
+        DecodeTail(f, record.arc);
+        break;
+    case ElementType::Text:
+        DecodeTail(f, record.text);
+        break;
+    case ElementType::Bitmap:
+        DecodeTail(f, record.bitmap);
+        break;
+    default:
+        DecodeTail(f, record.line);
+        break;
+    }
+    return true;
+}
+
+bool EncodeCurrentAttributes(const CurrentAttributes& a, std::span<uint8_t> out) {
+    if (out.size() < CurrentAttributesBytes) {
+        return false;
+    }
+    FieldWriter w(out.data());
+    w.U16(a.state);
+    w.U8(static_cast<uint8_t>(a.type));
+    w.U8(a.lineType);
+    w.U8(a.pen);
+    w.U8(a.reserved);
+    w.U16(a.layer);
+    w.I32(a.cutOrder);
+    w.I32(a.cutSequence);
+    return true;
+}
+
+bool DecodeCurrentAttributes(std::span<const uint8_t> in, CurrentAttributes& a) {
+    if (in.size() < CurrentAttributesBytes) {
+        return false;
+    }
+    FieldReader f(in.data());
+    a.state = f.U16();
+    a.type = static_cast<ElementType>(f.U8());
+    a.lineType = f.U8();
+    a.pen = f.U8();
+    a.reserved = f.U8();
+    a.layer = f.U16();
+    a.cutOrder = f.I32();
+    a.cutSequence = f.I32();
+    return true;
+}
+
+} // namespace model
