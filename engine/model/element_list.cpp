@@ -241,19 +241,6 @@ int16_t StoredElementRecord::VisibilityCode() const {
     return static_cast<int16_t>(platform::LoadLe16(m_bytes + RecordImageLength(Type())));
 }
 
-uint32_t StoredElementRecord::StoredLength() const {
-    switch (Type()) {
-    case ElementType::Arc:
-        return StoredArcBytes;
-    case ElementType::Text:
-        return StoredTextHeadBytes + PaddedTextLength(Text().size());
-    case ElementType::Bitmap:
-        return StoredBitmapBytes;
-    default:
-        return StoredLineBytes;
-    }
-}
-
 void StoredElementRecord::ReadRecord(ElementRecord& record) const {
     uint32_t keptStringId = record.text.stringId;
     DecodeElementRecord({m_bytes, RecordImageLength(Type())}, record);
@@ -417,11 +404,12 @@ int ReplaceElement(ElementList& list, int32_t number, const ElementRecord& recor
     }
     uint8_t* p = const_cast<uint8_t*>(stored.Bytes());
     if (working.type == ElementType::Text) {
-        uint32_t area = stored.StoredLength() - StoredTextHeadBytes;
-        if (working.text.string.size() > stored.Text().size()) {
+        size_t storedBytes = stored.Text().size();
+        if (working.text.string.size() > storedBytes) {
             return ListFailed;
         }
-        WriteStoredText(working.text.string, p + StoredTextHeadBytes, area);
+        WriteStoredText(working.text.string, p + StoredTextHeadBytes,
+                        PaddedTextLength(storedBytes));
     }
     WriteStoredHead(working, p);
     MarkDocumentModified();

@@ -77,8 +77,6 @@ public:
     uint16_t Layer() const;
     int32_t CutOrder() const;
     int16_t VisibilityCode() const;
-    // Bytes the record takes in its page.
-    uint32_t StoredLength() const;
 
     // The record of its type; a text's string too (its id is left as the caller had it).
     void ReadRecord(ElementRecord& record) const;
