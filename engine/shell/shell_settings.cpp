@@ -230,7 +230,7 @@ void LoadSaveOptions(SaveOptions& options) {
     LoadSaveOptionFlag(options.backup, "Backup", "ON");
     LoadSaveOptionFlag(options.upsavecm, "Upsavecm", "ON");
     LoadSaveOptionFlag(options.timer, "Timer", "ON");
-    LoadSaveOptionFlag(options.dxfsave9, "Dxfsave9", "OFF");
+    // "Dxfsave9" is on whatever its stored text says.
     options.dxfsave9 = 1;
     options.timeOut = ProfileGetInt(SaveOption, "TimeOut", 10);
     options.figure = ProfileGetInt(SaveOption, "Figure", 9);
