@@ -3,8 +3,10 @@
 #include "exchange/simple/euc_jp_text.h"
 #include "exchange/simple/exchange_text_converter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace exchange {
 namespace {
@@ -22,11 +24,6 @@ std::string_view SkipBlanks(std::string_view text) {
     return text.substr(i);
 }
 
-std::string_view UpToNul(std::string_view text) {
-    size_t nul = text.find('\0');
-    return nul == std::string_view::npos ? text : text.substr(0, nul);
-}
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -34,7 +31,7 @@ bool IsDigit(char c) {
 // A leading decimal integer, as C's "%d" scans it; anything after the digits is ignored.
 // Codes outside 16 bits cannot be valid and are refused instead of wrapping onto a valid one.
 int16_t ParseGroupCode(std::string_view line) {
-    std::string_view text = SkipBlanks(UpToNul(line));
+    std::string_view text = SkipBlanks(line);
     bool negative = !text.empty() && text.front() == '-';
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         text.remove_prefix(1);
@@ -58,7 +55,7 @@ int16_t ParseGroupCode(std::string_view line) {
 
 // The low 16 bits of a leading decimal integer, however long; 0 when there is none.
 int16_t ParseInteger16(std::string_view line) {
-    std::string_view text = SkipBlanks(UpToNul(line));
+    std::string_view text = SkipBlanks(line);
     bool negative = !text.empty() && text.front() == '-';
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         text.remove_prefix(1);
@@ -76,7 +73,7 @@ int16_t ParseInteger16(std::string_view line) {
 // A leading real in the C locale's form; anything after it is ignored. A line without a number,
 // or with one that is not finite, gives 0, so no infinity or NaN reaches the geometry.
 double ParseReal(std::string_view line) {
-    std::string_view text = SkipBlanks(UpToNul(line));
+    std::string_view text = SkipBlanks(line);
     if (text.size() > 1 && text.front() == '+' && text[1] != '-') {
         text.remove_prefix(1);
     }
@@ -175,12 +172,27 @@ int DxfGroupReader::PeekByte(size_t ahead) {
     return static_cast<unsigned char>(m_buffer[m_pos + ahead]);
 }
 
-// Reads one line into m_line without its line end. The end of the input inside a code line, or
-// before the first byte of a value line, is End; inside a value line it ends the line.
+// Reads one line into m_line without its line end, and keeps it up to its first NUL byte: values
+// are C texts.
 DxfGroupReader::LineStatus DxfGroupReader::ReadLine(bool valueLine) {
+    LineStatus status = ReadLineBytes(valueLine);
+    if (status == LineStatus::Ok) {
+        size_t length = 0;
+        while (length < m_lineLength && m_line[length] != '\0') {
+            ++length;
+        }
+        m_lineLength = length;
+    }
+    return status;
+}
+
+// Reads the bytes of one line. The end of the input inside a code line, or
+// before the first byte of a value line, is End; inside a value line it ends the line.
+DxfGroupReader::LineStatus DxfGroupReader::ReadLineBytes(bool valueLine) {
     m_lineLength = 0;
     m_lineCut = false;
     for (;;) {
+        CopyLineRun();
         int c = NextByte();
         if (c == InputError) {
             return LineStatus::Error;
@@ -198,6 +210,17 @@ DxfGroupReader::LineStatus DxfGroupReader::ReadLine(bool valueLine) {
         }
         m_line[m_lineLength++] = static_cast<char>(c);
     }
+}
+
+// Copies the bytes in the buffer up to a line end, the end of the buffer or the line limit.
+void DxfGroupReader::CopyLineRun() {
+    size_t limit = std::min(m_end, m_pos + (DxfMaxLineLength - m_lineLength));
+    size_t start = m_pos;
+    while (m_pos < limit && m_buffer[m_pos] != '\n' && m_buffer[m_pos] != '\r') {
+        ++m_pos;
+    }
+    std::memcpy(m_line + m_lineLength, m_buffer.data() + start, m_pos - start);
+    m_lineLength += m_pos - start;
 }
 
 // Skips the rest of an over-long line, so that the next read starts at the next line and the
@@ -236,9 +259,9 @@ void DxfGroupReader::StoreValue(DxfGroup& group) const {
     bool shortText = code >= 0 && code <= 9;
     bool longText = code >= 100 && code <= 109;
     if (shortText || longText) {
-        std::string_view line = UpToNul(Line());
+        std::string_view line = Line();
         if (shortText && line.empty()) {
-            group.text.assign(" ");
+            group.text.assign(1, ' ');
         } else if (m_eucOnly) {
             group.text = EucToSjis(line);
         } else {

@@ -83,6 +83,8 @@ private:
     int PeekByte(size_t ahead);
     int Refill();
     LineStatus ReadLine(bool valueLine);
+    LineStatus ReadLineBytes(bool valueLine);
+    void CopyLineRun();
     LineStatus SkipRestOfLine(bool valueLine);
     void ConsumeLineEnd(int terminator);
     void StoreValue(DxfGroup& group) const;
@@ -101,7 +103,7 @@ private:
     bool m_atEnd = false;
     bool m_failed = false;
 
-    char m_line[DxfMaxLineLength + 1] = {};
+    char m_line[DxfMaxLineLength] = {};
     size_t m_lineLength = 0;
     bool m_lineCut = false;
 };
