@@ -127,11 +127,9 @@ CDwgHeaderVars::CDwgHeaderVars() {
     Clear();
 }
 
+// The store grows geometrically: a DXF header is outside input, and growing by a fixed step
+// would make a huge one quadratic to load.
 int CDwgHeaderVars::Append(std::unique_ptr<CDwgHeaderValue> value) {
-    if (GetCount() == m_slotCount) {
-        m_slotCount += SlotStep;
-        m_values.reserve(static_cast<size_t>(m_slotCount));
-    }
     m_values.push_back(std::move(value));
     return GetCount();
 }
@@ -238,8 +236,7 @@ CDwgHeaderValue* CDwgHeaderVars::FindNext(int& position, std::string_view name) 
 void CDwgHeaderVars::Clear() {
     m_values.clear();
     m_values.shrink_to_fit();
-    m_slotCount = SlotStep;
-    m_values.reserve(static_cast<size_t>(m_slotCount));
+    m_values.reserve(InitialSlots);
 }
 
 int32_t CDwgHeaderVars::GetHeaderLong(std::string_view name, int32_t defaultValue) const {

@@ -44,8 +44,8 @@ struct CDwgHeaderValue {
 
 class CDwgHeaderVars {
 public:
-    // The slot array starts at and grows by this many entries.
-    static constexpr int SlotStep = 100;
+    // Room made for this many values up front; a DWG or DXF header holds a few hundred.
+    static constexpr int InitialSlots = 100;
 
     CDwgHeaderVars();
 
@@ -76,7 +76,6 @@ public:
 
     void Clear();
     int GetCount() const { return static_cast<int>(m_values.size()); }
-    int GetSlotCount() const { return m_slotCount; }
 
     // Typed getters for the writers: the first value of the name when it has the getter's type,
     // else the default. There is no conversion between types.
@@ -96,7 +95,6 @@ private:
     int FindFrom(int start, std::string_view name) const;
 
     std::vector<std::unique_ptr<CDwgHeaderValue>> m_values;
-    int m_slotCount = 0;
 };
 
 } // namespace dwg

@@ -82,7 +82,7 @@ bool CDwgBitReader::HasBits(int64_t n) const {
 }
 
 int64_t CDwgBitReader::GetBitsLeft() const {
-    const int64_t bytesLeft = m_streamSize - GetBytePosition();
+    const int64_t bytesLeft = m_streamSize - (m_consumed + m_byteIndex);
     return std::max<int64_t>(0, bytesLeft * 8 - (7 - m_bitPosition));
 }
 

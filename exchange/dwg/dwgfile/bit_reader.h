@@ -81,7 +81,7 @@ public:
     int64_t GetBitsLeft() const;
 
     void AlignByte();
-    int GetBytePosition() const { return m_consumed + m_byteIndex; }
+    int GetBytePosition() const { return static_cast<int>(m_consumed + m_byteIndex); }
     int16_t GetBitPosition() const { return m_bitPosition; }
     // Overwrites the bit position within the current byte; a position outside 0..7 is refused
     // and sets the error flag.
@@ -110,7 +110,7 @@ private:
     DwgVersion m_version = DwgVersion::R13;
     int m_byteIndex = 0;
     int16_t m_bitPosition = 7; // 7 is the most significant bit: byte-aligned
-    int m_consumed = 0;        // bytes dropped from the front of the window since Attach
+    int64_t m_consumed = 0;    // bytes dropped from the front of the window since Attach
     int m_valid = 0;           // valid bytes in the window
     int64_t m_streamSize = 0;  // bytes from the attach point to the end of the stream
     bool m_error = false;

@@ -114,19 +114,22 @@ TEST(CDwgHeaderVars, GettersGiveTheDefaultForAnotherType) {
     EXPECT_EQ(vars.GetHeaderHandle("LTSCALE").GetCode(), 0);
 }
 
-TEST(CDwgHeaderVars, SlotsGrowByAHundredAndClearStartsOver) {
+TEST(CDwgHeaderVars, GrowsPastItsFirstSlotsAndClearStartsOver) {
     CDwgHeaderVars vars;
-    EXPECT_EQ(vars.GetSlotCount(), 100);
     for (int i = 0; i < 100; ++i) {
         vars.AddShort("V", static_cast<int16_t>(i));
     }
-    EXPECT_EQ(vars.GetSlotCount(), 100);
     EXPECT_EQ(vars.AddShort("V", 100), 101);
-    EXPECT_EQ(vars.GetSlotCount(), 200);
+    int position = 0;
+    int seen = 0;
+    for (auto* value = vars.FindFirst(position, "V"); value != nullptr;
+         value = vars.FindNext(position, "V")) {
+        EXPECT_EQ(value->shortValue, seen++);
+    }
+    EXPECT_EQ(seen, 101);
 
     vars.Clear();
     EXPECT_EQ(vars.GetCount(), 0);
-    EXPECT_EQ(vars.GetSlotCount(), 100);
     EXPECT_EQ(vars.Find("V"), nullptr);
     EXPECT_EQ(vars.AddReal("W", 1.0), 1);
 }

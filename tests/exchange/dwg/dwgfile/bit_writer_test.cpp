@@ -276,15 +276,17 @@ TEST_P(CDwgBitWriterRoundTrip, EveryTypeReadsBackAsWritten) {
     EXPECT_EQ(reader->GetBitsLeft(), padding);
 }
 
+std::string VersionAndLead(const ::testing::TestParamInfo<std::tuple<DwgVersion, int>>& info) {
+    static const char* const Names[] = {"R13", "R14", "R2000"};
+    return std::string(Names[static_cast<int>(std::get<0>(info.param))]) + "_Lead" +
+           std::to_string(std::get<1>(info.param));
+}
+
 INSTANTIATE_TEST_SUITE_P(VersionsAndAlignments, CDwgBitWriterRoundTrip,
                          ::testing::Combine(::testing::Values(DwgVersion::R13, DwgVersion::R14,
                                                               DwgVersion::R2000),
                                             ::testing::Values(0, 3, 7)),
-                         [](const auto& info) {
-                             const char* names[] = {"R13", "R14", "R2000"};
-                             return std::string(names[static_cast<int>(std::get<0>(info.param))]) +
-                                    "_Lead" + std::to_string(std::get<1>(info.param));
-                         });
+                         VersionAndLead);
 
 TEST(CDwgBitWriterRoundTrip, TruncatedStreamsSetTheErrorFlag) {
     CDwgBitWriter writer;
