@@ -1,0 +1,301 @@
+#include "cam/template_format.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <variant>
+
+namespace cam {
+namespace {
+
+// One conversion of a template as printf reads it.
+struct Conversion {
+    bool literalPercent = false;
+    bool left = false;
+    bool plus = false;
+    bool space = false;
+    bool zero = false;
+    int width = -1;
+    int precision = -1;
+    char letter = 0;
+    TemplateArgKind kind = TemplateArgKind::Real;
+    size_t length = 0; // characters of the template it takes, "%" included
+};
+
+using ParseResult = std::variant<Conversion, std::string>;
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// Reads a run of digits into value; false when it grows beyond the accepted field size.
+bool ReadField(std::string_view text, size_t& i, int& value) {
+    value = 0;
+    while (i < text.size() && IsDigit(text[i])) {
+        value = value * 10 + (text[i] - '0');
+        if (value > MaxConversionField) {
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
+std::optional<std::string> ReadFlags(std::string_view text, size_t& i, Conversion& conversion) {
+    for (; i < text.size(); ++i) {
+        switch (text[i]) {
+        case '-':
+            conversion.left = true;
+            break;
+        case '+':
+            conversion.plus = true;
+            break;
+        case ' ':
+            conversion.space = true;
+            break;
+        case '0':
+            conversion.zero = true;
+            break;
+        case '#':
+            return "flag \"#\" is not supported";
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadWidthAndPrecision(std::string_view text, size_t& i,
+                                                 Conversion& conversion) {
+    if (i < text.size() && text[i] == '*') {
+        return "a width taken from the arguments (\"*\") is not supported";
+    }
+    if (i < text.size() && IsDigit(text[i]) && !ReadField(text, i, conversion.width)) {
+        return "the width is too large";
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (i < text.size() && text[i] == '*') {
+            return "a precision taken from the arguments (\"*\") is not supported";
+        }
+        if (!ReadField(text, i, conversion.precision)) {
+            return "the precision is too large";
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadLetter(std::string_view text, size_t& i, Conversion& conversion) {
+    bool longModifier = false;
+    if (i < text.size() && text[i] == 'l') {
+        longModifier = true;
+        ++i;
+    }
+    if (i >= text.size()) {
+        return "the conversion is incomplete";
+    }
+    const char letter = text[i++];
+    conversion.letter = letter;
+    switch (letter) {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X':
+        // A long is the 32-bit int of the machine files' home platform.
+        conversion.kind = TemplateArgKind::Int;
+        return std::nullopt;
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+        conversion.kind = TemplateArgKind::Real;
+        return std::nullopt;
+    case 'l':
+        return "the length \"ll\" is not supported";
+    case 'h':
+    case 'L':
+    case 'j':
+    case 'z':
+    case 't':
+    case 'q':
+        return std::string("the length \"") + letter + "\" is not supported";
+    case 's':
+    case 'n':
+    case 'p':
+    case 'c':
+    case 'a':
+    case 'A':
+        return std::string("the conversion \"") + (longModifier ? "l" : "") + letter +
+               "\" is not allowed";
+    default:
+        return "the conversion letter is unknown";
+    }
+}
+
+// Reads the conversion that starts with the "%" at start.
+ParseResult ParseConversion(std::string_view text, size_t start) {
+    Conversion conversion;
+    size_t i = start + 1;
+    if (i < text.size() && text[i] == '%') {
+        conversion.literalPercent = true;
+        conversion.length = 2;
+        return conversion;
+    }
+    std::optional<std::string> error = ReadFlags(text, i, conversion);
+    if (!error) {
+        error = ReadWidthAndPrecision(text, i, conversion);
+    }
+    if (!error) {
+        error = ReadLetter(text, i, conversion);
+    }
+    const std::string_view seen = text.substr(start, i - start);
+    if (error) {
+        return Quoted(seen) + ": " + *error;
+    }
+    conversion.length = i - start;
+    return conversion;
+}
+
+std::string Pad(std::string sign, std::string body, const Conversion& conversion, bool zeroPad) {
+    const size_t used = sign.size() + body.size();
+    const size_t width = conversion.width > 0 ? static_cast<size_t>(conversion.width) : 0;
+    if (used >= width) {
+        return sign + body;
+    }
+    const size_t fill = width - used;
+    if (conversion.left) {
+        return sign + body + std::string(fill, ' ');
+    }
+    if (zeroPad) {
+        return sign + std::string(fill, '0') + body;
+    }
+    return std::string(fill, ' ') + sign + body;
+}
+
+std::string PositiveSign(const Conversion& conversion) {
+    return conversion.plus ? "+" : conversion.space ? " " : "";
+}
+
+std::string FormatInt(int value, const Conversion& conversion) {
+    const bool isSigned = conversion.letter == 'd' || conversion.letter == 'i';
+    std::string sign;
+    unsigned long long magnitude = static_cast<uint32_t>(value);
+    if (isSigned) {
+        sign = value < 0 ? "-" : PositiveSign(conversion);
+        magnitude = value < 0 ? 0ULL - static_cast<long long>(value) : value;
+    }
+    const int base = conversion.letter == 'o'                                 ? 8
+                     : (conversion.letter == 'x' || conversion.letter == 'X') ? 16
+                                                                              : 10;
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, base);
+    std::string digits(buffer, result.ptr);
+    if (conversion.letter == 'X') {
+        std::transform(digits.begin(), digits.end(), digits.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    }
+    if (conversion.precision == 0 && magnitude == 0) {
+        digits.clear();
+    } else if (conversion.precision > static_cast<int>(digits.size())) {
+        digits.insert(0, static_cast<size_t>(conversion.precision) - digits.size(), '0');
+    }
+    const bool zeroPad = conversion.zero && !conversion.left && conversion.precision < 0;
+    return Pad(sign, digits, conversion, zeroPad);
+}
+
+std::string FormatReal(double value, const Conversion& conversion) {
+    const char lower =
+        static_cast<char>(std::tolower(static_cast<unsigned char>(conversion.letter)));
+    const std::chars_format format = lower == 'f'   ? std::chars_format::fixed
+                                     : lower == 'e' ? std::chars_format::scientific
+                                                    : std::chars_format::general;
+    const int precision = conversion.precision < 0 ? 6 : conversion.precision;
+    // Enough for the widest fixed text: 309 integer digits, the point and the largest precision.
+    char buffer[512];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+    std::string body(buffer, result.ptr);
+    std::string sign = PositiveSign(conversion);
+    if (!body.empty() && body.front() == '-') {
+        sign = "-";
+        body.erase(0, 1);
+    }
+    if (std::isupper(static_cast<unsigned char>(conversion.letter))) {
+        std::transform(body.begin(), body.end(), body.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    }
+    const bool zeroPad = conversion.zero && !conversion.left && std::isfinite(value);
+    return Pad(sign, body, conversion, zeroPad);
+}
+
+} // namespace
+
+std::optional<std::string> CheckTemplate(std::string_view text,
+                                         std::span<const TemplateArgKind> kinds) {
+    size_t argument = 0;
+    for (size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i)) {
+        ParseResult parsed = ParseConversion(text, i);
+        if (const std::string* error = std::get_if<std::string>(&parsed)) {
+            return *error;
+        }
+        const Conversion& conversion = std::get<Conversion>(parsed);
+        const std::string_view seen = text.substr(i, conversion.length);
+        i += conversion.length;
+        if (conversion.literalPercent) {
+            continue;
+        }
+        if (argument >= kinds.size()) {
+            return Quoted(seen) + ": the command receives " + std::to_string(kinds.size()) +
+                   " value(s), the template asks for more";
+        }
+        if (kinds[argument] != conversion.kind) {
+            const bool wantsInt = kinds[argument] == TemplateArgKind::Int;
+            return Quoted(seen) + ": value " + std::to_string(argument + 1) + " is " +
+                   (wantsInt ? "a whole number (%d)" : "a real number (%f)");
+        }
+        ++argument;
+    }
+    return std::nullopt;
+}
+
+std::string FormatTemplate(std::string_view text, std::span<const TemplateArg> args) {
+    std::string out;
+    size_t argument = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t percent = text.find('%', i);
+        out.append(text.substr(i, percent == std::string_view::npos ? text.npos : percent - i));
+        if (percent == std::string_view::npos) {
+            break;
+        }
+        ParseResult parsed = ParseConversion(text, percent);
+        const Conversion* conversion = std::get_if<Conversion>(&parsed);
+        if (conversion == nullptr) {
+            out.push_back('%');
+            i = percent + 1;
+            continue;
+        }
+        i = percent + conversion->length;
+        if (conversion->literalPercent) {
+            out.push_back('%');
+        } else if (argument < args.size() && args[argument].kind == conversion->kind) {
+            const TemplateArg& arg = args[argument++];
+            out += conversion->kind == TemplateArgKind::Int
+                       ? FormatInt(arg.intValue, *conversion)
+                       : FormatReal(arg.realValue, *conversion);
+        } else {
+            out.append(text.substr(percent, conversion->length));
+        }
+    }
+    return out;
+}
+
+} // namespace cam

@@ -1,0 +1,43 @@
+#pragma once
+// Command templates come from the machine file, which anyone can edit, so they are never handed
+// to the C library's printf. A template is checked once, when its machine is loaded, against the
+// arguments its slot receives, and filled here with printf's rules for the conversions it may
+// hold: %d %i %u %o %x %X for int arguments, %f %F %e %E %g %G (also with "l") for doubles,
+// flags "-+ 0", a width and a precision, and "%%". Numbers never follow the user's locale.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace cam {
+
+enum class TemplateArgKind { Int, Real };
+
+struct TemplateArg {
+    TemplateArgKind kind = TemplateArgKind::Real;
+    int intValue = 0;
+    double realValue = 0;
+};
+
+constexpr TemplateArg IntArg(int value) {
+    return {TemplateArgKind::Int, value, 0};
+}
+constexpr TemplateArg RealArg(double value) {
+    return {TemplateArgKind::Real, 0, value};
+}
+
+// Width and precision above this are refused: no template slot holds a longer text.
+constexpr int MaxConversionField = 127;
+
+// Why the template cannot take arguments of these kinds, or nullopt when it can: every
+// conversion must be one of the accepted ones and match the argument at its place; a template
+// may use fewer arguments than it is given, never more.
+std::optional<std::string> CheckTemplate(std::string_view text,
+                                         std::span<const TemplateArgKind> kinds);
+
+// The template filled with the arguments ("%%" gives one "%"). A conversion that CheckTemplate
+// would refuse, or that has no argument of its kind, is copied as it stands.
+std::string FormatTemplate(std::string_view text, std::span<const TemplateArg> args);
+
+} // namespace cam
