@@ -75,7 +75,8 @@ int VectorLengthAngle(double x0, double y0, double x1, double y1, double& length
         angle = 180.0;
     } else {
         angle = std::acos(cosine) * DegreesPerRadian;
-        if (dy < 0.0) {
+        // A tiny negative dy with a cosine of exactly 1 would give 360 itself.
+        if (dy < 0.0 && angle > 0.0) {
             angle = 360.0 - angle;
         }
     }
