@@ -5,37 +5,6 @@
 
 namespace platform {
 
-uint16_t LoadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t LoadLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint64_t LoadLe64(const uint8_t* p) {
-    return static_cast<uint64_t>(LoadLe32(p)) | (static_cast<uint64_t>(LoadLe32(p + 4)) << 32);
-}
-
-double LoadLeDouble(const uint8_t* p) { return std::bit_cast<double>(LoadLe64(p)); }
-
-void StoreLe16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void StoreLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-    }
-}
-
-void StoreLe64(uint8_t* p, uint64_t v) {
-    StoreLe32(p, static_cast<uint32_t>(v));
-    StoreLe32(p + 4, static_cast<uint32_t>(v >> 32));
-}
-
-void StoreLeDouble(uint8_t* p, double v) { StoreLe64(p, std::bit_cast<uint64_t>(v)); }
-
 const uint8_t* ByteReader::Take(size_t count) {
     if (!m_ok || count > Remaining()) {
         m_ok = false;

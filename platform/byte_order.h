@@ -2,6 +2,7 @@
 // Little-endian fields of file formats and memory images, read and written one field at a time
 // so that no record layout ever depends on how the compiler packs a struct.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,14 +11,45 @@
 
 namespace platform {
 
-uint16_t LoadLe16(const uint8_t* p);
-uint32_t LoadLe32(const uint8_t* p);
-uint64_t LoadLe64(const uint8_t* p);
-double LoadLeDouble(const uint8_t* p);
-void StoreLe16(uint8_t* p, uint16_t v);
-void StoreLe32(uint8_t* p, uint32_t v);
-void StoreLe64(uint8_t* p, uint64_t v);
-void StoreLeDouble(uint8_t* p, double v);
+// Inline so that field-by-field readers and writers of records in hot loops (the element list
+// writes every stored record this way) compile to plain loads and stores.
+inline uint16_t LoadLe16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+inline uint32_t LoadLe32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+inline uint64_t LoadLe64(const uint8_t* p) {
+    return static_cast<uint64_t>(LoadLe32(p)) | (static_cast<uint64_t>(LoadLe32(p + 4)) << 32);
+}
+
+inline double LoadLeDouble(const uint8_t* p) {
+    return std::bit_cast<double>(LoadLe64(p));
+}
+
+inline void StoreLe16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+inline void StoreLe32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+inline void StoreLe64(uint8_t* p, uint64_t v) {
+    StoreLe32(p, static_cast<uint32_t>(v));
+    StoreLe32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+inline void StoreLeDouble(uint8_t* p, double v) {
+    StoreLe64(p, std::bit_cast<uint64_t>(v));
+}
 
 // Reads fields from a bounded buffer. A read past the end returns 0 and sets the failure flag,
 // which stays set; callers test Ok() once after a group of reads.

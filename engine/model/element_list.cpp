@@ -1,5 +1,6 @@
 #include "engine/model/element_list.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -48,17 +49,25 @@ uint32_t PaddedTextLength(size_t textBytes) {
     return withNul + (withNul & 1);
 }
 
-uint32_t StoredLengthOf(const ElementRecord& record) {
-    switch (record.type) {
+uint32_t StoredHeadLength(ElementType type) {
+    switch (type) {
     case ElementType::Arc:
         return StoredArcBytes;
     case ElementType::Text:
-        return StoredTextHeadBytes + PaddedTextLength(record.text.string.size());
+        return StoredTextHeadBytes;
     case ElementType::Bitmap:
         return StoredBitmapBytes;
     default:
         return StoredLineBytes;
     }
+}
+
+uint32_t StoredLengthOf(const ElementRecord& record) {
+    uint32_t length = StoredHeadLength(record.type);
+    if (record.type == ElementType::Text) {
+        length += PaddedTextLength(record.text.string.size());
+    }
+    return length;
 }
 
 // Scale from drawing units to the logical units of the display cache.
@@ -125,9 +134,31 @@ void WriteCache(const ElementRecord& r, int16_t visibility, LogicalScale s, uint
     }
 }
 
+// Copies with constant lengths, which compile to a few wide moves instead of a string move
+// whose start-up would cost more than the copy itself.
+void CopyStoredHead(uint8_t* page, const uint8_t* head, ElementType type) {
+    switch (type) {
+    case ElementType::Arc:
+        std::memcpy(page, head, StoredArcBytes);
+        break;
+    case ElementType::Text:
+        std::memcpy(page, head, StoredTextHeadBytes);
+        break;
+    case ElementType::Bitmap:
+        std::memcpy(page, head, StoredBitmapBytes);
+        break;
+    default:
+        std::memcpy(page, head, StoredLineBytes);
+        break;
+    }
+}
+
 // Writes the stored head (record image, visibility code, display cache) of a normalised
-// record; the string of a text is not written.
-void WriteStoredHead(ElementRecord& record, uint8_t* p) {
+// record; the string of a text is not written. The head is put together in a local buffer and
+// copied into the page in one piece, which spares the page's memory a run of small stores.
+void WriteStoredHead(ElementRecord& record, uint8_t* page) {
+    uint8_t head[StoredArcBytes];
+    uint8_t* p = head;
     PaperMapping paper = ActiveElementListContext().Paper();
     WindowRect window{paper.x0, paper.y0, paper.x1, paper.y1};
     int16_t visibility = record.type == ElementType::Bitmap
@@ -139,6 +170,7 @@ void WriteStoredHead(ElementRecord& record, uint8_t* p) {
     uint32_t imageLength = RecordImageLength(record.type);
     EncodeElementRecord(record, {p, imageLength});
     WriteCache(record, visibility, scale, p + imageLength);
+    CopyStoredHead(page, head, record.type);
 }
 
 void WriteStoredText(const std::string& text, uint8_t* p, uint32_t area) {
@@ -175,13 +207,22 @@ bool BeginPage(ElementList& list) {
     return true;
 }
 
+// The index's capacity grows by one block at a time, but the memory behind it doubles, so that
+// a long list does not copy its index over and over; the size behind follows from the capacity.
+size_t IndexAllocation(uint32_t capacity) {
+    uint32_t blocks = (capacity + IndexBlockBytes - 1) / IndexBlockBytes;
+    return size_t{std::bit_ceil(blocks)} * IndexBlockBytes;
+}
+
 bool GrowIndex(ElementList& list) {
     uint32_t capacity = list.indexCapacity + IndexBlockBytes;
-    auto* index = static_cast<uint32_t*>(std::realloc(list.index, capacity));
-    if (index == nullptr) {
-        return false;
+    if (IndexAllocation(capacity) > IndexAllocation(list.indexCapacity)) {
+        auto* index = static_cast<uint32_t*>(std::realloc(list.index, IndexAllocation(capacity)));
+        if (index == nullptr) {
+            return false;
+        }
+        list.index = index;
     }
-    list.index = index;
     list.indexCapacity = capacity;
     ElementList* current = ActiveElementListContext().CurrentElementList();
     if (current != nullptr && current != &list) {

@@ -207,7 +207,12 @@ void DecodeTail(FieldReader& f, BitmapTail& t) {
 }
 
 bool AllFinite(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), IsFiniteReal);
+    for (double v : values) {
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool FiniteForAppend(const ElementRecord& r) {
