@@ -248,6 +248,19 @@ TEST_F(ElementListTest, IndexGrowsAtThe16385thAppend) {
     EXPECT_EQ(back.line.x1, 16383 % 400);
 }
 
+TEST_F(ElementListTest, IndexKeepsGrowingOneBlockAtATime) {
+    for (int i = 0; i < 3 * 16384 + 1; ++i) {
+        ASSERT_GE(Append(Line(i % 400, 1, 2, 3)), 0);
+    }
+    EXPECT_EQ(m_list.indexCapacity, 4u * 65536u);
+    CElementIterator it(m_list);
+    for (int32_t n = 0; n < m_list.recordCount; n += 997) {
+        ElementRecord back;
+        it.GetRecord(n).ReadRecord(back);
+        ASSERT_EQ(back.line.x1, n % 400) << n;
+    }
+}
+
 TEST_F(ElementListTest, TextsArePaddedToEvenLengths) {
     const int32_t odd = Append(Text("AB"));   // 2 bytes and the NUL: one pad byte
     const int32_t even = Append(Text("ABC")); // 3 bytes and the NUL: no pad
