@@ -1,0 +1,319 @@
+#include "platform/raster_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// Coordinates beyond this size are not drawn: no screen is that large, and it keeps the line
+// stepping inside 64-bit arithmetic.
+constexpr long long CoordinateLimit = 1LL << 27;
+
+constexpr uint32_t OpaqueBits = 0xff000000u;
+constexpr uint32_t ColorBits = 0x00ffffffu;
+
+uint32_t ToRgb32(Color color) {
+    return OpaqueBits | (static_cast<uint32_t>(RedOf(color)) << 16) |
+           (static_cast<uint32_t>(GreenOf(color)) << 8) | BlueOf(color);
+}
+
+Color FromRgb32(uint32_t pixel) {
+    return Rgb(static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+               static_cast<uint8_t>(pixel));
+}
+
+bool WithinLimit(long long x, long long y) {
+    return x > -CoordinateLimit && x < CoordinateLimit && y > -CoordinateLimit &&
+           y < CoordinateLimit;
+}
+
+bool IsThin(const Pen& pen) {
+    return pen.width <= 1;
+}
+
+// The box of the points widened by margin on every side.
+DeviceRect PointBox(std::span<const DevicePoint> points, long long margin) {
+    long long left = points[0].x;
+    long long right = points[0].x;
+    long long top = points[0].y;
+    long long bottom = points[0].y;
+    for (const DevicePoint& point : points) {
+        left = std::min<long long>(left, point.x);
+        right = std::max<long long>(right, point.x);
+        top = std::min<long long>(top, point.y);
+        bottom = std::max<long long>(bottom, point.y);
+    }
+    auto clamp = [](long long value) {
+        return static_cast<int>(std::clamp(value, -CoordinateLimit, CoordinateLimit));
+    };
+    return {clamp(left - margin), clamp(top - margin), clamp(right + margin + 1),
+            clamp(bottom + margin + 1)};
+}
+
+// Marks the pixels whose centres lie within radius of the segment; an even pen width puts the
+// band's centre half a pixel down and right, so the band covers exactly width pixels across.
+void MarkCapsule(DevicePoint a, DevicePoint b, int width, const DeviceRect& box,
+                 std::vector<uint8_t>& marks) {
+    const double radius = width * 0.5;
+    const double shift = width % 2 == 0 ? 0.5 : 0.0;
+    const double ax = a.x + shift;
+    const double ay = a.y + shift;
+    const double bx = b.x + shift;
+    const double by = b.y + shift;
+    const double dx = bx - ax;
+    const double dy = by - ay;
+    const double lengthSquared = dx * dx + dy * dy;
+    const long long margin = static_cast<long long>(radius) + 2;
+    const DevicePoint ends[] = {a, b};
+    const DeviceRect near = IntersectRects(PointBox(ends, margin), box);
+    const int boxWidth = box.right - box.left;
+    for (int y = near.top; y < near.bottom; ++y) {
+        for (int x = near.left; x < near.right; ++x) {
+            double t = 0;
+            if (lengthSquared > 0) {
+                t = std::clamp(((x - ax) * dx + (y - ay) * dy) / lengthSquared, 0.0, 1.0);
+            }
+            const double ex = x - (ax + t * dx);
+            const double ey = y - (ay + t * dy);
+            if (ex * ex + ey * ey <= radius * radius) {
+                marks[static_cast<size_t>(y - box.top) * boxWidth + (x - box.left)] = 1;
+            }
+        }
+    }
+}
+
+} // namespace
+
+RasterDevice::RasterDevice(int width, int height, Color background)
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0)),
+      m_pixels(static_cast<size_t>(m_width) * m_height, ToRgb32(background)),
+      m_clip({0, 0, m_width, m_height}), m_clipBounds{0, 0, m_width, m_height} {}
+
+Color RasterDevice::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
+        return Black;
+    }
+    return FromRgb32(m_pixels[static_cast<size_t>(y) * m_width + x]);
+}
+
+void RasterDevice::Fill(Color color) {
+    std::fill(m_pixels.begin(), m_pixels.end(), ToRgb32(color));
+}
+
+Pen RasterDevice::SelectPen(const Pen& pen) {
+    return std::exchange(m_pen, pen);
+}
+
+Brush RasterDevice::SelectBrush(const Brush& brush) {
+    return std::exchange(m_brush, brush);
+}
+
+int RasterDevice::SetRop2(int rop) {
+    return std::exchange(m_rop, rop);
+}
+
+DevicePoint RasterDevice::MoveTo(int x, int y) {
+    return std::exchange(m_position, {x, y});
+}
+
+void RasterDevice::LineTo(int x, int y) {
+    const DevicePoint points[] = {m_position, {x, y}};
+    m_position = {x, y};
+    Outline(points, false);
+}
+
+void RasterDevice::Polyline(std::span<const DevicePoint> points) {
+    Outline(points, false);
+}
+
+void RasterDevice::Polygon(std::span<const DevicePoint> points) {
+    if (points.size() < 2) {
+        return;
+    }
+    if (m_brush.style == BrushStyle::Solid) {
+        FillPolygon(points, ToRgb32(m_brush.color));
+    }
+    Outline(points, true);
+}
+
+void RasterDevice::Rectangle(const DeviceRect& rect) {
+    const int left = std::min(rect.left, rect.right);
+    const int right = std::max(rect.left, rect.right);
+    const int top = std::min(rect.top, rect.bottom);
+    const int bottom = std::max(rect.top, rect.bottom);
+    if (m_pen.style == PenStyle::Null) {
+        // Without an outline the filled part is one pixel smaller on the right and bottom.
+        if (m_brush.style == BrushStyle::Solid) {
+            FillRect({left, top, right - 1, bottom - 1}, ToRgb32(m_brush.color));
+        }
+        return;
+    }
+    if (m_brush.style == BrushStyle::Solid) {
+        FillRect({left + 1, top + 1, right - 1, bottom - 1}, ToRgb32(m_brush.color));
+    }
+    if (right - left < 1 || bottom - top < 1) {
+        return;
+    }
+    const DevicePoint frame[] = {
+        {left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
+    Outline(frame, true);
+}
+
+void RasterDevice::SetPixel(int x, int y, Color color) {
+    if (Visible(x, y)) {
+        m_pixels[static_cast<size_t>(y) * m_width + x] = ToRgb32(color);
+    }
+}
+
+void RasterDevice::ResetClip() {
+    m_clip.Reset({0, 0, m_width, m_height});
+    UpdateClipBounds();
+}
+
+void RasterDevice::IntersectClipRect(const DeviceRect& rect) {
+    m_clip.Intersect(rect);
+    UpdateClipBounds();
+}
+
+void RasterDevice::ExcludeClipRect(const DeviceRect& rect) {
+    m_clip.Exclude(rect);
+    UpdateClipBounds();
+}
+
+void RasterDevice::UpdateClipBounds() {
+    std::span<const DeviceRect> rects = m_clip.Rects();
+    if (rects.empty()) {
+        m_clipBounds = {};
+        return;
+    }
+    m_clipBounds = rects[0];
+    for (const DeviceRect& rect : rects) {
+        m_clipBounds.left = std::min(m_clipBounds.left, rect.left);
+        m_clipBounds.top = std::min(m_clipBounds.top, rect.top);
+        m_clipBounds.right = std::max(m_clipBounds.right, rect.right);
+        m_clipBounds.bottom = std::max(m_clipBounds.bottom, rect.bottom);
+    }
+}
+
+bool RasterDevice::Visible(int x, int y) const {
+    if (!m_clipBounds.Contains(x, y)) {
+        return false;
+    }
+    return m_clip.Rects().size() == 1 || m_clip.Contains(x, y);
+}
+
+void RasterDevice::Combine(int x, int y, uint32_t color) {
+    if (!Visible(x, y)) {
+        return;
+    }
+    uint32_t& pixel = m_pixels[static_cast<size_t>(y) * m_width + x];
+    pixel = OpaqueBits | (ApplyRop(m_rop, color, pixel) & ColorBits);
+}
+
+void RasterDevice::ThinLine(int x0, int y0, int x1, int y1, uint32_t color) {
+    if (!WithinLimit(x0, y0) || !WithinLimit(x1, y1) || m_clipBounds.IsEmpty()) {
+        return;
+    }
+    const LineSteps line(x0, y0, x1, y1);
+    // Only the steps whose major coordinate lies within the clip bounds can paint.
+    const bool xMajor = line.dx >= line.dy;
+    const long long low = xMajor ? m_clipBounds.left : m_clipBounds.top;
+    const long long high = (xMajor ? m_clipBounds.right : m_clipBounds.bottom) - 1;
+    const long long start = xMajor ? x0 : y0;
+    const int step = xMajor ? line.stepX : line.stepY;
+    long long first = step > 0 ? low - start : start - high;
+    long long last = (step > 0 ? high - start : start - low) + 1;
+    first = std::max(first, 0LL);
+    last = std::min(last, line.Count());
+    LineDdaSteps(line, first, last, [&](int x, int y) { Combine(x, y, color); });
+}
+
+void RasterDevice::Outline(std::span<const DevicePoint> points, bool closed) {
+    if (m_pen.style == PenStyle::Null || points.size() < 2) {
+        return;
+    }
+    if (!IsThin(m_pen)) {
+        WideOutline(points, closed);
+        return;
+    }
+    const uint32_t color = ToRgb32(m_pen.color);
+    for (size_t i = 1; i < points.size(); ++i) {
+        ThinLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, color);
+    }
+    if (closed) {
+        ThinLine(points.back().x, points.back().y, points[0].x, points[0].y, color);
+    }
+}
+
+void RasterDevice::WideOutline(std::span<const DevicePoint> points, bool closed) {
+    for (const DevicePoint& point : points) {
+        if (!WithinLimit(point.x, point.y)) {
+            return;
+        }
+    }
+    const long long margin = m_pen.width / 2 + 2;
+    const DeviceRect box = IntersectRects(PointBox(points, margin), m_clipBounds);
+    if (box.IsEmpty()) {
+        return;
+    }
+    const int boxWidth = box.right - box.left;
+    std::vector<uint8_t> marks(static_cast<size_t>(boxWidth) * (box.bottom - box.top), 0);
+    for (size_t i = 1; i < points.size(); ++i) {
+        MarkCapsule(points[i - 1], points[i], m_pen.width, box, marks);
+    }
+    if (closed) {
+        MarkCapsule(points.back(), points[0], m_pen.width, box, marks);
+    }
+    const uint32_t color = ToRgb32(m_pen.color);
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            if (marks[static_cast<size_t>(y - box.top) * boxWidth + (x - box.left)]) {
+                Combine(x, y, color);
+            }
+        }
+    }
+}
+
+void RasterDevice::FillPolygon(std::span<const DevicePoint> points, uint32_t color) {
+    for (const DevicePoint& point : points) {
+        if (!WithinLimit(point.x, point.y)) {
+            return;
+        }
+    }
+    const DeviceRect box = IntersectRects(PointBox(points, 0), m_clipBounds);
+    std::vector<double> crossings;
+    for (int y = box.top; y < box.bottom; ++y) {
+        // A pixel is inside when its centre is, by the even-odd rule.
+        const double centreY = y + 0.5;
+        crossings.clear();
+        for (size_t i = 0; i < points.size(); ++i) {
+            const DevicePoint& a = points[i];
+            const DevicePoint& b = points[(i + 1) % points.size()];
+            if ((a.y <= centreY) != (b.y <= centreY)) {
+                crossings.push_back(a.x + (centreY - a.y) * (b.x - a.x) / (b.y - a.y));
+            }
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const int from = std::max(box.left, static_cast<int>(std::ceil(crossings[i] - 0.5)));
+            const int to = std::min(box.right, static_cast<int>(std::ceil(crossings[i + 1] - 0.5)));
+            for (int x = from; x < to; ++x) {
+                Combine(x, y, color);
+            }
+        }
+    }
+}
+
+void RasterDevice::FillRect(const DeviceRect& rect, uint32_t color) {
+    const DeviceRect box = IntersectRects(rect, m_clipBounds);
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            Combine(x, y, color);
+        }
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,189 @@
+#include "platform/recording_device.h"
+
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+const char* KindName(DrawCallKind kind) {
+    switch (kind) {
+    case DrawCallKind::SelectPen:
+        return "SelectPen";
+    case DrawCallKind::SelectBrush:
+        return "SelectBrush";
+    case DrawCallKind::SetRop2:
+        return "SetRop2";
+    case DrawCallKind::MoveTo:
+        return "MoveTo";
+    case DrawCallKind::LineTo:
+        return "LineTo";
+    case DrawCallKind::Polyline:
+        return "Polyline";
+    case DrawCallKind::Polygon:
+        return "Polygon";
+    case DrawCallKind::Rectangle:
+        return "Rectangle";
+    case DrawCallKind::SetPixel:
+        return "SetPixel";
+    case DrawCallKind::ResetClip:
+        return "ResetClip";
+    case DrawCallKind::IntersectClipRect:
+        return "IntersectClipRect";
+    case DrawCallKind::ExcludeClipRect:
+        return "ExcludeClipRect";
+    }
+    return "?";
+}
+
+std::string HexColor(Color color) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02x%02x%02x", RedOf(color), GreenOf(color), BlueOf(color));
+    return text;
+}
+
+std::string DescribeBrush(const Brush& brush) {
+    return brush.style == BrushStyle::Null ? "null" : "solid/" + HexColor(brush.color);
+}
+
+std::string DescribeRect(const DeviceRect& rect) {
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+           std::to_string(rect.right) + "," + std::to_string(rect.bottom);
+}
+
+} // namespace
+
+std::string DescribePen(const Pen& pen) {
+    return std::string(pen.style == PenStyle::Null ? "null" : "solid") + "/" +
+           std::to_string(pen.width) + "/" + HexColor(pen.color);
+}
+
+RecordingDevice::RecordingDevice(const DeviceRect& bounds) : m_bounds(bounds), m_clip(bounds) {}
+
+std::vector<DrawCall> RecordingDevice::CallsOf(DrawCallKind kind) const {
+    std::vector<DrawCall> calls;
+    for (const DrawCall& call : m_calls) {
+        if (call.kind == kind) {
+            calls.push_back(call);
+        }
+    }
+    return calls;
+}
+
+std::string RecordingDevice::Describe() const {
+    std::string text;
+    for (const DrawCall& call : m_calls) {
+        text += KindName(call.kind);
+        switch (call.kind) {
+        case DrawCallKind::SelectPen:
+            text += " " + DescribePen(call.pen);
+            break;
+        case DrawCallKind::SelectBrush:
+            text += " " + DescribeBrush(call.brush);
+            break;
+        case DrawCallKind::SetRop2:
+            text += " " + std::to_string(call.rop);
+            break;
+        case DrawCallKind::Rectangle:
+        case DrawCallKind::IntersectClipRect:
+        case DrawCallKind::ExcludeClipRect:
+            text += " " + DescribeRect(call.rect);
+            break;
+        default:
+            for (const DevicePoint& point : call.points) {
+                text += " " + std::to_string(point.x) + "," + std::to_string(point.y);
+            }
+            break;
+        }
+        if (call.kind == DrawCallKind::SetPixel) {
+            text += " color=" + HexColor(call.color);
+        }
+        if (call.kind == DrawCallKind::LineTo || call.kind == DrawCallKind::Polyline ||
+            call.kind == DrawCallKind::Polygon || call.kind == DrawCallKind::Rectangle) {
+            text += " pen=" + DescribePen(call.pen) + " rop=" + std::to_string(call.rop);
+        }
+        if (call.kind == DrawCallKind::Polygon || call.kind == DrawCallKind::Rectangle) {
+            text += " brush=" + DescribeBrush(call.brush);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+DrawCall& RecordingDevice::Record(DrawCallKind kind) {
+    DrawCall& call = m_calls.emplace_back();
+    call.kind = kind;
+    call.rop = m_rop;
+    call.pen = m_pen;
+    call.brush = m_brush;
+    return call;
+}
+
+Pen RecordingDevice::SelectPen(const Pen& pen) {
+    Pen old = m_pen;
+    m_pen = pen;
+    Record(DrawCallKind::SelectPen);
+    return old;
+}
+
+Brush RecordingDevice::SelectBrush(const Brush& brush) {
+    Brush old = m_brush;
+    m_brush = brush;
+    Record(DrawCallKind::SelectBrush);
+    return old;
+}
+
+int RecordingDevice::SetRop2(int rop) {
+    int old = m_rop;
+    m_rop = rop;
+    Record(DrawCallKind::SetRop2);
+    return old;
+}
+
+DevicePoint RecordingDevice::MoveTo(int x, int y) {
+    DevicePoint old = m_position;
+    m_position = {x, y};
+    Record(DrawCallKind::MoveTo).points = {m_position};
+    return old;
+}
+
+void RecordingDevice::LineTo(int x, int y) {
+    m_position = {x, y};
+    Record(DrawCallKind::LineTo).points = {m_position};
+}
+
+void RecordingDevice::Polyline(std::span<const DevicePoint> points) {
+    Record(DrawCallKind::Polyline).points.assign(points.begin(), points.end());
+}
+
+void RecordingDevice::Polygon(std::span<const DevicePoint> points) {
+    Record(DrawCallKind::Polygon).points.assign(points.begin(), points.end());
+}
+
+void RecordingDevice::Rectangle(const DeviceRect& rect) {
+    Record(DrawCallKind::Rectangle).rect = rect;
+}
+
+void RecordingDevice::SetPixel(int x, int y, Color color) {
+    DrawCall& call = Record(DrawCallKind::SetPixel);
+    call.points = {{x, y}};
+    call.color = color;
+}
+
+void RecordingDevice::ResetClip() {
+    m_clip.Reset(m_bounds);
+    Record(DrawCallKind::ResetClip);
+}
+
+void RecordingDevice::IntersectClipRect(const DeviceRect& rect) {
+    m_clip.Intersect(rect);
+    Record(DrawCallKind::IntersectClipRect).rect = rect;
+}
+
+void RecordingDevice::ExcludeClipRect(const DeviceRect& rect) {
+    m_clip.Exclude(rect);
+    Record(DrawCallKind::ExcludeClipRect).rect = rect;
+}
+
+} // namespace platform
