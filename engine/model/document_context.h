@@ -1,0 +1,91 @@
+#pragma once
+// The document context: each document keeps its part of the drawing state in a document block,
+// each view its part in a view block. The protocol every caller keeps:
+// 1. at rest the global state holds the active view's context;
+// 2. a view's handlers begin with LoadDocumentContext (view) and end with SaveDocumentContext
+//    (view);
+// 3. code that lets other views run in between (view updates, message pumps, modal dialogs)
+//    saves the active view's context before and loads it again after;
+// 4. document-level code without a view uses LoadStateFromDocument and SaveStateToDocument.
+// The swap is not re-entrant.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/model/drawing_state.h"
+#include "engine/model/element_list_context.h"
+
+namespace model {
+
+// Bytes of the command work block a document's drawing gets.
+constexpr size_t CommandWorkBlockBytes = 120072;
+// Error code shown when a document's drawing cannot be created.
+constexpr int CreateDrawingError = -21;
+
+struct DocumentBlock {
+    DocumentState state;
+    uint16_t feedbackMode = 0; // loaded after the view's, so the document's copy wins
+    uint16_t selectionMarkCount = 0;
+    std::vector<int32_t> selectionMarkElements; // only the entries in use
+    std::vector<int32_t> selectionMarkArrows;
+    uint16_t viewMouseWord = 0;
+    uint16_t currentLayer = 0;
+    std::array<int8_t, PenCount> hiddenPens{};
+};
+
+struct ViewBlock {
+    ViewState state;
+};
+
+// What a document owns of its drawing.
+struct DocumentContext {
+    DocumentBlock block;
+    std::vector<uint8_t> commandWorkBlock;
+};
+
+class DrawingDocument : public ModifiableDocument {
+public:
+    virtual DocumentContext& Context() = 0;
+    // Negative while an open of the document runs: a message due during the open is left here
+    // (as its negative string id) and shown once the document has opened.
+    virtual int32_t PendingOpenError() const = 0;
+    virtual void SetPendingOpenError(int32_t error) = 0;
+};
+
+class DrawingView {
+public:
+    virtual ~DrawingView() = default;
+    virtual ViewBlock& Context() = 0;
+    virtual DrawingDocument* Document() = 0;
+};
+
+void SaveDocumentState(DocumentBlock& block);
+// Also points the current element list at the document's list and sets the current pitch from
+// the drawing's unit factor and the current line type.
+void LoadDocumentState(const DocumentBlock& block);
+void SaveViewState(ViewBlock& block);
+void LoadViewState(const ViewBlock& block);
+
+// A null document does nothing.
+void SaveStateToDocument(DrawingDocument* document);
+void LoadStateFromDocument(DrawingDocument* document);
+
+// The view's block, then its document's; a null view does nothing.
+void SaveDocumentContext(DrawingView* view);
+// 0, or 1 for a null view.
+int LoadDocumentContext(DrawingView* view);
+
+// Copies the drawing settings of source (header, saved header, layer names, titles, unit factor
+// and value, paper limits, current layer) into the document's block.
+void CopyDocumentState(DrawingDocument& document, const DocumentBlock& source);
+
+// The document constructor's part: creates the document's element list and command work block,
+// clears the running command and the prompt line and saves the state into the document's block.
+// 1, or 0 after the error box when the list cannot be created.
+int CreateDocumentDrawing(DrawingDocument& document);
+// The document destructor's part: loads the document's block, frees its element list and saves
+// the emptied block back.
+void DestroyDocumentDrawing(DrawingDocument& document);
+
+} // namespace model

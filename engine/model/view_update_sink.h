@@ -1,0 +1,48 @@
+#pragma once
+// How the drawing model shows its changes: drawing a range of elements in every view of the
+// active document, repainting, and the wait cursor. The display installs the real sink; until
+// then (and without views) nothing is drawn.
+
+#include <cstdint>
+
+namespace model {
+
+struct DrawRequest;
+struct ElementList;
+
+class ViewUpdateSink {
+public:
+    virtual ~ViewUpdateSink() = default;
+
+    // Draws elements first to last in the active view and passes the draw to the document's
+    // other views.
+    virtual void DrawAndUpdateViews(ElementList& list, int32_t first, int32_t last,
+                                    const DrawRequest& request) = 0;
+    // The same, for the records added in the current editing step (state 1) only.
+    virtual void DrawAndUpdateViewsIncremental(ElementList& list, int32_t first, int32_t last,
+                                               const DrawRequest& request) = 0;
+    // Recomputes and repaints the active view completely, keeping its zoom.
+    virtual void RepaintActiveView() = 0;
+    // Draws the marked elements highlighted again in the current view.
+    virtual void RedrawSelectionMarksInView() = 0;
+    virtual void ShowWaitCursor() = 0;
+    virtual void RestoreCursor() = 0;
+};
+
+class NullViewUpdateSink : public ViewUpdateSink {
+public:
+    void DrawAndUpdateViews(ElementList&, int32_t, int32_t, const DrawRequest&) override {}
+    void DrawAndUpdateViewsIncremental(ElementList&, int32_t, int32_t,
+                                       const DrawRequest&) override {}
+    void RepaintActiveView() override {}
+    void RedrawSelectionMarksInView() override {}
+    void ShowWaitCursor() override {}
+    void RestoreCursor() override {}
+};
+
+// The installed sink, or one that does nothing.
+ViewUpdateSink& ActiveViewUpdates();
+// Installs a sink owned by the caller; null puts the silent one back.
+void InstallViewUpdateSink(ViewUpdateSink* sink);
+
+} // namespace model

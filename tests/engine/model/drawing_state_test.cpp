@@ -1,0 +1,275 @@
+#include "engine/model/drawing_state.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/model/drawing_header.h"
+#include "engine/model/layer_display_table.h"
+#include "engine/model/paper_table.h"
+#include "platform/byte_order.h"
+#include "tests/engine/model/drawing_test_support.h"
+
+namespace model {
+namespace {
+
+using testing::DrawingStateFixture;
+
+std::vector<uint8_t> ReadFixture(const std::string& name) {
+    std::ifstream file(std::string(CORVEX_TEST_DATA) + "/engine/model/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> Encode(const DrawingHeader& header) {
+    std::vector<uint8_t> bytes(DrawingHeaderBytes);
+    EXPECT_TRUE(EncodeDrawingHeader(header, bytes));
+    return bytes;
+}
+
+// The first differing offset, so a failure names the field.
+void ExpectSameBytes(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& golden) {
+    ASSERT_EQ(actual.size(), golden.size());
+    for (size_t i = 0; i < golden.size(); ++i) {
+        ASSERT_EQ(int(actual[i]), int(golden[i])) << "first difference at offset " << i;
+    }
+}
+
+using DrawingHeaderTest = DrawingStateFixture;
+
+TEST_F(DrawingHeaderTest, NewDrawingHeaderMatchesTheGoldenBytes) {
+    ExpectSameBytes(Encode(State().document.header), ReadFixture("new_drawing_header.bin"));
+}
+
+TEST_F(DrawingHeaderTest, WorkTableDefaultsMatchTheGoldenBytes) {
+    State().document.header.fontSlots.faces[4].Set("Face");
+    State().document.header.hiddenPenMask = 5;
+    SetDrawingDefaults();
+    ExpectSameBytes(Encode(State().document.header), ReadFixture("work_table_header.bin"));
+    EXPECT_EQ(State().document.layerNames[0].View(), "1");
+    EXPECT_EQ(State().document.layerNames[127].View(), "128");
+    EXPECT_EQ(State().document.titles[0].View(), NewDrawingTitle);
+    EXPECT_EQ(State().document.titles[1].View(), NewDrawingTitle);
+}
+
+struct HeaderField {
+    size_t offset;
+    size_t width; // 2 or 8
+    double value;
+};
+
+TEST(DrawingHeader, DecodesEveryNumberFromItsOffset) {
+    const HeaderField fields[] = {
+        {548, 2, 0x0A0B}, {592, 8, 25.4}, {600, 8, 1189}, {608, 8, 841}, {616, 2, 15}, {618, 8, 3},
+        {626, 8, 7},      {640, 2, 9},    {642, 2, 5},    {644, 2, 3},   {646, 8, 2},  {654, 8, 11},
+    };
+    std::vector<uint8_t> bytes(DrawingHeaderBytes, 0);
+    for (const HeaderField& f : fields) {
+        if (f.width == 2) {
+            platform::StoreLe16(&bytes[f.offset], static_cast<uint16_t>(f.value));
+        } else {
+            platform::StoreLeDouble(&bytes[f.offset], f.value);
+        }
+    }
+    bytes[80 + 2 * 32] = 'F';
+    bytes[550] = 0x81;
+    bytes[566 + 15] = 0x40;
+    DrawingHeader h;
+    ASSERT_TRUE(DecodeDrawingHeader(bytes, h));
+    EXPECT_EQ(h.hiddenPenMask, 0x0A0B);
+    EXPECT_EQ(h.unitValue, 25.4);
+    EXPECT_EQ(h.paperWidth, 1189);
+    EXPECT_EQ(h.paperHeight, 841);
+    EXPECT_EQ(h.paperType, 15);
+    EXPECT_EQ(h.scaleDenominator, 3);
+    EXPECT_EQ(h.scaleNumerator, 7);
+    EXPECT_EQ(h.reservedWord, 9);
+    EXPECT_EQ(h.oldPaperType, 5);
+    EXPECT_EQ(h.unitCode, 3);
+    EXPECT_EQ(h.oldScaleDenominator, 2);
+    EXPECT_EQ(h.oldScaleNumerator, 11);
+    EXPECT_EQ(h.fontSlots.Face(3), "F");
+    EXPECT_EQ(h.layerEditableBits[0], 0x81);
+    EXPECT_EQ(h.layerShownBits[15], 0x40);
+    ExpectSameBytes(Encode(h), bytes);
+}
+
+TEST(DrawingHeader, KeepsNamesWithoutTerminatorByteForByte) {
+    std::vector<uint8_t> bytes(DrawingHeaderBytes, 'x');
+    DrawingHeader h;
+    ASSERT_TRUE(DecodeDrawingHeader(bytes, h));
+    EXPECT_EQ(h.fontSlots.Face(12).size(), FontFaceBytes);
+    EXPECT_FALSE(h.HasFormatTag());
+    ExpectSameBytes(Encode(h), bytes);
+}
+
+TEST(DrawingHeader, RefusesShortBuffers) {
+    std::vector<uint8_t> bytes(DrawingHeaderBytes - 1, 0);
+    DrawingHeader h;
+    h.paperType = 3;
+    EXPECT_FALSE(DecodeDrawingHeader(bytes, h));
+    EXPECT_EQ(h.paperType, 3);
+    EXPECT_FALSE(EncodeDrawingHeader(h, bytes));
+}
+
+TEST(DrawRequest, StartRequestsAndTheirBytes) {
+    std::array<uint8_t, DrawRequestBytes> bytes{};
+    ASSERT_TRUE(EncodeDrawRequest(StartPickDrawRequest(), bytes));
+    std::array<uint8_t, DrawRequestBytes> pick = {1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(bytes, pick);
+    DrawRequest decoded;
+    ASSERT_TRUE(DecodeDrawRequest(bytes, decoded));
+    EXPECT_EQ(decoded, StartPickDrawRequest());
+    EXPECT_EQ(StartDefaultDrawRequest().layerMask, 2);
+    EXPECT_FALSE(DecodeDrawRequest(std::span(bytes).first(15), decoded));
+}
+
+TEST(LayerDisplayTable, StandardOrderListsBitLayersFirstAndTheMainLayerLast) {
+    LayerDisplayTable table;
+    table.SetStandardOrder();
+    std::array<uint8_t, 10> head = {64, 32, 16, 8, 4, 2, 1, 3, 5, 6};
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), table.order.begin()));
+    EXPECT_EQ(table.order[126], 127);
+    EXPECT_EQ(table.order[127], 0);
+    for (int p = 0; p < LayerCount; ++p) {
+        EXPECT_EQ(table.position[table.order[p]], p);
+    }
+}
+
+TEST(PaperTable, SizesAndUnits) {
+    EXPECT_EQ(FindPaperSize(4)->width, 420);
+    EXPECT_EQ(FindPaperSize(4)->height, 297);
+    EXPECT_EQ(FindPaperSize(15)->name, "ANSI-E");
+    EXPECT_EQ(FindPaperSize(0), nullptr);
+    EXPECT_EQ(FindPaperSize(16), nullptr);
+    EXPECT_EQ(FindUnit(UnitInch)->millimetres, 25.4);
+    EXPECT_EQ(FindUnit(4), nullptr);
+}
+
+class DrawingSheetTest : public DrawingStateFixture {};
+
+struct OldHeader {
+    const char* behaviour;
+    uint16_t unitCode;
+    double oldNumerator;
+    uint16_t oldPaperType;
+    const char* unitName;
+    double unitValue;
+    double unitFactor;
+    uint16_t paperType;
+    double paperWidth; // millimetres
+    double paperHeight;
+};
+
+TEST_F(DrawingSheetTest, ConvertsHeadersWithoutTheFormatTag) {
+    const OldHeader cases[] = {
+        {"inch", 3, 2, 5, "inch", 25.4, 2 / 25.4, 5, 297, 210},
+        {"paper type 7 becomes A3", 1, 1, 7, "mm", 1, 1, 4, 420, 297},
+        {"metre", 2, 500, 1, "m", 1000, 0.5, 1, 1189, 841},
+        {"unknown unit", 9, 3, 2, "mm", 1, 1, 2, 841, 594},
+        {"zero scale", 1, 0, 3, "mm", 1, 1, 3, 594, 420},
+    };
+    for (const OldHeader& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        DrawingHeader& h = State().document.header;
+        h.formatTag.Clear();
+        h.unitCode = c.unitCode;
+        h.oldScaleNumerator = c.oldNumerator;
+        h.oldScaleDenominator = 4;
+        h.oldPaperType = c.oldPaperType;
+        h.fontSlots.faces[0].Set("Kept");
+        h.fontSlots.faces[11].Set("Dropped");
+        ASSERT_EQ(SetUpDrawingSheet(&m_document, OriginAtPaperCorner), 1);
+        EXPECT_TRUE(h.HasFormatTag());
+        EXPECT_EQ(h.unitName.View(), c.unitName);
+        EXPECT_EQ(h.unitValue, c.unitValue);
+        EXPECT_EQ(h.paperType, c.paperType);
+        EXPECT_EQ(h.paperWidth, c.paperWidth);
+        EXPECT_EQ(h.paperHeight, c.paperHeight);
+        EXPECT_EQ(h.scaleNumerator, h.oldScaleNumerator);
+        EXPECT_EQ(h.scaleDenominator, h.oldScaleDenominator);
+        EXPECT_DOUBLE_EQ(State().document.unitFactor, c.unitFactor);
+        EXPECT_DOUBLE_EQ(State().document.paperLimits.width, c.paperWidth * c.unitFactor);
+        EXPECT_DOUBLE_EQ(State().document.paperLimits.height, c.paperHeight * c.unitFactor);
+        EXPECT_EQ(h.fontSlots.Face(1), "Kept");
+        EXPECT_EQ(h.fontSlots.Face(12), "");
+    }
+}
+
+TEST_F(DrawingSheetTest, TaggedHeaderGivesTheUnitFactorAndPlacesThePaper) {
+    DrawingHeader& h = State().document.header;
+    h.paperWidth = 297;
+    h.paperHeight = 420;
+    h.unitValue = 25.4;
+    h.scaleNumerator = 10;
+    h.scaleDenominator = 2;
+    ASSERT_EQ(SetUpDrawingSheet(&m_document, OriginAtPaperCentre), 1);
+    double f = 5 / 25.4;
+    EXPECT_DOUBLE_EQ(State().document.unitFactor, f);
+    EXPECT_EQ(State().document.unitValue, 25.4);
+    const WindowLimits& paper = State().document.paperLimits;
+    EXPECT_DOUBLE_EQ(paper.x0, -297 * f / 2);
+    EXPECT_DOUBLE_EQ(paper.y1, 420 * f / 2);
+    EXPECT_DOUBLE_EQ(paper.width, 297 * f);
+    EXPECT_EQ(State().view.worldWindow.x0, paper.x0);
+    EXPECT_EQ(State().document.logicalExtentY, 30000);
+    EXPECT_EQ(State().document.logicalExtentX, 21214);
+    EXPECT_EQ(State().document.originMode, OriginAtPaperCentre);
+
+    ASSERT_EQ(SetUpDrawingSheet(&m_document, 3), 1);
+    EXPECT_EQ(State().document.paperLimits.x0, paper.x0);
+}
+
+TEST_F(DrawingSheetTest, DamagedScaleFallsBackToFullSize) {
+    DrawingHeader& h = State().document.header;
+    h.scaleDenominator = 0;
+    h.unitValue = std::nan("");
+    h.paperWidth = -1;
+    h.paperType = 5;
+    ASSERT_EQ(SetUpDrawingSheet(&m_document, OriginAtPaperCorner), 1);
+    EXPECT_EQ(State().document.unitFactor, 1);
+    EXPECT_EQ(h.unitValue, 1);
+    EXPECT_EQ(h.scaleDenominator, 1);
+    EXPECT_EQ(State().document.paperLimits.x1, 297);
+    EXPECT_EQ(State().document.paperLimits.y1, 210);
+}
+
+TEST_F(DrawingSheetTest, ResetsLayerDisplayRequestsAndAttributes) {
+    State().attributeDefaults.lengths[0] = 2;
+    State().attributeDefaults.value = 2;
+    State().attributeDefaults.numbers[1] = 8;
+    State().document.header.scaleNumerator = 3;
+    State().hiddenPens[4] = 2;
+    State().currentAttributes.layer = 12;
+    State().currentAttributes.cutOrder = 5;
+    State().defaultDrawRequest.penMode = PenModeErase;
+    State().document.layerDisplay.layerFlags[40] = 0;
+    ASSERT_EQ(SetUpDrawingSheet(&m_document, OriginAtPaperCorner), 1);
+    const LayerDisplayTable& display = State().document.layerDisplay;
+    EXPECT_EQ(display.layerFlags[0], 7);
+    EXPECT_EQ(display.layerFlags[1], 6);
+    EXPECT_EQ(display.layerFlags[40], 7);
+    EXPECT_EQ(display.penFlags[11], 7);
+    EXPECT_EQ(State().document.attributes.lengths[0], 6);
+    EXPECT_EQ(State().document.attributes.value, 2);
+    EXPECT_EQ(State().document.attributes.numbers[1], 8);
+    EXPECT_EQ(State().hiddenPens[4], 0);
+    EXPECT_EQ(State().currentAttributes.layer, 0);
+    EXPECT_EQ(State().currentAttributes.cutOrder, 0);
+    EXPECT_EQ(State().defaultDrawRequest, StartDefaultDrawRequest());
+}
+
+TEST_F(DrawingSheetTest, ElementListCachesUseTheSheetsLogicalUnits) {
+    ElementRecord line = testing::MakeLine(0, 0, 420, 297);
+    ASSERT_EQ(AppendElement(List(), line), ListDone);
+    LineDisplayCache cache = CElementIterator(List()).GetRecord(0).LineCache();
+    EXPECT_NEAR(cache.x2, 30000, 1);
+    EXPECT_NEAR(cache.y2, 21214, 1);
+}
+
+} // namespace
+} // namespace model

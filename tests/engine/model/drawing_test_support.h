@@ -1,0 +1,194 @@
+#pragma once
+// Stand-ins for what surrounds the drawing state in the program: documents and views, the view
+// updates, the shell host, the settings and the font catalog; and a fixture that gives every
+// test a fresh global state with one document whose drawing is an empty A3 sheet.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/model/default_fonts.h"
+#include "engine/model/document_context.h"
+#include "engine/model/draw_request.h"
+#include "engine/model/drawing_host.h"
+#include "engine/model/drawing_state.h"
+#include "engine/model/element_list.h"
+#include "engine/model/element_list_context.h"
+#include "engine/model/font_catalog.h"
+#include "engine/model/settings_store.h"
+#include "engine/model/view_update_sink.h"
+
+namespace model::testing {
+
+class FakeDocument : public DrawingDocument {
+public:
+    bool IsModified() const override { return m_modified; }
+    void SetModified() override { m_modified = true; }
+    DocumentContext& Context() override { return m_context; }
+    int32_t PendingOpenError() const override { return m_pendingOpenError; }
+    void SetPendingOpenError(int32_t error) override { m_pendingOpenError = error; }
+
+    bool m_modified = false;
+    int32_t m_pendingOpenError = 0;
+    DocumentContext m_context;
+};
+
+class FakeView : public DrawingView {
+public:
+    explicit FakeView(FakeDocument* document) : m_document(document) {}
+    ViewBlock& Context() override { return m_block; }
+    DrawingDocument* Document() override { return m_document; }
+
+    ViewBlock m_block;
+    FakeDocument* m_document;
+};
+
+// One call of the view-update sink.
+struct ViewCall {
+    std::string what; // "draw", "step", "repaint", "marks", "wait", "restore"
+    int32_t first = 0;
+    int32_t last = 0;
+    int penMode = 0;
+
+    bool operator==(const ViewCall&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const ViewCall& call) {
+    return out << call.what << "(" << call.first << ".." << call.last << ", pen mode "
+               << call.penMode << ")";
+}
+
+class RecordingViewUpdates : public ViewUpdateSink {
+public:
+    void DrawAndUpdateViews(ElementList&, int32_t first, int32_t last,
+                            const DrawRequest& request) override {
+        m_calls.push_back({"draw", first, last, request.penMode});
+        if (m_requestRepaintOnErase && request.penMode == PenModeErase) {
+            GlobalDrawingState().repaintFlag = 1;
+        }
+    }
+    void DrawAndUpdateViewsIncremental(ElementList&, int32_t first, int32_t last,
+                                       const DrawRequest& request) override {
+        m_calls.push_back({"step", first, last, request.penMode});
+    }
+    void RepaintActiveView() override { m_calls.push_back({"repaint"}); }
+    void RedrawSelectionMarksInView() override { m_calls.push_back({"marks"}); }
+    void ShowWaitCursor() override { m_calls.push_back({"wait"}); }
+    void RestoreCursor() override { m_calls.push_back({"restore"}); }
+
+    std::vector<ViewCall> m_calls;
+    // Acts like the renderer erasing TrueType text: only a full repaint cleans the views.
+    bool m_requestRepaintOnErase = false;
+};
+
+class RecordingHost : public DrawingHost {
+public:
+    ModifiableDocument* ActiveDocument() override { return m_activeDocument; }
+    void SetCommandButtonsEnabled(int first, int, bool enable) override {
+        m_buttons.emplace_back(first, enable);
+    }
+    void RefreshSelectionModeButtons() override { ++m_selectionModeRefreshes; }
+    void SendPromptMessage(int message) override { m_prompts.push_back(message); }
+    void ShowErrorCode(int code) override { m_errors.push_back(code); }
+    void ShowInfoMessage(int stringId) override { m_infoMessages.push_back(stringId); }
+
+    ModifiableDocument* m_activeDocument = nullptr;
+    std::vector<std::pair<int, bool>> m_buttons;
+    int m_selectionModeRefreshes = 0;
+    std::vector<int> m_prompts;
+    std::vector<int> m_errors;
+    std::vector<int> m_infoMessages;
+};
+
+class FakeSettings : public SettingsStore {
+public:
+    std::string GetText(std::string_view section, std::string_view key,
+                        std::string_view defaultText, size_t bufferSize) const override {
+        auto it = m_texts.find(Name(section, key));
+        std::string text(it == m_texts.end() ? defaultText : std::string_view(it->second));
+        return text.substr(0, bufferSize - 1);
+    }
+    bool PutText(std::string_view section, std::string_view key, std::string_view text) override {
+        m_texts[Name(section, key)] = text;
+        return true;
+    }
+    static std::string Name(std::string_view section, std::string_view key) {
+        return std::string(section) + "/" + std::string(key);
+    }
+
+    std::map<std::string, std::string> m_texts;
+};
+
+class FakeFontCatalog : public FontCatalog {
+public:
+    std::vector<FontFamily> Families() const override { return m_families; }
+    std::vector<FontFamily> m_families;
+};
+
+inline ElementRecord MakeLine(double x1, double y1, double x2, double y2, uint16_t layer = 1) {
+    ElementRecord r;
+    r.type = ElementType::Line;
+    r.pen = 1;
+    r.layer = layer;
+    r.line.x1 = x1;
+    r.line.y1 = y1;
+    r.line.x2 = x2;
+    r.line.y2 = y2;
+    return r;
+}
+
+inline ElementRecord MakeText(std::string string, uint16_t font) {
+    ElementRecord r;
+    r.type = ElementType::Text;
+    r.pen = 1;
+    r.layer = 1;
+    r.text.x = 10;
+    r.text.y = 10;
+    r.text.width = 3;
+    r.text.height = 3;
+    r.text.font = font;
+    r.text.string = std::move(string);
+    return r;
+}
+
+// A fresh global state whose context the element list reads, the recording sink and host, no
+// default fonts, and one active document holding a new A3 drawing.
+class DrawingStateFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetDrawingState();
+        InstallDrawingStateContext();
+        InstallViewUpdateSink(&m_views);
+        InstallDrawingHost(&m_host);
+        FakeSettings none;
+        for (auto kind : {DefaultFontKind::Font, DefaultFontKind::SFont, DefaultFontKind::Font2}) {
+            LoadDefaultFont(kind, none);
+        }
+        m_host.m_activeDocument = &m_document;
+        ASSERT_EQ(CreateDocumentDrawing(m_document), 1);
+        InitNewDrawing();
+        SetUpDrawingSheet(&m_document, OriginAtPaperCorner);
+        SaveStateToDocument(&m_document);
+    }
+
+    void TearDown() override {
+        SaveStateToDocument(&m_document);
+        DestroyDocumentDrawing(m_document);
+        InstallViewUpdateSink(nullptr);
+        InstallDrawingHost(nullptr);
+        InstallElementListContext(nullptr);
+        ResetDrawingState();
+    }
+
+    static DrawingState& State() { return GlobalDrawingState(); }
+    static ElementList& List() { return *GlobalDrawingState().currentElementList; }
+
+    RecordingViewUpdates m_views;
+    RecordingHost m_host;
+    FakeDocument m_document;
+};
+
+} // namespace model::testing
