@@ -1,0 +1,45 @@
+#include "viewer/nc_input.h"
+
+namespace viewer {
+namespace {
+
+constexpr size_t FileBlockBytes = 64 * 1024;
+
+} // namespace
+
+NcFileInput::NcFileInput() : m_buffer(FileBlockBytes) {}
+
+NcFileInput::~NcFileInput() {
+    Close();
+}
+
+bool NcFileInput::Open(const std::string& path) {
+    Close();
+    m_file = std::fopen(path.c_str(), "rb");
+    return m_file != nullptr;
+}
+
+void NcFileInput::Close() {
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    SetWindow(nullptr, nullptr);
+}
+
+bool NcFileInput::Refill() {
+    if (m_file == nullptr || Failed()) {
+        return false;
+    }
+    size_t count = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+    if (count == 0) {
+        if (std::ferror(m_file) != 0) {
+            SetFailed();
+        }
+        return false;
+    }
+    SetWindow(m_buffer.data(), m_buffer.data() + count);
+    return true;
+}
+
+} // namespace viewer
