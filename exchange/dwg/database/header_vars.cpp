@@ -1,7 +1,7 @@
 #include "exchange/dwg/database/header_vars.h"
 
 #include "exchange/dwg/database/record_lookup.h"
-#include "platform/number_text.h"
+#include "exchange/dwg/dxffile/dxf_stream.h"
 
 #include <algorithm>
 #include <array>
@@ -33,83 +33,15 @@ std::unique_ptr<CDwgHeaderValue> NewValue(std::string_view name, std::string_vie
     return value;
 }
 
-// The text after the first occurrence of key up to the next comma; "" when key is absent.
-std::string_view TagValue(std::string_view tags, std::string_view key) {
-    const size_t at = tags.find(key);
-    if (at == std::string_view::npos) {
-        return {};
-    }
-    const std::string_view rest = tags.substr(at + key.size());
-    return rest.substr(0, rest.find(','));
-}
-
-bool HasTag(std::string_view tags, std::string_view word) {
-    return tags.find(word) != std::string_view::npos;
-}
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
-// Two digits a byte from the left, an odd first digit alone; a bad first digit of a pair counts
-// as 0, a bad second digit makes the byte 0. A lone zero byte is the empty handle.
-std::vector<uint8_t> HandleBytesFromHex(std::string_view hex) {
-    std::vector<uint8_t> bytes;
-    size_t pos = 0;
-    if (hex.size() % 2 == 1) {
-        bytes.push_back(static_cast<uint8_t>(std::max(0, HexDigitValue(hex[0]))));
-        pos = 1;
-    }
-    for (; pos + 1 < hex.size(); pos += 2) {
-        const int high = std::max(0, HexDigitValue(hex[pos]));
-        const int low = HexDigitValue(hex[pos + 1]);
-        bytes.push_back(low < 0 ? 0 : static_cast<uint8_t>(high * 16 + low));
-    }
-    if (bytes.size() == 1 && bytes[0] == 0) {
-        bytes.clear();
-    }
-    return bytes;
-}
-
-// Integers right-aligned in six characters, wider when needed.
-std::string FormatInt6(int value) {
-    std::string text = std::to_string(value);
-    if (text.size() < 6) {
-        text.insert(0, 6 - text.size(), ' ');
-    }
-    return text;
-}
-
-// Fixed-point with the given decimals, trailing zeros removed but one decimal kept ("1.0").
-std::string FormatDxfReal(double value, int decimals) {
-    std::string text = platform::FormatRealFixed(value, std::max(0, decimals));
-    const size_t point = text.find('.');
-    if (point == std::string::npos || text.find('e') != std::string::npos) {
-        return text;
-    }
-    while (text.size() > point + 2 && text.back() == '0') {
-        text.pop_back();
-    }
-    return text;
-}
-
 // A plain 16-bit value, or the name of the table record its handle tag points at.
 std::string ShortDxfText(const CDwgHeaderValue& value, std::string_view defaultText,
                          const DwgRecordLookup& records) {
-    if (!HasTag(value.tags, "H:")) {
-        return FormatInt6(value.shortValue);
+    if (!CDxfStream::HasTag(value.tags, "H:")) {
+        return CDxfStream::FormatInt(value.shortValue);
     }
-    const std::string_view hex = TagValue(value.tags, "H:");
-    const std::vector<uint8_t> bytes = HandleBytesFromHex(hex);
+    const std::string hex = CDxfStream::GetTagValue(value.tags, "H:");
+    std::vector<uint8_t> bytes;
+    CDxfStream::HexToByteArray(hex, bytes);
     CDwgHandle handle(value.shortValue);
     if (hex.empty() || handle.SetBytes(bytes) < 0) {
         return std::string(defaultText);
@@ -260,24 +192,26 @@ CDwgHandle CDwgHeaderVars::GetHeaderHandle(std::string_view name) const {
     if (value == nullptr || value->type != DwgHeaderType::Short) {
         return CDwgHandle();
     }
+    std::vector<uint8_t> bytes;
+    CDxfStream::HexToByteArray(CDxfStream::GetTagValue(value->tags, "H:"), bytes);
     CDwgHandle handle(value->shortValue);
-    handle.SetBytes(HandleBytesFromHex(TagValue(value->tags, "H:")));
+    handle.SetBytes(bytes);
     return handle;
 }
 
 std::string CDwgHeaderVars::GetHeaderDxfText(std::string_view name, std::string_view defaultText,
                                              const DwgRecordLookup& records, int realDigits) const {
     const CDwgHeaderValue* value = Find(name);
-    if (value == nullptr || value->tags == "UNKNOWN" || HasTag(value->tags, "NOOUT")) {
+    if (value == nullptr || value->tags == "UNKNOWN" || CDxfStream::HasTag(value->tags, "NOOUT")) {
         return std::string(defaultText);
     }
     switch (value->type) {
     case DwgHeaderType::Text:
         return value->text;
     case DwgHeaderType::Real:
-        return FormatDxfReal(value->real, realDigits);
+        return FormatRealTrimmed(value->real, realDigits);
     case DwgHeaderType::Long:
-        return FormatInt6(value->longValue);
+        return CDxfStream::FormatInt(value->longValue);
     case DwgHeaderType::Short:
         return ShortDxfText(*value, defaultText, records);
     }

@@ -1,0 +1,192 @@
+#pragma once
+// The drawing database: the in-memory image of one DWG or DXF drawing. It owns every object of
+// the file, keeps an index of them by handle, points at the symbol-table control objects and the
+// named-object dictionary, and holds the header variables, the class list, the preview images,
+// the file header's version and locators and the options of the exchange.
+//
+// The handle index is built lazily: one sort when a look-up first needs it, then sorted
+// insertions, so a load of tens of thousands of objects never sorts once per object.
+
+#include "exchange/dwg/database/class_list.h"
+#include "exchange/dwg/database/dwg_handle.h"
+#include "exchange/dwg/database/dwg_object.h"
+#include "exchange/dwg/database/header_vars.h"
+#include "exchange/dwg/database/record_lookup.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dwg {
+
+// A walk over the objects of one type in store order.
+struct TypeIterator {
+    int position = 0;
+    int typeNumber = 0;
+};
+
+// (document, done, total, cancel flag) -> anything; a set cancel flag cancels the operation.
+using DwgProgressCallback = int (*)(void* userData, int done, int total, int* cancel);
+
+// The image of the drawing's 662-byte header that a drawing sheet is taken from or given to.
+constexpr size_t SheetHeaderSize = 662;
+
+class CDwgDatabase : public DwgRecordLookup {
+public:
+    static constexpr int StoreStep = 1000;
+    static constexpr int DrawingLayerCount = 128;
+
+    CDwgDatabase();
+    ~CDwgDatabase() override;
+    CDwgDatabase(const CDwgDatabase&) = delete;
+    CDwgDatabase& operator=(const CDwgDatabase&) = delete;
+
+    // Back to the constructed state, except for the real digits, the unit factor, the font
+    // names, the text alignments, the file name and the folder, which keep their values.
+    void Reset();
+
+    // Takes the object, registers it by its type (controls, their records, the named-object
+    // dictionary) and, when it has a handle, files it in the handle index. Returns the object,
+    // or null for a null one.
+    CDwgObject* AddObject(std::unique_ptr<CDwgObject> object);
+    // Files an object of the store in the handle index once its handle is known (the DXF
+    // readers add an object first and parse it then). An object without a handle is ignored.
+    // Returns 1.
+    int InsertSorted(CDwgObject* object);
+    // Lets go of the first object in store order with that handle and hands it to the caller;
+    // null when no object has it (an empty handle names none). The object is taken out of every
+    // list and pointer of the database and its objects first.
+    std::unique_ptr<CDwgObject> RemoveObject(const CDwgHandle& handle);
+
+    int GetObjectCount() const { return static_cast<int>(m_objects.size()); }
+    CDwgObject* GetObjectAt(int slot) const;
+
+    // By handle value (the reference code takes no part); null for an empty handle.
+    CDwgObject* FindByHandle(const CDwgHandle& handle) const;
+    CDwgObject* FirstOfType(TypeIterator& iterator) const;
+    CDwgObject* NextOfType(TypeIterator& iterator) const;
+    // The first record of a symbol table (or multiline style) whose name equals name upper-cased;
+    // DwgTypeBlockHeaderByDxfName compares block records by their DXF name. Other types: null.
+    CDwgObject* FindTableRecord(int type, std::string_view name) const;
+    // The first block record whose child list or handle list holds that handle.
+    CDwgObject* FindOwnerBlockRecord(const CDwgHandle& handle) const;
+    // The object that the named-object dictionary lists under name (upper-cased comparison).
+    CDwgObject* FindNamedObject(std::string_view name) const;
+    CDwgObject* GetModelSpaceBlock() const;
+    CDwgObject* GetPaperSpaceBlock() const;
+    // Handles of the LTYPE "CONTINUOUS", the LAYER "0" and the STYLE "STANDARD"; empty when the
+    // record does not exist.
+    CDwgHandle GetContinuousLinetypeHandle() const;
+    CDwgHandle GetLayerZeroHandle() const;
+    CDwgHandle GetStandardStyleHandle() const;
+
+    // The answer to the header store's question: type and name of the object with a handle.
+    std::optional<DwgRecordInfo> FindRecord(const CDwgHandle& handle) const override;
+
+    // A handle of code 0 holding the value: one byte below 256, else two, high byte first
+    // (values above 65535 take as many bytes as they need).
+    static CDwgHandle MakeHandle(uint64_t value);
+    // The next handle of the HANDSEED header variable, which moves on by one; "HANDSEED ORG"
+    // follows it. An empty handle when HANDSEED holds none or cannot grow any more.
+    CDwgHandle NewHandle();
+
+    void RebuildHandleIndex() const;
+    // After a DWG load: every object, in file order, is taken into the child list of the owner
+    // its owner reference names and into the owned list of the one its owner slot names.
+    void LinkObjectsAfterDwgLoad();
+
+    // The drawing pen of a DWG colour; ByLayer (256) takes the colour of the layer record.
+    int ColourToPen(int colour, const CDwgHandle& layer) const;
+
+    CDwgObject* GetBlockControl() const { return m_controls[0]; }
+    CDwgObject* GetLayerControl() const { return m_controls[1]; }
+    CDwgObject* GetStyleControl() const { return m_controls[2]; }
+    CDwgObject* GetLinetypeControl() const { return m_controls[3]; }
+    CDwgObject* GetViewControl() const { return m_controls[4]; }
+    CDwgObject* GetUcsControl() const { return m_controls[5]; }
+    CDwgObject* GetVPortControl() const { return m_controls[6]; }
+    CDwgObject* GetAppIdControl() const { return m_controls[7]; }
+    CDwgObject* GetDimStyleControl() const { return m_controls[8]; }
+    CDwgObject* GetVpEntHdrControl() const { return m_controls[9]; }
+    CDwgObject* GetRootDictionary() const { return m_rootDictionary; }
+    // The *Model_Space block record made by the export build.
+    CDwgObject* GetModelSpaceRecord() const { return m_modelSpaceRecord; }
+    void SetModelSpaceRecord(CDwgObject* record) { m_modelSpaceRecord = record; }
+
+    // Progress of loads and saves.
+    DwgProgressCallback progressCallback = nullptr;
+    void* progressUserData = nullptr;
+    int32_t progressInterval = 1;
+
+    // Exchange options and conversion tables.
+    std::string bigFontName = "extfont.shx";
+    std::string shxFontName = "txt.shx";
+    int32_t textAlignH = 0;
+    int32_t textAlignV = 0;
+    std::string fileName;
+    std::string folder;
+    std::array<uint8_t, SheetHeaderSize> sheetHeader{};
+
+    // The file as read.
+    std::vector<uint8_t> previewHeader;
+    std::vector<uint8_t> previewBmp;
+    std::vector<uint8_t> previewWmf;
+    std::string versionText;
+    int16_t codePage = 38;
+    int32_t imageSeeker = 0;
+    std::array<int32_t, 6> locatorSeeker{};
+    std::array<int32_t, 6> locatorSize{};
+    CDwgHeaderVars headerVars;
+    CDwgClassList classList;
+    std::string errorText;
+
+    int16_t dxfsave5Mode = 0;
+    int16_t dxfsave8Mode = 1;
+    int16_t dxfsavemwMode = 0;
+    int16_t dxfsave9Mode = 0;
+    int16_t arcDivisions = 40;
+    int16_t realDigits = 9;
+    double unitFactor = 1.0;
+    int16_t textConversion = 0;
+
+    // Drawing-side tables: names and LAYER records by drawing layer, font names.
+    std::vector<std::string> layerNames;
+    std::vector<std::string> fontNames;
+    std::array<CDwgObject*, DrawingLayerCount> layerRecords{};
+    CDwgConvertContext convertContext;
+    int32_t enumPosition = 0;
+
+private:
+    void ResetSheetHeader();
+    void ResetOptions();
+    void DeleteAllObjects();
+    void EnsureHandleIndex() const;
+    void FileInHandleIndex(CDwgObject* object) const;
+    bool IsFiledInPlace(const CDwgObject* object) const;
+    void Register(CDwgObject* object);
+    // Takes the objects out of the store and out of every list and pointer that refers to them,
+    // and hands them back; the index is rebuilt.
+    std::vector<std::unique_ptr<CDwgObject>>
+    ReleaseObjects(const std::vector<const CDwgObject*>& objects);
+    void Forget(const CDwgObject* object);
+    CDwgHandle CachedRecordHandle(int type, std::string_view name, int& cachedSlot) const;
+
+    friend class CDwgObject;
+
+    std::vector<std::unique_ptr<CDwgObject>> m_objects;
+    mutable std::vector<CDwgObject*> m_handleIndex;
+    mutable bool m_indexValid = false;
+    // BLOCK, LAYER, STYLE, LTYPE, VIEW, UCS, VPORT, APPID, DIMSTYLE, VP_ENT_HDR controls.
+    std::array<CDwgObject*, 10> m_controls{};
+    CDwgObject* m_modelSpaceRecord = nullptr;
+    CDwgObject* m_rootDictionary = nullptr;
+    // Store slots of the last hits of the three default-record look-ups.
+    mutable int m_continuousSlot = 0;
+    mutable int m_layerZeroSlot = 0;
+    mutable int m_standardSlot = 0;
+};
+
+} // namespace dwg

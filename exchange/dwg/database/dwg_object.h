@@ -1,0 +1,189 @@
+#pragma once
+// The base of every object of a drawing database. It holds what the DWG format gives every
+// object and entity (own handle, reactors, extension dictionary, and for entities the preview,
+// mode, colour, linetype, lineweight and the references to layer, linetype, neighbours and plot
+// style), the thirteen operations through which the database, the file readers and writers and
+// the conversion into the drawing treat all objects alike, and the links between owners and the
+// entities and objects they own.
+//
+// Objects belong to the database that took them (CDwgDatabase::AddObject). The child, owned and
+// table-record lists only point at objects of that database; the database deletes objects, and
+// when it lets one go it takes it out of every such list first.
+
+#include "exchange/dwg/database/dwg_handle.h"
+#include "exchange/dwg/dwgfile/bit_writer.h"
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace model {
+struct ElementRecord;
+}
+
+namespace dwg {
+
+class CDwgBitReader;
+class CDwgDatabase;
+class CDwgObject;
+class CDxfStream;
+
+// What the entity enumeration hands to the conversion of one object into drawing elements.
+struct CDwgConvertContext {
+    int32_t counter = 0;
+    // Converted first by the next enumeration step; an object that gives several elements
+    // leaves itself or a child here.
+    CDwgObject* pendingObject = nullptr;
+    // Where the element goes; null to count without producing.
+    model::ElementRecord* target = nullptr;
+};
+
+// Entity modes.
+constexpr int16_t EntityModeOwnerGiven = 0;
+constexpr int16_t EntityModePaperSpace = 1;
+constexpr int16_t EntityModeModelSpace = 2;
+
+class CDwgObject {
+public:
+    CDwgObject() = default;
+    // Slot 12. Never reaches the database: it has cleared the object's database pointer first.
+    virtual ~CDwgObject();
+    CDwgObject(const CDwgObject&) = delete;
+    CDwgObject& operator=(const CDwgObject&) = delete;
+
+    // The object protocol, slots 0 to 11, with the behaviour of objects that do not override.
+    // Slot 0: a conversion code (0 nothing produced; see the conversion of the drawing).
+    virtual int ConvertToDrawing(CDwgConvertContext& context);
+    // Slot 1: 1 when the hook added objects (the caller then restarts its pass), else 0.
+    virtual int PostLoad();
+    // Slot 2: reads the object's groups up to the next group 0; 0 or -1.
+    virtual int ReadDxf(CDxfStream& stream);
+    // Slots 3 to 5: the entries of a dictionary.
+    virtual CDwgHandle GetEntryHandle(int index) const;
+    virtual std::string GetEntryName(int index) const;
+    virtual int GetEntryCount() const;
+    // Slot 6: writes one complete object record; 0, or -1 when writing failed.
+    virtual int WriteDwg(CDwgBitWriter& writer);
+    // Slot 7: the owner, for classes that keep it in a member of their own.
+    virtual CDwgHandle GetOwnerHandle() const;
+    // Slot 8: the cached owner; else the paper- or model-space block record by entity mode;
+    // else the block record whose child list holds this object.
+    virtual CDwgObject* FindOwner();
+    // Slot 9: the reference this object keeps to that handle, or null.
+    virtual const CDwgHandle* FindChild(const CDwgHandle& handle) const;
+    // Slot 10: writes the object's groups, beginning with its group 0; 0 or -1.
+    virtual int WriteDxf(CDxfStream& stream);
+    // Slot 11: decodes the object record; 0 or -1.
+    virtual int ReadDwg(CDwgBitReader& reader);
+
+    // Record questions. They are no part of the protocol above: the database asks them to
+    // answer its look-ups without knowing the classes of the kinds named, which override them.
+    // Symbol-table records and multiline styles: the entry name.
+    virtual std::string GetRecordName() const;
+    // Block records: the name exactly as it stood in a DXF file.
+    virtual std::string GetDxfRecordName() const;
+    // Control objects: the entry handles in table order. Block records: their handle list
+    // (the BLOCK entity first, the ENDBLK last).
+    virtual const CDwgHandleList* GetHandleList() const;
+    // The block control: the *Model_Space or *Paper_Space block-record handle.
+    virtual CDwgHandle GetSpaceBlockHandle(bool paperSpace) const;
+    // Layer records: the handle of the layer's linetype.
+    virtual CDwgHandle GetRecordLinetypeHandle() const;
+    // Linetype records: the drawing line type 0 to 7, and the pattern length times LTSCALE.
+    virtual int GetLineTypeCode() const;
+    virtual double GetScaledPatternLength() const;
+
+    CDwgDatabase* GetDatabase() const { return m_database; }
+
+    // Takes an entity into the child list, in entity-chain order as far as the previous-entity
+    // references allow. An object never becomes its own child.
+    void AddChildEntity(CDwgObject* entity);
+    bool ContainsChild(const CDwgHandle& handle) const;
+    const std::list<CDwgObject*>& GetChildren() const { return m_children; }
+    // The object whose child list holds this one; set only by AddChildEntity.
+    CDwgObject* GetOwnerCache() const { return m_ownerCache; }
+
+    // Non-entity objects owned by this one. An object never owns itself.
+    void AddOwnedObject(CDwgObject* object);
+    const std::vector<CDwgObject*>& GetOwnedObjects() const { return m_ownedObjects; }
+    // Deletes the owned objects and everything they own, deepest first, and empties the list.
+    // An object reached twice is deleted once. A cycle of ownership (outside data can make one)
+    // returns -1 and deletes nothing; otherwise 0.
+    int DeleteOwnedObjects();
+
+    // The records of a symbol-table control object.
+    void AddTableRecord(CDwgObject* record);
+    const std::vector<CDwgObject*>& GetTableRecords() const { return m_tableRecords; }
+
+    // References made absolute against the own handle.
+    CDwgHandle ResolveOwnerHandle() const;
+    CDwgHandle ResolvePrevEntityHandle() const;
+    CDwgHandle ResolveNextEntityHandle() const;
+    CDwgHandle ResolveXDictionaryHandle() const;
+
+    // Drawing-side questions of the conversion.
+    // The drawing layer 0 to 127: the position of the layer among the layer table's entries;
+    // 0 for a layer not found or at position 128 and beyond.
+    int GetLayerIndex() const;
+    // The object through which ByBlock properties are inherited: the BLOCK entity of the block
+    // that holds this entity (directly or through an INSERT), or null.
+    CDwgObject* FindReferencingInsert();
+    // The pen for the entity's colour, a ByBlock colour taken from the referencing object.
+    int GetPenNumber();
+    int GetPenNumberForColour(int colour);
+    // The drawing line type 0 to 7 and the scaled pattern length of the entity's linetype.
+    int GetLineStyle();
+    double GetLinePatternLength();
+
+    // The common object record. Each class's constructor sets typeNumber and classObjectFlag.
+    int32_t writtenMark = 0;
+    int16_t typeNumber = 0;
+    int32_t bitSize = 0;
+    int32_t recordSize = 0;
+    CDwgHandle ownHandle;
+    int16_t eedSize = 0;
+    int16_t hasPreview = 0;
+    std::vector<uint8_t> preview;
+    int16_t entityMode = EntityModeOwnerGiven;
+    int32_t reactorCount = 0;
+    int16_t isByLayerLt = 1;
+    int16_t noLinks = 1;
+    int16_t colour = 256;
+    double linetypeScale = 1.0;
+    int16_t linetypeFlags = 0;
+    int16_t plotStyleFlags = 0;
+    int16_t invisibility = 0;
+    int16_t lineweight = 28;
+    int16_t classObjectFlag = 0;
+    CDwgHandle ownerRef{HandleCodeHardOwner};
+    CDwgHandleList reactors;
+    CDwgHandle xdictionaryRef{HandleCodeHardOwner};
+    CDwgHandle layerRef{HandleCodeHardPointer};
+    CDwgHandle linetypeRef{HandleCodeHardPointer};
+    CDwgHandle prevEntityRef{HandleCodeSoftPointer};
+    CDwgHandle nextEntityRef{HandleCodeSoftPointer};
+    CDwgHandle plotStyleRef{HandleCodeHardPointer};
+    int32_t fileOffset = 0;
+    DwgBitWriterPosition sizeSlot2000;
+    DwgBitWriterPosition sizeSlotR13;
+
+private:
+    friend class CDwgDatabase;
+
+    // Takes the objects out of this one's lists (the database letting them go).
+    void Unlink(const std::unordered_set<const CDwgObject*>& objects);
+    const CDwgObject* FindLinetypeRecord(bool own) const;
+
+    CDwgDatabase* m_database = nullptr;
+    bool m_inHandleIndex = false;
+    std::list<CDwgObject*> m_children;
+    // Where AddChildEntity inserted last; m_children.end() when none.
+    std::list<CDwgObject*>::iterator m_childCursor = m_children.end();
+    std::vector<CDwgObject*> m_ownedObjects;
+    std::vector<CDwgObject*> m_tableRecords;
+    CDwgObject* m_ownerCache = nullptr;
+};
+
+} // namespace dwg
