@@ -1,0 +1,156 @@
+#include "platform/raster_device.h"
+
+#include "tests/platform/raster_art.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace platform;
+using test_support::RasterArt;
+
+namespace {
+
+constexpr Color Red = Rgb(255, 0, 0);
+constexpr Color Blue = Rgb(0, 0, 255);
+const std::map<Color, char> Legend = {
+    {White, '.'},           {Black, '#'}, {Red, 'r'}, {Blue, 'b'}, {Rgb(0, 255, 255), 'c'},
+    {Rgb(255, 255, 0), 'y'}};
+
+Pen ThinPen(Color color) {
+    return {PenStyle::Solid, 1, color};
+}
+
+TEST(RasterDevice, ThinLinesLeaveOutTheirEndPixel) {
+    RasterDevice device(6, 3);
+    device.SelectPen(ThinPen(Black));
+    device.MoveTo(0, 1);
+    device.LineTo(5, 1);
+    device.LineTo(5, 1); // zero length: nothing
+    EXPECT_EQ(RasterArt(device, Legend), "......\n"
+                                         "#####.\n"
+                                         "......\n");
+    EXPECT_EQ(device.CurrentPosition(), (DevicePoint{5, 1}));
+}
+
+TEST(RasterDevice, ExclusiveOrPolylinePaintsJointsOnceAndTwiceRestoresTheImage) {
+    RasterDevice device(6, 5);
+    device.SetPixel(3, 3, Red);
+    const std::vector<uint32_t> before(device.Pixels().begin(), device.Pixels().end());
+    device.SetRop2(RopXorPen);
+    device.SelectPen(ThinPen(Rgb(255, 255, 0)));
+    const DevicePoint points[] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
+    device.Polyline(points);
+    // White XOR yellow is blue; the red pixel inside the square is left alone.
+    EXPECT_EQ(RasterArt(device, Legend), "bbbbb.\n"
+                                         "b...b.\n"
+                                         "b...b.\n"
+                                         "b..rb.\n"
+                                         "bbbbb.\n");
+    device.Polyline(points);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), device.Pixels().begin()));
+}
+
+TEST(RasterDevice, TwoPointPolylineOnePixelApartPaintsOnePixel) {
+    RasterDevice device(3, 1);
+    device.SelectPen(ThinPen(Black));
+    const DevicePoint points[] = {{1, 0}, {2, 0}};
+    device.Polyline(points);
+    EXPECT_EQ(RasterArt(device, Legend), ".#.\n");
+}
+
+TEST(RasterDevice, MaskNotPenNotMaskPenAndMergePenCombineWithTheSurface) {
+    struct Case {
+        int rop;
+        Color expected;
+    };
+    // Pen red over a cyan surface.
+    const Case cases[] = {
+        {RopMaskNotPen, Rgb(0, 255, 255)},   // ~red & cyan
+        {RopNotMaskPen, Rgb(255, 255, 255)}, // ~(red & cyan)
+        {RopMergePen, Rgb(255, 255, 255)},   // red | cyan
+        {RopMaskPen, Rgb(0, 0, 0)},          // red & cyan
+        {RopXorPen, Rgb(255, 255, 255)},     {RopNot, Rgb(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        RasterDevice device(2, 1, Rgb(0, 255, 255));
+        device.SelectPen(ThinPen(Red));
+        device.SetRop2(c.rop);
+        device.MoveTo(0, 0);
+        device.LineTo(1, 0);
+        EXPECT_EQ(device.Pixel(0, 0), c.expected) << "rop " << c.rop;
+        EXPECT_EQ(device.Pixel(1, 0), Rgb(0, 255, 255));
+    }
+}
+
+TEST(RasterDevice, SetPixelIgnoresTheRasterOperation) {
+    RasterDevice device(1, 1);
+    device.SetRop2(RopXorPen);
+    device.SetPixel(0, 0, Red);
+    device.SetPixel(0, 0, Red);
+    EXPECT_EQ(device.Pixel(0, 0), Red);
+}
+
+TEST(RasterDevice, NothingIsPaintedOutsideTheClipRegion) {
+    RasterDevice device(6, 4);
+    device.ExcludeClipRect({0, 0, 2, 4});
+    device.ExcludeClipRect({0, 3, 6, 4});
+    device.SelectPen(ThinPen(Black));
+    device.SelectBrush({BrushStyle::Solid, Red});
+    const DevicePoint points[] = {{0, 0}, {6, 0}, {6, 4}, {0, 4}};
+    device.Polygon(points);
+    device.SetPixel(0, 1, Black);
+    EXPECT_EQ(RasterArt(device, Legend), "..####\n"
+                                         "..rrrr\n"
+                                         "..rrrr\n"
+                                         "......\n");
+    EXPECT_FALSE(device.RectVisible({0, 0, 2, 2}));
+    EXPECT_TRUE(device.RectVisible({1, 0, 3, 1}));
+    device.ResetClip();
+    device.SetPixel(0, 1, Black);
+    EXPECT_EQ(device.Pixel(0, 1), Black);
+}
+
+TEST(RasterDevice, RectangleOutlinesWithThePenAndFillsInside) {
+    RasterDevice device(6, 5);
+    device.SelectPen(ThinPen(Black));
+    device.SelectBrush({BrushStyle::Solid, Red});
+    device.Rectangle({0, 0, 5, 4});
+    EXPECT_EQ(RasterArt(device, Legend), "#####.\n"
+                                         "#rrr#.\n"
+                                         "#rrr#.\n"
+                                         "#####.\n"
+                                         "......\n");
+}
+
+TEST(RasterDevice, WidePensPaintABandOfTheirWidthOnce) {
+    RasterDevice device(8, 7);
+    device.SetRop2(RopXorPen);
+    device.SelectPen({PenStyle::Solid, 3, Rgb(255, 255, 0)});
+    const DevicePoint points[] = {{1, 3}, {4, 3}, {4, 3}, {6, 3}};
+    device.Polyline(points);
+    EXPECT_EQ(RasterArt(device, Legend), "........\n"
+                                         "........\n"
+                                         "bbbbbbbb\n"
+                                         "bbbbbbbb\n"
+                                         "bbbbbbbb\n"
+                                         "........\n"
+                                         "........\n");
+}
+
+TEST(RasterDevice, FarAwayLinesAreClippedWithoutWalkingThem) {
+    RasterDevice device(4, 4);
+    device.SelectPen(ThinPen(Black));
+    device.MoveTo(-100000000, 1);
+    device.LineTo(100000000, 1);
+    EXPECT_EQ(RasterArt(device, Legend), "....\n"
+                                         "####\n"
+                                         "....\n"
+                                         "....\n");
+    device.MoveTo(0, 0);
+    device.LineTo(1 << 30, 0); // beyond any screen: not drawn
+    EXPECT_EQ(device.Pixel(0, 0), White);
+}
+
+} // namespace
