@@ -12,18 +12,13 @@ constexpr double ChordTolerance = 0.04;
 constexpr double DegreesPerRadian = 57.29577951308232;
 constexpr double SmallestRadius = 5.0;
 constexpr double SmallestStep = 0.02;
-constexpr size_t Growth = 1000;
+// Room for the points of a typical arc; beyond it the arrays grow geometrically, so that many
+// arcs in one run do not copy the whole output again every thousand points.
+constexpr size_t InitialRoom = 1000;
 constexpr int16_t EllipticArcKind = 1;
 // A sweep that is a whole number of steps up to rounding gets no extra point just short of
 // its end.
 constexpr double WholeStepSlack = 1e-9;
-
-void Append(std::vector<double>& values, double value) {
-    if (values.size() == values.capacity()) {
-        values.reserve(values.capacity() + Growth);
-    }
-    values.push_back(value);
-}
 
 } // namespace
 
@@ -34,18 +29,15 @@ bool CArcSegmenter::IsFiniteArc(const StoredArc& arc) {
 }
 
 CArcSegmenter::CArcSegmenter() : m_chordTolerance(ChordTolerance) {
-    m_outX.reserve(Growth);
-    m_outY.reserve(Growth);
-    m_arcs.reserve(Growth);
+    m_outX.reserve(InitialRoom);
+    m_outY.reserve(InitialRoom);
+    m_arcs.reserve(InitialRoom);
 }
 
 CArcSegmenter::~CArcSegmenter() = default;
 
 void CArcSegmenter::AddArc(double cx, double cy, double ra, double rb, double start, double sweep,
                            double rotation) {
-    if (m_arcs.size() == m_arcs.capacity()) {
-        m_arcs.reserve(m_arcs.capacity() + Growth);
-    }
     m_arcs.push_back({cx, cy, ra, rb, start, sweep, rotation, EllipticArcKind});
 }
 
@@ -116,8 +108,8 @@ void CArcSegmenter::SegmentArc(const StoredArc& arc, int count) {
 }
 
 void CArcSegmenter::AppendPoint(double x, double y) {
-    Append(m_outX, x);
-    Append(m_outY, y);
+    m_outX.push_back(x);
+    m_outY.push_back(y);
 }
 
 } // namespace model

@@ -12,17 +12,8 @@ namespace {
 
 constexpr double SamePointTolerance = 1e-7;
 constexpr int MaxNurbsOrder = 5;
-constexpr size_t InputGrowth = 100;
-constexpr size_t OutputGrowth = 500;
-
-// Appends with the growth steps of the evaluator's arrays, so that long curves do not
-// reallocate on every point.
-void Append(std::vector<double>& values, double value, size_t growth) {
-    if (values.size() == values.capacity()) {
-        values.reserve(values.capacity() + growth);
-    }
-    values.push_back(value);
-}
+// Room for the points of a typical curve; beyond it the arrays grow geometrically.
+constexpr size_t InitialOutputRoom = 500;
 
 // Cox-de Boor recursion on the 2k knots u of one span's window. The first-order function of
 // the span's own interval (u[k-1], u[k]) is 1, so the result is that span's polynomial piece,
@@ -47,28 +38,28 @@ void SpanBasis(const double* u, int k, double t, double* basis) {
 } // namespace
 
 CCurveEvaluator::CCurveEvaluator() {
-    m_outX.reserve(OutputGrowth);
-    m_outY.reserve(OutputGrowth);
+    m_outX.reserve(InitialOutputRoom);
+    m_outY.reserve(InitialOutputRoom);
 }
 
 CCurveEvaluator::~CCurveEvaluator() = default;
 
 void CCurveEvaluator::AddControlPoint(double x, double y) {
-    Append(m_controlX, x, InputGrowth);
-    Append(m_controlY, y, InputGrowth);
+    m_controlX.push_back(x);
+    m_controlY.push_back(y);
 }
 
 void CCurveEvaluator::AddFitPoint(double x, double y) {
-    Append(m_fitX, x, InputGrowth);
-    Append(m_fitY, y, InputGrowth);
+    m_fitX.push_back(x);
+    m_fitY.push_back(y);
 }
 
 void CCurveEvaluator::AddKnot(double value) {
-    Append(m_knots, value, InputGrowth);
+    m_knots.push_back(value);
 }
 
 void CCurveEvaluator::AddWeight(double value) {
-    Append(m_weights, value, InputGrowth);
+    m_weights.push_back(value);
 }
 
 void CCurveEvaluator::SetStartTangent(double x, double y) {
@@ -127,8 +118,8 @@ double CCurveEvaluator::GetY(int i) const {
 }
 
 void CCurveEvaluator::StorePoint(double x, double y) {
-    Append(m_outX, x, OutputGrowth);
-    Append(m_outY, y, OutputGrowth);
+    m_outX.push_back(x);
+    m_outY.push_back(y);
 }
 
 void CCurveEvaluator::StoreFinitePoint(double x, double y) {
