@@ -286,20 +286,20 @@ void RasterDevice::FillPolygon(std::span<const DevicePoint> points, uint32_t col
     const DeviceRect box = IntersectRects(PointBox(points, 0), m_clipBounds);
     std::vector<double> crossings;
     for (int y = box.top; y < box.bottom; ++y) {
-        // A pixel is inside when its centre is, by the even-odd rule.
-        const double centreY = y + 0.5;
+        // Integer coordinates are pixel centres, as for lines: a pixel is inside when its
+        // centre is, by the even-odd rule, left edges included and right edges left out.
         crossings.clear();
         for (size_t i = 0; i < points.size(); ++i) {
             const DevicePoint& a = points[i];
             const DevicePoint& b = points[(i + 1) % points.size()];
-            if ((a.y <= centreY) != (b.y <= centreY)) {
-                crossings.push_back(a.x + (centreY - a.y) * (b.x - a.x) / (b.y - a.y));
+            if ((a.y <= y) != (b.y <= y)) {
+                crossings.push_back(a.x + static_cast<double>(y - a.y) * (b.x - a.x) / (b.y - a.y));
             }
         }
         std::sort(crossings.begin(), crossings.end());
         for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-            const int from = std::max(box.left, static_cast<int>(std::ceil(crossings[i] - 0.5)));
-            const int to = std::min(box.right, static_cast<int>(std::ceil(crossings[i + 1] - 0.5)));
+            const int from = std::max(box.left, static_cast<int>(std::ceil(crossings[i])));
+            const int to = std::min(box.right, static_cast<int>(std::ceil(crossings[i + 1])));
             for (int x = from; x < to; ++x) {
                 Combine(x, y, color);
             }
