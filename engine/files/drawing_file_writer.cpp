@@ -1,0 +1,295 @@
+// Writing a drawing file from the global drawing state.
+
+#include <array>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/files/byte_stream.h"
+#include "engine/files/drawing_file.h"
+#include "engine/files/element_file_record.h"
+#include "engine/model/drawing_host.h"
+#include "engine/model/drawing_state.h"
+#include "engine/model/element_side_tables.h"
+#include "engine/model/font_slots.h"
+#include "platform/byte_order.h"
+#include "platform/ini_file.h"
+
+namespace files {
+namespace {
+
+using model::ElementType;
+using DateField = model::FixedText<DateFieldBytes>;
+
+// A layer flag every layer carries, so that a save of all data passes every layer.
+constexpr uint8_t AllLayersMask = model::LayerThirdFlag;
+// Auxiliary elements with this line-type byte are construction marks that are never saved.
+constexpr uint8_t UnsavedAuxiliaryMark = 1;
+// Boundaries of the editing log; higher kinds reference deleted elements.
+constexpr uint16_t MaxBoundaryKind = 10;
+
+DateField CurrentDate() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::array<char, DateFieldBytes> text{};
+    std::strftime(text.data(), text.size(), "%m/%d/%Y %H:%M:%S", &local);
+    DateField field;
+    field.Set(text.data());
+    return field;
+}
+
+// The creation date of the file at path, when it can be read.
+bool ReadCreationDate(const std::filesystem::path& path, DateField& date) {
+    FileSource source;
+    std::array<uint8_t, DateFieldBytes> bytes{};
+    if (path.empty() || !source.Open(path) || !source.Seek(CreationDateOffset) ||
+        source.Read(bytes) != bytes.size()) {
+        return false;
+    }
+    std::copy(bytes.begin(), bytes.end(), date.bytes.begin());
+    return true;
+}
+
+// The faces of the current text fonts, kept across the purge of unused face slots.
+using RememberedFaces = std::array<std::string, model::DefaultFontKindCount>;
+
+RememberedFaces RememberCurrentFaces(const model::DrawingState& s) {
+    RememberedFaces faces;
+    for (int kind = 0; kind < model::DefaultFontKindCount; ++kind) {
+        uint16_t word = s.document.defaultFonts.words[kind];
+        faces[kind] = s.document.header.fontSlots.Face(word & model::FontSlotBits);
+    }
+    return faces;
+}
+
+// A font word whose face the purge removed gets its face back, in whichever slot is free; it
+// becomes the stroke font when no slot is left.
+void ReenterCurrentFaces(model::DrawingState& s, const RememberedFaces& faces) {
+    for (int kind = 0; kind < model::DefaultFontKindCount; ++kind) {
+        uint16_t& word = s.document.defaultFonts.words[kind];
+        if ((word & model::FontSlotBits) == 0) {
+            continue;
+        }
+        int slot = model::FindOrAddFontName(faces[kind], nullptr);
+        word = slot == 0 ? 0 : static_cast<uint16_t>((word & ~model::FontSlotBits) | slot);
+    }
+}
+
+void SetBit(std::array<uint8_t, 16>& bits, int index) {
+    bits[index / 8] |= static_cast<uint8_t>(1u << (index % 8));
+}
+
+// Copies the layer flags and the hidden pens into the header, where the file keeps them.
+void RefreshHeaderDisplayBits(model::DrawingState& s) {
+    model::DrawingHeader& h = s.document.header;
+    const model::LayerDisplayTable& display = s.document.layerDisplay;
+    h.layerEditableBits.fill(0);
+    h.layerShownBits.fill(0);
+    for (int layer = 0; layer < model::LayerCount; ++layer) {
+        if (display.layerFlags[layer] & model::LayerEditable) {
+            SetBit(h.layerEditableBits, layer);
+        }
+        if (display.layerFlags[layer] & model::LayerShown) {
+            SetBit(h.layerShownBits, layer);
+        }
+    }
+    h.hiddenPenMask = 0;
+    for (int pen = 0; pen < model::PenCount; ++pen) {
+        if (s.hiddenPens[pen] != 0) {
+            h.hiddenPenMask |= static_cast<uint16_t>(1u << pen);
+        }
+    }
+}
+
+void Append(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+template <size_t N> void AppendText(std::vector<uint8_t>& out, const model::FixedText<N>& text) {
+    Append(out, {reinterpret_cast<const uint8_t*>(text.bytes.data()), N});
+}
+
+void AppendFixedPart(std::vector<uint8_t>& out, std::span<const uint8_t> previewBlock,
+                     model::DrawingState& s, const CamParameterTables& cam) {
+    model::DocumentState& d = s.document;
+    Append(out, previewBlock);
+    AppendText(out, d.titles[0]);
+    AppendText(out, d.titles[1]);
+    d.header.formatTag.Set(model::DrawingFormatTag);
+    std::array<uint8_t, model::DrawingHeaderBytes> header{};
+    model::EncodeDrawingHeader(d.header, header);
+    Append(out, header);
+
+    std::array<uint8_t, model::DrawRequestBytes> request{};
+    model::EncodeDrawRequest(s.pickDrawRequest, request);
+    Append(out, request);
+    model::CurrentAttributes attributes = s.currentAttributes;
+    if (attributes.layer < model::LayerCount) {
+        attributes.layer = d.layerDisplay.order[attributes.layer];
+    }
+    std::array<uint8_t, model::CurrentAttributesBytes> head{};
+    model::EncodeCurrentAttributes(attributes, head);
+    Append(out, head);
+    for (const auto& name : d.layerNames) {
+        AppendText(out, name);
+    }
+
+    std::vector<uint8_t> tables;
+    platform::ByteWriter w(tables);
+    for (int32_t value : cam.integers) {
+        w.I32(value);
+    }
+    for (double value : cam.reals) {
+        w.Double(value);
+    }
+    Append(out, tables);
+}
+
+// Writes the live element records; step boundaries are written once between groups.
+class RecordWriter {
+public:
+    RecordWriter(std::vector<uint8_t>& out, const model::DrawingState& s, DrawingSaveFilter filter)
+        : m_out(out), m_sink(out), m_display(s.document.layerDisplay), m_filter(filter),
+          m_unitValue(s.document.unitValue) {}
+
+    void WriteList(const model::ElementList& list) {
+        model::CElementIterator it(list);
+        for (int32_t n = 0; n < list.recordCount; ++n) {
+            model::StoredElementRecord stored = it.GetRecord(n);
+            if (IsWritten(stored)) {
+                stored.ReadRecord(m_record);
+                Write(m_record);
+            }
+        }
+    }
+
+private:
+    bool IsWritten(const model::StoredElementRecord& stored) const {
+        if (stored.State() & model::StateDeletedBit) {
+            return false;
+        }
+        uint8_t pen = stored.Pen();
+        if (pen == 0) {
+            return true;
+        }
+        if (m_filter.penFilter && !m_display.IsPenShown(pen)) {
+            return false;
+        }
+        uint16_t layer = stored.Layer();
+        uint8_t flags = layer < model::LayerCount ? m_display.layerFlags[layer] : 0;
+        if ((flags & m_filter.layerMask) == 0) {
+            return false;
+        }
+        return !(stored.Type() == ElementType::Auxiliary &&
+                 stored.LineType() == UnsavedAuxiliaryMark);
+    }
+
+    void Write(model::ElementRecord& r) {
+        if (r.type == ElementType::Auxiliary && r.pen == 0) {
+            WriteStepMarker(r);
+            return;
+        }
+        switch (r.type) {
+        case ElementType::Auxiliary:
+        case ElementType::Line:
+        case ElementType::Arc:
+            ScaleRecordLengths(r, m_unitValue, m_unitValue);
+            ApplyMainLayerRule(r);
+            WriteFixed(r, 0);
+            break;
+        case ElementType::Text:
+            ScaleRecordLengths(r, m_unitValue, m_unitValue);
+            WriteFixed(r, static_cast<uint32_t>(r.text.string.size() + 1));
+            Append(m_out, {reinterpret_cast<const uint8_t*>(r.text.string.c_str()),
+                           r.text.string.size() + 1});
+            break;
+        case ElementType::Bitmap: {
+            ScaleRecordLengths(r, m_unitValue, m_unitValue);
+            std::span<const uint8_t> blob = model::GlobalBitmapBlocks().Find(r.bitmap.blockId);
+            WriteFixed(r, static_cast<uint32_t>(blob.size()));
+            WriteLargeBlock(blob, m_sink);
+            break;
+        }
+        default:
+            return;
+        }
+        m_boundaryWritten = false;
+    }
+
+    void WriteFixed(const model::ElementRecord& r, uint32_t trailerLength) {
+        std::array<uint8_t, FileRecordMaxBytes> image;
+        EncodeFileRecord(r, trailerLength, image);
+        Append(m_out, std::span(image).first(FileRecordLength(r.type)));
+    }
+
+    // References to deleted elements are never written, and a run of boundaries is written as
+    // one. The file starts as if a boundary had just been written, so none opens the records.
+    void WriteStepMarker(const model::ElementRecord& marker) {
+        if (m_boundaryWritten || marker.layer > MaxBoundaryKind) {
+            return;
+        }
+        std::array<uint8_t, FileLineRecordBytes> image;
+        EncodeFileStepMarker(marker, image);
+        Append(m_out, image);
+        m_boundaryWritten = true;
+    }
+
+    std::vector<uint8_t>& m_out;
+    MemorySink m_sink;
+    const model::LayerDisplayTable& m_display;
+    DrawingSaveFilter m_filter;
+    double m_unitValue;
+    bool m_boundaryWritten = true;
+    model::ElementRecord m_record;
+};
+
+// Room for the whole file, so that the records append without moving the buffer.
+size_t ExpectedFileBytes(const model::ElementList& list) {
+    return ElementRecordsOffset + static_cast<size_t>(list.recordCount) * FileArcRecordBytes;
+}
+
+} // namespace
+
+DrawingSaveFilter SaveFilterFor(bool displayedDataOnly) {
+    return displayedDataOnly ? DrawingSaveFilter{model::LayerShown, true}
+                             : DrawingSaveFilter{AllLayersMask, false};
+}
+
+int16_t WriteDrawingFile(const std::filesystem::path& path,
+                         const std::filesystem::path& previousPath,
+                         std::span<const uint8_t, PreviewBlockBytes> previewBlock,
+                         DrawingSaveFilter filter, bool freshCreationDate,
+                         const CamParameterTables& cam) {
+    model::DrawingState& s = model::GlobalDrawingState();
+    RememberedFaces faces = RememberCurrentFaces(s);
+    DateField now = CurrentDate();
+    DateField created = now;
+    if (!freshCreationDate) {
+        ReadCreationDate(previousPath, created);
+    }
+    s.document.titles = {created, now};
+    RefreshHeaderDisplayBits(s);
+    const model::ElementList& list = *s.currentElementList;
+    model::PurgeUnusedFontNames(list, nullptr);
+
+    std::vector<uint8_t> out;
+    out.reserve(ExpectedFileBytes(list));
+    AppendFixedPart(out, previewBlock, s, cam);
+    RecordWriter(out, s, filter).WriteList(list);
+    bool written = platform::ReplaceFileContents(
+        path, {reinterpret_cast<const char*>(out.data()), out.size()});
+
+    ReenterCurrentFaces(s, faces);
+    if (!written) {
+        model::ActiveDrawingHost().ShowErrorCode(WriteFailedError);
+        return DrawingWriteFailed;
+    }
+    return DrawingWritten;
+}
+
+bool PathHasWildcard(std::string_view path) {
+    return path.find('*') != std::string_view::npos;
+}
+
+} // namespace files
