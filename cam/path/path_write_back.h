@@ -1,0 +1,27 @@
+#pragma once
+// Hands the machining path to a tool path chain and writes the reworked chain back into the
+// element list as part of the current editing step. The state word of each copy in the chain
+// says what to do: 0 nothing, 3 delete the source element, anything else write the copy back
+// (replacing its source, or as a new element when its tag is negative).
+
+#include <cstdint>
+
+#include "engine/model/element_list.h"
+
+namespace cam {
+
+class CToolPath;
+
+// Adds every live layer-0 line and arc in element-number order as a raw copy tagged with its
+// element number, then sorts the chain by cut order. The chain's element count.
+int GatherPathElements(const model::ElementList& list, CToolPath& path);
+
+// Writes the chain back as a direct step: sources are deleted (state 2, with a reference marker)
+// and replacements added and drawn in all views. With keep 0 inserted elements also get the
+// default depth, speeds 0 and connecting lines pen 7.
+void ResetPathParameters(model::ElementList& list, CToolPath& path, int16_t keep);
+// Writes the chain back inverted, for the caller's RevertCurrentStep: sources get state 1 with a
+// reference marker, replacements are appended hidden (state 3) and not drawn.
+void ApplyPathDefaults(model::ElementList& list, CToolPath& path);
+
+} // namespace cam
