@@ -15,7 +15,7 @@ public:
     virtual void CommitStep() = 0;
 };
 
-// The current element list of the drawing.
+// The current element list of the drawing state, through its AddElement and CommitStep.
 class CurrentListPathSink : public PathElementSink {
 public:
     bool AddElement(model::ElementRecord& record) override;
