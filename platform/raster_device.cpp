@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 namespace platform {
@@ -82,6 +83,35 @@ void MarkCapsule(DevicePoint a, DevicePoint b, int width, const DeviceRect& box,
                 marks[static_cast<size_t>(y - box.top) * boxWidth + (x - box.left)] = 1;
             }
         }
+    }
+}
+
+// Steps a line whose pixels all lie in the buffer, with the same steps as LineDda, combining
+// each pixel through combine(pixel).
+template <class Combine>
+void WalkInside(uint32_t* pixels, int rowLength, int x0, int y0, int x1, int y1,
+                Combine&& combine) {
+    int dx = x1 - x0;
+    int dy = y1 - y0;
+    const std::ptrdiff_t stepX = dx < 0 ? -1 : 1;
+    const std::ptrdiff_t stepY = dy < 0 ? -rowLength : rowLength;
+    dx = dx < 0 ? -dx : dx;
+    dy = dy < 0 ? -dy : dy;
+    const bool xMajor = dx >= dy;
+    const int major = xMajor ? dx : dy;
+    const int minor = xMajor ? dy : dx;
+    const std::ptrdiff_t alongMajor = xMajor ? stepX : stepY;
+    const std::ptrdiff_t alongMinor = xMajor ? stepY : stepX;
+    uint32_t* pixel = pixels + static_cast<std::ptrdiff_t>(y0) * rowLength + x0;
+    int error = 2 * minor - major;
+    for (int i = 0; i < major; ++i) {
+        combine(*pixel);
+        if (error > 0) {
+            pixel += alongMinor;
+            error -= 2 * major;
+        }
+        error += 2 * minor;
+        pixel += alongMajor;
     }
 }
 
@@ -210,11 +240,35 @@ void RasterDevice::Combine(int x, int y, uint32_t color) {
         return;
     }
     uint32_t& pixel = m_pixels[static_cast<size_t>(y) * m_width + x];
-    pixel = OpaqueBits | (ApplyRop(m_rop, color, pixel) & ColorBits);
+    // The two operations of nearly every line are spelt out; the rest go through the table.
+    if (m_rop == RopCopyPen) {
+        pixel = color;
+    } else if (m_rop == RopXorPen) {
+        pixel ^= color & ColorBits;
+    } else {
+        pixel = OpaqueBits | (ApplyRop(m_rop, color, pixel) & ColorBits);
+    }
 }
 
 void RasterDevice::ThinLine(int x0, int y0, int x1, int y1, uint32_t color) {
     if (!WithinLimit(x0, y0) || !WithinLimit(x1, y1) || m_clipBounds.IsEmpty()) {
+        return;
+    }
+    if (m_clip.Rects().size() == 1 && m_clipBounds.Contains(x0, y0) &&
+        m_clipBounds.Contains(x1, y1)) {
+        // Wholly inside one clip rectangle: no pixel needs testing.
+        uint32_t* pixels = m_pixels.data();
+        if (m_rop == RopCopyPen) {
+            WalkInside(pixels, m_width, x0, y0, x1, y1, [color](uint32_t& p) { p = color; });
+        } else if (m_rop == RopXorPen) {
+            const uint32_t bits = color & ColorBits;
+            WalkInside(pixels, m_width, x0, y0, x1, y1, [bits](uint32_t& p) { p ^= bits; });
+        } else {
+            const int rop = m_rop;
+            WalkInside(pixels, m_width, x0, y0, x1, y1, [rop, color](uint32_t& p) {
+                p = OpaqueBits | (ApplyRop(rop, color, p) & ColorBits);
+            });
+        }
         return;
     }
     const LineSteps line(x0, y0, x1, y1);

@@ -44,19 +44,27 @@ std::string HexColor(Color color) {
 }
 
 std::string DescribeBrush(const Brush& brush) {
-    return brush.style == BrushStyle::Null ? "null" : "solid/" + HexColor(brush.color);
+    if (brush.style == BrushStyle::Null) {
+        return "null";
+    }
+    std::string text = "solid/";
+    text.append(HexColor(brush.color));
+    return text;
 }
 
 std::string DescribeRect(const DeviceRect& rect) {
-    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
-           std::to_string(rect.right) + "," + std::to_string(rect.bottom);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d", rect.left, rect.top, rect.right, rect.bottom);
+    return text;
 }
 
 } // namespace
 
 std::string DescribePen(const Pen& pen) {
-    return std::string(pen.style == PenStyle::Null ? "null" : "solid") + "/" +
-           std::to_string(pen.width) + "/" + HexColor(pen.color);
+    char text[48];
+    std::snprintf(text, sizeof text, "%s/%d/%s", pen.style == PenStyle::Null ? "null" : "solid",
+                  pen.width, HexColor(pen.color).c_str());
+    return text;
 }
 
 RecordingDevice::RecordingDevice(const DeviceRect& bounds) : m_bounds(bounds), m_clip(bounds) {}
@@ -77,34 +85,37 @@ std::string RecordingDevice::Describe() const {
         text += KindName(call.kind);
         switch (call.kind) {
         case DrawCallKind::SelectPen:
-            text += " " + DescribePen(call.pen);
+            text.append(" ").append(DescribePen(call.pen));
             break;
         case DrawCallKind::SelectBrush:
-            text += " " + DescribeBrush(call.brush);
+            text.append(" ").append(DescribeBrush(call.brush));
             break;
         case DrawCallKind::SetRop2:
-            text += " " + std::to_string(call.rop);
+            text.append(" ").append(std::to_string(call.rop));
             break;
         case DrawCallKind::Rectangle:
         case DrawCallKind::IntersectClipRect:
         case DrawCallKind::ExcludeClipRect:
-            text += " " + DescribeRect(call.rect);
+            text.append(" ").append(DescribeRect(call.rect));
             break;
         default:
             for (const DevicePoint& point : call.points) {
-                text += " " + std::to_string(point.x) + "," + std::to_string(point.y);
+                char coordinates[32];
+                std::snprintf(coordinates, sizeof coordinates, " %d,%d", point.x, point.y);
+                text += coordinates;
             }
             break;
         }
         if (call.kind == DrawCallKind::SetPixel) {
-            text += " color=" + HexColor(call.color);
+            text.append(" color=").append(HexColor(call.color));
         }
         if (call.kind == DrawCallKind::LineTo || call.kind == DrawCallKind::Polyline ||
             call.kind == DrawCallKind::Polygon || call.kind == DrawCallKind::Rectangle) {
-            text += " pen=" + DescribePen(call.pen) + " rop=" + std::to_string(call.rop);
+            text.append(" pen=").append(DescribePen(call.pen));
+            text.append(" rop=").append(std::to_string(call.rop));
         }
         if (call.kind == DrawCallKind::Polygon || call.kind == DrawCallKind::Rectangle) {
-            text += " brush=" + DescribeBrush(call.brush);
+            text.append(" brush=").append(DescribeBrush(call.brush));
         }
         text += "\n";
     }

@@ -40,8 +40,7 @@ int TickPixel(const Axis& axis, double t) {
 std::string PaddedNumber(double value, bool leftAligned) {
     std::string number = platform::FormatRealFixed(value, 0);
     if (number.size() < 4) {
-        const std::string pad(4 - number.size(), ' ');
-        number = leftAligned ? number + pad : pad + number;
+        number.insert(leftAligned ? number.size() : 0, 4 - number.size(), ' ');
     }
     return number;
 }
@@ -149,7 +148,9 @@ std::string RulerFactorText(double factor) {
     } else if (factor < 1) {
         decimals = 1;
     }
-    return "x" + platform::FormatRealFixed(factor, decimals);
+    std::string text = "x";
+    text.append(platform::FormatRealFixed(factor, decimals));
+    return text;
 }
 
 void ExcludeRulerClip(platform::DrawDevice& device, const ViewTransform& view, int16_t rulerMode,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 using namespace platform;
@@ -50,6 +51,24 @@ TEST(RasterDevice, ExclusiveOrPolylinePaintsJointsOnceAndTwiceRestoresTheImage) 
                                          "bbbbb.\n");
     device.Polyline(points);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), device.Pixels().begin()));
+}
+
+TEST(RasterDevice, ThinLinesPaintExactlyTheLineDdaPixelsInsideAndAcrossTheClip) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> coordinate(-20, 60);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int x0 = coordinate(random), y0 = coordinate(random);
+        const int x1 = coordinate(random), y1 = coordinate(random);
+        RasterDevice byPen(40, 40);
+        byPen.SelectPen(ThinPen(Black));
+        byPen.MoveTo(x0, y0);
+        byPen.LineTo(x1, y1);
+        RasterDevice byPixel(40, 40);
+        LineDda(x0, y0, x1, y1, [&](int x, int y) { byPixel.SetPixel(x, y, Black); });
+        ASSERT_TRUE(
+            std::equal(byPen.Pixels().begin(), byPen.Pixels().end(), byPixel.Pixels().begin()))
+            << x0 << "," << y0 << " " << x1 << "," << y1;
+    }
 }
 
 TEST(RasterDevice, TwoPointPolylineOnePixelApartPaintsOnePixel) {
