@@ -1,0 +1,147 @@
+// drawing_probe: drives the program's readers and writers on files, without a window, for
+// golden-file tests and outside checks. Commands and file types are rows of tables, so that a
+// new reader, writer or command is one more row.
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/tools/probe_dump.h"
+#include "tests/tools/probe_formats.h"
+#include "tests/tools/probe_session.h"
+
+namespace probe {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int ExitSuccess = 0;
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+struct CommandLine {
+    std::vector<std::string> operands;
+    ProbeOptions options;
+};
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;
+    size_t operands;
+    std::span<const std::string_view> flags;        // options without a value
+    std::span<const std::string_view> valueOptions; // options followed by a value
+    int (*run)(const CommandLine& line);
+};
+
+int Fail(int code) {
+    std::cerr << "error: " << code << " " << ErrorText(code) << "\n";
+    return ExitFailure;
+}
+
+int Unsupported(const fs::path& path, std::string_view what) {
+    std::cerr << "error: -1 no " << what << " for \"" << path.extension().string() << "\"\n";
+    return ExitFailure;
+}
+
+// Loads the file into the session's document; 0 or the module's error code.
+int Load(ProbeSession& session, const fs::path& path) {
+    const FileFormat* format = FindFileFormat(path);
+    if (format == nullptr || format->read == nullptr) {
+        return Unsupported(path, "reader");
+    }
+    int code = format->read(session, path);
+    return code == 0 ? ExitSuccess : Fail(code);
+}
+
+int RunDump(const CommandLine& line) {
+    ProbeSession session;
+    fs::path path = line.operands[0];
+    if (int status = Load(session, path); status != ExitSuccess) {
+        return status;
+    }
+    DumpDrawing(std::cout, session.Cam(), {line.options.contains("--all")});
+    return ExitSuccess;
+}
+
+int RunConvert(const CommandLine& line) {
+    fs::path in = line.operands[0];
+    fs::path out = line.operands[1];
+    const FileFormat* target = FindFileFormat(out);
+    if (target == nullptr || target->write == nullptr) {
+        return Unsupported(out, "writer");
+    }
+    ProbeSession session;
+    if (int status = Load(session, in); status != ExitSuccess) {
+        return status;
+    }
+    int code = target->write(session, out, in, line.options);
+    return code == 0 ? ExitSuccess : Fail(code);
+}
+
+constexpr std::string_view DumpFlags[] = {"--all"};
+constexpr std::string_view ConvertValueOptions[] = {"--dxf-version", "--dwg-version"};
+
+constexpr Command Commands[] = {
+    {"dump", "dump [--all] FILE", 1, DumpFlags, {}, RunDump},
+    {"convert",
+     "convert IN OUT [--dxf-version R12|R13|R14|R2000] [--dwg-version R13|R14|R2000]",
+     2,
+     {},
+     ConvertValueOptions,
+     RunConvert},
+};
+
+bool Contains(std::span<const std::string_view> names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool ParseCommandLine(const Command& command, std::span<char*> args, CommandLine& line) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        if (Contains(command.flags, arg)) {
+            line.options[std::string(arg)] = "";
+        } else if (Contains(command.valueOptions, arg) && i + 1 < args.size()) {
+            line.options[std::string(arg)] = args[++i];
+        } else if (arg.starts_with("--")) {
+            return false;
+        } else {
+            line.operands.emplace_back(arg);
+        }
+    }
+    return line.operands.size() == command.operands;
+}
+
+int Usage() {
+    std::cerr << "usage:\n";
+    for (const Command& command : Commands) {
+        std::cerr << "  drawing_probe " << command.usage << "\n";
+    }
+    return ExitUsage;
+}
+
+int Main(std::span<char*> args) {
+    if (args.empty()) {
+        return Usage();
+    }
+    for (const Command& command : Commands) {
+        if (command.name == args[0]) {
+            CommandLine line;
+            if (!ParseCommandLine(command, args.subspan(1), line)) {
+                return Usage();
+            }
+            return command.run(line);
+        }
+    }
+    return Usage();
+}
+
+} // namespace
+} // namespace probe
+
+int main(int argc, char** argv) {
+    return probe::Main(std::span(argv + 1, static_cast<size_t>(argc - 1)));
+}

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProbeRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path Fixture(const std::string& name) {
+    return fs::path(CORVEX_TEST_DATA) / "engine" / "files" / name;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Compares two texts line by line, naming the first lines that differ.
+void ExpectSameText(const std::string& actual, const std::string& expected) {
+    std::vector<std::string> a = Lines(actual);
+    std::vector<std::string> e = Lines(expected);
+    for (size_t i = 0; i < std::max(a.size(), e.size()); ++i) {
+        std::string got = i < a.size() ? a[i] : "(missing)";
+        std::string want = i < e.size() ? e[i] : "(missing)";
+        EXPECT_EQ(got, want) << "line " << i + 1;
+    }
+    EXPECT_EQ(actual, expected);
+}
+
+class DrawingProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string folder = ::testing::TempDir() + "drawing_probe_XXXXXX";
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        m_folder = folder;
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    ProbeRun Run(const std::vector<std::string>& args) {
+        std::string command = "'" DRAWING_PROBE "'";
+        for (const std::string& arg : args) {
+            command += " '" + arg + "'";
+        }
+        fs::path out = m_folder / "stdout.txt";
+        fs::path err = m_folder / "stderr.txt";
+        command += " >'" + out.string() + "' 2>'" + err.string() + "'";
+        ProbeRun run;
+        int raw = std::system(command.c_str());
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = ReadText(out);
+        run.err = ReadText(err);
+        return run;
+    }
+
+    fs::path m_folder;
+};
+
+TEST_F(DrawingProbeTest, DumpOfTheSampleDrawingMatchesTheGolden) {
+    ProbeRun run = Run({"dump", Fixture("sample_drawing.vkt").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ExpectSameText(run.out, ReadText(Fixture("sample_drawing.dump")));
+}
+
+TEST_F(DrawingProbeTest, ConvertWritesADrawingThatDumpsTheSame) {
+    fs::path out = m_folder / "copy.VKT";
+    ProbeRun convert = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string()});
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    ProbeRun dump = Run({"dump", out.string()});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+
+    std::vector<std::string> copy = Lines(dump.out);
+    std::vector<std::string> golden = Lines(ReadText(Fixture("sample_drawing.dump")));
+    ASSERT_EQ(copy.size(), golden.size());
+    for (size_t i = 0; i < copy.size(); ++i) {
+        if (golden[i].starts_with("dates ")) {
+            EXPECT_TRUE(copy[i].starts_with("dates created=\"03/04/2005 06:07:08\" updated="))
+                << "the creation date is kept, the update date is the save's: " << copy[i];
+        } else {
+            EXPECT_EQ(copy[i], golden[i]) << "line " << i + 1;
+        }
+    }
+}
+
+TEST_F(DrawingProbeTest, AllShowsStepMarkers) {
+    ProbeRun run = Run({"dump", "--all", Fixture("sample_drawing.vkt").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\nmarker i=0 state=1 kind=0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nmarker i=3 state=1 kind=2\n"), std::string::npos) << run.out;
+}
+
+TEST_F(DrawingProbeTest, FailuresPrintTheErrorCode) {
+    std::string sample = ReadText(Fixture("sample_drawing.vkt"));
+    fs::path cut = m_folder / "cut.vkt";
+    std::ofstream(cut, std::ios::binary) << sample.substr(0, sample.size() - 5);
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string errBegins;
+    };
+    const Case cases[] = {
+        {{"dump", cut.string()}, 1, "error: -13 "},
+        {{"dump", (m_folder / "missing.vkt").string()}, 1, "error: -13 "},
+        {{"dump", (m_folder / "plan.xyz").string()}, 1, "error: -1 no reader for \".xyz\""},
+        {{"convert", Fixture("sample_drawing.vkt").string(), (m_folder / "a.bps").string()},
+         1,
+         "error: -1 no writer for \".bps\""},
+        {{"convert", Fixture("sample_drawing.vkt").string(), (m_folder / "x" / "a.vkt").string()},
+         1,
+         "error: -12 "},
+        {{"dump"}, 2, "usage:"},
+        {{"dump", "--bogus", cut.string()}, 2, "usage:"},
+        {{"frobnicate"}, 2, "usage:"},
+    };
+    for (const Case& c : cases) {
+        ProbeRun run = Run(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[0] << " " << run.err;
+        EXPECT_TRUE(run.err.starts_with(c.errBegins)) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+}
+
+} // namespace

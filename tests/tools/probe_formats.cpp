@@ -1,0 +1,63 @@
+#include "tests/tools/probe_formats.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "engine/files/drawing_file.h"
+#include "engine/model/document_context.h"
+#include "tests/tools/probe_session.h"
+
+namespace probe {
+namespace {
+
+int ReadNativeDrawing(ProbeSession& session, const std::filesystem::path& path) {
+    files::SilentReadProgress progress;
+    int16_t result =
+        files::OpenDrawingFile(&session.Document(), path, session.Cam(), progress, session.Fonts());
+    if (result != files::DrawingReadComplete) {
+        return session.FailureCode();
+    }
+    model::SaveStateToDocument(&session.Document());
+    return 0;
+}
+
+// Without a display there are no icons: the preview block stays blank. Every layer and pen is
+// written, and the creation date of the file read is kept.
+int WriteNativeDrawing(ProbeSession& session, const std::filesystem::path& out,
+                       const std::filesystem::path& in, const ProbeOptions&) {
+    static const std::array<uint8_t, files::PreviewBlockBytes> blankPreview{};
+    int16_t result = files::WriteDrawingFile(out, in, blankPreview, files::SaveFilterFor(false),
+                                             false, session.Cam());
+    return result == files::DrawingWritten ? 0 : session.FailureCode();
+}
+
+constexpr FileFormat Formats[] = {
+    {".vkt", ReadNativeDrawing, WriteNativeDrawing},
+    {".vk~", ReadNativeDrawing, nullptr}, // backup and temporary write names
+    {".bps", ReadNativeDrawing, nullptr}, // auto-save files
+};
+
+std::string LowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+std::span<const FileFormat> FileFormats() {
+    return Formats;
+}
+
+const FileFormat* FindFileFormat(const std::filesystem::path& path) {
+    std::string extension = LowerCase(path.extension().string());
+    for (const FileFormat& format : Formats) {
+        if (format.extension == extension) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace probe

@@ -1,0 +1,33 @@
+#pragma once
+// The file types the probe reads and writes, one row each, chosen by extension. An issue that
+// adds a reader or a writer adds a row (or fills in the missing side of one).
+
+#include <filesystem>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace probe {
+
+class ProbeSession;
+
+// Options of the command line ("--dxf-version" -> "R12").
+using ProbeOptions = std::map<std::string, std::string, std::less<>>;
+
+// 0 on success, otherwise the module's error code.
+using ReadFunction = int (*)(ProbeSession& session, const std::filesystem::path& path);
+using WriteFunction = int (*)(ProbeSession& session, const std::filesystem::path& out,
+                              const std::filesystem::path& in, const ProbeOptions& options);
+
+struct FileFormat {
+    std::string_view extension; // lower case, with the dot
+    ReadFunction read;          // as the main program opens or imports the type; null: none
+    WriteFunction write;        // as its writer saves or exports it; null: none
+};
+
+std::span<const FileFormat> FileFormats();
+// The row of the path's extension (compared without regard to case), or null.
+const FileFormat* FindFileFormat(const std::filesystem::path& path);
+
+} // namespace probe

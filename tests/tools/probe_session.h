@@ -1,0 +1,78 @@
+#pragma once
+// The program around a drawing as the probe needs it: one document with a fresh drawing in the
+// global state, a host that keeps the error code a reader or writer reports instead of showing a
+// box, and the document's CAM output parameters.
+
+#include <filesystem>
+#include <string>
+
+#include "engine/files/drawing_file.h"
+#include "engine/model/document_context.h"
+#include "engine/model/drawing_host.h"
+#include "engine/model/font_catalog.h"
+
+namespace probe {
+
+class ProbeDocument final : public model::DrawingDocument {
+public:
+    bool IsModified() const override { return m_modified; }
+    void SetModified() override { m_modified = true; }
+    model::DocumentContext& Context() override { return m_context; }
+    int32_t PendingOpenError() const override { return m_pendingOpenError; }
+    void SetPendingOpenError(int32_t error) override { m_pendingOpenError = error; }
+
+private:
+    bool m_modified = false;
+    int32_t m_pendingOpenError = 0;
+    model::DocumentContext m_context;
+};
+
+// Keeps the last error code instead of showing it.
+class ProbeHost final : public model::DrawingHost {
+public:
+    explicit ProbeHost(model::ModifiableDocument* document) : m_document(document) {}
+    model::ModifiableDocument* ActiveDocument() override { return m_document; }
+    void SetCommandButtonsEnabled(int, int, bool) override {}
+    void RefreshSelectionModeButtons() override {}
+    void SendPromptMessage(int) override {}
+    void ShowErrorCode(int code) override { m_lastError = code; }
+    void ShowInfoMessage(int) override {}
+
+    int LastError() const { return m_lastError; }
+
+private:
+    model::ModifiableDocument* m_document;
+    int m_lastError = 0;
+};
+
+// Every face a drawing names counts as installed, so that dumps do not depend on the fonts of
+// the machine they run on.
+class EveryFaceCatalog final : public model::FontCatalog {
+public:
+    std::vector<model::FontFamily> Families() const override;
+};
+
+class ProbeSession {
+public:
+    ProbeSession();
+    ~ProbeSession();
+    ProbeSession(const ProbeSession&) = delete;
+    ProbeSession& operator=(const ProbeSession&) = delete;
+
+    ProbeDocument& Document() { return m_document; }
+    files::CamParameterTables& Cam() { return m_cam; }
+    const model::FontCatalog& Fonts() const { return m_fonts; }
+    // The code the last failing reader or writer reported, -1 when it reported none.
+    int FailureCode() const { return m_host.LastError() != 0 ? m_host.LastError() : -1; }
+
+private:
+    ProbeDocument m_document;
+    ProbeHost m_host{&m_document};
+    files::CamParameterTables m_cam;
+    EveryFaceCatalog m_fonts;
+};
+
+// The text of an error code, as the error box would show it (UTF-8).
+std::string ErrorText(int code);
+
+} // namespace probe
