@@ -6,26 +6,16 @@
 #include <cstdint>
 
 #include "engine/display/view_transform.h"
+#include "engine/model/drawing_state.h"
 
 namespace display {
 
 class ViewHost;
 
-struct CursorBlock {
-    int16_t deviceX = 0; // pixels of the drawing window, y up
-    int16_t deviceY = 0;
-    uint16_t markFlags = 0; // bit 0 drawn, bit 2 hidden until shown, bit 3 suppressed
-    double x = 0;           // drawing units
-    double y = 0;
-    uint16_t feedbackMode = 0; // the rubber-band mode the cursor mark draws
-};
-
-struct GridPhase {
-    double x = 0;
-    double y = 0;
-
-    bool operator==(const GridPhase&) const = default;
-};
+// The cursor block and the grid phase of the drawing state's view part.
+using CursorBlock = model::CursorBlock;
+using GridPhase = model::DrawingPoint;
+using model::DrawingPoint;
 
 // The cursor step (the pitch of the cursor grid) and the rotated grid: its angle in degrees and
 // its origin.
@@ -60,11 +50,6 @@ void SetCursorInWindow(ViewTransform& view, CursorBlock& cursor, GridPhase& phas
 // a + b rounded to 15 significant decimal digits (a itself when b is 0), so that repeated
 // cursor steps of 0.1 stay on the decimal grid.
 double RoundTo15Digits(double a, double b);
-
-struct DrawingPoint {
-    double x = 0;
-    double y = 0;
-};
 
 // The point dx, dy cursor steps away from the cursor position. Along the rotated grid the step
 // runs along the grid's direction from the start point of the current element, by dx when the

@@ -42,7 +42,7 @@ void RecallViewMemory(ViewMemories& memories, int16_t slot, int16_t storeFlag, V
     if (slot < 0 || slot >= ViewMemoryCount) {
         return;
     }
-    ViewMemory& memory = memories.slots[slot];
+    ViewMemory& memory = memories[slot];
     if (storeFlag < 0) {
         memory = {1, cursorX, cursorY, view.zoomScale};
         return;
@@ -52,10 +52,9 @@ void RecallViewMemory(ViewMemories& memories, int16_t slot, int16_t storeFlag, V
     }
 }
 
-void StoreOrRecallPreviousView(ViewMemories& memories, int16_t storeFlag, ViewTransform& view,
+void StoreOrRecallPreviousView(PreviousView& previous, int16_t storeFlag, ViewTransform& view,
                                double cursorX, double cursorY, ViewHost& host) {
     CommandBeep(host);
-    PreviousView& previous = memories.previous;
     if (storeFlag < 0) {
         previous = {cursorX, cursorY, view.zoomScale};
         return;

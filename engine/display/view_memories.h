@@ -9,30 +9,17 @@
 #include <optional>
 
 #include "engine/display/view_transform.h"
+#include "engine/model/drawing_state.h"
 
 namespace display {
 
 class ViewHost;
 
-inline constexpr int ViewMemoryCount = 10;
-
-struct ViewMemory {
-    int16_t used = 0; // 1 once stored
-    double x = 0;
-    double y = 0;
-    double zoomScale = 0;
-};
-
-struct PreviousView {
-    double x = 0;
-    double y = 0;
-    double zoomScale = 1;
-};
-
-struct ViewMemories {
-    std::array<ViewMemory, ViewMemoryCount> slots{};
-    PreviousView previous;
-};
+// The records of the drawing state's document part.
+using model::PreviousView;
+using model::ViewMemory;
+using model::ViewMemoryCount;
+using ViewMemories = std::array<ViewMemory, ViewMemoryCount>;
 
 // Commands: 8201 to 8209 recall slots 1 to 9, 8210 slot 0; 8211 stores slot 0, 8212 to 8220
 // slots 1 to 9; 8123 recalls and 8124 stores the previous view.
@@ -53,7 +40,7 @@ void RecallViewMemory(ViewMemories& memories, int16_t slot, int16_t storeFlag, V
                       double cursorX, double cursorY, ViewHost& host);
 
 // The same for the previous view, recalled only while its zoom scale is above 1.
-void StoreOrRecallPreviousView(ViewMemories& memories, int16_t storeFlag, ViewTransform& view,
+void StoreOrRecallPreviousView(PreviousView& previous, int16_t storeFlag, ViewTransform& view,
                                double cursorX, double cursorY, ViewHost& host);
 
 } // namespace display

@@ -68,6 +68,8 @@ struct ViewTransform {
     // Distances of the world window's lower-left corner from the paper's.
     double scrollOffsetX = 0;
     double scrollOffsetY = 0;
+
+    bool operator==(const ViewTransform&) const = default;
 };
 
 // A point in pixels of the drawing window, y up.

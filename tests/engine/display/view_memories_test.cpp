@@ -26,7 +26,7 @@ TEST(ViewMemories, StoreThenRecallZoomsToTheStoredPlace) {
     FakeViewHost host;
     view.zoomScale = 4;
     RecallViewMemory(memories, 3, -1, view, 100, 50, host);
-    EXPECT_EQ(memories.slots[3].used, 1);
+    EXPECT_EQ(memories[3].used, 1);
     EXPECT_EQ(host.calls, std::vector<std::string>{"beep"});
 
     SetViewScale(view, 1, 0, 0);
@@ -52,17 +52,17 @@ TEST(ViewMemories, EmptySlotsAndSlotsOutOfRangeOnlyBeep) {
 }
 
 TEST(ViewMemories, PreviousViewIsRecalledOnlyAboveZoomOne) {
-    ViewMemories memories;
+    PreviousView previous;
     ViewTransform view = A3View();
     FakeViewHost host;
-    StoreOrRecallPreviousView(memories, 0, view, 0, 0, host); // starts at zoom 1
+    StoreOrRecallPreviousView(previous, 0, view, 0, 0, host); // starts at zoom 1
     EXPECT_EQ(host.calls, std::vector<std::string>{"beep"});
 
     view.zoomScale = 2;
-    StoreOrRecallPreviousView(memories, -1, view, 300, 200, host);
+    StoreOrRecallPreviousView(previous, -1, view, 300, 200, host);
     SetViewScale(view, 1, 0, 0);
     host.calls.clear();
-    StoreOrRecallPreviousView(memories, 0, view, 0, 0, host);
+    StoreOrRecallPreviousView(previous, 0, view, 0, 0, host);
     EXPECT_EQ(view.zoomScale, 2);
     EXPECT_EQ(view.workPointY, 200);
     EXPECT_EQ(host.calls, RecallCalls);

@@ -1,0 +1,22 @@
+#pragma once
+// The display's records as the drawing state keeps them. The drawing state holds the view
+// transform in its document part (paper limits, logical extents, units per millimetre) and its
+// view part (drawing, world and logical windows, zoom, work point, scroll offsets); these gather
+// it into one ViewTransform for the display's operations and put it back afterwards.
+
+#include "engine/display/cursor_position.h"
+#include "engine/display/view_transform.h"
+
+namespace model {
+struct DrawingState;
+}
+
+namespace display {
+
+ViewTransform ViewTransformOf(const model::DrawingState& state);
+void StoreViewTransform(const ViewTransform& view, model::DrawingState& state);
+
+// The cursor step, the grid angle and the rotated grid's origin.
+GridSettings GridSettingsOf(const model::DrawingState& state);
+
+} // namespace display

@@ -1,0 +1,179 @@
+// Builds the standard stroke font file "R_N_T.QFX" from the Hershey fonts:
+//   qfx_generator <folder of the .jhf files> <output file>
+// The Latin letters, digits and signs come from the Roman simplex face and stand for both the
+// ASCII characters and their full-width forms (a single-byte character is drawn with the glyph
+// of its full-width form at half the width, so one glyph serves both). Kana and the few kanji
+// come from the Japanese face; the small kana are shrunk from the large ones. Every other code
+// draws the default square.
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/model/shift_jis_text.h"
+#include "platform/cp932.h"
+#include "tools/qfx_generator/hershey_font.h"
+#include "tools/qfx_generator/stroke_font_builder.h"
+
+namespace qfx_generator {
+namespace {
+
+using GlyphMap = std::map<uint16_t, std::vector<uint16_t>>;
+
+constexpr uint16_t FullWidthSpace = 0x2121;
+constexpr uint16_t FullWidthBackslash = 0x2140;
+constexpr uint16_t FullWidthYen = 0x216F;
+constexpr char SkippedGlyph = '_';
+
+// Roman simplex: x from about -12 to 12 around the glyph's centre, y from -16 (top of the
+// tallest signs) to 16 (bottom of the descenders), baseline at 9. The whole height fills the
+// cell, so the baseline sits at grid y 28 and descenders stay inside.
+constexpr GlyphPlacement RomanPlacement{64, 127.0 / 2, 5, 127.0 / 32};
+// Japanese: a square of about -13 to 13 in both axes, centred a little left of 0.
+constexpr GlyphPlacement JapanesePlacement{64 + 0.5 * 4.5, 64, 4.5, 4.5};
+constexpr double SmallKanaFactor = 0.7;
+constexpr double SmallKanaBase = 8;
+
+// The glyphs of the Japanese face in file order; '_' marks the gaps of the face and the repeated
+// kana that fill the gojuon table's empty places.
+constexpr std::string_view JapaneseOrder =
+    "。、ー日円年大国人東中本京出時上者十一二三四五六七入九______"
+    "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもや_ゆ_よ"
+    "らりるれろわゐ_ゑをん____"
+    "がぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽ"
+    "アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤ_ユ_ヨ"
+    "ラリルレロワヰ_ヱヲン____"
+    "ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポ";
+
+// Small kana and the large kana each is made from, in pairs.
+constexpr std::string_view SmallKana = "ぁあぃいぅうぇえぉおっつゃやゅゆょよゎわ"
+                                       "ァアィイゥウェエォオッツャヤュユョヨヮワヵカヶケ";
+
+// The next UTF-8 character of text from pos; pos moves past it.
+std::string_view NextCharacter(std::string_view text, size_t& pos) {
+    size_t length = 1;
+    auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead >= 0xF0) {
+        length = 4;
+    } else if (lead >= 0xE0) {
+        length = 3;
+    } else if (lead >= 0xC0) {
+        length = 2;
+    }
+    std::string_view character = text.substr(pos, length);
+    pos += length;
+    return character;
+}
+
+// The JIS X 0208 code of one UTF-8 character; 0 when it has none.
+uint16_t JisCodeOf(std::string_view character) {
+    std::optional<std::string> sjis = platform::Utf8ToCp932(character);
+    if (!sjis || sjis->size() != 2) {
+        return 0;
+    }
+    return model::SjisToJis(static_cast<uint8_t>((*sjis)[0]), static_cast<uint8_t>((*sjis)[1]));
+}
+
+// The Roman glyph of an ASCII character.
+const HersheyGlyph& RomanGlyph(const std::vector<HersheyGlyph>& roman, char c) {
+    return roman[static_cast<size_t>(c - ' ')];
+}
+
+void AddRoman(const std::vector<HersheyGlyph>& roman, GlyphMap& glyphs) {
+    for (char c = '!'; c <= '~'; ++c) {
+        glyphs[model::HalfWidthToJis(c)] = PlaceGlyph(RomanGlyph(roman, c), RomanPlacement);
+    }
+    // The code page shows 0x5C as the yen sign; the backslash keeps its own full-width code.
+    glyphs[FullWidthBackslash] = PlaceGlyph(RomanGlyph(roman, '\\'), RomanPlacement);
+    HersheyGlyph yen = RomanGlyph(roman, 'Y');
+    yen.strokes.push_back({{-5, 0}, {5, 0}});
+    yen.strokes.push_back({{-5, 4}, {5, 4}});
+    glyphs[FullWidthYen] = PlaceGlyph(yen, RomanPlacement);
+    glyphs[FullWidthSpace] = {};
+}
+
+bool AddJapanese(const std::vector<HersheyGlyph>& japanese, GlyphMap& glyphs) {
+    size_t pos = 0;
+    size_t index = 0;
+    while (pos < JapaneseOrder.size()) {
+        std::string_view character = NextCharacter(JapaneseOrder, pos);
+        if (index >= japanese.size()) {
+            return false;
+        }
+        const HersheyGlyph& glyph = japanese[index++];
+        if (character.size() == 1 && character[0] == SkippedGlyph) {
+            continue;
+        }
+        uint16_t code = JisCodeOf(character);
+        if (code == 0) {
+            return false;
+        }
+        glyphs[code] = PlaceGlyph(glyph, JapanesePlacement);
+    }
+    return index == japanese.size();
+}
+
+bool AddSmallKana(GlyphMap& glyphs) {
+    size_t pos = 0;
+    while (pos < SmallKana.size()) {
+        uint16_t small = JisCodeOf(NextCharacter(SmallKana, pos));
+        uint16_t large = JisCodeOf(NextCharacter(SmallKana, pos));
+        auto found = glyphs.find(large);
+        if (small == 0 || found == glyphs.end()) {
+            return false;
+        }
+        glyphs[small] = ShrinkGlyph(found->second, SmallKanaFactor, 64, SmallKanaBase);
+    }
+    return true;
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& image) {
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file.write(reinterpret_cast<const char*>(image.data()),
+                        static_cast<std::streamsize>(image.size()))) {
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    return !error;
+}
+
+int Generate(const std::filesystem::path& folder, const std::filesystem::path& output) {
+    std::optional<std::vector<HersheyGlyph>> roman = ReadHersheyFont(folder / "rowmans.jhf");
+    std::optional<std::vector<HersheyGlyph>> japanese = ReadHersheyFont(folder / "japanese.jhf");
+    if (!roman || roman->size() < static_cast<size_t>('~' - ' ' + 1) || !japanese) {
+        std::fprintf(stderr, "qfx_generator: cannot read the Hershey fonts in %s\n",
+                     folder.c_str());
+        return 1;
+    }
+    GlyphMap glyphs;
+    AddRoman(*roman, glyphs);
+    if (!AddJapanese(*japanese, glyphs) || !AddSmallKana(glyphs)) {
+        std::fprintf(stderr,
+                     "qfx_generator: the Japanese face does not have the expected glyphs\n");
+        return 1;
+    }
+    if (!WriteFile(output, BuildStrokeFontImage(glyphs))) {
+        std::fprintf(stderr, "qfx_generator: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+} // namespace qfx_generator
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: qfx_generator <hershey font folder> <output file>\n");
+        return 2;
+    }
+    return qfx_generator::Generate(argv[1], argv[2]);
+}
