@@ -179,9 +179,11 @@ std::string ToDxf(std::string_view text, bool* hasDoubleByte, FoldMode mode) {
 // "%%" control codes stay in the output (the normalising form); without, they are decoded.
 class DxfTextDecoder {
 public:
-    DxfTextDecoder(std::string_view text, bool narrow, bool keepCodes, bool* hasDoubleByte)
+    DxfTextDecoder(
+        std::string_view text, bool narrow, bool keepCodes, bool* hasDoubleByte,
+        ExchangeTextConverter::NumberedCode numbered = ExchangeTextConverter::NumberedCode::Byte)
         : m_text(UpToNul(text)), m_narrow(narrow), m_keepCodes(keepCodes),
-          m_hasDoubleByte(hasDoubleByte) {}
+          m_hasDoubleByte(hasDoubleByte), m_numbered(numbered) {}
 
     std::string Run() {
         // The step that takes the output past this many bytes is the last.
@@ -323,6 +325,8 @@ private:
         m_pos = i;
         if (number > 255) {
             AppendCode(m_out, FullWidthSpace);
+        } else if (m_numbered == ExchangeTextConverter::NumberedCode::FullWidth) {
+            AppendCode(m_out, FullWidthTable[number]);
         } else if (number != 0 || !m_narrow) {
             AppendSingle(static_cast<unsigned char>(number));
         }
@@ -342,6 +346,7 @@ private:
     bool m_narrow;
     bool m_keepCodes;
     bool* m_hasDoubleByte;
+    ExchangeTextConverter::NumberedCode m_numbered;
     size_t m_pos = 0;
     bool m_stopped = false;
     std::string m_out;
@@ -361,8 +366,9 @@ std::string ExchangeTextConverter::ToDxfTextAscii(std::string_view text, bool* h
     return ToDxf(text, hasDoubleByte, FoldMode::Ascii);
 }
 
-std::string ExchangeTextConverter::FromDxfText(std::string_view text, bool narrow) {
-    return DxfTextDecoder(text, narrow, false, nullptr).Run();
+std::string ExchangeTextConverter::FromDxfText(std::string_view text, bool narrow,
+                                               NumberedCode numbered) {
+    return DxfTextDecoder(text, narrow, false, nullptr, numbered).Run();
 }
 
 std::string ExchangeTextConverter::NormalizeEscapes(std::string_view text, bool narrow,

@@ -36,10 +36,16 @@ public:
     // is pure ASCII.
     static std::string ToDxfTextAscii(std::string_view text, bool* hasDoubleByte = nullptr);
 
+    // What a numbered code ("%%" and a decimal number) gives: the byte of that number (its
+    // full-width form in wide mode), or the full-width form in both modes, as the DXF R12 reader
+    // takes it.
+    enum class NumberedCode { Byte, FullWidth };
+
     // DXF/DWG text to drawing text. Narrow keeps single-byte characters; wide replaces them by
     // their full-width forms (WideCode). Escapes and "%%" codes are decoded; the output stops
     // after the step that takes it past 255 bytes.
-    static std::string FromDxfText(std::string_view text, bool narrow);
+    static std::string FromDxfText(std::string_view text, bool narrow,
+                                   NumberedCode numbered = NumberedCode::Byte);
 
     // As FromDxfText, but Unicode escapes and the "%%" control codes stay as they are, for the
     // writers of the newer formats. Sets *hasDoubleByte to true when a double-byte character is

@@ -1,0 +1,92 @@
+#pragma once
+// The parts of the entity reader that every entity kind shares, and the interface each kind
+// implements. The section loop (dxf_entity_reader.cpp) finds the handler of an entity by its name
+// in one table, feeds it the entity's groups after applying the common ones (layer, line type,
+// colour, extrusion), and lets it make its elements at the entity's end. A new entity kind is a
+// handler in a file of its own and one row of that table.
+
+#include <memory>
+
+#include "engine/model/element_record.h"
+#include "exchange/simple/dxf_object_axes.h"
+#include "exchange/simple/dxf_read_context.h"
+
+namespace exchange {
+
+// Where the elements of entities go. The ENTITIES section adds them to the drawing with the
+// import placement; block definitions keep them elsewhere with rules of their own.
+class DxfElementSink {
+public:
+    virtual ~DxfElementSink() = default;
+    // The pen rule applied to every element at the end of its entity.
+    virtual void FixPen(model::ElementRecord& record) const = 0;
+    // False when the drawing takes no more elements.
+    virtual bool Add(model::ElementRecord& record) = 0;
+    // Closes the elements of one entity; false when the drawing takes no more.
+    virtual bool Separate() = 0;
+};
+
+// The state of the entity being read that the common groups set, and the way out for its
+// elements.
+class DxfEntityState {
+public:
+    DxfEntityState(DxfReadContext& context, DxfElementSink& sink)
+        : m_context(context), m_sink(sink) {}
+
+    DxfReadContext& Context() { return m_context; }
+    const DxfReadOptions& Options() const { return m_context.options; }
+
+    // At each entity's start: its plane is the drawing's until an extrusion group says otherwise.
+    void BeginEntity();
+    // Layer (8), line type (6), colour (62) and extrusion (210, 220, 230).
+    void ApplyCommonGroup(const DxfGroup& group);
+    // The plane of the entity, once all its groups are read.
+    DxfObjectAxes Axes() const { return DxfObjectAxes(m_extrusion); }
+
+    // A point of the drawing's coordinates in the file, relative to the import origin.
+    DxfPoint FromFile(DxfPoint point) const;
+    DxfPoint FromFile(double x, double y) const { return FromFile(DxfPoint{x, y}); }
+
+    // A live record of that type with the entity's layer, pen and, for lines and arcs, line type
+    // and dash pitch.
+    model::ElementRecord NewRecord(model::ElementType type) const;
+    // A line record between two points (already relative to the origin).
+    model::ElementRecord NewLine(DxfPoint from, DxfPoint to) const;
+
+    // Applies the pen rule and hands the element over; false when the drawing takes no more.
+    bool Emit(model::ElementRecord& record);
+    bool Separate() { return m_sink.Separate(); }
+    bool EmitAndSeparate(model::ElementRecord& record) { return Emit(record) && Separate(); }
+
+private:
+    DxfReadContext& m_context;
+    DxfElementSink& m_sink;
+    // Layer, pen and line type stay from one entity to the next unless its groups set them.
+    DxfAttributes m_attributes;
+    DxfVector3 m_extrusion;
+};
+
+class DxfEntityHandler {
+public:
+    virtual ~DxfEntityHandler() = default;
+    // At the entity's code-0 group.
+    virtual void Begin(DxfEntityState& state) = 0;
+    // Each further group of the entity, after the common groups were applied.
+    virtual void Group(DxfEntityState& state, const DxfGroup& group) = 0;
+    // At the next code-0 group: makes the elements. False when the drawing takes no more.
+    virtual bool End(DxfEntityState& state) = 0;
+};
+
+// The handlers, one for each entity name they serve.
+std::unique_ptr<DxfEntityHandler> MakeDxfLineHandler();
+std::unique_ptr<DxfEntityHandler> MakeDxfXlineHandler();
+std::unique_ptr<DxfEntityHandler> MakeDxfRayHandler();
+std::unique_ptr<DxfEntityHandler> MakeDxfPointHandler();
+std::unique_ptr<DxfEntityHandler> MakeDxfSolidHandler(); // SOLID and TRACE
+std::unique_ptr<DxfEntityHandler> MakeDxfArcHandler();
+std::unique_ptr<DxfEntityHandler> MakeDxfCircleHandler();
+std::unique_ptr<DxfEntityHandler> MakeDxfEllipseHandler();
+std::unique_ptr<DxfEntityHandler> MakeDxfTextHandler(); // TEXT and ATTRIB
+std::unique_ptr<DxfEntityHandler> MakeDxfAttdefHandler();
+
+} // namespace exchange
