@@ -57,10 +57,18 @@ int Load(ProbeSession& session, const fs::path& path) {
     return code == 0 ? ExitSuccess : Fail(code);
 }
 
+// Loads the file as the viewer opens it.
+int LoadForViewer(ProbeSession& session, const fs::path& path) {
+    int code = FindViewerReader(path)(session, path);
+    return code == 0 ? ExitSuccess : Fail(code);
+}
+
 int RunDump(const CommandLine& line) {
     ProbeSession session;
     fs::path path = line.operands[0];
-    if (int status = Load(session, path); status != ExitSuccess) {
+    bool viewer = line.options.contains("--viewer");
+    if (int status = viewer ? LoadForViewer(session, path) : Load(session, path);
+        status != ExitSuccess) {
         return status;
     }
     DumpDrawing(std::cout, session.Cam(), {line.options.contains("--all")});
@@ -82,11 +90,11 @@ int RunConvert(const CommandLine& line) {
     return code == 0 ? ExitSuccess : Fail(code);
 }
 
-constexpr std::string_view DumpFlags[] = {"--all"};
+constexpr std::string_view DumpFlags[] = {"--all", "--viewer"};
 constexpr std::string_view ConvertValueOptions[] = {"--dxf-version", "--dwg-version"};
 
 constexpr Command Commands[] = {
-    {"dump", "dump [--all] FILE", 1, DumpFlags, {}, RunDump},
+    {"dump", "dump [--all] [--viewer] FILE", 1, DumpFlags, {}, RunDump},
     {"convert",
      "convert IN OUT [--dxf-version R12|R13|R14|R2000] [--dwg-version R13|R14|R2000]",
      2,

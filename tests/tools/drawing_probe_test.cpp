@@ -111,6 +111,23 @@ TEST_F(DrawingProbeTest, AllShowsStepMarkers) {
     EXPECT_NE(run.out.find("\nmarker i=3 state=1 kind=2\n"), std::string::npos) << run.out;
 }
 
+TEST_F(DrawingProbeTest, ViewerReadsOtherExtensionsAsNcPrograms) {
+    fs::path program = fs::path(CORVEX_TEST_DATA) / "viewer" / "sample_program.nc";
+    ProbeRun run = Run({"dump", "--viewer", program.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("header unit=\"mm\" paper=4 width=420 height=297 scale=1 "
+                                    "elements=20 "))
+        << run.out;
+    EXPECT_NE(run.out.find("\ne i=12 state=1 type=2 lt=0 pen=2 layer=0 order=-1 seq=0 cx=20 cy=10 "
+                           "a=10 b=10 start=270 sweep=90 rot=0 "),
+              std::string::npos)
+        << run.out;
+
+    ProbeRun drawing = Run({"dump", "--viewer", Fixture("sample_drawing.vkt").string()});
+    ASSERT_EQ(drawing.status, 0) << drawing.err;
+    EXPECT_EQ(drawing.out, Run({"dump", Fixture("sample_drawing.vkt").string()}).out);
+}
+
 TEST_F(DrawingProbeTest, FailuresPrintTheErrorCode) {
     std::string sample = ReadText(Fixture("sample_drawing.vkt"));
     fs::path cut = m_folder / "cut.vkt";

@@ -7,6 +7,9 @@
 #include "engine/files/drawing_file.h"
 #include "engine/model/document_context.h"
 #include "tests/tools/probe_session.h"
+#include "viewer/nc_reader.h"
+#include "viewer/path_element_sink.h"
+#include "viewer/viewer_error.h"
 
 namespace probe {
 namespace {
@@ -30,6 +33,23 @@ int WriteNativeDrawing(ProbeSession& session, const std::filesystem::path& out,
     int16_t result = files::WriteDrawingFile(out, in, blankPreview, files::SaveFilterFor(false),
                                              false, session.Cam());
     return result == files::DrawingWritten ? 0 : session.FailureCode();
+}
+
+// Keeps the code that the viewer would show in its error box.
+class ViewerErrorCode final : public viewer::ViewerErrorSink {
+public:
+    void ShowErrorMessage(int code, int, std::string_view) override { m_code = code; }
+    int m_code = -1;
+};
+
+int ReadViewerNcProgram(ProbeSession& session, const std::filesystem::path& path) {
+    viewer::CurrentListPathSink elements;
+    ViewerErrorCode errors;
+    if (viewer::ReadNcFile(path.string(), elements, errors) != viewer::NcReadDone) {
+        return errors.m_code;
+    }
+    model::SaveStateToDocument(&session.Document());
+    return 0;
 }
 
 constexpr FileFormat Formats[] = {
@@ -58,6 +78,11 @@ const FileFormat* FindFileFormat(const std::filesystem::path& path) {
         }
     }
     return nullptr;
+}
+
+ReadFunction FindViewerReader(const std::filesystem::path& path) {
+    const FileFormat* format = FindFileFormat(path);
+    return format != nullptr && format->read != nullptr ? format->read : ReadViewerNcProgram;
 }
 
 } // namespace probe

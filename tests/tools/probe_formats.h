@@ -29,5 +29,8 @@ struct FileFormat {
 std::span<const FileFormat> FileFormats();
 // The row of the path's extension (compared without regard to case), or null.
 const FileFormat* FindFileFormat(const std::filesystem::path& path);
+// How the viewer opens a file: with the main program's reader of its type, and a file of any
+// other extension as an NC program.
+ReadFunction FindViewerReader(const std::filesystem::path& path);
 
 } // namespace probe
