@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "exchange/simple/dxf_group_reader.h"
+
 namespace exchange {
 
-class DxfProgressReporter;
 struct DxfImportSheet;
 struct DxfReadOptions;
 
