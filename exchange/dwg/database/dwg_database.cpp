@@ -36,8 +36,7 @@ constexpr std::array<int16_t, 11> NamedRecordTypes = {
     DwgTypeDimStyle,    DwgTypeVpEntHdr, DwgTypeMLineStyle,
 };
 
-// Colour numbers 0 to 13 to pens, with and without the option that maps colours to the six
-// pens of the vendor's older machines.
+// Colour numbers 0 to 13 to pens, with the dxfsave5 option set and clear.
 constexpr std::array<int, 14> PensOfSixPenOption = {1, 2, 6, 1, 5, 4, 3, 1, 1, 2, 6, 1, 5, 1};
 constexpr std::array<int, 14> PensOfColours = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 constexpr int ColourByLayer = 256;

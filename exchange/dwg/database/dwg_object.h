@@ -130,7 +130,8 @@ public:
     // The object through which ByBlock properties are inherited: the BLOCK entity of the block
     // that holds this entity (directly or through an INSERT), or null.
     CDwgObject* FindReferencingInsert();
-    // The pen for the entity's colour, a ByBlock colour taken from the referencing object.
+    // The pen for the entity's colour, a ByBlock colour taken from the referencing object; 0 for
+    // an object outside a database.
     int GetPenNumber();
     int GetPenNumberForColour(int colour);
     // The drawing line type 0 to 7 and the scaled pattern length of the entity's linetype.

@@ -4,8 +4,8 @@
 // library, and carries the small text helpers that the section and object readers and writers
 // share (tag strings, hexadecimal, dates, GUIDs, table names, escapes).
 //
-// Files are written as the Windows program wrote them in text mode: every line feed that reaches
-// the file becomes carriage return and line feed, so the bytes are the same on every platform.
+// Files are written in text mode with DXF's own line ends: every line feed that reaches the file
+// becomes carriage return and line feed, so the bytes are the same on every platform.
 // Numbers are written and read without the locale.
 
 #include "exchange/dwg/dxffile/dxf_group.h"
