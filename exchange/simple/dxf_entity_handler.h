@@ -6,6 +6,7 @@
 // handler in a file of its own and one row of that table.
 
 #include <memory>
+#include <string>
 
 #include "engine/model/element_record.h"
 #include "exchange/simple/dxf_object_axes.h"
@@ -53,14 +54,25 @@ public:
     // A line record between two points (already relative to the origin).
     model::ElementRecord NewLine(DxfPoint from, DxfPoint to) const;
 
-    // Applies the pen rule and hands the element over; false when the drawing takes no more.
+    // Applies the pen rule and hands the element over (which may change it); false when the
+    // drawing takes no more.
     bool Emit(model::ElementRecord& record);
     bool Separate() { return m_sink.Separate(); }
     bool EmitAndSeparate(model::ElementRecord& record) { return Emit(record) && Separate(); }
 
 private:
+    struct LayerLookup {
+        bool valid = false;
+        std::string name;
+        DxfAttributes attributes;
+        DxfLookupResults lookup;
+    };
+
+    void ApplyLayer(const std::string& name);
+
     DxfReadContext& m_context;
     DxfElementSink& m_sink;
+    LayerLookup m_lastLayer;
     // Layer, pen and line type stay from one entity to the next unless its groups set them.
     DxfAttributes m_attributes;
     DxfVector3 m_extrusion;

@@ -51,9 +51,7 @@ public:
         }
     }
     bool Add(model::ElementRecord& record) override {
-        // The placement rewrites the record; the entity keeps its own.
-        model::ElementRecord placed = record;
-        return model::AddTransformedElement(placed) == model::ListDone;
+        return model::AddTransformedElement(record) == model::ListDone;
     }
     bool Separate() override {
         return model::AppendStepMarker(model::StepMarkerKind::GroupSeparator, 0) == model::ListDone;
@@ -99,7 +97,7 @@ void DxfEntityState::BeginEntity() {
 void DxfEntityState::ApplyCommonGroup(const DxfGroup& group) {
     switch (group.code) {
     case 8:
-        ApplyDxfLayer(m_context, m_attributes, group.text);
+        ApplyLayer(group.text);
         break;
     case 6:
         ApplyDxfLineType(m_context, m_attributes, group.text);
@@ -120,6 +118,18 @@ void DxfEntityState::ApplyCommonGroup(const DxfGroup& group) {
     default:
         break;
     }
+}
+
+// Entities come in runs on one layer; the look-up of a layer gives the same results every time
+// after its first, so the last one is kept.
+void DxfEntityState::ApplyLayer(const std::string& name) {
+    if (m_lastLayer.valid && m_lastLayer.name == name) {
+        m_attributes = m_lastLayer.attributes;
+        m_context.lookup = m_lastLayer.lookup;
+        return;
+    }
+    ApplyDxfLayer(m_context, m_attributes, name);
+    m_lastLayer = {true, name, m_attributes, m_context.lookup};
 }
 
 DxfPoint DxfEntityState::FromFile(DxfPoint point) const {

@@ -99,8 +99,9 @@ public:
 
     // The first record whose name matches, or nullptr.
     const Record* Find(std::string_view name) const {
+        std::string_view fitted = DxfName::Fit(name);
         for (const Record& record : m_records) {
-            if (record.name.Matches(name)) {
+            if (record.name.View() == fitted) {
                 return &record;
             }
         }

@@ -6,6 +6,9 @@
 
 #include "engine/files/drawing_file.h"
 #include "engine/model/document_context.h"
+#include "exchange/simple/dxf_header_extents.h"
+#include "exchange/simple/dxf_r12_reader.h"
+#include "exchange/simple/dxf_read_options.h"
 #include "tests/tools/probe_session.h"
 #include "viewer/nc_reader.h"
 #include "viewer/path_element_sink.h"
@@ -35,6 +38,23 @@ int WriteNativeDrawing(ProbeSession& session, const std::filesystem::path& out,
     return result == files::DrawingWritten ? 0 : session.FailureCode();
 }
 
+// As the import reads a DXF file: the header gives the origin and line-type scale, then the DXF
+// R12 reader reads the file with the settings at their defaults and the placement unchanged.
+int ReadDxfDrawing(ProbeSession& session, const std::filesystem::path& path) {
+    exchange::DxfExtentsResult extents;
+    exchange::DxfImportSheet sheet;
+    if (exchange::ReadDxfExtents(path.string(), false, extents, sheet) !=
+        exchange::DxfExtentsDone) {
+        return exchange::DxfReadFailed;
+    }
+    int16_t result = exchange::ReadDxfR12(nullptr, path.string(), {}, sheet);
+    if (result != exchange::DxfReadDone) {
+        return result;
+    }
+    model::SaveStateToDocument(&session.Document());
+    return 0;
+}
+
 // Keeps the code that the viewer would show in its error box.
 class ViewerErrorCode final : public viewer::ViewerErrorSink {
 public:
@@ -56,6 +76,7 @@ constexpr FileFormat Formats[] = {
     {".vkt", ReadNativeDrawing, WriteNativeDrawing},
     {".vk~", ReadNativeDrawing, nullptr}, // backup and temporary write names
     {".bps", ReadNativeDrawing, nullptr}, // auto-save files
+    {".dxf", ReadDxfDrawing, nullptr},
 };
 
 std::string LowerCase(std::string text) {
