@@ -93,6 +93,20 @@ int16_t Outcome(const DxfReadContext& context, bool reachedEnd) {
     return context.drawingFull ? DxfReadDrawingFull : DxfReadFailed;
 }
 
+// Takes the elements of a read that did not finish back out of the drawing. Reverting the step
+// passes over auxiliary records, since step markers are such records; the auxiliary lines the
+// read added are taken out as well.
+void TakeBackStep(model::ElementList& list, int32_t stepStart) {
+    model::RevertCurrentStep(list);
+    model::CElementIterator it(list);
+    for (int32_t n = stepStart; n < list.recordCount; ++n) {
+        model::StoredElementRecord record = it.GetRecord(n);
+        if (record.State() == model::StateAdded && !model::IsStepMarker(record)) {
+            record.SetState(model::StateDeletedInStep);
+        }
+    }
+}
+
 int16_t ReadOpenFile(DxfGroupReader& reader, DxfWorkBuffers& tables, const DxfReadOptions& options,
                      const DxfImportSheet& sheet) {
     DxfReadContext context(reader, tables, options);
@@ -132,7 +146,7 @@ int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
     }
     FreeDxfWorkBuffers(tables);
     if (result != DxfReadDone && list->recordCount > stepStart) {
-        model::RevertCurrentStep(*list);
+        TakeBackStep(*list, stepStart);
     }
     return result;
 }

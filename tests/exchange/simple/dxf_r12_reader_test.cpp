@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,6 +131,33 @@ TEST_F(DxfR12ReaderTest, ReportsADrawingThatTakesNoMoreElements) {
     list.pagesInUse = saved.pagesInUse;
     EXPECT_EQ(result, DxfReadDrawingFull);
     EXPECT_EQ(LiveElements(), 1);
+}
+
+// Damaged copies of a real file: bytes changed, lines dropped or doubled, numbers made huge. The
+// read either ends at the file's end or fails and leaves the drawing as it was.
+TEST_F(DxfR12ReaderTest, ReadsDamagedFilesWithoutHarm) {
+    std::ifstream in(CORVEX_TEST_DATA "/exchange/simple/dxf_import_r12.dxf", std::ios::binary);
+    std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(original.empty());
+    std::mt19937 random(1234);
+    const std::vector<std::string> replacements = {"1e308", "-1e308", "0",    "-1",     "99999",
+                                                   "\xff",  "%%",     "\\U+", "ENDSEC", "EOF"};
+    for (int round = 0; round < 60; ++round) {
+        std::string text = original;
+        for (int change = 0; change < 8; ++change) {
+            size_t at = random() % text.size();
+            size_t length = random() % 12;
+            const std::string& with = replacements[random() % replacements.size()];
+            text.replace(at, length, round % 2 == 0 ? with : text.substr(at / 2, length));
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        int32_t before = LiveElements();
+        int16_t result = Import(text);
+        ASSERT_TRUE(result == DxfReadDone || result == DxfReadFailed) << result;
+        if (result != DxfReadDone) {
+            EXPECT_EQ(LiveElements(), before);
+        }
+    }
 }
 
 TEST_F(DxfR12ReaderTest, FailsWhenThereIsNoFileOrNoDrawing) {

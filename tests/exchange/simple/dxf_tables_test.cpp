@@ -164,6 +164,16 @@ TEST_F(DxfTablesTest, KeepsOneLayerForEachDrawingLayer) {
     EXPECT_EQ(Apply("L0"), "0/6/0/0");
 }
 
+TEST_F(DxfTablesTest, FindsLayersByTheirNamesCutToTheField) {
+    // 78 bytes and a double-byte character: the character does not fit into 79 and is cut
+    // whole, in the table and in the look-up alike.
+    std::string name = std::string(78, 'N') + "\x90\xA1" + "tail";
+    ASSERT_EQ(Read("TABLES", {Layer("0", 7), Layer(name, 4)}), 0);
+    EXPECT_EQ(m_tables.layers.At(1)->name.View(), std::string(78, 'N'));
+    EXPECT_EQ(Apply(name), "1/4/0/0");
+    EXPECT_EQ(Apply(std::string(78, 'N') + "\x90\xA2"), "1/4/0/0");
+}
+
 TEST_F(DxfTablesTest, MarksTheByBlockLineType) {
     ASSERT_EQ(Read("TABLES", {LineType("DASHED", "2", "10", {"5"}), Layer("A", 1, "DASHED")}), 0);
     EXPECT_EQ(Apply("A", "BYBLOCK"), "0/1/0/0");
