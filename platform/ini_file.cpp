@@ -104,22 +104,51 @@ FileReadResult ReadSmallFile(const std::filesystem::path& path, size_t maxBytes)
 }
 
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::path folder = FolderOf(path);
-    std::string name = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    FileDescriptor fd(mkostemp(name.data(), O_CLOEXEC));
-    if (fd.Get() < 0) {
-        return false;
+    FileReplacement replacement(path);
+    return replacement.Write(bytes) && replacement.Commit();
+}
+
+FileReplacement::FileReplacement(const std::filesystem::path& path) : m_path(path) {
+    m_temporary = (FolderOf(path) / ("." + path.filename().string() + ".XXXXXX")).string();
+    m_fd = mkostemp(m_temporary.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        return;
     }
     struct stat existing {};
     mode_t mode = stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0600;
-    bool ok = fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), bytes) && fsync(fd.Get()) == 0;
-    ok = close(fd.Release()) == 0 && ok;
-    if (!ok || rename(name.c_str(), path.c_str()) != 0) {
-        unlink(name.c_str());
+    m_ok = fchmod(m_fd, mode) == 0;
+}
+
+FileReplacement::~FileReplacement() {
+    Discard();
+}
+
+bool FileReplacement::Write(std::string_view bytes) {
+    m_ok = m_ok && WriteAll(m_fd, bytes);
+    return m_ok;
+}
+
+bool FileReplacement::Commit() {
+    if (m_fd < 0) {
         return false;
     }
-    SyncFolder(folder);
+    bool ok = m_ok && fsync(m_fd) == 0;
+    ok = close(m_fd) == 0 && ok;
+    m_fd = -1;
+    if (!ok || rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+        unlink(m_temporary.c_str());
+        return false;
+    }
+    SyncFolder(FolderOf(m_path));
     return true;
+}
+
+void FileReplacement::Discard() {
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
+        unlink(m_temporary.c_str());
+    }
 }
 
 FileReadStatus IniFile::Load() {

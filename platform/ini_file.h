@@ -31,6 +31,31 @@ FileReadResult ReadSmallFile(const std::filesystem::path& path, size_t maxBytes)
 // existing file keeps its permissions; a new one is readable by its owner only.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes);
 
+// ReplaceFileContents for files written piece by piece: the pieces go to the temporary sibling as
+// they come, and Commit flushes it and renames it over the path. Without a successful Commit the
+// sibling is removed and the path keeps what it had.
+class FileReplacement {
+public:
+    explicit FileReplacement(const std::filesystem::path& path);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // False when the temporary sibling could not be made.
+    bool IsOpen() const { return m_fd >= 0; }
+    // False when this or an earlier write failed.
+    bool Write(std::string_view bytes);
+    bool Commit();
+
+private:
+    void Discard();
+
+    std::filesystem::path m_path;
+    std::string m_temporary;
+    int m_fd = -1;
+    bool m_ok = false;
+};
+
 class IniFile {
 public:
     explicit IniFile(std::filesystem::path path) : m_path(std::move(path)) {}

@@ -1,5 +1,7 @@
 #include "engine/files/byte_stream.h"
 
+#include "platform/ini_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@ namespace files {
 namespace {
 
 constexpr size_t FileBufferBytes = 256 * 1024;
+constexpr size_t SinkBufferBytes = 1024 * 1024;
 
 // Moves a block piece by piece with move (piece) -> bytes moved.
 template <typename Block, typename Move> size_t MoveInPieces(Block block, Move move) {
@@ -37,6 +40,28 @@ size_t ReadLargeBlock(std::span<uint8_t> block, ByteSource& source) {
 
 size_t WriteLargeBlock(std::span<const uint8_t> block, ByteSink& sink) {
     return MoveInPieces(block, [&](std::span<const uint8_t> piece) { return sink.Write(piece); });
+}
+
+ReplacementSink::ReplacementSink(platform::FileReplacement& file)
+    : m_file(file), m_buffer(SinkBufferBytes) {}
+
+bool ReplacementSink::Flush() {
+    if (m_used > 0) {
+        m_ok = m_file.Write({reinterpret_cast<const char*>(m_buffer.data()), m_used}) && m_ok;
+        m_used = 0;
+    }
+    return m_ok;
+}
+
+size_t ReplacementSink::WriteThrough(std::span<const uint8_t> bytes) {
+    if (!Flush()) {
+        return 0;
+    }
+    if (bytes.size() < m_buffer.size()) {
+        return Write(bytes);
+    }
+    m_ok = m_file.Write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    return m_ok ? bytes.size() : 0;
 }
 
 FileSource::~FileSource() {

@@ -4,9 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <span>
 #include <vector>
+
+namespace platform {
+class FileReplacement;
+}
 
 namespace files {
 
@@ -32,17 +37,30 @@ public:
 size_t ReadLargeBlock(std::span<uint8_t> block, ByteSource& source);
 size_t WriteLargeBlock(std::span<const uint8_t> block, ByteSink& sink);
 
-// A sink that appends to a byte vector.
-class MemorySink final : public ByteSink {
+// A sink that gathers bytes into large pieces for a file replacement (platform/ini_file.h).
+class ReplacementSink final : public ByteSink {
 public:
-    explicit MemorySink(std::vector<uint8_t>& out) : m_out(out) {}
+    explicit ReplacementSink(platform::FileReplacement& file);
+
     size_t Write(std::span<const uint8_t> bytes) override {
-        m_out.insert(m_out.end(), bytes.begin(), bytes.end());
-        return bytes.size();
+        if (bytes.size() <= m_buffer.size() - m_used) {
+            std::memcpy(m_buffer.data() + m_used, bytes.data(), bytes.size());
+            m_used += bytes.size();
+            return bytes.size();
+        }
+        return WriteThrough(bytes);
     }
+    // Hands the gathered bytes to the file; false once any write failed.
+    bool Flush();
+    bool Ok() const { return m_ok; }
 
 private:
-    std::vector<uint8_t>& m_out;
+    size_t WriteThrough(std::span<const uint8_t> bytes);
+
+    platform::FileReplacement& m_file;
+    std::vector<uint8_t> m_buffer;
+    size_t m_used = 0;
+    bool m_ok = true;
 };
 
 // A buffered reader of one regular file that knows how many bytes are left, so that readers can

@@ -103,8 +103,9 @@ DrawingSaveFilter SaveFilterFor(bool displayedDataOnly);
 // the file only once it is complete. The creation date is copied from previousPath (which is
 // only read, and may be path itself) unless freshCreationDate is set or it cannot be read; the
 // update date is now. Refreshes the header's layer and pen bits, frees unused face slots and
-// re-enters the current text faces as side effects. DrawingWritten, or DrawingWriteFailed after
-// error box -12.
+// re-enters the current text faces as side effects. DrawingWritten, or DrawingWriteFailed: after
+// error box -12 when the file could not be begun or its fixed part not written, without a box
+// (the caller reports it) when the records or the final replacement failed.
 int16_t WriteDrawingFile(const std::filesystem::path& path,
                          const std::filesystem::path& previousPath,
                          std::span<const uint8_t, PreviewBlockBytes> previewBlock,

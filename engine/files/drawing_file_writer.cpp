@@ -102,37 +102,33 @@ void RefreshHeaderDisplayBits(model::DrawingState& s) {
     }
 }
 
-void Append(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
-    out.insert(out.end(), bytes.begin(), bytes.end());
+template <size_t N> void WriteText(ByteSink& out, const model::FixedText<N>& text) {
+    out.Write({reinterpret_cast<const uint8_t*>(text.bytes.data()), N});
 }
 
-template <size_t N> void AppendText(std::vector<uint8_t>& out, const model::FixedText<N>& text) {
-    Append(out, {reinterpret_cast<const uint8_t*>(text.bytes.data()), N});
-}
-
-void AppendFixedPart(std::vector<uint8_t>& out, std::span<const uint8_t> previewBlock,
-                     model::DrawingState& s, const CamParameterTables& cam) {
+void WriteFixedPart(ReplacementSink& out, std::span<const uint8_t> previewBlock,
+                    model::DrawingState& s, const CamParameterTables& cam) {
     model::DocumentState& d = s.document;
-    Append(out, previewBlock);
-    AppendText(out, d.titles[0]);
-    AppendText(out, d.titles[1]);
+    out.Write(previewBlock);
+    WriteText(out, d.titles[0]);
+    WriteText(out, d.titles[1]);
     d.header.formatTag.Set(model::DrawingFormatTag);
     std::array<uint8_t, model::DrawingHeaderBytes> header{};
     model::EncodeDrawingHeader(d.header, header);
-    Append(out, header);
+    out.Write(header);
 
     std::array<uint8_t, model::DrawRequestBytes> request{};
     model::EncodeDrawRequest(s.pickDrawRequest, request);
-    Append(out, request);
+    out.Write(request);
     model::CurrentAttributes attributes = s.currentAttributes;
     if (attributes.layer < model::LayerCount) {
         attributes.layer = d.layerDisplay.order[attributes.layer];
     }
     std::array<uint8_t, model::CurrentAttributesBytes> head{};
     model::EncodeCurrentAttributes(attributes, head);
-    Append(out, head);
+    out.Write(head);
     for (const auto& name : d.layerNames) {
-        AppendText(out, name);
+        WriteText(out, name);
     }
 
     std::vector<uint8_t> tables;
@@ -143,25 +139,27 @@ void AppendFixedPart(std::vector<uint8_t>& out, std::span<const uint8_t> preview
     for (double value : cam.reals) {
         w.Double(value);
     }
-    Append(out, tables);
+    out.Write(tables);
 }
 
 // Writes the live element records; step boundaries are written once between groups.
 class RecordWriter {
 public:
-    RecordWriter(std::vector<uint8_t>& out, const model::DrawingState& s, DrawingSaveFilter filter)
-        : m_out(out), m_sink(out), m_display(s.document.layerDisplay), m_filter(filter),
+    RecordWriter(ReplacementSink& out, const model::DrawingState& s, DrawingSaveFilter filter)
+        : m_out(out), m_display(s.document.layerDisplay), m_filter(filter),
           m_unitValue(s.document.unitValue) {}
 
-    void WriteList(const model::ElementList& list) {
+    // False when a write failed; the walk ends there.
+    bool WriteList(const model::ElementList& list) {
         model::CElementIterator it(list);
-        for (int32_t n = 0; n < list.recordCount; ++n) {
+        for (int32_t n = 0; n < list.recordCount && m_out.Ok(); ++n) {
             model::StoredElementRecord stored = it.GetRecord(n);
             if (IsWritten(stored)) {
                 stored.ReadRecord(m_record);
                 Write(m_record);
             }
         }
+        return m_out.Ok();
     }
 
 private:
@@ -201,14 +199,14 @@ private:
         case ElementType::Text:
             ScaleRecordLengths(r, m_unitValue, m_unitValue);
             WriteFixed(r, static_cast<uint32_t>(r.text.string.size() + 1));
-            Append(m_out, {reinterpret_cast<const uint8_t*>(r.text.string.c_str()),
-                           r.text.string.size() + 1});
+            m_out.Write({reinterpret_cast<const uint8_t*>(r.text.string.c_str()),
+                         r.text.string.size() + 1});
             break;
         case ElementType::Bitmap: {
             ScaleRecordLengths(r, m_unitValue, m_unitValue);
             std::span<const uint8_t> blob = model::GlobalBitmapBlocks().Find(r.bitmap.blockId);
             WriteFixed(r, static_cast<uint32_t>(blob.size()));
-            WriteLargeBlock(blob, m_sink);
+            WriteLargeBlock(blob, m_out);
             break;
         }
         default:
@@ -220,7 +218,7 @@ private:
     void WriteFixed(const model::ElementRecord& r, uint32_t trailerLength) {
         std::array<uint8_t, FileRecordMaxBytes> image;
         EncodeFileRecord(r, trailerLength, image);
-        Append(m_out, std::span(image).first(FileRecordLength(r.type)));
+        m_out.Write(std::span(image).first(FileRecordLength(r.type)));
     }
 
     // References to deleted elements are never written, and a run of boundaries is written as
@@ -231,23 +229,17 @@ private:
         }
         std::array<uint8_t, FileLineRecordBytes> image;
         EncodeFileStepMarker(marker, image);
-        Append(m_out, image);
+        m_out.Write(image);
         m_boundaryWritten = true;
     }
 
-    std::vector<uint8_t>& m_out;
-    MemorySink m_sink;
+    ReplacementSink& m_out;
     const model::LayerDisplayTable& m_display;
     DrawingSaveFilter m_filter;
     double m_unitValue;
     bool m_boundaryWritten = true;
     model::ElementRecord m_record;
 };
-
-// Room for the whole file, so that the records append without moving the buffer.
-size_t ExpectedFileBytes(const model::ElementList& list) {
-    return ElementRecordsOffset + static_cast<size_t>(list.recordCount) * FileArcRecordBytes;
-}
 
 } // namespace
 
@@ -269,23 +261,26 @@ int16_t WriteDrawingFile(const std::filesystem::path& path,
         ReadCreationDate(previousPath, created);
     }
     s.document.titles = {created, now};
+    platform::FileReplacement file(path);
+    if (!file.IsOpen()) {
+        model::ActiveDrawingHost().ShowErrorCode(WriteFailedError);
+        return DrawingWriteFailed;
+    }
     RefreshHeaderDisplayBits(s);
     const model::ElementList& list = *s.currentElementList;
     model::PurgeUnusedFontNames(list, nullptr);
 
-    std::vector<uint8_t> out;
-    out.reserve(ExpectedFileBytes(list));
-    AppendFixedPart(out, previewBlock, s, cam);
-    RecordWriter(out, s, filter).WriteList(list);
-    bool written = platform::ReplaceFileContents(
-        path, {reinterpret_cast<const char*>(out.data()), out.size()});
-
+    ReplacementSink sink(file);
+    WriteFixedPart(sink, previewBlock, s, cam);
+    bool fixedPartWritten = sink.Flush();
+    bool written = fixedPartWritten && RecordWriter(sink, s, filter).WriteList(list) &&
+                   sink.Flush() && file.Commit();
     ReenterCurrentFaces(s, faces);
-    if (!written) {
+    if (!fixedPartWritten) {
         model::ActiveDrawingHost().ShowErrorCode(WriteFailedError);
-        return DrawingWriteFailed;
     }
-    return DrawingWritten;
+    // A failure among the element records is left to the caller to report.
+    return written ? DrawingWritten : DrawingWriteFailed;
 }
 
 bool PathHasWildcard(std::string_view path) {

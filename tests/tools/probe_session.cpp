@@ -28,6 +28,7 @@ ProbeSession::ProbeSession() {
 }
 
 ProbeSession::~ProbeSession() {
+    model::SaveStateToDocument(&m_document);
     model::DestroyDocumentDrawing(m_document);
     model::InstallDrawingHost(nullptr);
     model::InstallElementListContext(nullptr);

@@ -270,13 +270,16 @@ TEST_F(DrawingFileWriterTest, CreationDateSurvivesASaveOverTheSameFile) {
     EXPECT_FALSE(fs::exists(missing)) << "the previous path is only read";
 }
 
-TEST_F(DrawingFileWriterTest, FailedWriteReportsWriteErrorAndLeavesNoTemporaryFile) {
+TEST_F(DrawingFileWriterTest, FailuresLeaveTheTargetAndNoTemporaryFile) {
     EXPECT_EQ(Write(m_folder / "no_such_folder" / "out.vkt"), DrawingWriteFailed);
-    // A folder in the way: the temporary sibling is written but cannot replace it.
+    EXPECT_EQ(m_host.m_errors, std::vector<int>{WriteFailedError}) << "the file cannot be begun";
+
+    // A folder in the way: everything is written, but the file cannot replace it.
+    m_host.m_errors.clear();
     fs::path blocked = m_folder / "blocked.vkt";
     fs::create_directories(blocked / "inside");
     EXPECT_EQ(Write(blocked), DrawingWriteFailed);
-    EXPECT_EQ(m_host.m_errors, (std::vector<int>{WriteFailedError, WriteFailedError}));
+    EXPECT_TRUE(m_host.m_errors.empty()) << "left to the caller to report";
     EXPECT_TRUE(fs::is_directory(blocked / "inside"));
     size_t entries = std::distance(fs::directory_iterator(m_folder), fs::directory_iterator());
     EXPECT_EQ(entries, 1u) << "the temporary sibling is removed";
