@@ -84,9 +84,9 @@ struct DisplayLayer {
     PolylineBuffer polyline;
     DashPattern dashes;
 
-    // The current drawing state's view transform (the drawing state points it at its own), its
-    // unit factor F (drawing units per paper millimetre) and the paper height of its sheet in
-    // millimetres (297 for A3, 210 for A4).
+    // The current drawing state's view transform, its unit factor F (drawing units per paper
+    // millimetre) and the paper height of its sheet in millimetres (297 for A3, 210 for A4), set
+    // before a drawing pass (PrepareDisplayLayer, drawing_state_view.h).
     ViewTransform* view = nullptr;
     double unitFactor = 1;
     double paperSizeHeight = 297;

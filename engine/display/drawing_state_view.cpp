@@ -1,5 +1,6 @@
 #include "engine/display/drawing_state_view.h"
 
+#include "engine/display/display_layer.h"
 #include "engine/model/drawing_state.h"
 
 namespace display {
@@ -62,6 +63,13 @@ void StoreViewTransform(const ViewTransform& view, model::DrawingState& state) {
                           view.logicalY1, view.logicalWidth, view.logicalHeight};
     part.workPoint = {view.workPointX, view.workPointY};
     part.scrollOffset = {view.scrollOffsetX, view.scrollOffsetY};
+}
+
+void PrepareDisplayLayer(const model::DrawingState& state, ViewTransform& view) {
+    DisplayLayer& layer = Layer();
+    layer.view = &view;
+    layer.unitFactor = state.document.unitFactor;
+    layer.paperSizeHeight = state.document.header.paperHeight;
 }
 
 GridSettings GridSettingsOf(const model::DrawingState& state) {

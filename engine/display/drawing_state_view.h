@@ -16,6 +16,10 @@ namespace display {
 ViewTransform ViewTransformOf(const model::DrawingState& state);
 void StoreViewTransform(const ViewTransform& view, model::DrawingState& state);
 
+// Points the display layer at view (gathered from the state) and takes the unit factor and the
+// sheet's paper height from the state, before a drawing pass.
+void PrepareDisplayLayer(const model::DrawingState& state, ViewTransform& view);
+
 // The cursor step, the grid angle and the rotated grid's origin.
 GridSettings GridSettingsOf(const model::DrawingState& state);
 

@@ -1,5 +1,6 @@
 #include "engine/display/drawing_state_view.h"
 
+#include "engine/display/display_layer.h"
 #include "engine/model/drawing_state.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,15 @@ TEST(DrawingStateView, TransformGoesToTheDocumentAndViewPartsAndBack) {
     EXPECT_EQ(state->view.scrollOffset.x, 7);
 
     EXPECT_TRUE(ViewTransformOf(*state) == view);
+
+    state->document.unitFactor = 2;
+    state->document.header.paperHeight = 210;
+    ViewTransform drawn = view;
+    PrepareDisplayLayer(*state, drawn);
+    EXPECT_EQ(Layer().view, &drawn);
+    EXPECT_EQ(Layer().unitFactor, 2);
+    EXPECT_EQ(Layer().paperSizeHeight, 210);
+    Layer() = DisplayLayer{};
 
     state->document.cursorStep = 0.5;
     state->document.gridAngle = 30;
