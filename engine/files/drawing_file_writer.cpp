@@ -260,12 +260,12 @@ int16_t WriteDrawingFile(const std::filesystem::path& path,
     if (!freshCreationDate) {
         ReadCreationDate(previousPath, created);
     }
-    s.document.titles = {created, now};
     platform::FileReplacement file(path);
     if (!file.IsOpen()) {
         model::ActiveDrawingHost().ShowErrorCode(WriteFailedError);
         return DrawingWriteFailed;
     }
+    s.document.titles = {created, now};
     RefreshHeaderDisplayBits(s);
     const model::ElementList& list = *s.currentElementList;
     model::PurgeUnusedFontNames(list, nullptr);
