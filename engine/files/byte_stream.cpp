@@ -88,7 +88,6 @@ bool FileSource::Open(const std::filesystem::path& path) {
     m_position = 0;
     m_bufferStart = m_bufferEnd = 0;
     m_buffer.resize(FileBufferBytes);
-    m_failed = false;
     return true;
 }
 
@@ -101,8 +100,7 @@ bool FileSource::Fill() {
             continue;
         }
         if (got <= 0) {
-            // The file shrank under the reader, or the disk failed.
-            m_failed = true;
+            // The file shrank under the reader, or the disk failed: reads come up short.
             break;
         }
         m_bufferEnd += static_cast<size_t>(got);
@@ -143,7 +141,6 @@ bool FileSource::Seek(uint64_t offset) {
         return false;
     }
     if (lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-        m_failed = true;
         return false;
     }
     m_position = offset;

@@ -83,8 +83,6 @@ public:
     uint64_t Size() const { return m_size; }
     uint64_t Position() const { return m_position; }
     uint64_t Remaining() const { return m_size - m_position; }
-    // True once a read of the file itself failed.
-    bool Failed() const { return m_failed; }
 
 private:
     bool Fill();
@@ -95,7 +93,6 @@ private:
     std::vector<uint8_t> m_buffer;
     size_t m_bufferStart = 0;
     size_t m_bufferEnd = 0;
-    bool m_failed = false;
 };
 
 } // namespace files
