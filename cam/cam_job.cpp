@@ -1,0 +1,97 @@
+#include "cam/cam_job.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cam/cam_output_params.h"
+
+namespace cam {
+namespace {
+
+constexpr int FirstDialogPen = 1;
+constexpr int LastDialogPen = 8;
+constexpr int LastPen = 12;
+
+// The template the end of a job writes last.
+std::pair<std::string_view, const std::string*> LastEndTemplate(const MachineCommandSet& m) {
+    if (!m.endCom.empty()) {
+        return {"EndCom", &m.endCom};
+    }
+    if (!m.endComsub2.empty()) {
+        return {"EndComsub2", &m.endComsub2};
+    }
+    const bool nc = m.Dialect() != MachineDialect::Plotter;
+    if (nc && !m.penUpComsub.empty()) {
+        return {"PenDownComsub", &m.penDownComsub};
+    }
+    return {"PenUpCom", &m.penUpCom};
+}
+
+} // namespace
+
+CamJobParams MakeCamJobParams(const CamOutputParams& params, const MachineCommandSet& machine,
+                              double originX, double originY) {
+    CamJobParams job;
+    job.machine = machine;
+    job.originOffsetX = originX;
+    job.originOffsetY = originY;
+    job.depthSlots = {params.reals[DepthSlot1], params.reals[DepthSlot2], params.reals[DepthSlot3],
+                      params.reals[DepthSlot4], params.reals[DepthSlot5]};
+    job.escapeHeight = params.reals[EscapeHeightSlot];
+    job.toolUpLower = params.reals[ToolUpLowerSlot];
+    job.cutReturn = params.reals[CutReturnSlot];
+    job.endPosition = params.ints[EndPositionSlot];
+    job.endX = params.reals[EndXSlot];
+    job.endY = params.reals[EndYSlot];
+    job.spindleSpeed = params.ints[SpindleSpeedSlot];
+    const double deepest = std::max({job.depthSlots[0], job.depthSlots[1], job.depthSlots[2]});
+    for (int pen = FirstDialogPen; pen <= LastDialogPen; ++pen) {
+        job.pens[pen] = {deepest,
+                         deepest,
+                         static_cast<double>(params.ints[CutSpeedSlot]),
+                         static_cast<double>(params.ints[PlungeSpeedSlot]),
+                         static_cast<double>(params.ints[SpindleSpeedSlot]),
+                         1};
+    }
+    return job;
+}
+
+std::optional<std::string> CheckMachineForOutput(const MachineCommandSet& machine) {
+    const auto& w = machine.window;
+    const double sx = w[4] != 0 ? (w[2] - w[0]) / w[4] : 0;
+    const double sy = w[5] != 0 ? (w[3] - w[1]) / w[5] : 0;
+    if (sx == 0 || sy == 0 || !std::isfinite(sx) || !std::isfinite(sy)) {
+        return "Machine \"" + machine.model +
+               "\" cannot be used: its Window gives no machine units per millimetre (width and "
+               "height must not be 0, nor the corners alike).";
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> MachineOutputWarnings(const MachineCommandSet& machine) {
+    const auto [key, text] = LastEndTemplate(machine);
+    if (text->empty() || text->back() == '\n') {
+        return {};
+    }
+    return {"Machine \"" + machine.model + "\": its command " + std::string(key) +
+            ", which ends every job, does not end with a line feed (\\n); the last line is sent "
+            "without one."};
+}
+
+std::optional<std::string> CheckJobWritesCuts(const CamJobParams& job) {
+    bool positiveLimit = false;
+    std::optional<double> smallestPitch;
+    for (int pen = 1; pen <= LastPen; ++pen) {
+        const PenMachining& p = job.pens[pen];
+        positiveLimit = positiveLimit || p.depthLimit > 0;
+        if (p.depthLimit != 0 && p.cutPitch != 0) {
+            smallestPitch = std::min(smallestPitch.value_or(p.cutPitch), p.cutPitch);
+        }
+    }
+    if (!positiveLimit || !smallestPitch || *smallestPitch < 0) {
+        return "No depth is set for cutting: enter a depth above 0 in depth 1, 2 or 3.";
+    }
+    return std::nullopt;
+}
+
+} // namespace cam

@@ -1,0 +1,85 @@
+#pragma once
+// The parameters of one CAM output run: the machine, the origin, depths, heights, speeds and the
+// end position the CAM output dialog collected, in millimetres and millimetres per second. They
+// are set before every output, preview and time estimate, and the run only reads them.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cam/machine_file.h"
+#include "engine/model/drawing_state.h"
+
+namespace cam {
+
+struct CamOutputParams;
+
+constexpr int PenSlots = 13; // pens 0 to 12
+constexpr int DepthSlotCount = 5;
+// Spindle speed that stands for a negative one.
+constexpr double DefaultSpindleSpeed = 8000;
+
+// The machining values of one pen.
+struct PenMachining {
+    double depthLimit = 0;
+    double cutPitch = 0;
+    double cutSpeed = 0;
+    double plungeSpeed = 0;
+    double spindleSpeed = 0;
+    int32_t toolNumber = 0;
+};
+using PenMachiningTable = std::array<PenMachining, PenSlots>;
+
+enum EndPositionKind : int32_t {
+    EndLeftBack = 0,
+    EndRightBack = 1,
+    EndLeftFront = 2,
+    EndRightFront = 3,
+    EndAnyPosition = 4,
+};
+
+struct CamJobParams {
+    MachineCommandSet machine;
+    // The origin point the user clicked: subtracted from every drawing coordinate.
+    double originOffsetX = 0;
+    double originOffsetY = 0;
+    std::array<double, DepthSlotCount> depthSlots{}; // 0 leaves a slot empty
+    double escapeHeight = 0;
+    double toolUpLower = 0; // approach height
+    double cutReturn = 0;   // cut-element return value at path ends, 0 = off
+    int32_t endPosition = EndLeftBack;
+    double endX = 0; // with EndAnyPosition
+    double endY = 0;
+    double spindleSpeed = 0; // rpm
+    PenMachiningTable pens{};
+    bool fileOutput = false;
+    bool preview = false;
+    bool estimateMode = false;
+    std::string portName = "USB :";
+    // The drawing's paper limits: arcs centred on the paper may be written natively, and the end
+    // positions lie at its corners.
+    model::WindowLimits paper;
+    // [Attribute] "FindErrorArea": the smallest move the output writes.
+    double findErrorArea = 0.001;
+};
+
+// The job of a CAM output from the document's parameters and the clicked origin: speeds as whole
+// numbers, and pens 1 to 8 with depth limit and cut pitch both the deepest of depth slots 1 to 3,
+// the dialog's speeds and tool 1 (pens 0 and 9 to 12 all 0).
+CamJobParams MakeCamJobParams(const CamOutputParams& params, const MachineCommandSet& machine,
+                              double originX, double originY);
+
+// Why the machine cannot take any output (a Window without width or height), or nullopt.
+std::optional<std::string> CheckMachineForOutput(const MachineCommandSet& machine);
+
+// What the user should know about a machine that loads: the command that ends a job does not
+// end its line, so the last line reaches the machine without a line feed of its own.
+std::vector<std::string> MachineOutputWarnings(const MachineCommandSet& machine);
+
+// Why the job would write no cut (no pen with a positive depth limit, none of them with a cut
+// pitch, or a negative one), or nullopt.
+std::optional<std::string> CheckJobWritesCuts(const CamJobParams& job);
+
+} // namespace cam

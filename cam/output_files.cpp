@@ -1,0 +1,120 @@
+#include "cam/output_files.h"
+
+#include <fstream>
+#include <vector>
+
+#include "cam/cam_output_ui.h"
+#include "cam/program_launcher.h"
+#include "cam/raw_spooler.h"
+#include "engine/shell/shell_settings.h"
+#include "platform/ini_file.h"
+
+namespace cam {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t CopyChunk = 1 << 16;
+
+bool CanOpenFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return file.is_open();
+}
+
+bool CopyInto(std::ifstream& in, platform::FileReplacement& out) {
+    std::vector<char> piece(CopyChunk);
+    while (in) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        if (in.bad()) {
+            return false;
+        }
+        if (!out.Write(std::string_view(piece.data(), static_cast<size_t>(in.gcount())))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+fs::path OutputFilePath(const shell::DirectorySettings& directories) {
+    return fs::path(directories.pct) / directories.pctName;
+}
+
+bool CopyWorkFileToOutput(const fs::path& workFile, const fs::path& outputFile) {
+    std::ifstream in(workFile, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    platform::FileReplacement out(outputFile);
+    if (!out.IsOpen() || !CopyInto(in, out) || !out.Commit()) {
+        return false;
+    }
+    in.close();
+    std::error_code ignored;
+    fs::remove(workFile, ignored);
+    return true;
+}
+
+WorkFileDestination::WorkFileDestination(const fs::path& workFile,
+                                         std::optional<fs::path> outputFile)
+    : m_file(workFile), m_outputFile(std::move(outputFile)) {}
+
+bool WorkFileDestination::Finish() {
+    if (!m_file.Close()) {
+        return false;
+    }
+    return !m_outputFile || CopyWorkFileToOutput(m_file.Path(), *m_outputFile);
+}
+
+SavedOutputFile PreparePreviewFile(shell::DirectorySettings& directories,
+                                   const fs::path& dataFolder) {
+    SavedOutputFile saved{directories.pct, directories.pctName};
+    directories.pct = dataFolder.string();
+    directories.pctName = PreviewFileName;
+    std::error_code ignored;
+    fs::remove(dataFolder / PreviewFileName, ignored);
+    return saved;
+}
+
+bool LaunchPreviewViewer(shell::DirectorySettings& directories, const SavedOutputFile& saved,
+                         const fs::path& dataFolder, ProgramLauncher& launcher,
+                         CamMessageSink& messages) {
+    bool started = false;
+    const fs::path previewFile = dataFolder / PreviewFileName;
+    if (CanOpenFile(OutputFilePath(directories))) {
+        const std::string argument = previewFile.string();
+        started = launcher.Start(OutsideProgram::Viewer, std::span(&argument, 1)).has_value();
+    } else {
+        messages.ShowMessage(
+            {NoPreviewDataId, 0, "表示するデータが見つかりません。", CamMessageIcon::Information});
+    }
+    directories.pct = saved.folder;
+    directories.pctName = saved.name;
+    return started;
+}
+
+bool ShowOutputFolder(bool fileOutput, const shell::DirectorySettings& directories,
+                      ProgramLauncher& launcher) {
+    if (!fileOutput) {
+        return false;
+    }
+    const std::string folder = directories.pct;
+    return launcher.Start(OutsideProgram::FolderViewer, std::span(&folder, 1)).has_value();
+}
+
+void HandOverWorkFile(const fs::path& workFile, ProgramLauncher& launcher,
+                      CamMessageSink& messages) {
+    if (launcher.Find(OutsideProgram::OutputTool)) {
+        const std::string argument = workFile.string();
+        launcher.Start(OutsideProgram::OutputTool, std::span(&argument, 1));
+        return;
+    }
+    PrintTextFile(workFile, messages);
+}
+
+bool StartVectorizingTool(ProgramLauncher& launcher) {
+    return launcher.Start(OutsideProgram::VectorizingTool, {}).has_value();
+}
+
+} // namespace cam
