@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/model/stroke_font.h"
+#include "tests/support/synthetic_stroke_font.h"
 
 namespace model {
 namespace {
@@ -165,23 +166,11 @@ TEST(StrokeGlyphProfile, EmptyGlyphHasTheEmptyWidthInEveryBand) {
 class TextInk : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::vector<uint8_t> image(StrokeFontIndexBytes);
-        auto add = [&image](uint16_t code, std::vector<uint16_t> words) {
-            auto offset = static_cast<uint32_t>(image.size());
-            uint32_t entry = StrokeEntry(offset, static_cast<uint32_t>(words.size()));
-            uint32_t at = *StrokeFontEntryOffset(code);
-            for (int i = 0; i < 4; ++i) {
-                image[at + i] = static_cast<uint8_t>(entry >> (8 * i));
-            }
-            for (uint16_t word : words) {
-                image.push_back(static_cast<uint8_t>(word));
-                image.push_back(static_cast<uint8_t>(word >> 8));
-            }
-        };
-        add(0x2349, {Move(64, 0), Draw(64, 100)});            // 'I'
-        add(0x234C, {Move(0, 100), Draw(0, 0), Draw(64, 0)}); // 'L'
-        add(0x306C, {Move(8, 64), Draw(120, 64)});            // "一"
-        GlobalStrokeFont().Adopt(std::move(image));
+        test_support::InstallStrokeFont({
+            {0x2349, {Move(64, 0), Draw(64, 100)}},            // 'I'
+            {0x234C, {Move(0, 100), Draw(0, 0), Draw(64, 0)}}, // 'L'
+            {0x306C, {Move(8, 64), Draw(120, 64)}},            // "一"
+        });
     }
     void TearDown() override { FreeStrokeFont(); }
 };
