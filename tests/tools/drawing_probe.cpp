@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/tools/probe_cam.h"
 #include "tests/tools/probe_dump.h"
 #include "tests/tools/probe_formats.h"
 #include "tests/tools/probe_session.h"
@@ -26,6 +27,7 @@ constexpr int ExitUsage = 2;
 struct CommandLine {
     std::vector<std::string> operands;
     ProbeOptions options;
+    std::vector<std::string> settings; // the values of "--set", in order
 };
 
 struct Command {
@@ -35,6 +37,7 @@ struct Command {
     std::span<const std::string_view> flags;        // options without a value
     std::span<const std::string_view> valueOptions; // options followed by a value
     int (*run)(const CommandLine& line);
+    bool takesSettings = false; // "--set KEY=VALUE", any number of times
 };
 
 int Fail(int code) {
@@ -90,7 +93,23 @@ int RunConvert(const CommandLine& line) {
     return code == 0 ? ExitSuccess : Fail(code);
 }
 
+// Runs the CAM output road on IN and writes the command stream to the file of "-o".
+int RunCam(const CommandLine& line) {
+    const auto pct = line.options.find("--pct");
+    const auto machine = line.options.find("--machine");
+    const auto out = line.options.find("-o");
+    if (pct == line.options.end() || machine == line.options.end() || out == line.options.end()) {
+        return ExitUsage;
+    }
+    ProbeSession session;
+    if (int status = Load(session, line.operands[0]); status != ExitSuccess) {
+        return status;
+    }
+    return RunCamOutput(session, {pct->second, machine->second, out->second, line.settings});
+}
+
 constexpr std::string_view DumpFlags[] = {"--all", "--viewer"};
+constexpr std::string_view CamValueOptions[] = {"--pct", "--machine", "-o"};
 constexpr std::string_view ConvertValueOptions[] = {"--dxf-version", "--dwg-version"};
 
 constexpr Command Commands[] = {
@@ -101,6 +120,13 @@ constexpr Command Commands[] = {
      {},
      ConvertValueOptions,
      RunConvert},
+    {"cam",
+     "cam IN --pct MACHINEFILE --machine NAME -o OUT [--set KEY=VALUE ...]",
+     1,
+     {},
+     CamValueOptions,
+     RunCam,
+     true},
 };
 
 bool Contains(std::span<const std::string_view> names, std::string_view name) {
@@ -114,6 +140,8 @@ bool ParseCommandLine(const Command& command, std::span<char*> args, CommandLine
             line.options[std::string(arg)] = "";
         } else if (Contains(command.valueOptions, arg) && i + 1 < args.size()) {
             line.options[std::string(arg)] = args[++i];
+        } else if (command.takesSettings && arg == "--set" && i + 1 < args.size()) {
+            line.settings.emplace_back(args[++i]);
         } else if (arg.starts_with("--")) {
             return false;
         } else {
@@ -141,7 +169,8 @@ int Main(std::span<char*> args) {
             if (!ParseCommandLine(command, args.subspan(1), line)) {
                 return Usage();
             }
-            return command.run(line);
+            const int status = command.run(line);
+            return status == ExitUsage ? Usage() : status;
         }
     }
     return Usage();

@@ -29,6 +29,12 @@ fs::path Fixture(const std::string& name) {
     return fs::path(CORVEX_TEST_DATA) / "engine" / "files" / name;
 }
 
+fs::path CamFixture(const std::string& name) {
+    return fs::path(CORVEX_TEST_DATA) / "cam" / name;
+}
+
+const std::string MachineFile = CORVEX_MACHINE_FILE;
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -158,6 +164,54 @@ TEST_F(DrawingProbeTest, FailuresPrintTheErrorCode) {
         EXPECT_TRUE(run.err.starts_with(c.errBegins)) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
     }
+}
+
+// The CAM output road on the sample drawing: the stream the main program would write into the
+// output file, with carriage return and line feed at every line end.
+TEST_F(DrawingProbeTest, CamWritesTheOutputFileOfTheSampleDrawing) {
+    fs::path out = m_folder / "CORVEX.TXT";
+    ProbeRun run = Run({"cam", Fixture("sample_drawing.vkt").string(), "--pct", MachineFile,
+                        "--machine", "GCODE", "-o", out.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string expected;
+    for (const std::string& line : Lines(ReadText(CamFixture("sample_drawing_gcode.stream")))) {
+        expected += line + "\r\n";
+    }
+    ExpectSameText(ReadText(out), expected);
+}
+
+TEST_F(DrawingProbeTest, CamPreviewStreamIsReadByTheViewer) {
+    fs::path preview = m_folder / "PREVIEW.DAT";
+    ProbeRun run = Run({"cam", Fixture("sample_drawing.vkt").string(), "--pct", MachineFile,
+                        "--machine", "PREVIEW", "-o", preview.string(), "--set", "escape=5"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ProbeRun dump = Run({"dump", "--viewer", preview.string()});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    // The cut to 100,0 at the depth of the line (1.5 mm) is a vertex of the viewer's path.
+    EXPECT_NE(dump.out.find("x1=100 y1=0 x2=-1.5"), std::string::npos) << dump.out;
+}
+
+TEST_F(DrawingProbeTest, CamEstimatesOrRefusesWithTheReason) {
+    const std::string sample = Fixture("sample_drawing.vkt").string();
+    const std::string out = (m_folder / "out.txt").string();
+    ProbeRun estimate = Run({"cam", sample, "--pct", MachineFile, "--machine", "TLQ-220", "-o", out,
+                             "--set", "estimate=1"});
+    EXPECT_EQ(estimate.status, 0) << estimate.err;
+    EXPECT_EQ(estimate.out.rfind("estimate seconds=", 0), 0u) << estimate.out;
+    EXPECT_FALSE(fs::exists(out));
+
+    ProbeRun refused = Run({"cam", sample, "--pct", MachineFile, "--machine", "GCODE", "-o", out,
+                            "--set", "depth1=0", "--set", "depth2=0", "--set", "depth3=0"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.rfind("error: -1 ", 0), 0u) << refused.err;
+    EXPECT_FALSE(fs::exists(out));
+
+    EXPECT_EQ(Run({"cam", sample, "--pct", MachineFile, "--machine", "NONE", "-o", out}).status, 1);
+    EXPECT_EQ(Run({"cam", sample, "--pct", MachineFile, "--machine", "GCODE", "-o", out, "--set",
+                   "depth9=1"})
+                  .status,
+              2);
+    EXPECT_EQ(Run({"cam", sample, "--machine", "GCODE", "-o", out}).status, 2);
 }
 
 } // namespace
