@@ -109,6 +109,16 @@ struct DevicePoint {
     bool operator==(const DevicePoint&) const = default;
 };
 
+// A picture that a device copies: Width() x Height() colours, rows from the top.
+class ImageSource {
+public:
+    virtual ~ImageSource() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // For 0 <= x < Width() and 0 <= y < Height().
+    virtual Color Pixel(int x, int y) const = 0;
+};
+
 // Device pixels from left to right - 1 and from top to bottom - 1 (y grows downward).
 struct DeviceRect {
     int left = 0;
@@ -164,6 +174,10 @@ public:
     virtual void Rectangle(const DeviceRect& rect) = 0;
     // One pixel in exactly this colour; the raster operation does not apply.
     virtual void SetPixel(int x, int y, Color color) = 0;
+    // The image scaled into the rectangle: each pixel takes the colour of the image pixel it
+    // falls on, rows and columns being dropped or repeated, never blended. The clip region
+    // applies, the raster operation does not.
+    virtual void StretchImage(const DeviceRect& destination, const ImageSource& image) = 0;
 
     virtual void ResetClip() = 0;
     virtual void IntersectClipRect(const DeviceRect& rect) = 0;

@@ -198,6 +198,29 @@ void RasterDevice::SetPixel(int x, int y, Color color) {
     }
 }
 
+void RasterDevice::StretchImage(const DeviceRect& destination, const ImageSource& image) {
+    const long long width = static_cast<long long>(destination.right) - destination.left;
+    const long long height = static_cast<long long>(destination.bottom) - destination.top;
+    const int imageWidth = image.Width();
+    const int imageHeight = image.Height();
+    if (width <= 0 || height <= 0 || imageWidth <= 0 || imageHeight <= 0) {
+        return;
+    }
+    // Only the pixels inside the clip bounds are looked at, however large the rectangle.
+    const DeviceRect box = IntersectRects(destination, m_clipBounds);
+    for (int y = box.top; y < box.bottom; ++y) {
+        const auto row =
+            static_cast<int>((static_cast<long long>(y) - destination.top) * imageHeight / height);
+        for (int x = box.left; x < box.right; ++x) {
+            if (Visible(x, y)) {
+                const auto column = static_cast<int>(
+                    (static_cast<long long>(x) - destination.left) * imageWidth / width);
+                m_pixels[static_cast<size_t>(y) * m_width + x] = ToRgb32(image.Pixel(column, row));
+            }
+        }
+    }
+}
+
 void RasterDevice::ResetClip() {
     m_clip.Reset({0, 0, m_width, m_height});
     UpdateClipBounds();

@@ -35,6 +35,7 @@ public:
     void Polygon(std::span<const DevicePoint> points) override;
     void Rectangle(const DeviceRect& rect) override;
     void SetPixel(int x, int y, Color color) override;
+    void StretchImage(const DeviceRect& destination, const ImageSource& image) override;
     void ResetClip() override;
     void IntersectClipRect(const DeviceRect& rect) override;
     void ExcludeClipRect(const DeviceRect& rect) override;

@@ -27,6 +27,8 @@ const char* KindName(DrawCallKind kind) {
         return "Rectangle";
     case DrawCallKind::SetPixel:
         return "SetPixel";
+    case DrawCallKind::StretchImage:
+        return "StretchImage";
     case DrawCallKind::ResetClip:
         return "ResetClip";
     case DrawCallKind::IntersectClipRect:
@@ -92,6 +94,13 @@ std::string RecordingDevice::Describe() const {
             break;
         case DrawCallKind::SetRop2:
             text.append(" ").append(std::to_string(call.rop));
+            break;
+        case DrawCallKind::StretchImage:
+            text.append(" ").append(DescribeRect(call.rect));
+            text.append(" image=")
+                .append(std::to_string(call.points[0].x))
+                .append("x")
+                .append(std::to_string(call.points[0].y));
             break;
         case DrawCallKind::Rectangle:
         case DrawCallKind::IntersectClipRect:
@@ -180,6 +189,12 @@ void RecordingDevice::SetPixel(int x, int y, Color color) {
     DrawCall& call = Record(DrawCallKind::SetPixel);
     call.points = {{x, y}};
     call.color = color;
+}
+
+void RecordingDevice::StretchImage(const DeviceRect& destination, const ImageSource& image) {
+    DrawCall& call = Record(DrawCallKind::StretchImage);
+    call.rect = destination;
+    call.points = {{image.Width(), image.Height()}};
 }
 
 void RecordingDevice::ResetClip() {

@@ -20,6 +20,7 @@ enum class DrawCallKind {
     Polygon,
     Rectangle,
     SetPixel,
+    StretchImage,
     ResetClip,
     IntersectClipRect,
     ExcludeClipRect,
@@ -27,9 +28,10 @@ enum class DrawCallKind {
 
 struct DrawCall {
     DrawCallKind kind = DrawCallKind::MoveTo;
-    // MoveTo, LineTo and SetPixel: one point; Polyline and Polygon: all of them.
+    // MoveTo, LineTo and SetPixel: one point; Polyline and Polygon: all of them; StretchImage:
+    // the image's width and height.
     std::vector<DevicePoint> points;
-    DeviceRect rect; // Rectangle and the clip calls
+    DeviceRect rect; // Rectangle, StretchImage and the clip calls
     Color color = 0; // SetPixel
     int rop = 0;     // in effect (SetRop2: the new code)
     Pen pen;         // in effect (SelectPen: the new pen)
@@ -58,6 +60,7 @@ public:
     void Polygon(std::span<const DevicePoint> points) override;
     void Rectangle(const DeviceRect& rect) override;
     void SetPixel(int x, int y, Color color) override;
+    void StretchImage(const DeviceRect& destination, const ImageSource& image) override;
     void ResetClip() override;
     void IntersectClipRect(const DeviceRect& rect) override;
     void ExcludeClipRect(const DeviceRect& rect) override;

@@ -172,4 +172,33 @@ TEST(RasterDevice, FarAwayLinesAreClippedWithoutWalkingThem) {
     EXPECT_EQ(device.Pixel(0, 0), White);
 }
 
+// A 2 x 2 picture: red, blue over black, white.
+class Checker : public ImageSource {
+public:
+    int Width() const override { return 2; }
+    int Height() const override { return 2; }
+    Color Pixel(int x, int y) const override {
+        static constexpr Color colors[2][2] = {{Red, Blue}, {Black, White}};
+        return colors[y][x];
+    }
+};
+
+TEST(RasterDevice, StretchedImagesRepeatPixelsInsideTheClipAndIgnoreTheRasterOperation) {
+    RasterDevice device(7, 5, Rgb(0, 255, 255));
+    device.SetRop2(RopXorPen);
+    device.ExcludeClipRect({0, 0, 1, 5});
+    device.StretchImage({0, 0, 6, 4}, Checker{});
+    EXPECT_EQ(RasterArt(device, Legend), "crrbbbc\n"
+                                         "crrbbbc\n"
+                                         "c##...c\n"
+                                         "c##...c\n"
+                                         "ccccccc\n");
+    // The lower right quarter of a huge picture covers the whole device.
+    device.StretchImage({-1000000, -1000000, 1000000, 1000000}, Checker{});
+    EXPECT_EQ(device.Pixel(1, 0), White);
+    EXPECT_EQ(device.Pixel(6, 4), White);
+    device.StretchImage({3, 3, 3, 9}, Checker{}); // no width: nothing
+    EXPECT_EQ(device.Pixel(0, 0), Rgb(0, 255, 255));
+}
+
 } // namespace

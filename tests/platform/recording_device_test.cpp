@@ -16,12 +16,19 @@ TEST(RecordingDevice, KeepsCallsInOrderWithThePenInEffect) {
     const DevicePoint points[] = {{0, 0}, {5, 5}};
     device.Polyline(points);
     device.SetPixel(7, 8, Rgb(0, 0, 255));
+    struct TwoByOne : ImageSource {
+        int Width() const override { return 2; }
+        int Height() const override { return 1; }
+        Color Pixel(int, int) const override { return White; }
+    };
+    device.StretchImage({10, 20, 30, 25}, TwoByOne{});
     EXPECT_EQ(device.Describe(), "SelectPen solid/2/ff0000\n"
                                  "SetRop2 7\n"
                                  "MoveTo 1,2\n"
                                  "LineTo 3,4 pen=solid/2/ff0000 rop=7\n"
                                  "Polyline 0,0 5,5 pen=solid/2/ff0000 rop=7\n"
-                                 "SetPixel 7,8 color=0000ff\n");
+                                 "SetPixel 7,8 color=0000ff\n"
+                                 "StretchImage 10,20,30,25 image=2x1\n");
     ASSERT_EQ(device.CallsOf(DrawCallKind::Polyline).size(), 1u);
     EXPECT_EQ(device.CallsOf(DrawCallKind::Polyline)[0].pen, red);
 }
