@@ -10,6 +10,8 @@
 namespace exchange {
 namespace {
 
+constexpr size_t FileBufferBytes = 65536;
+
 bool IsLetter(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -76,32 +78,56 @@ std::unique_ptr<GerberFile> GerberFile::Open(const std::string& path) {
     return std::unique_ptr<GerberFile>(new GerberFile(file));
 }
 
+GerberFile::GerberFile(std::FILE* file) : m_file(file), m_buffer(FileBufferBytes) {}
+
 GerberFile::~GerberFile() {
     std::fclose(m_file);
 }
 
 int GerberFile::Get() {
-    return std::fgetc(m_file);
+    if (m_index >= m_length && !Refill()) {
+        return End;
+    }
+    return m_buffer[m_index++];
 }
 
 void GerberFile::Unget(int c) {
-    std::ungetc(c, m_file);
-}
-
-long GerberFile::Tell() {
-    return std::ftell(m_file);
+    if (c != End && m_index > 0) {
+        m_buffer[--m_index] = static_cast<unsigned char>(c);
+        m_atEnd = false;
+    }
 }
 
 bool GerberFile::Seek(long position) {
-    return std::fseek(m_file, position, SEEK_SET) == 0;
+    long bufferEnd = m_bufferStart + static_cast<long>(m_length);
+    if (position >= m_bufferStart && position <= bufferEnd) {
+        m_index = static_cast<size_t>(position - m_bufferStart);
+    } else {
+        if (position < 0 || std::fseek(m_file, position, SEEK_SET) != 0) {
+            return false;
+        }
+        m_bufferStart = position;
+        m_length = 0;
+        m_index = 0;
+    }
+    m_atEnd = false;
+    return true;
 }
 
-bool GerberFile::AtEnd() const {
-    return std::feof(m_file) != 0;
-}
-
-bool GerberFile::Failed() const {
-    return std::ferror(m_file) != 0;
+bool GerberFile::Refill() {
+    if (m_failed) {
+        return false;
+    }
+    size_t read = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+    if (read == 0) {
+        m_failed = std::ferror(m_file) != 0;
+        m_atEnd = !m_failed;
+        return false;
+    }
+    m_bufferStart += static_cast<long>(m_length);
+    m_length = read;
+    m_index = 0;
+    return true;
 }
 
 bool GerberFile::Identity(uint64_t& device, uint64_t& inode) const {

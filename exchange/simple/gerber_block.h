@@ -13,9 +13,10 @@
 
 namespace exchange {
 
-// An open input file: a buffered byte stream read one character at a time, with one character
-// of push-back, position queries and seeks, and the end-of-file and error indicators of a C
-// stream.
+// An open input file read one character at a time, with push-back of the character just read,
+// position queries and seeks, and the end-of-file and error indicators of a C stream. It keeps
+// its own buffer, so that the look-ahead of every block (a seek back over a few characters)
+// stays in memory.
 class GerberFile {
 public:
     static constexpr int End = EOF;
@@ -28,19 +29,28 @@ public:
 
     // The next byte (0 to 255), or End.
     int Get();
+    // Gives back the character the last Get returned; clears the end-of-file indicator.
     void Unget(int c);
-    long Tell();
+    long Tell() const { return m_bufferStart + static_cast<long>(m_index); }
     // Clears the end-of-file indicator.
     bool Seek(long position);
-    bool AtEnd() const;
-    bool Failed() const;
+    bool AtEnd() const { return m_atEnd; }
+    bool Failed() const { return m_failed; }
     // Device and inode of the open file, which tell two names of one file apart from two files.
     bool Identity(uint64_t& device, uint64_t& inode) const;
     bool IsRegularFile() const;
 
 private:
-    explicit GerberFile(std::FILE* file) : m_file(file) {}
+    explicit GerberFile(std::FILE* file);
+    bool Refill();
+
     std::FILE* m_file;
+    std::vector<unsigned char> m_buffer;
+    size_t m_length = 0; // bytes of the buffer that hold file data
+    size_t m_index = 0;  // the next byte to read
+    long m_bufferStart = 0;
+    bool m_atEnd = false;
+    bool m_failed = false;
 };
 
 struct CGerberWord {

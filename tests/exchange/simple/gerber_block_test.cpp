@@ -210,6 +210,20 @@ TEST_F(GerberBlockTest, LongTextsAreCutAtTheirLimits) {
     EXPECT_EQ(ReadAll(longNumber), (std::vector<std::string>{"-", "-", "Y2"}));
 }
 
+TEST_F(GerberBlockTest, BlocksAcrossBufferBoundariesReadAlike) {
+    m_block.mode = GerberBlockMode;
+    std::string text;
+    const int count = 30000; // 270000 bytes: comments and blocks cross every buffer boundary
+    for (int i = 0; i < count; ++i) {
+        text += "G04 c*X" + std::to_string(i % 10) + "*";
+    }
+    std::vector<std::string> blocks = ReadAll(text);
+    ASSERT_EQ(blocks.size(), static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(blocks[i], "X" + std::to_string(i % 10)) << i;
+    }
+}
+
 TEST_F(GerberBlockTest, ReadErrorsAndTheEndAreReported) {
     std::unique_ptr<GerberFile> folder = GerberFile::Open(m_folder.Path().string());
     ASSERT_NE(folder, nullptr);
