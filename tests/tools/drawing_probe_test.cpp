@@ -134,6 +134,23 @@ TEST_F(DrawingProbeTest, ViewerReadsOtherExtensionsAsNcPrograms) {
     EXPECT_EQ(drawing.out, Run({"dump", Fixture("sample_drawing.vkt").string()}).out);
 }
 
+TEST_F(DrawingProbeTest, GerberFilesDumpAsImported) {
+    fs::path board = fs::path(CORVEX_TEST_DATA) / "exchange" / "simple" / "gerber" / "board.gbr";
+    ProbeRun run = Run({"dump", board.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("header unit=\"mm\" paper=4 width=420 height=297 scale=1 "
+                                    "elements=30 "))
+        << run.out;
+    EXPECT_NE(run.out.find("\ne i=3 state=1 type=2 lt=0 pen=1 layer=0 order=-1 seq=0 cx=8 cy=6 "
+                           "a=2 b=2 start=0 sweep=90 rot=0 pitch=0 depth=none "),
+              std::string::npos)
+        << run.out;
+
+    ProbeRun missing = Run({"dump", (m_folder / "missing.gbr").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.starts_with("error: -13 ")) << missing.err;
+}
+
 TEST_F(DrawingProbeTest, FailuresPrintTheErrorCode) {
     std::string sample = ReadText(Fixture("sample_drawing.vkt"));
     fs::path cut = m_folder / "cut.vkt";

@@ -6,9 +6,13 @@
 
 #include "engine/files/drawing_file.h"
 #include "engine/model/document_context.h"
+#include "engine/model/drawing_state.h"
+#include "engine/model/editing_steps.h"
 #include "exchange/simple/dxf_header_extents.h"
 #include "exchange/simple/dxf_r12_reader.h"
 #include "exchange/simple/dxf_read_options.h"
+#include "exchange/simple/gerber_interpreter.h"
+#include "exchange/simple/gerber_reader.h"
 #include "tests/tools/probe_session.h"
 #include "viewer/nc_reader.h"
 #include "viewer/path_element_sink.h"
@@ -55,6 +59,24 @@ int ReadDxfDrawing(ProbeSession& session, const std::filesystem::path& path) {
     return 0;
 }
 
+// As the import reads one Gerber file: the open step is ended, then the file is interpreted with
+// the format its own parameters give, pen 1 on layer 0, the placement unchanged. A failed read
+// reports the error box the import shows.
+int ReadGerberDrawing(ProbeSession& session, const std::filesystem::path& path) {
+    model::CommitStep(*model::GlobalDrawingState().currentElementList);
+    exchange::CGerberReader reader;
+    if (reader.OpenFile(path.string()) != exchange::GerberFileOpened) {
+        return files::ReadFailedError;
+    }
+    exchange::GerberImportState state;
+    exchange::InterpretGerber(reader, state);
+    if (!state.errorText.empty()) {
+        return files::ReadFailedError;
+    }
+    model::SaveStateToDocument(&session.Document());
+    return 0;
+}
+
 // Keeps the code that the viewer would show in its error box.
 class ViewerErrorCode final : public viewer::ViewerErrorSink {
 public:
@@ -77,6 +99,8 @@ constexpr FileFormat Formats[] = {
     {".vk~", ReadNativeDrawing, nullptr}, // backup and temporary write names
     {".bps", ReadNativeDrawing, nullptr}, // auto-save files
     {".dxf", ReadDxfDrawing, nullptr},
+    {".gbr", ReadGerberDrawing, nullptr},
+    {".ger", ReadGerberDrawing, nullptr},
 };
 
 std::string LowerCase(std::string text) {

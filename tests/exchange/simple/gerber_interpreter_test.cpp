@@ -180,22 +180,83 @@ TEST_F(GerberDrawingTest, TheBoardFixtureGivesItsRecords) {
     EXPECT_EQ(m_state.elementCount, static_cast<int32_t>(expected.size()));
 }
 
-// Random bytes, and the board with random characters changed, are read to an end.
+// Random bytes, the board with random characters changed, and random runs of Gerber pieces are
+// read to an end.
 TEST_F(GerberDrawingTest, AnyBytesAreReadToTheirEnd) {
     const std::string board = ReadFixture("board.gbr");
     const std::string alphabet = "%*XYIJDGMRFSLTAOPCN$x0123456789+-.,()/ \r\n";
+    const std::vector<std::string> pieces = {"%AMM*",
+                                             "%AMOC8*",
+                                             "5,",
+                                             "6,",
+                                             "7,",
+                                             "20,",
+                                             "21,",
+                                             "1,",
+                                             "$1",
+                                             "$2",
+                                             "$12",
+                                             "X",
+                                             "x",
+                                             "(",
+                                             ")",
+                                             "/",
+                                             "0",
+                                             "1.5",
+                                             "-2",
+                                             "1e300",
+                                             "*%",
+                                             "%ADD10",
+                                             "%ADD11M,",
+                                             "OC8,",
+                                             "C,",
+                                             "R,",
+                                             "O,",
+                                             "P,",
+                                             "D03*",
+                                             "D01*",
+                                             "D02*",
+                                             "D10*",
+                                             "G36*",
+                                             "G37*",
+                                             "G02*",
+                                             "G03*",
+                                             "G04 note*",
+                                             "G4*",
+                                             "G70*",
+                                             "G91*",
+                                             "X1000",
+                                             "Y-2000",
+                                             "I500",
+                                             "J-500",
+                                             "R-1000",
+                                             "*",
+                                             "%MOIN*%",
+                                             "%SFA2B0*%",
+                                             "%OFA1*%",
+                                             "%IFfuzz.gbr*%",
+                                             "%FSTIX99Y00*%",
+                                             "%FSLAX34Y34*%",
+                                             "M02*",
+                                             "%",
+                                             "\n",
+                                             "\r"};
     std::mt19937 random(20240611);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 450; ++round) {
         std::string text;
-        if (round % 2 == 0) {
+        if (round % 3 == 0) {
             text.resize(random() % 3000);
             for (char& c : text) {
                 c = static_cast<char>(random() % 256);
             }
-        } else {
+        } else if (round % 3 == 1) {
             text = board;
             for (int changes = 1 + random() % 20; changes > 0; --changes) {
                 text[random() % text.size()] = alphabet[random() % alphabet.size()];
+            }
+        } else {
+            for (int count = random() % 400; count > 0; --count) {
+                text += pieces[random() % pieces.size()];
             }
         }
         int16_t result = Interpret(text, "fuzz.gbr");
