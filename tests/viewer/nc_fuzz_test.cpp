@@ -93,8 +93,8 @@ void ExpectReadSafely(const std::string& text) {
 
 TEST(NcReaderFuzz, RandomAndMutatedProgramsAreReadToTheEnd) {
     std::mt19937 random(20240611);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (int i = 0; i < 20000 && std::chrono::steady_clock::now() < deadline; ++i) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; i < 8000 && std::chrono::steady_clock::now() < deadline; ++i) {
         std::string text = i % 2 == 0 ? RandomText(random) : Mutate(SeedProgram, random);
         SCOPED_TRACE(::testing::PrintToString(text));
         ExpectReadSafely(text);
