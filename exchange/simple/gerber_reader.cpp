@@ -309,6 +309,9 @@ void CGerberReader::IncludeFile(std::string_view name) {
         m_includes >= MaxGerberIncludes) {
         return;
     }
+    if (name.find('\0') != std::string_view::npos) {
+        return;
+    }
     std::string relative(name);
     std::replace(relative.begin(), relative.end(), '\\', '/');
     fs::path folder = m_folder.empty() ? fs::path(".") : fs::path(m_folder);

@@ -235,13 +235,15 @@ TEST_F(GerberReaderTest, IncludesStayInTheMainFolder) {
     m_folder.Write("folder.gbr/inner.gbr", "Y8*");
     fs::create_symlink(secret, m_folder.Path() / "link.gbr");
     std::string main = m_folder.Write("inner/main.gbr", "");
+    m_folder.Write("inner/nul.gbr", "Y7*");
     const std::string includes[] = {
-        "%IF" + secret + "*%",    // absolute
-        "%IF../secret.gbr*%",     // out of the folder
-        "%IF../inner/main.gbr*%", // back in, through ".."
-        "%IFmain.gbr*%",          // the file being read
-        "%IFmissing.gbr*%",       // not there
-        "%IF*%",                  // no name
+        "%IF" + secret + "*%",              // absolute
+        "%IF../secret.gbr*%",               // out of the folder
+        "%IF../inner/main.gbr*%",           // back in, through ".."
+        "%IFmain.gbr*%",                    // the file being read
+        "%IFmissing.gbr*%",                 // not there
+        "%IF*%",                            // no name
+        std::string("%IFnul.gbr\0x*%", 14), // a name with a NUL byte
     };
     std::string text;
     for (const std::string& include : includes) {
