@@ -24,11 +24,14 @@ endfunction()
 
 # corvex_test(<name> SOURCES ... [DEPS ...])
 # One GoogleTest program; its tests are listed with ctest when ctest runs, not at build time.
+# Test code builds without optimisation: it halves the build and the libraries under test keep
+# the optimisation of the build type.
 function(corvex_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_main)
+  target_compile_options(${name} PRIVATE -O0)
   target_compile_definitions(${name} PRIVATE
     CORVEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     CORVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -1,0 +1,26 @@
+// ctest runs every test as its own process, many at once: each process gets a private temporary
+// folder (TMPDIR and gtest's TEST_TMPDIR), so tests that write fixed file names never race.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "corvex-test-XXXXXX").string();
+    const char* folder = mkdtemp(pattern.data());
+    if (folder != nullptr) {
+        setenv("TMPDIR", folder, 1);
+        setenv("TEST_TMPDIR", (std::string(folder) + "/").c_str(), 1);
+    }
+    testing::InitGoogleMock(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    if (folder != nullptr) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    return result;
+}
