@@ -49,6 +49,9 @@ bool IsPlainName(std::string_view name) {
 AppFolders ResolveAppFolders(const ProgramIdentity& program, const fs::path& programPath) {
     AppFolders folders;
     folders.shareFolder = programPath.parent_path().parent_path() / "share" / SuiteFolderName;
+#ifdef CORVEX_BUILD_SHARE_FOLDER
+    folders.buildShareFolder = CORVEX_BUILD_SHARE_FOLDER;
+#endif
     folders.userFolder = XdgFolder("XDG_DATA_HOME", ".local/share") / SuiteFolderName;
     folders.autoSaveFolder =
         XdgFolder("XDG_STATE_HOME", ".local/state") / SuiteFolderName / program.name / "autosave";
@@ -115,7 +118,13 @@ std::optional<fs::path> FindShareFile(const AppFolders& folders, std::string_vie
     if (std::optional<fs::path> found = FindFileIgnoringCase(folders.userFolder, name)) {
         return found;
     }
-    return FindFileIgnoringCase(folders.shareFolder, name);
+    if (std::optional<fs::path> found = FindFileIgnoringCase(folders.shareFolder, name)) {
+        return found;
+    }
+    if (folders.buildShareFolder.empty()) {
+        return std::nullopt;
+    }
+    return FindFileIgnoringCase(folders.buildShareFolder, name);
 }
 
 std::optional<fs::path> FindDataFile(const AppFolders& folders, const fs::path& dataFolder,

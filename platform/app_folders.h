@@ -32,6 +32,10 @@ inline constexpr std::string_view SuiteFolderName = "corvex";
 
 struct AppFolders {
     std::filesystem::path shareFolder;
+    // The share folder of the build tree the program was built in, searched after the installed
+    // one so that a program run from its build folder finds the generated data; empty when the
+    // build names none.
+    std::filesystem::path buildShareFolder;
     std::filesystem::path userFolder;
     std::filesystem::path autoSaveFolder;
     std::filesystem::path configFolder;
@@ -65,8 +69,8 @@ std::filesystem::path ResolveDataFolder(const AppFolders& folders,
 std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& folder,
                                                           std::string_view name);
 
-// Looks an installed file up in the per-user folder, then the share folder (the Windows program
-// folder: machine list, symbol index, help).
+// Looks an installed file up in the per-user folder, then the share folder, then the build
+// tree's share folder (the Windows program folder: machine list, symbol index, help).
 std::optional<std::filesystem::path> FindShareFile(const AppFolders& folders,
                                                    std::string_view name);
 

@@ -142,3 +142,14 @@ TEST_F(AppFoldersTest, SearchesTheUserFolderBeforeTheShareFolder) {
     EXPECT_EQ(FindDataFile(folders, dataFolder, "R_N_T.QFX"), dataFolder / "R_N_T.QFX");
     EXPECT_EQ(FindDataFile(folders, dataFolder, "leya.gbs"), std::nullopt);
 }
+
+TEST_F(AppFoldersTest, SearchesTheBuildTreeShareFolderLast) {
+    AppFolders folders = Folders();
+    folders.buildShareFolder = m_root / "build" / "share" / "corvex";
+    Touch(folders.buildShareFolder / "CORVEX.PCT");
+    EXPECT_EQ(FindShareFile(folders, "CORVEX.PCT"), folders.buildShareFolder / "CORVEX.PCT");
+    Touch(folders.shareFolder / "CORVEX.PCT");
+    EXPECT_EQ(FindShareFile(folders, "CORVEX.PCT"), folders.shareFolder / "CORVEX.PCT");
+    folders.buildShareFolder.clear();
+    EXPECT_EQ(FindShareFile(folders, "R_N_T.QFX"), std::nullopt);
+}

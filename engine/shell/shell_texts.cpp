@@ -1,0 +1,59 @@
+#include "engine/shell/shell_texts.h"
+
+#include <array>
+#include <utility>
+
+namespace shell {
+
+namespace {
+
+constexpr std::array<std::pair<int, std::string_view>, 20> Texts = {{
+    {ProgramTitleText, "CORVEX Version 1.02"},
+    {UntitledText, "無題"},
+    {UnsupportedSystemText, "このＯＳでは起動不可能です。\nWindows 2000、XP、Vista Windows7 "
+                            "を使用して下さい。"},
+    {AlreadyRunningText,
+     "他の関連プログラムが実行中です。\n\n他の関連プログラムを終了してから、実行して下さい。"},
+    {ReinstallText, "CORVEX は正常に動作できません。\n\n再インストールをしてください。"},
+    {ProcessingPercentText, "データ処理中 %d％"},
+    {NewDrawingCommandText, "新規作成"},
+    {OpenDrawingCommandText, "図面を開く"},
+    {OpenDwgDxfCommandText, "DWG・DXFファイルを開く"},
+    {OpenDwgDxfFullScaleCommandText, "DWG・DXFファイルを現尺で開く"},
+    {OpenExcelCommandText, "EXCELファイルを開く"},
+    {OpenPdfCommandText, "PDFファイルを開く"},
+    {20008, "上書き保存"},
+    {20009, "名前を付けて保存"},
+    {1011, "シンボルの新規作成"},
+    {FormatNotYetOpenableText, "このファイル形式はまだ開くことができません。"},
+    {SpreadsheetNotSupportedText, "EXCELファイルを開く機能はサポートされていません。"},
+    {BackupMovedAsideText, "自動保存ファイルを読み込めませんでした。\n別の名前で残しました:\n"},
+    {OpenFailedText, "ファイルを開くことができませんでした。"},
+    {26565, "座標表示"},
+}};
+
+} // namespace
+
+std::string_view ShellText(int id) {
+    for (const auto& [textId, text] : Texts) {
+        if (textId == id) {
+            return text;
+        }
+    }
+    return {};
+}
+
+std::string CutAtParenthesis(std::string_view text) {
+    return std::string(text.substr(0, text.find('(')));
+}
+
+std::string FormatPromptText(int id, long argument) {
+    std::string text(ShellText(id));
+    if (id != ProcessingPercentText) {
+        return text;
+    }
+    size_t slot = text.find("%d");
+    return text.substr(0, slot) + std::to_string(argument) + text.substr(slot + 2);
+}
+
+} // namespace shell

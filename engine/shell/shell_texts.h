@@ -1,0 +1,37 @@
+#pragma once
+// The shell's own message and title texts by string id, in UTF-8 for the windows that show them.
+
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+inline constexpr int ProgramTitleText = 128; // the main window's caption
+inline constexpr int UntitledText = 26252;   // "無題"
+inline constexpr int UnsupportedSystemText = 26205;
+inline constexpr int AlreadyRunningText = 26206;
+inline constexpr int ReinstallText = 26236;
+inline constexpr int ProcessingPercentText = 22218; // "データ処理中 %d％"
+inline constexpr int NewDrawingCommandText = 1001;
+inline constexpr int OpenDrawingCommandText = 1002;
+inline constexpr int OpenDwgDxfCommandText = 1014;
+inline constexpr int OpenDwgDxfFullScaleCommandText = 1034;
+inline constexpr int OpenExcelCommandText = 1064;
+inline constexpr int OpenPdfCommandText = 1065;
+// Texts of this program's own that say why a file was not opened.
+inline constexpr int FormatNotYetOpenableText = 26901;
+inline constexpr int SpreadsheetNotSupportedText = 26902;
+inline constexpr int BackupMovedAsideText = 26903;
+inline constexpr int OpenFailedText = 26904;
+
+inline constexpr std::string_view ProgramTitle = "CORVEX";
+
+// The text of a string id; empty for an id the shell does not know.
+std::string_view ShellText(int id);
+
+// The text shown for a string id: the command and mode names cut at their first "(", the
+// prompt 22218 formatted with its number.
+std::string CutAtParenthesis(std::string_view text);
+std::string FormatPromptText(int id, long argument);
+
+} // namespace shell

@@ -1,0 +1,527 @@
+#include "engine/shell/ui/corvex_application.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QUrl>
+#include <fstream>
+
+#include "engine/display/display_layer.h"
+#include "engine/display/display_pens.h"
+#include "engine/display/ui/drawing_view_widget.h"
+#include "engine/display/view_painting.h"
+#include "engine/model/drawing_state.h"
+#include "engine/model/stroke_font.h"
+#include "engine/model/system_font_catalog.h"
+#include "engine/shell/document_rules.h"
+#include "engine/shell/profile.h"
+#include "engine/shell/prompt_bar_state.h"
+#include "engine/shell/shell_document.h"
+#include "engine/shell/shell_texts.h"
+#include "engine/shell/ui/document_opening.h"
+#include "engine/shell/ui/main_window.h"
+#include "engine/shell/ui/prompt_bar_widget.h"
+#include "engine/shell/update_hints.h"
+#include "platform/freetype_fonts.h"
+#include "platform/ini_file.h"
+
+namespace shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The maker's home page.
+constexpr const char* HomePageAddress = "https://ostrand.example/";
+
+// The screen colours until the colour settings are loaded by their module: a white sheet and
+// the pens in their usual colours.
+void SetDefaultScreenColors() {
+    using platform::Rgb;
+    display::DisplayLayer& layer = display::Layer();
+    layer.screenColors = {platform::White,    Rgb(0, 0, 255),   Rgb(255, 0, 0),   Rgb(0, 160, 0),
+                          platform::Black,    Rgb(255, 128, 0), Rgb(128, 64, 0),  Rgb(0, 0, 128),
+                          Rgb(160, 160, 160), Rgb(255, 0, 255), Rgb(0, 128, 128), Rgb(0, 192, 192),
+                          Rgb(128, 0, 128),   platform::Black};
+    layer.feedbackColors = {platform::Black, Rgb(0, 0, 255),  Rgb(255, 0, 255), Rgb(0, 0, 255),
+                            platform::Black, platform::Black, platform::Black,  platform::Black};
+}
+
+std::string ErrorCodeText(int code) {
+    switch (code) {
+    case -11:
+        return "メモリーが足りません。\n読み込みを中止します。";
+    case -12:
+        return "書き込み操作に失敗しました。デイスクを確認してください。\n作業を中止します。";
+    case -13:
+        return "読み込み操作に失敗しました。デイスクを確認してください。\n作業を中止します。";
+    default:
+        return "エラー " + std::to_string(code);
+    }
+}
+
+} // namespace
+
+CorvexApplication::CorvexApplication(ApplicationOptions options) : m_options(std::move(options)) {}
+
+CorvexApplication::~CorvexApplication() {
+    ShutDown();
+}
+
+StartupOutcome CorvexApplication::Start(const CommandLine& commandLine) {
+    m_commandLine = commandLine;
+    m_started = true;
+    return RunStartup(*this, commandLine);
+}
+
+void CorvexApplication::ShutDown() {
+    if (!m_started || m_shutDown) {
+        return;
+    }
+    m_shutDown = true;
+    while (!m_documents.empty()) {
+        CloseDocument(m_documents.back().get());
+    }
+    RunShutdown(*this);
+    model::InstallViewUpdateSink(nullptr);
+    model::InstallDrawingHost(nullptr);
+    AttachProfile(nullptr);
+    if (m_window) {
+        m_window->SetCloseHandler({});
+        m_window->hide();
+    }
+}
+
+bool CorvexApplication::RunStep(StartupStep step) {
+    m_startupSteps.push_back(step);
+    switch (step) {
+    case StartupStep::AcquireInstanceLock:
+        return m_lock.Acquire(m_options.lockFile);
+    case StartupStep::AttachProfile:
+        platform::CreateUserFolders(m_options.folders);
+        m_profile = std::make_unique<platform::IniFile>(m_options.folders.settingsFile);
+        m_profile->Load();
+        AttachProfile(m_profile.get());
+        return true;
+    case StartupStep::CreateMainFrame:
+        m_window = std::make_unique<MainWindow>([this](int id) { RunCommand(id); });
+        m_window->SetCloseHandler([this] { return PrepareCloseAll(); });
+        return true;
+    case StartupStep::ResetDrawingState:
+        model::ResetDrawingState();
+        model::InstallDrawingStateContext();
+        model::InstallDrawingHost(this);
+        model::InstallViewUpdateSink(this);
+        return true;
+    case StartupStep::LoadSaveOptions:
+        LoadSaveOptions(m_settings.saveOptions);
+        return true;
+    case StartupStep::LoadConditionSettings:
+        LoadConditionSettings(m_settings.condition, nullptr);
+        return true;
+    case StartupStep::CreatePromptBar:
+        m_window->PromptBar()->setVisible(m_settings.condition.messageBox != 0);
+        return true;
+    case StartupStep::DisableDocumentCommands:
+        m_window->EnableDocumentCommands(false);
+        return true;
+    case StartupStep::LoadColorSettings:
+        SetDefaultScreenColors();
+        return true;
+    case StartupStep::CreateDisplayPens:
+        display::CreateDisplayPens();
+        return true;
+    case StartupStep::LoadAllSettings: {
+        RegisterShellSettings(m_registry, m_settings);
+        LoadAllSettings(m_settings, m_registry, m_options.folders);
+        model::EditingOptions& editing = model::GlobalDrawingState().editingOptions;
+        editing.multiLevelUndo = m_settings.condition.undoFlg != 0;
+        editing.cleanRedraw = m_settings.condition.dispClean != 0;
+        editing.importPensUpToSix = m_settings.saveOptions.dxfsave5 != 0;
+        display::ProgramRulerMode() = static_cast<int16_t>(m_settings.condition.scale & 3);
+        return true;
+    }
+    case StartupStep::CheckMachineList:
+        return std::ifstream(m_settings.machineListFile).good();
+    case StartupStep::LoadStrokeFont:
+        model::LoadStrokeFont(model::LocateStrokeFont(m_options.folders, m_settings.dataFolder),
+                              [this](std::string_view) {
+                                  ShowMessage("R_N_T.QFX: " +
+                                              std::string(ShellText(ReinstallText)));
+                              });
+        m_fontEngine = std::make_unique<platform::FreeTypeFontEngine>();
+        m_fonts = std::make_unique<model::SystemFontCatalog>(*m_fontEngine);
+        return true;
+    case StartupStep::AcceptDroppedFiles:
+        m_window->setAcceptDrops(true);
+        return true;
+    case StartupStep::LoadRecentFilesForServer:
+    case StartupStep::LoadRecentFiles:
+        ProfilePutInt("Condition", "MaxMRU", ProfileGetInt("Condition", "MaxMRU", 10));
+        return true;
+    case StartupStep::OpenCommandLineFile:
+        return OpenDocumentFile(m_commandLine.fileToOpen) != nullptr;
+    case StartupStep::ShowMainWindow: {
+        int16_t maximised = 0;
+        ProfileGetOnOff(maximised, "Condition", "InitFrameSizeMax");
+        if (maximised != 0) {
+            m_window->showMaximized();
+        } else {
+            m_window->show();
+        }
+        return true;
+    }
+    default:
+        // Window classes, OLE, printers, screen fonts, tool bars, the background brush and the
+        // auto-save recovery have nothing to do here or belong to their own modules.
+        return true;
+    }
+}
+
+void CorvexApplication::ShowStartupMessage(int textId) {
+    ShowMessage(std::string(ShellText(textId)));
+}
+
+void CorvexApplication::RunStep(ShutdownStep step) {
+    m_shutdownSteps.push_back(step);
+    switch (step) {
+    case ShutdownStep::SaveFrameMaximised:
+        if (m_window) {
+            ProfilePutOnOff(m_window->isMaximized() ? 1 : 0, "Condition", "InitFrameSizeMax");
+        }
+        return;
+    case ShutdownStep::SaveConditionSettings:
+        SaveConditionSettings(m_settings.condition);
+        return;
+    case ShutdownStep::SaveAllSettings:
+        SaveAllSettings(m_registry);
+        return;
+    case ShutdownStep::FreeStrokeFont:
+        model::FreeStrokeFont();
+        return;
+    case ShutdownStep::DeleteDisplayPens:
+        display::DeleteDisplayPens();
+        return;
+    case ShutdownStep::DeleteTemporaryFiles:
+        if (!m_settings.dataFolder.empty()) {
+            DeleteTemporaryFiles(m_settings.dataFolder);
+        }
+        return;
+    case ShutdownStep::ReleaseInstanceLock:
+        m_lock.Release();
+        return;
+    default:
+        return;
+    }
+}
+
+void CorvexApplication::ShowMessage(const std::string& text) {
+    if (!m_options.showMessageBoxes) {
+        m_messages.push_back(text);
+        return;
+    }
+    QMessageBox::information(m_window.get(), QString::fromUtf8(ProgramTitle.data()),
+                             QString::fromStdString(text));
+}
+
+model::ModifiableDocument* CorvexApplication::ActiveDocument() {
+    return m_currentDocument;
+}
+
+void CorvexApplication::SetCommandButtonsEnabled(int, int, bool enable) {
+    if (m_window) {
+        m_window->EnableDocumentCommands(enable || !m_documents.empty());
+    }
+}
+
+void CorvexApplication::SendPromptMessage(int message) {
+    if (m_window) {
+        m_window->PromptBar()->SendMessage(message, 0, 0);
+    }
+}
+
+void CorvexApplication::ShowErrorCode(int code) {
+    ShowMessage(ErrorCodeText(code));
+}
+
+void CorvexApplication::ShowInfoMessage(int stringId) {
+    ShowMessage(std::string(ShellText(stringId)));
+}
+
+void CorvexApplication::SaveActiveContext() {
+    if (m_activeView != nullptr) {
+        model::SaveDocumentContext(m_activeView);
+    }
+}
+
+void CorvexApplication::LoadActiveContext() {
+    if (m_activeView != nullptr) {
+        model::LoadDocumentContext(m_activeView);
+    }
+}
+
+void CorvexApplication::SendHint(int hint, void* range) {
+    if (m_activeView == nullptr) {
+        return;
+    }
+    auto* drawRange = static_cast<DrawRangeHint*>(range);
+    SaveActiveContext();
+    for (display::DrawingViewWidget* view : ViewsOf(m_activeView->ShellDocument())) {
+        if (view != m_activeView || HintReachesSender(hint)) {
+            view->HandleUpdateHint(hint, drawRange);
+        }
+    }
+    LoadActiveContext();
+}
+
+void CorvexApplication::DrawAndUpdateViews(model::ElementList& list, int32_t first, int32_t last,
+                                           const model::DrawRequest& request) {
+    if (m_activeView == nullptr) {
+        return;
+    }
+    DrawRangeHint range{&list, first, last, request};
+    m_activeView->SetLineWidthDisplay(m_settings.condition.dispMode != 0);
+    m_activeView->DrawRange(range);
+    SendHint(DrawRangeHintId, &range);
+}
+
+void CorvexApplication::DrawAndUpdateViewsIncremental(model::ElementList& list, int32_t first,
+                                                      int32_t last,
+                                                      const model::DrawRequest& request) {
+    if (m_activeView == nullptr) {
+        return;
+    }
+    DrawRangeHint range{&list, first, last, request};
+    m_activeView->DrawRange(range);
+    SendHint(DrawRangeIncrementalHint, &range);
+}
+
+void CorvexApplication::RepaintActiveView() {
+    if (m_activeView != nullptr) {
+        m_activeView->Invalidate();
+    }
+}
+
+void CorvexApplication::ShowWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CorvexApplication::RestoreCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
+std::vector<display::DrawingViewWidget*>
+CorvexApplication::ViewsOf(const Document* document) const {
+    std::vector<display::DrawingViewWidget*> views;
+    for (display::DrawingViewWidget* view : m_views) {
+        if (view->ShellDocument() == document) {
+            views.push_back(view);
+        }
+    }
+    return views;
+}
+
+void CorvexApplication::Activate(display::DrawingViewWidget* view) {
+    if (view == m_activeView) {
+        return;
+    }
+    SaveActiveContext();
+    m_activeView = view;
+    m_currentDocument = view->ShellDocument();
+    model::LoadDocumentContext(view);
+}
+
+display::DrawingViewWidget* CorvexApplication::AddView(Document* document) {
+    auto* view = new display::DrawingViewWidget(document);
+    view->SetLineWidthDisplay(m_settings.condition.dispMode != 0);
+    QMdiSubWindow* frame = m_window->MdiArea()->addSubWindow(view);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWindowTitle(QString::fromStdString(document->Title()));
+    frame->resize(640, 480);
+    connect(view, &display::DrawingViewWidget::Activated, this,
+            [this](display::DrawingViewWidget* activated) { Activate(activated); });
+    connect(view, &QObject::destroyed, this,
+            [this, view, document] { ViewClosed(view, document); });
+    m_views.push_back(view);
+    frame->show();
+    m_activeView = view;
+    m_currentDocument = document;
+    model::LoadDocumentContext(view);
+    return view;
+}
+
+void CorvexApplication::ViewClosed(display::DrawingViewWidget* view, Document* document) {
+    std::erase(m_views, view);
+    if (m_activeView == view) {
+        m_activeView = nullptr;
+    }
+    if (ViewsOf(document).empty()) {
+        CloseDocument(document);
+    }
+}
+
+Document* CorvexApplication::Adopt(std::unique_ptr<Document> document) {
+    Document* adopted = document.get();
+    const bool first = m_documents.empty();
+    m_documents.push_back(std::move(document));
+    if (adopted->Title() == ShellText(UntitledText)) {
+        adopted->SetTitle(adopted->Title() + std::to_string(++m_untitledCount));
+    }
+    if (first) {
+        m_window->EnableDocumentCommands(true);
+    }
+    AddView(adopted);
+    return adopted;
+}
+
+Document* CorvexApplication::NewDocument() {
+    SaveActiveContext();
+    std::unique_ptr<Document> document = NewDrawingDocument();
+    if (!document) {
+        LoadActiveContext();
+        return nullptr;
+    }
+    document->Cam() = LoadCamOutputParams();
+    return Adopt(std::move(document));
+}
+
+Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
+    SaveActiveContext();
+    OpenResult result =
+        OpenDrawingDocument(path, *m_fonts, m_settings.condition.fullPathTitle != 0);
+    if (!result.document) {
+        LoadActiveContext();
+        if (result.messageId != 0) {
+            std::string text(ShellText(result.messageId));
+            if (!result.messageDetail.empty()) {
+                text += "\n" + result.messageDetail;
+            }
+            ShowMessage(text);
+        }
+        return nullptr;
+    }
+    Document* document = Adopt(std::move(result.document));
+    const int32_t pending = document->PendingOpenError();
+    if (pending < 0) {
+        ShowInfoMessage(-pending);
+        document->SetPendingOpenError(0);
+    }
+    return document;
+}
+
+void CorvexApplication::CloseDocument(Document* document) {
+    auto found = std::find_if(m_documents.begin(), m_documents.end(),
+                              [document](const auto& owned) { return owned.get() == document; });
+    if (found == m_documents.end()) {
+        return;
+    }
+    for (display::DrawingViewWidget* view : ViewsOf(document)) {
+        std::erase(m_views, view);
+        if (m_activeView == view) {
+            m_activeView = nullptr;
+        }
+        disconnect(view, nullptr, this, nullptr);
+        if (QWidget* frame = view->parentWidget()) {
+            frame->deleteLater();
+        }
+    }
+    SaveActiveContext();
+    std::unique_ptr<Document> owned = std::move(*found);
+    m_documents.erase(found);
+    if (m_currentDocument == document) {
+        m_currentDocument = nullptr;
+    }
+    owned.reset();
+    if (m_documents.empty()) {
+        m_activeView = nullptr;
+        m_window->EnableDocumentCommands(false);
+        for (int message : {SetPromptMode, SetPromptCommand, SetPromptText}) {
+            m_window->PromptBar()->SendMessage(message, 0, 0);
+        }
+    } else if (m_activeView == nullptr && !m_views.empty()) {
+        Activate(m_views.back());
+    }
+    LoadActiveContext();
+}
+
+bool CorvexApplication::PrepareCloseAll() {
+    ShutDown();
+    QApplication::quit();
+    return true;
+}
+
+void CorvexApplication::OpenFilesCommand(int commandId) {
+    if (commandId == OpenExcelCommand) {
+        ShowMessage(std::string(ShellText(SpreadsheetNotSupportedText)));
+        return;
+    }
+    const bool drawing = commandId == OpenDrawingCommand;
+    const bool pdf = commandId == OpenPdfCommand;
+    std::string& folder = drawing ? m_settings.directories.dataLoad
+                          : pdf   ? m_settings.directories.pdfLoad
+                                  : m_settings.directories.dxf;
+    const QString filter = drawing ? QStringLiteral("CORVEX Files (*.vkt *.VKT)")
+                           : pdf   ? QStringLiteral("PDFファイル (*.pdf *.PDF)")
+                                 : QStringLiteral("DWG・DXFファイル (*.dwg *.dxf *.DWG *.DXF)");
+    const QString title = QString::fromUtf8(ShellText(commandId).data());
+    const QStringList paths = QFileDialog::getOpenFileNames(m_window.get(), title,
+                                                            QString::fromStdString(folder), filter);
+    if (paths.isEmpty()) {
+        return;
+    }
+    folder = fs::path(paths.front().toStdString()).parent_path().string();
+    for (const QString& path : paths) {
+        OpenDocumentFile(path.toStdString());
+    }
+}
+
+void CorvexApplication::OpenHelp() {
+    if (auto help = platform::FindShareFile(m_options.folders, "CORVEX.CHM")) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help->string())));
+    }
+}
+
+void CorvexApplication::RunCommand(int commandId) {
+    switch (commandId) {
+    case NewDrawingCommand:
+        NewDocument();
+        return;
+    case OpenDrawingCommand:
+    case OpenDwgDxfCommand:
+    case OpenDwgDxfFullScaleCommand:
+    case OpenExcelCommand:
+    case OpenPdfCommand:
+        OpenFilesCommand(commandId);
+        return;
+    case CloseCommand:
+        if (QMdiSubWindow* frame = m_window->MdiArea()->activeSubWindow()) {
+            frame->close();
+        }
+        return;
+    case ExitCommand:
+        m_window->close();
+        return;
+    case CascadeCommand:
+        m_window->MdiArea()->cascadeSubWindows();
+        return;
+    case TileCommand:
+        m_window->MdiArea()->tileSubWindows();
+        return;
+    case HelpCommand:
+        OpenHelp();
+        return;
+    case HomePageCommand:
+        QDesktopServices::openUrl(QUrl(QString::fromLatin1(HomePageAddress)));
+        return;
+    case AboutCommand:
+        ShowMessage(std::string(ShellText(ProgramTitleText)));
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace shell

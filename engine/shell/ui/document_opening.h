@@ -1,0 +1,38 @@
+#pragma once
+// Making a document's drawing: an empty new drawing, a native drawing read from its file, or a
+// new drawing filled by the DXF reader. Plain C++ over the file and exchange readers; the caller
+// has saved the active view's context before and owns the windows.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/shell/shell_document.h"
+
+namespace model {
+class FontCatalog;
+}
+
+namespace shell {
+
+// A new document with an empty drawing on the default sheet; null when the drawing could not be
+// made (the error box has been shown).
+std::unique_ptr<Document> NewDrawingDocument();
+
+struct OpenResult {
+    std::unique_ptr<Document> document; // null when nothing opened
+    int messageId = 0;                  // the message to show when nothing opened (0: none)
+    std::string messageDetail;          // appended to the message (a path)
+};
+
+// Opens path by its route: native drawings through the drawing reader, DXF files as a new,
+// untitled drawing through the DXF reader, every other format refused with a message. An
+// unreadable auto-save backup is moved aside, never deleted; the hand-over file is deleted once
+// read.
+OpenResult OpenDrawingDocument(const std::filesystem::path& path, const model::FontCatalog& fonts,
+                               bool fullPathTitle);
+
+// The name an unreadable backup is moved to: path + ".unreadable", numbered when taken.
+std::filesystem::path AsideName(const std::filesystem::path& path);
+
+} // namespace shell

@@ -1,0 +1,59 @@
+#pragma once
+// The program's main window: the MDI area for the drawing windows between the menus and the
+// prompt bar, and the menus whose items send their command ids to the application.
+
+#include <QMainWindow>
+#include <functional>
+
+class QMdiArea;
+
+namespace shell {
+
+class PromptBarWidget;
+
+// Command ids of the menus.
+inline constexpr int NewDrawingCommand = 1001;
+inline constexpr int OpenDrawingCommand = 1002;
+inline constexpr int OpenDwgDxfCommand = 1014;
+inline constexpr int OpenDwgDxfFullScaleCommand = 1034;
+inline constexpr int OpenExcelCommand = 1064;
+inline constexpr int OpenPdfCommand = 1065;
+inline constexpr int CloseCommand = 57602;
+inline constexpr int ExitCommand = 57665;
+inline constexpr int CascadeCommand = 57650;
+inline constexpr int TileCommand = 57652;
+inline constexpr int HelpCommand = 7051;
+inline constexpr int AboutCommand = 7054;
+inline constexpr int HomePageCommand = 7055;
+inline constexpr int UtilityProgramCommand = 7056;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    using CommandHandler = std::function<void(int commandId)>;
+    using CloseHandler = std::function<bool()>; // false keeps the window open
+
+    explicit MainWindow(CommandHandler onCommand, QWidget* parent = nullptr);
+
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    PromptBarWidget* PromptBar() const { return m_promptBar; }
+    void SetCloseHandler(CloseHandler handler) { m_onClose = std::move(handler); }
+    // Greys or enables the commands that need an open document.
+    void EnableDocumentCommands(bool enable);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    QAction* AddCommand(QMenu* menu, const QString& text, int commandId,
+                        const QKeySequence& keys = {});
+
+    CommandHandler m_onCommand;
+    CloseHandler m_onClose;
+    QMdiArea* m_mdiArea = nullptr;
+    PromptBarWidget* m_promptBar = nullptr;
+    QList<QAction*> m_documentActions;
+};
+
+} // namespace shell
