@@ -151,6 +151,31 @@ TEST_F(DrawingProbeTest, GerberFilesDumpAsImported) {
     EXPECT_TRUE(missing.err.starts_with("error: -13 ")) << missing.err;
 }
 
+TEST_F(DrawingProbeTest, ConvertWritesDxfR12ThatReadsBack) {
+    fs::path out = m_folder / "plan.dxf";
+    ProbeRun convert = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string()});
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    EXPECT_TRUE(ReadText(out).starts_with("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n"
+                                          "  1\r\nAC1009\r\n"));
+    ProbeRun dump = Run({"dump", out.string()});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    for (const char* element :
+         {"type=1 lt=0 pen=1 layer=0 order=-1 seq=0 x1=0 y1=0 x2=100 y2=0 pitch=0 ",
+          "type=2 lt=0 pen=2 layer=0 order=-1 seq=0 cx=100 cy=50 a=50 b=50 start=270 sweep=180 ",
+          "type=1 lt=1 pen=5 layer=3 order=-1 seq=0 x1=0 y1=100 x2=50 y2=150 pitch=3 "}) {
+        EXPECT_NE(dump.out.find(element), std::string::npos) << element << "\n" << dump.out;
+    }
+
+    ProbeRun later = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string(),
+                          "--dxf-version", "R2000"});
+    EXPECT_EQ(later.status, 1);
+    EXPECT_TRUE(later.err.starts_with("error: -1 ")) << later.err;
+    EXPECT_EQ(Run({"convert", Fixture("sample_drawing.vkt").string(), out.string(), "--dxf-version",
+                   "R12"})
+                  .status,
+              0);
+}
+
 TEST_F(DrawingProbeTest, FailuresPrintTheErrorCode) {
     std::string sample = ReadText(Fixture("sample_drawing.vkt"));
     fs::path cut = m_folder / "cut.vkt";

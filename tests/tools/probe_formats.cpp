@@ -4,12 +4,16 @@
 #include <array>
 #include <cctype>
 
+#include "engine/commands/attribute_settings.h"
 #include "engine/files/drawing_file.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
+#include "engine/model/layer_display_table.h"
+#include "engine/shell/shell_settings.h"
 #include "exchange/simple/dxf_header_extents.h"
 #include "exchange/simple/dxf_r12_reader.h"
+#include "exchange/simple/dxf_r12_writer.h"
 #include "exchange/simple/dxf_read_options.h"
 #include "exchange/simple/gerber_interpreter.h"
 #include "exchange/simple/gerber_reader.h"
@@ -59,6 +63,22 @@ int ReadDxfDrawing(ProbeSession& session, const std::filesystem::path& path) {
     return 0;
 }
 
+// As the export saves all data as DXF R12: every layer and pen, texts as drawn, the save options
+// at their defaults and the dash table of the attribute settings. Only release 12 has a writer so
+// far. A failed write reports the save error.
+int WriteDxfDrawing(ProbeSession&, const std::filesystem::path& out, const std::filesystem::path&,
+                    const ProbeOptions& options) {
+    auto version = options.find("--dxf-version");
+    if (version != options.end() && version->second != "R12") {
+        return -1;
+    }
+    exchange::DxfWriteSettings settings = exchange::DxfWriteSettingsFrom(
+        shell::SaveOptions{}, commands::GlobalAttributeSettings().dashPatterns);
+    int16_t result = exchange::WriteDxfR12(out.string(), model::LayerThirdFlag, false,
+                                           exchange::DxfTextOption::AsDrawn, settings);
+    return result == exchange::DxfWriteDone ? 0 : files::WriteFailedError;
+}
+
 // As the import reads one Gerber file: the open step is ended, then the file is interpreted with
 // the format its own parameters give, pen 1 on layer 0, the placement unchanged. A failed read
 // reports the error box the import shows.
@@ -98,7 +118,7 @@ constexpr FileFormat Formats[] = {
     {".vkt", ReadNativeDrawing, WriteNativeDrawing},
     {".vk~", ReadNativeDrawing, nullptr}, // backup and temporary write names
     {".bps", ReadNativeDrawing, nullptr}, // auto-save files
-    {".dxf", ReadDxfDrawing, nullptr},
+    {".dxf", ReadDxfDrawing, WriteDxfDrawing},
     {".gbr", ReadGerberDrawing, nullptr},
     {".ger", ReadGerberDrawing, nullptr},
 };
