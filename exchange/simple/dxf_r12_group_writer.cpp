@@ -35,13 +35,39 @@ void AppendAligned(DxfR12Stream& stream, int number, size_t width) {
 
 void AppendText(DxfR12Stream& stream, std::string_view text) {
     size_t start = 0;
-    for (size_t i = text.find_first_of("\r\n"); i != std::string_view::npos;
-         i = text.find_first_of("\r\n", start)) {
-        stream.Append(text.substr(start, i - start));
-        stream.Append("_");
-        start = i + 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            stream.Append(text.substr(start, i - start));
+            stream.Append("_");
+            start = i + 1;
+        }
     }
     stream.Append(text.substr(start));
+}
+
+// The code lines of the codes 0 to 255, made once: "  0\r\n" ... "255\r\n".
+using CodeLine = std::array<char, 5>;
+constexpr std::array<CodeLine, 256> MakeCodeLines() {
+    std::array<CodeLine, 256> lines{};
+    for (int code = 0; code < 256; ++code) {
+        CodeLine& line = lines[code];
+        line[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
+        line[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
+        line[2] = static_cast<char>('0' + code % 10);
+        line[3] = '\r';
+        line[4] = '\n';
+    }
+    return lines;
+}
+constexpr std::array<CodeLine, 256> CodeLines = MakeCodeLines();
+
+void AppendCodeLine(DxfR12Stream& stream, int code) {
+    if (code >= 0 && code < static_cast<int>(CodeLines.size())) {
+        stream.Append(std::string_view(CodeLines[code].data(), CodeLines[code].size()));
+        return;
+    }
+    AppendAligned(stream, code, 3);
+    stream.AppendLineEnd();
 }
 
 } // namespace
@@ -49,13 +75,6 @@ void AppendText(DxfR12Stream& stream, std::string_view text) {
 DxfR12Stream::DxfR12Stream(DxfR12Sink& sink, int figure)
     : m_sink(sink), m_figure(std::clamp(figure, 0, MaxFigure)) {
     m_buffer.reserve(FlushSize + 1024);
-}
-
-void DxfR12Stream::Append(std::string_view bytes) {
-    m_buffer += bytes;
-    if (m_buffer.size() >= FlushSize) {
-        Flush();
-    }
 }
 
 bool DxfR12Stream::Flush() {
@@ -67,8 +86,7 @@ bool DxfR12Stream::Flush() {
 }
 
 int WriteDxfR12Group(DxfR12Stream& stream, int code, const DxfR12Value& value) {
-    AppendAligned(stream, code, 3);
-    stream.AppendLineEnd();
+    AppendCodeLine(stream, code);
     if (stream.Error()) {
         return 1;
     }

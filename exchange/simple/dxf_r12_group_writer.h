@@ -31,7 +31,12 @@ public:
 
     static constexpr int MaxFigure = 20;
 
-    void Append(std::string_view bytes);
+    void Append(std::string_view bytes) {
+        m_buffer.append(bytes);
+        if (m_buffer.size() >= FlushSize) {
+            Flush();
+        }
+    }
     void AppendLineEnd() { Append("\r\n"); }
     // Hands everything collected to the sink; false when the error flag is set.
     bool Flush();

@@ -179,10 +179,10 @@ std::string LayerName(const DxfR12WriteContext& c, int layer) {
     if (c.settings.compatMapping) {
         return std::to_string(layer);
     }
-    std::string name(c.document.layerNames[layer].View());
-    if (layer == 0) {
-        name = "0";
-    } else if (name.empty()) {
+    // The main layer is always "0", whatever the drawing calls it.
+    std::string name =
+        layer == 0 ? std::string("0") : std::string(c.document.layerNames[layer].View());
+    if (name.empty()) {
         name = std::to_string(layer + 1);
     }
     if (!IsTextOption(c, DxfTextOption::Ascii)) {
