@@ -35,6 +35,8 @@ public:
         : m_context(context), m_sink(sink) {}
 
     DxfReadContext& Context() { return m_context; }
+    // Where the entity's elements go, for entities that place copies of others.
+    DxfElementSink& Sink() { return m_sink; }
     const DxfReadOptions& Options() const { return m_context.options; }
 
     // At each entity's start: its plane is the drawing's until an extrusion group says otherwise.
@@ -100,5 +102,14 @@ std::unique_ptr<DxfEntityHandler> MakeDxfCircleHandler();
 std::unique_ptr<DxfEntityHandler> MakeDxfEllipseHandler();
 std::unique_ptr<DxfEntityHandler> MakeDxfTextHandler(); // TEXT and ATTRIB
 std::unique_ptr<DxfEntityHandler> MakeDxfAttdefHandler();
+std::unique_ptr<DxfEntityHandler> MakeDxfLightPolylineHandler(); // LWPOLYLINE
+// POLYLINE, VERTEX and SEQEND
+std::unique_ptr<DxfEntityHandler> MakeDxfPolylineChainHandler();
+std::unique_ptr<DxfEntityHandler> MakeDxfInsertHandler(); // INSERT and MINSERT arrays
+
+// Reads entities from the current code-0 group into the sink up to the ENDSEC group or, in a
+// block definition, the ENDBLK group, which stays the current group. False when the group reader
+// stopped first or the sink took no more elements.
+bool ReadDxfEntityRun(DxfReadContext& context, DxfElementSink& sink, bool blockDefinition);
 
 } // namespace exchange

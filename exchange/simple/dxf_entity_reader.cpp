@@ -15,12 +15,13 @@ namespace {
 // Pen 0 (by block) and pen 13 (the auxiliary pen) have no meaning in an imported drawing.
 constexpr uint8_t AuxiliaryPen = 13;
 
-// The entity kinds read, by name. Names are compared exactly, case included.
+// The entity kinds read, by name. Names are compared exactly, case included. A row without a
+// maker shares the handler of the row before it, for entities that read as one chain.
 struct DxfEntityRow {
     std::string_view name;
     std::unique_ptr<DxfEntityHandler> (*make)();
 };
-constexpr std::array<DxfEntityRow, 12> EntityRows = {{
+constexpr std::array<DxfEntityRow, 17> EntityRows = {{
     {"LINE", MakeDxfLineHandler},
     {"XLINE", MakeDxfXlineHandler},
     {"RAY", MakeDxfRayHandler},
@@ -33,11 +34,16 @@ constexpr std::array<DxfEntityRow, 12> EntityRows = {{
     {"ATTDEF", MakeDxfAttdefHandler},
     {"SOLID", MakeDxfSolidHandler},
     {"TRACE", MakeDxfSolidHandler},
+    {"LWPOLYLINE", MakeDxfLightPolylineHandler},
+    {"POLYLINE", MakeDxfPolylineChainHandler},
+    {"VERTEX", nullptr},
+    {"SEQEND", nullptr},
+    {"INSERT", MakeDxfInsertHandler},
 }};
 
 struct NamedHandler {
     std::string_view name;
-    std::unique_ptr<DxfEntityHandler> handler;
+    DxfEntityHandler* handler;
 };
 
 // Elements of the ENTITIES section go into the current drawing through the import placement.
@@ -64,7 +70,7 @@ private:
 DxfEntityHandler* FindHandler(std::vector<NamedHandler>& handlers, std::string_view name) {
     auto it = std::find_if(handlers.begin(), handlers.end(),
                            [&](const NamedHandler& entry) { return entry.name == name; });
-    return it == handlers.end() ? nullptr : it->handler.get();
+    return it == handlers.end() ? nullptr : it->handler;
 }
 
 // Reads one entity from its code-0 group up to the next one, which stays the current group.
@@ -164,33 +170,44 @@ bool DxfEntityState::Emit(model::ElementRecord& record) {
     return m_sink.Add(record);
 }
 
-int16_t ReadDxfEntities(DxfReadContext& context) {
+bool ReadDxfEntityRun(DxfReadContext& context, DxfElementSink& sink, bool blockDefinition) {
+    std::vector<std::unique_ptr<DxfEntityHandler>> owned;
     std::vector<NamedHandler> handlers;
     handlers.reserve(EntityRows.size());
     for (const DxfEntityRow& row : EntityRows) {
-        handlers.push_back({row.name, row.make()});
+        if (row.make != nullptr) {
+            owned.push_back(row.make());
+        }
+        handlers.push_back({row.name, owned.back().get()});
     }
-    DxfDrawingSink sink(context.options.compatMapping);
     DxfEntityState state(context, sink);
-    if (!context.Next()) {
-        return 1;
-    }
     for (;;) {
         if (context.group.code != 0) {
             if (!context.Next()) {
-                return 1;
+                return false;
             }
             continue;
         }
-        if (context.group.text == "ENDSEC") {
-            return 0;
+        if (context.group.text == "ENDSEC" || (blockDefinition && context.group.text == "ENDBLK")) {
+            return true;
         }
-        DxfEntityHandler* handler = FindHandler(handlers, context.group.text);
+        // The attribute definitions of a block are templates for the INSERTs' own attributes.
+        bool attributeTemplate = blockDefinition && context.group.text == "ATTDEF";
+        DxfEntityHandler* handler =
+            attributeTemplate ? nullptr : FindHandler(handlers, context.group.text);
         bool read = handler != nullptr ? ReadEntity(context, state, *handler) : context.Next();
         if (!read) {
-            return 1;
+            return false;
         }
     }
+}
+
+int16_t ReadDxfEntities(DxfReadContext& context) {
+    DxfDrawingSink sink(context.options.compatMapping);
+    if (!context.Next()) {
+        return 1;
+    }
+    return ReadDxfEntityRun(context, sink, false) ? 0 : 1;
 }
 
 } // namespace exchange

@@ -4,8 +4,8 @@
 // elements added in the current step. The elements of each entity are closed by a group
 // separator, which undo passes over.
 //
-// Read: LINE, XLINE, RAY, POINT, ARC, CIRCLE, ELLIPSE, TEXT, ATTRIB, ATTDEF, SOLID, TRACE. Every
-// other entity is passed over.
+// Read: LINE, XLINE, RAY, POINT, ARC, CIRCLE, ELLIPSE, TEXT, ATTRIB, ATTDEF, SOLID, TRACE,
+// LWPOLYLINE, POLYLINE with its VERTEX and SEQEND. Every other entity is passed over.
 
 #include <cstdint>
 

@@ -90,6 +90,9 @@ int16_t Outcome(const DxfReadContext& context, bool reachedEnd) {
     if (context.reader.Cancelled()) {
         return DxfReadCancelled;
     }
+    if (context.nestingTooDeep) {
+        return DxfReadNestingTooDeep;
+    }
     return context.drawingFull ? DxfReadDrawingFull : DxfReadFailed;
 }
 

@@ -20,6 +20,8 @@ constexpr int16_t DxfReadFailed = -1;
 constexpr int16_t DxfReadCancelled = -2;
 // The drawing took no more elements before the file was read to its end.
 constexpr int16_t DxfReadDrawingFull = -3;
+// Blocks inserted into themselves, nested too deep or copied too often.
+constexpr int16_t DxfReadNestingTooDeep = -4;
 
 // Reads the file at path into the current drawing. progress, when given, hears of the read
 // position every 21 groups and may cancel. sheet is what ReadDxfExtents left (its origin and

@@ -54,6 +54,9 @@ struct DxfReadContext {
     DxfLookupResults lookup;
     int32_t nextLayerNumber = 1; // given to the next layer numbered on first use
     bool drawingFull = false;    // the element list took no more elements
+    int32_t blockDepth = 0;      // block copies being read, one inside the other
+    int32_t blockCopies = 0;     // block copies made so far, bounded to keep the read finite
+    bool nestingTooDeep = false; // blocks inserted too deep or too often
 };
 
 } // namespace exchange

@@ -81,8 +81,13 @@ const std::vector<std::string> R12Elements = {
     "sep",
     "text pen=7 layer=0 flags=0 (5,6) w=2.5 h=2.5 sp=0 dir=0 slant=0 \"ＴＡＧ１\"",
     "sep",
-    // The INSERT and the polyline are passed over; the attribute after the INSERT is a text.
+    // The INSERT places its block's line; the attribute after it is a text of its own.
+    "line pen=7 layer=0 lt=0 pitch=0 (297,200)-(303,200)",
+    "sep",
     "text pen=7 layer=0 flags=0 (300,200) w=2 h=2 sp=0 dir=0 slant=0 \"ＶＡＬ\"",
+    "sep",
+    "line pen=7 layer=0 lt=0 pitch=0 (0,0)-(10,5)",
+    "line pen=7 layer=0 lt=0 pitch=0 (10,5)-(20,0)",
     "sep",
 };
 

@@ -4,7 +4,7 @@
     dxf_import_r12.dxf    DXF R12: line types, layers, styles, lines, arcs, circles (two of
                           them in a mirrored plane), a point, a solid, a trace, texts with their
                           justifications, an attribute definition, an insert with an attribute
-                          and a polyline (the last two are passed over by the reader)
+                          and a polyline
     dxf_import_r2000.dxf  DXF R2000: ellipses, a construction line and a ray, which R12 lacks
 
 Run with the system interpreter, which has python3-ezdxf; the folder to write into may be given

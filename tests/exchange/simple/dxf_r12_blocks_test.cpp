@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/exchange/simple/dxf_import_test_support.h"
+
+namespace exchange {
+namespace {
+
+using testing::DxfImportTest;
+using testing::DxfText;
+using testing::Groups;
+using testing::Section;
+
+Groups Block(const std::string& name, const std::string& baseX, const std::string& baseY,
+             const Groups& entities) {
+    Groups groups = {{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, baseX}, {20, baseY}};
+    groups.insert(groups.end(), entities.begin(), entities.end());
+    groups.push_back({0, "ENDBLK"});
+    groups.push_back({8, "0"});
+    return groups;
+}
+
+Groups Insert(const std::string& name, const Groups& more) {
+    Groups groups = {{0, "INSERT"}, {8, "0"}, {2, name}};
+    groups.insert(groups.end(), more.begin(), more.end());
+    return groups;
+}
+
+Groups Concat(std::vector<Groups> parts) {
+    Groups all;
+    for (const Groups& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+const Groups Line = {{0, "LINE"}, {8, "0"}, {62, "0"}, {10, "1"}, {20, "1"}, {11, "3"}, {21, "1"}};
+const Groups Circle = {{0, "CIRCLE"}, {8, "0"}, {62, "5"}, {10, "0"}, {20, "0"}, {40, "2"}};
+
+class DxfBlockTest : public DxfImportTest {
+protected:
+    std::vector<std::string> Read(const Groups& blocks, const Groups& entities,
+                                  int16_t result = DxfReadDone) {
+        EXPECT_EQ(Import(DxfText({Section("BLOCKS", blocks), Section("ENTITIES", entities)})),
+                  result);
+        return Imported();
+    }
+};
+
+TEST_F(DxfBlockTest, InsertPlacesScaledTurnedCopiesWithTheInsertsColourForByBlock) {
+    EXPECT_EQ(Read(Block("B", "1", "1", Line),
+                   Insert("B", {{62, "3"}, {10, "10"}, {20, "10"}, {41, "2"}, {50, "90"}})),
+              (std::vector<std::string>{"line pen=3 layer=0 lt=0 pitch=0 (10,10)-(10,14)", "sep"}));
+}
+
+TEST_F(DxfBlockTest, NestedInsertOfALaterBlockWithUnevenScaleMakesAnEllipse) {
+    std::vector<std::string> lines =
+        Read(Concat({Block("OUTER", "0", "0", Insert("INNER", {{10, "5"}, {20, "0"}, {41, "2"}})),
+                     Block("INNER", "0", "0", Circle)}),
+             Insert("OUTER", {{10, "100"}, {20, "50"}}));
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{
+            "arc pen=5 layer=0 lt=0 pitch=0 c=(105,50) r=(4,2) start=0 sweep=360 rot=0", "sep"}));
+}
+
+TEST_F(DxfBlockTest, MirroredInsertTurnsArcsTheOtherWay) {
+    Groups arc = {{0, "ARC"}, {8, "0"},  {62, "5"}, {10, "0"},
+                  {20, "0"},  {40, "2"}, {50, "0"}, {51, "90"}};
+    EXPECT_EQ(
+        Read(Block("A", "0", "0", arc), Insert("A", {{10, "0"}, {20, "0"}, {41, "-1"}})),
+        (std::vector<std::string>{
+            "arc pen=5 layer=0 lt=0 pitch=0 c=(0,0) r=(2,2) start=180 sweep=-90 rot=0", "sep"}));
+}
+
+TEST_F(DxfBlockTest, MultipleInsertGivesRowsTimesColumnsCopies) {
+    std::vector<std::string> lines =
+        Read(Block("B", "1", "1", Line),
+             Insert("B", {{10, "0"}, {20, "0"}, {70, "3"}, {71, "2"}, {44, "10"}, {45, "5"}}));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "line pen=1 layer=0 lt=0 pitch=0 (0,0)-(2,0)");
+    EXPECT_EQ(lines[2], "line pen=1 layer=0 lt=0 pitch=0 (20,0)-(22,0)");
+    EXPECT_EQ(lines[5], "line pen=1 layer=0 lt=0 pitch=0 (20,5)-(22,5)");
+    EXPECT_EQ(lines[6], "sep");
+}
+
+TEST_F(DxfBlockTest, InsertOfAnUnknownBlockAddsNothingAndAttributesStayTexts) {
+    EXPECT_EQ(Read(Block("B", "0", "0", Line), Concat({Insert("NONE", {{66, "1"}}),
+                                                       {{0, "ATTRIB"},
+                                                        {8, "0"},
+                                                        {10, "1"},
+                                                        {20, "2"},
+                                                        {40, "2"},
+                                                        {1, "V"},
+                                                        {2, "T"},
+                                                        {0, "SEQEND"}}})),
+              (std::vector<std::string>{
+                  "text pen=1 layer=0 flags=0 (1,2) w=2 h=2 sp=0 dir=0 slant=0 \"Ｖ\"", "sep"}));
+}
+
+TEST_F(DxfBlockTest, SelfInsertingBlocksEndTheReadWithANestingError) {
+    const std::vector<Groups> cycles = {
+        Block("SELF", "0", "0", Concat({Line, Insert("SELF", {})})),
+        Block("TWICE", "0", "0", Concat({Insert("TWICE", {}), Insert("TWICE", {{10, "1"}})})),
+        Concat({Block("A", "0", "0", Insert("B", {})), Block("B", "0", "0", Insert("A", {}))}),
+    };
+    for (const Groups& blocks : cycles) {
+        std::string first = blocks[2].value;
+        SCOPED_TRACE(first);
+        Read(blocks, Insert(first, {}), DxfReadNestingTooDeep);
+        EXPECT_EQ(LiveElements(), 0);
+    }
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One element as the ezdxf script describes it: "line x1 y1 x2 y2" or "curve cx cy a b".
+struct Shape {
+    std::string kind;
+    std::vector<double> values;
+};
+
+std::vector<Shape> ExpectedShapes() {
+    std::ifstream in(CORVEX_TEST_DATA "/exchange/simple/dxf_blocks.expected");
+    std::vector<Shape> shapes;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        Shape shape;
+        fields >> shape.kind;
+        double value = 0;
+        while (fields >> value) {
+            shape.values.push_back(value);
+        }
+        shapes.push_back(shape);
+    }
+    return shapes;
+}
+
+TEST_F(DxfBlockTest, NestedScaledTurnedAndArrayedCopiesMatchEzdxfsOwnExpansion) {
+    std::vector<Shape> expected = ExpectedShapes();
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(Import(ReadFile(CORVEX_TEST_DATA "/exchange/simple/dxf_blocks_r12.dxf")),
+              DxfReadDone);
+    std::vector<Shape> shapes;
+    const model::ElementList& list = List();
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord r;
+        model::ReadElement(list, n, r);
+        if (model::IsStepMarker(r)) {
+            continue;
+        }
+        if (r.type == model::ElementType::Line) {
+            shapes.push_back({"line", {r.line.x1, r.line.y1, r.line.x2, r.line.y2}});
+        } else if (r.type == model::ElementType::Arc) {
+            shapes.push_back(
+                {"curve",
+                 {r.arc.cx, r.arc.cy, std::max(r.arc.ra, r.arc.rb), std::min(r.arc.ra, r.arc.rb)}});
+        }
+    }
+    ASSERT_EQ(shapes.size(), expected.size());
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(shapes[i].kind, expected[i].kind);
+        ASSERT_EQ(shapes[i].values.size(), expected[i].values.size());
+        for (size_t k = 0; k < shapes[i].values.size(); ++k) {
+            EXPECT_NEAR(shapes[i].values[k], expected[i].values[k], 1e-6);
+        }
+    }
+}
+
+} // namespace
+} // namespace exchange
