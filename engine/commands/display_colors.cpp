@@ -1,0 +1,76 @@
+#include "engine/commands/display_colors.h"
+
+#include "engine/display/display_layer.h"
+#include "engine/display/display_pens.h"
+#include "engine/shell/profile.h"
+#include "engine/shell/text_to_number.h"
+
+namespace commands {
+namespace {
+
+using platform::Rgb;
+
+constexpr std::string_view ColorSection = "Color";
+constexpr std::string_view SelectColorKey = "SelectColor";
+constexpr int WhiteBackgroundChoice = 2;
+constexpr size_t ChoiceTextBytes = 256;
+static_assert(ScreenColorSlotCount == display::ColorIndexCount);
+
+// clang-format off
+constexpr DisplayColors WhiteBackgroundSet = {
+    Rgb(255, 255, 255), Rgb(0, 0, 255), Rgb(255, 0, 0),
+    Rgb(0, 255, 0), Rgb(0, 0, 0), Rgb(255, 128, 0),
+    Rgb(255, 128, 0), Rgb(0, 0, 255), Rgb(160, 160, 160),
+    Rgb(255, 0, 255), Rgb(0, 255, 0), Rgb(0, 255, 255),
+    Rgb(255, 0, 255), Rgb(0, 0, 0), Rgb(0, 0, 0),
+    Rgb(0, 0, 255), Rgb(255, 0, 255), Rgb(0, 0, 255),
+};
+
+constexpr DisplayColors BlackBackgroundSet = {
+    Rgb(0, 0, 0), Rgb(0, 0, 255), Rgb(255, 0, 0),
+    Rgb(255, 0, 255), Rgb(0, 255, 0), Rgb(0, 255, 255),
+    Rgb(255, 0, 255), Rgb(0, 255, 255), Rgb(128, 128, 128),
+    Rgb(255, 0, 255), Rgb(0, 255, 0), Rgb(0, 255, 255),
+    Rgb(255, 255, 255), Rgb(255, 255, 255), Rgb(0, 0, 255),
+    Rgb(255, 255, 255), Rgb(255, 255, 255), Rgb(0, 0, 255),
+};
+// clang-format on
+
+} // namespace
+
+DisplayColorTable& GlobalDisplayColorTable() {
+    static DisplayColorTable table{BlackBackgroundSet};
+    return table;
+}
+
+int PenColorSlot(int pen) {
+    return display::SwapPens1And4(pen);
+}
+
+const DisplayColors& BuiltInColorSet(bool whiteBackground) {
+    return whiteBackground ? WhiteBackgroundSet : BlackBackgroundSet;
+}
+
+void LoadColorSettings() {
+    std::string choice = shell::ProfileGetText(ColorSection, SelectColorKey, "", ChoiceTextBytes);
+    bool white = !choice.empty() && shell::TextToInt(choice) == WhiteBackgroundChoice;
+    GlobalDisplayColorTable().slots = BuiltInColorSet(white);
+}
+
+void PublishDisplayColors(const DisplayColorTable& table) {
+    display::DisplayLayer& layer = display::Layer();
+    for (int slot = 0; slot < ScreenColorSlotCount; ++slot) {
+        layer.screenColors[slot] = table.slots[slot];
+    }
+    display::DeleteDisplayPens();
+    display::CreateDisplayPens();
+}
+
+void ApplyColorSettings(ScreenColorSink& screen) {
+    LoadColorSettings();
+    const DisplayColorTable& table = GlobalDisplayColorTable();
+    PublishDisplayColors(table);
+    screen.ColorsChanged(table.slots[BackgroundSlot]);
+}
+
+} // namespace commands

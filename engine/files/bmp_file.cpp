@@ -1,0 +1,344 @@
+#include "engine/files/bmp_file.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cmath>
+
+#include "engine/files/byte_stream.h"
+#include "platform/byte_order.h"
+#include "platform/draw_device.h"
+
+namespace files {
+namespace {
+
+constexpr uint16_t FileHeaderMagic = 0x4D42; // "BM"
+constexpr size_t PixelOffsetField = 10;
+constexpr size_t MaskBytes = 12;
+constexpr uint32_t MaxColourCount = 256;
+constexpr int ThumbnailWidth = 84;
+constexpr int ThumbnailHeight = 59;
+
+uint64_t AbsoluteHeight(const DibHeader& h) {
+    return static_cast<uint64_t>(std::abs(static_cast<int64_t>(h.height)));
+}
+
+bool IsKnownDepth(uint16_t bitCount) {
+    constexpr std::array<uint16_t, 6> Depths = {1, 4, 8, 16, 24, 32};
+    return std::find(Depths.begin(), Depths.end(), bitCount) != Depths.end();
+}
+
+// The fields that do not depend on the data: a picture this program can draw.
+bool HasValidFields(const DibHeader& h) {
+    if (h.planes != 1 || !IsKnownDepth(h.bitCount) || h.width <= 0 || h.height == 0 ||
+        h.height == INT32_MIN) {
+        return false;
+    }
+    bool bitFields = h.compression == DibBitFields && (h.bitCount == 16 || h.bitCount == 32);
+    if (h.compression != DibRgb && !bitFields) {
+        return false;
+    }
+    uint32_t limit = h.bitCount <= 8 ? (1u << h.bitCount) : MaxColourCount;
+    return h.colorsUsed <= limit;
+}
+
+// The pixel bytes, when the picture fits into available bytes.
+std::optional<uint64_t> PixelBytesWithin(const DibHeader& h, uint64_t available) {
+    uint64_t rows = AbsoluteHeight(h);
+    uint64_t stride = DibRowBytes(h);
+    if (stride > available / rows) {
+        return std::nullopt;
+    }
+    return stride * rows;
+}
+
+DibHeader DecodeInfoHeader(const uint8_t* p) {
+    DibHeader h;
+    h.size = platform::LoadLe32(p);
+    h.width = static_cast<int32_t>(platform::LoadLe32(p + 4));
+    h.height = static_cast<int32_t>(platform::LoadLe32(p + 8));
+    h.planes = platform::LoadLe16(p + 12);
+    h.bitCount = platform::LoadLe16(p + 14);
+    h.compression = platform::LoadLe32(p + 16);
+    h.imageSize = platform::LoadLe32(p + 20);
+    h.xPixelsPerMetre = static_cast<int32_t>(platform::LoadLe32(p + 24));
+    h.yPixelsPerMetre = static_cast<int32_t>(platform::LoadLe32(p + 28));
+    h.colorsUsed = platform::LoadLe32(p + 32);
+    h.colorsImportant = platform::LoadLe32(p + 36);
+    return h;
+}
+
+void EncodeInfoHeader(const DibHeader& h, uint8_t* p) {
+    platform::StoreLe32(p, static_cast<uint32_t>(DibHeaderBytes));
+    platform::StoreLe32(p + 4, static_cast<uint32_t>(h.width));
+    platform::StoreLe32(p + 8, static_cast<uint32_t>(h.height));
+    platform::StoreLe16(p + 12, h.planes);
+    platform::StoreLe16(p + 14, h.bitCount);
+    platform::StoreLe32(p + 16, h.compression);
+    platform::StoreLe32(p + 20, h.imageSize);
+    platform::StoreLe32(p + 24, static_cast<uint32_t>(h.xPixelsPerMetre));
+    platform::StoreLe32(p + 28, static_cast<uint32_t>(h.yPixelsPerMetre));
+    platform::StoreLe32(p + 32, h.colorsUsed);
+    platform::StoreLe32(p + 36, h.colorsImportant);
+}
+
+// The core header's fields in the 40-byte form; the other fields stay zero.
+DibHeader DecodeCoreHeader(const uint8_t* p) {
+    DibHeader h;
+    h.size = CoreHeaderBytes;
+    h.width = platform::LoadLe16(p + 4);
+    h.height = platform::LoadLe16(p + 6);
+    h.planes = platform::LoadLe16(p + 8);
+    h.bitCount = platform::LoadLe16(p + 10);
+    return h;
+}
+
+// The header of a file at pos and the size of one colour entry, or nullopt.
+std::optional<std::pair<DibHeader, size_t>> ReadFileHeader(std::span<const uint8_t> file,
+                                                           size_t pos) {
+    if (file.size() - pos < 4) {
+        return std::nullopt;
+    }
+    uint32_t size = platform::LoadLe32(file.data() + pos);
+    if (size == CoreHeaderBytes && file.size() - pos >= CoreHeaderBytes) {
+        DibHeader h = DecodeCoreHeader(file.data() + pos);
+        // Core headers know neither compression nor deep pixels other than 24 bits.
+        if (h.bitCount == 16 || h.bitCount == 32) {
+            return std::nullopt;
+        }
+        return std::pair{h, size_t{3}};
+    }
+    if (size == DibHeaderBytes && file.size() - pos >= DibHeaderBytes) {
+        return std::pair{DecodeInfoHeader(file.data() + pos), size_t{4}};
+    }
+    return std::nullopt;
+}
+
+uint8_t ScaleMasked(uint32_t value, uint32_t mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    int shift = std::countr_zero(mask);
+    uint64_t top = mask >> shift;
+    return static_cast<uint8_t>(((value & mask) >> shift) * 255 / top);
+}
+
+// A block's picture as the devices copy it, rows from the top.
+class DibPicture final : public platform::ImageSource {
+public:
+    DibPicture(const DibHeader& h, std::span<const uint8_t> block)
+        : m_header(h), m_rows(static_cast<int>(AbsoluteHeight(h))), m_stride(DibRowBytes(h)) {
+        size_t tableStart = DibHeaderBytes;
+        size_t tableEnd = DibHeaderBytes + DibColourTableSize(h);
+        if (h.compression == DibBitFields) {
+            for (size_t i = 0; i < 3; ++i) {
+                m_masks[i] = platform::LoadLe32(block.data() + tableStart + 4 * i);
+            }
+            tableStart += MaskBytes;
+        }
+        m_table = block.subspan(tableStart, tableEnd - tableStart);
+        m_pixels = block.subspan(tableEnd);
+    }
+
+    int Width() const override { return m_header.width; }
+    int Height() const override { return m_rows; }
+    platform::Color Pixel(int x, int y) const override {
+        uint64_t line =
+            m_header.height < 0 ? static_cast<uint64_t>(y) : static_cast<uint64_t>(m_rows - 1 - y);
+        const uint8_t* row = m_pixels.data() + line * m_stride;
+        switch (m_header.bitCount) {
+        case 1:
+            return Indexed((row[x / 8] >> (7 - x % 8)) & 1);
+        case 4:
+            return Indexed(x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
+        case 8:
+            return Indexed(row[x]);
+        case 16:
+            return Masked(platform::LoadLe16(row + 2 * x), {0x7C00, 0x03E0, 0x001F});
+        case 24:
+            return platform::Rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+        default:
+            return Masked(platform::LoadLe32(row + 4 * x), {0xFF0000, 0xFF00, 0xFF});
+        }
+    }
+
+private:
+    platform::Color Indexed(uint32_t index) const {
+        if (4 * static_cast<size_t>(index) + 3 > m_table.size()) {
+            return platform::Black;
+        }
+        const uint8_t* entry = m_table.data() + 4 * index;
+        return platform::Rgb(entry[2], entry[1], entry[0]);
+    }
+    platform::Color Masked(uint32_t value, std::array<uint32_t, 3> standard) const {
+        const std::array<uint32_t, 3>& masks =
+            m_header.compression == DibBitFields ? m_masks : standard;
+        return platform::Rgb(ScaleMasked(value, masks[0]), ScaleMasked(value, masks[1]),
+                             ScaleMasked(value, masks[2]));
+    }
+
+    DibHeader m_header;
+    int m_rows;
+    uint64_t m_stride;
+    std::array<uint32_t, 3> m_masks{};
+    std::span<const uint8_t> m_table;
+    std::span<const uint8_t> m_pixels;
+};
+
+} // namespace
+
+uint32_t DibColourCount(const DibHeader& header) {
+    switch (header.bitCount) {
+    case 1:
+        return 2;
+    case 4:
+        return 16;
+    case 8:
+        return 256;
+    default:
+        return 0;
+    }
+}
+
+size_t DibColourTableSize(const DibHeader& header) {
+    uint32_t count = header.colorsUsed != 0 ? header.colorsUsed : DibColourCount(header);
+    return 4 * static_cast<size_t>(count) + (header.compression == DibBitFields ? MaskBytes : 0);
+}
+
+uint64_t DibRowBytes(const DibHeader& header) {
+    uint64_t bits = static_cast<uint64_t>(header.bitCount) * static_cast<uint64_t>(header.width);
+    return (bits + 31) / 32 * 4;
+}
+
+uint64_t DibPixelBytes(const DibHeader& header) {
+    return DibRowBytes(header) * AbsoluteHeight(header);
+}
+
+bool GetDibHeader(std::span<const uint8_t> block, DibHeader& header) {
+    if (block.size() < DibHeaderBytes) {
+        return false;
+    }
+    DibHeader h = DecodeInfoHeader(block.data());
+    if (h.size != DibHeaderBytes || !HasValidFields(h)) {
+        return false;
+    }
+    size_t table = DibColourTableSize(h);
+    if (block.size() - DibHeaderBytes < table ||
+        !PixelBytesWithin(h, block.size() - DibHeaderBytes - table)) {
+        return false;
+    }
+    header = h;
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> ParseDibFile(std::span<const uint8_t> file) {
+    if (file.size() < BmpFileHeaderBytes) {
+        return std::nullopt;
+    }
+    bool fileHeader = platform::LoadLe16(file.data()) == FileHeaderMagic;
+    size_t pos = fileHeader ? BmpFileHeaderBytes : 0;
+    std::optional<std::pair<DibHeader, size_t>> read = ReadFileHeader(file, pos);
+    if (!read) {
+        return std::nullopt;
+    }
+    auto [h, entryBytes] = *read;
+    if (h.colorsUsed == 0) {
+        h.colorsUsed = DibColourCount(h);
+    }
+    if (!HasValidFields(h)) {
+        return std::nullopt;
+    }
+    h.colorsImportant = std::min(h.colorsImportant, h.colorsUsed);
+
+    // Masks, then colour entries, right behind the header.
+    size_t tableStart = pos + h.size;
+    size_t maskBytes = h.compression == DibBitFields ? MaskBytes : 0;
+    size_t entriesBytes = entryBytes * h.colorsUsed;
+    if (file.size() - tableStart < maskBytes + entriesBytes) {
+        return std::nullopt;
+    }
+    uint64_t pixelStart = fileHeader ? platform::LoadLe32(file.data() + PixelOffsetField)
+                                     : tableStart + maskBytes + entriesBytes;
+    if (pixelStart > file.size()) {
+        return std::nullopt;
+    }
+    // The stored image size is not trusted: writers disagree about row padding. What counts is
+    // that the file holds every row.
+    std::optional<uint64_t> pixelBytes = PixelBytesWithin(h, file.size() - pixelStart);
+    if (!pixelBytes) {
+        return std::nullopt;
+    }
+    h.imageSize = static_cast<uint32_t>(std::min<uint64_t>(*pixelBytes, UINT32_MAX));
+
+    std::vector<uint8_t> block(DibHeaderBytes + maskBytes + 4 * h.colorsUsed + *pixelBytes, 0);
+    EncodeInfoHeader(h, block.data());
+    uint8_t* out = block.data() + DibHeaderBytes;
+    std::copy_n(file.data() + tableStart, maskBytes, out);
+    out += maskBytes;
+    for (size_t i = 0; i < h.colorsUsed; ++i) {
+        std::copy_n(file.data() + tableStart + maskBytes + i * entryBytes, 3, out + 4 * i);
+    }
+    out += 4 * h.colorsUsed;
+    std::copy_n(file.data() + pixelStart, *pixelBytes, out);
+    return block;
+}
+
+std::optional<std::vector<uint8_t>> LoadDibFile(const std::filesystem::path& path) {
+    FileSource source;
+    if (!source.Open(path) || source.Size() > MaxBmpFileBytes) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> file(static_cast<size_t>(source.Size()));
+    if (ReadLargeBlock(file, source) != file.size()) {
+        return std::nullopt;
+    }
+    return ParseDibFile(file);
+}
+
+std::optional<LoadedBmp> LoadBmpFile(const std::filesystem::path& path) {
+    std::optional<std::vector<uint8_t>> block = LoadDibFile(path);
+    DibHeader h;
+    if (!block || !GetDibHeader(*block, h)) {
+        return std::nullopt;
+    }
+    LoadedBmp bmp;
+    bmp.block = std::move(*block);
+    bmp.width = h.width;
+    bmp.height = h.height;
+    if (h.xPixelsPerMetre > 0 && h.yPixelsPerMetre > 0) {
+        bmp.xPixelsPerMetre = h.xPixelsPerMetre;
+        bmp.yPixelsPerMetre = h.yPixelsPerMetre;
+    }
+    return bmp;
+}
+
+void DrawDibScaled(platform::DrawDevice& device, int x, int y, int boxWidth, int boxHeight,
+                   std::span<const uint8_t> block) {
+    DibHeader h;
+    if (!GetDibHeader(block, h)) {
+        return;
+    }
+    double bw = h.width;
+    double bh = static_cast<double>(AbsoluteHeight(h));
+    double bx = boxWidth;
+    double by = boxHeight;
+    int width = boxWidth;
+    int height = boxHeight;
+    if (bw * by > bh * bx) {
+        height = static_cast<int>(std::trunc(bh * bx / bw));
+    } else {
+        width = static_cast<int>(std::trunc(bw * by / bh));
+    }
+    device.StretchImage({x, y, x + width, y + height}, DibPicture(h, block));
+}
+
+void DrawBmpFileThumbnail(platform::DrawDevice& device, const std::filesystem::path& path, int x,
+                          int y) {
+    std::optional<LoadedBmp> bmp = LoadBmpFile(path);
+    if (bmp) {
+        DrawDibScaled(device, x, y, ThumbnailWidth, ThumbnailHeight, bmp->block);
+    }
+}
+
+} // namespace files

@@ -1,0 +1,83 @@
+#include "engine/files/document_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/model/drawing_state.h"
+
+namespace files {
+namespace {
+
+// Opens without waiting on a pipe or a device and keeps only regular files.
+int OpenRegularFile(const std::filesystem::path& path, int access) {
+    int fd = open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True when the file could be opened for writing and no document or program holds it.
+bool WritableAndFree(const std::filesystem::path& path) {
+    int writer = OpenRegularFile(path, O_WRONLY);
+    if (writer < 0) {
+        return false;
+    }
+    bool free = flock(writer, LOCK_EX | LOCK_NB) == 0;
+    close(writer);
+    return free;
+}
+
+} // namespace
+
+bool CanOpenFile(const std::filesystem::path& path) {
+    int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) {
+        return false;
+    }
+    close(fd);
+    return true;
+}
+
+int32_t LockDocumentFile(const std::filesystem::path& path, model::DocumentState& document) {
+    document.fileWord = NoLockHandle;
+    document.fileLockWord = 0;
+    if (!WritableAndFree(path)) {
+        return NoLockHandle;
+    }
+    int holder = OpenRegularFile(path, O_RDONLY);
+    if (holder < 0) {
+        return NoLockHandle;
+    }
+    // Someone may have taken the file between the test and this open.
+    if (flock(holder, LOCK_SH | LOCK_NB) != 0) {
+        close(holder);
+        return NoLockHandle;
+    }
+    document.fileLockWord = 1;
+    document.fileWord = holder;
+    return holder;
+}
+
+int UnlockDocumentFile(model::DocumentState& document) {
+    if (document.fileLockWord == 0 || document.fileWord < 0) {
+        return -1;
+    }
+    int result = close(document.fileWord);
+    document.fileWord = NoLockHandle;
+    return result;
+}
+
+void SetNoFileLock(model::DocumentState& document) {
+    document.fileLockWord = 1;
+    document.fileWord = NoLockHandle;
+}
+
+} // namespace files
