@@ -21,7 +21,7 @@ struct DxfEntityRow {
     std::string_view name;
     std::unique_ptr<DxfEntityHandler> (*make)();
 };
-constexpr std::array<DxfEntityRow, 17> EntityRows = {{
+constexpr std::array<DxfEntityRow, 18> EntityRows = {{
     {"LINE", MakeDxfLineHandler},
     {"XLINE", MakeDxfXlineHandler},
     {"RAY", MakeDxfRayHandler},
@@ -39,6 +39,7 @@ constexpr std::array<DxfEntityRow, 17> EntityRows = {{
     {"VERTEX", nullptr},
     {"SEQEND", nullptr},
     {"INSERT", MakeDxfInsertHandler},
+    {"SPLINE", MakeDxfSplineHandler},
 }};
 
 struct NamedHandler {
