@@ -21,7 +21,7 @@ struct DxfEntityRow {
     std::string_view name;
     std::unique_ptr<DxfEntityHandler> (*make)();
 };
-constexpr std::array<DxfEntityRow, 18> EntityRows = {{
+constexpr std::array<DxfEntityRow, 19> EntityRows = {{
     {"LINE", MakeDxfLineHandler},
     {"XLINE", MakeDxfXlineHandler},
     {"RAY", MakeDxfRayHandler},
@@ -40,6 +40,7 @@ constexpr std::array<DxfEntityRow, 18> EntityRows = {{
     {"SEQEND", nullptr},
     {"INSERT", MakeDxfInsertHandler},
     {"SPLINE", MakeDxfSplineHandler},
+    {"MTEXT", MakeDxfMtextHandler},
 }};
 
 struct NamedHandler {
