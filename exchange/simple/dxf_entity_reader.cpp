@@ -21,7 +21,7 @@ struct DxfEntityRow {
     std::string_view name;
     std::unique_ptr<DxfEntityHandler> (*make)();
 };
-constexpr std::array<DxfEntityRow, 19> EntityRows = {{
+constexpr std::array<DxfEntityRow, 20> EntityRows = {{
     {"LINE", MakeDxfLineHandler},
     {"XLINE", MakeDxfXlineHandler},
     {"RAY", MakeDxfRayHandler},
@@ -41,6 +41,7 @@ constexpr std::array<DxfEntityRow, 19> EntityRows = {{
     {"INSERT", MakeDxfInsertHandler},
     {"SPLINE", MakeDxfSplineHandler},
     {"MTEXT", MakeDxfMtextHandler},
+    {"DIMENSION", MakeDxfDimensionHandler},
 }};
 
 struct NamedHandler {

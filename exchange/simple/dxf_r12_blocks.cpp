@@ -2,7 +2,8 @@
 // element, so each copy reads the definition again from the file offset the block index noted
 // and places its elements as they come: a sink between the entity handlers and the drawing moves
 // every element from block coordinates to where the copy goes. A nested INSERT stacks one more
-// such sink, so nesting needs no stored definitions.
+// such sink, so nesting needs no stored definitions. A DIMENSION draws the block that holds its
+// picture in the same way.
 //
 // Definitions may insert themselves, directly or in a cycle; the depth of nesting and the number
 // of copies of one read are bounded, and reaching either bound ends the read with an error.
@@ -117,9 +118,11 @@ private:
 };
 
 // Reads one copy of the definition at offset into the sink, then puts the reader back where it
-// was, with the group it had.
+// was, with the group it had. A definition drawn in place holds its elements where they go,
+// whatever its base point.
 bool ReadBlockCopy(DxfReadContext& context, uint64_t offset, DxfElementSink& parent,
-                   const DxfPlacement& placement, const model::ElementRecord& insert) {
+                   const DxfPlacement& placement, const model::ElementRecord& insert,
+                   bool drawnInPlace) {
     DxfGroup resumeGroup = context.group;
     uint64_t resumeAt = context.reader.Position();
     if (!context.reader.Seek(offset)) {
@@ -140,7 +143,7 @@ bool ReadBlockCopy(DxfReadContext& context, uint64_t offset, DxfElementSink& par
         read = context.Next();
     }
     if (read) {
-        PlacingSink sink(parent, context, base, placement, insert);
+        PlacingSink sink(parent, context, drawnInPlace ? DxfPoint{} : base, placement, insert);
         ++context.blockDepth;
         read = ReadDxfEntityRun(context, sink, true);
         --context.blockDepth;
@@ -219,6 +222,15 @@ private:
     double m_rowSpacing = 0;
 };
 
+// Counts one more copy; false (and the read's nesting error) past the bounds of nesting and copies.
+bool MayCopyBlock(DxfReadContext& context) {
+    if (context.blockDepth >= MaxNesting || ++context.blockCopies > MaxBlockCopies) {
+        context.nestingTooDeep = true;
+        return false;
+    }
+    return true;
+}
+
 int32_t ArraySide(int32_t count) {
     return count < 1 ? 1 : std::min(count, MaxArraySide);
 }
@@ -238,8 +250,7 @@ bool InsertHandler::End(DxfEntityState& state) {
     int32_t columns = ArraySide(m_columns);
     for (int32_t row = 0; row < rows; ++row) {
         for (int32_t column = 0; column < columns; ++column) {
-            if (context.blockDepth >= MaxNesting || ++context.blockCopies > MaxBlockCopies) {
-                context.nestingTooDeep = true;
+            if (!MayCopyBlock(context)) {
                 return false;
             }
             // Array spacings run along the INSERT's turned axes, unscaled.
@@ -247,7 +258,7 @@ bool InsertHandler::End(DxfEntityState& state) {
             double dy = row * m_rowSpacing;
             DxfPlacement placement{origin.x + dx * c - dy * s, origin.y + dx * s + dy * c, m_sx,
                                    m_sy, m_rotation};
-            if (!ReadBlockCopy(context, offset, state.Sink(), placement, insert)) {
+            if (!ReadBlockCopy(context, offset, state.Sink(), placement, insert, false)) {
                 return false;
             }
         }
@@ -255,7 +266,41 @@ bool InsertHandler::End(DxfEntityState& state) {
     return state.Separate();
 }
 
+// DIMENSION: its picture is the block it names (2), drawn in place in the drawing's coordinates.
+class DimensionHandler : public DxfEntityHandler {
+public:
+    void Begin(DxfEntityState&) override { m_name.clear(); }
+    void Group(DxfEntityState&, const DxfGroup& group) override {
+        if (group.code == 2) {
+            m_name = group.text;
+        }
+    }
+    bool End(DxfEntityState& state) override {
+        DxfReadContext& context = state.Context();
+        const DxfBlockRecord* block = context.tables.blocks.Find(m_name);
+        if (block == nullptr) {
+            return true;
+        }
+        if (!MayCopyBlock(context)) {
+            return false;
+        }
+        DxfPoint origin = state.FromFile(0, 0);
+        DxfPlacement placement{origin.x, origin.y, 1, 1, 0};
+        model::ElementRecord dimension = state.NewRecord(model::ElementType::Line);
+        return ReadBlockCopy(context, block->fileOffset, state.Sink(), placement, dimension,
+                             true) &&
+               state.Separate();
+    }
+
+private:
+    std::string m_name;
+};
+
 } // namespace
+
+std::unique_ptr<DxfEntityHandler> MakeDxfDimensionHandler() {
+    return std::make_unique<DimensionHandler>();
+}
 
 std::unique_ptr<DxfEntityHandler> MakeDxfInsertHandler() {
     return std::make_unique<InsertHandler>();

@@ -103,6 +103,12 @@ TEST_F(DxfBlockTest, InsertOfAnUnknownBlockAddsNothingAndAttributesStayTexts) {
                   "text pen=1 layer=0 flags=0 (1,2) w=2 h=2 sp=0 dir=0 slant=0 \"Ｖ\"", "sep"}));
 }
 
+TEST_F(DxfBlockTest, DimensionDrawsItsBlockInPlaceWhateverItsBasePoint) {
+    EXPECT_EQ(Read(Block("*D1", "5", "5", Line),
+                   {{0, "DIMENSION"}, {8, "0"}, {62, "2"}, {2, "*D1"}, {10, "40"}, {20, "40"}}),
+              (std::vector<std::string>{"line pen=2 layer=0 lt=0 pitch=0 (1,1)-(3,1)", "sep"}));
+}
+
 TEST_F(DxfBlockTest, SelfInsertingBlocksEndTheReadWithANestingError) {
     const std::vector<Groups> cycles = {
         Block("SELF", "0", "0", Concat({Line, Insert("SELF", {})})),
