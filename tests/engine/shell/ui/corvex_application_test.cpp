@@ -1,0 +1,224 @@
+#include "engine/shell/ui/corvex_application.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/display/display_layer.h"
+#include "engine/display/ui/drawing_view_widget.h"
+#include "engine/display/view_painting.h"
+#include "engine/model/drawing_state.h"
+#include "engine/shell/prompt_bar_state.h"
+#include "engine/shell/shell_document.h"
+#include "engine/shell/shell_texts.h"
+#include "engine/shell/ui/main_window.h"
+#include "engine/shell/ui/prompt_bar_widget.h"
+#include "platform/raster_device.h"
+
+// Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+QApplication& Qt() {
+    static int argc = 1;
+    static char name[] = "shell_ui_test";
+    static char* argv[] = {name, nullptr};
+    // Kept to the end of the process: taking it down among the exit handlers runs after Qt's own
+    // globals are gone.
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
+}
+
+fs::path Fixture(const std::string& folder, const std::string& name) {
+    return fs::path(CORVEX_TEST_DATA) / folder / name;
+}
+
+// Draws each element range as a frame of the drawing window and one pixel per element, so that
+// the view's picture depends on the drawing without the real renderer.
+int FrameDrawer(model::ElementList&, int32_t first, int32_t last, const model::DrawRequest&) {
+    platform::DrawDevice* device = display::Layer().currentDrawDC;
+    const display::ViewTransform& view = display::CurrentView();
+    device->SelectPen({platform::PenStyle::Solid, 1, platform::Rgb(255, 0, 0)});
+    device->SelectBrush({platform::BrushStyle::Null, platform::White});
+    device->Rectangle({view.pixelLeft + 2, 2, view.pixelRight - 2, view.pixelHeight - 2});
+    for (int32_t element = first; element <= last; ++element) {
+        device->SetPixel(view.pixelLeft + 4 + element % 50, 4 + element / 50, platform::Black);
+    }
+    return 0;
+}
+
+class CorvexApplicationTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Qt();
+        std::string root = testing::TempDir() + "corvex_app_XXXXXX";
+        ASSERT_NE(mkdtemp(root.data()), nullptr);
+        m_root = root;
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+            setenv(variable, (m_root / variable).c_str(), 1);
+        }
+        display::InstallViewElementDrawer(FrameDrawer);
+    }
+    void TearDown() override {
+        display::InstallViewElementDrawer({});
+        fs::remove_all(m_root);
+    }
+
+    ApplicationOptions Options() const {
+        ApplicationOptions options;
+        options.folders =
+            platform::ResolveAppFolders(platform::CorvexProgram, m_root / "usr" / "bin" / "corvex");
+        options.lockFile = m_root / "instance.lock";
+        options.showMessageBoxes = false;
+        return options;
+    }
+
+    // Lets the main window be shown before the bar repaints at once.
+    static void Settle() { QCoreApplication::processEvents(); }
+
+    fs::path m_root;
+};
+
+TEST_F(CorvexApplicationTest, StartsWithoutDocumentsAndShutsDownInOrder) {
+    CorvexApplication application(Options());
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    EXPECT_TRUE(application.Window()->isVisible());
+    EXPECT_EQ(application.DocumentCount(), 0u);
+    EXPECT_EQ(application.StartupSteps().back(), StartupStep::ShowMainWindow);
+    application.ShutDown();
+    ASSERT_FALSE(application.ShutdownSteps().empty());
+    EXPECT_EQ(application.ShutdownSteps().front(), ShutdownStep::SaveFrameMaximised);
+    EXPECT_EQ(application.ShutdownSteps().back(), ShutdownStep::ReleaseInstanceLock);
+    std::ifstream settings(Options().folders.settingsFile);
+    std::string text((std::istreambuf_iterator<char>(settings)), {});
+    EXPECT_NE(text.find("MaxMRU=10"), std::string::npos);
+    EXPECT_NE(text.find("InitFrameSizeMax=Off"), std::string::npos);
+}
+
+TEST_F(CorvexApplicationTest, SecondInstanceIsRefusedWhileTheFirstRuns) {
+    CorvexApplication first(Options());
+    ASSERT_EQ(first.Start({}), StartupOutcome::Normal);
+    {
+        CorvexApplication second(Options());
+        EXPECT_EQ(second.Start({}), StartupOutcome::Refused);
+        ASSERT_EQ(second.Messages().size(), 1u);
+        EXPECT_EQ(second.Messages()[0], ShellText(AlreadyRunningText));
+        EXPECT_EQ(second.Window(), nullptr);
+    }
+    first.ShutDown();
+    CorvexApplication third(Options());
+    EXPECT_EQ(third.Start({}), StartupOutcome::Normal);
+}
+
+TEST_F(CorvexApplicationTest, StartWithoutTheMachineListIsRefused) {
+    ApplicationOptions options = Options();
+    options.folders.buildShareFolder = m_root / "empty";
+    CorvexApplication application(options);
+    EXPECT_EQ(application.Start({}), StartupOutcome::Refused);
+    ASSERT_EQ(application.Messages().size(), 1u);
+    EXPECT_EQ(application.Messages()[0], ShellText(ReinstallText));
+}
+
+TEST_F(CorvexApplicationTest, OpenedDrawingShowsTheRenderersImage) {
+    CorvexApplication application(Options());
+    CommandLine line;
+    line.fileToOpen = Fixture("engine/files", "sample_drawing.vkt").string();
+    ASSERT_EQ(application.Start(line), StartupOutcome::Normal);
+    ASSERT_EQ(application.DocumentCount(), 1u);
+    display::DrawingViewWidget* view = application.ActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->ShellDocument()->Title(), "sample_drawing.vkt");
+    EXPECT_FALSE(view->ShellDocument()->IsModified());
+    display::ProgramRulerMode() = 0;
+    view->Invalidate();
+
+    QImage grabbed = view->Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    platform::RasterDevice expected(grabbed.width(), grabbed.height());
+    display::ViewPaintInput input;
+    input.client.width = grabbed.width();
+    input.client.height = grabbed.height();
+    display::PaintDrawingView(*view, expected, input);
+    ASSERT_EQ(grabbed.width(), expected.Width());
+    int differing = 0;
+    for (int y = 0; y < grabbed.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(grabbed.constScanLine(y));
+        for (int x = 0; x < grabbed.width(); ++x) {
+            differing += (row[x] | 0xff000000u) != expected.Pixels()[y * expected.Width() + x];
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(grabbed.pixel(grabbed.width() / 2, 2), QColor(Qt::white).rgb());
+}
+
+TEST_F(CorvexApplicationTest, ForeignFormatsAreImportedOrRefusedWithAMessage) {
+    CorvexApplication application(Options());
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    EXPECT_EQ(application.OpenDocumentFile(m_root / "plan.pdf"), nullptr);
+    EXPECT_EQ(application.OpenDocumentFile(m_root / "plan.dwg"), nullptr);
+    EXPECT_EQ(application.OpenDocumentFile(m_root / "plan.xlsx"), nullptr);
+    ASSERT_EQ(application.Messages().size(), 3u);
+    EXPECT_EQ(application.Messages()[0].rfind(ShellText(FormatNotYetOpenableText), 0), 0u);
+    EXPECT_EQ(application.Messages()[2], ShellText(SpreadsheetNotSupportedText));
+
+    Document* imported = application.OpenDocumentFile(Fixture("exchange/simple", "r12_sample.dxf"));
+    ASSERT_NE(imported, nullptr);
+    EXPECT_TRUE(imported->Path().empty());
+    EXPECT_EQ(imported->Title(), "r12_sample.dxf");
+    EXPECT_GT(imported->Context().block.state.mainElementList.recordCount, 0);
+}
+
+TEST_F(CorvexApplicationTest, UnreadableBackupIsMovedAsideAndHandOverFileIsConsumed) {
+    CorvexApplication application(Options());
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    fs::path backup = m_root / "plan.BPS";
+    std::ofstream(backup) << "not a drawing";
+    EXPECT_EQ(application.OpenDocumentFile(backup), nullptr);
+    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_TRUE(fs::exists(m_root / "plan.BPS.unreadable"));
+
+    fs::path handOver = m_root / "$O$U$T$.ZM~";
+    fs::copy_file(Fixture("engine/files", "sample_drawing.vkt"), handOver);
+    Document* document = application.OpenDocumentFile(handOver);
+    ASSERT_NE(document, nullptr);
+    EXPECT_FALSE(fs::exists(handOver));
+    EXPECT_TRUE(document->Path().empty());
+    EXPECT_EQ(document->Title().rfind("無題", 0), 0u);
+    EXPECT_TRUE(document->NoFileLock());
+}
+
+TEST_F(CorvexApplicationTest, PromptBarShowsItsPanesAndEmptiesWithTheLastDocument) {
+    CorvexApplication application(Options());
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    Settle();
+    PromptBarWidget* bar = application.Window()->PromptBar();
+    ASSERT_TRUE(bar->isVisible());
+    Document* document = application.NewDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->Title(), "無題1");
+    Settle();
+    bar->SendMessage(SetPromptCommand, OpenDrawingCommandText);
+    bar->SendMessage(SetPromptText, ProcessingPercentText, 45);
+    EXPECT_EQ(bar->PaintedTexts().command, "図面を開く");
+    EXPECT_EQ(bar->PaintedTexts().prompt, "データ処理中 45％");
+    const int painted = bar->PaintCount();
+    bar->SendMessage(RefreshPromptBar);
+    EXPECT_EQ(bar->PaintCount(), painted);
+
+    application.CloseDocument(document);
+    EXPECT_EQ(application.DocumentCount(), 0u);
+    EXPECT_EQ(bar->PaintedTexts().command, "");
+    EXPECT_EQ(bar->PaintedTexts().prompt, "");
+}
+
+} // namespace
+} // namespace shell
