@@ -1,0 +1,15 @@
+#pragma once
+// A drawing opened from a DXF or DWG file keeps the file's coordinates, which may lie anywhere.
+// The fit makes the sheet as large as the drawing plus a margin of 10 millimetres on every side,
+// resets the sheet's units and scales, and moves the drawing so that its lower-left corner lies
+// 10 millimetres from the sheet's.
+
+namespace exchange {
+
+struct DxfSheetRecord;
+
+// Fits the sheet of the current drawing to its live elements. When sheet is given it gets the
+// new paper limits as well.
+void FitSheetToImportedDrawing(DxfSheetRecord* sheet = nullptr);
+
+} // namespace exchange
