@@ -108,6 +108,7 @@ std::unique_ptr<DxfEntityHandler> MakeDxfPolylineChainHandler();
 std::unique_ptr<DxfEntityHandler> MakeDxfInsertHandler(); // INSERT and MINSERT arrays
 std::unique_ptr<DxfEntityHandler> MakeDxfSplineHandler();
 std::unique_ptr<DxfEntityHandler> MakeDxfMtextHandler();
+std::unique_ptr<DxfEntityHandler> MakeDxfLeaderHandler();
 std::unique_ptr<DxfEntityHandler> MakeDxfDimensionHandler(); // the block it names
 
 // Reads entities from the current code-0 group into the sink up to the ENDSEC group or, in a

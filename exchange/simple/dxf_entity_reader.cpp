@@ -21,7 +21,7 @@ struct DxfEntityRow {
     std::string_view name;
     std::unique_ptr<DxfEntityHandler> (*make)();
 };
-constexpr std::array<DxfEntityRow, 20> EntityRows = {{
+constexpr std::array<DxfEntityRow, 21> EntityRows = {{
     {"LINE", MakeDxfLineHandler},
     {"XLINE", MakeDxfXlineHandler},
     {"RAY", MakeDxfRayHandler},
@@ -42,6 +42,7 @@ constexpr std::array<DxfEntityRow, 20> EntityRows = {{
     {"SPLINE", MakeDxfSplineHandler},
     {"MTEXT", MakeDxfMtextHandler},
     {"DIMENSION", MakeDxfDimensionHandler},
+    {"LEADER", MakeDxfLeaderHandler},
 }};
 
 struct NamedHandler {

@@ -5,8 +5,8 @@
 // separator, which undo passes over.
 //
 // Read: LINE, XLINE, RAY, POINT, ARC, CIRCLE, ELLIPSE, TEXT, ATTRIB, ATTDEF, SOLID, TRACE,
-// LWPOLYLINE, POLYLINE with its VERTEX and SEQEND, INSERT, SPLINE, MTEXT, DIMENSION. Every other
-// entity is passed over.
+// LWPOLYLINE, POLYLINE with its VERTEX and SEQEND, INSERT, SPLINE, MTEXT, DIMENSION, LEADER.
+// Every other entity is passed over.
 
 #include <cstdint>
 
