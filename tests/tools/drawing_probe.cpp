@@ -74,6 +74,9 @@ int RunDump(const CommandLine& line) {
         status != ExitSuccess) {
         return status;
     }
+    for (const std::string& fileLine : session.FileLines()) {
+        std::cout << fileLine << '\n';
+    }
     DumpDrawing(std::cout, session.Cam(), {line.options.contains("--all")});
     return ExitSuccess;
 }

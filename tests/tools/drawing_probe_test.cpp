@@ -110,6 +110,51 @@ TEST_F(DrawingProbeTest, ConvertWritesADrawingThatDumpsTheSame) {
     }
 }
 
+TEST_F(DrawingProbeTest, IconsOfThePreviewBlockAreCounted) {
+    std::string drawing = ReadText(Fixture("sample_drawing.vkt"));
+    // A small icon with one blue pixel at the top left; a large one with one white pixel.
+    const char small[] = {84, 0, 59, 0};
+    const char large[] = {static_cast<char>(168), 0, 118, 0};
+    drawing.replace(0, 4, small, 4);
+    drawing[4 + 33] = static_cast<char>(0x80);
+    drawing.replace(2200, 4, large, 4);
+    for (size_t plane = 0; plane < 3; ++plane) {
+        drawing[2200 + 4 + 63 + 21 * plane] = static_cast<char>(0x80);
+    }
+    fs::path path = m_folder / "icons.vkt";
+    std::ofstream(path, std::ios::binary) << drawing;
+
+    ProbeRun run = Run({"dump", path.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ExpectSameText(run.out, "icon size=small width=84 height=59 values=0:4955,1:1\n"
+                            "icon size=large width=168 height=118 values=0:19823,7:1\n" +
+                                ReadText(Fixture("sample_drawing.dump")));
+}
+
+TEST_F(DrawingProbeTest, AutoSaveFilesCarryTheDocumentPathAndKind) {
+    fs::path out = m_folder / "KS00001.BPS";
+    fs::path sample = Fixture("sample_drawing.vkt");
+    ProbeRun convert = Run({"convert", sample.string(), out.string()});
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    ProbeRun dump = Run({"dump", out.string()});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+
+    std::vector<std::string> lines = Lines(dump.out);
+    std::vector<std::string> golden = Lines(ReadText(Fixture("sample_drawing.dump")));
+    ASSERT_EQ(lines.size(), golden.size() + 1);
+    EXPECT_EQ(lines[0], "autosave path=\"" + fs::absolute(sample).string() + "\" kind=1");
+    for (size_t i = 0; i < golden.size(); ++i) {
+        if (!golden[i].starts_with("dates ")) {
+            EXPECT_EQ(lines[i + 1], golden[i]) << "line " << i + 2;
+        }
+    }
+
+    std::ofstream(out, std::ios::binary) << "no path here";
+    ProbeRun damaged = Run({"dump", out.string()});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_TRUE(damaged.err.starts_with("error: -13 ")) << damaged.err;
+}
+
 TEST_F(DrawingProbeTest, AllShowsStepMarkers) {
     ProbeRun run = Run({"dump", "--all", Fixture("sample_drawing.vkt").string()});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -190,9 +235,9 @@ TEST_F(DrawingProbeTest, FailuresPrintTheErrorCode) {
         {{"dump", cut.string()}, 1, "error: -13 "},
         {{"dump", (m_folder / "missing.vkt").string()}, 1, "error: -13 "},
         {{"dump", (m_folder / "plan.xyz").string()}, 1, "error: -1 no reader for \".xyz\""},
-        {{"convert", Fixture("sample_drawing.vkt").string(), (m_folder / "a.bps").string()},
+        {{"convert", Fixture("sample_drawing.vkt").string(), (m_folder / "a.vk~").string()},
          1,
-         "error: -1 no writer for \".bps\""},
+         "error: -1 no writer for \".vk~\""},
         {{"convert", Fixture("sample_drawing.vkt").string(), (m_folder / "x" / "a.vkt").string()},
          1,
          "error: -12 "},

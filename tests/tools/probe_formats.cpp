@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <fstream>
+#include <optional>
+#include <vector>
 
 #include "engine/commands/attribute_settings.h"
+#include "engine/files/auto_save_file.h"
+#include "engine/files/document_open.h"
 #include "engine/files/drawing_file.h"
+#include "engine/files/icon_image.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
@@ -17,6 +23,7 @@
 #include "exchange/simple/dxf_read_options.h"
 #include "exchange/simple/gerber_interpreter.h"
 #include "exchange/simple/gerber_reader.h"
+#include "platform/byte_order.h"
 #include "tests/tools/probe_session.h"
 #include "viewer/nc_reader.h"
 #include "viewer/path_element_sink.h"
@@ -25,15 +32,82 @@
 namespace probe {
 namespace {
 
-int ReadNativeDrawing(ProbeSession& session, const std::filesystem::path& path) {
-    files::SilentReadProgress progress;
-    int16_t result =
-        files::OpenDrawingFile(&session.Document(), path, session.Cam(), progress, session.Fonts());
-    if (result != files::DrawingReadComplete) {
-        return session.FailureCode();
+// A path as the system names it (UTF-8), in double quotes with quotes and backslashes escaped.
+std::string QuotedPath(std::string_view path) {
+    std::string text = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '\\') {
+            text += '\\';
+        }
+        text += c;
     }
-    model::SaveStateToDocument(&session.Document());
-    return 0;
+    return text + "\"";
+}
+
+// The counts of the icon values over the whole picture, "value:count" for each value present.
+std::string IconValueCounts(const std::vector<uint8_t>& dib, const files::IconFormat& format) {
+    std::array<int, 16> counts{};
+    for (size_t line = 0; line < format.height; ++line) {
+        for (size_t x = 0; x < format.width; ++x) {
+            uint8_t byte = dib[line * format.dibRowBytes + x / 2];
+            ++counts[x % 2 == 0 ? byte >> 4 : byte & 0x0F];
+        }
+    }
+    std::string text;
+    for (size_t value = 0; value < counts.size(); ++value) {
+        if (counts[value] != 0) {
+            text += (text.empty() ? "" : ",") + std::to_string(value) + ":" +
+                    std::to_string(counts[value]);
+        }
+    }
+    return text;
+}
+
+// The two icons of a drawing file's preview block, when it holds them; writers without a
+// display leave the block blank, and then nothing is noted.
+void NoteIcons(ProbeSession& session, const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> block(files::PreviewBlockBytes, 0);
+    in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    const std::pair<const char*, files::IconFormat> icons[] = {{"small", files::SmallIcon},
+                                                               {"large", files::LargeIcon}};
+    size_t offset = 0;
+    for (const auto& [name, format] : icons) {
+        std::span<const uint8_t> stored = std::span(block).subspan(offset);
+        offset = files::IconImageBytes;
+        if (platform::LoadLe16(stored.data()) != format.width ||
+            platform::LoadLe16(stored.data() + 2) != format.height) {
+            continue;
+        }
+        session.AddFileLine(
+            std::string("icon size=") + name + " width=" + std::to_string(format.width) +
+            " height=" + std::to_string(format.height) +
+            " values=" + IconValueCounts(files::DecodeIcon(stored, format), format));
+    }
+}
+
+// As the document loader opens a drawing.
+int LoadDrawingDocument(ProbeSession& session, const std::filesystem::path& path) {
+    files::SilentReadProgress progress;
+    files::NativeLoadContext context{session.Cam(), progress, session.Fonts()};
+    return files::LoadNativeDocument(&session.Document(), path, context) ? 0
+                                                                         : session.FailureCode();
+}
+
+int ReadNativeDrawing(ProbeSession& session, const std::filesystem::path& path) {
+    NoteIcons(session, path);
+    return LoadDrawingDocument(session, path);
+}
+
+// An auto-save file: the document's path and kind from the block, then the drawing.
+int ReadAutoSavedDrawing(ProbeSession& session, const std::filesystem::path& path) {
+    std::optional<files::AutoSaveOrigin> origin = files::ReadAutoSaveOrigin(path);
+    if (!origin) {
+        return files::ReadFailedError;
+    }
+    session.AddFileLine("autosave path=" + QuotedPath(origin->documentPath) +
+                        " kind=" + std::to_string(origin->kind));
+    return LoadDrawingDocument(session, path);
 }
 
 // Without a display there are no icons: the preview block stays blank. Every layer and pen is
@@ -44,6 +118,17 @@ int WriteNativeDrawing(ProbeSession& session, const std::filesystem::path& out,
     int16_t result = files::WriteDrawingFile(out, in, blankPreview, files::SaveFilterFor(false),
                                              false, session.Cam());
     return result == files::DrawingWritten ? 0 : session.FailureCode();
+}
+
+// As the auto-save writes a modified document: IN is the document's path, every layer and pen is
+// written and both dates are the time of the write.
+int WriteAutoSavedDrawing(ProbeSession& session, const std::filesystem::path& out,
+                          const std::filesystem::path& in, const ProbeOptions&) {
+    std::error_code error;
+    std::filesystem::path document = std::filesystem::absolute(in, error);
+    return files::WriteAutoSaveFile(out, document.string(), false, session.Cam())
+               ? 0
+               : session.FailureCode();
 }
 
 // As the import reads a DXF file: the header gives the origin and line-type scale, then the DXF
@@ -116,8 +201,8 @@ int ReadViewerNcProgram(ProbeSession& session, const std::filesystem::path& path
 
 constexpr FileFormat Formats[] = {
     {".vkt", ReadNativeDrawing, WriteNativeDrawing},
-    {".vk~", ReadNativeDrawing, nullptr}, // backup and temporary write names
-    {".bps", ReadNativeDrawing, nullptr}, // auto-save files
+    {".vk~", ReadNativeDrawing, nullptr},                  // backup and temporary write names
+    {".bps", ReadAutoSavedDrawing, WriteAutoSavedDrawing}, // auto-save files
     {".dxf", ReadDxfDrawing, WriteDxfDrawing},
     {".gbr", ReadGerberDrawing, nullptr},
     {".ger", ReadGerberDrawing, nullptr},

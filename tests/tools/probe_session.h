@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/files/drawing_file.h"
 #include "engine/model/document_context.h"
@@ -65,11 +66,16 @@ public:
     // The code the last failing reader or writer reported, -1 when it reported none.
     int FailureCode() const { return m_host.LastError() != 0 ? m_host.LastError() : -1; }
 
+    // Lines a reader notes about the file itself (its preview block), printed before the drawing.
+    void AddFileLine(std::string line) { m_fileLines.push_back(std::move(line)); }
+    const std::vector<std::string>& FileLines() const { return m_fileLines; }
+
 private:
     ProbeDocument m_document;
     ProbeHost m_host{&m_document};
     files::CamParameterTables m_cam;
     EveryFaceCatalog m_fonts;
+    std::vector<std::string> m_fileLines;
 };
 
 // The text of an error code, as the error box would show it (UTF-8).
