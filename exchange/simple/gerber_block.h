@@ -94,6 +94,9 @@ class CGerberBlock {
 public:
     virtual ~CGerberBlock() = default;
 
+    // How numbers become millimetres: the unit, the worth of an integer word that is not a
+    // coordinate, and for coordinates (X and I, Y and J) the digits around the implied point,
+    // the scales and the offsets (added to absolute X and Y only).
     int16_t unit = GerberMillimetres;
     double factor = GerberMetricFactor;
     int16_t mode = GerberLineMode;
@@ -106,7 +109,7 @@ public:
     double scaleY = 1.0;
     double offsetX = 0.0;
     double offsetY = 0.0;
-    int16_t incremental = 0;
+    int16_t incremental = 0; // 1: coordinates are increments
 
     // Reads the next block: GerberBlockRead (also for a parameter block and a block without
     // words), GerberEndOfFile, or GerberReadError once the file reports an error.
@@ -124,7 +127,6 @@ public:
 
 private:
     class WordScanner;
-    friend class WordScanner;
 
     bool SkipComments(GerberFile& file);
     int ReadParameter(GerberFile& file);
