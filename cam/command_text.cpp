@@ -1,8 +1,9 @@
 #include "cam/command_text.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
-#include <vector>
 
 namespace cam {
 namespace {
@@ -92,6 +93,13 @@ std::optional<ConversionInfo> ReadConversion(std::string_view text, size_t start
     return info;
 }
 
+// Powers of ten up to the precision below which a double can still show a non-zero digit.
+constexpr std::array<double, 18> PowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                                1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+// Commands take a handful of values; more than this are passed to the formatter unrounded.
+constexpr size_t MaxRoundedArgs = 8;
+
 // The value a real conversion receives: halves rounded away from zero where no decimal is
 // written, and zero without a sign where the written digits would all be zero.
 double RoundedForConversion(double value, const ConversionInfo& conversion) {
@@ -102,7 +110,8 @@ double RoundedForConversion(double value, const ConversionInfo& conversion) {
     const int precision = conversion.precision < 0 ? 6 : conversion.precision;
     if (fixed && precision == 0) {
         value = std::round(value);
-    } else if (fixed && precision <= 17 && std::fabs(value) * std::pow(10.0, precision) < 0.5) {
+    } else if (fixed && precision < static_cast<int>(PowersOfTen.size()) &&
+               std::fabs(value) * PowersOfTen[static_cast<size_t>(precision)] < 0.5) {
         value = 0.0;
     }
     return value == 0.0 ? 0.0 : value;
@@ -111,7 +120,12 @@ double RoundedForConversion(double value, const ConversionInfo& conversion) {
 } // namespace
 
 std::string FillCommand(std::string_view text, std::span<const TemplateArg> args) {
-    std::vector<TemplateArg> rounded(args.begin(), args.end());
+    if (args.size() > MaxRoundedArgs) {
+        return FormatTemplate(text, args);
+    }
+    std::array<TemplateArg, MaxRoundedArgs> copies;
+    std::copy(args.begin(), args.end(), copies.begin());
+    const std::span<TemplateArg> rounded(copies.data(), args.size());
     size_t argument = 0;
     size_t i = text.find('%');
     while (i != std::string_view::npos) {

@@ -101,10 +101,16 @@ std::string Tail(const fs::path& path) {
     return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
 }
 
+// A scheduler started by root runs its filters as the user "lp", who must reach the spool files:
+// a test's own temporary folder is private, /tmp is open to every user.
+fs::path ServerParentFolder() {
+    return ::geteuid() == 0 ? fs::path("/tmp") : fs::temp_directory_path();
+}
+
 } // namespace
 
 PrivateCupsServer::PrivateCupsServer(const std::vector<Queue>& queues) {
-    std::string pattern = fs::temp_directory_path() / "cam_cups_XXXXXX";
+    std::string pattern = ServerParentFolder() / "cam_cups_XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         Fail("no temporary folder");
         return;
@@ -143,7 +149,6 @@ bool PrivateCupsServer::WriteConfiguration(const std::vector<Queue>& queues) {
     for (const char* folder : {"spool", "cache", "state", "tmp", "log", "out", "ppd"}) {
         fs::create_directories(m_root / folder);
     }
-    // A scheduler started by root runs its filters as another user, who must reach the folders.
     ::chmod(m_root.c_str(), 0755);
     ::chmod((m_root / "tmp").c_str(), 01777);
     ::chmod((m_root / "out").c_str(), 0777);

@@ -1,0 +1,205 @@
+// The command stream of a drawing whose tool path holds a million elements (cutting lines,
+// half circles and connecting moves), written into memory and into the work file: path elements
+// per second and megabytes of stream per second.
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "cam/cam_output_params.h"
+#include "cam/cam_output_ui.h"
+#include "cam/command_generator.h"
+#include "cam/command_stream.h"
+#include "cam/machine_file.h"
+#include "cam/output_files.h"
+#include "cam/path/path_write_back.h"
+#include "cam/path/tool_path.h"
+#include "engine/model/element_list.h"
+#include "engine/model/element_list_context.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int PathElements = 1'000'000;
+const fs::path MachineFile = CORVEX_MACHINE_FILE;
+
+model::ElementRecord Line(double x1, double y1, double x2, double y2, uint8_t pen) {
+    model::ElementRecord r;
+    r.type = model::ElementType::Line;
+    r.pen = pen;
+    r.line = {x1, y1, x2, y2, 0, 0, HUGE_VAL, 0, 0};
+    return r;
+}
+
+model::ElementRecord HalfCircle(double cx, double cy, double r, uint8_t pen) {
+    model::ElementRecord a;
+    a.type = model::ElementType::Arc;
+    a.pen = pen;
+    a.arc.cx = cx;
+    a.arc.cy = cy;
+    a.arc.ra = r;
+    a.arc.rb = r;
+    a.arc.start = 270;
+    a.arc.sweep = 180;
+    a.arc.depth = HUGE_VAL;
+    return a;
+}
+
+// The drawing and its gathered path, made once for all runs.
+class BenchDrawing {
+public:
+    BenchDrawing() {
+        model::InstallElementListContext(&m_context);
+        model::CreateElementList(m_list);
+        m_context.SetCurrentElementList(&m_list);
+        m_context.SetKeepCutOrderOnAppend(true);
+        for (int i = 0; i < PathElements; ++i) {
+            model::ElementRecord r = Element(i);
+            r.cutOrder = i;
+            model::AppendElement(m_list, r);
+        }
+        cam::GatherPathElements(m_list, m_path);
+    }
+    ~BenchDrawing() {
+        model::DestroyElementList(m_list);
+        model::InstallElementListContext(nullptr);
+    }
+    BenchDrawing(const BenchDrawing&) = delete;
+    BenchDrawing& operator=(const BenchDrawing&) = delete;
+
+    const model::ElementList& List() const { return m_list; }
+    const cam::CToolPath& Path() const { return m_path; }
+
+private:
+    // Groups of four on a grid over the paper: a cut, a half circle, a connecting move, a cut.
+    static model::ElementRecord Element(int i) {
+        const int group = i / 4;
+        const double x = (group % 200) * 2.0;
+        const double y = (group / 200 % 140) * 2.0;
+        switch (i % 4) {
+        case 0:
+            return Line(x, y, x + 1.5, y, 1);
+        case 1:
+            return HalfCircle(x + 1.5, y + 0.5, 0.5, 2);
+        case 2:
+            return Line(x + 1.5, y + 1, x, y + 1, 7);
+        default:
+            return Line(x, y + 1, x, y + 1.8, 3);
+        }
+    }
+
+    model::DefaultElementListContext m_context;
+    model::ElementList m_list;
+    cam::CToolPath m_path;
+};
+
+const BenchDrawing& Drawing() {
+    static const BenchDrawing drawing;
+    return drawing;
+}
+
+cam::CamJobParams Job(const std::string& key) {
+    std::string entry;
+    for (int i = 1; cam::ReadMachineEntry(MachineFile, cam::MachineListSection, i, entry, 256);
+         ++i) {
+        std::string entryKey;
+        if (cam::SplitMachineEntry(&entryKey, nullptr, entry) && entryKey == key) {
+            break;
+        }
+    }
+    cam::MachineCommandSet machine;
+    cam::LoadMachineCommands(MachineFile, entry, machine);
+    cam::CamOutputParams params;
+    params.reals[cam::DepthSlot1] = 1;
+    params.reals[cam::DepthSlot2] = 2;
+    params.reals[cam::EscapeHeightSlot] = 5;
+    params.reals[cam::ToolUpLowerSlot] = 1;
+    params.ints[cam::CutSpeedSlot] = 10;
+    params.ints[cam::PlungeSpeedSlot] = 5;
+    params.ints[cam::SpindleSpeedSlot] = 12000;
+    cam::CamJobParams job = cam::MakeCamJobParams(params, machine, 0, 0);
+    job.paper = {0, 0, 420, 297, 420, 297};
+    return job;
+}
+
+class MemoryDestination final : public cam::CamOutputDestination {
+public:
+    bool Create() override { return true; }
+    cam::CamCommandStream& Stream() override { return m_text; }
+    bool Finish() override { return true; }
+    void Abandon() override {}
+    size_t Bytes() const { return m_text.Text().size(); }
+
+private:
+    cam::CamStreamText m_text;
+};
+
+class SilentMessages final : public cam::CamMessageSink {
+public:
+    void ShowErrorCode(int) override {}
+    void ShowMessage(const cam::CamMessage&) override {}
+};
+
+void Report(benchmark::State& state, size_t streamBytes) {
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(streamBytes));
+    state.counters["elements_per_second"] =
+        benchmark::Counter(PathElements, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["stream_MB"] = static_cast<double>(streamBytes) / 1e6;
+}
+
+void BM_GenerateIntoMemory(benchmark::State& state, const std::string& machine) {
+    const BenchDrawing& drawing = Drawing();
+    const cam::CamJobParams job = Job(machine);
+    cam::SilentCamProgress progress;
+    SilentMessages messages;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        MemoryDestination destination;
+        cam::CamRunContext context{progress, messages, &destination};
+        const cam::CamRunResult result =
+            cam::GenerateCamOutput(drawing.List(), drawing.Path(), job, context);
+        benchmark::DoNotOptimize(result.status);
+        bytes = destination.Bytes();
+    }
+    Report(state, bytes);
+}
+BENCHMARK_CAPTURE(BM_GenerateIntoMemory, gcode, std::string("GCODE"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GenerateIntoMemory, plotter, std::string("TLQ220"))
+    ->Unit(benchmark::kMillisecond);
+
+// The run as the program makes it: into the work file, with carriage returns.
+void BM_GenerateIntoWorkFile(benchmark::State& state, const std::string& machine) {
+    const BenchDrawing& drawing = Drawing();
+    const cam::CamJobParams job = Job(machine);
+    cam::SilentCamProgress progress;
+    SilentMessages messages;
+    std::string folder = (fs::temp_directory_path() / "cam_bench_XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const fs::path work = cam::WorkFilePath(folder);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        cam::WorkFileDestination destination(work, std::nullopt);
+        cam::CamRunContext context{progress, messages, &destination};
+        const cam::CamRunResult result =
+            cam::GenerateCamOutput(drawing.List(), drawing.Path(), job, context);
+        benchmark::DoNotOptimize(result.status);
+        bytes = static_cast<size_t>(fs::file_size(work));
+    }
+    Report(state, bytes);
+    fs::remove_all(folder);
+}
+BENCHMARK_CAPTURE(BM_GenerateIntoWorkFile, gcode, std::string("GCODE"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GenerateIntoWorkFile, engraver, std::string("ENGRAVER"))
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
