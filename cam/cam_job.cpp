@@ -29,10 +29,18 @@ std::pair<std::string_view, const std::string*> LastEndTemplate(const MachineCom
 
 } // namespace
 
+int16_t PortKindOf(std::string_view portName) {
+    if (portName.starts_with("LPT")) {
+        return ParallelPortKind;
+    }
+    return portName.starts_with("COM") ? SerialPortKind : WorkFilePortKind;
+}
+
 CamJobParams MakeCamJobParams(const CamOutputParams& params, const MachineCommandSet& machine,
                               double originX, double originY) {
     CamJobParams job;
     job.machine = machine;
+    job.machine.rsPrn = PortKindOf(job.portName);
     job.originOffsetX = originX;
     job.originOffsetY = originY;
     job.depthSlots = {params.reals[DepthSlot1], params.reals[DepthSlot2], params.reals[DepthSlot3],

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cam/machine_file.h"
@@ -65,9 +66,17 @@ struct CamJobParams {
     double findErrorArea = 0.001;
 };
 
-// The job of a CAM output from the document's parameters and the clicked origin: speeds as whole
-// numbers, and pens 1 to 8 with depth limit and cut pitch both the deepest of depth slots 1 to 3,
-// the dialog's speeds and tool 1 (pens 0 and 9 to 12 all 0).
+// Port kinds: what the port name says the output goes to.
+constexpr int16_t ParallelPortKind = 0; // "LPT..."
+constexpr int16_t SerialPortKind = 1;   // "COM..."
+constexpr int16_t WorkFilePortKind = 2; // anything else: the work file, then tool or spooler
+
+int16_t PortKindOf(std::string_view portName);
+
+// The job of a CAM output from the document's parameters and the clicked origin: the port kind
+// of the port name in the machine's RsPrn, speeds as whole numbers, and pens 1 to 8 with depth
+// limit and cut pitch both the deepest of depth slots 1 to 3, the dialog's speeds and tool 1 (pens
+// 0 and 9 to 12 all 0).
 CamJobParams MakeCamJobParams(const CamOutputParams& params, const MachineCommandSet& machine,
                               double originX, double originY);
 

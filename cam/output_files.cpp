@@ -103,6 +103,11 @@ bool ShowOutputFolder(bool fileOutput, const shell::DirectorySettings& directori
     return launcher.Start(OutsideProgram::FolderViewer, std::span(&folder, 1)).has_value();
 }
 
+bool HandsOverWorkFile(const CamJobParams& job, const CamRunResult& result) {
+    return result.status == CamRunDone && !job.estimateMode && !job.preview && !job.fileOutput &&
+           job.machine.rsPrn == WorkFilePortKind;
+}
+
 void HandOverWorkFile(const fs::path& workFile, ProgramLauncher& launcher,
                       CamMessageSink& messages) {
     if (launcher.Find(OutsideProgram::OutputTool)) {

@@ -71,6 +71,11 @@ bool LaunchPreviewViewer(shell::DirectorySettings& directories, const SavedOutpu
 bool ShowOutputFolder(bool fileOutput, const shell::DirectorySettings& directories,
                       ProgramLauncher& launcher);
 
+// True when the work file of the run goes on to the output tool or the spooler: a completed
+// output (neither an estimate nor a preview) without file output, to the work-file port kind. A
+// cancelled or failed run hands nothing to a machine.
+bool HandsOverWorkFile(const CamJobParams& job, const CamRunResult& result);
+
 // After a completed run without file output: starts the output tool on the work file when it is
 // installed (without waiting), otherwise spools the work file (PrintTextFile).
 void HandOverWorkFile(const std::filesystem::path& workFile, ProgramLauncher& launcher,

@@ -28,6 +28,8 @@ TEST(CamJob, DialogValuesFillTheJobAndPensOneToEight) {
     params.ints[SpindleSpeedSlot] = 30000;
     const CamJobParams job = MakeCamJobParams(params, ShippedMachine("GCODE"), 25, -5);
     EXPECT_EQ(job.machine.model, "G-code NC mill");
+    EXPECT_EQ(job.portName, "USB :");
+    EXPECT_EQ(job.machine.rsPrn, WorkFilePortKind);
     EXPECT_EQ(job.originOffsetX, 25);
     EXPECT_EQ(job.originOffsetY, -5);
     EXPECT_EQ(job.depthSlots, (std::array<double, 5>{1, 3, 2, 7, 8}));
@@ -50,6 +52,14 @@ TEST(CamJob, DialogValuesFillTheJobAndPensOneToEight) {
         EXPECT_EQ(p.toolNumber, dialogPen ? 1 : 0) << pen;
     }
     EXPECT_EQ(CheckJobWritesCuts(job), std::nullopt);
+}
+
+TEST(CamJob, PortNameGivesThePortKind) {
+    EXPECT_EQ(PortKindOf("LPT1:"), ParallelPortKind);
+    EXPECT_EQ(PortKindOf("COM3:9600,8,n,1,p"), SerialPortKind);
+    EXPECT_EQ(PortKindOf("USB :"), WorkFilePortKind);
+    EXPECT_EQ(PortKindOf("lpt1:"), WorkFilePortKind);
+    EXPECT_EQ(PortKindOf(""), WorkFilePortKind);
 }
 
 TEST(CamJob, JobWritesCutsOnlyWithAPositiveDepthLimitAndPitch) {

@@ -192,6 +192,23 @@ TEST_F(OutputFilesTest, OutputFolderIsShownOnlyWithFileOutput) {
     EXPECT_EQ(WaitForRecord(Record(), Output().string() + "\n"), Output().string() + "\n");
 }
 
+TEST(HandsOverWorkFile, OnlyACompletedOutputWithoutFileOutputGoesOn) {
+    CamJobParams job;
+    job.machine.rsPrn = WorkFilePortKind;
+    const CamRunResult done{CamRunDone, 0};
+    EXPECT_TRUE(HandsOverWorkFile(job, done));
+    EXPECT_FALSE(HandsOverWorkFile(job, {CamRunCancelled, 0}));
+    EXPECT_FALSE(HandsOverWorkFile(job, {CamRunFailed, 0}));
+    for (bool CamJobParams::*flag :
+         {&CamJobParams::fileOutput, &CamJobParams::preview, &CamJobParams::estimateMode}) {
+        CamJobParams other = job;
+        other.*flag = true;
+        EXPECT_FALSE(HandsOverWorkFile(other, done));
+    }
+    job.machine.rsPrn = SerialPortKind;
+    EXPECT_FALSE(HandsOverWorkFile(job, done));
+}
+
 TEST(ProgramLauncher, ArgumentsReachTheProgramAsTheyAreWithoutAShell) {
     TempFolder folder;
     const fs::path record = folder.Path() / "arguments.txt";
