@@ -55,7 +55,7 @@ public:
 
     CamOutputParams& Cam() { return m_cam; }
 
-    // Whether the file is locked against other programs while the document is open.
+    // True while the document holds no lock on its file.
     bool NoFileLock() const { return m_noFileLock; }
     void SetNoFileLock(bool noLock) { m_noFileLock = noLock; }
 

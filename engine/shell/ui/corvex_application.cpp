@@ -13,6 +13,7 @@
 #include "engine/display/display_pens.h"
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/display/view_painting.h"
+#include "engine/files/document_lock.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/stroke_font.h"
 #include "engine/model/system_font_catalog.h"
@@ -429,6 +430,9 @@ void CorvexApplication::CloseDocument(Document* document) {
         }
     }
     SaveActiveContext();
+    model::LoadStateFromDocument(document);
+    files::UnlockDocumentFile(model::GlobalDrawingState().document);
+    model::SaveStateToDocument(document);
     std::unique_ptr<Document> owned = std::move(*found);
     m_documents.erase(found);
     if (m_currentDocument == document) {

@@ -2,7 +2,10 @@
 
 #include <system_error>
 
+#include "engine/files/document_lock.h"
+#include "engine/files/document_open.h"
 #include "engine/files/drawing_file.h"
+#include "engine/files/file_types.h"
 #include "engine/model/drawing_state.h"
 #include "engine/shell/document_rules.h"
 #include "engine/shell/shell_texts.h"
@@ -44,39 +47,63 @@ OpenResult Refused(int messageId, std::string detail = {}) {
     return result;
 }
 
-OpenResult OpenNative(const fs::path& path, const model::FontCatalog& fonts, bool fullPathTitle) {
+// The hand-over file "$O$U$T$.ZM~" is a native drawing under another name: read it, delete it,
+// and leave the document untitled and unlocked.
+OpenResult OpenHandOver(const fs::path& path, const model::FontCatalog& fonts) {
     std::unique_ptr<Document> document = NewDrawingDocument();
     if (!document) {
         return {};
     }
-    document->SetPendingOpenError(-1);
     files::CamParameterTables cam = CamTables(document->Cam());
     files::SilentReadProgress progress;
     const int16_t read = files::OpenDrawingFile(document.get(), path, cam, progress, fonts);
-    const std::string extension = UpperExtension(path.string());
+    model::SaveStateToDocument(document.get());
     if (read != files::DrawingReadComplete) {
-        model::SaveStateToDocument(document.get());
-        if (extension == "BPS") {
-            fs::path aside = AsideName(path);
-            std::error_code error;
-            fs::rename(path, aside, error);
-            return Refused(BackupMovedAsideText, error ? path.string() : aside.string());
+        return {};
+    }
+    CopyCam(cam, document->Cam());
+    FinishOpen(*document);
+    model::LoadStateFromDocument(document.get());
+    files::SetNoFileLock(model::GlobalDrawingState().document);
+    model::SaveStateToDocument(document.get());
+    document->SetNoFileLock(true);
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    document->SetPathName(path, false, false);
+    OpenResult result;
+    result.document = std::move(document);
+    return result;
+}
+
+OpenResult OpenNative(const fs::path& path, const model::FontCatalog& fonts, bool fullPathTitle) {
+    if (UpperBaseName(path.string()) == HandOverBaseName &&
+        UpperExtension(path.string()) == "ZM~") {
+        return OpenHandOver(path, fonts);
+    }
+    std::unique_ptr<Document> document = NewDrawingDocument();
+    if (!document) {
+        return {};
+    }
+    files::CamParameterTables cam = CamTables(document->Cam());
+    files::SilentReadProgress progress;
+    files::NativeLoadContext context{cam, progress, fonts};
+    model::LoadStateFromDocument(document.get());
+    const model::DocumentBlock newDrawing = document->Context().block;
+    const files::DocumentOpenResult opened = files::OpenDrawingDocument(
+        document.get(), path.string(), context, files::SingleTypeOpenFilter, newDrawing);
+    if (!opened.opened) {
+        std::error_code error;
+        if (UpperExtension(path.string()) == "BPS" && !fs::exists(path, error)) {
+            return Refused(BackupMovedAsideText, path.string());
         }
         return {};
     }
-    model::SaveStateToDocument(document.get());
     CopyCam(cam, document->Cam());
-    FinishOpen(*document);
-    const FileLockRule lock = FileLockRuleFor(path.string());
-    document->SetNoFileLock(lock != FileLockRule::Lock);
-    if (lock == FileLockRule::NoLockDeleteAfterRead) {
-        std::error_code ignored;
-        fs::remove(path, ignored);
-    }
-    document->SetPathName(path, true, fullPathTitle);
-    if (document->PendingOpenError() == -1) {
-        document->SetPendingOpenError(0);
-    }
+    document->ClearModified();
+    model::LoadStateFromDocument(document.get());
+    document->SetNoFileLock(model::GlobalDrawingState().document.fileWord == files::NoLockHandle);
+    model::SaveStateToDocument(document.get());
+    document->SetPathName(opened.untitled ? fs::path() : path, !opened.untitled, fullPathTitle);
     OpenResult result;
     result.document = std::move(document);
     return result;
@@ -135,17 +162,6 @@ OpenResult OpenDrawingDocument(const fs::path& path, const model::FontCatalog& f
         return Refused(SpreadsheetNotSupportedText);
     }
     return Refused(FormatNotYetOpenableText, path.string());
-}
-
-fs::path AsideName(const fs::path& path) {
-    fs::path aside = path;
-    aside += ".unreadable";
-    std::error_code error;
-    for (int number = 1; fs::exists(aside, error); ++number) {
-        aside = path;
-        aside += ".unreadable" + std::to_string(number);
-    }
-    return aside;
 }
 
 } // namespace shell

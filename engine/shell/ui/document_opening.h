@@ -27,12 +27,9 @@ struct OpenResult {
 
 // Opens path by its route: native drawings through the drawing reader, DXF files as a new,
 // untitled drawing through the DXF reader, every other format refused with a message. An
-// unreadable auto-save backup is moved aside, never deleted; the hand-over file is deleted once
-// read.
+// unreadable auto-save backup is moved aside by the file subsystem, never deleted; the hand-over
+// file is deleted once read.
 OpenResult OpenDrawingDocument(const std::filesystem::path& path, const model::FontCatalog& fonts,
                                bool fullPathTitle);
-
-// The name an unreadable backup is moved to: path + ".unreadable", numbered when taken.
-std::filesystem::path AsideName(const std::filesystem::path& path);
 
 } // namespace shell

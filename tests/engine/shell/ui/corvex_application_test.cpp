@@ -139,6 +139,7 @@ TEST_F(CorvexApplicationTest, OpenedDrawingShowsTheRenderersImage) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->ShellDocument()->Title(), "sample_drawing.vkt");
     EXPECT_FALSE(view->ShellDocument()->IsModified());
+    EXPECT_FALSE(view->ShellDocument()->NoFileLock());
     display::ProgramRulerMode() = 0;
     view->Invalidate();
 
@@ -185,6 +186,8 @@ TEST_F(CorvexApplicationTest, UnreadableBackupIsMovedAsideAndHandOverFileIsConsu
     EXPECT_EQ(application.OpenDocumentFile(backup), nullptr);
     EXPECT_FALSE(fs::exists(backup));
     EXPECT_TRUE(fs::exists(m_root / "plan.BPS.unreadable"));
+    ASSERT_FALSE(application.Messages().empty());
+    EXPECT_EQ(application.Messages().back().rfind(ShellText(BackupMovedAsideText), 0), 0u);
 
     fs::path handOver = m_root / "$O$U$T$.ZM~";
     fs::copy_file(Fixture("engine/files", "sample_drawing.vkt"), handOver);
