@@ -162,22 +162,24 @@ double DirectionDegrees(const EllipsePoint& from, const EllipsePoint& to) {
 
 class EntityWriter {
 public:
-    explicit EntityWriter(DxfR12WriteContext& context) : c(context) {
+    explicit EntityWriter(DxfR12WriteContext& context) : m_context(context) {
         for (int layer = 0; layer < model::LayerCount; ++layer) {
             m_layerGroups[layer] = LayerGroupName(layer);
         }
-        for (size_t n = 0; n < c.lineTypes.size(); ++n) {
-            m_lineTypeNames.push_back(c.lineTypes[n].lineType == 0 ? std::string("CONTINUOUS")
-                                                                   : "LTYPE" + std::to_string(n));
+        for (size_t n = 0; n < m_context.lineTypes.size(); ++n) {
+            m_lineTypeNames.push_back(m_context.lineTypes[n].lineType == 0
+                                          ? std::string("CONTINUOUS")
+                                          : "LTYPE" + std::to_string(n));
         }
     }
 
     void FindChains() {
-        m_marks.assign(static_cast<size_t>(c.list.recordCount), NotChained);
+        m_marks.assign(static_cast<size_t>(m_context.list.recordCount), NotChained);
         ChainPass chains(m_marks);
         model::ElementRecord record;
-        for (int32_t n = 0; n < c.list.recordCount; ++n) {
-            if (model::ReadElement(c.list, n, record) == model::ListDone && c.Selects(record)) {
+        for (int32_t n = 0; n < m_context.list.recordCount; ++n) {
+            if (model::ReadElement(m_context.list, n, record) == model::ListDone &&
+                m_context.Selects(record)) {
                 chains.Visit(n, record);
             }
         }
@@ -186,8 +188,9 @@ public:
 
     bool WriteAll() {
         model::ElementRecord record;
-        for (int32_t n = 0; n < c.list.recordCount; ++n) {
-            if (model::ReadElement(c.list, n, record) != model::ListDone || !Writes(record)) {
+        for (int32_t n = 0; n < m_context.list.recordCount; ++n) {
+            if (model::ReadElement(m_context.list, n, record) != model::ListDone ||
+                !Writes(record)) {
                 continue;
             }
             if (!WriteElement(n, record)) {
@@ -199,17 +202,17 @@ public:
 
 private:
     std::string LayerGroupName(int layer) const {
-        if (c.settings.compatMapping || layer == 0 || c.layerNames[layer].empty()) {
+        if (m_context.settings.compatMapping || layer == 0 || m_context.layerNames[layer].empty()) {
             return std::to_string(layer);
         }
-        return c.layerNames[layer];
+        return m_context.layerNames[layer];
     }
 
     bool Writes(const model::ElementRecord& r) const {
-        if (!c.Selects(r) || r.pen == 0) {
+        if (!m_context.Selects(r) || r.pen == 0) {
             return false;
         }
-        return r.type != model::ElementType::Auxiliary || c.document.auxiliaryDisplay == 0;
+        return r.type != model::ElementType::Auxiliary || m_context.document.auxiliaryDisplay == 0;
     }
 
     bool WriteElement(int32_t n, const model::ElementRecord& r) {
@@ -229,30 +232,31 @@ private:
 
     int Colour(const model::ElementRecord& r) const {
         static constexpr std::array<int, 7> CompatColours = {0, 3, 1, 6, 5, 4, 2};
-        return c.settings.compatMapping && r.pen < CompatColours.size() ? CompatColours[r.pen]
-                                                                        : r.pen;
+        return m_context.settings.compatMapping && r.pen < CompatColours.size()
+                   ? CompatColours[r.pen]
+                   : r.pen;
     }
 
     // The line-type name of a line or arc, empty when its line type was not entered.
     std::string_view LineTypeName(const model::ElementRecord& r) const {
         double pitch = r.type == model::ElementType::Line ? r.line.pitch : r.arc.pitch;
-        int n = c.FindLineType(DxfR12LineTypeOf(r), pitch);
+        int n = m_context.FindLineType(DxfR12LineTypeOf(r), pitch);
         return n < 0 ? std::string_view() : std::string_view(m_lineTypeNames[n]);
     }
 
     // Groups 0, 8, 6 (when named) and 62.
     bool Head(std::string_view entity, const model::ElementRecord& r, std::string_view lineType) {
-        return c.Groups({{0, entity}, {8, m_layerGroups[r.layer]}}) &&
-               (lineType.empty() || c.Group(6, lineType)) && c.Group(62, Colour(r));
+        return m_context.Groups({{0, entity}, {8, m_layerGroups[r.layer]}}) &&
+               (lineType.empty() || m_context.Group(6, lineType)) && m_context.Group(62, Colour(r));
     }
 
     bool Point3(int code, double x, double y) {
-        return c.Groups({{code, x}, {code + 10, y}, {code + 20, 0.0}});
+        return m_context.Groups({{code, x}, {code + 10, y}, {code + 20, 0.0}});
     }
 
     bool WriteAuxiliary(const model::ElementRecord& r) {
-        return c.Groups({{0, "LINE"}, {8, m_layerGroups[r.layer]}}) &&
-               (c.settings.compatMapping || c.Group(62, AuxiliaryColour)) &&
+        return m_context.Groups({{0, "LINE"}, {8, m_layerGroups[r.layer]}}) &&
+               (m_context.settings.compatMapping || m_context.Group(62, AuxiliaryColour)) &&
                Point3(10, r.line.x1, r.line.y1) && Point3(11, r.line.x2, r.line.y2);
     }
 
@@ -262,15 +266,15 @@ private:
 
     bool CloseChain() {
         m_polylineOpen = false;
-        return c.Group(0, "SEQEND");
+        return m_context.Group(0, "SEQEND");
     }
 
     bool WriteLine(uint8_t mark, const model::ElementRecord& r) {
         const model::LineTail& l = r.line;
         if (!m_polylineOpen && (mark == ClosedFirst || mark == OpenFirst)) {
             m_polylineOpen = true;
-            return Head("POLYLINE", r, LineTypeName(r)) && c.Group(66, 1) &&
-                   (mark != ClosedFirst || c.Group(70, 1)) && WriteVertex(r, l.x1, l.y1) &&
+            return Head("POLYLINE", r, LineTypeName(r)) && m_context.Group(66, 1) &&
+                   (mark != ClosedFirst || m_context.Group(70, 1)) && WriteVertex(r, l.x1, l.y1) &&
                    WriteVertex(r, l.x2, l.y2);
         }
         if (m_polylineOpen && mark == Following) {
@@ -301,7 +305,7 @@ private:
         }
         bool circle = std::fabs(sweep) >= 360;
         if (!Head(circle ? "CIRCLE" : "ARC", r, LineTypeName(r)) || !Point3(10, a.cx, a.cy) ||
-            !c.Group(40, a.ra)) {
+            !m_context.Group(40, a.ra)) {
             return false;
         }
         if (circle) {
@@ -320,7 +324,7 @@ private:
         while (to >= 360) {
             to -= 360;
         }
-        return c.Groups({{50, from}, {51, to}});
+        return m_context.Groups({{50, from}, {51, to}});
     }
 
     // The bulge of the arc segment from u to p whose middle point is m.
@@ -342,7 +346,7 @@ private:
 
     bool WriteBulgeVertex(const model::ElementRecord& r, std::string_view lineType,
                           const EllipsePoint& u, double bulge) {
-        return Head("VERTEX", r, lineType) && Point3(10, u.x, u.y) && c.Group(42, bulge);
+        return Head("VERTEX", r, lineType) && Point3(10, u.x, u.y) && m_context.Group(42, bulge);
     }
 
     // The ellipse as a polyline of circular arcs through three of its points, one segment per
@@ -351,7 +355,8 @@ private:
         const model::ArcTail& a = r.arc;
         std::string_view lineType = LineTypeName(r);
         bool whole = std::fabs(a.sweep) >= 360;
-        if (!Head("POLYLINE", r, lineType) || !c.Group(66, 1) || (whole && !c.Group(70, 1))) {
+        if (!Head("POLYLINE", r, lineType) || !m_context.Group(66, 1) ||
+            (whole && !m_context.Group(70, 1))) {
             return false;
         }
         EllipseCurve curve(a);
@@ -379,7 +384,7 @@ private:
     // The string as the text option and the settings say, and whether it held a double-byte
     // character.
     std::string ConvertText(std::string_view text, bool& hasDoubleByte) const {
-        switch (c.textOption) {
+        switch (m_context.textOption) {
         case DxfTextOption::Folded:
             return ExchangeTextConverter::ToDxfTextFolded(text, &hasDoubleByte);
         case DxfTextOption::Ascii:
@@ -387,7 +392,7 @@ private:
         case DxfTextOption::AsDrawn:
             break;
         }
-        if (c.settings.keepSingleByte) {
+        if (m_context.settings.keepSingleByte) {
             return ExchangeTextConverter::ToDxfText(text, &hasDoubleByte);
         }
         return WidenDxfR12Text(text, hasDoubleByte);
@@ -395,8 +400,8 @@ private:
 
     double TextWidthFactor(const model::TextTail& t, bool vertical, bool hasDoubleByte,
                            double narrowSpacing) const {
-        bool narrow = c.settings.narrowTextWidth;
-        double width = c.settings.keepSingleByte || hasDoubleByte ? t.width : t.width * 0.5;
+        bool narrow = m_context.settings.narrowTextWidth;
+        double width = m_context.settings.keepSingleByte || hasDoubleByte ? t.width : t.width * 0.5;
         if (narrow && vertical) {
             double full = hasDoubleByte ? t.width : t.width * 0.5;
             return full / (narrowSpacing + t.height) / NarrowWidthFactor;
@@ -412,9 +417,10 @@ private:
         };
         static constexpr std::array<Alignment, 9> Alignments = {
             {{0, 0}, {0, 3}, {2, 3}, {2, 0}, {1, 3}, {1, 0}, {0, 2}, {2, 2}, {1, 2}}};
-        Alignment align = Alignments[hasDoubleByte ? c.condition.textPosZ : c.condition.textPosH];
-        if ((align.horizontal != 0 && !c.Group(72, align.horizontal)) ||
-            (align.vertical != 0 && !c.Group(73, align.vertical))) {
+        Alignment align =
+            Alignments[hasDoubleByte ? m_context.condition.textPosZ : m_context.condition.textPosH];
+        if ((align.horizontal != 0 && !m_context.Group(72, align.horizontal)) ||
+            (align.vertical != 0 && !m_context.Group(73, align.vertical))) {
             return false;
         }
         if (align.horizontal == 0 && align.vertical == 0) {
@@ -432,7 +438,7 @@ private:
 
     bool WriteText(const model::ElementRecord& r) {
         const model::TextTail& t = r.text;
-        bool narrow = c.settings.narrowTextWidth;
+        bool narrow = m_context.settings.narrowTextWidth;
         bool vertical = r.lineType == 1;
         bool hasDoubleByte = false;
         std::string text = ConvertText(t.string, hasDoubleByte);
@@ -445,25 +451,27 @@ private:
         double y = vertical ? t.y + std::sin(a) * t.width / 2 : t.y;
         // Without the narrow form the spacing travels in z, where our reader takes it back.
         if (!Head("TEXT", r, "CONTINUOUS") ||
-            !c.Groups({{10, x},
-                       {20, y},
-                       {30, narrow ? 0.0 : t.spacing},
-                       {40, narrow && vertical ? (narrowSpacing + t.height) * NarrowWidthFactor
-                                               : t.height},
-                       {1, text},
-                       {50, r.lineType != 0 ? t.direction + t.slant : t.direction},
-                       {41, TextWidthFactor(t, vertical, hasDoubleByte, narrowSpacing)},
-                       {51, t.slant}})) {
+            !m_context.Groups(
+                {{10, x},
+                 {20, y},
+                 {30, narrow ? 0.0 : t.spacing},
+                 {40,
+                  narrow && vertical ? (narrowSpacing + t.height) * NarrowWidthFactor : t.height},
+                 {1, text},
+                 {50, r.lineType != 0 ? t.direction + t.slant : t.direction},
+                 {41, TextWidthFactor(t, vertical, hasDoubleByte, narrowSpacing)},
+                 {51, t.slant}})) {
             return false;
         }
         if (vertical) {
-            int style = c.FindStyle({hasDoubleByte, 1, t.width, t.height, t.spacing, t.slant});
-            return style < 0 || c.Group(7, "KANJI" + std::to_string(style));
+            int style =
+                m_context.FindStyle({hasDoubleByte, 1, t.width, t.height, t.spacing, t.slant});
+            return style < 0 || m_context.Group(7, "KANJI" + std::to_string(style));
         }
         return r.lineType != 0 || WriteAlignment(r, hasDoubleByte);
     }
 
-    DxfR12WriteContext& c;
+    DxfR12WriteContext& m_context;
     std::array<std::string, model::LayerCount> m_layerGroups;
     std::vector<std::string> m_lineTypeNames;
     std::vector<uint8_t> m_marks;
