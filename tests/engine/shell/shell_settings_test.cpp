@@ -36,6 +36,8 @@ protected:
         setenv("XDG_STATE_HOME", (m_root / "state").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
         m_folders = platform::ResolveAppFolders(platform::CorvexProgram, m_root / "bin" / "corvex");
+        // The test stands for an installed program: the build tree's own share folder stays out.
+        m_folders.buildShareFolder.clear();
         ASSERT_TRUE(platform::CreateUserFolders(m_folders));
         OpenProfile();
     }
