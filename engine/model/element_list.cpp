@@ -39,6 +39,14 @@ int32_t TruncToInt32(double v) {
     return v < 2147483648.0 ? static_cast<int32_t>(v) : INT32_MAX;
 }
 
+int16_t LoadI16(const uint8_t* p) {
+    return static_cast<int16_t>(platform::LoadLe16(p));
+}
+
+int32_t LoadI32(const uint8_t* p) {
+    return static_cast<int32_t>(platform::LoadLe32(p));
+}
+
 uint32_t RecordImageLength(ElementType type) {
     return static_cast<uint32_t>(ElementRecordLength(type));
 }
@@ -296,37 +304,22 @@ std::string_view StoredElementRecord::Text() const {
     return {text, strnlen(text, MaxTextBytes + 1)};
 }
 
+// The caches are read on every redraw of every element, so their fields are loaded directly.
 LineDisplayCache StoredElementRecord::LineCache() const {
     const uint8_t* p = m_bytes + RecordImageLength(Type()) + 2;
-    platform::ByteReader r({p, 8});
-    return {r.I16(), r.I16(), r.I16(), r.I16()};
+    return {LoadI16(p), LoadI16(p + 2), LoadI16(p + 4), LoadI16(p + 6)};
 }
 
 ArcDisplayCache StoredElementRecord::ArcCache() const {
-    platform::ByteReader r({m_bytes + ArcRecordBytes + 2, 20});
-    ArcDisplayCache c;
-    c.cx = r.I16();
-    c.cy = r.I16();
-    c.ra = r.I16();
-    c.rb = r.I16();
-    c.start = r.I32();
-    c.sweep = r.I32();
-    c.rotation = r.I32();
-    return c;
+    const uint8_t* p = m_bytes + ArcRecordBytes + 2;
+    return {LoadI16(p),     LoadI16(p + 2),  LoadI16(p + 4), LoadI16(p + 6),
+            LoadI32(p + 8), LoadI32(p + 12), LoadI32(p + 16)};
 }
 
 TextDisplayCache StoredElementRecord::TextCache() const {
-    platform::ByteReader r({m_bytes + TextRecordBytes + 2, 28});
-    TextDisplayCache c;
-    c.x = r.I16();
-    c.y = r.I16();
-    c.width = r.I32();
-    c.height = r.I32();
-    c.spacingX = r.I32();
-    c.spacingY = r.I32();
-    c.direction = r.I32();
-    c.slant = r.I32();
-    return c;
+    const uint8_t* p = m_bytes + TextRecordBytes + 2;
+    return {LoadI16(p),      LoadI16(p + 2),  LoadI32(p + 4),  LoadI32(p + 8),
+            LoadI32(p + 12), LoadI32(p + 16), LoadI32(p + 20), LoadI32(p + 24)};
 }
 
 void ElementList::Clear() {

@@ -1,0 +1,392 @@
+// Lines, auxiliary elements and arcs of the element walk.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "engine/display/cut_order_marks.h"
+#include "engine/display/display_layer.h"
+#include "engine/display/element_renderer.h"
+#include "engine/display/element_walk.h"
+#include "engine/display/end_arrows.h"
+#include "engine/display/line_types.h"
+#include "engine/display/truncation.h"
+#include "engine/model/drawing_state.h"
+
+namespace display {
+
+namespace {
+
+// Integer pixel values beyond this size are left to the world path.
+constexpr int IntegerPixelLimit = 16000;
+// Arcs are stepped as if their pixel radius were at least this.
+constexpr int MinArcPixelRadius = 5;
+// The smallest arc steps: 1.5 degrees (in hundredths) on the integer path, 0.01 degree on the
+// world path.
+constexpr int MinIntegerArcStep = 150;
+constexpr double MinWorldArcStep = 0.01;
+constexpr double HundredthsPerRadian = 5729.5779513082325;
+constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
+constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
+
+using SineTable = std::array<int16_t, model::SineTableSize>;
+
+// The sine table's values (scaled by 16384) for angles in hundredths of a degree, as
+// model::IntSin gives them, without its divisions for the angles of stored arcs, which lie
+// within a turn either side of 0.
+int SineOf(const SineTable& table, int32_t angle) {
+    constexpr int32_t Turn = 36000;
+    constexpr int32_t HalfTurn = 18000;
+    constexpr int32_t QuarterTurn = 9000;
+    if (angle < -Turn || angle >= 2 * Turn) {
+        return model::IntSin(angle);
+    }
+    if (angle < 0) {
+        angle += Turn;
+    } else if (angle >= Turn) {
+        angle -= Turn;
+    }
+    const bool negative = angle >= HalfTurn;
+    int32_t c = negative ? angle - HalfTurn : angle;
+    if (c > QuarterTurn) {
+        c = HalfTurn - c;
+    }
+    const int value = table[static_cast<size_t>(c)];
+    return negative ? -value : value;
+}
+
+int CosineOf(const SineTable& table, int32_t angle) {
+    return SineOf(table, angle + 9000);
+}
+
+// acos((r - 1) / r) in hundredths of a degree, at least 1.5 degrees, for every pixel radius
+// from 5 up to where the smallest step takes over.
+int IntegerArcStep(int pixelRadius) {
+    constexpr int TableSize = 3000;
+    static const std::array<int16_t, TableSize> steps = [] {
+        std::array<int16_t, TableSize> table{};
+        for (int r = MinArcPixelRadius; r < TableSize; ++r) {
+            table[static_cast<size_t>(r)] = static_cast<int16_t>(
+                std::max(static_cast<int>(std::acos((r - 1.0) / r) * HundredthsPerRadian),
+                         MinIntegerArcStep));
+        }
+        return table;
+    }();
+    return pixelRadius < TableSize ? steps[static_cast<size_t>(pixelRadius)] : MinIntegerArcStep;
+}
+
+bool BeyondLimit(int64_t value) {
+    return value > IntegerPixelLimit || value < -IntegerPixelLimit;
+}
+
+model::Segment16 Segment16Of(const ScreenLine& line) {
+    return {line.x0, line.y0, line.x1, line.y1};
+}
+
+void SetSegment(ScreenLine& line, const model::Segment16& segment) {
+    line.x0 = segment.x1;
+    line.y0 = segment.y1;
+    line.x1 = segment.x2;
+    line.y1 = segment.y2;
+}
+
+model::ElementRecord LineRecord(double x0, double y0, double x1, double y1) {
+    model::ElementRecord record;
+    record.line.x1 = x0;
+    record.line.y1 = y0;
+    record.line.x2 = x1;
+    record.line.y2 = y1;
+    return record;
+}
+
+model::Segment16 TruncatedSegment(const model::ElementRecord& line) {
+    return {TruncTo16(line.line.x1), TruncTo16(line.line.y1), TruncTo16(line.line.x2),
+            TruncTo16(line.line.y2)};
+}
+
+} // namespace
+
+bool ElementWalk::PrepareDashes() {
+    const uint8_t lineType = m_stored.LineType();
+    return lineType >= 1 && lineType <= 7 && PrepareLineTypeDashes(Element()) == 0;
+}
+
+bool ElementWalk::HasCutMarks() const {
+    return m_layer.detailDisplay != 0 && m_state.document.endArrowDisplay == 0 &&
+           m_stored.CutOrder() >= 0;
+}
+
+bool ElementWalk::SearchesCutLabel() const {
+    return m_request.searchMode == SearchCutOrderLabel && m_kind == WalkKind::Full && HasCutMarks();
+}
+
+void ElementWalk::DrawCutMarksOfRun() {
+    DrawCutOrderMarks(Element().cutSequence, m_cutPath.xs, m_cutPath.ys, m_cutPath.Count(),
+                      m_line.color);
+}
+
+bool ElementWalk::CursorOnCutLabel() {
+    const int x = TruncToInt(MapWorldX(m_state.view.cursor.x));
+    const int y = TruncToInt(MapWorldY(m_state.view.cursor.y));
+    return HitCutOrderLabel(m_cutPath.xs, m_cutPath.ys, m_cutPath.Count(), x, y) != 0;
+}
+
+void ElementWalk::DrawCross(int extension) {
+    const int size = m_state.document.pointMarkSize;
+    if (size >= PointMarkNoCross) {
+        return;
+    }
+    const ScreenLine at = m_line;
+    OutputPixelSegment(at.x0 - size, at.y0 - size, at.x1 + size + extension,
+                       at.y1 + size + extension);
+    OutputPixelSegment(at.x0 - size, at.y0 + size, at.x1 + size + extension,
+                       at.y1 - size - extension);
+}
+
+void ElementWalk::DrawLine() {
+    const bool auxiliary = m_type == model::ElementType::Auxiliary;
+    const bool integer = !m_highZoom && m_visibility == 0 &&
+                         (auxiliary || m_request.searchMode != SearchCutOrderLabel);
+    if (!integer || !DrawLineInteger()) {
+        DrawLineWorld();
+    }
+}
+
+bool ElementWalk::DrawLineInteger() {
+    const model::LineDisplayCache cache = m_stored.LineCache();
+    const int x0 = MapLogicalX(cache.x1);
+    const int y0 = MapLogicalY(cache.y1);
+    const int x1 = MapLogicalX(cache.x2);
+    const int y1 = MapLogicalY(cache.y2);
+    if (BeyondLimit(x0) || BeyondLimit(y0) || BeyondLimit(x1) || BeyondLimit(y1)) {
+        return false;
+    }
+    ScreenLine unclipped = m_line;
+    SetSegment(unclipped, {static_cast<int16_t>(x0), static_cast<int16_t>(y0),
+                           static_cast<int16_t>(x1), static_cast<int16_t>(y1)});
+    model::Segment16 segment = Segment16Of(unclipped);
+    const int result = model::ClipSegment16(segment, DrawingWindow());
+    SetSegment(m_line, segment);
+    if (!IsDrawing()) {
+        ApplySearchRule(result);
+        return true;
+    }
+    if (result == 2) {
+        return true;
+    }
+    const bool point = cache.x1 == cache.x2 && cache.y1 == cache.y2;
+    if (m_type == model::ElementType::Auxiliary) {
+        point ? DrawCross(1) : AddLineToPolyline(m_line);
+        return true;
+    }
+    const ScreenLine clipped = m_line;
+    const bool dashed = PrepareDashes();
+    if (point) {
+        DrawCross(1);
+    } else if (dashed) {
+        // The dash phase starts at the line's own start point, not where the window cuts it.
+        m_line = unclipped;
+        DrawDashedScreenLine(m_line);
+    } else {
+        AddLineToPolyline(m_line);
+    }
+    if (HasCutMarks()) {
+        m_cutPath.Clear();
+        m_cutPath.AddSegment(clipped, [] {});
+        DrawCutMarksOfRun();
+    } else if (DrawsEndArrows()) {
+        DrawEndArrow(clipped, Element(), DrawingWindow(), m_penMode);
+    }
+    return true;
+}
+
+void ElementWalk::DrawLineWorld() {
+    const model::ElementRecord& element = Element();
+    model::ElementRecord mapped =
+        LineRecord(MapWorldX(element.line.x1), MapWorldY(element.line.y1),
+                   MapWorldX(element.line.x2), MapWorldY(element.line.y2));
+    const int result = model::ClipLineToWindow(m_pixel.Rect(), mapped);
+    if (!IsDrawing()) {
+        if (SearchesCutLabel() && m_type == model::ElementType::Line) {
+            m_cutPath.Clear();
+            m_cutPath.Add(TruncToInt(mapped.line.x1), TruncToInt(mapped.line.y1));
+            m_cutPath.Add(TruncToInt(mapped.line.x2), TruncToInt(mapped.line.y2));
+            m_searchHit = CursorOnCutLabel() ? 1 : 0;
+        } else {
+            ApplySearchRule(result);
+        }
+        return;
+    }
+    if (result == 2) {
+        return;
+    }
+    SetSegment(m_line, TruncatedSegment(mapped));
+    const bool point = mapped.line.x1 == mapped.line.x2 && mapped.line.y1 == mapped.line.y2;
+    if (m_type == model::ElementType::Auxiliary) {
+        point ? DrawCross(0) : AddLineToPolyline(m_line);
+        return;
+    }
+    const bool dashed = PrepareDashes();
+    if (point) {
+        DrawCross(0);
+    } else if (dashed) {
+        DrawDashedScreenLine(m_line);
+    } else {
+        AddLineToPolyline(m_line);
+    }
+    if (HasCutMarks()) {
+        m_cutPath.Clear();
+        m_cutPath.AddSegment(m_line, [] {});
+        DrawCutMarksOfRun();
+    } else if (DrawsEndArrows()) {
+        DrawEndArrowPrecise(mapped, element, m_pixel.Rect(), m_penMode);
+    }
+}
+
+void ElementWalk::DrawArc() {
+    const bool dashed = PrepareDashes();
+    m_cutPath.Clear();
+    m_collectCutPath = !dashed && IsDrawing() && HasCutMarks();
+    const bool integer =
+        !m_highZoom && m_visibility == 0 && m_request.searchMode != SearchCutOrderLabel;
+    if (!integer || !DrawArcInteger(dashed)) {
+        DrawArcWorld(dashed);
+    }
+}
+
+bool ElementWalk::DrawArcInteger(bool dashed) {
+    const model::ArcDisplayCache cache = m_stored.ArcCache();
+    const int cx = MapLogicalX(cache.cx);
+    const int cy = MapLogicalY(cache.cy);
+    const int larger = std::max(cache.ra, cache.rb);
+    const int64_t radiusX = ScaleLogicalX(larger);
+    const int64_t radiusY = ScaleLogicalY(larger);
+    // An arc whose pixels could leave the 16-bit range of the screen lines takes the world path.
+    if (BeyondLimit(std::abs(cx) + std::abs(radiusX)) ||
+        BeyondLimit(std::abs(cy) + std::abs(radiusY))) {
+        return false;
+    }
+    const int step = IntegerArcStep(std::max(static_cast<int>(radiusX), MinArcPixelRadius));
+    const SineTable& table = model::SineTable();
+    const int c = CosineOf(table, cache.rotation);
+    const int n = SineOf(table, cache.rotation);
+    const int pixelWidth = m_view.pixelWidth;
+    const int pixelHeight = m_view.pixelHeight;
+    // A point's offset from the centre is no longer than the larger radius, so the products
+    // below stay inside 32 bits.
+    const auto pointAt = [&](int32_t angle) {
+        const int u = (CosineOf(table, angle) * cache.ra) >> 14;
+        const int v = (SineOf(table, angle) * cache.rb) >> 14;
+        const int x = m_divideX.Divide(((u * c - v * n) >> 14) * pixelWidth) + cx;
+        const int y = m_divideY.Divide(((u * n + v * c) >> 14) * pixelHeight) + cy;
+        return std::pair<int16_t, int16_t>(static_cast<int16_t>(x), static_cast<int16_t>(y));
+    };
+    const int32_t start = cache.start;
+    const int32_t end = cache.start + cache.sweep;
+    const bool backwards = end < start;
+    const model::Window16 window = DrawingWindow();
+    auto previous = pointAt(start);
+    const auto segmentTo = [&](std::pair<int16_t, int16_t> next) {
+        model::Segment16 segment{previous.first, previous.second, next.first, next.second};
+        const int result = model::ClipSegment16(segment, window);
+        OutputArcSegment(segment, result, dashed);
+        previous = next;
+    };
+    for (int32_t a = start + (backwards ? -step : step); backwards ? a > end : a < end;
+         a += backwards ? -step : step) {
+        segmentTo(pointAt(a));
+    }
+    segmentTo(pointAt(end));
+    if (DrawsEndArrows()) {
+        DrawEndArrow(m_line, Element(), DrawingWindow(), m_penMode);
+    }
+    FinishArcMarks();
+    return true;
+}
+
+void ElementWalk::DrawArcWorld(bool dashed) {
+    const model::ElementRecord& arc = Element();
+    const model::ArcTail& tail = arc.arc;
+    const double scaleX = m_pixel.width / m_view.windowWidth;
+    const double scaleY = m_pixel.height / m_view.windowHeight;
+    const double cx = MapWorldX(tail.cx);
+    const double cy = MapWorldY(tail.cy);
+    const double radius =
+        std::max(std::max(tail.ra, tail.rb) * scaleX, static_cast<double>(MinArcPixelRadius));
+    double step = std::acos((radius - 1) / radius) * DegreesPerRadian;
+    if (!(step > MinWorldArcStep)) {
+        step = MinWorldArcStep;
+    }
+    const double cosRotation = std::cos(tail.rotation * RadiansPerDegree);
+    const double sinRotation = std::sin(tail.rotation * RadiansPerDegree);
+    const auto pointAt = [&](double angle) {
+        const double u = tail.ra * std::cos(angle * RadiansPerDegree);
+        const double v = tail.rb * std::sin(angle * RadiansPerDegree);
+        if (tail.rotation == 0) {
+            return std::pair<double, double>(cx + u * scaleX, cy + v * scaleY);
+        }
+        return std::pair<double, double>(cx + (u * cosRotation - v * sinRotation) * scaleX,
+                                         cy + (u * sinRotation + v * cosRotation) * scaleY);
+    };
+    const double start = tail.start;
+    const double end = tail.start + tail.sweep;
+    const bool backwards = end < start;
+    const bool searchesLabel = SearchesCutLabel();
+    auto previous = pointAt(start);
+    model::ElementRecord last;
+    const auto segmentTo = [&](std::pair<double, double> next) {
+        last = LineRecord(previous.first, previous.second, next.first, next.second);
+        const int result = model::ClipLineToWindow(m_pixel.Rect(), last);
+        const model::Segment16 segment = TruncatedSegment(last);
+        if (searchesLabel) {
+            ScreenLine collected;
+            SetSegment(collected, segment);
+            m_cutPath.AddSegment(collected, [&] { m_searchHit |= CursorOnCutLabel() ? 1 : 0; });
+        } else {
+            OutputArcSegment(segment, result, dashed);
+        }
+        previous = next;
+    };
+    for (double a = start + (backwards ? -step : step); backwards ? a > end : a < end;
+         a += backwards ? -step : step) {
+        segmentTo(pointAt(a));
+    }
+    segmentTo(pointAt(end));
+    if (searchesLabel) {
+        m_searchHit |= CursorOnCutLabel() ? 1 : 0;
+        return;
+    }
+    if (DrawsEndArrows()) {
+        DrawEndArrowPrecise(last, arc, m_pixel.Rect(), m_penMode);
+    }
+    FinishArcMarks();
+}
+
+void ElementWalk::OutputArcSegment(const model::Segment16& segment, int result, bool dashed) {
+    SetSegment(m_line, segment);
+    if (!IsDrawing()) {
+        ApplySearchRule(result);
+        return;
+    }
+    if (result == 2) {
+        return;
+    }
+    if (dashed) {
+        DrawDashedScreenLine(m_line);
+        return;
+    }
+    AddLineToPolyline(m_line);
+    if (m_collectCutPath) {
+        m_cutPath.AddSegment(m_line, [this] { DrawCutMarksOfRun(); });
+    }
+}
+
+void ElementWalk::FinishArcMarks() {
+    if (m_collectCutPath && m_cutPath.Count() > 0) {
+        DrawCutMarksOfRun();
+    }
+}
+
+} // namespace display

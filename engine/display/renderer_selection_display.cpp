@@ -1,0 +1,74 @@
+#include "engine/display/renderer_selection_display.h"
+
+#include "engine/display/display_layer.h"
+#include "engine/display/drawing_state_view.h"
+#include "engine/display/element_renderer.h"
+#include "engine/model/drawing_state.h"
+#include "engine/model/selection_marks.h"
+#include "engine/shell/shell_settings.h"
+
+namespace display {
+
+namespace {
+
+// Points the display layer at the current drawing state's view transform for one walk, and back
+// at whatever it showed before.
+class StateViewScope {
+public:
+    StateViewScope()
+        : m_layer(Layer()), m_view(ViewTransformOf(model::GlobalDrawingState())),
+          m_previousView(m_layer.view), m_unitFactor(m_layer.unitFactor),
+          m_paperSizeHeight(m_layer.paperSizeHeight) {
+        PrepareDisplayLayer(model::GlobalDrawingState(), m_view);
+    }
+    ~StateViewScope() {
+        m_layer.view = m_previousView;
+        m_layer.unitFactor = m_unitFactor;
+        m_layer.paperSizeHeight = m_paperSizeHeight;
+    }
+    StateViewScope(const StateViewScope&) = delete;
+    StateViewScope& operator=(const StateViewScope&) = delete;
+
+private:
+    DisplayLayer& m_layer;
+    ViewTransform m_view;
+    ViewTransform* m_previousView;
+    double m_unitFactor;
+    double m_paperSizeHeight;
+};
+
+class RendererSelectionDisplay final : public model::SelectionDisplay {
+public:
+    explicit RendererSelectionDisplay(const shell::ConditionSettings& condition)
+        : m_condition(&condition) {}
+
+    bool HighlightInOwnColours() const override { return m_condition->dispMode != 0; }
+    bool LineWidthDisplay() const override { return Layer().lineWidthDisplay != 0; }
+    void SetLineWidthDisplay(bool on) override { Layer().lineWidthDisplay = on ? 1 : 0; }
+
+    void DrawElementRange(model::ElementList& list, int32_t first, int32_t last,
+                          const model::DrawRequest& request) override {
+        const StateViewScope scope;
+        display::DrawElementRange(list, first, last, request);
+    }
+
+    int32_t FindElementInWindow(int32_t first, int32_t last, model::WindowSearch search) override {
+        const StateViewScope scope;
+        return display::FindElementInWindow(first, last, static_cast<uint8_t>(search));
+    }
+
+    void SetCondition(const shell::ConditionSettings& condition) { m_condition = &condition; }
+
+private:
+    const shell::ConditionSettings* m_condition;
+};
+
+} // namespace
+
+void InstallRendererSelectionDisplay(const shell::ConditionSettings& condition) {
+    static RendererSelectionDisplay display(condition);
+    display.SetCondition(condition);
+    model::InstallSelectionDisplay(&display);
+}
+
+} // namespace display

@@ -1,0 +1,149 @@
+#pragma once
+// A drawing for the element walk: the global drawing state of a fresh document whose paper is
+// 300 x 200 mm with 100 logical units per millimetre, shown whole in a drawing window of 300 x
+// 200 pixels (one pixel per millimetre), a clean display layer with the light colour scheme and a
+// recording device. Elements go on layer 2, which is shown and editable.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+#include "engine/display/display_layer.h"
+#include "engine/display/drawing_state_view.h"
+#include "engine/display/view_transform.h"
+#include "engine/model/drawing_state.h"
+#include "engine/model/element_list.h"
+#include "platform/recording_device.h"
+#include "tests/engine/model/drawing_test_support.h"
+
+namespace platform {
+// Points read as "x,y" in failed comparisons.
+inline void PrintTo(const DevicePoint& point, std::ostream* out) {
+    *out << point.x << "," << point.y;
+}
+} // namespace platform
+
+namespace test_support {
+
+inline constexpr platform::Color Blue = platform::Rgb(0, 0, 255);
+inline constexpr platform::Color Red = platform::Rgb(255, 0, 0);
+inline constexpr platform::Color Green = platform::Rgb(0, 255, 0);
+inline constexpr platform::Color Magenta = platform::Rgb(255, 0, 255);
+inline constexpr platform::Color Orange = platform::Rgb(255, 128, 0);
+inline constexpr platform::Color Grey = platform::Rgb(160, 160, 160);
+inline constexpr platform::Color Cyan = platform::Rgb(0, 255, 255);
+
+inline constexpr uint16_t ElementLayer = 2;
+
+inline model::ElementRecord Line(double x1, double y1, double x2, double y2, uint8_t pen = 2) {
+    model::ElementRecord r;
+    r.type = model::ElementType::Line;
+    r.pen = pen;
+    r.layer = ElementLayer;
+    r.line.x1 = x1;
+    r.line.y1 = y1;
+    r.line.x2 = x2;
+    r.line.y2 = y2;
+    return r;
+}
+
+inline model::ElementRecord Auxiliary(double x1, double y1, double x2, double y2) {
+    model::ElementRecord r = Line(x1, y1, x2, y2, 13);
+    r.type = model::ElementType::Auxiliary;
+    return r;
+}
+
+inline model::ElementRecord Arc(double cx, double cy, double radius, double start, double sweep,
+                                uint8_t pen = 2) {
+    model::ElementRecord r;
+    r.type = model::ElementType::Arc;
+    r.pen = pen;
+    r.layer = ElementLayer;
+    r.arc.cx = cx;
+    r.arc.cy = cy;
+    r.arc.ra = radius;
+    r.arc.rb = radius;
+    r.arc.start = start;
+    r.arc.sweep = sweep;
+    return r;
+}
+
+inline model::ElementRecord Bitmap(double x1, double y1, double x2, double y2, uint32_t blockId) {
+    model::ElementRecord r;
+    r.type = model::ElementType::Bitmap;
+    r.pen = 2;
+    r.layer = ElementLayer;
+    r.bitmap.x1 = x1;
+    r.bitmap.y1 = y1;
+    r.bitmap.x2 = x2;
+    r.bitmap.y2 = y2;
+    r.bitmap.blockId = blockId;
+    return r;
+}
+
+class RendererFixture : public model::testing::DrawingStateFixture {
+protected:
+    void SetUp() override {
+        DrawingStateFixture::SetUp();
+        model::DocumentState& document = State().document;
+        document.paperLimits = {0, 0, 300, 200, 300, 200};
+        document.logicalExtentX = 30000;
+        document.logicalExtentY = 20000;
+        State().view.worldWindow = document.paperLimits;
+        State().view.drawingWindow = {0, 0, 300, 200, 300, 200};
+        m_view = display::ViewTransformOf(State());
+        display::RecomputeMapping(m_view);
+        display::DisplayLayer& layer = display::Layer();
+        layer = display::DisplayLayer{};
+        layer.screenColors = {platform::White, Blue,   Red,     Green,          platform::Black,
+                              Orange,          Orange, Blue,    Grey,           Magenta,
+                              Green,           Cyan,   Magenta, platform::Black};
+        layer.feedbackColors = {
+            platform::Black, Blue,           Magenta, Blue, platform::Black, platform::Black,
+            platform::Black, platform::Black};
+        display::PrepareDisplayLayer(State(), m_view);
+        layer.currentDrawDC = &m_device;
+    }
+    void TearDown() override {
+        display::Layer() = display::DisplayLayer{};
+        DrawingStateFixture::TearDown();
+    }
+
+    int32_t Add(model::ElementRecord record) {
+        EXPECT_EQ(model::AppendElement(List(), record), model::ListDone);
+        return List().recordCount - 1;
+    }
+
+    // The world window shown in a drawing window of the given size.
+    void Show(double x0, double y0, double x1, double y1, int pixelWidth, int pixelHeight) {
+        m_view.windowX0 = x0;
+        m_view.windowY0 = y0;
+        m_view.windowX1 = x1;
+        m_view.windowY1 = y1;
+        m_view.windowWidth = x1 - x0;
+        m_view.windowHeight = y1 - y0;
+        m_view.pixelRight = static_cast<int16_t>(pixelWidth);
+        m_view.pixelTop = static_cast<int16_t>(pixelHeight);
+        m_view.pixelWidth = static_cast<int16_t>(pixelWidth);
+        m_view.pixelHeight = static_cast<int16_t>(pixelHeight);
+        display::RecomputeMapping(m_view);
+    }
+
+    // The points of every polyline drawn, in drawing-window pixels (y up).
+    std::vector<std::vector<platform::DevicePoint>> Polylines() const {
+        std::vector<std::vector<platform::DevicePoint>> lines;
+        for (const platform::DrawCall& call : m_device.CallsOf(platform::DrawCallKind::Polyline)) {
+            std::vector<platform::DevicePoint>& line = lines.emplace_back();
+            for (const platform::DevicePoint& point : call.points) {
+                line.push_back({point.x, m_view.pixelHeight - point.y});
+            }
+        }
+        return lines;
+    }
+
+    display::ViewTransform m_view;
+    platform::RecordingDevice m_device;
+};
+
+} // namespace test_support
