@@ -20,6 +20,11 @@ ElementRangeDrawer& InstalledDrawer() {
     return drawer;
 }
 
+ElementRangeDrawer& InstalledIncrementalDrawer() {
+    static ElementRangeDrawer drawer;
+    return drawer;
+}
+
 void FillRect(platform::DrawDevice& device, const platform::DeviceRect& rect,
               platform::Color color) {
     platform::Pen previousPen = device.SelectPen({platform::PenStyle::Null, 1, color});
@@ -76,8 +81,13 @@ const ElementRangeDrawer& ViewElementDrawer() {
     return InstalledDrawer();
 }
 
-void InstallViewElementDrawer(ElementRangeDrawer drawer) {
+const ElementRangeDrawer& ViewIncrementalDrawer() {
+    return InstalledIncrementalDrawer();
+}
+
+void InstallViewElementDrawers(ElementRangeDrawer drawer, ElementRangeDrawer incremental) {
     InstalledDrawer() = std::move(drawer);
+    InstalledIncrementalDrawer() = std::move(incremental);
 }
 
 std::vector<RulerText> DrawRulers(const ViewPaintInput& input) {

@@ -27,10 +27,11 @@ namespace display {
 using ElementRangeDrawer = std::function<int(model::ElementList& list, int32_t first, int32_t last,
                                              const model::DrawRequest& request)>;
 
-// The renderer the views use; until one is installed the views show the paper without
-// elements.
+// The renderer the views use, and its twin for the records of the current editing step; until
+// one is installed the views show the paper without elements.
 const ElementRangeDrawer& ViewElementDrawer();
-void InstallViewElementDrawer(ElementRangeDrawer drawer);
+const ElementRangeDrawer& ViewIncrementalDrawer();
+void InstallViewElementDrawers(ElementRangeDrawer drawer, ElementRangeDrawer incremental);
 
 // The program-wide ruler mode (rulers.h), not swapped with documents or views.
 int16_t& ProgramRulerMode();

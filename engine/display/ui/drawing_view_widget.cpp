@@ -217,8 +217,8 @@ void DrawingViewWidget::Invalidate() {
     m_canvas->update();
 }
 
-int DrawingViewWidget::DrawRange(const shell::DrawRangeHint& range) {
-    const ElementRangeDrawer& drawer = ViewElementDrawer();
+int DrawingViewWidget::DrawRange(const shell::DrawRangeHint& range, bool incremental) {
+    const ElementRangeDrawer& drawer = incremental ? ViewIncrementalDrawer() : ViewElementDrawer();
     if (!drawer || range.list == nullptr || !m_backing || m_dirty) {
         Invalidate();
         return 0;
@@ -244,7 +244,7 @@ void DrawingViewWidget::HandleUpdateHint(int hint, const shell::DrawRangeHint* r
     case shell::DrawRangeHintId:
     case shell::DrawRangeIncrementalHint:
         if (range != nullptr && model::LoadDocumentContext(this) == 0) {
-            DrawRange(*range);
+            DrawRange(*range, hint == shell::DrawRangeIncrementalHint);
             model::SaveDocumentContext(this);
         }
         return;

@@ -39,8 +39,9 @@ public:
     void Invalidate();
     // The answer to an update hint sent by another view of the document.
     void HandleUpdateHint(int hint, const shell::DrawRangeHint* range);
-    // Draws a range at once in this view (the active view's part of a drawing update).
-    int DrawRange(const shell::DrawRangeHint& range);
+    // Draws a range at once in this view (the active view's part of a drawing update); with
+    // incremental only the records of the current editing step.
+    int DrawRange(const shell::DrawRangeHint& range, bool incremental);
 
     // The backing image as the renderer last painted it, the ruler texts written over it.
     QImage BackingImage() const;

@@ -11,6 +11,7 @@
 
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
+#include "engine/display/element_renderer.h"
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/display/view_painting.h"
 #include "engine/files/document_lock.h"
@@ -134,6 +135,10 @@ bool CorvexApplication::RunStep(StartupStep step) {
         return true;
     case StartupStep::CreateDisplayPens:
         display::CreateDisplayPens();
+        if (!display::ViewElementDrawer()) {
+            display::InstallViewElementDrawers(display::DrawElementRange,
+                                               display::DrawElementRangeIncremental);
+        }
         return true;
     case StartupStep::LoadAllSettings: {
         RegisterShellSettings(m_registry, m_settings);
@@ -285,7 +290,7 @@ void CorvexApplication::DrawAndUpdateViews(model::ElementList& list, int32_t fir
     }
     DrawRangeHint range{&list, first, last, request};
     m_activeView->SetLineWidthDisplay(m_settings.condition.dispMode != 0);
-    m_activeView->DrawRange(range);
+    m_activeView->DrawRange(range, false);
     SendHint(DrawRangeHintId, &range);
 }
 
@@ -296,7 +301,7 @@ void CorvexApplication::DrawAndUpdateViewsIncremental(model::ElementList& list, 
         return;
     }
     DrawRangeHint range{&list, first, last, request};
-    m_activeView->DrawRange(range);
+    m_activeView->DrawRange(range, true);
     SendHint(DrawRangeIncrementalHint, &range);
 }
 

@@ -67,10 +67,10 @@ protected:
         for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
             setenv(variable, (m_root / variable).c_str(), 1);
         }
-        display::InstallViewElementDrawer(FrameDrawer);
+        display::InstallViewElementDrawers(FrameDrawer, FrameDrawer);
     }
     void TearDown() override {
-        display::InstallViewElementDrawer({});
+        display::InstallViewElementDrawers({}, {});
         fs::remove_all(m_root);
     }
 
@@ -129,6 +129,27 @@ TEST_F(CorvexApplicationTest, StartWithoutTheMachineListIsRefused) {
     EXPECT_EQ(application.Messages()[0], ShellText(ReinstallText));
 }
 
+// The view's picture as the screen shows it against the display's own painting of the same
+// view into a raster device of the same size; the number of pixels that differ.
+int PixelsDifferingFromThePainting(display::DrawingViewWidget& view) {
+    display::ProgramRulerMode() = 0;
+    view.Invalidate();
+    QImage grabbed = view.Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    platform::RasterDevice expected(grabbed.width(), grabbed.height());
+    display::ViewPaintInput input;
+    input.client.width = grabbed.width();
+    input.client.height = grabbed.height();
+    display::PaintDrawingView(view, expected, input);
+    int differing = 0;
+    for (int y = 0; y < grabbed.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(grabbed.constScanLine(y));
+        for (int x = 0; x < grabbed.width(); ++x) {
+            differing += (row[x] | 0xff000000u) != expected.Pixels()[y * expected.Width() + x];
+        }
+    }
+    return differing;
+}
+
 TEST_F(CorvexApplicationTest, OpenedDrawingShowsTheRenderersImage) {
     CorvexApplication application(Options());
     CommandLine line;
@@ -140,25 +161,30 @@ TEST_F(CorvexApplicationTest, OpenedDrawingShowsTheRenderersImage) {
     EXPECT_EQ(view->ShellDocument()->Title(), "sample_drawing.vkt");
     EXPECT_FALSE(view->ShellDocument()->IsModified());
     EXPECT_FALSE(view->ShellDocument()->NoFileLock());
-    display::ProgramRulerMode() = 0;
-    view->Invalidate();
+    EXPECT_EQ(PixelsDifferingFromThePainting(*view), 0);
+    QImage shown = view->Canvas()->grab().toImage();
+    EXPECT_NE(shown.pixel(shown.width() / 2, 2), QColor(Qt::white).rgb());
+}
 
-    QImage grabbed = view->Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    platform::RasterDevice expected(grabbed.width(), grabbed.height());
-    display::ViewPaintInput input;
-    input.client.width = grabbed.width();
-    input.client.height = grabbed.height();
-    display::PaintDrawingView(*view, expected, input);
-    ASSERT_EQ(grabbed.width(), expected.Width());
-    int differing = 0;
-    for (int y = 0; y < grabbed.height(); ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(grabbed.constScanLine(y));
-        for (int x = 0; x < grabbed.width(); ++x) {
-            differing += (row[x] | 0xff000000u) != expected.Pixels()[y * expected.Width() + x];
+TEST_F(CorvexApplicationTest, ViewDrawsTheDrawingThroughTheElementRenderer) {
+    display::InstallViewElementDrawers({}, {});
+    CorvexApplication application(Options());
+    CommandLine line;
+    line.fileToOpen = Fixture("engine/files", "sample_drawing.vkt").string();
+    ASSERT_EQ(application.Start(line), StartupOutcome::Normal);
+    display::DrawingViewWidget* view = application.ActiveView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(display::ViewElementDrawer());
+    EXPECT_EQ(PixelsDifferingFromThePainting(*view), 0);
+    const QImage shown = view->Canvas()->grab().toImage();
+    const QRgb paper = shown.pixel(shown.width() - 1, shown.height() - 1);
+    int inked = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            inked += shown.pixel(x, y) != paper;
         }
     }
-    EXPECT_EQ(differing, 0);
-    EXPECT_NE(grabbed.pixel(grabbed.width() / 2, 2), QColor(Qt::white).rgb());
+    EXPECT_GT(inked, 0);
 }
 
 TEST_F(CorvexApplicationTest, ForeignFormatsAreImportedOrRefusedWithAMessage) {
