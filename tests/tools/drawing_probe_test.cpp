@@ -97,7 +97,12 @@ TEST_F(DrawingProbeTest, ConvertWritesADrawingThatDumpsTheSame) {
     ProbeRun dump = Run({"dump", out.string()});
     ASSERT_EQ(dump.status, 0) << dump.err;
 
+    // The copy has icons; the drawing behind them dumps as the original.
     std::vector<std::string> copy = Lines(dump.out);
+    ASSERT_GE(copy.size(), 2u);
+    EXPECT_TRUE(copy[0].starts_with("icon size=small width=84 height=59 values=0:")) << copy[0];
+    EXPECT_TRUE(copy[1].starts_with("icon size=large width=168 height=118 values=0:")) << copy[1];
+    copy.erase(copy.begin(), copy.begin() + 2);
     std::vector<std::string> golden = Lines(ReadText(Fixture("sample_drawing.dump")));
     ASSERT_EQ(copy.size(), golden.size());
     for (size_t i = 0; i < copy.size(); ++i) {

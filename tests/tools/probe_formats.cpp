@@ -12,6 +12,7 @@
 #include "engine/files/document_open.h"
 #include "engine/files/drawing_file.h"
 #include "engine/files/icon_image.h"
+#include "engine/files/preview_block.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
@@ -110,13 +111,11 @@ int ReadAutoSavedDrawing(ProbeSession& session, const std::filesystem::path& pat
     return LoadDrawingDocument(session, path);
 }
 
-// Without a display there are no icons: the preview block stays blank. Every layer and pen is
-// written, and the creation date of the file read is kept.
+// As the Save command writes a drawing: both icons rendered in the preview block, every layer
+// and pen, the creation date of the file read kept.
 int WriteNativeDrawing(ProbeSession& session, const std::filesystem::path& out,
                        const std::filesystem::path& in, const ProbeOptions&) {
-    static const std::array<uint8_t, files::PreviewBlockBytes> blankPreview{};
-    int16_t result = files::WriteDrawingFile(out, in, blankPreview, files::SaveFilterFor(false),
-                                             false, session.Cam());
+    int16_t result = files::WriteDrawingWithPreview(out, in, false, session.Cam());
     return result == files::DrawingWritten ? 0 : session.FailureCode();
 }
 

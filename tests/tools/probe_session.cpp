@@ -1,6 +1,7 @@
 #include "tests/tools/probe_session.h"
 
 #include "engine/commands/attribute_settings.h"
+#include "engine/commands/display_colors.h"
 #include "engine/model/drawing_state.h"
 
 namespace probe {
@@ -21,6 +22,9 @@ ProbeSession::ProbeSession() {
     model::InstallDrawingHost(&m_host);
     commands::PublishAttributeSettings(commands::GlobalAttributeSettings(),
                                        model::GlobalDrawingState());
+    // The screen colours of a fresh start, which the icons of written drawings are drawn with.
+    commands::LoadColorSettings();
+    commands::PublishDisplayColors(commands::GlobalDisplayColorTable());
     model::CreateDocumentDrawing(m_document);
     model::InitNewDrawing();
     model::SetUpDrawingSheet(&m_document, model::OriginAtPaperCorner);
