@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <climits>
 #include <cmath>
 
+#include "engine/display/dib_decoder.h"
 #include "engine/files/byte_stream.h"
 #include "platform/byte_order.h"
 #include "platform/draw_device.h"
@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint16_t FileHeaderMagic = 0x4D42; // "BM"
 constexpr size_t PixelOffsetField = 10;
-constexpr size_t MaskBytes = 12;
 constexpr uint32_t MaxColourCount = 256;
 constexpr int ThumbnailWidth = 84;
 constexpr int ThumbnailHeight = 59;
@@ -31,12 +30,8 @@ bool IsKnownDepth(uint16_t bitCount) {
 
 // The fields that do not depend on the data: a picture this program can draw.
 bool HasValidFields(const DibHeader& h) {
-    if (h.planes != 1 || !IsKnownDepth(h.bitCount) || h.width <= 0 || h.height == 0 ||
-        h.height == INT32_MIN) {
-        return false;
-    }
-    bool bitFields = h.compression == DibBitFields && (h.bitCount == 16 || h.bitCount == 32);
-    if (h.compression != DibRgb && !bitFields) {
+    if (h.planes != 1 || !IsKnownDepth(h.bitCount) || h.compression != DibRgb || h.width <= 0 ||
+        h.height == 0 || h.height == INT32_MIN) {
         return false;
     }
     uint32_t limit = h.bitCount <= 8 ? (1u << h.bitCount) : MaxColourCount;
@@ -115,77 +110,6 @@ std::optional<std::pair<DibHeader, size_t>> ReadFileHeader(std::span<const uint8
     return std::nullopt;
 }
 
-uint8_t ScaleMasked(uint32_t value, uint32_t mask) {
-    if (mask == 0) {
-        return 0;
-    }
-    int shift = std::countr_zero(mask);
-    uint64_t top = mask >> shift;
-    return static_cast<uint8_t>(((value & mask) >> shift) * 255 / top);
-}
-
-// A block's picture as the devices copy it, rows from the top.
-class DibPicture final : public platform::ImageSource {
-public:
-    DibPicture(const DibHeader& h, std::span<const uint8_t> block)
-        : m_header(h), m_rows(static_cast<int>(AbsoluteHeight(h))), m_stride(DibRowBytes(h)) {
-        size_t tableStart = DibHeaderBytes;
-        size_t tableEnd = DibHeaderBytes + DibColourTableSize(h);
-        if (h.compression == DibBitFields) {
-            for (size_t i = 0; i < 3; ++i) {
-                m_masks[i] = platform::LoadLe32(block.data() + tableStart + 4 * i);
-            }
-            tableStart += MaskBytes;
-        }
-        m_table = block.subspan(tableStart, tableEnd - tableStart);
-        m_pixels = block.subspan(tableEnd);
-    }
-
-    int Width() const override { return m_header.width; }
-    int Height() const override { return m_rows; }
-    platform::Color Pixel(int x, int y) const override {
-        uint64_t line =
-            m_header.height < 0 ? static_cast<uint64_t>(y) : static_cast<uint64_t>(m_rows - 1 - y);
-        const uint8_t* row = m_pixels.data() + line * m_stride;
-        switch (m_header.bitCount) {
-        case 1:
-            return Indexed((row[x / 8] >> (7 - x % 8)) & 1);
-        case 4:
-            return Indexed(x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
-        case 8:
-            return Indexed(row[x]);
-        case 16:
-            return Masked(platform::LoadLe16(row + 2 * x), {0x7C00, 0x03E0, 0x001F});
-        case 24:
-            return platform::Rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-        default:
-            return Masked(platform::LoadLe32(row + 4 * x), {0xFF0000, 0xFF00, 0xFF});
-        }
-    }
-
-private:
-    platform::Color Indexed(uint32_t index) const {
-        if (4 * static_cast<size_t>(index) + 3 > m_table.size()) {
-            return platform::Black;
-        }
-        const uint8_t* entry = m_table.data() + 4 * index;
-        return platform::Rgb(entry[2], entry[1], entry[0]);
-    }
-    platform::Color Masked(uint32_t value, std::array<uint32_t, 3> standard) const {
-        const std::array<uint32_t, 3>& masks =
-            m_header.compression == DibBitFields ? m_masks : standard;
-        return platform::Rgb(ScaleMasked(value, masks[0]), ScaleMasked(value, masks[1]),
-                             ScaleMasked(value, masks[2]));
-    }
-
-    DibHeader m_header;
-    int m_rows;
-    uint64_t m_stride;
-    std::array<uint32_t, 3> m_masks{};
-    std::span<const uint8_t> m_table;
-    std::span<const uint8_t> m_pixels;
-};
-
 } // namespace
 
 uint32_t DibColourCount(const DibHeader& header) {
@@ -203,7 +127,7 @@ uint32_t DibColourCount(const DibHeader& header) {
 
 size_t DibColourTableSize(const DibHeader& header) {
     uint32_t count = header.colorsUsed != 0 ? header.colorsUsed : DibColourCount(header);
-    return 4 * static_cast<size_t>(count) + (header.compression == DibBitFields ? MaskBytes : 0);
+    return 4 * static_cast<size_t>(count);
 }
 
 uint64_t DibRowBytes(const DibHeader& header) {
@@ -251,15 +175,14 @@ std::optional<std::vector<uint8_t>> ParseDibFile(std::span<const uint8_t> file) 
     }
     h.colorsImportant = std::min(h.colorsImportant, h.colorsUsed);
 
-    // Masks, then colour entries, right behind the header.
+    // The colour entries right behind the header.
     size_t tableStart = pos + h.size;
-    size_t maskBytes = h.compression == DibBitFields ? MaskBytes : 0;
     size_t entriesBytes = entryBytes * h.colorsUsed;
-    if (file.size() - tableStart < maskBytes + entriesBytes) {
+    if (file.size() - tableStart < entriesBytes) {
         return std::nullopt;
     }
-    uint64_t pixelStart = fileHeader ? platform::LoadLe32(file.data() + PixelOffsetField)
-                                     : tableStart + maskBytes + entriesBytes;
+    uint64_t pixelStart =
+        fileHeader ? platform::LoadLe32(file.data() + PixelOffsetField) : tableStart + entriesBytes;
     if (pixelStart > file.size()) {
         return std::nullopt;
     }
@@ -271,13 +194,11 @@ std::optional<std::vector<uint8_t>> ParseDibFile(std::span<const uint8_t> file) 
     }
     h.imageSize = static_cast<uint32_t>(std::min<uint64_t>(*pixelBytes, UINT32_MAX));
 
-    std::vector<uint8_t> block(DibHeaderBytes + maskBytes + 4 * h.colorsUsed + *pixelBytes, 0);
+    std::vector<uint8_t> block(DibHeaderBytes + 4 * h.colorsUsed + *pixelBytes, 0);
     EncodeInfoHeader(h, block.data());
     uint8_t* out = block.data() + DibHeaderBytes;
-    std::copy_n(file.data() + tableStart, maskBytes, out);
-    out += maskBytes;
     for (size_t i = 0; i < h.colorsUsed; ++i) {
-        std::copy_n(file.data() + tableStart + maskBytes + i * entryBytes, 3, out + 4 * i);
+        std::copy_n(file.data() + tableStart + i * entryBytes, 3, out + 4 * i);
     }
     out += 4 * h.colorsUsed;
     std::copy_n(file.data() + pixelStart, *pixelBytes, out);
@@ -315,12 +236,12 @@ std::optional<LoadedBmp> LoadBmpFile(const std::filesystem::path& path) {
 
 void DrawDibScaled(platform::DrawDevice& device, int x, int y, int boxWidth, int boxHeight,
                    std::span<const uint8_t> block) {
-    DibHeader h;
-    if (!GetDibHeader(block, h)) {
+    std::optional<display::DibImage> picture = display::DecodeDib(block);
+    if (!picture) {
         return;
     }
-    double bw = h.width;
-    double bh = static_cast<double>(AbsoluteHeight(h));
+    double bw = picture->Width();
+    double bh = picture->Height();
     double bx = boxWidth;
     double by = boxHeight;
     int width = boxWidth;
@@ -330,7 +251,7 @@ void DrawDibScaled(platform::DrawDevice& device, int x, int y, int boxWidth, int
     } else {
         width = static_cast<int>(std::trunc(bw * by / bh));
     }
-    device.StretchImage({x, y, x + width, y + height}, DibPicture(h, block));
+    device.StretchImage({x, y, x + width, y + height}, *picture);
 }
 
 void DrawBmpFileThumbnail(platform::DrawDevice& device, const std::filesystem::path& path, int x,

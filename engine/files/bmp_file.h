@@ -4,14 +4,14 @@
 //
 //   0    40 bytes   BITMAPINFOHEADER (little-endian; a core header is widened to this form,
 //                   the image size and colour count filled in)
-//   40   4 x n      the colour table as blue, green, red, 0 entries; with bit-field
-//                   compression the three colour masks come first
+//   40   4 x n      the colour table as blue, green, red, 0 entries
 //   ...             the pixel rows, bottom-up unless the height is negative, each padded to
 //                   4 bytes
 //
 // The loader accepts files with or without the 14-byte file header, 12-byte core headers with
-// 3-byte colour entries and 40-byte headers; every field and every size product is checked
-// against the bytes the file has, so a damaged file yields nothing rather than a bad block.
+// 3-byte colour entries and 40-byte headers, uncompressed pictures of 1, 4, 8, 16, 24 or 32 bits a
+// pixel (what bitmap elements can show); every field and every size product is checked against
+// the bytes the file has, so a damaged file yields nothing rather than a bad block.
 
 #include <cstdint>
 #include <filesystem>
@@ -34,7 +34,6 @@ constexpr int32_t DefaultPixelsPerMetre = 3780;
 constexpr uint64_t MaxBmpFileBytes = 512ull * 1024 * 1024;
 
 constexpr uint32_t DibRgb = 0;
-constexpr uint32_t DibBitFields = 3;
 
 struct DibHeader {
     uint32_t size = DibHeaderBytes;
@@ -53,8 +52,8 @@ struct DibHeader {
 // The colour count that a header without one implies: 2, 16 or 256 for 1, 4 or 8 bits a pixel,
 // none for deeper pixels.
 uint32_t DibColourCount(const DibHeader& header);
-// Bytes between the header and the pixels in a block: the colour table (the header's count, or
-// the implied one) and, with bit-field compression, the three masks.
+// Bytes of the colour table between the header and the pixels in a block: the header's count, or
+// the implied one.
 size_t DibColourTableSize(const DibHeader& header);
 // Bytes of one padded pixel row, and of the whole picture.
 uint64_t DibRowBytes(const DibHeader& header);

@@ -26,7 +26,6 @@ struct BmpSpec {
     uint32_t compression = DibRgb;
     uint32_t colorsUsed = 0;
     std::vector<platform::Color> colours;
-    std::vector<uint32_t> masks;
     int32_t xPixelsPerMetre = 2835;
     int32_t yPixelsPerMetre = 2835;
     std::vector<uint8_t> pixels;
@@ -36,7 +35,7 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
     std::vector<uint8_t> bytes;
     platform::ByteWriter w(bytes);
     size_t headerSize = s.core ? CoreHeaderBytes : DibHeaderBytes;
-    size_t table = s.masks.size() * 4 + s.colours.size() * (s.core ? 3 : 4);
+    size_t table = s.colours.size() * (s.core ? 3 : 4);
     if (s.fileHeader) {
         size_t offset = BmpFileHeaderBytes + headerSize + table;
         w.U16(0x4D42);
@@ -61,9 +60,6 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
         w.I32(s.yPixelsPerMetre);
         w.U32(s.colorsUsed);
         w.U32(0);
-    }
-    for (uint32_t mask : s.masks) {
-        w.U32(mask);
     }
     for (platform::Color c : s.colours) {
         w.U8(platform::BlueOf(c));
@@ -168,11 +164,9 @@ TEST(BmpFile, DeeperPicturesShortPalettesAndTopDownRows) {
     topDown.height = -2;
     topDown.pixels = {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0};
 
-    BmpSpec bitFields; // 16 bits as 5-6-5
-    bitFields.bitCount = 16;
-    bitFields.compression = DibBitFields;
-    bitFields.masks = {0xF800, 0x07E0, 0x001F};
-    bitFields.pixels = {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF};
+    BmpSpec sixteen; // 16 bits as 5-5-5
+    sixteen.bitCount = 16;
+    sixteen.pixels = {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F};
 
     struct Case {
         const char* name;
@@ -183,9 +177,7 @@ TEST(BmpFile, DeeperPicturesShortPalettesAndTopDownRows) {
         {"1 bit", oneBit, {Rgb(255, 255, 0), Rgb(0, 0, 255), Rgb(255, 255, 0), Rgb(0, 0, 255)}},
         {"8 bits", shortPalette, {Rgb(7, 7, 7), platform::Black, Rgb(7, 7, 7), Rgb(9, 9, 9)}},
         {"24 bits", topDown, {Rgb(0, 0, 255), Rgb(0, 255, 0), Rgb(255, 0, 0), Rgb(255, 255, 255)}},
-        {"bit fields",
-         bitFields,
-         {Rgb(0, 0, 255), Rgb(255, 255, 255), Rgb(255, 0, 0), Rgb(0, 255, 0)}},
+        {"16 bits", sixteen, {Rgb(0, 0, 255), Rgb(255, 255, 255), Rgb(255, 0, 0), Rgb(0, 255, 0)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,6 +212,7 @@ TEST(BmpFile, DamagedOrUnknownFilesYieldNothing) {
         {"two planes", nullptr, field(12, 0x00040002)},
         {"3 bits a pixel", nullptr, field(12, 0x00030001)},
         {"run-length compression", nullptr, field(16, 2)},
+        {"bit-field compression", nullptr, field(16, 3)},
         {"17 colours for 4 bits", nullptr, field(32, 17)},
         {"pixel offset past the end", nullptr,
          [](std::vector<uint8_t>& b) { platform::StoreLe32(b.data() + 10, 9999); }},
@@ -238,7 +231,6 @@ TEST(BmpFile, DamagedOrUnknownFilesYieldNothing) {
              s.colours.clear();
          },
          nullptr},
-        {"bit fields on 4 bits", [](BmpSpec& s) { s.compression = DibBitFields; }, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
