@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // What a test bitmap declares; the pixel rows are given as they go into the file.
-struct BmpSpec {
+struct BmpLayout {
     bool fileHeader = true;
     bool core = false;
     int32_t width = 2;
@@ -31,7 +31,7 @@ struct BmpSpec {
     std::vector<uint8_t> pixels;
 };
 
-std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
+std::vector<uint8_t> MakeBmp(const BmpLayout& s) {
     std::vector<uint8_t> bytes;
     platform::ByteWriter w(bytes);
     size_t headerSize = s.core ? CoreHeaderBytes : DibHeaderBytes;
@@ -74,8 +74,8 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
 }
 
 // A 2 x 2 picture of 4 bits a pixel: bottom row red, green; top row blue, white.
-BmpSpec FourBitPicture() {
-    BmpSpec s;
+BmpLayout FourBitPicture() {
+    BmpLayout s;
     s.colours.assign(16, platform::Black);
     s.colours[1] = Rgb(255, 0, 0);
     s.colours[2] = Rgb(0, 255, 0);
@@ -128,14 +128,14 @@ TEST(BmpFile, AnInfoHeaderFileLoadsWithItsPaletteAndRows) {
 }
 
 TEST(BmpFile, FilesWithoutFileHeaderAndWithCoreHeadersLoad) {
-    BmpSpec headerless = FourBitPicture();
+    BmpLayout headerless = FourBitPicture();
     headerless.fileHeader = false;
-    BmpSpec core = FourBitPicture();
+    BmpLayout core = FourBitPicture();
     core.core = true;
-    BmpSpec coreHeaderless = core;
+    BmpLayout coreHeaderless = core;
     coreHeaderless.fileHeader = false;
-    for (const BmpSpec& spec : {headerless, core, coreHeaderless}) {
-        std::optional<std::vector<uint8_t>> block = ParseDibFile(MakeBmp(spec));
+    for (const BmpLayout& layout : {headerless, core, coreHeaderless}) {
+        std::optional<std::vector<uint8_t>> block = ParseDibFile(MakeBmp(layout));
         ASSERT_TRUE(block.has_value());
         DibHeader h;
         ASSERT_TRUE(GetDibHeader(*block, h));
@@ -147,30 +147,30 @@ TEST(BmpFile, FilesWithoutFileHeaderAndWithCoreHeadersLoad) {
 }
 
 TEST(BmpFile, DeeperPicturesShortPalettesAndTopDownRows) {
-    BmpSpec oneBit; // 1 bit, core header: left pixel index 1, right index 0 in both rows
+    BmpLayout oneBit; // 1 bit, core header: left pixel index 1, right index 0 in both rows
     oneBit.core = true;
     oneBit.bitCount = 1;
     oneBit.colours = {Rgb(0, 0, 255), Rgb(255, 255, 0)};
     oneBit.pixels = {0x80, 0, 0, 0, 0x80, 0, 0, 0};
 
-    BmpSpec shortPalette; // 8 bits with two colours used
+    BmpLayout shortPalette; // 8 bits with two colours used
     shortPalette.bitCount = 8;
     shortPalette.colorsUsed = 2;
     shortPalette.colours = {Rgb(9, 9, 9), Rgb(7, 7, 7)};
     shortPalette.pixels = {1, 0, 0, 0, 1, 5, 0, 0}; // index 5 lies beyond the table: black
 
-    BmpSpec topDown; // 24 bits, rows from the top
+    BmpLayout topDown; // 24 bits, rows from the top
     topDown.bitCount = 24;
     topDown.height = -2;
     topDown.pixels = {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0};
 
-    BmpSpec sixteen; // 16 bits as 5-5-5
+    BmpLayout sixteen; // 16 bits as 5-5-5
     sixteen.bitCount = 16;
     sixteen.pixels = {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F};
 
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
         std::vector<platform::Color> corners;
     };
     const Case cases[] = {
@@ -181,14 +181,14 @@ TEST(BmpFile, DeeperPicturesShortPalettesAndTopDownRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<std::vector<uint8_t>> block = ParseDibFile(MakeBmp(c.spec));
+        std::optional<std::vector<uint8_t>> block = ParseDibFile(MakeBmp(c.layout));
         ASSERT_TRUE(block.has_value());
         EXPECT_EQ(Corners(*block, 2, 2), c.corners);
     }
 }
 
 TEST(BmpFile, DamagedOrUnknownFilesYieldNothing) {
-    using SpecChange = std::function<void(BmpSpec&)>;
+    using LayoutChange = std::function<void(BmpLayout&)>;
     using ByteChange = std::function<void(std::vector<uint8_t>&)>;
     auto field = [](size_t offset, uint32_t value) {
         return ByteChange([=](std::vector<uint8_t>& b) {
@@ -200,7 +200,7 @@ TEST(BmpFile, DamagedOrUnknownFilesYieldNothing) {
     };
     struct Case {
         const char* name;
-        SpecChange spec;
+        LayoutChange layout;
         ByteChange bytes;
     };
     const Case cases[] = {
@@ -225,7 +225,7 @@ TEST(BmpFile, DamagedOrUnknownFilesYieldNothing) {
              platform::StoreLe32(b.data() + BmpFileHeaderBytes + 8, 0x7FFFFFFF);
          }},
         {"core header with 32 bits",
-         [](BmpSpec& s) {
+         [](BmpLayout& s) {
              s.core = true;
              s.bitCount = 32;
              s.colours.clear();
@@ -234,9 +234,9 @@ TEST(BmpFile, DamagedOrUnknownFilesYieldNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec s = FourBitPicture();
-        if (c.spec) {
-            c.spec(s);
+        BmpLayout s = FourBitPicture();
+        if (c.layout) {
+            c.layout(s);
         }
         std::vector<uint8_t> bytes = MakeBmp(s);
         if (c.bytes) {
@@ -267,7 +267,7 @@ TEST(BmpFile, PicturesFitTheBoxAtItsTopLeftCorner) {
     const Case cases[] = {{600, 100, 84, 14}, {100, 600, 9, 59}, {84, 59, 84, 59}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        BmpSpec s;
+        BmpLayout s;
         s.bitCount = 24;
         s.width = c.width;
         s.height = c.height;
@@ -284,7 +284,7 @@ TEST(BmpFile, PicturesFitTheBoxAtItsTopLeftCorner) {
 }
 
 TEST_F(BmpFiles, LoadBmpFileReportsSizeAndResolution) {
-    BmpSpec s = FourBitPicture();
+    BmpLayout s = FourBitPicture();
     s.xPixelsPerMetre = 100;
     s.yPixelsPerMetre = 200;
     std::optional<LoadedBmp> bmp = LoadBmpFile(Write(MakeBmp(s)));
