@@ -115,6 +115,22 @@ void WalkInside(uint32_t* pixels, int rowLength, int x0, int y0, int x1, int y1,
     }
 }
 
+// Steps the joined segments of a polyline for as long as their points lie inside the box (the
+// one clip rectangle), as ThinLine would; the index of the first segment left to ThinLine.
+template <class Combine>
+size_t WalkJoinedInside(uint32_t* pixels, int rowLength, const DeviceRect& box,
+                        std::span<const DevicePoint> points, Combine&& combine) {
+    if (!box.Contains(points[0].x, points[0].y)) {
+        return 1;
+    }
+    size_t i = 1;
+    for (; i < points.size() && box.Contains(points[i].x, points[i].y); ++i) {
+        WalkInside(pixels, rowLength, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y,
+                   combine);
+    }
+    return i;
+}
+
 } // namespace
 
 RasterDevice::RasterDevice(int width, int height, Color background)
@@ -317,7 +333,18 @@ void RasterDevice::Outline(std::span<const DevicePoint> points, bool closed) {
         return;
     }
     const uint32_t color = ToRgb32(m_pen.color);
-    for (size_t i = 1; i < points.size(); ++i) {
+    size_t first = 1;
+    // Long runs of short segments inside the one clip rectangle are stepped without the tests
+    // each segment would take on its own.
+    if (m_clip.Rects().size() == 1 && m_rop == RopCopyPen) {
+        first = WalkJoinedInside(m_pixels.data(), m_width, m_clipBounds, points,
+                                 [color](uint32_t& p) { p = color; });
+    } else if (m_clip.Rects().size() == 1 && m_rop == RopXorPen) {
+        const uint32_t bits = color & ColorBits;
+        first = WalkJoinedInside(m_pixels.data(), m_width, m_clipBounds, points,
+                                 [bits](uint32_t& p) { p ^= bits; });
+    }
+    for (size_t i = first; i < points.size(); ++i) {
         ThinLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, color);
     }
     if (closed) {

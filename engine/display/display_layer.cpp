@@ -2,17 +2,8 @@
 
 namespace display {
 
-DisplayLayer& Layer() {
-    static DisplayLayer layer;
-    return layer;
-}
-
-ViewTransform& CurrentView() {
+ViewTransform& EmptyView() {
     static ViewTransform empty;
-    DisplayLayer& layer = Layer();
-    if (layer.view != nullptr) {
-        return *layer.view;
-    }
     empty = {};
     return empty;
 }

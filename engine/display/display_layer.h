@@ -95,9 +95,19 @@ struct DisplayLayer {
     LabelText* labelText = nullptr;
 };
 
-DisplayLayer& Layer();
+// Inline, since every segment drawn asks for them.
+inline DisplayLayer& Layer() {
+    static DisplayLayer layer;
+    return layer;
+}
+
+// An empty view transform, emptied again on every call.
+ViewTransform& EmptyView();
 
 // The view transform that drawing uses: the one the layer points at, or an empty one.
-ViewTransform& CurrentView();
+inline ViewTransform& CurrentView() {
+    DisplayLayer& layer = Layer();
+    return layer.view != nullptr ? *layer.view : EmptyView();
+}
 
 } // namespace display

@@ -61,8 +61,8 @@ FixedDivisor::FixedDivisor(int32_t divisor) {
     const int64_t value = divisor;
     m_sign = value < 0 ? -1 : 0;
     const uint64_t magnitude = static_cast<uint64_t>(value < 0 ? -value : value);
-    m_unit = magnitude <= 1;
-    if (!m_unit) {
+    if (magnitude > 1) {
+        m_unitMask = 0;
         // floor(2^64 / d) + 1: its excess over 2^64 / d is below one, which moves a quotient of a
         // dividend under 2^32 by less than 1 / d, too little to reach the next whole number.
         m_magic = ~uint64_t{0} / magnitude + 1;
@@ -133,6 +133,7 @@ bool ElementWalk::Begin() {
     m_divideX = FixedDivisor(m_logical.width);
     m_divideY = FixedDivisor(m_logical.height);
     m_highZoom = UsesDirectMapping(view);
+    m_endArrowDisplay = m_state.document.endArrowDisplay;
     if (m_highZoom) {
         // A search window without a drawing window of its own gets its logical size.
         if (m_pixel.width == 0 || m_pixel.height == 0) {
@@ -181,6 +182,8 @@ bool ElementWalk::Handle(const model::StoredElementRecord& stored) {
         return false;
     }
     m_stored = stored;
+    m_pen = stored.Pen();
+    m_lineType = stored.LineType();
     m_elementRead = false;
     m_leftOut = false;
     if (!PassesFilters() || !PassesPreTest()) {
@@ -206,7 +209,7 @@ bool ElementWalk::Handle(const model::StoredElementRecord& stored) {
 
 bool ElementWalk::PassesFilters() {
     const model::DocumentState& document = m_state.document;
-    const uint8_t pen = m_stored.Pen();
+    const uint8_t pen = m_pen;
     if (pen == 0) {
         if (m_kind == WalkKind::Full) {
             if (m_stored.Layer() <= LastBoundaryKind) {
@@ -237,7 +240,7 @@ bool ElementWalk::PassesPreTest() {
     m_line.dash = SolidDash;
     switch (m_type) {
     case model::ElementType::Auxiliary:
-        if (m_stored.LineType() == HiddenAuxiliary) {
+        if (m_lineType == HiddenAuxiliary) {
             return false;
         }
         m_line.dash = AuxiliaryDash;
@@ -271,7 +274,7 @@ bool ElementWalk::PassesPreTest() {
 }
 
 void ElementWalk::SelectElementPen() {
-    const int pen = SwapPens1And4(m_stored.Pen());
+    const int pen = SwapPens1And4(m_pen);
     DisplayLayer& layer = m_layer;
     layer.penMode = PenModeNormal;
     m_line.color = static_cast<int16_t>(pen);
@@ -360,10 +363,6 @@ void ElementWalk::OutputPixelSegment(int x0, int y0, int x1, int y1) {
         segment.y1 = TruncTo16(line.line.y2);
     }
     AddLineToPolyline(segment);
-}
-
-bool ElementWalk::DrawsEndArrows() const {
-    return IsDrawing() && m_kind == WalkKind::Full && m_state.document.endArrowDisplay != 0;
 }
 
 int32_t DrawElementRange(const model::ElementList& list, int32_t first, int32_t last,

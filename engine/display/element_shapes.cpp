@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 #include "engine/display/cut_order_marks.h"
 #include "engine/display/display_layer.h"
@@ -31,35 +32,35 @@ constexpr double HundredthsPerRadian = 5729.5779513082325;
 constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
 
-using SineTable = std::array<int16_t, model::SineTableSize>;
+// The sine table's values (scaled by 16384) for every angle in hundredths of a degree from
+// -360 up to 450 degrees, as model::IntSin gives them, so the angles of stored arcs (a turn
+// either side of their start in [0, 360)) and their cosines (90 degrees on) need one look-up.
+class ArcSines {
+public:
+    static const ArcSines& Instance() {
+        static const ArcSines sines;
+        return sines;
+    }
+    int Sin(int32_t angle) const {
+        return angle >= First && angle < Last ? m_values[static_cast<size_t>(angle - First)]
+                                              : model::IntSin(angle);
+    }
+    int Cos(int32_t angle) const { return Sin(angle + QuarterTurn); }
 
-// The sine table's values (scaled by 16384) for angles in hundredths of a degree, as
-// model::IntSin gives them, without its divisions for the angles of stored arcs, which lie
-// within a turn either side of 0.
-int SineOf(const SineTable& table, int32_t angle) {
-    constexpr int32_t Turn = 36000;
-    constexpr int32_t HalfTurn = 18000;
-    constexpr int32_t QuarterTurn = 9000;
-    if (angle < -Turn || angle >= 2 * Turn) {
-        return model::IntSin(angle);
-    }
-    if (angle < 0) {
-        angle += Turn;
-    } else if (angle >= Turn) {
-        angle -= Turn;
-    }
-    const bool negative = angle >= HalfTurn;
-    int32_t c = negative ? angle - HalfTurn : angle;
-    if (c > QuarterTurn) {
-        c = HalfTurn - c;
-    }
-    const int value = table[static_cast<size_t>(c)];
-    return negative ? -value : value;
-}
+private:
+    static constexpr int32_t QuarterTurn = 9000;
+    static constexpr int32_t First = -36000;
+    static constexpr int32_t Last = 45000;
 
-int CosineOf(const SineTable& table, int32_t angle) {
-    return SineOf(table, angle + 9000);
-}
+    ArcSines() : m_values(static_cast<size_t>(Last - First)) {
+        for (int32_t angle = First; angle < Last; ++angle) {
+            m_values[static_cast<size_t>(angle - First)] =
+                static_cast<int16_t>(model::IntSin(angle));
+        }
+    }
+
+    std::vector<int16_t> m_values;
+};
 
 // acos((r - 1) / r) in hundredths of a degree, at least 1.5 degrees, for every pixel radius
 // from 5 up to where the smallest step takes over.
@@ -76,6 +77,25 @@ int IntegerArcStep(int pixelRadius) {
     }();
     return pixelRadius < TableSize ? steps[static_cast<size_t>(pixelRadius)] : MinIntegerArcStep;
 }
+
+bool Inside(const model::Window16& window, int x, int y) {
+    return x >= window.xmin && x <= window.xmax && y >= window.ymin && y <= window.ymax;
+}
+
+// ClipSegment16 with the common case, a segment wholly inside, answered here.
+int ClipToWindow(model::Segment16& segment, const model::Window16& window) {
+    if (Inside(window, segment.x1, segment.y1) && Inside(window, segment.x2, segment.y2)) {
+        return 0;
+    }
+    return model::ClipSegment16(segment, window);
+}
+
+// A point of an arc in pixels, and whether it lies in the drawing window.
+struct ArcPixel {
+    int16_t x = 0;
+    int16_t y = 0;
+    bool inside = false;
+};
 
 bool BeyondLimit(int64_t value) {
     return value > IntegerPixelLimit || value < -IntegerPixelLimit;
@@ -109,13 +129,12 @@ model::Segment16 TruncatedSegment(const model::ElementRecord& line) {
 } // namespace
 
 bool ElementWalk::PrepareDashes() {
-    const uint8_t lineType = m_stored.LineType();
+    const uint8_t lineType = m_lineType;
     return lineType >= 1 && lineType <= 7 && PrepareLineTypeDashes(Element()) == 0;
 }
 
 bool ElementWalk::HasCutMarks() const {
-    return m_layer.detailDisplay != 0 && m_state.document.endArrowDisplay == 0 &&
-           m_stored.CutOrder() >= 0;
+    return m_layer.detailDisplay != 0 && m_endArrowDisplay == 0 && m_stored.CutOrder() >= 0;
 }
 
 bool ElementWalk::SearchesCutLabel() const {
@@ -167,7 +186,7 @@ bool ElementWalk::DrawLineInteger() {
     SetSegment(unclipped, {static_cast<int16_t>(x0), static_cast<int16_t>(y0),
                            static_cast<int16_t>(x1), static_cast<int16_t>(y1)});
     model::Segment16 segment = Segment16Of(unclipped);
-    const int result = model::ClipSegment16(segment, DrawingWindow());
+    const int result = ClipToWindow(segment, DrawingWindow());
     SetSegment(m_line, segment);
     if (!IsDrawing()) {
         ApplySearchRule(result);
@@ -256,6 +275,26 @@ void ElementWalk::DrawArc() {
     }
 }
 
+void ElementWalk::OutputArcSegment(ScreenLine& line, const model::Segment16& segment, int result,
+                                   bool dashed) {
+    SetSegment(line, segment);
+    if (!IsDrawing()) {
+        ApplySearchRule(result);
+        return;
+    }
+    if (result == 2) {
+        return;
+    }
+    if (dashed) {
+        DrawDashedScreenLine(line);
+        return;
+    }
+    AddLineToPolyline(line);
+    if (m_collectCutPath) {
+        m_cutPath.AddSegment(line, [this] { DrawCutMarksOfRun(); });
+    }
+}
+
 bool ElementWalk::DrawArcInteger(bool dashed) {
     const model::ArcDisplayCache cache = m_stored.ArcCache();
     const int cx = MapLogicalX(cache.cx);
@@ -269,36 +308,48 @@ bool ElementWalk::DrawArcInteger(bool dashed) {
         return false;
     }
     const int step = IntegerArcStep(std::max(static_cast<int>(radiusX), MinArcPixelRadius));
-    const SineTable& table = model::SineTable();
-    const int c = CosineOf(table, cache.rotation);
-    const int n = SineOf(table, cache.rotation);
+    const ArcSines& sines = ArcSines::Instance();
+    const int c = sines.Cos(cache.rotation);
+    const int n = sines.Sin(cache.rotation);
     const int pixelWidth = m_view.pixelWidth;
     const int pixelHeight = m_view.pixelHeight;
+    const FixedDivisor divideX = m_divideX;
+    const FixedDivisor divideY = m_divideY;
+    const model::Window16 window = DrawingWindow();
     // A point's offset from the centre is no longer than the larger radius, so the products
     // below stay inside 32 bits.
     const auto pointAt = [&](int32_t angle) {
-        const int u = (CosineOf(table, angle) * cache.ra) >> 14;
-        const int v = (SineOf(table, angle) * cache.rb) >> 14;
-        const int x = m_divideX.Divide(((u * c - v * n) >> 14) * pixelWidth) + cx;
-        const int y = m_divideY.Divide(((u * n + v * c) >> 14) * pixelHeight) + cy;
-        return std::pair<int16_t, int16_t>(static_cast<int16_t>(x), static_cast<int16_t>(y));
+        const int u = (sines.Cos(angle) * cache.ra) >> 14;
+        const int v = (sines.Sin(angle) * cache.rb) >> 14;
+        const int x = divideX.Divide(((u * c - v * n) >> 14) * pixelWidth) + cx;
+        const int y = divideY.Divide(((u * n + v * c) >> 14) * pixelHeight) + cy;
+        return ArcPixel{static_cast<int16_t>(x), static_cast<int16_t>(y), Inside(window, x, y)};
     };
     const int32_t start = cache.start;
     const int32_t end = cache.start + cache.sweep;
     const bool backwards = end < start;
-    const model::Window16 window = DrawingWindow();
-    auto previous = pointAt(start);
-    const auto segmentTo = [&](std::pair<int16_t, int16_t> next) {
-        model::Segment16 segment{previous.first, previous.second, next.first, next.second};
-        const int result = model::ClipSegment16(segment, window);
-        OutputArcSegment(segment, result, dashed);
+    ScreenLine line = m_line;
+    ArcPixel previous = pointAt(start);
+    // Most segments are drawn solid and lie wholly inside: those go straight to the buffer.
+    const bool plain = IsDrawing() && !dashed && !m_collectCutPath;
+    const auto segmentTo = [&](const ArcPixel& next) {
+        model::Segment16 segment{previous.x, previous.y, next.x, next.y};
+        const bool inside = previous.inside && next.inside;
         previous = next;
+        if (plain && inside) {
+            SetSegment(line, segment);
+            AddLineToPolyline(line);
+            return;
+        }
+        const int result = inside ? 0 : model::ClipSegment16(segment, window);
+        OutputArcSegment(line, segment, result, dashed);
     };
     for (int32_t a = start + (backwards ? -step : step); backwards ? a > end : a < end;
          a += backwards ? -step : step) {
         segmentTo(pointAt(a));
     }
     segmentTo(pointAt(end));
+    m_line = line;
     if (DrawsEndArrows()) {
         DrawEndArrow(m_line, Element(), DrawingWindow(), m_penMode);
     }
@@ -345,7 +396,7 @@ void ElementWalk::DrawArcWorld(bool dashed) {
             SetSegment(collected, segment);
             m_cutPath.AddSegment(collected, [&] { m_searchHit |= CursorOnCutLabel() ? 1 : 0; });
         } else {
-            OutputArcSegment(segment, result, dashed);
+            OutputArcSegment(m_line, segment, result, dashed);
         }
         previous = next;
     };
@@ -362,25 +413,6 @@ void ElementWalk::DrawArcWorld(bool dashed) {
         DrawEndArrowPrecise(last, arc, m_pixel.Rect(), m_penMode);
     }
     FinishArcMarks();
-}
-
-void ElementWalk::OutputArcSegment(const model::Segment16& segment, int result, bool dashed) {
-    SetSegment(m_line, segment);
-    if (!IsDrawing()) {
-        ApplySearchRule(result);
-        return;
-    }
-    if (result == 2) {
-        return;
-    }
-    if (dashed) {
-        DrawDashedScreenLine(m_line);
-        return;
-    }
-    AddLineToPolyline(m_line);
-    if (m_collectCutPath) {
-        m_cutPath.AddSegment(m_line, [this] { DrawCutMarksOfRun(); });
-    }
 }
 
 void ElementWalk::FinishArcMarks() {

@@ -57,7 +57,7 @@ bool ElementWalk::PassesTextBoxTest() {
         down += int64_t{m.h4} + m.sy4;
     }
 
-    const bool vertical = (m_stored.LineType() & model::TextVerticalFlag) != 0;
+    const bool vertical = (m_lineType & model::TextVerticalFlag) != 0;
     int64_t width = vertical ? m.w4 : along;
     const int64_t height = vertical ? -down : m.h4;
     const int64_t slantCos = model::IntCos(m.slant100);

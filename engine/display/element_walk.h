@@ -55,17 +55,16 @@ public:
         const int64_t sign = value >> 63;
         const auto magnitude = static_cast<uint64_t>((value ^ sign) - sign);
         const uint64_t quotient =
-            m_unit ? magnitude
-                   : static_cast<uint64_t>((static_cast<unsigned __int128>(magnitude) * m_magic) >>
-                                           64);
+            static_cast<uint64_t>((static_cast<unsigned __int128>(magnitude) * m_magic) >> 64) +
+            (magnitude & m_unitMask);
         const int64_t flip = sign ^ m_sign;
         return static_cast<int32_t>((static_cast<int64_t>(quotient) ^ flip) - flip);
     }
 
 private:
     uint64_t m_magic = 0;
-    int64_t m_sign = 0; // -1 for a negative divisor
-    bool m_unit = true; // a divisor of 1 or -1
+    uint64_t m_unitMask = ~uint64_t{0}; // all ones for a divisor of 1 or -1, whose magic is 0
+    int64_t m_sign = 0;                 // -1 for a negative divisor
 };
 
 // The drawing window as doubles (PixelRectD).
@@ -129,7 +128,9 @@ private:
     void DrawArc();
     bool DrawArcInteger(bool dashed);
     void DrawArcWorld(bool dashed);
-    void OutputArcSegment(const model::Segment16& segment, int result, bool dashed);
+    // Draws or tests one clipped segment of an arc, carried in line.
+    void OutputArcSegment(ScreenLine& line, const model::Segment16& segment, int result,
+                          bool dashed);
     void FinishArcMarks();
     // True when the element is drawn with a dash pattern (now prepared).
     bool PrepareDashes();
@@ -154,7 +155,9 @@ private:
     // Clips a pixel segment of any size to the drawing window and draws it solid unless it lies
     // wholly outside.
     void OutputPixelSegment(int x0, int y0, int x1, int y1);
-    bool DrawsEndArrows() const;
+    bool DrawsEndArrows() const {
+        return IsDrawing() && m_kind == WalkKind::Full && m_endArrowDisplay != 0;
+    }
     bool IsDrawing() const { return m_request.searchMode == 0; }
 
     // Logical units to pixels. Differences of 16-bit values times a 16-bit pixel size stay
@@ -195,9 +198,12 @@ private:
     FixedDivisor m_divideY; // and height
     bool m_highZoom = false;
     DisplayLayer& m_layer;
+    int32_t m_endArrowDisplay = 0; // EndArrowDisplay of the drawing state
 
     // The element being handled.
     model::StoredElementRecord m_stored{nullptr};
+    uint8_t m_pen = 0;
+    uint8_t m_lineType = 0;
     model::ElementType m_type = model::ElementType::Line;
     int16_t m_visibility = 0;
     model::ElementRecord m_element; // CurrentElement

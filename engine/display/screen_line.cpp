@@ -209,7 +209,7 @@ void SelectPolylinePen(const ScreenLine& line) {
     buffer.pixelColorIndex = line.color;
 }
 
-void AddLineToPolyline(const ScreenLine& line) {
+void AddLineOutOfChain(const ScreenLine& line) {
     DisplayLayer& layer = Layer();
     PolylineBuffer& buffer = layer.polyline;
     if (!buffer.open) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/display/display_layer.h"
 #include "platform/draw_device.h"
 
 namespace display {
@@ -34,7 +35,22 @@ void DrawRopLine(const ScreenLine& line);
 // EndPolylineBuffer at the end. Without an open buffer nothing is drawn.
 void BeginPolylineBuffer();
 void SelectPolylinePen(const ScreenLine& line);
-void AddLineToPolyline(const ScreenLine& line);
+// Every case of AddLineToPolyline but a solid segment that continues the buffered chain.
+void AddLineOutOfChain(const ScreenLine& line);
+// Inline for the common case, since elements reach the buffer segment by segment.
+inline void AddLineToPolyline(const ScreenLine& line) {
+    PolylineBuffer& buffer = Layer().polyline;
+    std::vector<platform::DevicePoint>& points = buffer.points;
+    const int height = CurrentView().pixelHeight;
+    if (buffer.open && buffer.dashed == 0 && !points.empty() &&
+        static_cast<int>(points.size()) < PolylineCapacity &&
+        (line.x0 != line.x1 || line.y0 != line.y1) && points.back().x == line.x0 &&
+        points.back().y == height - line.y0) {
+        points.push_back({line.x1, height - line.y1});
+        return;
+    }
+    AddLineOutOfChain(line);
+}
 void FlushPolylineBuffer();
 void EndPolylineBuffer();
 // The buffer's one point as a pixel in the colour noted for pixels.
