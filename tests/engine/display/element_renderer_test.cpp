@@ -104,6 +104,26 @@ TEST_F(ElementRendererTest, LinesBeyondTheIntegerRangeFollowTheDoubleMapping) {
     EXPECT_EQ(Polylines(), (Lines{{{100, 150}, {600, 150}}}));
 }
 
+TEST_F(ElementRendererTest, ArcsBeyondTheIntegerRangeFollowTheDoubleMapping) {
+    // Zoom 60 at 600 pixels per millimetre: the circle's centre lies 57600 pixels left of the
+    // window, beyond what 16-bit screen lines hold.
+    Add(Arc(150, 100, 100, 0, 360));
+    Show(246, 97.5, 251, 102.5, 3000, 3000);
+    ASSERT_FALSE(UsesDirectMapping(m_view));
+    Draw();
+    const Lines lines = Polylines();
+    ASSERT_FALSE(lines.empty());
+    for (const Points& line : lines) {
+        for (const DevicePoint& point : line) {
+            // On the circle: x = 2400 at the centre's height, bending left above and below.
+            EXPECT_GE(point.x - 2400, -20) << point.x << "," << point.y;
+            EXPECT_LE(point.x - 2400, 1) << point.x << "," << point.y;
+            EXPECT_GE(point.y, 0);
+            EXPECT_LE(point.y, 3000);
+        }
+    }
+}
+
 TEST_F(ElementRendererTest, LargeCircleTakesTheSmallestStepAndClosesAtItsStart) {
     // 100 pixels per millimetre: a radius of 3000 pixels.
     Add(Arc(60, 60, 30, 0, 360));
