@@ -3,13 +3,12 @@
 #include <limits>
 
 #include "platform/byte_order.h"
+#include "platform/dib_header.h"
 
 namespace display {
 
 namespace {
 
-constexpr size_t InfoHeaderBytes = 40;
-constexpr uint32_t UncompressedRgb = 0;
 constexpr size_t ColorTableEntryBytes = 4;
 
 bool IsSupportedBitCount(uint16_t bitCount) {
@@ -24,15 +23,6 @@ bool IsSupportedBitCount(uint16_t bitCount) {
     default:
         return false;
     }
-}
-
-// The colour table: the header's used-colour count, or a full table for up to 8 bits per pixel
-// and none above.
-uint64_t TableEntries(uint16_t bitCount, uint32_t colorsUsed) {
-    if (colorsUsed != 0) {
-        return colorsUsed;
-    }
-    return bitCount <= 8 ? uint64_t{1} << bitCount : 0;
 }
 
 // Five bits of a 16-bit pixel spread over eight.
@@ -79,31 +69,29 @@ platform::Color DibImage::Pixel(int x, int y) const {
 }
 
 std::optional<DibImage> DecodeDib(std::span<const uint8_t> block) {
-    if (block.size() < InfoHeaderBytes) {
+    if (block.size() < platform::DibHeaderBytes) {
         return std::nullopt;
     }
-    const uint8_t* header = block.data();
-    const uint32_t headerSize = platform::LoadLe32(header);
-    const auto width = static_cast<int32_t>(platform::LoadLe32(header + 4));
-    const auto height = static_cast<int32_t>(platform::LoadLe32(header + 8));
-    const uint16_t bitCount = platform::LoadLe16(header + 14);
-    const uint32_t compression = platform::LoadLe32(header + 16);
-    const uint32_t colorsUsed = platform::LoadLe32(header + 32);
-    if (headerSize < InfoHeaderBytes || headerSize > block.size() || width <= 0 || height == 0 ||
-        height == std::numeric_limits<int32_t>::min() || !IsSupportedBitCount(bitCount) ||
-        compression != UncompressedRgb) {
+    const platform::DibHeader header = platform::DecodeDibHeader(block.data());
+    const int32_t width = header.width;
+    const int32_t height = header.height;
+    const uint16_t bitCount = header.bitCount;
+    if (header.size < platform::DibHeaderBytes || header.size > block.size() || width <= 0 ||
+        height == 0 || height == std::numeric_limits<int32_t>::min() ||
+        !IsSupportedBitCount(bitCount) || header.compression != platform::DibRgb) {
         return std::nullopt;
     }
     // Sizes are formed in 64 bits and compared with what is left of the block, so no product
     // can wrap and no row can end beyond the block.
+    const uint32_t headerSize = header.size;
     const uint64_t size = block.size();
-    const uint64_t tableBytes = ColorTableEntryBytes * TableEntries(bitCount, colorsUsed);
+    const uint64_t tableBytes = platform::DibColourTableSize(header);
     if (tableBytes > size - headerSize) {
         return std::nullopt;
     }
     const uint64_t bitsStart = headerSize + tableBytes;
-    const uint64_t stride = (uint64_t{static_cast<uint32_t>(width)} * bitCount + 31) / 32 * 4;
-    const auto rows = static_cast<uint64_t>(height < 0 ? -int64_t{height} : int64_t{height});
+    const uint64_t stride = platform::DibRowBytes(header);
+    const uint64_t rows = platform::DibAbsoluteHeight(header);
     if (stride > size - bitsStart || rows > (size - bitsStart) / stride) {
         return std::nullopt;
     }

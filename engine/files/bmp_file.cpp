@@ -19,10 +19,6 @@ constexpr uint32_t MaxColourCount = 256;
 constexpr int ThumbnailWidth = 84;
 constexpr int ThumbnailHeight = 59;
 
-uint64_t AbsoluteHeight(const DibHeader& h) {
-    return static_cast<uint64_t>(std::abs(static_cast<int64_t>(h.height)));
-}
-
 bool IsKnownDepth(uint16_t bitCount) {
     constexpr std::array<uint16_t, 6> Depths = {1, 4, 8, 16, 24, 32};
     return std::find(Depths.begin(), Depths.end(), bitCount) != Depths.end();
@@ -40,42 +36,12 @@ bool HasValidFields(const DibHeader& h) {
 
 // The pixel bytes, when the picture fits into available bytes.
 std::optional<uint64_t> PixelBytesWithin(const DibHeader& h, uint64_t available) {
-    uint64_t rows = AbsoluteHeight(h);
+    uint64_t rows = platform::DibAbsoluteHeight(h);
     uint64_t stride = DibRowBytes(h);
     if (stride > available / rows) {
         return std::nullopt;
     }
     return stride * rows;
-}
-
-DibHeader DecodeInfoHeader(const uint8_t* p) {
-    DibHeader h;
-    h.size = platform::LoadLe32(p);
-    h.width = static_cast<int32_t>(platform::LoadLe32(p + 4));
-    h.height = static_cast<int32_t>(platform::LoadLe32(p + 8));
-    h.planes = platform::LoadLe16(p + 12);
-    h.bitCount = platform::LoadLe16(p + 14);
-    h.compression = platform::LoadLe32(p + 16);
-    h.imageSize = platform::LoadLe32(p + 20);
-    h.xPixelsPerMetre = static_cast<int32_t>(platform::LoadLe32(p + 24));
-    h.yPixelsPerMetre = static_cast<int32_t>(platform::LoadLe32(p + 28));
-    h.colorsUsed = platform::LoadLe32(p + 32);
-    h.colorsImportant = platform::LoadLe32(p + 36);
-    return h;
-}
-
-void EncodeInfoHeader(const DibHeader& h, uint8_t* p) {
-    platform::StoreLe32(p, static_cast<uint32_t>(DibHeaderBytes));
-    platform::StoreLe32(p + 4, static_cast<uint32_t>(h.width));
-    platform::StoreLe32(p + 8, static_cast<uint32_t>(h.height));
-    platform::StoreLe16(p + 12, h.planes);
-    platform::StoreLe16(p + 14, h.bitCount);
-    platform::StoreLe32(p + 16, h.compression);
-    platform::StoreLe32(p + 20, h.imageSize);
-    platform::StoreLe32(p + 24, static_cast<uint32_t>(h.xPixelsPerMetre));
-    platform::StoreLe32(p + 28, static_cast<uint32_t>(h.yPixelsPerMetre));
-    platform::StoreLe32(p + 32, h.colorsUsed);
-    platform::StoreLe32(p + 36, h.colorsImportant);
 }
 
 // The core header's fields in the 40-byte form; the other fields stay zero.
@@ -105,45 +71,18 @@ std::optional<std::pair<DibHeader, size_t>> ReadFileHeader(std::span<const uint8
         return std::pair{h, size_t{3}};
     }
     if (size == DibHeaderBytes && file.size() - pos >= DibHeaderBytes) {
-        return std::pair{DecodeInfoHeader(file.data() + pos), size_t{4}};
+        return std::pair{platform::DecodeDibHeader(file.data() + pos), size_t{4}};
     }
     return std::nullopt;
 }
 
 } // namespace
 
-uint32_t DibColourCount(const DibHeader& header) {
-    switch (header.bitCount) {
-    case 1:
-        return 2;
-    case 4:
-        return 16;
-    case 8:
-        return 256;
-    default:
-        return 0;
-    }
-}
-
-size_t DibColourTableSize(const DibHeader& header) {
-    uint32_t count = header.colorsUsed != 0 ? header.colorsUsed : DibColourCount(header);
-    return 4 * static_cast<size_t>(count);
-}
-
-uint64_t DibRowBytes(const DibHeader& header) {
-    uint64_t bits = static_cast<uint64_t>(header.bitCount) * static_cast<uint64_t>(header.width);
-    return (bits + 31) / 32 * 4;
-}
-
-uint64_t DibPixelBytes(const DibHeader& header) {
-    return DibRowBytes(header) * AbsoluteHeight(header);
-}
-
 bool GetDibHeader(std::span<const uint8_t> block, DibHeader& header) {
     if (block.size() < DibHeaderBytes) {
         return false;
     }
-    DibHeader h = DecodeInfoHeader(block.data());
+    DibHeader h = platform::DecodeDibHeader(block.data());
     if (h.size != DibHeaderBytes || !HasValidFields(h)) {
         return false;
     }
@@ -195,7 +134,7 @@ std::optional<std::vector<uint8_t>> ParseDibFile(std::span<const uint8_t> file) 
     h.imageSize = static_cast<uint32_t>(std::min<uint64_t>(*pixelBytes, UINT32_MAX));
 
     std::vector<uint8_t> block(DibHeaderBytes + 4 * h.colorsUsed + *pixelBytes, 0);
-    EncodeInfoHeader(h, block.data());
+    platform::EncodeDibHeader(h, block.data());
     uint8_t* out = block.data() + DibHeaderBytes;
     for (size_t i = 0; i < h.colorsUsed; ++i) {
         std::copy_n(file.data() + tableStart + i * entryBytes, 3, out + 4 * i);

@@ -19,13 +19,14 @@
 #include <span>
 #include <vector>
 
+#include "platform/dib_header.h"
+
 namespace platform {
 class DrawDevice;
 }
 
 namespace files {
 
-constexpr size_t DibHeaderBytes = 40;
 constexpr size_t CoreHeaderBytes = 12;
 constexpr size_t BmpFileHeaderBytes = 14;
 // Stored resolutions that are zero or negative read as 96 dots per inch.
@@ -33,31 +34,13 @@ constexpr int32_t DefaultPixelsPerMetre = 3780;
 // Larger files are refused, so a hostile file cannot exhaust memory.
 constexpr uint64_t MaxBmpFileBytes = 512ull * 1024 * 1024;
 
-constexpr uint32_t DibRgb = 0;
-
-struct DibHeader {
-    uint32_t size = DibHeaderBytes;
-    int32_t width = 0;
-    int32_t height = 0; // negative: rows from the top
-    uint16_t planes = 1;
-    uint16_t bitCount = 0;
-    uint32_t compression = DibRgb;
-    uint32_t imageSize = 0;
-    int32_t xPixelsPerMetre = 0;
-    int32_t yPixelsPerMetre = 0;
-    uint32_t colorsUsed = 0;
-    uint32_t colorsImportant = 0;
-};
-
-// The colour count that a header without one implies: 2, 16 or 256 for 1, 4 or 8 bits a pixel,
-// none for deeper pixels.
-uint32_t DibColourCount(const DibHeader& header);
-// Bytes of the colour table between the header and the pixels in a block: the header's count, or
-// the implied one.
-size_t DibColourTableSize(const DibHeader& header);
-// Bytes of one padded pixel row, and of the whole picture.
-uint64_t DibRowBytes(const DibHeader& header);
-uint64_t DibPixelBytes(const DibHeader& header);
+using platform::DibColourCount;
+using platform::DibColourTableSize;
+using platform::DibHeader;
+using platform::DibHeaderBytes;
+using platform::DibPixelBytes;
+using platform::DibRgb;
+using platform::DibRowBytes;
 
 // The header at the start of a block; false when the block is too short for the header, its
 // colour table and its pixels.

@@ -4,19 +4,12 @@
 
 #include "engine/model/element_side_tables.h"
 #include "platform/byte_order.h"
+#include "platform/dib_header.h"
 
 namespace model {
 namespace {
 
-constexpr size_t InfoHeaderBytes = 40;
 constexpr int32_t NoPixel = -1;
-
-struct DibHeader {
-    uint32_t headerSize = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    uint16_t bitCount = 0;
-};
 
 size_t ColorTableEntries(uint16_t bitCount) {
     switch (bitCount) {
@@ -47,8 +40,8 @@ int32_t TableColor(std::span<const uint8_t> block, size_t tableStart, size_t ent
                                 0x00FFFFFF);
 }
 
-int32_t ReadPixel(std::span<const uint8_t> block, const DibHeader& header, size_t tableStart,
-                  size_t row, int x) {
+int32_t ReadPixel(std::span<const uint8_t> block, const platform::DibHeader& header,
+                  size_t tableStart, size_t row, int x) {
     const size_t entries = ColorTableEntries(header.bitCount);
     const auto ux = static_cast<size_t>(x);
     switch (header.bitCount) {
@@ -76,22 +69,19 @@ int32_t ReadPixel(std::span<const uint8_t> block, const DibHeader& header, size_
 int32_t GetBitmapElementPixel(const ElementRecord& bitmap, int x, int y, uint32_t blockId) {
     std::span<const uint8_t> block =
         GlobalBitmapBlocks().Find(blockId != 0 ? blockId : bitmap.bitmap.blockId);
-    if (block.size() < InfoHeaderBytes) {
+    if (block.size() < platform::DibHeaderBytes) {
         return NoPixel;
     }
-    DibHeader header{platform::LoadLe32(block.data()),
-                     static_cast<int32_t>(platform::LoadLe32(block.data() + 4)),
-                     static_cast<int32_t>(platform::LoadLe32(block.data() + 8)),
-                     platform::LoadLe16(block.data() + 14)};
+    const platform::DibHeader header = platform::DecodeDibHeader(block.data());
     const uint16_t bits = header.bitCount;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
         return NoPixel;
     }
     if (x < 0 || x >= header.width || y < 0 || y >= header.height ||
-        header.headerSize < InfoHeaderBytes || header.headerSize > block.size()) {
+        header.size < platform::DibHeaderBytes || header.size > block.size()) {
         return NoPixel;
     }
-    const size_t tableStart = header.headerSize;
+    const size_t tableStart = header.size;
     const size_t pixelStart = tableStart + 4 * ColorTableEntries(bits);
     const size_t stride = RowStride(bits, header.width);
     if (pixelStart > block.size() || stride > block.size()) {
