@@ -29,11 +29,12 @@ struct ProgramName {
     std::string_view fixedPath; // a system program, absolute
 };
 
-constexpr std::array<ProgramName, 4> ProgramNames = {{
+constexpr std::array<ProgramName, 5> ProgramNames = {{
     {OutsideProgram::Viewer, "Viewer", "lumora", ""},
     {OutsideProgram::OutputTool, "OutputTool", "tessel", ""},
     {OutsideProgram::VectorizingTool, "VectorizingTool", "quillon", ""},
     {OutsideProgram::FolderViewer, "FolderViewer", "", "/usr/bin/xdg-open"},
+    {OutsideProgram::UtilityProgram, "UtilityProgram", "zizer10", ""},
 }};
 
 const ProgramName& NameOf(OutsideProgram program) {

@@ -22,11 +22,12 @@ enum class OutsideProgram {
     OutputTool,      // takes the work file when present, instead of the spooler
     VectorizingTool, // command 1300
     FolderViewer,    // shows the output folder
+    UtilityProgram,  // the utility program of the help menu (command 7056)
 };
 
 // The file an administrator may install beside the shared data (not the per-user copy), naming
 // programs by absolute path in section "Programs": keys "Viewer", "OutputTool",
-// "VectorizingTool", "FolderViewer".
+// "VectorizingTool", "FolderViewer", "UtilityProgram".
 inline constexpr std::string_view AdministratorProgramsFile = "programs.ini";
 inline constexpr std::string_view AdministratorProgramsSection = "Programs";
 
@@ -48,8 +49,8 @@ public:
     ProgramLauncher& operator=(const ProgramLauncher&) = delete;
 
     // The program's executable file: the administrator's path, else its file in the install
-    // folder ("lumora", "tessel", "quillon"; the file manager "/usr/bin/xdg-open"); nullopt when
-    // that is not an executable file.
+    // folder ("lumora", "tessel", "quillon", "zizer10"; the file manager "/usr/bin/xdg-open");
+    // nullopt when that is not an executable file.
     std::optional<std::filesystem::path> Find(OutsideProgram program) const;
 
     // Starts the program with the arguments and does not wait; the process id, or nullopt when

@@ -17,6 +17,7 @@ int main(int argc, char* argv[]) {
     options.folders =
         platform::ResolveAppFolders(platform::CorvexProgram, platform::RunningProgramPath());
     options.lockFile = shell::InstanceLockPath();
+    options.installFolder = platform::RunningProgramPath().parent_path();
     shell::CorvexApplication application(std::move(options));
     const shell::StartupOutcome outcome = application.Start(shell::ParseCommandLine(arguments));
     if (outcome == shell::StartupOutcome::Refused) {

@@ -2,31 +2,31 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <filesystem>
 #include <utility>
 
+#include "engine/files/document_open.h"
+#include "engine/files/file_types.h"
+#include "engine/files/path_helpers.h"
 #include "engine/shell/shell_texts.h"
 
 namespace shell {
 
 namespace {
 
-std::string ToUpper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 bool IsOneOf(std::string_view value, std::initializer_list<std::string_view> list) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-bool IsHandOver(std::string_view path) {
-    return UpperBaseName(path) == HandOverBaseName;
+bool HasHandOverBaseName(std::string_view path) {
+    return files::UpperAscii(files::GetFileBaseName(path)) == files::HandOverBaseName;
 }
 
 } // namespace
+
+bool IsHandOverFile(std::string_view path) {
+    return HasHandOverBaseName(path) &&
+           files::IsExtensionText(files::GetUpperExtension(path), files::StandardTwinText);
+}
 
 std::optional<std::string> GetTitleSuffix(std::string_view title) {
     size_t open = title.rfind('(');
@@ -46,18 +46,9 @@ std::string SetTitleSuffix(std::string_view title, std::string_view suffix) {
     return result;
 }
 
-std::string UpperExtension(std::string_view path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    return ToUpper(extension.empty() ? extension : extension.substr(1));
-}
-
-std::string UpperBaseName(std::string_view path) {
-    return ToUpper(std::filesystem::path(path).stem().string());
-}
-
 PathTitle TitleForPath(std::string_view path, bool addToRecent, bool fullPathTitle) {
-    std::string extension = UpperExtension(path);
-    if (IsHandOver(path) || IsOneOf(extension, {"PDF", "XLS", "XLSX"})) {
+    std::string extension = files::GetUpperExtension(path);
+    if (HasHandOverBaseName(path) || IsOneOf(extension, {"PDF", "XLS", "XLSX"})) {
         return {false, false, std::string(ShellText(UntitledText))};
     }
     PathTitle result{true, addToRecent, std::nullopt};
@@ -68,32 +59,17 @@ PathTitle TitleForPath(std::string_view path, bool addToRecent, bool fullPathTit
 }
 
 bool IsNativeDrawingPath(std::string_view path) {
-    std::string extension = UpperExtension(path);
-    return IsOneOf(extension, {"VKT", "VK~", "BPS"}) || (IsHandOver(path) && extension == "ZM~");
+    return files::IsDocumentExtension(path) || IsHandOverFile(path);
 }
 
 OpenRoute OpenRouteFor(std::string_view path) {
     if (IsNativeDrawingPath(path)) {
         return OpenRoute::NativeDrawing;
     }
-    if (UpperExtension(path) == "DXF") {
+    if (files::IsExtensionText(files::GetUpperExtension(path), files::DxfExtensionText)) {
         return OpenRoute::DxfImport;
     }
     return OpenRoute::NotYetSupported;
-}
-
-FileLockRule FileLockRuleFor(std::string_view path) {
-    if (path.empty()) {
-        return FileLockRule::NoLock;
-    }
-    std::string extension = UpperExtension(path);
-    if (IsHandOver(path) && (extension == "VK~" || extension == "ZM~")) {
-        return FileLockRule::NoLockDeleteAfterRead;
-    }
-    if (IsOneOf(extension, {"PDF", "XLS", "XLSX", "BPS", "SBL"})) {
-        return FileLockRule::NoLock;
-    }
-    return FileLockRule::Lock;
 }
 
 std::string_view FileTypeExtension(int code) {

@@ -9,19 +9,17 @@
 
 namespace shell {
 
-// The base name of the file that another program leaves in the data folder for this one.
-inline constexpr std::string_view HandOverBaseName = "$O$U$T$";
+// The file that another program leaves in the data folder for this one; it opens as a native
+// drawing, untitled and unlocked, and is deleted once read.
 inline constexpr std::string_view HandOverFileName = "$O$U$T$.ZM~";
+// True for the hand-over file by its name, in any case and in any folder.
+bool IsHandOverFile(std::string_view path);
 
 // The text between the last "(" and the last ")" of the title; nothing when either is missing
 // or they are in the wrong order.
 std::optional<std::string> GetTitleSuffix(std::string_view title);
 // The title's part before its last "(" (all of it without one), then "(", suffix and ")".
 std::string SetTitleSuffix(std::string_view title, std::string_view suffix);
-
-// The upper-cased extension of the path without its dot, and its upper-cased base name.
-std::string UpperExtension(std::string_view path);
-std::string UpperBaseName(std::string_view path);
 
 // What a document keeps of a path given to it.
 struct PathTitle {
@@ -39,15 +37,10 @@ enum class OpenRoute {
     DxfImport,     // a new drawing filled by the DXF reader
     NotYetSupported,
 };
-// ".vkt", ".vk~", ".bps" and the hand-over file are native; ".dxf" is imported; every other
-// format (DWG, PDF, spreadsheets ...) cannot be opened yet.
+// The document extensions of the file subsystem and the hand-over file are native; ".dxf" is
+// imported; every other format (DWG, PDF, spreadsheets ...) cannot be opened yet.
 OpenRoute OpenRouteFor(std::string_view path);
 bool IsNativeDrawingPath(std::string_view path);
-
-// Whether an opened file is locked against other programs while the document is open; the
-// hand-over file is also deleted once it has been read.
-enum class FileLockRule { Lock, NoLock, NoLockDeleteAfterRead };
-FileLockRule FileLockRuleFor(std::string_view path);
 
 // The extension of a file-type code of the open dialogs ("*.*" for an unknown code).
 std::string_view FileTypeExtension(int code);

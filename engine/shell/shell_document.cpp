@@ -1,6 +1,7 @@
 #include "engine/shell/shell_document.h"
 
 #include <string>
+#include <system_error>
 
 #include "engine/model/drawing_state.h"
 #include "engine/shell/document_rules.h"
@@ -53,6 +54,10 @@ Document::Document() : m_title(ShellText(UntitledText)) {
 }
 
 Document::~Document() {
+    if (!m_autoSavePath.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(m_autoSavePath, ignored);
+    }
     if (m_created) {
         model::DestroyDocumentDrawing(*this);
     }

@@ -55,6 +55,11 @@ public:
 
     CamOutputParams& Cam() { return m_cam; }
 
+    // The auto-save file last written for the document, or the one it was recovered from; the
+    // document deletes it when it is destroyed.
+    const std::filesystem::path& AutoSavePath() const { return m_autoSavePath; }
+    void SetAutoSavePath(std::filesystem::path path) { m_autoSavePath = std::move(path); }
+
     // True while the document holds no lock on its file.
     bool NoFileLock() const { return m_noFileLock; }
     void SetNoFileLock(bool noLock) { m_noFileLock = noLock; }
@@ -67,6 +72,7 @@ private:
     int32_t m_pendingOpenError = 0;
     std::string m_title;
     std::filesystem::path m_path;
+    std::filesystem::path m_autoSavePath;
     CamOutputParams m_cam = DefaultCamOutputParams();
 };
 

@@ -1,13 +1,12 @@
 #include "engine/shell/shell_texts.h"
 
-#include <array>
 #include <utility>
 
 namespace shell {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 20> Texts = {{
+constexpr std::pair<int, std::string_view> Texts[] = {
     {ProgramTitleText, "CORVEX Version 1.02"},
     {UntitledText, "無題"},
     {UnsupportedSystemText, "このＯＳでは起動不可能です。\nWindows 2000、XP、Vista Windows7 "
@@ -22,15 +21,23 @@ constexpr std::array<std::pair<int, std::string_view>, 20> Texts = {{
     {OpenDwgDxfFullScaleCommandText, "DWG・DXFファイルを現尺で開く"},
     {OpenExcelCommandText, "EXCELファイルを開く"},
     {OpenPdfCommandText, "PDFファイルを開く"},
-    {20008, "上書き保存"},
-    {20009, "名前を付けて保存"},
+    {SaveText, "上書き保存"},
+    {SaveAsText, "名前を付けて保存"},
     {1011, "シンボルの新規作成"},
     {FormatNotYetOpenableText, "このファイル形式はまだ開くことができません。"},
     {SpreadsheetNotSupportedText, "EXCELファイルを開く機能はサポートされていません。"},
-    {BackupMovedAsideText, "自動保存ファイルを読み込めませんでした。\n別の名前で残しました:\n"},
+    {BackupMovedAsideText, "自動保存ファイルを読み込めませんでした。\n名前の後ろに \".unreadable\" "
+                           "を付けて残しました:\n"},
     {OpenFailedText, "ファイルを開くことができませんでした。"},
     {26565, "座標表示"},
-}};
+    {26058, "ＭＳ ゴシック"},
+    {SaveChangesText, " への変更を保存しますか?"},
+    {CannotSaveFormatText, "この形式のファイルには保存できません。"},
+    {FileInUseText, "ファイルは他のプログラムで使用中か、読み取り専用です。\n保存できません。"},
+    {ProgramMissingText, "プログラムが見つかりません。"},
+    {AutoSaveSuffixText, "(自動保存されたファイル)"},
+    {ExportText, "エクスポート"},
+};
 
 } // namespace
 

@@ -23,6 +23,14 @@ inline constexpr int FormatNotYetOpenableText = 26901;
 inline constexpr int SpreadsheetNotSupportedText = 26902;
 inline constexpr int BackupMovedAsideText = 26903;
 inline constexpr int OpenFailedText = 26904;
+inline constexpr int SaveChangesText = 26905; // the title is put before it
+inline constexpr int CannotSaveFormatText = 26906;
+inline constexpr int FileInUseText = 26907;
+inline constexpr int ProgramMissingText = 26908;
+inline constexpr int AutoSaveSuffixText = 21001; // "(自動保存されたファイル)"
+inline constexpr int SaveText = 20008;
+inline constexpr int SaveAsText = 20009;
+inline constexpr int ExportText = 20094;
 
 inline constexpr std::string_view ProgramTitle = "CORVEX";
 

@@ -1,32 +1,38 @@
 #include "engine/shell/ui/corvex_application.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QUrl>
+#include <QStyle>
 #include <fstream>
 
+#include "cam/program_launcher.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
 #include "engine/display/element_renderer.h"
+#include "engine/display/renderer_selection_display.h"
+#include "engine/display/text_drawing.h"
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/display/view_painting.h"
 #include "engine/files/document_lock.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/stroke_font.h"
 #include "engine/model/system_font_catalog.h"
+#include "engine/shell/document_opening.h"
 #include "engine/shell/document_rules.h"
 #include "engine/shell/profile.h"
 #include "engine/shell/prompt_bar_state.h"
+#include "engine/shell/screen_fonts.h"
 #include "engine/shell/shell_document.h"
 #include "engine/shell/shell_texts.h"
-#include "engine/shell/ui/document_opening.h"
+#include "engine/shell/ui/help_files.h"
 #include "engine/shell/ui/main_window.h"
 #include "engine/shell/ui/prompt_bar_widget.h"
 #include "engine/shell/update_hints.h"
+#include "exchange/simple/dxf_read_options.h"
 #include "platform/freetype_fonts.h"
 #include "platform/ini_file.h"
 
@@ -36,8 +42,55 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The maker's home page.
-constexpr const char* HomePageAddress = "https://ostrand.example/";
+// The save question and the save dialogs of the windows.
+class WindowQuestions : public DocumentQuestions {
+public:
+    using MessageSink = std::function<void(const std::string&)>;
+    WindowQuestions(QWidget* parent, MessageSink messages)
+        : m_parent(parent), m_messages(std::move(messages)) {}
+
+    SaveAnswer AskSaveChanges(std::string_view title) override {
+        const QString text = QString::fromStdString(std::string(title)) +
+                             QString::fromUtf8(ShellText(SaveChangesText).data());
+        switch (QMessageBox::question(m_parent, QString::fromUtf8(ProgramTitle.data()), text,
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes:
+            return SaveAnswer::Yes;
+        case QMessageBox::No:
+            return SaveAnswer::No;
+        default:
+            return SaveAnswer::Cancel;
+        }
+    }
+
+    std::optional<fs::path> ChooseSavePath(int titleId, const fs::path& suggested) override {
+        QString filter = QStringLiteral("CORVEX Files (*.vkt)");
+        if (titleId == static_cast<int>(SaveKind::Export)) {
+            filter += QStringLiteral(";;DXF R12 (*.dxf)");
+        }
+        const QString chosen =
+            QFileDialog::getSaveFileName(m_parent, QString::fromUtf8(ShellText(titleId).data()),
+                                         QString::fromStdString(suggested.string()), filter);
+        if (chosen.isEmpty()) {
+            return std::nullopt;
+        }
+        return fs::path(chosen.toStdString());
+    }
+
+    void ShowMessage(const std::string& text) override { m_messages(text); }
+
+private:
+    QWidget* m_parent;
+    MessageSink m_messages;
+};
+
+QFont MakeFont(const ScreenFontSpec& spec) {
+    QFont font(QString::fromStdString(spec.face));
+    font.setPixelSize(std::abs(spec.height));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(spec.fixedPitch);
+    return font;
+}
 
 // The screen colours until the colour settings are loaded by their module: a white sheet and
 // the pens in their usual colours.
@@ -67,7 +120,10 @@ std::string ErrorCodeText(int code) {
 
 } // namespace
 
-CorvexApplication::CorvexApplication(ApplicationOptions options) : m_options(std::move(options)) {}
+CorvexApplication::CorvexApplication(ApplicationOptions options) : m_options(std::move(options)) {
+    m_autoSaveTimer.setInterval(AutoSaveTickMilliseconds);
+    connect(&m_autoSaveTimer, &QTimer::timeout, this, [this] { AutoSaveTimerTick(); });
+}
 
 CorvexApplication::~CorvexApplication() {
     ShutDown();
@@ -84,6 +140,7 @@ void CorvexApplication::ShutDown() {
         return;
     }
     m_shutDown = true;
+    m_autoSaveTimer.stop();
     while (!m_documents.empty()) {
         CloseDocument(m_documents.back().get());
     }
@@ -108,9 +165,18 @@ bool CorvexApplication::RunStep(StartupStep step) {
         m_profile->Load();
         AttachProfile(m_profile.get());
         return true;
+    case StartupStep::SetSplashFlag:
+        m_splash.SetSplashFlag(m_commandLine.showSplash);
+        return true;
     case StartupStep::CreateMainFrame:
         m_window = std::make_unique<MainWindow>([this](int id) { RunCommand(id); });
         m_window->SetCloseHandler([this] { return PrepareCloseAll(); });
+        if (auto picture = platform::FindShareFile(m_options.folders, SplashPictureName)) {
+            m_splash.ShowSplashWindow(*picture, m_window.get());
+        }
+        return true;
+    case StartupStep::CreateScreenFonts:
+        CreateScreenFonts();
         return true;
     case StartupStep::ResetDrawingState:
         model::ResetDrawingState();
@@ -148,8 +214,13 @@ bool CorvexApplication::RunStep(StartupStep step) {
         editing.cleanRedraw = m_settings.condition.dispClean != 0;
         editing.importPensUpToSix = m_settings.saveOptions.dxfsave5 != 0;
         display::ProgramRulerMode() = static_cast<int16_t>(m_settings.condition.scale & 3);
+        ApplyTextSettings();
+        display::InstallRendererSelectionDisplay(m_settings.condition);
         return true;
     }
+    case StartupStep::RecoverAutoSaves:
+        RecoverAutoSaves();
+        return true;
     case StartupStep::CheckMachineList:
         return std::ifstream(m_settings.machineListFile).good();
     case StartupStep::LoadStrokeFont:
@@ -181,8 +252,8 @@ bool CorvexApplication::RunStep(StartupStep step) {
         return true;
     }
     default:
-        // Window classes, OLE, printers, screen fonts, tool bars, the background brush and the
-        // auto-save recovery have nothing to do here or belong to their own modules.
+        // Window classes and OLE have nothing to stand for here; printers, tool bars and the
+        // background brush belong to their own modules.
         return true;
     }
 }
@@ -345,6 +416,7 @@ display::DrawingViewWidget* CorvexApplication::AddView(Document* document) {
     view->SetLineWidthDisplay(m_settings.condition.dispMode != 0);
     QMdiSubWindow* frame = m_window->MdiArea()->addSubWindow(view);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->installEventFilter(this);
     frame->setWindowTitle(QString::fromStdString(document->Title()));
     frame->resize(640, 480);
     connect(view, &display::DrawingViewWidget::Activated, this,
@@ -378,6 +450,10 @@ Document* CorvexApplication::Adopt(std::unique_ptr<Document> document) {
     }
     if (first) {
         m_window->EnableDocumentCommands(true);
+        if (m_settings.saveOptions.timer != 0) {
+            m_autoSaveCountdown.Reset(m_settings.saveOptions.timeOut);
+            m_autoSaveTimer.start();
+        }
     }
     AddView(adopted);
     return adopted;
@@ -396,8 +472,11 @@ Document* CorvexApplication::NewDocument() {
 
 Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
     SaveActiveContext();
-    OpenResult result =
-        OpenDrawingDocument(path, *m_fonts, m_settings.condition.fullPathTitle != 0);
+    OpenOptions options;
+    options.fullPathTitle = m_settings.condition.fullPathTitle != 0;
+    options.fullScale = m_fullScale;
+    options.dxf = exchange::LoadDxfReadOptions(m_settings.saveOptions);
+    OpenResult result = OpenDrawingDocument(path, *m_fonts, options);
     if (!result.document) {
         LoadActiveContext();
         if (result.messageId != 0) {
@@ -446,6 +525,7 @@ void CorvexApplication::CloseDocument(Document* document) {
     owned.reset();
     if (m_documents.empty()) {
         m_activeView = nullptr;
+        m_autoSaveTimer.stop();
         m_window->EnableDocumentCommands(false);
         for (int message : {SetPromptMode, SetPromptCommand, SetPromptText}) {
             m_window->PromptBar()->SendMessage(message, 0, 0);
@@ -457,6 +537,15 @@ void CorvexApplication::CloseDocument(Document* document) {
 }
 
 bool CorvexApplication::PrepareCloseAll() {
+    SaveActiveContext();
+    for (const std::unique_ptr<Document>& document : m_documents) {
+        if (!ConfirmCloseDocument(*document, Questions(), CurrentSaveSettings())) {
+            RefreshTitles(document.get());
+            LoadActiveContext();
+            return false;
+        }
+    }
+    LoadActiveContext();
     ShutDown();
     QApplication::quit();
     return true;
@@ -482,14 +571,25 @@ void CorvexApplication::OpenFilesCommand(int commandId) {
         return;
     }
     folder = fs::path(paths.front().toStdString()).parent_path().string();
+    if (pdf && m_settings.saveOptions.timer != 0) {
+        AutoSaveAll();
+    }
+    m_fullScale = commandId == OpenDwgDxfFullScaleCommand;
     for (const QString& path : paths) {
         OpenDocumentFile(path.toStdString());
     }
+    m_fullScale = false;
 }
 
-void CorvexApplication::OpenHelp() {
-    if (auto help = platform::FindShareFile(m_options.folders, "CORVEX.CHM")) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help->string())));
+void CorvexApplication::StartUtilityProgram() {
+    if (!m_launcher) {
+        m_launcher = std::make_unique<cam::ProgramLauncher>(
+            cam::LoadOutsidePrograms(m_options.installFolder, m_options.folders.shareFolder /
+                                                                  cam::AdministratorProgramsFile));
+    }
+    m_launcher->CollectEnded();
+    if (!m_launcher->Start(cam::OutsideProgram::UtilityProgram, {})) {
+        ShowMessage(std::string(ShellText(ProgramMissingText)));
     }
 }
 
@@ -519,11 +619,24 @@ void CorvexApplication::RunCommand(int commandId) {
     case TileCommand:
         m_window->MdiArea()->tileSubWindows();
         return;
+    case SaveCommand:
+    case SaveAsCommand:
+    case SaveCopyAsCommand:
+    case ExportCommand:
+        if (m_currentDocument != nullptr) {
+            SaveDocumentAs(m_currentDocument, commandId == SaveCommand     ? SaveKind::Save
+                                              : commandId == ExportCommand ? SaveKind::Export
+                                                                           : SaveKind::SaveAs);
+        }
+        return;
     case HelpCommand:
-        OpenHelp();
+        OpenHelpFile(m_options.folders);
         return;
     case HomePageCommand:
-        QDesktopServices::openUrl(QUrl(QString::fromLatin1(HomePageAddress)));
+        OpenHomePage();
+        return;
+    case UtilityProgramCommand:
+        StartUtilityProgram();
         return;
     case AboutCommand:
         ShowMessage(std::string(ShellText(ProgramTitleText)));
@@ -531,6 +644,125 @@ void CorvexApplication::RunCommand(int commandId) {
     default:
         return;
     }
+}
+
+DocumentQuestions& CorvexApplication::Questions() {
+    if (m_options.questions != nullptr) {
+        return *m_options.questions;
+    }
+    if (!m_windowQuestions) {
+        m_windowQuestions = std::make_unique<WindowQuestions>(
+            m_window.get(), [this](const std::string& text) { ShowMessage(text); });
+    }
+    return *m_windowQuestions;
+}
+
+SaveSettings CorvexApplication::CurrentSaveSettings() const {
+    SaveSettings settings;
+    int16_t displayedDataOnly = 0;
+    ProfileGetOnOff(displayedDataOnly, "Condition", "DataSaveLeya");
+    settings.displayedDataOnly = displayedDataOnly != 0;
+    settings.fullPathTitle = m_settings.condition.fullPathTitle != 0;
+    settings.dxf = exchange::DxfWriteSettingsFrom(m_settings.saveOptions, {});
+    return settings;
+}
+
+void CorvexApplication::RefreshTitles(const Document* document) {
+    for (display::DrawingViewWidget* view : ViewsOf(document)) {
+        if (QWidget* frame = view->parentWidget()) {
+            frame->setWindowTitle(QString::fromStdString(document->Title()));
+        }
+    }
+}
+
+bool CorvexApplication::SaveDocumentAs(Document* document, SaveKind kind) {
+    SaveActiveContext();
+    const bool saved = SaveDocument(*document, kind, Questions(), CurrentSaveSettings());
+    LoadActiveContext();
+    RefreshTitles(document);
+    return saved;
+}
+
+bool CorvexApplication::CloseDocumentAsking(Document* document) {
+    SaveActiveContext();
+    const bool mayClose = ConfirmCloseDocument(*document, Questions(), CurrentSaveSettings());
+    LoadActiveContext();
+    RefreshTitles(document);
+    if (mayClose) {
+        CloseDocument(document);
+    }
+    return mayClose;
+}
+
+bool CorvexApplication::eventFilter(QObject* watched, QEvent* event) {
+    auto* frame = qobject_cast<QMdiSubWindow*>(watched);
+    if (frame == nullptr || event->type() != QEvent::Close || m_shutDown) {
+        return QObject::eventFilter(watched, event);
+    }
+    auto* view = qobject_cast<display::DrawingViewWidget*>(frame->widget());
+    if (view == nullptr || ViewsOf(view->ShellDocument()).size() != 1) {
+        return QObject::eventFilter(watched, event);
+    }
+    Document* document = view->ShellDocument();
+    SaveActiveContext();
+    const bool mayClose = ConfirmCloseDocument(*document, Questions(), CurrentSaveSettings());
+    LoadActiveContext();
+    RefreshTitles(document);
+    if (!mayClose) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CorvexApplication::AutoSaveTimerTick() {
+    if (m_autoSaveCountdown.Tick()) {
+        AutoSaveAll();
+    }
+}
+
+int CorvexApplication::AutoSaveAll() {
+    std::vector<Document*> documents;
+    for (const std::unique_ptr<Document>& document : m_documents) {
+        documents.push_back(document.get());
+    }
+    SaveActiveContext();
+    const int written = AutoSaveDocuments(documents, m_options.folders.autoSaveFolder);
+    LoadActiveContext();
+    return written;
+}
+
+void CorvexApplication::RecoverAutoSaves() {
+    for (const fs::path& file : FindAutoSaveFiles(m_options.folders.autoSaveFolder)) {
+        SaveActiveContext();
+        OpenResult result = RecoverAutoSaveDocument(file, *m_fonts);
+        if (!result.document) {
+            LoadActiveContext();
+            if (result.messageId != 0) {
+                ShowMessage(std::string(ShellText(result.messageId)) + result.messageDetail);
+            }
+            continue;
+        }
+        Document* document = Adopt(std::move(result.document));
+        RefreshTitles(document);
+    }
+}
+
+void CorvexApplication::CreateScreenFonts() {
+    const int captionHeight = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const ScreenFontSpecs specs = MakeScreenFontSpecs(captionHeight);
+    m_cellFont = MakeFont(specs.cell);
+    m_captionFont = MakeFont(specs.caption);
+    m_fieldFont = MakeFont(specs.field);
+}
+
+void CorvexApplication::ApplyTextSettings() {
+    display::TextDrawSettings& text = display::WalkTextSettings();
+    text.boxCharView = m_settings.condition.boxCharView != 0;
+    text.simpleCharView = m_settings.condition.simpleCharView != 0;
+    text.placementMode = m_settings.condition.stFont;
+    text.fontSpace = m_settings.fontSpace;
+    text.dispClean = m_settings.condition.dispClean != 0;
 }
 
 } // namespace shell

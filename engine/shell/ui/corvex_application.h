@@ -3,7 +3,9 @@
 // documents and their drawing windows, routes the file commands, and is the host through which
 // the drawing model reaches the windows (documents, prompt bar, message boxes, view updates).
 
+#include <QFont>
 #include <QObject>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,12 +13,18 @@
 
 #include "engine/model/drawing_host.h"
 #include "engine/model/view_update_sink.h"
+#include "engine/shell/auto_save.h"
+#include "engine/shell/document_saving.h"
 #include "engine/shell/instance_lock.h"
 #include "engine/shell/settings_registry.h"
 #include "engine/shell/shell_settings.h"
 #include "engine/shell/start_up.h"
+#include "engine/shell/ui/splash_window.h"
 #include "platform/app_folders.h"
 
+namespace cam {
+class ProgramLauncher;
+}
 namespace model {
 class FontCatalog;
 }
@@ -36,8 +44,12 @@ class MainWindow;
 struct ApplicationOptions {
     platform::AppFolders folders;
     std::filesystem::path lockFile;
+    // The folder of the running program, the only one outside programs are started from.
+    std::filesystem::path installFolder;
     // Off: messages are kept (Messages()) instead of shown in boxes, for tests.
     bool showMessageBoxes = true;
+    // The save questions and dialogs; null: the windows ask.
+    DocumentQuestions* questions = nullptr;
 };
 
 class CorvexApplication : public QObject,
@@ -62,6 +74,20 @@ public:
     // Opens the file in a new window by its route; null when nothing opened (the reason shown).
     Document* OpenDocumentFile(const std::filesystem::path& path);
     void CloseDocument(Document* document);
+    // Asks the save question for a modified document, then closes it; false when it stays open.
+    bool CloseDocumentAsking(Document* document);
+    // The save commands on a document; true when the file was written.
+    bool SaveDocumentAs(Document* document, SaveKind kind);
+
+    // The main frame's timer tick, and whether the timer runs (auto-save on, a document open).
+    void AutoSaveTimerTick();
+    bool AutoSaveTimerActive() const { return m_autoSaveTimer.isActive(); }
+    // Writes every modified document to its auto-save file.
+    int AutoSaveAll();
+
+    // The field font of the input fields and rulers.
+    const QFont& FieldFont() const { return m_fieldFont; }
+    SplashControl& Splash() { return m_splash; }
 
     display::DrawingViewWidget* ActiveView() const { return m_activeView; }
     std::vector<display::DrawingViewWidget*> ViewsOf(const Document* document) const;
@@ -96,15 +122,25 @@ public:
     void ShowWaitCursor() override;
     void RestoreCursor() override;
 
+protected:
+    // Asks the save question when the last window of a modified document is closed.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ShowMessage(const std::string& text);
+    DocumentQuestions& Questions();
+    SaveSettings CurrentSaveSettings() const;
+    void RefreshTitles(const Document* document);
+    void RecoverAutoSaves();
+    void CreateScreenFonts();
+    void ApplyTextSettings();
+    void StartUtilityProgram();
     void Activate(display::DrawingViewWidget* view);
     display::DrawingViewWidget* AddView(Document* document);
     void ViewClosed(display::DrawingViewWidget* view, Document* document);
     Document* Adopt(std::unique_ptr<Document> document);
     void SendHint(int hint, void* range);
     void OpenFilesCommand(int commandId);
-    void OpenHelp();
     bool PrepareCloseAll();
     void SaveActiveContext();
     void LoadActiveContext();
@@ -114,6 +150,16 @@ private:
     std::unique_ptr<platform::IniFile> m_profile;
     std::unique_ptr<platform::FontEngine> m_fontEngine;
     std::unique_ptr<model::FontCatalog> m_fonts;
+    std::unique_ptr<DocumentQuestions> m_windowQuestions;
+    std::unique_ptr<cam::ProgramLauncher> m_launcher;
+    QTimer m_autoSaveTimer;
+    AutoSaveCountdown m_autoSaveCountdown;
+    SplashControl m_splash;
+    QFont m_cellFont;
+    QFont m_captionFont;
+    QFont m_fieldFont;
+    // The full-scale switch of the open commands, set by command 1034 while its files open.
+    bool m_fullScale = false;
     InstanceLock m_lock;
     ShellSettings m_settings;
     SettingsRegistry m_registry;

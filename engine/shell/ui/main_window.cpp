@@ -49,6 +49,11 @@ void MainWindow::BuildMenus() {
     file->addSeparator();
     m_documentActions << AddCommand(file, QStringLiteral("閉じる(&C)"), CloseCommand);
     file->addSeparator();
+    m_documentActions << AddCommand(file, QStringLiteral("名前を付けて保存(&A)..."), SaveAsCommand);
+    m_documentActions << AddCommand(file, QStringLiteral("上書き保存(&S)"), SaveCommand,
+                                    QKeySequence::Save);
+    m_documentActions << AddCommand(file, QStringLiteral("エクスポート..."), ExportCommand);
+    file->addSeparator();
     AddCommand(file, QStringLiteral("終了(&X)"), ExitCommand);
 
     QMenu* window = menuBar()->addMenu(QStringLiteral("ｳｨﾝﾄﾞｳ(&W)"));
@@ -58,6 +63,7 @@ void MainWindow::BuildMenus() {
     QMenu* help = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     AddCommand(help, QStringLiteral("CORVEXのヘルプ(&H)"), HelpCommand);
     AddCommand(help, QStringLiteral("ホームページ"), HomePageCommand);
+    AddCommand(help, QStringLiteral("ユーティリティ"), UtilityProgramCommand);
     help->addSeparator();
     AddCommand(help, QStringLiteral("CORVEX について(&A)..."), AboutCommand);
 }

@@ -43,16 +43,8 @@ TEST(DocumentRules, OpenRoutesNeverHandForeignFormatsToTheNativeReader) {
     EXPECT_EQ(OpenRouteFor("/d/plan.DXF"), OpenRoute::DxfImport);
     EXPECT_EQ(OpenRouteFor("/d/plan.dwg"), OpenRoute::NotYetSupported);
     EXPECT_EQ(OpenRouteFor("/d/plan.pdf"), OpenRoute::NotYetSupported);
+    EXPECT_EQ(OpenRouteFor("/d/$o$u$t$.zm~"), OpenRoute::NativeDrawing);
     EXPECT_EQ(OpenRouteFor("/d/plan"), OpenRoute::NotYetSupported);
-}
-
-TEST(DocumentRules, OnlyOrdinaryDrawingFilesAreLocked) {
-    EXPECT_EQ(FileLockRuleFor("/d/plan.vkt"), FileLockRule::Lock);
-    EXPECT_EQ(FileLockRuleFor(""), FileLockRule::NoLock);
-    EXPECT_EQ(FileLockRuleFor("/d/plan.bps"), FileLockRule::NoLock);
-    EXPECT_EQ(FileLockRuleFor("/d/lib.SBL"), FileLockRule::NoLock);
-    EXPECT_EQ(FileLockRuleFor("/d/$O$U$T$.VK~"), FileLockRule::NoLockDeleteAfterRead);
-    EXPECT_EQ(FileLockRuleFor("/d/$O$U$T$.ZM~"), FileLockRule::NoLockDeleteAfterRead);
 }
 
 TEST(DocumentRules, FileTypeCodesGiveTheirExtensions) {

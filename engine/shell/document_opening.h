@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/shell/shell_document.h"
+#include "exchange/simple/dxf_read_options.h"
 
 namespace model {
 class FontCatalog;
@@ -25,11 +26,25 @@ struct OpenResult {
     std::string messageDetail;          // appended to the message (a path)
 };
 
+struct OpenOptions {
+    bool fullPathTitle = false; // [Condition] "FullPathTitle"
+    // The full-scale switch of the open commands: a DXF drawing keeps its real size, the sheet
+    // fitted around it.
+    bool fullScale = false;
+    exchange::DxfReadOptions dxf;
+};
+
 // Opens path by its route: native drawings through the drawing reader, DXF files as a new,
 // untitled drawing through the DXF reader, every other format refused with a message. An
 // unreadable auto-save backup is moved aside by the file subsystem, never deleted; the hand-over
 // file is deleted once read.
 OpenResult OpenDrawingDocument(const std::filesystem::path& path, const model::FontCatalog& fonts,
-                               bool fullPathTitle);
+                               const OpenOptions& options);
+
+// Brings an auto-save file back as a modified document: the path it was saved from (none for an
+// untitled one), that path and "(自動保存されたファイル)" as title, and the file as the
+// document's auto-save file. An unreadable file is moved aside (the message says where).
+OpenResult RecoverAutoSaveDocument(const std::filesystem::path& autoSaveFile,
+                                   const model::FontCatalog& fonts);
 
 } // namespace shell

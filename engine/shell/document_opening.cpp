@@ -1,17 +1,22 @@
-#include "engine/shell/ui/document_opening.h"
+#include "engine/shell/document_opening.h"
 
+#include <optional>
 #include <system_error>
 
+#include "engine/files/auto_save_file.h"
 #include "engine/files/document_lock.h"
 #include "engine/files/document_open.h"
 #include "engine/files/drawing_file.h"
 #include "engine/files/file_types.h"
+#include "engine/files/path_helpers.h"
 #include "engine/model/drawing_state.h"
+#include "engine/shell/auto_save.h"
 #include "engine/shell/document_rules.h"
 #include "engine/shell/shell_texts.h"
 #include "exchange/simple/dxf_header_extents.h"
 #include "exchange/simple/dxf_r12_reader.h"
 #include "exchange/simple/dxf_read_options.h"
+#include "exchange/simple/dxf_sheet_fit.h"
 
 namespace shell {
 
@@ -76,8 +81,7 @@ OpenResult OpenHandOver(const fs::path& path, const model::FontCatalog& fonts) {
 }
 
 OpenResult OpenNative(const fs::path& path, const model::FontCatalog& fonts, bool fullPathTitle) {
-    if (UpperBaseName(path.string()) == HandOverBaseName &&
-        UpperExtension(path.string()) == "ZM~") {
+    if (IsHandOverFile(path.string())) {
         return OpenHandOver(path, fonts);
     }
     std::unique_ptr<Document> document = NewDrawingDocument();
@@ -93,7 +97,9 @@ OpenResult OpenNative(const fs::path& path, const model::FontCatalog& fonts, boo
         document.get(), path.string(), context, files::SingleTypeOpenFilter, newDrawing);
     if (!opened.opened) {
         std::error_code error;
-        if (UpperExtension(path.string()) == "BPS" && !fs::exists(path, error)) {
+        if (files::IsExtensionText(files::GetUpperExtension(path.string()),
+                                   files::AutoSaveExtensionText) &&
+            !fs::exists(path, error)) {
             return Refused(BackupMovedAsideText, path.string());
         }
         return {};
@@ -109,7 +115,7 @@ OpenResult OpenNative(const fs::path& path, const model::FontCatalog& fonts, boo
     return result;
 }
 
-OpenResult OpenDxf(const fs::path& path) {
+OpenResult OpenDxf(const fs::path& path, const OpenOptions& options) {
     std::unique_ptr<Document> document = NewDrawingDocument();
     if (!document) {
         return {};
@@ -119,7 +125,10 @@ OpenResult OpenDxf(const fs::path& path) {
     exchange::DxfImportSheet sheet;
     int16_t result = exchange::ReadDxfExtents(path.string(), true, extents, sheet);
     if (result == exchange::DxfExtentsDone) {
-        result = exchange::ReadDxfR12(nullptr, path.string(), {}, sheet);
+        result = exchange::ReadDxfR12(nullptr, path.string(), options.dxf, sheet);
+    }
+    if (result == exchange::DxfReadDone && options.fullScale) {
+        exchange::FitSheetToImportedDrawing();
     }
     model::SaveStateToDocument(document.get());
     if (result != exchange::DxfReadDone) {
@@ -148,20 +157,41 @@ std::unique_ptr<Document> NewDrawingDocument() {
 }
 
 OpenResult OpenDrawingDocument(const fs::path& path, const model::FontCatalog& fonts,
-                               bool fullPathTitle) {
+                               const OpenOptions& options) {
     switch (OpenRouteFor(path.string())) {
     case OpenRoute::NativeDrawing:
-        return OpenNative(path, fonts, fullPathTitle);
+        return OpenNative(path, fonts, options.fullPathTitle);
     case OpenRoute::DxfImport:
-        return OpenDxf(path);
+        return OpenDxf(path, options);
     case OpenRoute::NotYetSupported:
         break;
     }
-    const std::string extension = UpperExtension(path.string());
+    const std::string extension = files::GetUpperExtension(path.string());
     if (extension == "XLS" || extension == "XLSX") {
         return Refused(SpreadsheetNotSupportedText);
     }
     return Refused(FormatNotYetOpenableText, path.string());
+}
+
+OpenResult RecoverAutoSaveDocument(const fs::path& autoSaveFile, const model::FontCatalog& fonts) {
+    const std::optional<files::AutoSaveOrigin> origin = files::ReadAutoSaveOrigin(autoSaveFile);
+    OpenResult result = OpenNative(autoSaveFile, fonts, false);
+    if (!result.document) {
+        return result;
+    }
+    Document& document = *result.document;
+    const std::string originPath = origin ? origin->documentPath : std::string();
+    if (origin &&
+        (origin->kind == files::DrawingDocumentKind || origin->kind == files::SymbolDocumentKind)) {
+        model::LoadStateFromDocument(&document);
+        model::GlobalDrawingState().document.originMode = origin->kind;
+        model::SaveStateToDocument(&document);
+    }
+    document.SetPathName(originPath, false, false);
+    document.SetTitle(RecoveredTitle(originPath));
+    document.SetAutoSavePath(autoSaveFile);
+    document.SetModified();
+    return result;
 }
 
 } // namespace shell

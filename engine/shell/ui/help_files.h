@@ -1,0 +1,22 @@
+#pragma once
+// The help file beside the program, opened with the desktop's viewer for its type, and the
+// maker's home page. Help windows belong to that viewer, so the program has none to close.
+
+#include <QString>
+
+#include "platform/app_folders.h"
+
+namespace shell {
+
+inline constexpr const char* HelpFileName = "CORVEX.CHM";
+// [Condition] "HomePage": the address the home-page command opens.
+inline constexpr const char* HomePageKey = "HomePage";
+inline constexpr const char* DefaultHomePage = "https://ostrand.example/";
+
+// Opens the installed help file; false when there is none or no viewer took it.
+bool OpenHelpFile(const platform::AppFolders& folders);
+// The home page of the setting; only http and https addresses are opened.
+QString HomePageAddress();
+bool OpenHomePage();
+
+} // namespace shell

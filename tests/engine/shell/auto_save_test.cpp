@@ -1,0 +1,1 @@
+#include "engine/shell/auto_save.h"

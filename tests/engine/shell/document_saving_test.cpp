@@ -1,0 +1,1 @@
+#include "engine/shell/document_saving.h"
