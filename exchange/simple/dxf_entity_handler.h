@@ -25,6 +25,17 @@ public:
     virtual bool Add(model::ElementRecord& record) = 0;
     // Closes the elements of one entity; false when the drawing takes no more.
     virtual bool Separate() = 0;
+
+    // Gives a line or arc whose line type is "BYBLOCK" the line type and dash pitch of the block
+    // reference that copies it. Outside block copies it stays continuous.
+    virtual void InheritLineType(model::ElementRecord&) const {}
+    // A corner of a SOLID or TRACE (relative to the import origin), mirrored inside copies that
+    // a block reference with extended data made.
+    virtual DxfPoint SolidCorner(DxfPoint corner) const { return corner; }
+    virtual bool MirrorsSolids() const { return false; }
+    // True inside the picture of a DIMENSION, where a text may hold a stacked fraction or
+    // tolerance.
+    virtual bool StacksTexts() const { return false; }
 };
 
 // The state of the entity being read that the common groups set, and the way out for its

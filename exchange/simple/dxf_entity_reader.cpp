@@ -113,8 +113,13 @@ void DxfEntityState::ApplyCommonGroup(const DxfGroup& group) {
         ApplyDxfLineType(m_context, m_attributes, group.text);
         break;
     case 62:
-        m_attributes.pen = m_context.options.compatMapping ? DxfColorToPenCompat(group.integer)
-                                                           : DxfColorToPenDirect(group.integer);
+        if (!m_context.options.compatMapping) {
+            m_attributes.pen = DxfColorToPenDirect(group.integer);
+        } else if (m_context.blockDepth > 0) {
+            m_attributes.pen = DxfColorToPenCompatBlock(group.integer);
+        } else {
+            m_attributes.pen = DxfColorToPenCompat(group.integer);
+        }
         break;
     case 210:
         m_extrusion.x = group.real;
@@ -156,6 +161,9 @@ model::ElementRecord DxfEntityState::NewRecord(model::ElementType type) const {
         record.lineType = m_attributes.lineType;
         record.line.pitch = m_attributes.pitch;
         record.arc.pitch = m_attributes.pitch;
+        if (m_attributes.byBlockLineType) {
+            m_sink.InheritLineType(record);
+        }
     }
     return record;
 }

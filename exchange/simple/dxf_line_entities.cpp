@@ -158,7 +158,8 @@ public:
         DxfObjectAxes axes = state.Axes();
         std::array<DxfPoint, 4> p;
         for (size_t i = 0; i < p.size(); ++i) {
-            p[i] = state.FromFile(axes.ToDrawing(m_corners[i].x, m_corners[i].y, m_elevation));
+            p[i] = state.Sink().SolidCorner(
+                state.FromFile(axes.ToDrawing(m_corners[i].x, m_corners[i].y, m_elevation)));
         }
         // The closing edge carries the separator: without it the outline stays open to the
         // elements that follow.

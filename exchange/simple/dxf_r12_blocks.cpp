@@ -5,6 +5,9 @@
 // such sink, so nesting needs no stored definitions. A DIMENSION draws the block that holds its
 // picture in the same way.
 //
+// Elements of colour "by block" (and of the auxiliary colour 13) take the reference's pen, those
+// of layer 0 its layer, and lines and arcs of line type "BYBLOCK" its line type and dash pitch.
+//
 // Definitions may insert themselves, directly or in a cycle; the depth of nesting and the number
 // of copies of one read are bounded, and reaching either bound ends the read with an error.
 
@@ -19,6 +22,7 @@ namespace exchange {
 namespace {
 
 constexpr double RadiansPerDegree = 0.017453292519943295;
+constexpr uint8_t AuxiliaryPen = 13;
 constexpr int MaxNesting = 100;
 constexpr int32_t MaxBlockCopies = 100000;
 // The largest MINSERT array side read; larger counts are taken as this many.
@@ -34,15 +38,32 @@ struct DxfPlacement {
     double rotation = 0; // degrees
 };
 
+// How the elements of one copy are made beyond their placement.
+struct DxfCopyKind {
+    // The definition holds its elements where they go, whatever its base point (a DIMENSION's
+    // picture).
+    bool drawnInPlace = false;
+    // SOLIDs and TRACEs of the copy, and of the copies inside it, are mirrored across the
+    // definition's y axis: a block reference inside a definition marks them so by carrying
+    // extended data.
+    bool mirrorSolids = false;
+    // Texts may hold stacked fractions or tolerances (a DIMENSION's picture and what it holds).
+    bool stacksTexts = false;
+};
+
 // Moves the elements of one copy from block coordinates to their place, then hands them to the
 // sink of the entity that holds the INSERT.
 class PlacingSink : public DxfElementSink {
 public:
     PlacingSink(DxfElementSink& parent, const DxfReadContext& context, DxfPoint base,
-                const DxfPlacement& placement, const model::ElementRecord& insert)
+                const DxfPlacement& placement, const model::ElementRecord& insert,
+                const DxfCopyKind& kind)
         : m_parent(parent), m_placement(placement), m_insert(insert),
           m_cos(std::cos(placement.rotation * RadiansPerDegree)),
-          m_sin(std::sin(placement.rotation * RadiansPerDegree)) {
+          m_sin(std::sin(placement.rotation * RadiansPerDegree)),
+          m_compatMapping(context.options.compatMapping),
+          m_mirrorSolids(kind.mirrorSolids || parent.MirrorsSolids()),
+          m_stacksTexts(kind.stacksTexts || parent.StacksTexts()) {
         // Handlers give points relative to the import origin; the block's are relative to its
         // base point.
         m_shiftX = context.originX - base.x;
@@ -50,8 +71,7 @@ public:
     }
 
     void FixPen(model::ElementRecord& record) const override {
-        // Elements of colour "by block" and of layer 0 take the INSERT's colour and layer.
-        if (record.pen == 0) {
+        if (record.pen == 0 || record.pen == AuxiliaryPen || (m_compatMapping && record.pen == 7)) {
             record.pen = m_insert.pen;
         }
         if (record.layer == 0) {
@@ -82,6 +102,20 @@ public:
     }
     // The copies of one INSERT are closed together by the INSERT's own separator.
     bool Separate() override { return true; }
+
+    void InheritLineType(model::ElementRecord& record) const override {
+        record.lineType = m_insert.lineType;
+        record.line.pitch = m_insert.line.pitch;
+        record.arc.pitch = m_insert.line.pitch;
+    }
+    DxfPoint SolidCorner(DxfPoint corner) const override {
+        if (m_mirrorSolids) {
+            corner.x = -(corner.x + m_shiftX) - m_shiftX;
+        }
+        return corner;
+    }
+    bool MirrorsSolids() const override { return m_mirrorSolids; }
+    bool StacksTexts() const override { return m_stacksTexts; }
 
 private:
     void Place(double& x, double& y) const {
@@ -115,14 +149,16 @@ private:
     double m_sin;
     double m_shiftX = 0;
     double m_shiftY = 0;
+    bool m_compatMapping;
+    bool m_mirrorSolids;
+    bool m_stacksTexts;
 };
 
 // Reads one copy of the definition at offset into the sink, then puts the reader back where it
-// was, with the group it had. A definition drawn in place holds its elements where they go,
-// whatever its base point.
+// was, with the group it had.
 bool ReadBlockCopy(DxfReadContext& context, uint64_t offset, DxfElementSink& parent,
                    const DxfPlacement& placement, const model::ElementRecord& insert,
-                   bool drawnInPlace) {
+                   const DxfCopyKind& kind) {
     DxfGroup resumeGroup = context.group;
     uint64_t resumeAt = context.reader.Position();
     if (!context.reader.Seek(offset)) {
@@ -143,7 +179,8 @@ bool ReadBlockCopy(DxfReadContext& context, uint64_t offset, DxfElementSink& par
         read = context.Next();
     }
     if (read) {
-        PlacingSink sink(parent, context, drawnInPlace ? DxfPoint{} : base, placement, insert);
+        PlacingSink sink(parent, context, kind.drawnInPlace ? DxfPoint{} : base, placement, insert,
+                         kind);
         ++context.blockDepth;
         read = ReadDxfEntityRun(context, sink, true);
         --context.blockDepth;
@@ -170,8 +207,9 @@ public:
         m_rows = 1;
         m_columnSpacing = 0;
         m_rowSpacing = 0;
+        m_extendedData = false;
     }
-    void Group(DxfEntityState&, const DxfGroup& group) override {
+    void Group(DxfEntityState& state, const DxfGroup& group) override {
         switch (group.code) {
         case 2:
             m_name = group.text;
@@ -203,6 +241,9 @@ public:
         case 45:
             m_rowSpacing = group.real;
             break;
+        case 1000:
+            m_extendedData = state.Context().blockDepth > 0;
+            break;
         default:
             break;
         }
@@ -220,6 +261,7 @@ private:
     int32_t m_rows = 1;
     double m_columnSpacing = 0;
     double m_rowSpacing = 0;
+    bool m_extendedData = false; // a reference inside a definition carries extended data
 };
 
 // Counts one more copy; false (and the read's nesting error) past the bounds of nesting and copies.
@@ -258,7 +300,9 @@ bool InsertHandler::End(DxfEntityState& state) {
             double dy = row * m_rowSpacing;
             DxfPlacement placement{origin.x + dx * c - dy * s, origin.y + dx * s + dy * c, m_sx,
                                    m_sy, m_rotation};
-            if (!ReadBlockCopy(context, offset, state.Sink(), placement, insert, false)) {
+            DxfCopyKind kind;
+            kind.mirrorSolids = m_extendedData;
+            if (!ReadBlockCopy(context, offset, state.Sink(), placement, insert, kind)) {
                 return false;
             }
         }
@@ -287,8 +331,11 @@ public:
         DxfPoint origin = state.FromFile(0, 0);
         DxfPlacement placement{origin.x, origin.y, 1, 1, 0};
         model::ElementRecord dimension = state.NewRecord(model::ElementType::Line);
+        DxfCopyKind kind;
+        kind.drawnInPlace = true;
+        kind.stacksTexts = true;
         return ReadBlockCopy(context, block->fileOffset, state.Sink(), placement, dimension,
-                             true) &&
+                             kind) &&
                state.Separate();
     }
 

@@ -12,6 +12,7 @@
 
 #include "engine/model/shift_jis_text.h"
 #include "exchange/simple/dxf_entity_handler.h"
+#include "exchange/simple/dxf_r12_stacked_text.h"
 #include "exchange/simple/dxf_tables.h"
 #include "platform/cp932.h"
 
@@ -258,22 +259,41 @@ bool MtextHandler::End(DxfEntityState& state) {
     double ux = std::cos(direction * RadiansPerDegree);
     double uy = std::sin(direction * RadiansPerDegree);
     DxfPoint origin = state.FromFile(m_position);
+    if (m_style.flags == model::TextVerticalFlag) {
+        // A vertical text's insertion point lies on the centre line of its column.
+        origin.x -= height / 2 * ux;
+        origin.y -= height / 2 * uy;
+    }
     bool any = false;
     for (size_t i = 0; i < paragraphs.size(); ++i) {
+        model::ElementRecord record = state.NewRecord(model::ElementType::Text);
+        record.lineType = m_style.flags;
+        model::TextTail& text = record.text;
+        text.width = height;
+        text.height = height;
+        text.direction = direction;
+        if (state.Sink().StacksTexts() && SplitStackedText(paragraphs[i]).stacked) {
+            // A dimension's stacked value is laid out by its own rules, from the attachment
+            // point, each further paragraph one paragraph pitch lower.
+            double lower = pitch * static_cast<double>(i);
+            text.x = origin.x + lower * uy;
+            text.y = origin.y - lower * ux;
+            text.string = paragraphs[i];
+            if (!AddStackedTextElements(state, record, m_attachment)) {
+                return false;
+            }
+            any = true;
+            continue;
+        }
         std::string line = keepSingleByte ? paragraphs[i] : model::ToFullWidth(paragraphs[i]);
         if (!model::IsNonBlankText(line)) {
             continue;
         }
         double along = -TextWidth(line, height) * horizontal / 2;
         double down = top - FirstBaseline * height - pitch * static_cast<double>(i);
-        model::ElementRecord record = state.NewRecord(model::ElementType::Text);
-        model::TextTail& text = record.text;
         // Across the text runs a quarter turn to the left of its direction.
         text.x = origin.x + along * ux - down * uy;
         text.y = origin.y + along * uy + down * ux;
-        text.width = height;
-        text.height = height;
-        text.direction = direction;
         text.string = line;
         if (!state.Emit(record)) {
             return false;

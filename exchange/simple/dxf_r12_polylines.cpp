@@ -124,11 +124,12 @@ public:
         m_bulge = 0;
         if (m_entity == Entity::Header) {
             m_chaining = true;
+            m_pointMode = false;
             m_hasPrevious = false;
             m_flags = 0;
         }
     }
-    void Group(DxfEntityState&, const DxfGroup& group) override {
+    void Group(DxfEntityState& state, const DxfGroup& group) override {
         switch (group.code) {
         case 10:
             m_x = group.real;
@@ -142,6 +143,9 @@ public:
         case 70:
             if (m_entity == Entity::Header) {
                 m_flags = group.integer;
+            } else if (m_entity == Entity::Vertex && state.Options().pointVertices) {
+                // Vertices with flags make the rest of the polyline a set of points.
+                m_pointMode = true;
             }
             break;
         default:
@@ -176,6 +180,14 @@ private:
     }
     bool EndVertex(DxfEntityState& state) {
         DxfPoint point = state.FromFile(m_x, m_y);
+        if (m_pointMode) {
+            model::ElementRecord record = state.NewLine(point, point);
+            record.type = model::ElementType::Auxiliary;
+            m_emitted = true;
+            m_previous = point;
+            m_previousBulge = m_bulge;
+            return state.Emit(record);
+        }
         if (!m_chaining || !m_hasPrevious) {
             StartChain(point);
             return true;
@@ -192,8 +204,9 @@ private:
     }
     bool EndChain(DxfEntityState& state) {
         // A SEQEND after the attributes of an INSERT finds no chain and closes nothing.
-        bool closing = m_chaining && m_hasPrevious && (m_flags & ClosedFlag) != 0;
+        bool closing = m_chaining && !m_pointMode && m_hasPrevious && (m_flags & ClosedFlag) != 0;
         m_chaining = false;
+        m_pointMode = false;
         m_hasPrevious = false;
         if (closing && !EmitSegment(state, m_first)) {
             return false;
@@ -210,6 +223,7 @@ private:
     double m_bulge = 0;
     int64_t m_flags = 0;
     bool m_chaining = false;
+    bool m_pointMode = false; // the vertices up to SEQEND are points
     bool m_hasPrevious = false;
     bool m_emitted = false; // a segment of the chain was emitted
     DxfPoint m_first;

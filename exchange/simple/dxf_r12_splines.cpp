@@ -12,12 +12,23 @@
 namespace exchange {
 namespace {
 
-// Samples of the curve between two knots, or between two fit points.
-constexpr int SamplesPerSpan = 35;
+// Samples of the curve between two knots, or between two fit points, for each step of the
+// "Division" setting.
+constexpr int SamplesPerDivision = 5;
 // Points, knots and weights read of one spline; the rest of a larger spline is dropped.
 constexpr size_t MaxSplineValues = 100000;
+// Points made of one spline: a long spline is sampled more coarsely rather than without end.
+constexpr size_t MaxSplinePoints = 4000000;
 // Bit 0 of the spline flags closes a fit-point spline.
 constexpr int ClosedFlag = 1;
+
+// Samples per span of a curve of that many spans, as the division setting asks, within the
+// budget of points.
+int SamplesPerSpan(int division, size_t spans) {
+    int samples = SamplesPerDivision * std::clamp(division, MinSplineDivision, MaxSplineDivision);
+    size_t affordable = MaxSplinePoints / std::max<size_t>(spans, 1);
+    return static_cast<int>(std::clamp<size_t>(affordable, 1, static_cast<size_t>(samples)));
+}
 
 void AddBounded(std::vector<double>& values, double value) {
     if (values.size() < MaxSplineValues) {
@@ -88,7 +99,8 @@ private:
         size_t controls = std::min(m_controlX.size(), m_controlY.size());
         size_t fits = std::min(m_fitX.size(), m_fitY.size());
         model::CCurveEvaluator evaluator;
-        evaluator.SetSegments(SamplesPerSpan);
+        evaluator.SetSegments(
+            SamplesPerSpan(state.Options().splineDivision, std::max(controls, fits)));
         int kind = model::CurveKindNurbs;
         if (controls >= 2) {
             for (size_t i = 0; i < controls; ++i) {

@@ -28,6 +28,8 @@ struct DxfAttributes {
     uint8_t pen = 0;
     uint8_t lineType = 0;
     double pitch = 0; // dash pitch of lines and arcs
+    // The line type is "BYBLOCK": inside a block copy it is the block reference's.
+    bool byBlockLineType = false;
 };
 
 struct DxfReadContext {

@@ -296,6 +296,7 @@ void ApplyDxfLineType(DxfReadContext& context, DxfAttributes& attributes, std::s
     }
     attributes.lineType = lookup.lineType;
     attributes.pitch = lookup.pitch;
+    attributes.byBlockLineType = lookup.byBlock;
 }
 
 void ApplyDxfTextStyle(const DxfReadContext& context, DxfTextStyleValues& values,
@@ -318,6 +319,10 @@ void ApplyDxfTextStyle(const DxfReadContext& context, DxfTextStyleValues& values
 uint8_t DxfColorToPenCompat(int16_t color) {
     return color >= 0 && color < static_cast<int16_t>(CompatPens.size()) ? CompatPens[color]
                                                                          : OtherColorPen;
+}
+
+uint8_t DxfColorToPenCompatBlock(int16_t color) {
+    return color == 0 ? 0 : DxfColorToPenCompat(color);
 }
 
 uint8_t DxfColorToPenDirect(int16_t color) {

@@ -43,8 +43,10 @@ void ApplyDxfTextStyle(const DxfReadContext& context, DxfTextStyleValues& values
 
 // Pens of the colour numbers 0 to 13; every other number, negative ones included, gives pen 12.
 // The compatibility table serves drawings of the program's older version, the direct one maps
-// each colour to the pen of its number.
+// each colour to the pen of its number. Inside block definitions the compatibility mapping keeps
+// colour 0 (by block) as pen 0, which the block reference's colour then replaces.
 uint8_t DxfColorToPenCompat(int16_t color);
+uint8_t DxfColorToPenCompatBlock(int16_t color);
 uint8_t DxfColorToPenDirect(int16_t color);
 
 } // namespace exchange
