@@ -151,6 +151,9 @@ std::unique_ptr<Document> NewDrawingDocument() {
     }
     model::InitNewDrawing();
     model::SetUpDrawingSheet(document.get(), model::OriginAtPaperCorner);
+    // The state the document was made from may still name another document's lock; closing
+    // this one must never close that.
+    files::SetNoFileLock(model::GlobalDrawingState().document);
     model::SaveStateToDocument(document.get());
     document->ClearModified();
     return document;
