@@ -10,7 +10,7 @@ namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ShellDocumentsFixture;
+using documents_testing::ShellDocumentsFixture;
 
 TEST(AutoSaveCountdown, RunsOnEveryTimeOutthTickAndNeverStopsOnABadSetting) {
     struct Case {

@@ -10,8 +10,8 @@ namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeQuestions;
-using testing::ShellDocumentsFixture;
+using documents_testing::FakeQuestions;
+using documents_testing::ShellDocumentsFixture;
 
 class DocumentSavingTest : public ShellDocumentsFixture {
 protected:

@@ -13,7 +13,7 @@
 #include "engine/shell/shell_document.h"
 #include "tests/engine/files/drawing_file_test_support.h"
 
-namespace shell::testing {
+namespace shell::documents_testing {
 
 namespace fs = std::filesystem;
 
@@ -70,4 +70,4 @@ protected:
     }
 };
 
-} // namespace shell::testing
+} // namespace shell::documents_testing

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QMimeData>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,12 +14,15 @@
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/display/view_painting.h"
 #include "engine/model/drawing_state.h"
+#include "engine/shell/clipboard_image.h"
 #include "engine/shell/prompt_bar_state.h"
 #include "engine/shell/shell_document.h"
 #include "engine/shell/shell_texts.h"
+#include "engine/shell/ui/clipboard_format.h"
 #include "engine/shell/ui/main_window.h"
 #include "engine/shell/ui/prompt_bar_widget.h"
 #include "platform/raster_device.h"
+#include "tests/engine/shell/shell_documents_test_support.h"
 
 // Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
 extern "C" const char* __lsan_default_suppressions() {
@@ -247,6 +252,72 @@ TEST_F(CorvexApplicationTest, PromptBarShowsItsPanesAndEmptiesWithTheLastDocumen
     EXPECT_EQ(application.DocumentCount(), 0u);
     EXPECT_EQ(bar->PaintedTexts().command, "");
     EXPECT_EQ(bar->PaintedTexts().prompt, "");
+}
+
+TEST_F(CorvexApplicationTest, AutoSavedDocumentsComeBackAtTheNextStart) {
+    {
+        CorvexApplication first(Options());
+        ASSERT_EQ(first.Start({}), StartupOutcome::Normal);
+        Document* document = first.OpenDocumentFile(Fixture("engine/files", "sample_drawing.vkt"));
+        ASSERT_NE(document, nullptr);
+        EXPECT_TRUE(first.AutoSaveTimerActive());
+        document->SetModified();
+        for (int tick = 0; tick < 10; ++tick) {
+            first.AutoSaveTimerTick();
+        }
+        ASSERT_FALSE(document->AutoSavePath().empty());
+        // A crash: the file stays behind.
+        fs::copy_file(document->AutoSavePath(), m_root / "kept.BPS");
+        const fs::path autoSaved = document->AutoSavePath();
+        first.ShutDown();
+        EXPECT_FALSE(fs::exists(autoSaved));
+        fs::rename(m_root / "kept.BPS", autoSaved);
+    }
+    CorvexApplication second(Options());
+    ASSERT_EQ(second.Start({}), StartupOutcome::Normal);
+    ASSERT_EQ(second.DocumentCount(), 1u);
+    Document* recovered = second.ActiveView()->ShellDocument();
+    EXPECT_TRUE(recovered->IsModified());
+    EXPECT_EQ(recovered->Path(), Fixture("engine/files", "sample_drawing.vkt"));
+    EXPECT_NE(recovered->Title().find("(自動保存されたファイル)"), std::string::npos);
+}
+
+TEST_F(CorvexApplicationTest, ClosingAModifiedDrawingAsksFirst) {
+    documents_testing::FakeQuestions questions;
+    ApplicationOptions options = Options();
+    options.questions = &questions;
+    CorvexApplication application(options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    Document* document = application.NewDocument();
+    ASSERT_NE(document, nullptr);
+    document->SetModified();
+    questions.m_answer = SaveAnswer::Cancel;
+    EXPECT_FALSE(application.CloseDocumentAsking(document));
+    EXPECT_EQ(application.DocumentCount(), 1u);
+    questions.m_answer = SaveAnswer::Yes;
+    questions.m_paths = {m_root / "saved.vkt"};
+    EXPECT_TRUE(application.CloseDocumentAsking(document));
+    EXPECT_EQ(application.DocumentCount(), 0u);
+    EXPECT_TRUE(fs::exists(m_root / "saved.vkt"));
+    EXPECT_EQ(questions.m_asked.size(), 2u);
+}
+
+TEST_F(CorvexApplicationTest, MemoryImagesCrossTheClipboardOnlyWhenEveryLengthChecks) {
+    Qt();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const std::vector<uint8_t> image = {1, 2, 3, 4, 5};
+    ASSERT_TRUE(PutMemoryImage(*clipboard, image));
+    EXPECT_EQ(TakeMemoryImage(*clipboard), image);
+
+    const QString mime = QString::fromLatin1(ClipboardMimeType.data());
+    for (const QByteArray& bad :
+         {QByteArray::fromHex("050000"), QByteArray::fromHex("060000004142434445"),
+          QByteArray::fromHex("040000004142434445")}) {
+        auto* data = new QMimeData;
+        data->setData(mime, bad);
+        clipboard->setMimeData(data);
+        EXPECT_EQ(TakeMemoryImage(*clipboard), std::nullopt);
+    }
 }
 
 } // namespace
