@@ -116,8 +116,8 @@ private:
         } else if (c == '\\' && m_pos + 1 < m_text.size()) {
             Code(m_text[m_pos + 1]);
         } else {
-            // Braces only group formatting.
-            if (c != '{' && c != '}') {
+            // Braces only group formatting, and a semicolon only ends a code.
+            if (c != '{' && c != '}' && c != ';') {
                 m_line += static_cast<char>(c);
             }
             ++m_pos;

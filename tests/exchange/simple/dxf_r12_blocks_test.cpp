@@ -103,6 +103,78 @@ TEST_F(DxfBlockTest, InsertOfAnUnknownBlockAddsNothingAndAttributesStayTexts) {
                   "text pen=1 layer=0 flags=0 (1,2) w=2 h=2 sp=0 dir=0 slant=0 \"Ｖ\"", "sep"}));
 }
 
+TEST_F(DxfBlockTest, ByBlockColoursTakeTheInsertsColour) {
+    struct Case {
+        const char* name;
+        const char* color;
+        bool compatMapping;
+        const char* line;
+    };
+    // The INSERT has colour 3 and the compatibility pen of colour 3 is 1.
+    const Case cases[] = {
+        {"by block", "0", false, "line pen=3 layer=0 lt=0 pitch=0 (10,10)-(12,10)"},
+        {"auxiliary colour", "13", false, "line pen=3 layer=0 lt=0 pitch=0 (10,10)-(12,10)"},
+        {"own colour", "4", false, "line pen=4 layer=0 lt=0 pitch=0 (10,10)-(12,10)"},
+        {"by block, older mapping", "0", true, "line pen=1 layer=0 lt=0 pitch=0 (10,10)-(12,10)"},
+        {"own colour, older mapping", "4", true, "line pen=5 layer=0 lt=0 pitch=0 (10,10)-(12,10)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Groups line = {{0, "LINE"}, {8, "0"},  {62, c.color}, {10, "1"},
+                       {20, "1"},   {11, "3"}, {21, "1"}};
+        Groups insert = Insert("B", {{62, "3"}, {10, "10"}, {20, "10"}});
+        DxfReadOptions options;
+        options.compatMapping = c.compatMapping;
+        ASSERT_EQ(Import(DxfText({Section("BLOCKS", Block("B", "1", "1", line)),
+                                  Section("ENTITIES", insert)}),
+                         options),
+                  DxfReadDone);
+        EXPECT_EQ(Imported(), (std::vector<std::string>{c.line, "sep"}));
+    }
+}
+
+TEST_F(DxfBlockTest, ExtendedDataOnAReferenceInsideABlockMirrorsItsSolids) {
+    const Groups solid = {{0, "SOLID"}, {8, "0"},  {10, "1"}, {20, "0"}, {11, "3"},
+                          {21, "0"},    {12, "1"}, {22, "2"}, {13, "1"}, {23, "2"}};
+    const Groups extendedData = {{1001, "APP"}, {1000, "M"}};
+    struct Case {
+        const char* name;
+        Groups blocks;
+        Groups entities;
+        std::vector<std::string> lines;
+    };
+    const std::vector<std::string> mirrored = {"line pen=1 layer=0 lt=0 pitch=0 (19,10)-(17,10)",
+                                               "line pen=1 layer=0 lt=0 pitch=0 (17,10)-(19,12)",
+                                               "line pen=1 layer=0 lt=0 pitch=0 (19,12)-(19,10)",
+                                               "sep"};
+    const std::vector<std::string> plain = {"line pen=1 layer=0 lt=0 pitch=0 (21,10)-(23,10)",
+                                            "line pen=1 layer=0 lt=0 pitch=0 (23,10)-(21,12)",
+                                            "line pen=1 layer=0 lt=0 pitch=0 (21,12)-(21,10)",
+                                            "sep"};
+    const std::vector<Case> cases = {
+        {"marked reference inside a block",
+         Concat({Block("OUTER", "0", "0",
+                       Insert("INNER", Concat({{{10, "20"}, {20, "10"}}, extendedData}))),
+                 Block("INNER", "0", "0", solid)}),
+         Insert("OUTER", {}), mirrored},
+        {"and deeper inside it",
+         Concat({Block("OUTER", "0", "0",
+                       Insert("MIDDLE", Concat({{{10, "20"}, {20, "10"}}, extendedData}))),
+                 Block("MIDDLE", "0", "0", Insert("INNER", {})), Block("INNER", "0", "0", solid)}),
+         Insert("OUTER", {}), mirrored},
+        {"unmarked reference",
+         Concat({Block("OUTER", "0", "0", Insert("INNER", {{10, "20"}, {20, "10"}})),
+                 Block("INNER", "0", "0", solid)}),
+         Insert("OUTER", {}), plain},
+        {"marked reference in the drawing", Block("INNER", "0", "0", solid),
+         Insert("INNER", Concat({{{10, "20"}, {20, "10"}}, extendedData})), plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Read(c.blocks, c.entities), c.lines);
+    }
+}
+
 TEST_F(DxfBlockTest, DimensionDrawsItsBlockInPlaceWhateverItsBasePoint) {
     EXPECT_EQ(Read(Block("*D1", "5", "5", Line),
                    {{0, "DIMENSION"}, {8, "0"}, {62, "2"}, {2, "*D1"}, {10, "40"}, {20, "40"}}),
@@ -136,8 +208,8 @@ struct Shape {
     std::vector<double> values;
 };
 
-std::vector<Shape> ExpectedShapes() {
-    std::ifstream in(CORVEX_TEST_DATA "/exchange/simple/dxf_blocks.expected");
+std::vector<Shape> ExpectedShapes(const std::string& name) {
+    std::ifstream in(CORVEX_TEST_DATA "/exchange/simple/" + name);
     std::vector<Shape> shapes;
     std::string line;
     while (std::getline(in, line)) {
@@ -154,7 +226,7 @@ std::vector<Shape> ExpectedShapes() {
 }
 
 TEST_F(DxfBlockTest, NestedScaledTurnedAndArrayedCopiesMatchEzdxfsOwnExpansion) {
-    std::vector<Shape> expected = ExpectedShapes();
+    std::vector<Shape> expected = ExpectedShapes("dxf_blocks.expected");
     ASSERT_FALSE(expected.empty());
     ASSERT_EQ(Import(ReadFile(CORVEX_TEST_DATA "/exchange/simple/dxf_blocks_r12.dxf")),
               DxfReadDone);
@@ -182,6 +254,36 @@ TEST_F(DxfBlockTest, NestedScaledTurnedAndArrayedCopiesMatchEzdxfsOwnExpansion) 
         for (size_t k = 0; k < shapes[i].values.size(); ++k) {
             EXPECT_NEAR(shapes[i].values[k], expected[i].values[k], 1e-6);
         }
+    }
+}
+
+TEST_F(DxfBlockTest, ByBlockLineTypesTakeTheLineTypeEzdxfResolves) {
+    std::vector<Shape> expected = ExpectedShapes("dxf_byblock.expected");
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(Import(ReadFile(CORVEX_TEST_DATA "/exchange/simple/dxf_byblock_r12.dxf")),
+              DxfReadDone);
+    std::vector<model::ElementRecord> lines;
+    const model::ElementList& list = List();
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord r;
+        model::ReadElement(list, n, r);
+        if (!model::IsStepMarker(r) && r.type == model::ElementType::Line) {
+            lines.push_back(r);
+        }
+    }
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<double>& e = expected[i].values;
+        ASSERT_EQ(e.size(), 5u);
+        const model::LineTail& l = lines[i].line;
+        EXPECT_NEAR(l.x1, e[0], 1e-9);
+        EXPECT_NEAR(l.y1, e[1], 1e-9);
+        EXPECT_NEAR(l.x2, e[2], 1e-9);
+        EXPECT_NEAR(l.y2, e[3], 1e-9);
+        // The pattern length tells the line types of the file apart.
+        EXPECT_NEAR(l.pitch, e[4], 1e-9);
+        EXPECT_EQ(lines[i].lineType != 0, e[4] != 0);
     }
 }
 

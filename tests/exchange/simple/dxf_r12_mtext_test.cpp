@@ -61,6 +61,26 @@ TEST_F(DxfMtextTest, MakesOneTextPerParagraphPlacedByTheAttachmentPoint) {
     }
 }
 
+TEST_F(DxfMtextTest, VerticalStyleMakesVerticalTextsOnTheColumnsCentreLine) {
+    Groups style = {{0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "V"},
+                    {70, "4"},    {40, "0"},    {41, "1"},    {0, "ENDTAB"}};
+    Groups entity = Mtext("AB", "1", {{7, "V"}});
+    ASSERT_EQ(Import(DxfText({Section("TABLES", style), Section("ENTITIES", entity)})),
+              DxfReadDone);
+    EXPECT_EQ(Imported(), (std::vector<std::string>{"text pen=1 layer=0 flags=1 (9,47.2) w=2 h=2 "
+                                                    "sp=0 dir=0 slant=0 \"ＡＢ\"",
+                                                    "sep"}));
+}
+
+TEST_F(DxfMtextTest, StackingCodesOutsideDimensionsStayTextWithoutTheirSemicolon) {
+    DxfReadOptions options;
+    options.keepSingleByte = true;
+    EXPECT_EQ(
+        Read(Mtext("1\\S2^3;", "1"), options),
+        (std::vector<std::string>{
+            "text pen=1 layer=0 flags=0 (10,47.2) w=2 h=2 sp=0 dir=0 slant=0 \"1\\S2^3\"", "sep"}));
+}
+
 TEST_F(DxfMtextTest, JoinsTextChunksBeforeTheLastOne) {
     Groups entity = Mtext("GHI", "1", {{3, "ABC"}, {3, "DEF"}});
     DxfReadOptions options;

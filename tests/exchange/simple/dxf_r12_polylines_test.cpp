@@ -30,8 +30,8 @@ Groups Concat(std::vector<Groups> parts) {
 
 class DxfPolylineTest : public DxfImportTest {
 protected:
-    std::vector<std::string> Read(const Groups& entities) {
-        EXPECT_EQ(Import(DxfText({Section("ENTITIES", entities)}), {}), DxfReadDone);
+    std::vector<std::string> Read(const Groups& entities, const DxfReadOptions& options = {}) {
+        EXPECT_EQ(Import(DxfText({Section("ENTITIES", entities)}), options), DxfReadDone);
         return Imported();
     }
 };
@@ -128,6 +128,43 @@ TEST_F(DxfPolylineTest, PolylineHeaderPointStartsTheChainAndLoneVerticesChainToo
                                         "line pen=1 layer=0 lt=0 pitch=0 (0,0)-(0,3)", "sep"}));
 }
 
+TEST_F(DxfPolylineTest, VertexFlagsUnderDxfsavemwTurnTheRestOfThePolylineIntoPoints) {
+    const Groups polyline = Concat({{{0, "POLYLINE"}, {66, "1"}, {70, "1"}},
+                                    {{0, "VERTEX"}},
+                                    Vertex("0", "0"),
+                                    {{0, "VERTEX"}},
+                                    Vertex("10", "0"),
+                                    {{0, "VERTEX"}},
+                                    Vertex("10", "5"),
+                                    {{70, "0"}},
+                                    {{0, "VERTEX"}},
+                                    Vertex("0", "5"),
+                                    {{42, "1"}},
+                                    {{0, "SEQEND"}},
+                                    {{0, "POLYLINE"}},
+                                    {{0, "VERTEX"}},
+                                    Vertex("1", "1"),
+                                    {{0, "VERTEX"}},
+                                    Vertex("2", "1"),
+                                    {{0, "SEQEND"}}});
+    DxfReadOptions points;
+    points.pointVertices = true;
+    // Up to the first flags a chain, then points; the closing flag no longer applies, and the
+    // next POLYLINE chains again.
+    EXPECT_EQ(Read(polyline, points),
+              (std::vector<std::string>{"line pen=1 layer=0 lt=0 pitch=0 (0,0)-(10,0)",
+                                        "aux pen=1 layer=0 lt=0 pitch=0 (10,5)-(10,5)",
+                                        "aux pen=1 layer=0 lt=0 pitch=0 (0,5)-(0,5)", "sep",
+                                        "line pen=1 layer=0 lt=0 pitch=0 (1,1)-(2,1)", "sep"}));
+    EXPECT_EQ(Read(polyline), (std::vector<std::string>{
+                                  "line pen=1 layer=0 lt=0 pitch=0 (0,0)-(10,0)",
+                                  "line pen=1 layer=0 lt=0 pitch=0 (10,0)-(10,5)",
+                                  "line pen=1 layer=0 lt=0 pitch=0 (10,5)-(0,5)",
+                                  "arc pen=1 layer=0 lt=0 pitch=0 c=(0,2.5) r=(2.5,2.5) "
+                                  "start=90 sweep=180 rot=0",
+                                  "sep", "line pen=1 layer=0 lt=0 pitch=0 (1,1)-(2,1)", "sep"}));
+}
+
 TEST_F(DxfPolylineTest, BulgeBetweenCoincidentVerticesGivesAPointLine) {
     EXPECT_EQ(
         Read(Concat(
@@ -195,6 +232,35 @@ protected:
         }
     }
 };
+
+TEST_F(DxfPolylineEzdxfTest, FlaggedVerticesUnderDxfsavemwArePointsWhereEzdxfFindsThem) {
+    std::ifstream in(CORVEX_TEST_DATA "/exchange/simple/dxf_polyline_vertices.expected");
+    std::vector<std::string> expected;
+    std::string word;
+    double x = 0;
+    double y = 0;
+    while (in >> word >> x >> y) {
+        expected.push_back(testing::Point(x, y));
+    }
+    ASSERT_FALSE(expected.empty());
+    DxfReadOptions options;
+    options.pointVertices = true;
+    ASSERT_EQ(Import(ReadFile(CORVEX_TEST_DATA "/exchange/simple/dxf_polylines_r12.dxf"), options),
+              DxfReadDone);
+    std::vector<std::string> points;
+    const model::ElementList& list = List();
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord r;
+        model::ReadElement(list, n, r);
+        if (model::IsStepMarker(r)) {
+            continue;
+        }
+        ASSERT_EQ(r.type, model::ElementType::Auxiliary);
+        EXPECT_EQ(testing::Point(r.line.x1, r.line.y1), testing::Point(r.line.x2, r.line.y2));
+        points.push_back(testing::Point(r.line.x1, r.line.y1));
+    }
+    EXPECT_EQ(points, expected);
+}
 
 TEST_F(DxfPolylineEzdxfTest, BulgeArcsMatchTheArcsEzdxfComputes) {
     std::vector<std::string> expectedKinds;

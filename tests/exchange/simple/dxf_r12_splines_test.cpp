@@ -71,6 +71,11 @@ protected:
         for (int32_t n = 0; n < list.recordCount; ++n) {
             model::ElementRecord r;
             model::ReadElement(list, n, r);
+            if (model::IsStepMarker(r) &&
+                r.layer == static_cast<uint16_t>(model::StepMarkerKind::Boundary)) {
+                chains.assign(1, Polyline{});
+                continue;
+            }
             if (model::IsStepMarker(r)) {
                 if (!chains.back().empty()) {
                     chains.emplace_back();
@@ -111,6 +116,31 @@ TEST_F(DxfSplineTest, SplinesFollowTheCurvesEzdxfComputes) {
         EXPECT_NEAR(chains[i].back().y, expected[i].back().y, 1e-9);
         for (const Point& p : chains[i]) {
             EXPECT_LT(DistanceToPolyline(p, expected[i]), 1e-3) << p.x << "," << p.y;
+        }
+    }
+}
+
+TEST_F(DxfSplineTest, DivisionSettingSetsTheSamplesPerSpanWithinItsBounds) {
+    std::vector<Polyline> expected = ExpectedCurves();
+    ASSERT_FALSE(expected.empty());
+    std::string file = ReadFile(CORVEX_TEST_DATA "/exchange/simple/dxf_splines_r2000.dxf");
+    struct Case {
+        int division;
+        int samples; // per span
+    };
+    const Case cases[] = {{1, 5}, {7, 35}, {20, 100}, {0, 5}, {-3, 5}, {1000000, 500}};
+    // The first spline is a cubic of five control points: two spans.
+    constexpr size_t Spans = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.division);
+        DxfReadOptions options;
+        options.splineDivision = c.division;
+        ASSERT_EQ(Import(file, options), DxfReadDone);
+        std::vector<Polyline> chains = ImportedChains();
+        ASSERT_EQ(chains.size(), expected.size());
+        EXPECT_EQ(chains[0].size() - 1, Spans * static_cast<size_t>(c.samples));
+        for (const Point& p : chains[0]) {
+            EXPECT_LT(DistanceToPolyline(p, expected[0]), 1e-3) << p.x << "," << p.y;
         }
     }
 }
