@@ -7,7 +7,7 @@
 #include "cam/program_launcher.h"
 #include "cam/raw_spooler.h"
 #include "engine/shell/shell_settings.h"
-#include "platform/ini_file.h"
+#include "platform/file_replacement.h"
 
 namespace cam {
 namespace {

@@ -1,6 +1,6 @@
 #include "engine/files/byte_stream.h"
 
-#include "platform/ini_file.h"
+#include "platform/file_replacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

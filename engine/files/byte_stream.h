@@ -37,7 +37,7 @@ public:
 size_t ReadLargeBlock(std::span<uint8_t> block, ByteSource& source);
 size_t WriteLargeBlock(std::span<const uint8_t> block, ByteSink& sink);
 
-// A sink that gathers bytes into large pieces for a file replacement (platform/ini_file.h).
+// A sink that gathers bytes into large pieces for a file replacement (platform/file_replacement.h).
 class ReplacementSink final : public ByteSink {
 public:
     explicit ReplacementSink(platform::FileReplacement& file);

@@ -13,7 +13,7 @@
 #include "engine/model/element_side_tables.h"
 #include "engine/model/font_slots.h"
 #include "platform/byte_order.h"
-#include "platform/ini_file.h"
+#include "platform/file_replacement.h"
 
 namespace files {
 namespace {

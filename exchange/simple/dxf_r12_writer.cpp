@@ -9,7 +9,7 @@
 #include "engine/shell/shell_settings.h"
 #include "exchange/simple/dxf_r12_write_context.h"
 #include "exchange/simple/exchange_text_converter.h"
-#include "platform/ini_file.h"
+#include "platform/file_replacement.h"
 
 namespace exchange {
 namespace {
