@@ -1,20 +1,33 @@
 #include "engine/display/ui/drawing_view_widget.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "engine/display/display_layer.h"
 #include "engine/display/drawing_state_view.h"
+#include "engine/display/element_renderer.h"
 #include "engine/display/rulers.h"
+#include "engine/display/shortcut_keys.h"
 #include "engine/display/view_scrolling.h"
+#include "engine/display/zoom_commands.h"
 #include "engine/model/drawing_state.h"
+#include "engine/model/element_list.h"
 #include "engine/shell/shell_document.h"
 #include "engine/shell/update_hints.h"
+#include "engine/shell/view_input.h"
 #include "platform/raster_device.h"
 
 namespace display {
@@ -54,7 +67,264 @@ int ScrollCodeOf(int action) {
     }
 }
 
+shell::Modifiers ModifiersOf(Qt::KeyboardModifiers modifiers) {
+    return {modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier),
+            modifiers.testFlag(Qt::AltModifier)};
+}
+
+shell::NamedKey NamedKeyOf(int key) {
+    using shell::NamedKey;
+    switch (key) {
+    case Qt::Key_Backspace:
+        return NamedKey::Backspace;
+    case Qt::Key_Tab:
+        return NamedKey::Tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return NamedKey::Enter;
+    case Qt::Key_Pause:
+        return NamedKey::Pause;
+    case Qt::Key_Escape:
+        return NamedKey::Escape;
+    case Qt::Key_PageUp:
+        return NamedKey::PageUp;
+    case Qt::Key_PageDown:
+        return NamedKey::PageDown;
+    case Qt::Key_End:
+        return NamedKey::End;
+    case Qt::Key_Home:
+        return NamedKey::Home;
+    case Qt::Key_Left:
+        return NamedKey::Left;
+    case Qt::Key_Up:
+        return NamedKey::Up;
+    case Qt::Key_Right:
+        return NamedKey::Right;
+    case Qt::Key_Down:
+        return NamedKey::Down;
+    case Qt::Key_Insert:
+        return NamedKey::Insert;
+    case Qt::Key_Delete:
+        return NamedKey::Delete;
+    case Qt::Key_Clear:
+        return NamedKey::Clear;
+    default:
+        return static_cast<NamedKey>(0);
+    }
+}
+
+// The portable name of a Qt key: its character for the printable keys, else a named key.
+shell::KeyStroke KeyStrokeOf(const QKeyEvent& event) {
+    const int key = event.key();
+    const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) {
+        return {static_cast<uint32_t>(key), keypad};
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) {
+        return {static_cast<uint32_t>(shell::NamedKey::F1) + (key - Qt::Key_F1), false};
+    }
+    return {static_cast<uint32_t>(NamedKeyOf(key)), keypad};
+}
+
+std::vector<std::pair<QAction*, int>> FillMenu(QMenu& menu,
+                                               const std::vector<shell::ContextMenuItem>& items) {
+    std::vector<std::pair<QAction*, int>> actions;
+    for (const shell::ContextMenuItem& item : items) {
+        if (item.columnBreak && !actions.empty()) {
+            menu.addSeparator();
+        }
+        if (item.separator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromStdString(item.text));
+        action->setEnabled(item.enabled);
+        actions.emplace_back(action, item.commandId);
+    }
+    return actions;
+}
+
 } // namespace
+
+// Carries out what the view's input asks of the window and the display.
+class ViewInputBridge : public shell::ViewInputHost {
+public:
+    ViewInputBridge(DrawingViewWidget& view, ViewWindows& windows)
+        : m_view(view), m_windows(windows) {}
+
+    model::DrawingView& View() override { return m_view; }
+    void MakeActive() override { m_windows.MakeActive(&m_view); }
+    void BeginDrawing() override {}
+    void EndDrawing() override { m_view.Canvas()->update(); }
+    void TrackCursor(int x, int y, bool) override;
+    void PlaceCursorPixel() override;
+    void StartDoubleClickTimer(int milliseconds) override {
+        m_view.m_doubleClickTimer->start(milliseconds);
+    }
+    void StopDoubleClickTimer() override { m_view.m_doubleClickTimer->stop(); }
+    void PostClickStep() override {
+        QMetaObject::invokeMethod(
+            &m_view, [view = &m_view] { view->m_input->ClickStep(); }, Qt::QueuedConnection);
+    }
+    void PostDoubleClickPick() override {
+        QMetaObject::invokeMethod(
+            &m_view, [view = &m_view] { view->m_input->DoubleClickPick(); }, Qt::QueuedConnection);
+    }
+    void SetPointer(shell::ViewPointer pointer) override;
+    void PanWindow(double dx, double dy) override;
+    void ScrollLine(bool vertical, bool back, bool sixthSteps) override;
+    void ApplyZoom(double code) override { display::ApplyZoom(code, m_windows.Zoom()); }
+    int ShowContextMenu(const std::vector<shell::ContextMenuItem>& items) override;
+    bool RunShortcutKey(uint16_t virtualKey, const shell::Modifiers& modifiers) override;
+    void MoveCursorByKeys(int dx, int dy) override;
+    void ShowHelp() override { m_windows.ShowHelp(); }
+    void PickAttributesAtCursor() override;
+    void AfterInput() override { m_view.Invalidate(); }
+    void SetCommandButtonsPressed(int first, int last, int commandId) override {
+        m_windows.SetCommandButtonsPressed(first, last, commandId);
+    }
+    bool IsWithoutRoutine(int commandId) override { return m_windows.IsWithoutRoutine(commandId); }
+
+private:
+    DrawingViewWidget& m_view;
+    ViewWindows& m_windows;
+};
+
+void ViewInputBridge::TrackCursor(int x, int y, bool) {
+    model::DrawingState& state = model::GlobalDrawingState();
+    ViewTransform view = ViewTransformOf(state);
+    if (view.pixelWidth <= 0 || view.pixelHeight <= 0) {
+        return;
+    }
+    RecomputeMapping(view);
+    const int px = std::clamp(x - view.pixelLeft, 0, static_cast<int>(view.pixelWidth));
+    const int row = std::clamp(y, 0, static_cast<int>(view.pixelHeight));
+    const double step = state.document.cursorStep > 0 ? state.document.cursorStep : 0.1;
+    const double rawX = px * view.windowWidth / view.pixelWidth + view.windowX0;
+    const double rawY = view.windowY1 - row * view.windowHeight / view.pixelHeight;
+    const double cx = std::floor(rawX / step + 0.5) * step + state.view.gridPhase.x;
+    const double cy = std::floor(rawY / step + 0.5) * step + state.view.gridPhase.y;
+    SetCursorInWindow(view, state.view.cursor, state.view.gridPhase, GridSettingsOf(state), cx, cy,
+                      false);
+    StoreViewTransform(view, state);
+    m_view.RefreshRubberBand();
+}
+
+void ViewInputBridge::PlaceCursorPixel() {
+    model::DrawingState& state = model::GlobalDrawingState();
+    ViewTransform view = ViewTransformOf(state);
+    SetCursorInWindow(view, state.view.cursor, state.view.gridPhase, GridSettingsOf(state),
+                      state.view.cursor.x, state.view.cursor.y, false);
+    StoreViewTransform(view, state);
+}
+
+void ViewInputBridge::SetPointer(shell::ViewPointer pointer) {
+    switch (pointer) {
+    case shell::ViewPointer::DragPan:
+        m_view.Canvas()->setCursor(Qt::ClosedHandCursor);
+        return;
+    case shell::ViewPointer::Pending:
+        m_view.Canvas()->setCursor(Qt::CrossCursor);
+        return;
+    default:
+        m_view.Canvas()->setCursor(Qt::ArrowCursor);
+        return;
+    }
+}
+
+void ViewInputBridge::PanWindow(double dx, double dy) {
+    model::DrawingState& state = model::GlobalDrawingState();
+    ViewTransform view = ViewTransformOf(state);
+    view.windowX0 += dx;
+    view.windowX1 += dx;
+    view.windowY0 += dy;
+    view.windowY1 += dy;
+    ClampWindowX(view);
+    ClampWindowY(view);
+    UpdateScrollOffsets(view);
+    RecomputeMapping(view);
+    StoreViewTransform(view, state);
+    m_view.Invalidate();
+}
+
+void ViewInputBridge::ScrollLine(bool vertical, bool back, bool sixthSteps) {
+    model::DrawingState& state = model::GlobalDrawingState();
+    ViewTransform view = ViewTransformOf(state);
+    if (ScrollView(view, vertical, back ? ScrollLineBack : ScrollLineForward, 0, sixthSteps) != 0) {
+        StoreViewTransform(view, state);
+        m_view.Invalidate();
+    }
+}
+
+int ViewInputBridge::ShowContextMenu(const std::vector<shell::ContextMenuItem>& items) {
+    QMenu menu(&m_view);
+    const std::vector<std::pair<QAction*, int>> actions = FillMenu(menu, items);
+    QAction* chosen = menu.exec(QCursor::pos());
+    for (const auto& [action, commandId] : actions) {
+        if (action == chosen) {
+            return commandId;
+        }
+    }
+    return 0;
+}
+
+bool ViewInputBridge::RunShortcutKey(uint16_t virtualKey, const shell::Modifiers& modifiers) {
+    const ShortcutKey* record = FindShortcutKey(virtualKey, modifiers.control, modifiers.shift);
+    if (record == nullptr) {
+        return false;
+    }
+    model::SaveDocumentContext(&m_view);
+    m_windows.RunMainWindowCommand(static_cast<int>(record->parameter));
+    model::LoadDocumentContext(&m_view);
+    m_windows.SetCommandButtonsPressed(100, 101, 0);
+    m_windows.SetCommandButtonsPressed(104, 104, 0);
+    return true;
+}
+
+void ViewInputBridge::MoveCursorByKeys(int dx, int dy) {
+    model::LoadDocumentContext(&m_view);
+    model::DrawingState& state = model::GlobalDrawingState();
+    const GridSettings grid = GridSettingsOf(state);
+    const model::ElementRecord& current = state.document.recordBuffers.currentElement;
+    const DrawingPoint target =
+        CursorKeyTarget(state.view.cursor, grid, static_cast<int16_t>(dx), static_cast<int16_t>(dy),
+                        current.line.x1, current.line.y1);
+    ViewTransform view = ViewTransformOf(state);
+    SetCursorInWindow(view, state.view.cursor, state.view.gridPhase, grid,
+                      std::clamp(target.x, view.paperX0, view.paperX1),
+                      std::clamp(target.y, view.paperY0, view.paperY1), false);
+    StoreViewTransform(view, state);
+    m_view.RefreshRubberBand();
+    model::SaveDocumentContext(&m_view);
+}
+
+// The first element other than an auxiliary one within 6 pixels of the cursor gives its line
+// type (lines and arcs) and its pen (lines, arcs and texts).
+void ViewInputBridge::PickAttributesAtCursor() {
+    model::DrawingState& state = model::GlobalDrawingState();
+    model::ElementList& list = *state.currentElementList;
+    ViewTransform view = ViewTransformOf(state);
+    const model::WindowLimits kept = state.view.worldWindow;
+    const double mmX = 6 * view.windowWidth / std::max<int>(1, view.pixelWidth);
+    const double mmY = 6 * view.windowHeight / std::max<int>(1, view.pixelHeight);
+    const double x = state.view.cursor.x;
+    const double y = state.view.cursor.y;
+    state.view.worldWindow = {x - mmX, y - mmY, x + mmX, y + mmY, 2 * mmX, 2 * mmY};
+    model::ElementRecord record;
+    int32_t found = FindElementInWindow(0, list.recordCount - 1, 1);
+    while (found >= 0 && ReadElement(list, found, record) == 0 &&
+           record.type == model::ElementType::Auxiliary) {
+        found = FindElementInWindow(found + 1, list.recordCount - 1, 1);
+    }
+    state.view.worldWindow = kept;
+    if (found < 0 || record.type == model::ElementType::Bitmap) {
+        return;
+    }
+    if (record.type != model::ElementType::Text) {
+        state.currentAttributes.lineType = record.lineType;
+    }
+    state.currentAttributes.pen = record.pen;
+}
 
 class DrawingCanvas : public QWidget {
 public:
@@ -62,6 +332,7 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
         setMinimumSize(64, 64);
+        setMouseTracking(true);
     }
 
 protected:
@@ -70,6 +341,11 @@ protected:
         m_view->PaintCanvas(painter);
     }
     void focusInEvent(QFocusEvent*) override { emit m_view->Activated(m_view); }
+    void mousePressEvent(QMouseEvent* event) override { m_view->MousePress(event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { m_view->MouseRelease(event); }
+    void mouseMoveEvent(QMouseEvent* event) override { m_view->MouseMove(event); }
+    void wheelEvent(QWheelEvent* event) override { m_view->Wheel(event); }
+    void keyPressEvent(QKeyEvent* event) override { m_view->KeyPress(event); }
 
 private:
     DrawingViewWidget* m_view;
@@ -97,6 +373,92 @@ DrawingViewWidget::DrawingViewWidget(shell::Document* document, QWidget* parent)
 }
 
 DrawingViewWidget::~DrawingViewWidget() = default;
+
+void DrawingViewWidget::AttachInput(shell::CommandDispatcher& dispatcher, ViewWindows& windows,
+                                    const shell::ViewInputSettings& settings) {
+    m_bridge = std::make_unique<ViewInputBridge>(*this, windows);
+    m_input = std::make_unique<shell::ViewInput>(*m_bridge, dispatcher, settings);
+    if (m_doubleClickTimer == nullptr) {
+        m_doubleClickTimer = new QTimer(this);
+        m_doubleClickTimer->setSingleShot(true);
+        connect(m_doubleClickTimer, &QTimer::timeout, this,
+                [this] { m_input->DoubleClickTimeout(); });
+    }
+}
+
+void DrawingViewWidget::MousePress(QMouseEvent* event) {
+    if (!m_input) {
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    const shell::Modifiers modifiers = ModifiersOf(event->modifiers());
+    switch (event->button()) {
+    case Qt::LeftButton:
+        m_input->LeftPress(at.x(), at.y(), modifiers);
+        return;
+    case Qt::MiddleButton:
+        m_input->MiddlePress(modifiers);
+        return;
+    case Qt::RightButton:
+        m_input->RightPress();
+        return;
+    default:
+        return;
+    }
+}
+
+void DrawingViewWidget::MouseRelease(QMouseEvent* event) {
+    if (!m_input) {
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        m_input->LeftRelease(at.x(), at.y(), ModifiersOf(event->modifiers()));
+    } else if (event->button() == Qt::MiddleButton) {
+        m_input->MiddleRelease();
+    }
+}
+
+void DrawingViewWidget::MouseMove(QMouseEvent* event) {
+    if (m_input) {
+        const QPoint at = event->position().toPoint();
+        m_input->Move(at.x(), at.y(), ModifiersOf(event->modifiers()));
+    }
+}
+
+void DrawingViewWidget::Wheel(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (m_input && delta != 0) {
+        m_input->Wheel(delta, ModifiersOf(event->modifiers()));
+    }
+}
+
+void DrawingViewWidget::KeyPress(QKeyEvent* event) {
+    if (!m_input) {
+        return;
+    }
+    const shell::VirtualKey key = shell::TranslateKey(KeyStrokeOf(*event));
+    if (key.code != 0) {
+        m_input->KeyDown(key, ModifiersOf(event->modifiers()));
+    }
+}
+
+void DrawingViewWidget::RefreshRubberBand() {
+    const model::DrawingState& state = model::GlobalDrawingState();
+    QRect band;
+    if (state.view.cursor.feedbackMode == RectangleFeedback) {
+        const ViewTransform view = ViewTransformOf(state);
+        const model::DrawingPoint& first = state.document.rubberBandPoints[0];
+        const PixelPoint a = MapToPixel(view, first.x, first.y);
+        const PixelPoint b = MapToPixel(view, state.view.cursor.x, state.view.cursor.y);
+        band = QRect(QPoint(a.x, view.pixelHeight - a.y), QPoint(b.x, view.pixelHeight - b.y))
+                   .normalized();
+    }
+    if (band != m_rubberBand) {
+        m_rubberBand = band;
+        m_canvas->update();
+    }
+}
 
 model::DrawingDocument* DrawingViewWidget::Document() {
     return m_document;
@@ -178,6 +540,12 @@ void DrawingViewWidget::PaintCanvas(QPainter& painter) {
                              QColor(191, 191, 191));
         }
         painter.drawText(text.x, text.y + metrics.ascent(), label);
+    }
+    if (!m_rubberBand.isNull()) {
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.setPen(Qt::white);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(m_rubberBand);
     }
 }
 

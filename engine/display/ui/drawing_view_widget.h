@@ -1,7 +1,8 @@
 #pragma once
 // The drawing window of one document: it keeps a backing image that the display paints into
 // through the element renderer, shows it with the ruler texts, carries the scroll bars, and
-// answers the update hints by which another view of its document asks it to draw.
+// answers the update hints by which another view of its document asks it to draw. Once command
+// routing is attached, its mouse, wheel and key events feed the view's input (view_input.h).
 
 #include <QWidget>
 #include <memory>
@@ -11,18 +12,39 @@
 #include "engine/model/document_context.h"
 
 class QScrollBar;
+class QTimer;
 
 namespace platform {
 class RasterDevice;
 }
 namespace shell {
+class CommandDispatcher;
 class Document;
+class ViewInput;
 struct DrawRangeHint;
+struct ViewInputSettings;
 } // namespace shell
 
 namespace display {
 
 class DrawingCanvas;
+class DrawingViewWidget;
+class ViewInputBridge;
+class ZoomHost;
+
+// What a view's input needs of the windows around it.
+class ViewWindows {
+public:
+    virtual ~ViewWindows() = default;
+    // The view becomes the active one; its context is the one loaded and is not swapped.
+    virtual void MakeActive(DrawingViewWidget* view) = 0;
+    virtual ZoomHost& Zoom() = 0;
+    // A command of the shortcut table, through the main window's routing.
+    virtual void RunMainWindowCommand(int commandId) = 0;
+    virtual void ShowHelp() = 0;
+    virtual bool IsWithoutRoutine(int commandId) = 0;
+    virtual void SetCommandButtonsPressed(int first, int last, int commandId) = 0;
+};
 
 class DrawingViewWidget : public QWidget, public model::DrawingView {
     Q_OBJECT
@@ -49,6 +71,13 @@ public:
 
     void SetLineWidthDisplay(bool on) { m_lineWidthDisplay = on; }
 
+    // Routes the view's input to the running command; until then input does nothing.
+    void AttachInput(shell::CommandDispatcher& dispatcher, ViewWindows& windows,
+                     const shell::ViewInputSettings& settings);
+    shell::ViewInput* Input() const { return m_input.get(); }
+    // Shows the rubber band of the loaded context's feedback mode anew.
+    void RefreshRubberBand();
+
 signals:
     void Activated(DrawingViewWidget* view);
 
@@ -57,6 +86,7 @@ protected:
 
 private:
     friend class DrawingCanvas;
+    friend class ViewInputBridge;
 
     void InitViewWindow();
     ViewPaintInput PaintInput() const;
@@ -65,6 +95,11 @@ private:
     void PaintCanvas(QPainter& painter);
     void ApplyScrollBars(const ScrollBarPositions& positions);
     void Scroll(bool vertical, int action);
+    void MousePress(QMouseEvent* event);
+    void MouseRelease(QMouseEvent* event);
+    void MouseMove(QMouseEvent* event);
+    void Wheel(QWheelEvent* event);
+    void KeyPress(QKeyEvent* event);
 
     shell::Document* m_document;
     model::ViewBlock m_block;
@@ -77,6 +112,10 @@ private:
     bool m_redrawLast = false;
     bool m_lineWidthDisplay = false;
     bool m_settingScrollBars = false;
+    std::unique_ptr<ViewInputBridge> m_bridge;
+    std::unique_ptr<shell::ViewInput> m_input;
+    QTimer* m_doubleClickTimer = nullptr;
+    QRect m_rubberBand; // empty when no band is shown
 };
 
 } // namespace display

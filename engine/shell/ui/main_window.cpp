@@ -82,4 +82,23 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void MainWindow::SetCommandAvailability(std::function<bool(int commandId)> withoutRoutine) {
+    m_withoutRoutine = std::move(withoutRoutine);
+    for (QAction* entry : menuBar()->actions()) {
+        QMenu* menu = entry->menu();
+        if (menu == nullptr) {
+            continue;
+        }
+        auto grey = [this, menu] {
+            for (QAction* action : menu->actions()) {
+                if (action->data().isValid() && m_withoutRoutine(action->data().toInt())) {
+                    action->setEnabled(false);
+                }
+            }
+        };
+        connect(menu, &QMenu::aboutToShow, this, grey);
+        grey();
+    }
+}
+
 } // namespace shell

@@ -44,6 +44,8 @@ public:
     void SetCloseHandler(CloseHandler handler) { m_onClose = std::move(handler); }
     // Greys or enables the commands that need an open document.
     void EnableDocumentCommands(bool enable);
+    // Greys the menu commands that nothing would carry out; asked again whenever a menu opens.
+    void SetCommandAvailability(std::function<bool(int commandId)> withoutRoutine);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -58,6 +60,7 @@ private:
     QMdiArea* m_mdiArea = nullptr;
     PromptBarWidget* m_promptBar = nullptr;
     QList<QAction*> m_documentActions;
+    std::function<bool(int commandId)> m_withoutRoutine;
 };
 
 } // namespace shell
