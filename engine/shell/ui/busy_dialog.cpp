@@ -90,9 +90,7 @@ QtBusyDialogs::~QtBusyDialogs() {
 }
 
 void QtBusyDialogs::Open(BusyDialogKind kind) {
-    if (m_window) {
-        m_window->close(); // only one busy dialog: a second one replaces the first
-    }
+    Close(); // only one busy dialog: a second one replaces the first
     m_state.Open(kind);
     // Not a child of the main window, so that disabling the main window leaves Cancel working.
     m_window = new BusyDialogWindow(kind);
@@ -110,9 +108,11 @@ void QtBusyDialogs::Close() {
     if (m_mainWindow) {
         m_mainWindow->setEnabled(true);
     }
-    if (m_window) {
-        m_window->close();
+    if (BusyDialogWindow* window = m_window) {
         m_window = nullptr;
+        // Closing a dialog rejects it; that is no cancel of the operation.
+        QObject::disconnect(window, &BusyDialogWindow::Cancelled, nullptr, nullptr);
+        window->close();
     }
 }
 

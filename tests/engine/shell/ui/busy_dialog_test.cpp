@@ -1,0 +1,197 @@
+#include "engine/shell/ui/busy_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+#include <memory>
+
+#include "engine/shell/ui/dialog_support.h"
+#include "engine/shell/ui/spin_widgets.h"
+#include "tests/engine/model/drawing_test_support.h"
+#include "tests/engine/shell/dialog_test_support.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace shell {
+namespace {
+
+QApplication& Qt() {
+    static int argc = 1;
+    static char name[] = "shell_ui_dialog_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
+}
+
+// Runs on the next pass of the event loop, as a message of another window would.
+void Post(std::function<void()> work) {
+    QTimer::singleShot(0, &Qt(), std::move(work));
+}
+
+class BusyDialogTest : public model::testing::DrawingStateFixture {
+protected:
+    void SetUp() override {
+        Qt();
+        DrawingStateFixture::SetUp();
+        ASSERT_EQ(model::CreateDocumentDrawing(m_other), 1);
+        model::LoadStateFromDocument(&m_document);
+        State().document.cursorStep = 0.5;
+        m_mainWindow = std::make_unique<QWidget>();
+        m_mainWindow->show();
+    }
+    void TearDown() override {
+        model::DestroyDocumentDrawing(m_other);
+        model::LoadStateFromDocument(&m_document);
+        DrawingStateFixture::TearDown();
+    }
+
+    model::testing::FakeDocument m_other;
+    std::unique_ptr<QWidget> m_mainWindow;
+};
+
+TEST_F(BusyDialogTest, APumpPutsTheOperationsDrawingBack) {
+    QtBusyDialogs busy(m_mainWindow.get());
+    busy.ShowFileReadBusyDialog();
+    EXPECT_FALSE(m_mainWindow->isEnabled());
+    bool ran = false;
+    Post([&] {
+        // A command of another document loads its drawing and leaves it in place.
+        model::LoadStateFromDocument(&m_other);
+        State().document.cursorStep = 0.75;
+        ran = true;
+    });
+    EXPECT_EQ(busy.YieldToMessagesKeepDocument(&m_document), 1);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(State().document.cursorStep, 0.5);
+    EXPECT_EQ(busy.EndBusyDialog(), 0);
+    EXPECT_TRUE(m_mainWindow->isEnabled());
+    EXPECT_EQ(busy.Window(), nullptr);
+}
+
+TEST_F(BusyDialogTest, CancelEnablesTheMainWindowAndStopsThePumps) {
+    QtBusyDialogs busy(m_mainWindow.get());
+    busy.ShowBusyDialog();
+    ASSERT_NE(busy.Window(), nullptr);
+    static_cast<QAbstractButton*>(busy.Window()->CancelButton())->click();
+    EXPECT_TRUE(m_mainWindow->isEnabled());
+    EXPECT_EQ(busy.BusyNotCancelled(), 0);
+    bool ran = false;
+    Post([&] { ran = true; });
+    EXPECT_EQ(busy.YieldToMessages(), 0);
+    EXPECT_FALSE(ran); // a cancelled operation takes no more messages
+    EXPECT_EQ(busy.EndBusyDialog(), 1);
+    busy.ShowBusyDialog();
+    EXPECT_EQ(busy.BusyNotCancelled(), 1);
+    EXPECT_EQ(busy.EndBusyDialog(), 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(BusyDialogTest, ProgressBarShowsTheDonePartInBlue) {
+    QtBusyDialogs busy(m_mainWindow.get());
+    busy.ShowPlotterOutputDialog("/tmp/out.nc");
+    ProgressBarWidget* bar = busy.Window()->ProgressBar();
+    ASSERT_NE(bar, nullptr);
+    const QRgb blue = qRgb(0, 0, 255);
+    const QRgb white = qRgb(255, 255, 255);
+    const struct {
+        int32_t total, done;
+        int percent;
+        QRgb left, right;
+    } cases[] = {
+        {200, 0, 0, white, white},
+        {200, 100, 50, blue, white},
+        {200, 200, 100, blue, blue},
+        {0, 0, 0, white, white}, // nothing to do yet: no division by zero
+    };
+    for (const auto& c : cases) {
+        busy.DrawProgressBar(c.total, c.done);
+        EXPECT_EQ(bar->Percent(), c.percent);
+        const QImage image = bar->grab().toImage();
+        // The top inner row holds no text.
+        EXPECT_EQ(image.pixel(2, 1), c.left) << c.done;
+        EXPECT_EQ(image.pixel(image.width() - 3, 1), c.right) << c.done;
+        EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0)); // the frame
+    }
+    busy.EndBusyDialog();
+}
+
+TEST(FieldCalculator, AFieldEndingInEqualsShowsTheResult) {
+    Qt();
+    testing::RecordingBoxes boxes;
+    QLineEdit field;
+    int evaluated = 0;
+    AttachFieldCalculator(&field, boxes, [&] { ++evaluated; });
+    field.setText("12*3=");
+    EXPECT_EQ(field.text(), "36");
+    field.setText("10/0=");
+    EXPECT_EQ(field.text(), "10/0");
+    EXPECT_EQ(boxes.m_shown.size(), 1u);
+    field.setText("12a=");
+    EXPECT_EQ(field.text(), "12a=");
+    EXPECT_EQ(boxes.m_shown.size(), 2u);
+    EXPECT_EQ(evaluated, 2);
+}
+
+class ScrollRecorder : public MicroScrollAssociate {
+public:
+    void MicroScrollCommand(MicroScroll&, int) override {}
+    void MicroScrollScroll(MicroScroll&, bool, int code, int position) override {
+        m_steps.push_back({code, position});
+    }
+    std::vector<std::pair<int, int>> m_steps;
+};
+
+TEST(MicroScrollWidget, APressStepsAtOnceAndStartsTheRepeat) {
+    Qt();
+    ScrollRecorder recorder;
+    MicroScrollWidget widget(MicroScrollVertical | MicroScrollTextRange, "0,10,5", &recorder);
+    widget.resize(16, 22);
+    widget.show();
+    const QPointF bottom(8, 18);
+    QMouseEvent press(QEvent::MouseButtonPress, bottom, widget.mapToGlobal(bottom), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    EXPECT_EQ(recorder.m_steps, (std::vector<std::pair<int, int>>{{MicroScrollLineDown, 6}}));
+    EXPECT_EQ(widget.Control().ActiveTimer(), MicroScrollFirstTimer);
+    // The pressed half is drawn sunken: the image differs from the raised one.
+    const QImage pressed = widget.grab().toImage();
+    QMouseEvent release(QEvent::MouseButtonRelease, bottom, widget.mapToGlobal(bottom),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
+    EXPECT_EQ(widget.Control().ActiveTimer(), 0);
+    EXPECT_NE(widget.grab().toImage(), pressed);
+}
+
+TEST(MicroScrollWidget, StepsItsFieldByOne) {
+    Qt();
+    QLineEdit field("41.6");
+    MicroScrollFieldStepper stepper(&field);
+    MicroScrollWidget widget(MicroScrollVertical, {}, &stepper);
+    widget.resize(16, 22);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(8, 3), QPointF(8, 3), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    EXPECT_EQ(field.text(), "43");
+}
+
+TEST(NumberSpinButtonWidget, StepsTheBuddyWithinItsRange) {
+    Qt();
+    QLineEdit buddy("9.8");
+    NumberSpinButtonWidget spin(&buddy);
+    spin.Spin().SetValueRange(0, 10);
+    spin.Spin().SetStep(0.5);
+    spin.StepBy(1);
+    EXPECT_EQ(buddy.text(), "10.0");
+    EXPECT_EQ(buddy.selectedText(), "10.0");
+}
+
+} // namespace
+} // namespace shell
