@@ -57,29 +57,22 @@ std::vector<uint16_t> TransparentRows() {
 
 CommandTables::CommandTables() {
     for (const InteractiveRow& row : InteractiveRows) {
-        m_interactive.push_back({row.id, row.forcedMode, {}});
+        Table(CommandTableKind::Interactive).push_back({row.id, row.forcedMode, {}});
     }
     for (uint16_t id : OutputRows) {
-        m_output.push_back({id, 0, {}});
+        Table(CommandTableKind::Output).push_back({id, 0, {}});
     }
     for (uint16_t id : TransparentRows()) {
-        m_transparent.push_back({id, 0, {}});
+        Table(CommandTableKind::Transparent).push_back({id, 0, {}});
     }
 }
 
 std::vector<CommandEntry>& CommandTables::Table(CommandTableKind kind) {
-    switch (kind) {
-    case CommandTableKind::Interactive:
-        return m_interactive;
-    case CommandTableKind::Output:
-        return m_output;
-    default:
-        return m_transparent;
-    }
+    return m_rows[static_cast<size_t>(kind)];
 }
 
 std::span<const CommandEntry> CommandTables::Rows(CommandTableKind kind) const {
-    return const_cast<CommandTables*>(this)->Table(kind);
+    return m_rows[static_cast<size_t>(kind)];
 }
 
 const CommandEntry* CommandTables::Find(CommandTableKind kind, uint16_t commandId) const {
@@ -93,9 +86,8 @@ const CommandEntry* CommandTables::Find(CommandTableKind kind, uint16_t commandI
 
 bool CommandTables::Bind(uint16_t commandId, CommandRoutine routine) {
     bool bound = false;
-    for (CommandTableKind kind :
-         {CommandTableKind::Interactive, CommandTableKind::Output, CommandTableKind::Transparent}) {
-        for (CommandEntry& entry : Table(kind)) {
+    for (std::vector<CommandEntry>& table : m_rows) {
+        for (CommandEntry& entry : table) {
             if (entry.commandId == commandId) {
                 entry.routine = routine;
                 bound = true;
@@ -106,21 +98,22 @@ bool CommandTables::Bind(uint16_t commandId, CommandRoutine routine) {
 }
 
 bool CommandTables::HasRow(uint16_t commandId) const {
-    for (CommandTableKind kind :
-         {CommandTableKind::Interactive, CommandTableKind::Output, CommandTableKind::Transparent}) {
-        if (Find(kind, commandId) != nullptr) {
-            return true;
+    for (const std::vector<CommandEntry>& table : m_rows) {
+        for (const CommandEntry& entry : table) {
+            if (entry.commandId == commandId) {
+                return true;
+            }
         }
     }
     return false;
 }
 
 bool CommandTables::HasRoutine(uint16_t commandId) const {
-    for (CommandTableKind kind :
-         {CommandTableKind::Interactive, CommandTableKind::Output, CommandTableKind::Transparent}) {
-        const CommandEntry* entry = Find(kind, commandId);
-        if (entry != nullptr && entry->routine) {
-            return true;
+    for (const std::vector<CommandEntry>& table : m_rows) {
+        for (const CommandEntry& entry : table) {
+            if (entry.commandId == commandId && entry.routine) {
+                return true;
+            }
         }
     }
     return false;

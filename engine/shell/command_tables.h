@@ -5,6 +5,7 @@
 // match wins. The rows and their order are fixed here; the routines belong to the modules that
 // carry them out, which bind them at start-up. A row whose routine is not bound yet does nothing.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -42,9 +43,8 @@ public:
 private:
     std::vector<CommandEntry>& Table(CommandTableKind kind);
 
-    std::vector<CommandEntry> m_interactive;
-    std::vector<CommandEntry> m_output;
-    std::vector<CommandEntry> m_transparent;
+    // Indexed by CommandTableKind.
+    std::array<std::vector<CommandEntry>, 3> m_rows;
 };
 
 } // namespace shell

@@ -67,7 +67,7 @@ void CommandRouter::Run(const std::function<void()>& action) {
 }
 
 bool CommandRouter::HasDrawingWindow() const {
-    return !const_cast<ViewDirectory&>(m_views).AllViews().empty();
+    return !m_views.AllViews().empty();
 }
 
 model::DrawingView* CommandRouter::ActiveView() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/shell/document_opening.h"
 #include "engine/shell/shell_document.h"
+#include "engine/shell/ui/main_window.h"
 
 // Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
 extern "C" const char* __lsan_default_suppressions() {
@@ -146,6 +148,21 @@ TEST_F(CommandRouterTest, CommandsWithoutRoutineAreReportedForTheMenus) {
     EXPECT_TRUE(m_router->IsWithoutRoutine(2011));
     EXPECT_FALSE(m_router->IsWithoutRoutine(1102));
     EXPECT_FALSE(m_router->IsWithoutRoutine(1001));
+}
+
+TEST_F(CommandRouterTest, TheMenusGreyTheCommandsNothingCarriesOut) {
+    MainWindow window([](int) {});
+    window.SetCommandAvailability([](int commandId) { return commandId == 1014; });
+    bool dwgGreyed = false;
+    bool openEnabled = false;
+    for (QAction* entry : window.menuBar()->actions()) {
+        for (QAction* action : entry->menu()->actions()) {
+            dwgGreyed = dwgGreyed || (action->data() == 1014 && !action->isEnabled());
+            openEnabled = openEnabled || (action->data() == 1002 && action->isEnabled());
+        }
+    }
+    EXPECT_TRUE(dwgGreyed);
+    EXPECT_TRUE(openEnabled);
 }
 
 } // namespace
