@@ -70,7 +70,7 @@ public:
     virtual int YieldToMessagesKeepView(model::DrawingView* view) = 0;
     virtual int YieldToMessagesKeepDocument(model::DrawingDocument* document) = 0;
     // Paints the open dialog's bar at done of total.
-    virtual void DrawProgressBar(int32_t total, int32_t done) = 0;
+    virtual void DrawProgressBar(int64_t total, int64_t done) = 0;
 };
 
 // For work without a user interface: shows nothing and is never cancelled.
@@ -85,7 +85,7 @@ public:
     int YieldToMessages() override { return 1; }
     int YieldToMessagesKeepView(model::DrawingView*) override { return 1; }
     int YieldToMessagesKeepDocument(model::DrawingDocument*) override { return 1; }
-    void DrawProgressBar(int32_t, int32_t) override {}
+    void DrawProgressBar(int64_t, int64_t) override {}
 };
 
 } // namespace shell

@@ -168,7 +168,7 @@ int QtBusyDialogs::YieldToMessagesKeepDocument(model::DrawingDocument* document)
     return Pump();
 }
 
-void QtBusyDialogs::DrawProgressBar(int32_t total, int32_t done) {
+void QtBusyDialogs::DrawProgressBar(int64_t total, int64_t done) {
     if (m_window && m_window->ProgressBar()) {
         m_window->ProgressBar()->SetPercent(ProgressPercent(total, done));
     }

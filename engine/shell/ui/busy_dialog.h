@@ -66,7 +66,7 @@ public:
     int YieldToMessages() override;
     int YieldToMessagesKeepView(model::DrawingView* view) override;
     int YieldToMessagesKeepDocument(model::DrawingDocument* document) override;
-    void DrawProgressBar(int32_t total, int32_t done) override;
+    void DrawProgressBar(int64_t total, int64_t done) override;
 
     // The open dialog, null when none is open.
     BusyDialogWindow* Window() const { return m_window; }

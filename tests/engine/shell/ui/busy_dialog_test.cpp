@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/shell/ui/dialog_support.h"
+#include "engine/shell/ui/progress_adapters.h"
 #include "engine/shell/ui/spin_widgets.h"
 #include "tests/engine/model/drawing_test_support.h"
 #include "tests/engine/shell/dialog_test_support.h"
@@ -121,6 +122,29 @@ TEST_F(BusyDialogTest, ProgressBarShowsTheDonePartInBlue) {
         EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0)); // the frame
     }
     busy.EndBusyDialog();
+}
+
+TEST_F(BusyDialogTest, EnginesReportThroughTheirOwnInterfaces) {
+    QtBusyDialogs busy(m_mainWindow.get());
+    const auto lookup = [](int id) { return "text " + std::to_string(id); };
+    busy.ShowFileReadBusyDialog();
+    BusyReadProgress read(busy, lookup);
+    read.SetBusyText(20150);
+    EXPECT_EQ(busy.Window()->windowTitle(), "text 20150");
+    read.DrawProgressBar(UINT64_MAX, UINT64_MAX / 4);
+    EXPECT_EQ(busy.Window()->ProgressBar()->Percent(), 25);
+    busy.EndBusyDialog();
+
+    BusyCamProgress output(busy, lookup, "/tmp/out.nc", &m_document);
+    output.Begin(26525);
+    ASSERT_NE(busy.Window(), nullptr);
+    EXPECT_EQ(busy.Window()->windowTitle(), "text 26525");
+    output.Update(4, 3);
+    EXPECT_EQ(busy.Window()->ProgressBar()->Percent(), 75);
+    static_cast<QAbstractButton*>(busy.Window()->CancelButton())->click();
+    EXPECT_FALSE(output.BusyNotCancelled());
+    output.End();
+    EXPECT_TRUE(m_mainWindow->isEnabled());
 }
 
 TEST(FieldCalculator, AFieldEndingInEqualsShowsTheResult) {
