@@ -51,17 +51,10 @@ void SetFeedback(uint16_t mode, ZoomHost& host) {
     host.RefreshRubberBand();
 }
 
-// Zooms the active view to scale about the work point and shows it there.
+// Zooms the active view to scale about the work point and puts the cursor on the grid.
 void ZoomAboutWorkPoint(double scale, ZoomHost& host) {
-    model::DrawingState& state = model::GlobalDrawingState();
-    ViewTransform view = ViewTransformOf(state);
-    SetViewScale(view, scale, state.view.cursor.x, state.view.cursor.y);
-    UpdateScrollOffsets(view);
-    StoreViewTransform(view, state);
-    host.InvalidateActiveView(true);
+    ApplyZoom(scale, host);
     host.SnapCursorToGrid();
-    host.SaveActiveContext();
-    host.UpdateScrollBars();
 }
 
 // The step counter after a step: forward while the input goes on, back on a step back.
