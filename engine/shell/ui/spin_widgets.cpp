@@ -1,5 +1,6 @@
 #include "engine/shell/ui/spin_widgets.h"
 
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -244,6 +245,17 @@ void NumberSpinButtonWidget::StepBy(int position) {
     m_buddy->setText(QString::fromStdString(shown));
     m_buddy->selectAll();
     m_buddy->setFocus();
+}
+
+NumberedListBox::NumberedListBox(QWidget* parent) : QListWidget(parent) {
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
+
+void NumberedListBox::FillItems(std::span<const double, CursorStepCount> steps) {
+    clear();
+    for (int n = 1; n <= static_cast<int>(CursorStepCount); ++n) {
+        addItem(QString::fromStdString(NumberedListItemText(n, steps)));
+    }
 }
 
 } // namespace shell

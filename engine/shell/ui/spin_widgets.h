@@ -1,7 +1,9 @@
 #pragma once
 // The spin controls on screen: MicroScroll, the two-halved arrow control of the plain input
-// dialogs, and the number spin button that steps a decimal number in its buddy field.
+// dialogs, the number spin button that steps a decimal number in its buddy field, and the list of
+// cursor steps.
 
+#include <QListWidget>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -72,6 +74,14 @@ public:
 private:
     QLineEdit* m_buddy;
     NumberSpinButton m_spin;
+};
+
+// The list of the eight cursor steps: item n shows step n of the table.
+class NumberedListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit NumberedListBox(QWidget* parent = nullptr);
+    void FillItems(std::span<const double, CursorStepCount> steps);
 };
 
 } // namespace shell

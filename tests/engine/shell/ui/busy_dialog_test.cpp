@@ -15,6 +15,7 @@
 #include "engine/shell/ui/spin_widgets.h"
 #include "tests/engine/model/drawing_test_support.h"
 #include "tests/engine/shell/dialog_test_support.h"
+#include "tests/engine/shell/ui/dialog_test_application.h"
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\n";
@@ -23,13 +24,7 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace shell {
 namespace {
 
-QApplication& Qt() {
-    static int argc = 1;
-    static char name[] = "shell_ui_dialog_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
-}
+using testing::Qt;
 
 // Runs on the next pass of the event loop, as a message of another window would.
 void Post(std::function<void()> work) {
