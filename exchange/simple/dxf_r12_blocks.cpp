@@ -61,7 +61,6 @@ public:
         : m_parent(parent), m_placement(placement), m_insert(insert),
           m_cos(std::cos(placement.rotation * RadiansPerDegree)),
           m_sin(std::sin(placement.rotation * RadiansPerDegree)),
-          m_compatMapping(context.options.compatMapping),
           m_mirrorSolids(kind.mirrorSolids || parent.MirrorsSolids()),
           m_stacksTexts(kind.stacksTexts || parent.StacksTexts()) {
         // Handlers give points relative to the import origin; the block's are relative to its
@@ -71,7 +70,7 @@ public:
     }
 
     void FixPen(model::ElementRecord& record) const override {
-        if (record.pen == 0 || record.pen == AuxiliaryPen || (m_compatMapping && record.pen == 7)) {
+        if (record.pen == 0 || record.pen == AuxiliaryPen) {
             record.pen = m_insert.pen;
         }
         if (record.layer == 0) {
@@ -149,7 +148,6 @@ private:
     double m_sin;
     double m_shiftX = 0;
     double m_shiftY = 0;
-    bool m_compatMapping;
     bool m_mirrorSolids;
     bool m_stacksTexts;
 };
