@@ -680,14 +680,4 @@ int CommandDispatcher::RunPrintCommand(int kind) {
     return result;
 }
 
-void CommandDispatcher::LoadCommandSettings() {
-    LoadRecentCommands(m_routing.recent);
-    LoadUserCommands(m_routing.userSlots);
-}
-
-void CommandDispatcher::SaveCommandSettings() {
-    SaveRecentCommands(m_routing.recent, m_routing.recordMode);
-    SaveUserCommands(m_routing.userSlots, m_routing.recordMode);
-}
-
 } // namespace shell

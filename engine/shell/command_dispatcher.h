@@ -115,9 +115,6 @@ public:
     void InputSwitchSettingCommand();
     int RunPrintCommand(int kind);
 
-    void LoadCommandSettings();
-    void SaveCommandSettings();
-
 private:
     model::RunningCommand& Running();
     void LoadActiveContext();

@@ -9,6 +9,8 @@
 #include "engine/display/ui/zoom_magnification_dialog.h"
 #include "engine/model/drawing_state.h"
 #include "engine/shell/command_texts.h"
+#include "engine/shell/profile.h"
+#include "engine/shell/settings_registry.h"
 #include "engine/shell/ui/main_window.h"
 #include "engine/shell/ui/prompt_bar_widget.h"
 
@@ -58,6 +60,28 @@ int CommandRouter::Dispatch(int commandId) {
         return 1;
     }
     return m_dispatcher.DispatchViewCommand(static_cast<unsigned>(commandId));
+}
+
+void CommandRouter::RegisterSettings(SettingsRegistry& registry) {
+    CommandRoutingState& routing = m_dispatcher.Routing();
+    registry.Register(
+        SettingsModule::RecentCommands, [&routing] { LoadRecentCommands(routing.recent); },
+        [&routing] { SaveRecentCommands(routing.recent, routing.recordMode); });
+    registry.Register(
+        SettingsModule::UserCommands, [&routing] { LoadUserCommands(routing.userSlots); },
+        [&routing] { SaveUserCommands(routing.userSlots, routing.recordMode); });
+    registry.Register(SettingsModule::DirectKeys,
+                      [this] {
+                          int16_t on = 1;
+                          ProfileGetNotOff(on, "Directkey", "FunctionKey");
+                          m_settings.functionKey = on != 0;
+                          for (display::DrawingViewWidget* view : m_views.AllViews()) {
+                              if (view->Input() != nullptr) {
+                                  view->Input()->SetSettings(m_settings);
+                              }
+                          }
+                      },
+                      {});
 }
 
 void CommandRouter::Run(const std::function<void()>& action) {

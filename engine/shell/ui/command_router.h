@@ -16,6 +16,10 @@
 class QAction;
 
 namespace shell {
+class SettingsRegistry;
+}
+
+namespace shell {
 
 class MainWindow;
 
@@ -54,6 +58,9 @@ public:
     void AttachView(display::DrawingViewWidget* view);
     // 0 when the routing took the id, 1 when it goes on to the application.
     int Dispatch(int commandId);
+    // The recent commands, the user command slots and the direct-key switch in their slots of
+    // the settings order; the router must outlive the registry's use.
+    void RegisterSettings(SettingsRegistry& registry);
 
     // CommandHost.
     bool HasDrawingWindow() const override;

@@ -5,14 +5,19 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QTest>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/model/drawing_state.h"
 #include "engine/shell/document_opening.h"
+#include "engine/shell/profile.h"
+#include "engine/shell/settings_registry.h"
 #include "engine/shell/shell_document.h"
 #include "engine/shell/ui/main_window.h"
+#include "platform/ini_file.h"
 
 // Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
 extern "C" const char* __lsan_default_suppressions() {
@@ -148,6 +153,28 @@ TEST_F(CommandRouterTest, CommandsWithoutRoutineAreReportedForTheMenus) {
     EXPECT_TRUE(m_router->IsWithoutRoutine(2011));
     EXPECT_FALSE(m_router->IsWithoutRoutine(1102));
     EXPECT_FALSE(m_router->IsWithoutRoutine(1001));
+}
+
+TEST_F(CommandRouterTest, RecentAndUserCommandsTravelThroughTheSettingsOrder) {
+    std::string folder = testing::TempDir() + "command_router_XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    platform::IniFile profile(std::filesystem::path(folder) / "corvex.ini");
+    AttachProfile(&profile);
+    ProfilePutText("Ucomr", "1", "5040,1");
+    ProfilePutText("Ucom", "7", "7000,7010,0");
+    SettingsRegistry registry;
+    m_router->RegisterSettings(registry);
+    registry.Load(SettingsModule::RecentCommands);
+    registry.Load(SettingsModule::UserCommands);
+    const CommandRoutingState& routing = m_router->Dispatcher().Routing();
+    EXPECT_EQ(routing.recent[0].commandId, 5040);
+    EXPECT_EQ(routing.userSlots[6].commandId, 7010);
+
+    m_router->Dispatcher().Routing().recent[1] = {5000, 5000, 1};
+    registry.Save(SettingsModule::RecentCommands);
+    EXPECT_EQ(ProfileGetText("Ucomr", "2", "", 80), "5000,0");
+    AttachProfile(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(CommandRouterTest, TheMenusGreyTheCommandsNothingCarriesOut) {
