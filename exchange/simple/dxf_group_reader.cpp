@@ -1,5 +1,6 @@
 #include "exchange/simple/dxf_group_reader.h"
 
+#include "exchange/simple/dxf_group_codes.h"
 #include "exchange/simple/euc_jp_text.h"
 #include "exchange/simple/exchange_text_converter.h"
 
@@ -257,8 +258,7 @@ void DxfGroupReader::ConsumeLineEnd(int terminator) {
 void DxfGroupReader::StoreValue(DxfGroup& group) const {
     int16_t code = group.code;
     bool shortText = code >= 0 && code <= 9;
-    bool longText = code >= 100 && code <= 109;
-    if (shortText || longText) {
+    if (IsDxfTextCode(code)) {
         std::string_view line = Line();
         if (shortText && line.empty()) {
             group.text.assign(1, ' ');

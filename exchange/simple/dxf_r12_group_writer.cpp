@@ -1,5 +1,7 @@
 #include "exchange/simple/dxf_r12_group_writer.h"
 
+#include "exchange/simple/dxf_group_codes.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -9,7 +11,7 @@ namespace {
 enum class ValueKind { None, Text, Real, Integer };
 
 ValueKind ValueKindOf(int code) {
-    if ((code >= 0 && code <= 9) || (code >= 100 && code <= 109)) {
+    if (IsDxfTextCode(code)) {
         return ValueKind::Text;
     }
     if ((code >= 10 && code <= 59) || (code >= 110 && code <= 255)) {

@@ -9,6 +9,7 @@
 #include "engine/model/element_list_context.h"
 #include "exchange/simple/dxf_byte_source.h"
 #include "exchange/simple/dxf_entity_reader.h"
+#include "exchange/simple/dxf_group_codes.h"
 #include "exchange/simple/dxf_header_extents.h"
 #include "exchange/simple/dxf_read_context.h"
 #include "exchange/simple/dxf_tables.h"
@@ -73,6 +74,9 @@ bool ReadToEndOfFile(DxfReadContext& context) {
                     return false;
                 }
             }
+        }
+        if (context.group.code == 999 && context.group.text == DxfTextSpacingComment) {
+            context.textSpacingInZ = true;
         }
         if (context.group.code == 0 && context.group.text.starts_with("EOF")) {
             return true;

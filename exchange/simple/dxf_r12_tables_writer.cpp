@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/model/element_list.h"
+#include "exchange/simple/dxf_group_codes.h"
 #include "exchange/simple/dxf_r12_write_context.h"
 #include "exchange/simple/exchange_text_converter.h"
 
@@ -270,6 +271,10 @@ bool WriteViewTable(DxfR12WriteContext& c) {
 } // namespace
 
 int WriteDxfR12Header(DxfR12WriteContext& c) {
+    // The mark comes first, before our reader has to know what a text's group 30 holds.
+    if (!c.Group(999, DxfTextSpacingComment)) {
+        return 1;
+    }
     const model::WindowLimits& p = c.document.paperLimits;
     bool written = c.Groups({{0, "SECTION"},      {2, "HEADER"},
                              {9, "$ACADVER"},     {1, "AC1009"},

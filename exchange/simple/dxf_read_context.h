@@ -59,6 +59,7 @@ struct DxfReadContext {
     int32_t blockDepth = 0;      // block copies being read, one inside the other
     int32_t blockCopies = 0;     // block copies made so far, bounded to keep the read finite
     bool nestingTooDeep = false; // blocks inserted too deep or too often
+    bool textSpacingInZ = false; // our own file: a text's group 30 is its character spacing
 };
 
 } // namespace exchange

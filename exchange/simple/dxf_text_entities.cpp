@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "engine/model/shift_jis_text.h"
@@ -44,6 +45,7 @@ public:
         m_heightSeen = false;
         m_slant = 0;
         m_slantSeen = false;
+        m_spacing.reset();
         m_second = DxfPoint{};
         m_horizontal = 0;
         m_vertical = 0;
@@ -67,8 +69,10 @@ public:
             m_second.y = group.real;
             break;
         case 30:
-            // The program's own writer keeps the character spacing here.
-            m_style.spacing = group.real;
+            // Elsewhere this is the elevation, which a flat drawing has no use for.
+            if (state.Context().textSpacingInZ) {
+                m_spacing = group.real;
+            }
             break;
         case 40:
             m_height = group.real;
@@ -123,6 +127,7 @@ public:
         if (m_slantSeen) {
             m_style.slant = m_slant;
         }
+        m_style.spacing = m_spacing.value_or(m_style.spacing);
         double direction = m_direction;
         if (m_style.flags == model::TextVerticalFlag) {
             // Vertical writing runs down from the top of the first character's centre line.
@@ -198,6 +203,7 @@ private:
     bool m_heightSeen = false;
     double m_slant = 0;
     bool m_slantSeen = false;
+    std::optional<double> m_spacing;
     int16_t m_horizontal = 0;
     int16_t m_vertical = 0;
     bool m_invisible = false;

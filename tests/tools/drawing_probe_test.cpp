@@ -205,7 +205,8 @@ TEST_F(DrawingProbeTest, ConvertWritesDxfR12ThatReadsBack) {
     fs::path out = m_folder / "plan.dxf";
     ProbeRun convert = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string()});
     ASSERT_EQ(convert.status, 0) << convert.err;
-    EXPECT_TRUE(ReadText(out).starts_with("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n"
+    EXPECT_TRUE(ReadText(out).starts_with("999\r\nCorvex: text spacing in group 30\r\n"
+                                          "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n"
                                           "  1\r\nAC1009\r\n"));
     ProbeRun dump = Run({"dump", out.string()});
     ASSERT_EQ(dump.status, 0) << dump.err;

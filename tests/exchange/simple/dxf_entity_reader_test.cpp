@@ -193,6 +193,27 @@ TEST_F(DxfEntityReaderTest, SizesTextsByHeightWidthFactorAndStyle) {
                   "sep"}));
 }
 
+// Other programs keep a text's elevation in group 30; only our own files, marked by their first
+// comment, keep the character spacing there.
+TEST_F(DxfEntityReaderTest, TakesGroupThirtyAsSpacingOnlyInOurOwnFiles) {
+    const Groups text = Section(
+        "ENTITIES",
+        {{0, "TEXT"}, {7, "STANDARD"}, {10, "0"}, {20, "0"}, {30, "2.5"}, {40, "4"}, {1, "w"}});
+    const Groups ownComment = {{999, "Corvex: text spacing in group 30"}};
+    const Groups otherComment = {{999, "written elsewhere"}};
+    struct Case {
+        Groups comment;
+        std::string spacing;
+    };
+    const Case cases[] = {{{}, "sp=0 "}, {otherComment, "sp=0 "}, {ownComment, "sp=2.5 "}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Import(DxfText({c.comment, Tables, text})), DxfReadDone);
+        std::vector<std::string> lines = Imported();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find(c.spacing), std::string::npos) << lines[0];
+    }
+}
+
 TEST_F(DxfEntityReaderTest, DecodesTextsAndKeepsSingleByteCharactersOnRequest) {
     DxfReadOptions narrow;
     narrow.keepSingleByte = true;

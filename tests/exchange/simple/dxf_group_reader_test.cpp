@@ -18,7 +18,7 @@ namespace {
 std::string Describe(const DxfGroup& group) {
     std::string text = std::to_string(group.code) + ":";
     int code = group.code;
-    if ((code >= 0 && code <= 9) || (code >= 100 && code <= 109)) {
+    if ((code >= 0 && code <= 9) || (code >= 100 && code <= 109) || code == 999) {
         return text + "'" + group.text + "'";
     }
     if ((code >= 10 && code <= 59) || (code >= 110 && code <= 255)) {
@@ -156,7 +156,7 @@ TEST(DxfGroupReader, ValueFieldIsChosenByTheCodeAndOtherCodesKeepEarlierValues) 
         {"70", "+12", "70:12"},
         {"70", "abc", "70:0"},
         {"70", "123456789012345678901", "70:27701"},
-        {"999", "comment", "999:-"},
+        {"999", "comment", "999:'comment'"},
         {"256", "7", "256:-"},
         {"-1", "7", "-1:-"},
         {"1000", "7", "1000:-"},
@@ -172,7 +172,7 @@ TEST(DxfGroupReader, ValueFieldIsChosenByTheCodeAndOtherCodesKeepEarlierValues) 
         }
         EXPECT_EQ(Describe(group), c.expected) << c.value;
         int code = group.code;
-        bool isText = (code >= 0 && code <= 9) || (code >= 100 && code <= 109);
+        bool isText = (code >= 0 && code <= 9) || (code >= 100 && code <= 109) || code == 999;
         bool isReal = (code >= 10 && code <= 59) || (code >= 110 && code <= 255);
         bool isInteger = code >= 60 && code <= 99;
         if (!isText) {

@@ -80,7 +80,7 @@ TEST(DxfR12GroupWriter, GroupsTakeTheirValueFormFromTheCode) {
     ASSERT_TRUE(stream.Flush());
     EXPECT_EQ(sink.m_text, "  0\r\nSECTION\r\n  9\r\n$ACADVER\r\n 10\r\n12.5\r\n 40\r\n1.0\r\n"
                            " 59\r\n-0.5\r\n 62\r\n     7\r\n 70\r\n   -32\r\n 99\r\n  1000\r\n"
-                           "100\r\nAcDb\r\n210\r\n2.0\r\n999\r\n");
+                           "100\r\nAcDb\r\n210\r\n2.0\r\n999\r\nnone\r\n");
 }
 
 TEST(DxfR12GroupWriter, LineBreaksInTextsCannotStartANewLine) {

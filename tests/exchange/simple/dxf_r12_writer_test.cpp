@@ -61,6 +61,7 @@ TEST_F(DxfR12WriterTest, WritesTheHeaderWithThePaperLimitsAsExtents) {
     State().document.header.scaleNumerator = 2.5;
     std::string file = Write();
     const std::string header =
+        "999\r\nCorvex: text spacing in group 30\r\n"
         "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1009\r\n"
         "  9\r\n$DWGCODEPAGE\r\n  3\r\ndos932\r\n"
         "  9\r\n$EXTMIN\r\n 10\r\n-10.0\r\n 20\r\n-20.0\r\n 30\r\n0.0\r\n"
