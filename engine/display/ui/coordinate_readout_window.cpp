@@ -35,6 +35,8 @@ CoordinateReadoutWindow::CoordinateReadoutWindow(QWidget* focusOwner, DecimalsQu
       m_focusOwner(focusOwner), m_askDecimals(std::move(askDecimals)) {
     setWindowTitle(Text(ReadoutText(ReadoutTitleText)));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Closing the readout ends it; showing it again makes a new one with the saved settings.
+    setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::NoFocus);
     BuildMenu();
     m_settings.Load();

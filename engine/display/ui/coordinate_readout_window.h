@@ -25,7 +25,7 @@ public:
 
     // Loads the row switches and decimals and sizes itself; focus goes back to focusOwner.
     CoordinateReadoutWindow(QWidget* focusOwner, DecimalsQuestion askDecimals);
-    // Saves the settings and clears the program-wide window.
+    // Saves the settings and clears the program-wide window; closing the window destroys it.
     ~CoordinateReadoutWindow() override;
 
     // The window while it exists, else null.

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "engine/shell/dialog_context.h"
 #include "engine/shell/progress_bar.h"
@@ -98,6 +99,11 @@ void QtBusyDialogs::Open(BusyDialogKind kind) {
         m_state.Cancel();
         Close();
     });
+    m_window->winId();
+    if (m_mainWindow && m_mainWindow->windowHandle() != nullptr) {
+        // Kept above the main window like a child window.
+        m_window->windowHandle()->setTransientParent(m_mainWindow->windowHandle());
+    }
     m_window->show();
     if (m_mainWindow) {
         m_mainWindow->setEnabled(false);

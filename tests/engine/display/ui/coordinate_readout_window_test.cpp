@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <filesystem>
 #include <memory>
 
@@ -85,14 +86,16 @@ TEST_F(CoordinateReadoutWindowTest, RowsAndDecimalsResizeAndPersist) {
     EXPECT_FALSE(again.Settings().IsItemChecked(ReadoutPolarItem));
 }
 
-TEST_F(CoordinateReadoutWindowTest, ClosingTellsTheMainMenu) {
-    CoordinateReadoutWindow window(m_mainWindow.get(), {});
-    window.show();
+TEST_F(CoordinateReadoutWindowTest, ClosingTellsTheMainMenuAndEndsTheWindow) {
+    QPointer<CoordinateReadoutWindow> window = new CoordinateReadoutWindow(m_mainWindow.get(), {});
+    window->show();
     bool closed = false;
-    QObject::connect(&window, &CoordinateReadoutWindow::Closed, [&closed] { closed = true; });
-    window.RunMenuCommand(ReadoutCloseItem);
+    QObject::connect(window, &CoordinateReadoutWindow::Closed, [&closed] { closed = true; });
+    window->RunMenuCommand(ReadoutCloseItem);
     EXPECT_TRUE(closed);
-    EXPECT_FALSE(window.isVisible());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(CoordinateReadoutWindow::Instance(), nullptr);
 }
 
 } // namespace
