@@ -1,13 +1,14 @@
 #include "print/pdf_matrix.h"
 
 #include "engine/model/geometry_kernel.h"
+#include "platform/angle_units.h"
 
 #include <cmath>
 
 namespace print {
 namespace {
 
-constexpr double RadiansPerDegree = 0.017453292519943295;
+using platform::RadiansPerDegree;
 
 } // namespace
 

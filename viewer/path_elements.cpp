@@ -1,4 +1,5 @@
 #include "viewer/path_elements.h"
+#include "platform/angle_units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@ namespace {
 using model::ElementRecord;
 using model::ElementType;
 
-constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
+using platform::RadiansPerDegree;
 
 ElementRecord LineRecord(ElementType type, uint8_t lineType, uint8_t pen, uint16_t layer) {
     ElementRecord r;

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "engine/model/geometry_kernel.h"
+#include "platform/angle_units.h"
 
 namespace cam {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 using model::ElementRecord;
 using model::ElementType;
 
-constexpr double DegreesToRadians = 0.017453292519943295;
+using platform::RadiansPerDegree;
 constexpr double ExtentsStart = 9999999999999.0;
 // Extents sample an arc at t = 0, 1/36, 2/36 ... and then at its end.
 constexpr double ExtentsStep = 0.027778;
@@ -24,8 +25,8 @@ bool IsLineOrArc(const ElementRecord& record) {
 
 // The point of an elliptic arc at parameter angle a (degrees).
 void ArcPoint(const model::ArcTail& arc, double a, double& x, double& y) {
-    const double minus = (a - arc.rotation) * DegreesToRadians;
-    const double plus = (a + arc.rotation) * DegreesToRadians;
+    const double minus = (a - arc.rotation) * RadiansPerDegree;
+    const double plus = (a + arc.rotation) * RadiansPerDegree;
     const double difference = arc.ra - arc.rb;
     const double sum = arc.ra + arc.rb;
     x = arc.cx + (difference * std::cos(minus) + sum * std::cos(plus)) / 2;

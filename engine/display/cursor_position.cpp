@@ -7,12 +7,13 @@
 
 #include "engine/display/truncation.h"
 #include "engine/display/view_host.h"
+#include "platform/angle_units.h"
 
 namespace display {
 
 namespace {
 
-constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
+using platform::RadiansPerDegree;
 constexpr uint16_t RotatedGridMode = 6;
 constexpr uint16_t RotatedGridStoredMode = 66;
 

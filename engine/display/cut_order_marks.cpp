@@ -10,12 +10,13 @@
 #include "engine/display/screen_line.h"
 #include "engine/display/truncation.h"
 #include "engine/model/geometry_kernel.h"
+#include "platform/angle_units.h"
 
 namespace display {
 
 namespace {
 
-constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
+using platform::RadiansPerDegree;
 constexpr double ArrowBarbAngle = 150.0;
 // A two-point path longer than this gets two arrows, at 20 % and 80 % of its length.
 constexpr double TwoArrowLength = 20.0;

@@ -15,6 +15,7 @@
 #include "engine/display/line_types.h"
 #include "engine/display/truncation.h"
 #include "engine/model/drawing_state.h"
+#include "platform/angle_units.h"
 
 namespace display {
 
@@ -29,8 +30,8 @@ constexpr int MinArcPixelRadius = 5;
 constexpr int MinIntegerArcStep = 150;
 constexpr double MinWorldArcStep = 0.01;
 constexpr double HundredthsPerRadian = 5729.5779513082325;
-constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
-constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
+using platform::DegreesPerRadian;
+using platform::RadiansPerDegree;
 
 // The sine table's values (scaled by 16384) for every angle in hundredths of a degree from
 // -360 up to 450 degrees, as model::IntSin gives them, so the angles of stored arcs (a turn

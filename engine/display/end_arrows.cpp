@@ -11,12 +11,13 @@
 #include "engine/model/geometry_kernel.h"
 #include "engine/model/integer_geometry.h"
 #include "engine/model/window_clip.h"
+#include "platform/angle_units.h"
 
 namespace display {
 
 namespace {
 
-constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
+using platform::RadiansPerDegree;
 
 // The direction of travel at the element's end in degrees, or nothing when it has no length.
 std::optional<double> EndDirection(const model::ElementRecord& element) {

@@ -12,12 +12,13 @@
 #include "engine/model/integer_geometry.h"
 #include "engine/model/stroke_font.h"
 #include "engine/model/window_clip.h"
+#include "platform/angle_units.h"
 
 namespace display {
 namespace {
 
 constexpr double RadiansToHundredths = 5729.5779513082325;
-constexpr double DegreesToRadians = std::numbers::pi / 180.0;
+using platform::RadiansPerDegree;
 constexpr int32_t MinArcStep100 = 150;
 constexpr double MinArcStepDegrees = 1.5;
 constexpr double MinArcRadius = 5;
@@ -229,7 +230,7 @@ void DrawPreciseArc(TextDrawContext& context, const PreciseMapper& mapper, const
     const double rx = circle.ra * mapper.ScaleX();
     const double ry = circle.ra * mapper.ScaleY();
     const double radius = std::max({std::fabs(rx), std::fabs(ry), MinArcRadius});
-    double step = std::max(std::acos((radius - 1) / radius) / DegreesToRadians, MinArcStepDegrees);
+    double step = std::max(std::acos((radius - 1) / radius) / RadiansPerDegree, MinArcStepDegrees);
     if (circle.sweep < 0) {
         step = -step;
     }
@@ -240,8 +241,8 @@ void DrawPreciseArc(TextDrawContext& context, const PreciseMapper& mapper, const
         if (last) {
             a = a1;
         }
-        PointD point = mapper.Place(cx + std::cos(a * DegreesToRadians) * rx,
-                                    cy + std::sin(a * DegreesToRadians) * ry);
+        PointD point = mapper.Place(cx + std::cos(a * RadiansPerDegree) * rx,
+                                    cy + std::sin(a * RadiansPerDegree) * ry);
         OutputTextSegment(context, previous.x, previous.y, point.x, point.y);
         previous = point;
         if (last) {

@@ -13,11 +13,12 @@
 #include "engine/model/integer_geometry.h"
 #include "engine/model/stroke_font.h"
 #include "engine/model/text_metrics.h"
+#include "platform/angle_units.h"
 
 namespace display {
 namespace {
 
-constexpr double DegreesToRadians = std::numbers::pi / 180.0;
+using platform::RadiansPerDegree;
 // Text at most this high shows as its frame: 5 pixels (in quarter pixels) in the fast drawer,
 // 7 pixels in the precise one.
 constexpr int32_t FastBoxHeight = 20;
@@ -172,9 +173,9 @@ GlyphFrame PreciseFrame(const model::ElementRecord& mapped) {
     GlyphFrame frame;
     frame.x = mapped.text.x;
     frame.y = mapped.text.y;
-    frame.cos = std::cos(mapped.text.direction * DegreesToRadians);
-    frame.sin = std::sin(mapped.text.direction * DegreesToRadians);
-    frame.slantTan = std::tan(mapped.text.slant * DegreesToRadians);
+    frame.cos = std::cos(mapped.text.direction * RadiansPerDegree);
+    frame.sin = std::sin(mapped.text.direction * RadiansPerDegree);
+    frame.slantTan = std::tan(mapped.text.slant * RadiansPerDegree);
     frame.w = mapped.text.width;
     frame.h = mapped.text.height;
     frame.vertical = model::IsVerticalText(mapped);

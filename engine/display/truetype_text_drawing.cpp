@@ -19,12 +19,13 @@
 #include "engine/model/stroke_font.h"
 #include "engine/model/text_metrics.h"
 #include "engine/model/truetype_glyphs.h"
+#include "platform/angle_units.h"
 #include "platform/font_engine.h"
 
 namespace display {
 namespace {
 
-constexpr double DegreesToRadians = std::numbers::pi / 180.0;
+using platform::RadiansPerDegree;
 constexpr int MaxFittedFonts = 10;
 // Turned text sits a little lower in its cell, clear of the line above.
 constexpr double TurnedCellHeight = 1.015;
@@ -79,7 +80,7 @@ class GlyphPainter {
 public:
     GlyphPainter(const TextDrawContext& context, const platform::TrueTypeFont& font)
         : m_font(font), m_color(TrueTypeTextColor(context.line)), m_rop(MapRop(context.line.rop)) {
-        const double angle = font.Description().escapement / 10.0 * DegreesToRadians;
+        const double angle = font.Description().escapement / 10.0 * RadiansPerDegree;
         m_cos = std::cos(angle);
         m_sin = std::sin(angle);
         platform::OutlineTextMetrics metrics;
@@ -288,9 +289,9 @@ void TestCharacter(TextDrawContext& context, const model::ElementRecord& mapped,
     GlyphFrame frame;
     frame.x = mapped.text.x;
     frame.y = mapped.text.y;
-    frame.cos = std::cos(mapped.text.direction * DegreesToRadians);
-    frame.sin = std::sin(mapped.text.direction * DegreesToRadians);
-    frame.slantTan = std::tan(mapped.text.slant * DegreesToRadians);
+    frame.cos = std::cos(mapped.text.direction * RadiansPerDegree);
+    frame.sin = std::sin(mapped.text.direction * RadiansPerDegree);
+    frame.slantTan = std::tan(mapped.text.slant * RadiansPerDegree);
     frame.w = mapped.text.width;
     frame.h = mapped.text.height;
     frame.along = along;
@@ -335,8 +336,8 @@ void DrawTrueTypeTextPrecise(TextDrawContext& context, const model::ElementRecor
     const TrueTypePlacement placement = PlaceTrueType(context, mapped, description);
     const bool vertical = model::IsVerticalText(mapped);
     const double sign = t.width < 0 ? -1 : 1;
-    const double ux = std::cos(t.direction * DegreesToRadians);
-    const double uy = std::sin(t.direction * DegreesToRadians);
+    const double ux = std::cos(t.direction * RadiansPerDegree);
+    const double uy = std::sin(t.direction * RadiansPerDegree);
     const double lift = t.direction == 0 ? t.height : TurnedCellHeight * t.height;
     std::unique_ptr<GlyphPainter> painter;
     if (drawing) {

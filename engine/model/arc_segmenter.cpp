@@ -1,4 +1,5 @@
 #include "engine/model/arc_segmenter.h"
+#include "platform/angle_units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,7 @@ namespace model {
 namespace {
 
 constexpr double ChordTolerance = 0.04;
-constexpr double DegreesPerRadian = 57.29577951308232;
+using platform::DegreesPerRadian;
 constexpr double SmallestRadius = 5.0;
 constexpr double SmallestStep = 0.02;
 // Room for the points of a typical arc; beyond it the arrays grow geometrically, so that many

@@ -8,6 +8,7 @@
 #include "engine/model/element_side_tables.h"
 #include "engine/model/shift_jis_text.h"
 #include "engine/model/window_clip.h"
+#include "platform/angle_units.h"
 #include "platform/byte_order.h"
 
 namespace model {
@@ -22,7 +23,7 @@ static_assert(BitmapRecordBytes == ElementHeadBytes + 4 * DoubleBytes + 4 + 4);
 static_assert(CurrentAttributesBytes == ElementHeadBytes - 2);
 
 constexpr double Pi = std::numbers::pi;
-constexpr double DegreesToRadians = Pi / 180.0;
+using platform::RadiansPerDegree;
 
 // Writes consecutive little-endian fields from a start pointer.
 class FieldWriter {
@@ -89,7 +90,7 @@ bool NearVertical(double angle) {
 // Chord step in degrees for walking an arc of radius r (in whatever unit its flatness counts).
 double ChordStepDegrees(double r) {
     r = std::max(r, 5.0);
-    double step = std::acos((r - 1.0) / r) / DegreesToRadians;
+    double step = std::acos((r - 1.0) / r) / RadiansPerDegree;
     return std::max(step, 0.01);
 }
 
@@ -104,8 +105,8 @@ struct Point {
 };
 
 Point ArcPoint(const ArcTail& arc, double degrees) {
-    double t = degrees * DegreesToRadians;
-    double rot = arc.rotation * DegreesToRadians;
+    double t = degrees * RadiansPerDegree;
+    double rot = arc.rotation * RadiansPerDegree;
     double ex = arc.ra * std::cos(t);
     double ey = arc.rb * std::sin(t);
     return {arc.cx + ex * std::cos(rot) - ey * std::sin(rot),
@@ -288,14 +289,14 @@ Box TextBox(const TextTail& t, bool vertical) {
     double right = vertical ? t.width : advance - t.spacing;
     double bottom = vertical ? -(chars * (t.height + t.spacing) - t.spacing) : 0;
     double top = vertical ? 0 : t.height;
-    double lean = std::tan(t.slant * DegreesToRadians) * t.height;
+    double lean = std::tan(t.slant * RadiansPerDegree) * t.height;
     if (lean > 0) {
         right += lean;
     } else if (lean < 0) {
         left = lean;
     }
-    double c = std::cos(t.direction * DegreesToRadians);
-    double s = std::sin(t.direction * DegreesToRadians);
+    double c = std::cos(t.direction * RadiansPerDegree);
+    double s = std::sin(t.direction * RadiansPerDegree);
     Box box{0, 0, 0, 0};
     for (Point p :
          {Point{left, bottom}, Point{right, bottom}, Point{right, top}, Point{left, top}}) {

@@ -1,4 +1,5 @@
 #include "engine/model/geometry_kernel.h"
+#include "platform/angle_units.h"
 
 #include <cmath>
 #include <numbers>
@@ -7,8 +8,8 @@ namespace model {
 
 namespace {
 
-constexpr double DegreesPerRadian = 57.29577951308232;
-constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
+using platform::DegreesPerRadian;
+using platform::RadiansPerDegree;
 constexpr double ThreePointLimit = 1e-16;
 constexpr double CircleRadiusSlack = 1e-16;
 constexpr double InsidePull = 0.001;

@@ -10,12 +10,13 @@
 #include "engine/model/shift_jis_text.h"
 #include "engine/model/stroke_font.h"
 #include "engine/model/truetype_glyphs.h"
+#include "platform/angle_units.h"
 #include "platform/font_engine.h"
 
 namespace model {
 namespace {
 
-constexpr double DegreesToRadians = std::numbers::pi / 180.0;
+using platform::RadiansPerDegree;
 
 struct Point {
     double x = 0;
@@ -232,10 +233,10 @@ double TextLength(const ElementRecord& text) {
 
 WindowRect TextBox(const ElementRecord& text) {
     const TextTail& t = text.text;
-    const Point u{std::cos(t.direction * DegreesToRadians),
-                  std::sin(t.direction * DegreesToRadians)};
+    const Point u{std::cos(t.direction * RadiansPerDegree),
+                  std::sin(t.direction * RadiansPerDegree)};
     const Point n{-u.y, u.x};
-    const double lean = std::tan(t.slant * DegreesToRadians) * t.height;
+    const double lean = std::tan(t.slant * RadiansPerDegree) * t.height;
     auto at = [&](double along, double up) {
         return Point{t.x + along * u.x + up * n.x, t.y + along * u.y + up * n.y};
     };

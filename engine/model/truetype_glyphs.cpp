@@ -5,11 +5,12 @@
 #include <numbers>
 
 #include "engine/model/text_metrics.h"
+#include "platform/angle_units.h"
 
 namespace model {
 namespace {
 
-constexpr double DegreesToRadians = std::numbers::pi / 180.0;
+using platform::RadiansPerDegree;
 constexpr double InitialBound = 999999999;
 
 // The contour's vertices in outline order, without the closing return to the start.
@@ -26,7 +27,7 @@ platform::OutlinePoint PlaceVertex(const platform::OutlinePoint& p, const Outlin
                                    bool vertical) {
     double x = p.x * scale.horizontal;
     double y = (p.y + scale.descent) * scale.vertical;
-    x += std::tan(scale.slant * DegreesToRadians) * y;
+    x += std::tan(scale.slant * RadiansPerDegree) * y;
     if (vertical) {
         y -= scale.penOffset;
     } else {
@@ -86,8 +87,8 @@ bool LoadTrueTypeGlyph(uint16_t code, const platform::TrueTypeFont& font, TrueTy
 InkBox TrueTypeGlyphInk(const ElementRecord& text, const platform::GlyphOutline& outline,
                         const OutlineScale& scale) {
     const bool vertical = IsVerticalText(text);
-    const double c = std::cos(text.text.direction * DegreesToRadians);
-    const double s = std::sin(text.text.direction * DegreesToRadians);
+    const double c = std::cos(text.text.direction * RadiansPerDegree);
+    const double s = std::sin(text.text.direction * RadiansPerDegree);
     double minX = InitialBound;
     double minY = InitialBound;
     double maxX = -InitialBound;

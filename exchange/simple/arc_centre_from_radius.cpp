@@ -4,11 +4,12 @@
 #include <numbers>
 
 #include "engine/model/geometry_kernel.h"
+#include "platform/angle_units.h"
 
 namespace exchange {
 namespace {
 
-constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
+using platform::RadiansPerDegree;
 // A radius that misses half the chord by no more than this is taken as exactly half of it, so
 // that a half circle whose ends were rounded still finds its centre on the chord.
 constexpr double HalfChordTolerance = 1e-7;

@@ -6,11 +6,12 @@
 
 #include "engine/model/geometry_kernel.h"
 #include "exchange/simple/dxf_entity_handler.h"
+#include "platform/angle_units.h"
 
 namespace exchange {
 namespace {
 
-constexpr double DegreesPerRadian = 57.29577951308232;
+using platform::DegreesPerRadian;
 
 // End angle to sweep, counter-clockwise, at most one turn.
 double SweepTo(double start, double end) {

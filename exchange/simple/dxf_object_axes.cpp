@@ -1,4 +1,5 @@
 #include "exchange/simple/dxf_object_axes.h"
+#include "platform/angle_units.h"
 
 #include <cmath>
 #include <numbers>
@@ -6,7 +7,7 @@
 namespace exchange {
 namespace {
 
-constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
+using platform::DegreesPerRadian;
 // Below this share of the normal in x and y the plane's x axis is taken from the world's y axis.
 constexpr double ArbitraryAxisLimit = 1.0 / 64.0;
 

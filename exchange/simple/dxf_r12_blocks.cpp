@@ -17,11 +17,12 @@
 #include <string>
 
 #include "exchange/simple/dxf_entity_handler.h"
+#include "platform/angle_units.h"
 
 namespace exchange {
 namespace {
 
-constexpr double RadiansPerDegree = 0.017453292519943295;
+using platform::RadiansPerDegree;
 constexpr uint8_t AuxiliaryPen = 13;
 constexpr int MaxNesting = 100;
 constexpr int32_t MaxBlockCopies = 100000;

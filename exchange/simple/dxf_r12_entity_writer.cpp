@@ -12,11 +12,12 @@
 #include "engine/model/text_metrics.h"
 #include "exchange/simple/dxf_r12_write_context.h"
 #include "exchange/simple/exchange_text_converter.h"
+#include "platform/angle_units.h"
 
 namespace exchange {
 namespace {
 
-constexpr double DegreesToRadians = std::numbers::pi / 180.0;
+using platform::RadiansPerDegree;
 constexpr double NarrowWidthFactor = 0.82;
 constexpr int AuxiliaryColour = 99;
 // Step markers of these kinds (boundaries and group separators) end a run of lines; the
@@ -138,12 +139,12 @@ struct EllipsePoint {
 class EllipseCurve {
 public:
     explicit EllipseCurve(const model::ArcTail& a)
-        : m_arc(a), m_cos(std::cos(a.rotation * DegreesToRadians)),
-          m_sin(std::sin(a.rotation * DegreesToRadians)) {}
+        : m_arc(a), m_cos(std::cos(a.rotation * RadiansPerDegree)),
+          m_sin(std::sin(a.rotation * RadiansPerDegree)) {}
 
     EllipsePoint At(double degrees) const {
-        double u = m_arc.ra * std::cos(degrees * DegreesToRadians);
-        double v = m_arc.rb * std::sin(degrees * DegreesToRadians);
+        double u = m_arc.ra * std::cos(degrees * RadiansPerDegree);
+        double v = m_arc.rb * std::sin(degrees * RadiansPerDegree);
         return {m_arc.cx + u * m_cos - v * m_sin, m_arc.cy + u * m_sin + v * m_cos};
     }
 
@@ -341,7 +342,7 @@ private:
                 towardsEnd += 360;
             }
         }
-        return std::tan((towardsEnd - towardsMiddle) * DegreesToRadians);
+        return std::tan((towardsEnd - towardsMiddle) * RadiansPerDegree);
     }
 
     bool WriteBulgeVertex(const model::ElementRecord& r, std::string_view lineType,
@@ -429,7 +430,7 @@ private:
         static constexpr std::array<double, 3> Along = {0.0, 0.5, 1.0};
         double up = align.vertical == 3 ? 1.0 : align.vertical == 2 ? 0.5 : 0.0;
         const model::TextTail& t = r.text;
-        double a = t.direction * DegreesToRadians;
+        double a = t.direction * RadiansPerDegree;
         double along = Along[align.horizontal] * model::HorizontalTextLength(r);
         double x = t.x + along * std::cos(a) + up * t.height * std::cos(a + std::numbers::pi / 2);
         double y = t.y + along * std::sin(a) + up * t.height * std::sin(a + std::numbers::pi / 2);
@@ -446,7 +447,7 @@ private:
         double halfLength = static_cast<double>(t.string.size()) / 2;
         double narrowSpacing =
             narrow && t.spacing != 0 ? (halfLength - 1) * t.spacing / halfLength : 0.0;
-        double a = t.direction * DegreesToRadians;
+        double a = t.direction * RadiansPerDegree;
         double x = vertical ? t.x + std::cos(a) * t.width / 2 : t.x;
         double y = vertical ? t.y + std::sin(a) * t.width / 2 : t.y;
         // Without the narrow form the spacing travels in z, where our reader takes it back.

@@ -7,11 +7,12 @@
 
 #include "engine/model/geometry_kernel.h"
 #include "exchange/simple/dxf_entity_handler.h"
+#include "platform/angle_units.h"
 
 namespace exchange {
 namespace {
 
-constexpr double RadiansPerDegree = std::numbers::pi / 180;
+using platform::RadiansPerDegree;
 constexpr double ArrowLength = 3;
 constexpr double ArrowHalfAngle = 15;
 // Vertices read of one leader; the rest of a larger one is dropped.

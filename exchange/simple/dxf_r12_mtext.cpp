@@ -14,12 +14,13 @@
 #include "exchange/simple/dxf_entity_handler.h"
 #include "exchange/simple/dxf_r12_stacked_text.h"
 #include "exchange/simple/dxf_tables.h"
+#include "platform/angle_units.h"
 #include "platform/cp932.h"
 
 namespace exchange {
 namespace {
 
-constexpr double RadiansPerDegree = std::numbers::pi / 180;
+using platform::RadiansPerDegree;
 // Text kept of one MTEXT; the rest of a longer one is dropped.
 constexpr size_t MaxMtextBytes = 65536;
 // Baseline of the first paragraph below the top, and the distance of paragraphs, in character

@@ -10,11 +10,12 @@
 
 #include "engine/model/geometry_kernel.h"
 #include "exchange/simple/dxf_entity_handler.h"
+#include "platform/angle_units.h"
 
 namespace exchange {
 namespace {
 
-constexpr double RadiansPerDegree = 0.017453292519943295;
+using platform::RadiansPerDegree;
 
 // Bit 0 of a polyline's flags closes it.
 constexpr int ClosedFlag = 1;

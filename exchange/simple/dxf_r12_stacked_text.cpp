@@ -7,11 +7,12 @@
 #include "engine/model/text_metrics.h"
 #include "exchange/simple/dxf_entity_handler.h"
 #include "exchange/simple/dxf_text_decoding.h"
+#include "platform/angle_units.h"
 
 namespace exchange {
 namespace {
 
-constexpr double RadiansPerDegree = std::numbers::pi / 180;
+using platform::RadiansPerDegree;
 // Size of the stacked values relative to the main part, and the rise of the upper one in
 // character heights.
 constexpr double StackedScale = 0.6;

@@ -9,11 +9,12 @@
 #include "exchange/simple/dxf_entity_handler.h"
 #include "exchange/simple/dxf_tables.h"
 #include "exchange/simple/dxf_text_decoding.h"
+#include "platform/angle_units.h"
 
 namespace exchange {
 namespace {
 
-constexpr double RadiansPerDegree = std::numbers::pi / 180;
+using platform::RadiansPerDegree;
 // The style a text without a style group takes.
 constexpr std::string_view DefaultStyleName = "STANDARD";
 

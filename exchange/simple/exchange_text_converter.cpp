@@ -1,5 +1,6 @@
 #include "exchange/simple/exchange_text_converter.h"
 
+#include "platform/angle_units.h"
 #include "platform/number_text.h"
 
 #include <algorithm>
@@ -428,7 +429,7 @@ std::string ExchangeTextConverter::Widen(std::string_view text) {
 
 int ExchangeTextConverter::VectorAngleDegrees(double x1, double y1, double x2, double y2,
                                               double& length, double& angle) {
-    constexpr double DegreesPerRadian = 57.29577951308232;
+    using platform::DegreesPerRadian;
     double dx = x2 - x1;
     double dy = y2 - y1;
     length = std::sqrt(dx * dx + dy * dy);

@@ -1,4 +1,5 @@
 #include "exchange/simple/gerber_aperture.h"
+#include "platform/angle_units.h"
 
 #include <cmath>
 #include <numbers>
@@ -8,8 +9,8 @@ namespace {
 
 constexpr int32_t OutlineLine = 1;
 constexpr int32_t OutlineArc = 2;
-constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
-constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
+using platform::DegreesPerRadian;
+using platform::RadiansPerDegree;
 
 double PointX(double cx, double radius, double degrees) {
     return cx + radius * std::cos(degrees * RadiansPerDegree);

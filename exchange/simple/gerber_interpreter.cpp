@@ -9,11 +9,12 @@
 #include "engine/model/geometry_kernel.h"
 #include "exchange/simple/arc_centre_from_radius.h"
 #include "exchange/simple/gerber_reader.h"
+#include "platform/angle_units.h"
 
 namespace exchange {
 namespace {
 
-constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
+using platform::RadiansPerDegree;
 
 // Modes that the G codes select; NoMode before the first.
 constexpr int NoMode = -1;
