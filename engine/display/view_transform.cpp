@@ -1,6 +1,7 @@
 #include "engine/display/view_transform.h"
 
 #include "engine/display/truncation.h"
+#include "engine/model/drawing_state.h"
 
 namespace display {
 
@@ -46,13 +47,10 @@ void ShowWholePaper(ViewTransform& view) {
 }
 
 void SetLogicalExtents(ViewTransform& view) {
-    if (view.paperWidth > view.paperHeight) {
-        view.logicalExtentX = LogicalUnitsLongSide;
-        view.logicalExtentY = TruncTo16(LogicalUnitsLongSide * view.paperHeight / view.paperWidth);
-    } else {
-        view.logicalExtentY = LogicalUnitsLongSide;
-        view.logicalExtentX = TruncTo16(LogicalUnitsLongSide * view.paperWidth / view.paperHeight);
-    }
+    const model::LogicalExtents extents =
+        model::SheetLogicalExtents(view.paperWidth, view.paperHeight);
+    view.logicalExtentX = extents.x;
+    view.logicalExtentY = extents.y;
 }
 
 void RecomputeMapping(ViewTransform& view) {

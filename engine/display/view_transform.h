@@ -8,8 +8,6 @@
 
 namespace display {
 
-// The longer paper side in logical units.
-inline constexpr int LogicalUnitsLongSide = 30000;
 inline constexpr double MaxZoomScale = 10000;
 // Beyond this ratio of paper to window size, points are mapped to pixels directly.
 inline constexpr double DirectMappingZoom = 60;
@@ -84,8 +82,7 @@ struct PixelPoint {
 void SetPaper(ViewTransform& view, double x0, double y0, double width, double height);
 void ShowWholePaper(ViewTransform& view);
 
-// The longer paper side gets 30000 logical units, the other its share (a square paper counts as
-// high).
+// The logical extents of the paper, as the drawing model gives them for a sheet of its size.
 void SetLogicalExtents(ViewTransform& view);
 
 // Units per millimetre and the logical window from the logical extents and the world window.

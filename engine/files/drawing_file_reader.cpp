@@ -25,8 +25,6 @@ namespace {
 
 using model::ElementType;
 
-// Logical units along the longer paper side.
-constexpr double LogicalUnitsLongSide = 30000;
 // Records read between two pumps of the message loop.
 constexpr int RecordsPerYield = 100;
 // A text string is read into a buffer of 258 bytes: up to 257 bytes are kept.
@@ -107,12 +105,6 @@ bool TestBit(const std::array<uint8_t, 16>& bits, int index) {
     return (bits[index / 8] >> (index % 8)) & 1;
 }
 
-int16_t LogicalExtent(double side, double longSide) {
-    // A sliver of a paper still gets one unit, so that no mapping divides by zero.
-    auto units = static_cast<int16_t>(std::trunc(side * LogicalUnitsLongSide / longSide));
-    return std::max<int16_t>(units, 1);
-}
-
 // Steps 3 to 9 of the read: the fixed part replaces the drawing's header and tables.
 void ApplyFixedPart(const FixedPart& part, model::DrawingState& s) {
     model::DocumentState& d = s.document;
@@ -152,13 +144,7 @@ void ApplyFixedPart(const FixedPart& part, model::DrawingState& s) {
     }
     d.paperLimits = {0, 0, w, h, w, h};
     s.view.worldWindow = d.paperLimits;
-    if (w > h) {
-        d.logicalExtentX = static_cast<int16_t>(LogicalUnitsLongSide);
-        d.logicalExtentY = LogicalExtent(h, w);
-    } else {
-        d.logicalExtentY = static_cast<int16_t>(LogicalUnitsLongSide);
-        d.logicalExtentX = LogicalExtent(w, h);
-    }
+    model::SetLogicalExtents(d, w, h);
     d.savedHeader = d.header;
 }
 

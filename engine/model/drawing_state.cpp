@@ -1,5 +1,6 @@
 #include "engine/model/drawing_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -11,9 +12,6 @@
 
 namespace model {
 namespace {
-
-// Logical units along the longer paper side.
-constexpr double LogicalUnitsLongSide = 30000;
 
 std::unique_ptr<DrawingState>& GlobalStateSlot() {
     static std::unique_ptr<DrawingState> state = std::make_unique<DrawingState>();
@@ -138,22 +136,6 @@ double ConvertOldHeader(DrawingHeader& h) {
     return factor;
 }
 
-int16_t LogicalExtent(double side, double longSide) {
-    // A sliver of a paper still gets one unit, so no mapping divides by zero.
-    auto units = static_cast<int16_t>(std::trunc(side * LogicalUnitsLongSide / longSide));
-    return units > 0 ? units : int16_t{1};
-}
-
-void SetLogicalExtents(DocumentState& d, SheetSize sheet) {
-    if (sheet.width > sheet.height) {
-        d.logicalExtentX = static_cast<int16_t>(LogicalUnitsLongSide);
-        d.logicalExtentY = LogicalExtent(sheet.height, sheet.width);
-    } else {
-        d.logicalExtentY = static_cast<int16_t>(LogicalUnitsLongSide);
-        d.logicalExtentX = LogicalExtent(sheet.width, sheet.height);
-    }
-}
-
 void ResetLayerDisplay(LayerDisplayTable& table) {
     table.layerFlags.fill(AllDisplayFlags);
     table.penFlags.fill(AllDisplayFlags);
@@ -172,6 +154,24 @@ void PlaceWorldWindow(DrawingState& s, int16_t originMode, SheetSize sheet) {
 }
 
 } // namespace
+
+LogicalExtents SheetLogicalExtents(double width, double height) {
+    const bool wide = width > height;
+    const double share =
+        wide ? height * LogicalUnitsLongSide / width : width * LogicalUnitsLongSide / height;
+    // A sliver of a paper still gets one unit, so no mapping divides by zero; a sheet without a
+    // usable size gets no more than the longer side.
+    const auto units = static_cast<int16_t>(
+        share >= 1 ? std::trunc(std::min<double>(share, LogicalUnitsLongSide)) : 1);
+    return wide ? LogicalExtents{LogicalUnitsLongSide, units}
+                : LogicalExtents{units, LogicalUnitsLongSide};
+}
+
+void SetLogicalExtents(DocumentState& document, double width, double height) {
+    const LogicalExtents extents = SheetLogicalExtents(width, height);
+    document.logicalExtentX = extents.x;
+    document.logicalExtentY = extents.y;
+}
 
 DrawingState::DrawingState() : currentElementList(&document.mainElementList) {
     selectionMarks.elements.assign(SelectionMarkCapacity, 0);
@@ -239,7 +239,7 @@ int SetUpDrawingSheet(DrawingDocument* document, int16_t originMode) {
     SheetSize sheet{h.paperWidth * factor, h.paperHeight * factor};
     d.unitFactor = factor;
     d.unitValue = h.unitValue;
-    SetLogicalExtents(d, sheet);
+    SetLogicalExtents(d, sheet.width, sheet.height);
     ResetLayerDisplay(d.layerDisplay);
     h.strokeFontFile.Set(StrokeFontFileName);
 

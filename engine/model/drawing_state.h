@@ -247,6 +247,20 @@ struct DrawingState {
     uint32_t fontKindMask = 6; // the font kinds that count when faces are looked up
 };
 
+// The longer side of a sheet in logical units.
+constexpr int16_t LogicalUnitsLongSide = 30000;
+
+struct LogicalExtents {
+    int16_t x = LogicalUnitsLongSide;
+    int16_t y = LogicalUnitsLongSide;
+};
+
+// The logical extents of a sheet: the longer side gets LogicalUnitsLongSide units, the other its
+// share, truncated and at least one unit; a square sheet counts as high.
+LogicalExtents SheetLogicalExtents(double width, double height);
+// Gives the document the logical extents of a sheet of this size.
+void SetLogicalExtents(DocumentState& document, double width, double height);
+
 DrawingState& GlobalDrawingState();
 // Puts the global state back to its values at program start.
 void ResetDrawingState();

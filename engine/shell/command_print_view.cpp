@@ -7,8 +7,6 @@ namespace shell {
 
 namespace {
 
-constexpr double LogicalUnitsLongSide = 30000;
-
 model::DrawingState& State() {
     return model::GlobalDrawingState();
 }
@@ -57,18 +55,6 @@ void RescaleRecord(model::ElementRecord& record, double ratio, double pitchRatio
     }
 }
 
-// The logical extents of a sheet: 30000 units along its longer side.
-void SetLogicalExtents(double width, double height) {
-    model::DocumentState& document = State().document;
-    if (width > height) {
-        document.logicalExtentX = static_cast<int16_t>(LogicalUnitsLongSide);
-        document.logicalExtentY = static_cast<int16_t>(LogicalUnitsLongSide * height / width);
-    } else {
-        document.logicalExtentY = static_cast<int16_t>(LogicalUnitsLongSide);
-        document.logicalExtentX = static_cast<int16_t>(LogicalUnitsLongSide * width / height);
-    }
-}
-
 } // namespace
 
 void RescaleElements(double ratio, double oldPitch, double newPitch, bool keepGeometry) {
@@ -105,7 +91,7 @@ void PrintViewWindow::Enter(const PrintViewScale& scale) {
     document.unitValue = header.unitValue;
     const double width = header.paperWidth * pitch;
     const double height = header.paperHeight * pitch;
-    SetLogicalExtents(width, height);
+    model::SetLogicalExtents(document, width, height);
     const double x0 = scale.symbol ? -width / 2 : 0;
     const double y0 = scale.symbol ? -height / 2 : 0;
     state.view.worldWindow = {x0, y0, x0 + width, y0 + height, width, height};

@@ -19,7 +19,6 @@ constexpr double Margin = 10;
 // The paper type of a sheet of the user's own size.
 constexpr uint16_t OwnPaperType = 15;
 constexpr uint16_t MillimetreUnits = 1;
-constexpr double LogicalExtent = 30000;
 
 bool Valid(double value) {
     return value >= -CoordinateLimit && value <= CoordinateLimit;
@@ -105,13 +104,7 @@ void SetSheet(model::DrawingState& drawing, double width, double height) {
     header.oldScaleNumerator = 1.0;
     document.unitFactor = 1.0;
     document.savedHeader = header;
-    if (width > height) {
-        document.logicalExtentX = static_cast<int16_t>(LogicalExtent);
-        document.logicalExtentY = static_cast<int16_t>(height * LogicalExtent / width);
-    } else {
-        document.logicalExtentY = static_cast<int16_t>(LogicalExtent);
-        document.logicalExtentX = static_cast<int16_t>(width * LogicalExtent / height);
-    }
+    model::SetLogicalExtents(document, width, height);
 }
 
 } // namespace

@@ -224,6 +224,25 @@ TEST_F(DrawingSheetTest, TaggedHeaderGivesTheUnitFactorAndPlacesThePaper) {
     EXPECT_EQ(State().document.paperLimits.x0, paper.x0);
 }
 
+TEST(SheetLogicalExtents, LongerSideGetsThirtyThousandUnitsAndNoSideGetsNone) {
+    struct Case {
+        double width, height;
+        int16_t x, y;
+    };
+    const Case cases[] = {
+        {420, 297, 30000, 21214}, {297, 420, 21214, 30000},
+        {100, 100, 30000, 30000}, // square counts as high
+        {1000, 0.001, 30000, 1},  // a sliver keeps one unit
+        {0, 0, 1, 30000},         {std::nan(""), 297, 1, 30000},
+        {-420, 297, 1, 30000},
+    };
+    for (const Case& c : cases) {
+        const LogicalExtents extents = SheetLogicalExtents(c.width, c.height);
+        EXPECT_EQ(extents.x, c.x) << c.width << " x " << c.height;
+        EXPECT_EQ(extents.y, c.y) << c.width << " x " << c.height;
+    }
+}
+
 TEST_F(DrawingSheetTest, DamagedScaleFallsBackToFullSize) {
     DrawingHeader& h = State().document.header;
     h.scaleDenominator = 0;
