@@ -75,13 +75,24 @@ void CommandRouter::RegisterSettings(SettingsRegistry& registry) {
                           int16_t on = 1;
                           ProfileGetNotOff(on, "Directkey", "FunctionKey");
                           m_settings.functionKey = on != 0;
-                          for (display::DrawingViewWidget* view : m_views.AllViews()) {
-                              if (view->Input() != nullptr) {
-                                  view->Input()->SetSettings(m_settings);
-                              }
-                          }
+                          PassSettingsToViews();
                       },
                       {});
+}
+
+void CommandRouter::SetSettings(const ViewInputSettings& settings) {
+    const bool functionKey = m_settings.functionKey;
+    m_settings = settings;
+    m_settings.functionKey = functionKey;
+    PassSettingsToViews();
+}
+
+void CommandRouter::PassSettingsToViews() {
+    for (display::DrawingViewWidget* view : m_views.AllViews()) {
+        if (view->Input() != nullptr) {
+            view->Input()->SetSettings(m_settings);
+        }
+    }
 }
 
 void CommandRouter::Run(const std::function<void()>& action) {

@@ -61,6 +61,9 @@ public:
     // The recent commands, the user command slots and the direct-key switch in their slots of
     // the settings order; the router must outlive the registry's use.
     void RegisterSettings(SettingsRegistry& registry);
+    // The views' input settings once the settings are loaded; the direct-key switch keeps what
+    // its own slot loaded.
+    void SetSettings(const ViewInputSettings& settings);
 
     // CommandHost.
     bool HasDrawingWindow() const override;
@@ -112,6 +115,7 @@ public:
 
 private:
     static void Run(const std::function<void()>& action);
+    void PassSettingsToViews();
     QAction* FindMenuAction(int commandId) const;
 
     ViewDirectory& m_views;

@@ -28,10 +28,12 @@
 #include "engine/shell/screen_fonts.h"
 #include "engine/shell/shell_document.h"
 #include "engine/shell/shell_texts.h"
+#include "engine/shell/ui/command_router.h"
 #include "engine/shell/ui/help_files.h"
 #include "engine/shell/ui/main_window.h"
 #include "engine/shell/ui/prompt_bar_widget.h"
 #include "engine/shell/update_hints.h"
+#include "engine/shell/view_input.h"
 #include "exchange/simple/dxf_read_options.h"
 #include "platform/freetype_fonts.h"
 #include "platform/ini_file.h"
@@ -119,6 +121,24 @@ std::string ErrorCodeText(int code) {
 }
 
 } // namespace
+
+class CorvexApplication::Views : public ViewDirectory {
+public:
+    explicit Views(CorvexApplication& application) : m_application(application) {}
+
+    display::DrawingViewWidget* ActiveView() override { return m_application.m_activeView; }
+    // The routing loads and saves the contexts itself around this.
+    void SetActiveView(display::DrawingViewWidget* view) override {
+        m_application.m_activeView = view;
+        if (view != nullptr) {
+            m_application.m_currentDocument = view->ShellDocument();
+        }
+    }
+    std::vector<display::DrawingViewWidget*> AllViews() override { return m_application.m_views; }
+
+private:
+    CorvexApplication& m_application;
+};
 
 CorvexApplication::CorvexApplication(ApplicationOptions options) : m_options(std::move(options)) {
     m_autoSaveTimer.setInterval(AutoSaveTickMilliseconds);
@@ -208,7 +228,9 @@ bool CorvexApplication::RunStep(StartupStep step) {
         return true;
     case StartupStep::LoadAllSettings: {
         RegisterShellSettings(m_registry, m_settings);
+        CreateCommandRouter();
         LoadAllSettings(m_settings, m_registry, m_options.folders);
+        m_router->SetSettings(ViewInputSettingsOf(m_settings));
         model::EditingOptions& editing = model::GlobalDrawingState().editingOptions;
         editing.multiLevelUndo = m_settings.condition.undoFlg != 0;
         editing.cleanRedraw = m_settings.condition.dispClean != 0;
@@ -256,6 +278,27 @@ bool CorvexApplication::RunStep(StartupStep step) {
         // background brush belong to their own modules.
         return true;
     }
+}
+
+void CorvexApplication::CreateCommandRouter() {
+    ApplicationActions actions;
+    actions.openHelp = [this] { OpenHelpFile(m_options.folders); };
+    actions.showHelpTopics = actions.openHelp;
+    actions.showAbout = [this] { ShowAboutBox(); };
+    actions.openHomePage = [] { OpenHomePage(); };
+    actions.openUtilityProgram = [this] { StartUtilityProgram(); };
+    actions.autoSave = [this] { AutoSaveAll(); };
+    actions.mainWindowCommand = [this](int commandId) { RunCommand(commandId); };
+    m_routedViews = std::make_unique<Views>(*this);
+    m_router = std::make_unique<CommandRouter>(*m_routedViews, m_window.get(),
+                                               ViewInputSettingsOf(m_settings), std::move(actions));
+    m_router->RegisterSettings(m_registry);
+    m_window->SetCommandAvailability(
+        [this](int commandId) { return m_router->IsWithoutRoutine(commandId); });
+}
+
+void CorvexApplication::ShowAboutBox() {
+    ShowMessage(std::string(ShellText(ProgramTitleText)));
 }
 
 void CorvexApplication::ShowStartupMessage(int textId) {
@@ -424,6 +467,9 @@ display::DrawingViewWidget* CorvexApplication::AddView(Document* document) {
     connect(view, &QObject::destroyed, this,
             [this, view, document] { ViewClosed(view, document); });
     m_views.push_back(view);
+    if (m_router) {
+        m_router->AttachView(view);
+    }
     frame->show();
     m_activeView = view;
     m_currentDocument = document;
@@ -510,6 +556,9 @@ void CorvexApplication::CloseDocument(Document* document) {
         }
         disconnect(view, nullptr, this, nullptr);
         if (QWidget* frame = view->parentWidget()) {
+            // The window outlives its document until the event loop deletes it; hidden, no
+            // repaint in between draws the freed drawing.
+            frame->hide();
             frame->deleteLater();
         }
     }
@@ -594,6 +643,11 @@ void CorvexApplication::StartUtilityProgram() {
 }
 
 void CorvexApplication::RunCommand(int commandId) {
+    // Menus, accelerators and tool bars offer every id to the routing first; what it declines
+    // is the application's own.
+    if (m_router && m_router->Dispatch(commandId) == 0) {
+        return;
+    }
     switch (commandId) {
     case NewDrawingCommand:
         NewDocument();
@@ -628,18 +682,6 @@ void CorvexApplication::RunCommand(int commandId) {
                                               : commandId == ExportCommand ? SaveKind::Export
                                                                            : SaveKind::SaveAs);
         }
-        return;
-    case HelpCommand:
-        OpenHelpFile(m_options.folders);
-        return;
-    case HomePageCommand:
-        OpenHomePage();
-        return;
-    case UtilityProgramCommand:
-        StartUtilityProgram();
-        return;
-    case AboutCommand:
-        ShowMessage(std::string(ShellText(ProgramTitleText)));
         return;
     default:
         return;

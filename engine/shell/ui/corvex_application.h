@@ -38,6 +38,7 @@ class DrawingViewWidget;
 
 namespace shell {
 
+class CommandRouter;
 class Document;
 class MainWindow;
 
@@ -127,7 +128,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The views as the command routing sees them.
+    class Views;
+
     void ShowMessage(const std::string& text);
+    void CreateCommandRouter();
+    void ShowAboutBox();
     DocumentQuestions& Questions();
     SaveSettings CurrentSaveSettings() const;
     void RefreshTitles(const Document* document);
@@ -146,6 +152,9 @@ private:
     void LoadActiveContext();
 
     ApplicationOptions m_options;
+    // The routing outlives the main window and its drawing windows, whose input reaches it.
+    std::unique_ptr<Views> m_routedViews;
+    std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<platform::IniFile> m_profile;
     std::unique_ptr<platform::FontEngine> m_fontEngine;

@@ -1,6 +1,7 @@
 #pragma once
 // The program's main window: the MDI area for the drawing windows between the menus and the
-// prompt bar, and the menus whose items send their command ids to the application.
+// prompt bar, and the menus whose items send their command ids to the application. The menus
+// are those of a drawing window; without one, only the commands that need no drawing are on.
 
 #include <QMainWindow>
 #include <functional>
@@ -24,6 +25,8 @@ inline constexpr int SaveCommand = 1009;
 inline constexpr int ExportCommand = 1039;
 inline constexpr int SaveCopyAsCommand = 33043;
 inline constexpr int ExitCommand = 57665;
+inline constexpr int WholeSheetCommand = 1101;
+inline constexpr int ZoomWindowCommand = 1102;
 inline constexpr int CascadeCommand = 57650;
 inline constexpr int TileCommand = 57652;
 inline constexpr int HelpCommand = 7051;
@@ -42,7 +45,8 @@ public:
     QMdiArea* MdiArea() const { return m_mdiArea; }
     PromptBarWidget* PromptBar() const { return m_promptBar; }
     void SetCloseHandler(CloseHandler handler) { m_onClose = std::move(handler); }
-    // Greys or enables the commands that need an open document.
+    // Greys or enables the commands that need an open document; those without a routine stay
+    // greyed.
     void EnableDocumentCommands(bool enable);
     // Greys the menu commands that nothing would carry out; asked again whenever a menu opens.
     void SetCommandAvailability(std::function<bool(int commandId)> withoutRoutine);
@@ -52,8 +56,7 @@ protected:
 
 private:
     void BuildMenus();
-    QAction* AddCommand(QMenu* menu, const QString& text, int commandId,
-                        const QKeySequence& keys = {});
+    bool WithoutRoutine(const QAction* action) const;
 
     CommandHandler m_onCommand;
     CloseHandler m_onClose;
