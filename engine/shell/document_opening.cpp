@@ -11,6 +11,7 @@
 #include "engine/files/path_helpers.h"
 #include "engine/model/drawing_state.h"
 #include "engine/shell/auto_save.h"
+#include "engine/shell/busy_dialogs.h"
 #include "engine/shell/document_rules.h"
 #include "engine/shell/shell_texts.h"
 #include "exchange/simple/dxf_header_extents.h"
@@ -45,6 +46,43 @@ void FinishOpen(Document& document) {
     document.ClearModified();
 }
 
+// A native read under the file-read busy dialog, when the caller gave one.
+class DialogRead {
+public:
+    explicit DialogRead(ReadBusyDialog* reading) : m_reading(reading) {
+        if (m_reading != nullptr) {
+            m_reading->busy.ShowFileReadBusyDialog();
+        }
+    }
+    ~DialogRead() { End(); }
+    DialogRead(const DialogRead&) = delete;
+    DialogRead& operator=(const DialogRead&) = delete;
+
+    files::ReadProgress& Progress() {
+        return m_reading != nullptr ? m_reading->progress : m_silent;
+    }
+    // Closes the dialog; true when the user cancelled the read.
+    bool End() {
+        if (m_reading == nullptr) {
+            return false;
+        }
+        const bool cancelled = m_reading->busy.EndBusyDialog() != 0;
+        m_reading = nullptr;
+        return cancelled;
+    }
+
+private:
+    ReadBusyDialog* m_reading;
+    files::SilentReadProgress m_silent;
+};
+
+// A cancelled open keeps nothing: the lock the open took on the file goes with the document.
+void DropCancelledOpen(Document& document) {
+    model::LoadStateFromDocument(&document);
+    files::UnlockDocumentFile(model::GlobalDrawingState().document);
+    model::SaveStateToDocument(&document);
+}
+
 OpenResult Refused(int messageId, std::string detail = {}) {
     OpenResult result;
     result.messageId = messageId;
@@ -52,18 +90,22 @@ OpenResult Refused(int messageId, std::string detail = {}) {
     return result;
 }
 
-// The hand-over file "$O$U$T$.ZM~" is a native drawing under another name: read it, delete it,
-// and leave the document untitled and unlocked.
-OpenResult OpenHandOver(const fs::path& path, const model::FontCatalog& fonts) {
+// The hand-over file ("$O$U$T$.ZM~" or "$O$U$T$.VK~") is a native drawing under another name:
+// read it, delete it, and leave the document untitled and unlocked.
+OpenResult OpenHandOver(const fs::path& path, const model::FontCatalog& fonts,
+                        ReadBusyDialog* reading) {
     std::unique_ptr<Document> document = NewDrawingDocument();
     if (!document) {
         return {};
     }
     files::CamParameterTables cam = CamTables(document->Cam());
-    files::SilentReadProgress progress;
-    const int16_t read = files::OpenDrawingFile(document.get(), path, cam, progress, fonts);
+    DialogRead dialog(reading);
+    const int16_t read =
+        files::OpenDrawingFile(document.get(), path, cam, dialog.Progress(), fonts);
+    const bool cancelled = dialog.End();
     model::SaveStateToDocument(document.get());
-    if (read != files::DrawingReadComplete) {
+    // The file stays for another try unless it was read whole.
+    if (read != files::DrawingReadComplete || cancelled) {
         return {};
     }
     CopyCam(cam, document->Cam());
@@ -80,21 +122,37 @@ OpenResult OpenHandOver(const fs::path& path, const model::FontCatalog& fonts) {
     return result;
 }
 
-OpenResult OpenNative(const fs::path& path, const model::FontCatalog& fonts, bool fullPathTitle) {
-    if (IsHandOverFile(path.string())) {
-        return OpenHandOver(path, fonts);
+// The open of the file subsystem takes "$O$U$T$.VK~" for the hand-over file too and deletes it
+// even after a cancelled read; both spellings are read here, where the file goes only once it
+// was read whole.
+bool IsEitherHandOverFile(const std::string& path) {
+    return IsHandOverFile(path) ||
+           (files::UpperAscii(files::GetFileBaseName(path)) == files::HandOverBaseName &&
+            files::IsExtensionText(files::GetUpperExtension(path), files::BackupExtensionText));
+}
+
+OpenResult OpenNative(const fs::path& path, const model::FontCatalog& fonts, bool fullPathTitle,
+                      ReadBusyDialog* reading) {
+    if (IsEitherHandOverFile(path.string())) {
+        return OpenHandOver(path, fonts, reading);
     }
     std::unique_ptr<Document> document = NewDrawingDocument();
     if (!document) {
         return {};
     }
     files::CamParameterTables cam = CamTables(document->Cam());
-    files::SilentReadProgress progress;
-    files::NativeLoadContext context{cam, progress, fonts};
+    DialogRead dialog(reading);
+    files::NativeLoadContext context{cam, dialog.Progress(), fonts};
     model::LoadStateFromDocument(document.get());
     const model::DocumentBlock newDrawing = document->Context().block;
     const files::DocumentOpenResult opened = files::OpenDrawingDocument(
         document.get(), path.string(), context, files::SingleTypeOpenFilter, newDrawing);
+    // The file reader counts a cancelled read as loaded with what it read so far; a document
+    // holding part of its file would be saved over the whole one, so it is not kept.
+    if (dialog.End()) {
+        DropCancelledOpen(*document);
+        return {};
+    }
     if (!opened.opened) {
         std::error_code error;
         if (files::IsExtensionText(files::GetUpperExtension(path.string()),
@@ -163,7 +221,7 @@ OpenResult OpenDrawingDocument(const fs::path& path, const model::FontCatalog& f
                                const OpenOptions& options) {
     switch (OpenRouteFor(path.string())) {
     case OpenRoute::NativeDrawing:
-        return OpenNative(path, fonts, options.fullPathTitle);
+        return OpenNative(path, fonts, options.fullPathTitle, options.reading);
     case OpenRoute::DxfImport:
         return OpenDxf(path, options);
     case OpenRoute::NotYetSupported:
@@ -176,9 +234,10 @@ OpenResult OpenDrawingDocument(const fs::path& path, const model::FontCatalog& f
     return Refused(FormatNotYetOpenableText, path.string());
 }
 
-OpenResult RecoverAutoSaveDocument(const fs::path& autoSaveFile, const model::FontCatalog& fonts) {
+OpenResult RecoverAutoSaveDocument(const fs::path& autoSaveFile, const model::FontCatalog& fonts,
+                                   ReadBusyDialog* reading) {
     const std::optional<files::AutoSaveOrigin> origin = files::ReadAutoSaveOrigin(autoSaveFile);
-    OpenResult result = OpenNative(autoSaveFile, fonts, false);
+    OpenResult result = OpenNative(autoSaveFile, fonts, false, reading);
     if (!result.document) {
         return result;
     }

@@ -10,11 +10,23 @@
 #include "engine/shell/shell_document.h"
 #include "exchange/simple/dxf_read_options.h"
 
+namespace files {
+class ReadProgress;
+}
 namespace model {
 class FontCatalog;
 }
 
 namespace shell {
+
+class BusyDialogs;
+
+// The file-read busy dialog a native drawing is read under, and the progress its reader reports
+// to. Cancel ends the open with nothing opened.
+struct ReadBusyDialog {
+    BusyDialogs& busy;
+    files::ReadProgress& progress;
+};
 
 // A new document with an empty drawing on the default sheet; null when the drawing could not be
 // made (the error box has been shown).
@@ -32,12 +44,15 @@ struct OpenOptions {
     // fitted around it.
     bool fullScale = false;
     exchange::DxfReadOptions dxf;
+    // Null: the drawing is read without a dialog and cannot be cancelled.
+    ReadBusyDialog* reading = nullptr;
 };
 
 // Opens path by its route: native drawings through the drawing reader, DXF files as a new,
 // untitled drawing through the DXF reader, every other format refused with a message. An
 // unreadable auto-save backup is moved aside by the file subsystem, never deleted; the hand-over
-// file is deleted once read.
+// file is deleted once read. A read the user cancelled opens nothing, shows no message and leaves
+// the file as it was (no lock kept, a backup or hand-over file where it lies).
 OpenResult OpenDrawingDocument(const std::filesystem::path& path, const model::FontCatalog& fonts,
                                const OpenOptions& options);
 
@@ -45,6 +60,7 @@ OpenResult OpenDrawingDocument(const std::filesystem::path& path, const model::F
 // untitled one), that path and "(自動保存されたファイル)" as title, and the file as the
 // document's auto-save file. An unreadable file is moved aside (the message says where).
 OpenResult RecoverAutoSaveDocument(const std::filesystem::path& autoSaveFile,
-                                   const model::FontCatalog& fonts);
+                                   const model::FontCatalog& fonts,
+                                   ReadBusyDialog* reading = nullptr);
 
 } // namespace shell

@@ -29,7 +29,7 @@ constexpr std::pair<int, std::string_view> Texts[] = {
     {BackupMovedAsideText, "自動保存ファイルを読み込めませんでした。\n名前の後ろに \".unreadable\" "
                            "を付けて残しました:\n"},
     {OpenFailedText, "ファイルを開くことができませんでした。"},
-    {26565, "座標表示"},
+    {CoordinateWindowCaptionText, "座標表示"},
     {26058, "ＭＳ ゴシック"},
     {SaveChangesText, " への変更を保存しますか?"},
     {CannotSaveFormatText, "この形式のファイルには保存できません。"},
@@ -37,6 +37,7 @@ constexpr std::pair<int, std::string_view> Texts[] = {
     {ProgramMissingText, "プログラムが見つかりません。"},
     {AutoSaveSuffixText, "(自動保存されたファイル)"},
     {ExportText, "エクスポート"},
+    {ReadingText, "読み込み中"},
 };
 
 } // namespace

@@ -31,6 +31,8 @@ inline constexpr int AutoSaveSuffixText = 21001; // "(自動保存されたフ�
 inline constexpr int SaveText = 20008;
 inline constexpr int SaveAsText = 20009;
 inline constexpr int ExportText = 20094;
+inline constexpr int CoordinateWindowCaptionText = 26565; // "座標表示"
+inline constexpr int ReadingText = 20150; // the file-read busy dialog while a drawing is read
 
 inline constexpr std::string_view ProgramTitle = "CORVEX";
 

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QWindow>
 
+#include "engine/shell/shell_texts.h"
+
 namespace display {
 namespace {
 
@@ -33,7 +35,7 @@ CoordinateReadoutWindow::CoordinateReadoutWindow(QWidget* focusOwner, DecimalsQu
     : QWidget(focusOwner,
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_focusOwner(focusOwner), m_askDecimals(std::move(askDecimals)) {
-    setWindowTitle(Text(ReadoutText(ReadoutTitleText)));
+    setWindowTitle(QString::fromUtf8(shell::ShellText(shell::CoordinateWindowCaptionText).data()));
     setAttribute(Qt::WA_ShowWithoutActivating);
     // Closing the readout ends it; showing it again makes a new one with the saved settings.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -47,11 +49,16 @@ CoordinateReadoutWindow::CoordinateReadoutWindow(QWidget* focusOwner, DecimalsQu
 }
 
 CoordinateReadoutWindow::~CoordinateReadoutWindow() {
+    End();
+}
+
+void CoordinateReadoutWindow::End() {
+    if (g_window != this) {
+        return;
+    }
     m_settings.Save();
     SetCoordinateTextsListener({});
-    if (g_window == this) {
-        g_window = nullptr;
-    }
+    g_window = nullptr;
 }
 
 CoordinateReadoutWindow* CoordinateReadoutWindow::Instance() {
@@ -173,6 +180,9 @@ void CoordinateReadoutWindow::focusInEvent(QFocusEvent* event) {
 }
 
 void CoordinateReadoutWindow::closeEvent(QCloseEvent* event) {
+    // A closed readout is gone at once, though Qt deletes it later: showing the readout again
+    // makes a new one from the settings saved here.
+    End();
     emit Closed();
     QWidget::closeEvent(event);
 }

@@ -25,7 +25,7 @@ public:
 
     // Loads the row switches and decimals and sizes itself; focus goes back to focusOwner.
     CoordinateReadoutWindow(QWidget* focusOwner, DecimalsQuestion askDecimals);
-    // Saves the settings and clears the program-wide window; closing the window destroys it.
+    // Closing the window ends it and destroys it.
     ~CoordinateReadoutWindow() override;
 
     // The window while it exists, else null.
@@ -51,6 +51,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Saves the settings and clears the program-wide window, once.
+    void End();
     void BuildMenu();
     void SyncMenuChecks();
     void Resize();

@@ -21,6 +21,7 @@
 #include "engine/display/element_renderer.h"
 #include "engine/display/rulers.h"
 #include "engine/display/shortcut_keys.h"
+#include "engine/display/ui/coordinate_readout_window.h"
 #include "engine/display/view_scrolling.h"
 #include "engine/display/zoom_commands.h"
 #include "engine/model/drawing_state.h"
@@ -179,7 +180,10 @@ public:
     void MoveCursorByKeys(int dx, int dy) override;
     void ShowHelp() override { m_windows.ShowHelp(); }
     void PickAttributesAtCursor() override;
-    void AfterInput() override { m_view.Invalidate(); }
+    void AfterInput() override {
+        m_view.Invalidate();
+        CoordinateReadoutWindow::Refresh();
+    }
     void SetCommandButtonsPressed(int first, int last, int commandId) override {
         m_windows.SetCommandButtonsPressed(first, last, commandId);
     }
@@ -208,6 +212,7 @@ void ViewInputBridge::TrackCursor(int x, int y, bool) {
                       false);
     StoreViewTransform(view, state);
     m_view.RefreshRubberBand();
+    CoordinateReadoutWindow::Refresh();
 }
 
 void ViewInputBridge::PlaceCursorPixel() {
@@ -296,6 +301,7 @@ void ViewInputBridge::MoveCursorByKeys(int dx, int dy) {
     StoreViewTransform(view, state);
     m_view.RefreshRubberBand();
     model::SaveDocumentContext(&m_view);
+    CoordinateReadoutWindow::Refresh();
 }
 
 // The first element other than an auxiliary one within 6 pixels of the cursor gives its line

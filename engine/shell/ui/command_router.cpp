@@ -1,7 +1,7 @@
 #include "engine/shell/ui/command_router.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -25,19 +25,6 @@ display::DrawingViewWidget* WidgetOf(model::DrawingView* view) {
 QString Text(int id) {
     const std::string_view text = CommandText(id);
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
-QAction* FindAction(const QList<QAction*>& actions, int commandId) {
-    for (QAction* action : actions) {
-        if (action->menu() != nullptr) {
-            if (QAction* found = FindAction(action->menu()->actions(), commandId)) {
-                return found;
-            }
-        } else if (action->data().isValid() && action->data().toInt() == commandId) {
-            return action;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -137,22 +124,14 @@ int16_t CommandRouter::PromptCommandNameId() const {
     return m_window != nullptr ? m_window->PromptBar()->State().Ids().mode : 0;
 }
 
-QAction* CommandRouter::FindMenuAction(int commandId) const {
-    if (m_window == nullptr) {
-        return nullptr;
-    }
-    return FindAction(m_window->menuBar()->actions(), commandId);
-}
-
 void CommandRouter::SetMenuItemChecked(int itemId, bool checked) {
-    if (QAction* action = FindMenuAction(itemId)) {
-        action->setCheckable(true);
-        action->setChecked(checked);
+    if (m_window != nullptr) {
+        m_window->SetCommandChecked(itemId, checked);
     }
 }
 
 void CommandRouter::SetMenuItemEnabled(int itemId, bool enabled) {
-    if (QAction* action = FindMenuAction(itemId)) {
+    if (QAction* action = m_window != nullptr ? m_window->FindCommand(itemId) : nullptr) {
         action->setEnabled(enabled);
     }
 }

@@ -13,8 +13,6 @@
 #include "engine/shell/command_host.h"
 #include "engine/shell/view_input.h"
 
-class QAction;
-
 namespace shell {
 class SettingsRegistry;
 }
@@ -116,7 +114,6 @@ public:
 private:
     static void Run(const std::function<void()>& action);
     void PassSettingsToViews();
-    QAction* FindMenuAction(int commandId) const;
 
     ViewDirectory& m_views;
     MainWindow* m_window;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QStyle>
 #include <fstream>
@@ -15,12 +16,14 @@
 #include "engine/display/element_renderer.h"
 #include "engine/display/renderer_selection_display.h"
 #include "engine/display/text_drawing.h"
+#include "engine/display/ui/coordinate_readout_window.h"
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/display/view_painting.h"
 #include "engine/files/document_lock.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/stroke_font.h"
 #include "engine/model/system_font_catalog.h"
+#include "engine/shell/dialog_placement.h"
 #include "engine/shell/document_opening.h"
 #include "engine/shell/document_rules.h"
 #include "engine/shell/profile.h"
@@ -28,9 +31,13 @@
 #include "engine/shell/screen_fonts.h"
 #include "engine/shell/shell_document.h"
 #include "engine/shell/shell_texts.h"
+#include "engine/shell/ui/busy_dialog.h"
 #include "engine/shell/ui/command_router.h"
+#include "engine/shell/ui/dialog_inputs.h"
+#include "engine/shell/ui/dialog_support.h"
 #include "engine/shell/ui/help_files.h"
 #include "engine/shell/ui/main_window.h"
+#include "engine/shell/ui/progress_adapters.h"
 #include "engine/shell/ui/prompt_bar_widget.h"
 #include "engine/shell/update_hints.h"
 #include "engine/shell/view_input.h"
@@ -133,6 +140,7 @@ public:
         if (view != nullptr) {
             m_application.m_currentDocument = view->ShellDocument();
         }
+        display::CoordinateReadoutWindow::Refresh();
     }
     std::vector<display::DrawingViewWidget*> AllViews() override { return m_application.m_views; }
 
@@ -191,6 +199,9 @@ bool CorvexApplication::RunStep(StartupStep step) {
     case StartupStep::CreateMainFrame:
         m_window = std::make_unique<MainWindow>([this](int id) { RunCommand(id); });
         m_window->SetCloseHandler([this] { return PrepareCloseAll(); });
+        m_busy = std::make_unique<QtBusyDialogs>(m_window.get());
+        m_readProgress = std::make_unique<BusyReadProgress>(
+            *m_busy, [](int id) { return std::string(ShellText(id)); });
         if (auto picture = platform::FindShareFile(m_options.folders, SplashPictureName)) {
             m_splash.ShowSplashWindow(*picture, m_window.get());
         }
@@ -209,6 +220,10 @@ bool CorvexApplication::RunStep(StartupStep step) {
         return true;
     case StartupStep::LoadConditionSettings:
         LoadConditionSettings(m_settings.condition, nullptr);
+        if (m_settings.condition.infomation != 0) {
+            ShowCoordinateWindow(m_settings.condition.infomationLeft,
+                                 m_settings.condition.infomationTop);
+        }
         return true;
     case StartupStep::CreatePromptBar:
         m_window->PromptBar()->setVisible(m_settings.condition.messageBox != 0);
@@ -228,6 +243,7 @@ bool CorvexApplication::RunStep(StartupStep step) {
         return true;
     case StartupStep::LoadAllSettings: {
         RegisterShellSettings(m_registry, m_settings);
+        m_registry.Register(SettingsModule::DialogPlacement, LoadDialogPlacementSetting, {});
         CreateCommandRouter();
         LoadAllSettings(m_settings, m_registry, m_options.folders);
         m_router->SetSettings(ViewInputSettingsOf(m_settings));
@@ -314,6 +330,7 @@ void CorvexApplication::RunStep(ShutdownStep step) {
         }
         return;
     case ShutdownStep::SaveConditionSettings:
+        KeepCoordinateWindowPlace();
         SaveConditionSettings(m_settings.condition);
         return;
     case ShutdownStep::SaveAllSettings:
@@ -324,6 +341,9 @@ void CorvexApplication::RunStep(ShutdownStep step) {
         return;
     case ShutdownStep::DeleteDisplayPens:
         display::DeleteDisplayPens();
+        return;
+    case ShutdownStep::DestroyCoordinateWindow:
+        delete display::CoordinateReadoutWindow::Instance();
         return;
     case ShutdownStep::DeleteTemporaryFiles:
         if (!m_settings.dataFolder.empty()) {
@@ -452,6 +472,7 @@ void CorvexApplication::Activate(display::DrawingViewWidget* view) {
     m_activeView = view;
     m_currentDocument = view->ShellDocument();
     model::LoadDocumentContext(view);
+    display::CoordinateReadoutWindow::Refresh();
 }
 
 display::DrawingViewWidget* CorvexApplication::AddView(Document* document) {
@@ -474,6 +495,7 @@ display::DrawingViewWidget* CorvexApplication::AddView(Document* document) {
     m_activeView = view;
     m_currentDocument = document;
     model::LoadDocumentContext(view);
+    display::CoordinateReadoutWindow::Refresh();
     return view;
 }
 
@@ -522,6 +544,8 @@ Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
     options.fullPathTitle = m_settings.condition.fullPathTitle != 0;
     options.fullScale = m_fullScale;
     options.dxf = exchange::LoadDxfReadOptions(m_settings.saveOptions);
+    ReadBusyDialog reading{*m_busy, *m_readProgress};
+    options.reading = &reading;
     OpenResult result = OpenDrawingDocument(path, *m_fonts, options);
     if (!result.document) {
         LoadActiveContext();
@@ -673,6 +697,9 @@ void CorvexApplication::RunCommand(int commandId) {
     case TileCommand:
         m_window->MdiArea()->tileSubWindows();
         return;
+    case CoordinateInformationCommand:
+        ToggleCoordinateWindow();
+        return;
     case SaveCommand:
     case SaveAsCommand:
     case SaveCopyAsCommand:
@@ -777,7 +804,8 @@ int CorvexApplication::AutoSaveAll() {
 void CorvexApplication::RecoverAutoSaves() {
     for (const fs::path& file : FindAutoSaveFiles(m_options.folders.autoSaveFolder)) {
         SaveActiveContext();
-        OpenResult result = RecoverAutoSaveDocument(file, *m_fonts);
+        ReadBusyDialog reading{*m_busy, *m_readProgress};
+        OpenResult result = RecoverAutoSaveDocument(file, *m_fonts, &reading);
         if (!result.document) {
             LoadActiveContext();
             if (result.messageId != 0) {
@@ -787,6 +815,51 @@ void CorvexApplication::RecoverAutoSaves() {
         }
         Document* document = Adopt(std::move(result.document));
         RefreshTitles(document);
+    }
+}
+
+bool CorvexApplication::ShowCoordinateWindow(int x, int y) {
+    if (display::CoordinateReadoutWindow::Instance() != nullptr) {
+        return false;
+    }
+    auto askDecimals = [this](int current) -> std::optional<double> {
+        QtMessageBoxes boxes(m_window.get());
+        const DialogEnvironment environment{m_window.get(), m_activeView, &boxes};
+        double value = current;
+        if (AskAngle(environment, display::ReadoutText(display::ReadoutTitleText),
+                     display::ReadoutText(display::ReadoutDecimalsItem), value) != 0) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    auto* readout = new display::CoordinateReadoutWindow(m_window.get(), std::move(askDecimals));
+    if (x == -1 || y == -1) {
+        const QRect client = m_window->geometry();
+        x = client.left();
+        y = client.top() + 2 * m_window->menuBar()->sizeHint().height();
+    }
+    readout->move(x, y);
+    connect(readout, &display::CoordinateReadoutWindow::Closed, this,
+            [this] { m_window->SetCommandChecked(CoordinateInformationCommand, false); });
+    readout->show();
+    m_window->SetCommandChecked(CoordinateInformationCommand, true);
+    return true;
+}
+
+void CorvexApplication::ToggleCoordinateWindow() {
+    if (display::CoordinateReadoutWindow* readout = display::CoordinateReadoutWindow::Instance()) {
+        readout->close();
+        return;
+    }
+    ShowCoordinateWindow(-1, -1);
+}
+
+void CorvexApplication::KeepCoordinateWindowPlace() {
+    display::CoordinateReadoutWindow* readout = display::CoordinateReadoutWindow::Instance();
+    m_settings.condition.infomation = readout != nullptr ? 1 : 0;
+    if (readout != nullptr) {
+        m_settings.condition.infomationLeft = readout->x();
+        m_settings.condition.infomationTop = readout->y();
     }
 }
 

@@ -38,9 +38,11 @@ class DrawingViewWidget;
 
 namespace shell {
 
+class BusyReadProgress;
 class CommandRouter;
 class Document;
 class MainWindow;
+class QtBusyDialogs;
 
 struct ApplicationOptions {
     platform::AppFolders folders;
@@ -69,6 +71,12 @@ public:
 
     MainWindow* Window() const { return m_window.get(); }
     void RunCommand(int commandId);
+    // The busy dialogs that long work (reading a drawing) shows over the main window.
+    QtBusyDialogs* Busy() const { return m_busy.get(); }
+
+    // Creates the coordinate readout at screen point x, y (-1 for either: below the main window's
+    // menu bar) and checks its menu command; false when it is shown already.
+    bool ShowCoordinateWindow(int x, int y);
 
     // A new empty drawing in a new window; null when it could not be made.
     Document* NewDocument();
@@ -150,12 +158,17 @@ private:
     bool PrepareCloseAll();
     void SaveActiveContext();
     void LoadActiveContext();
+    void ToggleCoordinateWindow();
+    // Takes the readout's presence and place into the settings that shut-down writes.
+    void KeepCoordinateWindowPlace();
 
     ApplicationOptions m_options;
     // The routing outlives the main window and its drawing windows, whose input reaches it.
     std::unique_ptr<Views> m_routedViews;
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<QtBusyDialogs> m_busy;
+    std::unique_ptr<BusyReadProgress> m_readProgress;
     std::unique_ptr<platform::IniFile> m_profile;
     std::unique_ptr<platform::FontEngine> m_fontEngine;
     std::unique_ptr<model::FontCatalog> m_fonts;

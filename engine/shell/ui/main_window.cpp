@@ -88,6 +88,8 @@ constexpr MenuItem ViewItems[] = {
     {"再描画(&R)", 1110, 'R', true},
     {"全表示画面(&B)", WholeSheetCommand, 0, true},
     {"拡大(&A)", ZoomWindowCommand, 0, true},
+    Separator,
+    {"座標情報(&I)", CoordinateInformationCommand},
 };
 
 constexpr MenuItem DrawItems[] = {
@@ -140,6 +142,19 @@ constexpr MenuDefinition Menus[] = {
     {"ﾍﾙﾌﾟ(&H)", HelpItems},
 };
 
+QAction* FindAction(const QList<QAction*>& actions, int commandId) {
+    for (QAction* action : actions) {
+        if (action->menu() != nullptr) {
+            if (QAction* found = FindAction(action->menu()->actions(), commandId)) {
+                return found;
+            }
+        } else if (action->data().isValid() && action->data().toInt() == commandId) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void MainWindow::BuildMenus() {
@@ -172,6 +187,17 @@ void MainWindow::EnableDocumentCommands(bool enable) {
 
 bool MainWindow::WithoutRoutine(const QAction* action) const {
     return m_withoutRoutine && action->data().isValid() && m_withoutRoutine(action->data().toInt());
+}
+
+QAction* MainWindow::FindCommand(int commandId) const {
+    return FindAction(menuBar()->actions(), commandId);
+}
+
+void MainWindow::SetCommandChecked(int commandId, bool checked) {
+    if (QAction* action = FindCommand(commandId)) {
+        action->setCheckable(true);
+        action->setChecked(checked);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

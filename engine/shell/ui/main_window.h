@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <functional>
 
+class QAction;
 class QMdiArea;
 
 namespace shell {
@@ -27,6 +28,7 @@ inline constexpr int SaveCopyAsCommand = 33043;
 inline constexpr int ExitCommand = 57665;
 inline constexpr int WholeSheetCommand = 1101;
 inline constexpr int ZoomWindowCommand = 1102;
+inline constexpr int CoordinateInformationCommand = 1160; // shows or hides the coordinate readout
 inline constexpr int CascadeCommand = 57650;
 inline constexpr int TileCommand = 57652;
 inline constexpr int HelpCommand = 7051;
@@ -50,6 +52,10 @@ public:
     void EnableDocumentCommands(bool enable);
     // Greys the menu commands that nothing would carry out; asked again whenever a menu opens.
     void SetCommandAvailability(std::function<bool(int commandId)> withoutRoutine);
+    // The menu item of the command, null when no menu holds it.
+    QAction* FindCommand(int commandId) const;
+    // Gives the item a check mark or takes it away.
+    void SetCommandChecked(int commandId, bool checked);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

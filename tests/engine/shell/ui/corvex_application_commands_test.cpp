@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "engine/display/ui/coordinate_readout_window.h"
 #include "engine/display/ui/drawing_view_widget.h"
+#include "engine/shell/dialog_placement.h"
 #include "engine/shell/shell_document.h"
 #include "engine/shell/shell_texts.h"
+#include "engine/shell/ui/busy_dialog.h"
 #include "engine/shell/ui/corvex_application.h"
 #include "engine/shell/ui/main_window.h"
 #include "tests/engine/shell/ui/dialog_test_application.h"
@@ -167,6 +173,7 @@ TEST_F(CorvexApplicationCommandsTest, MenusGreyCommandsWithoutRoutineOnly) {
         {1137, false, true}, // undo, handed to the drawing window
         {PolylineCommand, false, false},
         {1589, false, false}, // settings
+        {CoordinateInformationCommand, true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MenuItem(window, c.commandId)->isEnabled(), c.withoutDrawing) << c.commandId;
@@ -204,6 +211,123 @@ TEST_F(CorvexApplicationCommandsTest, RecentCommandsLoadAndSaveWithTheOtherSetti
     const std::string text = SettingsText();
     EXPECT_NE(text.find("1=1102,0"), std::string::npos) << text;
     EXPECT_NE(text.find("2=5040,0"), std::string::npos) << text;
+}
+
+// The absolute row's first value as the readout shows it with three decimals.
+std::string AbsoluteText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%12.3f,", value);
+    return text;
+}
+
+TEST_F(CorvexApplicationCommandsTest, CoordinateCommandShowsTheReadoutThatFollowsTheCursor) {
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithDrawing(application);
+    ASSERT_NE(view, nullptr);
+    const MainWindow& window = *application.Window();
+    ASSERT_EQ(display::CoordinateReadoutWindow::Instance(), nullptr);
+
+    Choose(window, CoordinateInformationCommand);
+    display::CoordinateReadoutWindow* readout = display::CoordinateReadoutWindow::Instance();
+    ASSERT_NE(readout, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(readout));
+    EXPECT_TRUE(MenuItem(window, CoordinateInformationCommand)->isChecked());
+
+    // Moves over the view repaint the readout with the new cursor position, unasked.
+    QTest::mouseMove(view->Canvas(), QPoint(250, 150));
+    std::string before = AbsoluteText(view->Context().state.cursor.x);
+    for (const QPoint at : {QPoint(320, 240), QPoint(400, 260)}) {
+        QTest::mouseMove(view->Canvas(), at);
+        const std::string expected = AbsoluteText(view->Context().state.cursor.x);
+        ASSERT_NE(expected, before);
+        before = expected;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return !readout->PaintedRows().empty() && readout->PaintedRows()[0].first == expected;
+        })) << expected;
+    }
+
+    // The command again hides it.
+    Choose(window, CoordinateInformationCommand);
+    EXPECT_EQ(display::CoordinateReadoutWindow::Instance(), nullptr);
+    EXPECT_FALSE(MenuItem(window, CoordinateInformationCommand)->isChecked());
+}
+
+TEST_F(CorvexApplicationCommandsTest, ReadoutReopensWhereItWasLeft) {
+    WriteSettings("[Condition]\nInfomation=On,40,60\n");
+    {
+        CorvexApplication application(m_options);
+        ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+        display::CoordinateReadoutWindow* readout = display::CoordinateReadoutWindow::Instance();
+        ASSERT_NE(readout, nullptr);
+        EXPECT_EQ(readout->pos(), QPoint(40, 60));
+        EXPECT_TRUE(MenuItem(*application.Window(), CoordinateInformationCommand)->isChecked());
+        readout->move(70, 90);
+        application.ShutDown();
+        EXPECT_EQ(display::CoordinateReadoutWindow::Instance(), nullptr);
+    }
+    EXPECT_NE(SettingsText().find("Infomation=On,70,90"), std::string::npos) << SettingsText();
+}
+
+TEST_F(CorvexApplicationCommandsTest, CancelledReadOpensNothingAndKeepsTheFile) {
+    const fs::path sample = fs::path(CORVEX_TEST_DATA) / "engine/files/sample_drawing.vkt";
+    // A drawing of its own, and the hand-over file in both spellings, which a complete read
+    // deletes.
+    for (const char* name : {"plan.vkt", "$O$U$T$.VK~", "$O$U$T$.ZM~"}) {
+        CorvexApplication application(m_options);
+        ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+        const size_t messages = application.Messages().size();
+        const fs::path file = m_root / name;
+        fs::copy_file(sample, file, fs::copy_options::overwrite_existing);
+
+        bool cancelled = false;
+        QTimer::singleShot(0, application.Window(), [&application, &cancelled] {
+            if (BusyDialogWindow* busy = application.Busy()->Window()) {
+                static_cast<QAbstractButton*>(busy->CancelButton())->click();
+                cancelled = true;
+            }
+        });
+        EXPECT_EQ(application.OpenDocumentFile(file), nullptr) << name;
+        EXPECT_TRUE(cancelled) << name;
+        EXPECT_EQ(application.DocumentCount(), 0u) << name;
+        EXPECT_EQ(application.Messages().size(), messages) << name;
+        EXPECT_EQ(application.Busy()->Window(), nullptr) << name;
+        EXPECT_TRUE(application.Window()->isEnabled()) << name;
+        ASSERT_TRUE(fs::exists(file)) << name;
+        EXPECT_EQ(fs::file_size(file), fs::file_size(sample)) << name;
+
+        // Nothing of the cancelled open holds the file: it opens at once.
+        EXPECT_NE(application.OpenDocumentFile(file), nullptr) << name;
+        EXPECT_EQ(application.DocumentCount(), 1u) << name;
+        EXPECT_EQ(application.Messages().size(), messages) << name;
+        application.ShutDown();
+    }
+}
+
+TEST_F(CorvexApplicationCommandsTest, DialogPlacementLoadsAndSavesWithTheOtherSettings) {
+    const struct {
+        const char* settings;
+        int16_t placement;
+    } cases[] = {
+        {"[Condition]\nMoveWindow=5\n", PlaceTopRight},
+        {"[Condition]\nMoveWindow=\n", PlaceUnderCursorOnScreen}, // empty: kept as it was
+    };
+    for (const auto& c : cases) {
+        SetDialogPlacement(PlaceUnderCursorOnScreen);
+        WriteSettings(std::string(c.settings) + "[Ucomr]\n1=5040,1\n");
+        {
+            CorvexApplication application(m_options);
+            ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+            EXPECT_EQ(DialogPlacement(), c.placement) << c.settings;
+            application.ShutDown();
+        }
+        // The save of the others leaves the placement as the user wrote it.
+        const std::string text = SettingsText();
+        EXPECT_NE(text.find(c.settings + std::string_view("[Condition]\n").size()),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("1=5040,0"), std::string::npos) << text;
+    }
+    SetDialogPlacement(PlaceUnderCursorOnScreen);
 }
 
 } // namespace
