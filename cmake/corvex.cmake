@@ -20,6 +20,7 @@ function(corvex_ui_library target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC Qt6::Widgets Qt6::PrintSupport ${ARG_DEPS})
+  target_precompile_headers(${target} REUSE_FROM ui_pch)
 endfunction()
 
 # corvex_test(<name> SOURCES ... [DEPS ...])
@@ -29,15 +30,56 @@ endfunction()
 function(corvex_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  corvex_test_settings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_main)
-  target_compile_options(${name} PRIVATE -O0)
-  target_compile_definitions(${name} PRIVATE
-    CORVEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    CORVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(ARG_DEPS MATCHES "_ui|Qt6::")
+    target_precompile_headers(${name} REUSE_FROM test_ui_pch)
+  else()
+    target_precompile_headers(${name} REUSE_FROM test_pch)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()
+
+# What every test program's sources are compiled with; the precompiled headers of the tests are
+# made with the same, or the compiler would not take them.
+function(corvex_test_settings target)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -O0)
+  if(CORVEX_SANITIZE)
+    # The libraries under test are checked; checking the tests' own code as well would double
+    # their build for little gain.
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    CORVEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    CORVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
+# The headers that every test, and every window, starts with: parsed once for all of them.
+set(CORVEX_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> <filesystem> <string> <vector>)
+set(CORVEX_QT_HEADERS <QApplication> <QDialog> <QImage> <QMenu> <QPainter> <QTimer> <QWidget>)
+
+function(corvex_precompiled_headers)
+  if(CORVEX_TESTS)
+    add_library(test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
+    corvex_test_settings(test_pch)
+    target_link_libraries(test_pch PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(test_pch PRIVATE ${CORVEX_TEST_HEADERS})
+  endif()
+  if(CORVEX_UI)
+    add_library(ui_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
+    target_link_libraries(ui_pch PRIVATE Qt6::Widgets Qt6::PrintSupport)
+    target_precompile_headers(ui_pch PRIVATE ${CORVEX_QT_HEADERS})
+  endif()
+  if(CORVEX_TESTS AND CORVEX_UI)
+    add_library(test_ui_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
+    corvex_test_settings(test_ui_pch)
+    target_link_libraries(test_ui_pch PRIVATE GTest::gtest GTest::gmock Qt6::Widgets
+                                              Qt6::PrintSupport)
+    target_precompile_headers(test_ui_pch PRIVATE ${CORVEX_TEST_HEADERS} ${CORVEX_QT_HEADERS})
+  endif()
 endfunction()
 
 # corvex_bench(<name> SOURCES ... [DEPS ...])

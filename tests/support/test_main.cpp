@@ -1,5 +1,6 @@
 // ctest runs every test as its own process, many at once: each process gets a private temporary
-// folder (TMPDIR and gtest's TEST_TMPDIR), so tests that write fixed file names never race.
+// folder (TMPDIR, gtest's TEST_TMPDIR and the runtime folder of the one-instance lock), so tests
+// that write fixed file names or start the program never race.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     if (folder != nullptr) {
         setenv("TMPDIR", folder, 1);
         setenv("TEST_TMPDIR", (std::string(folder) + "/").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", folder, 1);
     }
     testing::InitGoogleMock(&argc, argv);
     const int result = RUN_ALL_TESTS();
