@@ -7,6 +7,7 @@
 
 #include "engine/model/drawing_state.h"
 #include "engine/shell/shell_texts.h"
+#include "platform/angle_units.h"
 #include "platform/number_text.h"
 
 namespace display {
@@ -19,7 +20,7 @@ constexpr std::string_view DecimalsKey = "Figure";
 
 // Axis tolerance of the polar angle.
 constexpr double AxisTolerance = 1e-10;
-constexpr double DegreesPerRadian = 57.29577951308232;
+using platform::DegreesPerRadian;
 // Decimal digits a double holds.
 constexpr int DoubleDigits = 15;
 // Width of a value beyond its decimals: sign, whole part and point.

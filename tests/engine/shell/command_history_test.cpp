@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
-
 #include "engine/shell/profile.h"
 #include "platform/ini_file.h"
+#include "tests/engine/shell/profile_test_fixture.h"
 
 namespace shell {
 namespace {
-
-namespace fs = std::filesystem;
 
 RecentCommandList ListOf(std::initializer_list<uint16_t> ids) {
     RecentCommandList list{};
@@ -76,24 +71,7 @@ TEST(UserCommands, DefaultsFillTheirSlots) {
     EXPECT_EQ(slots[23], UserCommand{});
 }
 
-class CommandHistoryProfileTest : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string folder = testing::TempDir() + "command_history_XXXXXX";
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        m_folder = folder;
-        m_file.emplace(m_folder / "corvex.ini");
-        m_file->Load();
-        AttachProfile(&*m_file);
-    }
-    void TearDown() override {
-        AttachProfile(nullptr);
-        fs::remove_all(m_folder);
-    }
-
-    fs::path m_folder;
-    std::optional<platform::IniFile> m_file;
-};
+using CommandHistoryProfileTest = AttachedProfileTest;
 
 TEST_F(CommandHistoryProfileTest, RecentCommandsRoundTripAndDropModesWithoutRecordMode) {
     RecentCommandList list{};

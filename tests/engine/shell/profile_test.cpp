@@ -2,6 +2,7 @@
 
 #include "engine/shell/text_to_number.h"
 #include "platform/ini_file.h"
+#include "tests/engine/shell/profile_test_fixture.h"
 #include "tests/support/comma_locale.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ProfileTest : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string folder = testing::TempDir() + "profile_XXXXXX";
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        m_folder = folder;
-        m_file.emplace(m_folder / "corvex.ini");
-        m_file->Load();
-        AttachProfile(&*m_file);
-    }
-    void TearDown() override {
-        AttachProfile(nullptr);
-        fs::remove_all(m_folder);
-    }
-
-    fs::path m_folder;
-    std::optional<platform::IniFile> m_file;
-};
+using ProfileTest = AttachedProfileTest;
 
 class FakeMenu : public MenuCheckState {
 public:
