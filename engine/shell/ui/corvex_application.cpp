@@ -552,7 +552,8 @@ Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
         if (result.messageId != 0) {
             std::string text(ShellText(result.messageId));
             if (!result.messageDetail.empty()) {
-                text += "\n" + result.messageDetail;
+                // Messages that introduce their detail already end their line.
+                text += (text.ends_with('\n') ? "" : "\n") + result.messageDetail;
             }
             ShowMessage(text);
         }

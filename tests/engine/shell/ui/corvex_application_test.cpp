@@ -218,7 +218,8 @@ TEST_F(CorvexApplicationTest, UnreadableBackupIsMovedAsideAndHandOverFileIsConsu
     EXPECT_FALSE(fs::exists(backup));
     EXPECT_TRUE(fs::exists(m_root / "plan.BPS.unreadable"));
     ASSERT_FALSE(application.Messages().empty());
-    EXPECT_EQ(application.Messages().back().rfind(ShellText(BackupMovedAsideText), 0), 0u);
+    EXPECT_EQ(application.Messages().back(),
+              std::string(ShellText(BackupMovedAsideText)) + backup.string());
 
     fs::path handOver = m_root / "$O$U$T$.ZM~";
     fs::copy_file(Fixture("engine/files", "sample_drawing.vkt"), handOver);
