@@ -76,6 +76,23 @@ private:
     files::SilentReadProgress m_silent;
 };
 
+// The DXF reader's progress shown on the file-read busy dialog.
+class DxfDialogProgress final : public exchange::DxfProgressReporter {
+public:
+    DxfDialogProgress(files::ReadProgress& progress, model::DrawingDocument* document)
+        : m_progress(progress), m_document(document) {}
+
+    bool ReportProgress(uint64_t position, uint64_t fileSize) override {
+        m_progress.DrawProgressBar(fileSize, position);
+        m_progress.YieldToMessagesKeepDocument(m_document);
+        return m_progress.BusyNotCancelled();
+    }
+
+private:
+    files::ReadProgress& m_progress;
+    model::DrawingDocument* m_document;
+};
+
 // A cancelled open keeps nothing: the lock the open took on the file goes with the document.
 void DropCancelledOpen(Document& document) {
     model::LoadStateFromDocument(&document);
@@ -183,7 +200,17 @@ OpenResult OpenDxf(const fs::path& path, const OpenOptions& options) {
     exchange::DxfImportSheet sheet;
     int16_t result = exchange::ReadDxfExtents(path.string(), true, extents, sheet);
     if (result == exchange::DxfExtentsDone) {
-        result = exchange::ReadDxfR12(nullptr, path.string(), options.dxf, sheet);
+        DialogRead dialog(options.reading);
+        DxfDialogProgress progress(dialog.Progress(), document.get());
+        result = exchange::ReadDxfR12(&progress, path.string(), options.dxf, sheet);
+        if (dialog.End() && result == exchange::DxfReadDone) {
+            result = exchange::DxfReadCancelled;
+        }
+    }
+    if (result == exchange::DxfReadCancelled) {
+        // The reader took its elements back out; the new drawing goes with nothing to keep.
+        model::SaveStateToDocument(document.get());
+        return {};
     }
     if (result == exchange::DxfReadDone && options.fullScale) {
         exchange::FitSheetToImportedDrawing();

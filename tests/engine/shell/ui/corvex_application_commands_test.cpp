@@ -269,10 +269,20 @@ TEST_F(CorvexApplicationCommandsTest, ReadoutReopensWhereItWasLeft) {
 }
 
 TEST_F(CorvexApplicationCommandsTest, CancelledReadOpensNothingAndKeepsTheFile) {
-    const fs::path sample = fs::path(CORVEX_TEST_DATA) / "engine/files/sample_drawing.vkt";
-    // A drawing of its own, and the hand-over file in both spellings, which a complete read
-    // deletes.
-    for (const char* name : {"plan.vkt", "$O$U$T$.VK~", "$O$U$T$.ZM~"}) {
+    const fs::path data = CORVEX_TEST_DATA;
+    const fs::path drawing = data / "engine/files/sample_drawing.vkt";
+    // A drawing of its own, the hand-over file in both spellings, which a complete read deletes,
+    // and a DXF file, which opens as a new drawing.
+    const struct {
+        const char* name;
+        fs::path sample;
+    } cases[] = {{"plan.vkt", drawing},
+                 {"$O$U$T$.VK~", drawing},
+                 {"$O$U$T$.ZM~", drawing},
+                 {"plan.dxf", data / "exchange/simple/dxf_blocks_r12.dxf"}};
+    for (const auto& c : cases) {
+        const char* name = c.name;
+        const fs::path& sample = c.sample;
         CorvexApplication application(m_options);
         ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
         const size_t messages = application.Messages().size();
