@@ -1,5 +1,7 @@
 #include "cam/command_stream.h"
 
+#include "platform/file_replacement.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,20 +19,6 @@ int OpenEmpty(const std::filesystem::path& path) {
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
 }
 
 } // namespace
@@ -87,7 +75,7 @@ bool CamWorkFile::Append(std::string_view text) {
 }
 
 bool CamWorkFile::Flush() {
-    if (!m_buffer.empty() && !WriteAll(m_fd, m_buffer)) {
+    if (!m_buffer.empty() && !platform::WriteAll(m_fd, m_buffer)) {
         m_failed = true;
     }
     m_buffer.clear();

@@ -28,6 +28,10 @@ private:
     int m_fd;
 };
 
+// Writes all of bytes to the descriptor, going on after short writes and interruptions; false on
+// any error.
+bool WriteAll(int fd, std::string_view bytes);
+
 // The folder a path lies in; "." for a bare file name.
 std::filesystem::path FolderOf(const std::filesystem::path& path);
 

@@ -1,6 +1,7 @@
 #include "print/output_file.h"
 
-#include <cerrno>
+#include "platform/file_replacement.h"
+
 #include <unistd.h>
 
 namespace print {
@@ -11,17 +12,8 @@ constexpr size_t BufferSize = 64 * 1024;
 class PosixFileWriter final : public FileWriter {
 public:
     bool Write(int fd, std::span<const uint8_t> data) override {
-        while (!data.empty()) {
-            ssize_t written = ::write(fd, data.data(), data.size());
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written <= 0) {
-                return false;
-            }
-            data = data.subspan(static_cast<size_t>(written));
-        }
-        return true;
+        return platform::WriteAll(
+            fd, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     }
 };
 

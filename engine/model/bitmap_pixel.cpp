@@ -11,25 +11,6 @@ namespace {
 
 constexpr int32_t NoPixel = -1;
 
-size_t ColorTableEntries(uint16_t bitCount) {
-    switch (bitCount) {
-    case 1:
-        return 2;
-    case 4:
-        return 16;
-    case 8:
-        return 256;
-    default:
-        return 0;
-    }
-}
-
-// Bytes per row: the row's bits rounded up to whole bytes, then to a multiple of 4.
-size_t RowStride(uint16_t bitCount, int32_t width) {
-    auto bytes = static_cast<size_t>(bitCount * static_cast<double>(width) / 8 + 0.9);
-    return (bytes + 3) / 4 * 4;
-}
-
 // The colour table entry, or -1 when the index lies outside the table.
 int32_t TableColor(std::span<const uint8_t> block, size_t tableStart, size_t entries,
                    unsigned index) {
@@ -42,7 +23,7 @@ int32_t TableColor(std::span<const uint8_t> block, size_t tableStart, size_t ent
 
 int32_t ReadPixel(std::span<const uint8_t> block, const platform::DibHeader& header,
                   size_t tableStart, size_t row, int x) {
-    const size_t entries = ColorTableEntries(header.bitCount);
+    const size_t entries = platform::DibColourCount(header);
     const auto ux = static_cast<size_t>(x);
     switch (header.bitCount) {
     case 1:
@@ -82,8 +63,8 @@ int32_t GetBitmapElementPixel(const ElementRecord& bitmap, int x, int y, uint32_
         return NoPixel;
     }
     const size_t tableStart = header.size;
-    const size_t pixelStart = tableStart + 4 * ColorTableEntries(bits);
-    const size_t stride = RowStride(bits, header.width);
+    const size_t pixelStart = tableStart + 4 * size_t{platform::DibColourCount(header)};
+    const auto stride = static_cast<size_t>(platform::DibRowBytes(header));
     if (pixelStart > block.size() || stride > block.size()) {
         return NoPixel;
     }
