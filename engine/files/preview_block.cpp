@@ -104,12 +104,7 @@ display::ViewTransform IconView(const model::DrawingState& s, const IconExtent& 
     view.pixelTop = static_cast<int16_t>(extent.height);
     view.pixelWidth = static_cast<int16_t>(extent.width);
     view.pixelHeight = static_cast<int16_t>(extent.height);
-    view.windowX0 = view.paperX0;
-    view.windowY0 = view.paperY0;
-    view.windowX1 = view.paperX1;
-    view.windowY1 = view.paperY1;
-    view.windowWidth = view.paperWidth;
-    view.windowHeight = view.paperHeight;
+    display::ShowWholePaper(view);
     view.zoomScale = 1;
     display::RecomputeMapping(view);
     return view;
