@@ -15,6 +15,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 #include "platform/recording_device.h"
+#include "tests/engine/display/display_test_fixture.h"
 #include "tests/engine/model/drawing_test_support.h"
 
 namespace platform {
@@ -25,14 +26,6 @@ inline void PrintTo(const DevicePoint& point, std::ostream* out) {
 } // namespace platform
 
 namespace test_support {
-
-inline constexpr platform::Color Blue = platform::Rgb(0, 0, 255);
-inline constexpr platform::Color Red = platform::Rgb(255, 0, 0);
-inline constexpr platform::Color Green = platform::Rgb(0, 255, 0);
-inline constexpr platform::Color Magenta = platform::Rgb(255, 0, 255);
-inline constexpr platform::Color Orange = platform::Rgb(255, 128, 0);
-inline constexpr platform::Color Grey = platform::Rgb(160, 160, 160);
-inline constexpr platform::Color Cyan = platform::Rgb(0, 255, 255);
 
 inline constexpr uint16_t ElementLayer = 2;
 
