@@ -53,10 +53,19 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_root); }
 
+    // A private copy of the sample drawing: other test programs open it at the same time, and
+    // opened in place it would find its lock taken by them.
+    fs::path SampleDrawing() const {
+        const fs::path copy = m_root / "sample_drawing.vkt";
+        fs::copy_file(fs::path(CORVEX_TEST_DATA) / "engine/files/sample_drawing.vkt", copy,
+                      fs::copy_options::overwrite_existing);
+        return copy;
+    }
+
     // Starts the application with the sample drawing open in a drawing window on screen.
     display::DrawingViewWidget* StartWithDrawing(CorvexApplication& application) {
         CommandLine line;
-        line.fileToOpen = (fs::path(CORVEX_TEST_DATA) / "engine/files/sample_drawing.vkt").string();
+        line.fileToOpen = SampleDrawing().string();
         if (application.Start(line) != StartupOutcome::Normal) {
             return nullptr;
         }
@@ -178,9 +187,7 @@ TEST_F(CorvexApplicationCommandsTest, MenusGreyCommandsWithoutRoutineOnly) {
     for (const Case& c : cases) {
         EXPECT_EQ(MenuItem(window, c.commandId)->isEnabled(), c.withoutDrawing) << c.commandId;
     }
-    ASSERT_NE(application.OpenDocumentFile(fs::path(CORVEX_TEST_DATA) /
-                                           "engine/files/sample_drawing.vkt"),
-              nullptr);
+    ASSERT_NE(application.OpenDocumentFile(SampleDrawing()), nullptr);
     for (const Case& c : cases) {
         EXPECT_EQ(MenuItem(window, c.commandId)->isEnabled(), c.withDrawing) << c.commandId;
     }

@@ -44,10 +44,6 @@ QApplication& Qt() {
     return *application;
 }
 
-fs::path Fixture(const std::string& folder, const std::string& name) {
-    return fs::path(CORVEX_TEST_DATA) / folder / name;
-}
-
 // Draws each element range as a frame of the drawing window and one pixel per element, so that
 // the view's picture depends on the drawing without the real renderer.
 int FrameDrawer(model::ElementList&, int32_t first, int32_t last, const model::DrawRequest&) {
@@ -77,6 +73,16 @@ protected:
     void TearDown() override {
         display::InstallViewElementDrawers({}, {});
         fs::remove_all(m_root);
+    }
+
+    // A private copy of a test file: other test programs open the same files at the same time,
+    // and a drawing opened in place would find its lock taken by them.
+    fs::path Fixture(const std::string& folder, const std::string& name) const {
+        const fs::path copy = m_root / "data" / name;
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(fs::path(CORVEX_TEST_DATA) / folder / name, copy,
+                      fs::copy_options::overwrite_existing);
+        return copy;
     }
 
     ApplicationOptions Options() const {
@@ -256,10 +262,11 @@ TEST_F(CorvexApplicationTest, PromptBarShowsItsPanesAndEmptiesWithTheLastDocumen
 }
 
 TEST_F(CorvexApplicationTest, AutoSavedDocumentsComeBackAtTheNextStart) {
+    const fs::path drawing = Fixture("engine/files", "sample_drawing.vkt");
     {
         CorvexApplication first(Options());
         ASSERT_EQ(first.Start({}), StartupOutcome::Normal);
-        Document* document = first.OpenDocumentFile(Fixture("engine/files", "sample_drawing.vkt"));
+        Document* document = first.OpenDocumentFile(drawing);
         ASSERT_NE(document, nullptr);
         EXPECT_TRUE(first.AutoSaveTimerActive());
         document->SetModified();
@@ -279,7 +286,7 @@ TEST_F(CorvexApplicationTest, AutoSavedDocumentsComeBackAtTheNextStart) {
     ASSERT_EQ(second.DocumentCount(), 1u);
     Document* recovered = second.ActiveView()->ShellDocument();
     EXPECT_TRUE(recovered->IsModified());
-    EXPECT_EQ(recovered->Path(), Fixture("engine/files", "sample_drawing.vkt"));
+    EXPECT_EQ(recovered->Path(), drawing);
     EXPECT_NE(recovered->Title().find("(自動保存されたファイル)"), std::string::npos);
 }
 
