@@ -1,8 +1,8 @@
 #include "cam/cam_output_params.h"
 
-#include "engine/shell/profile.h"
-#include "engine/shell/text_to_number.h"
 #include "platform/byte_order.h"
+#include "platform/profile.h"
+#include "platform/text_to_number.h"
 
 namespace cam {
 namespace {
@@ -79,12 +79,12 @@ CamOutputParams CamOutputParams::ConstructorDefaults() {
 void LoadCamOutputParams(CamOutputParams& params) {
     params = CamOutputParams{};
     for (const CamOutputParamKey& key : CamOutputParamKeys) {
-        const std::string text =
-            shell::ProfileGetText(CamOutputParamSection, key.key, key.defaultText, ParamTextBytes);
+        const std::string text = platform::ProfileGetText(CamOutputParamSection, key.key,
+                                                          key.defaultText, ParamTextBytes);
         if (key.isInt) {
-            params.ints[key.slot] = shell::TextToInt(text);
+            params.ints[key.slot] = platform::TextToInt(text);
         } else {
-            params.reals[key.slot] = shell::TextToReal(text);
+            params.reals[key.slot] = platform::TextToReal(text);
         }
     }
 }

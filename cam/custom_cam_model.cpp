@@ -1,9 +1,9 @@
 #include "cam/custom_cam_model.h"
 
-#include "engine/shell/profile.h"
-#include "engine/shell/text_to_number.h"
 #include "platform/ini_document.h"
 #include "platform/number_text.h"
+#include "platform/profile.h"
+#include "platform/text_to_number.h"
 
 namespace cam {
 namespace {
@@ -27,7 +27,7 @@ PenTable ParsePenTable(std::string_view text) {
     PenTable table{};
     for (double& value : table) {
         const size_t comma = text.find(',');
-        value = shell::TextToReal(text.substr(0, comma));
+        value = platform::TextToReal(text.substr(0, comma));
         if (comma == std::string_view::npos) {
             break;
         }
@@ -52,11 +52,11 @@ public:
 
     std::string Text(std::string_view key, std::string_view defaultText = {},
                      size_t size = TextBytes) const {
-        return shell::ProfileGetText(m_section, key, defaultText, size);
+        return platform::ProfileGetText(m_section, key, defaultText, size);
     }
-    int32_t Int(std::string_view key) const { return shell::ProfileGetInt(m_section, key, 0); }
+    int32_t Int(std::string_view key) const { return platform::ProfileGetInt(m_section, key, 0); }
     double Real(std::string_view key, std::string_view defaultText = {}) const {
-        return shell::TextToReal(Text(key, defaultText));
+        return platform::TextToReal(Text(key, defaultText));
     }
     PenTable Table(std::string_view key, std::string_view defaultText = PenTableDefault) const {
         return ParsePenTable(Text(key, defaultText, TableTextBytes));
@@ -72,7 +72,7 @@ public:
     explicit RecordWriter(std::string section) : m_section(std::move(section)) {}
 
     void Text(std::string_view key, std::string_view text) {
-        m_ok = shell::ProfilePutText(m_section, key, text) && m_ok;
+        m_ok = platform::ProfilePutText(m_section, key, text) && m_ok;
     }
     void Int(std::string_view key, int32_t value) { Text(key, std::to_string(value)); }
     void Real(std::string_view key, double value) { Text(key, RealText(value)); }
@@ -90,8 +90,8 @@ void ReadValues(const RecordReader& in, CustomCamModel& r) {
     r.outPort = in.Text("OutPort");
     const std::string offset = in.Text("Offset");
     const size_t comma = offset.find(',');
-    r.offsetX = shell::TextToReal(offset.substr(0, comma));
-    r.offsetY = comma == std::string::npos ? 0 : shell::TextToReal(offset.substr(comma + 1));
+    r.offsetX = platform::TextToReal(offset.substr(0, comma));
+    r.offsetY = comma == std::string::npos ? 0 : platform::TextToReal(offset.substr(comma + 1));
     r.penSpeed = in.Int("PenSpeed");
     r.downSpeed = in.Int("DownSpeed");
     r.upPoint = in.Real("UpPoint");
@@ -182,15 +182,16 @@ std::string CustomModelSectionName(std::string_view name) {
 
 int CountCustomCamModels() {
     int count = 0;
-    while (count < MaxCustomCamModels &&
-           !shell::ProfileGetText(CustomModelListSection, NameKey(count), "", TextBytes).empty()) {
+    while (
+        count < MaxCustomCamModels &&
+        !platform::ProfileGetText(CustomModelListSection, NameKey(count), "", TextBytes).empty()) {
         ++count;
     }
     return count;
 }
 
 bool ReadCustomCamModel(int index, CustomCamModel& record) {
-    record.name = shell::ProfileGetText(CustomModelListSection, NameKey(index), "", TextBytes);
+    record.name = platform::ProfileGetText(CustomModelListSection, NameKey(index), "", TextBytes);
     if (record.name.empty()) {
         return false;
     }
@@ -204,9 +205,10 @@ bool WriteCustomCamModel(int index, const CustomCamModel& record) {
     if (record.name.empty() || !platform::IsValidIniSection(CustomModelSectionName(record.name))) {
         return false;
     }
-    shell::ProfileWriteBatch batch;
+    platform::ProfileWriteBatch batch;
     RecordWriter out(CustomModelSectionName(record.name));
-    const bool listed = shell::ProfilePutText(CustomModelListSection, NameKey(index), record.name);
+    const bool listed =
+        platform::ProfilePutText(CustomModelListSection, NameKey(index), record.name);
     WriteValues(out, record);
     const bool written = batch.Commit();
     return listed && out.Ok() && written;
@@ -219,14 +221,14 @@ bool SetModelPrinterDrivers(std::string_view modelName) {
     } else if (modelName.find("VKT-710A") != std::string_view::npos) {
         driver = "Varnel VKT-710";
     }
-    const bool first = shell::ProfilePutText(CustomModelListSection, "PrintDirverName", driver);
-    const bool second = shell::ProfilePutText(CustomModelListSection, "PrintDirverName2", "");
+    const bool first = platform::ProfilePutText(CustomModelListSection, "PrintDirverName", driver);
+    const bool second = platform::ProfilePutText(CustomModelListSection, "PrintDirverName2", "");
     return first && second;
 }
 
 std::string GetModelPrinterDriver(bool second) {
-    return shell::ProfileGetText(CustomModelListSection,
-                                 second ? "PrintDirverName2" : "PrintDirverName", "", TextBytes);
+    return platform::ProfileGetText(CustomModelListSection,
+                                    second ? "PrintDirverName2" : "PrintDirverName", "", TextBytes);
 }
 
 } // namespace cam

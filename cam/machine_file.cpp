@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cam/template_format.h"
-#include "engine/shell/text_to_number.h"
 #include "platform/ini_document.h"
 #include "platform/private_profile.h"
+#include "platform/text_to_number.h"
 
 namespace cam {
 namespace {
@@ -110,7 +110,7 @@ std::array<double, 6> SplitWindow(std::string_view text) {
     std::array<double, 6> window{};
     for (double& value : window) {
         const size_t comma = text.find(',');
-        value = shell::TextToReal(text.substr(0, comma));
+        value = platform::TextToReal(text.substr(0, comma));
         if (comma == std::string_view::npos) {
             break;
         }
@@ -131,9 +131,9 @@ public:
     std::string Template(std::string_view key, size_t slot = TemplateSlotBytes) const {
         return platform::FitToBuffer(UnescapeTemplate(Text(key)), slot);
     }
-    int32_t Int(std::string_view key) const { return shell::TextToInt(Text(key)); }
+    int32_t Int(std::string_view key) const { return platform::TextToInt(Text(key)); }
     int16_t Int16(std::string_view key) const { return LowBits16(Int(key)); }
-    double Real(std::string_view key) const { return shell::TextToReal(Text(key)); }
+    double Real(std::string_view key) const { return platform::TextToReal(Text(key)); }
 
 private:
     const platform::PrivateProfile& m_file;

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "cam/cam_output_ui.h"
-#include "cam/program_launcher.h"
 #include "cam/raw_spooler.h"
-#include "engine/shell/shell_settings.h"
+#include "engine/settings/shell_settings.h"
 #include "platform/file_replacement.h"
+#include "platform/program_launcher.h"
 
 namespace cam {
 namespace {
@@ -37,7 +37,7 @@ bool CopyInto(std::ifstream& in, platform::FileReplacement& out) {
 
 } // namespace
 
-fs::path OutputFilePath(const shell::DirectorySettings& directories) {
+fs::path OutputFilePath(const settings::DirectorySettings& directories) {
     return fs::path(directories.pct) / directories.pctName;
 }
 
@@ -67,7 +67,7 @@ bool WorkFileDestination::Finish() {
     return !m_outputFile || CopyWorkFileToOutput(m_file.Path(), *m_outputFile);
 }
 
-SavedOutputFile PreparePreviewFile(shell::DirectorySettings& directories,
+SavedOutputFile PreparePreviewFile(settings::DirectorySettings& directories,
                                    const fs::path& dataFolder) {
     SavedOutputFile saved{directories.pct, directories.pctName};
     directories.pct = dataFolder.string();
@@ -77,14 +77,15 @@ SavedOutputFile PreparePreviewFile(shell::DirectorySettings& directories,
     return saved;
 }
 
-bool LaunchPreviewViewer(shell::DirectorySettings& directories, const SavedOutputFile& saved,
-                         const fs::path& dataFolder, ProgramLauncher& launcher,
+bool LaunchPreviewViewer(settings::DirectorySettings& directories, const SavedOutputFile& saved,
+                         const fs::path& dataFolder, platform::ProgramLauncher& launcher,
                          CamMessageSink& messages) {
     bool started = false;
     const fs::path previewFile = dataFolder / PreviewFileName;
     if (CanOpenFile(OutputFilePath(directories))) {
         const std::string argument = previewFile.string();
-        started = launcher.Start(OutsideProgram::Viewer, std::span(&argument, 1)).has_value();
+        started =
+            launcher.Start(platform::OutsideProgram::Viewer, std::span(&argument, 1)).has_value();
     } else {
         messages.ShowMessage(
             {NoPreviewDataId, 0, "表示するデータが見つかりません。", CamMessageIcon::Information});
@@ -94,13 +95,14 @@ bool LaunchPreviewViewer(shell::DirectorySettings& directories, const SavedOutpu
     return started;
 }
 
-bool ShowOutputFolder(bool fileOutput, const shell::DirectorySettings& directories,
-                      ProgramLauncher& launcher) {
+bool ShowOutputFolder(bool fileOutput, const settings::DirectorySettings& directories,
+                      platform::ProgramLauncher& launcher) {
     if (!fileOutput) {
         return false;
     }
     const std::string folder = directories.pct;
-    return launcher.Start(OutsideProgram::FolderViewer, std::span(&folder, 1)).has_value();
+    return launcher.Start(platform::OutsideProgram::FolderViewer, std::span(&folder, 1))
+        .has_value();
 }
 
 bool HandsOverWorkFile(const CamJobParams& job, const CamRunResult& result) {
@@ -108,18 +110,18 @@ bool HandsOverWorkFile(const CamJobParams& job, const CamRunResult& result) {
            job.machine.rsPrn == WorkFilePortKind;
 }
 
-void HandOverWorkFile(const fs::path& workFile, ProgramLauncher& launcher,
+void HandOverWorkFile(const fs::path& workFile, platform::ProgramLauncher& launcher,
                       CamMessageSink& messages) {
-    if (launcher.Find(OutsideProgram::OutputTool)) {
+    if (launcher.Find(platform::OutsideProgram::OutputTool)) {
         const std::string argument = workFile.string();
-        launcher.Start(OutsideProgram::OutputTool, std::span(&argument, 1));
+        launcher.Start(platform::OutsideProgram::OutputTool, std::span(&argument, 1));
         return;
     }
     PrintTextFile(workFile, messages);
 }
 
-bool StartVectorizingTool(ProgramLauncher& launcher) {
-    return launcher.Start(OutsideProgram::VectorizingTool, {}).has_value();
+bool StartVectorizingTool(platform::ProgramLauncher& launcher) {
+    return launcher.Start(platform::OutsideProgram::VectorizingTool, {}).has_value();
 }
 
 } // namespace cam

@@ -13,19 +13,21 @@
 #include "cam/command_generator.h"
 #include "cam/command_stream.h"
 
-namespace shell {
+namespace platform {
+class ProgramLauncher;
+}
+namespace settings {
 struct DirectorySettings;
 }
 
 namespace cam {
 
 class CamMessageSink;
-class ProgramLauncher;
 
 inline constexpr std::string_view PreviewFileName = "PREVIEW.DAT";
 
 // "PctDirectory" and "PctName" joined.
-std::filesystem::path OutputFilePath(const shell::DirectorySettings& directories);
+std::filesystem::path OutputFilePath(const settings::DirectorySettings& directories);
 
 // Copies the work file onto the output file through a temporary sibling, so an old output file
 // stays whole until the copy is complete, then deletes the work file; false when the copy failed
@@ -57,19 +59,19 @@ struct SavedOutputFile {
 
 // Points the output file at the preview file of the data folder and deletes an old preview file;
 // the settings as they were, for LaunchPreviewViewer to put back.
-SavedOutputFile PreparePreviewFile(shell::DirectorySettings& directories,
+SavedOutputFile PreparePreviewFile(settings::DirectorySettings& directories,
                                    const std::filesystem::path& dataFolder);
 
 // Starts the viewer on the preview file when the run wrote one, else shows that there is no data
 // (string 26514); puts the saved output file settings back in every case. True when the viewer
 // was started.
-bool LaunchPreviewViewer(shell::DirectorySettings& directories, const SavedOutputFile& saved,
-                         const std::filesystem::path& dataFolder, ProgramLauncher& launcher,
-                         CamMessageSink& messages);
+bool LaunchPreviewViewer(settings::DirectorySettings& directories, const SavedOutputFile& saved,
+                         const std::filesystem::path& dataFolder,
+                         platform::ProgramLauncher& launcher, CamMessageSink& messages);
 
 // With file output, shows the output folder in the file manager; true when it was started.
-bool ShowOutputFolder(bool fileOutput, const shell::DirectorySettings& directories,
-                      ProgramLauncher& launcher);
+bool ShowOutputFolder(bool fileOutput, const settings::DirectorySettings& directories,
+                      platform::ProgramLauncher& launcher);
 
 // True when the work file of the run goes on to the output tool or the spooler: a completed
 // output (neither an estimate nor a preview) without file output, to the work-file port kind. A
@@ -78,10 +80,10 @@ bool HandsOverWorkFile(const CamJobParams& job, const CamRunResult& result);
 
 // After a completed run without file output: starts the output tool on the work file when it is
 // installed (without waiting), otherwise spools the work file (PrintTextFile).
-void HandOverWorkFile(const std::filesystem::path& workFile, ProgramLauncher& launcher,
+void HandOverWorkFile(const std::filesystem::path& workFile, platform::ProgramLauncher& launcher,
                       CamMessageSink& messages);
 
 // Command 1300: starts the vectorising tool; true when it was started.
-bool StartVectorizingTool(ProgramLauncher& launcher);
+bool StartVectorizingTool(platform::ProgramLauncher& launcher);
 
 } // namespace cam

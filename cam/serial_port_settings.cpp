@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/shell/profile.h"
-#include "engine/shell/text_to_number.h"
+#include "platform/profile.h"
+#include "platform/text_to_number.h"
 
 namespace cam {
 namespace {
@@ -56,7 +56,7 @@ uint8_t FlowFromText(std::string_view text) {
 }
 
 void TakeBaudRate(std::string_view text, SerialPortSettings& settings) {
-    const int32_t baud = shell::TextToInt(text);
+    const int32_t baud = platform::TextToInt(text);
     if (std::find(OfferedBaudRates.begin(), OfferedBaudRates.end(), baud) !=
         OfferedBaudRates.end()) {
         settings.baudRate = baud;
@@ -94,7 +94,7 @@ void ParseSerialSettings(std::string_view text, SerialPortSettings& settings) {
             break;
         case 1:
             // The C run time's atoi into an 8-bit field.
-            settings.dataBits = static_cast<uint8_t>(shell::TextToInt(value));
+            settings.dataBits = static_cast<uint8_t>(platform::TextToInt(value));
             break;
         case 2:
             settings.parity = ParityFromText(value);
@@ -115,7 +115,7 @@ void ParseSerialSettings(std::string_view text, SerialPortSettings& settings) {
 
 void LoadSerialSettings(std::string_view portName, SerialPortSettings& settings) {
     const std::string text =
-        shell::ProfileGetText(PortSettingsSection, PortKey(portName), "", PortTextBytes);
+        platform::ProfileGetText(PortSettingsSection, PortKey(portName), "", PortTextBytes);
     if (text.empty()) {
         settings = SerialPortSettings{};
         return;
@@ -124,8 +124,8 @@ void LoadSerialSettings(std::string_view portName, SerialPortSettings& settings)
 }
 
 bool SaveSerialSettings(std::string_view portName, const SerialPortSettings& settings) {
-    return shell::ProfilePutText(PortSettingsSection, PortKey(portName),
-                                 FormatSerialSettings(settings));
+    return platform::ProfilePutText(PortSettingsSection, PortKey(portName),
+                                    FormatSerialSettings(settings));
 }
 
 } // namespace cam

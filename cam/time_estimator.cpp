@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/shell/text_to_number.h"
+#include "platform/text_to_number.h"
 
 namespace cam {
 namespace {
@@ -25,7 +25,7 @@ std::optional<double> LeadingNumber(std::string_view text) {
     if (first == std::string_view::npos || !IsNumberStart(text[first])) {
         return std::nullopt;
     }
-    return shell::TextToReal(text.substr(first));
+    return platform::TextToReal(text.substr(first));
 }
 
 // The first count comma-separated numbers of the text; a missing one is nullopt.

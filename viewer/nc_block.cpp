@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "engine/shell/text_to_number.h"
+#include "platform/text_to_number.h"
 #include "viewer/nc_input.h"
 
 namespace viewer {
@@ -167,11 +167,11 @@ NcWord ConvertNcWord(char letter, const char* text, size_t length, const NcBlock
     NcWord word;
     word.letter = letter;
     if (number.find('.') != std::string_view::npos) {
-        word.rawValue = shell::TextToReal(number);
+        word.rawValue = platform::TextToReal(number);
         word.integerValue = TruncateToInt32(word.rawValue);
         word.value = block.metric != 0 ? word.rawValue : word.rawValue * NcMillimetresPerInch;
     } else {
-        word.integerValue = shell::TextToInt(number);
+        word.integerValue = platform::TextToInt(number);
         word.rawValue = word.integerValue;
         word.value = word.integerValue * block.integerUnit;
         if (block.metric == 0) {

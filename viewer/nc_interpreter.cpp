@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/model/arc_centre_from_radius.h"
 #include "engine/model/element_record.h"
 #include "engine/model/geometry_kernel.h"
-#include "exchange/simple/arc_centre_from_radius.h"
 #include "viewer/nc_block.h"
 #include "viewer/path_element_sink.h"
 #include "viewer/path_elements.h"
@@ -214,7 +214,7 @@ void NcInterpreter::TakeRadius(double value) {
     double y2 = s.commanded[static_cast<size_t>(second)];
     double cx = 0;
     double cy = 0;
-    if (exchange::ArcCentreFromRadius(x1, y1, x2, y2, value, s.motion, cx, cy) != 0) {
+    if (model::ArcCentreFromRadius(x1, y1, x2, y2, value, s.motion, cx, cy) != 0) {
         s.centre[static_cast<size_t>(first)] = cx;
         s.centre[static_cast<size_t>(second)] = cy;
         s.arcWithoutCentre = false;

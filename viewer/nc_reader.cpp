@@ -1,8 +1,8 @@
 #include "viewer/nc_reader.h"
 
 #include "engine/model/element_list_context.h"
-#include "engine/shell/profile.h"
-#include "engine/shell/text_to_number.h"
+#include "platform/profile.h"
+#include "platform/text_to_number.h"
 #include "viewer/nc_block.h"
 #include "viewer/nc_input.h"
 #include "viewer/nc_interpreter.h"
@@ -23,8 +23,8 @@ constexpr double AxisTo = 50;
 NcReaderSettings LoadNcReaderSettings() {
     NcReaderSettings settings;
     settings.rapidPen = model::ActiveElementListContext().Attributes().pen;
-    settings.arcDivisionCount =
-        shell::TextToInt(shell::ProfileGetText("Condition", "EnkoBunkatu", "1", SettingTextBytes));
+    settings.arcDivisionCount = platform::TextToInt(
+        platform::ProfileGetText("Condition", "EnkoBunkatu", "1", SettingTextBytes));
     return settings;
 }
 

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/instance_lock.h"
-#include "engine/shell/start_up.h"
-#include "engine/shell/ui/corvex_application.h"
 #include "platform/app_folders.h"
+#include "shell/instance_lock.h"
+#include "shell/start_up.h"
+#include "shell/ui/corvex_application.h"
 
 int main(int argc, char* argv[]) {
     QApplication qtApplication(argc, argv);

@@ -1,7 +1,7 @@
 // Group reading speed over a large DXF text: lines, circles and texts with CR LF line ends, the
 // way drawings of a few hundred thousand entities come in.
 
-#include "exchange/simple/dxf_group_reader.h"
+#include "exchange/dxf12/dxf_group_reader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,9 +15,9 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 #include "engine/model/element_list_context.h"
-#include "exchange/simple/dxf_header_extents.h"
-#include "exchange/simple/dxf_r12_reader.h"
-#include "exchange/simple/dxf_read_options.h"
+#include "exchange/dxf12/dxf_header_extents.h"
+#include "exchange/dxf12/dxf_r12_reader.h"
+#include "exchange/dxf12/dxf_read_options.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/model/drawing_state.h"
-#include "engine/shell/profile.h"
-#include "engine/shell/text_to_number.h"
 #include "platform/number_text.h"
+#include "platform/profile.h"
+#include "platform/text_to_number.h"
 
 namespace commands {
 namespace {
@@ -160,13 +160,13 @@ long long TruncatedReal(double value) {
 
 void ReadField(const Field& field, std::string_view text) {
     long long whole = field.form == FieldForm::RealTruncated
-                          ? TruncatedReal(shell::TextToReal(text))
-                          : shell::TextToInt(text);
+                          ? TruncatedReal(platform::TextToReal(text))
+                          : platform::TextToInt(text);
     std::visit(
         [&](auto* slot) {
             using T = std::remove_pointer_t<decltype(slot)>;
             if constexpr (std::is_same_v<T, double>) {
-                *slot = shell::TextToReal(text);
+                *slot = platform::TextToReal(text);
             } else {
                 *slot = Narrowed<T>(whole);
             }
@@ -176,7 +176,7 @@ void ReadField(const Field& field, std::string_view text) {
 
 // Assigns the fields the text holds, in order; fields beyond the text keep their values.
 void ReadKey(const SettingsKey& key) {
-    std::string text = shell::ProfileGetText(key.section, key.key, "", SettingsTextSize);
+    std::string text = platform::ProfileGetText(key.section, key.key, "", SettingsTextSize);
     if (text.empty()) {
         return;
     }
@@ -253,13 +253,13 @@ void LoadAttributeSettings(const AttributeSettingsCompanion& companion) {
 }
 
 void SaveAttributeSettings(const AttributeSettingsCompanion& companion) {
-    if (IsOff(shell::ProfileGetText("Condition", "Attribute", "", SettingsTextSize))) {
+    if (IsOff(platform::ProfileGetText("Condition", "Attribute", "", SettingsTextSize))) {
         return;
     }
     {
-        shell::ProfileWriteBatch batch;
+        platform::ProfileWriteBatch batch;
         for (const SettingsKey& key : KeysOf(GlobalAttributeSettings(), true)) {
-            shell::ProfilePutTextIfChanged(key.section, key.key, FormatKey(key));
+            platform::ProfilePutTextIfChanged(key.section, key.key, FormatKey(key));
         }
     }
     if (companion.save) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/shell/profile.h"
-#include "engine/shell/text_to_number.h"
 #include "platform/cp932.h"
+#include "platform/profile.h"
+#include "platform/text_to_number.h"
 
 namespace commands {
 namespace {
@@ -131,7 +131,7 @@ std::vector<std::string_view> SplitAtCommas(std::string_view text) {
 }
 
 uint8_t ColorByte(std::string_view field) {
-    return static_cast<uint8_t>(shell::TextToInt(field) & 0xFF);
+    return static_cast<uint8_t>(platform::TextToInt(field) & 0xFF);
 }
 
 char FoldAscii(char c) {
@@ -193,11 +193,12 @@ const ColorScheme& BuiltInScheme(int number) {
 
 ColorSchemeList ColorSchemeList::Load() {
     ColorSchemeList list;
-    int count = std::clamp(shell::ProfileGetInt(ColorSection, CountKey, DefaultSchemeCount), 1,
+    int count = std::clamp(platform::ProfileGetInt(ColorSection, CountKey, DefaultSchemeCount), 1,
                            MaxSchemeCount);
     list.m_schemes.push_back({std::string(WorkingSchemeName), {}});
     for (int i = 0; i < count; ++i) {
-        std::string text = shell::ProfileGetText(ColorSection, SchemeKey(i), "", SchemeTextBytes);
+        std::string text =
+            platform::ProfileGetText(ColorSection, SchemeKey(i), "", SchemeTextBytes);
         if (!text.empty()) {
             ColorScheme scheme = ParseSchemeText(text);
             if (i == 0) {
@@ -212,7 +213,7 @@ ColorSchemeList ColorSchemeList::Load() {
             }
         }
     }
-    int selected = shell::ProfileGetInt(ColorSection, SelectKey, DefaultSelection);
+    int selected = platform::ProfileGetInt(ColorSection, SelectKey, DefaultSelection);
     if (selected < 0 || selected >= list.Count()) {
         selected = list.Count() > DefaultSelection ? DefaultSelection : 0;
     }
@@ -221,17 +222,17 @@ ColorSchemeList ColorSchemeList::Load() {
 }
 
 bool ColorSchemeList::Save() const {
-    shell::ProfileWriteBatch batch;
-    bool written = shell::ProfilePutText(ColorSection, SelectColorKey, "") &&
-                   shell::ProfilePutInt(ColorSection, CountKey, Count());
+    platform::ProfileWriteBatch batch;
+    bool written = platform::ProfilePutText(ColorSection, SelectColorKey, "") &&
+                   platform::ProfilePutInt(ColorSection, CountKey, Count());
     for (int i = 0; i < Count() && written; ++i) {
         ColorScheme stored = m_schemes[i];
         if (i == 0) {
             stored.name = WorkingSchemeName;
         }
-        written = shell::ProfilePutText(ColorSection, SchemeKey(i), FormatSchemeText(stored));
+        written = platform::ProfilePutText(ColorSection, SchemeKey(i), FormatSchemeText(stored));
     }
-    written = written && shell::ProfilePutInt(ColorSection, SelectKey, SchemeToApply());
+    written = written && platform::ProfilePutInt(ColorSection, SelectKey, SchemeToApply());
     return batch.Commit() && written;
 }
 
@@ -311,14 +312,14 @@ int& SchemeToApply() {
 platform::Color ReadPaletteColor(std::string_view section, std::string_view key,
                                  platform::Color defaultColor) {
     std::string text =
-        shell::ProfileGetText(section, key, ColorText(defaultColor), PaletteTextBytes);
+        platform::ProfileGetText(section, key, ColorText(defaultColor), PaletteTextBytes);
     std::vector<std::string_view> fields = SplitAtCommas(text);
     auto field = [&](size_t n) { return n < fields.size() ? ColorByte(fields[n]) : uint8_t{0}; };
     return Rgb(field(0), field(1), field(2));
 }
 
 bool WritePaletteColor(std::string_view section, std::string_view key, platform::Color color) {
-    return shell::ProfilePutText(section, key, ColorText(color));
+    return platform::ProfilePutText(section, key, ColorText(color));
 }
 
 } // namespace commands

@@ -2,8 +2,8 @@
 
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
-#include "engine/shell/profile.h"
-#include "engine/shell/text_to_number.h"
+#include "platform/profile.h"
+#include "platform/text_to_number.h"
 
 namespace commands {
 namespace {
@@ -52,8 +52,9 @@ const DisplayColors& BuiltInColorSet(bool whiteBackground) {
 }
 
 void LoadColorSettings() {
-    std::string choice = shell::ProfileGetText(ColorSection, SelectColorKey, "", ChoiceTextBytes);
-    bool white = !choice.empty() && shell::TextToInt(choice) == WhiteBackgroundChoice;
+    std::string choice =
+        platform::ProfileGetText(ColorSection, SelectColorKey, "", ChoiceTextBytes);
+    bool white = !choice.empty() && platform::TextToInt(choice) == WhiteBackgroundChoice;
     GlobalDisplayColorTable().slots = BuiltInColorSet(white);
 }
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/model/drawing_state.h"
-#include "engine/shell/shell_texts.h"
+#include "engine/settings/shell_texts.h"
 #include "platform/angle_units.h"
 #include "platform/number_text.h"
 
@@ -81,7 +81,7 @@ MeasureTexts& Measure() {
 std::string ReadoutText(int id) {
     for (const ReadoutString& entry : Texts) {
         if (entry.id == id) {
-            return shell::CutAtParenthesis(entry.text);
+            return settings::CutAtParenthesis(entry.text);
         }
     }
     return {};
@@ -127,17 +127,17 @@ int16_t ReadoutSettings::ShownDecimals() {
 
 void ReadoutSettings::Load() {
     for (size_t i = 0; i < ReadoutRowItems.size(); ++i) {
-        shell::ProfileGetNotOffToMenu(*this, ReadoutRowItems[i], Section, RowKeys[i]);
+        platform::ProfileGetNotOffToMenu(*this, ReadoutRowItems[i], Section, RowKeys[i]);
     }
     m_decimals =
-        static_cast<int16_t>(shell::ProfileGetInt(Section, DecimalsKey, DefaultReadoutDecimals));
+        static_cast<int16_t>(platform::ProfileGetInt(Section, DecimalsKey, DefaultReadoutDecimals));
 }
 
 void ReadoutSettings::Save() const {
     for (size_t i = 0; i < ReadoutRowItems.size(); ++i) {
-        shell::ProfilePutMenuOnOff(*this, ReadoutRowItems[i], Section, RowKeys[i]);
+        platform::ProfilePutMenuOnOff(*this, ReadoutRowItems[i], Section, RowKeys[i]);
     }
-    shell::ProfilePutInt(Section, DecimalsKey, m_decimals);
+    platform::ProfilePutInt(Section, DecimalsKey, m_decimals);
 }
 
 std::optional<int16_t> AcceptReadoutDecimals(double entered) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/profile.h"
+#include "platform/profile.h"
 
 namespace display {
 
@@ -64,7 +64,7 @@ struct ReadoutRow {
 
 // The row switches and decimals, kept in section "Condition" ("Absolute", "Relative", "Basis",
 // "Polar", "Measure", "Figure") between runs.
-class ReadoutSettings : public shell::MenuCheckState {
+class ReadoutSettings : public platform::MenuCheckState {
 public:
     ReadoutSettings();
 

@@ -2,7 +2,7 @@
 
 #include "engine/display/display_layer.h"
 #include "engine/display/truncation.h"
-#include "engine/shell/shell_settings.h"
+#include "engine/settings/shell_settings.h"
 
 namespace display {
 
@@ -85,7 +85,7 @@ void CreateDisplayPens() {
     if (layer.pensCreated) {
         return;
     }
-    const shell::CopyOutSettings copyOut = shell::LoadCopyOutSettings();
+    const settings::CopyOutSettings copyOut = settings::LoadCopyOutSettings();
     for (int i = 0; i < ColorIndexCount; ++i) {
         layer.penColors[i] =
             layer.outputKind == OutputCopyMonochrome ? platform::Black : layer.screenColors[i];

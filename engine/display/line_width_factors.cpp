@@ -1,9 +1,9 @@
 #include "engine/display/line_width_factors.h"
 
 #include "engine/display/display_layer.h"
-#include "engine/shell/profile.h"
-#include "engine/shell/text_to_number.h"
 #include "platform/number_text.h"
+#include "platform/profile.h"
+#include "platform/text_to_number.h"
 
 namespace display {
 
@@ -18,7 +18,7 @@ LineWidthFactors ParseLineWidthFactors(std::string_view text) {
     size_t index = 0;
     while (index < factors.size()) {
         const size_t comma = text.find(',');
-        factors[index++] = shell::TextToReal(text.substr(0, comma));
+        factors[index++] = platform::TextToReal(text.substr(0, comma));
         if (comma == std::string_view::npos) {
             break;
         }
@@ -40,12 +40,12 @@ std::string FormatLineWidthFactors(const LineWidthFactors& factors) {
 
 void LoadLineWidthFactors() {
     Layer().lineWidthFactors = ParseLineWidthFactors(
-        shell::ProfileGetText("DispOut", "Width", DefaultLineWidthText, WidthTextSize));
+        platform::ProfileGetText("DispOut", "Width", DefaultLineWidthText, WidthTextSize));
 }
 
 bool SaveLineWidthFactors() {
-    return shell::ProfilePutText("DispOut", "Width",
-                                 FormatLineWidthFactors(Layer().lineWidthFactors));
+    return platform::ProfilePutText("DispOut", "Width",
+                                    FormatLineWidthFactors(Layer().lineWidthFactors));
 }
 
 } // namespace display

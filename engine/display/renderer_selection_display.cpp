@@ -5,7 +5,7 @@
 #include "engine/display/element_renderer.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/selection_marks.h"
-#include "engine/shell/shell_settings.h"
+#include "engine/settings/shell_settings.h"
 
 namespace display {
 
@@ -39,7 +39,7 @@ private:
 
 class RendererSelectionDisplay final : public model::SelectionDisplay {
 public:
-    explicit RendererSelectionDisplay(const shell::ConditionSettings& condition)
+    explicit RendererSelectionDisplay(const settings::ConditionSettings& condition)
         : m_condition(&condition) {}
 
     bool HighlightInOwnColours() const override { return m_condition->dispMode != 0; }
@@ -57,15 +57,15 @@ public:
         return display::FindElementInWindow(first, last, static_cast<uint8_t>(search));
     }
 
-    void SetCondition(const shell::ConditionSettings& condition) { m_condition = &condition; }
+    void SetCondition(const settings::ConditionSettings& condition) { m_condition = &condition; }
 
 private:
-    const shell::ConditionSettings* m_condition;
+    const settings::ConditionSettings* m_condition;
 };
 
 } // namespace
 
-void InstallRendererSelectionDisplay(const shell::ConditionSettings& condition) {
+void InstallRendererSelectionDisplay(const settings::ConditionSettings& condition) {
     static RendererSelectionDisplay display(condition);
     display.SetCondition(condition);
     model::InstallSelectionDisplay(&display);

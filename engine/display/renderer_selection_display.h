@@ -3,7 +3,7 @@
 // "Condition", and marks are drawn and elements found by the element walk through the view
 // transform of the current drawing state, whose world window a picking caller has narrowed.
 
-namespace shell {
+namespace settings {
 struct ConditionSettings;
 }
 
@@ -11,6 +11,6 @@ namespace display {
 
 // Installs the element walk as the drawing model's selection display; condition must outlive the
 // installation.
-void InstallRendererSelectionDisplay(const shell::ConditionSettings& condition);
+void InstallRendererSelectionDisplay(const settings::ConditionSettings& condition);
 
 } // namespace display

@@ -5,8 +5,8 @@
 
 #include "engine/display/drawing_state_view.h"
 #include "engine/display/view_layout.h"
+#include "engine/input/command_dispatcher.h"
 #include "engine/model/drawing_state.h"
-#include "engine/shell/command_dispatcher.h"
 #include "platform/number_text.h"
 
 namespace display {
@@ -178,7 +178,7 @@ int ZoomWindowCommand(ZoomCommandState& zoom, ZoomHost& host) {
             ZoomToRectangle(zoom, host);
         }
         break;
-    case shell::EndCallStep:
+    case input::EndCallStep:
         SetFeedback(0, host);
         return running.step;
     default:
@@ -189,7 +189,7 @@ int ZoomWindowCommand(ZoomCommandState& zoom, ZoomHost& host) {
 }
 
 int MagnificationCommand(ZoomCommandState& zoom, ZoomHost& host) {
-    host.SetCommandButtonsPressed(shell::FirstCommandButton, shell::LastCommandButton,
+    host.SetCommandButtonsPressed(input::FirstCommandButton, input::LastCommandButton,
                                   MagnificationCommandId);
     model::RunningCommand& running = Running();
     switch (running.step) {
@@ -221,7 +221,7 @@ int MagnificationCommand(ZoomCommandState& zoom, ZoomHost& host) {
     return running.step;
 }
 
-void BindZoomCommands(shell::CommandTables& tables, ZoomCommandState& zoom, ZoomHost& host) {
+void BindZoomCommands(input::CommandTables& tables, ZoomCommandState& zoom, ZoomHost& host) {
     tables.Bind(ZoomWindowCommandId, [&zoom, &host] { return ZoomWindowCommand(zoom, host); });
     tables.Bind(MagnificationCommandId,
                 [&zoom, &host] { return MagnificationCommand(zoom, host); });

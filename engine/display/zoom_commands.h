@@ -11,7 +11,7 @@
 
 #include "engine/display/view_host.h"
 
-namespace shell {
+namespace input {
 class CommandTables;
 }
 
@@ -64,7 +64,7 @@ int ZoomWindowCommand(ZoomCommandState& zoom, ZoomHost& host);
 int MagnificationCommand(ZoomCommandState& zoom, ZoomHost& host);
 
 // Binds 1102 and 1109 to the two commands.
-void BindZoomCommands(shell::CommandTables& tables, ZoomCommandState& zoom, ZoomHost& host);
+void BindZoomCommands(input::CommandTables& tables, ZoomCommandState& zoom, ZoomHost& host);
 
 // The field of the magnification dialog: the text offered and the number typed.
 class MagnificationInput {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/shell/profile.h"
+#include "platform/profile.h"
 #include "tests/cam/scoped_profile.h"
 
 namespace cam {
@@ -75,7 +75,7 @@ TEST(CamOutputParams, StoredTextsAreReadLikeTheCRunTime) {
         {"CamOutParm12", "-3.5e1"}, {"CamOutParm9", ""},
     };
     for (const auto& s : stored) {
-        ASSERT_TRUE(shell::ProfilePutText("Attribute", s.key, s.text));
+        ASSERT_TRUE(platform::ProfilePutText("Attribute", s.key, s.text));
     }
     CamOutputParams params;
     LoadCamOutputParams(params);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/shell/profile.h"
+#include "platform/profile.h"
 #include "tests/cam/scoped_profile.h"
 
 namespace cam {
@@ -86,9 +86,9 @@ TEST(CustomCamModel, ValuesAreStoredInTheirTextForms) {
     ASSERT_TRUE(profile.Ready());
     ASSERT_TRUE(WriteCustomCamModel(0, SampleRecord()));
     auto stored = [](const char* key) {
-        return shell::ProfileGetText("CustomModelCAM.BASE", key, "<missing>", 1024);
+        return platform::ProfileGetText("CustomModelCAM.BASE", key, "<missing>", 1024);
     };
-    EXPECT_EQ(shell::ProfileGetText("CustomModelsCAM", "Name0", "", 256), "BASE");
+    EXPECT_EQ(platform::ProfileGetText("CustomModelsCAM", "Name0", "", 256), "BASE");
     EXPECT_EQ(stored("Name"), "BASE");
     EXPECT_EQ(stored("ModelNo"), "-1");
     EXPECT_EQ(stored("Offset"), "1.500000,-2.000000");
@@ -102,9 +102,9 @@ TEST(CustomCamModel, ValuesAreStoredInTheirTextForms) {
 TEST(CustomCamModel, MissingValuesTakeTheirReadDefaults) {
     ScopedProfile profile;
     ASSERT_TRUE(profile.Ready());
-    ASSERT_TRUE(shell::ProfilePutText("CustomModelsCAM", "Name0", "BARE"));
-    ASSERT_TRUE(shell::ProfilePutText("CustomModelCAM.BARE", "CutPitch", "1.5,,2"));
-    ASSERT_TRUE(shell::ProfilePutText("CustomModelCAM.BARE", "Offset", "7.25"));
+    ASSERT_TRUE(platform::ProfilePutText("CustomModelsCAM", "Name0", "BARE"));
+    ASSERT_TRUE(platform::ProfilePutText("CustomModelCAM.BARE", "CutPitch", "1.5,,2"));
+    ASSERT_TRUE(platform::ProfilePutText("CustomModelCAM.BARE", "Offset", "7.25"));
     CustomCamModel read = SampleRecord();
     ASSERT_TRUE(ReadCustomCamModel(0, read));
     EXPECT_EQ(read.name, "BARE");
@@ -128,9 +128,9 @@ TEST(CustomCamModel, ListEndsAtTheFirstEmptyEntry) {
     EXPECT_EQ(record.name, "");
     EXPECT_EQ(record.modelName, "TLQ-220");
 
-    ASSERT_TRUE(shell::ProfilePutText("CustomModelsCAM", "Name0", "A"));
-    ASSERT_TRUE(shell::ProfilePutText("CustomModelsCAM", "Name1", "B"));
-    ASSERT_TRUE(shell::ProfilePutText("CustomModelsCAM", "Name3", "D"));
+    ASSERT_TRUE(platform::ProfilePutText("CustomModelsCAM", "Name0", "A"));
+    ASSERT_TRUE(platform::ProfilePutText("CustomModelsCAM", "Name1", "B"));
+    ASSERT_TRUE(platform::ProfilePutText("CustomModelsCAM", "Name3", "D"));
     EXPECT_EQ(CountCustomCamModels(), 2);
 }
 
@@ -158,7 +158,7 @@ TEST(CustomCamModel, PrinterDriversFollowTheModel) {
         {"G-code NC mill", ""},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(shell::ProfilePutText("CustomModelsCAM", "PrintDirverName2", "old"));
+        ASSERT_TRUE(platform::ProfilePutText("CustomModelsCAM", "PrintDirverName2", "old"));
         ASSERT_TRUE(SetModelPrinterDrivers(c.model));
         EXPECT_EQ(GetModelPrinterDriver(false), c.driver) << c.model;
         EXPECT_EQ(GetModelPrinterDriver(true), "") << c.model;

@@ -13,9 +13,9 @@
 #include "cam/cam_output_params.h"
 #include "cam/path/path_write_back.h"
 #include "cam/path/tool_path.h"
-#include "cam/program_launcher.h"
-#include "engine/shell/profile.h"
-#include "engine/shell/shell_settings.h"
+#include "engine/settings/shell_settings.h"
+#include "platform/profile.h"
+#include "platform/program_launcher.h"
 #include "tests/cam/cam_output_test_support.h"
 #include "tests/cam/scoped_profile.h"
 #include "tests/engine/model/drawing_test_support.h"
@@ -84,7 +84,7 @@ protected:
     }
 
     TempFolder m_folder;
-    shell::DirectorySettings m_directories;
+    settings::DirectorySettings m_directories;
     TestProgress m_progress;
     RecordingMessages m_messages;
 };
@@ -116,7 +116,7 @@ TEST_F(OutputFilesTest, FailedCopyKeepsTheOldOutputAndReportsErrorTwelve) {
 TEST_F(OutputFilesTest, PreviewStartsTheViewerOnThePreviewFileAndPutsTheSettingsBack) {
     InstallRecorder(Install() / "lumora", Record());
     WriteBytes(Data() / PreviewFileName, "stale preview");
-    ProgramLauncher launcher({Install(), {}});
+    platform::ProgramLauncher launcher({Install(), {}});
     const SavedOutputFile saved = PreparePreviewFile(m_directories, Data());
     EXPECT_EQ(OutputFilePath(m_directories), Data() / "PREVIEW.DAT");
     EXPECT_FALSE(fs::exists(Data() / PreviewFileName));
@@ -132,7 +132,7 @@ TEST_F(OutputFilesTest, PreviewStartsTheViewerOnThePreviewFileAndPutsTheSettings
 TEST_F(OutputFilesTest, ViewerGetsThePreviewPathAsItsOnlyArgument) {
     InstallRecorder(Install() / "lumora", Record());
     WriteBytes(Data() / PreviewFileName, "G21\r\n");
-    ProgramLauncher launcher({Install(), {}});
+    platform::ProgramLauncher launcher({Install(), {}});
     const SavedOutputFile saved{m_directories.pct, m_directories.pctName};
     m_directories.pct = Data().string();
     m_directories.pctName = PreviewFileName;
@@ -143,7 +143,7 @@ TEST_F(OutputFilesTest, ViewerGetsThePreviewPathAsItsOnlyArgument) {
 }
 
 TEST_F(OutputFilesTest, PreviewWithoutDataOrWithoutViewerStillPutsTheSettingsBack) {
-    ProgramLauncher launcher({Install(), {}});
+    platform::ProgramLauncher launcher({Install(), {}});
     SavedOutputFile saved = PreparePreviewFile(m_directories, Data());
     EXPECT_FALSE(LaunchPreviewViewer(m_directories, saved, Data(), launcher, m_messages));
     ASSERT_EQ(m_messages.messages.size(), 1u);
@@ -159,7 +159,7 @@ TEST_F(OutputFilesTest, PreviewWithoutDataOrWithoutViewerStillPutsTheSettingsBac
 
 TEST_F(OutputFilesTest, OutputToolTakesTheWorkFileWhenInstalled) {
     InstallRecorder(Install() / "tessel", Record());
-    ProgramLauncher launcher({Install(), {}});
+    platform::ProgramLauncher launcher({Install(), {}});
     const fs::path work = WorkFilePath(Data());
     WriteBytes(work, "IN;\r\n");
     HandOverWorkFile(work, launcher, m_messages);
@@ -170,7 +170,7 @@ TEST_F(OutputFilesTest, OutputToolTakesTheWorkFileWhenInstalled) {
 TEST_F(OutputFilesTest, WithoutOutputToolTheWorkFileIsSpooled) {
     ScopedProfile profile;
     ASSERT_TRUE(profile.Ready());
-    ProgramLauncher launcher({Install(), {}});
+    platform::ProgramLauncher launcher({Install(), {}});
     HandOverWorkFile(WorkFilePath(Data()), launcher, m_messages);
     // No printer driver is set for the model: the spooler asks to check the machine.
     ASSERT_EQ(m_messages.messages.size(), 1u);
@@ -180,11 +180,12 @@ TEST_F(OutputFilesTest, WithoutOutputToolTheWorkFileIsSpooled) {
 TEST_F(OutputFilesTest, OutputFolderIsShownOnlyWithFileOutput) {
     const fs::path viewer = m_folder.Path() / "folder-viewer";
     InstallRecorder(viewer, Record());
-    OutsidePrograms programs{Install(), {{OutsideProgram::FolderViewer, viewer}}};
-    ProgramLauncher launcher(programs);
+    platform::OutsidePrograms programs{Install(),
+                                       {{platform::OutsideProgram::FolderViewer, viewer}}};
+    platform::ProgramLauncher launcher(programs);
     EXPECT_FALSE(ShowOutputFolder(false, m_directories, launcher));
     const std::optional<pid_t> started =
-        launcher.Start(OutsideProgram::FolderViewer, std::vector<std::string>{"probe"});
+        launcher.Start(platform::OutsideProgram::FolderViewer, std::vector<std::string>{"probe"});
     ASSERT_TRUE(started);
     EXPECT_EQ(launcher.WaitForExit(*started), 0);
     fs::remove(Record());
@@ -213,9 +214,10 @@ TEST(ProgramLauncher, ArgumentsReachTheProgramAsTheyAreWithoutAShell) {
     TempFolder folder;
     const fs::path record = folder.Path() / "arguments.txt";
     InstallRecorder(folder.Path() / "quillon", record);
-    ProgramLauncher launcher({folder.Path(), {}});
+    platform::ProgramLauncher launcher({folder.Path(), {}});
     const std::vector<std::string> arguments = {"a b; touch x", "$(id)", "\"q\"", ""};
-    const std::optional<pid_t> pid = launcher.Start(OutsideProgram::VectorizingTool, arguments);
+    const std::optional<pid_t> pid =
+        launcher.Start(platform::OutsideProgram::VectorizingTool, arguments);
     ASSERT_TRUE(pid);
     EXPECT_EQ(launcher.WaitForExit(*pid), 0);
     EXPECT_EQ(ReadBytes(record), "a b; touch x\n$(id)\n\"q\"\n\n");
@@ -228,17 +230,18 @@ TEST(ProgramLauncher, ProgramsComeOnlyFromTheInstallFolderOrAnAdministratorsAbso
     TempFolder folder;
     const fs::path admin = folder.Path() / "programs.ini";
     WriteBytes(admin, "[Programs]\nViewer=/bin/true\nOutputTool=tessel\nVectorizingTool=\n");
-    const OutsidePrograms programs = LoadOutsidePrograms(folder.Path() / "bin", admin);
+    const platform::OutsidePrograms programs =
+        platform::LoadOutsidePrograms(folder.Path() / "bin", admin);
     EXPECT_EQ(programs.administratorPaths.size(), 1u);
-    ProgramLauncher launcher(programs);
-    EXPECT_EQ(launcher.Find(OutsideProgram::Viewer), fs::path("/bin/true"));
+    platform::ProgramLauncher launcher(programs);
+    EXPECT_EQ(launcher.Find(platform::OutsideProgram::Viewer), fs::path("/bin/true"));
     // A relative setting is not taken; the install folder has no output tool.
-    EXPECT_EQ(launcher.Find(OutsideProgram::OutputTool), std::nullopt);
+    EXPECT_EQ(launcher.Find(platform::OutsideProgram::OutputTool), std::nullopt);
     EXPECT_FALSE(StartVectorizingTool(launcher));
     // A file that is not executable is no program.
     fs::create_directories(folder.Path() / "bin");
     WriteBytes(folder.Path() / "bin" / "tessel", "data");
-    EXPECT_EQ(launcher.Find(OutsideProgram::OutputTool), std::nullopt);
+    EXPECT_EQ(launcher.Find(platform::OutsideProgram::OutputTool), std::nullopt);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/shell/profile.h"
+#include "platform/profile.h"
 #include "tests/cam/cam_output_test_support.h"
 #include "tests/cam/private_cups_server.h"
 #include "tests/cam/scoped_profile.h"
@@ -89,8 +89,8 @@ TEST(ShowCommError, PlainCodesShowTheirMessagesUnderTheCommunicationCaption) {
 TEST(PrintTextFile, WithoutFirstDriverNothingIsSpooledAndTheConnectionIsQuestioned) {
     ScopedProfile profile;
     ASSERT_TRUE(profile.Ready());
-    ASSERT_TRUE(shell::ProfilePutText("CustomModelsCAM", "PrintDirverName", ""));
-    ASSERT_TRUE(shell::ProfilePutText("CustomModelsCAM", "PrintDirverName2", "Varnel TLQ-220"));
+    ASSERT_TRUE(platform::ProfilePutText("CustomModelsCAM", "PrintDirverName", ""));
+    ASSERT_TRUE(platform::ProfilePutText("CustomModelsCAM", "PrintDirverName2", "Varnel TLQ-220"));
     TempFolder folder;
     RecordingMessages messages;
     EXPECT_EQ(PrintTextFile(folder.Path() / "CORVEXOUT.TXT", messages), SpoolPrinterMissing);
@@ -152,8 +152,8 @@ TEST_F(RawSpoolerCupsTest, MissingQueueOrFileIsReported) {
 TEST_F(RawSpoolerCupsTest, SecondDriverTakesTheJobWhenTheFirstIsMissing) {
     ScopedProfile profile;
     ASSERT_TRUE(profile.Ready());
-    ASSERT_TRUE(shell::ProfilePutText("CustomModelsCAM", "PrintDirverName", "Varnel PNZ-630"));
-    ASSERT_TRUE(shell::ProfilePutText("CustomModelsCAM", "PrintDirverName2", "Another printer"));
+    ASSERT_TRUE(platform::ProfilePutText("CustomModelsCAM", "PrintDirverName", "Varnel PNZ-630"));
+    ASSERT_TRUE(platform::ProfilePutText("CustomModelsCAM", "PrintDirverName2", "Another printer"));
     const std::filesystem::path work = m_folder.Path() / "CORVEXOUT.TXT";
     WriteBytes(work, "M30");
     RecordingMessages messages;
@@ -161,7 +161,7 @@ TEST_F(RawSpoolerCupsTest, SecondDriverTakesTheJobWhenTheFirstIsMissing) {
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(Received("other"), "M30\r\n");
 
-    ASSERT_TRUE(shell::ProfilePutText("CustomModelsCAM", "PrintDirverName2", ""));
+    ASSERT_TRUE(platform::ProfilePutText("CustomModelsCAM", "PrintDirverName2", ""));
     EXPECT_EQ(PrintTextFile(work, messages), SpoolPrinterMissing);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].stringId, CheckConnectedCamId);

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/shell/profile.h"
 #include "platform/ini_file.h"
+#include "platform/profile.h"
 
 namespace cam {
 
@@ -21,11 +21,11 @@ public:
             m_folder = folder;
             m_file.emplace(m_folder / "corvex.ini");
             m_file->Load();
-            shell::AttachProfile(&*m_file);
+            platform::AttachProfile(&*m_file);
         }
     }
     ~ScopedProfile() {
-        shell::AttachProfile(nullptr);
+        platform::AttachProfile(nullptr);
         if (!m_folder.empty()) {
             std::filesystem::remove_all(m_folder);
         }

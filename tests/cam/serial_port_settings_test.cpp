@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/shell/profile.h"
+#include "platform/profile.h"
 #include "tests/cam/scoped_profile.h"
 
 namespace cam {
@@ -67,7 +67,7 @@ TEST(SerialPortSettings, PortTextsLiveInThePortsSection) {
     ExpectSettings(s, SerialPortSettings{}, "empty");
 
     ASSERT_TRUE(SaveSerialSettings("COM2:", Settings(19200, 7, 2, 2, 0)));
-    EXPECT_EQ(shell::ProfileGetText("Ports", "COM2", "", 256), "19200,7,e,2,x");
+    EXPECT_EQ(platform::ProfileGetText("Ports", "COM2", "", 256), "19200,7,e,2,x");
     LoadSerialSettings("COM2:", s);
     ExpectSettings(s, Settings(19200, 7, 2, 2, 0), "COM2:");
 }

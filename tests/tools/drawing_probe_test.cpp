@@ -185,7 +185,7 @@ TEST_F(DrawingProbeTest, ViewerReadsOtherExtensionsAsNcPrograms) {
 }
 
 TEST_F(DrawingProbeTest, GerberFilesDumpAsImported) {
-    fs::path board = fs::path(CORVEX_TEST_DATA) / "exchange" / "simple" / "gerber" / "board.gbr";
+    fs::path board = fs::path(CORVEX_TEST_DATA) / "exchange" / "gerber" / "board.gbr";
     ProbeRun run = Run({"dump", board.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("header unit=\"mm\" paper=4 width=420 height=297 scale=1 "

@@ -17,13 +17,13 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
 #include "engine/model/layer_display_table.h"
-#include "engine/shell/shell_settings.h"
-#include "exchange/simple/dxf_header_extents.h"
-#include "exchange/simple/dxf_r12_reader.h"
-#include "exchange/simple/dxf_r12_writer.h"
-#include "exchange/simple/dxf_read_options.h"
-#include "exchange/simple/gerber_interpreter.h"
-#include "exchange/simple/gerber_reader.h"
+#include "engine/settings/shell_settings.h"
+#include "exchange/dxf12/dxf_header_extents.h"
+#include "exchange/dxf12/dxf_r12_reader.h"
+#include "exchange/dxf12/dxf_r12_writer.h"
+#include "exchange/dxf12/dxf_read_options.h"
+#include "exchange/gerber/gerber_interpreter.h"
+#include "exchange/gerber/gerber_reader.h"
 #include "platform/byte_order.h"
 #include "tests/tools/probe_session.h"
 #include "viewer/nc_reader.h"
@@ -157,7 +157,7 @@ int WriteDxfDrawing(ProbeSession&, const std::filesystem::path& out, const std::
         return -1;
     }
     exchange::DxfWriteSettings settings = exchange::DxfWriteSettingsFrom(
-        shell::SaveOptions{}, commands::GlobalAttributeSettings().dashPatterns);
+        settings::SaveOptions{}, commands::GlobalAttributeSettings().dashPatterns);
     int16_t result = exchange::WriteDxfR12(out.string(), model::LayerThirdFlag, false,
                                            exchange::DxfTextOption::AsDrawn, settings);
     return result == exchange::DxfWriteDone ? 0 : files::WriteFailedError;

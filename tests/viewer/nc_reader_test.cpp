@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/model/element_list_context.h"
-#include "engine/shell/profile.h"
 #include "platform/ini_file.h"
 #include "platform/number_text.h"
+#include "platform/profile.h"
 #include "tests/viewer/path_recorder.h"
 #include "viewer/nc_input.h"
 #include "viewer/path_elements.h"
@@ -341,7 +341,7 @@ TEST_F(NcReaderFileTest, EachFileStartsWithFreeLevels) {
 TEST_F(NcReaderFileTest, SettingsComeFromTheProfileAndTheCurrentAttributes) {
     platform::IniFile profile(m_folder / "lumora.ini");
     profile.Load();
-    shell::AttachProfile(&profile);
+    platform::AttachProfile(&profile);
     model::DefaultElementListContext context;
     model::CurrentAttributes attributes;
     attributes.pen = 5;
@@ -353,7 +353,7 @@ TEST_F(NcReaderFileTest, SettingsComeFromTheProfileAndTheCurrentAttributes) {
     NcReaderSettings set = LoadNcReaderSettings();
 
     model::InstallElementListContext(nullptr);
-    shell::AttachProfile(nullptr);
+    platform::AttachProfile(nullptr);
     EXPECT_EQ(defaults.arcDivisionCount, 1);
     EXPECT_EQ(defaults.rapidPen, 5);
     EXPECT_EQ(set.arcDivisionCount, 4);

@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QWindow>
 
-#include "engine/shell/shell_texts.h"
+#include "engine/settings/shell_texts.h"
 
 namespace display {
 namespace {
@@ -35,7 +35,8 @@ CoordinateReadoutWindow::CoordinateReadoutWindow(QWidget* focusOwner, DecimalsQu
     : QWidget(focusOwner,
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_focusOwner(focusOwner), m_askDecimals(std::move(askDecimals)) {
-    setWindowTitle(QString::fromUtf8(shell::ShellText(shell::CoordinateWindowCaptionText).data()));
+    setWindowTitle(
+        QString::fromUtf8(settings::ShellText(settings::CoordinateWindowCaptionText).data()));
     setAttribute(Qt::WA_ShowWithoutActivating);
     // Closing the readout ends it; showing it again makes a new one with the saved settings.
     setAttribute(Qt::WA_DeleteOnClose);

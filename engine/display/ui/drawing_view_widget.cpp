@@ -22,13 +22,12 @@
 #include "engine/display/rulers.h"
 #include "engine/display/shortcut_keys.h"
 #include "engine/display/ui/coordinate_readout_window.h"
+#include "engine/display/update_hints.h"
 #include "engine/display/view_scrolling.h"
 #include "engine/display/zoom_commands.h"
+#include "engine/input/view_input.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
-#include "engine/shell/shell_document.h"
-#include "engine/shell/update_hints.h"
-#include "engine/shell/view_input.h"
 #include "platform/raster_device.h"
 
 namespace display {
@@ -68,13 +67,13 @@ int ScrollCodeOf(int action) {
     }
 }
 
-shell::Modifiers ModifiersOf(Qt::KeyboardModifiers modifiers) {
+input::Modifiers ModifiersOf(Qt::KeyboardModifiers modifiers) {
     return {modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier),
             modifiers.testFlag(Qt::AltModifier)};
 }
 
-shell::NamedKey NamedKeyOf(int key) {
-    using shell::NamedKey;
+input::NamedKey NamedKeyOf(int key) {
+    using input::NamedKey;
     switch (key) {
     case Qt::Key_Backspace:
         return NamedKey::Backspace;
@@ -115,22 +114,22 @@ shell::NamedKey NamedKeyOf(int key) {
 }
 
 // The portable name of a Qt key: its character for the printable keys, else a named key.
-shell::KeyStroke KeyStrokeOf(const QKeyEvent& event) {
+input::KeyStroke KeyStrokeOf(const QKeyEvent& event) {
     const int key = event.key();
     const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
     if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) {
         return {static_cast<uint32_t>(key), keypad};
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) {
-        return {static_cast<uint32_t>(shell::NamedKey::F1) + (key - Qt::Key_F1), false};
+        return {static_cast<uint32_t>(input::NamedKey::F1) + (key - Qt::Key_F1), false};
     }
     return {static_cast<uint32_t>(NamedKeyOf(key)), keypad};
 }
 
 std::vector<std::pair<QAction*, int>> FillMenu(QMenu& menu,
-                                               const std::vector<shell::ContextMenuItem>& items) {
+                                               const std::vector<input::ContextMenuItem>& items) {
     std::vector<std::pair<QAction*, int>> actions;
-    for (const shell::ContextMenuItem& item : items) {
+    for (const input::ContextMenuItem& item : items) {
         if (item.columnBreak && !actions.empty()) {
             menu.addSeparator();
         }
@@ -148,7 +147,7 @@ std::vector<std::pair<QAction*, int>> FillMenu(QMenu& menu,
 } // namespace
 
 // Carries out what the view's input asks of the window and the display.
-class ViewInputBridge : public shell::ViewInputHost {
+class ViewInputBridge : public input::ViewInputHost {
 public:
     ViewInputBridge(DrawingViewWidget& view, ViewWindows& windows)
         : m_view(view), m_windows(windows) {}
@@ -171,12 +170,12 @@ public:
         QMetaObject::invokeMethod(
             &m_view, [view = &m_view] { view->m_input->DoubleClickPick(); }, Qt::QueuedConnection);
     }
-    void SetPointer(shell::ViewPointer pointer) override;
+    void SetPointer(input::ViewPointer pointer) override;
     void PanWindow(double dx, double dy) override;
     void ScrollLine(bool vertical, bool back, bool sixthSteps) override;
     void ApplyZoom(double code) override { display::ApplyZoom(code, m_windows.Zoom()); }
-    int ShowContextMenu(const std::vector<shell::ContextMenuItem>& items) override;
-    bool RunShortcutKey(uint16_t virtualKey, const shell::Modifiers& modifiers) override;
+    int ShowContextMenu(const std::vector<input::ContextMenuItem>& items) override;
+    bool RunShortcutKey(uint16_t virtualKey, const input::Modifiers& modifiers) override;
     void MoveCursorByKeys(int dx, int dy) override;
     void ShowHelp() override { m_windows.ShowHelp(); }
     void PickAttributesAtCursor() override;
@@ -223,12 +222,12 @@ void ViewInputBridge::PlaceCursorPixel() {
     StoreViewTransform(view, state);
 }
 
-void ViewInputBridge::SetPointer(shell::ViewPointer pointer) {
+void ViewInputBridge::SetPointer(input::ViewPointer pointer) {
     switch (pointer) {
-    case shell::ViewPointer::DragPan:
+    case input::ViewPointer::DragPan:
         m_view.Canvas()->setCursor(Qt::ClosedHandCursor);
         return;
-    case shell::ViewPointer::Pending:
+    case input::ViewPointer::Pending:
         m_view.Canvas()->setCursor(Qt::CrossCursor);
         return;
     default:
@@ -261,7 +260,7 @@ void ViewInputBridge::ScrollLine(bool vertical, bool back, bool sixthSteps) {
     }
 }
 
-int ViewInputBridge::ShowContextMenu(const std::vector<shell::ContextMenuItem>& items) {
+int ViewInputBridge::ShowContextMenu(const std::vector<input::ContextMenuItem>& items) {
     QMenu menu(&m_view);
     const std::vector<std::pair<QAction*, int>> actions = FillMenu(menu, items);
     QAction* chosen = menu.exec(QCursor::pos());
@@ -273,7 +272,7 @@ int ViewInputBridge::ShowContextMenu(const std::vector<shell::ContextMenuItem>& 
     return 0;
 }
 
-bool ViewInputBridge::RunShortcutKey(uint16_t virtualKey, const shell::Modifiers& modifiers) {
+bool ViewInputBridge::RunShortcutKey(uint16_t virtualKey, const input::Modifiers& modifiers) {
     const ShortcutKey* record = FindShortcutKey(virtualKey, modifiers.control, modifiers.shift);
     if (record == nullptr) {
         return false;
@@ -357,7 +356,7 @@ private:
     DrawingViewWidget* m_view;
 };
 
-DrawingViewWidget::DrawingViewWidget(shell::Document* document, QWidget* parent)
+DrawingViewWidget::DrawingViewWidget(model::DrawingDocument* document, QWidget* parent)
     : QWidget(parent), m_document(document) {
     m_canvas = new DrawingCanvas(this);
     m_vertical = new QScrollBar(Qt::Vertical, this);
@@ -380,10 +379,10 @@ DrawingViewWidget::DrawingViewWidget(shell::Document* document, QWidget* parent)
 
 DrawingViewWidget::~DrawingViewWidget() = default;
 
-void DrawingViewWidget::AttachInput(shell::CommandDispatcher& dispatcher, ViewWindows& windows,
-                                    const shell::ViewInputSettings& settings) {
+void DrawingViewWidget::AttachInput(input::CommandDispatcher& dispatcher, ViewWindows& windows,
+                                    const input::ViewInputSettings& settings) {
     m_bridge = std::make_unique<ViewInputBridge>(*this, windows);
-    m_input = std::make_unique<shell::ViewInput>(*m_bridge, dispatcher, settings);
+    m_input = std::make_unique<input::ViewInput>(*m_bridge, dispatcher, settings);
     if (m_doubleClickTimer == nullptr) {
         m_doubleClickTimer = new QTimer(this);
         m_doubleClickTimer->setSingleShot(true);
@@ -397,7 +396,7 @@ void DrawingViewWidget::MousePress(QMouseEvent* event) {
         return;
     }
     const QPoint at = event->position().toPoint();
-    const shell::Modifiers modifiers = ModifiersOf(event->modifiers());
+    const input::Modifiers modifiers = ModifiersOf(event->modifiers());
     switch (event->button()) {
     case Qt::LeftButton:
         m_input->LeftPress(at.x(), at.y(), modifiers);
@@ -443,7 +442,7 @@ void DrawingViewWidget::KeyPress(QKeyEvent* event) {
     if (!m_input) {
         return;
     }
-    const shell::VirtualKey key = shell::TranslateKey(KeyStrokeOf(*event));
+    const input::VirtualKey key = input::TranslateKey(KeyStrokeOf(*event));
     if (key.code != 0) {
         m_input->KeyDown(key, ModifiersOf(event->modifiers()));
     }
@@ -591,7 +590,7 @@ void DrawingViewWidget::Invalidate() {
     m_canvas->update();
 }
 
-int DrawingViewWidget::DrawRange(const shell::DrawRangeHint& range, bool incremental) {
+int DrawingViewWidget::DrawRange(const display::DrawRangeHint& range, bool incremental) {
     const ElementRangeDrawer& drawer = incremental ? ViewIncrementalDrawer() : ViewElementDrawer();
     if (!drawer || range.list == nullptr || !m_backing || m_dirty) {
         Invalidate();
@@ -613,22 +612,22 @@ int DrawingViewWidget::DrawRange(const shell::DrawRangeHint& range, bool increme
     return result;
 }
 
-void DrawingViewWidget::HandleUpdateHint(int hint, const shell::DrawRangeHint* range) {
+void DrawingViewWidget::HandleUpdateHint(int hint, const display::DrawRangeHint* range) {
     switch (hint) {
-    case shell::DrawRangeHintId:
-    case shell::DrawRangeIncrementalHint:
+    case display::DrawRangeHintId:
+    case display::DrawRangeIncrementalHint:
         if (range != nullptr && model::LoadDocumentContext(this) == 0) {
-            DrawRange(*range, hint == shell::DrawRangeIncrementalHint);
+            DrawRange(*range, hint == display::DrawRangeIncrementalHint);
             model::SaveDocumentContext(this);
         }
         return;
-    case shell::MoveCursorHint:
-    case shell::ShowCursorMarkHint:
-    case shell::HideCursorMarkHint:
-    case shell::DrawCursorMarkHint:
-    case shell::EraseCursorMarkHint:
-    case shell::DrawLastAuxiliaryMarkHint:
-    case shell::RedrawAuxiliaryMarksHint:
+    case display::MoveCursorHint:
+    case display::ShowCursorMarkHint:
+    case display::HideCursorMarkHint:
+    case display::DrawCursorMarkHint:
+    case display::EraseCursorMarkHint:
+    case display::DrawLastAuxiliaryMarkHint:
+    case display::RedrawAuxiliaryMarksHint:
         // The cursor and marked-point marks are not shown by this view yet.
         return;
     default:

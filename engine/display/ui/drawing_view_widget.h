@@ -17,16 +17,15 @@ class QTimer;
 namespace platform {
 class RasterDevice;
 }
-namespace shell {
+namespace input {
 class CommandDispatcher;
-class Document;
 class ViewInput;
-struct DrawRangeHint;
 struct ViewInputSettings;
-} // namespace shell
+} // namespace input
 
 namespace display {
 
+struct DrawRangeHint;
 class DrawingCanvas;
 class DrawingViewWidget;
 class ViewInputBridge;
@@ -50,20 +49,19 @@ class DrawingViewWidget : public QWidget, public model::DrawingView {
     Q_OBJECT
 public:
     // The view starts on the whole paper of the document's drawing.
-    explicit DrawingViewWidget(shell::Document* document, QWidget* parent = nullptr);
+    explicit DrawingViewWidget(model::DrawingDocument* document, QWidget* parent = nullptr);
     ~DrawingViewWidget() override;
 
     model::ViewBlock& Context() override { return m_block; }
     model::DrawingDocument* Document() override;
-    shell::Document* ShellDocument() const { return m_document; }
 
     // Repaints the whole view (hint 0 and every hint not listed).
     void Invalidate();
     // The answer to an update hint sent by another view of the document.
-    void HandleUpdateHint(int hint, const shell::DrawRangeHint* range);
+    void HandleUpdateHint(int hint, const display::DrawRangeHint* range);
     // Draws a range at once in this view (the active view's part of a drawing update); with
     // incremental only the records of the current editing step.
-    int DrawRange(const shell::DrawRangeHint& range, bool incremental);
+    int DrawRange(const display::DrawRangeHint& range, bool incremental);
 
     // The backing image as the renderer last painted it, the ruler texts written over it.
     QImage BackingImage() const;
@@ -72,9 +70,9 @@ public:
     void SetLineWidthDisplay(bool on) { m_lineWidthDisplay = on; }
 
     // Routes the view's input to the running command; until then input does nothing.
-    void AttachInput(shell::CommandDispatcher& dispatcher, ViewWindows& windows,
-                     const shell::ViewInputSettings& settings);
-    shell::ViewInput* Input() const { return m_input.get(); }
+    void AttachInput(input::CommandDispatcher& dispatcher, ViewWindows& windows,
+                     const input::ViewInputSettings& settings);
+    input::ViewInput* Input() const { return m_input.get(); }
     // Shows the rubber band of the loaded context's feedback mode anew.
     void RefreshRubberBand();
 
@@ -101,7 +99,7 @@ private:
     void Wheel(QWheelEvent* event);
     void KeyPress(QKeyEvent* event);
 
-    shell::Document* m_document;
+    model::DrawingDocument* m_document;
     model::ViewBlock m_block;
     DrawingCanvas* m_canvas = nullptr;
     QScrollBar* m_vertical = nullptr;
@@ -113,7 +111,7 @@ private:
     bool m_lineWidthDisplay = false;
     bool m_settingScrollBars = false;
     std::unique_ptr<ViewInputBridge> m_bridge;
-    std::unique_ptr<shell::ViewInput> m_input;
+    std::unique_ptr<input::ViewInput> m_input;
     QTimer* m_doubleClickTimer = nullptr;
     QRect m_rubberBand; // empty when no band is shown
 };

@@ -5,15 +5,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "engine/shell/command_texts.h"
+#include "engine/settings/command_texts.h"
 
 namespace display {
 
 namespace {
 
 QString Text(int id) {
-    return QString::fromUtf8(shell::CommandText(id).data(),
-                             static_cast<int>(shell::CommandText(id).size()));
+    return QString::fromUtf8(settings::CommandText(id).data(),
+                             static_cast<int>(settings::CommandText(id).size()));
 }
 
 } // namespace
@@ -23,7 +23,7 @@ ZoomMagnificationDialog::ZoomMagnificationDialog(double current, QWidget* parent
     setWindowTitle(Text(MagnificationCommandId));
     auto* layout = new QFormLayout(this);
     m_field = new QLineEdit(QString::fromStdString(m_input.Text()), this);
-    layout->addRow(Text(shell::MagnificationLabelText), m_field);
+    layout->addRow(Text(settings::MagnificationLabelText), m_field);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addRow(m_buttons);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

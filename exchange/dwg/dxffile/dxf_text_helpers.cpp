@@ -4,7 +4,7 @@
 #include "exchange/dwg/dxffile/dxf_stream.h"
 
 #include "exchange/dwg/dwgfile/bit_reader.h"
-#include "exchange/simple/exchange_text_converter.h"
+#include "exchange/text/exchange_text_converter.h"
 #include "platform/cp932.h"
 
 #include <array>

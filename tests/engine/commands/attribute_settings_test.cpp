@@ -1,8 +1,8 @@
 #include "engine/commands/attribute_settings.h"
 
 #include "engine/model/drawing_state.h"
-#include "engine/shell/profile.h"
 #include "platform/ini_file.h"
+#include "platform/profile.h"
 #include "tests/support/comma_locale.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ protected:
         OpenProfile();
     }
     void TearDown() override {
-        shell::AttachProfile(nullptr);
+        platform::AttachProfile(nullptr);
         GlobalAttributeSettings() = AttributeSettings{};
         model::ResetDrawingState();
         fs::remove_all(m_folder);
@@ -37,10 +37,10 @@ protected:
     void OpenProfile() {
         m_file.emplace(m_folder / "corvex.ini");
         m_file->Load();
-        shell::AttachProfile(&*m_file);
+        platform::AttachProfile(&*m_file);
     }
     void Put(std::string_view section, std::string_view key, std::string_view text) {
-        ASSERT_TRUE(shell::ProfilePutText(section, key, text));
+        ASSERT_TRUE(platform::ProfilePutText(section, key, text));
     }
     std::optional<std::string> Stored(std::string_view section, std::string_view key) {
         return m_file->Find(section, key);

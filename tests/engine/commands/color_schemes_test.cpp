@@ -9,8 +9,8 @@
 
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
-#include "engine/shell/profile.h"
 #include "platform/ini_file.h"
+#include "platform/profile.h"
 
 using namespace commands;
 using platform::Rgb;
@@ -36,19 +36,19 @@ protected:
         m_folder = folder;
         m_file.emplace(m_folder / "corvex.ini");
         m_file->Load();
-        shell::AttachProfile(&*m_file);
+        platform::AttachProfile(&*m_file);
         SchemeToApply() = 0;
         m_savedTable = GlobalDisplayColorTable();
     }
     void TearDown() override {
-        shell::AttachProfile(nullptr);
+        platform::AttachProfile(nullptr);
         SchemeToApply() = 0;
         GlobalDisplayColorTable() = m_savedTable;
         display::DeleteDisplayPens();
         fs::remove_all(m_folder);
     }
     void Put(std::string_view key, std::string_view text) {
-        ASSERT_TRUE(shell::ProfilePutText("Color", key, text));
+        ASSERT_TRUE(platform::ProfilePutText("Color", key, text));
     }
     std::optional<std::string> Stored(std::string_view key) { return m_file->Find("Color", key); }
     std::vector<std::string> ListNames(const ColorSchemeList& list) {

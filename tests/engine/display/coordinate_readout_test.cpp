@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "engine/shell/profile.h"
 #include "platform/ini_file.h"
+#include "platform/profile.h"
 
 namespace display {
 namespace {
@@ -112,7 +112,7 @@ TEST(CoordinateReadout, SettingsRoundTripThroughTheProfile) {
     const auto path = std::filesystem::temp_directory_path() / "coordinate_readout_test.ini";
     std::filesystem::remove(path);
     platform::IniFile file(path);
-    shell::AttachProfile(&file);
+    platform::AttachProfile(&file);
     ReadoutSettings fresh;
     fresh.Load();
     EXPECT_EQ(fresh.RowCount(), 5); // a row is on unless it is stored "Off"
@@ -124,7 +124,7 @@ TEST(CoordinateReadout, SettingsRoundTripThroughTheProfile) {
     EXPECT_EQ(loaded.RowCount(), 2);
     EXPECT_TRUE(loaded.IsItemChecked(ReadoutMeasureItem));
     EXPECT_EQ(loaded.Decimals(), 5);
-    shell::AttachProfile(nullptr);
+    platform::AttachProfile(nullptr);
     std::filesystem::remove(path);
 }
 

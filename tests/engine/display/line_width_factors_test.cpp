@@ -1,8 +1,8 @@
 #include "engine/display/line_width_factors.h"
 
 #include "engine/display/display_layer.h"
-#include "engine/shell/profile.h"
 #include "platform/ini_file.h"
+#include "platform/profile.h"
 #include "tests/support/comma_locale.h"
 
 #include <gtest/gtest.h>
@@ -36,20 +36,20 @@ TEST(LineWidthFactors, SaveThenLoadGivesTheFactorsToTwoDecimals) {
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
     platform::IniFile file(fs::path(folder) / "corvex.ini");
     file.Load();
-    shell::AttachProfile(&file);
+    platform::AttachProfile(&file);
     Layer().lineWidthFactors = {0.333, 1.5, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11.126};
     EXPECT_TRUE(SaveLineWidthFactors());
     Layer().lineWidthFactors = {};
     LoadLineWidthFactors();
     EXPECT_EQ(Layer().lineWidthFactors,
               (LineWidthFactors{0.33, 1.5, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11.13}));
-    shell::AttachProfile(nullptr);
+    platform::AttachProfile(nullptr);
     Layer() = DisplayLayer{};
     fs::remove_all(folder);
 }
 
 TEST(LineWidthFactors, LoadWithoutAStoredValueGivesTheDefault) {
-    shell::AttachProfile(nullptr);
+    platform::AttachProfile(nullptr);
     LoadLineWidthFactors();
     EXPECT_EQ(Layer().lineWidthFactors[0], 1);
     EXPECT_EQ(Layer().lineWidthFactors[1], 1);

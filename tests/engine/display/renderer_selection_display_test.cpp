@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/model/selection_marks.h"
-#include "engine/shell/shell_settings.h"
+#include "engine/settings/shell_settings.h"
 #include "tests/engine/display/renderer_test_fixture.h"
 
 namespace display {
@@ -24,7 +24,7 @@ protected:
         RendererFixture::TearDown();
     }
 
-    shell::ConditionSettings m_condition;
+    settings::ConditionSettings m_condition;
 };
 
 TEST_F(RendererSelectionDisplayTest, SearchesTheDrawingStatesNarrowedWindow) {

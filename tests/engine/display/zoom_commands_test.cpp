@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/command_tables.h"
 #include "engine/model/drawing_state.h"
-#include "engine/shell/command_tables.h"
 #include "tests/engine/model/drawing_test_support.h"
 
 namespace display {
@@ -185,7 +185,7 @@ TEST_F(ZoomCommandsTest, ZoomAboutCentreKeepsTheScaleBetweenOneAndTheMaximum) {
 }
 
 TEST_F(ZoomCommandsTest, BindingGivesTheTableRowsTheirRoutines) {
-    shell::CommandTables tables;
+    input::CommandTables tables;
     BindZoomCommands(tables, m_zoom, m_host);
     EXPECT_TRUE(tables.HasRoutine(ZoomWindowCommandId));
     EXPECT_TRUE(tables.HasRoutine(MagnificationCommandId));

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "engine/model/drawing_state.h"
-#include "engine/shell/profile.h"
 #include "platform/ini_file.h"
+#include "platform/profile.h"
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\n";
@@ -32,7 +32,7 @@ protected:
         Qt();
         m_mainWindow = std::make_unique<QWidget>();
         std::filesystem::remove(m_path);
-        shell::AttachProfile(&m_file);
+        platform::AttachProfile(&m_file);
         model::ResetDrawingState();
         model::DrawingState& state = model::GlobalDrawingState();
         state.view.cursor.x = 123.4567;
@@ -40,7 +40,7 @@ protected:
         state.document.relativeOrigin.origin = {123.4567, -10};
     }
     void TearDown() override {
-        shell::AttachProfile(nullptr);
+        platform::AttachProfile(nullptr);
         std::filesystem::remove(m_path);
         model::ResetDrawingState();
     }

@@ -1,0 +1,57 @@
+#pragma once
+// Stepping numeric fields: the number spin button of the framework dialogs (a decimal value
+// between limits, by a step), the one-by-one spin of the plain input dialogs, and the eight
+// cursor steps that the numbered list shows.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace input {
+
+class NumberSpinButton {
+public:
+    static constexpr double DefaultMinimum = -100000000.0;
+    static constexpr double DefaultMaximum = 100000000.0;
+
+    void SetValueRange(double minimum, double maximum);
+    void SetStep(double step);
+
+    // One step from the buddy field's text (a text without a leading number counts as 0): up by
+    // the step for a positive notified position, down for a negative one, not at all for 0; the
+    // value is kept within the limits. Gives the text the buddy shows: one decimal at least,
+    // more when the step has them, so that small steps still move the value.
+    std::string SpinStep(std::string_view buddyText, int notifiedPosition);
+
+    double Minimum() const { return m_minimum; }
+    double Maximum() const { return m_maximum; }
+    double Value() const { return m_value; }
+    double Step() const { return m_step; }
+
+private:
+    double m_minimum = DefaultMinimum;
+    double m_maximum = DefaultMaximum;
+    double m_value = 0;
+    double m_step = 1.0;
+};
+
+// The edit field that a spin control of the plain input dialogs steps; 0 for a control that
+// steps none.
+int SpinEditFieldOf(int spinControlId);
+
+// The field's number (0 without one) plus 1 for line up, minus 1 for line down, without limits,
+// written without decimals.
+std::string StepEditFieldText(std::string_view text, bool lineUp);
+
+inline constexpr size_t CursorStepCount = 8;
+
+// The cursor step index a request selects: below 0 the last step, above the last the first.
+uint16_t CursorStepIndex(int requested);
+
+// The text of item n ("1" to "8") of the numbered list: " No.3   [     0.010]". An item number
+// outside the table shows the first step.
+std::string NumberedListItemText(int itemNumber, std::span<const double, CursorStepCount> steps);
+
+} // namespace input

@@ -1,0 +1,67 @@
+#include "engine/settings/shell_texts.h"
+
+#include <utility>
+
+namespace settings {
+
+namespace {
+
+constexpr std::pair<int, std::string_view> Texts[] = {
+    {ProgramTitleText, "CORVEX Version 1.02"},
+    {UntitledText, "無題"},
+    {UnsupportedSystemText, "このＯＳでは起動不可能です。\nWindows 2000、XP、Vista Windows7 "
+                            "を使用して下さい。"},
+    {AlreadyRunningText,
+     "他の関連プログラムが実行中です。\n\n他の関連プログラムを終了してから、実行して下さい。"},
+    {ReinstallText, "CORVEX は正常に動作できません。\n\n再インストールをしてください。"},
+    {ProcessingPercentText, "データ処理中 %d％"},
+    {NewDrawingCommandText, "新規作成"},
+    {OpenDrawingCommandText, "図面を開く"},
+    {OpenDwgDxfCommandText, "DWG・DXFファイルを開く"},
+    {OpenDwgDxfFullScaleCommandText, "DWG・DXFファイルを現尺で開く"},
+    {OpenExcelCommandText, "EXCELファイルを開く"},
+    {OpenPdfCommandText, "PDFファイルを開く"},
+    {SaveText, "上書き保存"},
+    {SaveAsText, "名前を付けて保存"},
+    {1011, "シンボルの新規作成"},
+    {FormatNotYetOpenableText, "このファイル形式はまだ開くことができません。"},
+    {SpreadsheetNotSupportedText, "EXCELファイルを開く機能はサポートされていません。"},
+    {BackupMovedAsideText, "自動保存ファイルを読み込めませんでした。\n名前の後ろに \".unreadable\" "
+                           "を付けて残しました:\n"},
+    {OpenFailedText, "ファイルを開くことができませんでした。"},
+    {CoordinateWindowCaptionText, "座標表示"},
+    {26058, "ＭＳ ゴシック"},
+    {SaveChangesText, " への変更を保存しますか?"},
+    {CannotSaveFormatText, "この形式のファイルには保存できません。"},
+    {FileInUseText, "ファイルは他のプログラムで使用中か、読み取り専用です。\n保存できません。"},
+    {ProgramMissingText, "プログラムが見つかりません。"},
+    {AutoSaveSuffixText, "(自動保存されたファイル)"},
+    {ExportText, "エクスポート"},
+    {ReadingText, "読み込み中"},
+};
+
+} // namespace
+
+std::string_view ShellText(int id) {
+    for (const auto& [textId, text] : Texts) {
+        if (textId == id) {
+            return text;
+        }
+    }
+    return {};
+}
+
+std::string CutAtParenthesis(std::string_view text) {
+    return std::string(text.substr(0, text.find('(')));
+}
+
+std::string FormatPromptText(int id, long argument) {
+    std::string text(ShellText(id));
+    if (id != ProcessingPercentText) {
+        return text;
+    }
+    size_t slot = text.find("%d");
+    return text.substr(0, slot) + std::to_string(argument) + text.substr(slot + 2);
+}
+
+} // namespace settings

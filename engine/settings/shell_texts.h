@@ -1,0 +1,47 @@
+#pragma once
+// The shell's own message and title texts by string id, in UTF-8 for the windows that show them.
+
+#include <string>
+#include <string_view>
+
+namespace settings {
+
+inline constexpr int ProgramTitleText = 128; // the main window's caption
+inline constexpr int UntitledText = 26252;   // "無題"
+inline constexpr int UnsupportedSystemText = 26205;
+inline constexpr int AlreadyRunningText = 26206;
+inline constexpr int ReinstallText = 26236;
+inline constexpr int ProcessingPercentText = 22218; // "データ処理中 %d％"
+inline constexpr int NewDrawingCommandText = 1001;
+inline constexpr int OpenDrawingCommandText = 1002;
+inline constexpr int OpenDwgDxfCommandText = 1014;
+inline constexpr int OpenDwgDxfFullScaleCommandText = 1034;
+inline constexpr int OpenExcelCommandText = 1064;
+inline constexpr int OpenPdfCommandText = 1065;
+// Texts of this program's own that say why a file was not opened.
+inline constexpr int FormatNotYetOpenableText = 26901;
+inline constexpr int SpreadsheetNotSupportedText = 26902;
+inline constexpr int BackupMovedAsideText = 26903;
+inline constexpr int OpenFailedText = 26904;
+inline constexpr int SaveChangesText = 26905; // the title is put before it
+inline constexpr int CannotSaveFormatText = 26906;
+inline constexpr int FileInUseText = 26907;
+inline constexpr int ProgramMissingText = 26908;
+inline constexpr int AutoSaveSuffixText = 21001; // "(自動保存されたファイル)"
+inline constexpr int SaveText = 20008;
+inline constexpr int SaveAsText = 20009;
+inline constexpr int ExportText = 20094;
+inline constexpr int CoordinateWindowCaptionText = 26565; // "座標表示"
+inline constexpr int ReadingText = 20150; // the file-read busy dialog while a drawing is read
+
+inline constexpr std::string_view ProgramTitle = "CORVEX";
+
+// The text of a string id; empty for an id the shell does not know.
+std::string_view ShellText(int id);
+
+// The text shown for a string id: the command and mode names cut at their first "(", the
+// prompt 22218 formatted with its number.
+std::string CutAtParenthesis(std::string_view text);
+std::string FormatPromptText(int id, long argument);
+
+} // namespace settings

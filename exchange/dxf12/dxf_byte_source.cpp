@@ -1,0 +1,70 @@
+#include "exchange/dxf12/dxf_byte_source.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace exchange {
+
+DxfFileSource::~DxfFileSource() {
+    Close();
+}
+
+bool DxfFileSource::Open(const std::string& path) {
+    Close();
+    m_file = std::fopen(path.c_str(), "rb");
+    if (m_file == nullptr) {
+        return false;
+    }
+    struct stat status {};
+    if (fstat(fileno(m_file), &status) != 0 || !S_ISREG(status.st_mode)) {
+        Close();
+        return false;
+    }
+    m_size = static_cast<uint64_t>(status.st_size);
+    return true;
+}
+
+void DxfFileSource::Close() {
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    m_size = 0;
+}
+
+std::ptrdiff_t DxfFileSource::Read(std::span<char> out) {
+    if (m_file == nullptr) {
+        return -1;
+    }
+    size_t count = std::fread(out.data(), 1, out.size(), m_file);
+    if (count == 0 && std::ferror(m_file) != 0) {
+        return -1;
+    }
+    return static_cast<std::ptrdiff_t>(count);
+}
+
+bool DxfFileSource::Seek(uint64_t offset) {
+    if (m_file == nullptr || offset > static_cast<uint64_t>(INT64_MAX)) {
+        return false;
+    }
+    std::clearerr(m_file);
+    return fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+std::ptrdiff_t DxfMemorySource::Read(std::span<char> out) {
+    size_t count = std::min(out.size(), m_bytes.size() - m_pos);
+    std::memcpy(out.data(), m_bytes.data() + m_pos, count);
+    m_pos += count;
+    return static_cast<std::ptrdiff_t>(count);
+}
+
+bool DxfMemorySource::Seek(uint64_t offset) {
+    if (offset > m_bytes.size()) {
+        return false;
+    }
+    m_pos = static_cast<size_t>(offset);
+    return true;
+}
+
+} // namespace exchange

@@ -1,0 +1,225 @@
+#include "exchange/dxf12/dxf_entity_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "engine/model/editing_steps.h"
+#include "exchange/dxf12/dxf_entity_handler.h"
+#include "exchange/dxf12/dxf_tables.h"
+
+namespace exchange {
+namespace {
+
+// Pen 0 (by block) and pen 13 (the auxiliary pen) have no meaning in an imported drawing.
+constexpr uint8_t AuxiliaryPen = 13;
+
+// The entity kinds read, by name. Names are compared exactly, case included. A row without a
+// maker shares the handler of the row before it, for entities that read as one chain.
+struct DxfEntityRow {
+    std::string_view name;
+    std::unique_ptr<DxfEntityHandler> (*make)();
+};
+constexpr std::array<DxfEntityRow, 21> EntityRows = {{
+    {"LINE", MakeDxfLineHandler},
+    {"XLINE", MakeDxfXlineHandler},
+    {"RAY", MakeDxfRayHandler},
+    {"POINT", MakeDxfPointHandler},
+    {"ARC", MakeDxfArcHandler},
+    {"CIRCLE", MakeDxfCircleHandler},
+    {"ELLIPSE", MakeDxfEllipseHandler},
+    {"TEXT", MakeDxfTextHandler},
+    {"ATTRIB", MakeDxfTextHandler},
+    {"ATTDEF", MakeDxfAttdefHandler},
+    {"SOLID", MakeDxfSolidHandler},
+    {"TRACE", MakeDxfSolidHandler},
+    {"LWPOLYLINE", MakeDxfLightPolylineHandler},
+    {"POLYLINE", MakeDxfPolylineChainHandler},
+    {"VERTEX", nullptr},
+    {"SEQEND", nullptr},
+    {"INSERT", MakeDxfInsertHandler},
+    {"SPLINE", MakeDxfSplineHandler},
+    {"MTEXT", MakeDxfMtextHandler},
+    {"DIMENSION", MakeDxfDimensionHandler},
+    {"LEADER", MakeDxfLeaderHandler},
+}};
+
+struct NamedHandler {
+    std::string_view name;
+    DxfEntityHandler* handler;
+};
+
+// Elements of the ENTITIES section go into the current drawing through the import placement.
+class DxfDrawingSink : public DxfElementSink {
+public:
+    explicit DxfDrawingSink(bool compatMapping) : m_compatMapping(compatMapping) {}
+
+    void FixPen(model::ElementRecord& record) const override {
+        if (record.pen == 0 || record.pen == AuxiliaryPen || (m_compatMapping && record.pen == 7)) {
+            record.pen = 1;
+        }
+    }
+    bool Add(model::ElementRecord& record) override {
+        return model::AddTransformedElement(record) == model::ListDone;
+    }
+    bool Separate() override {
+        return model::AppendStepMarker(model::StepMarkerKind::GroupSeparator, 0) == model::ListDone;
+    }
+
+private:
+    bool m_compatMapping;
+};
+
+DxfEntityHandler* FindHandler(std::vector<NamedHandler>& handlers, std::string_view name) {
+    auto it = std::find_if(handlers.begin(), handlers.end(),
+                           [&](const NamedHandler& entry) { return entry.name == name; });
+    return it == handlers.end() ? nullptr : it->handler;
+}
+
+// Reads one entity from its code-0 group up to the next one, which stays the current group.
+bool ReadEntity(DxfReadContext& context, DxfEntityState& state, DxfEntityHandler& handler) {
+    state.BeginEntity();
+    handler.Begin(state);
+    for (;;) {
+        if (!context.Next()) {
+            return false;
+        }
+        if (context.group.code == 0) {
+            break;
+        }
+        state.ApplyCommonGroup(context.group);
+        handler.Group(state, context.group);
+    }
+    if (!handler.End(state)) {
+        context.drawingFull = true;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void DxfEntityState::BeginEntity() {
+    m_extrusion = DxfVector3{};
+}
+
+void DxfEntityState::ApplyCommonGroup(const DxfGroup& group) {
+    switch (group.code) {
+    case 8:
+        ApplyLayer(group.text);
+        break;
+    case 6:
+        ApplyDxfLineType(m_context, m_attributes, group.text);
+        break;
+    case 62:
+        if (!m_context.options.compatMapping) {
+            m_attributes.pen = DxfColorToPenDirect(group.integer);
+        } else if (m_context.blockDepth > 0) {
+            m_attributes.pen = DxfColorToPenCompatBlock(group.integer);
+        } else {
+            m_attributes.pen = DxfColorToPenCompat(group.integer);
+        }
+        break;
+    case 210:
+        m_extrusion.x = group.real;
+        break;
+    case 220:
+        m_extrusion.y = group.real;
+        break;
+    case 230:
+        m_extrusion.z = group.real;
+        break;
+    default:
+        break;
+    }
+}
+
+// Entities come in runs on one layer; the look-up of a layer gives the same results every time
+// after its first, so the last one is kept.
+void DxfEntityState::ApplyLayer(const std::string& name) {
+    if (m_lastLayer.valid && m_lastLayer.name == name) {
+        m_attributes = m_lastLayer.attributes;
+        m_context.lookup = m_lastLayer.lookup;
+        return;
+    }
+    ApplyDxfLayer(m_context, m_attributes, name);
+    m_lastLayer = {true, name, m_attributes, m_context.lookup};
+}
+
+DxfPoint DxfEntityState::FromFile(DxfPoint point) const {
+    return {point.x - m_context.originX, point.y - m_context.originY};
+}
+
+model::ElementRecord DxfEntityState::NewRecord(model::ElementType type) const {
+    model::ElementRecord record;
+    record.state = model::StateLive;
+    record.type = type;
+    record.layer = m_attributes.layer;
+    record.pen = m_attributes.pen;
+    if (type != model::ElementType::Text) {
+        record.lineType = m_attributes.lineType;
+        record.line.pitch = m_attributes.pitch;
+        record.arc.pitch = m_attributes.pitch;
+        if (m_attributes.byBlockLineType) {
+            m_sink.InheritLineType(record);
+        }
+    }
+    return record;
+}
+
+model::ElementRecord DxfEntityState::NewLine(DxfPoint from, DxfPoint to) const {
+    model::ElementRecord record = NewRecord(model::ElementType::Line);
+    record.line.x1 = from.x;
+    record.line.y1 = from.y;
+    record.line.x2 = to.x;
+    record.line.y2 = to.y;
+    return record;
+}
+
+bool DxfEntityState::Emit(model::ElementRecord& record) {
+    m_sink.FixPen(record);
+    return m_sink.Add(record);
+}
+
+bool ReadDxfEntityRun(DxfReadContext& context, DxfElementSink& sink, bool blockDefinition) {
+    std::vector<std::unique_ptr<DxfEntityHandler>> owned;
+    std::vector<NamedHandler> handlers;
+    handlers.reserve(EntityRows.size());
+    for (const DxfEntityRow& row : EntityRows) {
+        if (row.make != nullptr) {
+            owned.push_back(row.make());
+        }
+        handlers.push_back({row.name, owned.back().get()});
+    }
+    DxfEntityState state(context, sink);
+    for (;;) {
+        if (context.group.code != 0) {
+            if (!context.Next()) {
+                return false;
+            }
+            continue;
+        }
+        if (context.group.text == "ENDSEC" || (blockDefinition && context.group.text == "ENDBLK")) {
+            return true;
+        }
+        // The attribute definitions of a block are templates for the INSERTs' own attributes.
+        bool attributeTemplate = blockDefinition && context.group.text == "ATTDEF";
+        DxfEntityHandler* handler =
+            attributeTemplate ? nullptr : FindHandler(handlers, context.group.text);
+        bool read = handler != nullptr ? ReadEntity(context, state, *handler) : context.Next();
+        if (!read) {
+            return false;
+        }
+    }
+}
+
+int16_t ReadDxfEntities(DxfReadContext& context) {
+    DxfDrawingSink sink(context.options.compatMapping);
+    if (!context.Next()) {
+        return 1;
+    }
+    return ReadDxfEntityRun(context, sink, false) ? 0 : 1;
+}
+
+} // namespace exchange

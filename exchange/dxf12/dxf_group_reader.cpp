@@ -1,0 +1,282 @@
+#include "exchange/dxf12/dxf_group_reader.h"
+
+#include "exchange/dxf12/dxf_group_codes.h"
+#include "exchange/text/euc_jp_text.h"
+#include "exchange/text/exchange_text_converter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace exchange {
+namespace {
+
+// The blanks that C's number scanning skips in front of a number.
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view SkipBlanks(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) {
+        ++i;
+    }
+    return text.substr(i);
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A leading decimal integer, as C's "%d" scans it; anything after the digits is ignored.
+// Codes outside 16 bits cannot be valid and are refused instead of wrapping onto a valid one.
+int16_t ParseGroupCode(std::string_view line) {
+    std::string_view text = SkipBlanks(line);
+    bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        text.remove_prefix(1);
+    }
+    if (text.empty() || !IsDigit(text.front())) {
+        return DxfInvalidGroupCode;
+    }
+    long value = 0;
+    for (size_t i = 0; i < text.size() && IsDigit(text[i]); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT16_MAX + 1L) {
+            return DxfInvalidGroupCode;
+        }
+    }
+    value = negative ? -value : value;
+    if (value < INT16_MIN + 1L || value > INT16_MAX) {
+        return DxfInvalidGroupCode;
+    }
+    return static_cast<int16_t>(value);
+}
+
+// The low 16 bits of a leading decimal integer, however long; 0 when there is none.
+int16_t ParseInteger16(std::string_view line) {
+    std::string_view text = SkipBlanks(line);
+    bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        text.remove_prefix(1);
+    }
+    uint16_t value = 0;
+    for (size_t i = 0; i < text.size() && IsDigit(text[i]); ++i) {
+        value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(text[i] - '0'));
+    }
+    if (negative) {
+        value = static_cast<uint16_t>(0u - value);
+    }
+    return static_cast<int16_t>(value);
+}
+
+// A leading real in the C locale's form; anything after it is ignored. A line without a number,
+// or with one that is not finite, gives 0, so no infinity or NaN reaches the geometry.
+double ParseReal(std::string_view line) {
+    std::string_view text = SkipBlanks(line);
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') {
+        text.remove_prefix(1);
+    }
+    double value = 0.0;
+    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || !std::isfinite(value)) {
+        return 0.0;
+    }
+    return value;
+}
+
+} // namespace
+
+DxfGroupReader::DxfGroupReader(DxfByteSource& source)
+    : m_source(source), m_buffer(BufferSize, '\0') {}
+
+DxfGroupStatus DxfGroupReader::ReadDxfGroup(DxfGroup& group) {
+    if (m_reporter != nullptr && !m_reporter->ReportProgress(Position(), FileSize())) {
+        m_cancelled = true;
+        return DxfGroupStatus::EndOrCancel;
+    }
+    LineStatus status = ReadLine(false);
+    if (status != LineStatus::Ok) {
+        return status == LineStatus::Error ? DxfGroupStatus::StreamError
+                                           : DxfGroupStatus::EndOrCancel;
+    }
+    int16_t code = ParseGroupCode(Line());
+    status = ReadLine(true);
+    if (status != LineStatus::Ok) {
+        return status == LineStatus::Error ? DxfGroupStatus::StreamError
+                                           : DxfGroupStatus::EndOrCancel;
+    }
+    group.code = code;
+    StoreValue(group);
+    return DxfGroupStatus::Read;
+}
+
+bool DxfGroupReader::Seek(uint64_t offset) {
+    if (!m_source.Seek(offset)) {
+        return false;
+    }
+    m_bufferOffset = offset;
+    m_pos = 0;
+    m_end = 0;
+    m_atEnd = false;
+    m_failed = false;
+    return true;
+}
+
+int DxfGroupReader::Refill() {
+    if (m_failed) {
+        return InputError;
+    }
+    if (m_atEnd) {
+        return EndOfInput;
+    }
+    m_bufferOffset += m_end;
+    m_pos = 0;
+    m_end = 0;
+    std::ptrdiff_t count = m_source.Read(std::span<char>(m_buffer.data(), m_buffer.size()));
+    if (count < 0) {
+        m_failed = true;
+        return InputError;
+    }
+    if (count == 0) {
+        m_atEnd = true;
+        return EndOfInput;
+    }
+    m_end = static_cast<size_t>(count);
+    m_pos = 1;
+    return static_cast<unsigned char>(m_buffer[0]);
+}
+
+int DxfGroupReader::PeekByte(size_t ahead) {
+    while (m_end - m_pos <= ahead) {
+        if (m_failed) {
+            return InputError;
+        }
+        if (m_atEnd) {
+            return EndOfInput;
+        }
+        m_buffer.erase(0, m_pos).resize(BufferSize);
+        m_bufferOffset += m_pos;
+        m_end -= m_pos;
+        m_pos = 0;
+        std::ptrdiff_t count =
+            m_source.Read(std::span<char>(m_buffer.data() + m_end, m_buffer.size() - m_end));
+        if (count < 0) {
+            m_failed = true;
+        } else if (count == 0) {
+            m_atEnd = true;
+        } else {
+            m_end += static_cast<size_t>(count);
+        }
+    }
+    return static_cast<unsigned char>(m_buffer[m_pos + ahead]);
+}
+
+// Reads one line into m_line without its line end, and keeps it up to its first NUL byte: values
+// are C texts.
+DxfGroupReader::LineStatus DxfGroupReader::ReadLine(bool valueLine) {
+    LineStatus status = ReadLineBytes(valueLine);
+    if (status == LineStatus::Ok) {
+        size_t length = 0;
+        while (length < m_lineLength && m_line[length] != '\0') {
+            ++length;
+        }
+        m_lineLength = length;
+    }
+    return status;
+}
+
+// Reads the bytes of one line. The end of the input inside a code line, or
+// before the first byte of a value line, is End; inside a value line it ends the line.
+DxfGroupReader::LineStatus DxfGroupReader::ReadLineBytes(bool valueLine) {
+    m_lineLength = 0;
+    m_lineCut = false;
+    for (;;) {
+        CopyLineRun();
+        int c = NextByte();
+        if (c == InputError) {
+            return LineStatus::Error;
+        }
+        if (c == EndOfInput) {
+            return valueLine && m_lineLength > 0 ? LineStatus::Ok : LineStatus::End;
+        }
+        if (c == '\n' || c == '\r') {
+            ConsumeLineEnd(c);
+            return LineStatus::Ok;
+        }
+        if (m_lineLength == DxfMaxLineLength) {
+            m_lineCut = true;
+            return SkipRestOfLine(valueLine);
+        }
+        m_line[m_lineLength++] = static_cast<char>(c);
+    }
+}
+
+// Copies the bytes in the buffer up to a line end, the end of the buffer or the line limit.
+void DxfGroupReader::CopyLineRun() {
+    size_t limit = std::min(m_end, m_pos + (DxfMaxLineLength - m_lineLength));
+    size_t start = m_pos;
+    while (m_pos < limit && m_buffer[m_pos] != '\n' && m_buffer[m_pos] != '\r') {
+        ++m_pos;
+    }
+    std::memcpy(m_line + m_lineLength, m_buffer.data() + start, m_pos - start);
+    m_lineLength += m_pos - start;
+}
+
+// Skips the rest of an over-long line, so that the next read starts at the next line and the
+// code and value lines stay paired.
+DxfGroupReader::LineStatus DxfGroupReader::SkipRestOfLine(bool valueLine) {
+    for (;;) {
+        int c = NextByte();
+        if (c == InputError) {
+            return LineStatus::Error;
+        }
+        if (c == EndOfInput) {
+            return valueLine ? LineStatus::Ok : LineStatus::End;
+        }
+        if (c == '\n' || c == '\r') {
+            ConsumeLineEnd(c);
+            return LineStatus::Ok;
+        }
+    }
+}
+
+// CR LF, LF CR, LF, CR and CR CR LF each end one line. Two CRs not followed by LF are two line
+// ends, so that an empty line of a file with CR line ends is kept.
+void DxfGroupReader::ConsumeLineEnd(int terminator) {
+    int next = PeekByte(0);
+    if (terminator == '\n') {
+        m_pos += next == '\r' ? 1 : 0;
+    } else if (next == '\n') {
+        ++m_pos;
+    } else if (next == '\r' && PeekByte(1) == '\n') {
+        m_pos += 2;
+    }
+}
+
+void DxfGroupReader::StoreValue(DxfGroup& group) const {
+    int16_t code = group.code;
+    bool shortText = code >= 0 && code <= 9;
+    if (IsDxfTextCode(code)) {
+        std::string_view line = Line();
+        if (shortText && line.empty()) {
+            group.text.assign(1, ' ');
+        } else if (m_eucOnly) {
+            group.text = EucToSjis(line);
+        } else {
+            group.text.assign(line);
+        }
+        if (m_lineCut) {
+            // The line may have been cut inside a double-byte character.
+            group.text =
+                ExchangeTextConverter::LeftBytes(group.text, static_cast<int>(group.text.size()));
+        }
+    } else if ((code >= 10 && code <= 59) || (code >= 110 && code <= 255)) {
+        group.real = ParseReal(Line());
+    } else if (code >= 60 && code <= 99) {
+        group.integer = ParseInteger16(Line());
+    }
+}
+
+} // namespace exchange

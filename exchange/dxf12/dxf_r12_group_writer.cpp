@@ -1,0 +1,128 @@
+#include "exchange/dxf12/dxf_r12_group_writer.h"
+
+#include "exchange/dxf12/dxf_group_codes.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace exchange {
+namespace {
+
+enum class ValueKind { None, Text, Real, Integer };
+
+ValueKind ValueKindOf(int code) {
+    if (IsDxfTextCode(code)) {
+        return ValueKind::Text;
+    }
+    if ((code >= 10 && code <= 59) || (code >= 110 && code <= 255)) {
+        return ValueKind::Real;
+    }
+    if (code >= 60 && code <= 99) {
+        return ValueKind::Integer;
+    }
+    return ValueKind::None;
+}
+
+// The number right-aligned in a field of width characters (wider when it does not fit).
+void AppendAligned(DxfR12Stream& stream, int number, size_t width) {
+    char digits[16];
+    auto result = std::to_chars(digits, digits + sizeof digits, number);
+    auto length = static_cast<size_t>(result.ptr - digits);
+    static constexpr std::string_view Blanks = "        ";
+    if (length < width) {
+        stream.Append(Blanks.substr(0, width - length));
+    }
+    stream.Append(std::string_view(digits, length));
+}
+
+void AppendText(DxfR12Stream& stream, std::string_view text) {
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            stream.Append(text.substr(start, i - start));
+            stream.Append("_");
+            start = i + 1;
+        }
+    }
+    stream.Append(text.substr(start));
+}
+
+// The code lines of the codes 0 to 255, made once: "  0\r\n" ... "255\r\n".
+using CodeLine = std::array<char, 5>;
+constexpr std::array<CodeLine, 256> MakeCodeLines() {
+    std::array<CodeLine, 256> lines{};
+    for (int code = 0; code < 256; ++code) {
+        CodeLine& line = lines[code];
+        line[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
+        line[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
+        line[2] = static_cast<char>('0' + code % 10);
+        line[3] = '\r';
+        line[4] = '\n';
+    }
+    return lines;
+}
+constexpr std::array<CodeLine, 256> CodeLines = MakeCodeLines();
+
+void AppendCodeLine(DxfR12Stream& stream, int code) {
+    if (code >= 0 && code < static_cast<int>(CodeLines.size())) {
+        stream.Append(std::string_view(CodeLines[code].data(), CodeLines[code].size()));
+        return;
+    }
+    AppendAligned(stream, code, 3);
+    stream.AppendLineEnd();
+}
+
+} // namespace
+
+DxfR12Stream::DxfR12Stream(DxfR12Sink& sink, int figure)
+    : m_sink(sink), m_figure(std::clamp(figure, 0, MaxFigure)) {
+    m_buffer.reserve(FlushSize + 1024);
+}
+
+bool DxfR12Stream::Flush() {
+    if (!m_error && !m_buffer.empty() && !m_sink.Write(m_buffer)) {
+        m_error = true;
+    }
+    m_buffer.clear();
+    return !m_error;
+}
+
+int WriteDxfR12Group(DxfR12Stream& stream, int code, const DxfR12Value& value) {
+    AppendCodeLine(stream, code);
+    if (stream.Error()) {
+        return 1;
+    }
+    switch (ValueKindOf(code)) {
+    case ValueKind::None:
+        return 0;
+    case ValueKind::Text:
+        AppendText(stream, value.text);
+        break;
+    case ValueKind::Real: {
+        DxfR12RealBuffer buffer;
+        stream.Append(FormatDxfR12Real(buffer, value.real, stream.Figure()));
+        break;
+    }
+    case ValueKind::Integer:
+        AppendAligned(stream, value.integer, 6);
+        break;
+    }
+    stream.AppendLineEnd();
+    return stream.Error() ? 1 : 0;
+}
+
+std::string_view FormatDxfR12Real(DxfR12RealBuffer& buffer, double value, int figure) {
+    figure = std::clamp(figure, 0, DxfR12Stream::MaxFigure);
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                std::chars_format::fixed, figure);
+    auto length = static_cast<size_t>(result.ptr - buffer.data());
+    // Only the last figure - 1 characters may go, so the digit after the point stays.
+    size_t removable = figure > 1 ? static_cast<size_t>(figure - 1) : 0;
+    while (removable > 0 && length > 0 && buffer[length - 1] == '0') {
+        --length;
+        --removable;
+    }
+    return std::string_view(buffer.data(), length);
+}
+
+} // namespace exchange

@@ -1,0 +1,161 @@
+#include "exchange/dxf12/dxf_r12_reader.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "engine/model/drawing_state.h"
+#include "engine/model/editing_steps.h"
+#include "engine/model/element_list_context.h"
+#include "exchange/dxf12/dxf_byte_source.h"
+#include "exchange/dxf12/dxf_entity_reader.h"
+#include "exchange/dxf12/dxf_group_codes.h"
+#include "exchange/dxf12/dxf_header_extents.h"
+#include "exchange/dxf12/dxf_read_context.h"
+#include "exchange/dxf12/dxf_tables.h"
+
+namespace exchange {
+namespace {
+
+// Passes on one report in every ProgressInterval + 1, so that a dialog is not redrawn for every
+// group.
+class ThinnedProgress : public DxfProgressReporter {
+public:
+    static constexpr int ProgressInterval = 20;
+
+    explicit ThinnedProgress(DxfProgressReporter& target) : m_target(target) {}
+
+    bool ReportProgress(uint64_t position, uint64_t fileSize) override {
+        if (++m_ticks <= ProgressInterval) {
+            return true;
+        }
+        m_ticks = 0;
+        return m_target.ReportProgress(position, fileSize);
+    }
+
+private:
+    DxfProgressReporter& m_target;
+    int m_ticks = 0;
+};
+
+// Reads groups up to the section's ENDSEC group: 0, or 1 when the group reader stopped first.
+int16_t SkipDxfSection(DxfReadContext& context) {
+    do {
+        if (!context.Next()) {
+            return 1;
+        }
+    } while (!context.At(0, "ENDSEC"));
+    return 0;
+}
+
+struct SectionRow {
+    std::string_view name;
+    int16_t (*read)(DxfReadContext&);
+};
+// The HEADER section is not among them: its values come from the extents read.
+constexpr std::array<SectionRow, 5> SectionRows = {{
+    {"CLASSES", SkipDxfSection},
+    {"TABLES", ReadDxfTables},
+    {"BLOCKS", ReadDxfBlocks},
+    {"ENTITIES", ReadDxfEntities},
+    {"OBJECTS", SkipDxfSection},
+}};
+
+// Walks the file group by group and reads each section named by a code-2 group, wherever that
+// group turns up between sections. True when the EOF group was reached.
+bool ReadToEndOfFile(DxfReadContext& context) {
+    if (!context.Next()) {
+        return false;
+    }
+    for (;;) {
+        if (context.group.code == 2) {
+            for (const SectionRow& row : SectionRows) {
+                if (context.group.text == row.name && row.read(context) != 0) {
+                    return false;
+                }
+            }
+        }
+        if (context.group.code == 999 && context.group.text == DxfTextSpacingComment) {
+            context.textSpacingInZ = true;
+        }
+        if (context.group.code == 0 && context.group.text.starts_with("EOF")) {
+            return true;
+        }
+        if (!context.Next()) {
+            return false;
+        }
+    }
+}
+
+int16_t Outcome(const DxfReadContext& context, bool reachedEnd) {
+    if (reachedEnd) {
+        return DxfReadDone;
+    }
+    if (context.reader.Cancelled()) {
+        return DxfReadCancelled;
+    }
+    if (context.nestingTooDeep) {
+        return DxfReadNestingTooDeep;
+    }
+    return context.drawingFull ? DxfReadDrawingFull : DxfReadFailed;
+}
+
+// Takes the elements of a read that did not finish back out of the drawing. Reverting the step
+// passes over auxiliary records, since step markers are such records; the auxiliary lines the
+// read added are taken out as well.
+void TakeBackStep(model::ElementList& list, int32_t stepStart) {
+    model::RevertCurrentStep(list);
+    model::CElementIterator it(list);
+    for (int32_t n = stepStart; n < list.recordCount; ++n) {
+        model::StoredElementRecord record = it.GetRecord(n);
+        if (record.State() == model::StateAdded && !model::IsStepMarker(record)) {
+            record.SetState(model::StateDeletedInStep);
+        }
+    }
+}
+
+int16_t ReadOpenFile(DxfGroupReader& reader, DxfWorkBuffers& tables, const DxfReadOptions& options,
+                     const DxfImportSheet& sheet) {
+    DxfReadContext context(reader, tables, options);
+    context.lineTypeScale = sheet.lineTypeScale;
+    context.originX = sheet.sheet.x0;
+    context.originY = sheet.sheet.y0;
+    const model::WindowLimits& paper = model::GlobalDrawingState().document.paperLimits;
+    context.paper = {paper.x0, paper.y0, paper.x1, paper.y1};
+    return Outcome(context, ReadToEndOfFile(context));
+}
+
+} // namespace
+
+int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
+                   const DxfReadOptions& options, const DxfImportSheet& sheet) {
+    model::ElementList* list = model::GlobalDrawingState().currentElementList;
+    if (list == nullptr || !model::ActiveElementListContext().ElementListReady()) {
+        return DxfReadFailed;
+    }
+    DxfWorkBuffers tables;
+    if (!AllocDxfWorkBuffers(tables)) {
+        return DxfReadFailed;
+    }
+    // The import becomes a step of its own.
+    model::CommitStep(*list);
+    int32_t stepStart = list->recordCount;
+    DxfFileSource source;
+    int16_t result = DxfReadFailed;
+    if (source.Open(path)) {
+        DxfGroupReader reader(source);
+        reader.SetDxfInEucOnly(options.eucText);
+        std::optional<ThinnedProgress> thinned;
+        if (progress != nullptr) {
+            reader.SetProgressReporter(&thinned.emplace(*progress));
+        }
+        result = ReadOpenFile(reader, tables, options, sheet);
+    }
+    FreeDxfWorkBuffers(tables);
+    if (result != DxfReadDone && list->recordCount > stepStart) {
+        TakeBackStep(*list, stepStart);
+    }
+    return result;
+}
+
+} // namespace exchange

@@ -1,0 +1,121 @@
+#pragma once
+// What the sections of one DXF R12 write share: the stream, the settings, the drawing being
+// written, and the writer's own tables that the collection pass fills (the line types and text
+// styles the written elements use) and the LAYER table fills (the name written for each layer).
+// These tables belong to one write: their numbering changes from one export to the next.
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/model/drawing_state.h"
+#include "engine/model/element_record.h"
+#include "exchange/dxf12/dxf_r12_group_writer.h"
+#include "exchange/dxf12/dxf_r12_writer.h"
+#include "exchange/dxf12/dxf_work_buffers.h"
+
+namespace exchange {
+
+// One line type of the written elements: the drawing line type 0 to 7 and the pitch of the
+// elements that use it. Entry n is the LTYPE record "LTYPE" n, or "CONTINUOUS" for line type 0.
+struct DxfR12LineTypeEntry {
+    int16_t lineType = 0;
+    double pitch = 0.0;
+};
+
+// One text style of the written texts, keyed by all of its fields. Entry n is the STYLE record
+// "KANJI" n.
+struct DxfR12StyleEntry {
+    bool hasDoubleByte = false;
+    uint8_t writingMode = 0; // the text's flag byte; 1 = vertical writing
+    double width = 0.0;
+    double height = 0.0;
+    double spacing = 0.0;
+    double slant = 0.0;
+
+    bool operator==(const DxfR12StyleEntry&) const = default;
+};
+
+// The [Condition] settings, read at every write.
+struct DxfR12Condition {
+    std::string shxFont = "txt.shx";     // "AutoCadShxFont"; "NONE" gives txt.shx
+    std::string bigFont = "extfont.shx"; // "AutoCadBigFont"; "NONE" gives extfont.shx
+    int textPosH = 0;                    // "AutoCadTextPosH": texts without double-byte characters
+    int textPosZ = 0;                    // "AutoCadTextPosZ": texts with them
+};
+
+// Reads the four settings from the profile; alignment codes outside 0 to 8 count as 0.
+DxfR12Condition LoadDxfR12Condition();
+
+// The lists have the capacities of the shared DXF work tables; a value met when a list is full
+// is not entered, and the elements that use it are written without a line type or style name.
+constexpr size_t DxfR12LineTypeCapacity = DxfLineTypeTable::MaxRecords;
+constexpr size_t DxfR12StyleCapacity = DxfStyleTable::MaxRecords;
+
+// The line type 0 to 7 the writer takes for a record's line-type byte; bytes it has no pattern
+// for are written as solid lines.
+int16_t DxfR12LineTypeOf(const model::ElementRecord& record);
+
+struct DxfR12WriteContext {
+    DxfR12WriteContext(DxfR12Stream& out, const model::DocumentState& drawing,
+                       const model::ElementList& elements);
+
+    DxfR12Stream& stream;
+    const model::DocumentState& document;
+    const model::ElementList& list;
+
+    uint16_t layerMask = model::LayerThirdFlag;
+    bool penFilter = false;
+    DxfTextOption textOption = DxfTextOption::AsDrawn;
+    DxfWriteSettings settings;
+    DxfR12Condition condition;
+
+    std::vector<DxfR12LineTypeEntry> lineTypes;
+    std::vector<DxfR12StyleEntry> styles;
+    std::array<std::string, model::LayerCount> layerNames; // DxfR12LayerNameTable
+
+    // The drawing's line-type scale, as its header stores it (0 when that is not a number).
+    double ScaleFactor() const;
+    // Not deleted, on a layer that passes the layer mask, and passing the pen filter.
+    bool Selects(const model::ElementRecord& record) const;
+    // Index of the first line-type entry with exactly this line type and pitch, or -1.
+    int FindLineType(int16_t lineType, double pitch) const;
+    // Index of the first style entry equal to key, or -1.
+    int FindStyle(const DxfR12StyleEntry& key) const;
+
+    // Writes one group; false once the stream has failed.
+    bool Group(int code, const DxfR12Value& value) {
+        return WriteDxfR12Group(stream, code, value) == 0;
+    }
+    // Writes the groups in order up to the first that fails.
+    bool Groups(std::initializer_list<DxfR12Group> groups) {
+        for (const DxfR12Group& group : groups) {
+            if (!Group(group.code, group.value)) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// The drawing text with every single-byte character replaced by its full-width form;
+// hasDoubleByte says whether the text held a double-byte character.
+std::string WidenDxfR12Text(std::string_view text, bool& hasDoubleByte);
+
+// The text as the collection pass judges it: converted as the "keep single-byte" setting says,
+// only to learn whether it holds a double-byte character.
+bool DxfR12TextHasDoubleByte(const DxfR12WriteContext& context, std::string_view text);
+
+// Section writers, in the order the file holds them. Each returns 0, or 1 on a write error.
+int WriteDxfR12Header(DxfR12WriteContext& context);
+// Fills the line-type and style lists from the records that will be written.
+void CollectDxfR12Tables(DxfR12WriteContext& context);
+int WriteDxfR12Tables(DxfR12WriteContext& context);
+int WriteDxfR12Blocks(DxfR12WriteContext& context);
+// The ENTITIES section and the end-of-file group.
+int WriteDxfR12Entities(DxfR12WriteContext& context);
+
+} // namespace exchange

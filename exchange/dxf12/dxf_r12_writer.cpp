@@ -1,0 +1,165 @@
+#include "exchange/dxf12/dxf_r12_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "engine/model/drawing_state.h"
+#include "engine/settings/shell_settings.h"
+#include "exchange/dxf12/dxf_r12_write_context.h"
+#include "exchange/text/exchange_text_converter.h"
+#include "platform/file_replacement.h"
+#include "platform/profile.h"
+
+namespace exchange {
+namespace {
+
+constexpr std::string_view ConditionSection = "Condition";
+constexpr size_t FontSettingBytes = 260;
+constexpr int MaxAlignmentCode = 8;
+
+std::string FontFileSetting(std::string_view key, std::string_view noneFile) {
+    std::string text = platform::ProfileGetText(ConditionSection, key, "NONE", FontSettingBytes);
+    return text == "NONE" ? std::string(noneFile) : text;
+}
+
+int AlignmentSetting(std::string_view key) {
+    int code = platform::ProfileGetInt(ConditionSection, key, 0);
+    return code >= 0 && code <= MaxAlignmentCode ? code : 0;
+}
+
+class FileSink final : public DxfR12Sink {
+public:
+    explicit FileSink(platform::FileReplacement& file) : m_file(file) {}
+    bool Write(std::string_view bytes) override { return m_file.Write(bytes); }
+
+private:
+    platform::FileReplacement& m_file;
+};
+
+// The sections in file order; the collection pass runs after the header, as the tables need it.
+int WriteSections(DxfR12WriteContext& context) {
+    if (WriteDxfR12Header(context) != 0) {
+        return 1;
+    }
+    CollectDxfR12Tables(context);
+    if (WriteDxfR12Tables(context) != 0 || WriteDxfR12Blocks(context) != 0) {
+        return 1;
+    }
+    return WriteDxfR12Entities(context);
+}
+
+} // namespace
+
+DxfR12Condition LoadDxfR12Condition() {
+    DxfR12Condition condition;
+    condition.shxFont = FontFileSetting("AutoCadShxFont", "txt.shx");
+    condition.bigFont = FontFileSetting("AutoCadBigFont", "extfont.shx");
+    condition.textPosH = AlignmentSetting("AutoCadTextPosH");
+    condition.textPosZ = AlignmentSetting("AutoCadTextPosZ");
+    return condition;
+}
+
+int16_t DxfR12LineTypeOf(const model::ElementRecord& record) {
+    constexpr uint8_t LastLineType = 7;
+    return record.lineType <= LastLineType ? record.lineType : 0;
+}
+
+DxfR12WriteContext::DxfR12WriteContext(DxfR12Stream& out, const model::DocumentState& drawing,
+                                       const model::ElementList& elements)
+    : stream(out), document(drawing), list(elements) {}
+
+double DxfR12WriteContext::ScaleFactor() const {
+    const model::DrawingHeader& header = document.header;
+    double factor = header.scaleNumerator / header.scaleDenominator;
+    return std::isfinite(factor) ? factor : 0.0;
+}
+
+bool DxfR12WriteContext::Selects(const model::ElementRecord& record) const {
+    if ((record.state & model::StateDeletedBit) != 0 || record.layer >= model::LayerCount) {
+        return false;
+    }
+    if ((document.layerDisplay.layerFlags[record.layer] & layerMask) == 0) {
+        return false;
+    }
+    return !penFilter || record.pen < 1 || record.pen > model::PenCount ||
+           (document.layerDisplay.penFlags[record.pen - 1] & model::PenShown) != 0;
+}
+
+int DxfR12WriteContext::FindLineType(int16_t lineType, double pitch) const {
+    auto it = std::find_if(lineTypes.begin(), lineTypes.end(), [&](const DxfR12LineTypeEntry& e) {
+        return e.lineType == lineType && e.pitch == pitch;
+    });
+    return it == lineTypes.end() ? -1 : static_cast<int>(it - lineTypes.begin());
+}
+
+int DxfR12WriteContext::FindStyle(const DxfR12StyleEntry& key) const {
+    auto it = std::find(styles.begin(), styles.end(), key);
+    return it == styles.end() ? -1 : static_cast<int>(it - styles.begin());
+}
+
+std::string WidenDxfR12Text(std::string_view text, bool& hasDoubleByte) {
+    std::string wide = ExchangeTextConverter::Widen(text);
+    hasDoubleByte = false;
+    for (size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
+        if (IsExchangeLeadByte(static_cast<unsigned char>(text[i]))) {
+            hasDoubleByte = true;
+            break;
+        }
+    }
+    return wide;
+}
+
+bool DxfR12TextHasDoubleByte(const DxfR12WriteContext& context, std::string_view text) {
+    bool hasDoubleByte = false;
+    if (context.settings.keepSingleByte) {
+        ExchangeTextConverter::ToDxfText(text, &hasDoubleByte);
+    } else {
+        WidenDxfR12Text(text, hasDoubleByte);
+    }
+    return hasDoubleByte;
+}
+
+DxfWriteSettings DxfWriteSettingsFrom(const settings::SaveOptions& saveOptions,
+                                      std::span<const double> dashPercentages) {
+    DxfWriteSettings settings;
+    settings.compatMapping = saveOptions.dxfsave5 != 0;
+    settings.keepSingleByte = saveOptions.dxfsave8 != 0;
+    settings.narrowTextWidth = saveOptions.dxfsavemw != 0;
+    settings.figure = saveOptions.figure;
+    size_t count = std::min(dashPercentages.size(), settings.dashPercentages.size());
+    std::copy_n(dashPercentages.begin(), count, settings.dashPercentages.begin());
+    return settings;
+}
+
+int16_t WriteDxfR12(const std::string& path, uint16_t layerMask, bool penFilter,
+                    DxfTextOption textOption, const DxfWriteSettings& settings) {
+    model::DrawingState& state = model::GlobalDrawingState();
+    if (state.currentElementList == nullptr) {
+        return DxfWriteFailed;
+    }
+    try {
+        platform::FileReplacement file(path);
+        if (!file.IsOpen()) {
+            return DxfWriteFailed;
+        }
+        FileSink sink(file);
+        DxfR12Stream stream(sink, settings.figure);
+        DxfR12WriteContext context(stream, state.document, *state.currentElementList);
+        context.layerMask = layerMask;
+        context.penFilter = penFilter;
+        context.textOption = textOption;
+        context.settings = settings;
+        context.condition = LoadDxfR12Condition();
+        context.lineTypes.reserve(DxfR12LineTypeCapacity);
+        context.styles.reserve(DxfR12StyleCapacity);
+        if (WriteSections(context) != 0 || !stream.Flush() || !file.Commit()) {
+            return DxfWriteFailed;
+        }
+        return DxfWriteDone;
+    } catch (const std::bad_alloc&) {
+        return DxfWriteFailed;
+    }
+}
+
+} // namespace exchange

@@ -1,0 +1,65 @@
+#pragma once
+// The state that the section readers of one DXF R12 read share: the group stream with its
+// current group, the work tables, the options, the results of the last table look-ups, and the
+// origin and paper the imported points are taken against. One read owns one context from its
+// first group to its exit.
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/model/window_clip.h"
+#include "exchange/dxf12/dxf_group_reader.h"
+#include "exchange/dxf12/dxf_read_options.h"
+#include "exchange/dxf12/dxf_work_buffers.h"
+
+namespace exchange {
+
+// What the look-ups of the last layer and line type left behind.
+struct DxfLookupResults {
+    uint8_t lineType = 0;   // drawing line type of the last line type applied
+    double pitch = 0;       // its pattern length
+    bool byBlock = false;   // the last line-type name applied was "BYBLOCK"
+    bool layerZero = false; // the last layer applied was "0", under the compatibility mapping
+};
+
+// The drawing attributes an entity's layer, line-type and colour groups give.
+struct DxfAttributes {
+    uint16_t layer = 0;
+    uint8_t pen = 0;
+    uint8_t lineType = 0;
+    double pitch = 0; // dash pitch of lines and arcs
+    // The line type is "BYBLOCK": inside a block copy it is the block reference's.
+    bool byBlockLineType = false;
+};
+
+struct DxfReadContext {
+    DxfReadContext(DxfGroupReader& groupReader, DxfWorkBuffers& workTables,
+                   const DxfReadOptions& readOptions)
+        : reader(groupReader), tables(workTables), options(readOptions) {}
+
+    // Reads the next group into `group`; false when the reader stopped (end of the file, a read
+    // error or the user's cancel).
+    bool Next() { return reader.ReadDxfGroup(group) == DxfGroupStatus::Read; }
+    bool At(int16_t code, std::string_view text) const {
+        return group.code == code && group.text == text;
+    }
+
+    DxfGroupReader& reader;
+    DxfGroup group;
+    DxfWorkBuffers& tables;
+    const DxfReadOptions& options;
+
+    double lineTypeScale = 1.0; // every pattern length of the file is scaled by it
+    double originX = 0;         // subtracted from every imported point
+    double originY = 0;
+    model::WindowRect paper; // the drawing's paper, for lines without ends
+    DxfLookupResults lookup;
+    int32_t nextLayerNumber = 1; // given to the next layer numbered on first use
+    bool drawingFull = false;    // the element list took no more elements
+    int32_t blockDepth = 0;      // block copies being read, one inside the other
+    int32_t blockCopies = 0;     // block copies made so far, bounded to keep the read finite
+    bool nestingTooDeep = false; // blocks inserted too deep or too often
+    bool textSpacingInZ = false; // our own file: a text's group 30 is its character spacing
+};
+
+} // namespace exchange

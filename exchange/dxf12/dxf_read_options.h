@@ -1,0 +1,36 @@
+#pragma once
+// The settings that change how a DXF file becomes drawing elements. The program takes them from
+// its profile (LoadDxfReadOptions) once per read; tests set them directly.
+
+namespace settings {
+struct SaveOptions;
+}
+
+namespace exchange {
+
+constexpr int DefaultSplineDivision = 7;
+constexpr int MinSplineDivision = 1;
+constexpr int MaxSplineDivision = 100;
+
+struct DxfReadOptions {
+    // [SaveOption] "Dxfsave5": the mapping for drawings of the program's older version: colours
+    // through the compatibility table, layers numbered in the order entities first use them, line
+    // types without dash analysis.
+    bool compatMapping = false;
+    // [SaveOption] "Dxfsave8": texts keep their single-byte characters instead of being widened.
+    bool keepSingleByte = false;
+    // [Condition] "DXFInEUCOnly": the file's texts are EUC-JP.
+    bool eucText = false;
+    // [SaveOption] "Dxfsavemw": a POLYLINE whose vertices carry flags (group 70) is a set of
+    // points, each an auxiliary element of length 0, not a chain.
+    bool pointVertices = false;
+    // [Vector] "Division": curves are sampled 5 times this often per span (default 7). Values
+    // outside MinSplineDivision ... MaxSplineDivision are taken as the nearer bound.
+    int splineDivision = DefaultSplineDivision;
+};
+
+// The save options come from the start-up copy; "DXFInEUCOnly" and "Division" are read from the
+// profile.
+DxfReadOptions LoadDxfReadOptions(const settings::SaveOptions& saveOptions);
+
+} // namespace exchange

@@ -1,0 +1,356 @@
+#include "exchange/gerber/gerber_interpreter.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/model/arc_centre_from_radius.h"
+#include "engine/model/drawing_state.h"
+#include "engine/model/editing_steps.h"
+#include "engine/model/element_list.h"
+#include "engine/model/geometry_kernel.h"
+#include "exchange/gerber/gerber_reader.h"
+#include "platform/angle_units.h"
+
+namespace exchange {
+namespace {
+
+using platform::RadiansPerDegree;
+
+// Modes that the G codes select; NoMode before the first.
+constexpr int NoMode = -1;
+constexpr int ModeMove = 0;
+constexpr int ModeClockwise = 2;
+constexpr int ModeCounterClockwise = 3;
+constexpr int ModeDwell = 4;
+constexpr int NoDCode = -1;
+constexpr int DStroke = 1;
+constexpr int DFlash = 3;
+
+bool IsModeCode(int code) {
+    switch (code) {
+    case 0:
+    case 1:
+    case 4:
+    case 10:
+    case 11:
+    case 12:
+    case 36:
+    case 37:
+    case 54:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Point3 {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+};
+
+class Placement {
+public:
+    explicit Placement(const model::ImportPlacement& p)
+        : m_cos(std::cos(p.rotation * RadiansPerDegree)),
+          m_sin(std::sin(p.rotation * RadiansPerDegree)), m_scale(p.scale), m_rotation(p.rotation),
+          m_offsetX(p.offsetX), m_offsetY(p.offsetY) {}
+
+    void Map(double& x, double& y) const {
+        double sx = m_scale * x;
+        double sy = m_scale * y;
+        x = m_cos * sx - m_sin * sy + m_offsetX;
+        y = m_sin * sx + m_cos * sy + m_offsetY;
+    }
+
+    // False for a type that is not placed.
+    bool Place(model::ElementRecord& r) const {
+        switch (r.type) {
+        case model::ElementType::Auxiliary:
+        case model::ElementType::Line:
+            Map(r.line.x1, r.line.y1);
+            Map(r.line.x2, r.line.y2);
+            return true;
+        case model::ElementType::Arc:
+            Map(r.arc.cx, r.arc.cy);
+            r.arc.ra *= m_scale;
+            r.arc.rb *= m_scale;
+            r.arc.rotation += m_rotation;
+            return true;
+        case model::ElementType::Text:
+            Map(r.text.x, r.text.y);
+            r.text.width *= m_scale;
+            r.text.height *= m_scale;
+            r.text.spacing *= m_scale;
+            r.text.direction += m_rotation;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    double m_cos;
+    double m_sin;
+    double m_scale;
+    double m_rotation;
+    double m_offsetX;
+    double m_offsetY;
+};
+
+// The state of one file's interpretation; all coordinates in millimetres.
+class GerberInterpreter {
+public:
+    GerberInterpreter(CGerberReader& reader, GerberImportState& state)
+        : m_reader(reader), m_state(state), m_absolute(reader.incremental == 0) {}
+
+    int16_t Run() {
+        for (;;) {
+            int result = m_reader.ParseGerberParameters();
+            if (result <= 0) {
+                if (result < 0) {
+                    m_state.errorText = GerberIoErrorText;
+                }
+                return GerberDataEnded;
+            }
+            bool ended = false;
+            if (!TakeWords(ended)) {
+                return GerberDrawingFull;
+            }
+            if (ended) {
+                return GerberDataEnded;
+            }
+        }
+    }
+
+private:
+    // Applies the block's words, then its end; ended on M02 or M30, which stops at once. False
+    // when the list took no more elements.
+    bool TakeWords(bool& ended) {
+        for (int i = 0; i < m_reader.GetWordCount(); ++i) {
+            const CGerberWord& word = *m_reader.GetWord(i);
+            if (word.letter == 'M' && (word.integerValue == 2 || word.integerValue == 30)) {
+                ended = true;
+                return true;
+            }
+            TakeWord(word);
+        }
+        return EndBlock();
+    }
+
+    void TakeWord(const CGerberWord& word) {
+        switch (word.letter) {
+        case 'G':
+            TakeGCode(word.integerValue);
+            break;
+        case 'D':
+            m_addressed = true;
+            m_dRegister = word.integerValue;
+            if (word.integerValue >= FirstSelectableDCode) {
+                m_apertureDCode = word.integerValue;
+            }
+            break;
+        case 'X':
+            m_addressed = true;
+            if (m_mode != ModeDwell) {
+                m_new.x = m_absolute ? word.value : m_current.x + word.value;
+            }
+            break;
+        case 'Y':
+            m_addressed = true;
+            m_new.y = m_absolute ? word.value : m_current.y + word.value;
+            break;
+        case 'Z':
+            m_new.z = m_absolute ? word.value : m_current.z + word.value;
+            break;
+        case 'I':
+            m_centre.x += word.value;
+            break;
+        case 'J':
+            m_centre.y += word.value;
+            break;
+        case 'K':
+            m_centre.z += word.value;
+            break;
+        case 'R':
+            TakeRadius(word.value);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void TakeGCode(int code) {
+        if (IsModeCode(code)) {
+            m_mode = code;
+        } else if (code == ModeClockwise || code == ModeCounterClockwise) {
+            m_centre = m_current;
+            m_mode = code;
+        } else if (code == 70 || code == 71) {
+            m_reader.unit = code == 70 ? GerberInches : GerberMillimetres;
+            m_reader.factor = code == 70 ? GerberInchFactor : GerberMetricFactor;
+        } else if (code == 90 || code == 91) {
+            m_absolute = code == 90;
+        }
+    }
+
+    // An R word finds the centre from the ends known so far; without a real centre the block
+    // draws no arc.
+    void TakeRadius(double radius) {
+        if (m_mode != ModeClockwise && m_mode != ModeCounterClockwise) {
+            return;
+        }
+        if (model::ArcCentreFromRadius(m_current.x, m_current.y, m_new.x, m_new.y, radius, m_mode,
+                                       m_centre.x, m_centre.y) == 0) {
+            m_centreLost = true;
+        }
+    }
+
+    bool EndBlock() {
+        bool taken = true;
+        if (m_mode == ModeMove) {
+            m_current = m_new;
+        } else if (m_mode == ModeClockwise || m_mode == ModeCounterClockwise) {
+            if (m_dRegister == DStroke && !m_centreLost) {
+                taken = AddArc();
+            }
+            m_current = m_new;
+            m_centre = m_new;
+        } else {
+            if (m_dRegister == DStroke && Moved()) {
+                taken = AddLine();
+            } else if (m_dRegister == DFlash && m_addressed) {
+                taken = AddFlash();
+            }
+            m_current = m_new;
+        }
+        m_centreLost = false;
+        m_addressed = false;
+        return taken;
+    }
+
+    bool Moved() const {
+        return std::fabs(m_new.x - m_current.x) > GerberSamePointTolerance ||
+               std::fabs(m_new.y - m_current.y) > GerberSamePointTolerance;
+    }
+
+    bool AddLine() {
+        model::ElementRecord r = NewRecord(model::ElementType::Line);
+        r.line.x1 = m_current.x;
+        r.line.y1 = m_current.y;
+        r.line.x2 = m_new.x;
+        r.line.y2 = m_new.y;
+        return Add(r);
+    }
+
+    // The arc from the current point to the new one around the centre registers, in the mode's
+    // direction; equal ends make a full circle.
+    bool AddArc() {
+        double startRadius = 0;
+        double start = 0;
+        double radius = 0;
+        double end = 0;
+        if (model::VectorLengthAngle(m_centre.x, m_centre.y, m_current.x, m_current.y, startRadius,
+                                     start) != 0 ||
+            model::VectorLengthAngle(m_centre.x, m_centre.y, m_new.x, m_new.y, radius, end) != 0 ||
+            !std::isfinite(start) || !std::isfinite(end)) {
+            return true;
+        }
+        bool clockwise = m_mode == ModeClockwise;
+        if (!Moved()) {
+            end = clockwise ? start - 360 : start + 360;
+        } else if (clockwise) {
+            while (end > start) {
+                end -= 360;
+            }
+        } else {
+            while (end < start) {
+                end += 360;
+            }
+        }
+        if (!(radius > GerberMinimumArcRadius)) {
+            return true;
+        }
+        model::ElementRecord r = NewRecord(model::ElementType::Arc);
+        r.arc.cx = m_centre.x;
+        r.arc.cy = m_centre.y;
+        r.arc.ra = radius;
+        r.arc.rb = radius;
+        r.arc.start = start;
+        r.arc.sweep = end - start;
+        return Add(r);
+    }
+
+    bool AddFlash() {
+        CGerberAperture& aperture = m_reader.SelectAperture(m_apertureDCode);
+        const model::ElementRecord* element = aperture.NextFlashElement(m_new.x, m_new.y);
+        while (element != nullptr) {
+            model::ElementRecord r = *element;
+            r.pen = m_state.pen;
+            if (!Add(r)) {
+                return false;
+            }
+            element = aperture.NextFlashElement(NextFlashPosition, NextFlashPosition);
+        }
+        return true;
+    }
+
+    // A solid element that is not ordered, with the default depth and speeds.
+    model::ElementRecord NewRecord(model::ElementType type) const {
+        model::ElementRecord r;
+        r.type = type;
+        r.lineType = 0;
+        r.pen = m_state.pen;
+        r.layer = m_state.layer;
+        r.line.depth = HUGE_VAL;
+        r.arc.depth = HUGE_VAL;
+        return r;
+    }
+
+    bool Add(const model::ElementRecord& record) {
+        return AddGerberElement(record, m_state) != GerberListFull;
+    }
+
+    CGerberReader& m_reader;
+    GerberImportState& m_state;
+    bool m_absolute;
+    Point3 m_current;
+    Point3 m_new;
+    Point3 m_centre;
+    bool m_centreLost = false;
+    // The block held a coordinate or a D word. The flash command stays in the D register, but
+    // only a block that names a point flashes again: a block of G codes alone would lay a second
+    // outline over the last one.
+    bool m_addressed = false;
+    int m_mode = NoMode;
+    int m_dRegister = NoDCode;
+    int m_apertureDCode = 0;
+};
+
+} // namespace
+
+int16_t InterpretGerber(CGerberReader& reader, GerberImportState& state) {
+    return GerberInterpreter(reader, state).Run();
+}
+
+int16_t AddGerberElement(const model::ElementRecord& record, GerberImportState& state) {
+    model::ElementRecord r = record;
+    r.state = model::StateAdded;
+    r.layer = state.layer;
+    r.work = 0;
+    model::DrawingState& drawing = model::GlobalDrawingState();
+    if (!Placement(drawing.importPlacement).Place(r)) {
+        return GerberElementTaken;
+    }
+    model::ElementList& list = *drawing.currentElementList;
+    int32_t before = list.recordCount;
+    if (model::AddElement(r) != model::ListDone) {
+        return GerberListFull;
+    }
+    if (list.recordCount > before) {
+        ++state.elementCount;
+    }
+    return GerberElementTaken;
+}
+
+} // namespace exchange

@@ -1,0 +1,510 @@
+#include "exchange/gerber/gerber_reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/text_to_number.h"
+
+namespace exchange {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double DefaultApertureSize = 0.5;
+constexpr int32_t DefaultApertureDCode = -1;
+
+// Macro primitive codes that make an aperture.
+constexpr int32_t PrimitiveCircle = 1;
+constexpr int32_t PrimitiveVectorLine = 2;
+constexpr int32_t PrimitiveVectorLine20 = 20;
+constexpr int32_t PrimitiveCentreLine = 21;
+constexpr int32_t PrimitivePolygon = 5;
+constexpr int32_t PrimitiveMoire = 6;
+constexpr int32_t PrimitiveThermal = 7;
+
+bool IsCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The tokens between the separators; empty tokens are passed over.
+std::vector<std::string_view> SplitTokens(std::string_view text, std::string_view separators) {
+    std::vector<std::string_view> tokens;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(separators, start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            tokens.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return tokens;
+}
+
+// Blanks, then the longest run of other characters (a "%s" scan); empty when there is none.
+std::string_view ScanWord(std::string_view text, size_t& i) {
+    while (i < text.size() && IsCSpace(text[i])) {
+        ++i;
+    }
+    size_t start = i;
+    while (i < text.size() && !IsCSpace(text[i])) {
+        ++i;
+    }
+    return text.substr(start, i - start);
+}
+
+// Blanks, a sign and at least one digit (a "%d" scan, saturating); false without a digit.
+bool ScanInteger(std::string_view text, size_t& i, int& value) {
+    while (i < text.size() && IsCSpace(text[i])) {
+        ++i;
+    }
+    size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    size_t digits = i;
+    while (i < text.size() && IsDigit(text[i])) {
+        ++i;
+    }
+    if (i == digits) {
+        return false;
+    }
+    value = platform::TextToInt(text.substr(start, i - start));
+    return true;
+}
+
+int16_t ApertureShapeOf(std::string_view name) {
+    if (name == "C") {
+        return ApertureCircle;
+    }
+    if (name == "R") {
+        return ApertureRectangle;
+    }
+    if (name == "O") {
+        return ApertureObround;
+    }
+    if (name == "P") {
+        return AperturePolygon;
+    }
+    return 0;
+}
+
+// A relative name without ".." steps, with either kind of separator.
+bool IsPlainRelativeName(const fs::path& name) {
+    if (name.empty() || name.is_absolute() || name.has_root_name()) {
+        return false;
+    }
+    return std::none_of(name.begin(), name.end(),
+                        [](const fs::path& part) { return part == ".."; });
+}
+
+bool IsInsideFolder(const fs::path& path, const fs::path& folder) {
+    std::error_code error;
+    fs::path target = fs::canonical(path, error);
+    if (error) {
+        return false;
+    }
+    fs::path base = fs::canonical(folder, error);
+    if (error) {
+        return false;
+    }
+    auto mismatch = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+    return mismatch.first == base.end();
+}
+
+} // namespace
+
+CGerberReader::CGerberReader(GerberMessageSink* messages) : m_messages(messages) {
+    mode = GerberBlockMode;
+    unit = GerberMillimetres;
+    factor = GerberMetricFactor;
+    SetFormat(4, 3);
+    ResetDefaultAperture();
+}
+
+CGerberReader::~CGerberReader() = default;
+
+void CGerberReader::SetFormat(int16_t integerDigits, int16_t decimalDigits) {
+    xIntegerDigits = integerDigits;
+    xDecimalDigits = decimalDigits;
+    yIntegerDigits = integerDigits;
+    yDecimalDigits = decimalDigits;
+}
+
+void CGerberReader::ResetDefaultAperture() {
+    m_defaultAperture = CGerberAperture{};
+    m_defaultAperture.shape = ApertureCircle;
+    m_defaultAperture.values[0] = DefaultApertureSize;
+    m_defaultAperture.dCode = DefaultApertureDCode;
+}
+
+int16_t CGerberReader::OpenFile(const std::string& path) {
+    std::error_code error;
+    // Only regular files: a device or a pipe could block the read for good.
+    if (m_files.size() >= MaxGerberOpenFiles || !fs::is_regular_file(path, error)) {
+        return GerberFileNotOpened;
+    }
+    if (m_files.empty()) {
+        m_folder = fs::path(path).parent_path().string();
+        m_includes = 0;
+    }
+    if (!PushFile(GerberFile::Open(path))) {
+        return GerberFileNotOpened;
+    }
+    return GerberFileOpened;
+}
+
+bool CGerberReader::PushFile(std::unique_ptr<GerberFile> file) {
+    OpenFileEntry entry;
+    if (file == nullptr || !file->IsRegularFile() || !file->Identity(entry.device, entry.inode)) {
+        return false;
+    }
+    entry.file = std::move(file);
+    m_files.push_back(std::move(entry));
+    return true;
+}
+
+void CGerberReader::CloseFileAt(size_t slot) {
+    if (slot < m_files.size()) {
+        m_files.erase(m_files.begin() + static_cast<std::ptrdiff_t>(slot));
+    }
+}
+
+void CGerberReader::CloseAllFiles() {
+    m_files.clear();
+}
+
+int CGerberReader::ParseGerberParameters() {
+    for (;;) {
+        if (m_files.empty()) {
+            return GerberEndOfFile;
+        }
+        size_t slot = m_files.size() - 1;
+        int result = ReadGerberBlock(*m_files[slot].file);
+        if (result < 0) {
+            return result;
+        }
+        bool parameter = !ParameterText().empty();
+        if (parameter) {
+            ApplyParameterText();
+        }
+        if (result == GerberEndOfFile) {
+            // The file that ended leaves the stack, so that reading goes on in the file that
+            // included it, or in a file that its last parameter included.
+            CloseFileAt(slot);
+            if (m_files.empty()) {
+                return GerberEndOfFile;
+            }
+            continue;
+        }
+        if (!parameter) {
+            return result;
+        }
+    }
+}
+
+// Each statement of a parameter block runs to the next "*"; a macro definition takes the
+// statements after it as its primitive.
+void CGerberReader::ApplyParameterText() {
+    std::string text = ParameterText();
+    std::string_view rest = text;
+    for (;;) {
+        ApplyParameter(rest);
+        size_t star = rest.find('*');
+        if (star == std::string_view::npos) {
+            return;
+        }
+        rest.remove_prefix(star + 1);
+    }
+}
+
+void CGerberReader::ApplyParameter(std::string_view text) {
+    std::string_view piece = text.substr(0, text.find('*'));
+    std::string_view code = piece.substr(0, 2);
+    if (code == "MO") {
+        unit = piece.starts_with("MOIN") ? GerberInches : GerberMillimetres;
+    } else if (code == "FS") {
+        ApplyFormatStatement(piece);
+    } else if (code == "OF" || code == "SF") {
+        double& xValue = code == "OF" ? offsetX : scaleX;
+        double& yValue = code == "OF" ? offsetY : scaleY;
+        for (size_t i = 2; i < piece.size(); ++i) {
+            if (piece[i] == 'A') {
+                xValue = platform::TextToReal(piece.substr(i + 1));
+            } else if (piece[i] == 'B') {
+                yValue = platform::TextToReal(piece.substr(i + 1));
+            }
+        }
+    } else if (code == "IF") {
+        IncludeFile(piece.substr(2));
+    } else if (code == "AD") {
+        ScanApertureDefinition(piece);
+    } else if (code == "AM") {
+        ScanMacroDefinition(text);
+    }
+}
+
+// "FS", then L or T, A or I, and the digit counts after X and Y; N, G, D and M take a character
+// that has no effect. A count that is not a digit leaves the count as it was.
+void CGerberReader::ApplyFormatStatement(std::string_view piece) {
+    for (size_t i = 2; i < piece.size(); ++i) {
+        char c = piece[i];
+        if (i == 2 && (c == 'L' || c == 'T')) {
+            zeroOmission = c == 'T' ? GerberTrailingZerosOmitted : GerberLeadingZerosOmitted;
+        } else if (i == 3 && (c == 'A' || c == 'I')) {
+            incremental = c == 'I' ? 1 : 0;
+        } else if (c == 'X' || c == 'Y') {
+            int16_t& integerDigits = c == 'X' ? xIntegerDigits : yIntegerDigits;
+            int16_t& decimalDigits = c == 'X' ? xDecimalDigits : yDecimalDigits;
+            if (i + 1 < piece.size() && IsDigit(piece[i + 1])) {
+                integerDigits = static_cast<int16_t>(piece[i + 1] - '0');
+            }
+            if (i + 2 < piece.size() && IsDigit(piece[i + 2])) {
+                decimalDigits = static_cast<int16_t>(piece[i + 2] - '0');
+            }
+            i += 2;
+        } else if (c == 'N' || c == 'G' || c == 'D' || c == 'M') {
+            ++i;
+        }
+    }
+}
+
+// "AD", "D", the D-code and the definition up to the first blank.
+void CGerberReader::ScanApertureDefinition(std::string_view piece) {
+    if (piece.size() < 3 || piece[2] != 'D') {
+        return;
+    }
+    size_t i = 3;
+    int dCode = 0;
+    if (!ScanInteger(piece, i, dCode)) {
+        return;
+    }
+    std::string_view definition = ScanWord(piece, i);
+    if (!definition.empty()) {
+        DefineAperture(dCode, definition);
+    }
+}
+
+void CGerberReader::ScanMacroDefinition(std::string_view text) {
+    size_t i = 2;
+    std::string_view definition = ScanWord(text, i);
+    if (!definition.empty()) {
+        DefineMacro(definition);
+    }
+}
+
+// The name of an IF parameter is taken in the main file's folder only, as a regular file that
+// is not being read already, and only while the stack has room.
+void CGerberReader::IncludeFile(std::string_view name) {
+    if (m_files.empty() || m_files.size() >= MaxGerberOpenFiles ||
+        m_includes >= MaxGerberIncludes) {
+        return;
+    }
+    if (name.find('\0') != std::string_view::npos) {
+        return;
+    }
+    std::string relative(name);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    fs::path folder = m_folder.empty() ? fs::path(".") : fs::path(m_folder);
+    fs::path path = folder / relative;
+    std::error_code error;
+    if (!IsPlainRelativeName(fs::path(relative)) || !fs::is_regular_file(path, error) ||
+        !IsInsideFolder(path, folder)) {
+        return;
+    }
+    std::unique_ptr<GerberFile> file = GerberFile::Open(path.string());
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    if (file == nullptr || !file->Identity(device, inode)) {
+        return;
+    }
+    bool beingRead = std::any_of(m_files.begin(), m_files.end(), [&](const OpenFileEntry& open) {
+        return open.device == device && open.inode == inode;
+    });
+    if (!beingRead && PushFile(std::move(file))) {
+        ++m_includes;
+    }
+}
+
+CGerberAperture& CGerberReader::SelectAperture(int dCode) {
+    CGerberAperture* aperture = &m_defaultAperture;
+    if (dCode >= FirstSelectableDCode && dCode < GerberApertureSlots &&
+        m_apertures[static_cast<size_t>(dCode)] != nullptr) {
+        aperture = m_apertures[static_cast<size_t>(dCode)].get();
+    }
+    aperture->unitScale = unit == GerberInches ? GerberMillimetresPerInch : 1.0;
+    return *aperture;
+}
+
+void CGerberReader::Reset() {
+    ClearWords();
+    CloseAllFiles();
+    for (auto& aperture : m_apertures) {
+        aperture.reset();
+    }
+    m_macros.clear();
+}
+
+void CGerberReader::RestoreDefaults() {
+    SetFormat(3, 3);
+    zeroOmission = GerberLeadingZerosOmitted;
+    incremental = 0;
+    scaleX = 1.0;
+    scaleY = 1.0;
+    offsetX = 0.0;
+    offsetY = 0.0;
+    unit = GerberMillimetres;
+    mode = GerberBlockMode;
+    CloseAllFiles();
+    for (auto& aperture : m_apertures) {
+        aperture.reset();
+    }
+    ResetDefaultAperture();
+}
+
+void CGerberReader::DefineAperture(int dCode, std::string_view text) {
+    std::vector<std::string_view> tokens = SplitTokens(text, ",X");
+    if (tokens.empty()) {
+        return;
+    }
+    int16_t shape = ApertureShapeOf(tokens.front());
+    if (shape == 0) {
+        std::vector<double> values;
+        for (size_t i = 1; i < tokens.size(); ++i) {
+            values.push_back(platform::TextToReal(tokens[i]));
+        }
+        DefineMacroAperture(dCode, tokens.front(), values);
+        return;
+    }
+    auto aperture = std::make_unique<CGerberAperture>();
+    aperture->shape = shape;
+    aperture->dCode = dCode;
+    for (size_t i = 1; i < tokens.size() && i <= ApertureValueCount; ++i) {
+        aperture->values[i - 1] = platform::TextToReal(tokens[i]);
+    }
+    StoreAperture(dCode, std::move(aperture));
+}
+
+void CGerberReader::DefineMacro(std::string_view text) {
+    std::vector<std::string_view> tokens = SplitTokens(text, ",*");
+    if (tokens.empty()) {
+        return;
+    }
+    CGerberMacro macro;
+    macro.name = tokens.front();
+    if (tokens.size() > 1) {
+        macro.primitiveCode = platform::TextToInt(tokens[1]);
+    }
+    for (size_t i = 2; i < tokens.size(); ++i) {
+        macro.fields.emplace_back(tokens[i]);
+    }
+    m_macros.insert_or_assign(macro.name, std::move(macro));
+}
+
+void CGerberReader::DefineMacroAperture(int dCode, std::string_view name,
+                                        std::span<const double> values) {
+    auto found = m_macros.find(name);
+    if (found == m_macros.end()) {
+        return;
+    }
+    std::unique_ptr<CGerberAperture> aperture = BuildMacroAperture(found->second, values);
+    if (aperture != nullptr) {
+        StoreAperture(dCode, std::move(aperture));
+    }
+}
+
+// The first primitive gives the shape; its position, exposure and (but for the polygon)
+// rotation are not used. Null for a primitive that makes no aperture or lacks fields.
+std::unique_ptr<CGerberAperture> CGerberReader::BuildMacroAperture(const CGerberMacro& macro,
+                                                                   std::span<const double> values) {
+    size_t n = macro.fields.size();
+    auto v = [&](size_t field) { return MacroValue(macro, field, values); };
+    auto aperture = std::make_unique<CGerberAperture>();
+    auto& p = aperture->values;
+    switch (macro.primitiveCode) {
+    case PrimitiveCircle:
+        if (n < 2) {
+            return nullptr;
+        }
+        aperture->shape = ApertureCircle;
+        p[0] = v(1);
+        break;
+    case PrimitiveVectorLine:
+    case PrimitiveVectorLine20:
+        if (n < 2) {
+            return nullptr;
+        }
+        aperture->shape = ApertureRectangle;
+        p[1] = v(1);
+        p[0] = n >= 6 ? std::hypot(v(4) - v(2), v(5) - v(3)) : p[1];
+        break;
+    case PrimitiveCentreLine:
+        if (n < 2) {
+            return nullptr;
+        }
+        aperture->shape = ApertureRectangle;
+        p[0] = v(1);
+        p[1] = n >= 3 ? v(2) : p[0];
+        break;
+    case PrimitivePolygon:
+        if (n < 5) {
+            return nullptr;
+        }
+        aperture->shape = AperturePolygon;
+        p[0] = v(4);
+        p[1] = v(1);
+        p[2] = n >= 6 ? v(5) : 0.0;
+        break;
+    case PrimitiveMoire:
+    case PrimitiveThermal: {
+        if (n < 3) {
+            return nullptr;
+        }
+        aperture->shape = macro.primitiveCode == PrimitiveMoire ? ApertureMoire : ApertureThermal;
+        size_t count = macro.primitiveCode == PrimitiveMoire ? 7 : 4;
+        for (size_t i = 0; i < count && i + 2 < n; ++i) {
+            p[i] = v(i + 2);
+        }
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    return aperture;
+}
+
+double CGerberReader::MacroValue(const CGerberMacro& macro, size_t field,
+                                 std::span<const double> values) {
+    MacroFieldValue result = EvaluateMacroExpression(macro.fields[field], values);
+    if (result.malformed && !m_expressionErrorShown) {
+        m_expressionErrorShown = true;
+        if (m_messages != nullptr) {
+            m_messages->ShowExpressionError();
+        }
+    }
+    return result.value;
+}
+
+void CGerberReader::StoreAperture(int dCode, std::unique_ptr<CGerberAperture> aperture) {
+    if (dCode > 0 && dCode < GerberApertureSlots) {
+        m_apertures[static_cast<size_t>(dCode)] = std::move(aperture);
+    }
+}
+
+const CGerberAperture* CGerberReader::ApertureAt(int dCode) const {
+    if (dCode <= 0 || dCode >= GerberApertureSlots) {
+        return nullptr;
+    }
+    return m_apertures[static_cast<size_t>(dCode)].get();
+}
+
+} // namespace exchange

@@ -1,0 +1,149 @@
+#include "platform/program_launcher.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "platform/private_profile.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Paths in the administrator's file are read through a buffer of this size.
+constexpr size_t PathBufferBytes = 4096;
+
+struct ProgramName {
+    OutsideProgram program;
+    std::string_view key;       // in the administrator's file
+    std::string_view fileName;  // in the install folder
+    std::string_view fixedPath; // a system program, absolute
+};
+
+constexpr std::array<ProgramName, 5> ProgramNames = {{
+    {OutsideProgram::Viewer, "Viewer", "lumora", ""},
+    {OutsideProgram::OutputTool, "OutputTool", "tessel", ""},
+    {OutsideProgram::VectorizingTool, "VectorizingTool", "quillon", ""},
+    {OutsideProgram::FolderViewer, "FolderViewer", "", "/usr/bin/xdg-open"},
+    {OutsideProgram::UtilityProgram, "UtilityProgram", "zizer10", ""},
+}};
+
+const ProgramName& NameOf(OutsideProgram program) {
+    return *std::find_if(ProgramNames.begin(), ProgramNames.end(),
+                         [program](const ProgramName& name) { return name.program == program; });
+}
+
+bool IsExecutableFile(const fs::path& path) {
+    struct stat info {};
+    return path.is_absolute() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+OutsidePrograms LoadOutsidePrograms(const fs::path& installFolder,
+                                    const fs::path& administratorFile) {
+    OutsidePrograms programs{installFolder, {}};
+    const platform::PrivateProfile file = platform::PrivateProfile::Load(administratorFile);
+    for (const ProgramName& name : ProgramNames) {
+        const fs::path path =
+            file.GetString(AdministratorProgramsSection, name.key, "", PathBufferBytes);
+        if (path.is_absolute()) {
+            programs.administratorPaths[name.program] = path;
+        }
+    }
+    return programs;
+}
+
+ProgramLauncher::~ProgramLauncher() {
+    CollectEnded();
+}
+
+std::optional<fs::path> ProgramLauncher::Find(OutsideProgram program) const {
+    const ProgramName& name = NameOf(program);
+    fs::path path;
+    if (auto set = m_programs.administratorPaths.find(program);
+        set != m_programs.administratorPaths.end()) {
+        path = set->second;
+    } else if (!name.fixedPath.empty()) {
+        path = name.fixedPath;
+    } else if (!m_programs.installFolder.empty()) {
+        path = m_programs.installFolder / name.fileName;
+    }
+    if (!IsExecutableFile(path)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::optional<pid_t> ProgramLauncher::Start(OutsideProgram program,
+                                            std::span<const std::string> arguments) {
+    CollectEnded();
+    const std::optional<fs::path> path = Find(program);
+    if (!path) {
+        return std::nullopt;
+    }
+    std::string file = path->string();
+    std::vector<char*> argv;
+    argv.push_back(file.data());
+    std::vector<std::string> copies(arguments.begin(), arguments.end());
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    // The program starts with no signal blocked and default handlers, whatever the caller had.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int result = posix_spawn(&pid, file.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (result != 0) {
+        return std::nullopt;
+    }
+    m_started.push_back(pid);
+    return pid;
+}
+
+void ProgramLauncher::CollectEnded() {
+    std::erase_if(m_started, [](pid_t pid) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        return ended == pid || (ended < 0 && errno == ECHILD);
+    });
+}
+
+std::optional<int> ProgramLauncher::WaitForExit(pid_t pid) {
+    const auto started = std::find(m_started.begin(), m_started.end(), pid);
+    if (started == m_started.end()) {
+        return std::nullopt;
+    }
+    m_started.erase(started);
+    int status = 0;
+    pid_t ended = 0;
+    do {
+        ended = ::waitpid(pid, &status, 0);
+    } while (ended < 0 && errno == EINTR);
+    if (ended != pid || !WIFEXITED(status)) {
+        return std::nullopt;
+    }
+    return WEXITSTATUS(status);
+}
+
+} // namespace platform

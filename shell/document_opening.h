@@ -1,0 +1,68 @@
+#pragma once
+// Making a document's drawing: an empty new drawing, a native drawing read from its file, or a
+// new drawing filled by the DXF reader. Plain C++ over the file and exchange readers; the caller
+// has saved the active view's context before and owns the windows.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "exchange/dxf12/dxf_read_options.h"
+#include "shell/shell_document.h"
+
+namespace files {
+class ReadProgress;
+}
+namespace model {
+class FontCatalog;
+}
+
+namespace input {
+class BusyDialogs;
+}
+
+namespace shell {
+
+// The file-read busy dialog a native drawing is read under, and the progress its reader reports
+// to. Cancel ends the open with nothing opened.
+struct ReadBusyDialog {
+    input::BusyDialogs& busy;
+    files::ReadProgress& progress;
+};
+
+// A new document with an empty drawing on the default sheet; null when the drawing could not be
+// made (the error box has been shown).
+std::unique_ptr<Document> NewDrawingDocument();
+
+struct OpenResult {
+    std::unique_ptr<Document> document; // null when nothing opened
+    int messageId = 0;                  // the message to show when nothing opened (0: none)
+    std::string messageDetail;          // appended to the message (a path)
+};
+
+struct OpenOptions {
+    bool fullPathTitle = false; // [Condition] "FullPathTitle"
+    // The full-scale switch of the open commands: a DXF drawing keeps its real size, the sheet
+    // fitted around it.
+    bool fullScale = false;
+    exchange::DxfReadOptions dxf;
+    // Null: the drawing is read without a dialog and cannot be cancelled.
+    ReadBusyDialog* reading = nullptr;
+};
+
+// Opens path by its route: native drawings through the drawing reader, DXF files as a new,
+// untitled drawing through the DXF reader, every other format refused with a message. An
+// unreadable auto-save backup is moved aside by the file subsystem, never deleted; the hand-over
+// file is deleted once read. A read the user cancelled opens nothing, shows no message and leaves
+// the file as it was (no lock kept, a backup or hand-over file where it lies).
+OpenResult OpenDrawingDocument(const std::filesystem::path& path, const model::FontCatalog& fonts,
+                               const OpenOptions& options);
+
+// Brings an auto-save file back as a modified document: the path it was saved from (none for an
+// untitled one), that path and "(自動保存されたファイル)" as title, and the file as the
+// document's auto-save file. An unreadable file is moved aside (the message says where).
+OpenResult RecoverAutoSaveDocument(const std::filesystem::path& autoSaveFile,
+                                   const model::FontCatalog& fonts,
+                                   ReadBusyDialog* reading = nullptr);
+
+} // namespace shell

@@ -1,0 +1,147 @@
+#include "shell/document_saving.h"
+
+#include <system_error>
+
+#include "engine/files/document_lock.h"
+#include "engine/files/drawing_file.h"
+#include "engine/files/file_types.h"
+#include "engine/files/path_helpers.h"
+#include "engine/files/preview_block.h"
+#include "engine/model/document_context.h"
+#include "engine/model/drawing_host.h"
+#include "engine/model/drawing_state.h"
+#include "engine/model/layer_display_table.h"
+#include "engine/settings/shell_texts.h"
+#include "shell/shell_document.h"
+
+namespace shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Writer { Native, Dxf, None };
+
+Writer WriterFor(const fs::path& path, SaveKind kind) {
+    const std::string extension = files::GetUpperExtension(path.string());
+    if (files::IsExtensionText(extension, files::DocumentExtensionText)) {
+        return Writer::Native;
+    }
+    if (kind == SaveKind::Export && files::IsExtensionText(extension, files::DxfExtensionText)) {
+        return Writer::Dxf;
+    }
+    return Writer::None;
+}
+
+// The file a save goes to: the document's own for a plain save of a named document, else the
+// user's choice, a name without extension taking the drawing extension.
+std::optional<fs::path> TargetPath(const Document& document, SaveKind kind,
+                                   DocumentQuestions& questions) {
+    const fs::path& own = document.Path();
+    if (kind == SaveKind::Save && !own.empty() && !files::PathHasWildcard(own.string())) {
+        return own;
+    }
+    const fs::path suggested =
+        own.empty() ? fs::path(document.Title()).replace_extension(".vkt") : own;
+    std::optional<fs::path> chosen = questions.ChooseSavePath(static_cast<int>(kind), suggested);
+    if (chosen && chosen->extension().empty()) {
+        chosen->replace_extension(".vkt");
+    }
+    return chosen;
+}
+
+files::CamParameterTables CamTables(Document& document) {
+    files::CamParameterTables tables;
+    tables.integers = document.Cam().integers;
+    tables.reals = document.Cam().reals;
+    return tables;
+}
+
+// True when nobody else writes or holds the target.
+bool TargetIsFree(const fs::path& target) {
+    std::error_code error;
+    if (!fs::exists(target, error)) {
+        return !error;
+    }
+    model::DocumentState probe;
+    const bool free = files::LockDocumentFile(target, probe) != files::NoLockHandle;
+    files::UnlockDocumentFile(probe);
+    return free;
+}
+
+bool Write(Writer writer, const fs::path& target, Document& document,
+           const SaveSettings& settings) {
+    if (writer == Writer::Dxf) {
+        const uint16_t mask =
+            settings.displayedDataOnly ? model::LayerShown : model::LayerThirdFlag;
+        return exchange::WriteDxfR12(target.string(), mask, settings.displayedDataOnly,
+                                     exchange::DxfTextOption::AsDrawn,
+                                     settings.dxf) == exchange::DxfWriteDone;
+    }
+    const fs::path previous = document.Path().empty() ? target : document.Path();
+    return files::WriteDrawingWithPreview(target, previous, settings.displayedDataOnly,
+                                          CamTables(document)) == files::DrawingWritten;
+}
+
+// Takes the lock of the document's file again, or leaves it without one.
+void Relock(Document& document, model::DocumentState& state) {
+    if (document.Path().empty() || document.NoFileLock()) {
+        return;
+    }
+    files::LockDocumentFile(document.Path(), state);
+}
+
+} // namespace
+
+bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& questions,
+                  const SaveSettings& settings) {
+    const std::optional<fs::path> target = TargetPath(document, kind, questions);
+    if (!target) {
+        return false;
+    }
+    const Writer writer = WriterFor(*target, kind);
+    if (writer == Writer::None) {
+        questions.ShowMessage(std::string(settings::ShellText(settings::CannotSaveFormatText)));
+        return false;
+    }
+    model::LoadStateFromDocument(&document);
+    model::DocumentState& state = model::GlobalDrawingState().document;
+    // The document's own lock would refuse the test of its own file: it is given up for the time
+    // of the save and taken again on the file the document has afterwards.
+    files::UnlockDocumentFile(state);
+    if (!TargetIsFree(*target)) {
+        Relock(document, state);
+        model::SaveStateToDocument(&document);
+        questions.ShowMessage(std::string(settings::ShellText(settings::FileInUseText)));
+        return false;
+    }
+    const bool written = Write(writer, *target, document, settings);
+    if (!written || kind == SaveKind::Export) {
+        Relock(document, state);
+        model::SaveStateToDocument(&document);
+        return written;
+    }
+    document.SetPathName(*target, true, settings.fullPathTitle);
+    document.SetNoFileLock(files::LockDocumentFile(*target, state) == files::NoLockHandle);
+    model::SaveStateToDocument(&document);
+    document.ClearModified();
+    return true;
+}
+
+bool ConfirmCloseDocument(Document& document, DocumentQuestions& questions,
+                          const SaveSettings& settings) {
+    if (!document.IsModified()) {
+        return true;
+    }
+    switch (questions.AskSaveChanges(document.Title())) {
+    case SaveAnswer::Yes:
+        return SaveDocument(document, SaveKind::Save, questions, settings);
+    case SaveAnswer::No:
+        return true;
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+} // namespace shell

@@ -1,0 +1,243 @@
+#include "shell/ui/command_router.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "engine/display/display_layer.h"
+#include "engine/display/ui/zoom_magnification_dialog.h"
+#include "engine/model/drawing_state.h"
+#include "engine/settings/command_texts.h"
+#include "engine/settings/settings_registry.h"
+#include "platform/profile.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/prompt_bar_widget.h"
+
+namespace shell {
+
+namespace {
+
+display::DrawingViewWidget* WidgetOf(model::DrawingView* view) {
+    return dynamic_cast<display::DrawingViewWidget*>(view);
+}
+
+QString Text(int id) {
+    const std::string_view text = settings::CommandText(id);
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+} // namespace
+
+CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
+                             const input::ViewInputSettings& settings, ApplicationActions actions)
+    : m_views(views), m_window(window), m_settings(settings), m_actions(std::move(actions)) {
+    display::BindZoomCommands(m_dispatcher.Tables(), m_zoom, *this);
+    if (m_window != nullptr) {
+        m_window->PromptBar()->SetTextLookup(settings::CommandPromptText);
+    }
+}
+
+void CommandRouter::AttachView(display::DrawingViewWidget* view) {
+    view->AttachInput(m_dispatcher, *this, m_settings);
+}
+
+int CommandRouter::Dispatch(int commandId) {
+    if (commandId < 0) {
+        return 1;
+    }
+    return m_dispatcher.DispatchViewCommand(static_cast<unsigned>(commandId));
+}
+
+void CommandRouter::RegisterSettings(settings::SettingsRegistry& registry) {
+    input::CommandRoutingState& routing = m_dispatcher.Routing();
+    registry.Register(
+        settings::SettingsModule::RecentCommands,
+        [&routing] { input::LoadRecentCommands(routing.recent); },
+        [&routing] { input::SaveRecentCommands(routing.recent, routing.recordMode); });
+    registry.Register(
+        settings::SettingsModule::UserCommands,
+        [&routing] { input::LoadUserCommands(routing.userSlots); },
+        [&routing] { input::SaveUserCommands(routing.userSlots, routing.recordMode); });
+    registry.Register(settings::SettingsModule::DirectKeys,
+                      [this] {
+                          int16_t on = 1;
+                          platform::ProfileGetNotOff(on, "Directkey", "FunctionKey");
+                          m_settings.functionKey = on != 0;
+                          PassSettingsToViews();
+                      },
+                      {});
+}
+
+void CommandRouter::SetSettings(const input::ViewInputSettings& settings) {
+    const bool functionKey = m_settings.functionKey;
+    m_settings = settings;
+    m_settings.functionKey = functionKey;
+    PassSettingsToViews();
+}
+
+void CommandRouter::PassSettingsToViews() {
+    for (display::DrawingViewWidget* view : m_views.AllViews()) {
+        if (view->Input() != nullptr) {
+            view->Input()->SetSettings(m_settings);
+        }
+    }
+}
+
+void CommandRouter::Run(const std::function<void()>& action) {
+    if (action) {
+        action();
+    }
+}
+
+bool CommandRouter::HasDrawingWindow() const {
+    return !m_views.AllViews().empty();
+}
+
+model::DrawingView* CommandRouter::ActiveView() {
+    return m_views.ActiveView();
+}
+
+void CommandRouter::SetActiveView(model::DrawingView* view) {
+    m_views.SetActiveView(WidgetOf(view));
+}
+
+std::vector<model::DrawingView*> CommandRouter::Views() {
+    std::vector<model::DrawingView*> views;
+    for (display::DrawingViewWidget* view : m_views.AllViews()) {
+        views.push_back(view);
+    }
+    return views;
+}
+
+void CommandRouter::EndViewDrawing(model::DrawingView& view) {
+    if (display::DrawingViewWidget* widget = WidgetOf(&view)) {
+        widget->RefreshRubberBand();
+    }
+}
+
+void CommandRouter::SendPromptMessage(int message, long argument) {
+    if (m_window != nullptr) {
+        m_window->PromptBar()->SendMessage(message, argument, 0);
+    }
+}
+
+int16_t CommandRouter::PromptCommandNameId() const {
+    return m_window != nullptr ? m_window->PromptBar()->State().Ids().mode : 0;
+}
+
+void CommandRouter::SetMenuItemChecked(int itemId, bool checked) {
+    if (m_window != nullptr) {
+        m_window->SetCommandChecked(itemId, checked);
+    }
+}
+
+void CommandRouter::SetMenuItemEnabled(int itemId, bool enabled) {
+    if (QAction* action = m_window != nullptr ? m_window->FindCommand(itemId) : nullptr) {
+        action->setEnabled(enabled);
+    }
+}
+
+void CommandRouter::PostViewCommand(int commandId) {
+    display::DrawingViewWidget* view = m_views.ActiveView();
+    if (view == nullptr || view->Input() == nullptr) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        view, [view, commandId] { view->Input()->Command(commandId); }, Qt::QueuedConnection);
+}
+
+void CommandRouter::SendMainWindowCommand(int commandId) {
+    if (m_actions.mainWindowCommand) {
+        m_actions.mainWindowCommand(commandId);
+        return;
+    }
+    Dispatch(commandId);
+}
+
+void CommandRouter::UpdateScrollBars(model::DrawingView& view) {
+    if (display::DrawingViewWidget* widget = WidgetOf(&view)) {
+        widget->Invalidate();
+    }
+}
+
+void CommandRouter::RedrawView(model::DrawingView& view) {
+    UpdateScrollBars(view);
+}
+
+void CommandRouter::ApplyZoom(double code) {
+    display::ApplyZoom(code, *this);
+}
+
+void CommandRouter::ZoomAboutCentre(double scale) {
+    display::ZoomAboutCentre(scale, *this);
+}
+
+void CommandRouter::RefreshDisplaySwitches(bool detailDisplay, bool lineWidthDisplay) {
+    display::Layer().detailDisplay = detailDisplay ? 1 : 0;
+    display::DrawingViewWidget* active = m_views.ActiveView();
+    for (display::DrawingViewWidget* view : m_views.AllViews()) {
+        view->SetLineWidthDisplay(lineWidthDisplay);
+        if (active != nullptr && view->Document() == active->Document()) {
+            view->Invalidate();
+        }
+    }
+}
+
+void CommandRouter::FocusMainWindow() {
+    if (m_window != nullptr) {
+        m_window->activateWindow();
+    }
+}
+
+int CommandRouter::AskTwoWayChoice(int titleId, int firstChoiceId, int secondChoiceId, int preset) {
+    QMessageBox box(m_window);
+    box.setWindowTitle(Text(titleId));
+    QPushButton* first = box.addButton(Text(firstChoiceId), QMessageBox::AcceptRole);
+    QPushButton* second = box.addButton(Text(secondChoiceId), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(preset == 1 ? first : second);
+    box.exec();
+    if (box.clickedButton() == first) {
+        return 1;
+    }
+    return box.clickedButton() == second ? 2 : 0;
+}
+
+void CommandRouter::MessageBeep() {
+    QApplication::beep();
+}
+
+void CommandRouter::InvalidateActiveView(bool) {
+    if (display::DrawingViewWidget* view = m_views.ActiveView()) {
+        view->Invalidate();
+    }
+}
+
+void CommandRouter::SaveActiveContext() {
+    model::SaveDocumentContext(m_views.ActiveView());
+}
+
+void CommandRouter::UpdateScrollBars() {
+    InvalidateActiveView(false);
+}
+
+void CommandRouter::RefreshRubberBand() {
+    if (display::DrawingViewWidget* view = m_views.ActiveView()) {
+        view->RefreshRubberBand();
+    }
+}
+
+std::optional<double> CommandRouter::AskMagnification(double current) {
+    SaveActiveContext();
+    std::optional<double> value = display::ZoomMagnificationDialog::Ask(current, m_window);
+    model::LoadDocumentContext(m_views.ActiveView());
+    return value;
+}
+
+bool CommandRouter::IsWithoutRoutine(int commandId) {
+    return commandId >= 0 && commandId <= 0xFFFF &&
+           m_dispatcher.IsWithoutRoutine(static_cast<uint16_t>(commandId));
+}
+
+} // namespace shell

@@ -1,0 +1,128 @@
+#pragma once
+// The windows' side of command routing: the command dispatcher with the zoom commands bound, the
+// host through which it reaches the views, the prompt bar and the menus, and the input of every
+// drawing window. The application owns one, gives it its views, and hands every command id of
+// its menus, tool bars and accelerators to Dispatch before its own handlers.
+
+#include <functional>
+#include <vector>
+
+#include "engine/display/ui/drawing_view_widget.h"
+#include "engine/display/zoom_commands.h"
+#include "engine/input/command_dispatcher.h"
+#include "engine/input/command_host.h"
+#include "engine/input/view_input.h"
+
+namespace settings {
+class SettingsRegistry;
+}
+
+namespace shell {
+
+class MainWindow;
+
+// The views as the application keeps them.
+class ViewDirectory {
+public:
+    virtual ~ViewDirectory() = default;
+    virtual display::DrawingViewWidget* ActiveView() = 0;
+    // Names the active view (its document the current one) without swapping contexts.
+    virtual void SetActiveView(display::DrawingViewWidget* view) = 0;
+    // Every view of every document.
+    virtual std::vector<display::DrawingViewWidget*> AllViews() = 0;
+};
+
+// What the routed commands open outside the drawing; an empty entry does nothing.
+struct ApplicationActions {
+    std::function<void()> openHelp;
+    std::function<void()> showHelpTopics;
+    std::function<void()> showAbout;
+    std::function<void()> openHomePage;
+    std::function<void()> openUtilityProgram;
+    std::function<void()> autoSave;
+    // A command sent to the main window (recent and user slots, forwarded ids, shortcuts); empty:
+    // Dispatch.
+    std::function<void(int commandId)> mainWindowCommand;
+};
+
+class CommandRouter : public input::CommandHost,
+                      public display::ZoomHost,
+                      public display::ViewWindows {
+public:
+    // window may be null (no prompt bar or menus).
+    CommandRouter(ViewDirectory& views, MainWindow* window,
+                  const input::ViewInputSettings& settings, ApplicationActions actions = {});
+
+    input::CommandDispatcher& Dispatcher() { return m_dispatcher; }
+    // Gives the view its input.
+    void AttachView(display::DrawingViewWidget* view);
+    // 0 when the routing took the id, 1 when it goes on to the application.
+    int Dispatch(int commandId);
+    // The recent commands, the user command slots and the direct-key switch in their slots of
+    // the settings order; the router must outlive the registry's use.
+    void RegisterSettings(settings::SettingsRegistry& registry);
+    // The views' input settings once the settings are loaded; the direct-key switch keeps what
+    // its own slot loaded.
+    void SetSettings(const input::ViewInputSettings& settings);
+
+    // CommandHost.
+    bool HasDrawingWindow() const override;
+    model::DrawingView* ActiveView() override;
+    void SetActiveView(model::DrawingView* view) override;
+    std::vector<model::DrawingView*> Views() override;
+    void BeginViewDrawing(model::DrawingView&) override {}
+    void EndViewDrawing(model::DrawingView& view) override;
+    void HideCursorMarkInAllViews() override {}
+    void ShowCursorMarkInAllViews() override {}
+    void SendPromptMessage(int message, long argument) override;
+    int16_t PromptCommandNameId() const override;
+    void SetCommandButtonsPressed(int, int, int) override {}
+    void SetMenuItemChecked(int itemId, bool checked) override;
+    void SetMenuItemEnabled(int itemId, bool enabled) override;
+    void PostViewCommand(int commandId) override;
+    void SendMainWindowCommand(int commandId) override;
+    void UpdateScrollBars(model::DrawingView& view) override;
+    void RedrawView(model::DrawingView& view) override;
+    void ApplyZoom(double code) override;
+    void ZoomAboutCentre(double scale) override;
+    void RefreshDisplaySwitches(bool detailDisplay, bool lineWidthDisplay) override;
+    void OpenHelpFile() override { Run(m_actions.openHelp); }
+    void ShowHelpTopics() override { Run(m_actions.showHelpTopics); }
+    void ShowAboutBox() override { Run(m_actions.showAbout); }
+    void OpenHomePage() override { Run(m_actions.openHomePage); }
+    void OpenUtilityProgram() override { Run(m_actions.openUtilityProgram); }
+    void FocusMainWindow() override;
+    void AutoSaveBeforePrint() override { Run(m_actions.autoSave); }
+    int AskTwoWayChoice(int titleId, int firstChoiceId, int secondChoiceId, int preset) override;
+
+    // display::ZoomHost.
+    void MessageBeep() override;
+    void InvalidateActiveView(bool eraseBackground) override;
+    void EraseCursorMarkInOtherViews() override {}
+    void SaveActiveContext() override;
+    void UpdateScrollBars() override;
+    void SnapCursorToGrid() override {}
+    void RefreshRubberBand() override;
+    std::optional<double> AskMagnification(double current) override;
+    void RefreshAllViews() override { m_dispatcher.RefreshAllViews(); }
+
+    // display::ViewWindows.
+    void MakeActive(display::DrawingViewWidget* view) override { m_views.SetActiveView(view); }
+    display::ZoomHost& Zoom() override { return *this; }
+    void RunMainWindowCommand(int commandId) override { SendMainWindowCommand(commandId); }
+    void ShowHelp() override { OpenHelpFile(); }
+    bool IsWithoutRoutine(int commandId) override;
+
+private:
+    static void Run(const std::function<void()>& action);
+    void PassSettingsToViews();
+
+    ViewDirectory& m_views;
+    MainWindow* m_window;
+    input::ViewInputSettings m_settings;
+    ApplicationActions m_actions;
+    input::CommandDispatcher m_dispatcher{*this};
+    display::ZoomCommandState m_zoom;
+};
+
+} // namespace shell

@@ -1,0 +1,894 @@
+#include "shell/ui/corvex_application.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStyle>
+#include <fstream>
+
+#include "engine/display/display_layer.h"
+#include "engine/display/display_pens.h"
+#include "engine/display/element_renderer.h"
+#include "engine/display/renderer_selection_display.h"
+#include "engine/display/text_drawing.h"
+#include "engine/display/ui/coordinate_readout_window.h"
+#include "engine/display/ui/drawing_view_widget.h"
+#include "engine/display/update_hints.h"
+#include "engine/display/view_painting.h"
+#include "engine/files/document_lock.h"
+#include "engine/input/dialog_placement.h"
+#include "engine/input/prompt_bar_state.h"
+#include "engine/input/view_input.h"
+#include "engine/model/drawing_state.h"
+#include "engine/model/stroke_font.h"
+#include "engine/model/system_font_catalog.h"
+#include "engine/settings/shell_texts.h"
+#include "exchange/dxf12/dxf_read_options.h"
+#include "platform/freetype_fonts.h"
+#include "platform/ini_file.h"
+#include "platform/profile.h"
+#include "platform/program_launcher.h"
+#include "shell/document_opening.h"
+#include "shell/document_rules.h"
+#include "shell/screen_fonts.h"
+#include "shell/shell_document.h"
+#include "shell/ui/busy_dialog.h"
+#include "shell/ui/command_router.h"
+#include "shell/ui/dialog_inputs.h"
+#include "shell/ui/dialog_support.h"
+#include "shell/ui/help_files.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/progress_adapters.h"
+#include "shell/ui/prompt_bar_widget.h"
+
+namespace shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The save question and the save dialogs of the windows.
+class WindowQuestions : public DocumentQuestions {
+public:
+    using MessageSink = std::function<void(const std::string&)>;
+    WindowQuestions(QWidget* parent, MessageSink messages)
+        : m_parent(parent), m_messages(std::move(messages)) {}
+
+    SaveAnswer AskSaveChanges(std::string_view title) override {
+        const QString text =
+            QString::fromStdString(std::string(title)) +
+            QString::fromUtf8(settings::ShellText(settings::SaveChangesText).data());
+        switch (QMessageBox::question(m_parent, QString::fromUtf8(settings::ProgramTitle.data()),
+                                      text,
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes:
+            return SaveAnswer::Yes;
+        case QMessageBox::No:
+            return SaveAnswer::No;
+        default:
+            return SaveAnswer::Cancel;
+        }
+    }
+
+    std::optional<fs::path> ChooseSavePath(int titleId, const fs::path& suggested) override {
+        QString filter = QStringLiteral("CORVEX Files (*.vkt)");
+        if (titleId == static_cast<int>(SaveKind::Export)) {
+            filter += QStringLiteral(";;DXF R12 (*.dxf)");
+        }
+        const QString chosen = QFileDialog::getSaveFileName(
+            m_parent, QString::fromUtf8(settings::ShellText(titleId).data()),
+            QString::fromStdString(suggested.string()), filter);
+        if (chosen.isEmpty()) {
+            return std::nullopt;
+        }
+        return fs::path(chosen.toStdString());
+    }
+
+    void ShowMessage(const std::string& text) override { m_messages(text); }
+
+private:
+    QWidget* m_parent;
+    MessageSink m_messages;
+};
+
+QFont MakeFont(const ScreenFontSpec& spec) {
+    QFont font(QString::fromStdString(spec.face));
+    font.setPixelSize(std::abs(spec.height));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(spec.fixedPitch);
+    return font;
+}
+
+// The screen colours until the colour settings are loaded by their module: a white sheet and
+// the pens in their usual colours.
+void SetDefaultScreenColors() {
+    using platform::Rgb;
+    display::DisplayLayer& layer = display::Layer();
+    layer.screenColors = {platform::White,    Rgb(0, 0, 255),   Rgb(255, 0, 0),   Rgb(0, 160, 0),
+                          platform::Black,    Rgb(255, 128, 0), Rgb(128, 64, 0),  Rgb(0, 0, 128),
+                          Rgb(160, 160, 160), Rgb(255, 0, 255), Rgb(0, 128, 128), Rgb(0, 192, 192),
+                          Rgb(128, 0, 128),   platform::Black};
+    layer.feedbackColors = {platform::Black, Rgb(0, 0, 255),  Rgb(255, 0, 255), Rgb(0, 0, 255),
+                            platform::Black, platform::Black, platform::Black,  platform::Black};
+}
+
+std::string ErrorCodeText(int code) {
+    switch (code) {
+    case -11:
+        return "メモリーが足りません。\n読み込みを中止します。";
+    case -12:
+        return "書き込み操作に失敗しました。デイスクを確認してください。\n作業を中止します。";
+    case -13:
+        return "読み込み操作に失敗しました。デイスクを確認してください。\n作業を中止します。";
+    default:
+        return "エラー " + std::to_string(code);
+    }
+}
+
+} // namespace
+
+Document* DocumentOfView(display::DrawingViewWidget& view) {
+    return static_cast<Document*>(view.Document());
+}
+
+class CorvexApplication::Views : public ViewDirectory {
+public:
+    explicit Views(CorvexApplication& application) : m_application(application) {}
+
+    display::DrawingViewWidget* ActiveView() override { return m_application.m_activeView; }
+    // The routing loads and saves the contexts itself around this.
+    void SetActiveView(display::DrawingViewWidget* view) override {
+        m_application.m_activeView = view;
+        if (view != nullptr) {
+            m_application.m_currentDocument = DocumentOfView(*view);
+        }
+        display::CoordinateReadoutWindow::Refresh();
+    }
+    std::vector<display::DrawingViewWidget*> AllViews() override { return m_application.m_views; }
+
+private:
+    CorvexApplication& m_application;
+};
+
+CorvexApplication::CorvexApplication(ApplicationOptions options) : m_options(std::move(options)) {
+    m_autoSaveTimer.setInterval(AutoSaveTickMilliseconds);
+    connect(&m_autoSaveTimer, &QTimer::timeout, this, [this] { AutoSaveTimerTick(); });
+}
+
+CorvexApplication::~CorvexApplication() {
+    ShutDown();
+}
+
+StartupOutcome CorvexApplication::Start(const CommandLine& commandLine) {
+    m_commandLine = commandLine;
+    m_started = true;
+    return RunStartup(*this, commandLine);
+}
+
+void CorvexApplication::ShutDown() {
+    if (!m_started || m_shutDown) {
+        return;
+    }
+    m_shutDown = true;
+    m_autoSaveTimer.stop();
+    while (!m_documents.empty()) {
+        CloseDocument(m_documents.back().get());
+    }
+    RunShutdown(*this);
+    model::InstallViewUpdateSink(nullptr);
+    model::InstallDrawingHost(nullptr);
+    platform::AttachProfile(nullptr);
+    if (m_window) {
+        m_window->SetCloseHandler({});
+        m_window->hide();
+    }
+}
+
+bool CorvexApplication::RunStep(StartupStep step) {
+    m_startupSteps.push_back(step);
+    switch (step) {
+    case StartupStep::AcquireInstanceLock:
+        return m_lock.Acquire(m_options.lockFile);
+    case StartupStep::AttachProfile:
+        platform::CreateUserFolders(m_options.folders);
+        m_profile = std::make_unique<platform::IniFile>(m_options.folders.settingsFile);
+        m_profile->Load();
+        platform::AttachProfile(m_profile.get());
+        return true;
+    case StartupStep::SetSplashFlag:
+        m_splash.SetSplashFlag(m_commandLine.showSplash);
+        return true;
+    case StartupStep::CreateMainFrame:
+        m_window = std::make_unique<MainWindow>([this](int id) { RunCommand(id); });
+        m_window->SetCloseHandler([this] { return PrepareCloseAll(); });
+        m_busy = std::make_unique<QtBusyDialogs>(m_window.get());
+        m_readProgress = std::make_unique<BusyReadProgress>(
+            *m_busy, [](int id) { return std::string(settings::ShellText(id)); });
+        if (auto picture = platform::FindShareFile(m_options.folders, SplashPictureName)) {
+            m_splash.ShowSplashWindow(*picture, m_window.get());
+        }
+        return true;
+    case StartupStep::CreateScreenFonts:
+        CreateScreenFonts();
+        return true;
+    case StartupStep::ResetDrawingState:
+        model::ResetDrawingState();
+        model::InstallDrawingStateContext();
+        model::InstallDrawingHost(this);
+        model::InstallViewUpdateSink(this);
+        return true;
+    case StartupStep::LoadSaveOptions:
+        settings::LoadSaveOptions(m_settings.saveOptions);
+        return true;
+    case StartupStep::LoadConditionSettings:
+        settings::LoadConditionSettings(m_settings.condition, nullptr);
+        if (m_settings.condition.infomation != 0) {
+            ShowCoordinateWindow(m_settings.condition.infomationLeft,
+                                 m_settings.condition.infomationTop);
+        }
+        return true;
+    case StartupStep::CreatePromptBar:
+        m_window->PromptBar()->setVisible(m_settings.condition.messageBox != 0);
+        return true;
+    case StartupStep::DisableDocumentCommands:
+        m_window->EnableDocumentCommands(false);
+        return true;
+    case StartupStep::LoadColorSettings:
+        SetDefaultScreenColors();
+        return true;
+    case StartupStep::CreateDisplayPens:
+        display::CreateDisplayPens();
+        if (!display::ViewElementDrawer()) {
+            display::InstallViewElementDrawers(display::DrawElementRange,
+                                               display::DrawElementRangeIncremental);
+        }
+        return true;
+    case StartupStep::LoadAllSettings: {
+        settings::RegisterShellSettings(m_registry, m_settings);
+        m_registry.Register(settings::SettingsModule::DialogPlacement,
+                            input::LoadDialogPlacementSetting, {});
+        CreateCommandRouter();
+        settings::LoadAllSettings(m_settings, m_registry, m_options.folders);
+        m_router->SetSettings(input::ViewInputSettingsOf(m_settings));
+        model::EditingOptions& editing = model::GlobalDrawingState().editingOptions;
+        editing.multiLevelUndo = m_settings.condition.undoFlg != 0;
+        editing.cleanRedraw = m_settings.condition.dispClean != 0;
+        editing.importPensUpToSix = m_settings.saveOptions.dxfsave5 != 0;
+        display::ProgramRulerMode() = static_cast<int16_t>(m_settings.condition.scale & 3);
+        ApplyTextSettings();
+        display::InstallRendererSelectionDisplay(m_settings.condition);
+        return true;
+    }
+    case StartupStep::RecoverAutoSaves:
+        RecoverAutoSaves();
+        return true;
+    case StartupStep::CheckMachineList:
+        return std::ifstream(m_settings.machineListFile).good();
+    case StartupStep::LoadStrokeFont:
+        model::LoadStrokeFont(model::LocateStrokeFont(m_options.folders, m_settings.dataFolder),
+                              [this](std::string_view) {
+                                  ShowMessage("R_N_T.QFX: " + std::string(settings::ShellText(
+                                                                  settings::ReinstallText)));
+                              });
+        m_fontEngine = std::make_unique<platform::FreeTypeFontEngine>();
+        m_fonts = std::make_unique<model::SystemFontCatalog>(*m_fontEngine);
+        return true;
+    case StartupStep::AcceptDroppedFiles:
+        m_window->setAcceptDrops(true);
+        return true;
+    case StartupStep::LoadRecentFilesForServer:
+    case StartupStep::LoadRecentFiles:
+        platform::ProfilePutInt("Condition", "MaxMRU",
+                                platform::ProfileGetInt("Condition", "MaxMRU", 10));
+        return true;
+    case StartupStep::OpenCommandLineFile:
+        return OpenDocumentFile(m_commandLine.fileToOpen) != nullptr;
+    case StartupStep::ShowMainWindow: {
+        int16_t maximised = 0;
+        platform::ProfileGetOnOff(maximised, "Condition", "InitFrameSizeMax");
+        if (maximised != 0) {
+            m_window->showMaximized();
+        } else {
+            m_window->show();
+        }
+        return true;
+    }
+    default:
+        // Window classes and OLE have nothing to stand for here; printers, tool bars and the
+        // background brush belong to their own modules.
+        return true;
+    }
+}
+
+void CorvexApplication::CreateCommandRouter() {
+    ApplicationActions actions;
+    actions.openHelp = [this] { OpenHelpFile(m_options.folders); };
+    actions.showHelpTopics = actions.openHelp;
+    actions.showAbout = [this] { ShowAboutBox(); };
+    actions.openHomePage = [] { OpenHomePage(); };
+    actions.openUtilityProgram = [this] { StartUtilityProgram(); };
+    actions.autoSave = [this] { AutoSaveAll(); };
+    actions.mainWindowCommand = [this](int commandId) { RunCommand(commandId); };
+    m_routedViews = std::make_unique<Views>(*this);
+    m_router = std::make_unique<CommandRouter>(
+        *m_routedViews, m_window.get(), input::ViewInputSettingsOf(m_settings), std::move(actions));
+    m_router->RegisterSettings(m_registry);
+    m_window->SetCommandAvailability(
+        [this](int commandId) { return m_router->IsWithoutRoutine(commandId); });
+}
+
+void CorvexApplication::ShowAboutBox() {
+    ShowMessage(std::string(settings::ShellText(settings::ProgramTitleText)));
+}
+
+void CorvexApplication::ShowStartupMessage(int textId) {
+    ShowMessage(std::string(settings::ShellText(textId)));
+}
+
+void CorvexApplication::RunStep(ShutdownStep step) {
+    m_shutdownSteps.push_back(step);
+    switch (step) {
+    case ShutdownStep::SaveFrameMaximised:
+        if (m_window) {
+            platform::ProfilePutOnOff(m_window->isMaximized() ? 1 : 0, "Condition",
+                                      "InitFrameSizeMax");
+        }
+        return;
+    case ShutdownStep::SaveConditionSettings:
+        KeepCoordinateWindowPlace();
+        settings::SaveConditionSettings(m_settings.condition);
+        return;
+    case ShutdownStep::SaveAllSettings:
+        settings::SaveAllSettings(m_registry);
+        return;
+    case ShutdownStep::FreeStrokeFont:
+        model::FreeStrokeFont();
+        return;
+    case ShutdownStep::DeleteDisplayPens:
+        display::DeleteDisplayPens();
+        return;
+    case ShutdownStep::DestroyCoordinateWindow:
+        delete display::CoordinateReadoutWindow::Instance();
+        return;
+    case ShutdownStep::DeleteTemporaryFiles:
+        if (!m_settings.dataFolder.empty()) {
+            DeleteTemporaryFiles(m_settings.dataFolder);
+        }
+        return;
+    case ShutdownStep::ReleaseInstanceLock:
+        m_lock.Release();
+        return;
+    default:
+        return;
+    }
+}
+
+void CorvexApplication::ShowMessage(const std::string& text) {
+    if (!m_options.showMessageBoxes) {
+        m_messages.push_back(text);
+        return;
+    }
+    QMessageBox::information(m_window.get(), QString::fromUtf8(settings::ProgramTitle.data()),
+                             QString::fromStdString(text));
+}
+
+model::ModifiableDocument* CorvexApplication::ActiveDocument() {
+    return m_currentDocument;
+}
+
+void CorvexApplication::SetCommandButtonsEnabled(int, int, bool enable) {
+    if (m_window) {
+        m_window->EnableDocumentCommands(enable || !m_documents.empty());
+    }
+}
+
+void CorvexApplication::SendPromptMessage(int message) {
+    if (m_window) {
+        m_window->PromptBar()->SendMessage(message, 0, 0);
+    }
+}
+
+void CorvexApplication::ShowErrorCode(int code) {
+    ShowMessage(ErrorCodeText(code));
+}
+
+void CorvexApplication::ShowInfoMessage(int stringId) {
+    ShowMessage(std::string(settings::ShellText(stringId)));
+}
+
+void CorvexApplication::SaveActiveContext() {
+    if (m_activeView != nullptr) {
+        model::SaveDocumentContext(m_activeView);
+    }
+}
+
+void CorvexApplication::LoadActiveContext() {
+    if (m_activeView != nullptr) {
+        model::LoadDocumentContext(m_activeView);
+    }
+}
+
+void CorvexApplication::SendHint(int hint, void* range) {
+    if (m_activeView == nullptr) {
+        return;
+    }
+    auto* drawRange = static_cast<display::DrawRangeHint*>(range);
+    SaveActiveContext();
+    for (display::DrawingViewWidget* view : ViewsOf(DocumentOfView(*m_activeView))) {
+        if (view != m_activeView || display::HintReachesSender(hint)) {
+            view->HandleUpdateHint(hint, drawRange);
+        }
+    }
+    LoadActiveContext();
+}
+
+void CorvexApplication::DrawAndUpdateViews(model::ElementList& list, int32_t first, int32_t last,
+                                           const model::DrawRequest& request) {
+    if (m_activeView == nullptr) {
+        return;
+    }
+    display::DrawRangeHint range{&list, first, last, request};
+    m_activeView->SetLineWidthDisplay(m_settings.condition.dispMode != 0);
+    m_activeView->DrawRange(range, false);
+    SendHint(display::DrawRangeHintId, &range);
+}
+
+void CorvexApplication::DrawAndUpdateViewsIncremental(model::ElementList& list, int32_t first,
+                                                      int32_t last,
+                                                      const model::DrawRequest& request) {
+    if (m_activeView == nullptr) {
+        return;
+    }
+    display::DrawRangeHint range{&list, first, last, request};
+    m_activeView->DrawRange(range, true);
+    SendHint(display::DrawRangeIncrementalHint, &range);
+}
+
+void CorvexApplication::RepaintActiveView() {
+    if (m_activeView != nullptr) {
+        m_activeView->Invalidate();
+    }
+}
+
+void CorvexApplication::ShowWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CorvexApplication::RestoreCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
+std::vector<display::DrawingViewWidget*>
+CorvexApplication::ViewsOf(const Document* document) const {
+    std::vector<display::DrawingViewWidget*> views;
+    for (display::DrawingViewWidget* view : m_views) {
+        if (DocumentOfView(*view) == document) {
+            views.push_back(view);
+        }
+    }
+    return views;
+}
+
+void CorvexApplication::Activate(display::DrawingViewWidget* view) {
+    if (view == m_activeView) {
+        return;
+    }
+    SaveActiveContext();
+    m_activeView = view;
+    m_currentDocument = DocumentOfView(*view);
+    model::LoadDocumentContext(view);
+    display::CoordinateReadoutWindow::Refresh();
+}
+
+display::DrawingViewWidget* CorvexApplication::AddView(Document* document) {
+    auto* view = new display::DrawingViewWidget(document);
+    view->SetLineWidthDisplay(m_settings.condition.dispMode != 0);
+    QMdiSubWindow* frame = m_window->MdiArea()->addSubWindow(view);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->installEventFilter(this);
+    frame->setWindowTitle(QString::fromStdString(document->Title()));
+    frame->resize(640, 480);
+    connect(view, &display::DrawingViewWidget::Activated, this,
+            [this](display::DrawingViewWidget* activated) { Activate(activated); });
+    connect(view, &QObject::destroyed, this,
+            [this, view, document] { ViewClosed(view, document); });
+    m_views.push_back(view);
+    if (m_router) {
+        m_router->AttachView(view);
+    }
+    frame->show();
+    m_activeView = view;
+    m_currentDocument = document;
+    model::LoadDocumentContext(view);
+    display::CoordinateReadoutWindow::Refresh();
+    return view;
+}
+
+void CorvexApplication::ViewClosed(display::DrawingViewWidget* view, Document* document) {
+    std::erase(m_views, view);
+    if (m_activeView == view) {
+        m_activeView = nullptr;
+    }
+    if (ViewsOf(document).empty()) {
+        CloseDocument(document);
+    }
+}
+
+Document* CorvexApplication::Adopt(std::unique_ptr<Document> document) {
+    Document* adopted = document.get();
+    const bool first = m_documents.empty();
+    m_documents.push_back(std::move(document));
+    if (adopted->Title() == settings::ShellText(settings::UntitledText)) {
+        adopted->SetTitle(adopted->Title() + std::to_string(++m_untitledCount));
+    }
+    if (first) {
+        m_window->EnableDocumentCommands(true);
+        if (m_settings.saveOptions.timer != 0) {
+            m_autoSaveCountdown.Reset(m_settings.saveOptions.timeOut);
+            m_autoSaveTimer.start();
+        }
+    }
+    AddView(adopted);
+    return adopted;
+}
+
+Document* CorvexApplication::NewDocument() {
+    SaveActiveContext();
+    std::unique_ptr<Document> document = NewDrawingDocument();
+    if (!document) {
+        LoadActiveContext();
+        return nullptr;
+    }
+    document->Cam() = LoadCamOutputParams();
+    return Adopt(std::move(document));
+}
+
+Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
+    SaveActiveContext();
+    OpenOptions options;
+    options.fullPathTitle = m_settings.condition.fullPathTitle != 0;
+    options.fullScale = m_fullScale;
+    options.dxf = exchange::LoadDxfReadOptions(m_settings.saveOptions);
+    ReadBusyDialog reading{*m_busy, *m_readProgress};
+    options.reading = &reading;
+    OpenResult result = OpenDrawingDocument(path, *m_fonts, options);
+    if (!result.document) {
+        LoadActiveContext();
+        if (result.messageId != 0) {
+            std::string text(settings::ShellText(result.messageId));
+            if (!result.messageDetail.empty()) {
+                // Messages that introduce their detail already end their line.
+                text += (text.ends_with('\n') ? "" : "\n") + result.messageDetail;
+            }
+            ShowMessage(text);
+        }
+        return nullptr;
+    }
+    Document* document = Adopt(std::move(result.document));
+    const int32_t pending = document->PendingOpenError();
+    if (pending < 0) {
+        ShowInfoMessage(-pending);
+        document->SetPendingOpenError(0);
+    }
+    return document;
+}
+
+void CorvexApplication::CloseDocument(Document* document) {
+    auto found = std::find_if(m_documents.begin(), m_documents.end(),
+                              [document](const auto& owned) { return owned.get() == document; });
+    if (found == m_documents.end()) {
+        return;
+    }
+    for (display::DrawingViewWidget* view : ViewsOf(document)) {
+        std::erase(m_views, view);
+        if (m_activeView == view) {
+            m_activeView = nullptr;
+        }
+        disconnect(view, nullptr, this, nullptr);
+        if (QWidget* frame = view->parentWidget()) {
+            // The window outlives its document until the event loop deletes it; hidden, no
+            // repaint in between draws the freed drawing.
+            frame->hide();
+            frame->deleteLater();
+        }
+    }
+    SaveActiveContext();
+    model::LoadStateFromDocument(document);
+    files::UnlockDocumentFile(model::GlobalDrawingState().document);
+    model::SaveStateToDocument(document);
+    std::unique_ptr<Document> owned = std::move(*found);
+    m_documents.erase(found);
+    if (m_currentDocument == document) {
+        m_currentDocument = nullptr;
+    }
+    owned.reset();
+    if (m_documents.empty()) {
+        m_activeView = nullptr;
+        m_autoSaveTimer.stop();
+        m_window->EnableDocumentCommands(false);
+        for (int message : {input::SetPromptMode, input::SetPromptCommand, input::SetPromptText}) {
+            m_window->PromptBar()->SendMessage(message, 0, 0);
+        }
+    } else if (m_activeView == nullptr && !m_views.empty()) {
+        Activate(m_views.back());
+    }
+    LoadActiveContext();
+}
+
+bool CorvexApplication::PrepareCloseAll() {
+    SaveActiveContext();
+    for (const std::unique_ptr<Document>& document : m_documents) {
+        if (!ConfirmCloseDocument(*document, Questions(), CurrentSaveSettings())) {
+            RefreshTitles(document.get());
+            LoadActiveContext();
+            return false;
+        }
+    }
+    LoadActiveContext();
+    ShutDown();
+    QApplication::quit();
+    return true;
+}
+
+void CorvexApplication::OpenFilesCommand(int commandId) {
+    if (commandId == OpenExcelCommand) {
+        ShowMessage(std::string(settings::ShellText(settings::SpreadsheetNotSupportedText)));
+        return;
+    }
+    const bool drawing = commandId == OpenDrawingCommand;
+    const bool pdf = commandId == OpenPdfCommand;
+    std::string& folder = drawing ? m_settings.directories.dataLoad
+                          : pdf   ? m_settings.directories.pdfLoad
+                                  : m_settings.directories.dxf;
+    const QString filter = drawing ? QStringLiteral("CORVEX Files (*.vkt *.VKT)")
+                           : pdf   ? QStringLiteral("PDFファイル (*.pdf *.PDF)")
+                                 : QStringLiteral("DWG・DXFファイル (*.dwg *.dxf *.DWG *.DXF)");
+    const QString title = QString::fromUtf8(settings::ShellText(commandId).data());
+    const QStringList paths = QFileDialog::getOpenFileNames(m_window.get(), title,
+                                                            QString::fromStdString(folder), filter);
+    if (paths.isEmpty()) {
+        return;
+    }
+    folder = fs::path(paths.front().toStdString()).parent_path().string();
+    if (pdf && m_settings.saveOptions.timer != 0) {
+        AutoSaveAll();
+    }
+    m_fullScale = commandId == OpenDwgDxfFullScaleCommand;
+    for (const QString& path : paths) {
+        OpenDocumentFile(path.toStdString());
+    }
+    m_fullScale = false;
+}
+
+void CorvexApplication::StartUtilityProgram() {
+    if (!m_launcher) {
+        m_launcher = std::make_unique<platform::ProgramLauncher>(platform::LoadOutsidePrograms(
+            m_options.installFolder,
+            m_options.folders.shareFolder / platform::AdministratorProgramsFile));
+    }
+    m_launcher->CollectEnded();
+    if (!m_launcher->Start(platform::OutsideProgram::UtilityProgram, {})) {
+        ShowMessage(std::string(settings::ShellText(settings::ProgramMissingText)));
+    }
+}
+
+void CorvexApplication::RunCommand(int commandId) {
+    // Menus, accelerators and tool bars offer every id to the routing first; what it declines
+    // is the application's own.
+    if (m_router && m_router->Dispatch(commandId) == 0) {
+        return;
+    }
+    switch (commandId) {
+    case NewDrawingCommand:
+        NewDocument();
+        return;
+    case OpenDrawingCommand:
+    case OpenDwgDxfCommand:
+    case OpenDwgDxfFullScaleCommand:
+    case OpenExcelCommand:
+    case OpenPdfCommand:
+        OpenFilesCommand(commandId);
+        return;
+    case CloseCommand:
+        if (QMdiSubWindow* frame = m_window->MdiArea()->activeSubWindow()) {
+            frame->close();
+        }
+        return;
+    case ExitCommand:
+        m_window->close();
+        return;
+    case CascadeCommand:
+        m_window->MdiArea()->cascadeSubWindows();
+        return;
+    case TileCommand:
+        m_window->MdiArea()->tileSubWindows();
+        return;
+    case CoordinateInformationCommand:
+        ToggleCoordinateWindow();
+        return;
+    case SaveCommand:
+    case SaveAsCommand:
+    case SaveCopyAsCommand:
+    case ExportCommand:
+        if (m_currentDocument != nullptr) {
+            SaveDocumentAs(m_currentDocument, commandId == SaveCommand     ? SaveKind::Save
+                                              : commandId == ExportCommand ? SaveKind::Export
+                                                                           : SaveKind::SaveAs);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+DocumentQuestions& CorvexApplication::Questions() {
+    if (m_options.questions != nullptr) {
+        return *m_options.questions;
+    }
+    if (!m_windowQuestions) {
+        m_windowQuestions = std::make_unique<WindowQuestions>(
+            m_window.get(), [this](const std::string& text) { ShowMessage(text); });
+    }
+    return *m_windowQuestions;
+}
+
+SaveSettings CorvexApplication::CurrentSaveSettings() const {
+    SaveSettings settings;
+    int16_t displayedDataOnly = 0;
+    platform::ProfileGetOnOff(displayedDataOnly, "Condition", "DataSaveLeya");
+    settings.displayedDataOnly = displayedDataOnly != 0;
+    settings.fullPathTitle = m_settings.condition.fullPathTitle != 0;
+    settings.dxf = exchange::DxfWriteSettingsFrom(m_settings.saveOptions, {});
+    return settings;
+}
+
+void CorvexApplication::RefreshTitles(const Document* document) {
+    for (display::DrawingViewWidget* view : ViewsOf(document)) {
+        if (QWidget* frame = view->parentWidget()) {
+            frame->setWindowTitle(QString::fromStdString(document->Title()));
+        }
+    }
+}
+
+bool CorvexApplication::SaveDocumentAs(Document* document, SaveKind kind) {
+    SaveActiveContext();
+    const bool saved = SaveDocument(*document, kind, Questions(), CurrentSaveSettings());
+    LoadActiveContext();
+    RefreshTitles(document);
+    return saved;
+}
+
+bool CorvexApplication::CloseDocumentAsking(Document* document) {
+    SaveActiveContext();
+    const bool mayClose = ConfirmCloseDocument(*document, Questions(), CurrentSaveSettings());
+    LoadActiveContext();
+    RefreshTitles(document);
+    if (mayClose) {
+        CloseDocument(document);
+    }
+    return mayClose;
+}
+
+bool CorvexApplication::eventFilter(QObject* watched, QEvent* event) {
+    auto* frame = qobject_cast<QMdiSubWindow*>(watched);
+    if (frame == nullptr || event->type() != QEvent::Close || m_shutDown) {
+        return QObject::eventFilter(watched, event);
+    }
+    auto* view = qobject_cast<display::DrawingViewWidget*>(frame->widget());
+    if (view == nullptr || ViewsOf(DocumentOfView(*view)).size() != 1) {
+        return QObject::eventFilter(watched, event);
+    }
+    Document* document = DocumentOfView(*view);
+    SaveActiveContext();
+    const bool mayClose = ConfirmCloseDocument(*document, Questions(), CurrentSaveSettings());
+    LoadActiveContext();
+    RefreshTitles(document);
+    if (!mayClose) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CorvexApplication::AutoSaveTimerTick() {
+    if (m_autoSaveCountdown.Tick()) {
+        AutoSaveAll();
+    }
+}
+
+int CorvexApplication::AutoSaveAll() {
+    std::vector<Document*> documents;
+    for (const std::unique_ptr<Document>& document : m_documents) {
+        documents.push_back(document.get());
+    }
+    SaveActiveContext();
+    const int written = AutoSaveDocuments(documents, m_options.folders.autoSaveFolder);
+    LoadActiveContext();
+    return written;
+}
+
+void CorvexApplication::RecoverAutoSaves() {
+    for (const fs::path& file : FindAutoSaveFiles(m_options.folders.autoSaveFolder)) {
+        SaveActiveContext();
+        ReadBusyDialog reading{*m_busy, *m_readProgress};
+        OpenResult result = RecoverAutoSaveDocument(file, *m_fonts, &reading);
+        if (!result.document) {
+            LoadActiveContext();
+            if (result.messageId != 0) {
+                ShowMessage(std::string(settings::ShellText(result.messageId)) +
+                            result.messageDetail);
+            }
+            continue;
+        }
+        Document* document = Adopt(std::move(result.document));
+        RefreshTitles(document);
+    }
+}
+
+bool CorvexApplication::ShowCoordinateWindow(int x, int y) {
+    if (display::CoordinateReadoutWindow::Instance() != nullptr) {
+        return false;
+    }
+    auto askDecimals = [this](int current) -> std::optional<double> {
+        QtMessageBoxes boxes(m_window.get());
+        const DialogEnvironment environment{m_window.get(), m_activeView, &boxes};
+        double value = current;
+        if (AskAngle(environment, display::ReadoutText(display::ReadoutTitleText),
+                     display::ReadoutText(display::ReadoutDecimalsItem), value) != 0) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    auto* readout = new display::CoordinateReadoutWindow(m_window.get(), std::move(askDecimals));
+    if (x == -1 || y == -1) {
+        const QRect client = m_window->geometry();
+        x = client.left();
+        y = client.top() + 2 * m_window->menuBar()->sizeHint().height();
+    }
+    readout->move(x, y);
+    connect(readout, &display::CoordinateReadoutWindow::Closed, this,
+            [this] { m_window->SetCommandChecked(CoordinateInformationCommand, false); });
+    readout->show();
+    m_window->SetCommandChecked(CoordinateInformationCommand, true);
+    return true;
+}
+
+void CorvexApplication::ToggleCoordinateWindow() {
+    if (display::CoordinateReadoutWindow* readout = display::CoordinateReadoutWindow::Instance()) {
+        readout->close();
+        return;
+    }
+    ShowCoordinateWindow(-1, -1);
+}
+
+void CorvexApplication::KeepCoordinateWindowPlace() {
+    display::CoordinateReadoutWindow* readout = display::CoordinateReadoutWindow::Instance();
+    m_settings.condition.infomation = readout != nullptr ? 1 : 0;
+    if (readout != nullptr) {
+        m_settings.condition.infomationLeft = readout->x();
+        m_settings.condition.infomationTop = readout->y();
+    }
+}
+
+void CorvexApplication::CreateScreenFonts() {
+    const int captionHeight = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const ScreenFontSpecs specs = MakeScreenFontSpecs(captionHeight);
+    m_cellFont = MakeFont(specs.cell);
+    m_captionFont = MakeFont(specs.caption);
+    m_fieldFont = MakeFont(specs.field);
+}
+
+void CorvexApplication::ApplyTextSettings() {
+    display::TextDrawSettings& text = display::WalkTextSettings();
+    text.boxCharView = m_settings.condition.boxCharView != 0;
+    text.simpleCharView = m_settings.condition.simpleCharView != 0;
+    text.placementMode = m_settings.condition.stFont;
+    text.fontSpace = m_settings.fontSpace;
+    text.dispClean = m_settings.condition.dispClean != 0;
+}
+
+} // namespace shell

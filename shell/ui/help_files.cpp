@@ -1,0 +1,38 @@
+#include "shell/ui/help_files.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <string>
+
+#include "platform/profile.h"
+
+namespace shell {
+
+namespace {
+
+// The longest address the setting holds.
+constexpr size_t AddressBufferBytes = 1024;
+
+} // namespace
+
+bool OpenHelpFile(const platform::AppFolders& folders) {
+    const auto help = platform::FindShareFile(folders, HelpFileName);
+    return help &&
+           QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help->string())));
+}
+
+QString HomePageAddress() {
+    return QString::fromStdString(
+        platform::ProfileGetText("Condition", HomePageKey, DefaultHomePage, AddressBufferBytes));
+}
+
+bool OpenHomePage() {
+    // A setting could otherwise name a local program or file to run.
+    const QUrl address(HomePageAddress());
+    if (!address.isValid() || (address.scheme() != "https" && address.scheme() != "http")) {
+        return false;
+    }
+    return QDesktopServices::openUrl(address);
+}
+
+} // namespace shell

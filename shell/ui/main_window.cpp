@@ -1,0 +1,230 @@
+#include "shell/ui/main_window.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <span>
+
+#include "engine/settings/shell_texts.h"
+#include "shell/ui/prompt_bar_widget.h"
+
+namespace shell {
+
+MainWindow::MainWindow(CommandHandler onCommand, QWidget* parent)
+    : QMainWindow(parent), m_onCommand(std::move(onCommand)) {
+    setWindowTitle(QString::fromUtf8(settings::ShellText(settings::ProgramTitleText).data()));
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_mdiArea = new QMdiArea(central);
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_promptBar = new PromptBarWidget(central);
+    layout->addWidget(m_mdiArea, 1);
+    layout->addWidget(m_promptBar);
+    setCentralWidget(central);
+    BuildMenus();
+    EnableDocumentCommands(false);
+    resize(1024, 720);
+}
+
+namespace {
+
+// One item of a menu; an item without text is a separator.
+struct MenuItem {
+    const char* text = nullptr;
+    int commandId = 0;
+    char controlKey = 0; // the accelerator Ctrl + this letter, 0 none
+    bool needsDrawing = false;
+};
+
+struct MenuDefinition {
+    const char* title;
+    std::span<const MenuItem> items;
+};
+
+constexpr MenuItem Separator{};
+
+constexpr MenuItem FileItems[] = {
+    {"新規作成(&N)...", NewDrawingCommand, 'N'},
+    {"インポート(&I)", 1003, 'I', true},
+    {"図面を開く(&O)...", OpenDrawingCommand, 'O'},
+    {"DWG・DXFファイルを開く...", OpenDwgDxfCommand},
+    {"DWG・DXFファイルを現尺で開く...", OpenDwgDxfFullScaleCommand},
+    {"EXCELファイルを開く...", OpenExcelCommand},
+    {"PDFファイルを開く...", OpenPdfCommand},
+    Separator,
+    {"閉じる(&C)", CloseCommand, 0, true},
+    Separator,
+    {"名前を付けて保存(&A)...", SaveAsCommand, 0, true},
+    {"上書き保存(&S)", SaveCommand, 'S', true},
+    {"エクスポート...", ExportCommand, 0, true},
+    Separator,
+    {"ＣＡＭ出力(&L)", 1030, 'L', true},
+    Separator,
+    {"印刷ﾌﾟﾚﾋﾞｭｰ(&V)...", 1036, 'V', true},
+    {"印刷(&P)...", 1020, 'P', true},
+    Separator,
+    {"設定(&U)...", 1589},
+    Separator,
+    {"終了(&X)", ExitCommand},
+};
+
+// Esc of step back belongs to the drawing window's keys; the menu only names it.
+constexpr MenuItem EditItems[] = {
+    {"アンドゥ(&U)", 1137, 'Z', true},  {"リドゥ(&R)", 1140, 'Y', true},   Separator,
+    {"前戻り(&B)\tESC", 1138, 0, true}, {"指定終了(&E)", 1139, 'E', true},
+};
+
+constexpr MenuItem ViewItems[] = {
+    {"メインレイヤ表示(&H)", 11025, 'H', true},
+    {"サブレイヤ表示(&F)", 11026, 'F', true},
+    {"サブレイヤ編集 (&G)", 11027, 'G', true},
+    {"詳細表示(&T)", 11028, 'T', true},
+    {"線幅表示(&W)", 11029, 'W', true},
+    Separator,
+    {"再描画(&R)", 1110, 'R', true},
+    {"全表示画面(&B)", WholeSheetCommand, 0, true},
+    {"拡大(&A)", ZoomWindowCommand, 0, true},
+    Separator,
+    {"座標情報(&I)", CoordinateInformationCommand},
+};
+
+constexpr MenuItem DrawItems[] = {
+    {"単直線(&L)", 2012, 0, true},
+    {"連続線(&B)", 2011, 0, true},
+    {"指定角度線(&A)", 2015, 0, true},
+    {"円弧・３点(通過点)(&P)", 3045, 0, true},
+    {"円弧・中心と半径(&R)", 3021, 0, true},
+    {"座標取り込み(&I)...", 4205, 0, true},
+    Separator,
+    {"削除(&D)", 5000, 0, true},
+    {"複写(&C)", 5010, 0, true},
+    {"移動(&M)", 5040, 0, true},
+    {"拡大縮小回転移動(&Z)", 5041, 0, true},
+    Separator,
+    {"要素の延長短縮(&S)", 4209, 0, true},
+    {"線分の延長(&E)", 5092, 0, true},
+    {"線分のカット(&V)", 5091, 0, true},
+};
+
+constexpr MenuItem MachiningItems[] = {
+    {"パラメータの一覧(&I)...", 1590, 0, true},
+    {"パラメータの一括変更(&A)", 5101, 0, true},
+    Separator,
+    {"パラメータの変更(&R)", 5102, 0, true},
+    {"折れ線化(&N)", 5556, 0, true},
+    {"折れ線１本化(&O)", 5557, 0, true},
+    Separator,
+    {"カット順の変更(&S)", 4206, 0, true},
+    {"カット順の反転(&H)...", 4207, 0, true},
+    {"カット順の最適化(&P)", 4208, 0, true},
+    Separator,
+    {"２点間距離(&B)", 5631, 0, true},
+};
+
+constexpr MenuItem WindowItems[] = {
+    {"重ねて表示(&C)", CascadeCommand, 0, true},
+    {"並べて表示(&T)", TileCommand, 0, true},
+};
+
+constexpr MenuItem HelpItems[] = {
+    {"CORVEXのヘルプ(&H)", HelpCommand},       {"ホームページ", HomePageCommand},
+    {"ユーティリティ", UtilityProgramCommand}, Separator,
+    {"CORVEX について(&A)...", AboutCommand},
+};
+
+constexpr MenuDefinition Menus[] = {
+    {"ﾌｧｲﾙ(&F)", FileItems}, {"編集(&E)", EditItems},      {"表示(&V)", ViewItems},
+    {"作図(&D)", DrawItems}, {"加工(&P)", MachiningItems}, {"ｳｨﾝﾄﾞｳ(&W)", WindowItems},
+    {"ﾍﾙﾌﾟ(&H)", HelpItems},
+};
+
+QAction* FindAction(const QList<QAction*>& actions, int commandId) {
+    for (QAction* action : actions) {
+        if (action->menu() != nullptr) {
+            if (QAction* found = FindAction(action->menu()->actions(), commandId)) {
+                return found;
+            }
+        } else if (action->data().isValid() && action->data().toInt() == commandId) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void MainWindow::BuildMenus() {
+    for (const MenuDefinition& definition : Menus) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(definition.title));
+        for (const MenuItem& item : definition.items) {
+            if (item.text == nullptr) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(QString::fromUtf8(item.text));
+            if (item.controlKey != 0) {
+                action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(item.controlKey)));
+            }
+            action->setData(item.commandId);
+            connect(action, &QAction::triggered, this,
+                    [this, id = item.commandId] { m_onCommand(id); });
+            if (item.needsDrawing) {
+                m_documentActions << action;
+            }
+        }
+    }
+}
+
+void MainWindow::EnableDocumentCommands(bool enable) {
+    for (QAction* action : m_documentActions) {
+        action->setEnabled(enable && !WithoutRoutine(action));
+    }
+}
+
+bool MainWindow::WithoutRoutine(const QAction* action) const {
+    return m_withoutRoutine && action->data().isValid() && m_withoutRoutine(action->data().toInt());
+}
+
+QAction* MainWindow::FindCommand(int commandId) const {
+    return FindAction(menuBar()->actions(), commandId);
+}
+
+void MainWindow::SetCommandChecked(int commandId, bool checked) {
+    if (QAction* action = FindCommand(commandId)) {
+        action->setCheckable(true);
+        action->setChecked(checked);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_onClose && !m_onClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void MainWindow::SetCommandAvailability(std::function<bool(int commandId)> withoutRoutine) {
+    m_withoutRoutine = std::move(withoutRoutine);
+    for (QAction* entry : menuBar()->actions()) {
+        QMenu* menu = entry->menu();
+        if (menu == nullptr) {
+            continue;
+        }
+        auto grey = [this, menu] {
+            for (QAction* action : menu->actions()) {
+                if (WithoutRoutine(action)) {
+                    action->setEnabled(false);
+                }
+            }
+        };
+        connect(menu, &QMenu::aboutToShow, this, grey);
+        grey();
+    }
+}
+
+} // namespace shell

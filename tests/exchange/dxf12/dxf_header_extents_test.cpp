@@ -1,0 +1,115 @@
+#include "exchange/dxf12/dxf_header_extents.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/model/drawing_state.h"
+#include "tests/exchange/dxf12/dxf_import_test_support.h"
+
+namespace exchange {
+namespace {
+
+using testing::DxfImportTest;
+using testing::DxfText;
+using testing::Groups;
+using testing::Section;
+
+Groups Extents(double x0, double y0, double x1, double y1) {
+    auto text = [](double v) { return platform::FormatRealShortest(v); };
+    return {{9, "$EXTMIN"}, {10, text(x0)}, {20, text(y0)}, {30, "0"},
+            {9, "$EXTMAX"}, {10, text(x1)}, {20, text(y1)}, {30, "0"}};
+}
+
+class DxfHeaderExtentsTest : public DxfImportTest {
+protected:
+    int16_t ReadExtents(const std::string& text, bool fit = false) {
+        return ReadDxfExtents(m_folder.Write("header.dxf", text), fit, m_result, m_sheet);
+    }
+    std::string Sheet() const {
+        const DxfSheetRecord& s = m_sheet.sheet;
+        return testing::Point(s.x0, s.y0) + "-" + testing::Point(s.x1, s.y1) + " " +
+               testing::Num(s.width) + "x" + testing::Num(s.height);
+    }
+
+    DxfExtentsResult m_result;
+};
+
+struct ExtentsCase {
+    const char* name;
+    Groups header;
+    bool fit;
+    const char* sheet;
+    double scale;
+    int paperType;
+};
+
+// The current drawing is an A3 sheet of 420 x 297 mm at 1:1.
+TEST_F(DxfHeaderExtentsTest, DerivesSheetScaleAndPaperFromTheExtents) {
+    const std::vector<ExtentsCase> cases = {
+        {"A3 sized", Extents(10, 20, 430, 317), false, "(10,20)-(430,317) 420x297", 1, 4},
+        {"corners swapped", Extents(100, 50, 20, 10), false, "(20,10)-(100,50) 80x40", 5.25, 5},
+        {"larger than A1", Extents(0, 0, 1200, 800), false, "(0,0)-(1200,800) 1200x800", 0.35, 1},
+        {"A4 sized", Extents(0, 0, 290, 200), false, "(0,0)-(290,200) 290x200", 420.0 / 290, 5},
+        {"all zero, opened as a drawing", Extents(0, 0, 0, 0), true,
+         "(0,0)-(42000,29700) 42000x29700", 1, 1},
+        {"all zero, imported", Extents(0, 0, 0, 0), false, "(0,0)-(0,0) 0x0", 1, 5},
+        {"huge new drawing", Extents(0, 0, 1e9, 1e9), true,
+         "(0,0)-(10000000,10000000) 10000000x10000000", 1, 1},
+    };
+    for (const ExtentsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh drawing: some cases change its paper.
+        TearDown();
+        SetUp();
+        ASSERT_EQ(ReadExtents(DxfText({Section("HEADER", c.header)}), c.fit), DxfExtentsDone);
+        EXPECT_EQ(Sheet(), c.sheet);
+        EXPECT_NEAR(m_result.scale, c.scale, 1e-12);
+        EXPECT_EQ(m_result.offsetX, m_sheet.sheet.x0);
+        EXPECT_EQ(m_result.offsetY, m_sheet.sheet.y0);
+        EXPECT_EQ(m_sheet.header.paperType, c.paperType);
+    }
+}
+
+TEST_F(DxfHeaderExtentsTest, ExtentsOfAnEmptyDrawingBecomeTheDefaultSheetAndThePaper) {
+    ASSERT_EQ(ReadExtents(DxfText({Section("HEADER", Extents(1e20, 1e20, -1e20, -1e20))})),
+              DxfExtentsDone);
+    EXPECT_EQ(Sheet(), "(0,0)-(42000,29700) 42000x29700");
+    EXPECT_TRUE(m_sheet.extentsReplaced);
+    EXPECT_EQ(m_result.scale, 1);
+    const model::WindowLimits& paper = State().document.paperLimits;
+    EXPECT_EQ(testing::Point(paper.x1, paper.y1), "(42000,29700)");
+    // A0 at the drawing's scale.
+    EXPECT_EQ(testing::Point(m_sheet.paperLimits.x1, m_sheet.paperLimits.y1), "(1189,841)");
+}
+
+TEST_F(DxfHeaderExtentsTest, AFileWithoutHeaderKeepsThePaperAsSheet) {
+    ASSERT_EQ(ReadExtents(DxfText({Section("ENTITIES", {})})), DxfExtentsDone);
+    EXPECT_EQ(Sheet(), "(0,0)-(420,297) 420x297");
+    EXPECT_EQ(m_result.scale, 1);
+    EXPECT_EQ(m_sheet.lineTypeScale, 1);
+}
+
+TEST_F(DxfHeaderExtentsTest, KeepsTheLineTypeScale) {
+    Groups header = Extents(0, 0, 420, 297);
+    header.insert(header.end(), {{9, "$LTSCALE"}, {40, "2.5"}});
+    ASSERT_EQ(ReadExtents(DxfText({Section("HEADER", header)})), DxfExtentsDone);
+    EXPECT_EQ(m_sheet.lineTypeScale, 2.5);
+    EXPECT_EQ(m_sheet.lineTypeScaleCopy, 2.5);
+}
+
+TEST_F(DxfHeaderExtentsTest, FailsOnMissingOrCutFilesAndPassesEmptyOnes) {
+    EXPECT_EQ(ReadDxfExtents((m_folder.Path() / "none.dxf").string(), false, m_result, m_sheet),
+              DxfExtentsFailed);
+    std::string cut = DxfText({Section("HEADER", Extents(0, 0, 1, 1))}, false);
+    EXPECT_EQ(ReadExtents(cut.substr(0, cut.find("ENDSEC"))), DxfExtentsFailed);
+    EXPECT_EQ(ReadExtents(DxfText({Groups{{0, "SECTION"}}}, false)), DxfExtentsFailed);
+
+    m_sheet.lineTypeScale = 7;
+    EXPECT_EQ(ReadExtents(""), DxfExtentsDone);
+    EXPECT_EQ(m_sheet.lineTypeScale, 7);
+}
+
+} // namespace
+} // namespace exchange

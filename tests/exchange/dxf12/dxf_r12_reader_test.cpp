@@ -1,0 +1,172 @@
+#include "exchange/dxf12/dxf_r12_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/model/editing_steps.h"
+#include "tests/exchange/dxf12/dxf_import_test_support.h"
+
+namespace exchange {
+namespace {
+
+using testing::DxfImportTest;
+using testing::DxfText;
+using testing::Groups;
+using testing::Section;
+
+Groups Line(double y) {
+    std::string value = platform::FormatRealShortest(y);
+    return {{0, "LINE"}, {8, "0"}, {10, "0"}, {20, value}, {11, "5"}, {21, value}};
+}
+
+Groups Lines(int count) {
+    Groups groups;
+    for (int n = 0; n < count; ++n) {
+        Groups line = Line(n);
+        groups.insert(groups.end(), line.begin(), line.end());
+    }
+    return groups;
+}
+
+class CountingProgress : public DxfProgressReporter {
+public:
+    bool ReportProgress(uint64_t position, uint64_t fileSize) override {
+        ++m_calls;
+        m_lastPosition = position;
+        m_fileSize = fileSize;
+        return m_calls != m_cancelAtCall;
+    }
+
+    int m_calls = 0;
+    int m_cancelAtCall = -1;
+    uint64_t m_lastPosition = 0;
+    uint64_t m_fileSize = 0;
+};
+
+class DxfR12ReaderTest : public DxfImportTest {
+protected:
+    // An element of the drawing before the import, in a step of its own.
+    void AddExistingElement() {
+        model::ElementRecord line = model::testing::MakeLine(1, 1, 2, 2);
+        ASSERT_EQ(model::AddElement(line), model::ListDone);
+        model::CommitStep(List());
+    }
+};
+
+struct EndCase {
+    const char* name;
+    std::string text;
+    int16_t result;
+    int32_t elements;
+};
+
+TEST_F(DxfR12ReaderTest, IsDoneOnlyAtTheEndOfFileGroup) {
+    const Groups entities = Section("ENTITIES", Lines(2));
+    std::string complete = DxfText({entities});
+    const std::vector<EndCase> cases = {
+        {"complete", complete, DxfReadDone, 2},
+        {"end group with more after its name", DxfText({entities}, false) + "0\nEOFX\n",
+         DxfReadDone, 2},
+        {"no end group", DxfText({entities}, false), DxfReadFailed, 0},
+        {"cut inside the section", complete.substr(0, complete.find("LINE") + 30), DxfReadFailed,
+         0},
+        {"empty", "", DxfReadFailed, 0},
+        {"section name in lower case", DxfText({Section("entities", Lines(2))}), DxfReadDone, 0},
+        {"section name without its SECTION group",
+         DxfText({Section("HEADER", {{9, "$ACADVER"}, {1, "AC1009"}}), Groups{{2, "ENTITIES"}},
+                  Lines(1), Groups{{0, "ENDSEC"}}}),
+         DxfReadDone, 1},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        AddExistingElement();
+        EXPECT_EQ(Import(c.text), c.result);
+        EXPECT_EQ(LiveElements(), 1 + c.elements);
+    }
+}
+
+TEST_F(DxfR12ReaderTest, AFailedReadTakesItsElementsBackOut) {
+    AddExistingElement();
+    ASSERT_EQ(Import(DxfText({Section("ENTITIES", Lines(50))}, false)), DxfReadFailed);
+    EXPECT_EQ(LiveElements(), 1);
+    // Undo then takes back the step before the import, not the import.
+    model::UndoStep(List());
+    EXPECT_EQ(LiveElements(), 0);
+}
+
+TEST_F(DxfR12ReaderTest, ReportsProgressEveryTwentyFirstGroupAndStopsOnCancel) {
+    std::string text = DxfText({Section("ENTITIES", Lines(100))});
+    int groups = static_cast<int>(std::count(text.begin(), text.end(), '\n')) / 2;
+    CountingProgress progress;
+    ASSERT_EQ(Import(text, {}, &progress), DxfReadDone);
+    EXPECT_EQ(progress.m_calls, groups / 21);
+    EXPECT_EQ(progress.m_fileSize, text.size());
+    EXPECT_GT(progress.m_lastPosition, 0u);
+
+    AddExistingElement();
+    CountingProgress cancelling;
+    cancelling.m_cancelAtCall = 10;
+    EXPECT_EQ(Import(text, {}, &cancelling), DxfReadCancelled);
+    EXPECT_EQ(cancelling.m_calls, 10);
+    EXPECT_EQ(LiveElements(), 1 + 100);
+}
+
+TEST_F(DxfR12ReaderTest, ReportsADrawingThatTakesNoMoreElements) {
+    AddExistingElement();
+    // Every page of the list is in use and the last one is full.
+    model::ElementList& list = List();
+    model::ElementList saved = list;
+    list.pageFill = static_cast<int32_t>(model::ElementPageBytes);
+    list.pagesInUse = model::ElementPageSlots;
+    int16_t result = Import(DxfText({Section("ENTITIES", Lines(3))}));
+    list.pageFill = saved.pageFill;
+    list.pagesInUse = saved.pagesInUse;
+    EXPECT_EQ(result, DxfReadDrawingFull);
+    EXPECT_EQ(LiveElements(), 1);
+}
+
+// Damaged copies of a real file: bytes changed, lines dropped or doubled, numbers made huge. The
+// read either ends at the file's end or fails and leaves the drawing as it was.
+TEST_F(DxfR12ReaderTest, ReadsDamagedFilesWithoutHarm) {
+    std::ifstream in(CORVEX_TEST_DATA "/exchange/dxf12/dxf_import_r12.dxf", std::ios::binary);
+    std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(original.empty());
+    std::mt19937 random(1234);
+    const std::vector<std::string> replacements = {"1e308", "-1e308", "0",    "-1",     "99999",
+                                                   "\xff",  "%%",     "\\U+", "ENDSEC", "EOF"};
+    for (int round = 0; round < 60; ++round) {
+        std::string text = original;
+        for (int change = 0; change < 8; ++change) {
+            size_t at = random() % text.size();
+            size_t length = random() % 12;
+            const std::string& with = replacements[random() % replacements.size()];
+            text.replace(at, length, round % 2 == 0 ? with : text.substr(at / 2, length));
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        int32_t before = LiveElements();
+        int16_t result = Import(text);
+        ASSERT_TRUE(result == DxfReadDone || result == DxfReadFailed) << result;
+        if (result != DxfReadDone) {
+            EXPECT_EQ(LiveElements(), before);
+        }
+    }
+}
+
+TEST_F(DxfR12ReaderTest, FailsWhenThereIsNoFileOrNoDrawing) {
+    EXPECT_EQ(ReadDxfR12(nullptr, (m_folder.Path() / "none.dxf").string(), {}, m_sheet),
+              DxfReadFailed);
+    State().currentElementList = nullptr;
+    EXPECT_EQ(Import(DxfText({Section("ENTITIES", Lines(1))})), DxfReadFailed);
+    State().currentElementList = &State().document.mainElementList;
+}
+
+} // namespace
+} // namespace exchange

@@ -1,0 +1,104 @@
+#include "shell/auto_save.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/files/auto_save_file.h"
+#include "engine/settings/shell_texts.h"
+#include "tests/shell/shell_documents_test_support.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using documents_testing::ShellDocumentsFixture;
+
+TEST(AutoSaveCountdown, RunsOnEveryTimeOutthTickAndNeverStopsOnABadSetting) {
+    struct Case {
+        int timeOut;
+        std::vector<bool> ticks;
+    };
+    const Case cases[] = {
+        {3, {false, false, true, false, false, true}},
+        {1, {true, true}},
+        {0, {true, true}},
+        {-5, {true}},
+    };
+    for (const Case& c : cases) {
+        AutoSaveCountdown countdown;
+        countdown.Reset(c.timeOut);
+        for (size_t i = 0; i < c.ticks.size(); ++i) {
+            EXPECT_EQ(countdown.Tick(), c.ticks[i]) << c.timeOut << " tick " << i;
+        }
+    }
+}
+
+class AutoSaveTest : public ShellDocumentsFixture {};
+
+TEST_F(AutoSaveTest, ModifiedDocumentsTakeTheFirstFreeNumbersAndKeepThem) {
+    std::unique_ptr<Document> a = ModifiedDocument();
+    std::unique_ptr<Document> clean = ModifiedDocument();
+    clean->ClearModified();
+    std::unique_ptr<Document> b = ModifiedDocument();
+    // A file another run left is never taken over.
+    files::testing::WriteBytes(MakeAutoSavePath(m_folder, 2), {1, 2, 3});
+    std::vector<Document*> documents = {a.get(), clean.get(), b.get()};
+
+    EXPECT_EQ(AutoSaveDocuments(documents, m_folder), 2);
+    EXPECT_EQ(a->AutoSavePath(), m_folder / "KS00001.BPS");
+    EXPECT_TRUE(clean->AutoSavePath().empty());
+    EXPECT_EQ(b->AutoSavePath(), m_folder / "KS00003.BPS");
+    EXPECT_EQ(files::testing::ReadBytes(m_folder / "KS00002.BPS").size(), 3u);
+
+    // A later run writes each document into the file it already has.
+    a->ClearModified();
+    EXPECT_EQ(AutoSaveDocuments(documents, m_folder), 1);
+    EXPECT_EQ(b->AutoSavePath(), m_folder / "KS00003.BPS");
+    EXPECT_EQ(FindAutoSaveFiles(m_folder),
+              (std::vector<fs::path>{m_folder / "KS00001.BPS", m_folder / "KS00002.BPS",
+                                     m_folder / "KS00003.BPS"}));
+
+    // Closing a document removes its file.
+    a.reset();
+    EXPECT_FALSE(fs::exists(m_folder / "KS00001.BPS"));
+}
+
+TEST_F(AutoSaveTest, RecoveredDocumentsComeBackModifiedUnderTheirOriginAndTitle) {
+    std::unique_ptr<Document> named = ModifiedDocument(3);
+    named->SetPathName(m_folder / "plan.vkt", false, false);
+    std::unique_ptr<Document> untitled = ModifiedDocument(1);
+    std::vector<Document*> documents = {named.get(), untitled.get()};
+    ASSERT_EQ(AutoSaveDocuments(documents, m_folder), 2);
+    // A crash: the documents never close, their files stay.
+    named->SetAutoSavePath({});
+    untitled->SetAutoSavePath({});
+
+    const std::vector<fs::path> found = FindAutoSaveFiles(m_folder);
+    ASSERT_EQ(found.size(), 2u);
+    OpenResult first = RecoverAutoSaveDocument(found[0], m_fonts);
+    ASSERT_NE(first.document, nullptr);
+    EXPECT_EQ(first.document->Path(), m_folder / "plan.vkt");
+    EXPECT_EQ(first.document->Title(),
+              (m_folder / "plan.vkt").string() + "(自動保存されたファイル)");
+    EXPECT_TRUE(first.document->IsModified());
+    EXPECT_EQ(first.document->AutoSavePath(), found[0]);
+    EXPECT_GE(RecordCount(*first.document), 3);
+
+    OpenResult second = RecoverAutoSaveDocument(found[1], m_fonts);
+    ASSERT_NE(second.document, nullptr);
+    EXPECT_TRUE(second.document->Path().empty());
+    EXPECT_EQ(second.document->Title(), "無題(自動保存されたファイル)");
+}
+
+TEST_F(AutoSaveTest, AnUnreadableAutoSaveFileIsMovedAsideWithAMessage) {
+    const fs::path broken = m_folder / "KS00001.BPS";
+    files::testing::WriteBytes(broken, std::vector<uint8_t>(100, 'x'));
+    OpenResult result = RecoverAutoSaveDocument(broken, m_fonts);
+    EXPECT_EQ(result.document, nullptr);
+    EXPECT_EQ(result.messageId, settings::BackupMovedAsideText);
+    EXPECT_FALSE(fs::exists(broken));
+    EXPECT_TRUE(fs::exists(m_folder / "KS00001.BPS.unreadable"));
+    EXPECT_TRUE(FindAutoSaveFiles(m_folder).empty());
+}
+
+} // namespace
+} // namespace shell

@@ -1,0 +1,109 @@
+#include "shell/document_saving.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/files/document_lock.h"
+#include "engine/settings/shell_texts.h"
+#include "tests/shell/shell_documents_test_support.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using documents_testing::FakeQuestions;
+using documents_testing::ShellDocumentsFixture;
+
+class DocumentSavingTest : public ShellDocumentsFixture {
+protected:
+    FakeQuestions m_questions;
+    SaveSettings m_settings;
+};
+
+TEST_F(DocumentSavingTest, SavingAnUntitledDrawingAsksForANameAndTakesItsTitleAndLock) {
+    std::unique_ptr<Document> document = ModifiedDocument();
+    m_questions.m_paths = {m_folder / "plan"};
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
+    EXPECT_EQ(m_questions.m_chooserTitles, std::vector<int>{settings::SaveText});
+    EXPECT_EQ(document->Path(), m_folder / "plan.vkt");
+    EXPECT_EQ(document->Title(), "plan.vkt");
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_FALSE(document->NoFileLock());
+    EXPECT_EQ(document->Context().block.state.fileLockWord, 1);
+
+    // A second save writes the same file without asking, its own lock notwithstanding.
+    document->SetModified();
+    EXPECT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
+    EXPECT_EQ(m_questions.m_chooserTitles.size(), 1u);
+    files::UnlockDocumentFile(document->Context().block.state);
+}
+
+TEST_F(DocumentSavingTest, AFileHeldByAnotherDocumentIsNotWrittenOver) {
+    const fs::path held = m_folder / "held.vkt";
+    std::unique_ptr<Document> first = ModifiedDocument();
+    m_questions.m_paths = {held};
+    ASSERT_TRUE(SaveDocument(*first, SaveKind::SaveAs, m_questions, m_settings));
+    const std::vector<uint8_t> before = files::testing::ReadBytes(held);
+
+    std::unique_ptr<Document> second = ModifiedDocument(5);
+    m_questions.m_paths = {held};
+    EXPECT_FALSE(SaveDocument(*second, SaveKind::SaveAs, m_questions, m_settings));
+    EXPECT_EQ(m_questions.m_messages,
+              std::vector<std::string>{std::string(settings::ShellText(settings::FileInUseText))});
+    EXPECT_EQ(files::testing::ReadBytes(held), before);
+    EXPECT_TRUE(second->IsModified());
+    files::UnlockDocumentFile(first->Context().block.state);
+}
+
+TEST_F(DocumentSavingTest, ExportWritesDxfAndLeavesTheDocumentAsItWas) {
+    std::unique_ptr<Document> document = ModifiedDocument();
+    m_questions.m_paths = {m_folder / "out.dxf", m_folder / "out.pdf"};
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
+    const std::vector<uint8_t> dxf = files::testing::ReadBytes(m_folder / "out.dxf");
+    const std::string text(dxf.begin(), dxf.end());
+    EXPECT_NE(text.find("AC1009"), std::string::npos);
+    EXPECT_NE(text.find("LINE"), std::string::npos);
+    EXPECT_TRUE(document->Path().empty());
+    EXPECT_TRUE(document->IsModified());
+
+    EXPECT_FALSE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
+    EXPECT_FALSE(fs::exists(m_folder / "out.pdf"));
+    EXPECT_EQ(m_questions.m_messages.back(), settings::ShellText(settings::CannotSaveFormatText));
+}
+
+TEST_F(DocumentSavingTest, TheCloseQuestionSavesDiscardsOrKeepsTheDocument) {
+    struct Case {
+        SaveAnswer answer;
+        bool pathChosen;
+        bool mayClose;
+        bool written;
+    };
+    const Case cases[] = {
+        {SaveAnswer::Yes, true, true, true},
+        {SaveAnswer::Yes, false, false, false}, // the save dialog cancelled
+        {SaveAnswer::No, true, true, false},
+        {SaveAnswer::Cancel, true, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::unique_ptr<Document> document = ModifiedDocument();
+        const fs::path target = m_folder / ("close" + std::to_string(++n) + ".vkt");
+        FakeQuestions questions;
+        questions.m_answer = c.answer;
+        if (c.pathChosen) {
+            questions.m_paths = {target};
+        }
+        const std::string title = document->Title();
+        EXPECT_EQ(ConfirmCloseDocument(*document, questions, m_settings), c.mayClose) << n;
+        EXPECT_EQ(questions.m_asked, std::vector<std::string>{title}) << n;
+        EXPECT_EQ(fs::exists(target), c.written) << n;
+        files::UnlockDocumentFile(document->Context().block.state);
+    }
+    std::unique_ptr<Document> clean = ModifiedDocument();
+    clean->ClearModified();
+    FakeQuestions unasked;
+    EXPECT_TRUE(ConfirmCloseDocument(*clean, unasked, m_settings));
+    EXPECT_TRUE(unasked.m_asked.empty());
+}
+
+} // namespace
+} // namespace shell

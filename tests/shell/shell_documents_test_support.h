@@ -1,0 +1,73 @@
+#pragma once
+// What the document tests share: the drawing-file fixture with a temporary folder, shell
+// documents made like the program makes them, and save questions answered by the test.
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/document_opening.h"
+#include "shell/document_saving.h"
+#include "shell/shell_document.h"
+#include "tests/engine/files/drawing_file_test_support.h"
+
+namespace shell::documents_testing {
+
+namespace fs = std::filesystem;
+
+// Answers each question with the next prepared answer and records what was asked.
+class FakeQuestions : public DocumentQuestions {
+public:
+    SaveAnswer AskSaveChanges(std::string_view title) override {
+        m_asked.emplace_back(title);
+        return m_answer;
+    }
+    std::optional<fs::path> ChooseSavePath(int titleId, const fs::path& suggested) override {
+        m_chooserTitles.push_back(titleId);
+        m_suggested.push_back(suggested);
+        if (m_paths.empty()) {
+            return std::nullopt;
+        }
+        fs::path path = m_paths.front();
+        m_paths.pop_front();
+        return path;
+    }
+    void ShowMessage(const std::string& text) override { m_messages.push_back(text); }
+
+    SaveAnswer m_answer = SaveAnswer::Cancel;
+    std::deque<fs::path> m_paths; // empty: the dialog is cancelled
+    std::vector<std::string> m_asked;
+    std::vector<int> m_chooserTitles;
+    std::vector<fs::path> m_suggested;
+    std::vector<std::string> m_messages;
+};
+
+class ShellDocumentsFixture : public files::testing::DrawingFileFixture {
+protected:
+    // The documents of a test leave the global state on their own emptied blocks.
+    void TearDown() override {
+        model::LoadStateFromDocument(&m_document);
+        DrawingFileFixture::TearDown();
+    }
+
+    // A new drawing document holding count lines, marked modified.
+    std::unique_ptr<Document> ModifiedDocument(int count = 2) {
+        std::unique_ptr<Document> document = NewDrawingDocument();
+        EXPECT_NE(document, nullptr);
+        model::LoadStateFromDocument(document.get());
+        for (int i = 0; i < count; ++i) {
+            Append(files::testing::MakeLine(1, 0, i, 0, i + 10, 5));
+        }
+        model::SaveStateToDocument(document.get());
+        document->SetModified();
+        return document;
+    }
+
+    static int32_t RecordCount(Document& document) {
+        return document.Context().block.state.mainElementList.recordCount;
+    }
+};
+
+} // namespace shell::documents_testing

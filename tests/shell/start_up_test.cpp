@@ -1,0 +1,134 @@
+#include "shell/start_up.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "engine/settings/shell_texts.h"
+#include "shell/instance_lock.h"
+
+namespace shell {
+namespace {
+
+class RecordingStartup : public StartupHost {
+public:
+    bool RunStep(StartupStep step) override {
+        steps.push_back(step);
+        return !failing.contains(step);
+    }
+    void ShowStartupMessage(int textId) override { messages.push_back(textId); }
+
+    std::vector<StartupStep> steps;
+    std::set<StartupStep> failing;
+    std::vector<int> messages;
+};
+
+size_t IndexOf(const std::vector<StartupStep>& steps, StartupStep step) {
+    return static_cast<size_t>(std::find(steps.begin(), steps.end(), step) - steps.begin());
+}
+
+TEST(StartUp, PlainStartRunsEveryStepInOrderAndOpensNoDocument) {
+    RecordingStartup host;
+    EXPECT_EQ(RunStartup(host, {}), StartupOutcome::Normal);
+    const auto& s = host.steps;
+    EXPECT_LT(IndexOf(s, StartupStep::AcquireInstanceLock),
+              IndexOf(s, StartupStep::CreateMainFrame));
+    EXPECT_LT(IndexOf(s, StartupStep::CreateDisplayPens), IndexOf(s, StartupStep::LoadAllSettings));
+    EXPECT_LT(IndexOf(s, StartupStep::LoadAllSettings), IndexOf(s, StartupStep::CheckMachineList));
+    EXPECT_LT(IndexOf(s, StartupStep::CheckMachineList), IndexOf(s, StartupStep::LoadStrokeFont));
+    EXPECT_LT(IndexOf(s, StartupStep::RecoverAutoSaves), IndexOf(s, StartupStep::LoadRecentFiles));
+    EXPECT_EQ(s.back(), StartupStep::ShowMainWindow);
+    EXPECT_EQ(IndexOf(s, StartupStep::OpenCommandLineFile), s.size());
+    EXPECT_EQ(IndexOf(s, StartupStep::LoadRecentFilesForServer), s.size());
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST(StartUp, RefusalsStopAtTheirStepWithTheirMessage) {
+    struct Case {
+        StartupStep failing;
+        int message;
+    };
+    const Case cases[] = {
+        {StartupStep::RegisterWindowClasses, 0},
+        {StartupStep::AcquireInstanceLock, settings::AlreadyRunningText},
+        {StartupStep::CreateMainFrame, 0},
+        {StartupStep::CheckMachineList, settings::ReinstallText},
+    };
+    for (const Case& c : cases) {
+        RecordingStartup host;
+        host.failing = {c.failing};
+        EXPECT_EQ(RunStartup(host, {}), StartupOutcome::Refused);
+        EXPECT_EQ(host.steps.back(), c.failing);
+        EXPECT_EQ(host.messages, c.message == 0 ? std::vector<int>{} : std::vector<int>{c.message});
+    }
+}
+
+TEST(StartUp, FailedOptionalStepsDoNotRefuse) {
+    RecordingStartup host;
+    host.failing = {StartupStep::LoadStrokeFont, StartupStep::RecoverAutoSaves};
+    EXPECT_EQ(RunStartup(host, {}), StartupOutcome::Normal);
+}
+
+TEST(StartUp, EmbeddedStartShowsNoWindowAndRecoversNothing) {
+    RecordingStartup host;
+    CommandLine line = ParseCommandLine(std::vector<std::string>{"/Embedding"});
+    EXPECT_TRUE(line.embedded);
+    EXPECT_FALSE(line.showSplash);
+    EXPECT_EQ(RunStartup(host, line), StartupOutcome::Server);
+    EXPECT_EQ(host.steps.back(), StartupStep::LoadRecentFilesForServer);
+    EXPECT_EQ(IndexOf(host.steps, StartupStep::RecoverAutoSaves), host.steps.size());
+}
+
+TEST(StartUp, FileOnTheCommandLineIsOpenedAndItsFailureEndsTheStart) {
+    CommandLine line = ParseCommandLine(std::vector<std::string>{"-x", "plan.vkt", "other.vkt"});
+    EXPECT_EQ(line.fileToOpen, "plan.vkt");
+    EXPECT_FALSE(line.embedded);
+    RecordingStartup host;
+    EXPECT_EQ(RunStartup(host, line), StartupOutcome::Normal);
+    EXPECT_LT(IndexOf(host.steps, StartupStep::OpenCommandLineFile), host.steps.size());
+    RecordingStartup failing;
+    failing.failing = {StartupStep::OpenCommandLineFile};
+    EXPECT_EQ(RunStartup(failing, line), StartupOutcome::Refused);
+}
+
+TEST(StartUp, ShutDownSavesSettingsBeforeFreeingAndReleasesTheLockLast) {
+    struct Recording : ShutdownHost {
+        void RunStep(ShutdownStep step) override { steps.push_back(step); }
+        std::vector<ShutdownStep> steps;
+    } host;
+    RunShutdown(host);
+    ASSERT_EQ(host.steps.size(), 12u);
+    EXPECT_EQ(host.steps.front(), ShutdownStep::SaveFrameMaximised);
+    EXPECT_EQ(host.steps[3], ShutdownStep::SaveConditionSettings);
+    EXPECT_EQ(host.steps[4], ShutdownStep::SaveAllSettings);
+    EXPECT_EQ(host.steps.back(), ShutdownStep::ReleaseInstanceLock);
+}
+
+TEST(StartUp, ExitRemovesOnlyTheTemporaryFiles) {
+    std::filesystem::path folder = ::testing::TempDir() + "start_up_temporaries";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"tmp.bmp", "stock.sbs", "CORVEXOUT.TXT", "plan.vkt"}) {
+        std::ofstream(folder / name) << "x";
+    }
+    DeleteTemporaryFiles(folder);
+    DeleteTemporaryFiles(folder);
+    EXPECT_FALSE(std::filesystem::exists(folder / "tmp.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "CORVEXOUT.TXT"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "plan.vkt"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstReleases) {
+    std::filesystem::path file = ::testing::TempDir() + "instance_lock_test.lock";
+    InstanceLock first;
+    InstanceLock second;
+    ASSERT_TRUE(first.Acquire(file));
+    EXPECT_FALSE(second.Acquire(file));
+    first.Release();
+    EXPECT_TRUE(second.Acquire(file));
+    EXPECT_FALSE(InstanceLock().Acquire("/nonexistent-folder/lock"));
+}
+
+} // namespace
+} // namespace shell

@@ -1,0 +1,196 @@
+#include "shell/ui/command_router.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/display/ui/drawing_view_widget.h"
+#include "engine/model/drawing_state.h"
+#include "engine/settings/settings_registry.h"
+#include "platform/ini_file.h"
+#include "platform/profile.h"
+#include "shell/document_opening.h"
+#include "shell/shell_document.h"
+#include "shell/ui/main_window.h"
+
+// Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace shell {
+namespace {
+
+QApplication& Qt() {
+    static int argc = 1;
+    static char name[] = "shell_ui_command_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
+}
+
+class OneViewDirectory : public ViewDirectory {
+public:
+    display::DrawingViewWidget* ActiveView() override { return active; }
+    void SetActiveView(display::DrawingViewWidget* view) override { active = view; }
+    std::vector<display::DrawingViewWidget*> AllViews() override {
+        return active != nullptr ? std::vector{active} : std::vector<display::DrawingViewWidget*>{};
+    }
+
+    display::DrawingViewWidget* active = nullptr;
+};
+
+class CommandRouterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Qt();
+        model::ResetDrawingState();
+        model::InstallDrawingStateContext();
+        m_document = NewDrawingDocument();
+        ASSERT_NE(m_document, nullptr);
+        m_view = std::make_unique<display::DrawingViewWidget>(m_document.get());
+        m_view->resize(840, 640);
+        m_view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        m_views.active = m_view.get();
+        m_router = std::make_unique<CommandRouter>(m_views, nullptr, input::ViewInputSettings{});
+        m_router->AttachView(m_view.get());
+        m_view->Canvas()->repaint();
+        model::LoadDocumentContext(m_view.get());
+    }
+
+    void TearDown() override {
+        m_router.reset();
+        m_view.reset();
+        m_document.reset();
+        model::ResetDrawingState();
+    }
+
+    QWidget* Canvas() { return m_view->Canvas(); }
+
+    // The first move after a click step only arms the view's move skip.
+    void MoveTo(QPoint at) {
+        QTest::mouseMove(Canvas(), at + QPoint(1, 0));
+        QTest::mouseMove(Canvas(), at);
+    }
+
+    void Click(QPoint at) {
+        MoveTo(at);
+        QTest::mouseClick(Canvas(), ::Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
+
+    const model::ViewState& ViewState() { return m_view->Context().state; }
+
+    std::unique_ptr<Document> m_document;
+    std::unique_ptr<display::DrawingViewWidget> m_view;
+    OneViewDirectory m_views;
+    std::unique_ptr<CommandRouter> m_router;
+};
+
+TEST_F(CommandRouterTest, AClickOnTheViewReachesTheRunningCommand) {
+    std::vector<model::DrawingPoint> points;
+    m_router->Dispatcher().Tables().Bind(5631, [&points] {
+        model::ViewState& view = model::GlobalDrawingState().view;
+        if (view.runningCommand.step > 0) {
+            points.push_back(view.workPoint);
+        }
+        ++view.runningCommand.step;
+        return 0;
+    });
+    ASSERT_EQ(m_router->Dispatch(5631), 0);
+    Click(QPoint(200, 150));
+    Click(QPoint(400, 300));
+
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_LT(points[0].x, points[1].x);
+    EXPECT_GT(points[0].y, points[1].y); // drawing y grows upwards
+    EXPECT_EQ(ViewState().runningCommand.commandId, 5631);
+    EXPECT_EQ(ViewState().runningCommand.step, 3);
+}
+
+TEST_F(CommandRouterTest, ADragThroughTheZoomWindowZoomsTheView) {
+    ASSERT_EQ(ViewState().zoomScale, 1);
+    ASSERT_EQ(m_router->Dispatch(1102), 0);
+    const QPoint first(200, 150);
+    const QPoint second(360, 250);
+    MoveTo(first);
+    QTest::mousePress(Canvas(), ::Qt::LeftButton, {}, first);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ViewState().cursor.feedbackMode, 2);
+    QTest::mouseMove(Canvas(), second);
+    QTest::mouseMove(Canvas(), second + QPoint(0, 1));
+    QTest::mouseRelease(Canvas(), ::Qt::LeftButton, {}, second);
+    QCoreApplication::processEvents();
+
+    EXPECT_GT(ViewState().zoomScale, 2);
+    EXPECT_EQ(ViewState().cursor.feedbackMode, 0);
+    EXPECT_EQ(ViewState().runningCommand.step, 1);
+    EXPECT_LT(ViewState().worldWindow.width, m_document->Context().block.state.paperLimits.width);
+}
+
+TEST_F(CommandRouterTest, TwoClicksOfTheZoomWindowZoomAndTheWheelZoomsBack) {
+    m_router->Dispatch(1102);
+    Click(QPoint(300, 200));
+    Click(QPoint(340, 230));
+    const double zoomed = ViewState().zoomScale;
+    EXPECT_GT(zoomed, 5);
+
+    QTest::mouseMove(Canvas(), QPoint(320, 215));
+    QWheelEvent wheel(QPointF(320, 215), Canvas()->mapToGlobal(QPointF(320, 215)), QPoint(),
+                      QPoint(0, 120), ::Qt::NoButton, ::Qt::NoModifier, ::Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Canvas(), &wheel);
+    EXPECT_NEAR(ViewState().zoomScale, zoomed * 5 / 6, 1e-9);
+}
+
+TEST_F(CommandRouterTest, CommandsWithoutRoutineAreReportedForTheMenus) {
+    EXPECT_TRUE(m_router->IsWithoutRoutine(2011));
+    EXPECT_FALSE(m_router->IsWithoutRoutine(1102));
+    EXPECT_FALSE(m_router->IsWithoutRoutine(1001));
+}
+
+TEST_F(CommandRouterTest, RecentAndUserCommandsTravelThroughTheSettingsOrder) {
+    std::string folder = testing::TempDir() + "command_router_XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    platform::IniFile profile(std::filesystem::path(folder) / "corvex.ini");
+    platform::AttachProfile(&profile);
+    platform::ProfilePutText("Ucomr", "1", "5040,1");
+    platform::ProfilePutText("Ucom", "7", "7000,7010,0");
+    settings::SettingsRegistry registry;
+    m_router->RegisterSettings(registry);
+    registry.Load(settings::SettingsModule::RecentCommands);
+    registry.Load(settings::SettingsModule::UserCommands);
+    const input::CommandRoutingState& routing = m_router->Dispatcher().Routing();
+    EXPECT_EQ(routing.recent[0].commandId, 5040);
+    EXPECT_EQ(routing.userSlots[6].commandId, 7010);
+
+    m_router->Dispatcher().Routing().recent[1] = {5000, 5000, 1};
+    registry.Save(settings::SettingsModule::RecentCommands);
+    EXPECT_EQ(platform::ProfileGetText("Ucomr", "2", "", 80), "5000,0");
+    platform::AttachProfile(nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(CommandRouterTest, TheMenusGreyTheCommandsNothingCarriesOut) {
+    MainWindow window([](int) {});
+    window.SetCommandAvailability([](int commandId) { return commandId == 1014; });
+    bool dwgGreyed = false;
+    bool openEnabled = false;
+    for (QAction* entry : window.menuBar()->actions()) {
+        for (QAction* action : entry->menu()->actions()) {
+            dwgGreyed = dwgGreyed || (action->data() == 1014 && !action->isEnabled());
+            openEnabled = openEnabled || (action->data() == 1002 && action->isEnabled());
+        }
+    }
+    EXPECT_TRUE(dwgGreyed);
+    EXPECT_TRUE(openEnabled);
+}
+
+} // namespace
+} // namespace shell

@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/display/ui/coordinate_readout_window.h"
+#include "engine/display/ui/drawing_view_widget.h"
+#include "engine/input/dialog_placement.h"
+#include "engine/settings/shell_texts.h"
+#include "shell/shell_document.h"
+#include "shell/ui/busy_dialog.h"
+#include "shell/ui/corvex_application.h"
+#include "shell/ui/main_window.h"
+#include "tests/shell/ui/dialog_test_application.h"
+
+// Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int PolylineCommand = 2011; // a drawing command no module carries out yet
+
+// The application with its settings, data and state folders in a fresh temporary folder.
+class CorvexApplicationCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::Qt();
+        std::string root = ::testing::TempDir() + "corvex_commands_XXXXXX";
+        ASSERT_NE(mkdtemp(root.data()), nullptr);
+        m_root = root;
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+            setenv(variable, (m_root / variable).c_str(), 1);
+        }
+        m_options.folders =
+            platform::ResolveAppFolders(platform::CorvexProgram, m_root / "usr" / "bin" / "corvex");
+        m_options.lockFile = m_root / "instance.lock";
+        m_options.showMessageBoxes = false;
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    // A private copy of the sample drawing: other test programs open it at the same time, and
+    // opened in place it would find its lock taken by them.
+    fs::path SampleDrawing() const {
+        const fs::path copy = m_root / "sample_drawing.vkt";
+        fs::copy_file(fs::path(CORVEX_TEST_DATA) / "engine/files/sample_drawing.vkt", copy,
+                      fs::copy_options::overwrite_existing);
+        return copy;
+    }
+
+    // Starts the application with the sample drawing open in a drawing window on screen.
+    display::DrawingViewWidget* StartWithDrawing(CorvexApplication& application) {
+        CommandLine line;
+        line.fileToOpen = SampleDrawing().string();
+        if (application.Start(line) != StartupOutcome::Normal) {
+            return nullptr;
+        }
+        display::DrawingViewWidget* view = application.ActiveView();
+        if (view != nullptr && !QTest::qWaitForWindowExposed(view)) {
+            return nullptr;
+        }
+        return view;
+    }
+
+    static QMenu* MenuHolding(const MainWindow& window, int commandId) {
+        for (QAction* entry : window.menuBar()->actions()) {
+            for (QAction* item : entry->menu()->actions()) {
+                if (item->data().isValid() && item->data().toInt() == commandId) {
+                    return entry->menu();
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    static QAction* MenuItem(const MainWindow& window, int commandId) {
+        QMenu* menu = MenuHolding(window, commandId);
+        if (menu == nullptr) {
+            return nullptr;
+        }
+        for (QAction* item : menu->actions()) {
+            if (item->data().isValid() && item->data().toInt() == commandId) {
+                return item;
+            }
+        }
+        return nullptr;
+    }
+
+    // What the user does: the item is chosen from its menu.
+    static void Choose(const MainWindow& window, int commandId) {
+        QAction* item = MenuItem(window, commandId);
+        ASSERT_NE(item, nullptr) << commandId;
+        item->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    static void Click(display::DrawingViewWidget& view, QPoint at) {
+        // The first move after a click step only arms the view's move skip.
+        QTest::mouseMove(view.Canvas(), at + QPoint(1, 0));
+        QTest::mouseMove(view.Canvas(), at);
+        QTest::mouseClick(view.Canvas(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
+
+    void WriteSettings(const std::string& text) const {
+        fs::create_directories(m_options.folders.settingsFile.parent_path());
+        std::ofstream(m_options.folders.settingsFile) << text;
+    }
+
+    std::string SettingsText() const {
+        std::ifstream file(m_options.folders.settingsFile);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+    fs::path m_root;
+    ApplicationOptions m_options;
+};
+
+TEST_F(CorvexApplicationCommandsTest, ZoomMenuCommandsDriveTheDrawingWindow) {
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithDrawing(application);
+    ASSERT_NE(view, nullptr);
+    const MainWindow& window = *application.Window();
+    ASSERT_EQ(view->Context().state.zoomScale, 1);
+
+    // The zoom window takes its two corners from clicks in the drawing window.
+    Choose(window, ZoomWindowCommand);
+    Click(*view, QPoint(200, 150));
+    Click(*view, QPoint(260, 190));
+    EXPECT_GT(view->Context().state.zoomScale, 2);
+    EXPECT_EQ(view->Context().state.runningCommand.commandId, ZoomWindowCommand);
+
+    Choose(window, WholeSheetCommand);
+    EXPECT_EQ(view->Context().state.zoomScale, 1);
+    EXPECT_EQ(view->Context().state.worldWindow.width,
+              view->Document()->Context().block.state.paperLimits.width);
+}
+
+TEST_F(CorvexApplicationCommandsTest, WheelZoomFollowsTheLoadedMouseSettings) {
+    WriteSettings("[Condition]\nBzoombai=1\n"); // steps of 1.5 instead of 1.2
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithDrawing(application);
+    ASSERT_NE(view, nullptr);
+    const QPointF at(300, 200);
+    QTest::mouseMove(view->Canvas(), at.toPoint());
+    QWheelEvent wheel(at, view->Canvas()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->Canvas(), &wheel);
+    EXPECT_DOUBLE_EQ(view->Context().state.zoomScale, 1.5);
+}
+
+TEST_F(CorvexApplicationCommandsTest, MenusGreyCommandsWithoutRoutineOnly) {
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    const MainWindow& window = *application.Window();
+    struct Case {
+        int commandId;
+        bool withoutDrawing;
+        bool withDrawing;
+    };
+    const Case cases[] = {
+        {NewDrawingCommand, true, true},
+        {OpenDrawingCommand, true, true},
+        {SaveCommand, false, true},
+        {AboutCommand, true, true},
+        {ZoomWindowCommand, false, true},
+        {WholeSheetCommand, false, true},
+        {1137, false, true}, // undo, handed to the drawing window
+        {PolylineCommand, false, false},
+        {1589, false, false}, // settings
+        {CoordinateInformationCommand, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MenuItem(window, c.commandId)->isEnabled(), c.withoutDrawing) << c.commandId;
+    }
+    ASSERT_NE(application.OpenDocumentFile(SampleDrawing()), nullptr);
+    for (const Case& c : cases) {
+        EXPECT_EQ(MenuItem(window, c.commandId)->isEnabled(), c.withDrawing) << c.commandId;
+    }
+    // Opening the menu asks again.
+    QMenu* draw = MenuHolding(window, PolylineCommand);
+    ASSERT_NE(draw, nullptr);
+    emit draw->aboutToShow();
+    EXPECT_FALSE(MenuItem(window, PolylineCommand)->isEnabled());
+}
+
+TEST_F(CorvexApplicationCommandsTest, HelpMenuCommandsReachTheApplicationThroughTheRouting) {
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    Choose(*application.Window(), AboutCommand);
+    ASSERT_EQ(application.Messages().size(), 1u);
+    EXPECT_EQ(application.Messages()[0], settings::ShellText(settings::ProgramTitleText));
+}
+
+TEST_F(CorvexApplicationCommandsTest, RecentCommandsLoadAndSaveWithTheOtherSettings) {
+    WriteSettings("[Ucomr]\n1=5040,1\n");
+    {
+        CorvexApplication application(m_options);
+        display::DrawingViewWidget* view = StartWithDrawing(application);
+        ASSERT_NE(view, nullptr);
+        Choose(*application.Window(), ZoomWindowCommand);
+        application.ShutDown();
+    }
+    const std::string text = SettingsText();
+    EXPECT_NE(text.find("1=1102,0"), std::string::npos) << text;
+    EXPECT_NE(text.find("2=5040,0"), std::string::npos) << text;
+}
+
+// The absolute row's first value as the readout shows it with three decimals.
+std::string AbsoluteText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%12.3f,", value);
+    return text;
+}
+
+TEST_F(CorvexApplicationCommandsTest, CoordinateCommandShowsTheReadoutThatFollowsTheCursor) {
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithDrawing(application);
+    ASSERT_NE(view, nullptr);
+    const MainWindow& window = *application.Window();
+    ASSERT_EQ(display::CoordinateReadoutWindow::Instance(), nullptr);
+
+    Choose(window, CoordinateInformationCommand);
+    display::CoordinateReadoutWindow* readout = display::CoordinateReadoutWindow::Instance();
+    ASSERT_NE(readout, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(readout));
+    EXPECT_TRUE(MenuItem(window, CoordinateInformationCommand)->isChecked());
+
+    // Moves over the view repaint the readout with the new cursor position, unasked.
+    QTest::mouseMove(view->Canvas(), QPoint(250, 150));
+    std::string before = AbsoluteText(view->Context().state.cursor.x);
+    for (const QPoint at : {QPoint(320, 240), QPoint(400, 260)}) {
+        QTest::mouseMove(view->Canvas(), at);
+        const std::string expected = AbsoluteText(view->Context().state.cursor.x);
+        ASSERT_NE(expected, before);
+        before = expected;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return !readout->PaintedRows().empty() && readout->PaintedRows()[0].first == expected;
+        })) << expected;
+    }
+
+    // The command again hides it.
+    Choose(window, CoordinateInformationCommand);
+    EXPECT_EQ(display::CoordinateReadoutWindow::Instance(), nullptr);
+    EXPECT_FALSE(MenuItem(window, CoordinateInformationCommand)->isChecked());
+}
+
+TEST_F(CorvexApplicationCommandsTest, ReadoutReopensWhereItWasLeft) {
+    WriteSettings("[Condition]\nInfomation=On,40,60\n");
+    {
+        CorvexApplication application(m_options);
+        ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+        display::CoordinateReadoutWindow* readout = display::CoordinateReadoutWindow::Instance();
+        ASSERT_NE(readout, nullptr);
+        EXPECT_EQ(readout->pos(), QPoint(40, 60));
+        EXPECT_TRUE(MenuItem(*application.Window(), CoordinateInformationCommand)->isChecked());
+        readout->move(70, 90);
+        application.ShutDown();
+        EXPECT_EQ(display::CoordinateReadoutWindow::Instance(), nullptr);
+    }
+    EXPECT_NE(SettingsText().find("Infomation=On,70,90"), std::string::npos) << SettingsText();
+}
+
+TEST_F(CorvexApplicationCommandsTest, CancelledReadOpensNothingAndKeepsTheFile) {
+    const fs::path data = CORVEX_TEST_DATA;
+    const fs::path drawing = data / "engine/files/sample_drawing.vkt";
+    // A drawing of its own, the hand-over file in both spellings, which a complete read deletes,
+    // and a DXF file, which opens as a new drawing.
+    const struct {
+        const char* name;
+        fs::path sample;
+    } cases[] = {{"plan.vkt", drawing},
+                 {"$O$U$T$.VK~", drawing},
+                 {"$O$U$T$.ZM~", drawing},
+                 {"plan.dxf", data / "exchange/dxf12/dxf_blocks_r12.dxf"}};
+    for (const auto& c : cases) {
+        const char* name = c.name;
+        const fs::path& sample = c.sample;
+        CorvexApplication application(m_options);
+        ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+        const size_t messages = application.Messages().size();
+        const fs::path file = m_root / name;
+        fs::copy_file(sample, file, fs::copy_options::overwrite_existing);
+
+        bool cancelled = false;
+        QTimer::singleShot(0, application.Window(), [&application, &cancelled] {
+            if (BusyDialogWindow* busy = application.Busy()->Window()) {
+                static_cast<QAbstractButton*>(busy->CancelButton())->click();
+                cancelled = true;
+            }
+        });
+        EXPECT_EQ(application.OpenDocumentFile(file), nullptr) << name;
+        EXPECT_TRUE(cancelled) << name;
+        EXPECT_EQ(application.DocumentCount(), 0u) << name;
+        EXPECT_EQ(application.Messages().size(), messages) << name;
+        EXPECT_EQ(application.Busy()->Window(), nullptr) << name;
+        EXPECT_TRUE(application.Window()->isEnabled()) << name;
+        ASSERT_TRUE(fs::exists(file)) << name;
+        EXPECT_EQ(fs::file_size(file), fs::file_size(sample)) << name;
+
+        // Nothing of the cancelled open holds the file: it opens at once.
+        EXPECT_NE(application.OpenDocumentFile(file), nullptr) << name;
+        EXPECT_EQ(application.DocumentCount(), 1u) << name;
+        EXPECT_EQ(application.Messages().size(), messages) << name;
+        application.ShutDown();
+    }
+}
+
+TEST_F(CorvexApplicationCommandsTest, DialogPlacementLoadsAndSavesWithTheOtherSettings) {
+    const struct {
+        const char* settings;
+        int16_t placement;
+    } cases[] = {
+        {"[Condition]\nMoveWindow=5\n", input::PlaceTopRight},
+        {"[Condition]\nMoveWindow=\n", input::PlaceUnderCursorOnScreen}, // empty: kept as it was
+    };
+    for (const auto& c : cases) {
+        input::SetDialogPlacement(input::PlaceUnderCursorOnScreen);
+        WriteSettings(std::string(c.settings) + "[Ucomr]\n1=5040,1\n");
+        {
+            CorvexApplication application(m_options);
+            ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+            EXPECT_EQ(input::DialogPlacement(), c.placement) << c.settings;
+            application.ShutDown();
+        }
+        // The save of the others leaves the placement as the user wrote it.
+        const std::string text = SettingsText();
+        EXPECT_NE(text.find(c.settings + std::string_view("[Condition]\n").size()),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("1=5040,0"), std::string::npos) << text;
+    }
+    input::SetDialogPlacement(input::PlaceUnderCursorOnScreen);
+}
+
+} // namespace
+} // namespace shell

@@ -1,0 +1,335 @@
+#include "shell/ui/corvex_application.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/display/display_layer.h"
+#include "engine/display/ui/drawing_view_widget.h"
+#include "engine/display/view_painting.h"
+#include "engine/input/prompt_bar_state.h"
+#include "engine/model/drawing_state.h"
+#include "engine/settings/shell_texts.h"
+#include "platform/raster_device.h"
+#include "shell/clipboard_image.h"
+#include "shell/shell_document.h"
+#include "shell/ui/clipboard_format.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/prompt_bar_widget.h"
+#include "tests/shell/shell_documents_test_support.h"
+
+// Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+QApplication& Qt() {
+    static int argc = 1;
+    static char name[] = "shell_ui_test";
+    static char* argv[] = {name, nullptr};
+    // Kept to the end of the process: taking it down among the exit handlers runs after Qt's own
+    // globals are gone.
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
+}
+
+// Draws each element range as a frame of the drawing window and one pixel per element, so that
+// the view's picture depends on the drawing without the real renderer.
+int FrameDrawer(model::ElementList&, int32_t first, int32_t last, const model::DrawRequest&) {
+    platform::DrawDevice* device = display::Layer().currentDrawDC;
+    const display::ViewTransform& view = display::CurrentView();
+    device->SelectPen({platform::PenStyle::Solid, 1, platform::Rgb(255, 0, 0)});
+    device->SelectBrush({platform::BrushStyle::Null, platform::White});
+    device->Rectangle({view.pixelLeft + 2, 2, view.pixelRight - 2, view.pixelHeight - 2});
+    for (int32_t element = first; element <= last; ++element) {
+        device->SetPixel(view.pixelLeft + 4 + element % 50, 4 + element / 50, platform::Black);
+    }
+    return 0;
+}
+
+class CorvexApplicationTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Qt();
+        std::string root = testing::TempDir() + "corvex_app_XXXXXX";
+        ASSERT_NE(mkdtemp(root.data()), nullptr);
+        m_root = root;
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+            setenv(variable, (m_root / variable).c_str(), 1);
+        }
+        display::InstallViewElementDrawers(FrameDrawer, FrameDrawer);
+    }
+    void TearDown() override {
+        display::InstallViewElementDrawers({}, {});
+        fs::remove_all(m_root);
+    }
+
+    // A private copy of a test file: other test programs open the same files at the same time,
+    // and a drawing opened in place would find its lock taken by them.
+    fs::path Fixture(const std::string& folder, const std::string& name) const {
+        const fs::path copy = m_root / "data" / name;
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(fs::path(CORVEX_TEST_DATA) / folder / name, copy,
+                      fs::copy_options::overwrite_existing);
+        return copy;
+    }
+
+    ApplicationOptions Options() const {
+        ApplicationOptions options;
+        options.folders =
+            platform::ResolveAppFolders(platform::CorvexProgram, m_root / "usr" / "bin" / "corvex");
+        options.lockFile = m_root / "instance.lock";
+        options.showMessageBoxes = false;
+        return options;
+    }
+
+    // Lets the main window be shown before the bar repaints at once.
+    static void Settle() { QCoreApplication::processEvents(); }
+
+    fs::path m_root;
+};
+
+TEST_F(CorvexApplicationTest, StartsWithoutDocumentsAndShutsDownInOrder) {
+    CorvexApplication application(Options());
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    EXPECT_TRUE(application.Window()->isVisible());
+    EXPECT_EQ(application.DocumentCount(), 0u);
+    EXPECT_EQ(application.StartupSteps().back(), StartupStep::ShowMainWindow);
+    application.ShutDown();
+    ASSERT_FALSE(application.ShutdownSteps().empty());
+    EXPECT_EQ(application.ShutdownSteps().front(), ShutdownStep::SaveFrameMaximised);
+    EXPECT_EQ(application.ShutdownSteps().back(), ShutdownStep::ReleaseInstanceLock);
+    std::ifstream settings(Options().folders.settingsFile);
+    std::string text((std::istreambuf_iterator<char>(settings)), {});
+    EXPECT_NE(text.find("MaxMRU=10"), std::string::npos);
+    EXPECT_NE(text.find("InitFrameSizeMax=Off"), std::string::npos);
+}
+
+TEST_F(CorvexApplicationTest, SecondInstanceIsRefusedWhileTheFirstRuns) {
+    CorvexApplication first(Options());
+    ASSERT_EQ(first.Start({}), StartupOutcome::Normal);
+    {
+        CorvexApplication second(Options());
+        EXPECT_EQ(second.Start({}), StartupOutcome::Refused);
+        ASSERT_EQ(second.Messages().size(), 1u);
+        EXPECT_EQ(second.Messages()[0], settings::ShellText(settings::AlreadyRunningText));
+        EXPECT_EQ(second.Window(), nullptr);
+    }
+    first.ShutDown();
+    CorvexApplication third(Options());
+    EXPECT_EQ(third.Start({}), StartupOutcome::Normal);
+}
+
+TEST_F(CorvexApplicationTest, StartWithoutTheMachineListIsRefused) {
+    ApplicationOptions options = Options();
+    options.folders.buildShareFolder = m_root / "empty";
+    CorvexApplication application(options);
+    EXPECT_EQ(application.Start({}), StartupOutcome::Refused);
+    ASSERT_EQ(application.Messages().size(), 1u);
+    EXPECT_EQ(application.Messages()[0], settings::ShellText(settings::ReinstallText));
+}
+
+// The view's picture as the screen shows it against the display's own painting of the same
+// view into a raster device of the same size; the number of pixels that differ.
+int PixelsDifferingFromThePainting(display::DrawingViewWidget& view) {
+    display::ProgramRulerMode() = 0;
+    view.Invalidate();
+    QImage grabbed = view.Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    platform::RasterDevice expected(grabbed.width(), grabbed.height());
+    display::ViewPaintInput input;
+    input.client.width = grabbed.width();
+    input.client.height = grabbed.height();
+    display::PaintDrawingView(view, expected, input);
+    int differing = 0;
+    for (int y = 0; y < grabbed.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(grabbed.constScanLine(y));
+        for (int x = 0; x < grabbed.width(); ++x) {
+            differing += (row[x] | 0xff000000u) != expected.Pixels()[y * expected.Width() + x];
+        }
+    }
+    return differing;
+}
+
+TEST_F(CorvexApplicationTest, OpenedDrawingShowsTheRenderersImage) {
+    CorvexApplication application(Options());
+    CommandLine line;
+    line.fileToOpen = Fixture("engine/files", "sample_drawing.vkt").string();
+    ASSERT_EQ(application.Start(line), StartupOutcome::Normal);
+    ASSERT_EQ(application.DocumentCount(), 1u);
+    display::DrawingViewWidget* view = application.ActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(DocumentOfView(*view)->Title(), "sample_drawing.vkt");
+    EXPECT_FALSE(DocumentOfView(*view)->IsModified());
+    EXPECT_FALSE(DocumentOfView(*view)->NoFileLock());
+    EXPECT_EQ(PixelsDifferingFromThePainting(*view), 0);
+    QImage shown = view->Canvas()->grab().toImage();
+    EXPECT_NE(shown.pixel(shown.width() / 2, 2), QColor(Qt::white).rgb());
+}
+
+TEST_F(CorvexApplicationTest, ViewDrawsTheDrawingThroughTheElementRenderer) {
+    display::InstallViewElementDrawers({}, {});
+    CorvexApplication application(Options());
+    CommandLine line;
+    line.fileToOpen = Fixture("engine/files", "sample_drawing.vkt").string();
+    ASSERT_EQ(application.Start(line), StartupOutcome::Normal);
+    display::DrawingViewWidget* view = application.ActiveView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(display::ViewElementDrawer());
+    EXPECT_EQ(PixelsDifferingFromThePainting(*view), 0);
+    const QImage shown = view->Canvas()->grab().toImage();
+    const QRgb paper = shown.pixel(shown.width() - 1, shown.height() - 1);
+    int inked = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            inked += shown.pixel(x, y) != paper;
+        }
+    }
+    EXPECT_GT(inked, 0);
+}
+
+TEST_F(CorvexApplicationTest, ForeignFormatsAreImportedOrRefusedWithAMessage) {
+    CorvexApplication application(Options());
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    EXPECT_EQ(application.OpenDocumentFile(m_root / "plan.pdf"), nullptr);
+    EXPECT_EQ(application.OpenDocumentFile(m_root / "plan.dwg"), nullptr);
+    EXPECT_EQ(application.OpenDocumentFile(m_root / "plan.xlsx"), nullptr);
+    ASSERT_EQ(application.Messages().size(), 3u);
+    EXPECT_EQ(
+        application.Messages()[0].rfind(settings::ShellText(settings::FormatNotYetOpenableText), 0),
+        0u);
+    EXPECT_EQ(application.Messages()[2],
+              settings::ShellText(settings::SpreadsheetNotSupportedText));
+
+    Document* imported = application.OpenDocumentFile(Fixture("exchange/dxf12", "r12_sample.dxf"));
+    ASSERT_NE(imported, nullptr);
+    EXPECT_TRUE(imported->Path().empty());
+    EXPECT_EQ(imported->Title(), "r12_sample.dxf");
+    EXPECT_GT(imported->Context().block.state.mainElementList.recordCount, 0);
+}
+
+TEST_F(CorvexApplicationTest, UnreadableBackupIsMovedAsideAndHandOverFileIsConsumed) {
+    CorvexApplication application(Options());
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    fs::path backup = m_root / "plan.BPS";
+    std::ofstream(backup) << "not a drawing";
+    EXPECT_EQ(application.OpenDocumentFile(backup), nullptr);
+    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_TRUE(fs::exists(m_root / "plan.BPS.unreadable"));
+    ASSERT_FALSE(application.Messages().empty());
+    EXPECT_EQ(application.Messages().back(),
+              std::string(settings::ShellText(settings::BackupMovedAsideText)) + backup.string());
+
+    fs::path handOver = m_root / "$O$U$T$.ZM~";
+    fs::copy_file(Fixture("engine/files", "sample_drawing.vkt"), handOver);
+    Document* document = application.OpenDocumentFile(handOver);
+    ASSERT_NE(document, nullptr);
+    EXPECT_FALSE(fs::exists(handOver));
+    EXPECT_TRUE(document->Path().empty());
+    EXPECT_EQ(document->Title().rfind("無題", 0), 0u);
+    EXPECT_TRUE(document->NoFileLock());
+}
+
+TEST_F(CorvexApplicationTest, PromptBarShowsItsPanesAndEmptiesWithTheLastDocument) {
+    CorvexApplication application(Options());
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    Settle();
+    PromptBarWidget* bar = application.Window()->PromptBar();
+    ASSERT_TRUE(bar->isVisible());
+    Document* document = application.NewDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->Title(), "無題1");
+    Settle();
+    bar->SendMessage(input::SetPromptCommand, settings::OpenDrawingCommandText);
+    bar->SendMessage(input::SetPromptText, settings::ProcessingPercentText, 45);
+    EXPECT_EQ(bar->PaintedTexts().command, "図面を開く");
+    EXPECT_EQ(bar->PaintedTexts().prompt, "データ処理中 45％");
+    const int painted = bar->PaintCount();
+    bar->SendMessage(input::RefreshPromptBar);
+    EXPECT_EQ(bar->PaintCount(), painted);
+
+    application.CloseDocument(document);
+    EXPECT_EQ(application.DocumentCount(), 0u);
+    EXPECT_EQ(bar->PaintedTexts().command, "");
+    EXPECT_EQ(bar->PaintedTexts().prompt, "");
+}
+
+TEST_F(CorvexApplicationTest, AutoSavedDocumentsComeBackAtTheNextStart) {
+    const fs::path drawing = Fixture("engine/files", "sample_drawing.vkt");
+    {
+        CorvexApplication first(Options());
+        ASSERT_EQ(first.Start({}), StartupOutcome::Normal);
+        Document* document = first.OpenDocumentFile(drawing);
+        ASSERT_NE(document, nullptr);
+        EXPECT_TRUE(first.AutoSaveTimerActive());
+        document->SetModified();
+        for (int tick = 0; tick < 10; ++tick) {
+            first.AutoSaveTimerTick();
+        }
+        ASSERT_FALSE(document->AutoSavePath().empty());
+        // A crash: the file stays behind.
+        fs::copy_file(document->AutoSavePath(), m_root / "kept.BPS");
+        const fs::path autoSaved = document->AutoSavePath();
+        first.ShutDown();
+        EXPECT_FALSE(fs::exists(autoSaved));
+        fs::rename(m_root / "kept.BPS", autoSaved);
+    }
+    CorvexApplication second(Options());
+    ASSERT_EQ(second.Start({}), StartupOutcome::Normal);
+    ASSERT_EQ(second.DocumentCount(), 1u);
+    Document* recovered = DocumentOfView(*second.ActiveView());
+    EXPECT_TRUE(recovered->IsModified());
+    EXPECT_EQ(recovered->Path(), drawing);
+    EXPECT_NE(recovered->Title().find("(自動保存されたファイル)"), std::string::npos);
+}
+
+TEST_F(CorvexApplicationTest, ClosingAModifiedDrawingAsksFirst) {
+    documents_testing::FakeQuestions questions;
+    ApplicationOptions options = Options();
+    options.questions = &questions;
+    CorvexApplication application(options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    Document* document = application.NewDocument();
+    ASSERT_NE(document, nullptr);
+    document->SetModified();
+    questions.m_answer = SaveAnswer::Cancel;
+    EXPECT_FALSE(application.CloseDocumentAsking(document));
+    EXPECT_EQ(application.DocumentCount(), 1u);
+    questions.m_answer = SaveAnswer::Yes;
+    questions.m_paths = {m_root / "saved.vkt"};
+    EXPECT_TRUE(application.CloseDocumentAsking(document));
+    EXPECT_EQ(application.DocumentCount(), 0u);
+    EXPECT_TRUE(fs::exists(m_root / "saved.vkt"));
+    EXPECT_EQ(questions.m_asked.size(), 2u);
+}
+
+TEST_F(CorvexApplicationTest, MemoryImagesCrossTheClipboardOnlyWhenEveryLengthChecks) {
+    Qt();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const std::vector<uint8_t> image = {1, 2, 3, 4, 5};
+    ASSERT_TRUE(PutMemoryImage(*clipboard, image));
+    EXPECT_EQ(TakeMemoryImage(*clipboard), image);
+
+    const QString mime = QString::fromLatin1(ClipboardMimeType.data());
+    for (const QByteArray& bad :
+         {QByteArray::fromHex("050000"), QByteArray::fromHex("060000004142434445"),
+          QByteArray::fromHex("040000004142434445")}) {
+        auto* data = new QMimeData;
+        data->setData(mime, bad);
+        clipboard->setMimeData(data);
+        EXPECT_EQ(TakeMemoryImage(*clipboard), std::nullopt);
+    }
+}
+
+} // namespace
+} // namespace shell
