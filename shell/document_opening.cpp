@@ -11,6 +11,7 @@
 #include "engine/files/path_helpers.h"
 #include "engine/input/busy_dialogs.h"
 #include "engine/model/drawing_state.h"
+#include "engine/model/new_drawing.h"
 #include "engine/settings/shell_texts.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dxf12/dxf_r12_reader.h"

@@ -11,6 +11,7 @@
 #include "engine/model/default_fonts.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
+#include "engine/model/new_drawing.h"
 
 namespace files {
 namespace {

@@ -46,10 +46,6 @@ static_assert(LayerNamesOffset - CurrentAttributesOffset == model::CurrentAttrib
 static_assert(CamIntegersOffset - LayerNamesOffset == model::LayerCount * LayerNameBytes);
 static_assert(CamTableBytes == CamParameterCount * (4 + 8));
 
-bool IsPositiveFinite(double v) {
-    return std::isfinite(v) && v > 0;
-}
-
 // What the fixed part of the file holds, before any of it reaches the drawing state.
 struct FixedPart {
     model::DrawingTitles dates{};
@@ -71,11 +67,11 @@ bool HasUsableSheet(FixedPart& part) {
     const model::DrawingHeader& h = part.header;
     part.unitValue = h.unitValue;
     part.sheetFactor = h.scaleNumerator / h.scaleDenominator / h.unitValue;
-    return IsPositiveFinite(h.unitValue) && IsPositiveFinite(h.scaleDenominator) &&
-           IsPositiveFinite(h.scaleNumerator) && IsPositiveFinite(h.oldScaleNumerator) &&
-           IsPositiveFinite(part.sheetFactor) &&
-           IsPositiveFinite(h.paperWidth * part.sheetFactor) &&
-           IsPositiveFinite(h.paperHeight * part.sheetFactor);
+    return model::IsPositiveFinite(h.unitValue) && model::IsPositiveFinite(h.scaleDenominator) &&
+           model::IsPositiveFinite(h.scaleNumerator) && model::IsPositiveFinite(h.oldScaleNumerator) &&
+           model::IsPositiveFinite(part.sheetFactor) &&
+           model::IsPositiveFinite(h.paperWidth * part.sheetFactor) &&
+           model::IsPositiveFinite(h.paperHeight * part.sheetFactor);
 }
 
 bool DecodeFixedPart(std::span<const uint8_t> bytes, FixedPart& part) {

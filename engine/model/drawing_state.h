@@ -14,6 +14,7 @@
 // layer switches from here.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -261,22 +262,16 @@ LogicalExtents SheetLogicalExtents(double width, double height);
 // Gives the document the logical extents of a sheet of this size.
 void SetLogicalExtents(DocumentState& document, double width, double height);
 
+// True for a finite size or factor above zero.
+inline bool IsPositiveFinite(double v) {
+    return std::isfinite(v) && v > 0;
+}
+
 DrawingState& GlobalDrawingState();
 // Puts the global state back to its values at program start.
 void ResetDrawingState();
 // Makes the element list read the paper, attributes, layer switches, ready flag and current list
 // from the global state, and the active document and buttons from the installed host.
 void InstallDrawingStateContext();
-
-// Sets the global state to a new, empty A3 drawing in millimetres at 1:1.
-void InitNewDrawing();
-// Applies the header to the global state: converts a header without the format tag, computes the
-// unit factor, the paper in drawing units and the logical extents, resets the layer display and
-// the draw requests, places the world window by the origin mode and applies the default fonts.
-// Returns 1.
-int SetUpDrawingSheet(DrawingDocument* document, int16_t originMode);
-// Resets the global header, the layer names and the titles for a drawing started from the work
-// table.
-void SetDrawingDefaults();
 
 } // namespace model

@@ -3,6 +3,7 @@
 #include "engine/commands/attribute_settings.h"
 #include "engine/commands/display_colors.h"
 #include "engine/model/drawing_state.h"
+#include "engine/model/new_drawing.h"
 
 namespace probe {
 

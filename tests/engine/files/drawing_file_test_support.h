@@ -15,6 +15,7 @@
 #include "engine/files/drawing_file.h"
 #include "engine/model/editing_steps.h"
 #include "engine/model/element_side_tables.h"
+#include "engine/model/new_drawing.h"
 #include "tests/engine/model/drawing_test_support.h"
 
 namespace files::testing {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/model/font_slots.h"
+#include "engine/model/new_drawing.h"
 #include "tests/engine/model/drawing_test_support.h"
 
 namespace model {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/model/editing_steps.h"
+#include "engine/model/new_drawing.h"
 #include "tests/engine/model/drawing_test_support.h"
 
 namespace model {

@@ -18,6 +18,7 @@
 #include "engine/model/element_list.h"
 #include "engine/model/element_list_context.h"
 #include "engine/model/font_catalog.h"
+#include "engine/model/new_drawing.h"
 #include "engine/model/settings_store.h"
 #include "engine/model/view_update_sink.h"
 

@@ -1,0 +1,22 @@
+#pragma once
+// A new drawing in the global state: the empty drawing, the sheet a header gives, and the work
+// table's defaults. Above both the drawing state and the default fonts, which a sheet applies.
+
+#include <cstdint>
+
+namespace model {
+
+class DrawingDocument;
+
+// Sets the global state to a new, empty A3 drawing in millimetres at 1:1.
+void InitNewDrawing();
+// Applies the header to the global state: converts a header without the format tag, computes the
+// unit factor, the paper in drawing units and the logical extents, resets the layer display and
+// the draw requests, places the world window by the origin mode and applies the default fonts.
+// Returns 1.
+int SetUpDrawingSheet(DrawingDocument* document, int16_t originMode);
+// Resets the global header, the layer names and the titles for a drawing started from the work
+// table.
+void SetDrawingDefaults();
+
+} // namespace model
