@@ -88,6 +88,30 @@ int LoadDocumentContext(DrawingView* view) {
     return 0;
 }
 
+DocumentStateScope::DocumentStateScope(DrawingDocument* document) : m_document(document) {
+    LoadStateFromDocument(m_document);
+}
+
+DocumentStateScope::~DocumentStateScope() {
+    SaveStateToDocument(m_document);
+}
+
+void DocumentStateScope::Store() const {
+    SaveStateToDocument(m_document);
+}
+
+ViewContextScope::ViewContextScope(DrawingView* view) : m_view(view) {
+    LoadDocumentContext(m_view);
+}
+
+ViewContextScope::~ViewContextScope() {
+    SaveDocumentContext(m_view);
+}
+
+void ViewContextScope::Store() const {
+    SaveDocumentContext(m_view);
+}
+
 void CopyDocumentState(DrawingDocument& document, const DocumentBlock& source) {
     DocumentBlock& target = document.Context().block;
     const DocumentState& from = source.state;

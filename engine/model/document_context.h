@@ -2,11 +2,10 @@
 // The document context: each document keeps its part of the drawing state in a document block,
 // each view its part in a view block. The protocol every caller keeps:
 // 1. at rest the global state holds the active view's context;
-// 2. a view's handlers begin with LoadDocumentContext (view) and end with SaveDocumentContext
-//    (view);
+// 2. a view's handlers run inside a ViewContextScope of the view;
 // 3. code that lets other views run in between (view updates, message pumps, modal dialogs)
 //    saves the active view's context before and loads it again after;
-// 4. document-level code without a view uses LoadStateFromDocument and SaveStateToDocument.
+// 4. document-level code without a view runs inside a DocumentStateScope.
 // The swap is not re-entrant.
 
 #include <array>
@@ -75,6 +74,40 @@ void LoadStateFromDocument(DrawingDocument* document);
 void SaveDocumentContext(DrawingView* view);
 // 0, or 1 for a null view.
 int LoadDocumentContext(DrawingView* view);
+
+// The document's drawing is the global state for the life of the scope: loaded when it starts,
+// stored back into the document whichever way it ends. A null document does nothing.
+class DocumentStateScope {
+public:
+    explicit DocumentStateScope(DrawingDocument* document);
+    ~DocumentStateScope();
+    DocumentStateScope(const DocumentStateScope&) = delete;
+    DocumentStateScope& operator=(const DocumentStateScope&) = delete;
+
+    // Stores the state now as well, for code that reads the document's block before the end.
+    void Store() const;
+
+private:
+    DrawingDocument* m_document;
+};
+
+// The same for a view: its block and then its document's are loaded when the scope starts and
+// saved whichever way it ends. A null view does nothing.
+class ViewContextScope {
+public:
+    explicit ViewContextScope(DrawingView* view);
+    ~ViewContextScope();
+    ViewContextScope(const ViewContextScope&) = delete;
+    ViewContextScope& operator=(const ViewContextScope&) = delete;
+
+    // False for a null view.
+    bool Loaded() const { return m_view != nullptr; }
+    // Saves the context now as well, before code that lets other views run.
+    void Store() const;
+
+private:
+    DrawingView* m_view;
+};
 
 // Copies the drawing settings of source (header, saved header, layer names, titles, unit factor
 // and value, paper limits, current layer) into the document's block.

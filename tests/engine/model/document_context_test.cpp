@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "engine/model/editing_steps.h"
@@ -183,6 +184,41 @@ TEST_F(DocumentContextTest, CopyDocumentStateTakesOnlyTheDrawingSettings) {
     EXPECT_EQ(block.currentLayer, 5);
     EXPECT_EQ(block.state.cursorStep, 0.1);
     EXPECT_TRUE(block.state.elementListReady);
+}
+
+// Every way out of a scope stores the drawing, an early return and an exception alike.
+TEST_F(DocumentContextTest, ScopesStoreTheDrawingOnEveryExit) {
+    SaveDocumentContext(&m_view);
+    const auto addInside = [this](int count, bool early) {
+        ViewContextScope scope(&m_view);
+        AddLines(count);
+        if (early) {
+            return;
+        }
+        throw std::runtime_error("left by an exception");
+    };
+    addInside(2, true);
+    EXPECT_THROW(addInside(1, false), std::runtime_error);
+    ResetDrawingState();
+    {
+        DocumentStateScope scope(&m_document);
+        EXPECT_EQ(List().recordCount, 3);
+        AddLines(1);
+    }
+    ResetDrawingState();
+    ViewContextScope view(&m_view);
+    EXPECT_TRUE(view.Loaded());
+    EXPECT_EQ(List().recordCount, 4);
+}
+
+TEST_F(DocumentContextTest, ScopesOfNothingLeaveTheStateAlone) {
+    AddLines(2);
+    {
+        DocumentStateScope document(nullptr);
+        ViewContextScope view(nullptr);
+        EXPECT_FALSE(view.Loaded());
+    }
+    EXPECT_EQ(List().recordCount, 2);
 }
 
 } // namespace
