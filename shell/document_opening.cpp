@@ -8,8 +8,10 @@
 #include "engine/files/document_open.h"
 #include "engine/files/drawing_file.h"
 #include "engine/files/file_types.h"
+#include "engine/files/open_plan.h"
 #include "engine/files/path_helpers.h"
 #include "engine/input/busy_dialogs.h"
+#include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/new_drawing.h"
 #include "engine/settings/shell_texts.h"
@@ -40,11 +42,35 @@ files::CamParameterTables CamTables(const CamOutputParams& cam) {
 
 // After a complete read: the header becomes the saved header copy, nothing is modified yet.
 void FinishOpen(Document& document) {
-    model::LoadStateFromDocument(&document);
-    model::DrawingState& state = model::GlobalDrawingState();
-    state.document.savedHeader = state.document.header;
-    model::SaveStateToDocument(&document);
+    {
+        model::DocumentStateScope scope(&document);
+        model::DrawingState& state = model::GlobalDrawingState();
+        state.document.savedHeader = state.document.header;
+    }
     document.ClearModified();
+}
+
+// A new document on the default sheet; the default fonts only where no file read follows that
+// applies them. Null when the drawing could not be made (the error box has been shown).
+std::unique_ptr<Document> MakeDocument(bool defaultFonts) {
+    auto document = std::make_unique<Document>();
+    if (!document->Created()) {
+        return nullptr;
+    }
+    {
+        model::DocumentStateScope scope(document.get());
+        model::InitNewDrawing();
+        if (defaultFonts) {
+            model::SetUpDrawingSheet(document.get(), model::OriginAtPaperCorner);
+        } else {
+            model::SetUpSheet(model::OriginAtPaperCorner);
+        }
+        // The state the document was made from may still name another document's lock; closing
+        // this one must never close that.
+        files::SetNoFileLock(model::GlobalDrawingState().document);
+    }
+    document->ClearModified();
+    return document;
 }
 
 // A native read under the file-read busy dialog, when the caller gave one.
@@ -96,9 +122,8 @@ private:
 
 // A cancelled open keeps nothing: the lock the open took on the file goes with the document.
 void DropCancelledOpen(Document& document) {
-    model::LoadStateFromDocument(&document);
+    model::DocumentStateScope scope(&document);
     files::UnlockDocumentFile(model::GlobalDrawingState().document);
-    model::SaveStateToDocument(&document);
 }
 
 OpenResult Refused(int messageId, std::string detail = {}) {
@@ -108,53 +133,42 @@ OpenResult Refused(int messageId, std::string detail = {}) {
     return result;
 }
 
-// The hand-over file ("$O$U$T$.ZM~" or "$O$U$T$.VK~") is a native drawing under another name:
-// read it, delete it, and leave the document untitled and unlocked.
-OpenResult OpenHandOver(const fs::path& path, const model::FontCatalog& fonts,
+// The hand-over file is a native drawing under another name: read it, delete it, and leave the
+// document untitled and unlocked. The file stays for another try unless it was read whole.
+OpenResult OpenHandOver(const files::OpenPlan& plan, const model::FontCatalog& fonts,
                         ReadBusyDialog* reading) {
-    std::unique_ptr<Document> document = NewDrawingDocument();
+    std::unique_ptr<Document> document = MakeDocument(true);
     if (!document) {
         return {};
     }
     files::CamParameterTables cam = CamTables(document->Cam());
-    DialogRead dialog(reading);
-    const int16_t read =
-        files::OpenDrawingFile(document.get(), path, cam, dialog.Progress(), fonts);
-    const bool cancelled = dialog.End();
-    model::SaveStateToDocument(document.get());
-    // The file stays for another try unless it was read whole.
-    if (read != files::DrawingReadComplete || cancelled) {
-        return {};
+    {
+        DialogRead dialog(reading);
+        model::DocumentStateScope scope(document.get());
+        const int16_t read =
+            files::ReadDrawingFile(document.get(), plan.path, cam, dialog.Progress(), fonts);
+        if (dialog.End() || read != files::DrawingReadComplete) {
+            return {};
+        }
     }
     CopyCam(cam, document->Cam());
     FinishOpen(*document);
-    model::LoadStateFromDocument(document.get());
-    files::SetNoFileLock(model::GlobalDrawingState().document);
-    model::SaveStateToDocument(document.get());
+    {
+        model::DocumentStateScope scope(document.get());
+        files::SetNoFileLock(model::GlobalDrawingState().document);
+    }
     document->SetNoFileLock(true);
     std::error_code ignored;
-    fs::remove(path, ignored);
-    document->SetPathName(path, false, false);
+    fs::remove(plan.path, ignored);
+    document->SetPathName(plan.path, false, false);
     OpenResult result;
     result.document = std::move(document);
     return result;
 }
 
-// The open of the file subsystem takes "$O$U$T$.VK~" for the hand-over file too and deletes it
-// even after a cancelled read; both spellings are read here, where the file goes only once it
-// was read whole.
-bool IsEitherHandOverFile(const std::string& path) {
-    return IsHandOverFile(path) ||
-           (files::UpperAscii(files::GetFileBaseName(path)) == files::HandOverBaseName &&
-            files::IsExtensionText(files::GetUpperExtension(path), files::BackupExtensionText));
-}
-
-OpenResult OpenNative(const fs::path& path, const model::FontCatalog& fonts, bool fullPathTitle,
-                      ReadBusyDialog* reading) {
-    if (IsEitherHandOverFile(path.string())) {
-        return OpenHandOver(path, fonts, reading);
-    }
-    std::unique_ptr<Document> document = NewDrawingDocument();
+OpenResult OpenNative(const files::OpenPlan& plan, const model::FontCatalog& fonts,
+                      bool fullPathTitle, ReadBusyDialog* reading) {
+    std::unique_ptr<Document> document = MakeDocument(false);
     if (!document) {
         return {};
     }
@@ -164,7 +178,7 @@ OpenResult OpenNative(const fs::path& path, const model::FontCatalog& fonts, boo
     model::LoadStateFromDocument(document.get());
     const model::DocumentBlock newDrawing = document->Context().block;
     const files::DocumentOpenResult opened = files::OpenDrawingDocument(
-        document.get(), path.string(), context, files::SingleTypeOpenFilter, newDrawing);
+        document.get(), plan, context, files::SingleTypeOpenFilter, newDrawing);
     // The file reader counts a cancelled read as loaded with what it read so far; a document
     // holding part of its file would be saved over the whole one, so it is not kept.
     if (dialog.End()) {
@@ -173,56 +187,62 @@ OpenResult OpenNative(const fs::path& path, const model::FontCatalog& fonts, boo
     }
     if (!opened.opened) {
         std::error_code error;
-        if (files::IsExtensionText(files::GetUpperExtension(path.string()),
-                                   files::AutoSaveExtensionText) &&
-            !fs::exists(path, error)) {
-            return Refused(settings::BackupMovedAsideText, path.string());
+        if (plan.route == files::OpenRoute::AutoSaveBackup && !fs::exists(plan.path, error)) {
+            return Refused(settings::BackupMovedAsideText, plan.path.string());
         }
         return {};
     }
     CopyCam(cam, document->Cam());
     document->ClearModified();
-    model::LoadStateFromDocument(document.get());
-    document->SetNoFileLock(model::GlobalDrawingState().document.fileWord == files::NoLockHandle);
-    model::SaveStateToDocument(document.get());
-    document->SetPathName(opened.untitled ? fs::path() : path, !opened.untitled, fullPathTitle);
+    document->SetNoFileLock(document->Context().block.state.fileWord == files::NoLockHandle);
+    document->SetPathName(opened.untitled ? fs::path() : plan.path, !opened.untitled,
+                          fullPathTitle);
     OpenResult result;
     result.document = std::move(document);
     return result;
 }
 
-OpenResult OpenDxf(const fs::path& path, const OpenOptions& options) {
-    std::unique_ptr<Document> document = NewDrawingDocument();
-    if (!document) {
-        return {};
-    }
-    model::LoadStateFromDocument(document.get());
+// The reader's result, the cancel of the dialog counting as the reader's.
+int16_t ReadDxfDrawing(const files::OpenPlan& plan, const OpenOptions& options,
+                       model::DrawingDocument* document) {
     exchange::DxfExtentsResult extents;
     exchange::DxfImportSheet sheet;
-    int16_t result = exchange::ReadDxfExtents(path.string(), true, extents, sheet);
-    if (result == exchange::DxfExtentsDone) {
-        DialogRead dialog(options.reading);
-        DxfDialogProgress progress(dialog.Progress(), document.get());
-        result = exchange::ReadDxfR12(&progress, path.string(), options.dxf, sheet);
-        if (dialog.End() && result == exchange::DxfReadDone) {
-            result = exchange::DxfReadCancelled;
-        }
+    int16_t result = exchange::ReadDxfExtents(plan.path.string(), true, extents, sheet);
+    if (result != exchange::DxfExtentsDone) {
+        return result;
     }
-    if (result == exchange::DxfReadCancelled) {
-        // The reader took its elements back out; the new drawing goes with nothing to keep.
-        model::SaveStateToDocument(document.get());
-        return {};
+    DialogRead dialog(options.reading);
+    DxfDialogProgress progress(dialog.Progress(), document);
+    result = exchange::ReadDxfR12(&progress, plan.path.string(), options.dxf, sheet);
+    if (dialog.End() && result == exchange::DxfReadDone) {
+        result = exchange::DxfReadCancelled;
     }
     if (result == exchange::DxfReadDone && options.fullScale) {
         exchange::FitSheetToImportedDrawing();
     }
-    model::SaveStateToDocument(document.get());
+    return result;
+}
+
+OpenResult OpenDxf(const files::OpenPlan& plan, const OpenOptions& options) {
+    std::unique_ptr<Document> document = MakeDocument(true);
+    if (!document) {
+        return {};
+    }
+    int16_t result = 0;
+    {
+        model::DocumentStateScope scope(document.get());
+        result = ReadDxfDrawing(plan, options, document.get());
+    }
+    // A cancelled read took its elements back out; the new drawing goes with nothing to keep.
+    if (result == exchange::DxfReadCancelled) {
+        return {};
+    }
     if (result != exchange::DxfReadDone) {
-        return Refused(settings::OpenFailedText, path.string());
+        return Refused(settings::OpenFailedText, plan.path.string());
     }
     FinishOpen(*document);
     // The drawing is new: it has no file of its own until it is saved under a name.
-    document->SetTitle(path.filename().string());
+    document->SetTitle(plan.path.filename().string());
     OpenResult opened;
     opened.document = std::move(document);
     return opened;
@@ -231,33 +251,24 @@ OpenResult OpenDxf(const fs::path& path, const OpenOptions& options) {
 } // namespace
 
 std::unique_ptr<Document> NewDrawingDocument() {
-    auto document = std::make_unique<Document>();
-    if (!document->Created()) {
-        return nullptr;
-    }
-    model::InitNewDrawing();
-    model::SetUpDrawingSheet(document.get(), model::OriginAtPaperCorner);
-    // The state the document was made from may still name another document's lock; closing
-    // this one must never close that.
-    files::SetNoFileLock(model::GlobalDrawingState().document);
-    model::SaveStateToDocument(document.get());
-    document->ClearModified();
-    return document;
+    return MakeDocument(true);
 }
 
-OpenResult OpenDrawingDocument(const fs::path& path, const model::FontCatalog& fonts,
-                               const OpenOptions& options) {
-    switch (OpenRouteFor(path.string())) {
-    case OpenRoute::NativeDrawing:
-        return OpenNative(path, fonts, options.fullPathTitle, options.reading);
-    case OpenRoute::DxfImport:
-        return OpenDxf(path, options);
-    case OpenRoute::NotYetSupported:
-        break;
-    }
-    const std::string extension = files::GetUpperExtension(path.string());
-    if (extension == "XLS" || extension == "XLSX") {
+OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
+                        const OpenOptions& options) {
+    const files::OpenPlan plan = files::PlanOpen(path);
+    switch (plan.route) {
+    case files::OpenRoute::NativeDrawing:
+    case files::OpenRoute::AutoSaveBackup:
+        return OpenNative(plan, fonts, options.fullPathTitle, options.reading);
+    case files::OpenRoute::HandOver:
+        return OpenHandOver(plan, fonts, options.reading);
+    case files::OpenRoute::Dxf:
+        return OpenDxf(plan, options);
+    case files::OpenRoute::Spreadsheet:
         return Refused(settings::SpreadsheetNotSupportedText);
+    case files::OpenRoute::NotYetSupported:
+        break;
     }
     return Refused(settings::FormatNotYetOpenableText, path.string());
 }
@@ -265,7 +276,8 @@ OpenResult OpenDrawingDocument(const fs::path& path, const model::FontCatalog& f
 OpenResult RecoverAutoSaveDocument(const fs::path& autoSaveFile, const model::FontCatalog& fonts,
                                    ReadBusyDialog* reading) {
     const std::optional<files::AutoSaveOrigin> origin = files::ReadAutoSaveOrigin(autoSaveFile);
-    OpenResult result = OpenNative(autoSaveFile, fonts, false, reading);
+    const files::OpenPlan plan{autoSaveFile, files::OpenRoute::AutoSaveBackup};
+    OpenResult result = OpenNative(plan, fonts, false, reading);
     if (!result.document) {
         return result;
     }
@@ -273,9 +285,8 @@ OpenResult RecoverAutoSaveDocument(const fs::path& autoSaveFile, const model::Fo
     const std::string originPath = origin ? origin->documentPath : std::string();
     if (origin &&
         (origin->kind == files::DrawingDocumentKind || origin->kind == files::SymbolDocumentKind)) {
-        model::LoadStateFromDocument(&document);
+        model::DocumentStateScope scope(&document);
         model::GlobalDrawingState().document.originMode = origin->kind;
-        model::SaveStateToDocument(&document);
     }
     document.SetPathName(originPath, false, false);
     document.SetTitle(RecoveredTitle(originPath));

@@ -50,13 +50,13 @@ struct OpenOptions {
     ReadBusyDialog* reading = nullptr;
 };
 
-// Opens path by its route: native drawings through the drawing reader, DXF files as a new,
-// untitled drawing through the DXF reader, every other format refused with a message. An
+// Opens path by the route its plan gives: native drawings through the drawing reader, DXF files
+// as a new, untitled drawing through the DXF reader, every other format refused with a message. An
 // unreadable auto-save backup is moved aside by the file subsystem, never deleted; the hand-over
 // file is deleted once read. A read the user cancelled opens nothing, shows no message and leaves
 // the file as it was (no lock kept, a backup or hand-over file where it lies).
-OpenResult OpenDrawingDocument(const std::filesystem::path& path, const model::FontCatalog& fonts,
-                               const OpenOptions& options);
+OpenResult OpenDocument(const std::filesystem::path& path, const model::FontCatalog& fonts,
+                        const OpenOptions& options);
 
 // Brings an auto-save file back as a modified document: the path it was saved from (none for an
 // untitled one), that path and "(自動保存されたファイル)" as title, and the file as the

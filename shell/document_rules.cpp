@@ -23,11 +23,6 @@ bool HasHandOverBaseName(std::string_view path) {
 
 } // namespace
 
-bool IsHandOverFile(std::string_view path) {
-    return HasHandOverBaseName(path) &&
-           files::IsExtensionText(files::GetUpperExtension(path), files::StandardTwinText);
-}
-
 std::optional<std::string> GetTitleSuffix(std::string_view title) {
     size_t open = title.rfind('(');
     size_t close = title.rfind(')');
@@ -56,20 +51,6 @@ PathTitle TitleForPath(std::string_view path, bool addToRecent, bool fullPathTit
         result.title = std::string(path);
     }
     return result;
-}
-
-bool IsNativeDrawingPath(std::string_view path) {
-    return files::IsDocumentExtension(path) || IsHandOverFile(path);
-}
-
-OpenRoute OpenRouteFor(std::string_view path) {
-    if (IsNativeDrawingPath(path)) {
-        return OpenRoute::NativeDrawing;
-    }
-    if (files::IsExtensionText(files::GetUpperExtension(path), files::DxfExtensionText)) {
-        return OpenRoute::DxfImport;
-    }
-    return OpenRoute::NotYetSupported;
 }
 
 std::string_view FileTypeExtension(int code) {

@@ -1,19 +1,12 @@
 #pragma once
-// The rules by which a document names itself and decides how a file reaches it: the title's
-// suffix, the title a path gives, which files open as native drawings, which go through an
-// import reader, which the program cannot open yet, and which files an open document locks.
+// The rules by which a document names itself: the title's suffix, the title a path gives and the
+// extensions of the open dialogs' file types.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace shell {
-
-// The file that another program leaves in the data folder for this one; it opens as a native
-// drawing, untitled and unlocked, and is deleted once read.
-inline constexpr std::string_view HandOverFileName = "$O$U$T$.ZM~";
-// True for the hand-over file by its name, in any case and in any folder.
-bool IsHandOverFile(std::string_view path);
 
 // The text between the last "(" and the last ")" of the title; nothing when either is missing
 // or they are in the wrong order.
@@ -30,17 +23,6 @@ struct PathTitle {
 // The hand-over file and PDF and spreadsheet paths leave the document untitled ("無題"); with
 // fullPathTitle the title is the full path.
 PathTitle TitleForPath(std::string_view path, bool addToRecent, bool fullPathTitle);
-
-// How an open command brings a file in.
-enum class OpenRoute {
-    NativeDrawing, // read by the document as the program's own drawing
-    DxfImport,     // a new drawing filled by the DXF reader
-    NotYetSupported,
-};
-// The document extensions of the file subsystem and the hand-over file are native; ".dxf" is
-// imported; every other format (DWG, PDF, spreadsheets ...) cannot be opened yet.
-OpenRoute OpenRouteFor(std::string_view path);
-bool IsNativeDrawingPath(std::string_view path);
 
 // The extension of a file-type code of the open dialogs ("*.*" for an unknown code).
 std::string_view FileTypeExtension(int code);

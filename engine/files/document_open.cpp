@@ -85,13 +85,7 @@ bool IsEmptyRegularFile(const std::filesystem::path& path) {
 
 bool LoadNativeDocument(model::DrawingDocument* document, const std::filesystem::path& path,
                         NativeLoadContext& context) {
-    if (!IsDocumentExtension(path.string())) {
-        return false;
-    }
-    model::InitNewDrawing();
-    // The reader starts from the document's block, so the fresh state goes there first.
-    model::SaveStateToDocument(document);
-    int16_t result = OpenDrawingFile(document, path, context.cam, context.progress, context.fonts);
+    int16_t result = ReadDrawingFile(document, path, context.cam, context.progress, context.fonts);
     if (result == DrawingReadFailed) {
         return false;
     }
@@ -152,32 +146,30 @@ bool TakeOpenLock(const std::string& path, model::DocumentState& document) {
     return false;
 }
 
-DocumentOpenResult OpenDrawingDocument(model::DrawingDocument* document, const std::string& path,
+DocumentOpenResult OpenDrawingDocument(model::DrawingDocument* document, const OpenPlan& plan,
                                        NativeLoadContext& context, int openType,
                                        const model::DocumentBlock& newDrawingTemplate) {
     document->SetPendingOpenError(-1);
     model::LoadStateFromDocument(document);
-    if (!IsDocumentExtension(path)) {
+    if (!plan.Native()) {
         return {};
     }
-    if (!LoadNativeDocument(document, path, context)) {
-        if (IsExtensionText(GetUpperExtension(path), AutoSaveExtensionText)) {
-            MoveAutoSaveAside(path);
+    if (!LoadNativeDocument(document, plan.path, context)) {
+        if (plan.route == OpenRoute::AutoSaveBackup) {
+            MoveAutoSaveAside(plan.path);
         }
         return {};
     }
-    if (IsEmptyRegularFile(path)) {
+    const std::string path = plan.path.string();
+    if (IsEmptyRegularFile(plan.path)) {
         PrepareDocumentForOpen(document, path, openType, newDrawingTemplate);
     }
-    model::LoadStateFromDocument(document);
+    model::DocumentStateScope scope(document);
     model::DrawingState& s = model::GlobalDrawingState();
     s.document.savedHeader = s.document.header;
 
     DocumentOpenResult result{true, TakeOpenLock(path, s.document)};
-    model::ApplyDefaultFont(document);
-    model::ApplyDefaultFont2(document);
-    model::ApplyDefaultSFont(document);
-    model::SaveStateToDocument(document);
+    model::ApplyDefaultFonts(document);
     if (document->PendingOpenError() == -1) {
         document->SetPendingOpenError(0);
     }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "engine/files/drawing_file.h"
+#include "engine/files/open_plan.h"
 
 namespace model {
 class DrawingDocument;
@@ -41,8 +42,8 @@ struct NativeLoadContext {
     const model::FontCatalog& fonts;
 };
 
-// The load of a native drawing into the document: false, without touching the document, for a
-// path that is not "VKT", "VK~" or "BPS"; false when the reader failed (it showed its box). A read
+// The load of a native drawing into a document that holds a new drawing (its caller set it up):
+// false when the reader failed (it showed its box). A read
 // the user cancelled counts as loaded, with the elements read so far. On success the document is
 // a drawing, its current text fonts are reset from the default-font settings, and the global
 // state holds the document's state.
@@ -67,13 +68,14 @@ struct DocumentOpenResult {
     bool untitled = false; // the hand-over file: no path, the untitled name as title
 };
 
-// The open of a drawing document from path, everything but the framework's part (title, modified
-// flag, buttons): refuses other extensions silently; loads the file; an auto-save file that
+// The open of a drawing document by its plan, everything but the framework's part (title,
+// modified flag, buttons), into a document that holds a new drawing: refuses routes the native
+// reader does not take silently; loads the file; an auto-save file that
 // fails to load is moved aside (MoveAutoSaveAside), never deleted; an empty file is set up by
 // PrepareDocumentForOpen with openType; then the header copy, the lock and the default fonts.
 // The document's pending open error is -1 while the open runs and 0 afterwards unless a reader
 // left a message there.
-DocumentOpenResult OpenDrawingDocument(model::DrawingDocument* document, const std::string& path,
+DocumentOpenResult OpenDrawingDocument(model::DrawingDocument* document, const OpenPlan& plan,
                                        NativeLoadContext& context, int openType,
                                        const model::DocumentBlock& newDrawingTemplate);
 

@@ -121,10 +121,6 @@ int16_t WriteDrawingFile(const std::filesystem::path& path,
 int16_t ReadDrawingFile(model::DrawingDocument* document, const std::filesystem::path& path,
                         CamParameterTables& cam, ReadProgress& progress,
                         const model::FontCatalog& fonts);
-// The document loader's entry: the whole drawing, paper at the origin, unscaled.
-int16_t OpenDrawingFile(model::DrawingDocument* document, const std::filesystem::path& path,
-                        CamParameterTables& cam, ReadProgress& progress,
-                        const model::FontCatalog& fonts);
 
 // Saves the global state into the document and shows the error box of code.
 void ReportReadError(model::DrawingDocument* document, int code);

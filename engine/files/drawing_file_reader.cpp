@@ -401,10 +401,4 @@ int16_t ReadDrawingFile(model::DrawingDocument* document, const std::filesystem:
     return DrawingReadComplete;
 }
 
-int16_t OpenDrawingFile(model::DrawingDocument* document, const std::filesystem::path& path,
-                        CamParameterTables& cam, ReadProgress& progress,
-                        const model::FontCatalog& fonts) {
-    return ReadDrawingFile(document, path, cam, progress, fonts);
-}
-
 } // namespace files

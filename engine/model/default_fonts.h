@@ -76,5 +76,11 @@ inline void ApplyDefaultFont2(DrawingDocument* document) {
 inline void ApplyDefaultSFont(DrawingDocument* document) {
     ApplyDefaultFont(DefaultFontKind::SFont, document);
 }
+// The three in their order.
+inline void ApplyDefaultFonts(DrawingDocument* document) {
+    ApplyDefaultFont(document);
+    ApplyDefaultFont2(document);
+    ApplyDefaultSFont(document);
+}
 
 } // namespace model

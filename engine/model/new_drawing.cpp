@@ -127,7 +127,7 @@ void InitNewDrawing() {
     s.document.unitFactor = 1;
 }
 
-int SetUpDrawingSheet(DrawingDocument* document, int16_t originMode) {
+void SetUpSheet(int16_t originMode) {
     DrawingState& s = GlobalDrawingState();
     DocumentState& d = s.document;
     s.snapTracking = 0;
@@ -158,9 +158,11 @@ int SetUpDrawingSheet(DrawingDocument* document, int16_t originMode) {
     s.hiddenPens.fill(0);
 
     PlaceWorldWindow(s, originMode, sheet);
-    ApplyDefaultFont(document);
-    ApplyDefaultFont2(document);
-    ApplyDefaultSFont(document);
+}
+
+int SetUpDrawingSheet(DrawingDocument* document, int16_t originMode) {
+    SetUpSheet(originMode);
+    ApplyDefaultFonts(document);
     return 1;
 }
 

@@ -15,6 +15,8 @@ void InitNewDrawing();
 // the draw requests, places the world window by the origin mode and applies the default fonts.
 // Returns 1.
 int SetUpDrawingSheet(DrawingDocument* document, int16_t originMode);
+// The same without the default fonts, for a drawing that takes them once its file is read.
+void SetUpSheet(int16_t originMode);
 // Resets the global header, the layer names and the titles for a drawing started from the work
 // table.
 void SetDrawingDefaults();

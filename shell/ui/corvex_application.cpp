@@ -555,7 +555,7 @@ Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
     options.dxf = exchange::LoadDxfReadOptions(m_settings.saveOptions);
     ReadBusyDialog reading{*m_busy, *m_readProgress};
     options.reading = &reading;
-    OpenResult result = OpenDrawingDocument(path, *m_fonts, options);
+    OpenResult result = OpenDocument(path, *m_fonts, options);
     if (!result.document) {
         LoadActiveContext();
         if (result.messageId != 0) {

@@ -34,19 +34,6 @@ TEST(DocumentRules, HandOverPdfAndSpreadsheetPathsLeaveTheDocumentUntitled) {
     EXPECT_EQ(TitleForPath("/d/plan.vkt", true, false).title, std::nullopt);
 }
 
-TEST(DocumentRules, OpenRoutesNeverHandForeignFormatsToTheNativeReader) {
-    EXPECT_EQ(OpenRouteFor("/d/plan.vkt"), OpenRoute::NativeDrawing);
-    EXPECT_EQ(OpenRouteFor("/d/plan.VK~"), OpenRoute::NativeDrawing);
-    EXPECT_EQ(OpenRouteFor("/d/plan.bps"), OpenRoute::NativeDrawing);
-    EXPECT_EQ(OpenRouteFor("/d/$O$U$T$.ZM~"), OpenRoute::NativeDrawing);
-    EXPECT_EQ(OpenRouteFor("/d/plan.ZM~"), OpenRoute::NotYetSupported);
-    EXPECT_EQ(OpenRouteFor("/d/plan.DXF"), OpenRoute::DxfImport);
-    EXPECT_EQ(OpenRouteFor("/d/plan.dwg"), OpenRoute::NotYetSupported);
-    EXPECT_EQ(OpenRouteFor("/d/plan.pdf"), OpenRoute::NotYetSupported);
-    EXPECT_EQ(OpenRouteFor("/d/$o$u$t$.zm~"), OpenRoute::NativeDrawing);
-    EXPECT_EQ(OpenRouteFor("/d/plan"), OpenRoute::NotYetSupported);
-}
-
 TEST(DocumentRules, FileTypeCodesGiveTheirExtensions) {
     EXPECT_EQ(FileTypeExtension(1), "VKT");
     EXPECT_EQ(FileTypeExtension(5), "DXF");

@@ -18,6 +18,10 @@ protected:
     void SetUp() override {
         DrawingFileFixture::SetUp();
         ASSERT_EQ(model::CreateDocumentDrawing(m_opened), 1);
+        // An open reads into a document that holds a new drawing.
+        model::DocumentStateScope opened(&m_opened);
+        model::InitNewDrawing();
+        model::SetUpSheet(model::OriginAtPaperCorner);
         m_template = m_document.Context().block;
     }
     void TearDown() override {
@@ -42,7 +46,7 @@ protected:
     DocumentOpenResult Open(const fs::path& path, ReadProgress& progress, int openType = 1) {
         NativeLoadContext context{m_readCam, progress, m_fonts};
         DocumentOpenResult result =
-            OpenDrawingDocument(&m_opened, path.string(), context, openType, m_template);
+            OpenDrawingDocument(&m_opened, PlanOpen(path), context, openType, m_template);
         model::LoadStateFromDocument(&m_opened);
         return result;
     }
