@@ -9,21 +9,7 @@
 namespace cam {
 namespace {
 
-// One conversion of a template as printf reads it.
-struct Conversion {
-    bool literalPercent = false;
-    bool left = false;
-    bool plus = false;
-    bool space = false;
-    bool zero = false;
-    int width = -1;
-    int precision = -1;
-    char letter = 0;
-    TemplateArgKind kind = TemplateArgKind::Real;
-    size_t length = 0; // characters of the template it takes, "%" included
-};
-
-using ParseResult = std::variant<Conversion, std::string>;
+using ParseResult = std::variant<TemplateConversion, std::string>;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -46,7 +32,8 @@ bool ReadField(std::string_view text, size_t& i, int& value) {
     return true;
 }
 
-std::optional<std::string> ReadFlags(std::string_view text, size_t& i, Conversion& conversion) {
+std::optional<std::string> ReadFlags(std::string_view text, size_t& i,
+                                     TemplateConversion& conversion) {
     for (; i < text.size(); ++i) {
         switch (text[i]) {
         case '-':
@@ -71,7 +58,7 @@ std::optional<std::string> ReadFlags(std::string_view text, size_t& i, Conversio
 }
 
 std::optional<std::string> ReadWidthAndPrecision(std::string_view text, size_t& i,
-                                                 Conversion& conversion) {
+                                                 TemplateConversion& conversion) {
     if (i < text.size() && text[i] == '*') {
         return "a width taken from the arguments (\"*\") is not supported";
     }
@@ -90,7 +77,8 @@ std::optional<std::string> ReadWidthAndPrecision(std::string_view text, size_t& 
     return std::nullopt;
 }
 
-std::optional<std::string> ReadLetter(std::string_view text, size_t& i, Conversion& conversion) {
+std::optional<std::string> ReadLetter(std::string_view text, size_t& i,
+                                      TemplateConversion& conversion) {
     bool longModifier = false;
     if (i < text.size() && text[i] == 'l') {
         longModifier = true;
@@ -143,7 +131,7 @@ std::optional<std::string> ReadLetter(std::string_view text, size_t& i, Conversi
 
 // Reads the conversion that starts with the "%" at start.
 ParseResult ParseConversion(std::string_view text, size_t start) {
-    Conversion conversion;
+    TemplateConversion conversion;
     size_t i = start + 1;
     if (i < text.size() && text[i] == '%') {
         conversion.literalPercent = true;
@@ -165,7 +153,8 @@ ParseResult ParseConversion(std::string_view text, size_t start) {
     return conversion;
 }
 
-std::string Pad(std::string sign, std::string body, const Conversion& conversion, bool zeroPad) {
+std::string Pad(std::string sign, std::string body, const TemplateConversion& conversion,
+                bool zeroPad) {
     const size_t used = sign.size() + body.size();
     const size_t width = conversion.width > 0 ? static_cast<size_t>(conversion.width) : 0;
     if (used >= width) {
@@ -181,11 +170,11 @@ std::string Pad(std::string sign, std::string body, const Conversion& conversion
     return std::string(fill, ' ') + sign + body;
 }
 
-std::string PositiveSign(const Conversion& conversion) {
+std::string PositiveSign(const TemplateConversion& conversion) {
     return conversion.plus ? "+" : conversion.space ? " " : "";
 }
 
-std::string FormatInt(int value, const Conversion& conversion) {
+std::string FormatInt(int value, const TemplateConversion& conversion) {
     const bool isSigned = conversion.letter == 'd' || conversion.letter == 'i';
     std::string sign;
     unsigned long long magnitude = static_cast<uint32_t>(value);
@@ -212,7 +201,7 @@ std::string FormatInt(int value, const Conversion& conversion) {
     return Pad(sign, digits, conversion, zeroPad);
 }
 
-std::string FormatReal(double value, const Conversion& conversion) {
+std::string FormatReal(double value, const TemplateConversion& conversion) {
     const char lower =
         static_cast<char>(std::tolower(static_cast<unsigned char>(conversion.letter)));
     const std::chars_format format = lower == 'f'   ? std::chars_format::fixed
@@ -246,7 +235,7 @@ std::optional<std::string> CheckTemplate(std::string_view text,
         if (const std::string* error = std::get_if<std::string>(&parsed)) {
             return *error;
         }
-        const Conversion& conversion = std::get<Conversion>(parsed);
+        const TemplateConversion& conversion = std::get<TemplateConversion>(parsed);
         const std::string_view seen = text.substr(i, conversion.length);
         i += conversion.length;
         if (conversion.literalPercent) {
@@ -266,7 +255,8 @@ std::optional<std::string> CheckTemplate(std::string_view text,
     return std::nullopt;
 }
 
-std::string FormatTemplate(std::string_view text, std::span<const TemplateArg> args) {
+std::string FormatTemplate(std::string_view text, std::span<const TemplateArg> args,
+                           RealValueRule rule) {
     std::string out;
     size_t argument = 0;
     size_t i = 0;
@@ -277,7 +267,7 @@ std::string FormatTemplate(std::string_view text, std::span<const TemplateArg> a
             break;
         }
         ParseResult parsed = ParseConversion(text, percent);
-        const Conversion* conversion = std::get_if<Conversion>(&parsed);
+        const TemplateConversion* conversion = std::get_if<TemplateConversion>(&parsed);
         if (conversion == nullptr) {
             out.push_back('%');
             i = percent + 1;
@@ -288,9 +278,12 @@ std::string FormatTemplate(std::string_view text, std::span<const TemplateArg> a
             out.push_back('%');
         } else if (argument < args.size() && args[argument].kind == conversion->kind) {
             const TemplateArg& arg = args[argument++];
-            out += conversion->kind == TemplateArgKind::Int
-                       ? FormatInt(arg.intValue, *conversion)
-                       : FormatReal(arg.realValue, *conversion);
+            if (conversion->kind == TemplateArgKind::Int) {
+                out += FormatInt(arg.intValue, *conversion);
+            } else {
+                const double value = rule ? rule(arg.realValue, *conversion) : arg.realValue;
+                out += FormatReal(value, *conversion);
+            }
         } else {
             out.append(text.substr(percent, conversion->length));
         }

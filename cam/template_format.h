@@ -5,6 +5,7 @@
 // hold: %d %i %u %o %x %X for int arguments, %f %F %e %E %g %G (also with "l") for doubles,
 // flags "-+ 0", a width and a precision, and "%%". Numbers never follow the user's locale.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,23 @@ constexpr TemplateArg RealArg(double value) {
 // Width and precision above this are refused: no template slot holds a longer text.
 constexpr int MaxConversionField = 127;
 
+// One conversion of a template as printf reads it.
+struct TemplateConversion {
+    bool literalPercent = false; // "%%"
+    bool left = false;
+    bool plus = false;
+    bool space = false;
+    bool zero = false;
+    int width = -1;
+    int precision = -1; // -1: none written
+    char letter = 0;
+    TemplateArgKind kind = TemplateArgKind::Real;
+    size_t length = 0; // characters of the template it takes, "%" included
+};
+
+// What a caller may do to a real value before the conversion it fills writes it.
+using RealValueRule = double (*)(double value, const TemplateConversion& conversion);
+
 // Why the template cannot take arguments of these kinds, or nullopt when it can: every
 // conversion must be one of the accepted ones and match the argument at its place; a template
 // may use fewer arguments than it is given, never more.
@@ -37,7 +55,9 @@ std::optional<std::string> CheckTemplate(std::string_view text,
                                          std::span<const TemplateArgKind> kinds);
 
 // The template filled with the arguments ("%%" gives one "%"). A conversion that CheckTemplate
-// would refuse, or that has no argument of its kind, is copied as it stands.
-std::string FormatTemplate(std::string_view text, std::span<const TemplateArg> args);
+// would refuse, or that has no argument of its kind, is copied as it stands. Each real value
+// passes through rule, when one is given, before it is written.
+std::string FormatTemplate(std::string_view text, std::span<const TemplateArg> args,
+                           RealValueRule rule = nullptr);
 
 } // namespace cam

@@ -75,34 +75,19 @@ constexpr SearchFlagKey SearchFlags[] = {
     {"SearchBtn", &SearchSettings::searchBtn, true},
 };
 
+// Section "Directory", in the order the keys are written; the font folder is read, never written.
 struct DirectoryKey {
     std::string_view key;
     std::string DirectorySettings::*value;
+    bool written = true;
 };
 
-constexpr DirectoryKey DirectoryLoadKeys[] = {
-    {"DataLoadDirectory", &DirectorySettings::dataLoad},
-    {"DataSaveDirectory", &DirectorySettings::dataSave},
-    {"FontDirectory", &DirectorySettings::font},
-    {"SymbolLoadDirectory", &DirectorySettings::symbolLoad},
-    {"SymbolSaveDirectory", &DirectorySettings::symbolSave},
-    {"DxfDirectory", &DirectorySettings::dxf},
-    {"DxfSaveDirectory", &DirectorySettings::dxfSave},
-    {"TuikaDirectory", &DirectorySettings::tuika},
-    {"GouseiDirectory", &DirectorySettings::gousei},
-    {"BmpDirectory", &DirectorySettings::bmp},
-    {"PctDirectory", &DirectorySettings::pct},
-    {"PctName", &DirectorySettings::pctName},
-    {"PDFSaveDirectory", &DirectorySettings::pdfSave},
-    {"PDFLoadDirectory", &DirectorySettings::pdfLoad},
-    {"EXCELLoadDirectory", &DirectorySettings::excelLoad},
-};
-
-constexpr DirectoryKey DirectorySaveKeys[] = {
+constexpr DirectoryKey DirectoryKeys[] = {
     {"DataLoadDirectory", &DirectorySettings::dataLoad},
     {"SymbolLoadDirectory", &DirectorySettings::symbolLoad},
     {"DataSaveDirectory", &DirectorySettings::dataSave},
     {"SymbolSaveDirectory", &DirectorySettings::symbolSave},
+    {"FontDirectory", &DirectorySettings::font, false},
     {"DxfDirectory", &DirectorySettings::dxf},
     {"DxfSaveDirectory", &DirectorySettings::dxfSave},
     {"TuikaDirectory", &DirectorySettings::tuika},
@@ -366,8 +351,10 @@ void SaveDirectorySettings(const DirectorySettings& directories, const SettingsR
     if (UpperAscii(platform::ProfileGetText(Condition, "Directory", "", TextSize)) == "OFF") {
         return;
     }
-    for (const DirectoryKey& entry : DirectorySaveKeys) {
-        platform::ProfilePutText(Directory, entry.key, directories.*entry.value);
+    for (const DirectoryKey& entry : DirectoryKeys) {
+        if (entry.written) {
+            platform::ProfilePutText(Directory, entry.key, directories.*entry.value);
+        }
     }
     registry.Save(SettingsModule::SymbolFiles);
     registry.Save(SettingsModule::SymbolPaths);
@@ -420,7 +407,7 @@ void LoadAllSettings(ShellSettings& settings, const SettingsRegistry& registry,
     settings.machineListFile =
         platform::FindShareFile(folders, "CORVEX.PCT").value_or(folders.shareFolder / "CORVEX.PCT");
     std::string userFolder = folders.userFolder.string();
-    for (const DirectoryKey& entry : DirectoryLoadKeys) {
+    for (const DirectoryKey& entry : DirectoryKeys) {
         std::string_view defaultText = entry.key == "PctName" ? "CORVEX.TXT"
                                        : entry.key == "FontDirectory"
                                            ? ""

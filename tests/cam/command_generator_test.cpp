@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <numbers>
@@ -18,6 +17,7 @@
 #include "tests/cam/cam_output_test_support.h"
 #include "tests/engine/model/drawing_test_support.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/element_records.h"
 
 namespace cam {
 namespace {
@@ -36,28 +36,12 @@ using testing::WriteBytes;
 const std::filesystem::path GoldenFolder = std::filesystem::path(CORVEX_TEST_DATA) / "cam";
 
 ElementRecord Line(double x1, double y1, double x2, double y2, uint8_t pen, uint8_t lineType = 0) {
-    ElementRecord r;
-    r.type = ElementType::Line;
-    r.pen = pen;
-    r.lineType = lineType;
-    r.line = {x1, y1, x2, y2, 0, 0, HUGE_VAL, 0, 0};
-    return r;
+    return test_support::LineRecord(x1, y1, x2, y2, {.pen = pen, .lineType = lineType});
 }
 
 ElementRecord Arc(double cx, double cy, double ra, double rb, double start, double sweep,
                   double rotation, uint8_t pen) {
-    ElementRecord r;
-    r.type = ElementType::Arc;
-    r.pen = pen;
-    r.arc.cx = cx;
-    r.arc.cy = cy;
-    r.arc.ra = ra;
-    r.arc.rb = rb;
-    r.arc.start = start;
-    r.arc.sweep = sweep;
-    r.arc.rotation = rotation;
-    r.arc.depth = HUGE_VAL;
-    return r;
+    return test_support::ArcRecord(cx, cy, ra, rb, start, sweep, rotation, {.pen = pen});
 }
 
 // A path of every element kind: cutting lines and arcs of several pens, a full circle, a rotated

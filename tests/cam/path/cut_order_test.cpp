@@ -8,6 +8,7 @@
 
 #include "engine/model/editing_steps.h"
 #include "tests/engine/model/drawing_test_support.h"
+#include "tests/support/element_records.h"
 
 namespace cam {
 namespace {
@@ -17,24 +18,11 @@ using model::ElementType;
 using model::testing::ViewCall;
 
 ElementRecord PathLine(double x1, double y1, double x2, double y2, uint8_t pen = 1) {
-    ElementRecord r = model::testing::MakeLine(x1, y1, x2, y2, 0);
-    r.pen = pen;
-    r.line.depth = HUGE_VAL;
-    return r;
+    return test_support::LineRecord(x1, y1, x2, y2, {.pen = pen});
 }
 
 ElementRecord PathArc(double cx, double cy, double r, double start, double sweep, uint8_t pen = 1) {
-    ElementRecord a;
-    a.type = ElementType::Arc;
-    a.pen = pen;
-    a.arc.cx = cx;
-    a.arc.cy = cy;
-    a.arc.ra = r;
-    a.arc.rb = r;
-    a.arc.start = start;
-    a.arc.sweep = sweep;
-    a.arc.depth = HUGE_VAL;
-    return a;
+    return test_support::ArcRecord(cx, cy, r, r, start, sweep, 0, {.pen = pen});
 }
 
 class CutOrderTest : public model::testing::DrawingStateFixture {

@@ -8,6 +8,7 @@
 #include "cam/path/tool_path.h"
 #include "engine/model/editing_steps.h"
 #include "tests/engine/model/drawing_test_support.h"
+#include "tests/support/element_records.h"
 
 namespace cam {
 namespace {
@@ -17,30 +18,18 @@ using model::ElementType;
 
 ElementRecord PathLine(double x1, double y1, double x2, double y2, int32_t cutOrder,
                        uint8_t pen = 1) {
-    ElementRecord r = model::testing::MakeLine(x1, y1, x2, y2, 0);
-    r.pen = pen;
+    ElementRecord r = test_support::LineRecord(
+        x1, y1, x2, y2, {.pen = pen, .lineType = 2, .pitch = 3.0, .depth = 1.5});
     r.cutOrder = cutOrder;
     r.cutSequence = pen <= 4 ? cutOrder + 1 : 0;
-    r.lineType = 2;
-    r.line.pitch = 3.0;
-    r.line.depth = 1.5;
     r.line.cutSpeed = 20;
     return r;
 }
 
 ElementRecord PathArc(double cx, double cy, double r, int32_t cutOrder) {
-    ElementRecord a;
-    a.type = ElementType::Arc;
-    a.pen = 2;
-    a.lineType = 4;
+    ElementRecord a = test_support::ArcRecord(
+        cx, cy, r, r, 0, 90, 0, {.pen = 2, .lineType = 4, .pitch = 7.0, .depth = 2.5});
     a.cutOrder = cutOrder;
-    a.arc.cx = cx;
-    a.arc.cy = cy;
-    a.arc.ra = r;
-    a.arc.rb = r;
-    a.arc.sweep = 90;
-    a.arc.pitch = 7.0;
-    a.arc.depth = 2.5;
     return a;
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/support/element_records.h"
+
 namespace cam {
 namespace {
 
@@ -13,38 +15,20 @@ using model::ElementRecord;
 using model::ElementType;
 
 ElementRecord Line(double x1, double y1, double x2, double y2, int32_t cutOrder = -1) {
-    ElementRecord record;
-    record.type = ElementType::Line;
+    ElementRecord record = test_support::LineRecord(x1, y1, x2, y2, {.pitch = 2.5, .depth = 0});
     record.state = 1;
-    record.line.x1 = x1;
-    record.line.y1 = y1;
-    record.line.x2 = x2;
-    record.line.y2 = y2;
-    record.line.pitch = 2.5;
     record.cutOrder = cutOrder;
     return record;
 }
 
 ElementRecord Arc(double cx, double cy, double r, double start, double sweep) {
-    ElementRecord record;
-    record.type = ElementType::Arc;
+    ElementRecord record = test_support::ArcRecord(cx, cy, r, r, start, sweep, 0, {.depth = 0});
     record.state = 1;
-    record.arc.cx = cx;
-    record.arc.cy = cy;
-    record.arc.ra = r;
-    record.arc.rb = r;
-    record.arc.start = start;
-    record.arc.sweep = sweep;
     return record;
 }
 
 ElementRecord Text(double x, double y, std::string text) {
-    ElementRecord record;
-    record.type = ElementType::Text;
-    record.text.x = x;
-    record.text.y = y;
-    record.text.string = std::move(text);
-    return record;
+    return test_support::TextRecord({.x = x, .y = y, .string = std::move(text)});
 }
 
 // The invariant every operation keeps: one tag per element, and one shadow copy per element

@@ -6,6 +6,7 @@
 #include "engine/model/window_clip.h"
 #include "platform/recording_device.h"
 #include "tests/engine/display/display_test_fixture.h"
+#include "tests/support/element_records.h"
 
 #include <vector>
 
@@ -27,11 +28,7 @@ protected:
 };
 
 model::ElementRecord LineElement(double x1, double y1, double x2, double y2) {
-    model::ElementRecord element;
-    element.type = model::ElementType::Line;
-    element.pen = 2;
-    element.line = {x1, y1, x2, y2};
-    return element;
+    return test_support::LineRecord(x1, y1, x2, y2, {.pen = 2, .depth = 0});
 }
 
 ScreenLine Segment(int x0, int y0, int x1, int y1) {

@@ -17,6 +17,7 @@
 #include "platform/recording_device.h"
 #include "tests/engine/display/display_test_fixture.h"
 #include "tests/engine/model/drawing_test_support.h"
+#include "tests/support/element_records.h"
 
 namespace platform {
 // Points read as "x,y" in failed comparisons.
@@ -30,15 +31,7 @@ namespace test_support {
 inline constexpr uint16_t ElementLayer = 2;
 
 inline model::ElementRecord Line(double x1, double y1, double x2, double y2, uint8_t pen = 2) {
-    model::ElementRecord r;
-    r.type = model::ElementType::Line;
-    r.pen = pen;
-    r.layer = ElementLayer;
-    r.line.x1 = x1;
-    r.line.y1 = y1;
-    r.line.x2 = x2;
-    r.line.y2 = y2;
-    return r;
+    return LineRecord(x1, y1, x2, y2, {.pen = pen, .layer = ElementLayer, .depth = 0});
 }
 
 inline model::ElementRecord Auxiliary(double x1, double y1, double x2, double y2) {
@@ -49,30 +42,12 @@ inline model::ElementRecord Auxiliary(double x1, double y1, double x2, double y2
 
 inline model::ElementRecord Arc(double cx, double cy, double radius, double start, double sweep,
                                 uint8_t pen = 2) {
-    model::ElementRecord r;
-    r.type = model::ElementType::Arc;
-    r.pen = pen;
-    r.layer = ElementLayer;
-    r.arc.cx = cx;
-    r.arc.cy = cy;
-    r.arc.ra = radius;
-    r.arc.rb = radius;
-    r.arc.start = start;
-    r.arc.sweep = sweep;
-    return r;
+    return ArcRecord(cx, cy, radius, radius, start, sweep, 0,
+                     {.pen = pen, .layer = ElementLayer, .depth = 0});
 }
 
 inline model::ElementRecord Bitmap(double x1, double y1, double x2, double y2, uint32_t blockId) {
-    model::ElementRecord r;
-    r.type = model::ElementType::Bitmap;
-    r.pen = 2;
-    r.layer = ElementLayer;
-    r.bitmap.x1 = x1;
-    r.bitmap.y1 = y1;
-    r.bitmap.x2 = x2;
-    r.bitmap.y2 = y2;
-    r.bitmap.blockId = blockId;
-    return r;
+    return BitmapRecord(x1, y1, x2, y2, blockId, {.pen = 2, .layer = ElementLayer});
 }
 
 class RendererFixture : public model::testing::DrawingStateFixture {

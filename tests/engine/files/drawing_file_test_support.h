@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "engine/model/element_side_tables.h"
 #include "engine/model/new_drawing.h"
 #include "tests/engine/model/drawing_test_support.h"
+#include "tests/support/element_records.h"
 
 namespace files::testing {
 
@@ -39,12 +39,7 @@ inline fs::path FixturePath(const std::string& name) {
 
 inline model::ElementRecord MakeLine(uint8_t pen, uint16_t layer, double x1, double y1, double x2,
                                      double y2) {
-    model::ElementRecord r;
-    r.type = model::ElementType::Line;
-    r.pen = pen;
-    r.layer = layer;
-    r.line = {x1, y1, x2, y2, 0, 0, HUGE_VAL, 0, 0};
-    return r;
+    return test_support::LineRecord(x1, y1, x2, y2, {.pen = pen, .layer = layer});
 }
 
 // Counts the yields of the read and cancels from the given one on (0: never).

@@ -21,6 +21,7 @@
 #include "engine/model/new_drawing.h"
 #include "engine/model/settings_store.h"
 #include "engine/model/view_update_sink.h"
+#include "tests/support/element_records.h"
 
 namespace model::testing {
 
@@ -130,29 +131,13 @@ public:
 };
 
 inline ElementRecord MakeLine(double x1, double y1, double x2, double y2, uint16_t layer = 1) {
-    ElementRecord r;
-    r.type = ElementType::Line;
-    r.pen = 1;
-    r.layer = layer;
-    r.line.x1 = x1;
-    r.line.y1 = y1;
-    r.line.x2 = x2;
-    r.line.y2 = y2;
-    return r;
+    return test_support::LineRecord(x1, y1, x2, y2, {.layer = layer, .depth = 0});
 }
 
 inline ElementRecord MakeText(std::string string, uint16_t font) {
-    ElementRecord r;
-    r.type = ElementType::Text;
-    r.pen = 1;
-    r.layer = 1;
-    r.text.x = 10;
-    r.text.y = 10;
-    r.text.width = 3;
-    r.text.height = 3;
-    r.text.font = font;
-    r.text.string = std::move(string);
-    return r;
+    return test_support::TextRecord(
+        {.x = 10, .y = 10, .width = 3, .height = 3, .font = font, .string = std::move(string)},
+        {.layer = 1});
 }
 
 // A fresh global state whose context the element list reads, the recording sink and host, no

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
@@ -11,47 +10,22 @@
 #include "engine/model/element_list_context.h"
 #include "engine/model/element_side_tables.h"
 #include "platform/byte_order.h"
+#include "tests/support/element_records.h"
 
 namespace model {
 namespace {
 
-ElementRecord Line(double x1, double y1, double x2, double y2) {
-    ElementRecord r;
-    r.type = ElementType::Line;
-    r.pen = 1;
-    r.line = {x1, y1, x2, y2, 0, 0, HUGE_VAL, 0, 0};
-    return r;
-}
-
-ElementRecord Arc(double cx, double cy, double ra, double rb, double start, double sweep) {
-    ElementRecord r;
-    r.type = ElementType::Arc;
-    r.arc.cx = cx;
-    r.arc.cy = cy;
-    r.arc.ra = ra;
-    r.arc.rb = rb;
-    r.arc.start = start;
-    r.arc.sweep = sweep;
-    r.arc.depth = HUGE_VAL;
-    return r;
-}
+using test_support::ArcRecord;
+using test_support::BitmapRecord;
+using test_support::LineRecord;
 
 ElementRecord Text(std::string string) {
-    ElementRecord r;
-    r.type = ElementType::Text;
-    r.text.x = 10;
-    r.text.y = 20;
-    r.text.width = 4;
-    r.text.height = 5;
-    r.text.string = std::move(string);
-    return r;
+    return test_support::TextRecord(
+        {.x = 10, .y = 20, .width = 4, .height = 5, .string = std::move(string)});
 }
 
 ElementRecord Bitmap(uint32_t blockId) {
-    ElementRecord r;
-    r.type = ElementType::Bitmap;
-    r.bitmap = {10, 10, 50, 30, 0, blockId};
-    return r;
+    return BitmapRecord(10, 10, 50, 30, blockId);
 }
 
 class FakeDocument : public ModifiableDocument {
@@ -129,7 +103,7 @@ TEST_F(ElementListTest, CreateSetsUpOnePageAndTheIndex) {
 TEST_F(ElementListTest, OperationsFailWithoutAReadyList) {
     ASSERT_EQ(DestroyElementList(m_list), ListDone);
     EXPECT_EQ(m_list.pageTable, nullptr);
-    ElementRecord line = Line(1, 1, 2, 2);
+    ElementRecord line = LineRecord(1, 1, 2, 2);
     EXPECT_EQ(DestroyElementList(m_list), ListFailed);
     EXPECT_EQ(AppendElement(m_list, line), ListFailed);
     EXPECT_EQ(ReplaceElement(m_list, 0, line), ListFailed);
@@ -148,9 +122,9 @@ TEST_F(ElementListTest, StoredRecordsCarryVisibilityAndDisplayCache) {
     text.text.slant = 12.345;
     std::vector<uint8_t> block(40);
     uint32_t blockId = GlobalBitmapBlocks().Add(block);
-    const int32_t line = Append(Line(1.5, 2.5, 100, 200));
-    const int32_t outside = Append(Line(-10, -10, -5, -5));
-    const int32_t arc = Append(Arc(100, 100, 10, 20, 30, 45.678));
+    const int32_t line = Append(LineRecord(1.5, 2.5, 100, 200));
+    const int32_t outside = Append(LineRecord(-10, -10, -5, -5));
+    const int32_t arc = Append(ArcRecord(100, 100, 10, 20, 30, 45.678));
     const int32_t txt = Append(text);
     const int32_t bitmap = Append(Bitmap(blockId));
 
@@ -198,7 +172,7 @@ TEST_F(ElementListTest, CacheSaturatesInsteadOfOverflowing) {
 TEST_F(ElementListTest, PageFillsToExactly64K) {
     // 710 lines (65320 bytes) and a text whose stored length is 216 fill the page exactly.
     for (int i = 0; i < 710; ++i) {
-        ASSERT_GE(Append(Line(i * 0.1, 1, 2, 3)), 0);
+        ASSERT_GE(Append(LineRecord(i * 0.1, 1, 2, 3)), 0);
     }
     ASSERT_EQ(m_list.pageFill, 65320);
     const std::string filling(105, 'F'); // 110 + 106
@@ -207,7 +181,7 @@ TEST_F(ElementListTest, PageFillsToExactly64K) {
     EXPECT_EQ(m_list.pageFill, 65536);
     EXPECT_EQ(Place(last), std::make_pair(0u, 65320u));
 
-    const int32_t next = Append(Line(5, 5, 6, 6));
+    const int32_t next = Append(LineRecord(5, 5, 6, 6));
     EXPECT_EQ(m_list.pagesInUse, 2u);
     EXPECT_EQ(Place(next), std::make_pair(1u, 0u));
     EXPECT_EQ(m_list.pageFill, 92);
@@ -221,7 +195,7 @@ TEST_F(ElementListTest, PageFillsToExactly64K) {
 
 TEST_F(ElementListTest, RecordTwoBytesTooLongBeginsANewPage) {
     for (int i = 0; i < 710; ++i) {
-        ASSERT_GE(Append(Line(1, 1, 2, 2)), 0);
+        ASSERT_GE(Append(LineRecord(1, 1, 2, 2)), 0);
     }
     const int32_t text = Append(Text(std::string(106, 'G'))); // 110 + 108 = 65538 in all
     EXPECT_EQ(m_list.pagesInUse, 2u);
@@ -231,11 +205,11 @@ TEST_F(ElementListTest, RecordTwoBytesTooLongBeginsANewPage) {
 
 TEST_F(ElementListTest, IndexGrowsAtThe16385thAppend) {
     for (int i = 0; i < 16384; ++i) {
-        ASSERT_GE(Append(Line(i % 400, 1, 2, 3)), 0);
+        ASSERT_GE(Append(LineRecord(i % 400, 1, 2, 3)), 0);
     }
     EXPECT_EQ(m_list.indexCapacity, 65536u);
     const uint8_t* first = Stored(0).Bytes();
-    Append(Line(7, 7, 8, 8));
+    Append(LineRecord(7, 7, 8, 8));
     EXPECT_EQ(m_list.recordCount, 16385);
     EXPECT_EQ(m_list.indexEntries, 16385);
     EXPECT_EQ(m_list.indexCapacity, 131072u);
@@ -250,7 +224,7 @@ TEST_F(ElementListTest, IndexGrowsAtThe16385thAppend) {
 
 TEST_F(ElementListTest, IndexKeepsGrowingOneBlockAtATime) {
     for (int i = 0; i < 3 * 16384 + 1; ++i) {
-        ASSERT_GE(Append(Line(i % 400, 1, 2, 3)), 0);
+        ASSERT_GE(Append(LineRecord(i % 400, 1, 2, 3)), 0);
     }
     EXPECT_EQ(m_list.indexCapacity, 4u * 65536u);
     CElementIterator it(m_list);
@@ -264,7 +238,7 @@ TEST_F(ElementListTest, IndexKeepsGrowingOneBlockAtATime) {
 TEST_F(ElementListTest, TextsArePaddedToEvenLengths) {
     const int32_t odd = Append(Text("AB"));   // 2 bytes and the NUL: one pad byte
     const int32_t even = Append(Text("ABC")); // 3 bytes and the NUL: no pad
-    const int32_t after = Append(Line(1, 1, 2, 2));
+    const int32_t after = Append(LineRecord(1, 1, 2, 2));
     EXPECT_EQ(Place(odd).second, 0u);
     EXPECT_EQ(Place(even).second, 114u);
     EXPECT_EQ(Place(after).second, 228u);
@@ -289,8 +263,8 @@ TEST_F(ElementListTest, ReadKeepsTheCallersStringId) {
 
 TEST_F(ElementListTest, ReplaceRules) {
     const int32_t text = Append(Text("abc"));
-    const int32_t line = Append(Line(1, 1, 2, 2));
-    const int32_t arc = Append(Arc(50, 50, 5, 5, 0, 90));
+    const int32_t line = Append(LineRecord(1, 1, 2, 2));
+    const int32_t arc = Append(ArcRecord(50, 50, 5, 5, 0, 90));
     const uint32_t fill = static_cast<uint32_t>(m_list.pageFill);
     ElementRecord back;
 
@@ -300,19 +274,19 @@ TEST_F(ElementListTest, ReplaceRules) {
     EXPECT_EQ(back.text.string, "xy");
     EXPECT_EQ(Place(line).second, 114u);
 
-    EXPECT_EQ(ReplaceElement(m_list, line, Arc(1, 1, 1, 1, 0, 90)), ListFailed);
+    EXPECT_EQ(ReplaceElement(m_list, line, ArcRecord(1, 1, 1, 1, 0, 90)), ListFailed);
     EXPECT_EQ(ReplaceElement(m_list, line, Text("a")), ListFailed);
-    EXPECT_EQ(ReplaceElement(m_list, 3, Line(0, 0, 1, 1)), ListFailed);
+    EXPECT_EQ(ReplaceElement(m_list, 3, LineRecord(0, 0, 1, 1)), ListFailed);
     EXPECT_EQ(ReplaceElement(m_list, text, Text("   ")), ListFailed);
-    EXPECT_EQ(ReplaceElement(m_list, arc, Arc(50, 50, 5, 5, 0, 0)), ListFailed);
+    EXPECT_EQ(ReplaceElement(m_list, arc, ArcRecord(50, 50, 5, 5, 0, 0)), ListFailed);
 
     // A replaced record is normalised and its cache made again; only the state may change.
-    ElementRecord moved = Line(-20, -20, -10, -10);
+    ElementRecord moved = LineRecord(-20, -20, -10, -10);
     moved.state = StateDeletedInStep;
     EXPECT_EQ(ReplaceElement(m_list, line, moved), ListDone);
     EXPECT_EQ(Stored(line).State(), StateDeletedInStep);
     EXPECT_EQ(Stored(line).VisibilityCode(), 2);
-    EXPECT_EQ(ReplaceElement(m_list, arc, Arc(60, 60, 3, 6, 0, 90)), ListDone);
+    EXPECT_EQ(ReplaceElement(m_list, arc, ArcRecord(60, 60, 3, 6, 0, 90)), ListDone);
     ASSERT_EQ(ReadElement(m_list, arc, back), ListDone);
     EXPECT_EQ(back.arc.ra, 6);
     EXPECT_EQ(back.arc.start, 90);
@@ -321,9 +295,9 @@ TEST_F(ElementListTest, ReplaceRules) {
 }
 
 TEST_F(ElementListTest, RefusedRecordsLeaveTheListAlone) {
-    ElementRecord nan = Line(std::numeric_limits<double>::quiet_NaN(), 0, 1, 1);
+    ElementRecord nan = LineRecord(std::numeric_limits<double>::quiet_NaN(), 0, 1, 1);
     ElementRecord blank = Text("  ");
-    ElementRecord flat = Arc(1, 1, 5, 5, 0, 0);
+    ElementRecord flat = ArcRecord(1, 1, 5, 5, 0, 0);
     for (ElementRecord* r : {&nan, &blank, &flat}) {
         EXPECT_EQ(AppendElement(m_list, *r), ListDone);
     }
@@ -331,17 +305,17 @@ TEST_F(ElementListTest, RefusedRecordsLeaveTheListAlone) {
     EXPECT_EQ(m_list.pageFill, 0);
 
     m_context.SetMainLayerShown(false);
-    ElementRecord onMain = Line(1, 1, 2, 2);
+    ElementRecord onMain = LineRecord(1, 1, 2, 2);
     EXPECT_EQ(AppendElement(m_list, onMain), ListDone);
     EXPECT_EQ(m_list.recordCount, 0);
-    ElementRecord onSub = Line(1, 1, 2, 2);
+    ElementRecord onSub = LineRecord(1, 1, 2, 2);
     onSub.layer = 1;
     EXPECT_EQ(AppendElement(m_list, onSub), ListDone);
     EXPECT_EQ(m_list.recordCount, 1);
 }
 
 TEST_F(ElementListTest, AppendClearsTheCutOrderUnlessAskedToKeepIt) {
-    ElementRecord line = Line(1, 1, 2, 2);
+    ElementRecord line = LineRecord(1, 1, 2, 2);
     line.cutOrder = 5;
     line.cutSequence = 3;
     ASSERT_EQ(AppendElement(m_list, line), ListDone);
@@ -362,13 +336,13 @@ TEST_F(ElementListTest, AppendClearsTheCutOrderUnlessAskedToKeepIt) {
 TEST_F(ElementListTest, AppendAndReplaceMarkTheActiveDocumentModifiedOnce) {
     FakeDocument document;
     m_context.SetActiveDocument(&document);
-    Append(Line(1, 1, 2, 2));
+    Append(LineRecord(1, 1, 2, 2));
     EXPECT_TRUE(document.m_modified);
     ASSERT_EQ(m_context.m_enabled.size(), 1u);
     EXPECT_EQ(m_context.m_enabled[0].first, 1009);
     EXPECT_EQ(m_context.m_enabled[0].last, 1009);
     EXPECT_TRUE(m_context.m_enabled[0].enable);
-    ReplaceElement(m_list, 0, Line(2, 2, 3, 3));
+    ReplaceElement(m_list, 0, LineRecord(2, 2, 3, 3));
     EXPECT_EQ(m_context.m_enabled.size(), 1u);
 
     FakeDocument other;
@@ -387,7 +361,7 @@ TEST_F(ElementListTest, FreeBitmapElementsFromCutsTheListBack) {
             blocks.push_back(GlobalBitmapBlocks().Add(std::vector<uint8_t>(40, 1)));
             Append(Bitmap(blocks.back()));
         } else {
-            Append(Line(i, 1, 2, 2));
+            Append(LineRecord(i, 1, 2, 2));
         }
     }
     const uint8_t* writeBefore = m_list.writePosition;
@@ -400,7 +374,7 @@ TEST_F(ElementListTest, FreeBitmapElementsFromCutsTheListBack) {
     EXPECT_TRUE(GlobalBitmapBlocks().Find(blocks[2]).empty());  // element 5
     EXPECT_TRUE(GlobalBitmapBlocks().Find(blocks[3]).empty());  // element 7
 
-    EXPECT_EQ(Append(Line(9, 9, 9, 8)), 5);
+    EXPECT_EQ(Append(LineRecord(9, 9, 9, 8)), 5);
     EXPECT_EQ(Stored(5).Bytes(), writeBefore);
 
     FreeBitmapElementsFrom(m_list, 7); // beyond the count: nothing happens
@@ -413,7 +387,7 @@ TEST_F(ElementListTest, FreeBitmapElementsFromCutsTheListBack) {
 }
 
 TEST_F(ElementListTest, HeaderCopiesShareThePages) {
-    Append(Line(1, 1, 2, 2));
+    Append(LineRecord(1, 1, 2, 2));
     ElementList copy;
     copy.CopyFrom(m_list);
     EXPECT_EQ(copy.recordCount, 1);
@@ -422,7 +396,7 @@ TEST_F(ElementListTest, HeaderCopiesShareThePages) {
     EXPECT_EQ(copy.writePosition, m_list.writePosition);
 
     // Temporary elements go behind the document's elements without changing its count.
-    EXPECT_EQ(Append(copy, Line(3, 3, 4, 4)), 1);
+    EXPECT_EQ(Append(copy, LineRecord(3, 3, 4, 4)), 1);
     EXPECT_EQ(m_list.recordCount, 1);
     EXPECT_EQ(copy.recordCount, 2);
     ElementRecord back;
@@ -433,11 +407,11 @@ TEST_F(ElementListTest, HeaderCopiesShareThePages) {
 
 TEST_F(ElementListTest, CurrentListFollowsPagesAndIndexBegunThroughACopy) {
     for (int i = 0; i < 712; ++i) {
-        Append(Line(1, 1, 2, 2));
+        Append(LineRecord(1, 1, 2, 2));
     }
     ElementList copy;
     copy.CopyFrom(m_list);
-    Append(copy, Line(3, 3, 4, 4)); // 712 x 92 = 65504: this one needs a new page
+    Append(copy, LineRecord(3, 3, 4, 4)); // 712 x 92 = 65504: this one needs a new page
     EXPECT_EQ(copy.pagesInUse, 2u);
     EXPECT_EQ(m_list.pagesInUse, 2u);
     EXPECT_EQ(m_list.writePosition, m_list.pageTable[1]);
@@ -446,7 +420,7 @@ TEST_F(ElementListTest, CurrentListFollowsPagesAndIndexBegunThroughACopy) {
 
 TEST_F(ElementListTest, CopyFromNeverShrinksTheHeader) {
     for (int i = 0; i < 720; ++i) {
-        Append(Line(1, 1, 2, 2));
+        Append(LineRecord(1, 1, 2, 2));
     }
     ElementList older;
     older.CopyFrom(m_list);
@@ -468,10 +442,10 @@ TEST_F(ElementListTest, CopyFromNeverShrinksTheHeader) {
 }
 
 TEST_F(ElementListTest, IteratorRefreshSeesAGrownIndex) {
-    Append(Line(1, 1, 2, 2));
+    Append(LineRecord(1, 1, 2, 2));
     CElementIterator it(m_list);
     for (int i = 0; i < 16384; ++i) {
-        Append(Line(2, 2, 3, 3));
+        Append(LineRecord(2, 2, 3, 3));
     }
     it.Refresh();
     EXPECT_EQ(it.GetRecord(16384).Type(), ElementType::Line);

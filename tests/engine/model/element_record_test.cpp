@@ -13,6 +13,7 @@
 #include "engine/model/element_side_tables.h"
 #include "engine/model/window_clip.h"
 #include "platform/byte_order.h"
+#include "tests/support/element_records.h"
 
 namespace model {
 namespace {
@@ -22,53 +23,27 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 ElementRecord Line(double x1, double y1, double x2, double y2, uint8_t lineType = 0,
                    double pitch = 0) {
-    ElementRecord r;
-    r.type = ElementType::Line;
-    r.lineType = lineType;
-    r.line = {x1, y1, x2, y2, pitch, 0, HUGE_VAL, 0, 0};
-    return r;
+    return test_support::LineRecord(x1, y1, x2, y2, {.lineType = lineType, .pitch = pitch});
 }
 
 ElementRecord Arc(double cx, double cy, double ra, double rb, double start, double sweep,
                   double rotation, uint8_t lineType = 0, double pitch = 0) {
-    ElementRecord r;
-    r.type = ElementType::Arc;
-    r.lineType = lineType;
-    r.arc.cx = cx;
-    r.arc.cy = cy;
-    r.arc.ra = ra;
-    r.arc.rb = rb;
-    r.arc.start = start;
-    r.arc.sweep = sweep;
-    r.arc.rotation = rotation;
-    r.arc.pitch = pitch;
-    r.arc.depth = HUGE_VAL;
-    return r;
+    return test_support::ArcRecord(cx, cy, ra, rb, start, sweep, rotation,
+                                   {.lineType = lineType, .pitch = pitch});
 }
 
 ElementRecord Text(std::string string, double width = 4, double height = 5, double direction = 0,
                    uint8_t flags = 0) {
-    ElementRecord r;
-    r.type = ElementType::Text;
-    r.lineType = flags;
-    r.text.x = 10;
-    r.text.y = 20;
-    r.text.width = width;
-    r.text.height = height;
-    r.text.direction = direction;
-    r.text.string = std::move(string);
-    return r;
+    return test_support::TextRecord({.x = 10,
+                                     .y = 20,
+                                     .width = width,
+                                     .height = height,
+                                     .direction = direction,
+                                     .string = std::move(string)},
+                                    {.lineType = flags});
 }
 
-ElementRecord Bitmap(double x1, double y1, double x2, double y2) {
-    ElementRecord r;
-    r.type = ElementType::Bitmap;
-    r.bitmap.x1 = x1;
-    r.bitmap.y1 = y1;
-    r.bitmap.x2 = x2;
-    r.bitmap.y2 = y2;
-    return r;
-}
+using test_support::BitmapRecord;
 
 std::vector<uint8_t> Image(const ElementRecord& r) {
     std::vector<uint8_t> bytes(ElementRecordLength(r.type));
@@ -156,8 +131,8 @@ TEST(ElementRecordNormalise, TableOfCases) {
         {"text with infinite slant refused",
          Transformed(Text("A"), [](ElementRecord& r) { r.text.slant = HUGE_VAL; }),
          RecordCheck::Append, false, none},
-        {"bitmap is not checked", Bitmap(NaN, 0, 1, 1), RecordCheck::Append, true,
-         Bitmap(NaN, 0, 1, 1)},
+        {"bitmap is not checked", BitmapRecord(NaN, 0, 1, 1), RecordCheck::Append, true,
+         BitmapRecord(NaN, 0, 1, 1)},
     };
     for (const NormaliseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,7 +188,7 @@ TEST(ElementRecordImage, EveryTypeHasItsLengthAndRoundTrips) {
     ElementRecord text = Text("ignored");
     text.text.font = 0x0031;
     text.text.stringId = 77;
-    ElementRecord bitmap = Bitmap(1, 2, 3, 4);
+    ElementRecord bitmap = BitmapRecord(1, 2, 3, 4);
     bitmap.bitmap.blockId = 0xA1B2C3D4;
     ElementRecord line = Line(1, 2, 3, 4, 1, 5);
     line.line.cutSpeed = 12;
@@ -384,10 +359,13 @@ TEST(ElementRecordTransform, TableOfCases) {
          {0, 0, 0, 0, 2, 3},
          TextAt(0, 0, 0, 0, 0, 30, false)},
         {"bitmap rebuilt about its centre",
-         Bitmap(0, 0, 4, 2),
+         BitmapRecord(0, 0, 4, 2),
          {0, 0, 10, 0, 2, 3},
-         Bitmap(10, 0, 18, 6)},
-        {"bitmap mirrored", Bitmap(0, 0, 4, 2), {0, 0, 0, 0, -1, 0}, Bitmap(0, 0, -4, -2)},
+         BitmapRecord(10, 0, 18, 6)},
+        {"bitmap mirrored",
+         BitmapRecord(0, 0, 4, 2),
+         {0, 0, 0, 0, -1, 0},
+         BitmapRecord(0, 0, -4, -2)},
     };
     for (const TransformCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -523,7 +501,7 @@ TEST(ElementRecordClassify, AgainstTheWindow) {
         {"backward slant moves the left end",
          Transformed(slanted, [](ElementRecord& r) { r.text.x = 5; }), 1},
         {"text wholly below", TextAt(100, -50, 10, 10, 0, 0, false), 2},
-        {"bitmap is never classified inside", Bitmap(1, 1, 2, 2), 2},
+        {"bitmap is never classified inside", BitmapRecord(1, 1, 2, 2), 2},
         {"unknown type", unknown, 2},
     };
     for (const auto& c : cases) {
@@ -541,7 +519,7 @@ TEST(ElementRecordBitmap, SizeComesFromTheBlockHeader) {
     platform::StoreLe32(block.data() + 4, 32);
     uint32_t other = GlobalBitmapBlocks().Add(block);
     uint32_t truncated = GlobalBitmapBlocks().Add(std::vector<uint8_t>(8));
-    ElementRecord r = Bitmap(0, 0, 1, 1);
+    ElementRecord r = BitmapRecord(0, 0, 1, 1);
     r.bitmap.blockId = own;
     EXPECT_EQ(GetBitmapWidth(r), 640);
     EXPECT_EQ(GetBitmapHeight(r), 480);

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "engine/model/geometry_kernel.h"
-#include "tests/engine/model/geometry_test_records.h"
+#include "tests/support/element_records.h"
 
 namespace model {
 namespace {
 
-using test::ArcRecord;
-using test::CircleRecord;
-using test::LineRecord;
+using test_support::ArcRecord;
+using test_support::CircleRecord;
+using test_support::LineRecord;
 
 constexpr double Rad = std::numbers::pi / 180.0;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/model/stroke_font.h"
+#include "tests/support/element_records.h"
 #include "tests/support/synthetic_stroke_font.h"
 
 namespace model {
@@ -17,13 +18,8 @@ constexpr double Tolerance = 1e-9;
 const std::string Kanji = "\x88\xea";
 
 ElementRecord Text(std::string string, double width, double height, double spacing = 0) {
-    ElementRecord r;
-    r.type = ElementType::Text;
-    r.text.width = width;
-    r.text.height = height;
-    r.text.spacing = spacing;
-    r.text.string = std::move(string);
-    return r;
+    return test_support::TextRecord(
+        {.width = width, .height = height, .spacing = spacing, .string = std::move(string)});
 }
 
 ElementRecord Vertical(ElementRecord r) {

@@ -7,6 +7,7 @@
 #include "engine/model/system_font_catalog.h"
 #include "engine/model/text_metrics.h"
 #include "platform/freetype_fonts.h"
+#include "tests/support/element_records.h"
 #include "tests/support/face_metrics_fixture.h"
 #include "tests/support/fake_font_engine.h"
 
@@ -21,14 +22,11 @@ constexpr double Tolerance = 1e-9;
 
 ElementRecord Text(std::string string, double width, double height, double spacing = 0,
                    uint16_t font = 1) {
-    ElementRecord r;
-    r.type = ElementType::Text;
-    r.text.width = width;
-    r.text.height = height;
-    r.text.spacing = spacing;
-    r.text.font = font;
-    r.text.string = std::move(string);
-    return r;
+    return test_support::TextRecord({.width = width,
+                                     .height = height,
+                                     .spacing = spacing,
+                                     .font = font,
+                                     .string = std::move(string)});
 }
 
 void ExpectInk(const InkBox& ink, double width, double height, double left, double lower) {

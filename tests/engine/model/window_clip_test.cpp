@@ -4,13 +4,13 @@
 
 #include <array>
 
+#include "tests/support/element_records.h"
+
 namespace model {
 namespace {
 
 ElementRecord Line(double x1, double y1, double x2, double y2) {
-    ElementRecord r;
-    r.line = {x1, y1, x2, y2, 0, 0, 0, 0, 0};
-    return r;
+    return test_support::LineRecord(x1, y1, x2, y2, {.depth = 0});
 }
 
 const WindowRect Window{0, 0, 10, 10};

@@ -18,6 +18,7 @@
 #include "exchange/dxf12/dxf_r12_writer.h"
 #include "tests/engine/model/drawing_test_support.h"
 #include "tests/exchange/dxf12/dxf_import_test_support.h"
+#include "tests/support/element_records.h"
 
 namespace exchange::testing {
 
@@ -111,17 +112,9 @@ inline std::vector<std::string> TableRecords(const WrittenGroups& tables, std::s
 
 inline model::ElementRecord Line(double x1, double y1, double x2, double y2, uint8_t pen = 1,
                                  uint8_t lineType = 0, double pitch = 0, uint16_t layer = 0) {
-    model::ElementRecord r;
-    r.type = model::ElementType::Line;
-    r.pen = pen;
-    r.lineType = lineType;
-    r.layer = layer;
-    r.line.x1 = x1;
-    r.line.y1 = y1;
-    r.line.x2 = x2;
-    r.line.y2 = y2;
-    r.line.pitch = pitch;
-    return r;
+    return test_support::LineRecord(
+        x1, y1, x2, y2,
+        {.pen = pen, .lineType = lineType, .layer = layer, .pitch = pitch, .depth = 0});
 }
 
 inline model::ElementRecord Auxiliary(double x1, double y1, double x2, double y2) {
@@ -133,39 +126,23 @@ inline model::ElementRecord Auxiliary(double x1, double y1, double x2, double y2
 inline model::ElementRecord Arc(double cx, double cy, double ra, double rb, double start,
                                 double sweep, double rotation = 0, uint8_t pen = 1,
                                 uint8_t lineType = 0, double pitch = 0) {
-    model::ElementRecord r;
-    r.type = model::ElementType::Arc;
-    r.pen = pen;
-    r.lineType = lineType;
-    r.arc.cx = cx;
-    r.arc.cy = cy;
-    r.arc.ra = ra;
-    r.arc.rb = rb;
-    r.arc.start = start;
-    r.arc.sweep = sweep;
-    r.arc.rotation = rotation;
-    r.arc.pitch = pitch;
-    return r;
+    return test_support::ArcRecord(cx, cy, ra, rb, start, sweep, rotation,
+                                   {.pen = pen, .lineType = lineType, .pitch = pitch, .depth = 0});
 }
 
 inline model::ElementRecord Text(std::string string, double x, double y, double width,
                                  double height, uint8_t flags = 0, double spacing = 0,
                                  double direction = 0, double slant = 0, uint8_t pen = 1,
                                  uint16_t layer = 0) {
-    model::ElementRecord r;
-    r.type = model::ElementType::Text;
-    r.pen = pen;
-    r.lineType = flags;
-    r.layer = layer;
-    r.text.x = x;
-    r.text.y = y;
-    r.text.width = width;
-    r.text.height = height;
-    r.text.spacing = spacing;
-    r.text.direction = direction;
-    r.text.slant = slant;
-    r.text.string = std::move(string);
-    return r;
+    return test_support::TextRecord({.x = x,
+                                     .y = y,
+                                     .width = width,
+                                     .height = height,
+                                     .spacing = spacing,
+                                     .direction = direction,
+                                     .slant = slant,
+                                     .string = std::move(string)},
+                                    {.pen = pen, .lineType = flags, .layer = layer});
 }
 
 inline std::string ReadWholeFile(const std::filesystem::path& path) {

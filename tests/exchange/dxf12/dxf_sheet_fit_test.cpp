@@ -8,6 +8,7 @@
 #include "engine/model/element_list.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "tests/engine/model/drawing_test_support.h"
+#include "tests/support/element_records.h"
 
 namespace exchange {
 namespace {
@@ -17,10 +18,7 @@ protected:
     model::ElementList& Elements() { return *model::GlobalDrawingState().currentElementList; }
 
     int32_t AddLine(double x1, double y1, double x2, double y2, uint16_t state = 0) {
-        model::ElementRecord r;
-        r.type = model::ElementType::Line;
-        r.pen = 1;
-        r.line = {x1, y1, x2, y2};
+        model::ElementRecord r = test_support::LineRecord(x1, y1, x2, y2, {.depth = 0});
         EXPECT_EQ(model::AppendElement(Elements(), r), model::ListDone);
         int32_t number = Elements().recordCount - 1;
         if (state != 0) {
