@@ -1,9 +1,11 @@
 #pragma once
 // Building the image of a stroke font file from glyphs given as strokes: the placement of a
-// Hershey glyph on the 128 x 128 grid of the font, and the index and word lists of the file.
+// glyph in Hershey orientation (from the Hershey fonts or the stroke medians) on the 128 x 128
+// grid of the font, and the index and word lists of the file.
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "tools/qfx_generator/hershey_font.h"
@@ -23,6 +25,12 @@ struct GlyphPlacement {
 // draws that land on the pen's own grid point are left out. Strokes that would take the list
 // past the 255 words an index entry can count are left out.
 std::vector<uint16_t> PlaceGlyph(const HersheyGlyph& glyph, const GlyphPlacement& placement);
+
+// The glyph's words with every stroke simplified (Douglas-Peucker on the grid) just enough that
+// the glyph fits the 255 words of an index entry; nullopt when even the coarsest tolerance
+// leaves too many strokes.
+std::optional<std::vector<uint16_t>> PlaceSimplifiedGlyph(const HersheyGlyph& glyph,
+                                                          const GlyphPlacement& placement);
 
 // The glyph shrunk by factor about the grid point (centreX, baseY), as the small kana are made
 // from the large ones.
