@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "engine/model/shift_jis_text.h"
 #include "platform/cp932.h"
 
 namespace qfx_generator {
@@ -25,6 +26,29 @@ std::string JisToSjis(uint16_t code) {
 std::string JisToUtf8(uint16_t code) {
     std::optional<std::string> utf8 = platform::Cp932ToUtf8(JisToSjis(code));
     return utf8.value_or(std::string());
+}
+
+uint16_t JisCodeOf(std::string_view character) {
+    std::optional<std::string> sjis = platform::Utf8ToCp932(character);
+    if (!sjis || sjis->size() != 2) {
+        return 0;
+    }
+    return model::SjisToJis(static_cast<uint8_t>((*sjis)[0]), static_cast<uint8_t>((*sjis)[1]));
+}
+
+std::string_view NextCharacter(std::string_view text, size_t& pos) {
+    size_t length = 1;
+    auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead >= 0xF0) {
+        length = 4;
+    } else if (lead >= 0xE0) {
+        length = 3;
+    } else if (lead >= 0xC0) {
+        length = 2;
+    }
+    std::string_view character = text.substr(pos, length);
+    pos += length;
+    return character;
 }
 
 JisCoverage MeasureCoverage(const std::function<bool(uint16_t code)>& hasGlyph) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace qfx_generator {
 
@@ -57,5 +58,10 @@ std::string CoverageReport(const JisCoverage& coverage);
 
 // The character of a JIS code in UTF-8 through code page 932; empty when it has none.
 std::string JisToUtf8(uint16_t code);
+// The JIS X 0208 code of one UTF-8 character; 0 when it has none.
+uint16_t JisCodeOf(std::string_view character);
+
+// The next UTF-8 character of text from pos; pos moves past it.
+std::string_view NextCharacter(std::string_view text, size_t& pos);
 
 } // namespace qfx_generator

@@ -18,16 +18,14 @@
 #include <vector>
 
 #include "engine/model/shift_jis_text.h"
-#include "platform/cp932.h"
 #include "tools/qfx_generator/hershey_font.h"
 #include "tools/qfx_generator/jis_x0208.h"
 #include "tools/qfx_generator/median_strokes.h"
+#include "tools/qfx_generator/non_kanji_glyphs.h"
 #include "tools/qfx_generator/stroke_font_builder.h"
 
 namespace qfx_generator {
 namespace {
-
-using GlyphMap = std::map<uint16_t, std::vector<uint16_t>>;
 
 constexpr uint16_t FullWidthSpace = 0x2121;
 constexpr uint16_t FullWidthBackslash = 0x2140;
@@ -68,31 +66,6 @@ constexpr std::string_view SmallKana = "ぁあぃいぅうぇえぉおっつゃ�
 // wrong.
 constexpr std::string_view JapaneseFormDiffers = "器突類臭海梅敏悔侮繁骨滑猾骸骼船沿鉛彦牙芽雅邪"
                                                  "免勉逸角解触";
-
-// The next UTF-8 character of text from pos; pos moves past it.
-std::string_view NextCharacter(std::string_view text, size_t& pos) {
-    size_t length = 1;
-    auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead >= 0xF0) {
-        length = 4;
-    } else if (lead >= 0xE0) {
-        length = 3;
-    } else if (lead >= 0xC0) {
-        length = 2;
-    }
-    std::string_view character = text.substr(pos, length);
-    pos += length;
-    return character;
-}
-
-// The JIS X 0208 code of one UTF-8 character; 0 when it has none.
-uint16_t JisCodeOf(std::string_view character) {
-    std::optional<std::string> sjis = platform::Utf8ToCp932(character);
-    if (!sjis || sjis->size() != 2) {
-        return 0;
-    }
-    return model::SjisToJis(static_cast<uint8_t>((*sjis)[0]), static_cast<uint8_t>((*sjis)[1]));
-}
 
 // The Roman glyph of an ASCII character.
 const HersheyGlyph& RomanGlyph(const std::vector<HersheyGlyph>& roman, char c) {
@@ -207,6 +180,12 @@ int Generate(const std::filesystem::path& folder, const std::filesystem::path& m
     if (!AddJapanese(*japanese, glyphs) || !AddSmallKana(glyphs)) {
         std::fprintf(stderr,
                      "qfx_generator: the Japanese face does not have the expected glyphs\n");
+        return 1;
+    }
+    if (!AddNonKanji(folder, glyphs)) {
+        std::fprintf(stderr, "qfx_generator: the Greek, Cyrillic and symbol fonts in %s do not "
+                             "have the expected glyphs\n",
+                     folder.c_str());
         return 1;
     }
     // A missing data folder would quietly leave every kanji a square: the build stops instead.

@@ -150,7 +150,7 @@ std::vector<uint16_t> ShrinkGlyph(const std::vector<uint16_t>& words, double fac
     return shrunk;
 }
 
-std::vector<uint8_t> BuildStrokeFontImage(const std::map<uint16_t, std::vector<uint16_t>>& glyphs) {
+std::vector<uint8_t> BuildStrokeFontImage(const GlyphMap& glyphs) {
     std::vector<uint8_t> image(model::StrokeFontIndexBytes);
     std::vector<uint8_t> lists;
     platform::ByteWriter writer(lists);

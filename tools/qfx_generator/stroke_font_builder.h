@@ -12,6 +12,9 @@
 
 namespace qfx_generator {
 
+// Glyph word lists by JIS code.
+using GlyphMap = std::map<uint16_t, std::vector<uint16_t>>;
+
 // How Hershey units land on the grid: grid x = originX + x * scaleX and grid y = originY -
 // y * scaleY (Hershey's y grows downward), rounded and kept inside 0..127.
 struct GlyphPlacement {
@@ -40,6 +43,6 @@ std::vector<uint16_t> ShrinkGlyph(const std::vector<uint16_t>& words, double fac
 // The file image: the index, then the default glyph once, then every glyph of the map in code
 // order. Codes of the map that have no index entry are ignored; every other entry names the
 // default glyph, except that an empty word list in the map gives an entry with no words.
-std::vector<uint8_t> BuildStrokeFontImage(const std::map<uint16_t, std::vector<uint16_t>>& glyphs);
+std::vector<uint8_t> BuildStrokeFontImage(const GlyphMap& glyphs);
 
 } // namespace qfx_generator
