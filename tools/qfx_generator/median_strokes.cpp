@@ -199,17 +199,16 @@ std::optional<HersheyGlyph> ReadMedianGlyph(const std::filesystem::path& folder,
     std::filesystem::path path =
         folder / std::filesystem::path(std::u8string(utf8Character.begin(), utf8Character.end()) +
                                        u8".json");
+    std::error_code error;
+    uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > MaxFileBytes) {
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::string text(static_cast<size_t>(size), '\0');
+    if (!file.read(text.data(), static_cast<std::streamsize>(text.size()))) {
         return std::nullopt;
     }
-    std::string text;
-    text.resize(MaxFileBytes + 1);
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (file.bad() || static_cast<size_t>(file.gcount()) > MaxFileBytes) {
-        return std::nullopt;
-    }
-    text.resize(static_cast<size_t>(file.gcount()));
     return ParseMedianGlyph(text);
 }
 

@@ -71,6 +71,10 @@ TEST(MedianStrokes, ReadsTheFileNamedByTheCharacter) {
     EXPECT_EQ(glyph->strokes[0], (HersheyStroke{{0, -900}}));
     EXPECT_FALSE(ReadMedianGlyph(folder, "字"));
     EXPECT_FALSE(ReadMedianGlyph(folder / "missing", "漢"));
+    // Past a mebibyte a file is no median file, whatever it holds.
+    std::ofstream(folder / std::filesystem::path(u8"字.json"))
+        << R"({"medians": [[[0, 900]]]})" << std::string(1 << 20, ' ');
+    EXPECT_FALSE(ReadMedianGlyph(folder, "字"));
 }
 
 } // namespace
