@@ -15,6 +15,8 @@ namespace qfx_generator {
 struct HersheyPoint {
     int x = 0;
     int y = 0;
+
+    bool operator==(const HersheyPoint&) const = default;
 };
 
 using HersheyStroke = std::vector<HersheyPoint>;

@@ -1,27 +1,31 @@
-// Builds the standard stroke font file "R_N_T.QFX" from the Hershey fonts:
-//   qfx_generator <folder of the .jhf files> <output file>
+// Builds the standard stroke font file "R_N_T.QFX" from the Hershey fonts and the stroke medians
+// of the Chinese character data:
+//   qfx_generator <folder of the .jhf files> <folder of the median .json files> <output file>
 // The Latin letters, digits and signs come from the Roman simplex face and stand for both the
 // ASCII characters and their full-width forms (a single-byte character is drawn with the glyph
 // of its full-width form at half the width, so one glyph serves both). Kana and the few kanji
-// come from the Japanese face; the small kana are shrunk from the large ones. Every other code
-// draws the default square.
+// come from the Japanese face; the small kana are shrunk from the large ones. Every other character
+// of JIS X 0208 that the medians have is drawn along them, unless its Japanese form differs from
+// the form the data draws. Every other code draws the default square. The coverage of JIS X 0208
+// is printed at the end.
 
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/model/shift_jis_text.h"
-#include "platform/cp932.h"
 #include "tools/qfx_generator/hershey_font.h"
+#include "tools/qfx_generator/jis_x0208.h"
+#include "tools/qfx_generator/median_strokes.h"
+#include "tools/qfx_generator/non_kanji_glyphs.h"
 #include "tools/qfx_generator/stroke_font_builder.h"
 
 namespace qfx_generator {
 namespace {
-
-using GlyphMap = std::map<uint16_t, std::vector<uint16_t>>;
 
 constexpr uint16_t FullWidthSpace = 0x2121;
 constexpr uint16_t FullWidthBackslash = 0x2140;
@@ -34,6 +38,10 @@ constexpr char SkippedGlyph = '_';
 constexpr GlyphPlacement RomanPlacement{64, 127.0 / 2, 5, 127.0 / 32};
 // Japanese: a square of about -13 to 13 in both axes, centred a little left of 0.
 constexpr GlyphPlacement JapanesePlacement{64 + 0.5 * 4.5, 64, 4.5, 4.5};
+// Medians: the data's 1024-unit box, scaled so its kanji span what the Japanese face's kanji span
+// (grid x 17 to 116, y 19 to 118).
+constexpr double MedianScale = 120.0 / 1024;
+constexpr GlyphPlacement MedianPlacement{4, 68 - 388 * MedianScale, MedianScale, MedianScale};
 constexpr double SmallKanaFactor = 0.7;
 constexpr double SmallKanaBase = 8;
 
@@ -52,30 +60,12 @@ constexpr std::string_view JapaneseOrder =
 constexpr std::string_view SmallKana = "ぁあぃいぅうぇえぉおっつゃやゅゆょよゎわ"
                                        "ァアィイゥウェエォオッツャヤュユョヨヮワヵカヶケ";
 
-// The next UTF-8 character of text from pos; pos moves past it.
-std::string_view NextCharacter(std::string_view text, size_t& pos) {
-    size_t length = 1;
-    auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead >= 0xF0) {
-        length = 4;
-    } else if (lead >= 0xE0) {
-        length = 3;
-    } else if (lead >= 0xC0) {
-        length = 2;
-    }
-    std::string_view character = text.substr(pos, length);
-    pos += length;
-    return character;
-}
-
-// The JIS X 0208 code of one UTF-8 character; 0 when it has none.
-uint16_t JisCodeOf(std::string_view character) {
-    std::optional<std::string> sjis = platform::Utf8ToCp932(character);
-    if (!sjis || sjis->size() != 2) {
-        return 0;
-    }
-    return model::SjisToJis(static_cast<uint8_t>((*sjis)[0]), static_cast<uint8_t>((*sjis)[1]));
-}
+// Kanji whose Japanese form differs from the Chinese form the medians draw (犬 for 大, 每 for
+// 毎, the inner part of 骨, 几 for 八 on the right of 船, the top of 彦, the stroke order of
+// 牙, the middle of 免, the foot of 角); they keep the default square rather than be engraved
+// wrong.
+constexpr std::string_view JapaneseFormDiffers = "器突類臭海梅敏悔侮繁骨滑猾骸骼船沿鉛彦牙芽雅邪"
+                                                 "免勉逸角解触";
 
 // The Roman glyph of an ASCII character.
 const HersheyGlyph& RomanGlyph(const std::vector<HersheyGlyph>& roman, char c) {
@@ -130,6 +120,37 @@ bool AddSmallKana(GlyphMap& glyphs) {
     return true;
 }
 
+std::set<uint16_t> JisCodesOf(std::string_view text) {
+    std::set<uint16_t> codes;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        codes.insert(JisCodeOf(NextCharacter(text, pos)));
+    }
+    return codes;
+}
+
+// Gives every character of JIS X 0208 still without a glyph the glyph of its medians, where the
+// data has them and the form is the Japanese one; the number of glyphs added.
+int AddMedians(const std::filesystem::path& folder, GlyphMap& glyphs) {
+    const std::set<uint16_t> differs = JisCodesOf(JapaneseFormDiffers);
+    int added = 0;
+    ForEachJisX0208([&](uint16_t code, JisGroup) {
+        if (glyphs.contains(code) || differs.contains(code)) {
+            return;
+        }
+        std::string character = JisToUtf8(code);
+        std::optional<HersheyGlyph> medians =
+            character.empty() ? std::nullopt : ReadMedianGlyph(folder, character);
+        std::optional<std::vector<uint16_t>> words =
+            medians ? PlaceSimplifiedGlyph(*medians, MedianPlacement) : std::nullopt;
+        if (words) {
+            glyphs[code] = std::move(*words);
+            ++added;
+        }
+    });
+    return added;
+}
+
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& image) {
     std::filesystem::path temporary = path;
     temporary += ".tmp";
@@ -145,7 +166,8 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& im
     return !error;
 }
 
-int Generate(const std::filesystem::path& folder, const std::filesystem::path& output) {
+int Generate(const std::filesystem::path& folder, const std::filesystem::path& medianFolder,
+             const std::filesystem::path& output) {
     std::optional<std::vector<HersheyGlyph>> roman = ReadHersheyFont(folder / "rowmans.jhf");
     std::optional<std::vector<HersheyGlyph>> japanese = ReadHersheyFont(folder / "japanese.jhf");
     if (!roman || roman->size() < static_cast<size_t>('~' - ' ' + 1) || !japanese) {
@@ -160,10 +182,27 @@ int Generate(const std::filesystem::path& folder, const std::filesystem::path& o
                      "qfx_generator: the Japanese face does not have the expected glyphs\n");
         return 1;
     }
+    if (!AddNonKanji(folder, glyphs)) {
+        std::fprintf(stderr, "qfx_generator: the Greek, Cyrillic and symbol fonts in %s do not "
+                             "have the expected glyphs\n",
+                     folder.c_str());
+        return 1;
+    }
+    // A missing data folder would quietly leave every kanji a square: the build stops instead.
+    if (AddMedians(medianFolder, glyphs) == 0) {
+        std::fprintf(stderr,
+                     "qfx_generator: no stroke medians in %s (run tools/install-deps)\n",
+                     medianFolder.c_str());
+        return 1;
+    }
     if (!WriteFile(output, BuildStrokeFontImage(glyphs))) {
         std::fprintf(stderr, "qfx_generator: cannot write %s\n", output.c_str());
         return 1;
     }
+    std::fputs(CoverageReport(MeasureCoverage([&](uint16_t code) {
+                   return glyphs.contains(code);
+               })).c_str(),
+               stdout);
     return 0;
 }
 
@@ -171,9 +210,10 @@ int Generate(const std::filesystem::path& folder, const std::filesystem::path& o
 } // namespace qfx_generator
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qfx_generator <hershey font folder> <output file>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: qfx_generator <hershey font folder> <stroke median folder> "
+                             "<output file>\n");
         return 2;
     }
-    return qfx_generator::Generate(argv[1], argv[2]);
+    return qfx_generator::Generate(argv[1], argv[2], argv[3]);
 }

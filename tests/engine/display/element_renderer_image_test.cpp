@@ -8,6 +8,7 @@
 #include "engine/display/element_renderer.h"
 #include "engine/model/element_side_tables.h"
 #include "engine/model/stroke_font.h"
+#include "platform/cp932.h"
 #include "platform/raster_device.h"
 #include "tests/engine/display/dib_blocks.h"
 #include "tests/engine/display/renderer_test_fixture.h"
@@ -93,6 +94,33 @@ TEST_F(ElementRendererImageTest, MixedDrawingMatchesItsImage) {
     const std::string actual = Art();
     if (actual != expected) {
         std::ofstream(std::string(CORVEX_BINARY_DIR) + "/element_renderer_mixed.txt") << actual;
+    }
+    EXPECT_EQ(actual, expected) << "the image drawn is in the build folder";
+}
+
+// Kanji of the generated font, from both of its sources: '漢' and '字' from the stroke medians,
+// '東' and '京' from the Hershey data.
+TEST_F(ElementRendererImageTest, KanjiOfTheGeneratedFontMatchTheirImage) {
+    std::string font = ReadFile(std::string(CORVEX_BINARY_DIR) + "/share/corvex/R_N_T.QFX");
+    ASSERT_FALSE(font.empty());
+    model::GlobalStrokeFont().Adopt(std::vector<uint8_t>(font.begin(), font.end()));
+    model::ElementRecord text;
+    text.type = model::ElementType::Text;
+    text.pen = 4;
+    text.layer = test_support::ElementLayer;
+    text.text.x = 2;
+    text.text.y = 20;
+    text.text.width = 24;
+    text.text.height = 24;
+    text.text.string = platform::Utf8ToCp932("漢字東京").value();
+    Add(text);
+    Draw();
+
+    const std::string expected =
+        ReadFile(std::string(CORVEX_TEST_DATA) + "/engine/display/stroke_font_kanji.txt");
+    const std::string actual = test_support::RasterArt(m_raster, Legend, {0, 25, 100, 49});
+    if (actual != expected) {
+        std::ofstream(std::string(CORVEX_BINARY_DIR) + "/stroke_font_kanji.txt") << actual;
     }
     EXPECT_EQ(actual, expected) << "the image drawn is in the build folder";
 }

@@ -193,7 +193,7 @@ TEST_F(StrokeFontLoad, EmptyFileIsTheMemoryError) {
     EXPECT_TRUE(m_messages.empty());
 }
 
-TEST(GeneratedStrokeFont, HasLatinFullWidthAndKanaGlyphs) {
+TEST(GeneratedStrokeFont, HasLatinFullWidthKanaAndKanjiGlyphs) {
     std::filesystem::path path =
         std::filesystem::path(CORVEX_BINARY_DIR) / "share/corvex/R_N_T.QFX";
     std::ifstream file(path, std::ios::binary);
@@ -208,7 +208,8 @@ TEST(GeneratedStrokeFont, HasLatinFullWidthAndKanaGlyphs) {
         SjisToJis(0x82, 0x60), // full-width 'Ａ'
         SjisToJis(0x82, 0xA0), // hiragana 'あ'
         HalfWidthToJis(0xB1),  // half-width katakana 'ｱ'
-        SjisToJis(0x93, 0xFA), // kanji '日'
+        SjisToJis(0x93, 0xFA), // kanji '日' of the Hershey data
+        SjisToJis(0x8A, 0xBF), // kanji '漢' of the stroke medians
     };
     for (uint16_t code : codes) {
         std::vector<uint16_t> words = Glyph(font, code);
@@ -218,7 +219,8 @@ TEST(GeneratedStrokeFont, HasLatinFullWidthAndKanaGlyphs) {
     }
     EXPECT_EQ(HalfWidthToJis('A'), SjisToJis(0x82, 0x60));
     EXPECT_TRUE(Glyph(font, HalfWidthToJis(' ')).empty());
-    EXPECT_EQ(Glyph(font, SjisToJis(0x8A, 0xBF)), Square); // '漢' is not in the font
+    EXPECT_EQ(Glyph(font, SjisToJis(0x8D, 0x4C)), Square); // '広' is in neither source
+    EXPECT_EQ(Glyph(font, SjisToJis(0x8A, 0x43)), Square); // '海' differs in the medians
 }
 
 } // namespace

@@ -1,0 +1,226 @@
+// The stroke font the build generated: its coverage of JIS X 0208, the generator's determinism
+// and failure on missing data, the acknowledgement beside it, and a sheet of every level-1 kanji
+// written into the build folder for a person to look at.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/model/stroke_font.h"
+#include "platform/raster_device.h"
+#include "tools/qfx_generator/jis_x0208.h"
+
+namespace qfx_generator {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path FontFolder = fs::path(CORVEX_BINARY_DIR) / "share/corvex";
+
+// The medians hold no form for the kanji simplified in Japan alone (広 駅 図 売 ...), about one
+// level-1 kanji in eight; the Hershey data and the medians together reach this share.
+constexpr int Level1Percent = 85;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class GeneratedFont : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string image = ReadText(FontFolder / "R_N_T.QFX");
+        Font().Adopt(std::vector<uint8_t>(image.begin(), image.end()));
+    }
+    static model::StrokeFont& Font() {
+        static model::StrokeFont font;
+        return font;
+    }
+
+    static std::vector<uint16_t> Glyph(uint16_t code) {
+        std::array<uint16_t, model::MaxStrokeGlyphWords> buffer{};
+        size_t count = Font().CopyGlyph(code, buffer);
+        return {buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count)};
+    }
+    static bool HasGlyph(uint16_t code) {
+        std::vector<uint16_t> words = Glyph(code);
+        return !std::equal(words.begin(), words.end(), model::DefaultStrokeGlyph.begin(),
+                           model::DefaultStrokeGlyph.end());
+    }
+};
+
+TEST_F(GeneratedFont, CoversKanaNonKanjiAndMostLevel1Kanji) {
+    ASSERT_GT(Font().LoadedSize(), model::StrokeFontIndexBytes);
+    std::string missing;
+    ForEachJisX0208([&](uint16_t code, JisGroup group) {
+        if (group == JisGroup::NonKanji && !HasGlyph(code)) {
+            missing += JisToUtf8(code);
+        }
+    });
+    EXPECT_EQ(missing, "") << "non-kanji drawn as the square";
+
+    JisCoverage coverage = MeasureCoverage(HasGlyph);
+    auto level1 = static_cast<size_t>(JisGroup::Level1Kanji);
+    EXPECT_GE(coverage.covered[level1] * 100, coverage.total[level1] * Level1Percent)
+        << CoverageReport(coverage);
+}
+
+// Every glyph starts with a move and keeps inside the word budget; the medians' kanji sit in the
+// box the Hershey kanji use.
+TEST_F(GeneratedFont, MedianGlyphsAreWellFormedAndPlacedLikeTheHersheyKanji) {
+    ForEachJisX0208([&](uint16_t code, JisGroup) {
+        std::vector<uint16_t> words = Glyph(code);
+        if (!words.empty()) {
+            EXPECT_FALSE(model::DecodeStrokeWord(words[0]).draw) << std::hex << code;
+        }
+    });
+    auto extent = [](uint16_t code) {
+        std::array<int, 4> box{127, 127, 0, 0};
+        for (uint16_t word : Glyph(code)) {
+            model::StrokeWord step = model::DecodeStrokeWord(word);
+            box = {std::min(box[0], step.x), std::min(box[1], step.y), std::max(box[2], step.x),
+                   std::max(box[3], step.y)};
+        }
+        return box;
+    };
+    std::array<int, 4> hershey = extent(0x3D3D); // '十' of the Japanese face
+    std::array<int, 4> medians = extent(0x3441); // '漢' of the medians
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(medians[i], hershey[i], 12) << i;
+    }
+}
+
+struct GeneratorRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+GeneratorRun Generate(const fs::path& medians, const fs::path& output) {
+    fs::path out = output.string() + ".out";
+    fs::path err = output.string() + ".err";
+    std::string command = std::string("'") + QFX_GENERATOR + "' '" + CORVEX_HERSHEY_FONTS +
+                          "' '" + medians.string() + "' '" + output.string() + "' >'" +
+                          out.string() + "' 2>'" + err.string() + "'";
+    int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
+}
+
+TEST(QfxGenerator, WritesTheSameBytesEveryRunAndReportsItsCoverage) {
+    fs::path folder = fs::path(::testing::TempDir()) / "qfx_generator";
+    fs::create_directories(folder);
+    GeneratorRun first = Generate(CORVEX_STROKE_MEDIANS, folder / "first.QFX");
+    GeneratorRun second = Generate(CORVEX_STROKE_MEDIANS, folder / "second.QFX");
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    std::string bytes = ReadText(folder / "first.QFX");
+    EXPECT_EQ(bytes, ReadText(folder / "second.QFX"));
+    EXPECT_EQ(bytes, ReadText(FontFolder / "R_N_T.QFX"));
+    EXPECT_NE(first.out.find("JIS X 0208 level-1 kanji: "), std::string::npos) << first.out;
+    EXPECT_EQ(first.out, second.out);
+}
+
+TEST(QfxGenerator, FailsLoudlyWithoutTheMedians) {
+    fs::path folder = fs::path(::testing::TempDir()) / "qfx_generator_no_medians";
+    fs::create_directories(folder);
+    GeneratorRun run = Generate(folder / "absent", folder / "font.QFX");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("install-deps"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(folder / "font.QFX"));
+}
+
+TEST(QfxGenerator, AcknowledgementShipsBesideTheFont) {
+    std::string notice = ReadText(FontFolder / "stroke_font_notice.txt");
+    EXPECT_NE(notice.find("Dr. A. V. Hershey"), std::string::npos);
+    EXPECT_NE(notice.find("James Hurt"), std::string::npos);
+    EXPECT_NE(notice.find("hanzi-writer-data"), std::string::npos);
+    EXPECT_NE(notice.find("ARPHIC PUBLIC LICENSE"), std::string::npos);
+    EXPECT_NE(ReadText(FontFolder / "ARPHICPL.TXT").find("ARPHIC PUBLIC LICENSE"),
+              std::string::npos);
+}
+
+void StoreBe32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    }
+}
+
+// An 8-bit grey PNG of the device's pixels, black where something was drawn.
+void WritePng(const platform::RasterDevice& device, const fs::path& path) {
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < device.Height(); ++y) {
+        raw.push_back(0); // no filter
+        for (int x = 0; x < device.Width(); ++x) {
+            raw.push_back(device.Pixel(x, y) == platform::White ? 255 : 0);
+        }
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    ASSERT_EQ(compress2(packed.data(), &packedSize, raw.data(), raw.size(), 9), Z_OK);
+    packed.resize(packedSize);
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        std::vector<uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        uint8_t length[4];
+        uint8_t crc[4];
+        StoreBe32(length, static_cast<uint32_t>(data.size()));
+        StoreBe32(crc, static_cast<uint32_t>(crc32(0, body.data(), body.size())));
+        png.insert(png.end(), length, length + 4);
+        png.insert(png.end(), body.begin(), body.end());
+        png.insert(png.end(), crc, crc + 4);
+    };
+    std::vector<uint8_t> header(13);
+    StoreBe32(header.data(), static_cast<uint32_t>(device.Width()));
+    StoreBe32(header.data() + 4, static_cast<uint32_t>(device.Height()));
+    header[8] = 8; // bits per sample, grey, no interlace
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+TEST_F(GeneratedFont, WritesASheetOfTheLevel1KanjiForAPerson) {
+    constexpr int Columns = 60;
+    constexpr int Cell = 32;
+    std::vector<uint16_t> codes;
+    ForEachJisX0208([&](uint16_t code, JisGroup group) {
+        if (group == JisGroup::Level1Kanji) {
+            codes.push_back(code);
+        }
+    });
+    int rows = static_cast<int>(codes.size() + Columns - 1) / Columns;
+    platform::RasterDevice sheet(Columns * Cell, rows * Cell);
+    sheet.SelectPen(platform::Pen{});
+    for (size_t i = 0; i < codes.size(); ++i) {
+        int left = static_cast<int>(i % Columns) * Cell;
+        int top = static_cast<int>(i / Columns) * Cell;
+        for (uint16_t word : Glyph(codes[i])) {
+            model::StrokeWord step = model::DecodeStrokeWord(word);
+            int x = left + 2 + step.x * (Cell - 4) / 128;
+            int y = top + 2 + (127 - step.y) * (Cell - 4) / 128;
+            if (step.draw) {
+                sheet.LineTo(x, y);
+            } else {
+                sheet.MoveTo(x, y);
+            }
+        }
+    }
+    fs::path path = fs::path(CORVEX_BINARY_DIR) / "stroke_font_level1_kanji.png";
+    WritePng(sheet, path);
+    EXPECT_GT(fs::file_size(path), 1000u) << path;
+}
+
+} // namespace
+} // namespace qfx_generator
