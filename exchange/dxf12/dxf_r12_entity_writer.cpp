@@ -418,8 +418,8 @@ private:
         };
         static constexpr std::array<Alignment, 9> Alignments = {
             {{0, 0}, {0, 3}, {2, 3}, {2, 0}, {1, 3}, {1, 0}, {0, 2}, {2, 2}, {1, 2}}};
-        Alignment align =
-            Alignments[hasDoubleByte ? m_context.condition.textPosZ : m_context.condition.textPosH];
+        Alignment align = Alignments[hasDoubleByte ? m_context.settings.condition.textPosZ
+                                                   : m_context.settings.condition.textPosH];
         if ((align.horizontal != 0 && !m_context.Group(72, align.horizontal)) ||
             (align.vertical != 0 && !m_context.Group(73, align.vertical))) {
             return false;

@@ -236,8 +236,8 @@ bool WriteStyleRecord(DxfR12WriteContext& c, size_t n) {
                      {50, e.slant},
                      {71, 0},
                      {42, height},
-                     {3, c.condition.shxFont},
-                     {4, c.condition.bigFont}});
+                     {3, c.settings.condition.shxFont},
+                     {4, c.settings.condition.bigFont}});
 }
 
 bool WriteStyleTable(DxfR12WriteContext& c) {
@@ -252,8 +252,8 @@ bool WriteStyleTable(DxfR12WriteContext& c) {
                    {50, 0.0},
                    {71, 0},
                    {42, 0.2},
-                   {3, c.condition.shxFont},
-                   {4, c.condition.bigFont}})) {
+                   {3, c.settings.condition.shxFont},
+                   {4, c.settings.condition.bigFont}})) {
         return false;
     }
     for (size_t n = 0; n < c.styles.size(); ++n) {

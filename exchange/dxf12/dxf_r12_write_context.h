@@ -39,17 +39,6 @@ struct DxfR12StyleEntry {
     bool operator==(const DxfR12StyleEntry&) const = default;
 };
 
-// The [Condition] settings, read at every write.
-struct DxfR12Condition {
-    std::string shxFont = "txt.shx";     // "AutoCadShxFont"; "NONE" gives txt.shx
-    std::string bigFont = "extfont.shx"; // "AutoCadBigFont"; "NONE" gives extfont.shx
-    int textPosH = 0;                    // "AutoCadTextPosH": texts without double-byte characters
-    int textPosZ = 0;                    // "AutoCadTextPosZ": texts with them
-};
-
-// Reads the four settings from the profile; alignment codes outside 0 to 8 count as 0.
-DxfR12Condition LoadDxfR12Condition();
-
 // The lists have the capacities of the shared DXF work tables; a value met when a list is full
 // is not entered, and the elements that use it are written without a line type or style name.
 constexpr size_t DxfR12LineTypeCapacity = DxfLineTypeTable::MaxRecords;
@@ -71,7 +60,6 @@ struct DxfR12WriteContext {
     bool penFilter = false;
     DxfTextOption textOption = DxfTextOption::AsDrawn;
     DxfWriteSettings settings;
-    DxfR12Condition condition;
 
     std::vector<DxfR12LineTypeEntry> lineTypes;
     std::vector<DxfR12StyleEntry> styles;

@@ -9,24 +9,9 @@
 #include "exchange/dxf12/dxf_r12_write_context.h"
 #include "exchange/text/exchange_text_converter.h"
 #include "platform/file_replacement.h"
-#include "platform/profile.h"
 
 namespace exchange {
 namespace {
-
-constexpr std::string_view ConditionSection = "Condition";
-constexpr size_t FontSettingBytes = 260;
-constexpr int MaxAlignmentCode = 8;
-
-std::string FontFileSetting(std::string_view key, std::string_view noneFile) {
-    std::string text = platform::ProfileGetText(ConditionSection, key, "NONE", FontSettingBytes);
-    return text == "NONE" ? std::string(noneFile) : text;
-}
-
-int AlignmentSetting(std::string_view key) {
-    int code = platform::ProfileGetInt(ConditionSection, key, 0);
-    return code >= 0 && code <= MaxAlignmentCode ? code : 0;
-}
 
 class FileSink final : public DxfR12Sink {
 public:
@@ -50,15 +35,6 @@ int WriteSections(DxfR12WriteContext& context) {
 }
 
 } // namespace
-
-DxfR12Condition LoadDxfR12Condition() {
-    DxfR12Condition condition;
-    condition.shxFont = FontFileSetting("AutoCadShxFont", "txt.shx");
-    condition.bigFont = FontFileSetting("AutoCadBigFont", "extfont.shx");
-    condition.textPosH = AlignmentSetting("AutoCadTextPosH");
-    condition.textPosZ = AlignmentSetting("AutoCadTextPosZ");
-    return condition;
-}
 
 int16_t DxfR12LineTypeOf(const model::ElementRecord& record) {
     constexpr uint8_t LastLineType = 7;
@@ -150,7 +126,6 @@ int16_t WriteDxfR12(const std::string& path, uint16_t layerMask, bool penFilter,
         context.penFilter = penFilter;
         context.textOption = textOption;
         context.settings = settings;
-        context.condition = LoadDxfR12Condition();
         context.lineTypes.reserve(DxfR12LineTypeCapacity);
         context.styles.reserve(DxfR12StyleCapacity);
         if (WriteSections(context) != 0 || !stream.Flush() || !file.Commit()) {

@@ -37,9 +37,16 @@ constexpr DxfDashPercentages DefaultDxfDashPercentages = {0,  0, 0, 0, 60,  40, 
                                                           75, 5, 5, 5, 5,   5,  5,  95, 80, 20,
                                                           85, 5, 5, 5, 100, 0,  0,  0,  0,  0};
 
-// The start-up settings the writer follows. The four [Condition] settings (the two font files of
-// the text styles and the alignments of horizontal texts) are read from the profile at every
-// write instead.
+// The [Condition] settings of the text styles and texts, which the program reads anew for every
+// write.
+struct DxfR12Condition {
+    std::string shxFont = "txt.shx";     // "AutoCadShxFont"; "NONE" gives txt.shx
+    std::string bigFont = "extfont.shx"; // "AutoCadBigFont"; "NONE" gives extfont.shx
+    int textPosH = 0;                    // "AutoCadTextPosH": texts without double-byte characters
+    int textPosZ = 0;                    // "AutoCadTextPosZ": texts with them
+};
+
+// The settings the writer follows, filled by its caller.
 struct DxfWriteSettings {
     // [SaveOption] "Dxfsave5": the form for the program's older version: layers named by their
     // numbers, pens through the compatibility colour table, the fixed dash fractions, auxiliary
@@ -52,6 +59,7 @@ struct DxfWriteSettings {
     // [SaveOption] "Figure": the number of decimals of every real.
     int figure = 9;
     DxfDashPercentages dashPercentages = DefaultDxfDashPercentages;
+    DxfR12Condition condition;
 };
 
 // The save options loaded at start-up and the dash table of the attribute settings (slots past

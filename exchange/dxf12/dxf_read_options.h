@@ -1,10 +1,5 @@
 #pragma once
-// The settings that change how a DXF file becomes drawing elements. The program takes them from
-// its profile (LoadDxfReadOptions) once per read; tests set them directly.
-
-namespace settings {
-struct SaveOptions;
-}
+// The settings that change how a DXF file becomes drawing elements, filled by the reader's caller.
 
 namespace exchange {
 
@@ -28,9 +23,5 @@ struct DxfReadOptions {
     // outside MinSplineDivision ... MaxSplineDivision are taken as the nearer bound.
     int splineDivision = DefaultSplineDivision;
 };
-
-// The save options come from the start-up copy; "DXFInEUCOnly" and "Division" are read from the
-// profile.
-DxfReadOptions LoadDxfReadOptions(const settings::SaveOptions& saveOptions);
 
 } // namespace exchange

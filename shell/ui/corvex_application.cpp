@@ -34,6 +34,7 @@
 #include "platform/program_launcher.h"
 #include "shell/document_opening.h"
 #include "shell/document_rules.h"
+#include "shell/exchange_settings.h"
 #include "shell/screen_fonts.h"
 #include "shell/shell_document.h"
 #include "shell/ui/busy_dialog.h"
@@ -552,7 +553,7 @@ Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
     OpenOptions options;
     options.fullPathTitle = m_settings.condition.fullPathTitle != 0;
     options.fullScale = m_fullScale;
-    options.dxf = exchange::LoadDxfReadOptions(m_settings.saveOptions);
+    options.dxf = LoadDxfReadOptions(m_settings.saveOptions);
     ReadBusyDialog reading{*m_busy, *m_readProgress};
     options.reading = &reading;
     OpenResult result = OpenDocument(path, *m_fonts, options);
@@ -743,6 +744,7 @@ SaveSettings CorvexApplication::CurrentSaveSettings() const {
     settings.displayedDataOnly = displayedDataOnly != 0;
     settings.fullPathTitle = m_settings.condition.fullPathTitle != 0;
     settings.dxf = exchange::DxfWriteSettingsFrom(m_settings.saveOptions, {});
+    settings.dxf.condition = LoadDxfR12Condition();
     return settings;
 }
 

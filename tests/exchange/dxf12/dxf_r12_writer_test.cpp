@@ -6,13 +6,10 @@
 
 #include <csignal>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/model/drawing_state.h"
-#include "platform/ini_file.h"
-#include "platform/profile.h"
 #include "tests/exchange/dxf12/dxf_r12_writer_test_support.h"
 #include "tests/support/comma_locale.h"
 
@@ -33,27 +30,10 @@ const std::string Kanji = "\x90\xa1\x96\x40";
 
 class DxfR12WriterTest : public testing::DxfR12WriterTest {
 protected:
-    void TearDown() override {
-        platform::AttachProfile(nullptr);
-        testing::DxfR12WriterTest::TearDown();
-    }
-
-    // Sets a [Condition] value of a profile of the test's own.
-    void SetCondition(const std::string& key, const std::string& value) {
-        if (!m_profile) {
-            m_profile = std::make_unique<platform::IniFile>(m_folder.Path() / "corvex.ini");
-            m_profile->Load();
-            platform::AttachProfile(m_profile.get());
-        }
-        ASSERT_TRUE(m_profile->Set("Condition", key, value));
-    }
-
     std::vector<std::string> Table(std::string_view name, const DxfWriteSettings& settings = {},
                                    DxfTextOption option = DxfTextOption::AsDrawn) {
         return TableRecords(SectionGroups(WriteGroups(settings, 4, false, option), "TABLES"), name);
     }
-
-    std::unique_ptr<platform::IniFile> m_profile;
 };
 
 TEST_F(DxfR12WriterTest, WritesTheHeaderWithThePaperLimitsAsExtents) {
@@ -201,11 +181,12 @@ TEST_F(DxfR12WriterTest, LayersAreNamedByTheDrawingTheSettingAndTheTextOption) {
 }
 
 TEST_F(DxfR12WriterTest, StylesCarryTheFontFilesAndTheTextForms) {
-    SetCondition("AutoCadShxFont", "romans.shx");
+    DxfWriteSettings settings;
+    settings.condition.shxFont = "romans.shx";
     Add(Text("ABC", 0, 0, 3, 4));
     Add(Text(Kanji, 0, 10, 5, 5, 1, 1, 0, 10));
     Add(Text("ABC", 20, 0, 3, 4)); // the same key as the first text
-    std::vector<std::string> styles = Table("STYLE");
+    std::vector<std::string> styles = Table("STYLE", settings);
     EXPECT_EQ(styles, (std::vector<std::string>{
                           "STYLE 2=STANDARD 70=0 40=0.0 41=1.0 50=0.0 71=0 42=0.2 3=romans.shx "
                           "4=extfont.shx",
@@ -214,7 +195,7 @@ TEST_F(DxfR12WriterTest, StylesCarryTheFontFilesAndTheTextForms) {
                           "STYLE 2=KANJI1 70=4 40=5.0 41=1.0 50=10.0 71=0 42=5.0 3=romans.shx "
                           "4=extfont.shx",
                       }));
-    DxfWriteSettings narrow;
+    DxfWriteSettings narrow = settings;
     narrow.narrowTextWidth = true;
     styles = Table("STYLE", narrow);
     ASSERT_EQ(styles.size(), 3u);
@@ -403,18 +384,16 @@ TEST_F(DxfR12WriterTest, TextOptionsFoldTheString) {
 }
 
 TEST_F(DxfR12WriterTest, HorizontalTextsTakeTheAlignmentSettings) {
-    SetCondition("AutoCadTextPosH", "5");
-    SetCondition("AutoCadTextPosZ", "1");
+    DxfWriteSettings settings;
+    settings.condition.textPosH = 5;
+    settings.condition.textPosZ = 1;
     Add(Text("ABC", 10, 20, 2, 3));
     Add(Text(Kanji, 10, 20, 2, 3, 0, 0, 90));
-    std::vector<std::string> texts = Entities();
+    std::vector<std::string> texts = Entities(settings);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_TRUE(texts[0].ends_with(" 51=0.0 72=1 11=11.5 21=20.0 31=0.0")) << texts[0];
     // Left, top along a text turned by 90 degrees: the top lies to the left of the baseline.
     EXPECT_TRUE(texts[1].ends_with(" 51=0.0 73=3 11=7.0 21=20.0 31=0.0")) << texts[1];
-
-    SetCondition("AutoCadTextPosH", "9");
-    EXPECT_TRUE(Entities()[0].ends_with(" 51=0.0")) << "an alignment past 8 counts as 0";
 }
 
 TEST_F(DxfR12WriterTest, AVerticalTextWithoutRoomInTheStyleListNamesNoStyle) {
