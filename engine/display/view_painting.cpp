@@ -161,7 +161,7 @@ ViewPaintResult PaintDrawingView(model::DrawingView& view, platform::DrawDevice&
     DisplayLayer& layer = Layer();
     platform::DrawDevice* previousDevice = layer.currentDrawDC;
     layer.currentDrawDC = &device;
-    model::LoadDocumentContext(&view);
+    model::ViewContextScope context(&view);
     model::DrawingState& state = model::GlobalDrawingState();
 
     ViewTransform transform = ViewTransformOf(state);
@@ -186,7 +186,6 @@ ViewPaintResult PaintDrawingView(model::DrawingView& view, platform::DrawDevice&
     }
     device.ResetClip();
     StoreViewTransform(transform, state);
-    model::SaveDocumentContext(&view);
     layer.view = nullptr;
     layer.currentDrawDC = previousDevice;
     return result;

@@ -204,10 +204,9 @@ int CommandDispatcher::DispatchViewCommand(unsigned commandId) {
     if (DispatchCommand(commandId) != 0 && DispatchOutputCommand(commandId) != 0) {
         return 1;
     }
-    LoadActiveContext();
     if (model::DrawingView* view = m_host.ActiveView()) {
+        model::ViewContextScope context(view);
         m_host.UpdateScrollBars(*view);
-        model::SaveDocumentContext(view);
     }
     return 0;
 }
@@ -295,23 +294,21 @@ int CommandDispatcher::RunImmediateCommand(unsigned commandId) {
     if (commandId >= FirstSelectionModeButton && commandId <= LastSelectionModeButton) {
         const int16_t mode = static_cast<int16_t>(commandId - 11001);
         if (mode != m_routing.selectionMode) {
-            LoadActiveContext();
+            model::ViewContextScope context(m_host.ActiveView());
             m_routing.selectionMode = mode;
             m_host.SetCommandButtonsPressed(FirstSelectionModeButton, LastSelectionModeButton,
                                             static_cast<int>(commandId));
             RestartCurrentCommand();
-            SaveActiveContext();
         }
         return 0;
     }
     if (commandId == SpecifiedLayerButton || commandId == SnapSwitchButton) {
-        LoadActiveContext();
+        model::ViewContextScope context(m_host.ActiveView());
         int16_t& on =
             commandId == SpecifiedLayerButton ? m_routing.specifiedLayer : m_routing.snapSwitch;
         on = on != 0 ? 0 : 1;
         m_host.SetCommandButtonsPressed(static_cast<int>(commandId), static_cast<int>(commandId),
                                         on != 0 ? static_cast<int>(commandId) : 0);
-        SaveActiveContext();
         return 0;
     }
     if (commandId == SaveAsPdfCommandId && m_saveAsPdf) {
@@ -379,17 +376,17 @@ int CommandDispatcher::DispatchViewTableCommand(unsigned commandId, bool run) {
     if (!run || !entry->routine || view == nullptr) {
         return 0;
     }
-    model::LoadDocumentContext(view);
+    model::ViewContextScope context(view);
     model::CursorBlock& cursor = model::GlobalDrawingState().view.cursor;
     m_host.BeginViewDrawing(*view);
     m_host.HideCursorMarkInAllViews();
     cursor.markFlags |= CursorMarkSuppressed;
     entry->routine();
-    model::SaveDocumentContext(view);
+    // Stored with the marks still suppressed, as the routine left it.
+    context.Store();
     model::GlobalDrawingState().view.cursor.markFlags &= ~CursorMarkSuppressed;
     m_host.ShowCursorMarkInAllViews();
     m_host.EndViewDrawing(*view);
-    model::SaveDocumentContext(view);
     return 0;
 }
 
@@ -422,28 +419,31 @@ int CommandDispatcher::DispatchCommand(unsigned commandId) {
         return 0;
     }
     m_routing.inputEndStep = 0;
-    model::LoadDocumentContext(view);
     model::DrawingState& state = model::GlobalDrawingState();
-    m_host.BeginViewDrawing(*view);
-    state.view.workPoint = {state.view.cursor.x, state.view.cursor.y};
-    m_host.HideCursorMarkInAllViews();
-    state.view.cursor.markFlags |= CursorMarkSuppressed;
-    state.view.cursor.feedbackMode = 0;
-    model::SaveDocumentContext(view);
-
-    Running().subState = 0;
-    Running().step = EndCallStep;
-    RunCurrentCommandStep();
-    model::SaveDocumentContext(view);
-    const uint16_t oldId = Running().commandId;
+    uint16_t oldId = 0;
+    {
+        model::ViewContextScope context(view);
+        m_host.BeginViewDrawing(*view);
+        state.view.workPoint = {state.view.cursor.x, state.view.cursor.y};
+        m_host.HideCursorMarkInAllViews();
+        state.view.cursor.markFlags |= CursorMarkSuppressed;
+        state.view.cursor.feedbackMode = 0;
+        // The old command's end call may load the view's context again.
+        context.Store();
+        Running().subState = 0;
+        Running().step = EndCallStep;
+        RunCurrentCommandStep();
+        oldId = Running().commandId;
+    }
+    // The other views load their own contexts: this view's is stored before and loaded after.
     ForEachView(ViewOperation::SwitchCommand, view, static_cast<uint32_t>(oldId) << 16 | id);
-
-    model::LoadDocumentContext(view);
-    Running() = {id, 0, 0};
-    CallRow(*entry);
-    state.view.cursor.markFlags &= ~CursorMarkSuppressed;
-    m_host.ShowCursorMarkInAllViews();
-    model::SaveDocumentContext(view);
+    {
+        model::ViewContextScope context(view);
+        Running() = {id, 0, 0};
+        CallRow(*entry);
+        state.view.cursor.markFlags &= ~CursorMarkSuppressed;
+        m_host.ShowCursorMarkInAllViews();
+    }
     m_host.EndViewDrawing(*view);
 
     if (id != KeepsSpecifiedLayerCommand && m_routing.flashWriteLeya) {
@@ -507,6 +507,7 @@ void CommandDispatcher::AdvanceCommandStep(int16_t delta) {
 
 void CommandDispatcher::RunInView(model::DrawingView& view, ViewOperation operation,
                                   uint32_t value) {
+    model::ViewContextScope context(&view);
     model::DrawingState& state = model::GlobalDrawingState();
     m_host.BeginViewDrawing(view);
     const bool feedback = state.view.cursor.feedbackMode != 0;
@@ -522,12 +523,13 @@ void CommandDispatcher::RunInView(model::DrawingView& view, ViewOperation operat
     } else {
         Running().subState = 0;
         Running().step = EndCallStep;
-        model::SaveDocumentContext(&view);
+        // The steps run with the view active and may load its context again.
+        context.Store();
         m_host.SetActiveView(&view);
         RunCurrentCommandStep();
         if (operation == ViewOperation::SwitchCommand) {
             Running() = {low, 0, StartInOtherViewStep};
-            model::SaveDocumentContext(&view);
+            context.Store();
             RunCurrentCommandStep();
         }
         if (operation != ViewOperation::EndCommand) {
@@ -540,7 +542,6 @@ void CommandDispatcher::RunInView(model::DrawingView& view, ViewOperation operat
         m_host.ShowCursorMarkInAllViews();
     }
     m_host.EndViewDrawing(view);
-    model::SaveDocumentContext(&view);
 }
 
 int CommandDispatcher::ForEachView(ViewOperation operation, model::DrawingView* view,
@@ -554,7 +555,7 @@ int CommandDispatcher::ForEachView(ViewOperation operation, model::DrawingView* 
         if (operation == ViewOperation::SetStep && each->Document() == skippedDocument) {
             continue;
         }
-        if (model::LoadDocumentContext(each) != 0) {
+        if (each == nullptr) {
             continue;
         }
         RunInView(*each, operation, value);
@@ -567,11 +568,10 @@ int CommandDispatcher::RestartCommandInViews(int16_t step, int16_t promptTextId)
     if (!m_host.HasDrawingWindow()) {
         return 1;
     }
-    SaveActiveContext();
+    model::KeptViewContext kept(m_host.ActiveView());
     ForEachView(ViewOperation::SetStep, m_host.ActiveView(),
                 static_cast<uint32_t>(static_cast<uint16_t>(promptTextId)) << 16 |
                     static_cast<uint16_t>(step));
-    LoadActiveContext();
     return 1;
 }
 
@@ -579,9 +579,10 @@ int CommandDispatcher::EndCutOrderChange() {
     if (Running().commandId != CutOrderChangeCommand) {
         return 1;
     }
-    SaveActiveContext();
-    ForEachView(ViewOperation::EndCommand, m_host.ActiveView(), 0);
-    LoadActiveContext();
+    {
+        model::KeptViewContext kept(m_host.ActiveView());
+        ForEachView(ViewOperation::EndCommand, m_host.ActiveView(), 0);
+    }
     for (int message : {SetPromptMode, SetPromptCommand, SetPromptText}) {
         m_host.SendPromptMessage(message, 0);
     }
@@ -590,14 +591,15 @@ int CommandDispatcher::EndCutOrderChange() {
 }
 
 void CommandDispatcher::RefreshAllViews() {
-    SaveActiveContext();
+    model::KeptViewContext kept(m_host.ActiveView());
     model::DrawingState& state = model::GlobalDrawingState();
     // The request is program-wide: every view is redrawn for it before it is cleared.
     const bool redraw = state.repaintFlag == 1;
     for (model::DrawingView* view : m_host.Views()) {
-        if (model::LoadDocumentContext(view) != 0) {
+        if (view == nullptr) {
             continue;
         }
+        model::ViewContextScope context(view);
         Running().commandId = 0;
         for (int message : {SetPromptMode, SetPromptCommand, SetPromptText}) {
             m_host.SendPromptMessage(message, 0);
@@ -605,10 +607,8 @@ void CommandDispatcher::RefreshAllViews() {
         if (redraw) {
             m_host.RedrawView(*view);
         }
-        model::SaveDocumentContext(view);
     }
     state.repaintFlag = 0;
-    LoadActiveContext();
 }
 
 void CommandDispatcher::SendRecentCommand() {

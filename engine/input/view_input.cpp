@@ -109,7 +109,7 @@ void ViewInput::EndDoubleClickWait() {
 }
 
 void ViewInput::LeftPress(int x, int y, const Modifiers& modifiers) {
-    model::LoadDocumentContext(&m_host.View());
+    model::ViewContextScope context(&m_host.View());
     m_pressX = x;
     m_pressY = y;
     m_modifierWord = modifiers.control && !modifiers.alt   ? ControlModifier
@@ -137,11 +137,10 @@ void ViewInput::LeftPress(int x, int y, const Modifiers& modifiers) {
         }
     } else if (m_state == InputState::TransparentPending) {
         RunPendingStep();
-        return;
     }
-    model::SaveDocumentContext(&m_host.View());
 }
 
+// Runs inside the press's scope, which stores what the step did.
 void ViewInput::RunPendingStep() {
     TakeCursorAsClick();
     Drawing().view.runningCommand.subState = 0;
@@ -154,21 +153,19 @@ void ViewInput::RunPendingStep() {
     m_host.EndDrawing();
     m_host.AfterInput();
     m_host.SetCommandButtonsPressed(CoordinateButton, CoordinateButton, 0);
-    model::SaveDocumentContext(&m_host.View());
 }
 
 void ViewInput::LeftRelease(int x, int y, const Modifiers& modifiers) {
     if (m_waiting) {
         m_releasedDuringWait = true;
     }
-    model::LoadDocumentContext(&m_host.View());
+    model::ViewContextScope context(&m_host.View());
     if (m_state == InputState::ShiftDragPan && DragPanAllowed()) {
         m_host.TrackCursor(x, y, false);
         PanToClickPoint();
         m_state = InputState::Normal;
         m_host.SetPointer(ViewPointer::ViewCursor);
         m_host.ApplyZoom(-2);
-        model::SaveDocumentContext(&m_host.View());
         return;
     }
     // A drag while the command shows its rubber band gives the band its second point.
@@ -177,11 +174,10 @@ void ViewInput::LeftRelease(int x, int y, const Modifiers& modifiers) {
     if (m_state == InputState::Normal && dragged && Drawing().view.cursor.feedbackMode != 0) {
         m_host.TrackCursor(x, y, modifiers.control);
         TakeCursorAsClick();
-        model::SaveDocumentContext(&m_host.View());
+        // The queued step loads the view's context: the click point goes into it first.
+        context.Store();
         m_host.PostClickStep();
-        return;
     }
-    model::SaveDocumentContext(&m_host.View());
 }
 
 void ViewInput::PanToClickPoint() {
@@ -208,18 +204,17 @@ void ViewInput::PanLive() {
 
 void ViewInput::MiddlePress(const Modifiers& modifiers) {
     m_middleModifier = modifiers.shift ? 2 : modifiers.control ? 3 : 1;
-    model::LoadDocumentContext(&m_host.View());
+    model::ViewContextScope context(&m_host.View());
     if (DragPanAllowed()) {
         TakeCursorAsClick();
         m_modifierWord = 0;
         m_state = InputState::MiddleDragPan;
         m_host.SetPointer(ViewPointer::DragPan);
     }
-    model::SaveDocumentContext(&m_host.View());
 }
 
 void ViewInput::MiddleRelease() {
-    model::LoadDocumentContext(&m_host.View());
+    model::ViewContextScope context(&m_host.View());
     m_middleModifier = 0;
     m_host.SetPointer(ViewPointer::ViewCursor);
     if (m_state == InputState::MiddleDragPan && DragPanAllowed()) {
@@ -229,31 +224,33 @@ void ViewInput::MiddleRelease() {
     if (m_state == InputState::MiddleDragPan) {
         m_state = InputState::Normal;
     }
-    model::SaveDocumentContext(&m_host.View());
 }
 
 void ViewInput::RightPress() {
-    model::LoadDocumentContext(&m_host.View());
-    if (m_state == InputState::TransparentPending) {
-        m_state = InputState::Normal;
-        m_pendingCommand = 0;
-        m_host.SetPointer(ViewPointer::ViewCursor);
-        model::SaveDocumentContext(&m_host.View());
-        return;
-    }
     if (m_state == InputState::ShiftDragPan) {
+        // The pan goes on: the view's context becomes the current one, nothing changes in it.
+        model::LoadDocumentContext(&m_host.View());
         return;
     }
-    m_state = InputState::Normal;
-    m_host.MakeActive();
     ContextMenuInput menu;
-    menu.firstKind = m_settings.contextMenu.kinds[0];
-    menu.secondKind = m_settings.contextMenu.kinds[1];
-    menu.offersFinish = m_dispatcher.Routing().inputEndStep == 1;
-    menu.recent = &m_dispatcher.Routing().recent;
-    menu.userSlots = &m_dispatcher.Routing().userSlots;
-    menu.withoutRoutine = [this](int commandId) { return m_host.IsWithoutRoutine(commandId); };
-    model::SaveDocumentContext(&m_host.View());
+    {
+        model::ViewContextScope context(&m_host.View());
+        if (m_state == InputState::TransparentPending) {
+            m_state = InputState::Normal;
+            m_pendingCommand = 0;
+            m_host.SetPointer(ViewPointer::ViewCursor);
+            return;
+        }
+        m_state = InputState::Normal;
+        m_host.MakeActive();
+        menu.firstKind = m_settings.contextMenu.kinds[0];
+        menu.secondKind = m_settings.contextMenu.kinds[1];
+        menu.offersFinish = m_dispatcher.Routing().inputEndStep == 1;
+        menu.recent = &m_dispatcher.Routing().recent;
+        menu.userSlots = &m_dispatcher.Routing().userSlots;
+        menu.withoutRoutine = [this](int commandId) { return m_host.IsWithoutRoutine(commandId); };
+    }
+    // The menu is modal and the chosen command loads the context again: both run outside it.
     const int chosen = m_host.ShowContextMenu(BuildContextMenu(menu));
     if (chosen != 0) {
         Command(chosen);
@@ -273,7 +270,7 @@ void ViewInput::Move(int x, int y, const Modifiers& modifiers) {
         EndDoubleClickWait();
         ClickStep();
     }
-    model::LoadDocumentContext(&m_host.View());
+    model::ViewContextScope context(&m_host.View());
     const bool snap = m_state == InputState::Normal &&
                       (m_dispatcher.Routing().snapSwitch != 0 || modifiers.control);
     m_host.TrackCursor(x, y, snap);
@@ -284,11 +281,10 @@ void ViewInput::Move(int x, int y, const Modifiers& modifiers) {
                (m_state == InputState::ShiftDragPan && modifiers.control)) {
         PanLive();
     }
-    model::SaveDocumentContext(&m_host.View());
 }
 
 void ViewInput::Wheel(int delta, const Modifiers& modifiers) {
-    model::LoadDocumentContext(&m_host.View());
+    model::ViewContextScope context(&m_host.View());
     const WheelAction action =
         DecideWheel(delta, modifiers, m_middleModifier, m_settings.mouseZoom, ZoomScale());
     const bool sixth = m_settings.mouseZoom.szoombai != 0;
@@ -304,7 +300,6 @@ void ViewInput::Wheel(int delta, const Modifiers& modifiers) {
         m_host.ApplyZoom(action.zoomScale);
         break;
     }
-    model::SaveDocumentContext(&m_host.View());
 }
 
 void ViewInput::DoubleClickTimeout() {
@@ -318,10 +313,12 @@ void ViewInput::DoubleClickTimeout() {
 void ViewInput::ClickStep() {
     m_host.MakeActive();
     m_mouseSkip = MouseSkipArmed;
-    model::LoadDocumentContext(&m_host.View());
     if (m_state != InputState::Normal) {
+        // No step runs: the view's context becomes the current one, nothing changes in it.
+        model::LoadDocumentContext(&m_host.View());
         return;
     }
+    model::ViewContextScope context(&m_host.View());
     model::ViewState& view = Drawing().view;
     view.cursor.x = m_clickX;
     view.cursor.y = m_clickY;
@@ -334,32 +331,30 @@ void ViewInput::ClickStep() {
     m_host.EndDrawing();
     m_host.AfterInput();
     m_host.SetCommandButtonsPressed(CoordinateButton, CoordinateButton, 0);
-    model::SaveDocumentContext(&m_host.View());
 }
 
 void ViewInput::DoubleClickPick() {
-    model::LoadDocumentContext(&m_host.View());
+    model::ViewContextScope context(&m_host.View());
     TakeCursorAsClick();
     m_host.PickAttributesAtCursor();
     m_host.SetCommandButtonsPressed(PickButton, PickButton, 0);
-    model::SaveDocumentContext(&m_host.View());
 }
 
 void ViewInput::RunStepWithSubState(int16_t subState) {
     m_host.MakeActive();
-    model::LoadDocumentContext(&m_host.View());
+    model::ViewContextScope context(&m_host.View());
     model::ViewState& view = Drawing().view;
     view.runningCommand.subState = subState;
     view.workPoint = {view.cursor.x, view.cursor.y};
-    model::SaveDocumentContext(&m_host.View());
+    // The command's own code may load the view's context again: the sub-state goes into it first.
+    context.Store();
     m_host.BeginDrawing();
     m_dispatcher.RunCurrentCommandStep();
     m_host.EndDrawing();
-    model::SaveDocumentContext(&m_host.View());
 }
 
 void ViewInput::UndoOrRedo(bool undo) {
-    model::LoadDocumentContext(&m_host.View());
+    model::ViewContextScope context(&m_host.View());
     m_host.BeginDrawing();
     m_host.MakeActive();
     model::ElementList& list = *Drawing().currentElementList;
@@ -369,25 +364,24 @@ void ViewInput::UndoOrRedo(bool undo) {
         model::RedoStep(list);
     }
     m_host.EndDrawing();
-    model::SaveDocumentContext(&m_host.View());
 }
 
 void ViewInput::SetCurrentPen(int pen) {
-    model::LoadDocumentContext(&m_host.View());
+    model::ViewContextScope context(&m_host.View());
     Drawing().currentAttributes.pen = static_cast<uint8_t>(pen);
-    model::SaveDocumentContext(&m_host.View());
 }
 
 void ViewInput::SetCurrentLineType(int lineType) {
-    model::LoadDocumentContext(&m_host.View());
+    model::ViewContextScope context(&m_host.View());
     model::DrawingState& state = Drawing();
     state.currentAttributes.lineType = static_cast<uint8_t>(lineType);
     state.currentPitch = state.document.unitFactor * state.lineTypePitches[lineType];
-    model::SaveDocumentContext(&m_host.View());
 }
 
 bool ViewInput::Command(int commandId) {
     if (commandId == 1111 || commandId == 1112) {
+        // ApplyZoom stores the new scale into the active view, the one whose menu or key sent
+        // the command; a scale at its limit changes nothing.
         model::LoadDocumentContext(&m_host.View());
         const double scale = ZoomScale();
         if (commandId == 1111 ? scale < MaxZoom : scale > 1) {
@@ -427,11 +421,10 @@ bool ViewInput::Command(int commandId) {
         return m_dispatcher.RunImmediateCommand(static_cast<unsigned>(commandId)) == 0;
     }
     if (m_dispatcher.DispatchViewTableCommand(static_cast<unsigned>(commandId), false) == 0) {
-        model::LoadDocumentContext(&m_host.View());
+        model::ViewContextScope context(&m_host.View());
         m_state = InputState::TransparentPending;
         m_pendingCommand = static_cast<uint16_t>(commandId);
         m_host.SetPointer(ViewPointer::Pending);
-        model::SaveDocumentContext(&m_host.View());
         return true;
     }
     return m_dispatcher.DispatchViewCommand(static_cast<unsigned>(commandId)) == 0;
@@ -447,27 +440,33 @@ void ViewInput::MoveCursor(int dx, int dy, const Modifiers& modifiers) {
         ClickStep();
     }
     m_host.MoveCursorByKeys(dx, dy);
-    model::LoadDocumentContext(&m_host.View());
-    const model::ViewState& view = Drawing().view;
-    const model::WindowLimits& window = view.worldWindow;
-    const bool left = view.cursor.x < window.x0 || view.cursor.x > window.x1 ||
-                      view.cursor.y < window.y0 || view.cursor.y > window.y1;
-    if (m_settings.autoScroll && left) {
-        m_host.ApplyZoom(-3);
+    {
+        model::ViewContextScope context(&m_host.View());
+        const model::ViewState& view = Drawing().view;
+        const model::WindowLimits& window = view.worldWindow;
+        const bool left = view.cursor.x < window.x0 || view.cursor.x > window.x1 ||
+                          view.cursor.y < window.y0 || view.cursor.y > window.y1;
+        if (m_settings.autoScroll && left) {
+            m_host.ApplyZoom(-3);
+        }
+        if (modifiers.shift && DragPanAllowed()) {
+            m_host.ApplyZoom(-4);
+        }
     }
-    if (modifiers.shift && DragPanAllowed()) {
-        m_host.ApplyZoom(-4);
-    }
-    model::SaveDocumentContext(&m_host.View());
     m_host.SetCommandButtonsPressed(CoordinateButton, CoordinateButton, 0);
     m_host.SetCommandButtonsPressed(ScaleButton, ScaleButton, 0);
 }
 
+void ViewInput::SwitchSnapOff() {
+    model::ViewContextScope context(&m_host.View());
+    m_dispatcher.Routing().snapSwitch = 0;
+    m_host.SetCommandButtonsPressed(SnapSwitchButton, SnapSwitchButton, 0);
+}
+
 void ViewInput::ShortcutKey(uint16_t code, const Modifiers& modifiers) {
     if (m_host.RunShortcutKey(code, modifiers)) {
-        model::LoadDocumentContext(&m_host.View());
+        model::ViewContextScope context(&m_host.View());
         m_host.AfterInput();
-        model::SaveDocumentContext(&m_host.View());
     }
 }
 
@@ -492,17 +491,16 @@ void ViewInput::KeyDown(VirtualKey key, const Modifiers& modifiers) {
     switch (code) {
     case vk::Tab:
         return;
-    case vk::Return:
-        model::LoadDocumentContext(&m_host.View());
+    case vk::Return: {
+        model::ViewContextScope context(&m_host.View());
         TakeCursorAsClick();
-        model::SaveDocumentContext(&m_host.View());
+        // The queued step loads the view's context: the click point goes into it first.
+        context.Store();
         m_host.PostClickStep();
         return;
+    }
     case vk::Pause:
-        model::LoadDocumentContext(&m_host.View());
-        m_dispatcher.Routing().snapSwitch = 0;
-        m_host.SetCommandButtonsPressed(SnapSwitchButton, SnapSwitchButton, 0);
-        model::SaveDocumentContext(&m_host.View());
+        SwitchSnapOff();
         ShortcutKey(code, modifiers);
         return;
     case vk::Escape:
@@ -518,6 +516,7 @@ void ViewInput::KeyDown(VirtualKey key, const Modifiers& modifiers) {
         ShortcutKey(code, modifiers);
         return;
     case CommandStepRestart:
+        // Loaded to read the running command; the dispatcher stores what the restart does.
         model::LoadDocumentContext(&m_host.View());
         m_dispatcher.DispatchViewCommand(Drawing().view.runningCommand.commandId);
         return;

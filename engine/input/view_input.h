@@ -7,7 +7,7 @@
 // command, or run the shortcut table.
 //
 // The window code translates its events into these calls and carries out what needs the display
-// through ViewInputHost. Every handler loads the view's context first and saves it last.
+// through ViewInputHost. Every handler does its work inside a ViewContextScope of the view.
 
 #include <cstdint>
 #include <optional>
@@ -151,6 +151,7 @@ private:
     void UndoOrRedo(bool undo);
     void MoveCursor(int dx, int dy, const Modifiers& modifiers);
     void ShortcutKey(uint16_t code, const Modifiers& modifiers);
+    void SwitchSnapOff();
     void SetCurrentPen(int pen);
     void SetCurrentLineType(int lineType);
 

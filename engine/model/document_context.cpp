@@ -112,6 +112,22 @@ void ViewContextScope::Store() const {
     SaveDocumentContext(m_view);
 }
 
+KeptViewContext::KeptViewContext(DrawingView* view) : m_view(view) {
+    SaveDocumentContext(m_view);
+}
+
+KeptViewContext::~KeptViewContext() {
+    LoadDocumentContext(m_view);
+}
+
+KeptDocumentContext::KeptDocumentContext(DrawingDocument* document) : m_document(document) {
+    SaveStateToDocument(m_document);
+}
+
+KeptDocumentContext::~KeptDocumentContext() {
+    LoadStateFromDocument(m_document);
+}
+
 void CopyDocumentState(DrawingDocument& document, const DocumentBlock& source) {
     DocumentBlock& target = document.Context().block;
     const DocumentState& from = source.state;

@@ -4,7 +4,7 @@
 // 1. at rest the global state holds the active view's context;
 // 2. a view's handlers run inside a ViewContextScope of the view;
 // 3. code that lets other views run in between (view updates, message pumps, modal dialogs)
-//    saves the active view's context before and loads it again after;
+//    saves the active view's context before and loads it again after (a KeptViewContext);
 // 4. document-level code without a view runs inside a DocumentStateScope.
 // The swap is not re-entrant.
 
@@ -107,6 +107,33 @@ public:
 
 private:
     DrawingView* m_view;
+};
+
+// The inverse, around code that may run another view's or document's handlers (modal dialogs,
+// message pumps, other views' steps): those handlers load their own context into the global
+// state, so the running operation's view context is saved when the keeper starts and loaded
+// again when it ends. A null view does nothing.
+class KeptViewContext {
+public:
+    explicit KeptViewContext(DrawingView* view);
+    ~KeptViewContext();
+    KeptViewContext(const KeptViewContext&) = delete;
+    KeptViewContext& operator=(const KeptViewContext&) = delete;
+
+private:
+    DrawingView* m_view;
+};
+
+// The same for document-level work without a view (null: nothing).
+class KeptDocumentContext {
+public:
+    explicit KeptDocumentContext(DrawingDocument* document);
+    ~KeptDocumentContext();
+    KeptDocumentContext(const KeptDocumentContext&) = delete;
+    KeptDocumentContext& operator=(const KeptDocumentContext&) = delete;
+
+private:
+    DrawingDocument* m_document;
 };
 
 // Copies the drawing settings of source (header, saved header, layer names, titles, unit factor

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "engine/input/dialog_context.h"
 #include "engine/input/progress_bar.h"
+#include "engine/model/document_context.h"
 #include "shell/ui/dialog_support.h"
 
 namespace shell {
@@ -165,12 +165,12 @@ int QtBusyDialogs::YieldToMessages() {
 }
 
 int QtBusyDialogs::YieldToMessagesKeepView(model::DrawingView* view) {
-    input::KeptViewContext kept(view);
+    model::KeptViewContext kept(view);
     return Pump();
 }
 
 int QtBusyDialogs::YieldToMessagesKeepDocument(model::DrawingDocument* document) {
-    input::KeptDocumentContext kept(document);
+    model::KeptDocumentContext kept(document);
     return Pump();
 }
 

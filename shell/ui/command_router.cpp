@@ -7,6 +7,7 @@
 
 #include "engine/display/display_layer.h"
 #include "engine/display/ui/zoom_magnification_dialog.h"
+#include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/settings/command_texts.h"
 #include "engine/settings/settings_registry.h"
@@ -229,10 +230,8 @@ void CommandRouter::RefreshRubberBand() {
 }
 
 std::optional<double> CommandRouter::AskMagnification(double current) {
-    SaveActiveContext();
-    std::optional<double> value = display::ZoomMagnificationDialog::Ask(current, m_window);
-    model::LoadDocumentContext(m_views.ActiveView());
-    return value;
+    model::KeptViewContext kept(m_views.ActiveView());
+    return display::ZoomMagnificationDialog::Ask(current, m_window);
 }
 
 bool CommandRouter::IsWithoutRoutine(int commandId) {

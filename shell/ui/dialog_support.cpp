@@ -12,8 +12,8 @@
 #include <QScreen>
 
 #include "engine/input/calculator.h"
-#include "engine/input/dialog_context.h"
 #include "engine/input/dialog_placement.h"
+#include "engine/model/document_context.h"
 
 namespace shell {
 namespace {
@@ -66,7 +66,7 @@ void PlaceDialog(QWidget* dialog, int mode, QWidget* aim) {
 }
 
 int RunModalDialog(QDialog& dialog, model::DrawingView* activeView) {
-    input::KeptViewContext kept(activeView);
+    model::KeptViewContext kept(activeView);
     return dialog.exec();
 }
 

@@ -277,16 +277,17 @@ bool ViewInputBridge::RunShortcutKey(uint16_t virtualKey, const input::Modifiers
     if (record == nullptr) {
         return false;
     }
-    model::SaveDocumentContext(&m_view);
-    m_windows.RunMainWindowCommand(static_cast<int>(record->parameter));
-    model::LoadDocumentContext(&m_view);
+    {
+        model::KeptViewContext kept(&m_view);
+        m_windows.RunMainWindowCommand(static_cast<int>(record->parameter));
+    }
     m_windows.SetCommandButtonsPressed(100, 101, 0);
     m_windows.SetCommandButtonsPressed(104, 104, 0);
     return true;
 }
 
 void ViewInputBridge::MoveCursorByKeys(int dx, int dy) {
-    model::LoadDocumentContext(&m_view);
+    model::ViewContextScope context(&m_view);
     model::DrawingState& state = model::GlobalDrawingState();
     const GridSettings grid = GridSettingsOf(state);
     const model::ElementRecord& current = state.document.recordBuffers.currentElement;
@@ -299,7 +300,6 @@ void ViewInputBridge::MoveCursorByKeys(int dx, int dy) {
                       std::clamp(target.y, view.paperY0, view.paperY1), false);
     StoreViewTransform(view, state);
     m_view.RefreshRubberBand();
-    model::SaveDocumentContext(&m_view);
     CoordinateReadoutWindow::Refresh();
 }
 
@@ -474,6 +474,7 @@ QWidget* DrawingViewWidget::Canvas() const {
 }
 
 void DrawingViewWidget::InitViewWindow() {
+    // The document's drawing gives the paper; only the new view's block is written.
     model::LoadStateFromDocument(m_document);
     model::DrawingState& state = model::GlobalDrawingState();
     state.view = model::ViewState{};
@@ -571,14 +572,17 @@ void DrawingViewWidget::Scroll(bool vertical, int action) {
         return;
     }
     QScrollBar* bar = vertical ? m_vertical : m_horizontal;
-    model::LoadDocumentContext(this);
-    model::DrawingState& state = model::GlobalDrawingState();
-    ViewTransform transform = ViewTransformOf(state);
-    const int moved =
-        ScrollView(transform, vertical, ScrollCodeOf(action), bar->sliderPosition(), false);
-    StoreViewTransform(transform, state);
-    model::SaveDocumentContext(this);
-    const ScrollBarPositions positions = ComputeScrollBars(transform);
+    int moved = 0;
+    ScrollBarPositions positions;
+    {
+        // Stored before the bar moves: setting its position sends signals of its own.
+        model::ViewContextScope context(this);
+        model::DrawingState& state = model::GlobalDrawingState();
+        ViewTransform transform = ViewTransformOf(state);
+        moved = ScrollView(transform, vertical, ScrollCodeOf(action), bar->sliderPosition(), false);
+        StoreViewTransform(transform, state);
+        positions = ComputeScrollBars(transform);
+    }
     bar->setSliderPosition(vertical ? positions.vertical : positions.horizontal);
     if (moved != 0) {
         Invalidate();
@@ -616,9 +620,9 @@ void DrawingViewWidget::HandleUpdateHint(int hint, const display::DrawRangeHint*
     switch (hint) {
     case display::DrawRangeHintId:
     case display::DrawRangeIncrementalHint:
-        if (range != nullptr && model::LoadDocumentContext(this) == 0) {
+        if (range != nullptr) {
+            model::ViewContextScope context(this);
             DrawRange(*range, hint == display::DrawRangeIncrementalHint);
-            model::SaveDocumentContext(this);
         }
         return;
     case display::MoveCursorHint:
