@@ -1,5 +1,6 @@
 // Tokenising a decoded content stream or CMap held in memory by its object.
 
+#include "print/pdf_hex.h"
 #include "print/pdf_items.h"
 
 #include <array>
@@ -45,16 +46,6 @@ constexpr std::array<std::string_view, 73> ContentOperators = {
     "sh",  "T*",  "Tc",  "Td",  "TD",  "Tf", "Tj", "TJ", "TL", "Tm", "Tr", "Ts", "Tw", "Tz", "W*",
     "b",   "B",   "c",   "d",   "f",   "F",  "g",  "G",  "h",  "i",  "j",  "J",  "k",  "K",  "l",
     "m",   "M",   "n",   "q",   "Q",   "s",  "S",  "v",  "w",  "W",  "y",  "'",  "\""};
-
-int HexValue(uint8_t c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return c - 'A' + 10;
-}
 
 class ContentCursor {
 public:
@@ -172,8 +163,9 @@ private:
             uint8_t c = static_cast<uint8_t>(raw[i]);
             if (c == '#' && i + 2 < raw.size() && Is(static_cast<uint8_t>(raw[i + 1]), HexDigit) &&
                 Is(static_cast<uint8_t>(raw[i + 2]), HexDigit)) {
-                name.push_back(static_cast<char>(HexValue(static_cast<uint8_t>(raw[i + 1])) * 16 +
-                                                 HexValue(static_cast<uint8_t>(raw[i + 2]))));
+                name.push_back(
+                    static_cast<char>(PdfHexDigit(static_cast<uint8_t>(raw[i + 1])) * 16 +
+                                      PdfHexDigit(static_cast<uint8_t>(raw[i + 2]))));
                 i += 2;
             } else {
                 name.push_back(static_cast<char>(c));

@@ -1,5 +1,6 @@
 #include "print/pdf_file_tokens.h"
 
+#include "print/pdf_hex.h"
 #include "print/pdf_input_file.h"
 
 #include <string_view>
@@ -8,17 +9,6 @@ namespace print {
 namespace {
 
 constexpr int Eof = PdfInputFile::EndOfFile;
-
-bool IsHexDigit(int c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int HexDigitValue(int c) {
-    if (c <= '9') {
-        return c - '0';
-    }
-    return (c | 0x20) - 'a' + 10;
-}
 
 // Characters that end a name or a word and are read again as the start of the next token; a
 // closing parenthesis ends a name but belongs to a word.
@@ -187,8 +177,8 @@ private:
             return;
         }
         int low = m_file.Get();
-        if (IsHexDigit(high) && IsHexDigit(low)) {
-            m_token.push_back(static_cast<char>(HexDigitValue(high) * 16 + HexDigitValue(low)));
+        if (PdfHexDigit(high) >= 0 && PdfHexDigit(low) >= 0) {
+            m_token.push_back(static_cast<char>(PdfHexDigit(high) * 16 + PdfHexDigit(low)));
             return;
         }
         m_token.push_back('#');

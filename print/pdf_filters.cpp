@@ -1,5 +1,7 @@
 #include "print/pdf_filters.h"
 
+#include "print/pdf_hex.h"
+
 #include <zlib.h>
 
 namespace print {
@@ -7,19 +9,6 @@ namespace {
 
 bool IsFilterSpace(uint8_t c) {
     return c == ' ' || c == '\r' || c == '\n';
-}
-
-int HexDigit(uint8_t c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 void ClearLzwTable(PdfLzwState& state) {
@@ -113,7 +102,7 @@ size_t DecodeAsciiHex(std::span<const uint8_t> input, PdfDecodeSink& sink) {
             }
             break;
         }
-        int digit = HexDigit(c);
+        int digit = PdfHexDigit(c);
         if (!secondDigit) {
             value = digit >= 0 ? static_cast<uint8_t>(digit << 4) : value;
         } else {

@@ -2,6 +2,7 @@
 
 #include "platform/cp932.h"
 #include "print/identity_to_shift_jis_table.h"
+#include "print/pdf_hex.h"
 #include "print/pdf_items.h"
 
 #include <algorithm>
@@ -18,23 +19,6 @@ bool Contains(std::string_view text, std::string_view part) {
 // uses them would otherwise come out as pairs of bytes read as Shift-JIS.
 bool IsUnicodeEncoding(std::string_view encoding) {
     return Contains(encoding, "UniJIS-UCS2") || Contains(encoding, "UniJIS-UTF16");
-}
-
-int HexDigitOrZero(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return 0;
-}
-
-bool IsHexSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
 }
 
 std::string Utf8OfUnits(std::u16string_view units) {
@@ -68,8 +52,13 @@ void AppendUnitsAsCp932(std::u16string_view units, std::string& out) {
             return;
         }
     }
-    for (char16_t unit : units) {
-        out += Utf16UnitToCp932(unit);
+    for (size_t i = 0; i < units.size(); ++i) {
+        // A surrogate pair is one character outside the code page: one "?".
+        if (i + 1 < units.size() && units[i] >= 0xD800 && units[i] <= 0xDBFF &&
+            units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            ++i;
+        }
+        out += Utf16UnitToCp932(units[i]);
     }
 }
 
@@ -197,19 +186,7 @@ std::string ParseHexCode(std::string_view token) {
     if (!token.empty() && token.back() == '>') {
         token.remove_suffix(1);
     }
-    std::string bytes;
-    int pending = -1;
-    for (char c : token) {
-        if (IsHexSpace(c)) {
-            continue;
-        }
-        if (pending < 0) {
-            pending = HexDigitOrZero(c);
-        } else {
-            bytes.push_back(static_cast<char>(pending * 16 + HexDigitOrZero(c)));
-            pending = -1;
-        }
-    }
+    std::string bytes = DecodePdfHex(token, false);
     return bytes.empty() ? std::string(1, '\0') : bytes;
 }
 
@@ -259,10 +236,9 @@ std::string CPdfFont::ConvertThroughCMap(std::string_view source) const {
         }
         std::string destination =
             AddToCode(m_rangeDestinations[*range], CodeDifference(code, m_rangeStarts[*range]));
-        if (destination.size() == 2) {
-            units.push_back(static_cast<char16_t>((static_cast<uint8_t>(destination[0]) << 8) |
-                                                  static_cast<uint8_t>(destination[1])));
-        }
+        // Two bytes are one character; longer destinations (ligatures such as "fi") are
+        // several UTF-16 units and keep all their letters.
+        units += BigEndianUnits(destination);
         position += n;
         n = 1;
     }

@@ -194,10 +194,10 @@ public:
     size_t size() const { return m_objects.size(); }
     const CPdfObject& operator[](size_t index) const { return *m_objects[index]; }
     void Clear();
-
-private:
+    // Number and generation as one value, for sets of objects.
     static uint64_t Key(int32_t number, int32_t generation);
 
+private:
     std::vector<std::unique_ptr<CPdfObject>> m_objects;
     std::unordered_map<uint64_t, CPdfObject*> m_index;
 };

@@ -1,6 +1,7 @@
 // The cross-reference reader with its repair scan, and the object parser.
 
 #include "print/pdf_file_tokens.h"
+#include "print/pdf_hex.h"
 #include "print/pdf_input_file.h"
 #include "print/pdf_reader.h"
 
@@ -61,44 +62,13 @@ bool IsMarker(const CPdfItem* item, std::string_view text) {
     return IsPdfType(item, "ITEM") && item->GetText() == text;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// The bytes of a hexadecimal string token; white space between the digits is skipped, as PDF
-// allows it, and a last odd digit is completed with 0. Other characters count as 0.
+// The bytes of a hexadecimal string token with its brackets.
 std::string DecodeHexString(std::string_view token) {
     token.remove_prefix(1);
     if (!token.empty() && token.back() == '>') {
         token.remove_suffix(1);
     }
-    std::string bytes;
-    int pending = -1;
-    for (char c : token) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0') {
-            continue;
-        }
-        int digit = std::max(HexValue(c), 0);
-        if (pending < 0) {
-            pending = digit;
-        } else {
-            bytes.push_back(static_cast<char>(pending * 16 + digit));
-            pending = -1;
-        }
-    }
-    if (pending >= 0) {
-        bytes.push_back(static_cast<char>(pending * 16));
-    }
-    return bytes;
+    return DecodePdfHex(token, true);
 }
 
 // Reads to just past the next "endstream".

@@ -14,11 +14,6 @@ namespace {
 constexpr int MaxTreeDepth = 64;
 constexpr std::array<double, 4> DefaultRunningBox = {0.0, 0.0, 297.0, 210.0};
 
-uint64_t ObjectKey(int32_t number, int32_t generation) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(number)) << 32) |
-           static_cast<uint32_t>(generation);
-}
-
 const CPdfReference* AsReference(const CPdfItem* item) {
     return IsPdfType(item, "LINK") ? static_cast<const CPdfReference*>(item) : nullptr;
 }
@@ -148,7 +143,8 @@ void PdfReader::CollectPages(const CPdfDictionary& pages, std::unordered_set<uin
                 kid != nullptr ? FindPdfObject(kid->GetObjectNumber(), kid->GetGeneration())
                                : nullptr;
             if (object == nullptr ||
-                !visited.insert(ObjectKey(object->m_number, object->m_generation)).second) {
+                !visited.insert(CPdfObjectList::Key(object->m_number, object->m_generation))
+                     .second) {
                 continue;
             }
             if (HasType(*object, "/Page")) {
@@ -189,12 +185,12 @@ const CPdfItem* PdfReader::FindInherited(const CPdfObject& page, std::string_vie
     if (const CPdfItem* value = page.FindKey(key)) {
         return value;
     }
-    std::unordered_set<uint64_t> visited = {ObjectKey(page.m_number, page.m_generation)};
+    std::unordered_set<uint64_t> visited = {CPdfObjectList::Key(page.m_number, page.m_generation)};
     const CPdfReference* parent = AsReference(page.FindKey("/Parent"));
     for (int depth = 0; parent != nullptr && depth < MaxTreeDepth; ++depth) {
         const CPdfObject* node = FindPdfObject(parent->GetObjectNumber(), parent->GetGeneration());
         if (node == nullptr ||
-            !visited.insert(ObjectKey(node->m_number, node->m_generation)).second) {
+            !visited.insert(CPdfObjectList::Key(node->m_number, node->m_generation)).second) {
             return nullptr;
         }
         if (const CPdfItem* value = node->FindKey(key)) {

@@ -118,6 +118,13 @@ TEST(PdfToUnicode, AnUnmappedCodeEndsTheString) {
     EXPECT_EQ(text, "AA");
 }
 
+TEST(PdfToUnicode, LongerDestinationsKeepAllTheirCharacters) {
+    CPdfFont font = FontWithCMap("beginbfchar <01> <00660069> <02> <D840DC0B> <03> <0041>"
+                                 " endbfchar");
+    bool vertical = false;
+    EXPECT_EQ(font.ConvertText("\x01\x02\x03", vertical), "fi?A");
+}
+
 TEST(PdfToUnicode, DamagedMapsReadWhatTheyHold) {
     CPdfFont font = FontWithCMap("beginbfchar <01> <0041> <02> endbfchar beginbfchar <03> <0042>");
     bool vertical = false;
