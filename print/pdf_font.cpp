@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace print {
 namespace {
@@ -121,6 +122,50 @@ void ForEachSection(std::string_view data, std::string_view keyword, Reader&& re
     }
 }
 
+uint32_t CodeValue(std::string_view code) {
+    uint32_t value = 0;
+    for (char byte : code) {
+        value = value << 8 | static_cast<uint8_t>(byte);
+    }
+    return value;
+}
+
+// For every code of the given length, the index + 1 of the last range that holds it. Ranges are
+// painted from the last to the first and each code is painted once: a table of next unpainted
+// codes lets a range skip what later ranges already took, so the cost is the table size plus
+// the range count, whatever the ranges span.
+std::vector<uint32_t> PaintCodeRanges(const std::vector<std::string>& starts,
+                                      const std::vector<std::string>& ends, size_t length) {
+    const uint32_t size = 1u << (8 * length);
+    std::vector<uint32_t> index(size, 0);
+    std::vector<uint32_t> nextFree(size + 1);
+    for (uint32_t i = 0; i <= size; ++i) {
+        nextFree[i] = i;
+    }
+    auto find = [&](uint32_t code) {
+        uint32_t root = code;
+        while (nextFree[root] != root) {
+            root = nextFree[root];
+        }
+        while (nextFree[code] != root) {
+            code = std::exchange(nextFree[code], root);
+        }
+        return root;
+    };
+    for (size_t i = starts.size(); i-- > 0;) {
+        if (starts[i].size() != length || ends[i].size() < length) {
+            continue;
+        }
+        uint32_t low = CodeValue(starts[i]);
+        uint32_t high = ends[i].size() > length ? size - 1 : CodeValue(ends[i]);
+        for (uint32_t code = find(low); code <= high; code = find(code)) {
+            index[code] = static_cast<uint32_t>(i + 1);
+            nextFree[code] = code + 1;
+        }
+    }
+    return index;
+}
+
 } // namespace
 
 int CompareCodes(std::string_view a, std::string_view b) {
@@ -201,7 +246,7 @@ std::string Utf16UnitToCp932(uint16_t unit) {
 
 void CPdfFont::AddCodeRange(const std::string& first, const std::string& last,
                             const std::string& destination, int offset) {
-    if (m_rangeStarts.size() >= MaxCodeRanges) {
+    if (m_rangeStarts.size() >= MaxCodeRanges || first.size() > 4) {
         return;
     }
     m_rangeStarts.push_back(AddToCode(first, offset));
@@ -209,7 +254,18 @@ void CPdfFont::AddCodeRange(const std::string& first, const std::string& last,
     m_rangeDestinations.push_back(destination);
 }
 
+void CPdfFont::IndexCodeRanges() {
+    m_oneByteIndex = PaintCodeRanges(m_rangeStarts, m_rangeEnds, 1);
+    m_twoByteIndex = PaintCodeRanges(m_rangeStarts, m_rangeEnds, 2);
+    m_indexedRanges = m_rangeStarts.size();
+}
+
 std::optional<size_t> CPdfFont::FindRange(std::string_view code) const {
+    if (code.size() <= 2 && m_indexedRanges == m_rangeStarts.size() && m_indexedRanges > 0) {
+        const std::vector<uint32_t>& index = code.size() == 1 ? m_oneByteIndex : m_twoByteIndex;
+        uint32_t found = index[CodeValue(code)];
+        return found != 0 ? std::optional<size_t>(found - 1) : std::nullopt;
+    }
     for (size_t i = m_rangeStarts.size(); i-- > 0;) {
         if (m_rangeStarts[i].size() == code.size() && CompareCodes(m_rangeStarts[i], code) >= 0 &&
             CompareCodes(code, m_rangeEnds[i]) >= 0) {
@@ -311,6 +367,7 @@ int ReadToUnicodeCMap(CPdfObject& cmap, CPdfFont& font) {
         });
     });
     cmap.ClearScanBuffer();
+    font.IndexCodeRanges();
     return 0;
 }
 

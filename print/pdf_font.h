@@ -31,9 +31,13 @@ public:
     std::array<double, 4> m_fontBox{};            // llx, lly, urx, ury, each pair low to high
     CPdfMatrix m_fontMatrix{0.001, 0.0, 0.0, 0.001, 0.0, 0.0};
 
-    // Stores the range with offset added to both codes.
+    // Stores the range with offset added to both codes. PDF character codes are 1 to 4 bytes;
+    // a range of longer codes could never match and is left out.
     void AddCodeRange(const std::string& first, const std::string& last,
                       const std::string& destination, int offset);
+    // Builds look-up tables for the one- and two-byte codes of the ranges stored so far, so that
+    // converting a code costs one step instead of a search through every range.
+    void IndexCodeRanges();
     // The Shift-JIS text of the string's bytes; vertical tells whether the encoding is a
     // vertical one.
     std::string ConvertText(std::string_view source, bool& vertical) const;
@@ -42,6 +46,12 @@ private:
     std::string ConvertThroughCMap(std::string_view source) const;
     // The last range whose start has the code's length and that holds the code.
     std::optional<size_t> FindRange(std::string_view code) const;
+
+    // For codes of one and two bytes: the range index + 1 that a search from the last range
+    // finds, 0 for none; valid while the range count equals m_indexedRanges.
+    std::vector<uint32_t> m_oneByteIndex;
+    std::vector<uint32_t> m_twoByteIndex;
+    size_t m_indexedRanges = 0;
 };
 
 // Codes are byte strings read as big-endian numbers of any length.

@@ -78,7 +78,10 @@ int16_t PdfReader::OpenPdf(const std::string& path, std::vector<uint8_t>& conten
         return PdfOpenEncrypted;
     }
     for (int64_t offset : offsets) {
-        if (std::unique_ptr<CPdfObject> object = ParsePdfObject(file, offset)) {
+        // An offset where nothing could be parsed adds no object: a damaged table that lists
+        // millions of such offsets costs no memory.
+        std::unique_ptr<CPdfObject> object = ParsePdfObject(file, offset);
+        if (object != nullptr && object->GetItemCount() > 0) {
             m_objects.Add(std::move(object));
         }
     }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using print::CPdfFont;
@@ -123,6 +125,33 @@ TEST(PdfToUnicode, LongerDestinationsKeepAllTheirCharacters) {
                                  " endbfchar");
     bool vertical = false;
     EXPECT_EQ(font.ConvertText("\x01\x02\x03", vertical), "fi?A");
+}
+
+TEST(PdfToUnicode, TheLookUpTablesFindWhatTheSearchFinds) {
+    std::mt19937 random(7);
+    CPdfFont searched;
+    for (int i = 0; i < 300; ++i) {
+        int length = 1 + static_cast<int>(random() % 2);
+        uint32_t low = random() % (length == 1 ? 256 : 65536);
+        uint32_t high = low + random() % 300;
+        auto code = [&](uint32_t value, int bytes) {
+            return bytes == 1 ? Bytes({static_cast<int>(value & 0xFF)})
+                              : Bytes({static_cast<int>(value >> 8 & 0xFF),
+                                       static_cast<int>(value & 0xFF)});
+        };
+        searched.AddCodeRange(
+            code(low, length),
+            code(std::min(high, length == 1 ? 255u : 65535u), i % 7 == 0 ? 3 - length : length),
+            Bytes({0x30, i % 200}), 0);
+    }
+    CPdfFont indexed = searched;
+    indexed.IndexCodeRanges();
+    bool vertical = false;
+    for (uint32_t value = 0; value < 65536; value += 7) {
+        std::string source = Bytes({static_cast<int>(value >> 8), static_cast<int>(value & 0xFF)});
+        ASSERT_EQ(indexed.ConvertText(source, vertical), searched.ConvertText(source, vertical))
+            << value;
+    }
 }
 
 TEST(PdfToUnicode, DamagedMapsReadWhatTheyHold) {
