@@ -64,6 +64,18 @@ int16_t PdfReader::FailOpen() const {
 
 int16_t PdfReader::OpenPdf(const std::string& path, std::vector<uint8_t>& content, PdfPageBox& box,
                            int pageNumber) {
+    try {
+        return OpenPage(path, content, box, pageNumber);
+    } catch (const std::bad_alloc&) {
+        content.clear();
+        content.shrink_to_fit();
+        ClearDocument();
+        return PdfOpenFailed;
+    }
+}
+
+int16_t PdfReader::OpenPage(const std::string& path, std::vector<uint8_t>& content, PdfPageBox& box,
+                            int pageNumber) {
     content.clear();
     ClearDocument();
     PdfInputFile file;

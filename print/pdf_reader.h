@@ -112,6 +112,8 @@ private:
     void FindRootByScan(PdfInputFile& file, const std::vector<int64_t>& offsets,
                         int32_t& rootNumber, int32_t& rootGeneration);
 
+    int16_t OpenPage(const std::string& path, std::vector<uint8_t>& content, PdfPageBox& box,
+                     int pageNumber);
     void ClearDocument();
     int16_t FailOpen() const;
     void CollectPages(const CPdfDictionary& pages, std::unordered_set<uint64_t>& visited,
