@@ -10,8 +10,11 @@
 // well, or AbortPdfFile after a failure or a cancel. The output is written under a temporary name
 // beside the chosen path and only CommitPdfFile puts it in place, so a failed or cancelled save
 // leaves the user's file as it was and no partial file or work file behind.
+//
+// The same object reads a PDF file for the page import: that side is PdfReader.
 
 #include "print/bitmap_pixels.h"
+#include "print/pdf_reader.h"
 
 #include <cstdint>
 #include <memory>
@@ -49,7 +52,7 @@ struct PdfDate {
     int day = 0;
 };
 
-class CPdfDocument {
+class CPdfDocument : public PdfReader {
 public:
     // Operations that can fail return Ok or Failed; every failure also sets the error state.
     static constexpr int16_t Ok = 0;
@@ -57,7 +60,7 @@ public:
 
     explicit CPdfDocument(FileWriter& writer);
     CPdfDocument();
-    virtual ~CPdfDocument();
+    ~CPdfDocument() override;
     CPdfDocument(const CPdfDocument&) = delete;
     CPdfDocument& operator=(const CPdfDocument&) = delete;
 

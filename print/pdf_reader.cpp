@@ -1,0 +1,407 @@
+// Opening one page: the page list, the page's box, rotation and fonts, and its decoded content.
+
+#include "print/pdf_reader.h"
+
+#include "print/pdf_input_file.h"
+
+#include <new>
+#include <utility>
+
+namespace print {
+namespace {
+
+// Deeper page trees, /Parent chains and font dictionary chains are broken or hostile.
+constexpr int MaxTreeDepth = 64;
+constexpr std::array<double, 4> DefaultRunningBox = {0.0, 0.0, 297.0, 210.0};
+
+const CPdfReference* AsReference(const CPdfItem* item) {
+    return IsPdfType(item, "LINK") ? static_cast<const CPdfReference*>(item) : nullptr;
+}
+
+void ApplyBox(std::array<double, 4>& box, const CPdfArray& values) {
+    for (size_t i = 0; i < box.size() && i < values.GetCount(); ++i) {
+        box[i] = values.GetAt(i)->GetNumber();
+    }
+}
+
+bool HasType(const CPdfObject& object, std::string_view type) {
+    const CPdfItem* item = object.FindKey("/Type");
+    return item != nullptr && item->GetName() == type;
+}
+
+} // namespace
+
+const CPdfObject* PdfReader::FindPdfObject(int32_t number, int32_t generation) const {
+    return m_objects.Find(number, generation);
+}
+
+CPdfObject* PdfReader::FindPdfObject(int32_t number, int32_t generation) {
+    return m_objects.Find(number, generation);
+}
+
+void PdfReader::ClearDocument() {
+    m_objects.Clear();
+    m_fonts.clear();
+    for (auto* list : {&m_pageLeft, &m_pageBottom, &m_pageRight, &m_pageTop}) {
+        list->clear();
+    }
+    m_pageObjectNumbers.clear();
+    m_pageGenerations.clear();
+    m_pageRotation = 0.0;
+    m_decodedTotal = 0;
+}
+
+// Files whose objects sit in object streams or whose cross-reference is a stream are outside
+// what this reader handles; when their pages cannot be found the user is told so.
+int16_t PdfReader::FailOpen() const {
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        if (HasType(m_objects[i], "/XRef") || HasType(m_objects[i], "/ObjStm")) {
+            return PdfOpenUnsupportedStructure;
+        }
+    }
+    return PdfOpenFailed;
+}
+
+int16_t PdfReader::OpenPdf(const std::string& path, std::vector<uint8_t>& content, PdfPageBox& box,
+                           int pageNumber) {
+    try {
+        return OpenPage(path, content, box, pageNumber);
+    } catch (const std::bad_alloc&) {
+        content.clear();
+        content.shrink_to_fit();
+        ClearDocument();
+        return PdfOpenFailed;
+    }
+}
+
+int16_t PdfReader::OpenPage(const std::string& path, std::vector<uint8_t>& content, PdfPageBox& box,
+                            int pageNumber) {
+    content.clear();
+    ClearDocument();
+    PdfInputFile file;
+    if (!file.Open(path)) {
+        return PdfOpenFailed;
+    }
+    std::vector<int32_t> numbers;
+    std::vector<int64_t> offsets;
+    int32_t rootNumber = 0;
+    int32_t rootGeneration = 0;
+    if (ReadPdfXref(file, numbers, offsets, rootNumber, rootGeneration) == PdfXrefEncrypted) {
+        return PdfOpenEncrypted;
+    }
+    for (int64_t offset : offsets) {
+        // An offset where nothing could be parsed adds no object: a damaged table that lists
+        // millions of such offsets costs no memory.
+        std::unique_ptr<CPdfObject> object = ParsePdfObject(file, offset);
+        if (object != nullptr && object->GetItemCount() > 0) {
+            m_objects.Add(std::move(object));
+        }
+    }
+    const CPdfObject* catalog = FindPdfObject(rootNumber, rootGeneration);
+    if (catalog == nullptr) {
+        return FailOpen();
+    }
+    if (const CPdfDictionary* pages = AsPdfDictionary(catalog->FindKey("/Pages"))) {
+        m_runningBox = DefaultRunningBox;
+        CollectPdfPages(*pages);
+    }
+    if (m_pageObjectNumbers.empty()) {
+        m_runningBox = DefaultRunningBox;
+        ScanPdfPagesByType();
+    }
+    if (m_pageObjectNumbers.empty()) {
+        return FailOpen();
+    }
+    if (pageNumber < 1 || static_cast<size_t>(pageNumber) > m_pageObjectNumbers.size()) {
+        return PdfOpenFailed;
+    }
+    size_t index = static_cast<size_t>(pageNumber - 1);
+    const CPdfObject* page = FindPdfObject(m_pageObjectNumbers[index], m_pageGenerations[index]);
+    if (page == nullptr) {
+        return PdfOpenFailed;
+    }
+    std::array<double, 4> pageBox = {m_pageLeft[index], m_pageBottom[index], m_pageRight[index],
+                                     m_pageTop[index]};
+    if (const CPdfArray* mediaBox = AsPdfArray(page->FindKey("/MediaBox"))) {
+        ApplyBox(pageBox, *mediaBox);
+    }
+    box = {pageBox[0], pageBox[1], pageBox[2], pageBox[3]};
+    if (const CPdfItem* rotate = FindInherited(*page, "/Rotate")) {
+        m_pageRotation = rotate->GetNumber();
+    }
+    ReadPageFonts(*page, file);
+    AppendPageContents(*page, file, content);
+    return content.empty() ? PdfOpenFailed : PdfOpenOk;
+}
+
+int16_t PdfReader::CollectPdfPages(const CPdfDictionary& pages) {
+    std::unordered_set<uint64_t> visited;
+    CollectPages(pages, visited, 0);
+    return 0;
+}
+
+// A /MediaBox of a /Pages node holds for the pages below it; leaving the node restores the box
+// its parent gave.
+void PdfReader::CollectPages(const CPdfDictionary& pages, std::unordered_set<uint64_t>& visited,
+                             int depth) {
+    if (depth > MaxTreeDepth) {
+        return;
+    }
+    const std::array<double, 4> inherited = m_runningBox;
+    if (const CPdfArray* mediaBox = AsPdfArray(pages.Lookup("/MediaBox"))) {
+        ApplyBox(m_runningBox, *mediaBox);
+    }
+    if (const CPdfArray* kids = AsPdfArray(pages.Lookup("/Kids"))) {
+        for (size_t i = 0; i < kids->GetCount(); ++i) {
+            const CPdfReference* kid = AsReference(kids->GetAt(i));
+            const CPdfObject* object =
+                kid != nullptr ? FindPdfObject(kid->GetObjectNumber(), kid->GetGeneration())
+                               : nullptr;
+            if (object == nullptr ||
+                !visited.insert(CPdfObjectList::Key(object->m_number, object->m_generation))
+                     .second) {
+                continue;
+            }
+            if (HasType(*object, "/Page")) {
+                AppendPage(object->m_number, object->m_generation);
+            } else if (HasType(*object, "/Pages") && object->GetFirstDictionary() != nullptr) {
+                CollectPages(*object->GetFirstDictionary(), visited, depth + 1);
+            }
+        }
+    }
+    m_runningBox = inherited;
+}
+
+void PdfReader::ScanPdfPagesByType() {
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        const CPdfObject& object = m_objects[i];
+        if (!HasType(object, "/Page")) {
+            continue;
+        }
+        if (const CPdfArray* mediaBox = AsPdfArray(object.FindKey("/MediaBox"))) {
+            ApplyBox(m_runningBox, *mediaBox);
+        }
+        AppendPage(object.m_number, object.m_generation);
+    }
+}
+
+void PdfReader::AppendPage(int32_t number, int32_t generation) {
+    m_pageObjectNumbers.push_back(number);
+    m_pageGenerations.push_back(generation);
+    m_pageLeft.push_back(m_runningBox[0]);
+    m_pageBottom.push_back(m_runningBox[1]);
+    m_pageRight.push_back(m_runningBox[2]);
+    m_pageTop.push_back(m_runningBox[3]);
+}
+
+// The page's own value, else that of the nearest /Pages node above it: PDF lets /Resources and
+// /Rotate sit on a parent, and pages written that way would lose their fonts.
+const CPdfItem* PdfReader::FindInherited(const CPdfObject& page, std::string_view key) const {
+    if (const CPdfItem* value = page.FindKey(key)) {
+        return value;
+    }
+    std::unordered_set<uint64_t> visited = {CPdfObjectList::Key(page.m_number, page.m_generation)};
+    const CPdfReference* parent = AsReference(page.FindKey("/Parent"));
+    for (int depth = 0; parent != nullptr && depth < MaxTreeDepth; ++depth) {
+        const CPdfObject* node = FindPdfObject(parent->GetObjectNumber(), parent->GetGeneration());
+        if (node == nullptr ||
+            !visited.insert(CPdfObjectList::Key(node->m_number, node->m_generation)).second) {
+            return nullptr;
+        }
+        if (const CPdfItem* value = node->FindKey(key)) {
+            return value;
+        }
+        parent = AsReference(node->FindKey("/Parent"));
+    }
+    return nullptr;
+}
+
+CPdfObject* PdfReader::ReadPdfFontDictionary(CPdfFont& font, const CPdfDictionary& dictionary) {
+    std::unordered_set<const CPdfDictionary*> visited;
+    return ReadFontDictionary(font, dictionary, visited, 0);
+}
+
+CPdfObject* PdfReader::ReadFontDictionary(CPdfFont& font, const CPdfDictionary& dictionary,
+                                          std::unordered_set<const CPdfDictionary*>& visited,
+                                          int depth) {
+    if (depth > MaxTreeDepth || !visited.insert(&dictionary).second) {
+        return nullptr;
+    }
+    const CPdfItem* encoding = dictionary.Lookup("/Encoding");
+    if (IsPdfType(encoding, "NAME") && font.m_encoding.empty()) {
+        font.m_encoding = encoding->GetText();
+    } else if (const CPdfReference* reference = AsReference(encoding)) {
+        if (const CPdfDictionary* encodingDictionary = reference->ResolveDictionary()) {
+            for (const char* key : {"/Encoding", "/BaseEncoding"}) {
+                const CPdfItem* name = encodingDictionary->Lookup(key);
+                if (IsPdfType(name, "NAME") && font.m_encoding.empty()) {
+                    font.m_encoding = name->GetText();
+                }
+            }
+        }
+    }
+    const CPdfItem* subtype = dictionary.Lookup("/Subtype");
+    if (IsPdfType(subtype, "NAME") && font.m_subtype.empty()) {
+        font.m_subtype = subtype->GetText();
+    }
+    const CPdfArray* fontBox = AsPdfArray(dictionary.Lookup("/FontBBox"));
+    if (fontBox != nullptr && fontBox->GetCount() == 4) {
+        for (size_t i = 0; i < 4; ++i) {
+            font.m_fontBox[i] = fontBox->GetAt(i)->GetNumber();
+        }
+        for (size_t i = 0; i < 2; ++i) {
+            if (font.m_fontBox[i] > font.m_fontBox[i + 2]) {
+                std::swap(font.m_fontBox[i], font.m_fontBox[i + 2]);
+            }
+        }
+    }
+    const CPdfArray* matrix = AsPdfArray(dictionary.Lookup("/FontMatrix"));
+    if (matrix != nullptr && matrix->GetCount() == 6) {
+        font.m_fontMatrix.Set(matrix->GetAt(0)->GetNumber(), matrix->GetAt(1)->GetNumber(),
+                              matrix->GetAt(2)->GetNumber(), matrix->GetAt(3)->GetNumber(),
+                              matrix->GetAt(4)->GetNumber(), matrix->GetAt(5)->GetNumber());
+    }
+    for (const char* key : {"/ToUnicode", "/FontFile", "/FontFile2", "/FontFile3"}) {
+        if (const CPdfReference* reference = AsReference(dictionary.Lookup(key))) {
+            if (CPdfObject* object =
+                    FindPdfObject(reference->GetObjectNumber(), reference->GetGeneration())) {
+                return object;
+            }
+        }
+    }
+    if (const CPdfDictionary* descriptor = AsPdfDictionary(dictionary.Lookup("/FontDescriptor"))) {
+        if (CPdfObject* found = ReadFontDictionary(font, *descriptor, visited, depth + 1)) {
+            return found;
+        }
+    }
+    if (const CPdfArray* descendants = AsPdfArray(dictionary.Lookup("/DescendantFonts"))) {
+        for (size_t i = 0; i < descendants->GetCount(); ++i) {
+            if (const CPdfDictionary* descendant = AsPdfDictionary(descendants->GetAt(i))) {
+                if (CPdfObject* found = ReadFontDictionary(font, *descendant, visited, depth + 1)) {
+                    return found;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+void PdfReader::ReadPageFonts(const CPdfObject& page, PdfInputFile& file) {
+    const CPdfDictionary* resources = AsPdfDictionary(FindInherited(page, "/Resources"));
+    const CPdfDictionary* fonts =
+        resources != nullptr ? AsPdfDictionary(resources->Lookup("/Font")) : nullptr;
+    if (fonts == nullptr) {
+        return;
+    }
+    std::string key;
+    for (const CPdfItem* entry = fonts->GetFirst(key); entry != nullptr;
+         entry = fonts->GetNext(key)) {
+        auto font = std::make_unique<CPdfFont>();
+        font->m_name = key;
+        if (const CPdfDictionary* dictionary = AsPdfDictionary(entry)) {
+            CPdfObject* cmap = ReadPdfFontDictionary(*font, *dictionary);
+            if (cmap != nullptr && DecodePdfStreamObject(*cmap, file) == 0) {
+                ReadToUnicodeCMap(*cmap, *font);
+            }
+        }
+        m_fonts.push_back(std::move(font));
+    }
+}
+
+void PdfReader::AppendPageContents(const CPdfObject& page, PdfInputFile& file,
+                                   std::vector<uint8_t>& content) {
+    const CPdfItem* contents = page.FindKey("/Contents");
+    std::vector<const CPdfReference*> streams;
+    const CPdfArray* list = AsPdfArray(contents);
+    if (list != nullptr) {
+        for (size_t i = 0; i < list->GetCount(); ++i) {
+            streams.push_back(AsReference(list->GetAt(i)));
+        }
+    } else {
+        streams.push_back(AsReference(contents));
+    }
+    for (const CPdfReference* reference : streams) {
+        CPdfObject* stream = reference != nullptr ? FindPdfObject(reference->GetObjectNumber(),
+                                                                  reference->GetGeneration())
+                                                  : nullptr;
+        if (stream == nullptr || DecodePdfStreamObject(*stream, file) != 0) {
+            return;
+        }
+        size_t length = stream->GetStreamLength();
+        const uint8_t* data = stream->GetStreamData();
+        if (length > 0 && data != nullptr) {
+            content.insert(content.end(), data, data + length);
+        }
+    }
+}
+
+int16_t PdfReader::DecodePdfStreamObject(CPdfObject& object, PdfInputFile& file) {
+    CPdfStream* stream = object.LoadStreamData(file);
+    if (stream == nullptr) {
+        return 1;
+    }
+    const CPdfItem* filter = object.FindKey("/Filter");
+    const CPdfArray* filters = AsPdfArray(filter);
+    std::string name;
+    if (filters != nullptr) {
+        name = filters->GetCount() > 0 ? filters->GetAt(0)->GetName() : std::string();
+    } else if (IsPdfType(filter, "NAME") || IsPdfType(filter, "LINK")) {
+        name = filter->GetName();
+    }
+    for (size_t next = 1;; ++next) {
+        PdfFilterKind kind = PdfFilterFromName(name);
+        if (kind == PdfFilterNone) {
+            return 0;
+        }
+        if (!DecodeStep(*stream, kind)) {
+            return -1;
+        }
+        name = filters != nullptr && next < filters->GetCount() ? filters->GetAt(next)->GetName()
+                                                                : std::string();
+    }
+}
+
+bool PdfReader::DecodeStep(CPdfStream& stream, PdfFilterKind kind) {
+    const std::vector<uint8_t>& input = stream.GetData();
+    PdfDecodeSink counter(nullptr, PdfStreamDecodeLimit);
+    size_t count = DecodePdfStream(kind, m_lzw, input, counter);
+    if (count == 0 || counter.Full() || count > PdfOpenDecodeLimit - m_decodedTotal) {
+        return false;
+    }
+    std::vector<uint8_t> output;
+    try {
+        output.resize(count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    PdfDecodeSink writer(output.data(), count);
+    if (DecodePdfStream(kind, m_lzw, input, writer) == 0) {
+        return false;
+    }
+    output.resize(writer.Count());
+    m_decodedTotal += count;
+    stream.SetData(std::move(output));
+    return true;
+}
+
+std::string PdfReader::ConvertTextWithFont(std::string_view fontName, std::string_view source,
+                                           bool& vertical) const {
+    vertical = false;
+    for (const auto& font : m_fonts) {
+        if (font->m_name == fontName) {
+            return font->ConvertText(source, vertical);
+        }
+    }
+    return std::string();
+}
+
+int PdfReader::IsFontVertical(std::string_view fontName) const {
+    for (const auto& font : m_fonts) {
+        if (font->m_name == fontName) {
+            return font->m_encoding.find("-V") != std::string::npos ? 1 : 0;
+        }
+    }
+    return 0;
+}
+
+} // namespace print

@@ -1,0 +1,134 @@
+#pragma once
+// The reading side of the PDF document: the cross-reference and the objects of a file, the page
+// list found through the page tree, the fonts of the opened page and the decoded content of that
+// page, ready for the page interpreter. CPdfDocument inherits it, so one document object serves
+// a save or an import; this part needs nothing of the writer and builds as a library of its own.
+//
+// Every walk through the file's structure (/Prev chains, the page tree, /Parent chains, font
+// dictionaries) keeps a visited set and a depth bound, and all decoding is capped, so a damaged or
+// hostile file ends with an error instead of a crash or a hang.
+
+#include "print/pdf_filters.h"
+#include "print/pdf_font.h"
+#include "print/pdf_items.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace print {
+
+class PdfInputFile;
+
+// In PDF points.
+struct PdfPageBox {
+    double left = 0.0;
+    double bottom = 0.0;
+    double right = 0.0;
+    double top = 0.0;
+};
+
+// Results of OpenPdf; the last two choose the messages "password-protected PDF files are not
+// supported" and "unsupported PDF header".
+constexpr int16_t PdfOpenOk = 0;
+constexpr int16_t PdfOpenFailed = -1;
+constexpr int16_t PdfOpenEncrypted = -23;
+constexpr int16_t PdfOpenUnsupportedStructure = -24;
+
+// Results of ReadPdfXref.
+constexpr int16_t PdfXrefEncrypted = -2;
+constexpr int16_t PdfXrefNothingFound = -3;
+
+// All decoding of one open together may not exceed this.
+constexpr size_t PdfOpenDecodeLimit = 256u * 1024 * 1024;
+
+class PdfReader {
+public:
+    PdfReader() = default;
+    virtual ~PdfReader() = default;
+    PdfReader(const PdfReader&) = delete;
+    PdfReader& operator=(const PdfReader&) = delete;
+
+    // Opens the file and prepares page pageNumber (from 1): its box, rotation, fonts, and its
+    // content streams decoded and joined with no separator into content. A PdfOpen result.
+    int16_t OpenPdf(const std::string& path, std::vector<uint8_t>& content, PdfPageBox& box,
+                    int pageNumber);
+
+    // The objects to parse, newest cross-reference section first, and the catalog's number and
+    // generation (0 when none was found). 0, PdfXrefEncrypted or PdfXrefNothingFound.
+    int16_t ReadPdfXref(PdfInputFile& file, std::vector<int32_t>& numbers,
+                        std::vector<int64_t>& offsets, int32_t& rootNumber,
+                        int32_t& rootGeneration);
+    // The object at the offset; null when the file cannot be positioned there.
+    std::unique_ptr<CPdfObject> ParsePdfObject(PdfInputFile& file, int64_t offset);
+    const CPdfObject* FindPdfObject(int32_t number, int32_t generation) const;
+    CPdfObject* FindPdfObject(int32_t number, int32_t generation);
+    // Applies the stream's filters: 0 when the data is ready (also when a filter is unknown),
+    // 1 when the data cannot be read, -1 when a filter produced nothing or went over a limit.
+    int16_t DecodePdfStreamObject(CPdfObject& object, PdfInputFile& file);
+
+    int16_t CollectPdfPages(const CPdfDictionary& pages);
+    void ScanPdfPagesByType();
+    // Fills the font record; returns the object to read as the font's CMap, or null.
+    CPdfObject* ReadPdfFontDictionary(CPdfFont& font, const CPdfDictionary& dictionary);
+
+    // Through the first font of that name; empty when there is none.
+    std::string ConvertTextWithFont(std::string_view fontName, std::string_view source,
+                                    bool& vertical) const;
+    int IsFontVertical(std::string_view fontName) const;
+
+    CPdfObjectList m_objects;
+    std::vector<int32_t> m_pageObjectNumbers;
+    std::vector<int32_t> m_pageGenerations;
+    std::vector<double> m_pageLeft;
+    std::vector<double> m_pageBottom;
+    std::vector<double> m_pageRight;
+    std::vector<double> m_pageTop;
+    std::vector<std::unique_ptr<CPdfFont>> m_fonts;
+    double m_pageRotation = 0.0;
+    double m_pageOriginX = 0.0; // millimetres, set by the page interpreter
+    double m_pageOriginY = 0.0;
+    PdfLzwState m_lzw;
+
+private:
+    struct XrefTrailer {
+        int64_t previous = 0;
+        int32_t rootNumber = 0;
+        int32_t rootGeneration = 0;
+        bool encrypted = false;
+        bool endOfFile = false;
+    };
+
+    bool ReadXrefSection(PdfInputFile& file, int64_t offset, std::vector<int32_t>& numbers,
+                         std::vector<int64_t>& offsets, int64_t& trailerOffset);
+    XrefTrailer ReadXrefTrailer(PdfInputFile& file, int64_t trailerOffset);
+    int16_t RepairPdfXref(PdfInputFile& file, std::vector<int32_t>& numbers,
+                          std::vector<int64_t>& offsets, int32_t& rootNumber,
+                          int32_t& rootGeneration);
+    void FindRootByScan(PdfInputFile& file, const std::vector<int64_t>& offsets,
+                        int32_t& rootNumber, int32_t& rootGeneration);
+
+    int16_t OpenPage(const std::string& path, std::vector<uint8_t>& content, PdfPageBox& box,
+                     int pageNumber);
+    void ClearDocument();
+    int16_t FailOpen() const;
+    void CollectPages(const CPdfDictionary& pages, std::unordered_set<uint64_t>& visited,
+                      int depth);
+    void AppendPage(int32_t number, int32_t generation);
+    CPdfObject* ReadFontDictionary(CPdfFont& font, const CPdfDictionary& dictionary,
+                                   std::unordered_set<const CPdfDictionary*>& visited, int depth);
+    void ReadPageFonts(const CPdfObject& page, PdfInputFile& file);
+    const CPdfItem* FindInherited(const CPdfObject& page, std::string_view key) const;
+    void AppendPageContents(const CPdfObject& page, PdfInputFile& file,
+                            std::vector<uint8_t>& content);
+    bool DecodeStep(CPdfStream& stream, PdfFilterKind kind);
+
+    std::array<double, 4> m_runningBox{}; // left, bottom, right, top of the page-tree walk
+    size_t m_decodedTotal = 0;
+};
+
+} // namespace print

@@ -1,0 +1,195 @@
+#include "print/pdf_font.h"
+
+#include "platform/cp932.h"
+#include "print/identity_to_shift_jis_table.h"
+#include "print/pdf_items.h"
+#include "tests/print/pdf_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using print::CPdfFont;
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int value : values) {
+        bytes.push_back(static_cast<char>(value));
+    }
+    return bytes;
+}
+
+TEST(PdfCodes, CompareAddSubtractAndDifference) {
+    EXPECT_EQ(print::CompareCodes(Bytes({0x12}), Bytes({0x00, 0x01})), 1) << "shorter is smaller";
+    EXPECT_EQ(print::CompareCodes(Bytes({0x01, 0x02}), Bytes({0x01, 0x01})), -1);
+    EXPECT_EQ(print::CompareCodes(Bytes({0x01, 0x02}), Bytes({0x01, 0x02})), 0);
+    EXPECT_EQ(print::CodeDifference(Bytes({0x01, 0x10}), Bytes({0x00, 0xF0})), 0x20);
+    EXPECT_EQ(print::AddToCode(Bytes({0x00, 0xFF}), 1), Bytes({0x01, 0x00}));
+    EXPECT_EQ(print::AddToCode(Bytes({0x01, 0x00}), -1), Bytes({0x00, 0xFF}));
+    EXPECT_EQ(print::AddToCode(Bytes({0x30, 0x00}), 0x1234), Bytes({0x42, 0x34}));
+    EXPECT_EQ(print::SubtractFromCode(Bytes({0x42, 0x34}), 0x1235), Bytes({0x2F, 0xFF}));
+}
+
+TEST(PdfCodes, HexCodes) {
+    EXPECT_EQ(print::ParseHexCode("<0041>"), Bytes({0x00, 0x41}));
+    EXPECT_EQ(print::ParseHexCode("<d841dc00>"), Bytes({0xD8, 0x41, 0xDC, 0x00}));
+    EXPECT_EQ(print::ParseHexCode("<414>"), Bytes({0x41})) << "a last odd digit is dropped";
+    EXPECT_EQ(print::ParseHexCode("<>"), Bytes({0x00}));
+    EXPECT_EQ(print::ParseHexCode("<4g>"), Bytes({0x40}));
+}
+
+TEST(PdfIdentityTable, TellingRowsHold) {
+    EXPECT_EQ(print::IdentityToShiftJisTable.size(), 172u);
+    const print::CidToShiftJisRange& last = print::IdentityToShiftJisTable.back();
+    EXPECT_EQ(last.firstCid, 8706);
+    EXPECT_EQ(last.lastCid, 8717);
+    EXPECT_EQ(last.firstCode, 0xFC40);
+    struct Case {
+        int32_t cid;
+        int32_t code;
+    };
+    const Case cases[] = {{1, 0x20},     {95, 0x7E},    {231, 0x20},   {324, 0x7D},
+                          {326, 0xA0},   {389, 0xDF},   {631, 0x7E},   {633, 0x8140},
+                          {695, 0x817E}, {696, 0x8180}, {740, 0x81AC}, {8717, 0xFC4B},
+                          {0, -1},       {100000, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(print::CidToShiftJis(c.cid), c.code) << c.cid;
+    }
+}
+
+std::string SourcePath(const std::string& relative) {
+    return std::string(CORVEX_TEST_DATA) + "/../../" + relative;
+}
+
+TEST(PdfIdentityTable, TheScriptMakesTheCheckedInTable) {
+    print_test::ScratchFolder folder;
+    print_test::ToolResult run = print_test::RunTool(
+        {"/usr/bin/python3", SourcePath("print/identity_to_shift_jis_table.py")}, folder.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string checkedIn =
+        print_test::ReadWholeFile(SourcePath("print/identity_to_shift_jis_table.cpp"));
+    EXPECT_EQ(print_test::DescribeDifference(checkedIn, run.output), "");
+}
+
+CPdfFont FontWithCMap(const std::string& cmapText, const std::string& encoding = "") {
+    CPdfFont font;
+    font.m_encoding = encoding;
+    print::CPdfObject object;
+    auto stream = std::make_unique<print::CPdfStream>();
+    stream->SetData(std::vector<uint8_t>(cmapText.begin(), cmapText.end()));
+    object.AddItem(std::move(stream));
+    auto dictionary = std::make_unique<print::CPdfDictionary>();
+    dictionary->AddIfAbsent("/Length", std::make_unique<print::CPdfNumber>(cmapText.size()));
+    object.AddItem(std::move(dictionary));
+    print::ReadToUnicodeCMap(object, font);
+    return font;
+}
+
+const char* const SampleCMap = R"(/CIDInit /ProcSet findresource begin
+12 dict begin begincmap
+1 begincodespacerange <0000> <FFFF> endcodespacerange
+3 beginbfchar
+<0003> <0020>
+<0010> <0041>
+<0020> <0058>
+endbfchar
+2 beginbfrange
+<0020> <0022> <65E5>
+<0030> <0031> [<672C> <8A9E>]
+endbfrange
+endcmap end end)";
+
+TEST(PdfToUnicode, BfcharAndBfrangeWithTheArrayForm) {
+    CPdfFont font = FontWithCMap(SampleCMap, "/Identity-H");
+    EXPECT_EQ(font.m_rangeStarts.size(), 3u + 1u + 2u);
+    bool vertical = true;
+    // 0x0020 is in both a bfchar and a bfrange entry: the later range wins.
+    std::string text = font.ConvertText(
+        Bytes({0x00, 0x10, 0x00, 0x03, 0x00, 0x20, 0x00, 0x22, 0x00, 0x30, 0x00, 0x31}), vertical);
+    EXPECT_FALSE(vertical);
+    EXPECT_EQ(platform::Cp932ToUtf8(text).value_or("?"), "A 日旧本語");
+}
+
+TEST(PdfToUnicode, AnUnmappedCodeEndsTheString) {
+    CPdfFont font = FontWithCMap(SampleCMap);
+    bool vertical = false;
+    std::string text =
+        font.ConvertText(Bytes({0x00, 0x10, 0x00, 0x10, 0x7F, 0x7F, 0x00, 0x10}), vertical);
+    EXPECT_EQ(text, "AA");
+}
+
+TEST(PdfToUnicode, LongerDestinationsKeepAllTheirCharacters) {
+    CPdfFont font = FontWithCMap("beginbfchar <01> <00660069> <02> <D840DC0B> <03> <0041>"
+                                 " endbfchar");
+    bool vertical = false;
+    EXPECT_EQ(font.ConvertText("\x01\x02\x03", vertical), "fi?A");
+}
+
+TEST(PdfToUnicode, TheLookUpTablesFindWhatTheSearchFinds) {
+    std::mt19937 random(7);
+    CPdfFont searched;
+    for (int i = 0; i < 300; ++i) {
+        int length = 1 + static_cast<int>(random() % 2);
+        uint32_t low = random() % (length == 1 ? 256 : 65536);
+        uint32_t high = low + random() % 300;
+        auto code = [&](uint32_t value, int bytes) {
+            return bytes == 1 ? Bytes({static_cast<int>(value & 0xFF)})
+                              : Bytes({static_cast<int>(value >> 8 & 0xFF),
+                                       static_cast<int>(value & 0xFF)});
+        };
+        searched.AddCodeRange(
+            code(low, length),
+            code(std::min(high, length == 1 ? 255u : 65535u), i % 7 == 0 ? 3 - length : length),
+            Bytes({0x30, i % 200}), 0);
+    }
+    CPdfFont indexed = searched;
+    indexed.IndexCodeRanges();
+    bool vertical = false;
+    for (uint32_t value = 0; value < 65536; value += 7) {
+        std::string source = Bytes({static_cast<int>(value >> 8), static_cast<int>(value & 0xFF)});
+        ASSERT_EQ(indexed.ConvertText(source, vertical), searched.ConvertText(source, vertical))
+            << value;
+    }
+}
+
+TEST(PdfToUnicode, DamagedMapsReadWhatTheyHold) {
+    CPdfFont font = FontWithCMap("beginbfchar <01> <0041> <02> endbfchar beginbfchar <03> <0042>");
+    bool vertical = false;
+    EXPECT_EQ(font.ConvertText("\x01\x03", vertical), "AB");
+    CPdfFont empty = FontWithCMap("beginbfrange <00> endbfrange");
+    EXPECT_TRUE(empty.m_rangeStarts.empty());
+}
+
+TEST(PdfFontEncodings, ConvertByEncodingWithoutACMap) {
+    struct Case {
+        std::string encoding;
+        std::string source;
+        std::string shiftJis;
+        bool vertical;
+    };
+    const Case cases[] = {
+        {"/Identity-H", Bytes({0x02, 0x79, 0x00, 0x22}), Bytes({0x81, 0x40, 0x41}), false},
+        {"/Identity-V", Bytes({0x02, 0x79, 0x27, 0x10}), Bytes({0x81, 0x40}), true},
+        {"/90ms-RKSJ-V", Bytes({0x93, 0xFA, 0x41}), Bytes({0x93, 0xFA, 0x41}), true},
+        {"/90ms-RKSJ-H", Bytes({0x93, 0xFA}), Bytes({0x93, 0xFA}), false},
+        {"/UniJIS-UCS2-H", Bytes({0x65, 0xE5, 0x00, 0x41}), Bytes({0x93, 0xFA, 0x41}), false},
+        {"", "plain", "plain", false},
+    };
+    for (const Case& c : cases) {
+        CPdfFont font;
+        font.m_encoding = c.encoding;
+        bool vertical = !c.vertical;
+        EXPECT_EQ(font.ConvertText(c.source, vertical), c.shiftJis) << c.encoding;
+        EXPECT_EQ(vertical, c.vertical) << c.encoding;
+    }
+}
+
+TEST(PdfFontEncodings, UnicodeOutsideTheCodePageBecomesAQuestionMark) {
+    EXPECT_EQ(print::Utf16UnitToCp932(0x00E9), "?");
+    EXPECT_EQ(print::Utf16UnitToCp932(0xD800), "?");
+    EXPECT_EQ(print::Utf16UnitToCp932(0x3042), Bytes({0x82, 0xA0}));
+}
+
+} // namespace

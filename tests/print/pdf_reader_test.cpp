@@ -1,0 +1,354 @@
+#include "print/pdf_reader.h"
+
+#include "platform/cp932.h"
+#include "tests/print/pdf_reader_test_support.h"
+#include "tests/print/pdf_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <zlib.h>
+
+namespace {
+
+using print::PdfPageBox;
+using print::PdfReader;
+
+struct Opened {
+    int16_t result = 0;
+    std::vector<uint8_t> content;
+    PdfPageBox box;
+    std::string Content() const { return std::string(content.begin(), content.end()); }
+};
+
+Opened Open(PdfReader& reader, const std::string& path, int page = 1) {
+    Opened opened;
+    opened.result = reader.OpenPdf(path, opened.content, opened.box, page);
+    return opened;
+}
+
+// Opens a file built in memory.
+class BuiltPdf {
+public:
+    explicit BuiltPdf(const std::string& bytes) : m_path(m_folder.Sub("built.pdf")) {
+        print_test::WriteWholeFile(m_path, bytes);
+    }
+    Opened Open(PdfReader& reader, int page = 1) const { return ::Open(reader, m_path, page); }
+
+private:
+    print_test::ScratchFolder m_folder;
+    std::string m_path;
+};
+
+// The fixtures come out byte for byte the same from reportlab, qpdf, zlib and pdfminer as
+// installed, so they are what those programs make today.
+TEST(PdfFixtures, TheScriptMakesTheCheckedInFixtures) {
+    print_test::ScratchFolder folder;
+    print_test::ToolResult run = print_test::RunTool(
+        {"/usr/bin/python3", print_test::FixturePath("make_fixtures.py"), folder.Sub("made")},
+        folder.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> made = print_test::ListFolder(folder.Sub("made"));
+    EXPECT_EQ(made.size(), 17u);
+    for (const std::string& name : made) {
+        EXPECT_TRUE(print_test::ReadWholeFile(folder.Sub("made/" + name)) ==
+                    print_test::ReadWholeFile(print_test::FixturePath(name)))
+            << name;
+    }
+}
+
+TEST(PdfOpen, FixturesOpenInEveryForm) {
+    for (const char* name : {"lines.pdf", "lines_qdf.pdf", "lines_flate.pdf"}) {
+        PdfReader reader;
+        Opened first = Open(reader, print_test::FixturePath(name));
+        ASSERT_EQ(first.result, print::PdfOpenOk) << name;
+        EXPECT_NE(first.Content().find(" c"), std::string::npos) << name << ": curves";
+        EXPECT_NEAR(first.box.right, 595.2756, 1e-3) << name;
+        EXPECT_NEAR(first.box.top, 841.8898, 1e-3) << name;
+        EXPECT_EQ(reader.m_pageObjectNumbers.size(), 2u) << name;
+        Opened second = Open(reader, print_test::FixturePath(name), 2);
+        ASSERT_EQ(second.result, print::PdfOpenOk) << name;
+        EXPECT_NEAR(second.box.right, 841.8898, 1e-3) << name << ": landscape";
+        EXPECT_NE(second.Content().find(" re"), std::string::npos) << name;
+        EXPECT_EQ(Open(reader, print_test::FixturePath(name), 3).result, print::PdfOpenFailed);
+        EXPECT_EQ(Open(reader, print_test::FixturePath(name), 0).result, print::PdfOpenFailed);
+    }
+}
+
+TEST(PdfOpen, AnIncrementalUpdateReplacesTheOlderObject) {
+    PdfReader reader;
+    Opened opened = Open(reader, print_test::FixturePath("lines_update.pdf"));
+    ASSERT_EQ(opened.result, print::PdfOpenOk);
+    EXPECT_EQ(opened.Content(), "0 0 1 RG 10 10 m 20 20 l S\n");
+}
+
+TEST(PdfOpen, ObjectStreamsAndEncryptionAreRefusedWithTheirCodes) {
+    PdfReader reader;
+    EXPECT_EQ(Open(reader, print_test::FixturePath("lines_objstm.pdf")).result,
+              print::PdfOpenUnsupportedStructure);
+    print_test::ScratchFolder folder;
+    std::string encrypted = folder.Sub("encrypted.pdf");
+    print_test::ToolResult run =
+        print_test::RunTool({"qpdf", "--encrypt", "user", "owner", "256", "--",
+                             print_test::FixturePath("lines.pdf"), encrypted},
+                            folder.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Open(reader, encrypted).result, print::PdfOpenEncrypted);
+    EXPECT_EQ(Open(reader, folder.Sub("missing.pdf")).result, print::PdfOpenFailed);
+}
+
+// The strings the page shows, each converted through its font, in content order.
+std::string ShownText(PdfReader& reader, const std::vector<uint8_t>& content) {
+    print::CPdfObject scanner;
+    scanner.SetScanBuffer(content.data(), content.size());
+    std::string font;
+    std::string text;
+    std::vector<std::string> operands;
+    std::string token;
+    int64_t next = 0;
+    for (int64_t start = 0; scanner.ScanContentToken(start, token, 100000, next) >= 0; start = -1) {
+        if (token == "Tf" && operands.size() >= 2) {
+            font = operands[operands.size() - 2];
+        } else if (token == "Tj" || token == "TJ" || token == "'" || token == "\"") {
+            for (const std::string& operand : operands) {
+                std::string bytes;
+                if (operand.size() >= 2 && operand[0] == '(') {
+                    bytes = operand.substr(1, operand.size() - 2);
+                } else if (operand.size() >= 2 && operand[0] == '<') {
+                    bytes = print::ParseHexCode(operand);
+                } else {
+                    continue;
+                }
+                bool vertical = false;
+                text += reader.ConvertTextWithFont(font, bytes, vertical);
+            }
+        }
+        bool isOperand =
+            !token.empty() && (std::string("(</[]+-.").find(token[0]) != std::string::npos ||
+                               std::isdigit(static_cast<unsigned char>(token[0])));
+        if (isOperand) {
+            operands.push_back(token);
+        } else {
+            operands.clear();
+        }
+    }
+    return text;
+}
+
+std::string WithoutSpaces(std::string text) {
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\f' || c == '\r'; });
+    return text;
+}
+
+// pdftotext's UTF-8 in code page 932; its non-breaking hyphen stands for the ASCII one.
+std::string ReferenceText(const std::string& pdf) {
+    print_test::ScratchFolder folder;
+    std::string out = folder.Sub("text.txt");
+    print_test::ToolResult run =
+        print_test::RunTool({"pdftotext", "-f", "1", "-l", "1", pdf, out}, folder.Path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::string utf8 = print_test::ReadWholeFile(out);
+    for (size_t at; (at = utf8.find("\u2011")) != std::string::npos;) {
+        utf8.replace(at, 3, "-");
+    }
+    std::optional<std::string> cp932 = platform::Utf8ToCp932(WithoutSpaces(utf8));
+    EXPECT_TRUE(cp932.has_value()) << utf8;
+    return cp932.value_or("");
+}
+
+TEST(PdfOpen, TextsOfTheFixturesMatchPdftotext) {
+    for (const char* name : {"cid_text.pdf", "cid_text_qdf.pdf", "cid_text_flate.pdf",
+                             "truetype.pdf", "truetype_qdf.pdf", "truetype_flate.pdf"}) {
+        PdfReader reader;
+        Opened opened = Open(reader, print_test::FixturePath(name));
+        ASSERT_EQ(opened.result, print::PdfOpenOk) << name;
+        std::string ours = WithoutSpaces(ShownText(reader, opened.content));
+        std::string reference = ReferenceText(print_test::FixturePath(name));
+        EXPECT_GT(reference.size(), 20u) << name;
+        EXPECT_EQ(platform::Cp932ToUtf8Lossy(ours), platform::Cp932ToUtf8Lossy(reference)) << name;
+    }
+}
+
+TEST(PdfOpen, VerticalFontsAreReported) {
+    PdfReader reader;
+    ASSERT_EQ(Open(reader, print_test::FixturePath("cid_text.pdf")).result, print::PdfOpenOk);
+    int vertical = 0;
+    for (const auto& font : reader.m_fonts) {
+        vertical += reader.IsFontVertical(font->m_name);
+        EXPECT_EQ(reader.IsFontVertical(font->m_name), font->m_encoding == "/90ms-RKSJ-V" ? 1 : 0);
+    }
+    EXPECT_EQ(vertical, 1);
+    EXPECT_EQ(reader.IsFontVertical("/NoSuchFont"), 0);
+    bool flag = true;
+    EXPECT_EQ(reader.ConvertTextWithFont("/NoSuchFont", "abc", flag), "");
+}
+
+const char* const IdentityFont =
+    "<< /Type /Font /Subtype /Type0 /BaseFont /Test /Encoding /Identity-H >>";
+
+TEST(PdfOpen, PagesWithoutATreeAreFoundByType) {
+    PdfReader reader;
+    BuiltPdf pdf(print_test::BuildPdf({
+        "<< /Type /Catalog >>",
+        "<< /Type /Page /MediaBox [0 0 100 50] /Contents 3 0 R >>",
+        print_test::StreamBody("1 2 m 3 4 l S"),
+    }));
+    Opened opened = pdf.Open(reader);
+    ASSERT_EQ(opened.result, print::PdfOpenOk);
+    EXPECT_EQ(opened.Content(), "1 2 m 3 4 l S");
+    EXPECT_EQ(opened.box.right, 100.0);
+    EXPECT_EQ(opened.box.top, 50.0);
+}
+
+TEST(PdfOpen, BoxesResourcesAndRotationAreInherited) {
+    PdfReader reader;
+    BuiltPdf pdf(print_test::BuildPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 8 0 R] /MediaBox [0 0 300 200] /Rotate 90"
+        " /Resources << /Font << /F1 6 0 R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /MediaBox [0 0 50 60] /Rotate 0 >>",
+        print_test::StreamBody("BT /F1 10 Tf <0279> Tj ET"),
+        IdentityFont,
+        "<< /Type /Pages /Kids [9 0 R] /MediaBox [0 0 10 20] >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [9 0 R] /MediaBox [0 0 10 20] >>",
+        "<< /Type /Page /Parent 8 0 R /Contents 5 0 R >>",
+    }));
+    Opened first = pdf.Open(reader, 1);
+    ASSERT_EQ(first.result, print::PdfOpenOk);
+    EXPECT_EQ(first.box.right, 300.0);
+    EXPECT_EQ(first.box.top, 200.0);
+    EXPECT_EQ(reader.m_pageRotation, 90.0);
+    ASSERT_EQ(reader.m_fonts.size(), 1u);
+    bool vertical = false;
+    EXPECT_EQ(reader.ConvertTextWithFont("/F1", "\x02\x79", vertical), "\x81\x40");
+
+    Opened second = pdf.Open(reader, 2);
+    ASSERT_EQ(second.result, print::PdfOpenOk);
+    EXPECT_EQ(second.box.right, 50.0);
+    EXPECT_EQ(reader.m_pageRotation, 0.0);
+
+    Opened third = pdf.Open(reader, 3);
+    ASSERT_EQ(third.result, print::PdfOpenOk);
+    EXPECT_EQ(third.box.right, 10.0);
+    EXPECT_EQ(reader.m_pageObjectNumbers.size(), 3u);
+}
+
+TEST(PdfOpen, ContentStreamsAreJoinedWithoutASeparator) {
+    PdfReader reader;
+    BuiltPdf pdf(print_test::BuildPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] >>",
+        "<< /Type /Page /Contents [4 0 R 5 0 R 6 0 R 7 0 R] >>",
+        print_test::StreamBody("10 20 m 30"),
+        print_test::StreamBody("87cURD_*#4DfTZ)~>", "/Filter [/ASCII85Decode]"),
+        print_test::StreamBody("40 l S", "/Filter /DCTDecode"),
+        "(not a stream)",
+    }));
+    Opened opened = pdf.Open(reader);
+    ASSERT_EQ(opened.result, print::PdfOpenOk);
+    EXPECT_EQ(opened.Content(), "10 20 m 30Hello, World40 l S")
+        << "an unknown filter passes the data; a missing stream ends the walk";
+}
+
+TEST(PdfOpen, FontsWithAndWithoutToUnicode) {
+    const std::string cmap = "beginbfchar <0279> <0042> endbfchar";
+    PdfReader reader;
+    BuiltPdf pdf(print_test::BuildPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] >>",
+        "<< /Type /Page /Resources << /Font << /F1 5 0 R /F2 6 0 R /F3 9 0 R >> >>"
+        " /Contents 4 0 R >>",
+        print_test::StreamBody("q Q"),
+        "<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /ToUnicode 7 0 R >>",
+        "<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [8 0 R] >>",
+        print_test::StreamBody(cmap),
+        "<< /Type /Font /Subtype /CIDFontType0 /FontDescriptor 10 0 R >>",
+        "<< /Type /Font /Subtype /TrueType /FontDescriptor 10 0 R >>",
+        "<< /Type /FontDescriptor /FontBBox [100 50 -10 -20] /FontDescriptor 10 0 R"
+        " /FontMatrix [0.002 0 0 0.002 0 0] >>",
+    }));
+    ASSERT_EQ(pdf.Open(reader).result, print::PdfOpenOk);
+    ASSERT_EQ(reader.m_fonts.size(), 3u);
+    bool vertical = false;
+    EXPECT_EQ(reader.ConvertTextWithFont("/F1", "\x02\x79", vertical), "B");
+    EXPECT_EQ(reader.ConvertTextWithFont("/F2", "\x02\x79", vertical), "\x81\x40");
+    const print::CPdfFont& trueType = *reader.m_fonts[2];
+    EXPECT_EQ(trueType.m_subtype, "/TrueType");
+    EXPECT_EQ(trueType.m_fontBox, (std::array<double, 4>{-10, -20, 100, 50}));
+    EXPECT_EQ(trueType.m_fontMatrix.a, 0.002);
+}
+
+// Deflate of count zero bytes, made piecewise so the test holds little memory.
+std::string ZeroBomb(size_t count) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, 9), Z_OK);
+    std::vector<uint8_t> zeros(1 << 20, 0);
+    std::string out;
+    std::vector<uint8_t> buffer(1 << 16);
+    for (size_t done = 0; done < count; done += zeros.size()) {
+        stream.next_in = zeros.data();
+        stream.avail_in = static_cast<uInt>(zeros.size());
+        bool last = done + zeros.size() >= count;
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(reinterpret_cast<char*>(buffer.data()), buffer.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+TEST(PdfOpenFuzz, HostileStructuresEndWithAnError) {
+    std::vector<std::string> cyclicKids = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [2 0 R 4 0 R] >>",
+        "<< /Type /Page /Contents 5 0 R >>",
+        "<< /Type /Pages /Kids [2 0 R 4 0 R 3 0 R] /Parent 4 0 R >>",
+        print_test::StreamBody("0 0 m"),
+    };
+    std::vector<std::string> parentLoop = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Parent 4 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>",
+        "<< /Type /Pages /Parent 2 0 R >>",
+        print_test::StreamBody("0 0 m"),
+    };
+    std::vector<std::string> bomb = print_test::OnePageBodies("", IdentityFont);
+    bomb[3] = print_test::StreamBody(ZeroBomb(80u << 20), "/Filter /FlateDecode");
+    PdfReader reader;
+    Opened kids = BuiltPdf(print_test::BuildPdf(cyclicKids)).Open(reader);
+    EXPECT_EQ(kids.result, print::PdfOpenOk);
+    EXPECT_EQ(reader.m_pageObjectNumbers.size(), 1u);
+    EXPECT_EQ(BuiltPdf(print_test::BuildPdf(parentLoop)).Open(reader).result, print::PdfOpenOk);
+    EXPECT_EQ(BuiltPdf(print_test::BuildPdf(bomb)).Open(reader).result, print::PdfOpenFailed);
+}
+
+TEST(PdfOpenFuzz, TruncatedAndMutatedFixturesNeverCrash) {
+    std::mt19937 random(20261214);
+    for (const char* name : {"lines_flate.pdf", "cid_text_flate.pdf", "truetype.pdf"}) {
+        std::string original = print_test::ReadWholeFile(print_test::FixturePath(name));
+        ASSERT_FALSE(original.empty());
+        std::vector<std::string> variants;
+        for (size_t cut = 0; cut < original.size(); cut += original.size() / 23 + 1) {
+            variants.push_back(original.substr(0, cut));
+        }
+        for (int round = 0; round < 60; ++round) {
+            std::string mutated = original;
+            for (int flips = 0; flips < 1 + round % 8; ++flips) {
+                mutated[random() % mutated.size()] = static_cast<char>(random() & 0xFF);
+            }
+            variants.push_back(mutated);
+        }
+        for (const std::string& variant : variants) {
+            PdfReader reader;
+            Opened opened = BuiltPdf(variant).Open(reader);
+            EXPECT_TRUE(opened.result == print::PdfOpenOk || opened.result < 0);
+            EXPECT_TRUE(opened.result == print::PdfOpenOk || opened.content.empty());
+        }
+    }
+}
+
+} // namespace

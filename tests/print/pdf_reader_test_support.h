@@ -1,0 +1,22 @@
+#pragma once
+// Helpers of the PDF reader tests: small PDF files built in memory with a correct
+// cross-reference table, and the fixtures checked in under tests/data/print/pdf_reader.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace print_test {
+
+// Object i (counted from 1) holds bodies[i - 1] between "i 0 obj" and "endobj"; the trailer names
+// object 1 as /Root and adds trailerExtra to its dictionary.
+std::string BuildPdf(const std::vector<std::string>& bodies, const std::string& trailerExtra = "");
+// The body of a stream object whose dictionary holds /Length and the extra entries.
+std::string StreamBody(const std::string& data, const std::string& extraEntries = "");
+// Page tree of one page drawing the content with font /F1 as given.
+std::vector<std::string> OnePageBodies(const std::string& content, const std::string& fontDict);
+
+std::string FixturePath(const std::string& name);
+std::vector<uint8_t> ReadFixture(const std::string& name);
+
+} // namespace print_test
