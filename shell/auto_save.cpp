@@ -70,11 +70,12 @@ int AutoSaveDocuments(std::span<Document* const> documents, const fs::path& fold
         if (document->AutoSavePath().empty()) {
             document->SetAutoSavePath(FreeAutoSavePath(folder, documents));
         }
-        model::LoadStateFromDocument(document);
-        files::WriteAutoSaveFile(document->AutoSavePath(), document->Path().string(), false,
-                                 CamTables(document->Cam()));
-        // The writer refreshes the header's layer and pen bits.
-        model::SaveStateToDocument(document);
+        {
+            // The writer refreshes the header's layer and pen bits, which go back with the state.
+            model::DocumentStateScope scope(document);
+            files::WriteAutoSaveFile(document->AutoSavePath(), document->Path().string(), false,
+                                     CamTables(document->Cam()));
+        }
         ++written;
     }
     return written;

@@ -91,6 +91,34 @@ void Relock(Document& document, model::DocumentState& state) {
     files::LockDocumentFile(document.Path(), state);
 }
 
+enum class SaveOutcome { InUse, Failed, Written };
+
+// The write itself, with the document's drawing loaded; messages come after, once the drawing
+// is stored back.
+SaveOutcome WriteTarget(Document& document, SaveKind kind, Writer writer, const fs::path& target,
+                        const SaveSettings& settings) {
+    model::DocumentStateScope scope(&document);
+    model::DocumentState& state = model::GlobalDrawingState().document;
+    // The document's own lock would refuse the test of its own file: it is given up for the time
+    // of the save and taken again on the file the document has afterwards.
+    files::UnlockDocumentFile(state);
+    if (!TargetIsFree(target)) {
+        Relock(document, state);
+        return SaveOutcome::InUse;
+    }
+    if (!Write(writer, target, document, settings)) {
+        Relock(document, state);
+        return SaveOutcome::Failed;
+    }
+    if (kind == SaveKind::Export) {
+        Relock(document, state);
+        return SaveOutcome::Written;
+    }
+    document.SetPathName(target, true, settings.fullPathTitle);
+    document.SetNoFileLock(files::LockDocumentFile(target, state) == files::NoLockHandle);
+    return SaveOutcome::Written;
+}
+
 } // namespace
 
 bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& questions,
@@ -104,27 +132,18 @@ bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& question
         questions.ShowMessage(std::string(settings::ShellText(settings::CannotSaveFormatText)));
         return false;
     }
-    model::LoadStateFromDocument(&document);
-    model::DocumentState& state = model::GlobalDrawingState().document;
-    // The document's own lock would refuse the test of its own file: it is given up for the time
-    // of the save and taken again on the file the document has afterwards.
-    files::UnlockDocumentFile(state);
-    if (!TargetIsFree(*target)) {
-        Relock(document, state);
-        model::SaveStateToDocument(&document);
+    switch (WriteTarget(document, kind, writer, *target, settings)) {
+    case SaveOutcome::InUse:
         questions.ShowMessage(std::string(settings::ShellText(settings::FileInUseText)));
         return false;
+    case SaveOutcome::Failed:
+        return false;
+    case SaveOutcome::Written:
+        break;
     }
-    const bool written = Write(writer, *target, document, settings);
-    if (!written || kind == SaveKind::Export) {
-        Relock(document, state);
-        model::SaveStateToDocument(&document);
-        return written;
+    if (kind != SaveKind::Export) {
+        document.ClearModified();
     }
-    document.SetPathName(*target, true, settings.fullPathTitle);
-    document.SetNoFileLock(files::LockDocumentFile(*target, state) == files::NoLockHandle);
-    model::SaveStateToDocument(&document);
-    document.ClearModified();
     return true;
 }
 

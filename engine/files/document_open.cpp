@@ -60,19 +60,17 @@ void SetUpTextDrawing(model::DrawingDocument* document) {
 }
 
 void SetUpSymbol(model::DrawingDocument* document) {
-    model::LoadStateFromDocument(document);
+    model::DocumentStateScope scope(document);
     model::InitNewDrawing();
     model::GlobalDrawingState().document.originMode = SymbolDocumentKind;
-    model::SaveStateToDocument(document);
 }
 
 // A foreign drawing format starts from the sheet and layers the new-drawing dialog last chose.
 void SetUpForeignDrawing(model::DrawingDocument* document,
                          const model::DocumentBlock& newDrawingTemplate) {
     model::CopyDocumentState(*document, newDrawingTemplate);
-    model::LoadStateFromDocument(document);
+    model::DocumentStateScope scope(document);
     model::SetUpDrawingSheet(document, model::OriginAtPaperCorner);
-    model::SaveStateToDocument(document);
 }
 
 bool IsEmptyRegularFile(const std::filesystem::path& path) {

@@ -23,6 +23,7 @@
 #include "engine/input/dialog_placement.h"
 #include "engine/input/prompt_bar_state.h"
 #include "engine/input/view_input.h"
+#include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/stroke_font.h"
 #include "engine/model/system_font_catalog.h"
@@ -598,9 +599,10 @@ void CorvexApplication::CloseDocument(Document* document) {
         }
     }
     SaveActiveContext();
-    model::LoadStateFromDocument(document);
-    files::UnlockDocumentFile(model::GlobalDrawingState().document);
-    model::SaveStateToDocument(document);
+    {
+        model::DocumentStateScope scope(document);
+        files::UnlockDocumentFile(model::GlobalDrawingState().document);
+    }
     std::unique_ptr<Document> owned = std::move(*found);
     m_documents.erase(found);
     if (m_currentDocument == document) {
