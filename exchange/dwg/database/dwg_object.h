@@ -11,11 +11,14 @@
 // when it lets one go it takes it out of every such list first.
 
 #include "exchange/dwg/database/dwg_handle.h"
+#include "exchange/dwg/database/dwg_xdata.h"
 #include "exchange/dwg/dwgfile/bit_writer.h"
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -44,6 +47,10 @@ struct CDwgConvertContext {
 constexpr int16_t EntityModeOwnerGiven = 0;
 constexpr int16_t EntityModePaperSpace = 1;
 constexpr int16_t EntityModeModelSpace = 2;
+
+// Whether a dictionary entry may be written in the stream's output version: R13 and R14 have no
+// place for the entries that exist only from R2000 on.
+bool IsDictionaryEntryWritable(const CDxfStream& stream, std::string_view entryName);
 
 class CDwgObject {
 public:
@@ -138,6 +145,43 @@ public:
     int GetLineStyle();
     double GetLinePatternLength();
 
+    // The common data of an entity's DWG record, in R13, R14 or R2000 as the stream's version
+    // says; each entity class's ReadDwg and WriteDwg call them around its own fields. 0, or -1 at
+    // the first failing field (what was read before it stays).
+    int ReadCommonEntityData(CDwgBitReader& reader);
+    // Moves to the handle data first: bitSize bits after the reader's mark (set right after the
+    // record's size), skipping whatever the class left unread.
+    int ReadCommonEntityHandles(CDwgBitReader& reader);
+    // Reserves the record's size in bits as RL 0, patched later through WriteBitSize.
+    int WriteCommonEntityData(CDwgBitWriter& writer);
+    int WriteCommonEntityHandles(CDwgBitWriter& writer);
+    // Patches the reserved size slot of the writer's version and comes back.
+    int WriteBitSize(CDwgBitWriter& writer, int32_t bits);
+
+    // The groups every DXF object record carries. Writers: 0, or -1 as soon as a group cannot be
+    // written. Readers take the stream's current group: 0, or -1 on a read failure or the end
+    // of the file inside a block. After the preview groups that follow a group 92, the group that
+    // ended them is read again by the stream's next ReadGroup.
+    int WriteDxfCommonEntity(CDxfStream& stream);
+    int WriteDxfCommonObject(CDxfStream& stream);
+    int WriteDxfXDictionary(CDxfStream& stream);
+    int WriteDxfReactors(CDxfStream& stream);
+    int ReadDxfCommonEntityGroup(CDxfStream& stream);
+    int ReadDxfCommonObjectGroup(CDxfStream& stream);
+    // The contents of a 102 block up to and including its closing 102 group.
+    int ReadDxfXDictionary(CDxfStream& stream);
+    int ReadDxfReactors(CDxfStream& stream);
+
+    // Extended data. ReadDxfXData replaces the object's extended data with the groups from the
+    // current one (the first above 999) to the next group 0.
+    int ReadDxfXData(CDxfStream& stream);
+    int WriteDxfXData(CDxfStream& stream);
+    CDwgXDataItem* GetXDataItem(int index) const;
+    int GetXDataCount() const;
+    // The index of the start item of the application whose APPID record has that name (any
+    // letter case), or -1.
+    int FindXDataApp(std::string_view name) const;
+
     // The common object record. Each class's constructor sets typeNumber and classObjectFlag.
     int32_t writtenMark = 0;
     int16_t typeNumber = 0;
@@ -145,6 +189,7 @@ public:
     int32_t recordSize = 0;
     CDwgHandle ownHandle;
     int16_t eedSize = 0;
+    std::unique_ptr<CDwgXData> xdata;
     int16_t hasPreview = 0;
     std::vector<uint8_t> preview;
     int16_t entityMode = EntityModeOwnerGiven;
@@ -176,6 +221,13 @@ private:
     // Takes the objects out of this one's lists (the database letting them go).
     void Unlink(const std::unordered_set<const CDwgObject*>& objects);
     const CDwgObject* FindLinetypeRecord(bool own) const;
+    // The object a reference leads to, a relative reference taken from the own handle.
+    const CDwgObject* FindReferenced(const CDwgHandle& reference, int type) const;
+    // The reactors that the count and the list both hold.
+    int StoredReactorCount() const;
+    int ReadPreviewGroups(CDxfStream& stream);
+    void ApplyDxfDefaults();
+    std::string DxfLinetypeName(const CDxfStream& stream) const;
 
     CDwgDatabase* m_database = nullptr;
     bool m_inHandleIndex = false;
@@ -185,6 +237,8 @@ private:
     std::vector<CDwgObject*> m_ownedObjects;
     std::vector<CDwgObject*> m_tableRecords;
     CDwgObject* m_ownerCache = nullptr;
+    // The DXF defaults (CONTINUOUS, layer "0") are given once, before the object's first group.
+    bool m_dxfDefaultsGiven = false;
 };
 
 } // namespace dwg

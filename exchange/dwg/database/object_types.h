@@ -104,6 +104,12 @@ enum DwgObjectType : int16_t {
     DwgTypeUnknown = 9999,
 };
 
+// Values of classObjectFlag: graphical entities, objects of the OBJECTS section, and everything
+// else (control objects, table records, BLOCK, ENDBLK, SEQEND, vertices, the catch-all object).
+constexpr int16_t ClassObjectEntity = 2;
+constexpr int16_t ClassObjectNonGraphical = 1;
+constexpr int16_t ClassObjectOther = 0;
+
 // Looks among block records at the name exactly as it was read from DXF (table look-up only).
 constexpr int DwgTypeBlockHeaderByDxfName = 1049;
 

@@ -155,6 +155,9 @@ std::string FormatRealTrimmed(double value, int decimals);
 // b (double-byte characters compared as units), -1 otherwise.
 int CompareNoCase(std::string_view a, std::string_view b);
 
+// The longest head of the text of at most limit bytes that splits no double-byte character.
+std::string CutToBytes(std::string_view text, size_t limit);
+
 double RadiansToDegrees(double radians);
 double DegreesToRadians(double degrees);
 

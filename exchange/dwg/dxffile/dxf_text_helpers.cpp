@@ -73,13 +73,13 @@ bool IsTableNameByte(unsigned char c, bool first) {
            c == '_' || c == '$' || c == '-' || (first && c == '*');
 }
 
-// Cut to the limit without splitting a double-byte character.
-size_t TableNameCut(std::string_view name) {
+// The length of the longest head of at most limit bytes that splits no double-byte character.
+size_t CutLength(std::string_view text, size_t limit) {
     size_t end = 0;
-    while (end < name.size()) {
-        const size_t length = Cp932CharLength(name, end);
-        const bool leadAtEnd = length == 1 && platform::IsCp932LeadByte(ByteAt(name, end));
-        if (end + length > TableNameLimit || (leadAtEnd && end + 1 == TableNameLimit)) {
+    while (end < text.size()) {
+        const size_t length = Cp932CharLength(text, end);
+        const bool leadAtEnd = length == 1 && platform::IsCp932LeadByte(ByteAt(text, end));
+        if (end + length > limit || (leadAtEnd && end + 1 == limit)) {
             break;
         }
         end += length;
@@ -236,7 +236,7 @@ std::string CDxfStream::MakeTableName(std::string_view name) const {
         i += length;
     }
     if (upper.size() >= TableNameLimit) {
-        upper.resize(TableNameCut(upper));
+        upper.resize(CutLength(upper, TableNameLimit));
     }
     return upper;
 }
@@ -350,6 +350,10 @@ int LineweightToIndex(int lineweight) {
         }
     }
     return 29;
+}
+
+std::string CutToBytes(std::string_view text, size_t limit) {
+    return std::string(text.substr(0, CutLength(text, limit)));
 }
 
 } // namespace dwg

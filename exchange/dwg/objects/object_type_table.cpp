@@ -1,0 +1,284 @@
+#include "exchange/dwg/objects/object_type_table.h"
+
+#include "exchange/dwg/database/class_list.h"
+#include "exchange/dwg/database/dwg_object.h"
+#include "exchange/dwg/database/object_types.h"
+
+#include <algorithm>
+#include <array>
+
+namespace dwg {
+namespace {
+
+// Type numbers 1 to 79 are the fixed numbers of the DWG format; 500 to 518 follow the built-in
+// class table of written files; 600 to 602 are known only to DXF; 9999 catches every other name.
+constexpr std::array Rows = std::to_array<DwgTypeRow>({
+    {DwgTypeText, "TEXT", "TEXT", "CDwgText", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeAttrib, "ATTRIB", "ATTRIB", "CDwgAttrib", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeAttDef, "ATTDEF", "ATTDEF", "CDwgAttDef", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeBlock, "BLOCK", "BLOCK", "CDwgBlock", ClassObjectOther, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeEndBlk, "ENDBLK", "ENDBLK", "CDwgEndBlk", ClassObjectOther, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeSeqEnd, "SEQEND", "SEQEND", "CDwgSeqEnd", ClassObjectOther, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeInsert, "INSERT", "INSERT", "CDwgInsert", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeMInsert, "MINSERT", "MINSERT", "CDwgMInsert", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeVertex2d, "VERTEX (2D)", "VERTEX", "CDwgVertex2d", ClassObjectOther, DwgReading::Yes,
+     DxfReading::ByVertexFlags, nullptr},
+    {DwgTypeVertex3d, "VERTEX (3D)", "VERTEX", "CDwgVertex3d", ClassObjectOther, DwgReading::Yes,
+     DxfReading::ByVertexFlags, nullptr},
+    {DwgTypeVertexMesh, "VERTEX (MESH)", "VERTEX", "CDwgVertexMesh", ClassObjectOther,
+     DwgReading::Yes, DxfReading::ByVertexFlags, nullptr},
+    {DwgTypeVertexPface, "VERTEX (PFACE)", "VERTEX", "CDwgVertexPface", ClassObjectOther,
+     DwgReading::Yes, DxfReading::ByVertexFlags, nullptr},
+    {DwgTypeVertexPfaceFace, "VERTEX (PFACE FACE)", "VERTEX", "CDwgVertexPfaceFace",
+     ClassObjectOther, DwgReading::Yes, DxfReading::ByVertexFlags, nullptr},
+    {DwgTypePolyline2d, "POLYLINE (2D)", "POLYLINE", "CDwgPolyline2d", ClassObjectEntity,
+     DwgReading::Yes, DxfReading::BySubclass, nullptr},
+    {DwgTypePolyline3d, "POLYLINE (3D)", "POLYLINE", "CDwgPolyline3d", ClassObjectEntity,
+     DwgReading::Yes, DxfReading::BySubclass, nullptr},
+    {DwgTypeArc, "ARC", "ARC", "CDwgArc", ClassObjectEntity, DwgReading::Yes, DxfReading::ByName,
+     nullptr},
+    {DwgTypeCircle, "CIRCLE", "CIRCLE", "CDwgCircle", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeLine, "LINE", "LINE", "CDwgLine", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeDimOrdinate, "DIMENSION (ORDINATE)", "DIMENSION", "CDwgDimOrdinate", ClassObjectEntity,
+     DwgReading::Yes, DxfReading::ByDimensionType, nullptr},
+    {DwgTypeDimLinear, "DIMENSION (LINEAR)", "DIMENSION", "CDwgDimLinear", ClassObjectEntity,
+     DwgReading::Yes, DxfReading::ByDimensionType, nullptr},
+    {DwgTypeDimAligned, "DIMENSION (ALIGNED)", "DIMENSION", "CDwgDimAligned", ClassObjectEntity,
+     DwgReading::Yes, DxfReading::ByDimensionType, nullptr},
+    {DwgTypeDimAng3Pt, "DIMENSION (ANG 3-Pt)", "DIMENSION", "CDwgDimAng3Pt", ClassObjectEntity,
+     DwgReading::Yes, DxfReading::ByDimensionType, nullptr},
+    {DwgTypeDimAng2Ln, "DIMENSION (ANG 2-Ln)", "DIMENSION", "CDwgDimAng2Ln", ClassObjectEntity,
+     DwgReading::Yes, DxfReading::ByDimensionType, nullptr},
+    {DwgTypeDimRadius, "DIMENSION (RADIUS)", "DIMENSION", "CDwgDimRadius", ClassObjectEntity,
+     DwgReading::Yes, DxfReading::ByDimensionType, nullptr},
+    {DwgTypeDimDiameter, "DIMENSION (DIAMETER)", "DIMENSION", "CDwgDimDiameter", ClassObjectEntity,
+     DwgReading::Yes, DxfReading::ByDimensionType, nullptr},
+    {DwgTypePoint, "POINT", "POINT", "CDwgPoint", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgType3dFace, "3DFACE", "3DFACE", "CDwg3dFace", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypePolylinePface, "POLYLINE (PFACE)", "POLYLINE", "CDwgPolylinePface", ClassObjectEntity,
+     DwgReading::Yes, DxfReading::BySubclass, nullptr},
+    {DwgTypePolylineMesh, "POLYLINE (MESH)", "POLYLINE", "CDwgPolylineMesh", ClassObjectEntity,
+     DwgReading::Yes, DxfReading::BySubclass, nullptr},
+    {DwgTypeSolid, "SOLID", "SOLID", "CDwgSolid", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeTrace, "TRACE", "TRACE", "CDwgTrace", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeShape, "SHAPE", "SHAPE", "CDwgShape", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeViewport, "VIEWPORT", "VIEWPORT", "CDwgViewport", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeEllipse, "ELLIPSE", "ELLIPSE", "CDwgEllipse", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeSpline, "SPLINE", "SPLINE", "CDwgSpline", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeRegion, "REGION", "REGION", "CDwgRegion", ClassObjectEntity, DwgReading::Skipped,
+     DxfReading::ByName, nullptr},
+    {DwgType3dSolid, "3DSOLID", "3DSOLID", "CDwg3dSolid", ClassObjectEntity, DwgReading::Skipped,
+     DxfReading::ByName, nullptr},
+    {DwgTypeBody, "BODY", "BODY", "CDwgBody", ClassObjectEntity, DwgReading::Skipped,
+     DxfReading::ByName, nullptr},
+    {DwgTypeRay, "RAY", "RAY", "CDwgRay", ClassObjectEntity, DwgReading::Yes, DxfReading::ByName,
+     nullptr},
+    {DwgTypeXLine, "XLINE", "XLINE", "CDwgXLine", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeDictionary, "DICTIONARY", "DICTIONARY", "CDwgDictionary", ClassObjectNonGraphical,
+     DwgReading::Yes, DxfReading::ByName, nullptr},
+    {DwgTypeMText, "MTEXT", "MTEXT", "CDwgMText", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeLeader, "LEADER", "LEADER", "CDwgLeader", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeTolerance, "TOLERANCE", "TOLERANCE", "CDwgTolerance", ClassObjectEntity,
+     DwgReading::Yes, DxfReading::ByName, nullptr},
+    {DwgTypeMLine, "MLINE", "MLINE", "CDwgMLine", ClassObjectEntity, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeBlockControl, "BLOCK CONTROL", "", "CDwgBlockControl", ClassObjectOther,
+     DwgReading::Yes, DxfReading::ByTablesReader, nullptr},
+    {DwgTypeBlockHeader, "BLOCK HEADER", "BLOCK_RECORD", "CDwgBlockHeader", ClassObjectOther,
+     DwgReading::Yes, DxfReading::ByName, nullptr},
+    {DwgTypeLayerControl, "LAYER CONTROL", "", "CDwgLayerControl", ClassObjectOther,
+     DwgReading::Yes, DxfReading::ByTablesReader, nullptr},
+    {DwgTypeLayer, "LAYER", "LAYER", "CDwgLayerTableRecord", ClassObjectOther, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeStyleControl, "STYLE CONTROL", "", "CDwgTextStyleControl", ClassObjectOther,
+     DwgReading::Yes, DxfReading::ByTablesReader, nullptr},
+    {DwgTypeStyle, "STYLE", "STYLE", "CDwgTextStyleTableRecord", ClassObjectOther, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeLinetypeControl, "LTYPE CONTROL", "", "CDwgLinetypeControl", ClassObjectOther,
+     DwgReading::Yes, DxfReading::ByTablesReader, nullptr},
+    {DwgTypeLinetype, "LTYPE", "LTYPE", "CDwgLinetypeTableRecord", ClassObjectOther,
+     DwgReading::Yes, DxfReading::ByName, nullptr},
+    {DwgTypeViewControl, "VIEW CONTROL", "", "CDwgViewControl", ClassObjectOther, DwgReading::Yes,
+     DxfReading::ByTablesReader, nullptr},
+    {DwgTypeView, "VIEW", "VIEW", "CDwgViewTableRecord", ClassObjectOther, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeUcsControl, "UCS CONTROL", "", "CDwgUcsControl", ClassObjectOther, DwgReading::Yes,
+     DxfReading::ByTablesReader, nullptr},
+    {DwgTypeUcs, "UCS", "UCS", "CDwgUcsTableRecord", ClassObjectOther, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeVPortControl, "VPORT CONTROL", "", "CDwgVPortControl", ClassObjectOther,
+     DwgReading::Yes, DxfReading::ByTablesReader, nullptr},
+    {DwgTypeVPort, "VPORT", "VPORT", "CDwgVPortTableRecord", ClassObjectOther, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeAppIdControl, "APPID CONTROL", "", "CDwgAppIdControl", ClassObjectOther,
+     DwgReading::Yes, DxfReading::ByTablesReader, nullptr},
+    {DwgTypeAppId, "APPID", "APPID", "CDwgAppIdTableRecord", ClassObjectOther, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeDimStyleControl, "DIMSTYLE CONTROL", "", "CDwgDimStyleControl", ClassObjectOther,
+     DwgReading::Yes, DxfReading::ByTablesReader, nullptr},
+    {DwgTypeDimStyle, "DIMSTYLE", "DIMSTYLE", "CDwgDimStyleTableRecord", ClassObjectOther,
+     DwgReading::Yes, DxfReading::ByName, nullptr},
+    {DwgTypeVpEntHdrControl, "VP ENT HDR CONTROL", "", "CDwgVpEntHdrControl", ClassObjectOther,
+     DwgReading::Yes, DxfReading::None, nullptr},
+    {DwgTypeVpEntHdr, "VP ENT HDR", "", "CDwgVpEntHdrTableRecord", ClassObjectOther,
+     DwgReading::Yes, DxfReading::None, nullptr},
+    {DwgTypeGroup, "GROUP", "GROUP", "CDwgGroup", ClassObjectNonGraphical, DwgReading::Yes,
+     DxfReading::ByName, nullptr},
+    {DwgTypeMLineStyle, "MLINESTYLE", "MLINESTYLE", "CDwgMLineStyle", ClassObjectNonGraphical,
+     DwgReading::Yes, DxfReading::ByName, nullptr},
+    {DwgTypeLwPolylineFixed, "LWPLINE", "LWPOLYLINE", "CDwgLwPolyline", ClassObjectEntity,
+     DwgReading::R2000Only, DxfReading::ThroughClassType, nullptr},
+    {DwgTypeHatchFixed, "HATCH", "HATCH", "CDwgHatch", ClassObjectEntity, DwgReading::R2000Only,
+     DxfReading::ThroughClassType, nullptr},
+    {DwgTypeXRecordFixed, "XRECORD", "XRECORD", "CDwgXRecord", ClassObjectNonGraphical,
+     DwgReading::R2000Only, DxfReading::ThroughClassType, nullptr},
+    {DwgTypeDictionaryWithDefault, "class ACDBDICTIONARYWDFLT", "ACDBDICTIONARYWDFLT",
+     "CDwgDictionaryWithDefault", ClassObjectNonGraphical, DwgReading::ByClassName,
+     DxfReading::ByName, nullptr},
+    {DwgTypePlaceHolder, "class ACDBPLACEHOLDER", "ACDBPLACEHOLDER", "CDwgPlaceHolder",
+     ClassObjectNonGraphical, DwgReading::ByClassName, DxfReading::ByName, nullptr},
+    {DwgTypeLayout, "class LAYOUT", "LAYOUT", "CDwgLayout", ClassObjectNonGraphical,
+     DwgReading::ByClassName, DxfReading::ByName, nullptr},
+    {DwgTypeLwPolyline, "class LWPOLYLINE", "LWPOLYLINE", "CDwgLwPolyline", ClassObjectEntity,
+     DwgReading::ByClassName, DxfReading::ByName, nullptr},
+    {DwgTypeImage, "class IMAGE", "IMAGE", "CDwgImage", ClassObjectEntity, DwgReading::ByClassName,
+     DxfReading::ByName, nullptr},
+    {DwgTypeOle2Frame, "class OLE2FRAME", "OLE2FRAME", "CDwgOle2Frame", ClassObjectEntity,
+     DwgReading::ByClassName, DxfReading::ByName, nullptr},
+    {DwgTypeHatch, "class HATCH", "HATCH", "CDwgHatch", ClassObjectEntity, DwgReading::ByClassName,
+     DxfReading::ByName, nullptr},
+    {DwgTypeDictionaryVar, "class DICTIONARYVAR", "DICTIONARYVAR", "CDwgDictionaryVar",
+     ClassObjectNonGraphical, DwgReading::ByClassName, DxfReading::ByName, nullptr},
+    {DwgTypeRasterVariables, "class RASTERVARIABLES", "RASTERVARIABLES", "CDwgRasterVariables",
+     ClassObjectNonGraphical, DwgReading::ByClassName, DxfReading::ByName, nullptr},
+    {DwgTypeImageDef, "class IMAGEDEF", "IMAGEDEF", "CDwgImageDef", ClassObjectNonGraphical,
+     DwgReading::ByClassName, DxfReading::ByName, nullptr},
+    {DwgTypeImageDefReactor, "class IMAGEDEF_REACTOR", "IMAGEDEF_REACTOR", "CDwgImageDefReactor",
+     ClassObjectNonGraphical, DwgReading::ByClassName, DxfReading::ByName, nullptr},
+    {DwgTypeIdBuffer, "class IDBUFFER", "IDBUFFER", "CDwgIdBuffer", ClassObjectNonGraphical,
+     DwgReading::ByClassName, DxfReading::ByName, nullptr},
+    {DwgTypeSpatialFilter, "class SPATIAL_FILTER", "SPATIAL_FILTER", "CDwgSpatialFilter",
+     ClassObjectNonGraphical, DwgReading::ByClassName, DxfReading::ByName, nullptr},
+    {DwgTypeXRecord, "class XRECORD", "XRECORD", "CDwgXRecord", ClassObjectNonGraphical,
+     DwgReading::ByClassName, DxfReading::ByName, nullptr},
+    {DwgTypeSortEntsTable, "class SORTENTSTABLE", "SORTENTSTABLE", "CDwgSortEntsTable",
+     ClassObjectNonGraphical, DwgReading::ByClassName, DxfReading::ByName, nullptr},
+    {DwgTypeLayerIndex, "class LAYER_INDEX", "LAYER_INDEX", "CDwgLayerIndex",
+     ClassObjectNonGraphical, DwgReading::ByClassName, DxfReading::ByName, nullptr},
+    {DwgTypeSpatialIndex, "class SPATIAL_INDEX", "SPATIAL_INDEX", "CDwgSpatialIndex",
+     ClassObjectNonGraphical, DwgReading::ByClassName, DxfReading::ByName, nullptr},
+    {DwgTypePlotSettings, "class PLOTSETTINGS", "PLOTSETTINGS", "CDwgLayout",
+     ClassObjectNonGraphical, DwgReading::ByClassName, DxfReading::ByName, nullptr},
+    {DwgTypeHelix, "", "HELIX", "CDwgHelix", ClassObjectEntity, DwgReading::None,
+     DxfReading::ByName, nullptr},
+    {DwgTypeAcadTable, "", "ACAD_TABLE", "CDwgTable", ClassObjectEntity, DwgReading::None,
+     DxfReading::ByName, nullptr},
+    {DwgTypeTableStyle, "", "TABLESTYLE", "CDwgTableStyle", ClassObjectEntity, DwgReading::None,
+     DxfReading::ByName, nullptr},
+    {DwgTypeMultiLeader, "", "MULTILEADER", "CDwgMultiLeader", ClassObjectEntity, DwgReading::None,
+     DxfReading::ByName, nullptr},
+    {DwgTypeUnknown, "", "", "CDwgUnknownObject", ClassObjectOther, DwgReading::None,
+     DxfReading::None, nullptr},
+});
+
+constexpr int LastFixedType = 79;
+
+bool IsBuiltByName(DxfReading reading) {
+    switch (reading) {
+    case DxfReading::ByName:
+    case DxfReading::ByVertexFlags:
+    case DxfReading::BySubclass:
+    case DxfReading::ByDimensionType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const DwgTypeRow& CatchAllRow() {
+    return Rows.back();
+}
+
+// The row a class record's DXF name selects, compared exactly.
+const DwgTypeRow* FindClassRow(std::string_view dxfName) {
+    const auto found = std::find_if(Rows.begin(), Rows.end(), [&](const DwgTypeRow& row) {
+        return row.dwg == DwgReading::ByClassName && row.dxfName == dxfName;
+    });
+    return found != Rows.end() ? &*found : nullptr;
+}
+
+} // namespace
+
+std::span<const DwgTypeRow> GetDwgTypeRows() {
+    return Rows;
+}
+
+const DwgTypeRow* FindTypeRow(int type) {
+    const auto found = std::find_if(Rows.begin(), Rows.end(),
+                                    [type](const DwgTypeRow& row) { return row.type == type; });
+    return found != Rows.end() ? &*found : nullptr;
+}
+
+const DwgTypeRow* FindDwgRecordType(int recordType, DwgVersion version,
+                                    const CDwgClassList& classes) {
+    const DwgTypeRow* fixed =
+        recordType >= 1 && recordType <= LastFixedType ? FindTypeRow(recordType) : nullptr;
+    if (fixed != nullptr) {
+        const bool built = fixed->dwg == DwgReading::Yes ||
+                           (fixed->dwg == DwgReading::R2000Only && version == DwgVersion::R2000);
+        return built ? fixed : nullptr;
+    }
+    const int index = classes.IndexOfClassNumber(recordType);
+    return index >= 0 ? FindClassRow(classes.GetDxfName(index)) : nullptr;
+}
+
+const DwgTypeRow& FindDxfType(std::string_view name) {
+    const auto found = std::find_if(Rows.begin(), Rows.end(), [&](const DwgTypeRow& row) {
+        return IsBuiltByName(row.dxf) && row.dxfName == name;
+    });
+    return found != Rows.end() && !name.empty() ? *found : CatchAllRow();
+}
+
+std::unique_ptr<CDwgObject> CreateObject(const DwgTypeRow& row) {
+    if (row.make == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<CDwgObject> object = row.make();
+    object->typeNumber = row.type;
+    object->classObjectFlag = row.classObjectFlag;
+    return object;
+}
+
+std::unique_ptr<CDwgObject> CreateObjectByDwgType(int recordType, DwgVersion version,
+                                                  const CDwgClassList& classes) {
+    const DwgTypeRow* row = FindDwgRecordType(recordType, version, classes);
+    return row != nullptr ? CreateObject(*row) : nullptr;
+}
+
+std::unique_ptr<CDwgObject> CreateObjectByDxfName(std::string_view name) {
+    const DwgTypeRow& row = FindDxfType(name);
+    return row.dxf == DxfReading::ByName || &row == &CatchAllRow() ? CreateObject(row) : nullptr;
+}
+
+} // namespace dwg
