@@ -54,7 +54,7 @@ constexpr size_t SheetScale2 = 626;
 constexpr size_t SheetPaperCode = 642;
 constexpr size_t SheetUnitCode = 644;
 constexpr size_t SheetPlotScale1 = 646;
-constexpr size_t SheetPlotScale2 = 654;
+constexpr size_t SheetPlotScale2 = CDwgDatabase::SheetLinetypeScaleOffset;
 static_assert(SheetPlotScale2 + 8 == SheetHeaderSize);
 
 bool Precedes(const CDwgObject* a, const CDwgObject* b) {

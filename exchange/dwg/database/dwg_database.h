@@ -15,12 +15,15 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace dwg {
+
+struct DwgHeaderField;
 
 // A walk over the objects of one type in store order.
 struct TypeIterator {
@@ -38,6 +41,8 @@ class CDwgDatabase : public DwgRecordLookup {
 public:
     static constexpr int StoreStep = 1000;
     static constexpr int DrawingLayerCount = 128;
+    // Where the drawing header keeps the linetype scale (the second plot scale).
+    static constexpr size_t SheetLinetypeScaleOffset = 654;
 
     CDwgDatabase();
     ~CDwgDatabase() override;
@@ -97,6 +102,25 @@ public:
     // After a DWG load: every object, in file order, is taken into the child list of the owner
     // its owner reference names and into the owned list of the one its owner slot names.
     void LinkObjectsAfterDwgLoad();
+
+    // The DWG file frame and its header-variables section. Readers take the file opened for
+    // reading and position it themselves; writers append to the file of the open bit writer,
+    // whose version they write. Each returns 0 or -1 (the loads and saves turn that into the
+    // error texts of dwg_file_container.h).
+    int loadDWGFileHedder(std::FILE* stream);
+    int loadDWGClassSec(std::FILE* stream);
+    int loadDWGImageData(std::FILE* stream);
+    int loadDWGHedder(std::FILE* stream);
+    int SaveDWGFileHedder(CDwgBitWriter& writer);
+    int SaveDWGUnknown3(CDwgBitWriter& writer);
+    int SaveDWGClasssec(CDwgBitWriter& writer);
+    int SaveDWGUnknown2(CDwgBitWriter& writer);
+    int SaveDWGUnknown1(CDwgBitWriter& writer);
+    int SaveDWGSeconhed(CDwgBitWriter& writer);
+    int SaveDWGImage(CDwgBitWriter& writer);
+    int SaveDWGDwghedder(CDwgBitWriter& writer);
+    // The linetype scale of the drawing header; 1.0 where it holds 0.0.
+    double GetSheetLinetypeScale() const;
 
     // The drawing pen of a DWG colour; ByLayer (256) takes the colour of the layer record.
     int ColourToPen(int colour, const CDwgHandle& layer) const;
@@ -160,6 +184,7 @@ public:
     int32_t enumPosition = 0;
 
 private:
+    int WriteHeaderField(CDwgBitWriter& writer, const DwgHeaderField& field, int16_t& lastShort);
     void ResetSheetHeader();
     void ResetOptions();
     void DeleteAllObjects();
