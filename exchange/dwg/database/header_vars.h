@@ -76,6 +76,10 @@ public:
 
     void Clear();
     int GetCount() const { return static_cast<int>(m_values.size()); }
+    // The value in slot (insertion order), or null for a slot outside the store.
+    const CDwgHeaderValue* GetAt(int slot) const {
+        return slot >= 0 && slot < GetCount() ? m_values[static_cast<size_t>(slot)].get() : nullptr;
+    }
 
     // Typed getters for the writers: the first value of the name when it has the getter's type,
     // else the default. There is no conversion between types.

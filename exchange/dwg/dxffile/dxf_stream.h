@@ -102,7 +102,7 @@ public:
     static int32_t DayFractionToMilliseconds(double fraction);
     // The Julian day number of the current local date, as a whole number.
     static double GetCurrentJulianDay();
-    // A random GUID in braces from the C library's generator.
+    // A random GUID in braces, from the system's random source.
     static std::string NewGuidText();
 
     // A symbol-table name as written for the stream's version: unchanged for R2000; for R13

@@ -5,6 +5,7 @@
 
 #include "exchange/dwg/dwgfile/bit_reader.h"
 #include "exchange/text/exchange_text_converter.h"
+#include "platform/byte_order.h"
 #include "platform/cp932.h"
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <random>
 
 namespace dwg {
 namespace {
@@ -210,13 +212,14 @@ double CDxfStream::GetCurrentJulianDay() {
     return static_cast<double>(days) + JulianDayOfUnixEpoch;
 }
 
+// The bytes come from the system's random source: a generator reseeded with the time in seconds
+// handed out the same GUID twice within one second, so one save could give its drawing two
+// equal GUIDs that must differ.
 std::string CDxfStream::NewGuidText() {
-    if (std::rand() % 2 == 1) {
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
-    }
+    std::random_device source;
     std::array<uint8_t, 16> bytes{};
-    for (uint8_t& byte : bytes) {
-        byte = static_cast<uint8_t>(std::rand() % 256);
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        platform::StoreLe32(bytes.data() + i, static_cast<uint32_t>(source()));
     }
     const std::string hex = BytesToHex(bytes);
     return "{" + hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +

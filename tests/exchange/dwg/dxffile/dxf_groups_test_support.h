@@ -4,6 +4,8 @@
 
 #include "exchange/dwg/dxffile/dxf_stream.h"
 
+#include "tests/exchange/dwg/test_file_path.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,20 +20,10 @@ namespace dwg_test {
 
 using DxfGroups = std::vector<std::pair<int, std::string>>;
 
-// A file name of the running test's own, so tests that run at once never share one.
-inline std::string DxfTestPath(const std::string& suffix) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + suffix;
-    for (char& c : name) {
-        c = (c == '/' || c == '\\') ? '_' : c;
-    }
-    return ::testing::TempDir() + name;
-}
-
 // The groups a writer puts into a file of the given output version.
 inline DxfGroups WrittenGroups(const std::function<int(dwg::CDxfStream&)>& write, int version,
                                int expectedResult = 0) {
-    const std::string path = DxfTestPath("written.dxf");
+    const std::string path = TestFilePath("written.dxf");
     {
         dwg::CDxfStream stream;
         stream.SetVersion(version);
@@ -66,7 +58,7 @@ inline std::string GroupsText(const DxfGroups& groups) {
 class GroupStream {
 public:
     explicit GroupStream(const DxfGroups& groups, int version = 2)
-        : m_path(DxfTestPath("read.dxf")) {
+        : m_path(TestFilePath("read.dxf")) {
         std::ofstream(m_path, std::ios::binary) << GroupsText(groups);
         EXPECT_EQ(stream.Open(m_path, "rb"), 0);
         stream.SetVersion(version);

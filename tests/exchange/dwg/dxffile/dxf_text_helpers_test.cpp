@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <numbers>
+#include <set>
 
 using dwg::CDxfStream;
 
@@ -73,6 +74,14 @@ TEST(CDxfStreamText, GuidHasTheBracedForm) {
                          (guid[i] >= 'A' && guid[i] <= 'F');
         EXPECT_TRUE(shape[i] == 'X' ? hex : guid[i] == shape[i]) << guid;
     }
+}
+
+TEST(CDxfStreamText, GuidsMadeInARowDiffer) {
+    std::set<std::string> guids;
+    for (int i = 0; i < 50; ++i) {
+        guids.insert(CDxfStream::NewGuidText());
+    }
+    EXPECT_EQ(guids.size(), 50u);
 }
 
 TEST(CDxfStreamText, TableNamesFollowTheOutputVersion) {
