@@ -7,7 +7,6 @@
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/dwgfile/bit_reader.h"
 #include "exchange/dwg/dwgfile/bit_writer.h"
-#include "exchange/dwg/dwgfile/dwg_crc.h"
 
 #include <algorithm>
 #include <string>
@@ -19,8 +18,6 @@ constexpr DwgSentinel ClassSectionStart = {0x8D, 0xA1, 0xC4, 0xB8, 0xC4, 0xA9, 0
                                            0xC0, 0xDC, 0xF4, 0x5F, 0xE7, 0xCF, 0xB6, 0x8A};
 constexpr DwgSentinel ClassSectionEnd = {0x72, 0x5E, 0x3B, 0x47, 0x3B, 0x56, 0x07, 0x3A,
                                          0x3F, 0x23, 0x0B, 0xA0, 0x18, 0x30, 0x49, 0x75};
-// Sentinels, size and CRC around the class data.
-constexpr int ClassSectionFrame = 38;
 
 // Ends the application names of the express-tool classes, as other files carry an address
 // there; readers never look at it.
@@ -142,31 +139,19 @@ int CDwgDatabase::SaveDWGClasssec(CDwgBitWriter& writer) {
         return -1;
     }
     locatorSeeker[DwgLocatorClasses] = writer.Tell();
-    writer.Reset();
-    if (WriteSentinel(writer, ClassSectionStart) != 0) {
-        return -1;
-    }
-    const int sizeSlot = writer.GetLength();
-    if (writer.WriteRawLong(0) != 0) {
-        return -1;
-    }
-    for (size_t i = 0; i < BuiltInClassCount(version); ++i) {
-        if (WriteClassRecord(writer, BuiltInClasses[i]) != 0) {
-            return -1;
+    const int size = WriteFramedSection(writer, ClassSectionStart, ClassSectionEnd, [&] {
+        for (size_t i = 0; i < BuiltInClassCount(version); ++i) {
+            if (WriteClassRecord(writer, BuiltInClasses[i]) != 0) {
+                return -1;
+            }
         }
+        return 0;
+    });
+    if (size < 0) {
+        return -1;
     }
-    writer.AlignByte();
-    const int32_t size = writer.GetLength() + 18;
     locatorSize[DwgLocatorClasses] = size;
-    if (PatchRawLong(writer, sizeSlot, size - ClassSectionFrame) != 0) {
-        return -1;
-    }
-    const uint16_t crc = DwgCrc16(DwgCrcSeedSection, writer.GetBytes().subspan(16));
-    if (writer.WriteRawShort(static_cast<int16_t>(crc)) != 0 ||
-        WriteSentinel(writer, ClassSectionEnd) != 0) {
-        return -1;
-    }
-    return writer.Flush();
+    return 0;
 }
 
 } // namespace dwg

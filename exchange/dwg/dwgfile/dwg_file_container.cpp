@@ -177,6 +177,30 @@ int PatchRawLong(CDwgBitWriter& writer, int slot, int32_t value) {
     return writer.SetPosition(here);
 }
 
+int WriteFramedSection(CDwgBitWriter& writer, const DwgSentinel& start, const DwgSentinel& end,
+                       const std::function<int()>& writeData) {
+    constexpr int Frame = 38; // two sentinels, the count and the CRC
+    writer.Reset();
+    if (WriteSentinel(writer, start) != 0) {
+        return -1;
+    }
+    const int sizeSlot = writer.GetLength();
+    if (writer.WriteRawLong(0) != 0 || writeData() != 0) {
+        return -1;
+    }
+    writer.AlignByte();
+    const int32_t size = writer.GetLength() + 18;
+    if (PatchRawLong(writer, sizeSlot, size - Frame) != 0) {
+        return -1;
+    }
+    const uint16_t crc = DwgCrc16(DwgCrcSeedSection, writer.GetBytes().subspan(16));
+    if (writer.WriteRawShort(static_cast<int16_t>(crc)) != 0 || WriteSentinel(writer, end) != 0 ||
+        writer.Flush() != 0) {
+        return -1;
+    }
+    return size;
+}
+
 int CDwgDatabase::loadDWGFileHedder(std::FILE* stream) {
     CDwgBitReader reader;
     if (stream == nullptr || DwgAttachAt(reader, stream, 0, 0) != 0) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -56,6 +57,12 @@ bool DwgRangeInFile(int64_t offset, int64_t size, int64_t fileSize);
 // Moves the stream to an offset checked against the file and attaches the reader there.
 int DwgAttachAt(CDwgBitReader& reader, std::FILE* stream, int64_t offset, int64_t size);
 int WriteSentinel(CDwgBitWriter& writer, const DwgSentinel& sentinel);
+// Resets the writer and writes a section framed as the header-variables and class sections are:
+// the start sentinel, RL the byte count of the data, the data that writeData writes (padded to a
+// whole byte), RS the CRC (seed 0xC0C1) over the count and the data, the end sentinel; then
+// flushes. The section's whole size, or -1.
+int WriteFramedSection(CDwgBitWriter& writer, const DwgSentinel& start, const DwgSentinel& end,
+                       const std::function<int()>& writeData);
 // Writes value as RL into the byte-aligned zero slot at slot and comes back.
 int PatchRawLong(CDwgBitWriter& writer, int slot, int32_t value);
 

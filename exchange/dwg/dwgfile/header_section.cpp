@@ -4,7 +4,6 @@
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/dwgfile/bit_reader.h"
 #include "exchange/dwg/dwgfile/bit_writer.h"
-#include "exchange/dwg/dwgfile/dwg_crc.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
 #include "exchange/dwg/dwgfile/header_fields.h"
 #include "exchange/dwg/dxffile/dxf_stream.h"
@@ -19,7 +18,6 @@ constexpr DwgSentinel HeaderStart = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0
                                      0x5F, 0x7C, 0x68, 0xB8, 0x4E, 0x6D, 0x33, 0x5F};
 constexpr DwgSentinel HeaderEnd = {0x30, 0x84, 0xE0, 0xDC, 0x02, 0x21, 0xC7, 0x56,
                                    0xA0, 0x83, 0x97, 0x47, 0xB1, 0x92, 0xCC, 0xA0};
-constexpr int HeaderFrame = 38;
 constexpr int16_t PlotStyleByHandle = 3;
 constexpr double DimTxtOlder = 0.18;
 constexpr int16_t DimFitLargest = 3;
@@ -259,36 +257,24 @@ int CDwgDatabase::SaveDWGDwghedder(CDwgBitWriter& writer) {
         return -1;
     }
     locatorSeeker[DwgLocatorHeader] = writer.Tell();
-    writer.Reset();
-    if (WriteSentinel(writer, HeaderStart) != 0) {
+    const int size = WriteFramedSection(writer, HeaderStart, HeaderEnd, [&] {
+        int16_t lastShort = 0;
+        for (const DwgHeaderField& field : GetDwgHeaderFields()) {
+            if (!field.IsIn(version) ||
+                (field.rule == HeaderFieldRule::PlotStyleId && lastShort != PlotStyleByHandle)) {
+                continue;
+            }
+            if (WriteHeaderField(writer, field, lastShort) != 0) {
+                return -1;
+            }
+        }
+        return 0;
+    });
+    if (size < 0) {
         return -1;
     }
-    const int sizeSlot = writer.GetLength();
-    if (writer.WriteRawLong(0) != 0) {
-        return -1;
-    }
-    int16_t lastShort = 0;
-    for (const DwgHeaderField& field : GetDwgHeaderFields()) {
-        if (!field.IsIn(version) ||
-            (field.rule == HeaderFieldRule::PlotStyleId && lastShort != PlotStyleByHandle)) {
-            continue;
-        }
-        if (WriteHeaderField(writer, field, lastShort) != 0) {
-            return -1;
-        }
-    }
-    writer.AlignByte();
-    const int32_t size = writer.GetLength() + 18;
     locatorSize[DwgLocatorHeader] = size;
-    if (PatchRawLong(writer, sizeSlot, size - HeaderFrame) != 0) {
-        return -1;
-    }
-    writer.WriteRawShort(
-        static_cast<int16_t>(DwgCrc16(DwgCrcSeedSection, writer.GetBytes().subspan(16))));
-    if (WriteSentinel(writer, HeaderEnd) != 0) {
-        return -1;
-    }
-    return writer.Flush();
+    return 0;
 }
 
 } // namespace dwg
