@@ -26,50 +26,49 @@ bool SameLayout(const LayoutSnapshot& a, const LayoutSnapshot& b) {
     return true;
 }
 
-// The world width grows to the drawing window's proportions around the old centre; a width
-// beyond the paper is cut to it and the drawing window narrowed instead.
-void FitWiderWindow(ViewTransform& view, double ratio) {
-    const double centreX = (view.windowX0 + view.windowX1) * 0.5;
-    const double centreY = (view.windowY0 + view.windowY1) * 0.5;
-    const double width =
-        (view.paperWidth / view.zoomScale) * view.pixelWidth / (view.pixelHeight * ratio);
-    if (width > view.paperWidth) {
-        view.windowX0 = view.paperX0;
-        view.windowX1 = view.paperX1;
-        view.windowWidth = view.paperWidth;
-        view.pixelWidth = TruncTo16(view.paperWidth * view.pixelWidth / width);
-    } else {
-        view.windowWidth = width;
-        view.windowX0 = centreX - width * 0.5;
-        view.windowX1 = centreX + width * 0.5;
-        ClampWindowX(view);
-    }
-    view.windowHeight = view.paperHeight / view.zoomScale;
-    view.windowY0 = centreY - view.windowHeight * 0.5;
-    view.windowY1 = centreY + view.windowHeight * 0.5;
-    ClampWindowY(view);
-}
+// One axis of a view's windows, so that one piece of code fits the world window along either.
+struct ViewAxis {
+    double ViewTransform::*window0;
+    double ViewTransform::*window1;
+    double ViewTransform::*windowSize;
+    double ViewTransform::*paper0;
+    double ViewTransform::*paper1;
+    double ViewTransform::*paperSize;
+    int16_t ViewTransform::*pixels;
+    void (*clamp)(ViewTransform&);
+};
 
-void FitTallerWindow(ViewTransform& view, double ratio) {
-    const double centreX = (view.windowX0 + view.windowX1) * 0.5;
-    const double centreY = (view.windowY0 + view.windowY1) * 0.5;
-    const double height =
-        (view.paperHeight / view.zoomScale) * view.pixelHeight / (view.pixelWidth / ratio);
-    if (height > view.paperHeight) {
-        view.windowY0 = view.paperY0;
-        view.windowY1 = view.paperY1;
-        view.windowHeight = view.paperHeight;
-        view.pixelHeight = TruncTo16(view.paperHeight * view.pixelHeight / height);
+constexpr ViewAxis XAxis{&ViewTransform::windowX0,   &ViewTransform::windowX1,
+                         &ViewTransform::windowWidth, &ViewTransform::paperX0,
+                         &ViewTransform::paperX1,     &ViewTransform::paperWidth,
+                         &ViewTransform::pixelWidth,  ClampWindowX};
+constexpr ViewAxis YAxis{&ViewTransform::windowY0,    &ViewTransform::windowY1,
+                         &ViewTransform::windowHeight, &ViewTransform::paperY0,
+                         &ViewTransform::paperY1,      &ViewTransform::paperHeight,
+                         &ViewTransform::pixelHeight,  ClampWindowY};
+
+// Along the longer side of the drawing window the world window grows to `size` (the drawing
+// window's proportions) around the old centre; a size beyond the paper is cut to it and the
+// drawing window narrowed instead. Across, the world window takes the zoom's share of the paper.
+void FitWindow(ViewTransform& view, const ViewAxis& along, const ViewAxis& across, double size) {
+    const double centreAlong = (view.*along.window0 + view.*along.window1) * 0.5;
+    const double centreAcross = (view.*across.window0 + view.*across.window1) * 0.5;
+    if (size > view.*along.paperSize) {
+        view.*along.window0 = view.*along.paper0;
+        view.*along.window1 = view.*along.paper1;
+        view.*along.windowSize = view.*along.paperSize;
+        view.*along.pixels = TruncTo16(view.*along.paperSize * view.*along.pixels / size);
     } else {
-        view.windowHeight = height;
-        view.windowY0 = centreY - height * 0.5;
-        view.windowY1 = centreY + height * 0.5;
-        ClampWindowY(view);
+        view.*along.windowSize = size;
+        view.*along.window0 = centreAlong - size * 0.5;
+        view.*along.window1 = centreAlong + size * 0.5;
+        along.clamp(view);
     }
-    view.windowWidth = view.paperWidth / view.zoomScale;
-    view.windowX0 = centreX - view.windowWidth * 0.5;
-    view.windowX1 = centreX + view.windowWidth * 0.5;
-    ClampWindowX(view);
+    const double acrossSize = view.*across.paperSize / view.zoomScale;
+    view.*across.windowSize = acrossSize;
+    view.*across.window0 = centreAcross - acrossSize * 0.5;
+    view.*across.window1 = centreAcross + acrossSize * 0.5;
+    across.clamp(view);
 }
 
 } // namespace
@@ -99,10 +98,14 @@ int16_t LayoutDrawingWindow(ViewTransform& view, const ClientLayout& client) {
         ShowWholePaper(view);
     } else if (view.pixelWidth > 0 && view.pixelHeight > 0) {
         // A drawing window without area (a minimised view) keeps the world window.
+        const double zoomedWidth = view.paperWidth / view.zoomScale;
+        const double zoomedHeight = view.paperHeight / view.zoomScale;
         if (TruncToInt(view.pixelHeight * ratio) < view.pixelWidth) {
-            FitWiderWindow(view, ratio);
+            FitWindow(view, XAxis, YAxis,
+                      zoomedWidth * view.pixelWidth / (view.pixelHeight * ratio));
         } else {
-            FitTallerWindow(view, ratio);
+            FitWindow(view, YAxis, XAxis,
+                      zoomedHeight * view.pixelHeight / (view.pixelWidth / ratio));
         }
     }
     view.pixelRight = Wrap16(view.pixelLeft + view.pixelWidth);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <cstring>
 
 #include "platform/byte_order.h"
@@ -24,6 +25,27 @@ static_assert(FileTextLengthOffset + 4 == FileTextRecordBytes);
 
 bool HasMachiningValues(ElementType type) {
     return type == ElementType::Auxiliary || type == ElementType::Line || type == ElementType::Arc;
+}
+
+// Lengths by factor, pitches by pitchFactor; angles and work values stay.
+struct LengthScaler {
+    double factor;
+    double pitchFactor;
+
+    void operator()(model::FieldRole role, double& field) const {
+        if (role == model::FieldRole::Length) {
+            field *= factor;
+        } else if (role == model::FieldRole::Pitch) {
+            field *= pitchFactor;
+        }
+    }
+    template <std::integral Integer>
+    void operator()(model::FieldRole, Integer&) const {}
+};
+
+template <typename Tail>
+void ScaleLengths(Tail& tail, double factor, double pitchFactor) {
+    model::VisitFields(tail, LengthScaler{factor, pitchFactor});
 }
 
 } // namespace
@@ -62,41 +84,18 @@ void ApplyMainLayerRule(model::ElementRecord& record) {
 void ScaleRecordLengths(model::ElementRecord& record, double factor, double pitchFactor) {
     switch (record.type) {
     case ElementType::Auxiliary:
-    case ElementType::Line: {
-        model::LineTail& l = record.line;
-        l.x1 *= factor;
-        l.y1 *= factor;
-        l.x2 *= factor;
-        l.y2 *= factor;
-        l.pitch *= pitchFactor;
+    case ElementType::Line:
+        ScaleLengths(record.line, factor, pitchFactor);
         break;
-    }
-    case ElementType::Arc: {
-        model::ArcTail& a = record.arc;
-        a.cx *= factor;
-        a.cy *= factor;
-        a.ra *= factor;
-        a.rb *= factor;
-        a.pitch *= pitchFactor;
+    case ElementType::Arc:
+        ScaleLengths(record.arc, factor, pitchFactor);
         break;
-    }
-    case ElementType::Text: {
-        model::TextTail& t = record.text;
-        t.x *= factor;
-        t.y *= factor;
-        t.width *= factor;
-        t.height *= factor;
-        t.spacing *= factor;
+    case ElementType::Text:
+        ScaleLengths(record.text, factor, pitchFactor);
         break;
-    }
-    case ElementType::Bitmap: {
-        model::BitmapTail& b = record.bitmap;
-        b.x1 *= factor;
-        b.y1 *= factor;
-        b.x2 *= factor;
-        b.y2 *= factor;
+    case ElementType::Bitmap:
+        ScaleLengths(record.bitmap, factor, pitchFactor);
         break;
-    }
     default:
         break;
     }

@@ -1,6 +1,7 @@
 #include "engine/files/packed_element_record.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "engine/model/element_list.h"
 #include "engine/model/element_list_context.h"
@@ -68,39 +69,66 @@ int ValueCount(model::ElementType type) {
     }
 }
 
-void CopyGeometryOut(const model::ElementRecord& e, std::array<double, PackedArcValues>& g) {
+using Geometry = std::array<double, PackedArcValues>;
+
+// The packed geometry of a tail is its fields up to the work values, in the tail's order.
+template <typename Tail, typename Copy>
+constexpr void VisitGeometry(Tail& tail, Copy&& copy) {
+    size_t i = 0;
+    model::VisitFields(tail, [&](model::FieldRole role, auto& field) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, double>) {
+            if (role != model::FieldRole::Work) {
+                copy(field, i++);
+            }
+        }
+    });
+}
+
+template <typename Tail>
+constexpr int GeometryValues() {
+    Tail tail{};
+    int count = 0;
+    VisitGeometry(tail, [&](double&, size_t) { ++count; });
+    return count;
+}
+static_assert(GeometryValues<model::LineTail>() == PackedLineValues);
+static_assert(GeometryValues<model::ArcTail>() == PackedArcValues);
+static_assert(GeometryValues<model::TextTail>() == PackedTextValues);
+
+void CopyGeometryOut(const model::ElementRecord& e, Geometry& g) {
+    g = {};
+    auto out = [&](double field, size_t i) { g[i] = field; };
     switch (e.type) {
-    case model::ElementType::Arc: {
-        const model::ArcTail& a = e.arc;
-        g = {a.cx, a.cy, a.ra, a.rb, a.start, a.sweep, a.rotation, a.pitch};
+    case model::ElementType::Arc:
+        VisitGeometry(e.arc, out);
         break;
-    }
-    case model::ElementType::Text: {
-        const model::TextTail& t = e.text;
-        g = {t.x, t.y, t.width, t.height, t.spacing, t.direction, t.slant, 0};
+    case model::ElementType::Text:
+        VisitGeometry(e.text, out);
         break;
-    }
-    default: {
-        const model::LineTail& l = e.line;
-        g = {l.x1, l.y1, l.x2, l.y2, l.pitch, 0, 0, 0};
+    default:
+        VisitGeometry(e.line, out);
         break;
-    }
     }
 }
 
 void CopyGeometryIn(const PackedElementRecord& p, model::ElementRecord& e) {
-    const auto& g = p.geometry;
+    auto in = [&](double& field, size_t i) { field = p.geometry[i]; };
     switch (e.type) {
     case model::ElementType::Arc:
-        e.arc = model::ArcTail{g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7]};
+        e.arc = model::ArcTail{};
+        VisitGeometry(e.arc, in);
         e.arc.depth = HUGE_VAL;
         break;
     case model::ElementType::Text:
-        e.text =
-            model::TextTail{g[0], g[1], g[2], g[3], g[4], g[5], g[6], p.font, p.stringId, p.string};
+        e.text = model::TextTail{};
+        VisitGeometry(e.text, in);
+        e.text.font = p.font;
+        e.text.stringId = p.stringId;
+        e.text.string = p.string;
         break;
     default:
-        e.line = model::LineTail{g[0], g[1], g[2], g[3], g[4]};
+        e.line = model::LineTail{};
+        VisitGeometry(e.line, in);
         e.line.depth = HUGE_VAL;
         break;
     }

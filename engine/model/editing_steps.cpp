@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "engine/model/draw_request.h"
 #include "engine/model/drawing_state.h"
+#include "engine/model/import_placement.h"
 #include "engine/model/layer_display_table.h"
 #include "engine/model/view_update_sink.h"
 
@@ -132,64 +132,24 @@ void FinishWalk(ElementList& list, int16_t undoneFlag) {
     views.RestoreCursor();
 }
 
-// Maps points of an imported element: scale, rotate counter-clockwise, move.
-class Placement {
-public:
-    explicit Placement(const ImportPlacement& p)
-        : m_cos(std::cos(p.rotation * std::numbers::pi / 180)),
-          m_sin(std::sin(p.rotation * std::numbers::pi / 180)), m_scale(p.scale),
-          m_offsetX(p.offsetX), m_offsetY(p.offsetY) {}
-
-    void Map(double& x, double& y) const {
-        double sx = m_scale * x;
-        double sy = m_scale * y;
-        x = m_cos * sx - m_sin * sy + m_offsetX;
-        y = m_sin * sx + m_cos * sy + m_offsetY;
-    }
-    double Scale() const { return m_scale; }
-
-private:
-    double m_cos;
-    double m_sin;
-    double m_scale;
-    double m_offsetX;
-    double m_offsetY;
-};
-
-void PlaceImportedGeometry(ElementRecord& r, const Placement& placement, double rotation) {
+// The import rules of the editing steps around the placement: auxiliary elements lose their line
+// type, texts their font, and horizontal characters wider than twice their height give the
+// excess to the spacing.
+void PlaceImportedGeometry(ElementRecord& r, const ImportPlacement& placement) {
     r.work = 0;
-    switch (r.type) {
-    case ElementType::Auxiliary:
+    if (r.type == ElementType::Auxiliary) {
         r.lineType = 0;
         r.line.pitch = 0;
-        [[fallthrough]];
-    case ElementType::Line:
-        placement.Map(r.line.x1, r.line.y1);
-        placement.Map(r.line.x2, r.line.y2);
-        break;
-    case ElementType::Arc:
-        placement.Map(r.arc.cx, r.arc.cy);
-        r.arc.ra *= placement.Scale();
-        r.arc.rb *= placement.Scale();
-        r.arc.rotation += rotation;
-        break;
-    case ElementType::Text: {
-        TextTail& t = r.text;
-        t.font = 0;
-        placement.Map(t.x, t.y);
-        t.width *= placement.Scale();
-        t.height *= placement.Scale();
-        t.spacing *= placement.Scale();
-        t.direction += rotation;
-        // Horizontal characters wider than twice their height give the excess to the spacing.
-        if ((r.lineType & TextVerticalFlag) == 0 && t.width > 2 * t.height) {
-            t.spacing += t.width - 2 * t.height;
-            t.width = 2 * t.height;
-        }
-        break;
     }
-    default:
-        break;
+    if (r.type == ElementType::Text) {
+        r.text.font = 0;
+    }
+    PlaceImportedElement(r, placement);
+    TextTail& t = r.text;
+    if (r.type == ElementType::Text && (r.lineType & TextVerticalFlag) == 0 &&
+        t.width > 2 * t.height) {
+        t.spacing += t.width - 2 * t.height;
+        t.width = 2 * t.height;
     }
 }
 
@@ -256,7 +216,7 @@ int AddTransformedElement(ElementRecord& record) {
     }
     record.pen = std::min(record.pen, PenLimit(type));
     record.state = StateAdded;
-    PlaceImportedGeometry(record, Placement(placement), placement.rotation);
+    PlaceImportedGeometry(record, placement);
     return AppendElement(*s.currentElementList, record);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "engine/model/element_list_context.h"
 #include "engine/model/element_side_tables.h"
@@ -14,55 +15,84 @@
 namespace model {
 namespace {
 
-constexpr size_t DoubleBytes = 8;
 static_assert(ElementHeadBytes == 2 + 1 + 1 + 1 + 1 + 2 + 4 + 4 + 2);
-static_assert(LineRecordBytes == ElementHeadBytes + 7 * DoubleBytes + 2 * 4);
-static_assert(ArcRecordBytes == ElementHeadBytes + 9 * DoubleBytes + 2 + DoubleBytes + 2 * 4);
-static_assert(TextRecordBytes == ElementHeadBytes + 7 * DoubleBytes + 2 + 4);
-static_assert(BitmapRecordBytes == ElementHeadBytes + 4 * DoubleBytes + 4 + 4);
 static_assert(CurrentAttributesBytes == ElementHeadBytes - 2);
 
 constexpr double Pi = std::numbers::pi;
 using platform::RadiansPerDegree;
 
-// Writes consecutive little-endian fields from a start pointer.
-class FieldWriter {
-public:
-    explicit FieldWriter(uint8_t* p) : m_p(p) {}
-    void U8(uint8_t v) { *m_p++ = v; }
-    void U16(uint16_t v) { platform::StoreLe16(Advance(2), v); }
-    void U32(uint32_t v) { platform::StoreLe32(Advance(4), v); }
-    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-    void Double(double v) { platform::StoreLeDouble(Advance(8), v); }
+// The head fields in image order; the current attributes are the head without the work word.
+template <typename Head, typename Visit>
+void VisitHeadFields(Head& h, Visit&& visit) {
+    visit(h.state);
+    visit(h.type);
+    visit(h.lineType);
+    visit(h.pen);
+    visit(h.reserved);
+    visit(h.layer);
+    visit(h.cutOrder);
+    visit(h.cutSequence);
+}
 
-private:
-    uint8_t* Advance(size_t n) {
-        uint8_t* p = m_p;
-        m_p += n;
-        return p;
+// Calls f with the tail that belongs to the record's type; unknown types carry a line tail.
+template <typename Record, typename F>
+void WithTail(Record& r, F&& f) {
+    switch (r.type) {
+    case ElementType::Arc:
+        f(r.arc);
+        break;
+    case ElementType::Text:
+        f(r.text);
+        break;
+    case ElementType::Bitmap:
+        f(r.bitmap);
+        break;
+    default:
+        f(r.line);
+        break;
     }
-    uint8_t* m_p;
-};
+}
 
-// Reads consecutive little-endian fields; the caller has checked the length.
-class FieldReader {
-public:
-    explicit FieldReader(const uint8_t* p) : m_p(p) {}
-    uint8_t U8() { return *m_p++; }
-    uint16_t U16() { return platform::LoadLe16(Advance(2)); }
-    int16_t I16() { return static_cast<int16_t>(U16()); }
-    uint32_t U32() { return platform::LoadLe32(Advance(4)); }
-    int32_t I32() { return static_cast<int32_t>(U32()); }
-    double Double() { return platform::LoadLeDouble(Advance(8)); }
+void Put(platform::ByteWriter& w, uint8_t v) { w.U8(v); }
+void Put(platform::ByteWriter& w, ElementType v) { w.U8(static_cast<uint8_t>(v)); }
+void Put(platform::ByteWriter& w, uint16_t v) { w.U16(v); }
+void Put(platform::ByteWriter& w, int16_t v) { w.I16(v); }
+void Put(platform::ByteWriter& w, uint32_t v) { w.U32(v); }
+void Put(platform::ByteWriter& w, int32_t v) { w.I32(v); }
+void Put(platform::ByteWriter& w, double v) { w.Double(v); }
 
-private:
-    const uint8_t* Advance(size_t n) {
-        const uint8_t* p = m_p;
-        m_p += n;
-        return p;
-    }
-    const uint8_t* m_p;
-};
+void Get(platform::ByteReader& r, uint8_t& v) { v = r.U8(); }
+void Get(platform::ByteReader& r, ElementType& v) { v = static_cast<ElementType>(r.U8()); }
+void Get(platform::ByteReader& r, uint16_t& v) { v = r.U16(); }
+void Get(platform::ByteReader& r, int16_t& v) { v = r.I16(); }
+void Get(platform::ByteReader& r, uint32_t& v) { v = r.U32(); }
+void Get(platform::ByteReader& r, int32_t& v) { v = r.I32(); }
+void Get(platform::ByteReader& r, double& v) { v = r.Double(); }
+
+// Writes an image into out, whose length the caller has checked. The buffer is kept between
+// calls so that storing a record, which the element list does for every element, allocates
+// nothing.
+template <typename Write>
+void EncodeImage(std::span<uint8_t> out, Write&& write) {
+    thread_local std::vector<uint8_t> image;
+    image.clear();
+    platform::ByteWriter w(image);
+    write(w);
+    std::copy(image.begin(), image.end(), out.begin());
+}
+
+// The field lists cover each image exactly.
+template <size_t Bytes, typename Tail>
+constexpr bool TailFillsImage() {
+    size_t bytes = ElementHeadBytes;
+    Tail tail{};
+    VisitFields(tail, [&](FieldRole, const auto& field) { bytes += sizeof(field); });
+    return bytes == Bytes;
+}
+static_assert(TailFillsImage<LineRecordBytes, LineTail>());
+static_assert(TailFillsImage<ArcRecordBytes, ArcTail>());
+static_assert(TailFillsImage<TextRecordBytes, TextTail>());
+static_assert(TailFillsImage<BitmapRecordBytes, BitmapTail>());
 
 // Brings an angle into [0, 360) in one step, so that huge values cannot stall a loop.
 double NormaliseDegrees(double angle) {
@@ -113,122 +143,23 @@ Point ArcPoint(const ArcTail& arc, double degrees) {
             arc.cy + ex * std::sin(rot) + ey * std::cos(rot)};
 }
 
-void EncodeHead(const ElementRecord& r, FieldWriter& w) {
-    w.U16(r.state);
-    w.U8(static_cast<uint8_t>(r.type));
-    w.U8(r.lineType);
-    w.U8(r.pen);
-    w.U8(r.reserved);
-    w.U16(r.layer);
-    w.I32(r.cutOrder);
-    w.I32(r.cutSequence);
-    w.U16(static_cast<uint16_t>(r.work));
-}
-
-void DecodeHead(FieldReader& f, ElementRecord& r) {
-    r.state = f.U16();
-    r.type = static_cast<ElementType>(f.U8());
-    r.lineType = f.U8();
-    r.pen = f.U8();
-    r.reserved = f.U8();
-    r.layer = f.U16();
-    r.cutOrder = f.I32();
-    r.cutSequence = f.I32();
-    r.work = f.I16();
-}
-
-void EncodeTail(const LineTail& t, FieldWriter& w) {
-    for (double v : {t.x1, t.y1, t.x2, t.y2, t.pitch, t.direction, t.depth}) {
-        w.Double(v);
-    }
-    w.I32(t.cutSpeed);
-    w.I32(t.plungeSpeed);
-}
-
-void DecodeTail(FieldReader& f, LineTail& t) {
-    for (double* v : {&t.x1, &t.y1, &t.x2, &t.y2, &t.pitch, &t.direction, &t.depth}) {
-        *v = f.Double();
-    }
-    t.cutSpeed = f.I32();
-    t.plungeSpeed = f.I32();
-}
-
-void EncodeTail(const ArcTail& t, FieldWriter& w) {
-    for (double v : {t.cx, t.cy, t.ra, t.rb, t.start, t.sweep, t.rotation, t.pitch, t.direction}) {
-        w.Double(v);
-    }
-    w.U16(t.work);
-    w.Double(t.depth);
-    w.I32(t.cutSpeed);
-    w.I32(t.plungeSpeed);
-}
-
-void DecodeTail(FieldReader& f, ArcTail& t) {
-    for (double* v :
-         {&t.cx, &t.cy, &t.ra, &t.rb, &t.start, &t.sweep, &t.rotation, &t.pitch, &t.direction}) {
-        *v = f.Double();
-    }
-    t.work = f.U16();
-    t.depth = f.Double();
-    t.cutSpeed = f.I32();
-    t.plungeSpeed = f.I32();
-}
-
-void EncodeTail(const TextTail& t, FieldWriter& w) {
-    for (double v : {t.x, t.y, t.width, t.height, t.spacing, t.direction, t.slant}) {
-        w.Double(v);
-    }
-    w.U16(t.font);
-    w.U32(t.stringId);
-}
-
-void DecodeTail(FieldReader& f, TextTail& t) {
-    for (double* v : {&t.x, &t.y, &t.width, &t.height, &t.spacing, &t.direction, &t.slant}) {
-        *v = f.Double();
-    }
-    t.font = f.U16();
-    t.stringId = f.U32();
-    t.string.clear();
-}
-
-void EncodeTail(const BitmapTail& t, FieldWriter& w) {
-    for (double v : {t.x1, t.y1, t.x2, t.y2}) {
-        w.Double(v);
-    }
-    w.U32(t.reserved);
-    w.U32(t.blockId);
-}
-
-void DecodeTail(FieldReader& f, BitmapTail& t) {
-    for (double* v : {&t.x1, &t.y1, &t.x2, &t.y2}) {
-        *v = f.Double();
-    }
-    t.reserved = f.U32();
-    t.blockId = f.U32();
-}
-
-bool AllFinite(std::initializer_list<double> values) {
-    for (double v : values) {
-        if (!std::isfinite(v)) {
-            return false;
-        }
-    }
-    return true;
+// The tail's geometry (every field but the work values) holds no NaN or infinity.
+template <typename Tail>
+bool GeometryFinite(const Tail& tail) {
+    bool finite = true;
+    VisitFields(tail, [&](FieldRole role, auto field) {
+        finite = finite && (role == FieldRole::Work || std::isfinite(static_cast<double>(field)));
+    });
+    return finite;
 }
 
 bool FiniteForAppend(const ElementRecord& r) {
-    switch (r.type) {
-    case ElementType::Arc:
-        return AllFinite({r.arc.cx, r.arc.cy, r.arc.ra, r.arc.rb, r.arc.start, r.arc.sweep,
-                          r.arc.rotation, r.arc.pitch});
-    case ElementType::Text:
-        return AllFinite({r.text.x, r.text.y, r.text.width, r.text.height, r.text.spacing,
-                          r.text.direction, r.text.slant});
-    case ElementType::Bitmap:
+    if (r.type == ElementType::Bitmap) {
         return true;
-    default:
-        return AllFinite({r.line.x1, r.line.y1, r.line.x2, r.line.y2, r.line.pitch});
     }
+    bool finite = true;
+    WithTail(r, [&](const auto& tail) { finite = GeometryFinite(tail); });
+    return finite;
 }
 
 bool NormaliseText(ElementRecord& r, RecordCheck check) {
@@ -588,22 +519,14 @@ bool EncodeElementRecord(const ElementRecord& record, std::span<uint8_t> out) {
     if (out.size() < ElementRecordLength(record.type)) {
         return false;
     }
-    FieldWriter w(out.data());
-    EncodeHead(record, w);
-    switch (record.type) {
-    case ElementType::Arc:
-        EncodeTail(record.arc, w);
-        break;
-    case ElementType::Text:
-        EncodeTail(record.text, w);
-        break;
-    case ElementType::Bitmap:
-        EncodeTail(record.bitmap, w);
-        break;
-    default:
-        EncodeTail(record.line, w);
-        break;
-    }
+    EncodeImage(out, [&](platform::ByteWriter& w) {
+        auto put = [&](auto field) { Put(w, field); };
+        VisitHeadFields(record, put);
+        put(record.work);
+        WithTail(record, [&](const auto& tail) {
+            VisitFields(tail, [&](FieldRole, auto field) { put(field); });
+        });
+    });
     return true;
 }
 
@@ -612,21 +535,15 @@ bool DecodeElementRecord(std::span<const uint8_t> in, ElementRecord& record) {
         in.size() < ElementRecordLength(static_cast<ElementType>(in[2]))) {
         return false;
     }
-    FieldReader f(in.data());
-    DecodeHead(f, record);
-    switch (record.type) {
-    case ElementType::Arc:
-        DecodeTail(f, record.arc);
-        break;
-    case ElementType::Text:
-        DecodeTail(f, record.text);
-        break;
-    case ElementType::Bitmap:
-        DecodeTail(f, record.bitmap);
-        break;
-    default:
-        DecodeTail(f, record.line);
-        break;
+    platform::ByteReader r(in);
+    auto get = [&](auto& field) { Get(r, field); };
+    VisitHeadFields(record, get);
+    get(record.work);
+    WithTail(record, [&](auto& tail) {
+        VisitFields(tail, [&](FieldRole, auto& field) { get(field); });
+    });
+    if (record.type == ElementType::Text) {
+        record.text.string.clear();
     }
     return true;
 }
@@ -635,15 +552,9 @@ bool EncodeCurrentAttributes(const CurrentAttributes& a, std::span<uint8_t> out)
     if (out.size() < CurrentAttributesBytes) {
         return false;
     }
-    FieldWriter w(out.data());
-    w.U16(a.state);
-    w.U8(static_cast<uint8_t>(a.type));
-    w.U8(a.lineType);
-    w.U8(a.pen);
-    w.U8(a.reserved);
-    w.U16(a.layer);
-    w.I32(a.cutOrder);
-    w.I32(a.cutSequence);
+    EncodeImage(out, [&](platform::ByteWriter& w) {
+        VisitHeadFields(a, [&](auto field) { Put(w, field); });
+    });
     return true;
 }
 
@@ -651,15 +562,8 @@ bool DecodeCurrentAttributes(std::span<const uint8_t> in, CurrentAttributes& a) 
     if (in.size() < CurrentAttributesBytes) {
         return false;
     }
-    FieldReader f(in.data());
-    a.state = f.U16();
-    a.type = static_cast<ElementType>(f.U8());
-    a.lineType = f.U8();
-    a.pen = f.U8();
-    a.reserved = f.U8();
-    a.layer = f.U16();
-    a.cutOrder = f.I32();
-    a.cutSequence = f.I32();
+    platform::ByteReader r(in);
+    VisitHeadFields(a, [&](auto& field) { Get(r, field); });
     return true;
 }
 

@@ -4,11 +4,13 @@
 // packing), is little-endian, and holds 32-bit ids where a text string or a bitmap block hangs
 // off the record; the struct below is the typed, in-memory form and is never cast over bytes.
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace model {
 
@@ -107,6 +109,74 @@ struct BitmapTail {
     uint32_t reserved = 0;
     uint32_t blockId = 0;
 };
+
+// What a tail field holds, for the code that treats the fields of every kind alike.
+enum class FieldRole : uint8_t {
+    Length, // a coordinate or size in drawing units
+    Pitch,  // the line-type pitch
+    Angle,  // degrees
+    Work,   // machining values, font word, ids: carried along, never scaled or checked
+};
+
+// Each kind's field list, in byte-image order: visit(role, field) for every field of the tail
+// (a text's in-memory string is not a field of the image). The byte image, the finite-value
+// test of new records, the unit scaling of files and the packed form all walk these lists.
+template <typename Tail, typename Visit>
+    requires std::same_as<std::remove_const_t<Tail>, LineTail>
+constexpr void VisitFields(Tail& t, Visit&& visit) {
+    visit(FieldRole::Length, t.x1);
+    visit(FieldRole::Length, t.y1);
+    visit(FieldRole::Length, t.x2);
+    visit(FieldRole::Length, t.y2);
+    visit(FieldRole::Pitch, t.pitch);
+    visit(FieldRole::Work, t.direction);
+    visit(FieldRole::Work, t.depth);
+    visit(FieldRole::Work, t.cutSpeed);
+    visit(FieldRole::Work, t.plungeSpeed);
+}
+
+template <typename Tail, typename Visit>
+    requires std::same_as<std::remove_const_t<Tail>, ArcTail>
+constexpr void VisitFields(Tail& t, Visit&& visit) {
+    visit(FieldRole::Length, t.cx);
+    visit(FieldRole::Length, t.cy);
+    visit(FieldRole::Length, t.ra);
+    visit(FieldRole::Length, t.rb);
+    visit(FieldRole::Angle, t.start);
+    visit(FieldRole::Angle, t.sweep);
+    visit(FieldRole::Angle, t.rotation);
+    visit(FieldRole::Pitch, t.pitch);
+    visit(FieldRole::Work, t.direction);
+    visit(FieldRole::Work, t.work);
+    visit(FieldRole::Work, t.depth);
+    visit(FieldRole::Work, t.cutSpeed);
+    visit(FieldRole::Work, t.plungeSpeed);
+}
+
+template <typename Tail, typename Visit>
+    requires std::same_as<std::remove_const_t<Tail>, TextTail>
+constexpr void VisitFields(Tail& t, Visit&& visit) {
+    visit(FieldRole::Length, t.x);
+    visit(FieldRole::Length, t.y);
+    visit(FieldRole::Length, t.width);
+    visit(FieldRole::Length, t.height);
+    visit(FieldRole::Length, t.spacing);
+    visit(FieldRole::Angle, t.direction);
+    visit(FieldRole::Angle, t.slant);
+    visit(FieldRole::Work, t.font);
+    visit(FieldRole::Work, t.stringId);
+}
+
+template <typename Tail, typename Visit>
+    requires std::same_as<std::remove_const_t<Tail>, BitmapTail>
+constexpr void VisitFields(Tail& t, Visit&& visit) {
+    visit(FieldRole::Length, t.x1);
+    visit(FieldRole::Length, t.y1);
+    visit(FieldRole::Length, t.x2);
+    visit(FieldRole::Length, t.y2);
+    visit(FieldRole::Work, t.reserved);
+    visit(FieldRole::Work, t.blockId);
+}
 
 // The 16-byte head given to new elements, in the layout of the record head.
 struct CurrentAttributes {

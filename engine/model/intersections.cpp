@@ -176,6 +176,39 @@ void DivideConic(ConicCoefficients& c, double divisor) {
     c.F /= divisor;
 }
 
+// The conic with the roles of x and y exchanged, so that one piece of code serves both axes.
+ConicCoefficients SwapAxes(const ConicCoefficients& c) {
+    return {c.m, c.k, c.C, c.B, c.A, c.E, c.D, c.F};
+}
+
+// Stores a point found with the axes exchanged (swapped) or not.
+void AddAxisPoint(IntersectionPoints& points, bool swapped, double u, double v) {
+    if (swapped) {
+        AddPoint(points, v, u);
+    } else {
+        AddPoint(points, u, v);
+    }
+}
+
+// The conic cut with y = m x + k.
+void IntersectConicLine(const ConicCoefficients& c, bool swapped, IntersectionPoints& points) {
+    const double h = (c.k * c.C + c.E) * c.m + c.k * c.B + c.D;
+    const double a = c.m * (c.C * c.m + 2.0 * c.B) + c.A;
+    double g = h * h - a * (c.k * (c.k * c.C + 2.0 * c.E) + c.F);
+    if (std::fabs(g) < DegenerateLength) {
+        g = std::fabs(g);
+    }
+    if (!(g >= 0.0)) {
+        return;
+    }
+    const double first = (std::sqrt(g) - h) / a;
+    AddAxisPoint(points, swapped, first, c.m * first + c.k);
+    if (g >= DegenerateLength) {
+        const double second = (-h - std::sqrt(g)) / a;
+        AddAxisPoint(points, swapped, second, c.m * second + c.k);
+    }
+}
+
 // Eliminating x between the two conics (each scaled to A = 1) leaves a quartic in y.
 Polynomial QuarticInY(const ConicCoefficients& c1, const ConicCoefficients& c2) {
     const Polynomial n{c1.F - c2.F, 2.0 * (c1.E - c2.E), c1.C - c2.C, 0, 0};
@@ -187,19 +220,6 @@ Polynomial QuarticInY(const ConicCoefficients& c1, const ConicCoefficients& c2) 
                     {-c1.B, Multiply(y, nl)},
                     {1.0, Multiply(rest, Multiply(l, l))},
                     {-c1.D, nl}});
-}
-
-// The same with the roles of x and y exchanged (each conic scaled to C = 1).
-Polynomial QuarticInX(const ConicCoefficients& c1, const ConicCoefficients& c2) {
-    const Polynomial n{c1.F - c2.F, 2.0 * (c1.D - c2.D), c1.A - c2.A, 0, 0};
-    const Polynomial l{c1.E - c2.E, c1.B - c2.B, 0, 0, 0};
-    const Polynomial x{0, 1, 0, 0, 0};
-    const Polynomial rest{c1.F, 2.0 * c1.D, c1.A, 0, 0};
-    const Polynomial nl = Multiply(n, l);
-    return Combine({{c1.C / 4.0, Multiply(n, n)},
-                    {-c1.B, Multiply(x, nl)},
-                    {1.0, Multiply(rest, Multiply(l, l))},
-                    {-c1.E, nl}});
 }
 
 // Solves the quartic after dropping negligible leading terms; the number of roots, 0 when the
@@ -263,39 +283,11 @@ ConicCoefficients ArcConic(const ArcTail& arc) {
 }
 
 void IntersectConicSlopeLine(const ConicCoefficients& c, IntersectionPoints& points) {
-    const double h = (c.k * c.C + c.E) * c.m + c.k * c.B + c.D;
-    const double a = c.m * (c.C * c.m + 2.0 * c.B) + c.A;
-    double g = h * h - a * (c.k * (c.k * c.C + 2.0 * c.E) + c.F);
-    if (std::fabs(g) < DegenerateLength) {
-        g = std::fabs(g);
-    }
-    if (!(g >= 0.0)) {
-        return;
-    }
-    const double first = (std::sqrt(g) - h) / a;
-    AddPoint(points, first, c.m * first + c.k);
-    if (g >= DegenerateLength) {
-        const double second = (-h - std::sqrt(g)) / a;
-        AddPoint(points, second, c.m * second + c.k);
-    }
+    IntersectConicLine(c, false, points);
 }
 
 void IntersectConicSteepLine(const ConicCoefficients& c, IntersectionPoints& points) {
-    const double h = (c.k * c.A + c.D) * c.m + c.k * c.B + c.E;
-    const double a = c.m * (c.A * c.m + 2.0 * c.B) + c.C;
-    double g = h * h - a * (c.k * (c.k * c.A + 2.0 * c.D) + c.F);
-    if (std::fabs(g) < DegenerateLength) {
-        g = std::fabs(g);
-    }
-    if (!(g >= 0.0)) {
-        return;
-    }
-    const double first = (std::sqrt(g) - h) / a;
-    AddPoint(points, c.m * first + c.k, first);
-    if (g >= DegenerateLength) {
-        const double second = (-h - std::sqrt(g)) / a;
-        AddPoint(points, c.m * second + c.k, second);
-    }
+    IntersectConicLine(SwapAxes(c), true, points);
 }
 
 void IntersectConics(ConicCoefficients first, ConicCoefficients second,
@@ -307,11 +299,15 @@ void IntersectConics(ConicCoefficients first, ConicCoefficients second,
     if (!inY && !inX) {
         return;
     }
-    DivideConic(first, inY ? first.A : first.C);
-    DivideConic(second, inY ? second.A : second.C);
+    // Solving in x is solving in y with the axes exchanged.
+    if (inX) {
+        first = SwapAxes(first);
+        second = SwapAxes(second);
+    }
+    DivideConic(first, first.A);
+    DivideConic(second, second.A);
     PolynomialRoots roots;
-    const int count =
-        SolveQuartic(inY ? QuarticInY(first, second) : QuarticInX(first, second), roots);
+    const int count = SolveQuartic(QuarticInY(first, second), roots);
     DropDuplicateRoots(roots, count);
     for (int i = 0; i < count; ++i) {
         if (!IsReal(roots, i)) {
@@ -320,21 +316,14 @@ void IntersectConics(ConicCoefficients first, ConicCoefficients second,
         first.m = second.m = 0.0;
         first.k = second.k = roots.re[static_cast<size_t>(i)];
         IntersectionPoints onFirst, onSecond;
-        if (inY) {
-            IntersectConicSlopeLine(first, onFirst);
-            IntersectConicSlopeLine(second, onSecond);
-        } else {
-            IntersectConicSteepLine(first, onFirst);
-            IntersectConicSteepLine(second, onSecond);
-        }
-        const auto& solvedFirst = inY ? onFirst.x : onFirst.y;
-        const auto& solvedSecond = inY ? onSecond.x : onSecond.y;
+        IntersectConicLine(first, false, onFirst);
+        IntersectConicLine(second, false, onSecond);
         for (int p = 0; p < onFirst.count; ++p) {
             for (int q = 0; q < onSecond.count; ++q) {
-                if (std::fabs(solvedFirst[static_cast<size_t>(p)] -
-                              solvedSecond[static_cast<size_t>(q)]) < SamePointDistance) {
-                    AddPoint(points, onFirst.x[static_cast<size_t>(p)],
-                             onFirst.y[static_cast<size_t>(p)]);
+                if (std::fabs(onFirst.x[static_cast<size_t>(p)] -
+                              onSecond.x[static_cast<size_t>(q)]) < SamePointDistance) {
+                    AddAxisPoint(points, inX, onFirst.x[static_cast<size_t>(p)],
+                                 onFirst.y[static_cast<size_t>(p)]);
                 }
             }
         }

@@ -1,20 +1,17 @@
 #include "exchange/gerber/gerber_interpreter.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "engine/model/arc_centre_from_radius.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
 #include "engine/model/element_list.h"
 #include "engine/model/geometry_kernel.h"
+#include "engine/model/import_placement.h"
 #include "exchange/gerber/gerber_reader.h"
-#include "platform/angle_units.h"
 
 namespace exchange {
 namespace {
-
-using platform::RadiansPerDegree;
 
 // Modes that the G codes select; NoMode before the first.
 constexpr int NoMode = -1;
@@ -47,55 +44,6 @@ struct Point3 {
     double x = 0;
     double y = 0;
     double z = 0;
-};
-
-class Placement {
-public:
-    explicit Placement(const model::ImportPlacement& p)
-        : m_cos(std::cos(p.rotation * RadiansPerDegree)),
-          m_sin(std::sin(p.rotation * RadiansPerDegree)), m_scale(p.scale), m_rotation(p.rotation),
-          m_offsetX(p.offsetX), m_offsetY(p.offsetY) {}
-
-    void Map(double& x, double& y) const {
-        double sx = m_scale * x;
-        double sy = m_scale * y;
-        x = m_cos * sx - m_sin * sy + m_offsetX;
-        y = m_sin * sx + m_cos * sy + m_offsetY;
-    }
-
-    // False for a type that is not placed.
-    bool Place(model::ElementRecord& r) const {
-        switch (r.type) {
-        case model::ElementType::Auxiliary:
-        case model::ElementType::Line:
-            Map(r.line.x1, r.line.y1);
-            Map(r.line.x2, r.line.y2);
-            return true;
-        case model::ElementType::Arc:
-            Map(r.arc.cx, r.arc.cy);
-            r.arc.ra *= m_scale;
-            r.arc.rb *= m_scale;
-            r.arc.rotation += m_rotation;
-            return true;
-        case model::ElementType::Text:
-            Map(r.text.x, r.text.y);
-            r.text.width *= m_scale;
-            r.text.height *= m_scale;
-            r.text.spacing *= m_scale;
-            r.text.direction += m_rotation;
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    double m_cos;
-    double m_sin;
-    double m_scale;
-    double m_rotation;
-    double m_offsetX;
-    double m_offsetY;
 };
 
 // The state of one file's interpretation; all coordinates in millimetres.
@@ -339,7 +287,7 @@ int16_t AddGerberElement(const model::ElementRecord& record, GerberImportState& 
     r.layer = state.layer;
     r.work = 0;
     model::DrawingState& drawing = model::GlobalDrawingState();
-    if (!Placement(drawing.importPlacement).Place(r)) {
+    if (!model::PlaceImportedElement(r, drawing.importPlacement)) {
         return GerberElementTaken;
     }
     model::ElementList& list = *drawing.currentElementList;
