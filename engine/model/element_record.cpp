@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <vector>
 
 #include "engine/model/element_list_context.h"
 #include "engine/model/element_side_tables.h"
@@ -53,13 +52,13 @@ void WithTail(Record& r, F&& f) {
     }
 }
 
-void Put(platform::ByteWriter& w, uint8_t v) { w.U8(v); }
-void Put(platform::ByteWriter& w, ElementType v) { w.U8(static_cast<uint8_t>(v)); }
-void Put(platform::ByteWriter& w, uint16_t v) { w.U16(v); }
-void Put(platform::ByteWriter& w, int16_t v) { w.I16(v); }
-void Put(platform::ByteWriter& w, uint32_t v) { w.U32(v); }
-void Put(platform::ByteWriter& w, int32_t v) { w.I32(v); }
-void Put(platform::ByteWriter& w, double v) { w.Double(v); }
+void Put(platform::FixedByteWriter& w, uint8_t v) { w.U8(v); }
+void Put(platform::FixedByteWriter& w, ElementType v) { w.U8(static_cast<uint8_t>(v)); }
+void Put(platform::FixedByteWriter& w, uint16_t v) { w.U16(v); }
+void Put(platform::FixedByteWriter& w, int16_t v) { w.I16(v); }
+void Put(platform::FixedByteWriter& w, uint32_t v) { w.U32(v); }
+void Put(platform::FixedByteWriter& w, int32_t v) { w.I32(v); }
+void Put(platform::FixedByteWriter& w, double v) { w.Double(v); }
 
 void Get(platform::ByteReader& r, uint8_t& v) { v = r.U8(); }
 void Get(platform::ByteReader& r, ElementType& v) { v = static_cast<ElementType>(r.U8()); }
@@ -68,18 +67,6 @@ void Get(platform::ByteReader& r, int16_t& v) { v = r.I16(); }
 void Get(platform::ByteReader& r, uint32_t& v) { v = r.U32(); }
 void Get(platform::ByteReader& r, int32_t& v) { v = r.I32(); }
 void Get(platform::ByteReader& r, double& v) { v = r.Double(); }
-
-// Writes an image into out, whose length the caller has checked. The buffer is kept between
-// calls so that storing a record, which the element list does for every element, allocates
-// nothing.
-template <typename Write>
-void EncodeImage(std::span<uint8_t> out, Write&& write) {
-    thread_local std::vector<uint8_t> image;
-    image.clear();
-    platform::ByteWriter w(image);
-    write(w);
-    std::copy(image.begin(), image.end(), out.begin());
-}
 
 // The field lists cover each image exactly.
 template <size_t Bytes, typename Tail>
@@ -519,13 +506,12 @@ bool EncodeElementRecord(const ElementRecord& record, std::span<uint8_t> out) {
     if (out.size() < ElementRecordLength(record.type)) {
         return false;
     }
-    EncodeImage(out, [&](platform::ByteWriter& w) {
-        auto put = [&](auto field) { Put(w, field); };
-        VisitHeadFields(record, put);
-        put(record.work);
-        WithTail(record, [&](const auto& tail) {
-            VisitFields(tail, [&](FieldRole, auto field) { put(field); });
-        });
+    platform::FixedByteWriter w(out);
+    auto put = [&](auto field) { Put(w, field); };
+    VisitHeadFields(record, put);
+    put(record.work);
+    WithTail(record, [&](const auto& tail) {
+        VisitFields(tail, [&](FieldRole, auto field) { put(field); });
     });
     return true;
 }
@@ -552,9 +538,8 @@ bool EncodeCurrentAttributes(const CurrentAttributes& a, std::span<uint8_t> out)
     if (out.size() < CurrentAttributesBytes) {
         return false;
     }
-    EncodeImage(out, [&](platform::ByteWriter& w) {
-        VisitHeadFields(a, [&](auto field) { Put(w, field); });
-    });
+    platform::FixedByteWriter w(out);
+    VisitHeadFields(a, [&](auto field) { Put(w, field); });
     return true;
 }
 

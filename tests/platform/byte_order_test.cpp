@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <span>
 
 using platform::ByteReader;
 using platform::ByteWriter;
@@ -54,4 +55,21 @@ TEST(ByteOrder, SpecialDoublesKeepTheirBits) {
         double back = platform::LoadLeDouble(b);
         EXPECT_EQ(std::memcmp(&back, &v, 8), 0);
     }
+}
+
+TEST(ByteOrder, FixedWriterFillsItsBufferAndRefusesWhatDoesNotFit) {
+    std::array<uint8_t, 7> bytes{};
+    bytes.fill(0xAA);
+    platform::FixedByteWriter w(std::span<uint8_t>(bytes).first(6));
+    w.U8(0x12);
+    w.I16(-2);
+    w.U16(0x3456);
+    EXPECT_TRUE(w.Ok());
+    w.U32(0x789ABCDE);
+    EXPECT_FALSE(w.Ok());
+    w.U8(0x01);
+    EXPECT_FALSE(w.Ok()) << "a failed writer must not resume on a later, smaller write";
+    EXPECT_EQ(w.Position(), 5u);
+    const std::array<uint8_t, 7> expected = {0x12, 0xFE, 0xFF, 0x56, 0x34, 0xAA, 0xAA};
+    EXPECT_EQ(bytes, expected);
 }
