@@ -25,6 +25,8 @@ endfunction()
 
 # corvex_test(<name> SOURCES ... [DEPS ...])
 # One GoogleTest program; its tests are listed with ctest when ctest runs, not at build time.
+# Tests find their paths at run time (tests/support/test_paths.h), never through compile
+# definitions, so the objects of one commit are the same in every clone.
 # Test code builds without optimisation: it halves the build and the libraries under test keep
 # the optimisation of the build type.
 function(corvex_test name)
@@ -52,9 +54,6 @@ function(corvex_test_settings target)
     # their build for little gain.
     target_compile_options(${target} PRIVATE -fno-sanitize=all)
   endif()
-  target_compile_definitions(${target} PRIVATE
-    CORVEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    CORVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
 # The headers that every test, and every window, starts with: parsed once for all of them.

@@ -44,14 +44,26 @@ bool IsPlainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
+// A program run from a build tree finds the data generated there: the build folder is the
+// nearest one above it that holds a CMake cache. An installed program has none.
+fs::path BuildShareFolder(const fs::path& programPath) {
+    std::error_code error;
+    fs::path folder = programPath;
+    while (folder.has_parent_path() && folder != folder.parent_path()) {
+        folder = folder.parent_path();
+        if (fs::exists(folder / "CMakeCache.txt", error)) {
+            return folder / "share" / SuiteFolderName;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 AppFolders ResolveAppFolders(const ProgramIdentity& program, const fs::path& programPath) {
     AppFolders folders;
     folders.shareFolder = programPath.parent_path().parent_path() / "share" / SuiteFolderName;
-#ifdef CORVEX_BUILD_SHARE_FOLDER
-    folders.buildShareFolder = CORVEX_BUILD_SHARE_FOLDER;
-#endif
+    folders.buildShareFolder = BuildShareFolder(programPath);
     folders.userFolder = XdgFolder("XDG_DATA_HOME", ".local/share") / SuiteFolderName;
     folders.autoSaveFolder =
         XdgFolder("XDG_STATE_HOME", ".local/state") / SuiteFolderName / program.name / "autosave";

@@ -17,10 +17,12 @@
 #include "cam/command_generator.h"
 #include "cam/command_stream.h"
 #include "cam/machine_file.h"
+#include "tests/support/test_paths.h"
 
 namespace cam::testing {
 
-inline const std::filesystem::path ShippedMachineFile = CORVEX_MACHINE_FILE;
+inline const std::filesystem::path ShippedMachineFile =
+    (test_support::SourceFolder() + "/resources/CORVEX.PCT");
 
 // The shipped machine of a section key ("GCODE", "TLQ220" ...; "PREVIEW" is the built-in entry).
 inline MachineCommandSet ShippedMachine(const std::string& key) {

@@ -18,6 +18,7 @@
 #include "tests/engine/model/drawing_test_support.h"
 #include "tests/support/comma_locale.h"
 #include "tests/support/element_records.h"
+#include "tests/support/test_paths.h"
 
 namespace cam {
 namespace {
@@ -33,7 +34,8 @@ using testing::SplitLines;
 using testing::TestProgress;
 using testing::WriteBytes;
 
-const std::filesystem::path GoldenFolder = std::filesystem::path(CORVEX_TEST_DATA) / "cam";
+const std::filesystem::path GoldenFolder =
+    std::filesystem::path(test_support::TestDataFolder()) / "cam";
 
 ElementRecord Line(double x1, double y1, double x2, double y2, uint8_t pen, uint8_t lineType = 0) {
     return test_support::LineRecord(x1, y1, x2, y2, {.pen = pen, .lineType = lineType});

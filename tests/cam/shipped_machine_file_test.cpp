@@ -13,11 +13,12 @@
 #include "cam/machine_file.h"
 #include "cam/template_format.h"
 #include "platform/cp932.h"
+#include "tests/support/test_paths.h"
 
 namespace cam {
 namespace {
 
-const std::filesystem::path ShippedFile = CORVEX_MACHINE_FILE;
+const std::filesystem::path ShippedFile = (test_support::SourceFolder() + "/resources/CORVEX.PCT");
 
 MachineCommandSet LoadEntry(int index) {
     std::string entry;

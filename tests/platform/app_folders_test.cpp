@@ -143,6 +143,14 @@ TEST_F(AppFoldersTest, SearchesTheUserFolderBeforeTheShareFolder) {
     EXPECT_EQ(FindDataFile(folders, dataFolder, "leya.gbs"), std::nullopt);
 }
 
+TEST_F(AppFoldersTest, AProgramInABuildTreeFindsThatBuildsShareFolder) {
+    EXPECT_TRUE(Folders().buildShareFolder.empty()) << "an installed program has none";
+    Touch(m_root / "build" / "CMakeCache.txt");
+    AppFolders built =
+        ResolveAppFolders(CorvexProgram, m_root / "build" / "apps" / "corvex" / "corvex");
+    EXPECT_EQ(built.buildShareFolder, m_root / "build" / "share" / "corvex");
+}
+
 TEST_F(AppFoldersTest, SearchesTheBuildTreeShareFolderLast) {
     AppFolders folders = Folders();
     folders.buildShareFolder = m_root / "build" / "share" / "corvex";

@@ -2,6 +2,7 @@
 
 #include "tests/print/pdf_test_support.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using namespace print_test;
 
 namespace {
 
-const std::string GoldenPath = CORVEX_TEST_DATA "/print/one_page.pdf";
+const std::string GoldenPath = (test_support::TestDataFolder() + "/print/one_page.pdf");
 
 // The text of object n, from its "n 0 obj" line to its "endobj".
 std::string ObjectText(const std::string& pdf, int number) {

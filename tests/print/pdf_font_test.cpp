@@ -4,6 +4,7 @@
 #include "print/identity_to_shift_jis_table.h"
 #include "print/pdf_items.h"
 #include "tests/print/pdf_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST(PdfIdentityTable, TellingRowsHold) {
 }
 
 std::string SourcePath(const std::string& relative) {
-    return std::string(CORVEX_TEST_DATA) + "/../../" + relative;
+    return test_support::TestDataFolder() + "/../../" + relative;
 }
 
 TEST(PdfIdentityTable, TheScriptMakesTheCheckedInTable) {

@@ -1,6 +1,7 @@
 #include "tests/print/pdf_reader_test_support.h"
 
 #include "tests/print/pdf_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace print_test {
 
@@ -38,7 +39,7 @@ std::vector<std::string> OnePageBodies(const std::string& content, const std::st
 }
 
 std::string FixturePath(const std::string& name) {
-    return std::string(CORVEX_TEST_DATA) + "/print/pdf_reader/" + name;
+    return test_support::TestDataFolder() + "/print/pdf_reader/" + name;
 }
 
 std::vector<uint8_t> ReadFixture(const std::string& name) {

@@ -1,4 +1,5 @@
 #include "tests/support/comma_locale.h"
+#include "tests/support/test_paths.h"
 
 #include <clocale>
 #include <cstdio>
@@ -11,7 +12,7 @@ ScopedCommaLocale::ScopedCommaLocale() {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     m_previous = previous ? previous : "C";
     // The build generates de_DE.UTF-8 into its own folder, so no system locale is needed.
-    setenv("LOCPATH", CORVEX_BINARY_DIR "/locale", 1);
+    setenv("LOCPATH", (test_support::BinaryFolder() + "/locale").c_str(), 1);
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
         return;
     }

@@ -2,6 +2,7 @@
 // The IPA Gothic measures that fontTools read once (tests/data/platform/ipag_metrics.txt, made
 // by make_ipag_metrics.py beside it), for the font tests to compare the font engine with.
 
+#include "tests/support/test_paths.h"
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -58,7 +59,7 @@ inline FaceMetricsFixture ReadFaceMetricsFixture(const std::string& path) {
 }
 
 inline FaceMetricsFixture IpaGothicFixture() {
-    return ReadFaceMetricsFixture(std::string(CORVEX_TEST_DATA) + "/platform/ipag_metrics.txt");
+    return ReadFaceMetricsFixture(test_support::TestDataFolder() + "/platform/ipag_metrics.txt");
 }
 
 } // namespace test_support

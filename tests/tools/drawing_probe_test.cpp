@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include "tests/support/test_paths.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,14 +27,14 @@ std::string ReadText(const fs::path& path) {
 }
 
 fs::path Fixture(const std::string& name) {
-    return fs::path(CORVEX_TEST_DATA) / "engine" / "files" / name;
+    return fs::path(test_support::TestDataFolder()) / "engine" / "files" / name;
 }
 
 fs::path CamFixture(const std::string& name) {
-    return fs::path(CORVEX_TEST_DATA) / "cam" / name;
+    return fs::path(test_support::TestDataFolder()) / "cam" / name;
 }
 
-const std::string MachineFile = CORVEX_MACHINE_FILE;
+const std::string MachineFile = (test_support::SourceFolder() + "/resources/CORVEX.PCT");
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -66,7 +67,8 @@ protected:
     void TearDown() override { fs::remove_all(m_folder); }
 
     ProbeRun Run(const std::vector<std::string>& args) {
-        std::string command = "'" DRAWING_PROBE "'";
+        std::string command =
+            "'" + (test_support::BinaryFolder() + "/tests/tools/drawing_probe") + "'";
         for (const std::string& arg : args) {
             command += " '" + arg + "'";
         }
@@ -168,7 +170,7 @@ TEST_F(DrawingProbeTest, AllShowsStepMarkers) {
 }
 
 TEST_F(DrawingProbeTest, ViewerReadsOtherExtensionsAsNcPrograms) {
-    fs::path program = fs::path(CORVEX_TEST_DATA) / "viewer" / "sample_program.nc";
+    fs::path program = fs::path(test_support::TestDataFolder()) / "viewer" / "sample_program.nc";
     ProbeRun run = Run({"dump", "--viewer", program.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("header unit=\"mm\" paper=4 width=420 height=297 scale=1 "
@@ -185,7 +187,7 @@ TEST_F(DrawingProbeTest, ViewerReadsOtherExtensionsAsNcPrograms) {
 }
 
 TEST_F(DrawingProbeTest, GerberFilesDumpAsImported) {
-    fs::path board = fs::path(CORVEX_TEST_DATA) / "exchange" / "gerber" / "board.gbr";
+    fs::path board = fs::path(test_support::TestDataFolder()) / "exchange" / "gerber" / "board.gbr";
     ProbeRun run = Run({"dump", board.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("header unit=\"mm\" paper=4 width=420 height=297 scale=1 "

@@ -8,6 +8,7 @@
 
 #include "platform/number_text.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/test_paths.h"
 #include "viewer/nc_input.h"
 
 namespace viewer {
@@ -83,7 +84,7 @@ TEST(ReadNcBlock, ReturnsEndOnceThenKeepsReturningIt) {
 
 TEST(ReadNcBlock, ReportsAReadErrorOfTheFile) {
     NcFileInput input;
-    ASSERT_TRUE(input.Open(CORVEX_TEST_DATA "/viewer"));
+    ASSERT_TRUE(input.Open((test_support::TestDataFolder() + "/viewer")));
     NcBlock block;
     EXPECT_EQ(ReadNcBlock(block, input), NcReadError);
     EXPECT_EQ(ReadNcBlock(block, input), NcReadError);

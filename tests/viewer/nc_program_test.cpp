@@ -11,6 +11,7 @@
 #include "engine/model/element_list.h"
 #include "platform/number_text.h"
 #include "tests/engine/model/drawing_test_support.h"
+#include "tests/support/test_paths.h"
 #include "tests/viewer/path_recorder.h"
 #include "viewer/nc_reader.h"
 #include "viewer/path_element_sink.h"
@@ -68,10 +69,12 @@ TEST_F(NcProgramTest, SampleProgramGivesItsPathAsOneEditingStep) {
 
     CurrentListPathSink elements;
     testing::ErrorRecorder errors;
-    ASSERT_EQ(ReadNcFile(CORVEX_TEST_DATA "/viewer/sample_program.nc", elements, errors),
+    ASSERT_EQ(ReadNcFile((test_support::TestDataFolder() + "/viewer/sample_program.nc"), elements,
+                         errors),
               NcReadDone);
     EXPECT_TRUE(errors.m_codes.empty());
-    EXPECT_EQ(DumpList(List()), ReadText(CORVEX_TEST_DATA "/viewer/sample_program.expected"));
+    EXPECT_EQ(DumpList(List()),
+              ReadText((test_support::TestDataFolder() + "/viewer/sample_program.expected")));
 }
 
 TEST_F(NcProgramTest, RefusedElementStopsTheReadWithTheReadError) {
@@ -79,7 +82,8 @@ TEST_F(NcProgramTest, RefusedElementStopsTheReadWithTheReadError) {
     State().document.layerDisplay.layerFlags[0] = 0;
     CurrentListPathSink elements;
     testing::ErrorRecorder errors;
-    EXPECT_EQ(ReadNcFile(CORVEX_TEST_DATA "/viewer/sample_program.nc", elements, errors),
+    EXPECT_EQ(ReadNcFile((test_support::TestDataFolder() + "/viewer/sample_program.nc"), elements,
+                         errors),
               NcReadFailed);
     EXPECT_EQ(errors.m_codes, std::vector<int>{-13});
 }

@@ -14,6 +14,7 @@
 #include "tests/engine/display/renderer_test_fixture.h"
 #include "tests/platform/raster_art.h"
 #include "tests/support/synthetic_stroke_font.h"
+#include "tests/support/test_paths.h"
 
 namespace display {
 namespace {
@@ -90,10 +91,10 @@ TEST_F(ElementRendererImageTest, MixedDrawingMatchesItsImage) {
     Draw();
 
     const std::string expected =
-        ReadFile(std::string(CORVEX_TEST_DATA) + "/engine/display/element_renderer_mixed.txt");
+        ReadFile(test_support::TestDataFolder() + "/engine/display/element_renderer_mixed.txt");
     const std::string actual = Art();
     if (actual != expected) {
-        std::ofstream(std::string(CORVEX_BINARY_DIR) + "/element_renderer_mixed.txt") << actual;
+        std::ofstream(test_support::BinaryFolder() + "/element_renderer_mixed.txt") << actual;
     }
     EXPECT_EQ(actual, expected) << "the image drawn is in the build folder";
 }
@@ -101,7 +102,7 @@ TEST_F(ElementRendererImageTest, MixedDrawingMatchesItsImage) {
 // Kanji of the generated font, from both of its sources: '漢' and '字' from the stroke medians,
 // '東' and '京' from the Hershey data.
 TEST_F(ElementRendererImageTest, KanjiOfTheGeneratedFontMatchTheirImage) {
-    std::string font = ReadFile(std::string(CORVEX_BINARY_DIR) + "/share/corvex/R_N_T.QFX");
+    std::string font = ReadFile(test_support::BinaryFolder() + "/share/corvex/R_N_T.QFX");
     ASSERT_FALSE(font.empty());
     model::GlobalStrokeFont().Adopt(std::vector<uint8_t>(font.begin(), font.end()));
     model::ElementRecord text;
@@ -117,10 +118,10 @@ TEST_F(ElementRendererImageTest, KanjiOfTheGeneratedFontMatchTheirImage) {
     Draw();
 
     const std::string expected =
-        ReadFile(std::string(CORVEX_TEST_DATA) + "/engine/display/stroke_font_kanji.txt");
+        ReadFile(test_support::TestDataFolder() + "/engine/display/stroke_font_kanji.txt");
     const std::string actual = test_support::RasterArt(m_raster, Legend, {0, 25, 100, 49});
     if (actual != expected) {
-        std::ofstream(std::string(CORVEX_BINARY_DIR) + "/stroke_font_kanji.txt") << actual;
+        std::ofstream(test_support::BinaryFolder() + "/stroke_font_kanji.txt") << actual;
     }
     EXPECT_EQ(actual, expected) << "the image drawn is in the build folder";
 }

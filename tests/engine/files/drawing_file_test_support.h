@@ -17,6 +17,7 @@
 #include "engine/model/new_drawing.h"
 #include "tests/engine/model/drawing_test_support.h"
 #include "tests/support/element_records.h"
+#include "tests/support/test_paths.h"
 
 namespace files::testing {
 
@@ -34,7 +35,7 @@ inline void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) 
 }
 
 inline fs::path FixturePath(const std::string& name) {
-    return fs::path(CORVEX_TEST_DATA) / "engine" / "files" / name;
+    return fs::path(test_support::TestDataFolder()) / "engine" / "files" / name;
 }
 
 inline model::ElementRecord MakeLine(uint8_t pen, uint16_t layer, double x1, double y1, double x2,

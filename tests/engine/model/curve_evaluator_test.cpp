@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/number_text.h"
+#include "tests/support/test_paths.h"
 
 using model::CCurveEvaluator;
 
@@ -49,7 +50,7 @@ Point PointFrom(std::istringstream& in) {
 }
 
 std::vector<ReferenceCurve> LoadReferenceCurves() {
-    std::ifstream file(std::string(CORVEX_TEST_DATA) + "/engine/model/curve_reference.txt");
+    std::ifstream file(test_support::TestDataFolder() + "/engine/model/curve_reference.txt");
     EXPECT_TRUE(file.is_open());
     std::vector<ReferenceCurve> curves;
     std::string line;

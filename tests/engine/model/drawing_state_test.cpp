@@ -15,6 +15,7 @@
 #include "engine/model/paper_table.h"
 #include "platform/byte_order.h"
 #include "tests/engine/model/drawing_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace model {
 namespace {
@@ -22,7 +23,7 @@ namespace {
 using testing::DrawingStateFixture;
 
 std::vector<uint8_t> ReadFixture(const std::string& name) {
-    std::ifstream file(std::string(CORVEX_TEST_DATA) + "/engine/model/" + name, std::ios::binary);
+    std::ifstream file(test_support::TestDataFolder() + "/engine/model/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 

@@ -10,6 +10,7 @@
 #include "engine/model/shift_jis_text.h"
 #include "platform/byte_order.h"
 #include "tests/engine/model/drawing_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace model {
 namespace {
@@ -195,7 +196,7 @@ TEST_F(StrokeFontLoad, EmptyFileIsTheMemoryError) {
 
 TEST(GeneratedStrokeFont, HasLatinFullWidthKanaAndKanjiGlyphs) {
     std::filesystem::path path =
-        std::filesystem::path(CORVEX_BINARY_DIR) / "share/corvex/R_N_T.QFX";
+        std::filesystem::path(test_support::BinaryFolder()) / "share/corvex/R_N_T.QFX";
     std::ifstream file(path, std::ios::binary);
     ASSERT_TRUE(file) << path;
     std::vector<uint8_t> image((std::istreambuf_iterator<char>(file)),

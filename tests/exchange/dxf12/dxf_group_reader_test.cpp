@@ -2,6 +2,7 @@
 
 #include "platform/cp932.h"
 #include "platform/number_text.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -364,8 +365,8 @@ TEST(DxfGroupReader, EucTextIsConvertedOnlyWhenAskedFor) {
 
 TEST(DxfGroupReader, FileSourceRefusesMissingFilesAndFolders) {
     DxfFileSource source;
-    EXPECT_FALSE(source.Open(std::string(CORVEX_TEST_DATA) + "/exchange/dxf12/no_such.dxf"));
-    EXPECT_FALSE(source.Open(std::string(CORVEX_TEST_DATA) + "/exchange/dxf12"));
+    EXPECT_FALSE(source.Open(test_support::TestDataFolder() + "/exchange/dxf12/no_such.dxf"));
+    EXPECT_FALSE(source.Open(test_support::TestDataFolder() + "/exchange/dxf12"));
 }
 
 std::vector<std::pair<int, std::string>> LoadExpectedGroups(const std::string& path) {
@@ -381,7 +382,7 @@ std::vector<std::pair<int, std::string>> LoadExpectedGroups(const std::string& p
 
 // The fixture was written by ezdxf, and its group list by ezdxf's own tag loader.
 TEST(DxfGroupReader, WalksAnEzdxfDrawingGroupForGroupAsEzdxfReadsIt) {
-    const std::string folder = std::string(CORVEX_TEST_DATA) + "/exchange/dxf12/";
+    const std::string folder = test_support::TestDataFolder() + "/exchange/dxf12/";
     auto expected = LoadExpectedGroups(folder + "r12_sample_groups.txt");
     ASSERT_GT(expected.size(), 600u);
     DxfFileSource source;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/exchange/dxf12/dxf_import_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace exchange {
 namespace {
@@ -209,7 +210,7 @@ struct Shape {
 };
 
 std::vector<Shape> ExpectedShapes(const std::string& name) {
-    std::ifstream in(CORVEX_TEST_DATA "/exchange/dxf12/" + name);
+    std::ifstream in((test_support::TestDataFolder() + "/exchange/dxf12/") + name);
     std::vector<Shape> shapes;
     std::string line;
     while (std::getline(in, line)) {
@@ -228,7 +229,9 @@ std::vector<Shape> ExpectedShapes(const std::string& name) {
 TEST_F(DxfBlockTest, NestedScaledTurnedAndArrayedCopiesMatchEzdxfsOwnExpansion) {
     std::vector<Shape> expected = ExpectedShapes("dxf_blocks.expected");
     ASSERT_FALSE(expected.empty());
-    ASSERT_EQ(Import(ReadFile(CORVEX_TEST_DATA "/exchange/dxf12/dxf_blocks_r12.dxf")), DxfReadDone);
+    ASSERT_EQ(
+        Import(ReadFile((test_support::TestDataFolder() + "/exchange/dxf12/dxf_blocks_r12.dxf"))),
+        DxfReadDone);
     std::vector<Shape> shapes;
     const model::ElementList& list = List();
     for (int32_t n = 0; n < list.recordCount; ++n) {
@@ -259,8 +262,9 @@ TEST_F(DxfBlockTest, NestedScaledTurnedAndArrayedCopiesMatchEzdxfsOwnExpansion) 
 TEST_F(DxfBlockTest, ByBlockLineTypesTakeTheLineTypeEzdxfResolves) {
     std::vector<Shape> expected = ExpectedShapes("dxf_byblock.expected");
     ASSERT_FALSE(expected.empty());
-    ASSERT_EQ(Import(ReadFile(CORVEX_TEST_DATA "/exchange/dxf12/dxf_byblock_r12.dxf")),
-              DxfReadDone);
+    ASSERT_EQ(
+        Import(ReadFile((test_support::TestDataFolder() + "/exchange/dxf12/dxf_byblock_r12.dxf"))),
+        DxfReadDone);
     std::vector<model::ElementRecord> lines;
     const model::ElementList& list = List();
     for (int32_t n = 0; n < list.recordCount; ++n) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/exchange/dxf12/dxf_import_test_support.h"
+#include "tests/support/test_paths.h"
 
 extern char** environ;
 
@@ -21,7 +22,7 @@ namespace {
 
 using testing::DxfImportTest;
 
-const std::string DataFolder = CORVEX_TEST_DATA "/exchange/dxf12/";
+const std::string DataFolder = (test_support::TestDataFolder() + "/exchange/dxf12/");
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

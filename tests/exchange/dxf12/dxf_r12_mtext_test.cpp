@@ -7,6 +7,7 @@
 
 #include "platform/cp932.h"
 #include "tests/exchange/dxf12/dxf_import_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace exchange {
 namespace {
@@ -100,15 +101,18 @@ std::string ReadFile(const std::string& path) {
 
 TEST_F(DxfMtextTest, ParagraphsMatchThePlainTextEzdxfReads) {
     std::vector<std::string> expected;
-    std::istringstream lines(ReadFile(CORVEX_TEST_DATA "/exchange/dxf12/dxf_mtext.expected"));
+    std::istringstream lines(
+        ReadFile((test_support::TestDataFolder() + "/exchange/dxf12/dxf_mtext.expected")));
     for (std::string line; std::getline(lines, line);) {
         expected.push_back(line);
     }
     ASSERT_FALSE(expected.empty());
     DxfReadOptions options;
     options.keepSingleByte = true;
-    ASSERT_EQ(Import(ReadFile(CORVEX_TEST_DATA "/exchange/dxf12/dxf_mtext_r2000.dxf"), options),
-              DxfReadDone);
+    ASSERT_EQ(
+        Import(ReadFile((test_support::TestDataFolder() + "/exchange/dxf12/dxf_mtext_r2000.dxf")),
+               options),
+        DxfReadDone);
     std::vector<std::string> texts;
     const model::ElementList& list = List();
     for (int32_t n = 0; n < list.recordCount; ++n) {

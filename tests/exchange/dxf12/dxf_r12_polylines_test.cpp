@@ -7,6 +7,7 @@
 
 #include "engine/model/geometry_kernel.h"
 #include "tests/exchange/dxf12/dxf_import_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace exchange {
 namespace {
@@ -175,7 +176,7 @@ TEST_F(DxfPolylineTest, BulgeBetweenCoincidentVerticesGivesAPointLine) {
 // Segments as the ezdxf script computes them: "line x1 y1 x2 y2" or "arc cx cy r mx my" with the
 // arc's middle point.
 std::vector<std::vector<double>> ExpectedSegments(std::vector<std::string>& kinds) {
-    std::ifstream in(CORVEX_TEST_DATA "/exchange/dxf12/dxf_polylines.expected");
+    std::ifstream in((test_support::TestDataFolder() + "/exchange/dxf12/dxf_polylines.expected"));
     std::vector<std::vector<double>> segments;
     std::string line;
     while (std::getline(in, line)) {
@@ -204,7 +205,8 @@ protected:
     // The segments of the last import in the form of the expected file.
     void ImportSegments(const std::string& name, std::vector<std::string>& kinds,
                         std::vector<std::vector<double>>& segments) {
-        ASSERT_EQ(Import(ReadFile(CORVEX_TEST_DATA "/exchange/dxf12/" + name)), DxfReadDone);
+        ASSERT_EQ(Import(ReadFile((test_support::TestDataFolder() + "/exchange/dxf12/") + name)),
+                  DxfReadDone);
         // Only the records after the last step boundary belong to this import.
         size_t firstKind = kinds.size();
         const model::ElementList& list = List();
@@ -234,7 +236,8 @@ protected:
 };
 
 TEST_F(DxfPolylineEzdxfTest, FlaggedVerticesUnderDxfsavemwArePointsWhereEzdxfFindsThem) {
-    std::ifstream in(CORVEX_TEST_DATA "/exchange/dxf12/dxf_polyline_vertices.expected");
+    std::ifstream in(
+        (test_support::TestDataFolder() + "/exchange/dxf12/dxf_polyline_vertices.expected"));
     std::vector<std::string> expected;
     std::string word;
     double x = 0;
@@ -245,8 +248,10 @@ TEST_F(DxfPolylineEzdxfTest, FlaggedVerticesUnderDxfsavemwArePointsWhereEzdxfFin
     ASSERT_FALSE(expected.empty());
     DxfReadOptions options;
     options.pointVertices = true;
-    ASSERT_EQ(Import(ReadFile(CORVEX_TEST_DATA "/exchange/dxf12/dxf_polylines_r12.dxf"), options),
-              DxfReadDone);
+    ASSERT_EQ(
+        Import(ReadFile((test_support::TestDataFolder() + "/exchange/dxf12/dxf_polylines_r12.dxf")),
+               options),
+        DxfReadDone);
     std::vector<std::string> points;
     const model::ElementList& list = List();
     for (int32_t n = 0; n < list.recordCount; ++n) {

@@ -11,6 +11,7 @@
 
 #include "engine/model/editing_steps.h"
 #include "tests/exchange/dxf12/dxf_import_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace exchange {
 namespace {
@@ -136,7 +137,8 @@ TEST_F(DxfR12ReaderTest, ReportsADrawingThatTakesNoMoreElements) {
 // Damaged copies of a real file: bytes changed, lines dropped or doubled, numbers made huge. The
 // read either ends at the file's end or fails and leaves the drawing as it was.
 TEST_F(DxfR12ReaderTest, ReadsDamagedFilesWithoutHarm) {
-    std::ifstream in(CORVEX_TEST_DATA "/exchange/dxf12/dxf_import_r12.dxf", std::ios::binary);
+    std::ifstream in((test_support::TestDataFolder() + "/exchange/dxf12/dxf_import_r12.dxf"),
+                     std::ios::binary);
     std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(original.empty());
     std::mt19937 random(1234);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/exchange/dxf12/dxf_import_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace exchange {
 namespace {
@@ -41,7 +42,7 @@ double DistanceToPolyline(Point p, const Polyline& line) {
 }
 
 std::vector<Polyline> ExpectedCurves() {
-    std::ifstream in(CORVEX_TEST_DATA "/exchange/dxf12/dxf_splines.expected");
+    std::ifstream in((test_support::TestDataFolder() + "/exchange/dxf12/dxf_splines.expected"));
     std::vector<Polyline> curves;
     std::string word;
     size_t count = 0;
@@ -103,7 +104,8 @@ protected:
 TEST_F(DxfSplineTest, SplinesFollowTheCurvesEzdxfComputes) {
     std::vector<Polyline> expected = ExpectedCurves();
     ASSERT_EQ(expected.size(), 3u);
-    ASSERT_EQ(Import(ReadFile(CORVEX_TEST_DATA "/exchange/dxf12/dxf_splines_r2000.dxf")),
+    ASSERT_EQ(Import(ReadFile(
+                  (test_support::TestDataFolder() + "/exchange/dxf12/dxf_splines_r2000.dxf"))),
               DxfReadDone);
     std::vector<Polyline> chains = ImportedChains();
     ASSERT_EQ(chains.size(), expected.size());
@@ -123,7 +125,8 @@ TEST_F(DxfSplineTest, SplinesFollowTheCurvesEzdxfComputes) {
 TEST_F(DxfSplineTest, DivisionSettingSetsTheSamplesPerSpanWithinItsBounds) {
     std::vector<Polyline> expected = ExpectedCurves();
     ASSERT_FALSE(expected.empty());
-    std::string file = ReadFile(CORVEX_TEST_DATA "/exchange/dxf12/dxf_splines_r2000.dxf");
+    std::string file =
+        ReadFile((test_support::TestDataFolder() + "/exchange/dxf12/dxf_splines_r2000.dxf"));
     struct Case {
         int division;
         int samples; // per span

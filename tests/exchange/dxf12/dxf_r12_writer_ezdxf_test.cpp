@@ -19,6 +19,7 @@
 
 #include "engine/model/drawing_state.h"
 #include "tests/exchange/dxf12/dxf_r12_writer_test_support.h"
+#include "tests/support/test_paths.h"
 
 extern char** environ;
 
@@ -30,8 +31,9 @@ using testing::Auxiliary;
 using testing::Line;
 using testing::Text;
 
-const std::string Checker = CORVEX_TEST_DATA "/exchange/dxf12/check_dxf_r12.py";
-const std::string Summary = CORVEX_TEST_DATA "/exchange/dxf12/dxf_r12_every_type.summary";
+const std::string Checker = (test_support::TestDataFolder() + "/exchange/dxf12/check_dxf_r12.py");
+const std::string Summary =
+    (test_support::TestDataFolder() + "/exchange/dxf12/dxf_r12_every_type.summary");
 
 // "寸法" and "縦" (vertical) in code page 932.
 const std::string Kanji = "\x90\xa1\x96\x40";

@@ -20,6 +20,7 @@
 
 #include "engine/model/geometry_kernel.h"
 #include "tests/exchange/gerber/gerber_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace exchange {
 namespace {
@@ -168,7 +169,7 @@ class GerberGerbvTest : public GerberDrawingTest,
                         public ::testing::WithParamInterface<const char*> {
 protected:
     Picture Render(const std::string& fixture) {
-        fs::path in = fs::path(CORVEX_TEST_DATA) / "exchange" / "gerber" / fixture;
+        fs::path in = fs::path(test_support::TestDataFolder()) / "exchange" / "gerber" / fixture;
         fs::path out = m_folder.Path() / (fixture + ".svg");
         std::string command =
             "env -u DISPLAY gerbv -x svg -o '" + out.string() + "' '" + in.string() + "'";
@@ -178,7 +179,7 @@ protected:
     }
 
     Picture Import(const std::string& fixture) {
-        fs::path in = fs::path(CORVEX_TEST_DATA) / "exchange" / "gerber" / fixture;
+        fs::path in = fs::path(test_support::TestDataFolder()) / "exchange" / "gerber" / fixture;
         CGerberReader reader;
         EXPECT_EQ(reader.OpenFile(in.string()), GerberFileOpened);
         EXPECT_EQ(InterpretGerber(reader, m_state), GerberDataEnded);

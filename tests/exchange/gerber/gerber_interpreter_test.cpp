@@ -14,6 +14,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list_context.h"
 #include "tests/exchange/gerber/gerber_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace exchange {
 namespace {
@@ -21,7 +22,8 @@ namespace {
 using testing::GerberDrawingTest;
 
 std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::filesystem::path(CORVEX_TEST_DATA) / "exchange" / "gerber" / name,
+    std::ifstream in(std::filesystem::path(test_support::TestDataFolder()) / "exchange" / "gerber" /
+                         name,
                      std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

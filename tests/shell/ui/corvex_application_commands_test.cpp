@@ -22,6 +22,7 @@
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
 #include "tests/shell/ui/dialog_test_application.h"
+#include "tests/support/test_paths.h"
 
 // Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
 extern "C" const char* __lsan_default_suppressions() {
@@ -48,6 +49,9 @@ protected:
         }
         m_options.folders =
             platform::ResolveAppFolders(platform::CorvexProgram, m_root / "usr" / "bin" / "corvex");
+        // The generated data of this build stands in for an installed share folder.
+        m_options.folders.buildShareFolder =
+            fs::path(test_support::BinaryFolder()) / "share" / "corvex";
         m_options.lockFile = m_root / "instance.lock";
         m_options.showMessageBoxes = false;
     }
@@ -57,8 +61,8 @@ protected:
     // opened in place it would find its lock taken by them.
     fs::path SampleDrawing() const {
         const fs::path copy = m_root / "sample_drawing.vkt";
-        fs::copy_file(fs::path(CORVEX_TEST_DATA) / "engine/files/sample_drawing.vkt", copy,
-                      fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(test_support::TestDataFolder()) / "engine/files/sample_drawing.vkt",
+                      copy, fs::copy_options::overwrite_existing);
         return copy;
     }
 
@@ -276,7 +280,7 @@ TEST_F(CorvexApplicationCommandsTest, ReadoutReopensWhereItWasLeft) {
 }
 
 TEST_F(CorvexApplicationCommandsTest, CancelledReadOpensNothingAndKeepsTheFile) {
-    const fs::path data = CORVEX_TEST_DATA;
+    const fs::path data = test_support::TestDataFolder();
     const fs::path drawing = data / "engine/files/sample_drawing.vkt";
     // A drawing of its own, the hand-over file in both spellings, which a complete read deletes,
     // and a DXF file, which opens as a new drawing.

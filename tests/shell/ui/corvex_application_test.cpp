@@ -23,6 +23,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/prompt_bar_widget.h"
 #include "tests/shell/shell_documents_test_support.h"
+#include "tests/support/test_paths.h"
 
 // Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
 extern "C" const char* __lsan_default_suppressions() {
@@ -80,7 +81,7 @@ protected:
     fs::path Fixture(const std::string& folder, const std::string& name) const {
         const fs::path copy = m_root / "data" / name;
         fs::create_directories(copy.parent_path());
-        fs::copy_file(fs::path(CORVEX_TEST_DATA) / folder / name, copy,
+        fs::copy_file(fs::path(test_support::TestDataFolder()) / folder / name, copy,
                       fs::copy_options::overwrite_existing);
         return copy;
     }
@@ -89,6 +90,9 @@ protected:
         ApplicationOptions options;
         options.folders =
             platform::ResolveAppFolders(platform::CorvexProgram, m_root / "usr" / "bin" / "corvex");
+        // The generated data of this build stands in for an installed share folder.
+        options.folders.buildShareFolder =
+            fs::path(test_support::BinaryFolder()) / "share" / "corvex";
         options.lockFile = m_root / "instance.lock";
         options.showMessageBoxes = false;
         return options;

@@ -17,6 +17,7 @@
 
 #include "engine/model/stroke_font.h"
 #include "platform/raster_device.h"
+#include "tests/support/test_paths.h"
 #include "tools/qfx_generator/jis_x0208.h"
 
 namespace qfx_generator {
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path FontFolder = fs::path(CORVEX_BINARY_DIR) / "share/corvex";
+const fs::path FontFolder = fs::path(test_support::BinaryFolder()) / "share/corvex";
 
 // The medians hold no form for the kanji simplified in Japan alone (広 駅 図 売 ...), about one
 // level-1 kanji in eight; the Hershey data and the medians together reach this share.
@@ -108,9 +109,10 @@ struct GeneratorRun {
 GeneratorRun Generate(const fs::path& medians, const fs::path& output) {
     fs::path out = output.string() + ".out";
     fs::path err = output.string() + ".err";
-    std::string command = std::string("'") + QFX_GENERATOR + "' '" + CORVEX_HERSHEY_FONTS +
-                          "' '" + medians.string() + "' '" + output.string() + "' >'" +
-                          out.string() + "' 2>'" + err.string() + "'";
+    std::string command =
+        std::string("'") + (test_support::BinaryFolder() + "/tools/qfx_generator/qfx_generator") +
+        "' '" + test_support::CacheValue("CORVEX_HERSHEY_FONTS") + "' '" + medians.string() +
+        "' '" + output.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
     int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
 }
@@ -118,8 +120,10 @@ GeneratorRun Generate(const fs::path& medians, const fs::path& output) {
 TEST(QfxGenerator, WritesTheSameBytesEveryRunAndReportsItsCoverage) {
     fs::path folder = fs::path(::testing::TempDir()) / "qfx_generator";
     fs::create_directories(folder);
-    GeneratorRun first = Generate(CORVEX_STROKE_MEDIANS, folder / "first.QFX");
-    GeneratorRun second = Generate(CORVEX_STROKE_MEDIANS, folder / "second.QFX");
+    GeneratorRun first =
+        Generate(test_support::CacheValue("CORVEX_STROKE_MEDIANS"), folder / "first.QFX");
+    GeneratorRun second =
+        Generate(test_support::CacheValue("CORVEX_STROKE_MEDIANS"), folder / "second.QFX");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_EQ(second.status, 0) << second.err;
     std::string bytes = ReadText(folder / "first.QFX");
@@ -217,7 +221,7 @@ TEST_F(GeneratedFont, WritesASheetOfTheLevel1KanjiForAPerson) {
             }
         }
     }
-    fs::path path = fs::path(CORVEX_BINARY_DIR) / "stroke_font_level1_kanji.png";
+    fs::path path = fs::path(test_support::BinaryFolder()) / "stroke_font_level1_kanji.png";
     WritePng(sheet, path);
     EXPECT_GT(fs::file_size(path), 1000u) << path;
 }

@@ -3,6 +3,7 @@
 #include "exchange/dwg/dwgfile/bit_reader.h"
 #include "exchange/dwg/dwgfile/dwg_crc.h"
 #include "tests/exchange/dwg/dwgfile/bit_stream_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(CDwgClassList, AmbiguousClassesAreNeverUsed) {
 }
 
 std::vector<uint8_t> ReadFixture(const std::string& name) {
-    std::ifstream file(std::string(CORVEX_TEST_DATA) + "/exchange/dwg/" + name, std::ios::binary);
+    std::ifstream file(test_support::TestDataFolder() + "/exchange/dwg/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 

@@ -4,6 +4,7 @@
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
 #include "tests/exchange/dwg/dwgfile/dwg_file_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ using dwg::CDwgDatabase;
 
 namespace {
 
-const std::filesystem::path CorpusDir = std::filesystem::path(CORVEX_TEST_DATA) / "exchange/dwg";
+const std::filesystem::path CorpusDir =
+    std::filesystem::path(test_support::TestDataFolder()) / "exchange/dwg";
 
 std::vector<std::string> CorpusFiles() {
     std::vector<std::string> names;
@@ -66,8 +68,10 @@ class DwgCorpus : public ::testing::TestWithParam<std::string> {};
 
 // What dwg_peer.mjs prints: "name": value pairs of its header object.
 std::map<std::string, std::string> PeerHeader(const std::filesystem::path& path) {
-    const std::string command = std::string("node '") + CORVEX_DWG_PEER_SCRIPT + "' '" +
-                                CORVEX_NODE_MODULES + "' '" + path.string() + "' 2>/dev/null";
+    const std::string command = std::string("node '") +
+                                (test_support::SourceFolder() + "/tests/tools/dwg_peer.mjs") +
+                                "' '" + (test_support::SourceFolder() + "/build/npm/node_modules") +
+                                "' '" + path.string() + "' 2>/dev/null";
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::string output;
     std::array<char, 4096> buffer{};
