@@ -114,6 +114,50 @@ void CToolPath::InsertAt(int index, const ElementRecord& record, int16_t bothSlo
     StoreAt(position, std::move(copy), tag);
 }
 
+void CToolPath::InsertAll(std::vector<PendingInsert> inserts) {
+    if (inserts.empty()) {
+        return;
+    }
+    std::stable_sort(inserts.begin(), inserts.end(),
+                     [](const PendingInsert& a, const PendingInsert& b) {
+                         return a.position < b.position;
+                     });
+    const bool withShadow = !m_shadow.empty();
+    const size_t count = m_elements.size();
+    std::vector<ElementPtr> elements;
+    std::vector<int32_t> tags;
+    std::vector<ElementPtr> shadow;
+    elements.reserve(count + inserts.size());
+    tags.reserve(count + inserts.size());
+    auto keep = [&](ElementPtr element, int32_t tag, ElementPtr shadowCopy) {
+        elements.push_back(std::move(element));
+        tags.push_back(tag);
+        if (withShadow) {
+            shadow.push_back(std::move(shadowCopy));
+        }
+    };
+    size_t pending = 0;
+    for (size_t i = 0; i <= count; ++i) {
+        for (; pending < inserts.size() && (inserts[pending].position <= i || i == count);
+             ++pending) {
+            ElementPtr copy = MakeCopy(inserts[pending].record, 0, 0, false);
+            if (copy) {
+                ElementPtr shadowCopy =
+                    withShadow ? std::make_unique<ToolPathElement>(*copy) : ElementPtr{};
+                keep(std::move(copy), inserts[pending].tag, std::move(shadowCopy));
+            }
+        }
+        if (i < count) {
+            keep(std::move(m_elements[i]), m_tags[i],
+                 withShadow ? std::move(m_shadow[i]) : ElementPtr{});
+        }
+    }
+    m_elements = std::move(elements);
+    m_tags = std::move(tags);
+    m_shadow = std::move(shadow);
+    ResetExtents();
+}
+
 void CToolPath::RemoveAt(int index) {
     if (index < 0 || index >= GetCount()) {
         return;
@@ -393,6 +437,21 @@ void CToolPath::TranslateElement(ElementRecord& record, double dx, double dy) {
         record.arc.cx += dx;
         record.arc.cy += dy;
     }
+}
+
+void CToolPath::TurnArcIntoLine(ElementRecord& record) {
+    if (record.type != ElementType::Arc) {
+        return;
+    }
+    double startX = 0;
+    double startY = 0;
+    double endX = 0;
+    double endY = 0;
+    model::ArcEndPoints(record, startX, startY, endX, endY);
+    const model::ArcTail arc = record.arc;
+    record.type = ElementType::Line;
+    record.line = model::LineTail{startX, startY,  endX,         endY,           arc.pitch,
+                                  0,      arc.depth, arc.cutSpeed, arc.plungeSpeed};
 }
 
 void CToolPath::ReverseElement(ElementRecord& record) {
