@@ -23,6 +23,8 @@ constexpr double FullTurn = 360.0;
 constexpr double TurnedLineSlack = 1.0;
 // Corner arcs that would sweep further than this are never inserted.
 constexpr double LargestCornerSweep = 270.0;
+// Ends closer than this in x and in y need no corner arc.
+constexpr double CornerGap = 0.001;
 // Every live element takes part in at most one join a pass; the walk gives up after this many
 // steps per element.
 constexpr size_t WalkStepsPerElement = 5;
@@ -42,6 +44,10 @@ Point EndOf(const ElementRecord& record) {
     Point p;
     CToolPath::GetEndPoint(record, p.x, p.y);
     return p;
+}
+
+bool FarApart(Point a, Point b) {
+    return std::fabs(a.x - b.x) >= CornerGap || std::fabs(a.y - b.y) >= CornerGap;
 }
 
 double DirectionOf(Point from, Point to) {
@@ -282,9 +288,13 @@ void CToolPath::InsertCornerArcs(double distance, bool closed) {
         ElementRecord corner = CornerArc(t, o, StartOf(oShadow), distance);
         double& sweep = corner.arc.sweep;
         if (std::fabs(sweep) > LargestCornerSweep) {
-            continue;
-        }
-        if (Crosses(corner, tShadow) || Crosses(corner, oShadow)) {
+            // A corner turns by half a turn at most: the guess went the long way round. Ends
+            // that already meet need no arc.
+            if (!FarApart(EndOf(t), StartOf(o))) {
+                continue;
+            }
+            sweep += sweep > 0 ? -FullTurn : FullTurn;
+        } else if (Crosses(corner, tShadow) || Crosses(corner, oShadow)) {
             sweep += sweep > 0 ? -FullTurn : FullTurn;
         }
         inserts.push_back({pair.second, corner, ChainMadeTag});

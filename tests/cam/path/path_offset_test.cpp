@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cam/path/tool_path.h"
+#include "engine/model/geometry_kernel.h"
 #include "tests/cam/path/path_test_records.h"
 
 extern char** environ;
@@ -199,6 +200,29 @@ TEST(OffsetPath, BridgesElementsThatNoLongerMeetWithACornerArc) {
     }
 }
 
+// A line ends at the origin and the path turns there into an arc of radius 4 that bends back
+// the other way; offset 3 to the outside of the turn the arc shrinks to radius 1 and misses the
+// line. The corner arc turns as the path turns, whatever way the line runs.
+TEST(OffsetPath, CornerArcsTurnWithThePath) {
+    for (double heading : {0.0, 90.0, 200.0}) {
+        for (double turn : {75.0, 89.0, 120.0, -80.0, -120.0}) {
+            const double leaving = (heading + turn) * Pi / 180;
+            const double bend = turn > 0 ? -Pi / 2 : Pi / 2;
+            const double cx = 4 * std::cos(leaving + bend);
+            const double cy = 4 * std::sin(leaving + bend);
+            const double start = std::atan2(-cy, -cx) * 180 / Pi;
+            const double h = heading * Pi / 180;
+            CToolPath path;
+            Fill(path, {Line(-10 * std::cos(h), -10 * std::sin(h), 0, 0),
+                        Arc(cx, cy, 4, start, turn > 0 ? -90 : 90)});
+            path.OffsetPath(3, turn > 0 ? Right : Left);
+            ASSERT_EQ(path.GetCount(), 3) << heading << " " << turn;
+            ExpectCornerArc(path, 1, 3, model::NormalizeDegrees(heading + (turn > 0 ? -90 : 90)),
+                            turn);
+        }
+    }
+}
+
 TEST(OffsetPath, DropsACircleOffsetInsideBeyondItsRadius) {
     CToolPath path;
     Fill(path, {Arc(5, 5, 2, 0, 360)});
@@ -222,6 +246,22 @@ TEST(OffsetPath, DropsElementsTheJoinTurnsRound) {
     ExpectLine(*path.GetElementAt(1), {9, 1}, {9, 9});
     ExpectLine(*path.GetElementAt(3), {9, 9}, {1, 9});
     ExpectLine(*path.GetElementAt(4), {1, 9}, {1, 1});
+}
+
+// The same with an arc for the chamfer: the joins swing it nearly round its circle, and it is
+// dropped at once.
+TEST(OffsetPath, DropsArcsTheJoinTurnsRound) {
+    const double start = std::atan2(-4.8, -5) * 180 / Pi;
+    const double end = std::atan2(-5, -4.8) * 180 / Pi;
+    std::vector<ElementRecord> chain = Polyline({{0.2, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0.2}}, false);
+    chain.push_back(Arc(5, 5, std::hypot(5, 4.8), start, end - start));
+    CToolPath path;
+    Fill(path, chain);
+    path.OffsetPath(1, Left);
+    ASSERT_EQ(path.GetCount(), 5);
+    EXPECT_EQ(path.GetElementAt(4)->state, ActionDropped);
+    ExpectLine(*path.GetElementAt(0), {1, 1}, {9, 1});
+    ExpectLine(*path.GetElementAt(3), {1, 9}, {1, 1});
 }
 
 TEST(OffsetPath, LeavesEmptyAndSingleLineChains) {
