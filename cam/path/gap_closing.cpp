@@ -122,7 +122,7 @@ size_t CToolPath::ClosePair(size_t previous, size_t next, std::vector<PendingIns
             return next;
         }
         if (Cutting(r) && Cutting(s)) {
-            inserts.push_back({next, ConnectingLine(rEnd, sStart), ChainMadeTag});
+            inserts.push_back(Pending(next, ConnectingLine(rEnd, sStart)));
             return next;
         }
         if (Cutting(r) && Connecting(s)) {
@@ -175,7 +175,7 @@ size_t CToolPath::ClosePair(size_t previous, size_t next, std::vector<PendingIns
         const ElementRecord& moved = r.state != ActionChanged && s.state == ActionChanged ? s : r;
         if (moved.type == ElementType::Arc && !Connecting(moved)) {
             // A cut is never bent into a pen-up line: the gap gets its own connecting line.
-            inserts.push_back({next, ConnectingLine(rEnd, sStart), ChainMadeTag});
+            inserts.push_back(Pending(next, ConnectingLine(rEnd, sStart)));
             return next;
         }
         if (r.state == ActionChanged) {

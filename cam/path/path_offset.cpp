@@ -272,9 +272,9 @@ void CToolPath::InsertCornerArcs(double distance, bool closed) {
     for (const LivePair& pair : LivePairs(closed)) {
         const ElementRecord& t = *m_elements[pair.first];
         const ElementRecord& o = *m_elements[pair.second];
-        ElementRecord tJoined = t;
-        ElementRecord oJoined = o;
-        if (JoinElements(tJoined, oJoined) != 3) {
+        // The join of the two would leave them as they are exactly when they do not intersect.
+        model::IntersectionPoints points;
+        if (model::IntersectElements(t, o, points) != 0) {
             continue;
         }
         const bool tArc = t.type == ElementType::Arc;
@@ -297,7 +297,7 @@ void CToolPath::InsertCornerArcs(double distance, bool closed) {
         } else if (Crosses(corner, tShadow) || Crosses(corner, oShadow)) {
             sweep += sweep > 0 ? -FullTurn : FullTurn;
         }
-        inserts.push_back({pair.second, corner, ChainMadeTag});
+        inserts.push_back(Pending(pair.second, corner));
     }
     InsertAll(std::move(inserts));
 }

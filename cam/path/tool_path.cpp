@@ -114,6 +114,10 @@ void CToolPath::InsertAt(int index, const ElementRecord& record, int16_t bothSlo
     StoreAt(position, std::move(copy), tag);
 }
 
+CToolPath::PendingInsert CToolPath::Pending(size_t position, const ElementRecord& record) {
+    return {position, MakeCopy(record, 0, 0, false)};
+}
+
 void CToolPath::InsertAll(std::vector<PendingInsert> inserts) {
     if (inserts.empty()) {
         return;
@@ -130,21 +134,19 @@ void CToolPath::InsertAll(std::vector<PendingInsert> inserts) {
     elements.reserve(count + inserts.size());
     tags.reserve(count + inserts.size());
     auto keep = [&](ElementPtr element, int32_t tag, ElementPtr shadowCopy) {
+        if (withShadow) {
+            shadow.push_back(shadowCopy ? std::move(shadowCopy)
+                                        : std::make_unique<ToolPathElement>(*element));
+        }
         elements.push_back(std::move(element));
         tags.push_back(tag);
-        if (withShadow) {
-            shadow.push_back(std::move(shadowCopy));
-        }
     };
     size_t pending = 0;
     for (size_t i = 0; i <= count; ++i) {
         for (; pending < inserts.size() && (inserts[pending].position <= i || i == count);
              ++pending) {
-            ElementPtr copy = MakeCopy(inserts[pending].record, 0, 0, false);
-            if (copy) {
-                ElementPtr shadowCopy =
-                    withShadow ? std::make_unique<ToolPathElement>(*copy) : ElementPtr{};
-                keep(std::move(copy), inserts[pending].tag, std::move(shadowCopy));
+            if (inserts[pending].copy) {
+                keep(std::move(inserts[pending].copy), ChainMadeTag, ElementPtr{});
             }
         }
         if (i < count) {

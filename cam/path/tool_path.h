@@ -144,11 +144,11 @@ public:
 private:
     using ElementPtr = std::unique_ptr<ToolPathElement>;
 
-    // An element to insert before the element now at `position`.
+    // An element the chain made, to insert before the element now at `position`; its copy is
+    // null when InsertAt would not store the record.
     struct PendingInsert {
         size_t position = 0;
-        model::ElementRecord record;
-        int32_t tag = ChainMadeTag;
+        std::unique_ptr<ToolPathElement> copy;
     };
     // Two live elements that follow each other in a chain walk.
     struct LivePair {
@@ -164,8 +164,10 @@ private:
     // Index into the chain after the wrap-around, or -1 for an empty chain.
     int WrapIndex(int index) const;
     void ResetExtents();
-    // Inserts every pending element like InsertAt (raw option off) in one pass over the chain, so
-    // that many inserts into a long chain stay linear.
+    // An element for InsertAll, copied as InsertAt copies it (raw option off), tagged -1.
+    static PendingInsert Pending(size_t position, const model::ElementRecord& record);
+    // Inserts every pending element in one pass over the chain, so that many inserts into a long
+    // chain stay linear.
     void InsertAll(std::vector<PendingInsert> inserts);
 
     // Steps of CloseGaps: the predecessor of `next` after their gap is closed.
