@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cam/path/cut_order.h"
+#include "cam/path/path_geometry.h"
 #include "cam/path/tool_path.h"
 #include "engine/model/element_list_context.h"
 
@@ -15,28 +16,11 @@ using model::ElementType;
 // Points closer than this in x and in y are one point of the path.
 constexpr double GapTolerance = 0.001;
 
-struct Point {
-    double x = 0;
-    double y = 0;
-};
-
-Point StartOf(const ElementRecord& record) {
-    Point p;
-    CToolPath::GetStartPoint(record, p.x, p.y);
-    return p;
-}
-
-Point EndOf(const ElementRecord& record) {
-    Point p;
-    CToolPath::GetEndPoint(record, p.x, p.y);
-    return p;
-}
-
-bool Near(Point a, Point b) {
+bool Near(PathPoint a, PathPoint b) {
     return std::fabs(a.x - b.x) < GapTolerance && std::fabs(a.y - b.y) < GapTolerance;
 }
 
-bool HasGap(Point a, Point b) {
+bool HasGap(PathPoint a, PathPoint b) {
     return std::fabs(a.x - b.x) >= GapTolerance || std::fabs(a.y - b.y) >= GapTolerance;
 }
 
@@ -49,20 +33,20 @@ bool Connecting(const ElementRecord& record) {
 }
 
 // Moving a point of an arc makes it a pen-up line between its new ends.
-void MoveStart(ElementRecord& record, Point p) {
+void MoveStart(ElementRecord& record, PathPoint p) {
     CToolPath::TurnArcIntoLine(record);
     record.line.x1 = p.x;
     record.line.y1 = p.y;
 }
 
-void MoveEnd(ElementRecord& record, Point p) {
+void MoveEnd(ElementRecord& record, PathPoint p) {
     CToolPath::TurnArcIntoLine(record);
     record.line.x2 = p.x;
     record.line.y2 = p.y;
 }
 
 // The pen-up line from one cutting element to the next, with the current attributes' head.
-ElementRecord ConnectingLine(Point from, Point to) {
+ElementRecord ConnectingLine(PathPoint from, PathPoint to) {
     const model::CurrentAttributes& head = model::ActiveElementListContext().Attributes();
     ElementRecord line;
     line.state = ActionChanged;
@@ -116,8 +100,8 @@ size_t CToolPath::ClosePair(size_t previous, size_t next, std::vector<PendingIns
     while (previous != NoElement) {
         ElementRecord& r = *m_elements[previous];
         ElementRecord& s = *m_elements[next];
-        const Point rEnd = EndOf(r);
-        const Point sStart = StartOf(s);
+        const PathPoint rEnd = EndOf(r);
+        const PathPoint sStart = StartOf(s);
         if (!HasGap(rEnd, sStart)) {
             return next;
         }

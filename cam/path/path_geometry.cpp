@@ -27,32 +27,15 @@ constexpr double ArcEndSlack = 1e-7;
 // A line that a join would shrink to nothing keeps this length.
 constexpr double KeptLength = 2e-7;
 
-struct Point {
-    double x = 0;
-    double y = 0;
-};
-
-Point StartOf(const ElementRecord& record) {
-    Point p;
-    CToolPath::GetStartPoint(record, p.x, p.y);
-    return p;
-}
-
-Point EndOf(const ElementRecord& record) {
-    Point p;
-    CToolPath::GetEndPoint(record, p.x, p.y);
-    return p;
-}
-
-Point PointOf(const IntersectionPoints& points, int i) {
+PathPoint PointOf(const IntersectionPoints& points, int i) {
     return {points.x[static_cast<size_t>(i)], points.y[static_cast<size_t>(i)]};
 }
 
-bool FarApart(Point a, Point b) {
+bool FarApart(PathPoint a, PathPoint b) {
     return std::fabs(a.x - b.x) > SamePoint || std::fabs(a.y - b.y) > SamePoint;
 }
 
-double Distance(Point a, Point b) {
+double Distance(PathPoint a, PathPoint b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
@@ -72,11 +55,11 @@ double EllipseChordLength(const model::ArcTail& arc) {
     const double walked = std::fmin(std::fabs(arc.sweep), FullTurn);
     const double sign = arc.sweep < 0 ? -1.0 : 1.0;
     const auto steps = static_cast<long>(std::floor(walked / step));
-    Point previous;
+    PathPoint previous;
     model::ArcPointAt(arc, arc.start, previous.x, previous.y);
     double length = 0;
     auto chordTo = [&](double angle) {
-        Point next;
+        PathPoint next;
         model::ArcPointAt(arc, angle, next.x, next.y);
         length += Distance(previous, next);
         previous = next;
@@ -89,7 +72,7 @@ double EllipseChordLength(const model::ArcTail& arc) {
 }
 
 // The parameter angle of a point of an arc, in the arc's own axes.
-double ArcAngleOfPoint(const model::ArcTail& arc, Point p) {
+double ArcAngleOfPoint(const model::ArcTail& arc, PathPoint p) {
     const double r = arc.rotation * RadiansPerDegree;
     const double dx = p.x - arc.cx;
     const double dy = p.y - arc.cy;
@@ -98,7 +81,7 @@ double ArcAngleOfPoint(const model::ArcTail& arc, Point p) {
     return EllipseAngleOfPoint(u, v, arc.rb);
 }
 
-void MoveEndTo(ElementRecord& record, Point p) {
+void MoveEndTo(ElementRecord& record, PathPoint p) {
     if (record.type == ElementType::Line) {
         record.line.x2 = p.x;
         record.line.y2 = p.y;
@@ -109,7 +92,7 @@ void MoveEndTo(ElementRecord& record, Point p) {
     arc.sweep = arc.sweep >= 0 ? Fold(end - arc.start) : -Fold(arc.start - end);
 }
 
-void MoveStartTo(ElementRecord& record, Point p) {
+void MoveStartTo(ElementRecord& record, PathPoint p) {
     if (record.type == ElementType::Line) {
         model::LineTail& line = record.line;
         if (std::fabs(line.x2 - p.x) < model::DegenerateLength &&
@@ -133,19 +116,20 @@ void MoveStartTo(ElementRecord& record, Point p) {
 
 // The intersection where a join ends a: the first point, unless there are two and the second
 // suits better.
-Point JoinPoint(const ElementRecord& a, const ElementRecord& b, const IntersectionPoints& points) {
-    const Point first = PointOf(points, 0);
+PathPoint JoinPoint(const ElementRecord& a, const ElementRecord& b,
+                    const IntersectionPoints& points) {
+    const PathPoint first = PointOf(points, 0);
     if (points.count < 2) {
         return first;
     }
-    const Point aStart = StartOf(a);
+    const PathPoint aStart = StartOf(a);
     IntersectionPoints onBoth;
     if (IntersectOnBoth(a, b, onBoth) != 0 && onBoth.count == 1 &&
         FarApart(PointOf(onBoth, 0), aStart)) {
         return PointOf(onBoth, 0);
     }
-    const Point second = PointOf(points, 1);
-    const Point aEnd = EndOf(a);
+    const PathPoint second = PointOf(points, 1);
+    const PathPoint aEnd = EndOf(a);
     if (Distance(second, aEnd) < Distance(first, aEnd) && FarApart(second, aStart)) {
         return second;
     }
@@ -158,8 +142,8 @@ bool AllFinite(std::initializer_list<double> values) {
 
 bool HasFiniteValues(const ElementRecord& r) {
     if (r.type == ElementType::Line) {
-        return AllFinite({r.line.x1, r.line.y1, r.line.x2, r.line.y2, r.line.pitch,
-                          r.line.direction});
+        return AllFinite(
+            {r.line.x1, r.line.y1, r.line.x2, r.line.y2, r.line.pitch, r.line.direction});
     }
     return AllFinite({r.arc.cx, r.arc.cy, r.arc.ra, r.arc.rb, r.arc.start, r.arc.sweep,
                       r.arc.rotation, r.arc.pitch, r.arc.direction});
@@ -208,6 +192,18 @@ int OffsetArc(ElementRecord& record, double distance, int side) {
 
 } // namespace
 
+PathPoint StartOf(const ElementRecord& record) {
+    PathPoint p;
+    CToolPath::GetStartPoint(record, p.x, p.y);
+    return p;
+}
+
+PathPoint EndOf(const ElementRecord& record) {
+    PathPoint p;
+    CToolPath::GetEndPoint(record, p.x, p.y);
+    return p;
+}
+
 double ElementLength(const ElementRecord& record) {
     if (record.type == ElementType::Line) {
         return std::hypot(record.line.x2 - record.line.x1, record.line.y2 - record.line.y1);
@@ -236,7 +232,7 @@ double StartTangentAngle(const ElementRecord& record) {
     if (record.type != ElementType::Arc) {
         return 0;
     }
-    const Point start = StartOf(record);
+    const PathPoint start = StartOf(record);
     model::VectorLengthAngle(record.arc.cx, record.arc.cy, start.x, start.y, length, direction);
     return Fold(direction + (record.arc.sweep >= 0 ? 90.0 : -90.0));
 }
@@ -279,7 +275,7 @@ int JoinElements(ElementRecord& a, ElementRecord& b) {
     if (model::IntersectElements(a, b, points) == 0) {
         return 3;
     }
-    const Point p = JoinPoint(a, b, points);
+    const PathPoint p = JoinPoint(a, b, points);
     MoveEndTo(a, p);
     MoveStartTo(b, p);
     return 0;

@@ -14,6 +14,15 @@ struct IntersectionPoints;
 
 namespace cam {
 
+struct PathPoint {
+    double x = 0;
+    double y = 0;
+};
+
+// The points where a line or an arc starts and ends; (0, 0) for other types.
+PathPoint StartOf(const model::ElementRecord& record);
+PathPoint EndOf(const model::ElementRecord& record);
+
 // A line's length, an arc's length along its sweep (a full circle at 360 degrees or more); 0 for
 // other types.
 double ElementLength(const model::ElementRecord& record);

@@ -29,28 +29,11 @@ constexpr double CornerGap = 0.001;
 // steps per element.
 constexpr size_t WalkStepsPerElement = 5;
 
-struct Point {
-    double x = 0;
-    double y = 0;
-};
-
-Point StartOf(const ElementRecord& record) {
-    Point p;
-    CToolPath::GetStartPoint(record, p.x, p.y);
-    return p;
-}
-
-Point EndOf(const ElementRecord& record) {
-    Point p;
-    CToolPath::GetEndPoint(record, p.x, p.y);
-    return p;
-}
-
-bool FarApart(Point a, Point b) {
+bool FarApart(PathPoint a, PathPoint b) {
     return std::fabs(a.x - b.x) >= CornerGap || std::fabs(a.y - b.y) >= CornerGap;
 }
 
-double DirectionOf(Point from, Point to) {
+double DirectionOf(PathPoint from, PathPoint to) {
     double length = 0;
     double direction = 0;
     model::VectorLengthAngle(from.x, from.y, to.x, to.y, length, direction);
@@ -59,7 +42,7 @@ double DirectionOf(Point from, Point to) {
 
 // The direction from an arc's centre to the middle of its sweep.
 double MiddleDirection(const ElementRecord& arc) {
-    Point middle;
+    PathPoint middle;
     CToolPath::GetMidPoint(arc, middle.x, middle.y);
     return DirectionOf({arc.arc.cx, arc.arc.cy}, middle);
 }
@@ -81,8 +64,7 @@ void RebuildIfEmpty(ElementRecord& record) {
 }
 
 bool LineTurned(const ElementRecord& line) {
-    const double turn =
-        std::fabs(DirectionOf(StartOf(line), EndOf(line)) - line.line.direction);
+    const double turn = std::fabs(DirectionOf(StartOf(line), EndOf(line)) - line.line.direction);
     return turn > TurnedLineSlack && turn < FullTurn - TurnedLineSlack;
 }
 
@@ -93,7 +75,7 @@ bool ArcTurned(const ElementRecord& arc, const ElementRecord& shadow) {
 
 // The arc of radius |distance| about the joint of the unoffset path that bridges the offset
 // elements t and o, which no longer meet; it carries o's head, depth and speeds.
-ElementRecord CornerArc(const ElementRecord& t, const ElementRecord& o, Point joint,
+ElementRecord CornerArc(const ElementRecord& t, const ElementRecord& o, PathPoint joint,
                         double distance) {
     const double start = DirectionOf(joint, EndOf(t));
     const double turn = DirectionOf(joint, StartOf(o)) - start;
@@ -183,8 +165,8 @@ void CToolPath::ExtendEnd(ElementRecord& record, double length) {
     }
     model::ArcTail& arc = record.arc;
     const double c = length * FullTurn / (arc.ra * 2 * std::numbers::pi);
-    arc.sweep = arc.sweep >= 0 ? std::min(arc.sweep + c, FullTurn)
-                               : std::max(arc.sweep - c, -FullTurn);
+    arc.sweep =
+        arc.sweep >= 0 ? std::min(arc.sweep + c, FullTurn) : std::max(arc.sweep - c, -FullTurn);
 }
 
 void CToolPath::OffsetPath(double distance, int side) {
@@ -214,9 +196,9 @@ void CToolPath::OffsetPath(double distance, int side) {
 std::vector<CToolPath::LivePair> CToolPath::LivePairs(bool closed) const {
     const size_t count = m_elements.size();
     auto isLive = [this](size_t i) { return m_elements[i]->state == ActionUnchanged; };
-    const size_t live = static_cast<size_t>(std::count_if(
-        m_elements.begin(), m_elements.end(),
-        [](const ElementPtr& e) { return e->state == ActionUnchanged; }));
+    const size_t live = static_cast<size_t>(
+        std::count_if(m_elements.begin(), m_elements.end(),
+                      [](const ElementPtr& e) { return e->state == ActionUnchanged; }));
     std::vector<LivePair> pairs;
     if (live < 2) {
         return pairs;
@@ -279,8 +261,7 @@ void CToolPath::InsertCornerArcs(double distance, bool closed) {
         }
         const bool tArc = t.type == ElementType::Arc;
         const bool oArc = o.type == ElementType::Arc;
-        if ((!tArc && !oArc) ||
-            (tArc && oArc && t.arc.cx == o.arc.cx && t.arc.cy == o.arc.cy)) {
+        if ((!tArc && !oArc) || (tArc && oArc && t.arc.cx == o.arc.cx && t.arc.cy == o.arc.cy)) {
             continue;
         }
         const ElementRecord& tShadow = *m_shadow[pair.first];

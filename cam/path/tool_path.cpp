@@ -122,10 +122,9 @@ void CToolPath::InsertAll(std::vector<PendingInsert> inserts) {
     if (inserts.empty()) {
         return;
     }
-    std::stable_sort(inserts.begin(), inserts.end(),
-                     [](const PendingInsert& a, const PendingInsert& b) {
-                         return a.position < b.position;
-                     });
+    std::stable_sort(
+        inserts.begin(), inserts.end(),
+        [](const PendingInsert& a, const PendingInsert& b) { return a.position < b.position; });
     const bool withShadow = !m_shadow.empty();
     const size_t count = m_elements.size();
     std::vector<ElementPtr> elements;
@@ -452,7 +451,7 @@ void CToolPath::TurnArcIntoLine(ElementRecord& record) {
     model::ArcEndPoints(record, startX, startY, endX, endY);
     const model::ArcTail arc = record.arc;
     record.type = ElementType::Line;
-    record.line = model::LineTail{startX, startY,  endX,         endY,           arc.pitch,
+    record.line = model::LineTail{startX, startY,    endX,         endY,           arc.pitch,
                                   0,      arc.depth, arc.cutSpeed, arc.plungeSpeed};
 }
 

@@ -18,6 +18,8 @@ using model::ElementRecord;
 using model::ElementType;
 using model::IntersectionPoints;
 using testing::Arc;
+using testing::ExpectEnd;
+using testing::ExpectStart;
 using testing::Line;
 
 constexpr double Pi = std::numbers::pi;
@@ -45,12 +47,9 @@ TEST(ElementLength, MeasuresLinesArcsAndFullCircles) {
         ElementRecord record;
         double length;
     } cases[] = {
-        {Line(1, 1, 4, 5), 5},
-        {Arc(3, 3, 2, 10, 90), Pi},
-        {Arc(3, 3, 2, 10, -90), Pi},
-        {Arc(3, 3, 2, 0, 360), 4 * Pi},
-        {Arc(3, 3, 2, 0, -400), 4 * Pi},
-        {text, 0},
+        {Line(1, 1, 4, 5), 5},           {Arc(3, 3, 2, 10, 90), Pi},
+        {Arc(3, 3, 2, 10, -90), Pi},     {Arc(3, 3, 2, 0, 360), 4 * Pi},
+        {Arc(3, 3, 2, 0, -400), 4 * Pi}, {text, 0},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(ElementLength(c.record), c.length, 1e-12);
@@ -84,9 +83,8 @@ TEST(StartTangentAngle, GivesTheDirectionOfTravelAtTheStart) {
         ElementRecord record;
         double angle;
     } cases[] = {
-        {Line(0, 0, 0, -5), 270},    {Line(2, 2, 2, 2), 0},
-        {Arc(0, 0, 5, 0, 90), 90},   {Arc(0, 0, 5, 0, -90), 270},
-        {Arc(1, 1, 5, 270, 30), 0},  {Arc(1, 1, 5, 180, -10), 90},
+        {Line(0, 0, 0, -5), 270},    {Line(2, 2, 2, 2), 0},      {Arc(0, 0, 5, 0, 90), 90},
+        {Arc(0, 0, 5, 0, -90), 270}, {Arc(1, 1, 5, 270, 30), 0}, {Arc(1, 1, 5, 180, -10), 90},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(StartTangentAngle(c.record), c.angle, 1e-9);
@@ -97,8 +95,13 @@ TEST(EllipseAngleOfPoint, GivesTheParameterAngleInAFullTurn) {
     const struct {
         double u, v, rb, angle;
     } cases[] = {
-        {1, 0, 1, 0},    {0, 1, 1, 90},   {-1, 0, 1, 180},          {0, -1, 1, 270},
-        {0.5, -std::sqrt(3) / 2, 1, 300}, {-4, 1, 2, 150},          {0, 3, 1, 90},
+        {1, 0, 1, 0},
+        {0, 1, 1, 90},
+        {-1, 0, 1, 180},
+        {0, -1, 1, 270},
+        {0.5, -std::sqrt(3) / 2, 1, 300},
+        {-4, 1, 2, 150},
+        {0, 3, 1, 90},
         {5, 1, 0, 0},
     };
     for (const auto& c : cases) {
@@ -126,11 +129,11 @@ TEST(ClipToArcExtent, KeepsPointsOnTheSweepWithinASmallAngleOfItsEnds) {
         double angle;
         bool kept;
     } cases[] = {
-        {Arc(0, 0, r, 0, 90), 45, true},       {Arc(0, 0, r, 0, 90), 90 + 5e-8, true},
+        {Arc(0, 0, r, 0, 90), 45, true},         {Arc(0, 0, r, 0, 90), 90 + 5e-8, true},
         {Arc(0, 0, r, 0, 90), 90 + 1e-5, false}, {Arc(0, 0, r, 0, 90), 359.99999999, true},
-        {Arc(0, 0, r, 90, -90), 30, true},     {Arc(0, 0, r, 90, -90), 100, false},
-        {Arc(0, 0, r, 300, 90), 20, true},     {Arc(0, 0, r, 300, 90), 200, false},
-        {Arc(0, 0, r, 0, 360), 200, true},     {Arc(0, 0, r, 0, 1e-17), 0, false},
+        {Arc(0, 0, r, 90, -90), 30, true},       {Arc(0, 0, r, 90, -90), 100, false},
+        {Arc(0, 0, r, 300, 90), 20, true},       {Arc(0, 0, r, 300, 90), 200, false},
+        {Arc(0, 0, r, 0, 360), 200, true},       {Arc(0, 0, r, 0, 1e-17), 0, false},
     };
     for (const auto& c : cases) {
         IntersectionPoints points = Points({at(c.angle)});
@@ -148,22 +151,6 @@ TEST(IntersectOnBoth, KeepsOnlyPointsOnBothElements) {
     EXPECT_EQ(IntersectOnBoth(Line(-10, 0, 10, 0), Arc(0, 0, 5, 0, 90), points), 1);
     ASSERT_EQ(points.count, 1);
     EXPECT_NEAR(points.x[0], 5, 1e-12);
-}
-
-void ExpectStart(const ElementRecord& record, double x, double y) {
-    double sx = 0;
-    double sy = 0;
-    CToolPath::GetStartPoint(record, sx, sy);
-    EXPECT_NEAR(sx, x, 1e-9);
-    EXPECT_NEAR(sy, y, 1e-9);
-}
-
-void ExpectEnd(const ElementRecord& record, double x, double y) {
-    double ex = 0;
-    double ey = 0;
-    CToolPath::GetEndPoint(record, ex, ey);
-    EXPECT_NEAR(ex, x, 1e-9);
-    EXPECT_NEAR(ey, y, 1e-9);
 }
 
 TEST(JoinElements, MeetsAtTheIntersectionOfTheLengthenedLines) {

@@ -57,10 +57,8 @@ std::vector<ElementRecord> Polyline(const std::vector<Point>& vertices, bool clo
 
 void ExpectLine(const ElementRecord& line, Point a, Point b) {
     ASSERT_EQ(line.type, ElementType::Line);
-    EXPECT_NEAR(line.line.x1, a.x, 1e-9);
-    EXPECT_NEAR(line.line.y1, a.y, 1e-9);
-    EXPECT_NEAR(line.line.x2, b.x, 1e-9);
-    EXPECT_NEAR(line.line.y2, b.y, 1e-9);
+    testing::ExpectStart(line, a.x, a.y);
+    testing::ExpectEnd(line, b.x, b.y);
 }
 
 TEST(OffsetElement, MovesToTheRightOfTravelForAPositiveDistance) {
@@ -166,8 +164,7 @@ TEST(OffsetPath, LengthensLinesToTheirCorner) {
     ExpectLine(*path.GetElementAt(1), {11, -1}, {11, 10});
 }
 
-void ExpectCornerArc(const CToolPath& path, int index, double radius, double start,
-                     double sweep) {
+void ExpectCornerArc(const CToolPath& path, int index, double radius, double start, double sweep) {
     const ElementRecord& corner = *path.GetElementAt(index);
     ASSERT_EQ(corner.type, ElementType::Arc);
     EXPECT_EQ(path.GetTagAt(index), ChainMadeTag);
@@ -234,8 +231,8 @@ TEST(OffsetPath, DropsACircleOffsetInsideBeyondItsRadius) {
 // A chamfer shorter than the offset is overrun by its neighbours: it is dropped and they are
 // joined again at their own corner.
 TEST(OffsetPath, DropsElementsTheJoinTurnsRound) {
-    const std::vector<Point> chamfered = {{0.2, 0}, {10, 0}, {10, 9.7}, {9.7, 10},
-                                          {0, 10},  {0, 0.2}};
+    const std::vector<Point> chamfered = {{0.2, 0},  {10, 0}, {10, 9.7},
+                                          {9.7, 10}, {0, 10}, {0, 0.2}};
     CToolPath path;
     Fill(path, Polyline(chamfered, true));
     path.OffsetPath(1, Left);
@@ -253,7 +250,8 @@ TEST(OffsetPath, DropsElementsTheJoinTurnsRound) {
 TEST(OffsetPath, DropsArcsTheJoinTurnsRound) {
     const double start = std::atan2(-4.8, -5) * 180 / Pi;
     const double end = std::atan2(-5, -4.8) * 180 / Pi;
-    std::vector<ElementRecord> chain = Polyline({{0.2, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0.2}}, false);
+    std::vector<ElementRecord> chain =
+        Polyline({{0.2, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0.2}}, false);
     chain.push_back(Arc(5, 5, std::hypot(5, 4.8), start, end - start));
     CToolPath path;
     Fill(path, chain);
@@ -306,7 +304,8 @@ TEST(OffsetPath, OffsetLinesLieAtTheDistanceAndKeepTheirDirection) {
             const double ux = (o.x2 - o.x1) / std::hypot(o.x2 - o.x1, o.y2 - o.y1);
             const double uy = (o.y2 - o.y1) / std::hypot(o.x2 - o.x1, o.y2 - o.y1);
             const double wanted = side == Left ? d : -d;
-            for (Point p : {Point{moved.line.x1, moved.line.y1}, Point{moved.line.x2, moved.line.y2}}) {
+            for (Point p :
+                 {Point{moved.line.x1, moved.line.y1}, Point{moved.line.x2, moved.line.y2}}) {
                 EXPECT_NEAR(ux * (p.y - o.y1) - uy * (p.x - o.x1), wanted, 1e-9)
                     << "round " << round << " line " << i;
             }
@@ -321,9 +320,9 @@ TEST(OffsetPath, OffsetLinesLieAtTheDistanceAndKeepTheirDirection) {
 std::vector<Point> ShapelyOffset(const std::vector<Point>& vertices, bool closed, double distance,
                                  int side) {
     static int run = 0;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("corvex_offset_" + std::to_string(getpid()) + "_" +
-                                          std::to_string(run++));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("corvex_offset_" + std::to_string(getpid()) + "_" + std::to_string(run++));
     std::filesystem::create_directories(folder);
     const std::string input = (folder / "chain.txt").string();
     const std::string output = (folder / "offset.txt").string();
@@ -341,8 +340,8 @@ std::vector<Point> ShapelyOffset(const std::vector<Point>& vertices, bool closed
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv = {const_cast<char*>("/usr/bin/python3"),
-                               const_cast<char*>(checker.c_str()),
-                               const_cast<char*>(input.c_str()), nullptr};
+                               const_cast<char*>(checker.c_str()), const_cast<char*>(input.c_str()),
+                               nullptr};
     pid_t pid = 0;
     int status = -1;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -387,7 +386,15 @@ TEST(OffsetPath, MatchesShapelysMitredOffsetsOfLineChains) {
         {"convex pentagon", {{0, 0}, {12, -1}, {15, 8}, {6, 14}, {-2, 7}}, true},
         {"clockwise L", {{0, 0}, {0, 20}, {8, 20}, {8, 8}, {20, 8}, {20, 0}}, true},
         {"star",
-         {{0, 10}, {3, 3}, {10, 2}, {4, -2}, {6, -10}, {0, -5}, {-6, -10}, {-4, -2}, {-10, 2},
+         {{0, 10},
+          {3, 3},
+          {10, 2},
+          {4, -2},
+          {6, -10},
+          {0, -5},
+          {-6, -10},
+          {-4, -2},
+          {-10, 2},
           {-3, 3}},
          true},
         {"chamfered square", {{0.2, 0}, {10, 0}, {10, 9.7}, {9.7, 10}, {0, 10}, {0, 0.2}}, true},
@@ -403,8 +410,8 @@ TEST(OffsetPath, MatchesShapelysMitredOffsetsOfLineChains) {
                 const std::vector<Point> ours = OffsetCorners(path, chain.closed);
                 const std::vector<Point> theirs =
                     ShapelyOffset(chain.vertices, chain.closed, distance, side);
-                const std::string what = std::string(chain.name) + " side " +
-                                         std::to_string(side) + " by " + std::to_string(distance);
+                const std::string what = std::string(chain.name) + " side " + std::to_string(side) +
+                                         " by " + std::to_string(distance);
                 ASSERT_EQ(ours.size(), theirs.size()) << what;
                 for (Point p : ours) {
                     double nearest = INFINITY;

@@ -1,35 +1,43 @@
 #pragma once
-// Line and arc records for the tests of path offsetting and gap closing.
+// Line and arc records for the tests of path offsetting and gap closing, and checks of their
+// ends.
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "engine/model/element_record.h"
+#include "cam/path/tool_path.h"
+#include "tests/engine/model/geometry_test_records.h"
 
 namespace cam::testing {
 
 inline model::ElementRecord Line(double x1, double y1, double x2, double y2, uint8_t pen = 1) {
-    model::ElementRecord record;
-    record.type = model::ElementType::Line;
+    model::ElementRecord record = model::test::LineRecord(x1, y1, x2, y2);
     record.pen = pen;
-    record.line.x1 = x1;
-    record.line.y1 = y1;
-    record.line.x2 = x2;
-    record.line.y2 = y2;
     return record;
 }
 
 inline model::ElementRecord Arc(double cx, double cy, double r, double start, double sweep,
                                 uint8_t pen = 1) {
-    model::ElementRecord record;
-    record.type = model::ElementType::Arc;
+    model::ElementRecord record = model::test::ArcRecord(cx, cy, r, r, start, sweep);
     record.pen = pen;
-    record.arc.cx = cx;
-    record.arc.cy = cy;
-    record.arc.ra = r;
-    record.arc.rb = r;
-    record.arc.start = start;
-    record.arc.sweep = sweep;
     return record;
+}
+
+inline void ExpectStart(const model::ElementRecord& record, double x, double y) {
+    double sx = 0;
+    double sy = 0;
+    CToolPath::GetStartPoint(record, sx, sy);
+    EXPECT_NEAR(sx, x, 1e-9);
+    EXPECT_NEAR(sy, y, 1e-9);
+}
+
+inline void ExpectEnd(const model::ElementRecord& record, double x, double y) {
+    double ex = 0;
+    double ey = 0;
+    CToolPath::GetEndPoint(record, ex, ey);
+    EXPECT_NEAR(ex, x, 1e-9);
+    EXPECT_NEAR(ey, y, 1e-9);
 }
 
 } // namespace cam::testing
