@@ -63,6 +63,67 @@ ElementRecord ConnectingLine(PathPoint from, PathPoint to) {
 
 constexpr size_t NoElement = static_cast<size_t>(-1);
 
+using Elements = std::vector<std::unique_ptr<ToolPathElement>>;
+
+bool Removed(const ElementRecord& record) {
+    return record.state == ActionRemoved;
+}
+
+size_t LiveBefore(const Elements& elements, size_t index) {
+    for (size_t i = index; i-- > 0;) {
+        if (!Removed(*elements[i])) {
+            return i;
+        }
+    }
+    return NoElement;
+}
+
+// Walking forward from first (or backward from last) over the connecting elements: the first
+// one that ends (starts) at the point, or none.
+size_t ConnectingRunEndingAt(const Elements& elements, size_t first, PathPoint point) {
+    for (size_t i = first; i < elements.size(); ++i) {
+        if (Removed(*elements[i])) {
+            continue;
+        }
+        if (!Connecting(*elements[i])) {
+            break;
+        }
+        if (Near(EndOf(*elements[i]), point)) {
+            return i;
+        }
+    }
+    return NoElement;
+}
+
+size_t ConnectingRunStartingAt(const Elements& elements, size_t last, PathPoint point) {
+    for (size_t i = last + 1; i-- > 0;) {
+        if (Removed(*elements[i])) {
+            continue;
+        }
+        if (!Connecting(*elements[i])) {
+            break;
+        }
+        if (Near(StartOf(*elements[i]), point)) {
+            return i;
+        }
+    }
+    return NoElement;
+}
+
+// Connecting moves before the first element that is not removed and not connecting lead nowhere.
+template <typename Iterator> void RemoveLeadingConnecting(Iterator first, Iterator last) {
+    for (; first != last; ++first) {
+        ElementRecord& element = **first;
+        if (Removed(element)) {
+            continue;
+        }
+        if (!Connecting(element)) {
+            return;
+        }
+        element.state = ActionRemoved;
+    }
+}
+
 } // namespace
 
 int CToolPath::CloseGaps(int16_t keepStates) {
@@ -85,7 +146,7 @@ int CToolPath::CloseGaps(int16_t keepStates) {
 }
 
 bool CToolPath::IsRemoved(size_t index) const {
-    return m_elements[index]->state == ActionRemoved;
+    return Removed(*m_elements[index]);
 }
 
 void CToolPath::RemoveRange(size_t first, size_t last) {
@@ -111,91 +172,61 @@ size_t CToolPath::ClosePair(size_t previous, size_t next, std::vector<PendingIns
         }
         if (Cutting(r) && Connecting(s)) {
             // A connecting run that comes back to where the cut ended is no move at all.
-            for (size_t i = next; i < m_elements.size(); ++i) {
-                if (IsRemoved(i)) {
-                    continue;
-                }
-                if (!Connecting(*m_elements[i])) {
-                    break;
-                }
-                if (Near(EndOf(*m_elements[i]), rEnd)) {
-                    RemoveRange(next, i);
-                    return previous;
-                }
+            const size_t back = ConnectingRunEndingAt(m_elements, next, rEnd);
+            if (back != NoElement) {
+                RemoveRange(next, back);
+                return previous;
             }
             MoveStart(s, rEnd);
             s.state = ActionChanged;
             return next;
         }
         if (Connecting(r) && Cutting(s)) {
-            size_t departure = NoElement;
-            for (size_t i = previous + 1; i-- > 0;) {
-                if (IsRemoved(i)) {
-                    continue;
-                }
-                if (!Connecting(*m_elements[i])) {
-                    break;
-                }
-                if (Near(StartOf(*m_elements[i]), sStart)) {
-                    departure = i;
-                    break;
-                }
+            // So is a run that left from where the next cut starts.
+            const size_t away = ConnectingRunStartingAt(m_elements, previous, sStart);
+            if (away != NoElement) {
+                RemoveRange(away, previous);
+                previous = LiveBefore(m_elements, away);
+                continue;
             }
-            if (departure == NoElement) {
-                MoveEnd(r, sStart);
-                r.state = ActionChanged;
-                return next;
-            }
-            RemoveRange(departure, previous);
-            previous = NoElement;
-            for (size_t i = departure; i-- > 0;) {
-                if (!IsRemoved(i)) {
-                    previous = i;
-                    break;
-                }
-            }
-            continue;
-        }
-        const ElementRecord& moved = r.state != ActionChanged && s.state == ActionChanged ? s : r;
-        if (moved.type == ElementType::Arc && !Connecting(moved)) {
-            // A cut is never bent into a pen-up line: the gap gets its own connecting line.
-            inserts.push_back(Pending(next, ConnectingLine(rEnd, sStart)));
+            MoveEnd(r, sStart);
+            r.state = ActionChanged;
             return next;
         }
-        if (r.state == ActionChanged) {
-            MoveEnd(r, sStart);
-        } else if (s.state == ActionChanged) {
-            MoveStart(s, rEnd);
-        } else {
-            MoveEnd(r, EndOf(s));
-            r.state = ActionChanged;
-            s.state = ActionRemoved;
-            return previous;
-        }
+        return CloseOtherGap(previous, next, inserts);
+    }
+    return next;
+}
+
+// Both elements connecting, or one of a pen that neither cuts nor connects: the element already
+// changed takes the move, else the first one runs on to the second one's end in its place.
+size_t CToolPath::CloseOtherGap(size_t previous, size_t next, std::vector<PendingInsert>& inserts) {
+    ElementRecord& r = *m_elements[previous];
+    ElementRecord& s = *m_elements[next];
+    const PathPoint rEnd = EndOf(r);
+    const PathPoint sStart = StartOf(s);
+    const ElementRecord& moved = r.state != ActionChanged && s.state == ActionChanged ? s : r;
+    if (moved.type == ElementType::Arc && !Connecting(moved)) {
+        // A cut is never bent into a pen-up line: the gap gets its own connecting line.
+        inserts.push_back(Pending(next, ConnectingLine(rEnd, sStart)));
         return next;
+    }
+    if (r.state == ActionChanged) {
+        MoveEnd(r, sStart);
+    } else if (s.state == ActionChanged) {
+        MoveStart(s, rEnd);
+    } else {
+        MoveEnd(r, EndOf(s));
+        r.state = ActionChanged;
+        s.state = ActionRemoved;
+        return previous;
     }
     return next;
 }
 
 void CToolPath::RemoveConnectingEnds() {
-    for (const ElementPtr& element : m_elements) {
-        if (element->state == ActionRemoved) {
-            continue;
-        }
-        if (!Connecting(*element)) {
-            break;
-        }
-        element->state = ActionRemoved;
-    }
-    for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
-        if ((*it)->state == ActionRemoved) {
-            continue;
-        }
-        if (!Connecting(**it)) {
-            break;
-        }
-        (*it)->state = ActionRemoved;
-    }
+    RemoveLeadingConnecting(m_elements.begin(), m_elements.end());
+    RemoveLeadingConnecting(m_elements.rbegin(), m_elements.rend());
 }
 
 void CToolPath::Renumber() {

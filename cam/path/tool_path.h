@@ -172,6 +172,7 @@ private:
 
     // Steps of CloseGaps: the predecessor of `next` after their gap is closed.
     size_t ClosePair(size_t previous, size_t next, std::vector<PendingInsert>& inserts);
+    size_t CloseOtherGap(size_t previous, size_t next, std::vector<PendingInsert>& inserts);
     bool IsRemoved(size_t index) const;
     void RemoveRange(size_t first, size_t last);
     void RemoveConnectingEnds();
