@@ -21,7 +21,8 @@ using platform::RadiansPerDegree;
 constexpr double FullTurn = 360.0;
 // A joined line that turned by more than this (and less than a full turn less it) was overrun.
 constexpr double TurnedLineSlack = 1.0;
-// Corner arcs that would sweep further than this are never inserted.
+// A corner turns the path by half a turn at most; a corner arc that would sweep further than
+// this was guessed the wrong way round.
 constexpr double LargestCornerSweep = 270.0;
 // Ends closer than this in x and in y need no corner arc.
 constexpr double CornerGap = 0.001;
@@ -269,8 +270,7 @@ void CToolPath::InsertCornerArcs(double distance, bool closed) {
         ElementRecord corner = CornerArc(t, o, StartOf(oShadow), distance);
         double& sweep = corner.arc.sweep;
         if (std::fabs(sweep) > LargestCornerSweep) {
-            // A corner turns by half a turn at most: the guess went the long way round. Ends
-            // that already meet need no arc.
+            // Ends that already meet need no arc.
             if (!FarApart(EndOf(t), StartOf(o))) {
                 continue;
             }
