@@ -7,21 +7,17 @@
 #include <cstdint>
 
 #include "cam/path/tool_path.h"
-#include "tests/engine/model/geometry_test_records.h"
+#include "tests/support/element_records.h"
 
 namespace cam::testing {
 
 inline model::ElementRecord Line(double x1, double y1, double x2, double y2, uint8_t pen = 1) {
-    model::ElementRecord record = model::test::LineRecord(x1, y1, x2, y2);
-    record.pen = pen;
-    return record;
+    return test_support::LineRecord(x1, y1, x2, y2, {.pen = pen});
 }
 
 inline model::ElementRecord Arc(double cx, double cy, double r, double start, double sweep,
                                 uint8_t pen = 1) {
-    model::ElementRecord record = model::test::ArcRecord(cx, cy, r, r, start, sweep);
-    record.pen = pen;
-    return record;
+    return test_support::ArcRecord(cx, cy, r, r, start, sweep, 0, {.pen = pen});
 }
 
 inline void ExpectStart(const model::ElementRecord& record, double x, double y) {
