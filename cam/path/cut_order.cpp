@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cam/path/tool_path.h"
 #include "engine/model/draw_request.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
@@ -121,13 +122,7 @@ void MoveConnectingEnd(ElementList& list, int32_t number, ElementRecord last, Pa
     deleted.state = model::StateDeleted;
     model::ReplaceElement(list, number, deleted);
     model::AppendStepMarker(model::StepMarkerKind::Reference, number);
-    if (last.type == ElementType::Arc) {
-        const PathPoint start = StartOf(last);
-        const model::ArcTail arc = last.arc;
-        last.type = ElementType::Line;
-        last.line = model::LineTail{start.x,      start.y,        0, 0, arc.pitch, 0, arc.depth,
-                                    arc.cutSpeed, arc.plungeSpeed};
-    }
+    CToolPath::TurnArcIntoLine(last);
     last.state = model::StateAdded;
     last.line.x2 = to.x;
     last.line.y2 = to.y;

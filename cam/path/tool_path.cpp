@@ -114,6 +114,51 @@ void CToolPath::InsertAt(int index, const ElementRecord& record, int16_t bothSlo
     StoreAt(position, std::move(copy), tag);
 }
 
+CToolPath::PendingInsert CToolPath::Pending(size_t position, const ElementRecord& record) {
+    return {position, MakeCopy(record, 0, 0, false)};
+}
+
+void CToolPath::InsertAll(std::vector<PendingInsert> inserts) {
+    if (inserts.empty()) {
+        return;
+    }
+    std::stable_sort(
+        inserts.begin(), inserts.end(),
+        [](const PendingInsert& a, const PendingInsert& b) { return a.position < b.position; });
+    const bool withShadow = !m_shadow.empty();
+    const size_t count = m_elements.size();
+    std::vector<ElementPtr> elements;
+    std::vector<int32_t> tags;
+    std::vector<ElementPtr> shadow;
+    elements.reserve(count + inserts.size());
+    tags.reserve(count + inserts.size());
+    auto keep = [&](ElementPtr element, int32_t tag, ElementPtr shadowCopy) {
+        if (withShadow) {
+            shadow.push_back(shadowCopy ? std::move(shadowCopy)
+                                        : std::make_unique<ToolPathElement>(*element));
+        }
+        elements.push_back(std::move(element));
+        tags.push_back(tag);
+    };
+    size_t pending = 0;
+    for (size_t i = 0; i <= count; ++i) {
+        for (; pending < inserts.size() && (inserts[pending].position <= i || i == count);
+             ++pending) {
+            if (inserts[pending].copy) {
+                keep(std::move(inserts[pending].copy), ChainMadeTag, ElementPtr{});
+            }
+        }
+        if (i < count) {
+            keep(std::move(m_elements[i]), m_tags[i],
+                 withShadow ? std::move(m_shadow[i]) : ElementPtr{});
+        }
+    }
+    m_elements = std::move(elements);
+    m_tags = std::move(tags);
+    m_shadow = std::move(shadow);
+    ResetExtents();
+}
+
 void CToolPath::RemoveAt(int index) {
     if (index < 0 || index >= GetCount()) {
         return;
@@ -393,6 +438,21 @@ void CToolPath::TranslateElement(ElementRecord& record, double dx, double dy) {
         record.arc.cx += dx;
         record.arc.cy += dy;
     }
+}
+
+void CToolPath::TurnArcIntoLine(ElementRecord& record) {
+    if (record.type != ElementType::Arc) {
+        return;
+    }
+    double startX = 0;
+    double startY = 0;
+    double endX = 0;
+    double endY = 0;
+    model::ArcEndPoints(record, startX, startY, endX, endY);
+    const model::ArcTail arc = record.arc;
+    record.type = ElementType::Line;
+    record.line = model::LineTail{startX, startY,    endX,         endY,           arc.pitch,
+                                  0,      arc.depth, arc.cutSpeed, arc.plungeSpeed};
 }
 
 void CToolPath::ReverseElement(ElementRecord& record) {

@@ -115,9 +115,46 @@ public:
     static void TranslateElement(model::ElementRecord& record, double dx, double dy);
     // Runs a line or an arc the other way.
     static void ReverseElement(model::ElementRecord& record);
+    // A pen-up move is always a line: an arc becomes the line from its start to its end, with its
+    // pitch, depth and speeds.
+    static void TurnArcIntoLine(model::ElementRecord& record);
+
+    // Moves a line or an arc parallel to itself by the signed distance, a positive one to the right
+    // of its direction of travel. A line takes its direction from its ends with useComputed, else
+    // from its pitch slot; an arc grows or shrinks by the sign of its sweep (useComputed) or of
+    // its first saved sweep.
+    static void OffsetElement(model::ElementRecord& record, double distance, int16_t useComputed);
+    // Lengthen a line or an arc at its start or its end; a negative length shortens. An arc's
+    // sweep never passes a full circle.
+    static void ExtendStart(model::ElementRecord& record, double length);
+    static void ExtendEnd(model::ElementRecord& record, double length);
+
+    // Makes the chain one continuous machining path: connecting lines close the gaps between
+    // cutting elements, connecting runs that lead away and back are removed, and the path is
+    // renumbered (cut order from 0, cut sequence from 1 over the cutting elements). Without
+    // keepStates the state words are reset first (1 for elements the chain made, else 0).
+    // Returns the element count.
+    int CloseGaps(int16_t keepStates);
+    // Offsets a chain of lines and arcs by the distance to one side (1 left, else right): the
+    // offset elements are joined at their intersections, elements the offset turns round are
+    // dropped (state 2), and corner arcs (state 1, tag -1) bridge joints that no longer meet.
+    // Lines need their direction slot (adds with the raw option off).
+    void OffsetPath(double distance, int side);
 
 private:
     using ElementPtr = std::unique_ptr<ToolPathElement>;
+
+    // An element the chain made, to insert before the element now at `position`; its copy is
+    // null when InsertAt would not store the record.
+    struct PendingInsert {
+        size_t position = 0;
+        std::unique_ptr<ToolPathElement> copy;
+    };
+    // Two live elements that follow each other in a chain walk.
+    struct LivePair {
+        size_t first = 0;
+        size_t second = 0;
+    };
 
     // The copy that Add or InsertAt stores, or null when the record is not stored.
     static ElementPtr MakeCopy(const model::ElementRecord& record, int16_t bothSlots, int16_t raw,
@@ -127,6 +164,26 @@ private:
     // Index into the chain after the wrap-around, or -1 for an empty chain.
     int WrapIndex(int index) const;
     void ResetExtents();
+    // An element for InsertAll, copied as InsertAt copies it (raw option off), tagged -1.
+    static PendingInsert Pending(size_t position, const model::ElementRecord& record);
+    // Inserts every pending element in one pass over the chain, so that many inserts into a long
+    // chain stay linear.
+    void InsertAll(std::vector<PendingInsert> inserts);
+
+    // Steps of CloseGaps: the predecessor of `next` after their gap is closed.
+    size_t ClosePair(size_t previous, size_t next, std::vector<PendingInsert>& inserts);
+    size_t CloseOtherGap(size_t previous, size_t next, std::vector<PendingInsert>& inserts);
+    bool IsRemoved(size_t index) const;
+    void RemoveRange(size_t first, size_t last);
+    void RemoveConnectingEnds();
+    void Renumber();
+
+    // Steps of OffsetPath. The consecutive live (state 0) elements, wrapping round when closed.
+    std::vector<LivePair> LivePairs(bool closed) const;
+    void JoinLiveElements(bool closed);
+    // Drops the elements the join turned round; the number dropped.
+    int DropTurnedElements();
+    void InsertCornerArcs(double distance, bool closed);
 
     std::string m_name;
     std::vector<ElementPtr> m_elements;

@@ -353,10 +353,10 @@ int IntersectElements(const ElementRecord& first, const ElementRecord& second,
     return points.count;
 }
 
-void KeepPointsOnLine(const ElementRecord& record, IntersectionPoints& points) {
+void KeepPointsOnLine(const ElementRecord& record, IntersectionPoints& points, double axisSlack) {
     const LineTail& line = record.line;
-    const bool testX = std::fabs(line.x1 - line.x2) >= DegenerateLength;
-    const bool testY = std::fabs(line.y1 - line.y2) >= DegenerateLength;
+    const bool testX = std::fabs(line.x1 - line.x2) >= axisSlack;
+    const bool testY = std::fabs(line.y1 - line.y2) >= axisSlack;
     auto within = [](double v, double a, double b) {
         return v >= std::min(a, b) && v <= std::max(a, b);
     };
@@ -378,7 +378,7 @@ void KeepPointsOnLine(const ElementRecord& record, IntersectionPoints& points) {
     points.count = static_cast<int16_t>(kept);
 }
 
-void KeepPointsOnArc(const ElementRecord& record, IntersectionPoints& points) {
+void KeepPointsOnArc(const ElementRecord& record, IntersectionPoints& points, double endSlack) {
     const ArcTail& arc = record.arc;
     if (std::fabs(arc.sweep) >= FullTurn) {
         return;
@@ -398,10 +398,10 @@ void KeepPointsOnArc(const ElementRecord& record, IntersectionPoints& points) {
         e = FullTurn;
     }
     const bool plain = s < e;
-    // Angles within 0.001 of an end, also across the 0/360 seam, count as on the arc.
-    auto nearAngle = [](double o, double end) {
+    // Angles near an end, also across the 0/360 seam, count as on the arc.
+    auto nearAngle = [endSlack](double o, double end) {
         const double d = std::fabs(o - end);
-        return d < SamePointDistance || d > FullTurn - SamePointDistance;
+        return d < endSlack || d > FullTurn - endSlack;
     };
     int kept = 0;
     for (int i = 0; i < points.count; ++i) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/model/element_record.h"
+#include "engine/model/geometry_kernel.h"
 
 namespace model {
 
@@ -40,10 +41,13 @@ struct ConicCoefficients {
 int IntersectElements(const ElementRecord& first, const ElementRecord& second,
                       IntersectionPoints& points);
 
-// Keeps the points that lie on the line segment or within 0.001 of an end.
-void KeepPointsOnLine(const ElementRecord& line, IntersectionPoints& points);
-// Keeps the points whose angle lies within the arc's sweep (0.001 degree of slack at the ends).
-void KeepPointsOnArc(const ElementRecord& arc, IntersectionPoints& points);
+// Keeps the points that lie on the line segment or within 0.001 of an end. The segment's range
+// in x (or y) is tested only where its ends differ by axisSlack or more.
+void KeepPointsOnLine(const ElementRecord& line, IntersectionPoints& points,
+                      double axisSlack = DegenerateLength);
+// Keeps the points whose angle lies within the arc's sweep, or within endSlack degrees of an end.
+void KeepPointsOnArc(const ElementRecord& arc, IntersectionPoints& points,
+                     double endSlack = SamePointDistance);
 
 // The steps below are the parts IntersectElements is made of.
 
