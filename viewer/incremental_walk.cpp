@@ -1,0 +1,379 @@
+// The 2-D loop of the viewer: the records an undo or redo has just brought back, drawn on the
+// plane as the engine draws a drawing, without projection.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "engine/display/dib_decoder.h"
+#include "engine/display/display_layer.h"
+#include "engine/display/display_pens.h"
+#include "engine/display/line_types.h"
+#include "engine/display/truncation.h"
+#include "engine/model/element_side_tables.h"
+#include "engine/model/drawing_state.h"
+#include "engine/model/element_list.h"
+#include "engine/model/element_list_context.h"
+#include "viewer/path_elements.h"
+#include "viewer/path_renderer.h"
+#include "viewer/render_frame.h"
+#include "viewer/viewer_draw_state.h"
+#include "viewer/viewer_screen_lines.h"
+#include "viewer/viewer_text.h"
+
+namespace viewer {
+
+namespace {
+
+constexpr uint8_t HiddenAuxiliary = 1;
+constexpr int16_t NoCrossMarkSize = 500;
+// Device rectangles of the device's own circle and arc calls stay inside this.
+constexpr double DeviceArcLimit = 16000;
+constexpr double FullCircle = 360;
+constexpr double HalfCircle = 180;
+constexpr uint8_t PenModeErase = 2;
+
+class SolidImage : public platform::ImageSource {
+public:
+    explicit SolidImage(platform::Color color) : m_color(color) {}
+    int Width() const override { return 1; }
+    int Height() const override { return 1; }
+    platform::Color Pixel(int, int) const override { return m_color; }
+
+private:
+    platform::Color m_color;
+};
+
+class IncrementalWalk {
+public:
+    explicit IncrementalWalk(const model::DrawRequest& request)
+        : m_request(request), m_state(model::GlobalDrawingState()) {}
+
+    int32_t Run(const model::ElementList& list, int32_t first, int32_t last);
+
+private:
+    bool Drawing() const { return m_request.searchMode == 0; }
+    bool Passes(const model::StoredElementRecord& stored) const;
+    // True when the search has found the record.
+    bool Handle(const model::StoredElementRecord& stored);
+    void Line(const model::ElementRecord& record);
+    void Auxiliary(const model::ElementRecord& record);
+    void Cross(const display::ScreenLine& at);
+    void Arc(const model::ElementRecord& record, int16_t visibility);
+    bool DeviceArc(const model::ElementRecord& record);
+    void ArcChords(const model::ElementRecord& record);
+    void Text(const model::ElementRecord& record);
+    void Bitmap(const model::ElementRecord& record);
+    void Segment(double x0, double y0, double x1, double y1, bool dashes);
+    void ApplySearch(int clip);
+    model::WindowRect WorldWindow() const {
+        return {m_frame.wx0, m_frame.wy0, m_frame.wx0 + m_frame.ww, m_frame.wy0 + m_frame.wh};
+    }
+
+    model::DrawRequest m_request;
+    model::DrawingState& m_state;
+    DeviceFrame m_frame;
+    display::ScreenLine m_line;
+    LinePen m_pen;
+    PenHandover m_handover;
+    bool m_dashPattern = false;
+    bool m_found = false;
+};
+
+int32_t IncrementalWalk::Run(const model::ElementList& list, int32_t first, int32_t last) {
+    if (!model::ActiveElementListContext().ElementListReady() ||
+        !MakeDeviceFrame(display::CurrentView(), m_frame)) {
+        return -1;
+    }
+    m_pen = RequestPen(m_request.penMode, true);
+    if (Drawing()) {
+        m_line.dash = display::SolidDash;
+        display::BeginPolylineBuffer();
+        m_handover.Apply(m_line, m_pen);
+    }
+    const bool backwards = (m_request.flags & model::DrawRequestBackwards) != 0;
+    const int32_t step = backwards ? -1 : 1;
+    const model::CElementIterator iterator(list);
+    int32_t found = -1;
+    for (int32_t i = backwards ? last : first; backwards ? i >= first : i <= last; i += step) {
+        m_found = false;
+        if (i < 0 || i >= list.recordCount) {
+            break;
+        }
+        if (Handle(iterator.GetRecord(i))) {
+            found = i;
+            break;
+        }
+    }
+    if (Drawing()) {
+        display::EndPolylineBuffer();
+    }
+    return found;
+}
+
+bool IncrementalWalk::Passes(const model::StoredElementRecord& stored) const {
+    if (stored.State() != model::StateAdded || stored.VisibilityCode() == 2) {
+        return false;
+    }
+    const model::ElementType type = stored.Type();
+    if (type == model::ElementType::Auxiliary && stored.Pen() == 0) {
+        return false;
+    }
+    if (!LayerPassesMask(stored.Layer(), m_request.layerMask)) {
+        return false;
+    }
+    return type == model::ElementType::Auxiliary ||
+           m_state.document.layerDisplay.IsPenShown(stored.Pen());
+}
+
+bool IncrementalWalk::Handle(const model::StoredElementRecord& stored) {
+    if (!Passes(stored)) {
+        return false;
+    }
+    model::ElementRecord record;
+    stored.ReadRecord(record);
+    if (!HasFiniteGeometry(record)) {
+        return false;
+    }
+    m_pen = ElementPen(m_request.penMode, record.pen, m_line.dash, true);
+    model::ElementRecord dashElement = record;
+    m_dashPattern = display::PrepareLineTypeDashes(dashElement) == 0;
+    switch (record.type) {
+    case model::ElementType::Line:
+        Line(record);
+        break;
+    case model::ElementType::Auxiliary:
+        Auxiliary(record);
+        break;
+    case model::ElementType::Arc:
+        Arc(record, stored.VisibilityCode());
+        break;
+    case model::ElementType::Text:
+        Text(record);
+        break;
+    case model::ElementType::Bitmap:
+        Bitmap(record);
+        break;
+    default:
+        return false;
+    }
+    switch (m_request.searchMode) {
+    case 1:
+        return m_found;
+    case 2:
+        return !m_found;
+    default:
+        return false;
+    }
+}
+
+void IncrementalWalk::Line(const model::ElementRecord& record) {
+    m_line.dash = display::SolidDash;
+    if (Drawing()) {
+        m_handover.Apply(m_line, m_pen);
+    }
+    const model::LineTail& l = record.line;
+    Segment(m_frame.MapX(l.x1), m_frame.MapY(l.y1), m_frame.MapX(l.x2), m_frame.MapY(l.y2), true);
+}
+
+void IncrementalWalk::Auxiliary(const model::ElementRecord& record) {
+    if (record.lineType == HiddenAuxiliary) {
+        return;
+    }
+    m_line.dash = RapidMoveDash;
+    if (Drawing()) {
+        m_handover.Apply(m_line, m_pen);
+    }
+    const model::LineTail& l = record.line;
+    display::ScreenLine line = m_line;
+    const int clip = ClipToScreenLine(m_frame.Rect(), m_frame.MapX(l.x1), m_frame.MapY(l.y1),
+                                      m_frame.MapX(l.x2), m_frame.MapY(l.y2), line);
+    if (!Drawing()) {
+        ApplySearch(clip);
+        return;
+    }
+    if (clip == 2) {
+        return;
+    }
+    if (line.x0 == line.x1 && line.y0 == line.y1) {
+        Cross(line);
+        return;
+    }
+    ViewerAddLineToPolyline(line);
+}
+
+void IncrementalWalk::Cross(const display::ScreenLine& at) {
+    const int m = m_state.document.pointMarkSize;
+    if (m >= NoCrossMarkSize) {
+        return;
+    }
+    display::ScreenLine stroke = m_line;
+    stroke.dash = display::SolidDash;
+    m_handover.Apply(stroke, m_pen);
+    const double x = at.x0;
+    const double y = at.y0;
+    for (const double sign : {1.0, -1.0}) {
+        display::ScreenLine part = stroke;
+        if (ClipToScreenLine(m_frame.Rect(), x - m, y - sign * m, x + m + 1, y + sign * (m + 1),
+                             part) != 2) {
+            ViewerAddLineToPolyline(part);
+        }
+    }
+}
+
+void IncrementalWalk::Arc(const model::ElementRecord& record, int16_t visibility) {
+    if (model::ClassifyElementInWindow(record, WorldWindow()) == 2) {
+        return;
+    }
+    if (Drawing()) {
+        m_handover.Apply(m_line, m_pen);
+    }
+    const bool deviceArc = !m_frame.highZoom && visibility == 0 && record.arc.rotation == 0 &&
+                           Drawing() && ViewerState().fastDraw2 && !m_dashPattern;
+    if (!deviceArc || !DeviceArc(record)) {
+        ArcChords(record);
+    }
+}
+
+bool IncrementalWalk::DeviceArc(const model::ElementRecord& record) {
+    const model::ArcTail& arc = record.arc;
+    const double cx = m_frame.MapX(arc.cx);
+    const double cy = m_frame.MapY(arc.cy);
+    const double rx = m_frame.ScaleX(arc.ra);
+    const double ry = m_frame.ScaleY(arc.rb);
+    const auto within = [](double v) { return std::fabs(v) <= DeviceArcLimit; };
+    if (!within(cx - rx) || !within(cx + rx) || !within(cy - ry) || !within(cy + ry)) {
+        return false;
+    }
+    const ArcPoint s = ArcPointAt(arc, arc.start);
+    const ArcPoint e = ArcPointAt(arc, arc.start + arc.sweep);
+    const double sx = m_frame.MapX(s.x);
+    const double sy = m_frame.MapY(s.y);
+    const double ex = m_frame.MapX(e.x);
+    const double ey = m_frame.MapY(e.y);
+    if (std::fabs(arc.sweep) < HalfCircle && std::fabs(sx - ex) <= 1 && std::fabs(sy - ey) <= 1) {
+        Segment(sx, sy, ex, ey, true);
+        return true;
+    }
+    display::DisplayLayer& layer = display::Layer();
+    if (layer.currentDrawDC == nullptr || layer.polyline.dashed) {
+        return false;
+    }
+    display::FlushPolylineBuffer();
+    const int height = display::CurrentView().pixelHeight;
+    const platform::DeviceRect box{display::TruncToInt(cx - rx), height - display::TruncToInt(cy + ry),
+                                   display::TruncToInt(cx + rx), height - display::TruncToInt(cy - ry)};
+    if (std::fabs(arc.sweep) >= FullCircle) {
+        return layer.currentDrawDC->Ellipse(box);
+    }
+    platform::DevicePoint from{display::TruncToInt(sx), height - display::TruncToInt(sy)};
+    platform::DevicePoint to{display::TruncToInt(ex), height - display::TruncToInt(ey)};
+    // The device runs its arcs counter-clockwise.
+    if (arc.sweep < 0) {
+        std::swap(from, to);
+    }
+    return layer.currentDrawDC->Arc(box, from, to);
+}
+
+void IncrementalWalk::ArcChords(const model::ElementRecord& record) {
+    const model::ArcTail& arc = record.arc;
+    bool first = true;
+    double px = 0;
+    double py = 0;
+    StepArcAngles(m_frame.ScaleX(std::max(arc.ra, arc.rb)), arc.start, arc.sweep, true,
+                  [&](double angle) {
+                      const ArcPoint p = ArcPointAt(arc, angle);
+                      const double x = m_frame.MapX(p.x);
+                      const double y = m_frame.MapY(p.y);
+                      if (!first) {
+                          Segment(px, py, x, y, true);
+                      }
+                      px = x;
+                      py = y;
+                      first = false;
+                  });
+}
+
+void IncrementalWalk::Text(const model::ElementRecord& record) {
+    if (record.text.string.empty() ||
+        model::ClassifyElementInWindow(record, WorldWindow()) == 2) {
+        return;
+    }
+    if (Drawing()) {
+        m_handover.Apply(m_line, m_pen);
+    }
+    ViewerTextJob job;
+    job.text = &record;
+    job.frame = m_frame;
+    job.requestFlags = m_request.flags;
+    job.searchMode = m_request.searchMode;
+    job.line = m_line;
+    ViewerDrawStrokeText(job);
+    m_found = m_found || job.found;
+}
+
+void IncrementalWalk::Bitmap(const model::ElementRecord& record) {
+    const model::BitmapTail& b = record.bitmap;
+    const double x1 = m_frame.MapX(b.x1);
+    const double y1 = m_frame.MapY(b.y1);
+    const double x2 = m_frame.MapX(b.x2);
+    const double y2 = m_frame.MapY(b.y2);
+    const model::WindowRect rect = m_frame.Rect();
+    const bool outside = x1 > rect.x1 || y1 > rect.y1 || x2 < rect.x0 || y2 < rect.y0;
+    const bool inside = x1 >= rect.x0 && y1 >= rect.y0 && x2 <= rect.x1 && y2 <= rect.y1;
+    if (!Drawing()) {
+        ApplySearch(outside ? 2 : inside ? 0 : 1);
+        return;
+    }
+    platform::DrawDevice* device = display::Layer().currentDrawDC;
+    const std::optional<display::DibImage> image =
+        display::DecodeDib(model::GlobalBitmapBlocks().Find(b.blockId));
+    if (outside || device == nullptr || !image) {
+        return;
+    }
+    display::FlushPolylineBuffer();
+    const int height = display::CurrentView().pixelHeight;
+    const int left = display::TruncToInt(x1);
+    const int top = height - display::TruncToInt(y2);
+    const platform::DeviceRect destination{left, top, left + std::abs(display::TruncToInt(x2) - left),
+                                           top + std::abs(display::TruncToInt(y1) - display::TruncToInt(y2))};
+    if (m_request.penMode == PenModeErase) {
+        device->StretchImage(destination, SolidImage(display::ScreenColor(0)));
+    } else {
+        device->StretchImage(destination, *image);
+    }
+}
+
+void IncrementalWalk::Segment(double x0, double y0, double x1, double y1, bool dashes) {
+    display::ScreenLine line = m_line;
+    const int clip = ClipToScreenLine(m_frame.Rect(), x0, y0, x1, y1, line);
+    if (!Drawing()) {
+        ApplySearch(clip);
+        return;
+    }
+    if (clip == 2) {
+        return;
+    }
+    if (dashes && m_dashPattern) {
+        display::DrawDashedScreenLine(line);
+    } else {
+        ViewerAddLineToPolyline(line);
+    }
+}
+
+void IncrementalWalk::ApplySearch(int clip) {
+    if ((m_request.searchMode == 1 && clip != 2) || (m_request.searchMode == 2 && clip != 0)) {
+        m_found = true;
+    }
+}
+
+} // namespace
+
+int32_t ViewerDrawElementRange(const model::ElementList& list, int32_t first, int32_t last,
+                               const model::DrawRequest& request) {
+    IncrementalWalk walk(request);
+    return walk.Run(list, first, last);
+}
+
+} // namespace viewer

@@ -1,0 +1,22 @@
+#include "viewer/viewer_draw_state.h"
+
+#include "engine/display/display_layer.h"
+#include "engine/display/display_pens.h"
+
+namespace viewer {
+
+ViewerDrawState& ViewerState() {
+    static ViewerDrawState state;
+    return state;
+}
+
+void ApplyViewerColors() {
+    display::DisplayLayer& layer = display::Layer();
+    for (int i = 0; i < display::ColorIndexCount; ++i) {
+        layer.screenColors[static_cast<size_t>(i)] = ViewerState().colors[static_cast<size_t>(i)];
+    }
+    display::DeleteDisplayPens();
+    display::CreateDisplayPens();
+}
+
+} // namespace viewer
