@@ -1,0 +1,130 @@
+#include "viewer/viewer_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/display/display_layer.h"
+#include "engine/model/font_slots.h"
+#include "platform/font_engine.h"
+#include "tests/support/fake_font_engine.h"
+#include "tests/viewer/viewer_render_fixture.h"
+
+namespace viewer {
+namespace {
+
+using platform::DevicePoint;
+using testing::ViewerRenderFixture;
+
+// "あ" in code page 932.
+constexpr const char* Hiragana = "\x82\xa0";
+
+model::ElementRecord TextRecord(const std::string& text, double w, double h, double s,
+                                uint16_t font = 0, bool vertical = false) {
+    model::ElementRecord r;
+    r.type = model::ElementType::Text;
+    r.pen = 2;
+    r.layer = test_support::ElementLayer;
+    r.lineType = vertical ? model::TextVerticalFlag : 0;
+    r.text.x = 100;
+    r.text.y = 100;
+    r.text.width = w;
+    r.text.height = h;
+    r.text.spacing = s;
+    r.text.font = font;
+    r.text.string = text;
+    return r;
+}
+
+TEST(MeasureTextRuns, SingleByteCharactersAreHalfAsWide) {
+    struct Case {
+        std::string text;
+        double along;
+        double down;
+    };
+    const Case cases[] = {
+        {"AB", 10 + 2, 2 * 6 + 2},
+        {Hiragana, 10, 6},
+        {std::string(Hiragana) + "AB", 10 + 10 + 2 * 2, 3 * 6 + 2 * 2},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const TextRunLengths runs = MeasureTextRuns(TextRecord(c.text, 10, 6, 2), 10, 6, 2, 2);
+        EXPECT_DOUBLE_EQ(runs.along, c.along) << c.text;
+        EXPECT_DOUBLE_EQ(runs.down, c.down) << c.text;
+    }
+}
+
+class ViewerTextTest : public ViewerRenderFixture {
+protected:
+    void SetUp() override {
+        ViewerRenderFixture::SetUp();
+        platform::InstallFontEngine(&m_fonts);
+        m_fonts.m_glyphs['A'] = {{0, 30, 0}, test_support::RectangleOutline(0, 0, 20, 30)};
+        State().document.header.fontSlots.faces[0].Set("Face");
+    }
+    void TearDown() override {
+        platform::InstallFontEngine(nullptr);
+        ViewerRenderFixture::TearDown();
+    }
+
+    void DrawText(const model::ElementRecord& text, uint8_t flags = 0) {
+        ViewerTextJob job;
+        ASSERT_TRUE(MakeDeviceFrame(display::CurrentView(), job.frame));
+        job.text = &text;
+        job.requestFlags = flags;
+        job.line.color = 2;
+        job.line.width = 2;
+        display::BeginPolylineBuffer();
+        display::SelectPolylinePen(job.line);
+        ViewerDrawStrokeText(job);
+        display::EndPolylineBuffer();
+    }
+
+    test_support::FakeFontEngine m_fonts;
+};
+
+TEST_F(ViewerTextTest, SmallTextShowsItsBoxAndAVerticalBoxRunsDown) {
+    ViewerState().boxCharView = true;
+    DrawText(TextRecord("AB", 4, 5, 1, 0, true), model::DrawRequestSmallTextAsBox);
+    std::vector<DevicePoint> corners = Polylines().back();
+    // From the insertion point across the cell and 2 x 5 + 1 down.
+    EXPECT_EQ(corners, (std::vector<DevicePoint>{{100, 100}, {104, 100}, {104, 89}, {100, 89},
+                                                 {100, 100}}));
+    m_device.ClearCalls();
+    DrawText(TextRecord("AB", 4, 5, 1), model::DrawRequestSmallTextAsBox);
+    EXPECT_EQ(Polylines().back(), (std::vector<DevicePoint>{{100, 100}, {100, 105}, {105, 105},
+                                                            {105, 100}, {100, 100}}));
+    // Without the request flag the same text is drawn with its glyphs, one run per character.
+    m_device.ClearCalls();
+    DrawText(TextRecord("AB", 4, 5, 1));
+    EXPECT_EQ(Polylines().size(), 2u);
+}
+
+TEST_F(ViewerTextTest, FittedTrueTypeTextIsNarrowedAtMostTenTimes) {
+    DrawText(TextRecord("AAAA", 20, 30, 0, 1 | 0x40));
+    ASSERT_EQ(m_fonts.m_created.size(), 11u);
+    EXPECT_EQ(m_fonts.m_created[0].width, 10);
+    EXPECT_EQ(m_fonts.m_created[0].height, 30);
+    EXPECT_EQ(m_fonts.m_created[0].faceName, "Face");
+    for (size_t i = 1; i < m_fonts.m_created.size(); ++i) {
+        EXPECT_LT(m_fonts.m_created[i].width, m_fonts.m_created[i - 1].width);
+    }
+}
+
+TEST_F(ViewerTextTest, BoldOnlyFontWordIsDrawnWithTrueType) {
+    DrawText(TextRecord("A", 20, 30, 0, model::FontBoldBit));
+    ASSERT_EQ(m_fonts.m_created.size(), 1u);
+    EXPECT_EQ(m_fonts.m_created[0].weight, platform::FontWeightBold);
+    // The glyph is filled row by row in the pen's colour.
+    const auto lines = m_device.CallsOf(platform::DrawCallKind::LineTo);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().pen.color, test_support::Red);
+    // The stroke font draws a text without a font word.
+    m_fonts.m_created.clear();
+    DrawText(TextRecord("A", 20, 30, 0));
+    EXPECT_TRUE(m_fonts.m_created.empty());
+}
+
+} // namespace
+} // namespace viewer
