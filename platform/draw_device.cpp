@@ -32,11 +32,8 @@ struct EllipseShape {
                 static_cast<int>(std::lround(cy - ry * std::sin(angle)))};
     }
     double AngleOf(DevicePoint ray) const { return std::atan2(cy - ray.y, ray.x - cx); }
-    // Chords of this angle stay within half a pixel of the curve.
-    double Step() const {
-        const double r = std::max({rx, ry, 1.0});
-        return std::max(2 * std::acos(std::max(0.0, 1 - 0.5 / r)), 1e-3);
-    }
+    // Steps of half a pixel along the larger radius, so every pixel of the outline is met.
+    double Step() const { return 0.5 / std::max({rx, ry, 1.0}); }
 };
 
 void AddPoint(std::vector<DevicePoint>& points, DevicePoint point) {

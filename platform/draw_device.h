@@ -119,6 +119,18 @@ public:
     virtual Color Pixel(int x, int y) const = 0;
 };
 
+// One colour as an image of one pixel, stretched over the rectangle it fills.
+class SolidImage : public ImageSource {
+public:
+    explicit SolidImage(Color color) : m_color(color) {}
+    int Width() const override { return 1; }
+    int Height() const override { return 1; }
+    Color Pixel(int, int) const override { return m_color; }
+
+private:
+    Color m_color;
+};
+
 // Device pixels from left to right - 1 and from top to bottom - 1 (y grows downward).
 struct DeviceRect {
     int left = 0;

@@ -204,9 +204,12 @@ bool RasterDevice::Arc(const DeviceRect& box, DevicePoint start, DevicePoint end
         return false;
     }
     std::vector<DevicePoint> points = ArcOutlinePoints(box, start, end);
-    // The outline includes its end point, which a polyline leaves out.
+    // An open outline includes its end point, which a polyline leaves out; a closed one ends
+    // where it began.
     const DevicePoint last = points.back();
-    points.push_back({last.x + 1, last.y});
+    if (points.size() < 2 || last != points.front()) {
+        points.push_back({last.x + 1, last.y});
+    }
     Outline(points, false);
     return true;
 }

@@ -9,7 +9,6 @@
 #include "engine/display/dib_decoder.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
-#include "engine/display/line_types.h"
 #include "engine/display/truncation.h"
 #include "engine/model/element_side_tables.h"
 #include "engine/model/drawing_state.h"
@@ -21,6 +20,7 @@
 #include "viewer/viewer_draw_state.h"
 #include "viewer/viewer_screen_lines.h"
 #include "viewer/viewer_text.h"
+#include "viewer/walk_core.h"
 
 namespace viewer {
 
@@ -34,26 +34,13 @@ constexpr double FullCircle = 360;
 constexpr double HalfCircle = 180;
 constexpr uint8_t PenModeErase = 2;
 
-class SolidImage : public platform::ImageSource {
+class IncrementalWalk : public WalkCore {
 public:
-    explicit SolidImage(platform::Color color) : m_color(color) {}
-    int Width() const override { return 1; }
-    int Height() const override { return 1; }
-    platform::Color Pixel(int, int) const override { return m_color; }
-
-private:
-    platform::Color m_color;
-};
-
-class IncrementalWalk {
-public:
-    explicit IncrementalWalk(const model::DrawRequest& request)
-        : m_request(request), m_state(model::GlobalDrawingState()) {}
+    explicit IncrementalWalk(const model::DrawRequest& request) : WalkCore(request, true) {}
 
     int32_t Run(const model::ElementList& list, int32_t first, int32_t last);
 
 private:
-    bool Drawing() const { return m_request.searchMode == 0; }
     bool Passes(const model::StoredElementRecord& stored) const;
     // True when the search has found the record.
     bool Handle(const model::StoredElementRecord& stored);
@@ -65,31 +52,16 @@ private:
     void ArcChords(const model::ElementRecord& record);
     void Text(const model::ElementRecord& record);
     void Bitmap(const model::ElementRecord& record);
-    void Segment(double x0, double y0, double x1, double y1, bool dashes);
-    void ApplySearch(int clip);
     model::WindowRect WorldWindow() const {
         return {m_frame.wx0, m_frame.wy0, m_frame.wx0 + m_frame.ww, m_frame.wy0 + m_frame.wh};
     }
-
-    model::DrawRequest m_request;
-    model::DrawingState& m_state;
-    DeviceFrame m_frame;
-    display::ScreenLine m_line;
-    LinePen m_pen;
-    PenHandover m_handover;
-    bool m_dashPattern = false;
-    bool m_found = false;
 };
 
 int32_t IncrementalWalk::Run(const model::ElementList& list, int32_t first, int32_t last) {
-    if (!model::ActiveElementListContext().ElementListReady() ||
-        !MakeDeviceFrame(display::CurrentView(), m_frame)) {
+    if (!Begin()) {
         return -1;
     }
-    m_pen = RequestPen(m_request.penMode, true);
     if (Drawing()) {
-        m_line.dash = display::SolidDash;
-        display::BeginPolylineBuffer();
         m_handover.Apply(m_line, m_pen);
     }
     const bool backwards = (m_request.flags & model::DrawRequestBackwards) != 0;
@@ -106,9 +78,7 @@ int32_t IncrementalWalk::Run(const model::ElementList& list, int32_t first, int3
             break;
         }
     }
-    if (Drawing()) {
-        display::EndPolylineBuffer();
-    }
+    End();
     return found;
 }
 
@@ -136,9 +106,6 @@ bool IncrementalWalk::Handle(const model::StoredElementRecord& stored) {
     if (!HasFiniteGeometry(record)) {
         return false;
     }
-    m_pen = ElementPen(m_request.penMode, record.pen, m_line.dash, true);
-    model::ElementRecord dashElement = record;
-    m_dashPattern = display::PrepareLineTypeDashes(dashElement) == 0;
     switch (record.type) {
     case model::ElementType::Line:
         Line(record);
@@ -158,21 +125,12 @@ bool IncrementalWalk::Handle(const model::StoredElementRecord& stored) {
     default:
         return false;
     }
-    switch (m_request.searchMode) {
-    case 1:
-        return m_found;
-    case 2:
-        return !m_found;
-    default:
-        return false;
-    }
+    return MeetsSearch();
 }
 
 void IncrementalWalk::Line(const model::ElementRecord& record) {
     m_line.dash = display::SolidDash;
-    if (Drawing()) {
-        m_handover.Apply(m_line, m_pen);
-    }
+    StartRecord(record);
     const model::LineTail& l = record.line;
     Segment(m_frame.MapX(l.x1), m_frame.MapY(l.y1), m_frame.MapX(l.x2), m_frame.MapY(l.y2), true);
 }
@@ -182,25 +140,17 @@ void IncrementalWalk::Auxiliary(const model::ElementRecord& record) {
         return;
     }
     m_line.dash = RapidMoveDash;
-    if (Drawing()) {
-        m_handover.Apply(m_line, m_pen);
-    }
+    StartRecord(record);
     const model::LineTail& l = record.line;
     display::ScreenLine line = m_line;
     const int clip = ClipToScreenLine(m_frame.Rect(), m_frame.MapX(l.x1), m_frame.MapY(l.y1),
                                       m_frame.MapX(l.x2), m_frame.MapY(l.y2), line);
-    if (!Drawing()) {
-        ApplySearch(clip);
-        return;
-    }
-    if (clip == 2) {
-        return;
-    }
-    if (line.x0 == line.x1 && line.y0 == line.y1) {
+    if (Drawing() && clip != 2 && line.x0 == line.x1 && line.y0 == line.y1) {
         Cross(line);
         return;
     }
-    ViewerAddLineToPolyline(line);
+    SegmentAsIs(m_line, m_frame.MapX(l.x1), m_frame.MapY(l.y1), m_frame.MapX(l.x2),
+                m_frame.MapY(l.y2));
 }
 
 void IncrementalWalk::Cross(const display::ScreenLine& at) {
@@ -226,9 +176,7 @@ void IncrementalWalk::Arc(const model::ElementRecord& record, int16_t visibility
     if (model::ClassifyElementInWindow(record, WorldWindow()) == 2) {
         return;
     }
-    if (Drawing()) {
-        m_handover.Apply(m_line, m_pen);
-    }
+    StartRecord(record);
     const bool deviceArc = !m_frame.highZoom && visibility == 0 && record.arc.rotation == 0 &&
                            Drawing() && ViewerState().fastDraw2 && !m_dashPattern;
     if (!deviceArc || !DeviceArc(record)) {
@@ -300,9 +248,7 @@ void IncrementalWalk::Text(const model::ElementRecord& record) {
         model::ClassifyElementInWindow(record, WorldWindow()) == 2) {
         return;
     }
-    if (Drawing()) {
-        m_handover.Apply(m_line, m_pen);
-    }
+    StartRecord(record);
     ViewerTextJob job;
     job.text = &record;
     job.frame = m_frame;
@@ -314,6 +260,7 @@ void IncrementalWalk::Text(const model::ElementRecord& record) {
 }
 
 void IncrementalWalk::Bitmap(const model::ElementRecord& record) {
+    StartRecord(record);
     const model::BitmapTail& b = record.bitmap;
     const double x1 = m_frame.MapX(b.x1);
     const double y1 = m_frame.MapY(b.y1);
@@ -339,32 +286,9 @@ void IncrementalWalk::Bitmap(const model::ElementRecord& record) {
     const platform::DeviceRect destination{left, top, left + std::abs(display::TruncToInt(x2) - left),
                                            top + std::abs(display::TruncToInt(y1) - display::TruncToInt(y2))};
     if (m_request.penMode == PenModeErase) {
-        device->StretchImage(destination, SolidImage(display::ScreenColor(0)));
+        device->StretchImage(destination, platform::SolidImage(display::ScreenColor(0)));
     } else {
         device->StretchImage(destination, *image);
-    }
-}
-
-void IncrementalWalk::Segment(double x0, double y0, double x1, double y1, bool dashes) {
-    display::ScreenLine line = m_line;
-    const int clip = ClipToScreenLine(m_frame.Rect(), x0, y0, x1, y1, line);
-    if (!Drawing()) {
-        ApplySearch(clip);
-        return;
-    }
-    if (clip == 2) {
-        return;
-    }
-    if (dashes && m_dashPattern) {
-        display::DrawDashedScreenLine(line);
-    } else {
-        ViewerAddLineToPolyline(line);
-    }
-}
-
-void IncrementalWalk::ApplySearch(int clip) {
-    if ((m_request.searchMode == 1 && clip != 2) || (m_request.searchMode == 2 && clip != 0)) {
-        m_found = true;
     }
 }
 

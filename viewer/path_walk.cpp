@@ -1,9 +1,9 @@
 // The 3-D loop of the viewer: path records projected onto the active view's drawing plane.
 
+#include <algorithm>
 #include <array>
 
 #include "engine/display/display_layer.h"
-#include "engine/display/line_types.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 #include "engine/model/element_list_context.h"
@@ -11,7 +11,7 @@
 #include "viewer/path_renderer.h"
 #include "viewer/render_frame.h"
 #include "viewer/viewer_draw_state.h"
-#include "viewer/viewer_screen_lines.h"
+#include "viewer/walk_core.h"
 
 namespace viewer {
 
@@ -56,16 +56,14 @@ struct DevicePointD {
     double y = 0;
 };
 
-class PathWalk {
+class PathWalk : public WalkCore {
 public:
     explicit PathWalk(const model::DrawRequest& request)
-        : m_request(request), m_state(model::GlobalDrawingState()),
-          m_direction(ViewerState().direction) {}
+        : WalkCore(request, false), m_direction(ViewerState().direction) {}
 
     int32_t Run(const model::ElementList& list, int32_t first, int32_t last);
 
 private:
-    bool Drawing() const { return m_request.searchMode == 0; }
     void DrawLabels() const;
     // True when the search has found the record.
     bool Handle(const model::ElementRecord& record, bool segments);
@@ -76,63 +74,43 @@ private:
     void AxisPoint(const model::ElementRecord& record, bool segments);
     void Arc(const model::ElementRecord& record, bool segments);
     void FlatLine(const model::ElementRecord& record, bool segments);
-    // Clips the segment; draws it (or tests it in a search) unless wholly outside.
-    void Segment(DevicePointD from, DevicePointD to, bool lineTypeDashes);
-    void ApplySearch(int clip);
 
-    model::DrawRequest m_request;
-    model::DrawingState& m_state;
     ViewDirection m_direction;
-    DeviceFrame m_frame;
-    display::ScreenLine m_line;
-    LinePen m_pen;
-    PenHandover m_handover;
-    bool m_dashPattern = false;
-    model::ElementRecord m_dashElement;
     bool m_hasVertex = false;
     DevicePointD m_vertex;
     bool m_hasAxisPoint = false;
     DevicePointD m_axisPoint;
-    bool m_found = false;
 };
 
 int32_t PathWalk::Run(const model::ElementList& list, int32_t first, int32_t last) {
-    if (!model::ActiveElementListContext().ElementListReady() ||
-        !MakeDeviceFrame(display::CurrentView(), m_frame)) {
+    if (!Begin()) {
         return -1;
     }
-    m_pen = RequestPen(m_request.penMode, false);
-    display::Layer().penMode = m_pen.penSet;
-    m_line.color = m_pen.color;
-    m_line.width = m_pen.width;
-    m_line.rop = m_pen.rop;
     if (Drawing()) {
-        m_line.dash = display::SolidDash;
-        display::BeginPolylineBuffer();
         DrawLabels();
         m_handover.Apply(m_line, m_pen);
     }
+    // A single record is drawn with the vertices before it, which give its segment a start.
     const bool single = first == last;
-    const bool backwards = (m_request.flags & model::DrawRequestBackwards) != 0;
+    const bool backwards = (m_request.flags & model::DrawRequestBackwards) != 0 && !single;
     const int32_t from = single ? 0 : first;
-    const int32_t step = backwards && !single ? -1 : 1;
+    const int32_t step = backwards ? -1 : 1;
     const model::CElementIterator iterator(list);
     int32_t found = -1;
     model::ElementRecord record;
-    for (int32_t i = step < 0 ? last : from; step < 0 ? i >= from : i <= last; i += step) {
+    for (int32_t i = backwards ? last : from; backwards ? i >= from : i <= last; i += step) {
         m_found = false;
         if (i < 0 || i >= list.recordCount) {
             break;
         }
         iterator.GetRecord(i).ReadRecord(record);
-        if (Handle(record, !single || i == last) && (!single || i == last)) {
+        const bool segments = !single || i == last;
+        if (Handle(record, segments) && segments) {
             found = i;
             break;
         }
     }
-    if (Drawing()) {
-        display::EndPolylineBuffer();
-    }
+    End();
     return found;
 }
 
@@ -156,12 +134,7 @@ bool PathWalk::Handle(const model::ElementRecord& record, bool segments) {
     if (!ChooseDash(record)) {
         return false;
     }
-    m_pen = ElementPen(m_request.penMode, record.pen, m_line.dash, false);
-    if (Drawing()) {
-        m_handover.Apply(m_line, m_pen);
-    }
-    m_dashElement = record;
-    m_dashPattern = display::PrepareLineTypeDashes(m_dashElement) == 0;
+    StartRecord(record);
     if (type == model::ElementType::Arc) {
         Arc(record, segments);
     } else if (!IsPathRecord(record)) {
@@ -171,14 +144,7 @@ bool PathWalk::Handle(const model::ElementRecord& record, bool segments) {
     } else {
         Vertex(record, segments);
     }
-    switch (m_request.searchMode) {
-    case 1:
-        return m_found;
-    case 2:
-        return !m_found;
-    default:
-        return false;
-    }
+    return MeetsSearch();
 }
 
 bool PathWalk::ChooseDash(const model::ElementRecord& record) {
@@ -214,16 +180,9 @@ void PathWalk::Vertex(const model::ElementRecord& record, bool segments) {
     if (m_hasVertex && segments && Considered(record, record.lineType)) {
         if (record.lineType == RapidMoveLineType) {
             m_line.color = RapidMoveColor;
-            display::ScreenLine rapid = m_line;
-            const int clip = ClipToScreenLine(m_frame.Rect(), m_vertex.x, m_vertex.y, point.x,
-                                              point.y, rapid);
-            if (!Drawing()) {
-                ApplySearch(clip);
-            } else if (clip != 2) {
-                ViewerAddLineToPolyline(rapid);
-            }
+            SegmentAsIs(m_line, m_vertex.x, m_vertex.y, point.x, point.y);
         } else {
-            Segment(m_vertex, point, true);
+            Segment(m_vertex.x, m_vertex.y, point.x, point.y, true);
         }
     }
     m_vertex = point;
@@ -233,14 +192,13 @@ void PathWalk::Vertex(const model::ElementRecord& record, bool segments) {
 void PathWalk::AxisPoint(const model::ElementRecord& record, bool segments) {
     const DevicePointD point = Map(record.line.x1, record.line.y1, record.line.x2);
     if (m_hasAxisPoint && segments && record.lineType == AxisEndLineType) {
-        const display::ScreenLine kept = m_line;
         // The axes take their own colour of the viewer's set, drawn with the normal pens.
         display::Layer().penMode = display::PenModeNormal;
-        m_line.color = AxisColor;
-        m_line.width = AxisColor;
-        m_line.dash = AxisLineDash;
-        Segment(m_axisPoint, point, false);
-        m_line = kept;
+        display::ScreenLine axis = m_line;
+        axis.color = AxisColor;
+        axis.width = AxisColor;
+        axis.dash = AxisLineDash;
+        SegmentAsIs(axis, m_axisPoint.x, m_axisPoint.y, point.x, point.y);
     }
     m_axisPoint = point;
     m_hasAxisPoint = true;
@@ -257,14 +215,7 @@ void PathWalk::Arc(const model::ElementRecord& record, bool segments) {
         const ArcPoint p = ArcPointAt(arc, angle);
         const DevicePointD point = Map(p.x, p.y, z);
         if (!first && drawn) {
-            display::ScreenLine chord = m_line;
-            const int clip =
-                ClipToScreenLine(m_frame.Rect(), previous.x, previous.y, point.x, point.y, chord);
-            if (!Drawing()) {
-                ApplySearch(clip);
-            } else if (clip != 2) {
-                ViewerAddLineToPolyline(chord);
-            }
+            SegmentAsIs(m_line, previous.x, previous.y, point.x, point.y);
         }
         previous = point;
         first = false;
@@ -280,30 +231,9 @@ void PathWalk::FlatLine(const model::ElementRecord& record, bool segments) {
         return;
     }
     const double z = FlatRecordHeight(record);
-    Segment(Map(record.line.x1, record.line.y1, z), Map(record.line.x2, record.line.y2, z), true);
-}
-
-void PathWalk::Segment(DevicePointD from, DevicePointD to, bool lineTypeDashes) {
-    display::ScreenLine line = m_line;
-    const int clip = ClipToScreenLine(m_frame.Rect(), from.x, from.y, to.x, to.y, line);
-    if (!Drawing()) {
-        ApplySearch(clip);
-        return;
-    }
-    if (clip == 2) {
-        return;
-    }
-    if (lineTypeDashes && m_dashPattern) {
-        display::DrawDashedScreenLine(line);
-    } else {
-        ViewerAddLineToPolyline(line);
-    }
-}
-
-void PathWalk::ApplySearch(int clip) {
-    if ((m_request.searchMode == 1 && clip != 2) || (m_request.searchMode == 2 && clip != 0)) {
-        m_found = true;
-    }
+    const DevicePointD from = Map(record.line.x1, record.line.y1, z);
+    const DevicePointD to = Map(record.line.x2, record.line.y2, z);
+    Segment(from.x, from.y, to.x, to.y, true);
 }
 
 } // namespace

@@ -207,11 +207,11 @@ TEST(RasterDevice, EllipseFillsInsideItsBoxAndOutlinesWithThePen) {
     device.SelectBrush({BrushStyle::Solid, Red});
     ASSERT_TRUE(device.Ellipse({1, 1, 8, 6}));
     EXPECT_EQ(RasterArt(device, Legend), ".........\n"
-                                         "...###...\n"
-                                         "..#rrr#..\n"
+                                         "..#####..\n"
+                                         ".##rrr##.\n"
                                          ".#rrrrr#.\n"
-                                         "..#rrr#..\n"
-                                         "...###...\n"
+                                         ".##rrr##.\n"
+                                         "..#####..\n"
                                          ".........\n");
     EXPECT_FALSE(device.Ellipse({0, 0, MaxEllipseCoordinate + 1, 4}));
 }
@@ -222,8 +222,8 @@ TEST(RasterDevice, ArcRunsCounterClockwiseFromTheStartRayToTheEndRay) {
     // The upper half: from the ray to the right round to the ray to the left.
     ASSERT_TRUE(device.Arc({0, 0, 9, 9}, {8, 4}, {0, 4}));
     EXPECT_EQ(RasterArt(device, Legend), "..#####..\n"
-                                         ".#.....#.\n"
-                                         "#.......#\n"
+                                         ".##...##.\n"
+                                         "##.....##\n"
                                          "#.......#\n"
                                          "#.......#\n"
                                          ".........\n"
@@ -232,13 +232,14 @@ TEST(RasterDevice, ArcRunsCounterClockwiseFromTheStartRayToTheEndRay) {
                                          ".........\n");
     // Equal rays give the whole outline, each pixel once even under exclusive-or.
     RasterDevice full(9, 9);
-    full.SelectPen(ThinPen(Black));
+    full.SelectPen(ThinPen(Red));
     full.SetRop2(RopXorPen);
     full.Arc({0, 0, 9, 9}, {8, 4}, {8, 4});
     RasterDevice outline(9, 9);
-    outline.SelectPen(ThinPen(Black));
+    outline.SelectPen(ThinPen(Red));
     outline.Ellipse({0, 0, 9, 9});
-    EXPECT_EQ(RasterArt(full, Legend), RasterArt(outline, Legend));
+    const std::map<Color, char> marks = {{White, '.'}, {Red, '#'}, {Rgb(0, 255, 255), '#'}};
+    EXPECT_EQ(RasterArt(full, marks), RasterArt(outline, marks));
 }
 
 } // namespace
