@@ -10,6 +10,7 @@
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
 #include "engine/display/truncation.h"
+#include "engine/display/view_transform.h"
 #include "engine/model/element_side_tables.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
@@ -33,6 +34,8 @@ constexpr double DeviceArcLimit = 16000;
 constexpr double FullCircle = 360;
 constexpr double HalfCircle = 180;
 constexpr uint8_t PenModeErase = 2;
+// Texts narrower than this (quarter pixels) take the small-text path.
+constexpr int32_t SmallTextWidth = 24;
 
 class IncrementalWalk : public WalkCore {
 public:
@@ -50,7 +53,9 @@ private:
     void Arc(const model::ElementRecord& record, int16_t visibility);
     bool DeviceArc(const model::ElementRecord& record);
     void ArcChords(const model::ElementRecord& record);
-    void Text(const model::ElementRecord& record);
+    void Text(const model::ElementRecord& record, const model::StoredElementRecord& stored);
+    // The display cache of a text mapped into drawing-window pixels, outside high zoom.
+    SmallTextMetrics SmallMetrics(const model::TextDisplayCache& cache) const;
     void Bitmap(const model::ElementRecord& record);
     model::WindowRect WorldWindow() const {
         return {m_frame.wx0, m_frame.wy0, m_frame.wx0 + m_frame.ww, m_frame.wy0 + m_frame.wh};
@@ -117,7 +122,7 @@ bool IncrementalWalk::Handle(const model::StoredElementRecord& stored) {
         Arc(record, stored.VisibilityCode());
         break;
     case model::ElementType::Text:
-        Text(record);
+        Text(record, stored);
         break;
     case model::ElementType::Bitmap:
         Bitmap(record);
@@ -243,9 +248,10 @@ void IncrementalWalk::ArcChords(const model::ElementRecord& record) {
                   });
 }
 
-void IncrementalWalk::Text(const model::ElementRecord& record) {
-    if (record.text.string.empty() ||
-        model::ClassifyElementInWindow(record, WorldWindow()) == 2) {
+void IncrementalWalk::Text(const model::ElementRecord& record,
+                           const model::StoredElementRecord& stored) {
+    const int visibility = model::ClassifyElementInWindow(record, WorldWindow());
+    if (record.text.string.empty() || visibility == 2) {
         return;
     }
     StartRecord(record);
@@ -255,8 +261,38 @@ void IncrementalWalk::Text(const model::ElementRecord& record) {
     job.requestFlags = m_request.flags;
     job.searchMode = m_request.searchMode;
     job.line = m_line;
-    ViewerDrawStrokeText(job);
+    const bool inside = !m_frame.highZoom && stored.VisibilityCode() == 0 && visibility == 0;
+    const SmallTextMetrics metrics = inside ? SmallMetrics(stored.TextCache()) : SmallTextMetrics{};
+    if (inside && metrics.w4 < SmallTextWidth) {
+        ViewerDrawSmallText(job, metrics);
+    } else {
+        ViewerDrawStrokeText(job);
+    }
     m_found = m_found || job.found;
+}
+
+SmallTextMetrics IncrementalWalk::SmallMetrics(const model::TextDisplayCache& cache) const {
+    const display::ViewTransform& view = display::CurrentView();
+    SmallTextMetrics m;
+    if (view.logicalWidth == 0 || view.logicalHeight == 0) {
+        m.w4 = SmallTextWidth;
+        return m;
+    }
+    const auto scaleX = [&](int64_t v) {
+        return static_cast<int32_t>(v * view.pixelWidth / view.logicalWidth);
+    };
+    const auto scaleY = [&](int64_t v) {
+        return static_cast<int32_t>(v * view.pixelHeight / view.logicalHeight);
+    };
+    m.x = scaleX(cache.x - view.logicalX0) + view.pixelLeft;
+    m.y = scaleY(cache.y - view.logicalY0) + view.pixelBottom;
+    m.w4 = scaleX(cache.width);
+    m.h4 = scaleY(cache.height);
+    m.sx4 = scaleX(cache.spacingX);
+    m.sy4 = scaleY(cache.spacingY);
+    m.angle100 = cache.direction;
+    m.slant100 = cache.slant;
+    return m;
 }
 
 void IncrementalWalk::Bitmap(const model::ElementRecord& record) {

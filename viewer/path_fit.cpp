@@ -5,6 +5,7 @@
 #include "engine/display/drawing_state_view.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/view_transform.h"
+#include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
 #include "engine/model/element_list.h"
@@ -135,13 +136,15 @@ void ViewerFitViewToPaths(ViewerViewHost& host) {
     if (box.Empty() || view == nullptr) {
         return;
     }
-    model::LoadDocumentContext(view);
-    FitWindow(box);
-    model::DrawingState& state = model::GlobalDrawingState();
-    RestoreRecords(*state.currentElementList);
-    host.ConfirmTemporaryScale(state.document.header);
-    model::SaveDocumentContext(view);
-    model::CommitStep(*state.currentElementList);
+    {
+        const model::ViewContextScope scope(view);
+        FitWindow(box);
+        model::DrawingState& state = model::GlobalDrawingState();
+        RestoreRecords(*state.currentElementList);
+        host.ConfirmTemporaryScale(state.document.header);
+        scope.Store();
+        model::CommitStep(*state.currentElementList);
+    }
     host.RepaintActiveView();
 }
 

@@ -10,6 +10,13 @@ ViewerDrawState& ViewerState() {
     return state;
 }
 
+platform::Color ViewerPenColor(int colorIndex) {
+    if (colorIndex < 0 || colorIndex >= ViewerColorCount) {
+        return platform::Black;
+    }
+    return ViewerState().colors[static_cast<size_t>(colorIndex)];
+}
+
 void ApplyViewerColors() {
     display::DisplayLayer& layer = display::Layer();
     for (int i = 0; i < display::ColorIndexCount; ++i) {

@@ -27,6 +27,9 @@ struct ViewerDrawState {
 
 ViewerDrawState& ViewerState();
 
+// The colour of an index of the set, black outside it.
+platform::Color ViewerPenColor(int colorIndex);
+
 // Gives the display layer the screen colours 0 to 13 of the viewer's set and has its pens made
 // again.
 void ApplyViewerColors();

@@ -59,10 +59,7 @@ platform::Color ViewerLineColor(int colorIndex) {
     if (layer.outputKind == display::OutputCopyMonochrome) {
         return display::ScreenColor(0);
     }
-    if (colorIndex < 0 || colorIndex >= ViewerColorCount) {
-        return platform::Black;
-    }
-    return ViewerState().colors[static_cast<size_t>(colorIndex)];
+    return ViewerPenColor(colorIndex);
 }
 
 void ViewerAddLineToPolyline(const display::ScreenLine& line) {

@@ -33,6 +33,11 @@ constexpr double MeasuredAdvanceSlack = 0.2;
 constexpr double TurnedCellHeight = 1.015;
 constexpr double SlantedCellShift = 0.015;
 constexpr uint16_t FitWidthBit = 0x40;
+// The small-text path's cached heights (quarter pixels) up to this show as a box, and from it on
+// a TrueType text is drawn with its face.
+constexpr int32_t SmallBoxTextHeight = 20;
+// Page texts smaller than this in page units are drawn with the stroke font.
+constexpr double MinPageTrueTypeSize = 8;
 
 struct Vec {
     double x = 0;
@@ -62,22 +67,30 @@ struct MappedText {
     double Nominal(const model::TextCharacter& c) const { return c.doubleByte ? w : w / 2; }
 };
 
-MappedText MapText(const ViewerTextJob& job) {
-    const model::TextTail& t = job.text->text;
+// The text's own values in device units; directions and slant in degrees.
+MappedText MakeMappedText(const model::ElementRecord& text, Vec origin, double w, double h,
+                          double sx, double sy, double direction, double slant) {
     MappedText m;
-    m.origin = {job.frame.MapX(t.x), job.frame.MapY(t.y)};
-    m.w = job.frame.ScaleX(t.width);
-    m.h = job.frame.ScaleY(t.height);
-    m.sx = job.frame.ScaleX(t.spacing);
-    m.sy = job.frame.ScaleY(t.spacing);
-    m.slantTan = std::tan(t.slant * platform::RadiansPerDegree);
-    const double c = std::cos(t.direction * platform::RadiansPerDegree);
-    const double s = std::sin(t.direction * platform::RadiansPerDegree);
+    m.origin = origin;
+    m.w = w;
+    m.h = h;
+    m.sx = sx;
+    m.sy = sy;
+    m.slantTan = std::tan(slant * platform::RadiansPerDegree);
+    const double c = std::cos(direction * platform::RadiansPerDegree);
+    const double s = std::sin(direction * platform::RadiansPerDegree);
     m.d = {c, s};
     m.p = {-s, c};
-    m.vertical = (job.text->lineType & model::TextVerticalFlag) != 0;
-    m.characters = model::SplitTextCharacters(t.string);
+    m.vertical = (text.lineType & model::TextVerticalFlag) != 0;
+    m.characters = model::SplitTextCharacters(text.text.string);
     return m;
+}
+
+MappedText MapText(const model::ElementRecord& text, const DeviceFrame& frame) {
+    const model::TextTail& t = text.text;
+    return MakeMappedText(text, {frame.MapX(t.x), frame.MapY(t.y)}, frame.ScaleX(t.width),
+                          frame.ScaleY(t.height), frame.ScaleX(t.spacing), frame.ScaleY(t.spacing),
+                          t.direction, t.slant);
 }
 
 void OutputSide(ViewerTextJob& job, Vec a, Vec b) {
@@ -109,10 +122,11 @@ void DrawTextBox(ViewerTextJob& job, const MappedText& m, const TextRunLengths& 
     }
 }
 
-void DrawStrokeGlyphs(ViewerTextJob& job, const MappedText& m) {
+// Draws (search mode 0) or tests the glyphs; true when a test hits.
+bool DrawStrokeGlyphs(const MappedText& m, uint8_t searchMode, const display::ScreenLine& line) {
     display::TextDrawContext context;
-    context.searchMode = job.searchMode;
-    context.line = job.line;
+    context.searchMode = searchMode;
+    context.line = line;
     display::GlyphFrame frame;
     frame.x = m.origin.x;
     frame.y = m.origin.y;
@@ -129,15 +143,16 @@ void DrawStrokeGlyphs(ViewerTextJob& job, const MappedText& m) {
         frame.along += m.Nominal(c) + m.sx;
         frame.down += m.sy;
     }
-    job.found = job.found || context.searchHit != 0;
+    return context.searchHit != 0;
 }
 
-platform::LogFont TextFont(const model::ElementRecord& text, double height, double width) {
+platform::LogFont TextFont(const model::ElementRecord& text, double height, double width,
+                           double escapement) {
     platform::LogFont font;
     const uint16_t word = text.text.font;
     font.height = static_cast<int32_t>(height);
     font.width = static_cast<int32_t>(width);
-    font.escapement = static_cast<int32_t>(text.text.direction * 10);
+    font.escapement = static_cast<int32_t>(escapement);
     font.weight = (word & model::FontBoldBit) ? platform::FontWeightBold : 0;
     font.italic = (word & model::FontItalicBit) != 0;
     font.faceName = std::string(
@@ -193,46 +208,17 @@ platform::Color TrueTypeColor(const display::ScreenLine& line) {
     return color;
 }
 
-} // namespace
+struct TrueTypeInk {
+    platform::Color color = platform::Black;
+    int rop = platform::RopCopyPen;
+    bool fit = false; // a horizontal text with the fit bit is fitted to its nominal run
+};
 
-TextRunLengths MeasureTextRuns(const model::ElementRecord& text, double width, double height,
-                               double spacingX, double spacingY) {
-    const std::vector<model::TextCharacter> characters =
-        model::SplitTextCharacters(text.text.string);
-    TextRunLengths runs;
-    if (characters.empty()) {
-        return runs;
-    }
-    for (const model::TextCharacter& c : characters) {
-        runs.along += c.doubleByte ? width : width / 2;
-    }
-    const auto gaps = static_cast<double>(characters.size() - 1);
-    runs.along += gaps * spacingX;
-    runs.down = static_cast<double>(characters.size()) * height + gaps * spacingY;
-    return runs;
-}
-
-void ViewerDrawStrokeText(ViewerTextJob& job) {
-    const MappedText m = MapText(job);
-    if ((job.requestFlags & model::DrawRequestSmallTextAsBox) != 0 && ViewerState().boxCharView &&
-        std::fabs(m.h) <= BoxTextHeight) {
-        DrawTextBox(job, m, MeasureTextRuns(*job.text, m.w, m.h, m.sx, m.sy));
-        return;
-    }
-    if (job.text->text.font != 0 && job.searchMode == 0) {
-        ViewerDrawTrueTypeText(job, m.sx, m.sy);
-        return;
-    }
-    DrawStrokeGlyphs(job, m);
-}
-
-void ViewerDrawTrueTypeText(ViewerTextJob& job, double spacingX, double spacingY) {
-    const MappedText m = MapText(job);
-    const model::ElementRecord& text = *job.text;
-    std::unique_ptr<platform::TrueTypeFont> font =
-        platform::ActiveFontEngine().CreateFont(TextFont(text, m.h, m.w / 2));
-    const bool fit = display::Layer().outputKind == display::OutputScreen && !m.vertical &&
-                     (text.text.font & FitWidthBit) != 0;
+void DrawTrueType(const model::ElementRecord& text, const MappedText& m,
+                  const platform::LogFont& description, const TrueTypeInk& ink, double spacingX,
+                  double spacingY) {
+    std::unique_ptr<platform::TrueTypeFont> font = platform::ActiveFontEngine().CreateFont(description);
+    const bool fit = ink.fit && !m.vertical && (text.text.font & FitWidthBit) != 0;
     if (fit) {
         double nominalRun = 0;
         for (const model::TextCharacter& c : m.characters) {
@@ -258,8 +244,7 @@ void ViewerDrawTrueTypeText(ViewerTextJob& job, double spacingX, double spacingY
         }
     }
     const double ratio = measuredSum > 0 ? nominalSum / measuredSum : 1;
-    const display::GlyphPainter painter(*font, TrueTypeColor(job.line),
-                                        display::MapRop(job.line.rop));
+    const display::GlyphPainter painter(*font, ink.color, ink.rop);
     const double cellHeight = text.text.direction != 0 ? TurnedCellHeight * m.h : m.h;
     const double shift = text.text.slant != 0 ? SlantedCellShift * m.w : 0;
     double along = 0;
@@ -276,6 +261,88 @@ void ViewerDrawTrueTypeText(ViewerTextJob& job, double spacingX, double spacingY
         along += (measured[i] > 0 ? measured[i] * ratio : m.Nominal(m.characters[i])) + spacingX;
         down += spacingY;
     }
+}
+
+} // namespace
+
+TextRunLengths MeasureTextRuns(const model::ElementRecord& text, double width, double height,
+                               double spacingX, double spacingY) {
+    const std::vector<model::TextCharacter> characters =
+        model::SplitTextCharacters(text.text.string);
+    TextRunLengths runs;
+    if (characters.empty()) {
+        return runs;
+    }
+    for (const model::TextCharacter& c : characters) {
+        runs.along += c.doubleByte ? width : width / 2;
+    }
+    const auto gaps = static_cast<double>(characters.size() - 1);
+    runs.along += gaps * spacingX;
+    runs.down = static_cast<double>(characters.size()) * height + gaps * spacingY;
+    return runs;
+}
+
+void ViewerDrawStrokeText(ViewerTextJob& job) {
+    const MappedText m = MapText(*job.text, job.frame);
+    if ((job.requestFlags & model::DrawRequestSmallTextAsBox) != 0 && ViewerState().boxCharView &&
+        std::fabs(m.h) <= BoxTextHeight) {
+        DrawTextBox(job, m, MeasureTextRuns(*job.text, m.w, m.h, m.sx, m.sy));
+        return;
+    }
+    if (job.text->text.font != 0 && job.searchMode == 0) {
+        ViewerDrawTrueTypeText(job, m.sx, m.sy);
+        return;
+    }
+    job.found = DrawStrokeGlyphs(m, job.searchMode, job.line) || job.found;
+}
+
+void ViewerDrawTrueTypeText(ViewerTextJob& job, double spacingX, double spacingY) {
+    const MappedText m = MapText(*job.text, job.frame);
+    const bool fit = display::Layer().outputKind == display::OutputScreen;
+    DrawTrueType(*job.text, m, TextFont(*job.text, m.h, m.w / 2, job.text->text.direction * 10),
+                 {TrueTypeColor(job.line), display::MapRop(job.line.rop), fit}, spacingX,
+                 spacingY);
+}
+
+void ViewerDrawSmallText(ViewerTextJob& job, const SmallTextMetrics& q) {
+    const MappedText m =
+        MakeMappedText(*job.text, {static_cast<double>(q.x), static_cast<double>(q.y)},
+                       q.w4 / 4.0, q.h4 / 4.0, q.sx4 / 4.0, q.sy4 / 4.0, q.angle100 / 100.0,
+                       q.slant100 / 100.0);
+    if ((job.requestFlags & model::DrawRequestSmallTextAsBox) != 0 && ViewerState().boxCharView &&
+        std::abs(q.h4) <= SmallBoxTextHeight) {
+        DrawTextBox(job, m, MeasureTextRuns(*job.text, m.w, m.h, m.sx, m.sy));
+        return;
+    }
+    if (job.text->text.font != 0 && job.searchMode == 0 && std::abs(q.h4) >= SmallBoxTextHeight) {
+        const bool fit = display::Layer().outputKind == display::OutputScreen;
+        DrawTrueType(*job.text, m, TextFont(*job.text, q.h4 / 4, q.w4 / 8, q.angle100 / 10),
+                     {TrueTypeColor(job.line), display::MapRop(job.line.rop), fit}, m.sx, m.sy);
+        return;
+    }
+    job.found = DrawStrokeGlyphs(m, job.searchMode, job.line) || job.found;
+}
+
+void ViewerDrawText(ViewerPageTextJob& job) {
+    const MappedText m = MapText(*job.text, job.frame);
+    job.hasContent = true;
+    const bool small = std::fabs(m.w) < MinPageTrueTypeSize || std::fabs(m.h) < MinPageTrueTypeSize;
+    if (job.text->text.font != 0 && !job.countPass && !small) {
+        ViewerDrawPageTrueTypeText(job, m.sx, m.sy);
+        return;
+    }
+    DrawStrokeGlyphs(m, 0, job.line);
+}
+
+void ViewerDrawPageTrueTypeText(ViewerPageTextJob& job, double spacingX, double spacingY) {
+    job.hasContent = true;
+    if (job.countPass) {
+        return;
+    }
+    const MappedText m = MapText(*job.text, job.frame);
+    const platform::Color color = job.monochrome ? platform::Black : ViewerPenColor(job.line.color);
+    DrawTrueType(*job.text, m, TextFont(*job.text, m.h, m.w / 2, job.text->text.direction * 10),
+                 {color, platform::RopCopyPen, false}, spacingX, spacingY);
 }
 
 void ViewerDrawAxisLabel(double x, double y, double width, double height, std::string_view text) {

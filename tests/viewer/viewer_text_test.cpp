@@ -126,5 +126,54 @@ TEST_F(ViewerTextTest, BoldOnlyFontWordIsDrawnWithTrueType) {
     EXPECT_TRUE(m_fonts.m_created.empty());
 }
 
+TEST_F(ViewerTextTest, PageTextBelowEightUnitsUsesTheStrokeFont) {
+    struct Case {
+        double height;
+        bool countPass;
+        size_t fontsMade;
+    };
+    // The fixture's frame maps a millimetre to a page unit.
+    const Case cases[] = {{7, false, 0}, {8, false, 1}, {30, true, 0}};
+    for (const Case& c : cases) {
+        m_fonts.m_created.clear();
+        const model::ElementRecord text = TextRecord("A", 20, c.height, 0, 1);
+        ViewerPageTextJob job;
+        ASSERT_TRUE(MakeDeviceFrame(display::CurrentView(), job.frame));
+        job.text = &text;
+        job.countPass = c.countPass;
+        job.line.color = 2;
+        display::BeginPolylineBuffer();
+        ViewerDrawText(job);
+        display::EndPolylineBuffer();
+        EXPECT_EQ(m_fonts.m_created.size(), c.fontsMade) << c.height;
+        EXPECT_TRUE(job.hasContent);
+    }
+}
+
+TEST_F(ViewerTextTest, SmallTextTakesItsSizesFromTheCache) {
+    const model::ElementRecord text = TextRecord("A", 20, 30, 0, 1);
+    ViewerTextJob job;
+    ASSERT_TRUE(MakeDeviceFrame(display::CurrentView(), job.frame));
+    job.text = &text;
+    job.line.color = 2;
+    SmallTextMetrics metrics{100, 100, 80, 120, 0, 0, 9000, 0};
+    display::BeginPolylineBuffer();
+    ViewerDrawSmallText(job, metrics);
+    ASSERT_EQ(m_fonts.m_created.size(), 1u);
+    EXPECT_EQ(m_fonts.m_created[0].height, 30);
+    EXPECT_EQ(m_fonts.m_created[0].width, 10);
+    EXPECT_EQ(m_fonts.m_created[0].escapement, 900);
+    // Below a cached height of 20 the same text shows its box when the request asks.
+    ViewerState().boxCharView = true;
+    job.requestFlags = model::DrawRequestSmallTextAsBox;
+    metrics.h4 = 20;
+    m_device.ClearCalls();
+    ViewerDrawSmallText(job, metrics);
+    display::EndPolylineBuffer();
+    EXPECT_EQ(m_fonts.m_created.size(), 1u);
+    ASSERT_EQ(Polylines().size(), 1u);
+    EXPECT_EQ(Polylines()[0].size(), 5u);
+}
+
 } // namespace
 } // namespace viewer
