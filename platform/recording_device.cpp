@@ -109,8 +109,10 @@ std::string RecordingDevice::Describe() const {
         case DrawCallKind::Arc:
             text.append(" ").append(DescribeRect(call.rect));
             for (const DevicePoint& point : call.points) {
-                text.append(" ").append(std::to_string(point.x)).append(",").append(
-                    std::to_string(point.y));
+                text.append(" ")
+                    .append(std::to_string(point.x))
+                    .append(",")
+                    .append(std::to_string(point.y));
             }
             break;
         case DrawCallKind::Rectangle:

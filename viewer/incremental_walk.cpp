@@ -11,10 +11,10 @@
 #include "engine/display/display_pens.h"
 #include "engine/display/truncation.h"
 #include "engine/display/view_transform.h"
-#include "engine/model/element_side_tables.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 #include "engine/model/element_list_context.h"
+#include "engine/model/element_side_tables.h"
 #include "viewer/path_elements.h"
 #include "viewer/path_renderer.h"
 #include "viewer/render_frame.h"
@@ -215,8 +215,9 @@ bool IncrementalWalk::DeviceArc(const model::ElementRecord& record) {
     }
     display::FlushPolylineBuffer();
     const int height = display::CurrentView().pixelHeight;
-    const platform::DeviceRect box{display::TruncToInt(cx - rx), height - display::TruncToInt(cy + ry),
-                                   display::TruncToInt(cx + rx), height - display::TruncToInt(cy - ry)};
+    const platform::DeviceRect box{
+        display::TruncToInt(cx - rx), height - display::TruncToInt(cy + ry),
+        display::TruncToInt(cx + rx), height - display::TruncToInt(cy - ry)};
     if (std::fabs(arc.sweep) >= FullCircle) {
         return layer.currentDrawDC->Ellipse(box);
     }
@@ -319,8 +320,9 @@ void IncrementalWalk::Bitmap(const model::ElementRecord& record) {
     const int height = display::CurrentView().pixelHeight;
     const int left = display::TruncToInt(x1);
     const int top = height - display::TruncToInt(y2);
-    const platform::DeviceRect destination{left, top, left + std::abs(display::TruncToInt(x2) - left),
-                                           top + std::abs(display::TruncToInt(y1) - display::TruncToInt(y2))};
+    const platform::DeviceRect destination{
+        left, top, left + std::abs(display::TruncToInt(x2) - left),
+        top + std::abs(display::TruncToInt(y1) - display::TruncToInt(y2))};
     if (m_request.penMode == PenModeErase) {
         device->StretchImage(destination, platform::SolidImage(display::ScreenColor(0)));
     } else {

@@ -37,8 +37,8 @@ void SetPathArcHeight(model::ElementRecord& arc, double z);
 model::ElementRecord MakePathVertex(double x, double y, double z, uint8_t lineType, uint8_t pen);
 model::ElementRecord MakePathArc(double cx, double cy, double radius, double start, double sweep,
                                  double z, uint8_t pen);
-model::ElementRecord MakeFlatLine(double x1, double y1, double x2, double y2, double z,
-                                  uint8_t pen, uint16_t layer);
+model::ElementRecord MakeFlatLine(double x1, double y1, double x2, double y2, double z, uint8_t pen,
+                                  uint16_t layer);
 model::ElementRecord MakeAxisPoint(double x, double y, double z, uint8_t lineType);
 
 // True when every coordinate of the record's own form is a finite number.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/display/drawing_state_view.h"
 #include "engine/display/display_layer.h"
+#include "engine/display/drawing_state_view.h"
 #include "engine/display/view_transform.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"

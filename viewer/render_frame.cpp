@@ -43,8 +43,9 @@ bool MakeDeviceFrame(const display::ViewTransform& view, DeviceFrame& frame) {
     const double zoomX = view.paperWidth / view.windowWidth;
     const double zoomY = view.paperHeight / view.windowHeight;
     frame.highZoom = zoomX > ViewerHighZoom || zoomY > ViewerHighZoom;
-    const int logicalWidth = display::TruncTo16(view.windowX1 * view.logicalExtentX / view.paperWidth) -
-                             display::TruncTo16(view.windowX0 * view.logicalExtentX / view.paperWidth);
+    const int logicalWidth =
+        display::TruncTo16(view.windowX1 * view.logicalExtentX / view.paperWidth) -
+        display::TruncTo16(view.windowX0 * view.logicalExtentX / view.paperWidth);
     const int logicalHeight =
         display::TruncTo16(view.windowY1 * view.logicalExtentY / view.paperHeight) -
         display::TruncTo16(view.windowY0 * view.logicalExtentY / view.paperHeight);
@@ -110,8 +111,8 @@ bool LayerPassesMask(uint16_t layer, uint16_t mask) {
     if (layer >= model::LayerCount) {
         return false;
     }
-    const auto flags = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(
-        model::GlobalDrawingState().document.layerDisplay.layerFlags[layer])));
+    const auto flags = static_cast<uint16_t>(static_cast<int16_t>(
+        static_cast<int8_t>(model::GlobalDrawingState().document.layerDisplay.layerFlags[layer])));
     return (flags & mask) != 0;
 }
 

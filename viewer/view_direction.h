@@ -33,16 +33,16 @@ PlanePoint ProjectPoint(const ViewDirection& direction, double x, double y, doub
 
 // The eye points of the viewer's projection windows.
 enum class EyePoint {
-    Top,         // (0, 0, 1)
-    Bottom,      // (0, 0, -1)
-    Front,       // (0, -1, 0)
-    Back,        // (0, 1, 0)
-    Right,       // (1, 0, 0)
-    Left,        // (-1, 0, 0)
-    FrontRight,  // (1, -1, 1)
-    BackRight,   // (1, 1, 1)
-    BackLeft,    // (-1, 1, 1)
-    FrontLeft,   // (-1, -1, 1)
+    Top,        // (0, 0, 1)
+    Bottom,     // (0, 0, -1)
+    Front,      // (0, -1, 0)
+    Back,       // (0, 1, 0)
+    Right,      // (1, 0, 0)
+    Left,       // (-1, 0, 0)
+    FrontRight, // (1, -1, 1)
+    BackRight,  // (1, 1, 1)
+    BackLeft,   // (-1, 1, 1)
+    FrontLeft,  // (-1, -1, 1)
     Other,
 };
 

@@ -18,7 +18,7 @@ inline constexpr int RapidMoveColor = 13;
 inline constexpr int AxisColor = 14;
 
 struct ViewerDrawState {
-    ViewDirection direction;     // of the active view
+    ViewDirection direction;      // of the active view
     int16_t rapidMovesHidden = 0; // rapid moves not drawn, axis points not fitted
     bool fastDraw2 = false;       // [Condition] "FastDraw2": circles and arcs by the device
     bool boxCharView = false;     // [Condition] "BoxCharView": small text as its box

@@ -217,7 +217,8 @@ struct TrueTypeInk {
 void DrawTrueType(const model::ElementRecord& text, const MappedText& m,
                   const platform::LogFont& description, const TrueTypeInk& ink, double spacingX,
                   double spacingY) {
-    std::unique_ptr<platform::TrueTypeFont> font = platform::ActiveFontEngine().CreateFont(description);
+    std::unique_ptr<platform::TrueTypeFont> font =
+        platform::ActiveFontEngine().CreateFont(description);
     const bool fit = ink.fit && !m.vertical && (text.text.font & FitWidthBit) != 0;
     if (fit) {
         double nominalRun = 0;
@@ -300,15 +301,13 @@ void ViewerDrawTrueTypeText(ViewerTextJob& job, double spacingX, double spacingY
     const MappedText m = MapText(*job.text, job.frame);
     const bool fit = display::Layer().outputKind == display::OutputScreen;
     DrawTrueType(*job.text, m, TextFont(*job.text, m.h, m.w / 2, job.text->text.direction * 10),
-                 {TrueTypeColor(job.line), display::MapRop(job.line.rop), fit}, spacingX,
-                 spacingY);
+                 {TrueTypeColor(job.line), display::MapRop(job.line.rop), fit}, spacingX, spacingY);
 }
 
 void ViewerDrawSmallText(ViewerTextJob& job, const SmallTextMetrics& q) {
-    const MappedText m =
-        MakeMappedText(*job.text, {static_cast<double>(q.x), static_cast<double>(q.y)},
-                       q.w4 / 4.0, q.h4 / 4.0, q.sx4 / 4.0, q.sy4 / 4.0, q.angle100 / 100.0,
-                       q.slant100 / 100.0);
+    const MappedText m = MakeMappedText(
+        *job.text, {static_cast<double>(q.x), static_cast<double>(q.y)}, q.w4 / 4.0, q.h4 / 4.0,
+        q.sx4 / 4.0, q.sy4 / 4.0, q.angle100 / 100.0, q.slant100 / 100.0);
     if ((job.requestFlags & model::DrawRequestSmallTextAsBox) != 0 && ViewerState().boxCharView &&
         std::abs(q.h4) <= SmallBoxTextHeight) {
         DrawTextBox(job, m, MeasureTextRuns(*job.text, m.w, m.h, m.sx, m.sy));

@@ -76,8 +76,8 @@ public:
         }
         state.SetItemsProcessed(state.iterations() * Segments);
         state.counters["ns_per_segment"] = benchmark::Counter(
-            static_cast<double>(Segments), benchmark::Counter::kIsIterationInvariantRate |
-                                               benchmark::Counter::kInvert);
+            static_cast<double>(Segments),
+            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
 
 private:

@@ -47,9 +47,8 @@ TEST(RecordingDevice, KeepsEllipsesAndArcsWithTheirBoxAndRays) {
     EXPECT_TRUE(device.Ellipse({1, 2, 11, 12}));
     EXPECT_TRUE(device.Arc({1, 2, 11, 12}, {11, 7}, {6, 2}));
     EXPECT_FALSE(device.Arc({0, 0, 1 << 28, 1}, {0, 0}, {1, 1}));
-    EXPECT_EQ(device.Describe(),
-              "Ellipse 1,2,11,12 pen=solid/1/000000 rop=13 brush=null\n"
-              "Arc 1,2,11,12 11,7 6,2 pen=solid/1/000000 rop=13\n");
+    EXPECT_EQ(device.Describe(), "Ellipse 1,2,11,12 pen=solid/1/000000 rop=13 brush=null\n"
+                                 "Arc 1,2,11,12 11,7 6,2 pen=solid/1/000000 rop=13\n");
 }
 
 } // namespace

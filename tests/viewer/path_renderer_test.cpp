@@ -66,9 +66,9 @@ TEST(AxisLabels, EachProjectionNamesTheAxesItShows) {
         double ex, ey, ez;
         const char* letters;
     };
-    const Case cases[] = {{0, 0, 1, "XY"},   {0, 0, -1, "XY"},   {0, -1, 0, "XZ"},
-                          {0, 1, 0, "XZ"},   {1, 0, 0, "YZ"},    {-1, 0, 0, "YZ"},
-                          {1, -1, 1, "XYZ"}, {1, 1, 1, "XYZ"},   {-1, 1, 1, "XYZ"},
+    const Case cases[] = {{0, 0, 1, "XY"},    {0, 0, -1, "XY"}, {0, -1, 0, "XZ"},
+                          {0, 1, 0, "XZ"},    {1, 0, 0, "YZ"},  {-1, 0, 0, "YZ"},
+                          {1, -1, 1, "XYZ"},  {1, 1, 1, "XYZ"}, {-1, 1, 1, "XYZ"},
                           {-1, -1, 1, "XYZ"}, {2, 1, 1, ""}};
     for (const Case& c : cases) {
         std::string letters;

@@ -55,11 +55,11 @@ protected:
         display::Layer().currentDrawDC = &device;
         ViewerDrawElements(List(), 0, List().recordCount - 1, m_request);
         const std::map<platform::Color, char> legend = {
-            {platform::White, '.'},         {test_support::Blue, 'b'},
-            {test_support::Red, 'r'},       {test_support::Green, 'g'},
-            {platform::Black, '#'},         {test_support::Orange, 'o'},
-            {test_support::Magenta, 'm'},   {test_support::Cyan, 'c'},
-            {test_support::Grey, 'y'},      {testing::RapidColor, '-'},
+            {platform::White, '.'},        {test_support::Blue, 'b'},
+            {test_support::Red, 'r'},      {test_support::Green, 'g'},
+            {platform::Black, '#'},        {test_support::Orange, 'o'},
+            {test_support::Magenta, 'm'},  {test_support::Cyan, 'c'},
+            {test_support::Grey, 'y'},     {testing::RapidColor, '-'},
             {testing::AxisLineColor, 'a'},
         };
         return test_support::RasterArt(device, legend);

@@ -89,12 +89,12 @@ TEST_F(ViewerTextTest, SmallTextShowsItsBoxAndAVerticalBoxRunsDown) {
     DrawText(TextRecord("AB", 4, 5, 1, 0, true), model::DrawRequestSmallTextAsBox);
     std::vector<DevicePoint> corners = Polylines().back();
     // From the insertion point across the cell and 2 x 5 + 1 down.
-    EXPECT_EQ(corners, (std::vector<DevicePoint>{{100, 100}, {104, 100}, {104, 89}, {100, 89},
-                                                 {100, 100}}));
+    EXPECT_EQ(corners,
+              (std::vector<DevicePoint>{{100, 100}, {104, 100}, {104, 89}, {100, 89}, {100, 100}}));
     m_device.ClearCalls();
     DrawText(TextRecord("AB", 4, 5, 1), model::DrawRequestSmallTextAsBox);
-    EXPECT_EQ(Polylines().back(), (std::vector<DevicePoint>{{100, 100}, {100, 105}, {105, 105},
-                                                            {105, 100}, {100, 100}}));
+    EXPECT_EQ(Polylines().back(), (std::vector<DevicePoint>{
+                                      {100, 100}, {100, 105}, {105, 105}, {105, 100}, {100, 100}}));
     // Without the request flag the same text is drawn with its glyphs, one run per character.
     m_device.ClearCalls();
     DrawText(TextRecord("AB", 4, 5, 1));

@@ -137,7 +137,8 @@ protected:
     }
     int Marked() const {
         const std::string art = Art();
-        return static_cast<int>(art.size()) - static_cast<int>(std::count(art.begin(), art.end(), '.')) -
+        return static_cast<int>(art.size()) -
+               static_cast<int>(std::count(art.begin(), art.end(), '.')) -
                static_cast<int>(std::count(art.begin(), art.end(), '\n'));
     }
     display::ScreenLine Segment(int x0, int y0, int x1, int y1, uint16_t dash) const {
