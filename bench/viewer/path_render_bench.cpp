@@ -32,7 +32,6 @@ public:
     DrawingScope() {
         model::ResetDrawingState();
         model::InstallElementListContext(&m_context);
-        m_context.SetElementListReady(true);
         model::CreateElementList(List());
         model::LayerDisplayTable& table = model::GlobalDrawingState().document.layerDisplay;
         table.layerFlags.fill(model::AllDisplayFlags);
