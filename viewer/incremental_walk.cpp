@@ -34,8 +34,21 @@ constexpr double DeviceArcLimit = 16000;
 constexpr double FullCircle = 360;
 constexpr double HalfCircle = 180;
 constexpr uint8_t PenModeErase = 2;
+// Integer pixels beyond this size are left to the doubles.
+constexpr int64_t IntegerPixelLimit = 16000;
 // Texts narrower than this (quarter pixels) take the small-text path.
 constexpr int32_t SmallTextWidth = 24;
+
+// Display caches (logical units) to drawing-window pixels, truncating.
+struct CacheMapping {
+    const display::ViewTransform& view;
+
+    bool Usable() const { return view.logicalWidth != 0 && view.logicalHeight != 0; }
+    int64_t ScaleX(int64_t v) const { return v * view.pixelWidth / view.logicalWidth; }
+    int64_t ScaleY(int64_t v) const { return v * view.pixelHeight / view.logicalHeight; }
+    int64_t X(int64_t lx) const { return ScaleX(lx - view.logicalX0) + view.pixelLeft; }
+    int64_t Y(int64_t ly) const { return ScaleY(ly - view.logicalY0) + view.pixelBottom; }
+};
 
 class IncrementalWalk : public WalkCore {
 public:
@@ -47,7 +60,10 @@ private:
     bool Passes(const model::StoredElementRecord& stored) const;
     // True when the search has found the record.
     bool Handle(const model::StoredElementRecord& stored);
-    void Line(const model::ElementRecord& record);
+    void Line(const model::ElementRecord& record, const model::StoredElementRecord& stored);
+    // The line's display cache in drawing-window pixels; false when the line is not wholly
+    // inside its cache's window or a pixel would leave +-16000.
+    bool MapLineCache(const model::StoredElementRecord& stored, int (&pixels)[4]) const;
     void Auxiliary(const model::ElementRecord& record);
     void Cross(const display::ScreenLine& at);
     void Arc(const model::ElementRecord& record, int16_t visibility);
@@ -113,7 +129,7 @@ bool IncrementalWalk::Handle(const model::StoredElementRecord& stored) {
     }
     switch (record.type) {
     case model::ElementType::Line:
-        Line(record);
+        Line(record, stored);
         break;
     case model::ElementType::Auxiliary:
         Auxiliary(record);
@@ -133,11 +149,34 @@ bool IncrementalWalk::Handle(const model::StoredElementRecord& stored) {
     return MeetsSearch();
 }
 
-void IncrementalWalk::Line(const model::ElementRecord& record) {
+void IncrementalWalk::Line(const model::ElementRecord& record,
+                           const model::StoredElementRecord& stored) {
     m_line.dash = display::SolidDash;
     StartRecord(record);
+    int p[4] = {};
+    if (MapLineCache(stored, p)) {
+        Segment(p[0], p[1], p[2], p[3], true);
+        return;
+    }
     const model::LineTail& l = record.line;
     Segment(m_frame.MapX(l.x1), m_frame.MapY(l.y1), m_frame.MapX(l.x2), m_frame.MapY(l.y2), true);
+}
+
+bool IncrementalWalk::MapLineCache(const model::StoredElementRecord& stored,
+                                   int (&pixels)[4]) const {
+    const CacheMapping map{display::CurrentView()};
+    if (m_frame.highZoom || stored.VisibilityCode() != 0 || !map.Usable()) {
+        return false;
+    }
+    const model::LineDisplayCache cache = stored.LineCache();
+    const int64_t mapped[4] = {map.X(cache.x1), map.Y(cache.y1), map.X(cache.x2), map.Y(cache.y2)};
+    for (size_t i = 0; i < 4; ++i) {
+        if (mapped[i] > IntegerPixelLimit || mapped[i] < -IntegerPixelLimit) {
+            return false;
+        }
+        pixels[i] = static_cast<int>(mapped[i]);
+    }
+    return true;
 }
 
 void IncrementalWalk::Auxiliary(const model::ElementRecord& record) {
@@ -273,24 +312,18 @@ void IncrementalWalk::Text(const model::ElementRecord& record,
 }
 
 SmallTextMetrics IncrementalWalk::SmallMetrics(const model::TextDisplayCache& cache) const {
-    const display::ViewTransform& view = display::CurrentView();
+    const CacheMapping map{display::CurrentView()};
     SmallTextMetrics m;
-    if (view.logicalWidth == 0 || view.logicalHeight == 0) {
+    if (!map.Usable()) {
         m.w4 = SmallTextWidth;
         return m;
     }
-    const auto scaleX = [&](int64_t v) {
-        return static_cast<int32_t>(v * view.pixelWidth / view.logicalWidth);
-    };
-    const auto scaleY = [&](int64_t v) {
-        return static_cast<int32_t>(v * view.pixelHeight / view.logicalHeight);
-    };
-    m.x = scaleX(cache.x - view.logicalX0) + view.pixelLeft;
-    m.y = scaleY(cache.y - view.logicalY0) + view.pixelBottom;
-    m.w4 = scaleX(cache.width);
-    m.h4 = scaleY(cache.height);
-    m.sx4 = scaleX(cache.spacingX);
-    m.sy4 = scaleY(cache.spacingY);
+    m.x = static_cast<int32_t>(map.X(cache.x));
+    m.y = static_cast<int32_t>(map.Y(cache.y));
+    m.w4 = static_cast<int32_t>(map.ScaleX(cache.width));
+    m.h4 = static_cast<int32_t>(map.ScaleY(cache.height));
+    m.sx4 = static_cast<int32_t>(map.ScaleX(cache.spacingX));
+    m.sy4 = static_cast<int32_t>(map.ScaleY(cache.spacingY));
     m.angle100 = cache.direction;
     m.slant100 = cache.slant;
     return m;

@@ -1,5 +1,7 @@
 #include "viewer/viewer_view_state.h"
 
+#include "engine/display/view_painting.h"
+#include "viewer/path_renderer.h"
 #include "viewer/viewer_draw_state.h"
 
 namespace viewer {
@@ -40,6 +42,17 @@ void ViewerContextSwap::Load(model::DrawingView& view) {
     } else {
         model::LoadViewState(view.Context());
     }
+}
+
+void InstallViewerDrawing() {
+    static ViewerContextSwap swap;
+    model::InstallDocumentContextSwap(&swap);
+    display::InstallViewElementDrawers(ViewerDrawElements, ViewerDrawElementRange);
+}
+
+void UninstallViewerDrawing() {
+    model::InstallDocumentContextSwap(nullptr);
+    display::InstallViewElementDrawers({}, {});
 }
 
 void ViewerInitViewWindow(ViewerDrawingView& view) {

@@ -43,6 +43,11 @@ public:
     void Load(model::DrawingView& view) override;
 };
 
+// The viewer's start-up: its context swap and its two drawing loops take the place of the
+// engine's for every view, until UninstallViewerDrawing puts the engine's back.
+void InstallViewerDrawing();
+void UninstallViewerDrawing();
+
 // The first layout of a view's state: the world window shows the whole paper at zoom 1, scroll
 // and cursor state cleared, and no projection until the window's first activation sets one.
 void ViewerInitViewWindow(ViewerDrawingView& view);

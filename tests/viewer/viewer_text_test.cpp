@@ -7,6 +7,7 @@
 #include "engine/display/display_layer.h"
 #include "engine/model/font_slots.h"
 #include "platform/font_engine.h"
+#include "tests/support/element_records.h"
 #include "tests/support/fake_font_engine.h"
 #include "tests/viewer/viewer_render_fixture.h"
 
@@ -19,21 +20,14 @@ using testing::ViewerRenderFixture;
 // "あ" in code page 932.
 constexpr const char* Hiragana = "\x82\xa0";
 
+// A text of the pen 2 at (100, 100).
 model::ElementRecord TextRecord(const std::string& text, double w, double h, double s,
                                 uint16_t font = 0, bool vertical = false) {
-    model::ElementRecord r;
-    r.type = model::ElementType::Text;
-    r.pen = 2;
-    r.layer = test_support::ElementLayer;
-    r.lineType = vertical ? model::TextVerticalFlag : 0;
-    r.text.x = 100;
-    r.text.y = 100;
-    r.text.width = w;
-    r.text.height = h;
-    r.text.spacing = s;
-    r.text.font = font;
-    r.text.string = text;
-    return r;
+    return test_support::TextRecord(
+        {.x = 100, .y = 100, .width = w, .height = h, .spacing = s, .font = font, .string = text},
+        {.pen = 2,
+         .lineType = vertical ? model::TextVerticalFlag : uint8_t{0},
+         .layer = test_support::ElementLayer});
 }
 
 TEST(MeasureTextRuns, SingleByteCharactersAreHalfAsWide) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/display/display_layer.h"
+#include "engine/display/view_painting.h"
 #include "platform/raster_device.h"
 #include "tests/platform/raster_art.h"
 #include "tests/viewer/viewer_render_fixture.h"
@@ -121,6 +122,26 @@ TEST_F(ViewerFitTest, EachViewKeepsThePaperAndHeaderOfItsOwnFit) {
     EXPECT_EQ(Paper().y1, front.y1);
     EXPECT_EQ(State().document.header.scaleNumerator, 5);
     EXPECT_EQ(ViewerState().direction.eyeY, -1);
+}
+
+TEST_F(ViewerFitTest, InstalledDrawingSwapsTheViewersPartAndDrawsWithItsLoops) {
+    model::InstallDocumentContextSwap(nullptr);
+    InstallViewerDrawing();
+    AddVertex(10, 10, 0);
+    AddVertex(50, 30, 0);
+    Activate(m_first, 0, 0, 1, 3);
+    model::SaveDocumentContext(&m_first);
+    State().document.header.scaleNumerator = 0;
+    model::LoadDocumentContext(&m_first);
+    EXPECT_EQ(State().document.header.scaleNumerator, 3);
+    ASSERT_TRUE(display::ViewElementDrawer());
+    ASSERT_TRUE(display::ViewIncrementalDrawer());
+    m_device.ClearCalls();
+    Look(0, 0, 1);
+    EXPECT_EQ(display::ViewElementDrawer()(List(), 1, 1, m_request), -1);
+    EXPECT_EQ(Polylines().back(), (std::vector<platform::DevicePoint>{{10, 10}, {50, 30}}));
+    UninstallViewerDrawing();
+    EXPECT_FALSE(display::ViewElementDrawer());
 }
 
 // The screen primitives on a raster device in the colours of the fixture.
