@@ -208,19 +208,25 @@ void PathWalk::Arc(const model::ElementRecord& record, bool segments) {
     const model::ArcTail& arc = record.arc;
     const double z = FlatRecordHeight(record);
     const double radius = m_frame.ScaleX(std::max(arc.ra, arc.rb));
-    const bool drawn = segments && Considered(record, record.lineType);
+    // A path arc is a move of its line type; a flat arc (of a drawing) shows with its pen and
+    // its line type's dashes.
+    const bool path = IsPathRecord(record);
+    const bool drawn = segments && (path ? Considered(record, record.lineType)
+                                         : m_state.document.layerDisplay.IsPenShown(record.pen));
     bool first = true;
     DevicePointD previous;
     StepArcAngles(radius, arc.start, arc.sweep, true, [&](double angle) {
         const ArcPoint p = ArcPointAt(arc, angle);
         const DevicePointD point = Map(p.x, p.y, z);
-        if (!first && drawn) {
+        if (!first && drawn && path) {
             SegmentAsIs(m_line, previous.x, previous.y, point.x, point.y);
+        } else if (!first && drawn) {
+            Segment(previous.x, previous.y, point.x, point.y, true);
         }
         previous = point;
         first = false;
     });
-    if (IsPathRecord(record)) {
+    if (path) {
         m_vertex = previous;
         m_hasVertex = true;
     }

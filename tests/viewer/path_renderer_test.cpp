@@ -208,6 +208,28 @@ TEST_F(ViewerDrawElementsTest, PathArcsContinueTheChainFromTheirEnd) {
     EXPECT_EQ(chain.back(), (DevicePoint{50, 80}));
 }
 
+TEST_F(ViewerDrawElementsTest, ArcsOfADrawingShowWithTheirPenWhateverTheirLineType) {
+    for (uint8_t lineType : {0, 1, 3}) {
+        model::ElementRecord arc = test_support::Arc(100, 100, 20, 0, 180);
+        arc.lineType = lineType;
+        const int32_t first = Add(arc);
+        AddVertex(10, 10, 0);
+        ViewerState().rapidMovesHidden = 1;
+        m_device.ClearCalls();
+        Draw(first, first + 1);
+        int pieces = 0;
+        for (const auto& line : Polylines()) {
+            pieces += line.front().y >= 100;
+        }
+        pieces += static_cast<int>(Pixels().size());
+        EXPECT_GT(pieces, 0) << int(lineType);
+        // The arc does not start a chain: the vertex after it draws nothing.
+        for (const auto& line : Polylines()) {
+            EXPECT_NE(line.back(), (DevicePoint{10, 10}));
+        }
+    }
+}
+
 TEST_F(ViewerDrawElementsTest, AxisLinesAreDashedInTheAxisColourOnTheScreenOnly) {
     Add(MakeAxisPoint(0, 0, 0, AxisStartLineType));
     Add(MakeAxisPoint(32, 0, 0, AxisEndLineType));
