@@ -1,8 +1,82 @@
 #include "platform/draw_device.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace platform {
+
+namespace {
+
+// An ellipse in device units: centre and radii of the pixels its box spans.
+struct EllipseShape {
+    double cx = 0;
+    double cy = 0;
+    double rx = 0;
+    double ry = 0;
+
+    explicit EllipseShape(const DeviceRect& box) {
+        const int left = std::min(box.left, box.right);
+        const int right = std::max(box.left, box.right);
+        const int top = std::min(box.top, box.bottom);
+        const int bottom = std::max(box.top, box.bottom);
+        cx = (left + right - 1) / 2.0;
+        cy = (top + bottom - 1) / 2.0;
+        rx = std::max(0.0, (right - left - 1) / 2.0);
+        ry = std::max(0.0, (bottom - top - 1) / 2.0);
+    }
+
+    // Angles count counter-clockwise on the device, whose y grows downward.
+    DevicePoint At(double angle) const {
+        return {static_cast<int>(std::lround(cx + rx * std::cos(angle))),
+                static_cast<int>(std::lround(cy - ry * std::sin(angle)))};
+    }
+    double AngleOf(DevicePoint ray) const { return std::atan2(cy - ray.y, ray.x - cx); }
+    // Steps of half a pixel along the larger radius, so every pixel of the outline is met.
+    double Step() const { return 0.5 / std::max({rx, ry, 1.0}); }
+};
+
+void AddPoint(std::vector<DevicePoint>& points, DevicePoint point) {
+    if (points.empty() || points.back() != point) {
+        points.push_back(point);
+    }
+}
+
+std::vector<DevicePoint> SweepPoints(const EllipseShape& shape, double from, double sweep) {
+    const int steps = std::max(1, static_cast<int>(std::ceil(sweep / shape.Step())));
+    std::vector<DevicePoint> points;
+    points.reserve(static_cast<size_t>(steps) + 1);
+    for (int i = 0; i <= steps; ++i) {
+        AddPoint(points, shape.At(from + sweep * i / steps));
+    }
+    return points;
+}
+
+} // namespace
+
+bool IsDrawableEllipseBox(const DeviceRect& box) {
+    const auto fits = [](int v) { return v >= -MaxEllipseCoordinate && v <= MaxEllipseCoordinate; };
+    return fits(box.left) && fits(box.top) && fits(box.right) && fits(box.bottom);
+}
+
+std::vector<DevicePoint> EllipseOutlinePoints(const DeviceRect& box) {
+    std::vector<DevicePoint> points = SweepPoints(EllipseShape(box), 0, 2 * std::numbers::pi);
+    if (points.size() > 1 && points.back() == points.front()) {
+        points.pop_back();
+    }
+    return points;
+}
+
+std::vector<DevicePoint> ArcOutlinePoints(const DeviceRect& box, DevicePoint start,
+                                          DevicePoint end) {
+    const EllipseShape shape(box);
+    const double from = shape.AngleOf(start);
+    double sweep = shape.AngleOf(end) - from;
+    if (sweep <= 0) {
+        sweep += 2 * std::numbers::pi;
+    }
+    return SweepPoints(shape, from, sweep);
+}
 
 DeviceRect IntersectRects(const DeviceRect& a, const DeviceRect& b) {
     DeviceRect result{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),

@@ -119,6 +119,18 @@ public:
     virtual Color Pixel(int x, int y) const = 0;
 };
 
+// One colour as an image of one pixel, stretched over the rectangle it fills.
+class SolidImage : public ImageSource {
+public:
+    explicit SolidImage(Color color) : m_color(color) {}
+    int Width() const override { return 1; }
+    int Height() const override { return 1; }
+    Color Pixel(int, int) const override { return m_color; }
+
+private:
+    Color m_color;
+};
+
 // Device pixels from left to right - 1 and from top to bottom - 1 (y grows downward).
 struct DeviceRect {
     int left = 0;
@@ -132,6 +144,17 @@ struct DeviceRect {
 };
 
 DeviceRect IntersectRects(const DeviceRect& a, const DeviceRect& b);
+
+// Boxes of ellipses and arcs up to this size in each coordinate can be drawn.
+inline constexpr int MaxEllipseCoordinate = 1 << 27;
+bool IsDrawableEllipseBox(const DeviceRect& box);
+
+// The outline of the ellipse of a box as device points (Ellipse), and the part of it from the
+// start ray to the end ray counter-clockwise, both ends included (Arc). Steps are short enough
+// that the chords stay within a pixel of the curve.
+std::vector<DevicePoint> EllipseOutlinePoints(const DeviceRect& box);
+std::vector<DevicePoint> ArcOutlinePoints(const DeviceRect& box, DevicePoint start,
+                                          DevicePoint end);
 
 // A clip region as disjoint rectangles: the device's whole surface at first, narrowed by
 // intersecting and excluding rectangles.
@@ -172,6 +195,14 @@ public:
     virtual void Polygon(std::span<const DevicePoint> points) = 0;
     // Outline with the pen, inside filled with the brush; right and bottom edges left out.
     virtual void Rectangle(const DeviceRect& rect) = 0;
+    // The ellipse inscribed in the box (right and bottom edges left out), outlined with the pen
+    // and filled with the brush. False, drawing nothing, when the box is too large to draw.
+    virtual bool Ellipse(const DeviceRect& box) = 0;
+    // Part of the outline of the same ellipse, counter-clockwise as seen on the device, from
+    // where the ray from the box's centre through start meets it to where the ray through end
+    // does; equal rays give the whole ellipse. Outlined with the pen only; the current position
+    // is not used or moved. False, drawing nothing, when the box is too large to draw.
+    virtual bool Arc(const DeviceRect& box, DevicePoint start, DevicePoint end) = 0;
     // One pixel in exactly this colour; the raster operation does not apply.
     virtual void SetPixel(int x, int y, Color color) = 0;
     // The image scaled into the rectangle: each pixel takes the colour of the image pixel it

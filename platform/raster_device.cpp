@@ -1,6 +1,7 @@
 #include "platform/raster_device.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -183,6 +184,34 @@ void RasterDevice::Polygon(std::span<const DevicePoint> points) {
         FillPolygon(points, ToRgb32(m_brush.color));
     }
     Outline(points, true);
+}
+
+bool RasterDevice::Ellipse(const DeviceRect& box) {
+    if (!IsDrawableEllipseBox(box)) {
+        return false;
+    }
+    const std::vector<DevicePoint> points = EllipseOutlinePoints(box);
+    if (points.size() == 1) {
+        Outline(std::array<DevicePoint, 2>{points[0], {points[0].x + 1, points[0].y}}, false);
+        return true;
+    }
+    Polygon(points);
+    return true;
+}
+
+bool RasterDevice::Arc(const DeviceRect& box, DevicePoint start, DevicePoint end) {
+    if (!IsDrawableEllipseBox(box)) {
+        return false;
+    }
+    std::vector<DevicePoint> points = ArcOutlinePoints(box, start, end);
+    // An open outline includes its end point, which a polyline leaves out; a closed one ends
+    // where it began.
+    const DevicePoint last = points.back();
+    if (points.size() < 2 || last != points.front()) {
+        points.push_back({last.x + 1, last.y});
+    }
+    Outline(points, false);
+    return true;
 }
 
 void RasterDevice::Rectangle(const DeviceRect& rect) {

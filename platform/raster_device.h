@@ -34,6 +34,8 @@ public:
     void Polyline(std::span<const DevicePoint> points) override;
     void Polygon(std::span<const DevicePoint> points) override;
     void Rectangle(const DeviceRect& rect) override;
+    bool Ellipse(const DeviceRect& box) override;
+    bool Arc(const DeviceRect& box, DevicePoint start, DevicePoint end) override;
     void SetPixel(int x, int y, Color color) override;
     void StretchImage(const DeviceRect& destination, const ImageSource& image) override;
     void ResetClip() override;

@@ -25,6 +25,10 @@ const char* KindName(DrawCallKind kind) {
         return "Polygon";
     case DrawCallKind::Rectangle:
         return "Rectangle";
+    case DrawCallKind::Ellipse:
+        return "Ellipse";
+    case DrawCallKind::Arc:
+        return "Arc";
     case DrawCallKind::SetPixel:
         return "SetPixel";
     case DrawCallKind::StretchImage:
@@ -102,7 +106,17 @@ std::string RecordingDevice::Describe() const {
                 .append("x")
                 .append(std::to_string(call.points[0].y));
             break;
+        case DrawCallKind::Arc:
+            text.append(" ").append(DescribeRect(call.rect));
+            for (const DevicePoint& point : call.points) {
+                text.append(" ")
+                    .append(std::to_string(point.x))
+                    .append(",")
+                    .append(std::to_string(point.y));
+            }
+            break;
         case DrawCallKind::Rectangle:
+        case DrawCallKind::Ellipse:
         case DrawCallKind::IntersectClipRect:
         case DrawCallKind::ExcludeClipRect:
             text.append(" ").append(DescribeRect(call.rect));
@@ -118,12 +132,15 @@ std::string RecordingDevice::Describe() const {
         if (call.kind == DrawCallKind::SetPixel) {
             text.append(" color=").append(HexColor(call.color));
         }
-        if (call.kind == DrawCallKind::LineTo || call.kind == DrawCallKind::Polyline ||
-            call.kind == DrawCallKind::Polygon || call.kind == DrawCallKind::Rectangle) {
+        const bool filled = call.kind == DrawCallKind::Polygon ||
+                            call.kind == DrawCallKind::Rectangle ||
+                            call.kind == DrawCallKind::Ellipse;
+        if (filled || call.kind == DrawCallKind::LineTo || call.kind == DrawCallKind::Polyline ||
+            call.kind == DrawCallKind::Arc) {
             text.append(" pen=").append(DescribePen(call.pen));
             text.append(" rop=").append(std::to_string(call.rop));
         }
-        if (call.kind == DrawCallKind::Polygon || call.kind == DrawCallKind::Rectangle) {
+        if (filled) {
             text.append(" brush=").append(DescribeBrush(call.brush));
         }
         text += "\n";
@@ -183,6 +200,24 @@ void RecordingDevice::Polygon(std::span<const DevicePoint> points) {
 
 void RecordingDevice::Rectangle(const DeviceRect& rect) {
     Record(DrawCallKind::Rectangle).rect = rect;
+}
+
+bool RecordingDevice::Ellipse(const DeviceRect& box) {
+    if (!IsDrawableEllipseBox(box)) {
+        return false;
+    }
+    Record(DrawCallKind::Ellipse).rect = box;
+    return true;
+}
+
+bool RecordingDevice::Arc(const DeviceRect& box, DevicePoint start, DevicePoint end) {
+    if (!IsDrawableEllipseBox(box)) {
+        return false;
+    }
+    DrawCall& call = Record(DrawCallKind::Arc);
+    call.rect = box;
+    call.points = {start, end};
+    return true;
 }
 
 void RecordingDevice::SetPixel(int x, int y, Color color) {

@@ -19,6 +19,8 @@ enum class DrawCallKind {
     Polyline,
     Polygon,
     Rectangle,
+    Ellipse,
+    Arc,
     SetPixel,
     StretchImage,
     ResetClip,
@@ -29,9 +31,9 @@ enum class DrawCallKind {
 struct DrawCall {
     DrawCallKind kind = DrawCallKind::MoveTo;
     // MoveTo, LineTo and SetPixel: one point; Polyline and Polygon: all of them; StretchImage:
-    // the image's width and height.
+    // the image's width and height; Arc: the start and end ray points.
     std::vector<DevicePoint> points;
-    DeviceRect rect; // Rectangle, StretchImage and the clip calls
+    DeviceRect rect; // Rectangle, Ellipse, Arc, StretchImage and the clip calls
     Color color = 0; // SetPixel
     int rop = 0;     // in effect (SetRop2: the new code)
     Pen pen;         // in effect (SelectPen: the new pen)
@@ -59,6 +61,8 @@ public:
     void Polyline(std::span<const DevicePoint> points) override;
     void Polygon(std::span<const DevicePoint> points) override;
     void Rectangle(const DeviceRect& rect) override;
+    bool Ellipse(const DeviceRect& box) override;
+    bool Arc(const DeviceRect& box, DevicePoint start, DevicePoint end) override;
     void SetPixel(int x, int y, Color color) override;
     void StretchImage(const DeviceRect& destination, const ImageSource& image) override;
     void ResetClip() override;

@@ -329,8 +329,9 @@ bool NcInterpreter::AddPlaneArcLine(double c1, double c2, double radius, double 
         std::swap(from, to);
     }
     uint16_t level = static_cast<uint16_t>(m_levels.LookUpZLevel(s.position[AxisZ]));
-    model::ElementRecord line = alongY ? MakeFlatLine(x, from, x, to, s.tool, level)
-                                       : MakeFlatLine(from, y, to, y, s.tool, level);
+    const double z = s.position[AxisZ];
+    model::ElementRecord line = alongY ? MakeFlatLine(x, from, x, to, z, s.tool, level)
+                                       : MakeFlatLine(from, y, to, y, z, s.tool, level);
     ScaleElementAboutPoint(line, s.scaleX, s.scaleY, s.scale);
     return Append(line);
 }
@@ -351,7 +352,8 @@ bool NcInterpreter::RunDrillingCycle() {
         for (int i = 0; i < holes; ++i) {
             double hx = x + i * s.lastXWord;
             double hy = y + i * s.lastYWord;
-            model::ElementRecord hole = MakeFlatLine(hx, hy, hx, hy, s.tool, level);
+            model::ElementRecord hole =
+                MakeFlatLine(hx, hy, hx, hy, s.commanded[AxisZ], s.tool, level);
             ScaleElementAboutPoint(hole, s.scaleX, s.scaleY, s.scale);
             if (!Append(hole)) {
                 return false;

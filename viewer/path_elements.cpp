@@ -30,6 +30,14 @@ bool AllFinite(std::initializer_list<double> values) {
 
 } // namespace
 
+bool IsPathRecord(const ElementRecord& record) {
+    return record.reserved == PathRecordMark;
+}
+
+double FlatRecordHeight(const ElementRecord& record) {
+    return record.type == ElementType::Arc ? PathArcHeight(record) : record.line.direction;
+}
+
 double PathArcHeight(const ElementRecord& arc) {
     return arc.arc.direction;
 }
@@ -40,6 +48,7 @@ void SetPathArcHeight(ElementRecord& arc, double z) {
 
 ElementRecord MakePathVertex(double x, double y, double z, uint8_t lineType, uint8_t pen) {
     ElementRecord r = LineRecord(ElementType::Line, lineType, pen, 0);
+    r.reserved = PathRecordMark;
     r.line.x1 = x;
     r.line.y1 = y;
     r.line.x2 = z;
@@ -50,6 +59,7 @@ ElementRecord MakePathArc(double cx, double cy, double radius, double start, dou
                           uint8_t pen) {
     ElementRecord r;
     r.type = ElementType::Arc;
+    r.reserved = PathRecordMark;
     r.lineType = FeedMoveLineType;
     r.pen = pen;
     r.arc.cx = cx;
@@ -63,9 +73,10 @@ ElementRecord MakePathArc(double cx, double cy, double radius, double start, dou
     return r;
 }
 
-ElementRecord MakeFlatLine(double x1, double y1, double x2, double y2, uint8_t pen,
+ElementRecord MakeFlatLine(double x1, double y1, double x2, double y2, double z, uint8_t pen,
                            uint16_t layer) {
     ElementRecord r = LineRecord(ElementType::Line, FeedMoveLineType, pen, layer);
+    r.line.direction = z;
     r.line.x1 = x1;
     r.line.y1 = y1;
     r.line.x2 = x2;
@@ -75,6 +86,7 @@ ElementRecord MakeFlatLine(double x1, double y1, double x2, double y2, uint8_t p
 
 ElementRecord MakeAxisPoint(double x, double y, double z, uint8_t lineType) {
     ElementRecord r = LineRecord(ElementType::Auxiliary, lineType, AxisPen, 0);
+    r.reserved = PathRecordMark;
     r.line.x1 = x;
     r.line.y1 = y;
     r.line.x2 = z;

@@ -28,18 +28,6 @@ int BoundedPixel(double value) {
     return std::clamp(TruncToInt(value), -PixelBound, PixelBound);
 }
 
-// One colour as an image of one pixel, stretched over the rectangle it fills.
-class SolidImage : public platform::ImageSource {
-public:
-    explicit SolidImage(platform::Color color) : m_color(color) {}
-    int Width() const override { return 1; }
-    int Height() const override { return 1; }
-    platform::Color Pixel(int, int) const override { return m_color; }
-
-private:
-    platform::Color m_color;
-};
-
 } // namespace
 
 void ElementWalk::DrawBitmap() {
@@ -97,7 +85,7 @@ void ElementWalk::DrawBitmap() {
     const platform::DeviceRect destination{left, top, left + std::abs(px2 - px1),
                                            top + std::abs(py2 - py1)};
     if (m_penMode == model::PenModeErase) {
-        device->StretchImage(destination, SolidImage(PenColor(0)));
+        device->StretchImage(destination, platform::SolidImage(PenColor(0)));
     } else {
         device->StretchImage(destination, *image);
     }

@@ -74,50 +74,6 @@ bool FitsOnScreen(const TextDrawContext& context) {
            (context.text.text.font & FitTrueTypeWidthBit) != 0;
 }
 
-// Draws one character with its cell's top left at (x, y) (drawing-window pixels, y up), turned by
-// the font's escapement, in the text's colour and raster operation.
-class GlyphPainter {
-public:
-    GlyphPainter(const TextDrawContext& context, const platform::TrueTypeFont& font)
-        : m_font(font), m_color(TrueTypeTextColor(context.line)), m_rop(MapRop(context.line.rop)) {
-        const double angle = font.Description().escapement / 10.0 * RadiansPerDegree;
-        m_cos = std::cos(angle);
-        m_sin = std::sin(angle);
-        platform::OutlineTextMetrics metrics;
-        if (font.OutlineMetrics(metrics)) {
-            m_ascent = metrics.ascent;
-        }
-    }
-
-    void Paint(uint16_t code, double x, double y) const {
-        platform::DrawDevice* device = Layer().currentDrawDC;
-        platform::GlyphOutline outline;
-        if (device == nullptr || !m_font.GlyphOutlineOf(code, outline) || outline.empty()) {
-            return;
-        }
-        FlushPolylineBuffer();
-        const ViewTransform& view = CurrentView();
-        const double height = view.pixelHeight;
-        auto place = [&](const platform::OutlinePoint& p) {
-            const double v = p.y - m_ascent;
-            return FillPoint{x + p.x * m_cos - v * m_sin, height - (y + p.x * m_sin + v * m_cos)};
-        };
-        const platform::DeviceRect window{view.pixelLeft, view.pixelHeight - view.pixelTop,
-                                          view.pixelRight, view.pixelHeight - view.pixelBottom};
-        const int oldRop = device->SetRop2(m_rop);
-        FillPolygonsNonZero(*device, FlattenOutline(outline, place), m_color, window);
-        device->SetRop2(oldRop);
-    }
-
-private:
-    const platform::TrueTypeFont& m_font;
-    platform::Color m_color;
-    int m_rop;
-    double m_cos = 1;
-    double m_sin = 0;
-    double m_ascent = 0;
-};
-
 struct FittedFont {
     std::unique_ptr<platform::TrueTypeFont> font;
     int32_t ratio = 0; // quarter pixels per pixel of measured extent; 0 when not fitted
@@ -186,6 +142,40 @@ std::unique_ptr<platform::TrueTypeFont> FitPrecise(const model::ElementRecord& m
 }
 
 } // namespace
+
+GlyphPainter::GlyphPainter(const platform::TrueTypeFont& font, platform::Color color, int rop)
+    : m_font(font), m_color(color), m_rop(rop) {
+    const double angle = font.Description().escapement / 10.0 * RadiansPerDegree;
+    m_cos = std::cos(angle);
+    m_sin = std::sin(angle);
+    platform::OutlineTextMetrics metrics;
+    if (font.OutlineMetrics(metrics)) {
+        m_ascent = metrics.ascent;
+    }
+}
+
+GlyphPainter::GlyphPainter(const TextDrawContext& context, const platform::TrueTypeFont& font)
+    : GlyphPainter(font, TrueTypeTextColor(context.line), MapRop(context.line.rop)) {}
+
+void GlyphPainter::Paint(uint16_t code, double x, double y) const {
+    platform::DrawDevice* device = Layer().currentDrawDC;
+    platform::GlyphOutline outline;
+    if (device == nullptr || !m_font.GlyphOutlineOf(code, outline) || outline.empty()) {
+        return;
+    }
+    FlushPolylineBuffer();
+    const ViewTransform& view = CurrentView();
+    const double height = view.pixelHeight;
+    auto place = [&](const platform::OutlinePoint& p) {
+        const double v = p.y - m_ascent;
+        return FillPoint{x + p.x * m_cos - v * m_sin, height - (y + p.x * m_sin + v * m_cos)};
+    };
+    const platform::DeviceRect window{view.pixelLeft, view.pixelHeight - view.pixelTop,
+                                      view.pixelRight, view.pixelHeight - view.pixelBottom};
+    const int oldRop = device->SetRop2(m_rop);
+    FillPolygonsNonZero(*device, FlattenOutline(outline, place), m_color, window);
+    device->SetRop2(oldRop);
+}
 
 void DrawTrueTypeTextFast(TextDrawContext& context) {
     const FastTextMetrics& m = context.fast;

@@ -5,10 +5,35 @@
 // font whose width is fitted to the text's nominal length.
 
 #include "engine/model/element_record.h"
+#include "platform/draw_device.h"
+
+namespace platform {
+class TrueTypeFont;
+}
 
 namespace display {
 
 struct TextDrawContext;
+
+// Draws characters of a font as filled outlines on the current drawing device, each with its
+// cell's top left at (x, y) (drawing-window pixels, y up), turned by the font's escapement, in
+// one colour through a raster operation. Clipped to the drawing window.
+class GlyphPainter {
+public:
+    GlyphPainter(const platform::TrueTypeFont& font, platform::Color color, int rop);
+    // In the text's colour and raster operation.
+    GlyphPainter(const TextDrawContext& context, const platform::TrueTypeFont& font);
+
+    void Paint(uint16_t code, double x, double y) const;
+
+private:
+    const platform::TrueTypeFont& m_font;
+    platform::Color m_color;
+    int m_rop;
+    double m_cos = 1;
+    double m_sin = 0;
+    double m_ascent = 0;
+};
 
 // From the fast drawer's quarter-pixel metrics.
 void DrawTrueTypeTextFast(TextDrawContext& context);

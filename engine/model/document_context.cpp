@@ -59,6 +59,37 @@ void LoadViewState(const ViewBlock& block) {
     GlobalDrawingState().view = block.state;
 }
 
+namespace {
+
+class EngineDocumentContextSwap : public DocumentContextSwap {
+public:
+    void Save(DrawingView& view) override {
+        SaveViewState(view.Context());
+        SaveStateToDocument(view.Document());
+    }
+    void Load(DrawingView& view) override {
+        LoadViewState(view.Context());
+        LoadStateFromDocument(view.Document());
+    }
+};
+
+DocumentContextSwap*& InstalledDocumentContextSwap() {
+    static DocumentContextSwap* swap = nullptr;
+    return swap;
+}
+
+} // namespace
+
+DocumentContextSwap& ActiveDocumentContextSwap() {
+    static EngineDocumentContextSwap engine;
+    DocumentContextSwap* installed = InstalledDocumentContextSwap();
+    return installed != nullptr ? *installed : engine;
+}
+
+void InstallDocumentContextSwap(DocumentContextSwap* swap) {
+    InstalledDocumentContextSwap() = swap;
+}
+
 void SaveStateToDocument(DrawingDocument* document) {
     if (document != nullptr) {
         SaveDocumentState(document->Context().block);
@@ -75,16 +106,14 @@ void SaveDocumentContext(DrawingView* view) {
     if (view == nullptr) {
         return;
     }
-    SaveViewState(view->Context());
-    SaveStateToDocument(view->Document());
+    ActiveDocumentContextSwap().Save(*view);
 }
 
 int LoadDocumentContext(DrawingView* view) {
     if (view == nullptr) {
         return 1;
     }
-    LoadViewState(view->Context());
-    LoadStateFromDocument(view->Document());
+    ActiveDocumentContextSwap().Load(*view);
     return 0;
 }
 

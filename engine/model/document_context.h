@@ -70,7 +70,22 @@ void LoadViewState(const ViewBlock& block);
 void SaveStateToDocument(DrawingDocument* document);
 void LoadStateFromDocument(DrawingDocument* document);
 
-// The view's block, then its document's; a null view does nothing.
+// How a view's context is saved and loaded. The engine swaps the view block, then the
+// document's; a program whose views keep more of the state per view (paper, header) installs its
+// own swap at start-up, which must let those per-view parts win over the document's on a load.
+class DocumentContextSwap {
+public:
+    virtual ~DocumentContextSwap() = default;
+    virtual void Save(DrawingView& view) = 0;
+    virtual void Load(DrawingView& view) = 0;
+};
+
+// The installed swap, the engine's own until a program installs another; null puts the
+// engine's back. The caller keeps an installed swap alive.
+DocumentContextSwap& ActiveDocumentContextSwap();
+void InstallDocumentContextSwap(DocumentContextSwap* swap);
+
+// Through the installed swap; a null view does nothing.
 void SaveDocumentContext(DrawingView* view);
 // 0, or 1 for a null view.
 int LoadDocumentContext(DrawingView* view);

@@ -201,4 +201,45 @@ TEST(RasterDevice, StretchedImagesRepeatPixelsInsideTheClipAndIgnoreTheRasterOpe
     EXPECT_EQ(device.Pixel(0, 0), Rgb(0, 255, 255));
 }
 
+TEST(RasterDevice, EllipseFillsInsideItsBoxAndOutlinesWithThePen) {
+    RasterDevice device(9, 7);
+    device.SelectPen(ThinPen(Black));
+    device.SelectBrush({BrushStyle::Solid, Red});
+    ASSERT_TRUE(device.Ellipse({1, 1, 8, 6}));
+    EXPECT_EQ(RasterArt(device, Legend), ".........\n"
+                                         "..#####..\n"
+                                         ".##rrr##.\n"
+                                         ".#rrrrr#.\n"
+                                         ".##rrr##.\n"
+                                         "..#####..\n"
+                                         ".........\n");
+    EXPECT_FALSE(device.Ellipse({0, 0, MaxEllipseCoordinate + 1, 4}));
+}
+
+TEST(RasterDevice, ArcRunsCounterClockwiseFromTheStartRayToTheEndRay) {
+    RasterDevice device(9, 9);
+    device.SelectPen(ThinPen(Black));
+    // The upper half: from the ray to the right round to the ray to the left.
+    ASSERT_TRUE(device.Arc({0, 0, 9, 9}, {8, 4}, {0, 4}));
+    EXPECT_EQ(RasterArt(device, Legend), "..#####..\n"
+                                         ".##...##.\n"
+                                         "##.....##\n"
+                                         "#.......#\n"
+                                         "#.......#\n"
+                                         ".........\n"
+                                         ".........\n"
+                                         ".........\n"
+                                         ".........\n");
+    // Equal rays give the whole outline, each pixel once even under exclusive-or.
+    RasterDevice full(9, 9);
+    full.SelectPen(ThinPen(Red));
+    full.SetRop2(RopXorPen);
+    full.Arc({0, 0, 9, 9}, {8, 4}, {8, 4});
+    RasterDevice outline(9, 9);
+    outline.SelectPen(ThinPen(Red));
+    outline.Ellipse({0, 0, 9, 9});
+    const std::map<Color, char> marks = {{White, '.'}, {Red, '#'}, {Rgb(0, 255, 255), '#'}};
+    EXPECT_EQ(RasterArt(full, marks), RasterArt(outline, marks));
+}
+
 } // namespace

@@ -42,4 +42,13 @@ TEST(RecordingDevice, TracksTheClipRegionForVisibilityTests) {
     EXPECT_TRUE(device.RectVisible({0, 0, 20, 20}));
 }
 
+TEST(RecordingDevice, KeepsEllipsesAndArcsWithTheirBoxAndRays) {
+    RecordingDevice device;
+    EXPECT_TRUE(device.Ellipse({1, 2, 11, 12}));
+    EXPECT_TRUE(device.Arc({1, 2, 11, 12}, {11, 7}, {6, 2}));
+    EXPECT_FALSE(device.Arc({0, 0, 1 << 28, 1}, {0, 0}, {1, 1}));
+    EXPECT_EQ(device.Describe(), "Ellipse 1,2,11,12 pen=solid/1/000000 rop=13 brush=null\n"
+                                 "Arc 1,2,11,12 11,7 6,2 pen=solid/1/000000 rop=13\n");
+}
+
 } // namespace

@@ -51,14 +51,14 @@ TEST(GetArcExtents, RefusesARecordThatIsNotAnArc) {
 }
 
 TEST(ScaleElementAboutPoint, ScalesBothEndsAboutThePoint) {
-    model::ElementRecord line = MakeFlatLine(2, 3, 5, -1, 1, 0);
+    model::ElementRecord line = MakeFlatLine(2, 3, 5, -1, 0, 1, 0);
     ScaleElementAboutPoint(line, 1, 1, 2);
     EXPECT_EQ(line.line.x1, 3);
     EXPECT_EQ(line.line.y1, 5);
     EXPECT_EQ(line.line.x2, 9);
     EXPECT_EQ(line.line.y2, -3);
     for (double unchanged : {0.0, 1.0}) {
-        model::ElementRecord same = MakeFlatLine(2, 3, 5, -1, 1, 0);
+        model::ElementRecord same = MakeFlatLine(2, 3, 5, -1, 0, 1, 0);
         ScaleElementAboutPoint(same, 1, 1, unchanged);
         EXPECT_EQ(same.line.x1, 2);
         EXPECT_EQ(same.line.y2, -1);

@@ -1,0 +1,278 @@
+// The 3-D loop of the viewer: path records projected onto the active view's drawing plane.
+
+#include <algorithm>
+#include <array>
+
+#include "engine/display/display_layer.h"
+#include "engine/model/drawing_state.h"
+#include "engine/model/element_list.h"
+#include "engine/model/element_list_context.h"
+#include "viewer/path_elements.h"
+#include "viewer/path_renderer.h"
+#include "viewer/render_frame.h"
+#include "viewer/viewer_draw_state.h"
+#include "viewer/walk_core.h"
+
+namespace viewer {
+
+namespace {
+
+constexpr double LabelSize = 5;
+constexpr double LabelAxisLength = 10;
+
+struct LabelOffset {
+    bool drawn = false;
+    double du = 0;
+    double dv = 0;
+};
+
+// "X", "Y" and "Z" by eye point: drawn at the projection of the negative axis end plus an offset
+// that keeps the letter clear of its line.
+struct EyeLabels {
+    EyePoint eye;
+    std::array<LabelOffset, 3> labels;
+};
+
+constexpr LabelOffset At(double du, double dv) {
+    return {true, du, dv};
+}
+constexpr LabelOffset None{};
+
+constexpr std::array<EyeLabels, 10> LabelTable{{
+    {EyePoint::FrontRight, {At(-2.5, 0), At(-2.5, 0), At(-1.25, -5)}},
+    {EyePoint::BackRight, {At(0, 0), At(0, 0), At(-1.25, -5)}},
+    {EyePoint::BackLeft, {At(0, 0), At(0, 0), At(-1.25, -5)}},
+    {EyePoint::FrontLeft, {At(-2.5, 0), At(0, 0), At(-1.25, -5)}},
+    {EyePoint::Top, {At(0, 0), At(0, 0), None}},
+    {EyePoint::Bottom, {At(0, 0), At(0, 0), None}},
+    {EyePoint::Front, {At(0, 0), None, At(0, 0)}},
+    {EyePoint::Back, {At(0, 0), None, At(0, 0)}},
+    {EyePoint::Right, {None, At(0, 0), At(0, 0)}},
+    {EyePoint::Left, {None, At(0, 0), At(0, 0)}},
+}};
+
+struct DevicePointD {
+    double x = 0;
+    double y = 0;
+};
+
+class PathWalk : public WalkCore {
+public:
+    explicit PathWalk(const model::DrawRequest& request)
+        : WalkCore(request, false), m_direction(ViewerState().direction) {}
+
+    int32_t Run(const model::ElementList& list, int32_t first, int32_t last);
+
+private:
+    void DrawLabels() const;
+    // True when the search has found the record.
+    bool Handle(const model::ElementRecord& record, bool segments);
+    bool ChooseDash(const model::ElementRecord& record);
+    DevicePointD Map(double x, double y, double z) const;
+    bool Considered(const model::ElementRecord& record, uint8_t lineType) const;
+    void Vertex(const model::ElementRecord& record, bool segments);
+    void AxisPoint(const model::ElementRecord& record, bool segments);
+    void Arc(const model::ElementRecord& record, bool segments);
+    void FlatLine(const model::ElementRecord& record, bool segments);
+
+    ViewDirection m_direction;
+    bool m_hasVertex = false;
+    DevicePointD m_vertex;
+    bool m_hasAxisPoint = false;
+    DevicePointD m_axisPoint;
+};
+
+int32_t PathWalk::Run(const model::ElementList& list, int32_t first, int32_t last) {
+    if (!Begin()) {
+        return -1;
+    }
+    if (Drawing()) {
+        DrawLabels();
+        m_handover.Apply(m_line, m_pen);
+    }
+    // A single record is drawn with the vertices before it, which give its segment a start.
+    const bool single = first == last;
+    const bool backwards = (m_request.flags & model::DrawRequestBackwards) != 0 && !single;
+    const int32_t from = single ? 0 : first;
+    const int32_t step = backwards ? -1 : 1;
+    const model::CElementIterator iterator(list);
+    int32_t found = -1;
+    model::ElementRecord record;
+    for (int32_t i = backwards ? last : from; backwards ? i >= from : i <= last; i += step) {
+        m_found = false;
+        if (i < 0 || i >= list.recordCount) {
+            break;
+        }
+        iterator.GetRecord(i).ReadRecord(record);
+        const bool segments = !single || i == last;
+        if (Handle(record, segments) && segments) {
+            found = i;
+            break;
+        }
+    }
+    End();
+    return found;
+}
+
+void PathWalk::DrawLabels() const {
+    for (const AxisLabel& label : AxisLabelsFor(m_direction)) {
+        ViewerDrawAxisLabel(label.at.u, label.at.v, LabelSize, LabelSize,
+                            std::string_view(&label.letter, 1));
+    }
+}
+
+bool PathWalk::Handle(const model::ElementRecord& record, bool segments) {
+    if (record.pen == 0 || (record.state & model::StateDeletedBit) != 0 ||
+        !LayerPassesMask(record.layer, m_request.layerMask) || !HasFiniteGeometry(record)) {
+        return false;
+    }
+    const model::ElementType type = record.type;
+    if (type != model::ElementType::Auxiliary && type != model::ElementType::Line &&
+        type != model::ElementType::Arc) {
+        return false;
+    }
+    if (!ChooseDash(record)) {
+        return false;
+    }
+    StartRecord(record);
+    if (type == model::ElementType::Arc) {
+        Arc(record, segments);
+    } else if (!IsPathRecord(record)) {
+        FlatLine(record, segments);
+    } else if (type == model::ElementType::Auxiliary) {
+        AxisPoint(record, segments);
+    } else {
+        Vertex(record, segments);
+    }
+    return MeetsSearch();
+}
+
+bool PathWalk::ChooseDash(const model::ElementRecord& record) {
+    switch (record.type) {
+    case model::ElementType::Auxiliary:
+        if (display::Layer().outputKind != display::OutputScreen) {
+            return false;
+        }
+        m_line.dash = AuxiliaryDash;
+        return true;
+    case model::ElementType::Line:
+        m_line.dash = record.lineType != FeedMoveLineType ? RapidMoveDash : display::SolidDash;
+        return true;
+    default:
+        return true;
+    }
+}
+
+DevicePointD PathWalk::Map(double x, double y, double z) const {
+    const PlanePoint p = ProjectPoint(m_direction, x, y, z);
+    return {m_frame.MapX(p.u), m_frame.MapY(p.v)};
+}
+
+bool PathWalk::Considered(const model::ElementRecord& record, uint8_t lineType) const {
+    if (lineType == FeedMoveLineType) {
+        return m_state.document.layerDisplay.IsPenShown(record.pen);
+    }
+    return lineType == RapidMoveLineType && ViewerState().rapidMovesHidden == 0;
+}
+
+void PathWalk::Vertex(const model::ElementRecord& record, bool segments) {
+    const DevicePointD point = Map(record.line.x1, record.line.y1, record.line.x2);
+    if (m_hasVertex && segments && Considered(record, record.lineType)) {
+        if (record.lineType == RapidMoveLineType) {
+            m_line.color = RapidMoveColor;
+            SegmentAsIs(m_line, m_vertex.x, m_vertex.y, point.x, point.y);
+        } else {
+            Segment(m_vertex.x, m_vertex.y, point.x, point.y, true);
+        }
+    }
+    m_vertex = point;
+    m_hasVertex = true;
+}
+
+void PathWalk::AxisPoint(const model::ElementRecord& record, bool segments) {
+    const DevicePointD point = Map(record.line.x1, record.line.y1, record.line.x2);
+    if (m_hasAxisPoint && segments && record.lineType == AxisEndLineType) {
+        // The axes take their own colour of the viewer's set, drawn with the normal pens.
+        display::Layer().penMode = display::PenModeNormal;
+        display::ScreenLine axis = m_line;
+        axis.color = AxisColor;
+        axis.width = AxisColor;
+        axis.dash = AxisLineDash;
+        SegmentAsIs(axis, m_axisPoint.x, m_axisPoint.y, point.x, point.y);
+    }
+    m_axisPoint = point;
+    m_hasAxisPoint = true;
+}
+
+void PathWalk::Arc(const model::ElementRecord& record, bool segments) {
+    const model::ArcTail& arc = record.arc;
+    const double z = FlatRecordHeight(record);
+    const double radius = m_frame.ScaleX(std::max(arc.ra, arc.rb));
+    // A path arc is a move of its line type; a flat arc (of a drawing) shows with its pen and
+    // its line type's dashes.
+    const bool path = IsPathRecord(record);
+    const bool drawn = segments && (path ? Considered(record, record.lineType)
+                                         : m_state.document.layerDisplay.IsPenShown(record.pen));
+    bool first = true;
+    DevicePointD previous;
+    StepArcAngles(radius, arc.start, arc.sweep, true, [&](double angle) {
+        const ArcPoint p = ArcPointAt(arc, angle);
+        const DevicePointD point = Map(p.x, p.y, z);
+        if (!first && drawn && path) {
+            SegmentAsIs(m_line, previous.x, previous.y, point.x, point.y);
+        } else if (!first && drawn) {
+            Segment(previous.x, previous.y, point.x, point.y, true);
+        }
+        previous = point;
+        first = false;
+    });
+    if (path) {
+        m_vertex = previous;
+        m_hasVertex = true;
+    }
+}
+
+void PathWalk::FlatLine(const model::ElementRecord& record, bool segments) {
+    if (!segments || !m_state.document.layerDisplay.IsPenShown(record.pen)) {
+        return;
+    }
+    const double z = FlatRecordHeight(record);
+    const DevicePointD from = Map(record.line.x1, record.line.y1, z);
+    const DevicePointD to = Map(record.line.x2, record.line.y2, z);
+    Segment(from.x, from.y, to.x, to.y, true);
+}
+
+} // namespace
+
+std::vector<AxisLabel> AxisLabelsFor(const ViewDirection& direction) {
+    std::vector<AxisLabel> labels;
+    const EyePoint eye = ClassifyEyePoint(direction);
+    for (const EyeLabels& entry : LabelTable) {
+        if (entry.eye != eye) {
+            continue;
+        }
+        for (size_t axis = 0; axis < entry.labels.size(); ++axis) {
+            const LabelOffset& offset = entry.labels[axis];
+            if (!offset.drawn) {
+                continue;
+            }
+            std::array<double, 3> end{};
+            end[axis] = -LabelAxisLength;
+            const PlanePoint p = ProjectPoint(direction, end[0], end[1], end[2]);
+            labels.push_back({static_cast<char>('X' + axis), {p.u + offset.du, p.v + offset.dv}});
+        }
+    }
+    return labels;
+}
+
+PlanePoint ViewerProjectPoint(double x, double y, double z) {
+    return ProjectPoint(ViewerState().direction, x, y, z);
+}
+
+int32_t ViewerDrawElements(const model::ElementList& list, int32_t first, int32_t last,
+                           const model::DrawRequest& request) {
+    PathWalk walk(request);
+    return walk.Run(list, first, last);
+}
+
+} // namespace viewer
