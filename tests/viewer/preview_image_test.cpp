@@ -11,6 +11,7 @@
 
 #include "platform/raster_device.h"
 #include "tests/platform/raster_art.h"
+#include "tests/support/test_paths.h"
 #include "tests/viewer/path_recorder.h"
 #include "tests/viewer/viewer_render_fixture.h"
 #include "viewer/nc_reader.h"
@@ -23,7 +24,7 @@ using testing::FakeViewerHost;
 using testing::FakeViewerView;
 
 constexpr int ImageSize = 48;
-const char* const GoldenPath = CORVEX_TEST_DATA "/viewer/preview_oblique.txt";
+const std::string GoldenPath = test_support::TestDataFolder() + "/viewer/preview_oblique.txt";
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -74,8 +75,9 @@ protected:
 TEST_F(PreviewImageTest, PreviewFileStandsUprightInTheFourObliqueProjections) {
     CurrentListPathSink elements;
     testing::ErrorRecorder errors;
-    ASSERT_EQ(ReadNcFile(CORVEX_TEST_DATA "/viewer/preview_program.nc", elements, errors),
-              NcReadDone);
+    ASSERT_EQ(
+        ReadNcFile(test_support::TestDataFolder() + "/viewer/preview_program.nc", elements, errors),
+        NcReadDone);
     std::string pictures;
     const double eyes[][3] = {{1, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}};
     for (const auto& eye : eyes) {

@@ -17,6 +17,7 @@
 #include "cam/path/tool_path.h"
 #include "engine/model/geometry_kernel.h"
 #include "tests/cam/path/path_test_records.h"
+#include "tests/support/test_paths.h"
 
 extern char** environ;
 
@@ -334,7 +335,7 @@ std::vector<Point> ShapelyOffset(const std::vector<Point>& vertices, bool closed
             out << p.x << ' ' << p.y << '\n';
         }
     }
-    const std::string checker = CORVEX_TEST_DATA "/cam/path/shapely_offset.py";
+    const std::string checker = test_support::TestDataFolder() + "/cam/path/shapely_offset.py";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
