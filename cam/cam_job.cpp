@@ -10,7 +10,6 @@ namespace {
 
 constexpr int FirstDialogPen = 1;
 constexpr int LastDialogPen = 8;
-constexpr int LastPen = 12;
 
 // The template the end of a job writes last.
 std::pair<std::string_view, const std::string*> LastEndTemplate(const MachineCommandSet& m) {
@@ -89,7 +88,7 @@ std::vector<std::string> MachineOutputWarnings(const MachineCommandSet& machine)
 std::optional<std::string> CheckJobWritesCuts(const CamJobParams& job) {
     bool positiveLimit = false;
     std::optional<double> smallestPitch;
-    for (int pen = 1; pen <= LastPen; ++pen) {
+    for (int pen = 1; pen <= model::PenCount; ++pen) {
         const PenMachining& p = job.pens[pen];
         positiveLimit = positiveLimit || p.depthLimit > 0;
         if (p.depthLimit != 0 && p.cutPitch != 0) {

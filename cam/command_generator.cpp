@@ -18,7 +18,6 @@ namespace cam {
 namespace {
 
 constexpr int LastCuttingPen = 4;
-constexpr int LastPen = 12;
 constexpr int LineTypeCount = 8;
 constexpr double ShortLine = 1e-7;
 constexpr double NativeRadiusTolerance = 0.001;
@@ -151,7 +150,7 @@ void CamCommandGenerator::StartCamOutput() {
     Emit(m_machine.penUpComsub, {RealArg(PlotterRound(escape))});
     const double cutFactor = SpeedFactor(m_machine.penSpeedBai);
     const double plungeFactor = SpeedFactor(m_machine.zSpeedBai);
-    for (int pen = 1; pen <= LastPen; ++pen) {
+    for (int pen = 1; pen <= model::PenCount; ++pen) {
         PenMachining& p = m_state.factoredPens[pen];
         p.cutSpeed = Factored(p.cutSpeed, cutFactor);
         p.plungeSpeed = Factored(p.plungeSpeed, plungeFactor);
@@ -204,7 +203,7 @@ void CamCommandGenerator::EmitPathElement(const model::ElementRecord& record, bo
     const bool drawn = record.type == model::ElementType::Line ||
                        record.type == model::ElementType::Arc ||
                        record.type == model::ElementType::Text;
-    if (!drawn || record.pen < 1 || record.pen > LastPen) {
+    if (!drawn || record.pen < 1 || record.pen > model::PenCount) {
         return;
     }
     m_state.pen = record.pen;

@@ -8,6 +8,7 @@
 
 #include "cam/cam_output_ui.h"
 #include "cam/custom_cam_model.h"
+#include "platform/ascii_text.h"
 
 namespace cam {
 namespace {
@@ -15,13 +16,9 @@ namespace {
 constexpr size_t ReadChunk = 1 << 16;
 constexpr char EndOfText = 0x03;
 
-char ToLowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ToLowerAscii(x) == ToLowerAscii(y);
+               return platform::ToLowerAscii(x) == platform::ToLowerAscii(y);
            });
 }
 

@@ -1,4 +1,5 @@
 #include "cam/template_format.h"
+#include "platform/ascii_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,10 +12,6 @@ namespace {
 
 using ParseResult = std::variant<TemplateConversion, std::string>;
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
@@ -22,7 +19,7 @@ std::string Quoted(std::string_view text) {
 // Reads a run of digits into value; false when it grows beyond the accepted field size.
 bool ReadField(std::string_view text, size_t& i, int& value) {
     value = 0;
-    while (i < text.size() && IsDigit(text[i])) {
+    while (i < text.size() && platform::IsAsciiDigit(text[i])) {
         value = value * 10 + (text[i] - '0');
         if (value > MaxConversionField) {
             return false;
@@ -62,7 +59,8 @@ std::optional<std::string> ReadWidthAndPrecision(std::string_view text, size_t& 
     if (i < text.size() && text[i] == '*') {
         return "a width taken from the arguments (\"*\") is not supported";
     }
-    if (i < text.size() && IsDigit(text[i]) && !ReadField(text, i, conversion.width)) {
+    if (i < text.size() && platform::IsAsciiDigit(text[i]) &&
+        !ReadField(text, i, conversion.width)) {
         return "the width is too large";
     }
     if (i < text.size() && text[i] == '.') {

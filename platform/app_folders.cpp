@@ -1,4 +1,5 @@
 #include "platform/app_folders.h"
+#include "platform/ascii_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,10 +29,6 @@ fs::path XdgFolder(const char* variable, const char* defaultUnderHome) {
         return value;
     }
     return HomeFolder() / defaultUnderHome;
-}
-
-char ToLowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {

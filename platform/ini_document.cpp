@@ -1,5 +1,6 @@
 #include "platform/ini_document.h"
 
+#include "platform/ascii_text.h"
 #include "platform/cp932.h"
 
 #include <algorithm>
@@ -28,10 +29,6 @@ std::string_view TrimRight(std::string_view text) {
 
 std::string_view Trim(std::string_view text) {
     return TrimRight(TrimLeft(text));
-}
-
-char ToLowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
 bool IsQuote(char c) {

@@ -6,7 +6,7 @@
 namespace platform {
 namespace {
 
-std::string_view Trim(std::string_view text) {
+std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
     }
@@ -61,7 +61,7 @@ std::string FormatRealTrimmed(double value, int decimals) {
 }
 
 std::optional<double> ParseReal(std::string_view text) {
-    text = WithoutPlus(Trim(text));
+    text = WithoutPlus(TrimBlanks(text));
     double value = 0.0;
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
@@ -71,7 +71,7 @@ std::optional<double> ParseReal(std::string_view text) {
 }
 
 std::optional<long long> ParseInteger(std::string_view text) {
-    text = WithoutPlus(Trim(text));
+    text = WithoutPlus(TrimBlanks(text));
     long long value = 0;
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {

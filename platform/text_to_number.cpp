@@ -1,4 +1,5 @@
 #include "platform/text_to_number.h"
+#include "platform/ascii_text.h"
 
 #include <charconv>
 #include <climits>
@@ -8,10 +9,6 @@ namespace {
 
 bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 // Skips the blanks and the sign; returns true for a minus sign.
@@ -32,7 +29,7 @@ int TextToInt(std::string_view text) {
     bool negative = TakeSign(text);
     long long value = 0;
     for (char c : text) {
-        if (!IsDigit(c)) {
+        if (!IsAsciiDigit(c)) {
             break;
         }
         value = value * 10 + (c - '0');
@@ -47,8 +44,8 @@ int TextToInt(std::string_view text) {
 double TextToReal(std::string_view text) {
     bool negative = TakeSign(text);
     bool startsNumber =
-        !text.empty() &&
-        (IsDigit(text.front()) || (text.front() == '.' && text.size() > 1 && IsDigit(text[1])));
+        !text.empty() && (IsAsciiDigit(text.front()) ||
+                          (text.front() == '.' && text.size() > 1 && IsAsciiDigit(text[1])));
     if (!startsNumber) {
         return 0.0;
     }

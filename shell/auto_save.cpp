@@ -17,13 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-files::CamParameterTables CamTables(const CamOutputParams& cam) {
-    files::CamParameterTables tables;
-    tables.integers = cam.integers;
-    tables.reals = cam.reals;
-    return tables;
-}
-
 bool NamedByADocument(const fs::path& path, std::span<Document* const> documents) {
     return std::any_of(documents.begin(), documents.end(),
                        [&](const Document* d) { return d->AutoSavePath() == path; });
@@ -74,7 +67,7 @@ int AutoSaveDocuments(std::span<Document* const> documents, const fs::path& fold
             // The writer refreshes the header's layer and pen bits, which go back with the state.
             model::DocumentStateScope scope(document);
             files::WriteAutoSaveFile(document->AutoSavePath(), document->Path().string(), false,
-                                     CamTables(document->Cam()));
+                                     document->Cam());
         }
         ++written;
     }

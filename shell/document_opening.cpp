@@ -28,18 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void CopyCam(const files::CamParameterTables& from, CamOutputParams& to) {
-    to.integers = from.integers;
-    to.reals = from.reals;
-}
-
-files::CamParameterTables CamTables(const CamOutputParams& cam) {
-    files::CamParameterTables tables;
-    tables.integers = cam.integers;
-    tables.reals = cam.reals;
-    return tables;
-}
-
 // After a complete read: the header becomes the saved header copy, nothing is modified yet.
 void FinishOpen(Document& document) {
     {
@@ -141,7 +129,7 @@ OpenResult OpenHandOver(const files::OpenPlan& plan, const model::FontCatalog& f
     if (!document) {
         return {};
     }
-    files::CamParameterTables cam = CamTables(document->Cam());
+    files::CamParameterTables cam = document->Cam();
     {
         DialogRead dialog(reading);
         model::DocumentStateScope scope(document.get());
@@ -151,7 +139,7 @@ OpenResult OpenHandOver(const files::OpenPlan& plan, const model::FontCatalog& f
             return {};
         }
     }
-    CopyCam(cam, document->Cam());
+    document->Cam() = cam;
     FinishOpen(*document);
     {
         model::DocumentStateScope scope(document.get());
@@ -172,7 +160,7 @@ OpenResult OpenNative(const files::OpenPlan& plan, const model::FontCatalog& fon
     if (!document) {
         return {};
     }
-    files::CamParameterTables cam = CamTables(document->Cam());
+    files::CamParameterTables cam = document->Cam();
     DialogRead dialog(reading);
     files::NativeLoadContext context{cam, dialog.Progress(), fonts};
     model::LoadStateFromDocument(document.get());
@@ -192,7 +180,7 @@ OpenResult OpenNative(const files::OpenPlan& plan, const model::FontCatalog& fon
         }
         return {};
     }
-    CopyCam(cam, document->Cam());
+    document->Cam() = cam;
     document->ClearModified();
     document->SetNoFileLock(document->Context().block.state.fileWord == files::NoLockHandle);
     document->SetPathName(opened.untitled ? fs::path() : plan.path, !opened.untitled,

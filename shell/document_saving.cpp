@@ -50,13 +50,6 @@ std::optional<fs::path> TargetPath(const Document& document, SaveKind kind,
     return chosen;
 }
 
-files::CamParameterTables CamTables(Document& document) {
-    files::CamParameterTables tables;
-    tables.integers = document.Cam().integers;
-    tables.reals = document.Cam().reals;
-    return tables;
-}
-
 // True when nobody else writes or holds the target.
 bool TargetIsFree(const fs::path& target) {
     std::error_code error;
@@ -80,7 +73,7 @@ bool Write(Writer writer, const fs::path& target, Document& document,
     }
     const fs::path previous = document.Path().empty() ? target : document.Path();
     return files::WriteDrawingWithPreview(target, previous, settings.displayedDataOnly,
-                                          CamTables(document)) == files::DrawingWritten;
+                                          document.Cam()) == files::DrawingWritten;
 }
 
 // Takes the lock of the document's file again, or leaves it without one.

@@ -8,16 +8,14 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/files/drawing_file.h"
 #include "engine/model/document_context.h"
 
 namespace shell {
 
-inline constexpr size_t CamParameterCount = 100;
-
-struct CamOutputParams {
-    std::array<double, CamParameterCount> reals{};
-    std::array<int32_t, CamParameterCount> integers{};
-};
+// The document's block of CAM output parameters, as its drawing file stores it.
+using CamOutputParams = files::CamParameterTables;
+using files::CamParameterCount;
 
 // The block a document starts with: reals 2.0, 3.0, 4.0, 10.0, 1.0, integers 0, 10, 5, 30000.
 CamOutputParams DefaultCamOutputParams();

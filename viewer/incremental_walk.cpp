@@ -33,7 +33,6 @@ constexpr int16_t NoCrossMarkSize = 500;
 constexpr double DeviceArcLimit = 16000;
 constexpr double FullCircle = 360;
 constexpr double HalfCircle = 180;
-constexpr uint8_t PenModeErase = 2;
 // Integer pixels beyond this size are left to the doubles.
 constexpr int64_t IntegerPixelLimit = 16000;
 // Texts narrower than this (quarter pixels) take the small-text path.
@@ -356,7 +355,7 @@ void IncrementalWalk::Bitmap(const model::ElementRecord& record) {
     const platform::DeviceRect destination{
         left, top, left + std::abs(display::TruncToInt(x2) - left),
         top + std::abs(display::TruncToInt(y1) - display::TruncToInt(y2))};
-    if (m_request.penMode == PenModeErase) {
+    if (m_request.penMode == model::PenModeErase) {
         device->StretchImage(destination, platform::SolidImage(display::ScreenColor(0)));
     } else {
         device->StretchImage(destination, *image);

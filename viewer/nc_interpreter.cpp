@@ -37,7 +37,7 @@ constexpr double MaxScale = 999.999;
 constexpr double MaxHoleRepeat = 9999;
 // Start and end this close on both plane axes make a full circle.
 constexpr double FullCircleTolerance = 0.0001;
-constexpr double MinArcRadius = 0.001;
+constexpr double MinNcArcRadius = 0.001;
 constexpr double SameEndTolerance = 1e-7;
 
 bool IsDrillingCycle(int code) {
@@ -286,7 +286,7 @@ bool NcInterpreter::RunArc() {
         double sweep = end - start;
         // A centre that is not equally far from both ends can give the same angle twice: such
         // an arc has no extent and makes no element.
-        if (radius > MinArcRadius && sweep != 0) {
+        if (radius > MinNcArcRadius && sweep != 0) {
             stored = s.plane == PlaneXY
                          ? AddArcElements(s.centre[f], s.centre[g], radius, start, sweep)
                          : AddPlaneArcLine(s.centre[f], s.centre[g], radius, start, sweep);

@@ -13,7 +13,6 @@ namespace viewer {
 namespace {
 
 constexpr uint8_t PenModeHighlight = 1;
-constexpr uint8_t PenModeErase = 2;
 constexpr uint8_t PenModeMoved = 3;
 constexpr uint8_t PenModeThin = 4;
 constexpr LinePen HighlightPen{display::PenModeXor, display::HighlightColor,
@@ -81,7 +80,7 @@ LinePen ElementPen(uint8_t penMode, uint8_t pen, uint16_t dash, bool incremental
         (!incremental && penMode == PenModeThin && dash == RapidMoveDash)) {
         return HighlightPen;
     }
-    if (penMode == PenModeErase) {
+    if (penMode == model::PenModeErase) {
         return {display::PenModeNormal, 0, width, 0};
     }
     if (!incremental && penMode == PenModeThin) {

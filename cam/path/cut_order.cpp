@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cam/path/path_geometry.h"
 #include "cam/path/tool_path.h"
 #include "engine/model/draw_request.h"
 #include "engine/model/drawing_state.h"
@@ -22,15 +23,6 @@ using model::ElementType;
 constexpr uint8_t MaxPen = 12;
 constexpr uint8_t MaxAuxiliaryPen = 13;
 
-struct PathPoint {
-    double x = 0;
-    double y = 0;
-};
-
-bool IsPathType(ElementType type) {
-    return type == ElementType::Line || type == ElementType::Arc;
-}
-
 bool IsLive(const model::StoredElementRecord& record) {
     return (record.State() & model::StateDeletedBit) == 0;
 }
@@ -41,10 +33,6 @@ bool IsPathRecord(const model::StoredElementRecord& record) {
 
 bool SamePoint(const PathPoint& a, const PathPoint& b) {
     return std::fabs(a.x - b.x) < PathPointTolerance && std::fabs(a.y - b.y) < PathPointTolerance;
-}
-
-bool AllFinite(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), model::IsFiniteReal);
 }
 
 bool HasFiniteGeometry(const ElementRecord& r) {
@@ -66,7 +54,7 @@ PathPoint ArcPoint(const model::ArcTail& arc, double angle) {
     return p;
 }
 
-PathPoint StartOf(const ElementRecord& r) {
+PathPoint RecordStart(const ElementRecord& r) {
     switch (r.type) {
     case ElementType::Line:
         return {r.line.x1, r.line.y1};
@@ -77,7 +65,7 @@ PathPoint StartOf(const ElementRecord& r) {
     }
 }
 
-PathPoint EndOf(const ElementRecord& r) {
+PathPoint RecordEnd(const ElementRecord& r) {
     if (r.type == ElementType::Arc) {
         return ArcPoint(r.arc, r.arc.start + r.arc.sweep);
     }
@@ -217,13 +205,13 @@ int32_t AppendWithCutOrder(ElementList& list, ElementRecord& record) {
     if (!HasFiniteGeometry(record) || !ListWouldStore(record)) {
         return 0;
     }
-    const PathPoint start = StartOf(record);
+    const PathPoint start = RecordStart(record);
     ElementRecord last;
     const int32_t lastNumber = LastInCutOrder(list, &last);
     const int32_t lastSequence = LastInCutSequence(list, nullptr);
     int32_t n = 0;
     if (lastNumber >= 0) {
-        const PathPoint end = EndOf(last);
+        const PathPoint end = RecordEnd(last);
         const int32_t c = last.cutOrder;
         n = c + 1;
         if (SamePoint(end, start)) {

@@ -13,6 +13,11 @@
 
 namespace cam {
 
+// Lines and arcs make up cut paths.
+inline bool IsPathType(model::ElementType type) {
+    return type == model::ElementType::Line || type == model::ElementType::Arc;
+}
+
 // What the connecting lines that the program inserts look like.
 constexpr uint8_t ConnectingLinePen = 7;
 constexpr uint8_t ConnectingLineType = 1; // dashed

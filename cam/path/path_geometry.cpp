@@ -19,10 +19,9 @@ using model::IntersectionPoints;
 using platform::DegreesPerRadian;
 using platform::RadiansPerDegree;
 
-constexpr double FullTurn = 360.0;
 constexpr double SmallestEllipseStep = 0.2;
 // The points and angles the join and the clips treat as one.
-constexpr double SamePoint = 0.001;
+constexpr double SamePointTolerance = 0.001;
 constexpr double ArcEndSlack = 1e-7;
 // A line that a join would shrink to nothing keeps this length.
 constexpr double KeptLength = 2e-7;
@@ -32,7 +31,7 @@ PathPoint PointOf(const IntersectionPoints& points, int i) {
 }
 
 bool FarApart(PathPoint a, PathPoint b) {
-    return std::fabs(a.x - b.x) > SamePoint || std::fabs(a.y - b.y) > SamePoint;
+    return std::fabs(a.x - b.x) > SamePointTolerance || std::fabs(a.y - b.y) > SamePointTolerance;
 }
 
 double Distance(PathPoint a, PathPoint b) {
@@ -134,10 +133,6 @@ PathPoint JoinPoint(const ElementRecord& a, const ElementRecord& b,
         return second;
     }
     return first;
-}
-
-bool AllFinite(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
 bool HasFiniteValues(const ElementRecord& r) {
@@ -251,7 +246,7 @@ double EllipseAngleOfPoint(double u, double v, double rb) {
 }
 
 void ClipToLineExtent(const ElementRecord& line, IntersectionPoints& points) {
-    model::KeepPointsOnLine(line, points, SamePoint);
+    model::KeepPointsOnLine(line, points, SamePointTolerance);
 }
 
 void ClipToArcExtent(const ElementRecord& arc, IntersectionPoints& points) {

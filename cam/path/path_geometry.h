@@ -4,7 +4,9 @@
 // intersection and the parallel offset of one element. Lengths in drawing units, angles in
 // degrees.
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/model/element_record.h"
 
@@ -18,6 +20,13 @@ struct PathPoint {
     double x = 0;
     double y = 0;
 };
+
+inline constexpr double FullTurn = 360.0;
+
+// True when every value is a finite number.
+inline bool AllFinite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), model::IsFiniteReal);
+}
 
 // The points where a line or an arc starts and ends; (0, 0) for other types.
 PathPoint StartOf(const model::ElementRecord& record);

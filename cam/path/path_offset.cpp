@@ -18,7 +18,6 @@ using model::ElementRecord;
 using model::ElementType;
 using platform::RadiansPerDegree;
 
-constexpr double FullTurn = 360.0;
 // A joined line that turned by more than this (and less than a full turn less it) was overrun.
 constexpr double TurnedLineSlack = 1.0;
 // A corner turns the path by half a turn at most; a corner arc that would sweep further than
@@ -30,7 +29,7 @@ constexpr double CornerGap = 0.001;
 // steps per element.
 constexpr size_t WalkStepsPerElement = 5;
 
-bool FarApart(PathPoint a, PathPoint b) {
+bool CornerEndsApart(PathPoint a, PathPoint b) {
     return std::fabs(a.x - b.x) >= CornerGap || std::fabs(a.y - b.y) >= CornerGap;
 }
 
@@ -271,7 +270,7 @@ void CToolPath::InsertCornerArcs(double distance, bool closed) {
         double& sweep = corner.arc.sweep;
         if (std::fabs(sweep) > LargestCornerSweep) {
             // Ends that already meet need no arc.
-            if (!FarApart(EndOf(t), StartOf(o))) {
+            if (!CornerEndsApart(EndOf(t), StartOf(o))) {
                 continue;
             }
             sweep += sweep > 0 ? -FullTurn : FullTurn;

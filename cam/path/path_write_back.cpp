@@ -22,10 +22,6 @@ enum class WriteBackMode {
     Inverted, // sources marked added, replacements hidden, for RevertCurrentStep
 };
 
-bool IsPathType(ElementType type) {
-    return type == ElementType::Line || type == ElementType::Arc;
-}
-
 // The machining fields of a line or an arc, whichever form the record has.
 struct MachiningFields {
     double& pitch;

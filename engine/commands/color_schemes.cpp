@@ -11,11 +11,9 @@ namespace {
 
 using platform::Rgb;
 
-constexpr std::string_view ColorSection = "Color";
 constexpr std::string_view CountKey = "CustomNumber";
 constexpr std::string_view SchemeKeyStem = "Custom";
 constexpr std::string_view SelectKey = "SelectCustom";
-constexpr std::string_view SelectColorKey = "SelectColor";
 constexpr std::string_view WorkingSchemeName = "BASE";
 constexpr int DefaultSchemeCount = 10;
 constexpr int DefaultSelection = 1;

@@ -10,8 +10,6 @@ namespace {
 
 using platform::Rgb;
 
-constexpr std::string_view ColorSection = "Color";
-constexpr std::string_view SelectColorKey = "SelectColor";
 constexpr int WhiteBackgroundChoice = 2;
 constexpr size_t ChoiceTextBytes = 256;
 static_assert(ScreenColorSlotCount == display::ColorIndexCount);

@@ -10,10 +10,16 @@
 // lines, 17 grid lines.
 
 #include <array>
+#include <string_view>
 
 #include "platform/draw_device.h"
 
 namespace commands {
+
+// The settings section of the display colours and their schemes, and its key of the colours in
+// use.
+inline constexpr std::string_view ColorSection = "Color";
+inline constexpr std::string_view SelectColorKey = "SelectColor";
 
 constexpr int DisplayColorCount = 18;
 constexpr int BackgroundSlot = 0;

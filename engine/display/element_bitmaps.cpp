@@ -11,6 +11,7 @@
 #include "engine/display/element_renderer.h"
 #include "engine/display/element_walk.h"
 #include "engine/display/truncation.h"
+#include "engine/model/draw_request.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_side_tables.h"
 
@@ -21,8 +22,6 @@ namespace {
 // Pixel values of a bitmap's corners are kept within this size, so that the rectangle's sizes
 // and device rows are plain int arithmetic; only a bitmap far larger than any screen is cut.
 constexpr int PixelBound = 1 << 29;
-
-constexpr uint8_t PenModeOwnColours = 4;
 
 int BoundedPixel(double value) {
     return std::clamp(TruncToInt(value), -PixelBound, PixelBound);
@@ -65,7 +64,7 @@ void ElementWalk::DrawBitmap() {
         DrawHatchedBox(px1, py1, px2, py2);
         return;
     }
-    if (full && (m_penMode == PenModeMoved || m_penMode == PenModeOwnColours)) {
+    if (full && (m_penMode == PenModeMoved || m_penMode == model::PenModeOwnColours)) {
         DrawBitmapFrame(px1, py1, px2, py2);
         return;
     }

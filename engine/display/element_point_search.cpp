@@ -7,6 +7,7 @@
 
 #include "engine/display/display_layer.h"
 #include "engine/display/element_walk.h"
+#include "engine/model/draw_request.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list_context.h"
 #include "engine/model/geometry_kernel.h"
@@ -14,8 +15,6 @@
 namespace display {
 
 namespace {
-
-constexpr uint8_t HiddenAuxiliary = 1;
 
 struct WorldPoint {
     double x = 0;
@@ -55,7 +54,7 @@ public:
             return false;
         }
         if (stored.Type() == model::ElementType::Auxiliary) {
-            return stored.LineType() != HiddenAuxiliary;
+            return stored.LineType() != model::HiddenAuxiliary;
         }
         return m_table.IsPenShown(stored.Pen());
     }

@@ -4,6 +4,7 @@
 #include "engine/display/display_pens.h"
 #include "engine/display/element_walk.h"
 #include "engine/display/truncation.h"
+#include "engine/model/draw_request.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list_context.h"
 
@@ -13,10 +14,7 @@ namespace {
 
 // Step markers up to this kind bound editing steps.
 constexpr uint16_t LastBoundaryKind = 10;
-// The line-type byte of an auxiliary element hidden by the auxiliary display toggle.
-constexpr uint8_t HiddenAuxiliary = 1;
 constexpr uint16_t AuxiliaryDash = 0x2222;
-constexpr uint8_t PenModeOwnColours = 4;
 
 bool IsKnownType(model::ElementType type) {
     switch (type) {
@@ -82,8 +80,9 @@ void CutPath::Add(int x, int y) {
 ElementWalk::ElementWalk(WalkKind kind, const model::DrawRequest& request)
     : m_kind(kind), m_request(request), m_state(model::GlobalDrawingState()), m_view(CurrentView()),
       m_layer(Layer()) {
-    m_penMode = request.penMode <= PenModeOwnColours ? request.penMode : model::PenModeNormal;
-    if (kind == WalkKind::Incremental && m_penMode == PenModeOwnColours) {
+    m_penMode =
+        request.penMode <= model::PenModeOwnColours ? request.penMode : model::PenModeNormal;
+    if (kind == WalkKind::Incremental && m_penMode == model::PenModeOwnColours) {
         m_penMode = model::PenModeNormal;
     }
 }
@@ -163,7 +162,7 @@ void ElementWalk::SetInitialPens() {
         m_line.width = HighlightColor;
         m_line.rop = 1;
         break;
-    case PenModeOwnColours:
+    case model::PenModeOwnColours:
         layer.penMode = PenModeThin;
         break;
     default:
@@ -240,7 +239,7 @@ bool ElementWalk::PassesPreTest() {
     m_line.dash = SolidDash;
     switch (m_type) {
     case model::ElementType::Auxiliary:
-        if (m_lineType == HiddenAuxiliary) {
+        if (m_lineType == model::HiddenAuxiliary) {
             return false;
         }
         m_line.dash = AuxiliaryDash;
@@ -282,14 +281,14 @@ void ElementWalk::SelectElementPen() {
     m_line.rop = 0;
     const bool auxiliary = m_type == model::ElementType::Auxiliary;
     if (m_penMode == model::PenModeHighlight || m_penMode == PenModeMoved ||
-        (m_penMode == PenModeOwnColours && auxiliary)) {
+        (m_penMode == model::PenModeOwnColours && auxiliary)) {
         layer.penMode = PenModeXor;
         m_line.color = HighlightColor;
         m_line.width = HighlightColor;
         m_line.rop = 1;
     } else if (m_penMode == model::PenModeErase) {
         m_line.color = 0;
-    } else if (m_penMode == PenModeOwnColours) {
+    } else if (m_penMode == model::PenModeOwnColours) {
         layer.penMode = PenModeThin;
     }
     if (IsDrawing() && (m_line.dash != m_selectedDash || m_line.width != m_selectedWidth)) {

@@ -5,6 +5,7 @@
 
 #include "engine/input/dialog_messages.h"
 #include "engine/input/dialog_numbers.h"
+#include "platform/ascii_text.h"
 
 namespace input {
 namespace {
@@ -19,10 +20,6 @@ constexpr int OpBracket = 4;
 // Reduction levels beyond the operators: a closing bracket, and "=".
 constexpr int LevelCloseBracket = 4;
 constexpr int LevelEnd = 5;
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 class Calculator {
 public:
@@ -96,7 +93,7 @@ private:
         double value = 0;
         double scale = 0;
         bool digits = false;
-        for (; i < text.size() && (IsDigit(text[i]) || text[i] == '.'); ++i) {
+        for (; i < text.size() && (platform::IsAsciiDigit(text[i]) || text[i] == '.'); ++i) {
             if (text[i] == '.') {
                 scale = scale == 0 ? 0.1 : scale;
                 continue;

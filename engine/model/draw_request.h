@@ -20,6 +20,11 @@ constexpr uint8_t DrawRequestBackwards = 2;
 constexpr uint8_t PenModeNormal = 0;
 constexpr uint8_t PenModeHighlight = 1;
 constexpr uint8_t PenModeErase = 2;
+// Every element in its own colour, as bitmaps keep theirs.
+constexpr uint8_t PenModeOwnColours = 4;
+
+// The line-type byte of an auxiliary element hidden by the auxiliary display toggle.
+constexpr uint8_t HiddenAuxiliary = 1;
 
 struct DrawRequest {
     uint16_t state = 0; // carried, not read by the walks

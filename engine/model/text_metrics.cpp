@@ -104,10 +104,6 @@ double NominalAdvance(const TextCharacter& character, double width) {
     return character.doubleByte ? width : width / 2;
 }
 
-double Divide(double numerator, double denominator) {
-    return denominator != 0 ? numerator / denominator : 0;
-}
-
 struct InkSums {
     double width = 0;
     double height = 0;
@@ -134,7 +130,7 @@ InkSums SumTrueTypeInk(const ElementRecord& text, const std::vector<TextCharacte
     if (!font.OutlineMetrics(metrics)) {
         return sums;
     }
-    OutlineScale scale{TrueTypeAdvanceScale(text, font), Divide(text.text.height, cellHeight),
+    OutlineScale scale{TrueTypeAdvanceScale(text, font), DivideOrZero(text.text.height, cellHeight),
                        static_cast<double>(metrics.descent), 0, 0};
     const bool vertical = IsVerticalText(text);
     for (const TextCharacter& character : characters) {
@@ -160,7 +156,7 @@ GlyphProfile TrueTypeInkProfile(const ElementRecord& text, const TextCharacter& 
         return EmptyGlyphProfile(
             bands, EmptyGlyphInkWidth(std::fabs(text.text.width), character.WidthClass()));
     }
-    OutlineScale scale{advanceScale, Divide(std::fabs(text.text.height), cellHeight),
+    OutlineScale scale{advanceScale, DivideOrZero(std::fabs(text.text.height), cellHeight),
                        static_cast<double>(glyph.descent), 0, 0};
     return TrueTypeGlyphProfile(text, character.WidthClass(), glyph.outline, scale, bands);
 }

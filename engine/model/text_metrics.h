@@ -26,6 +26,11 @@ class TrueTypeFont;
 
 namespace model {
 
+// A quotient that is 0 where a text or glyph has no extent to divide by.
+inline double DivideOrZero(double numerator, double denominator) {
+    return denominator != 0 ? numerator / denominator : 0;
+}
+
 bool IsVerticalText(const ElementRecord& text);
 // True when the text names one of the drawing's TrueType faces (slot bits not 0).
 bool UsesTrueTypeFace(const ElementRecord& text);

@@ -36,17 +36,13 @@ platform::OutlinePoint PlaceVertex(const platform::OutlinePoint& p, const Outlin
     return {x, y};
 }
 
-double Divide(double numerator, double denominator) {
-    return denominator != 0 ? numerator / denominator : 0;
-}
-
 // Drawing units per font unit across for one glyph of MeasureTrueTypeChars: the text's scale
 // corrected by the glyph's own advance against its ABC sum. A glyph without ink width keeps the
 // text's scale.
 double GlyphHorizontalScale(const TrueTypeGlyph& glyph, double advanceScale) {
     const platform::AbcWidths& abc = glyph.abc;
     double sum = abc.a + abc.b + abc.c;
-    double measured = Divide(static_cast<double>(abc.b) * glyph.cellIncX, sum);
+    double measured = DivideOrZero(static_cast<double>(abc.b) * glyph.cellIncX, sum);
     if (abc.b == 0 || measured == 0) {
         return advanceScale;
     }
@@ -61,7 +57,7 @@ GlyphProfile CharacterProfile(const ElementRecord& text, const TextCharacter& ch
             bands, EmptyGlyphInkWidth(std::fabs(text.text.width), character.WidthClass()));
     }
     OutlineScale scale{GlyphHorizontalScale(glyph, advanceScale),
-                       Divide(std::fabs(text.text.height), glyph.verticalUnit),
+                       DivideOrZero(std::fabs(text.text.height), glyph.verticalUnit),
                        static_cast<double>(glyph.descent), 0, 0};
     return TrueTypeGlyphProfile(text, character.WidthClass(), glyph.outline, scale, bands);
 }

@@ -9,7 +9,7 @@ namespace settings {
 
 namespace {
 
-constexpr std::pair<int, std::string_view> Texts[] = {
+constexpr std::pair<int, std::string_view> CommandTextTable[] = {
     // Commands.
     {1102, "拡大"},
     {1109, "任意倍率"},
@@ -86,7 +86,7 @@ std::string_view CommandText(int id) {
     if (id >= FirstPenItem && id < FirstPenItem + static_cast<int>(PenTexts.size())) {
         return PenTexts[id - FirstPenItem];
     }
-    for (const auto& [textId, text] : Texts) {
+    for (const auto& [textId, text] : CommandTextTable) {
         if (textId == id) {
             return text;
         }

@@ -6,7 +6,7 @@
 namespace settings {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 18> Texts = {{
+constexpr std::array<std::pair<int, std::string_view>, 18> DialogTextTable = {{
     {ModuleErrorCaptionText, "KESTREL CAM"},
     {ExpressionErrorText, "計算式が間違いです。"},
     {ExpressionErrorCaptionText, "計算エラー"},
@@ -54,7 +54,7 @@ constexpr std::array<std::pair<int, int>, 15> ErrorCodes = {{
 } // namespace
 
 std::string_view DialogText(int id) {
-    for (const auto& [textId, text] : Texts) {
+    for (const auto& [textId, text] : DialogTextTable) {
         if (textId == id) {
             return text;
         }

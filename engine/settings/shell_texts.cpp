@@ -6,7 +6,7 @@ namespace settings {
 
 namespace {
 
-constexpr std::pair<int, std::string_view> Texts[] = {
+constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {ProgramTitleText, "CORVEX Version 1.02"},
     {UntitledText, "無題"},
     {UnsupportedSystemText, "このＯＳでは起動不可能です。\nWindows 2000、XP、Vista Windows7 "
@@ -43,7 +43,7 @@ constexpr std::pair<int, std::string_view> Texts[] = {
 } // namespace
 
 std::string_view ShellText(int id) {
-    for (const auto& [textId, text] : Texts) {
+    for (const auto& [textId, text] : ShellTextTable) {
         if (textId == id) {
             return text;
         }

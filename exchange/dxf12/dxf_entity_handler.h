@@ -14,6 +14,11 @@
 
 namespace exchange {
 
+// The pen of auxiliary elements.
+inline constexpr uint8_t AuxiliaryPen = 13;
+// Bit 1 of group 70 of a POLYLINE or SPLINE: the curve is closed.
+inline constexpr int ClosedFlag = 1;
+
 // Where the elements of entities go. The ENTITIES section adds them to the drawing with the
 // import placement; block definitions keep them elsewhere with rules of their own.
 class DxfElementSink {

@@ -13,7 +13,6 @@ namespace exchange {
 namespace {
 
 // Pen 0 (by block) and pen 13 (the auxiliary pen) have no meaning in an imported drawing.
-constexpr uint8_t AuxiliaryPen = 13;
 
 // The entity kinds read, by name. Names are compared exactly, case included. A row without a
 // maker shares the handler of the row before it, for entities that read as one chain.

@@ -3,6 +3,7 @@
 #include "exchange/dxf12/dxf_group_codes.h"
 #include "exchange/text/euc_jp_text.h"
 #include "exchange/text/exchange_text_converter.h"
+#include "platform/ascii_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -25,10 +26,6 @@ std::string_view SkipBlanks(std::string_view text) {
     return text.substr(i);
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // A leading decimal integer, as C's "%d" scans it; anything after the digits is ignored.
 // Codes outside 16 bits cannot be valid and are refused instead of wrapping onto a valid one.
 int16_t ParseGroupCode(std::string_view line) {
@@ -37,11 +34,11 @@ int16_t ParseGroupCode(std::string_view line) {
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         text.remove_prefix(1);
     }
-    if (text.empty() || !IsDigit(text.front())) {
+    if (text.empty() || !platform::IsAsciiDigit(text.front())) {
         return DxfInvalidGroupCode;
     }
     long value = 0;
-    for (size_t i = 0; i < text.size() && IsDigit(text[i]); ++i) {
+    for (size_t i = 0; i < text.size() && platform::IsAsciiDigit(text[i]); ++i) {
         value = value * 10 + (text[i] - '0');
         if (value > INT16_MAX + 1L) {
             return DxfInvalidGroupCode;
@@ -62,7 +59,7 @@ int16_t ParseInteger16(std::string_view line) {
         text.remove_prefix(1);
     }
     uint16_t value = 0;
-    for (size_t i = 0; i < text.size() && IsDigit(text[i]); ++i) {
+    for (size_t i = 0; i < text.size() && platform::IsAsciiDigit(text[i]); ++i) {
         value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(text[i] - '0'));
     }
     if (negative) {

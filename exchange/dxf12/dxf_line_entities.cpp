@@ -12,7 +12,6 @@ namespace {
 
 // The colour that marks an auxiliary line in drawings of the program's own making.
 constexpr int16_t AuxiliaryLineColor = 99;
-constexpr uint8_t AuxiliaryPen = 13;
 // How far a ray runs.
 constexpr double RayLength = 1e20;
 

@@ -23,7 +23,6 @@ namespace exchange {
 namespace {
 
 using platform::RadiansPerDegree;
-constexpr uint8_t AuxiliaryPen = 13;
 constexpr int MaxNesting = 100;
 constexpr int32_t MaxBlockCopies = 100000;
 // The largest MINSERT array side read; larger counts are taken as this many.

@@ -18,7 +18,6 @@ namespace {
 using platform::RadiansPerDegree;
 
 // Bit 0 of a polyline's flags closes it.
-constexpr int ClosedFlag = 1;
 
 // The segment from `from` to `to`: an arc when the bulge (tangent of a quarter of the arc's
 // included angle, positive counter-clockwise) forms one, else a line.

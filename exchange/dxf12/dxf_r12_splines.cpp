@@ -20,7 +20,6 @@ constexpr size_t MaxSplineValues = 100000;
 // Points made of one spline: a long spline is sampled more coarsely rather than without end.
 constexpr size_t MaxSplinePoints = 4000000;
 // Bit 0 of the spline flags closes a fit-point spline.
-constexpr int ClosedFlag = 1;
 
 // Samples per span of a curve of that many spans, as the division setting asks, within the
 // budget of points.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "platform/ascii_text.h"
 #include "platform/text_to_number.h"
 
 namespace exchange {
@@ -16,12 +17,8 @@ bool IsLetter(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool IsDigit(int c) {
-    return c >= '0' && c <= '9';
-}
-
 bool IsNumberChar(int c) {
-    return IsDigit(c) || c == '+' || c == '-' || c == '.';
+    return platform::IsAsciiDigit(static_cast<char>(c)) || c == '+' || c == '-' || c == '.';
 }
 
 bool IsLineBreak(int c) {
@@ -46,7 +43,7 @@ int32_t TruncateToInt32(double value) {
 int CountDigits(std::string_view text) {
     int count = 0;
     for (char c : text) {
-        count += IsDigit(static_cast<unsigned char>(c)) ? 1 : 0;
+        count += platform::IsAsciiDigit(c) ? 1 : 0;
     }
     return count;
 }

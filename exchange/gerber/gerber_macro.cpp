@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/input/calculator.h"
+#include "platform/ascii_text.h"
 #include "platform/number_text.h"
 #include "platform/text_to_number.h"
 
@@ -14,14 +15,10 @@ namespace {
 // Decimals of "%lf", the form in which a value enters the expression text.
 constexpr int VariableDecimals = 6;
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // The digits after a "$" as a variable number (saturating); i is left behind them.
 int ReadVariableNumber(std::string_view field, size_t& i) {
     long long number = 0;
-    for (; i < field.size() && IsDigit(field[i]); ++i) {
+    for (; i < field.size() && platform::IsAsciiDigit(field[i]); ++i) {
         number = std::min<long long>(number * 10 + (field[i] - '0'), INT_MAX);
     }
     return static_cast<int>(number);

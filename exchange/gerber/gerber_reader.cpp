@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ascii_text.h"
 #include "platform/text_to_number.h"
 
 namespace exchange {
@@ -27,10 +28,6 @@ constexpr int32_t PrimitiveThermal = 7;
 
 bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 // The tokens between the separators; empty tokens are passed over.
@@ -72,7 +69,7 @@ bool ScanInteger(std::string_view text, size_t& i, int& value) {
         ++i;
     }
     size_t digits = i;
-    while (i < text.size() && IsDigit(text[i])) {
+    while (i < text.size() && platform::IsAsciiDigit(text[i])) {
         ++i;
     }
     if (i == digits) {
@@ -265,10 +262,10 @@ void CGerberReader::ApplyFormatStatement(std::string_view piece) {
         } else if (c == 'X' || c == 'Y') {
             int16_t& integerDigits = c == 'X' ? xIntegerDigits : yIntegerDigits;
             int16_t& decimalDigits = c == 'X' ? xDecimalDigits : yDecimalDigits;
-            if (i + 1 < piece.size() && IsDigit(piece[i + 1])) {
+            if (i + 1 < piece.size() && platform::IsAsciiDigit(piece[i + 1])) {
                 integerDigits = static_cast<int16_t>(piece[i + 1] - '0');
             }
-            if (i + 2 < piece.size() && IsDigit(piece[i + 2])) {
+            if (i + 2 < piece.size() && platform::IsAsciiDigit(piece[i + 2])) {
                 decimalDigits = static_cast<int16_t>(piece[i + 2] - '0');
             }
             i += 2;

@@ -30,11 +30,6 @@ constexpr int HeavyOffset = 2;
 constexpr double ArcStepDegrees = 10;
 constexpr int DotRadius = 2;
 
-struct GridPoint {
-    double x = 0;
-    double y = 0;
-};
-
 // Runs of characters drawn by consecutive glyphs of one Hershey font.
 struct HersheyRun {
     std::string_view characters;
@@ -138,7 +133,7 @@ const DrawnGlyph DrawnGlyphs[] = {
     {"℃", "C 24 104 8 A 84 64 36 40 320"},
     {"￠", "A 66 60 32 40 320 M 72 108 L 60 12"},
     {"￡", "M 98 100 L 92 112 L 78 118 L 64 112 L 58 96 L 58 40 L 50 26 L 36 20 L 100 20 "
-          "M 38 64 L 84 64"},
+           "M 38 64 L 84 64"},
     {"◎", "C 64 64 46 C 64 64 28"},
     {"※", "M 36 92 L 92 36 M 36 36 L 92 92 D 64 108 D 64 20 D 20 64 D 108 64"},
     {"〒", "M 24 108 L 104 108 M 24 84 L 104 84 M 64 84 L 64 12"},
@@ -313,8 +308,8 @@ std::vector<uint16_t> Transformed(const std::vector<uint16_t>& words, auto&& tra
     std::vector<uint16_t> result;
     for (uint16_t word : words) {
         model::StrokeWord step = model::DecodeStrokeWord(word);
-        GridPoint point = transform(GridPoint{static_cast<double>(step.x),
-                                              static_cast<double>(step.y)});
+        GridPoint point =
+            transform(GridPoint{static_cast<double>(step.x), static_cast<double>(step.y)});
         result.push_back(Word(point.x, point.y, step.draw));
     }
     return result;
@@ -338,10 +333,12 @@ std::vector<uint16_t> Derive(const std::vector<uint16_t>& base, unsigned steps) 
     }
     if ((steps & Twice) != 0) {
         constexpr double Apart = 16;
-        std::vector<uint16_t> left =
-            Transformed(words, [](GridPoint p) { return GridPoint{p.x - Apart, p.y}; });
-        std::vector<uint16_t> right =
-            Transformed(words, [](GridPoint p) { return GridPoint{p.x + Apart, p.y}; });
+        std::vector<uint16_t> left = Transformed(words, [](GridPoint p) {
+            return GridPoint{p.x - Apart, p.y};
+        });
+        std::vector<uint16_t> right = Transformed(words, [](GridPoint p) {
+            return GridPoint{p.x + Apart, p.y};
+        });
         words = left;
         words.insert(words.end(), right.begin(), right.end());
     }
@@ -404,8 +401,9 @@ bool AddHersheyGlyphs(HersheyFonts& fonts, GlyphMap& glyphs) {
         for (HersheyStroke& stroke : combined.strokes) {
             for (HersheyPoint& point : stroke) {
                 point.x += composite.shiftX;
-                point.y = HersheyBaseline + static_cast<int>(std::lround(
-                                                (point.y - HersheyBaseline) * composite.heightFactor));
+                point.y = HersheyBaseline +
+                          static_cast<int>(
+                              std::lround((point.y - HersheyBaseline) * composite.heightFactor));
             }
         }
         combined.strokes.insert(combined.strokes.end(), composite.extra.begin(),

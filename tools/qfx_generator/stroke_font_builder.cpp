@@ -18,11 +18,6 @@ int GridValue(double value) {
     return std::clamp(static_cast<int>(std::lround(value)), 0, model::StrokeGlyphGrid - 1);
 }
 
-struct GridPoint {
-    double x = 0;
-    double y = 0;
-};
-
 std::vector<GridPoint> ToGrid(const HersheyStroke& stroke, const GlyphPlacement& placement) {
     std::vector<GridPoint> points;
     points.reserve(stroke.size());

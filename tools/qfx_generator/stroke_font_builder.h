@@ -12,6 +12,12 @@
 
 namespace qfx_generator {
 
+// A point on the font's design grid.
+struct GridPoint {
+    double x = 0;
+    double y = 0;
+};
+
 // Glyph word lists by JIS code.
 using GlyphMap = std::map<uint16_t, std::vector<uint16_t>>;
 
