@@ -1,4 +1,4 @@
-// A drawing exported as an NC program and read back by two readers: the viewer's own NC reader
+// Drawings exported as NC programs and read back by two readers: the viewer's own NC reader
 // and npm's gcode-toolpath, an outside interpreter (installed by tools/install-deps, run with
 // node). Both must find the drawing's lines and arcs again, in drawing order, within the
 // thousandth of a millimetre the program is written in.
@@ -18,12 +18,12 @@
 #include "viewer/nc_reader.h"
 #include "viewer/path_elements.h"
 
-namespace cam {
+namespace viewer {
 namespace {
 
-using testing::Arc;
-using testing::Line;
-using testing::NcExportTest;
+using cam::testing::Arc;
+using cam::testing::Line;
+using cam::testing::NcExportTest;
 
 // A cut read back: a straight one, or an arc about a centre.
 struct Cut {
@@ -112,7 +112,7 @@ std::vector<Cut> ViewerCuts(const std::vector<model::ElementRecord>& records) {
     double y = 0;
     for (const model::ElementRecord& r : records) {
         if (r.type == model::ElementType::Line) {
-            if (r.lineType == viewer::FeedMoveLineType) {
+            if (r.lineType == FeedMoveLineType) {
                 AddCut(cuts, {false, false, x, y, r.line.x1, r.line.y1});
             }
             x = r.line.x1;
@@ -163,11 +163,11 @@ TEST_F(NcExportTest, TheViewersReaderReadsTheDrawingBack) {
         Add(record);
     }
     const std::filesystem::path path = Path("drawing.nc");
-    ASSERT_EQ(ExportNcFile(path.string(), {}), NcExportDone);
-    viewer::testing::PathRecorder elements;
-    viewer::testing::ErrorRecorder errors;
-    viewer::NcReader reader(elements, errors, {});
-    ASSERT_EQ(reader.ReadNcFile(path.string()), viewer::NcReadDone);
+    ASSERT_EQ(cam::ExportNcFile(path.string(), {}), cam::NcExportDone);
+    testing::PathRecorder elements;
+    testing::ErrorRecorder errors;
+    NcReader reader(elements, errors, {});
+    ASSERT_EQ(reader.ReadNcFile(path.string()), NcReadDone);
     EXPECT_TRUE(errors.m_codes.empty());
     ExpectSameCuts(ViewerCuts(elements.m_records), DrawnCuts(Drawing()), "viewer");
 }
@@ -177,15 +177,15 @@ TEST_F(NcExportTest, AnOutsideReaderReadsTheDrawingBack) {
         Add(record);
     }
     const std::filesystem::path path = Path("drawing.nc");
-    ASSERT_EQ(ExportNcFile(path.string(), {}), NcExportDone);
+    ASSERT_EQ(cam::ExportNcFile(path.string(), {}), cam::NcExportDone);
     const std::filesystem::path out = Path("read.txt");
     const std::string command = std::string("node '") + CORVEX_GCODE_READER_SCRIPT + "' '" +
                                 CORVEX_NODE_MODULES + "' '" + path.string() + "' >'" +
                                 out.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << "the outside reader failed: " << command;
-    ExpectSameCuts(OutsideCuts(testing::ReadWholeFile(out)), DrawnCuts(Drawing()),
+    ExpectSameCuts(OutsideCuts(cam::testing::ReadWholeFile(out)), DrawnCuts(Drawing()),
                    "gcode-toolpath");
 }
 
 } // namespace
-} // namespace cam
+} // namespace viewer
