@@ -84,32 +84,21 @@ int NcProgramWriter::WriteNcMove(double x, double y) {
         std::fabs(ty - m_lastY) <= SamePositionSlack) {
         return m_failed ? NcWriteFailed : NcWriteDone;
     }
-    if (m_failed) {
-        return NcWriteFailed;
-    }
-    if (!IsFinitePoint(tx, ty)) {
-        return NcWriteDone;
-    }
-    m_buffer += "G00X";
-    AppendNumber(tx);
-    m_buffer += 'Y';
-    AppendNumber(ty);
-    m_lastX = std::round(tx);
-    m_lastY = std::round(ty);
-    m_hasPosition = true;
-    return EndLine();
+    return WriteMotion("G00X", tx, ty);
 }
 
 int NcProgramWriter::WriteNcLine(double x, double y) {
-    const double tx = x * ThousandthsPerMm;
-    const double ty = y * ThousandthsPerMm;
+    return WriteMotion("G01X", x * ThousandthsPerMm, y * ThousandthsPerMm);
+}
+
+int NcProgramWriter::WriteMotion(std::string_view word, double tx, double ty) {
     if (m_failed) {
         return NcWriteFailed;
     }
     if (!IsFinitePoint(tx, ty)) {
         return NcWriteDone;
     }
-    m_buffer += "G01X";
+    m_buffer += word;
     AppendNumber(tx);
     m_buffer += 'Y';
     AppendNumber(ty);
@@ -160,7 +149,6 @@ int NcProgramWriter::WriteNcArc(const model::ArcTail& arc) {
     AppendNumber(j);
     m_lastX = std::round(ex);
     m_lastY = std::round(ey);
-    m_hasPosition = true;
     return EndLine();
 }
 

@@ -66,6 +66,8 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
+    // "G00X" or "G01X" with the two numbers; they become the last position.
+    int WriteMotion(std::string_view word, double tx, double ty);
     int EndLine();
     void AppendNumber(double thousandths);
 

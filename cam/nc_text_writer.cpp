@@ -274,17 +274,10 @@ int NcTextWriter::WriteSegment(const model::StrokeWord& from, const model::Strok
 
 int NcTextWriter::WriteGlyphArc(const model::StrokeWord& from, const model::StrokeWord& through,
                                 const model::StrokeWord& to) {
-    model::ThreePointArcRecord record;
-    record.x1 = from.x;
-    record.y1 = from.y;
-    record.x2 = through.x;
-    record.y2 = through.y;
-    record.x3 = to.x;
-    record.y3 = to.y;
-    if (model::CircleFrom3Points(record) != 0) {
+    model::ArcTail circle;
+    if (model::CircleFrom3Points(from.x, from.y, through.x, through.y, to.x, to.y, circle) != 0) {
         return WriteSegment(from, to);
     }
-    const model::ArcTail circle = record.arc.arc;
     if (m_slantTan == 0) {
         // Without slant the scaled circle is an ellipse in the text's axes; a negative width or
         // height mirrors it, which the angles take over so that the radii stay positive.

@@ -11,12 +11,9 @@
 #include <functional>
 #include <string>
 
+#include "bench/support/bench_drawing.h"
 #include "cam/nc_export.h"
-#include "engine/model/drawing_state.h"
-#include "engine/model/element_list.h"
-#include "engine/model/element_list_context.h"
 #include "engine/model/layer_display_table.h"
-#include "engine/model/new_drawing.h"
 #include "exchange/dxf12/dxf_r12_writer.h"
 
 namespace {
@@ -69,34 +66,10 @@ model::ElementRecord LineOrArc(int i) {
     return r;
 }
 
-// A new A3 drawing of the lines and arcs as the global state.
-class BenchDrawing {
-public:
-    BenchDrawing() {
-        model::ResetDrawingState();
-        model::InstallDrawingStateContext();
-        model::InitNewDrawing();
-        model::SetUpDrawingSheet(nullptr, model::OriginAtPaperCorner);
-        model::ElementList& list = *model::GlobalDrawingState().currentElementList;
-        model::CreateElementList(list);
-        for (int i = 0; i < Elements; ++i) {
-            model::ElementRecord r = LineOrArc(i);
-            model::AppendElement(list, r);
-        }
-    }
-    ~BenchDrawing() {
-        model::DestroyElementList(*model::GlobalDrawingState().currentElementList);
-        model::InstallElementListContext(nullptr);
-        model::ResetDrawingState();
-    }
-    BenchDrawing(const BenchDrawing&) = delete;
-    BenchDrawing& operator=(const BenchDrawing&) = delete;
-};
-
 // Writes the drawing with write (true when written) over and over into one temporary file.
 void RunWriter(benchmark::State& state, const std::string& extension,
                const std::function<bool(const std::string& path)>& write) {
-    BenchDrawing drawing;
+    bench_support::BenchDrawing drawing(Elements, LineOrArc);
     const fs::path path = fs::temp_directory_path() /
                           ("corvex_nc_export_bench_" + std::to_string(getpid()) + extension);
     for (auto _ : state) {

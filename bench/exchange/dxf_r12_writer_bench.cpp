@@ -9,10 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/bench_drawing.h"
 #include "engine/model/drawing_state.h"
-#include "engine/model/editing_steps.h"
-#include "engine/model/element_list.h"
-#include "engine/model/element_list_context.h"
 #include "exchange/dxf12/dxf_r12_writer.h"
 
 namespace {
@@ -76,35 +74,8 @@ model::ElementRecord MixedElement(int i) {
     return r;
 }
 
-// A new A3 drawing of the mixed elements as the global state.
-class BenchDrawing {
-public:
-    BenchDrawing() {
-        model::ResetDrawingState();
-        model::InstallDrawingStateContext();
-        model::InitNewDrawing();
-        model::SetUpDrawingSheet(nullptr, model::OriginAtPaperCorner);
-        model::ElementList& list = *model::GlobalDrawingState().currentElementList;
-        model::CreateElementList(list);
-        for (int i = 0; i < Elements; ++i) {
-            if (i % 20 == 0) {
-                model::AppendStepMarker(model::StepMarkerKind::Boundary, 0);
-            }
-            model::ElementRecord r = MixedElement(i);
-            model::AppendElement(list, r);
-        }
-    }
-    ~BenchDrawing() {
-        model::DestroyElementList(*model::GlobalDrawingState().currentElementList);
-        model::InstallElementListContext(nullptr);
-        model::ResetDrawingState();
-    }
-    BenchDrawing(const BenchDrawing&) = delete;
-    BenchDrawing& operator=(const BenchDrawing&) = delete;
-};
-
 void BM_WriteDxfR12File(benchmark::State& state) {
-    BenchDrawing drawing;
+    bench_support::BenchDrawing drawing(Elements, MixedElement, 20);
     fs::path path = fs::temp_directory_path() /
                     ("corvex_dxf_r12_writer_bench_" + std::to_string(getpid()) + ".dxf");
     exchange::DxfWriteSettings settings;
