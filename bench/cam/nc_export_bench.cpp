@@ -5,10 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <functional>
 #include <string>
 
 #include "bench/support/bench_drawing.h"
@@ -17,8 +13,6 @@
 #include "exchange/dxf12/dxf_r12_writer.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int Elements = 1'000'000;
 
@@ -66,34 +60,17 @@ model::ElementRecord LineOrArc(int i) {
     return r;
 }
 
-// Writes the drawing with write (true when written) over and over into one temporary file.
-void RunWriter(benchmark::State& state, const std::string& extension,
-               const std::function<bool(const std::string& path)>& write) {
-    bench_support::BenchDrawing drawing(Elements, LineOrArc);
-    const fs::path path = fs::temp_directory_path() /
-                          ("corvex_nc_export_bench_" + std::to_string(getpid()) + extension);
-    for (auto _ : state) {
-        if (!write(path.string())) {
-            state.SkipWithError("the file was not written");
-            break;
-        }
-    }
-    std::error_code ignored;
-    auto bytes = static_cast<int64_t>(fs::file_size(path, ignored));
-    state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
-    fs::remove(path, ignored);
-}
-
 void BM_ExportNcFile(benchmark::State& state) {
-    RunWriter(state, ".nc", [](const std::string& path) {
+    bench_support::BenchDrawing drawing(Elements, LineOrArc);
+    bench_support::RunFileWriter(state, "corvex_nc_export_bench.nc", [](const std::string& path) {
         return cam::ExportNcFile(path, {}) == cam::NcExportDone;
     });
 }
 BENCHMARK(BM_ExportNcFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_WriteDxfR12SameDrawing(benchmark::State& state) {
-    RunWriter(state, ".dxf", [](const std::string& path) {
+    bench_support::BenchDrawing drawing(Elements, LineOrArc);
+    bench_support::RunFileWriter(state, "corvex_nc_export_bench.dxf", [](const std::string& path) {
         return exchange::WriteDxfR12(path, model::LayerThirdFlag, false,
                                      exchange::DxfTextOption::AsDrawn,
                                      {}) == exchange::DxfWriteDone;

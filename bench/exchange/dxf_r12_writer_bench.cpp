@@ -4,9 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 #include "bench/support/bench_drawing.h"
@@ -14,8 +11,6 @@
 #include "exchange/dxf12/dxf_r12_writer.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int Elements = 1'000'000;
 
@@ -76,23 +71,13 @@ model::ElementRecord MixedElement(int i) {
 
 void BM_WriteDxfR12File(benchmark::State& state) {
     bench_support::BenchDrawing drawing(Elements, MixedElement, 20);
-    fs::path path = fs::temp_directory_path() /
-                    ("corvex_dxf_r12_writer_bench_" + std::to_string(getpid()) + ".dxf");
-    exchange::DxfWriteSettings settings;
-    for (auto _ : state) {
-        int16_t result = exchange::WriteDxfR12(path.string(), model::LayerThirdFlag, false,
-                                               exchange::DxfTextOption::AsDrawn, settings);
-        if (result != exchange::DxfWriteDone) {
-            state.SkipWithError("the DXF file was not written");
-            break;
-        }
-    }
-    std::error_code ignored;
-    auto bytes = static_cast<int64_t>(fs::file_size(path, ignored));
-    state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+    bench_support::RunFileWriter(
+        state, "corvex_dxf_r12_writer_bench.dxf", [](const std::string& path) {
+            return exchange::WriteDxfR12(path, model::LayerThirdFlag, false,
+                                         exchange::DxfTextOption::AsDrawn,
+                                         {}) == exchange::DxfWriteDone;
+        });
     state.counters["records"] = model::GlobalDrawingState().currentElementList->recordCount;
-    fs::remove(path, ignored);
 }
 BENCHMARK(BM_WriteDxfR12File)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
