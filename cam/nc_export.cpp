@@ -89,8 +89,8 @@ private:
         }
         case model::ElementType::Text: {
             const model::TextTail& t = r.text;
-            return t.font == 0 && AllFinite({t.x, t.y, t.width, t.height, t.spacing, t.direction,
-                                             t.slant})
+            return t.font == 0 &&
+                           AllFinite({t.x, t.y, t.width, t.height, t.spacing, t.direction, t.slant})
                        ? m_texts.WriteNcText(r)
                        : NcWriteDone;
         }

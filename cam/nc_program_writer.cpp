@@ -111,8 +111,8 @@ int NcProgramWriter::WriteMotion(std::string_view word, double tx, double ty) {
 int NcProgramWriter::WriteNcArc(const model::ArcTail& arc) {
     if (!(std::fabs(arc.ra - arc.rb) < CircularRadiusSlack)) {
         const double radius = std::max((arc.ra + arc.rb) / 2, MinChordRadius);
-        const double step = std::min(
-            std::acos((radius - ChordHeight) / radius) / RadiansPerDegree, MaxChordDegrees);
+        const double step = std::min(std::acos((radius - ChordHeight) / radius) / RadiansPerDegree,
+                                     MaxChordDegrees);
         return WriteNcChords(arc.start, arc.sweep, step, [&arc](double angle) {
             NcPoint point;
             model::ArcPointAt(arc, angle, point.x, point.y);

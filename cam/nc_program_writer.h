@@ -50,13 +50,13 @@ public:
     int WriteNcMove(double x, double y);
     // A straight cut to (x, y); it becomes the last position.
     int WriteNcLine(double x, double y);
-    // An arc, circle or elliptic arc. A circular one (radii closer than 0.001) gets a rapid move and
-    // a cut to its start, then one G17G02/G17G03 line, or a cut when it is shorter than half a
+    // An arc, circle or elliptic arc. A circular one (radii closer than 0.001) gets a rapid move
+    // and a cut to its start, then one G17G02/G17G03 line, or a cut when it is shorter than half a
     // turn and its ends meet; an elliptic one is written as chords 0.04 mm high at most (at most 30
     // degrees each).
     int WriteNcArc(const model::ArcTail& arc);
-    // Chords from pointAt(start) through pointAt(start + k step) to pointAt(start + sweep), each as a
-    // move and a cut; step is taken in the direction of the sweep and made large enough that no
+    // Chords from pointAt(start) through pointAt(start + k step) to pointAt(start + sweep), each as
+    // a move and a cut; step is taken in the direction of the sweep and made large enough that no
     // more than MaxNcChords chords are written.
     int WriteNcChords(double start, double sweep, double step,
                       const std::function<NcPoint(double angle)>& pointAt);

@@ -152,7 +152,7 @@ void NcTextWriter::MeasureCell(GlyphCell& cell) const {
 
 void NcTextWriter::BeforeGlyph(GlyphCell& cell, const Placement& placement, bool first) {
     const double height = m_text.text.height;
-    model::InkBox& ink = cell.ink;
+    const model::InkBox& ink = cell.ink;
     switch (m_layout) {
     case 1:
         if (first) {
@@ -162,47 +162,53 @@ void NcTextWriter::BeforeGlyph(GlyphCell& cell, const Placement& placement, bool
             m_lineOffset -= ink.left;
         }
         return;
-    case 2: {
-        const double x = placement.stretch;
-        const double extent = m_vertical ? ink.height : ink.width;
-        if (extent == 0) {
-            (m_vertical ? ink.height : ink.width) = x / 2;
-            if (m_vertical) {
-                cell.widening = x / 2;
-                m_columnOffset += x / 2 + ink.lower;
-            } else {
-                m_lineOffset += x / 2;
-                m_columnOffset += ink.height + ink.lower;
-            }
-        } else {
-            // This glyph alone is widened (heightened) so that its ink takes its share.
-            (m_vertical ? cell.height : cell.width) *= (extent + x) / extent;
-            MeasureCell(cell);
-            m_columnOffset += ink.height + ink.lower;
-        }
-        m_lineOffset -= ink.left;
+    case 2:
+        StretchGlyph(cell, placement.stretch);
         return;
-    }
     case 3:
     case 4:
-    case 5: {
+    case 5:
         m_columnOffset += height;
-        const model::GlyphProfile profile = model::StrokeGlyphProfile(
-            m_text, cell.words, cell.widthClass, model::TextProfileBands, ShowArcs);
-        const double width = std::fabs(m_text.text.width);
-        double gap = width - m_previousRight[0] + profile.left[0];
-        for (size_t band = 1; band < m_previousRight.size(); ++band) {
-            gap = std::min(gap, width - m_previousRight[band] + profile.left[band]);
-        }
-        m_lineOffset += m_text.text.width < 0 ? gap : -gap;
-        m_previousRight = profile.right;
+        CloseUpByProfile(cell);
         return;
-    }
     default:
         m_columnOffset += height;
         m_lineOffset -= ink.left;
         return;
     }
+}
+
+void NcTextWriter::StretchGlyph(GlyphCell& cell, double stretch) {
+    model::InkBox& ink = cell.ink;
+    const double extent = m_vertical ? ink.height : ink.width;
+    if (extent == 0) {
+        (m_vertical ? ink.height : ink.width) = stretch / 2;
+        if (m_vertical) {
+            cell.widening = stretch / 2;
+            m_columnOffset += stretch / 2 + ink.lower;
+        } else {
+            m_lineOffset += stretch / 2;
+            m_columnOffset += ink.height + ink.lower;
+        }
+    } else {
+        // This glyph alone is widened (heightened) so that its ink takes its share.
+        (m_vertical ? cell.height : cell.width) *= (extent + stretch) / extent;
+        MeasureCell(cell);
+        m_columnOffset += ink.height + ink.lower;
+    }
+    m_lineOffset -= ink.left;
+}
+
+void NcTextWriter::CloseUpByProfile(const GlyphCell& cell) {
+    const model::GlyphProfile profile = model::StrokeGlyphProfile(
+        m_text, cell.words, cell.widthClass, model::TextProfileBands, ShowArcs);
+    const double width = std::fabs(m_text.text.width);
+    double gap = width - m_previousRight[0] + profile.left[0];
+    for (size_t band = 1; band < m_previousRight.size(); ++band) {
+        gap = std::min(gap, width - m_previousRight[band] + profile.left[band]);
+    }
+    m_lineOffset += m_text.text.width < 0 ? gap : -gap;
+    m_previousRight = profile.right;
 }
 
 void NcTextWriter::AfterGlyph(const GlyphCell& cell) {
@@ -298,10 +304,9 @@ int NcTextWriter::WriteGlyphArc(const model::StrokeWord& from, const model::Stro
         arc.rotation = m_text.text.direction;
         return m_program.WriteNcArc(arc);
     }
-    const double radius =
-        std::max(std::max(std::fabs(circle.ra * m_scaleX), std::fabs(circle.ra * m_scaleY)) *
-                     m_drawingScale,
-                 GlyphChordHeight);
+    const double radius = std::max(
+        std::max(std::fabs(circle.ra * m_scaleX), std::fabs(circle.ra * m_scaleY)) * m_drawingScale,
+        GlyphChordHeight);
     const double step = std::acos((radius - GlyphChordHeight) / radius) / RadiansPerDegree;
     return m_program.WriteNcChords(circle.start, circle.sweep, step, [&](double angle) {
         const Point point = Place(circle.cx + circle.ra * std::cos(angle * RadiansPerDegree),

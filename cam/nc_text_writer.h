@@ -51,6 +51,11 @@ private:
     Placement StartPlacement(int count);
     void BeforeGlyph(GlyphCell& cell, const Placement& placement, bool first);
     void AfterGlyph(const GlyphCell& cell);
+    // Layout 2: the glyph widened along the writing direction by its share of the stretch.
+    void StretchGlyph(GlyphCell& cell, double stretch);
+    // Layouts 3 to 5: the glyph moved up to the previous one until their closest bands are as
+    // far apart as the spacing says.
+    void CloseUpByProfile(const GlyphCell& cell);
     void MeasureCell(GlyphCell& cell) const;
     int WriteCell(const GlyphCell& cell);
     int WriteGlyphArc(const model::StrokeWord& from, const model::StrokeWord& through,

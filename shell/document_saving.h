@@ -1,8 +1,8 @@
 #pragma once
 // Saving a document and the question asked before a modified document closes. Drawings are
 // written through the file subsystem's writer with their preview icons; an export may write DXF
-// release 12 or an NC program instead. A save never writes over a file another document or program holds, and
-// after a save the document takes the title and the lock of its new file.
+// release 12 or an NC program instead. A save never writes over a file another document or
+// program holds, and after a save the document takes the title and the lock of its new file.
 
 #include <filesystem>
 #include <optional>

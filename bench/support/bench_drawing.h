@@ -53,8 +53,7 @@ public:
 inline void RunFileWriter(benchmark::State& state, const std::string& name,
                           const std::function<bool(const std::string& path)>& write) {
     namespace fs = std::filesystem;
-    const fs::path path =
-        fs::temp_directory_path() / (std::to_string(getpid()) + "_" + name);
+    const fs::path path = fs::temp_directory_path() / (std::to_string(getpid()) + "_" + name);
     for (auto _ : state) {
         if (!write(path.string())) {
             state.SkipWithError("the file was not written");

@@ -75,7 +75,8 @@ TEST_F(NcExportTest, DrawingsGiveTheirGoldenPrograms) {
         std::vector<std::string> got = ProgramLines(written);
         std::vector<std::string> want = ProgramLines(golden);
         for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
-            EXPECT_EQ(i < got.size() ? got[i] : "(missing)", i < want.size() ? want[i] : "(missing)")
+            EXPECT_EQ(i < got.size() ? got[i] : "(missing)",
+                      i < want.size() ? want[i] : "(missing)")
                 << "line " << i + 1;
         }
         EXPECT_EQ(written, golden);
@@ -152,8 +153,8 @@ TEST_F(NcExportTest, NumbersDoNotFollowTheLocale) {
     Add(Line(1234.5678, -0.25, 1e13, 2.5));
     test_support::ScopedCommaLocale comma;
     ASSERT_TRUE(comma.Active());
-    EXPECT_EQ(Moves(), (std::vector<std::string>{"G00X1234568Y-250",
-                                                 "G01X10000000000000000Y2500"}));
+    EXPECT_EQ(Moves(),
+              (std::vector<std::string>{"G00X1234568Y-250", "G01X10000000000000000Y2500"}));
 }
 
 // Ignores the signal of a write past the file size limit and lowers the limit for the life of the

@@ -80,6 +80,10 @@ TEST_F(NcTextTest, LayoutsPlaceTheGlyphs) {
          "AA",
          {"G00X10000Y20000", "G01X19920Y29600", "G00X26680Y20000", "G01X36600Y29600"},
          "gaps take 0.3 of the free length, widened glyphs the rest"},
+        {2,
+         "II",
+         {"G00X14480Y20000", "G01X14480Y29600", "G00X32120Y20000", "G01X32120Y29600"},
+         "bars without width stand in the middle of their share of the stretch"},
         {4,
          "II",
          {"G00X10000Y20000", "G01X10000Y29600", "G00X11000Y20000", "G01X11000Y29600"},
@@ -138,8 +142,8 @@ TEST_F(NcTextTest, GlyphArcsOfSlantedTextAreChordsOnTheSlantedCircle) {
         const double u = x / 1000 - 10 - lean * v;
         EXPECT_NEAR(std::hypot(u - 6.4, v - 6.4), 3.2, 0.002) << moves[i];
     }
-    EXPECT_EQ(moves.back(), "G01X" + std::to_string(std::lround((13.2 + lean * 6.4) * 1000)) +
-                                "Y26400");
+    EXPECT_EQ(moves.back(),
+              "G01X" + std::to_string(std::lround((13.2 + lean * 6.4) * 1000)) + "Y26400");
 }
 
 class StringOutput final : public NcOutput {

@@ -56,8 +56,8 @@ void ExpectSameCuts(const std::vector<Cut>& read, const std::vector<Cut>& drawn,
     for (size_t i = 0; i < read.size(); ++i) {
         const Cut& r = read[i];
         const Cut& d = drawn[i];
-        SCOPED_TRACE(reader + " cut " + std::to_string(i) + ": read " + Describe(r) +
-                     ", drawn " + Describe(d));
+        SCOPED_TRACE(reader + " cut " + std::to_string(i) + ": read " + Describe(r) + ", drawn " +
+                     Describe(d));
         EXPECT_EQ(r.arc, d.arc);
         EXPECT_NEAR(r.x1, d.x1, Slack);
         EXPECT_NEAR(r.y1, d.y1, Slack);
