@@ -22,9 +22,11 @@ namespace bench_support {
 
 class BenchDrawing {
 public:
-    // With stepEvery above 0, a step boundary comes before every stepEvery-th element.
-    BenchDrawing(int elements, const std::function<model::ElementRecord(int)>& make,
-                 int stepEvery = 0) {
+    // With stepEvery above 0, a step boundary comes before every stepEvery-th element. Without
+    // elements the drawing is empty, for a reader to fill.
+    explicit BenchDrawing(int elements = 0,
+                          const std::function<model::ElementRecord(int)>& make = {},
+                          int stepEvery = 0) {
         model::ResetDrawingState();
         model::InstallDrawingStateContext();
         model::InitNewDrawing();
@@ -46,6 +48,8 @@ public:
     }
     BenchDrawing(const BenchDrawing&) = delete;
     BenchDrawing& operator=(const BenchDrawing&) = delete;
+
+    int32_t Records() const { return model::GlobalDrawingState().currentElementList->recordCount; }
 };
 
 // Writes with write (true when written) into a temporary file of the name, with the process id,
