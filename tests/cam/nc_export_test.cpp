@@ -18,6 +18,7 @@
 #include "engine/model/layer_display_table.h"
 #include "tests/cam/nc_export_test_support.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/test_paths.h"
 
 namespace cam {
 namespace {
@@ -30,7 +31,8 @@ using testing::ReadWholeFile;
 using testing::Text;
 
 std::filesystem::path GoldenFile(const std::string& name) {
-    return std::filesystem::path(CORVEX_TEST_DATA) / "cam" / "nc_export" / (name + ".nc");
+    return std::filesystem::path(test_support::TestDataFolder()) / "cam" / "nc_export" /
+           (name + ".nc");
 }
 
 struct GoldenCase {

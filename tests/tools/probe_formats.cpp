@@ -15,6 +15,7 @@
 #include "engine/files/icon_image.h"
 #include "engine/files/preview_block.h"
 #include "engine/model/document_context.h"
+#include "engine/model/drawing_header.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
 #include "engine/model/layer_display_table.h"
@@ -26,6 +27,7 @@
 #include "exchange/dxf12/dxf_read_options.h"
 #include "exchange/gerber/gerber_interpreter.h"
 #include "exchange/gerber/gerber_reader.h"
+#include "platform/app_folders.h"
 #include "platform/byte_order.h"
 #include "platform/file_replacement.h"
 #include "tests/tools/probe_session.h"
@@ -172,7 +174,10 @@ int WriteDxfDrawing(ProbeSession&, const std::filesystem::path& out, const std::
 int WriteNcProgram(ProbeSession&, const std::filesystem::path& out, const std::filesystem::path&,
                    const ProbeOptions&) {
     constexpr size_t MaxFontBytes = 64 * 1024 * 1024;
-    platform::FileReadResult font = platform::ReadSmallFile(CORVEX_STROKE_FONT_FILE, MaxFontBytes);
+    const platform::AppFolders folders =
+        platform::ResolveAppFolders(platform::CorvexProgram, platform::RunningProgramPath());
+    platform::FileReadResult font =
+        platform::ReadSmallFile(folders.buildShareFolder / model::StrokeFontFileName, MaxFontBytes);
     if (font.status != platform::FileReadStatus::Ok) {
         return files::ReadFailedError;
     }

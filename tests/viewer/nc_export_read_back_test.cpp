@@ -14,6 +14,7 @@
 #include "cam/nc_export.h"
 #include "engine/model/geometry_kernel.h"
 #include "tests/cam/nc_export_test_support.h"
+#include "tests/support/test_paths.h"
 #include "tests/viewer/path_recorder.h"
 #include "viewer/nc_reader.h"
 #include "viewer/path_elements.h"
@@ -179,8 +180,9 @@ TEST_F(NcExportTest, AnOutsideReaderReadsTheDrawingBack) {
     const std::filesystem::path path = Path("drawing.nc");
     ASSERT_EQ(cam::ExportNcFile(path.string(), {}), cam::NcExportDone);
     const std::filesystem::path out = Path("read.txt");
-    const std::string command = std::string("node '") + CORVEX_GCODE_READER_SCRIPT + "' '" +
-                                CORVEX_NODE_MODULES + "' '" + path.string() + "' >'" +
+    const std::string source = test_support::SourceFolder();
+    const std::string command = "node '" + source + "/tests/tools/gcode_reader.mjs' '" + source +
+                                "/build/npm/node_modules' '" + path.string() + "' >'" +
                                 out.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << "the outside reader failed: " << command;
     ExpectSameCuts(OutsideCuts(cam::testing::ReadWholeFile(out)), DrawnCuts(Drawing()),
