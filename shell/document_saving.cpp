@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "cam/nc_export.h"
 #include "engine/files/document_lock.h"
 #include "engine/files/drawing_file.h"
 #include "engine/files/file_types.h"
@@ -20,15 +21,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Writer { Native, Dxf, None };
+enum class Writer { Native, Dxf, Nc, None };
 
 Writer WriterFor(const fs::path& path, SaveKind kind) {
     const std::string extension = files::GetUpperExtension(path.string());
     if (files::IsExtensionText(extension, files::DocumentExtensionText)) {
         return Writer::Native;
     }
-    if (kind == SaveKind::Export && files::IsExtensionText(extension, files::DxfExtensionText)) {
+    if (kind != SaveKind::Export) {
+        return Writer::None;
+    }
+    if (files::IsExtensionText(extension, files::DxfExtensionText)) {
         return Writer::Dxf;
+    }
+    if (files::IsExtensionText(extension, files::NcOutputExtensionText)) {
+        return Writer::Nc;
     }
     return Writer::None;
 }
@@ -70,6 +77,10 @@ bool Write(Writer writer, const fs::path& target, Document& document,
         return exchange::WriteDxfR12(target.string(), mask, settings.displayedDataOnly,
                                      exchange::DxfTextOption::AsDrawn,
                                      settings.dxf) == exchange::DxfWriteDone;
+    }
+    if (writer == Writer::Nc) {
+        return cam::ExportNcFile(target.string(), {settings.displayedDataOnly,
+                                                   settings.strokeTextLayout}) == cam::NcExportDone;
     }
     const fs::path previous = document.Path().empty() ? target : document.Path();
     return files::WriteDrawingWithPreview(target, previous, settings.displayedDataOnly,

@@ -1,8 +1,8 @@
 #pragma once
 // Saving a document and the question asked before a modified document closes. Drawings are
 // written through the file subsystem's writer with their preview icons; an export may write DXF
-// release 12 instead. A save never writes over a file another document or program holds, and
-// after a save the document takes the title and the lock of its new file.
+// release 12 or an NC program instead. A save never writes over a file another document or
+// program holds, and after a save the document takes the title and the lock of its new file.
 
 #include <filesystem>
 #include <optional>
@@ -40,13 +40,14 @@ enum class SaveKind {
 struct SaveSettings {
     bool displayedDataOnly = false; // [Condition] "DataSaveLeya"
     bool fullPathTitle = false;     // [Condition] "FullPathTitle"
+    int strokeTextLayout = 0;       // [Condition] "STFont", for texts of an NC program
     exchange::DxfWriteSettings dxf;
 };
 
 // Saves the document (its state must be in its block: the caller saves the active context
 // before and loads it after). Save and save-as write native drawings (".vkt"; a name without
-// extension gets it); an export writes a native drawing or, for ".dxf", DXF release 12. Other
-// extensions are refused with a message. True when the file was written.
+// extension gets it); an export writes a native drawing, for ".dxf" DXF release 12 and for ".dat"
+// an NC program. Other extensions are refused with a message. True when the file was written.
 bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& questions,
                   const SaveSettings& settings);
 

@@ -12,9 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/model/drawing_state.h"
-#include "engine/model/element_list.h"
-#include "engine/model/element_list_context.h"
+#include "bench/support/bench_drawing.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
 #include "exchange/dxf12/dxf_read_options.h"
@@ -157,27 +155,6 @@ const BenchFile& File() {
     return file;
 }
 
-// A new, empty A3 drawing as the global state, with its element list.
-class BenchDrawing {
-public:
-    BenchDrawing() {
-        model::ResetDrawingState();
-        model::InstallDrawingStateContext();
-        model::InitNewDrawing();
-        model::SetUpDrawingSheet(nullptr, model::OriginAtPaperCorner);
-        model::CreateElementList(*model::GlobalDrawingState().currentElementList);
-    }
-    ~BenchDrawing() {
-        model::DestroyElementList(*model::GlobalDrawingState().currentElementList);
-        model::InstallElementListContext(nullptr);
-        model::ResetDrawingState();
-    }
-    BenchDrawing(const BenchDrawing&) = delete;
-    BenchDrawing& operator=(const BenchDrawing&) = delete;
-
-    int32_t Records() const { return model::GlobalDrawingState().currentElementList->recordCount; }
-};
-
 void BM_ReadDxfR12File(benchmark::State& state) {
     const BenchFile& file = File();
     exchange::DxfReadOptions options;
@@ -185,7 +162,7 @@ void BM_ReadDxfR12File(benchmark::State& state) {
     int32_t records = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto drawing = std::make_unique<BenchDrawing>();
+        auto drawing = std::make_unique<bench_support::BenchDrawing>();
         state.ResumeTiming();
         if (exchange::ReadDxfR12(nullptr, file.Path(), options, sheet) != exchange::DxfReadDone) {
             state.SkipWithError("the DXF file was not read");

@@ -4,20 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
+#include "bench/support/bench_drawing.h"
 #include "engine/model/drawing_state.h"
-#include "engine/model/editing_steps.h"
-#include "engine/model/element_list.h"
-#include "engine/model/element_list_context.h"
 #include "exchange/dxf12/dxf_r12_writer.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int Elements = 1'000'000;
 
@@ -76,52 +69,15 @@ model::ElementRecord MixedElement(int i) {
     return r;
 }
 
-// A new A3 drawing of the mixed elements as the global state.
-class BenchDrawing {
-public:
-    BenchDrawing() {
-        model::ResetDrawingState();
-        model::InstallDrawingStateContext();
-        model::InitNewDrawing();
-        model::SetUpDrawingSheet(nullptr, model::OriginAtPaperCorner);
-        model::ElementList& list = *model::GlobalDrawingState().currentElementList;
-        model::CreateElementList(list);
-        for (int i = 0; i < Elements; ++i) {
-            if (i % 20 == 0) {
-                model::AppendStepMarker(model::StepMarkerKind::Boundary, 0);
-            }
-            model::ElementRecord r = MixedElement(i);
-            model::AppendElement(list, r);
-        }
-    }
-    ~BenchDrawing() {
-        model::DestroyElementList(*model::GlobalDrawingState().currentElementList);
-        model::InstallElementListContext(nullptr);
-        model::ResetDrawingState();
-    }
-    BenchDrawing(const BenchDrawing&) = delete;
-    BenchDrawing& operator=(const BenchDrawing&) = delete;
-};
-
 void BM_WriteDxfR12File(benchmark::State& state) {
-    BenchDrawing drawing;
-    fs::path path = fs::temp_directory_path() /
-                    ("corvex_dxf_r12_writer_bench_" + std::to_string(getpid()) + ".dxf");
-    exchange::DxfWriteSettings settings;
-    for (auto _ : state) {
-        int16_t result = exchange::WriteDxfR12(path.string(), model::LayerThirdFlag, false,
-                                               exchange::DxfTextOption::AsDrawn, settings);
-        if (result != exchange::DxfWriteDone) {
-            state.SkipWithError("the DXF file was not written");
-            break;
-        }
-    }
-    std::error_code ignored;
-    auto bytes = static_cast<int64_t>(fs::file_size(path, ignored));
-    state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+    bench_support::BenchDrawing drawing(Elements, MixedElement, 20);
+    bench_support::RunFileWriter(
+        state, "corvex_dxf_r12_writer_bench.dxf", [](const std::string& path) {
+            return exchange::WriteDxfR12(path, model::LayerThirdFlag, false,
+                                         exchange::DxfTextOption::AsDrawn,
+                                         {}) == exchange::DxfWriteDone;
+        });
     state.counters["records"] = model::GlobalDrawingState().currentElementList->recordCount;
-    fs::remove(path, ignored);
 }
 BENCHMARK(BM_WriteDxfR12File)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

@@ -69,18 +69,7 @@ struct GlyphPoint {
 
 bool CircleThrough(const GlyphPoint& a, const GlyphPoint& b, const GlyphPoint& c,
                    model::ArcTail& arc) {
-    model::ThreePointArcRecord record;
-    record.x1 = a.gx;
-    record.y1 = a.gy;
-    record.x2 = b.gx;
-    record.y2 = b.gy;
-    record.x3 = c.gx;
-    record.y3 = c.gy;
-    if (model::CircleFrom3Points(record) != 0) {
-        return false;
-    }
-    arc = record.arc.arc;
-    return true;
+    return model::CircleFrom3Points(a.gx, a.gy, b.gx, b.gy, c.gx, c.gy, arc) == 0;
 }
 
 // Walks the words of a glyph: Place maps a point of the cell (unscaled glyph units) to the

@@ -130,6 +130,23 @@ int CircleFrom3Points(ThreePointArcRecord& r) {
     return 0;
 }
 
+int CircleFrom3Points(double x1, double y1, double x2, double y2, double x3, double y3,
+                      ArcTail& arc) {
+    ThreePointArcRecord record;
+    record.x1 = x1;
+    record.y1 = y1;
+    record.x2 = x2;
+    record.y2 = y2;
+    record.x3 = x3;
+    record.y3 = y3;
+    record.arc.arc = arc;
+    if (CircleFrom3Points(record) != 0) {
+        return 1;
+    }
+    arc = record.arc.arc;
+    return 0;
+}
+
 void ArcPointAt(const ArcTail& arc, double t, double& x, double& y) {
     const double rotation = arc.rotation * RadiansPerDegree;
     const double ax = arc.ra * std::cos(t * RadiansPerDegree);

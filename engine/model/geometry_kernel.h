@@ -50,6 +50,10 @@ int VectorLengthAngle(double x0, double y0, double x1, double y1, double& length
 // The circle through three points as an arc from the first point through the second to the
 // third (negative sweep for clockwise); 1 when the points are collinear or two coincide.
 int CircleFrom3Points(ThreePointArcRecord& record);
+// The same for three points given one by one: the arc's centre, radii, start and sweep go into
+// arc, its other fields stay as they were; 1 (arc untouched) when there is no circle.
+int CircleFrom3Points(double x1, double y1, double x2, double y2, double x3, double y3,
+                      ArcTail& arc);
 
 // The point of an arc record at parameter angle t (degrees).
 void ArcPointAt(const ArcTail& arc, double t, double& x, double& y);

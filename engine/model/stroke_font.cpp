@@ -86,22 +86,28 @@ void StrokeFont::Free() {
     m_image = {};
 }
 
-size_t StrokeFont::CopyGlyph(uint16_t jisCode, std::span<uint16_t, MaxStrokeGlyphWords> out) const {
+std::optional<size_t>
+StrokeFont::CopyStoredGlyph(uint16_t jisCode, std::span<uint16_t, MaxStrokeGlyphWords> out) const {
     std::optional<uint32_t> entryOffset = StrokeFontEntryOffset(jisCode);
     if (!entryOffset || *entryOffset + 4 > m_image.size()) {
-        return CopyDefaultGlyph(out);
+        return std::nullopt;
     }
     uint32_t entry = platform::LoadLe32(m_image.data() + *entryOffset);
     size_t offset = StrokeEntryOffset(entry);
     size_t count = StrokeEntryWordCount(entry);
     // A list that starts inside the image but runs past its end counts as missing.
     if (offset >= m_image.size() || 2 * count > m_image.size() - offset) {
-        return CopyDefaultGlyph(out);
+        return std::nullopt;
     }
     for (size_t i = 0; i < count; ++i) {
         out[i] = platform::LoadLe16(m_image.data() + offset + 2 * i);
     }
     return count;
+}
+
+size_t StrokeFont::CopyGlyph(uint16_t jisCode, std::span<uint16_t, MaxStrokeGlyphWords> out) const {
+    std::optional<size_t> count = CopyStoredGlyph(jisCode, out);
+    return count ? *count : CopyDefaultGlyph(out);
 }
 
 StrokeFont& GlobalStrokeFont() {

@@ -89,9 +89,12 @@ public:
 
     size_t LoadedSize() const { return m_image.size(); }
 
-    // Copies the glyph of a JIS code into out and returns its word count. A code without an
-    // entry, an entry whose offset is not inside the image, and an entry whose word list runs
-    // past the end of the image give the default glyph.
+    // Copies the glyph the font holds for a JIS code into out and returns its word count; none
+    // for a code without an entry, an entry whose offset is not inside the image and an entry
+    // whose word list runs past the end of the image.
+    std::optional<size_t> CopyStoredGlyph(uint16_t jisCode,
+                                          std::span<uint16_t, MaxStrokeGlyphWords> out) const;
+    // CopyStoredGlyph, with the default glyph for a code the font does not hold.
     size_t CopyGlyph(uint16_t jisCode, std::span<uint16_t, MaxStrokeGlyphWords> out) const;
 
 private:

@@ -745,6 +745,7 @@ SaveSettings CorvexApplication::CurrentSaveSettings() const {
     platform::ProfileGetOnOff(displayedDataOnly, "Condition", "DataSaveLeya");
     settings.displayedDataOnly = displayedDataOnly != 0;
     settings.fullPathTitle = m_settings.condition.fullPathTitle != 0;
+    settings.strokeTextLayout = m_settings.condition.stFont;
     settings.dxf = exchange::DxfWriteSettingsFrom(m_settings.saveOptions, {});
     settings.dxf.condition = LoadDxfR12Condition();
     return settings;

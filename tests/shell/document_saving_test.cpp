@@ -70,6 +70,18 @@ TEST_F(DocumentSavingTest, ExportWritesDxfAndLeavesTheDocumentAsItWas) {
     EXPECT_EQ(m_questions.m_messages.back(), settings::ShellText(settings::CannotSaveFormatText));
 }
 
+TEST_F(DocumentSavingTest, ExportWritesAnNcProgramForTheNcExtension) {
+    std::unique_ptr<Document> document = ModifiedDocument();
+    m_questions.m_paths = {m_folder / "out.dat"};
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
+    const std::vector<uint8_t> program = files::testing::ReadBytes(m_folder / "out.dat");
+    const std::string text(program.begin(), program.end());
+    EXPECT_TRUE(text.starts_with("%\r\nG90\r\nG00X")) << text;
+    EXPECT_TRUE(text.ends_with("\r\n%\r\n")) << text;
+    EXPECT_TRUE(document->Path().empty());
+    EXPECT_TRUE(document->IsModified());
+}
+
 TEST_F(DocumentSavingTest, TheCloseQuestionSavesDiscardsOrKeepsTheDocument) {
     struct Case {
         SaveAnswer answer;

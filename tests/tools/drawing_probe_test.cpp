@@ -2,7 +2,7 @@
 
 #include <sys/wait.h>
 
-#include "tests/support/test_paths.h"
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -227,6 +229,26 @@ TEST_F(DrawingProbeTest, ConvertWritesDxfR12ThatReadsBack) {
                    "R12"})
                   .status,
               0);
+}
+
+TEST_F(DrawingProbeTest, ConvertWritesAnNcProgramThatTheViewerReads) {
+    fs::path out = m_folder / "plan.nc";
+    ProbeRun convert = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string()});
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    const std::string program = ReadText(out);
+    // The first line, the half circle that starts where it ended, the line of layer 3.
+    EXPECT_TRUE(program.starts_with("%\r\nG90\r\nG00X0Y0\r\nG01X100000Y0\r\n"
+                                    "G01X100000Y0\r\nG17G03X100000Y100000I0J50000\r\n"
+                                    "G00X0Y100000\r\nG01X50000Y150000\r\n"))
+        << program.substr(0, 200);
+    EXPECT_TRUE(program.ends_with("\r\n%\r\n"));
+    EXPECT_GT(std::count(program.begin(), program.end(), '\n'), 100) << "the text and the ellipse";
+    ProbeRun dump = Run({"dump", "--viewer", out.string()});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("type=2 lt=0 pen=1 layer=0 order=-1 seq=0 cx=100 cy=50 a=50 b=50 "
+                            "start=270 sweep=180 "),
+              std::string::npos)
+        << dump.out.substr(0, 2000);
 }
 
 TEST_F(DrawingProbeTest, FailuresPrintTheErrorCode) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "cam/nc_export.h"
 #include "engine/commands/attribute_settings.h"
 #include "engine/files/auto_save_file.h"
 #include "engine/files/document_open.h"
@@ -14,9 +15,11 @@
 #include "engine/files/icon_image.h"
 #include "engine/files/preview_block.h"
 #include "engine/model/document_context.h"
+#include "engine/model/drawing_header.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
 #include "engine/model/layer_display_table.h"
+#include "engine/model/stroke_font.h"
 #include "engine/settings/shell_settings.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
@@ -24,7 +27,9 @@
 #include "exchange/dxf12/dxf_read_options.h"
 #include "exchange/gerber/gerber_interpreter.h"
 #include "exchange/gerber/gerber_reader.h"
+#include "platform/app_folders.h"
 #include "platform/byte_order.h"
+#include "platform/file_replacement.h"
 #include "tests/tools/probe_session.h"
 #include "viewer/nc_reader.h"
 #include "viewer/path_element_sink.h"
@@ -163,6 +168,25 @@ int WriteDxfDrawing(ProbeSession&, const std::filesystem::path& out, const std::
     return result == exchange::DxfWriteDone ? 0 : files::WriteFailedError;
 }
 
+// As the export saves all data as an NC program, with the stroke-text layout at its default and
+// the program's stroke font (the one the build generates) for the texts. A failed write reports
+// the save error.
+int WriteNcProgram(ProbeSession&, const std::filesystem::path& out, const std::filesystem::path&,
+                   const ProbeOptions&) {
+    constexpr size_t MaxFontBytes = 64 * 1024 * 1024;
+    const platform::AppFolders folders =
+        platform::ResolveAppFolders(platform::CorvexProgram, platform::RunningProgramPath());
+    platform::FileReadResult font =
+        platform::ReadSmallFile(folders.buildShareFolder / model::StrokeFontFileName, MaxFontBytes);
+    if (font.status != platform::FileReadStatus::Ok) {
+        return files::ReadFailedError;
+    }
+    model::GlobalStrokeFont().Adopt({font.bytes.begin(), font.bytes.end()});
+    const uint16_t result = cam::ExportNcFile(out.string(), {});
+    model::GlobalStrokeFont().Free();
+    return result == cam::NcExportDone ? 0 : files::WriteFailedError;
+}
+
 // As the import reads one Gerber file: the open step is ended, then the file is interpreted with
 // the format its own parameters give, pen 1 on layer 0, the placement unchanged. A failed read
 // reports the error box the import shows.
@@ -205,6 +229,7 @@ constexpr FileFormat Formats[] = {
     {".dxf", ReadDxfDrawing, WriteDxfDrawing},
     {".gbr", ReadGerberDrawing, nullptr},
     {".ger", ReadGerberDrawing, nullptr},
+    {".nc", nullptr, WriteNcProgram}, // read as the viewer reads any NC program
 };
 
 std::string LowerCase(std::string text) {

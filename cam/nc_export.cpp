@@ -1,0 +1,145 @@
+#include "cam/nc_export.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <new>
+
+#include "cam/nc_program_writer.h"
+#include "cam/nc_text_writer.h"
+#include "engine/model/drawing_state.h"
+#include "engine/model/element_list.h"
+#include "engine/model/layer_display_table.h"
+#include "platform/file_replacement.h"
+
+namespace cam {
+namespace {
+
+class FileOutput final : public NcOutput {
+public:
+    explicit FileOutput(platform::FileReplacement& file) : m_file(file) {}
+    bool Write(std::string_view bytes) override { return m_file.Write(bytes); }
+
+private:
+    platform::FileReplacement& m_file;
+};
+
+// The data range of the save dialog: displayed data needs a shown layer and, for pens 1 to 12, a
+// shown pen; all data needs the third layer flag.
+bool IsInDataRange(const model::ElementRecord& record, const model::LayerDisplayTable& display,
+                   bool displayedDataOnly) {
+    if ((record.state & model::StateDeletedBit) != 0 || record.layer >= model::LayerCount) {
+        return false;
+    }
+    const uint8_t layerMask = displayedDataOnly ? model::LayerShown : model::LayerThirdFlag;
+    if ((display.layerFlags[record.layer] & layerMask) == 0) {
+        return false;
+    }
+    return !displayedDataOnly || record.pen < 1 || record.pen > model::PenCount ||
+           (display.penFlags[record.pen - 1] & model::PenShown) != 0;
+}
+
+bool AllFinite(std::initializer_list<double> values) {
+    for (double value : values) {
+        if (!std::isfinite(value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The drawing's scale (drawing part over paper part); 1 when the header holds none.
+double DrawingScale(const model::DrawingHeader& header) {
+    const double scale = header.scaleNumerator / header.scaleDenominator;
+    return model::IsPositiveFinite(scale) ? scale : 1.0;
+}
+
+class NcDrawingExport {
+public:
+    NcDrawingExport(NcProgramWriter& program, const model::DocumentState& document,
+                    const NcExportSettings& settings)
+        : m_program(program), m_document(document), m_settings(settings),
+          m_texts(program, model::GlobalStrokeFont(), settings.strokeTextLayout,
+                  DrawingScale(document.header)) {}
+
+    // NcWriteDone when every selected element was written.
+    int WriteElements(const model::ElementList& list) {
+        model::ElementRecord record;
+        for (int32_t n = 0; n < list.recordCount; ++n) {
+            if (model::ReadElement(list, n, record) != model::ListDone ||
+                !IsInDataRange(record, m_document.layerDisplay, m_settings.displayedDataOnly)) {
+                continue;
+            }
+            if (WriteElement(record) != NcWriteDone) {
+                return NcWriteFailed;
+            }
+        }
+        return NcWriteDone;
+    }
+
+private:
+    int WriteElement(const model::ElementRecord& r) {
+        switch (r.type) {
+        case model::ElementType::Line:
+            return WriteLine(r.line);
+        case model::ElementType::Arc: {
+            const model::ArcTail& a = r.arc;
+            return AllFinite({a.cx, a.cy, a.ra, a.rb, a.start, a.sweep, a.rotation})
+                       ? m_program.WriteNcArc(a)
+                       : NcWriteDone;
+        }
+        case model::ElementType::Text: {
+            const model::TextTail& t = r.text;
+            return t.font == 0 &&
+                           AllFinite({t.x, t.y, t.width, t.height, t.spacing, t.direction, t.slant})
+                       ? m_texts.WriteNcText(r)
+                       : NcWriteDone;
+        }
+        default:
+            return NcWriteDone;
+        }
+    }
+
+    int WriteLine(const model::LineTail& l) {
+        if (!AllFinite({l.x1, l.y1, l.x2, l.y2})) {
+            return NcWriteDone;
+        }
+        if (m_program.WriteNcMove(l.x1, l.y1) != NcWriteDone) {
+            return NcWriteFailed;
+        }
+        return m_program.WriteNcLine(l.x2, l.y2);
+    }
+
+    NcProgramWriter& m_program;
+    const model::DocumentState& m_document;
+    const NcExportSettings& m_settings;
+    NcTextWriter m_texts;
+};
+
+} // namespace
+
+uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings) {
+    model::DrawingState& state = model::GlobalDrawingState();
+    if (state.currentElementList == nullptr) {
+        return NcExportFailed;
+    }
+    try {
+        platform::FileReplacement file(path);
+        if (!file.IsOpen()) {
+            return NcExportFailed;
+        }
+        FileOutput output(file);
+        NcProgramWriter program(output);
+        NcDrawingExport drawing(program, state.document, settings);
+        if (program.WriteProgramLine("%") != NcWriteDone ||
+            program.WriteProgramLine("G90") != NcWriteDone ||
+            drawing.WriteElements(*state.currentElementList) != NcWriteDone ||
+            program.WriteProgramLine("%") != NcWriteDone || !program.Flush() || !file.Commit()) {
+            return NcExportFailed;
+        }
+        return NcExportDone;
+    } catch (const std::bad_alloc&) {
+        return NcExportFailed;
+    }
+}
+
+} // namespace cam
