@@ -159,7 +159,7 @@ void OptimizeFromStartPoint(CutOrderCommandState& state, CutOrderHost& host) {
     CToolPath ordered;
     input::BusyDialogs& busy = host.Busy();
     busy.ShowBusyDialog();
-    OptimizeOptions options{state.limits, [&busy] { return busy.YieldToMessages() == 1; }};
+    OptimizeOptions options{state.limits, [&host] { return host.KeepWorking(); }};
     const OptimizeOutcome outcome = OptimizeChain(path, ordered, state.startX, state.startY, options);
     const bool cancelled = busy.EndBusyDialog() != 0 || outcome == OptimizeOutcome::Cancelled;
     if (!cancelled && ordered.GetCount() > 0) {

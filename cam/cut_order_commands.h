@@ -42,6 +42,8 @@ public:
     virtual void ApplyZoom(double code) = 0;
     // The busy dialog of a long search, whose Cancel stops it.
     virtual input::BusyDialogs& Busy() = 0;
+    // Lets pending messages through with the active view's context kept; false after Cancel.
+    virtual bool KeepWorking() = 0;
 
     // 4206: the key held at the last click (0, SetNextNumberKey or ReverseElementKey), the step
     // at which the view's context menu offers the end of input (0 none), the detail display

@@ -23,7 +23,7 @@ constexpr double ZeroDistance = 1e-16;
 // the bound never cuts a branch whose order the unpruned search would have taken.
 constexpr double BoundSlack = 1e-9;
 // The poll is asked every this many units of work.
-constexpr int64_t PollInterval = 1 << 16;
+constexpr int64_t PollInterval = 1 << 18;
 // Work units of one crossing test beside a link cost.
 constexpr int64_t CrossingTestWork = 10;
 

@@ -33,7 +33,7 @@ struct OptimizerLimits {
     // Expanded nodes of the exact search before it gives up (about 2 s of work).
     int64_t searchNodes = 40'000'000;
     // Link costs and crossing tests of the improvement passes before they stop.
-    int64_t heuristicWork = 600'000'000;
+    int64_t heuristicWork = 400'000'000;
     SearchMode mode = SearchMode::Bounded;
 };
 

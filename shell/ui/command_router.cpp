@@ -271,6 +271,10 @@ input::BusyDialogs& CommandRouter::Busy() {
     return m_actions.busy != nullptr ? *m_actions.busy : m_silentBusy;
 }
 
+bool CommandRouter::KeepWorking() {
+    return Busy().YieldToMessagesKeepView(m_views.ActiveView()) == 1;
+}
+
 void CommandRouter::SwitchDetailDisplayOn() {
     input::CommandRoutingState& routing = m_dispatcher.Routing();
     if (routing.detailDisplay != 0) {

@@ -127,6 +127,7 @@ public:
     void ShowWaitCursor() override;
     void RestoreCursor() override;
     input::BusyDialogs& Busy() override;
+    bool KeepWorking() override;
     int16_t HeldKey() override { return m_dispatcher.Routing().heldKey; }
     void SetInputEndStep(int16_t step) override { m_dispatcher.Routing().inputEndStep = step; }
     void SwitchDetailDisplayOn() override;

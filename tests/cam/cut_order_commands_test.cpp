@@ -59,6 +59,7 @@ public:
     void RefreshAllViews() override { model::GlobalDrawingState().view.runningCommand.commandId = 0; }
     void ApplyZoom(double) override {}
     input::BusyDialogs& Busy() override { return m_busy; }
+    bool KeepWorking() override { return m_busy.YieldToMessages() == 1; }
     int16_t HeldKey() override { return m_key; }
     void SetInputEndStep(int16_t step) override { m_inputEndStep = step; }
     void SwitchDetailDisplayOn() override { m_detail = true; }
