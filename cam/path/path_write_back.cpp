@@ -38,16 +38,8 @@ MachiningFields MachiningOf(ElementRecord& r) {
     return {r.line.pitch, r.line.direction, r.line.depth, r.line.cutSpeed, r.line.plungeSpeed};
 }
 
-class KeepCutOrder {
-public:
-    KeepCutOrder() { model::ActiveElementListContext().SetKeepCutOrderOnAppend(true); }
-    ~KeepCutOrder() { model::ActiveElementListContext().SetKeepCutOrderOnAppend(false); }
-    KeepCutOrder(const KeepCutOrder&) = delete;
-    KeepCutOrder& operator=(const KeepCutOrder&) = delete;
-};
-
 void Append(ElementList& list, ElementRecord record, WriteBackMode mode) {
-    KeepCutOrder keep;
+    model::KeepNumbersScope keep;
     if (mode == WriteBackMode::Direct) {
         model::AddElementAndDraw(record);
     } else {

@@ -61,6 +61,7 @@ struct CommandRoutingState {
     int16_t detailDisplay = 0;
     int16_t lineWidthDisplay = 0;
     int16_t inputEndStep = 0;   // 1 while the running command offers finishing its input
+    int16_t heldKey = 0;        // the key held at the last click: 17 Ctrl, 18 Alt, 0 none
     int16_t deferredCommit = 0; // while set, editing routines leave the step open
     bool recordMode = false;    // [Condition] "RecABCMode"
     bool flashWriteLeya = false;

@@ -115,6 +115,7 @@ void ViewInput::LeftPress(int x, int y, const Modifiers& modifiers) {
     m_modifierWord = modifiers.control && !modifiers.alt   ? ControlModifier
                      : modifiers.alt && !modifiers.control ? AltModifier
                                                            : 0;
+    m_dispatcher.Routing().heldKey = m_modifierWord;
     if (m_state == InputState::MiddleDragPan) {
         m_state = InputState::Normal;
     }

@@ -240,6 +240,7 @@ struct DrawingState {
     int16_t undoneFlag = 0;      // 1 after an undo in toggle mode
     int16_t repaintFlag = 0;     // set by the renderer when only a full repaint cleans the views
     int16_t batchCollecting = 0; // the batch parameter change is collecting its elements
+    int16_t undoLock = 0;        // while set, UndoStep does nothing (a command works on a copy)
     EditingOptions editingOptions;
     ImportPlacement importPlacement;
     std::array<double, 8> lineTypePitches = {0, 3, 15, 15, 3, 5, 30, 30};

@@ -279,7 +279,7 @@ void RevertCurrentStep(ElementList& list) {
 
 void UndoStep(ElementList& list) {
     DrawingState& s = GlobalDrawingState();
-    if (s.batchCollecting != 0) {
+    if (s.batchCollecting != 0 || s.undoLock != 0) {
         return;
     }
     s.repaintFlag = 0;

@@ -53,7 +53,8 @@ void CommitStepNoMarker(ElementList& list);
 // Swaps the current step's additions (state 1, except auxiliary records) and its hidden records
 // (state 3); twice restores the list.
 void RevertCurrentStep(ElementList& list);
-// Undoes the last step; in toggle mode ("UndoFlg" off) an undo right after an undo redoes.
+// Undoes the last step; in toggle mode ("UndoFlg" off) an undo right after an undo redoes. Does
+// nothing while the drawing state's undo lock is set.
 void UndoStep(ElementList& list);
 // Redoes the first undone step from the front of the list.
 void RedoStep(ElementList& list);

@@ -106,4 +106,13 @@ ElementListContext& ActiveElementListContext();
 // Installs a context owned by the caller; null puts the default one back.
 void InstallElementListContext(ElementListContext* context);
 
+// Appends inside its life keep the cut order and cut sequence of their records.
+class KeepNumbersScope {
+public:
+    KeepNumbersScope() { ActiveElementListContext().SetKeepCutOrderOnAppend(true); }
+    ~KeepNumbersScope() { ActiveElementListContext().SetKeepCutOrderOnAppend(false); }
+    KeepNumbersScope(const KeepNumbersScope&) = delete;
+    KeepNumbersScope& operator=(const KeepNumbersScope&) = delete;
+};
+
 } // namespace model

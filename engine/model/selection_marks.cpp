@@ -296,13 +296,13 @@ private:
 
     void AppendHidden(ElementRecord record) {
         record.state = StateDeletedInStep;
-        KeepNumbers keep;
+        KeepNumbersScope keep; // copies and pieces keep the cut order of their element
         AppendElement(m_list, record);
     }
 
     void AppendPieces(ElementRecord record) {
         record.state = StateDeletedInStep;
-        KeepNumbers keep;
+        KeepNumbersScope keep; // copies and pieces keep the cut order of their element
         MarkedPointTable& table = m_state.document.markedPoints;
         if (record.type == ElementType::Line) {
             SplitLineAtMarkedPoints(record, table, m_list);
@@ -310,15 +310,6 @@ private:
             SplitArcAtMarkedPoints(record, table, m_list);
         }
     }
-
-    // Copies and pieces keep the cut order of their element.
-    class KeepNumbers {
-    public:
-        KeepNumbers() { ActiveElementListContext().SetKeepCutOrderOnAppend(true); }
-        ~KeepNumbers() { ActiveElementListContext().SetKeepCutOrderOnAppend(false); }
-        KeepNumbers(const KeepNumbers&) = delete;
-        KeepNumbers& operator=(const KeepNumbers&) = delete;
-    };
 
     DrawingState& m_state;
     ElementList& m_list;

@@ -11,6 +11,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/settings/command_texts.h"
 #include "engine/settings/settings_registry.h"
+#include "engine/settings/shell_texts.h"
 #include "platform/profile.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/prompt_bar_widget.h"
@@ -23,6 +24,8 @@ display::DrawingViewWidget* WidgetOf(model::DrawingView* view) {
     return dynamic_cast<display::DrawingViewWidget*>(view);
 }
 
+constexpr int DetailDisplayCommand = 11028;
+
 QString Text(int id) {
     const std::string_view text = settings::CommandText(id);
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
@@ -34,6 +37,7 @@ CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
                              const input::ViewInputSettings& settings, ApplicationActions actions)
     : m_views(views), m_window(window), m_settings(settings), m_actions(std::move(actions)) {
     display::BindZoomCommands(m_dispatcher.Tables(), m_zoom, *this);
+    cam::BindCutOrderCommands(m_dispatcher.Tables(), m_cutOrder, *this);
     if (m_window != nullptr) {
         m_window->PromptBar()->SetTextLookup(settings::CommandPromptText);
     }
@@ -237,6 +241,54 @@ std::optional<double> CommandRouter::AskMagnification(double current) {
 bool CommandRouter::IsWithoutRoutine(int commandId) {
     return commandId >= 0 && commandId <= 0xFFFF &&
            m_dispatcher.IsWithoutRoutine(static_cast<uint16_t>(commandId));
+}
+
+bool CommandRouter::AskYesNo(int textId, int captionId) {
+    model::KeptViewContext kept(m_views.ActiveView());
+    return QMessageBox::information(m_window, Text(captionId), Text(textId),
+                                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void CommandRouter::ShowMessage(int textId, int captionId) {
+    model::KeptViewContext kept(m_views.ActiveView());
+    if (m_actions.showMessage) {
+        m_actions.showMessage(std::string(settings::CommandText(textId)));
+        return;
+    }
+    const QString caption = captionId != 0 ? Text(captionId) : Text(settings::ProgramTitleText);
+    QMessageBox::information(m_window, caption, Text(textId));
+}
+
+void CommandRouter::ShowWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CommandRouter::RestoreCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
+input::BusyDialogs& CommandRouter::Busy() {
+    return m_actions.busy != nullptr ? *m_actions.busy : m_silentBusy;
+}
+
+bool CommandRouter::KeepWorking() {
+    return Busy().YieldToMessagesKeepView(m_views.ActiveView()) == 1;
+}
+
+void CommandRouter::SwitchDetailDisplayOn() {
+    input::CommandRoutingState& routing = m_dispatcher.Routing();
+    if (routing.detailDisplay != 0) {
+        return;
+    }
+    routing.detailDisplay = 1;
+    SetMenuItemChecked(DetailDisplayCommand, true);
+    RefreshDisplaySwitches(true, routing.lineWidthDisplay != 0);
+}
+
+void CommandRouter::EndCommandInOtherViews(int commandId) {
+    model::KeptViewContext kept(m_views.ActiveView());
+    m_dispatcher.ForEachView(input::ViewOperation::SwitchWithoutStart, m_views.ActiveView(),
+                             static_cast<uint32_t>(commandId));
 }
 
 } // namespace shell

@@ -5,11 +5,14 @@
 // its menus, tool bars and accelerators to Dispatch before its own handlers.
 
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "cam/cut_order_commands.h"
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/display/zoom_commands.h"
 #include "engine/input/command_dispatcher.h"
+#include "engine/input/busy_dialogs.h"
 #include "engine/input/command_host.h"
 #include "engine/input/view_input.h"
 
@@ -43,11 +46,16 @@ struct ApplicationActions {
     // A command sent to the main window (recent and user slots, forwarded ids, shortcuts); empty:
     // Dispatch.
     std::function<void(int commandId)> mainWindowCommand;
+    // A message with OK in the program's way; empty: a message box.
+    std::function<void(const std::string& text)> showMessage;
+    // The busy dialogs of long commands; null: none shown and never cancelled.
+    input::BusyDialogs* busy = nullptr;
 };
 
 class CommandRouter : public input::CommandHost,
                       public display::ZoomHost,
-                      public display::ViewWindows {
+                      public display::ViewWindows,
+                      public cam::CutOrderHost {
 public:
     // window may be null (no prompt bar or menus).
     CommandRouter(ViewDirectory& views, MainWindow* window,
@@ -113,6 +121,19 @@ public:
     void ShowHelp() override { OpenHelpFile(); }
     bool IsWithoutRoutine(int commandId) override;
 
+    // cam::CutOrderHost.
+    bool AskYesNo(int textId, int captionId) override;
+    void ShowMessage(int textId, int captionId) override;
+    void ShowWaitCursor() override;
+    void RestoreCursor() override;
+    input::BusyDialogs& Busy() override;
+    bool KeepWorking() override;
+    int16_t HeldKey() override { return m_dispatcher.Routing().heldKey; }
+    void SetInputEndStep(int16_t step) override { m_dispatcher.Routing().inputEndStep = step; }
+    void SwitchDetailDisplayOn() override;
+    void EndCommandInOtherViews(int commandId) override;
+    cam::CutOrderCommandState& CutOrder() { return m_cutOrder; }
+
 private:
     static void Run(const std::function<void()>& action);
     void PassSettingsToViews();
@@ -123,6 +144,8 @@ private:
     ApplicationActions m_actions;
     input::CommandDispatcher m_dispatcher{*this};
     display::ZoomCommandState m_zoom;
+    cam::CutOrderCommandState m_cutOrder;
+    input::SilentBusyDialogs m_silentBusy;
 };
 
 } // namespace shell

@@ -315,6 +315,8 @@ void CorvexApplication::CreateCommandRouter() {
     actions.openUtilityProgram = [this] { StartUtilityProgram(); };
     actions.autoSave = [this] { AutoSaveAll(); };
     actions.mainWindowCommand = [this](int commandId) { RunCommand(commandId); };
+    actions.showMessage = [this](const std::string& text) { ShowMessage(text); };
+    actions.busy = m_busy.get();
     m_routedViews = std::make_unique<Views>(*this);
     m_router = std::make_unique<CommandRouter>(
         *m_routedViews, m_window.get(), input::ViewInputSettingsOf(m_settings), std::move(actions));

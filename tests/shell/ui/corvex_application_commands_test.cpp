@@ -13,9 +13,12 @@
 #include <iterator>
 #include <string>
 
+#include "cam/path/path_write_back.h"
+#include "cam/path/tool_path.h"
 #include "engine/display/ui/coordinate_readout_window.h"
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/input/dialog_placement.h"
+#include "engine/settings/command_texts.h"
 #include "engine/settings/shell_texts.h"
 #include "shell/shell_document.h"
 #include "shell/ui/busy_dialog.h"
@@ -152,6 +155,35 @@ TEST_F(CorvexApplicationCommandsTest, ZoomMenuCommandsDriveTheDrawingWindow) {
     EXPECT_EQ(view->Context().state.zoomScale, 1);
     EXPECT_EQ(view->Context().state.worldWindow.width,
               view->Document()->Context().block.state.paperLimits.width);
+}
+
+TEST_F(CorvexApplicationCommandsTest, OptimiseCutOrderFromTheMenuRebuildsThePath) {
+    constexpr int OptimizeCutOrderCommand = 4208;
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithDrawing(application);
+    ASSERT_NE(view, nullptr);
+    const model::ElementList& list = view->Document()->Context().block.state.mainElementList;
+    const int32_t records = list.recordCount;
+    // The sample's path: a line from (0, 0) to (100, 0), then a half circle up to (100, 100).
+    cam::CToolPath before;
+    ASSERT_EQ(cam::GatherPathElements(list, before), 2);
+
+    Choose(*application.Window(), OptimizeCutOrderCommand);
+    EXPECT_TRUE(application.Messages().empty());
+    Click(*view, QPoint(300, 200));
+    ASSERT_EQ(application.Messages().size(), 1u);
+    EXPECT_EQ(application.Messages()[0], settings::CommandText(26545));
+
+    // The two cuts were deleted and written again as the new path, in one step.
+    EXPECT_GT(list.recordCount, records);
+    cam::CToolPath after;
+    ASSERT_EQ(cam::GatherPathElements(list, after), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(after.GetElementAt(i)->cutOrder, i);
+        EXPECT_EQ(after.GetElementAt(i)->layer, 0);
+        EXPECT_GE(after.GetTagAt(i), records);
+    }
+    EXPECT_EQ(view->Context().state.runningCommand.commandId, 0);
 }
 
 TEST_F(CorvexApplicationCommandsTest, WheelZoomFollowsTheLoadedMouseSettings) {
