@@ -105,6 +105,21 @@ TEST(CircleFrom3Points, ArcRunsThroughTheMiddlePoint) {
     }
 }
 
+// Far from the origin (survey coordinates) the circle keeps its digits: the points lie exactly on
+// the circle of radius 5 around (X, X).
+TEST(CircleFrom3Points, KeepsItsDigitsFarFromTheOrigin) {
+    for (double X : {1e3, 1e5, 1e6, 1e7, -1e7}) {
+        SCOPED_TRACE(X);
+        ThreePointArcRecord r{X + 5, X, X + 3, X + 4, X - 4, X + 3, ArcRecord(0, 0, 0, 0, 0, 0)};
+        ASSERT_EQ(CircleFrom3Points(r), 0);
+        EXPECT_NEAR(r.arc.arc.cx, X, 1e-9);
+        EXPECT_NEAR(r.arc.arc.cy, X, 1e-9);
+        EXPECT_NEAR(r.arc.arc.ra, 5, 1e-9);
+        EXPECT_NEAR(r.arc.arc.start, 0, 1e-9);
+        EXPECT_NEAR(r.arc.arc.sweep, std::atan2(3.0, -4.0) / Rad, 1e-9);
+    }
+}
+
 TEST(CircleFrom3Points, RefusesCollinearAndCoincidentPoints) {
     const double sets[][6] = {
         {0, 0, 1, 1, 2, 2},
