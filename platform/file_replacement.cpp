@@ -1,8 +1,8 @@
 #include "platform/file_replacement.h"
 
 #include <cerrno>
-#include <random>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,9 +109,9 @@ bool ReplaceFileContents(const std::filesystem::path& path, std::string_view byt
 CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAccess access) {
     // Given to open, the mode of a new file passes through the umask (and a folder's default
     // access list) as every editor's files do.
-    CreatedFile created = CreateUniqueFile(FolderOf(path).string(),
-                                           "." + path.filename().string() + ".", ".tmp",
-                                           access == FileAccess::Shared ? 0666 : 0600);
+    CreatedFile created =
+        CreateUniqueFile(FolderOf(path).string(), "." + path.filename().string() + ".", ".tmp",
+                         access == FileAccess::Shared ? 0666 : 0600);
     struct stat existing {};
     if (created.fd >= 0 && stat(path.c_str(), &existing) == 0 &&
         fchmod(created.fd, existing.st_mode & 07777) != 0) {

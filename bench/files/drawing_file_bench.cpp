@@ -135,9 +135,8 @@ void BM_WriteDrawing(benchmark::State& state) {
     files::CamParameterTables cam;
     fs::path path = BenchFile();
     for (auto _ : state) {
-        int16_t result =
-            files::WriteDrawingFile(path, path, Preview, files::SaveFilterFor(false), false, cam,
-                                    platform::FileAccess::Shared);
+        int16_t result = files::WriteDrawingFile(path, path, Preview, files::SaveFilterFor(false),
+                                                 false, cam, platform::FileAccess::Shared);
         benchmark::DoNotOptimize(result);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
@@ -152,7 +151,7 @@ void BM_ReadDrawing(benchmark::State& state) {
         BenchDrawing source;
         source.Fill();
         files::WriteDrawingFile(path, path, Preview, files::SaveFilterFor(false), false, cam,
-                                    platform::FileAccess::Shared);
+                                platform::FileAccess::Shared);
     }
     NoFonts fonts;
     files::SilentReadProgress progress;
@@ -181,7 +180,7 @@ void BM_AppendReadElements(benchmark::State& state) {
         BenchDrawing source;
         source.Fill();
         files::WriteDrawingFile(path, path, Preview, files::SaveFilterFor(false), false, cam,
-                                    platform::FileAccess::Shared);
+                                platform::FileAccess::Shared);
         const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
         records.resize(static_cast<size_t>(list.recordCount));
         for (int32_t n = 0; n < list.recordCount; ++n) {

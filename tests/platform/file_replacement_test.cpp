@@ -55,15 +55,15 @@ struct ModeCase {
 // sibling a PDF file is written to.
 TEST_F(FileReplacementTest, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
     const ModeCase cases[] = {
-        {022, FileAccess::Shared, -1, 0644},     {077, FileAccess::Shared, -1, 0600},
-        {002, FileAccess::Shared, -1, 0664},     {022, FileAccess::Private, -1, 0600},
-        {000, FileAccess::Private, -1, 0600},    {022, FileAccess::Shared, 0640, 0640},
-        {077, FileAccess::Shared, 0664, 0664},   {022, FileAccess::Private, 0644, 0644},
+        {022, FileAccess::Shared, -1, 0644},   {077, FileAccess::Shared, -1, 0600},
+        {002, FileAccess::Shared, -1, 0664},   {022, FileAccess::Private, -1, 0600},
+        {000, FileAccess::Private, -1, 0600},  {022, FileAccess::Shared, 0640, 0640},
+        {077, FileAccess::Shared, 0664, 0664}, {022, FileAccess::Private, 0644, 0644},
     };
     int n = 0;
     for (const ModeCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.mask << " existing "
-                                        << c.existingMode);
+        SCOPED_TRACE(testing::Message()
+                     << "umask " << std::oct << c.mask << " existing " << c.existingMode);
         const fs::path whole = m_folder / ("whole" + std::to_string(n));
         const fs::path pieces = m_folder / ("pieces" + std::to_string(n));
         const fs::path sibling = m_folder / ("sibling" + std::to_string(n));

@@ -35,9 +35,10 @@ std::string Groups(const std::vector<std::string>& lines) {
     return text;
 }
 
-const std::string Entities = Groups({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "0", "10",
-                                     "0", "20", "0", "11", "5", "21", "5", "0", "HATCH", "8", "0",
-                                     "0", "IMAGE", "0", "HATCH", "0", "ENDSEC"});
+const std::string Entities =
+    Groups({"0", "SECTION", "2", "ENTITIES", "0", "LINE",  "8", "0",     "10",
+            "0", "20",      "0", "11",       "5", "21",    "5", "0",     "HATCH",
+            "8", "0",       "0", "IMAGE",    "0", "HATCH", "0", "ENDSEC"});
 
 struct FailureCase {
     const char* name;
@@ -52,9 +53,9 @@ TEST_F(DocumentOpeningTest, AFailedDxfOpenSaysWhy) {
         {"header_cut.dxf", Groups({"0", "SECTION", "2", "HEADER", "9", "$EXTMIN"}),
          settings::DxfCutOffText},
         {"self.dxf",
-         Groups({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "0", "INSERT", "2", "B",
-                 "0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "INSERT",
-                 "2", "B", "0", "ENDSEC", "0", "EOF"}),
+         Groups({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK",  "2", "B",       "0", "INSERT",
+                 "2", "B",       "0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES",
+                 "0", "INSERT",  "2", "B",      "0", "ENDSEC", "0", "EOF"}),
          settings::DxfNestingTooDeepText},
     };
     for (const FailureCase& c : cases) {
@@ -72,7 +73,8 @@ TEST_F(DocumentOpeningTest, AnOpenNamesTheEntityKindsItPassedOver) {
     ASSERT_NE(result.document, nullptr);
     EXPECT_EQ(result.promptNote, "HATCH 2, IMAGE 1 は読み込まれませんでした");
 
-    result = Open("plain.dxf", Groups({"0", "SECTION", "2", "ENTITIES", "0", "ENDSEC", "0", "EOF"}));
+    result =
+        Open("plain.dxf", Groups({"0", "SECTION", "2", "ENTITIES", "0", "ENDSEC", "0", "EOF"}));
     ASSERT_NE(result.document, nullptr);
     EXPECT_EQ(result.promptNote, "");
 }

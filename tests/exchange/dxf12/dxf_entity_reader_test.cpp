@@ -85,27 +85,26 @@ TEST_F(DxfEntityReaderTest, KeepsLayerAndPenForEntitiesThatDoNotSetThem) {
 TEST_F(DxfEntityReaderTest, TakesPointsRelativeToTheImportOrigin) {
     m_sheet.sheet.x0 = 100;
     m_sheet.sheet.y0 = 50;
-    EXPECT_EQ(
-        Read({{0, "LINE"},
-              {10, "100"},
-              {20, "50"},
-              {11, "110"},
-              {21, "60"},
-              {0, "ELLIPSE"},
-              {10, "120"},
-              {20, "70"},
-              {11, "0"},
-              {21, "8"},
-              {40, "0.5"},
-              {0, "RAY"},
-              {10, "130"},
-              {20, "50"},
-              {11, "0"},
-              {21, "0"}}),
-        (std::vector<std::string>{
-            "line pen=1 layer=0 lt=0 pitch=0 (0,0)-(10,10)", "sep",
-            "arc pen=1 layer=0 lt=0 pitch=0 c=(20,20) r=(8,4) start=0 sweep=360 rot=90", "sep",
-            "line pen=1 layer=0 lt=0 pitch=0 (30,0)-(420,0)", "sep"}));
+    EXPECT_EQ(Read({{0, "LINE"},
+                    {10, "100"},
+                    {20, "50"},
+                    {11, "110"},
+                    {21, "60"},
+                    {0, "ELLIPSE"},
+                    {10, "120"},
+                    {20, "70"},
+                    {11, "0"},
+                    {21, "8"},
+                    {40, "0.5"},
+                    {0, "RAY"},
+                    {10, "130"},
+                    {20, "50"},
+                    {11, "0"},
+                    {21, "0"}}),
+              (std::vector<std::string>{
+                  "line pen=1 layer=0 lt=0 pitch=0 (0,0)-(10,10)", "sep",
+                  "arc pen=1 layer=0 lt=0 pitch=0 c=(20,20) r=(8,4) start=0 sweep=360 rot=90",
+                  "sep", "line pen=1 layer=0 lt=0 pitch=0 (30,0)-(420,0)", "sep"}));
 }
 
 TEST_F(DxfEntityReaderTest, CutsConstructionLinesToThePaper) {
@@ -140,12 +139,10 @@ TEST_F(DxfEntityReaderTest, CutsRaysToThePaperFromTheirBasePoint) {
     };
     for (const RayCase& c : cases) {
         SCOPED_TRACE(c.baseX + "," + c.baseY);
-        EXPECT_EQ(Read({{0, "RAY"},
-                        {10, c.baseX},
-                        {20, c.baseY},
-                        {11, c.directionX},
-                        {21, c.directionY}}),
-                  c.lines);
+        EXPECT_EQ(
+            Read(
+                {{0, "RAY"}, {10, c.baseX}, {20, c.baseY}, {11, c.directionX}, {21, c.directionY}}),
+            c.lines);
     }
 }
 

@@ -295,7 +295,8 @@ TEST_F(DxfPolylineEzdxfTest, FarAwayBulgeArcsKeepTheirCircleAndEndOnTheVertices)
         return std::string(text);
     };
     int count = 0;
-    for (double x1, y1, x2, y2, bulge, cx, cy, r; in >> x1 >> y1 >> x2 >> y2 >> bulge >> cx >> cy >> r;) {
+    for (double x1, y1, x2, y2, bulge, cx, cy, r;
+         in >> x1 >> y1 >> x2 >> y2 >> bulge >> cx >> cy >> r;) {
         SCOPED_TRACE(exact(x1) + " " + exact(y1) + " bulge " + exact(bulge));
         ++count;
         const Groups entity = Concat({{{0, "LWPOLYLINE"}, {90, "2"}},

@@ -176,19 +176,20 @@ TEST_F(DxfR12ReaderTest, CountsTheEntityKindsItPassesOver) {
     entities.push_back({0, "INSERT"});
     entities.push_back({2, "B"});
     const Groups blocks = Section("BLOCKS", {{0, "BLOCK"},
-                                            {2, "B"},
-                                            {0, "WIPEOUT"},
-                                            {0, "LINE"},
-                                            {10, "0"},
-                                            {20, "0"},
-                                            {11, "1"},
-                                            {21, "1"},
-                                            {0, "ENDBLK"}});
+                                             {2, "B"},
+                                             {0, "WIPEOUT"},
+                                             {0, "LINE"},
+                                             {10, "0"},
+                                             {20, "0"},
+                                             {11, "1"},
+                                             {21, "1"},
+                                             {0, "ENDBLK"}});
     DxfSkippedKinds skipped;
-    ASSERT_EQ(ReadDxfR12(nullptr,
-                         m_folder.Write("kinds.dxf", DxfText({blocks, Section("ENTITIES", entities)})),
-                         {}, m_sheet, &skipped),
-              DxfReadDone);
+    ASSERT_EQ(
+        ReadDxfR12(nullptr,
+                   m_folder.Write("kinds.dxf", DxfText({blocks, Section("ENTITIES", entities)})),
+                   {}, m_sheet, &skipped),
+        DxfReadDone);
     ASSERT_EQ(skipped.size(), 3u);
     EXPECT_EQ(skipped[0].name, "HATCH");
     EXPECT_EQ(skipped[0].count, 3);

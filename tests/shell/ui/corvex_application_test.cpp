@@ -238,9 +238,9 @@ TEST_F(CorvexApplicationTest, DxfOpensNameWhatTheyPassedOverAndWhyTheyFailed) {
     std::ofstream(m_root / "letter.dxf") << "Dear reader,\nthis is no drawing.\n";
     EXPECT_EQ(application.OpenDocumentFile(m_root / "letter.dxf"), nullptr);
     ASSERT_EQ(application.Messages().size(), 1u);
-    const std::string expected = std::string(settings::ShellText(settings::OpenFailedText)) +
-                                 "\n" + std::string(settings::ShellText(settings::NotDxfFileText)) +
-                                 "\n" + (m_root / "letter.dxf").string();
+    const std::string expected = std::string(settings::ShellText(settings::OpenFailedText)) + "\n" +
+                                 std::string(settings::ShellText(settings::NotDxfFileText)) + "\n" +
+                                 (m_root / "letter.dxf").string();
     EXPECT_EQ(application.Messages()[0], expected);
 }
 
