@@ -288,7 +288,7 @@ TEST_F(DxfPolylineEzdxfTest, BulgeArcsMatchTheArcsEzdxfComputes) {
 // Survey drawings lie far from the origin: the arc of each bulge keeps the circle ezdxf computes
 // for it to the last digits, and its ends stay on the vertices, so that a chain does not break.
 TEST_F(DxfPolylineEzdxfTest, FarAwayBulgeArcsKeepTheirCircleAndEndOnTheVertices) {
-    std::ifstream in(CORVEX_TEST_DATA "/exchange/dxf12/dxf_far_bulges.expected");
+    std::ifstream in(test_support::TestDataFolder() + "/exchange/dxf12/dxf_far_bulges.expected");
     auto exact = [](double value) {
         char text[32];
         std::snprintf(text, sizeof text, "%.17g", value);
