@@ -15,6 +15,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 #include "engine/model/element_list_context.h"
+#include "engine/model/new_drawing.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
 #include "exchange/dxf12/dxf_read_options.h"

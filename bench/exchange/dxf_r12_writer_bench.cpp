@@ -13,6 +13,7 @@
 #include "engine/model/editing_steps.h"
 #include "engine/model/element_list.h"
 #include "engine/model/element_list_context.h"
+#include "engine/model/new_drawing.h"
 #include "exchange/dxf12/dxf_r12_writer.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "engine/model/editing_steps.h"
 #include "engine/model/element_side_tables.h"
 #include "engine/model/font_catalog.h"
+#include "engine/model/new_drawing.h"
 
 namespace {
 
