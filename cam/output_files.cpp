@@ -46,7 +46,7 @@ bool CopyWorkFileToOutput(const fs::path& workFile, const fs::path& outputFile) 
     if (!in) {
         return false;
     }
-    platform::FileReplacement out(outputFile);
+    platform::FileReplacement out(outputFile, platform::FileAccess::Shared);
     if (!out.IsOpen() || !CopyInto(in, out) || !out.Commit()) {
         return false;
     }

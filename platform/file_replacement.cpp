@@ -2,11 +2,26 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
+
+constexpr int NameAttempts = 100;
+
+std::string RandomName() {
+    static constexpr std::string_view Letters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, Letters.size() - 1);
+    std::string name(6, ' ');
+    for (char& c : name) {
+        c = Letters[pick(generator)];
+    }
+    return name;
+}
 
 void SyncFolder(const std::filesystem::path& folder) {
     FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -69,20 +84,50 @@ FileReadResult ReadSmallFile(const std::filesystem::path& path, size_t maxBytes)
     }
 }
 
-bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes) {
-    FileReplacement replacement(path);
+CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
+                             std::string_view suffix, int mode) {
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        std::string path = folder + "/";
+        path.append(prefix).append(RandomName()).append(suffix);
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            return {fd, path};
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return {};
+}
+
+bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
+                         FileAccess access) {
+    FileReplacement replacement(path, access);
     return replacement.Write(bytes) && replacement.Commit();
 }
 
-FileReplacement::FileReplacement(const std::filesystem::path& path) : m_path(path) {
-    m_temporary = (FolderOf(path) / ("." + path.filename().string() + ".XXXXXX")).string();
-    m_fd = mkostemp(m_temporary.data(), O_CLOEXEC);
-    if (m_fd < 0) {
-        return;
-    }
+CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAccess access) {
+    // Given to open, the mode of a new file passes through the umask (and a folder's default
+    // access list) as every editor's files do.
+    CreatedFile created =
+        CreateUniqueFile(FolderOf(path).string(), "." + path.filename().string() + ".", ".tmp",
+                         access == FileAccess::Shared ? 0666 : 0600);
     struct stat existing {};
-    mode_t mode = stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0600;
-    m_ok = fchmod(m_fd, mode) == 0;
+    if (created.fd >= 0 && stat(path.c_str(), &existing) == 0 &&
+        fchmod(created.fd, existing.st_mode & 07777) != 0) {
+        close(created.fd);
+        unlink(created.path.c_str());
+        return {};
+    }
+    return created;
+}
+
+FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess access)
+    : m_path(path) {
+    CreatedFile created = CreateReplacementSibling(path, access);
+    m_fd = created.fd;
+    m_temporary = std::move(created.path);
+    m_ok = m_fd >= 0;
 }
 
 FileReplacement::~FileReplacement() {

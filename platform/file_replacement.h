@@ -45,16 +45,39 @@ struct FileReadResult {
 // Reads a whole regular file; Failed when it cannot be read or is larger than maxBytes.
 FileReadResult ReadSmallFile(const std::filesystem::path& path, size_t maxBytes);
 
+// An open, newly created file and its path.
+struct CreatedFile {
+    int fd = -1;
+    std::string path;
+};
+
+// Creates "<folder>/<prefix><six random characters><suffix>" with O_EXCL, retrying other names
+// while a name is taken, so that a file or link someone else placed under a name is never opened
+// or followed. mode is given to open, so the umask applies. fd is -1 when no file was created.
+CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
+                             std::string_view suffix, int mode);
+
+// Who may read a file the program writes anew. A file that is replaced keeps its mode either way.
+enum class FileAccess {
+    Shared,  // documents and outputs: 0666 less the umask, as any editor gives
+    Private, // auto-save backups, settings, work files: the owner only (0600)
+};
+
+// Creates the temporary sibling ".<name>.<six random characters>.tmp" that is renamed over path
+// once complete: with the mode of the file at path when there is one, else with that of access.
+CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAccess access);
+
 // Writes bytes to a temporary sibling, flushes it to the disk and renames it over path. An
-// existing file keeps its permissions; a new one is readable by its owner only.
-bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes);
+// existing file keeps its permissions; a new one gets those of access.
+bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
+                         FileAccess access);
 
 // ReplaceFileContents for files written piece by piece: the pieces go to the temporary sibling as
 // they come, and Commit flushes it and renames it over the path. Without a successful Commit the
 // sibling is removed and the path keeps what it had.
 class FileReplacement {
 public:
-    explicit FileReplacement(const std::filesystem::path& path);
+    FileReplacement(const std::filesystem::path& path, FileAccess access);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;

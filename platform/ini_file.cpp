@@ -76,7 +76,7 @@ bool IniFile::Flush() {
     }
     std::string text = merged.Serialize();
     if (disk.status == FileReadStatus::Missing || text != disk.bytes) {
-        if (!ReplaceFileContents(target, text)) {
+        if (!ReplaceFileContents(target, text, FileAccess::Private)) {
             return false;
         }
         ++m_writeCount;

@@ -5,6 +5,7 @@
 #include "print/work_files.h"
 
 #include "platform/app_folders.h"
+#include "platform/file_replacement.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,8 +38,8 @@ int16_t CPdfDocument::CreatePdfFile() {
     if (m_file || m_path.empty()) {
         return Fail();
     }
-    CreatedFile created =
-        CreateUniqueFile(FolderOfPath(m_path), "." + NameOfPath(m_path) + ".", ".tmp", 0666);
+    platform::CreatedFile created =
+        platform::CreateReplacementSibling(m_path, platform::FileAccess::Shared);
     if (created.fd < 0) {
         return Fail();
     }
@@ -61,7 +62,7 @@ int16_t CPdfDocument::OpenWorkFile(std::unique_ptr<OutputFile>& file, std::strin
     if (!EnsureFolder(folder)) {
         return Fail();
     }
-    CreatedFile created = CreateUniqueFile(folder, prefix, ".DAT", 0600);
+    platform::CreatedFile created = platform::CreateUniqueFile(folder, prefix, ".DAT", 0600);
     if (created.fd < 0) {
         return Fail();
     }

@@ -1,6 +1,8 @@
 #include "shell/document_opening.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "engine/files/auto_save_file.h"
@@ -190,18 +192,31 @@ OpenResult OpenNative(const files::OpenPlan& plan, const model::FontCatalog& fon
     return result;
 }
 
-// The reader's result, the cancel of the dialog counting as the reader's.
+// The whole read's result for a failed read of the header.
+int16_t ExtentsFailure(int16_t result) {
+    switch (result) {
+    case exchange::DxfExtentsNotDxf:
+        return exchange::DxfReadNotDxf;
+    case exchange::DxfExtentsCutOff:
+        return exchange::DxfReadCutOff;
+    default:
+        return exchange::DxfReadFailed;
+    }
+}
+
+// The reader's result, the cancel of the dialog counting as the reader's. skipped receives the
+// entity kinds the reader passed over.
 int16_t ReadDxfDrawing(const files::OpenPlan& plan, const OpenOptions& options,
-                       model::DrawingDocument* document) {
+                       model::DrawingDocument* document, exchange::DxfSkippedKinds& skipped) {
     exchange::DxfExtentsResult extents;
     exchange::DxfImportSheet sheet;
     int16_t result = exchange::ReadDxfExtents(plan.path.string(), true, extents, sheet);
     if (result != exchange::DxfExtentsDone) {
-        return result;
+        return ExtentsFailure(result);
     }
     DialogRead dialog(options.reading);
     DxfDialogProgress progress(dialog.Progress(), document);
-    result = exchange::ReadDxfR12(&progress, plan.path.string(), options.dxf, sheet);
+    result = exchange::ReadDxfR12(&progress, plan.path.string(), options.dxf, sheet, &skipped);
     if (dialog.End() && result == exchange::DxfReadDone) {
         result = exchange::DxfReadCancelled;
     }
@@ -211,28 +226,63 @@ int16_t ReadDxfDrawing(const files::OpenPlan& plan, const OpenOptions& options,
     return result;
 }
 
+// Why a DXF read failed, as the line before the path; empty when there is nothing more to say
+// than that the file could not be opened.
+std::string_view DxfFailureReason(int16_t result) {
+    switch (result) {
+    case exchange::DxfReadNotDxf:
+        return settings::ShellText(settings::NotDxfFileText);
+    case exchange::DxfReadCutOff:
+        return settings::ShellText(settings::DxfCutOffText);
+    case exchange::DxfReadNestingTooDeep:
+        return settings::ShellText(settings::DxfNestingTooDeepText);
+    case exchange::DxfReadDrawingFull:
+        return settings::ShellText(settings::DxfDrawingFullText);
+    default:
+        return {};
+    }
+}
+
+// "HATCH 12, IMAGE 1 ...": the kinds passed over with their counts; empty when there were none.
+std::string KindsNotReadNote(const exchange::DxfSkippedKinds& kinds) {
+    if (kinds.empty()) {
+        return {};
+    }
+    std::string list;
+    for (const exchange::DxfSkippedKind& kind : kinds) {
+        list += (list.empty() ? "" : ", ") + kind.name + " " + std::to_string(kind.count);
+    }
+    std::string text(settings::ShellText(settings::DxfKindsNotReadText));
+    size_t slot = text.find("%s");
+    return text.substr(0, slot) + list + text.substr(slot + 2);
+}
+
 OpenResult OpenDxf(const files::OpenPlan& plan, const OpenOptions& options) {
     std::unique_ptr<Document> document = MakeDocument(true);
     if (!document) {
         return {};
     }
     int16_t result = 0;
+    exchange::DxfSkippedKinds skipped;
     {
         model::DocumentStateScope scope(document.get());
-        result = ReadDxfDrawing(plan, options, document.get());
+        result = ReadDxfDrawing(plan, options, document.get(), skipped);
     }
     // A cancelled read took its elements back out; the new drawing goes with nothing to keep.
     if (result == exchange::DxfReadCancelled) {
         return {};
     }
     if (result != exchange::DxfReadDone) {
-        return Refused(settings::OpenFailedText, plan.path.string());
+        std::string_view reason = DxfFailureReason(result);
+        return Refused(settings::OpenFailedText,
+                       (reason.empty() ? "" : std::string(reason) + "\n") + plan.path.string());
     }
     FinishOpen(*document);
     // The drawing is new: it has no file of its own until it is saved under a name.
     document->SetTitle(plan.path.filename().string());
     OpenResult opened;
     opened.document = std::move(document);
+    opened.promptNote = KindsNotReadNote(skipped);
     return opened;
 }
 

@@ -37,7 +37,9 @@ std::unique_ptr<Document> NewDrawingDocument();
 struct OpenResult {
     std::unique_ptr<Document> document; // null when nothing opened
     int messageId = 0;                  // the message to show when nothing opened (0: none)
-    std::string messageDetail;          // appended to the message (a path)
+    std::string messageDetail;          // appended to the message (a reason, a path)
+    // Shown on the prompt bar after an open: the entity kinds a DXF read passed over.
+    std::string promptNote;
 };
 
 struct OpenOptions {

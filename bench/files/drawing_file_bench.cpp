@@ -19,6 +19,7 @@
 #include "engine/model/editing_steps.h"
 #include "engine/model/element_side_tables.h"
 #include "engine/model/font_catalog.h"
+#include "engine/model/new_drawing.h"
 
 namespace {
 
@@ -135,8 +136,8 @@ void BM_WriteDrawing(benchmark::State& state) {
     files::CamParameterTables cam;
     fs::path path = BenchFile();
     for (auto _ : state) {
-        int16_t result =
-            files::WriteDrawingFile(path, path, Preview, files::SaveFilterFor(false), false, cam);
+        int16_t result = files::WriteDrawingFile(path, path, Preview, files::SaveFilterFor(false),
+                                                 false, cam, platform::FileAccess::Shared);
         benchmark::DoNotOptimize(result);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
@@ -150,7 +151,8 @@ void BM_ReadDrawing(benchmark::State& state) {
     {
         BenchDrawing source;
         source.Fill();
-        files::WriteDrawingFile(path, path, Preview, files::SaveFilterFor(false), false, cam);
+        files::WriteDrawingFile(path, path, Preview, files::SaveFilterFor(false), false, cam,
+                                platform::FileAccess::Shared);
     }
     NoFonts fonts;
     files::SilentReadProgress progress;
@@ -178,7 +180,8 @@ void BM_AppendReadElements(benchmark::State& state) {
     {
         BenchDrawing source;
         source.Fill();
-        files::WriteDrawingFile(path, path, Preview, files::SaveFilterFor(false), false, cam);
+        files::WriteDrawingFile(path, path, Preview, files::SaveFilterFor(false), false, cam,
+                                platform::FileAccess::Shared);
         const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
         records.resize(static_cast<size_t>(list.recordCount));
         for (int32_t n = 0; n < list.recordCount; ++n) {

@@ -60,7 +60,8 @@ bool WriteAutoSaveFile(const std::filesystem::path& autoSavePath, std::string_vi
     // Auto-saves keep the elements of hidden pens even when only displayed data is saved.
     DrawingSaveFilter filter = SaveFilterFor(displayedLayersOnly);
     filter.penFilter = false;
-    return WriteDrawingFile(autoSavePath, autoSavePath, block, filter, true, cam) == DrawingWritten;
+    return WriteDrawingFile(autoSavePath, autoSavePath, block, filter, true, cam,
+                            platform::FileAccess::Private) == DrawingWritten;
 }
 
 std::optional<AutoSaveOrigin> ReadAutoSaveOrigin(const std::filesystem::path& path) {

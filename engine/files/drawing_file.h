@@ -25,6 +25,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/file_replacement.h"
+
 namespace model {
 class DrawingDocument;
 class FontCatalog;
@@ -105,12 +107,13 @@ DrawingSaveFilter SaveFilterFor(bool displayedDataOnly);
 // update date is now. Refreshes the header's layer and pen bits, frees unused face slots and
 // re-enters the current text faces as side effects. DrawingWritten, or DrawingWriteFailed: after
 // error box -12 when the file could not be begun or its fixed part not written, without a box
-// (the caller reports it) when the records or the final replacement failed.
+// (the caller reports it) when the records or the final replacement failed. A new file gets the
+// mode of access (a document is shared, an auto-save backup private); a replaced one keeps its.
 int16_t WriteDrawingFile(const std::filesystem::path& path,
                          const std::filesystem::path& previousPath,
                          std::span<const uint8_t, PreviewBlockBytes> previewBlock,
                          DrawingSaveFilter filter, bool freshCreationDate,
-                         const CamParameterTables& cam);
+                         const CamParameterTables& cam, platform::FileAccess access);
 
 // Reads path into the document, whose drawing must be fresh and empty: replaces its header,
 // dates, tables, paper and view window and cam, and appends the elements as added in the current

@@ -252,7 +252,7 @@ int16_t WriteDrawingFile(const std::filesystem::path& path,
                          const std::filesystem::path& previousPath,
                          std::span<const uint8_t, PreviewBlockBytes> previewBlock,
                          DrawingSaveFilter filter, bool freshCreationDate,
-                         const CamParameterTables& cam) {
+                         const CamParameterTables& cam, platform::FileAccess access) {
     model::DrawingState& s = model::GlobalDrawingState();
     RememberedFaces faces = RememberCurrentFaces(s);
     DateField now = CurrentDate();
@@ -260,7 +260,7 @@ int16_t WriteDrawingFile(const std::filesystem::path& path,
     if (!freshCreationDate) {
         ReadCreationDate(previousPath, created);
     }
-    platform::FileReplacement file(path);
+    platform::FileReplacement file(path, access);
     if (!file.IsOpen()) {
         model::ActiveDrawingHost().ShowErrorCode(WriteFailedError);
         return DrawingWriteFailed;

@@ -160,7 +160,7 @@ int16_t WriteDrawingWithPreview(const std::filesystem::path& path,
         return PreviewNotMade;
     }
     return WriteDrawingFile(path, previousPath, *block, SaveFilterFor(displayedDataOnly), false,
-                            cam);
+                            cam, platform::FileAccess::Shared);
 }
 
 } // namespace files

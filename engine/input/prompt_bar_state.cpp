@@ -8,8 +8,10 @@ bool PromptBarState::HandleMessage(int message, long first, long second) {
     switch (message) {
     case SetPromptCommand:
         m_ids.command = static_cast<int16_t>(first);
+        m_note.clear();
         return true;
     case SetPromptText:
+        m_note.clear();
         m_ids.prompt = static_cast<int16_t>(first);
         m_argument = second;
         return true;
@@ -37,7 +39,9 @@ PromptPaneTexts PromptBarState::Paint(const TextLookup& lookup) {
     if (m_ids.command != 0) {
         texts.command = settings::CutAtParenthesis(lookup(m_ids.command));
     }
-    if (m_ids.prompt != 0) {
+    if (!m_note.empty()) {
+        texts.prompt = m_note;
+    } else if (m_ids.prompt != 0) {
         texts.prompt = m_ids.prompt == settings::ProcessingPercentText
                            ? settings::FormatPromptText(m_ids.prompt, m_argument)
                            : lookup(m_ids.prompt);

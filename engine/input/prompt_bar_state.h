@@ -46,6 +46,10 @@ public:
     // is not the bar's (the window passes it on) or needs no repaint.
     bool HandleMessage(int message, long first, long second);
 
+    // A text of the program's own for the prompt pane (what an open passed over, say), shown
+    // until the next prompt or command is set.
+    void SetPromptNote(std::string note) { m_note = std::move(note); }
+
     // The texts to paint; remembers the ids as painted.
     PromptPaneTexts Paint(const TextLookup& lookup);
 
@@ -57,6 +61,7 @@ private:
     long m_argument = 0;
     PromptIds m_painted;
     PromptIds m_saved;
+    std::string m_note;
 };
 
 // The shell's texts: ShellText, with the prompt of 22218 formatted.

@@ -85,19 +85,20 @@ int VectorLengthAngle(double x0, double y0, double x1, double y1, double& length
 }
 
 int CircleFrom3Points(ThreePointArcRecord& r) {
-    const double f = 2.0 * ((r.y1 - r.y2) * r.x3 + (r.y2 - r.y3) * r.x1 + (r.y3 - r.y1) * r.x2);
+    // Worked relative to the first point: squares of coordinates far from the origin (survey
+    // drawings) would cost the centre its last digits.
+    const double bx = r.x2 - r.x1;
+    const double by = r.y2 - r.y1;
+    const double ex = r.x3 - r.x1;
+    const double ey = r.y3 - r.y1;
+    const double f = 2.0 * (bx * ey - by * ex);
     if (!(std::fabs(f) >= ThreePointLimit)) {
         return 1;
     }
-    const double l = (r.x2 - r.x3) * r.y1 + (r.x1 - r.x2) * r.y3 + (r.x3 - r.x1) * r.y2;
-    if (!(std::fabs(2.0 * l) >= ThreePointLimit)) {
-        return 1;
-    }
-    const double q1 = r.x1 * r.x1 + r.y1 * r.y1;
-    const double q2 = r.x2 * r.x2 + r.y2 * r.y2;
-    const double q3 = r.x3 * r.x3 + r.y3 * r.y3;
-    const double cx = (q2 * (r.y3 - r.y1) + q1 * (r.y2 - r.y3) + q3 * (r.y1 - r.y2)) / f;
-    const double cy = (q2 * (r.x3 - r.x1) + q1 * (r.x2 - r.x3) + q3 * (r.x1 - r.x2)) / (2.0 * l);
+    const double qb = bx * bx + by * by;
+    const double qe = ex * ex + ey * ey;
+    const double cx = r.x1 + (ey * qb - by * qe) / f;
+    const double cy = r.y1 + (bx * qe - ex * qb) / f;
     double radius = 0.0, a1 = 0.0, a3 = 0.0, chord = 0.0, toMiddle = 0.0, unused = 0.0;
     if (VectorLengthAngle(cx, cy, r.x1, r.y1, radius, a1) != 0 ||
         VectorLengthAngle(cx, cy, r.x3, r.y3, unused, a3) != 0 ||

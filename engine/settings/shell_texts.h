@@ -27,6 +27,13 @@ inline constexpr int SaveChangesText = 26905; // the title is put before it
 inline constexpr int CannotSaveFormatText = 26906;
 inline constexpr int FileInUseText = 26907;
 inline constexpr int ProgramMissingText = 26908;
+// Why a DXF file was not opened, and the prompt after an open that passed over entity kinds
+// ("%s": the kinds and their counts).
+inline constexpr int NotDxfFileText = 26909;
+inline constexpr int DxfCutOffText = 26910;
+inline constexpr int DxfNestingTooDeepText = 26911;
+inline constexpr int DxfDrawingFullText = 26912;
+inline constexpr int DxfKindsNotReadText = 26913;
 inline constexpr int AutoSaveSuffixText = 21001; // "(自動保存されたファイル)"
 inline constexpr int SaveText = 20008;
 inline constexpr int SaveAsText = 20009;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/model/editing_steps.h"
 #include "exchange/dxf12/dxf_entity_handler.h"
+#include "exchange/dxf12/dxf_r12_reader.h"
 #include "exchange/dxf12/dxf_tables.h"
 
 namespace exchange {
@@ -95,6 +97,26 @@ bool ReadEntity(DxfReadContext& context, DxfEntityState& state, DxfEntityHandler
         return false;
     }
     return true;
+}
+
+// Counts an entity kind passed over, under its name in printable characters, so that the user can
+// be told what the drawing lacks.
+void NoteSkippedKind(DxfReadContext& context, std::string_view name) {
+    if (context.skipped == nullptr) {
+        return;
+    }
+    std::string shown;
+    for (char c : name.substr(0, DxfSkippedNameLength)) {
+        shown.push_back(c > ' ' && c < 0x7f ? c : '?');
+    }
+    DxfSkippedKinds& kinds = *context.skipped;
+    auto it = std::find_if(kinds.begin(), kinds.end(),
+                           [&](const DxfSkippedKind& kind) { return kind.name == shown; });
+    if (it != kinds.end()) {
+        ++it->count;
+    } else if (kinds.size() < MaxDxfSkippedKinds) {
+        kinds.push_back({std::move(shown), 1});
+    }
 }
 
 } // namespace
@@ -206,6 +228,10 @@ bool ReadDxfEntityRun(DxfReadContext& context, DxfElementSink& sink, bool blockD
         bool attributeTemplate = blockDefinition && context.group.text == "ATTDEF";
         DxfEntityHandler* handler =
             attributeTemplate ? nullptr : FindHandler(handlers, context.group.text);
+        // Block definitions are read again for every copy; their kinds are not counted.
+        if (handler == nullptr && !blockDefinition) {
+            NoteSkippedKind(context, context.group.text);
+        }
         bool read = handler != nullptr ? ReadEntity(context, state, *handler) : context.Next();
         if (!read) {
             return false;

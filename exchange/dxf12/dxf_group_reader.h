@@ -59,6 +59,8 @@ public:
     void SetProgressReporter(DxfProgressReporter* reporter) { m_reporter = reporter; }
     DxfProgressReporter* ProgressReporter() const { return m_reporter; }
     bool Cancelled() const { return m_cancelled; }
+    // A read of the file failed (as against its end); cleared by Seek.
+    bool InputFailed() const { return m_failed; }
     void ClearCancelled() { m_cancelled = false; }
 
     // Texts of the file are EUC-JP and are turned into Shift-JIS (the "DXFInEUCOnly" setting,

@@ -218,10 +218,10 @@ int16_t ReadDxfExtents(const std::string& path, bool fitToDrawing, DxfExtentsRes
     DxfGroupReader reader(source);
     DxfGroup group;
     if (!FindFirstName(reader, group)) {
-        return DxfExtentsFailed;
+        return reader.InputFailed() ? DxfExtentsFailed : DxfExtentsNotDxf;
     }
     if (group.text == "HEADER" && ReadDxfHeaderExtents(reader, group, fitToDrawing, state) != 0) {
-        return DxfExtentsFailed;
+        return reader.InputFailed() ? DxfExtentsFailed : DxfExtentsCutOff;
     }
     source.Close();
 

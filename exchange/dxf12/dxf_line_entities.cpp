@@ -12,8 +12,6 @@ namespace {
 
 // The colour that marks an auxiliary line in drawings of the program's own making.
 constexpr int16_t AuxiliaryLineColor = 99;
-// How far a ray runs.
-constexpr double RayLength = 1e20;
 
 // LINE: groups 10, 20 give both ends, 11, 21 the end.
 class LineHandler : public DxfEntityHandler {
@@ -107,17 +105,15 @@ public:
         DxfPoint unit =
             length > 0 ? DxfPoint{m_direction.x / length, m_direction.y / length} : DxfPoint{1, 0};
         DxfPoint base = state.FromFile(m_base);
-        if (!m_bothWays) {
-            model::ElementRecord ray = state.NewLine(base, Along(base, unit, RayLength));
-            return state.EmitAndSeparate(ray);
-        }
         // A line through the whole paper: long enough to cross it, short enough that the base
-        // point does not vanish in the rounding of its ends.
+        // point does not vanish in the rounding of its ends. A ray runs one way from its base
+        // point; clipped like the construction line, it stays inside the sheet that is fitted
+        // around the drawing afterwards.
         const model::WindowRect& paper = state.Context().paper;
         double reach = std::hypot(base.x - paper.x0, base.y - paper.y0) +
                        std::hypot(base.x - paper.x1, base.y - paper.y1) + 1;
-        model::ElementRecord line =
-            state.NewLine(Along(base, unit, -reach), Along(base, unit, reach));
+        DxfPoint from = m_bothWays ? Along(base, unit, -reach) : base;
+        model::ElementRecord line = state.NewLine(from, Along(base, unit, reach));
         if (model::ClipLineToWindow(paper, line) == 2) {
             return true;
         }

@@ -4,18 +4,14 @@
 // LWPOLYLINE carries its vertices in one entity; POLYLINE gives a header, then one VERTEX entity
 // per vertex, then SEQEND, so one handler serves all three and keeps the chain between them.
 
-#include <cmath>
 #include <string_view>
 #include <vector>
 
 #include "engine/model/geometry_kernel.h"
 #include "exchange/dxf12/dxf_entity_handler.h"
-#include "platform/angle_units.h"
 
 namespace exchange {
 namespace {
-
-using platform::RadiansPerDegree;
 
 // Bit 0 of a polyline's flags closes it.
 
@@ -26,17 +22,16 @@ model::ElementRecord BulgeSegment(const DxfEntityState& state, DxfPoint from, Dx
     if (bulge == 0) {
         return state.NewLine(from, to);
     }
-    double length = 0;
-    double angle = 0;
-    model::VectorLengthAngle(from.x, from.y, to.x, to.y, length, angle);
-    double half = length / 2;
-    double towardMiddle = angle * RadiansPerDegree - std::atan(bulge);
-    double reach = half * std::sqrt(1 + bulge * bulge);
+    // The arc's middle point lies off the chord's middle by the sagitta, bulge times half the
+    // chord, to the right of the chord for a positive bulge. Taken from the chord itself, without
+    // its angle, so that far-away points keep their digits.
+    double dx = to.x - from.x;
+    double dy = to.y - from.y;
     model::ThreePointArcRecord three;
     three.x1 = from.x;
     three.y1 = from.y;
-    three.x2 = from.x + reach * std::cos(towardMiddle);
-    three.y2 = from.y + reach * std::sin(towardMiddle);
+    three.x2 = from.x + (dx + bulge * dy) / 2;
+    three.y2 = from.y + (dy - bulge * dx) / 2;
     three.x3 = to.x;
     three.y3 = to.y;
     three.arc = state.NewRecord(model::ElementType::Arc);

@@ -75,6 +75,9 @@ bool ReadToEndOfFile(DxfReadContext& context) {
                 }
             }
         }
+        if (context.At(0, "SECTION")) {
+            context.sectionSeen = true;
+        }
         if (context.group.code == 999 && context.group.text == DxfTextSpacingComment) {
             context.textSpacingInZ = true;
         }
@@ -87,6 +90,7 @@ bool ReadToEndOfFile(DxfReadContext& context) {
     }
 }
 
+// Why the read stopped, for the message the user is shown.
 int16_t Outcome(const DxfReadContext& context, bool reachedEnd) {
     if (reachedEnd) {
         return DxfReadDone;
@@ -97,7 +101,13 @@ int16_t Outcome(const DxfReadContext& context, bool reachedEnd) {
     if (context.nestingTooDeep) {
         return DxfReadNestingTooDeep;
     }
-    return context.drawingFull ? DxfReadDrawingFull : DxfReadFailed;
+    if (context.drawingFull) {
+        return DxfReadDrawingFull;
+    }
+    if (context.lastStatus == DxfGroupStatus::EndOrCancel) {
+        return context.sectionSeen ? DxfReadCutOff : DxfReadNotDxf;
+    }
+    return DxfReadFailed;
 }
 
 // Takes the elements of a read that did not finish back out of the drawing. Reverting the step
@@ -115,8 +125,9 @@ void TakeBackStep(model::ElementList& list, int32_t stepStart) {
 }
 
 int16_t ReadOpenFile(DxfGroupReader& reader, DxfWorkBuffers& tables, const DxfReadOptions& options,
-                     const DxfImportSheet& sheet) {
+                     const DxfImportSheet& sheet, DxfSkippedKinds* skipped) {
     DxfReadContext context(reader, tables, options);
+    context.skipped = skipped;
     context.lineTypeScale = sheet.lineTypeScale;
     context.originX = sheet.sheet.x0;
     context.originY = sheet.sheet.y0;
@@ -128,7 +139,8 @@ int16_t ReadOpenFile(DxfGroupReader& reader, DxfWorkBuffers& tables, const DxfRe
 } // namespace
 
 int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
-                   const DxfReadOptions& options, const DxfImportSheet& sheet) {
+                   const DxfReadOptions& options, const DxfImportSheet& sheet,
+                   DxfSkippedKinds* skipped) {
     model::ElementList* list = model::GlobalDrawingState().currentElementList;
     if (list == nullptr || !model::ActiveElementListContext().ElementListReady()) {
         return DxfReadFailed;
@@ -149,7 +161,7 @@ int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
         if (progress != nullptr) {
             reader.SetProgressReporter(&thinned.emplace(*progress));
         }
-        result = ReadOpenFile(reader, tables, options, sheet);
+        result = ReadOpenFile(reader, tables, options, sheet, skipped);
     }
     FreeDxfWorkBuffers(tables);
     if (result != DxfReadDone && list->recordCount > stepStart) {

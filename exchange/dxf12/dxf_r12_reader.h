@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "exchange/dxf12/dxf_group_reader.h"
 
@@ -22,13 +23,29 @@ constexpr int16_t DxfReadCancelled = -2;
 constexpr int16_t DxfReadDrawingFull = -3;
 // Blocks inserted into themselves, nested too deep or copied too often.
 constexpr int16_t DxfReadNestingTooDeep = -4;
+// The file has no DXF section: it is no DXF file.
+constexpr int16_t DxfReadNotDxf = -5;
+// The file ended before its EOF group: it was cut off.
+constexpr int16_t DxfReadCutOff = -6;
+
+// An entity kind of the ENTITIES section that the reader does not take, and how often it came.
+struct DxfSkippedKind {
+    std::string name;
+    int64_t count = 0;
+};
+using DxfSkippedKinds = std::vector<DxfSkippedKind>;
+// Kinds beyond this many are not listed; names are cut to DxfSkippedNameLength characters.
+constexpr size_t MaxDxfSkippedKinds = 16;
+constexpr size_t DxfSkippedNameLength = 32;
 
 // Reads the file at path into the current drawing. progress, when given, hears of the read
 // position every 21 groups and may cancel. sheet is what ReadDxfExtents left (its origin and
 // line-type scale). The read is done only when the file ends with its EOF group; on any other
 // outcome the new elements are taken back out of the drawing (the editing step is reverted),
-// so that the drawing is as it was.
+// so that the drawing is as it was. skipped, when given, receives the entity kinds of the ENTITIES
+// section that were passed over, in the order first met.
 int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
-                   const DxfReadOptions& options, const DxfImportSheet& sheet);
+                   const DxfReadOptions& options, const DxfImportSheet& sheet,
+                   DxfSkippedKinds* skipped = nullptr);
 
 } // namespace exchange

@@ -115,7 +115,7 @@ int16_t WriteDxfR12(const std::string& path, uint16_t layerMask, bool penFilter,
         return DxfWriteFailed;
     }
     try {
-        platform::FileReplacement file(path);
+        platform::FileReplacement file(path, platform::FileAccess::Shared);
         if (!file.IsOpen()) {
             return DxfWriteFailed;
         }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/model/window_clip.h"
 #include "exchange/dxf12/dxf_group_reader.h"
@@ -13,6 +14,8 @@
 #include "exchange/dxf12/dxf_work_buffers.h"
 
 namespace exchange {
+
+struct DxfSkippedKind;
 
 // What the look-ups of the last layer and line type left behind.
 struct DxfLookupResults {
@@ -39,13 +42,17 @@ struct DxfReadContext {
 
     // Reads the next group into `group`; false when the reader stopped (end of the file, a read
     // error or the user's cancel).
-    bool Next() { return reader.ReadDxfGroup(group) == DxfGroupStatus::Read; }
+    bool Next() {
+        lastStatus = reader.ReadDxfGroup(group);
+        return lastStatus == DxfGroupStatus::Read;
+    }
     bool At(int16_t code, std::string_view text) const {
         return group.code == code && group.text == text;
     }
 
     DxfGroupReader& reader;
     DxfGroup group;
+    DxfGroupStatus lastStatus = DxfGroupStatus::Read; // of the latest group read
     DxfWorkBuffers& tables;
     const DxfReadOptions& options;
 
@@ -60,6 +67,9 @@ struct DxfReadContext {
     int32_t blockCopies = 0;     // block copies made so far, bounded to keep the read finite
     bool nestingTooDeep = false; // blocks inserted too deep or too often
     bool textSpacingInZ = false; // our own file: a text's group 30 is its character spacing
+    bool sectionSeen = false;    // a SECTION group was met: the file is DXF
+    // Entity kinds of the ENTITIES section passed over, or null when nobody asked.
+    std::vector<DxfSkippedKind>* skipped = nullptr;
 };
 
 } // namespace exchange

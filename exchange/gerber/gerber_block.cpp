@@ -25,6 +25,10 @@ bool IsLineBreak(int c) {
     return c == '\r' || c == '\n';
 }
 
+bool IsBlockGap(int c) {
+    return IsLineBreak(c) || c == ' ' || c == '\t';
+}
+
 // Words that may stand without a number.
 bool MayLackNumber(char letter) {
     return letter == '%' || letter == 'X' || letter == 'Y' || letter == 'I' || letter == 'J';
@@ -328,6 +332,11 @@ int CGerberBlock::ReadGerberBlock(GerberFile& file) {
             return GerberReadError;
         }
         int c = file.Get();
+        // White space between blocks (a blank after a parameter's closing "%", say) is no part
+        // of the next block, as the line breaks there are not.
+        while (IsBlockGap(c)) {
+            c = file.Get();
+        }
         if (c == '%') {
             return ReadParameter(file);
         }
@@ -356,7 +365,7 @@ bool CGerberBlock::SkipComments(GerberFile& file) {
         if (c == '*') {
             SkipLineBreaks(file);
         }
-        size_t first = scratch.find_first_not_of(" \r\n");
+        size_t first = scratch.find_first_not_of(" \t\r\n");
         if (first == std::string::npos || scratch.compare(first, 3, "G04") != 0) {
             return start >= 0 && file.Seek(start) && !file.Failed();
         }

@@ -30,7 +30,19 @@ bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The tokens between the separators; empty tokens are passed over.
+// The text without the white space around it.
+std::string_view TrimSpace(std::string_view text) {
+    while (!text.empty() && IsCSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsCSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The tokens between the separators, without the white space around them; empty tokens are
+// passed over.
 std::vector<std::string_view> SplitTokens(std::string_view text, std::string_view separators) {
     std::vector<std::string_view> tokens;
     size_t start = 0;
@@ -39,24 +51,13 @@ std::vector<std::string_view> SplitTokens(std::string_view text, std::string_vie
         if (end == std::string_view::npos) {
             end = text.size();
         }
-        if (end > start) {
-            tokens.push_back(text.substr(start, end - start));
+        std::string_view token = TrimSpace(text.substr(start, end - start));
+        if (!token.empty()) {
+            tokens.push_back(token);
         }
         start = end + 1;
     }
     return tokens;
-}
-
-// Blanks, then the longest run of other characters (a "%s" scan); empty when there is none.
-std::string_view ScanWord(std::string_view text, size_t& i) {
-    while (i < text.size() && IsCSpace(text[i])) {
-        ++i;
-    }
-    size_t start = i;
-    while (i < text.size() && !IsCSpace(text[i])) {
-        ++i;
-    }
-    return text.substr(start, i - start);
 }
 
 // Blanks, a sign and at least one digit (a "%d" scan, saturating); false without a digit.
@@ -246,7 +247,7 @@ void CGerberReader::ApplyParameter(std::string_view text) {
     } else if (code == "AD") {
         ScanApertureDefinition(piece);
     } else if (code == "AM") {
-        ScanMacroDefinition(text);
+        DefineMacro(text.substr(2));
     }
 }
 
@@ -275,7 +276,8 @@ void CGerberReader::ApplyFormatStatement(std::string_view piece) {
     }
 }
 
-// "AD", "D", the D-code and the definition up to the first blank.
+// "AD", "D", the D-code and the definition up to the "*" that ends the statement: names of
+// macros may hold blanks.
 void CGerberReader::ScanApertureDefinition(std::string_view piece) {
     if (piece.size() < 3 || piece[2] != 'D') {
         return;
@@ -285,17 +287,9 @@ void CGerberReader::ScanApertureDefinition(std::string_view piece) {
     if (!ScanInteger(piece, i, dCode)) {
         return;
     }
-    std::string_view definition = ScanWord(piece, i);
+    std::string_view definition = TrimSpace(piece.substr(i));
     if (!definition.empty()) {
         DefineAperture(dCode, definition);
-    }
-}
-
-void CGerberReader::ScanMacroDefinition(std::string_view text) {
-    size_t i = 2;
-    std::string_view definition = ScanWord(text, i);
-    if (!definition.empty()) {
-        DefineMacro(definition);
     }
 }
 
@@ -368,25 +362,32 @@ void CGerberReader::RestoreDefaults() {
     ResetDefaultAperture();
 }
 
+// The template name runs to the comma that ends it; only the modifiers after that comma are
+// split at "X", so that a macro's name may hold a capital X.
 void CGerberReader::DefineAperture(int dCode, std::string_view text) {
-    std::vector<std::string_view> tokens = SplitTokens(text, ",X");
-    if (tokens.empty()) {
+    size_t comma = text.find(',');
+    std::string_view name = TrimSpace(text.substr(0, comma));
+    if (name.empty()) {
         return;
     }
-    int16_t shape = ApertureShapeOf(tokens.front());
+    std::vector<std::string_view> modifiers;
+    if (comma != std::string_view::npos) {
+        modifiers = SplitTokens(text.substr(comma + 1), ",X");
+    }
+    std::vector<double> values;
+    for (std::string_view modifier : modifiers) {
+        values.push_back(platform::TextToReal(modifier));
+    }
+    int16_t shape = ApertureShapeOf(name);
     if (shape == 0) {
-        std::vector<double> values;
-        for (size_t i = 1; i < tokens.size(); ++i) {
-            values.push_back(platform::TextToReal(tokens[i]));
-        }
-        DefineMacroAperture(dCode, tokens.front(), values);
+        DefineMacroAperture(dCode, name, values);
         return;
     }
     auto aperture = std::make_unique<CGerberAperture>();
     aperture->shape = shape;
     aperture->dCode = dCode;
-    for (size_t i = 1; i < tokens.size() && i <= ApertureValueCount; ++i) {
-        aperture->values[i - 1] = platform::TextToReal(tokens[i]);
+    for (size_t i = 0; i < values.size() && i < ApertureValueCount; ++i) {
+        aperture->values[i] = values[i];
     }
     StoreAperture(dCode, std::move(aperture));
 }

@@ -79,9 +79,11 @@ public:
     void RestoreDefaults();
 
     // "C", "R", "O" and "P" define a standard aperture from up to seven values; any other name
-    // is a macro's. D-codes outside 1 to 999 define nothing.
+    // is a macro's. The name ends at the first comma, the values after it are separated by "X"
+    // or ",". D-codes outside 1 to 999 define nothing.
     void DefineAperture(int dCode, std::string_view text);
-    // Name, primitive code and fields, separated by "," and "*".
+    // Name, primitive code and fields, separated by "," and "*", each without the white space
+    // around it; blanks inside the name are part of it.
     void DefineMacro(std::string_view text);
     // An aperture from the first primitive of the newest macro of that name.
     void DefineMacroAperture(int dCode, std::string_view name, std::span<const double> values);
@@ -103,7 +105,6 @@ private:
     void ApplyParameter(std::string_view text);
     void ApplyFormatStatement(std::string_view piece);
     void ScanApertureDefinition(std::string_view piece);
-    void ScanMacroDefinition(std::string_view text);
     void IncludeFile(std::string_view name);
     bool PushFile(std::unique_ptr<GerberFile> file);
     double MacroValue(const CGerberMacro& macro, size_t field, std::span<const double> values);

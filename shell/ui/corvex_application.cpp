@@ -573,6 +573,9 @@ Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
         return nullptr;
     }
     Document* document = Adopt(std::move(result.document));
+    if (m_window && !result.promptNote.empty()) {
+        m_window->PromptBar()->ShowNote(result.promptNote);
+    }
     const int32_t pending = document->PendingOpenError();
     if (pending < 0) {
         ShowInfoMessage(-pending);

@@ -23,6 +23,11 @@ void PromptBarWidget::SendMessage(int message, long first, long second) {
     }
 }
 
+void PromptBarWidget::ShowNote(const std::string& note) {
+    m_state.SetPromptNote(note);
+    repaint();
+}
+
 void PromptBarWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor grey(input::PromptBarGrey, input::PromptBarGrey, input::PromptBarGrey);

@@ -15,6 +15,8 @@ public:
 
     // The bar's messages (1024 to 1030); other messages are ignored.
     void SendMessage(int message, long first = 0, long second = 0);
+    // Shows a text of the program's own in the prompt pane until the next prompt or command.
+    void ShowNote(const std::string& note);
     const input::PromptBarState& State() const { return m_state; }
     // The texts as they were painted last.
     const input::PromptPaneTexts& PaintedTexts() const { return m_painted; }

@@ -86,7 +86,8 @@ protected:
     }
 
     int16_t Write(const fs::path& path, bool displayedOnly = false) {
-        return WriteDrawingFile(path, path, m_preview, SaveFilterFor(displayedOnly), false, m_cam);
+        return WriteDrawingFile(path, path, m_preview, SaveFilterFor(displayedOnly), false, m_cam,
+                                platform::FileAccess::Shared);
     }
 
     // Replaces the document's drawing by a fresh, empty one, as the loader does before a read.

@@ -255,7 +255,8 @@ TEST_F(DrawingFileWriterTest, CreationDateSurvivesASaveOverTheSameFile) {
     EXPECT_TRUE(IsDateField(file, UpdateDateOffset));
     EXPECT_NE(DateAt(file, UpdateDateOffset), "12/31/2004 23:59:58");
 
-    ASSERT_EQ(WriteDrawingFile(path, path, m_preview, SaveFilterFor(false), true, m_cam),
+    ASSERT_EQ(WriteDrawingFile(path, path, m_preview, SaveFilterFor(false), true, m_cam,
+                               platform::FileAccess::Private),
               DrawingWritten);
     file = ReadBytes(path);
     EXPECT_TRUE(IsDateField(file, CreationDateOffset)) << "a fresh creation date is now";
@@ -263,7 +264,7 @@ TEST_F(DrawingFileWriterTest, CreationDateSurvivesASaveOverTheSameFile) {
 
     fs::path missing = m_folder / "missing.vkt";
     ASSERT_EQ(WriteDrawingFile(m_folder / "new.vkt", missing, m_preview, SaveFilterFor(false),
-                               false, m_cam),
+                               false, m_cam, platform::FileAccess::Shared),
               DrawingWritten);
     file = ReadBytes(m_folder / "new.vkt");
     EXPECT_EQ(DateAt(file, CreationDateOffset), DateAt(file, UpdateDateOffset));

@@ -32,6 +32,21 @@ TEST(PromptBarState, PanesShowTheirTextsWithCommandNamesCutAtTheParenthesis) {
     EXPECT_EQ(bar.Paint(Lookup).prompt, "");
 }
 
+// A note (what an open passed over) stands in the prompt pane until a prompt or command is set.
+TEST(PromptBarState, ANoteStandsInThePromptPaneUntilTheNextPromptOrCommand) {
+    PromptBarState bar;
+    bar.HandleMessage(SetPromptText, 21, 0);
+    bar.SetPromptNote("HATCH 2 は読み込まれませんでした");
+    EXPECT_EQ(bar.Paint(Lookup).prompt, "HATCH 2 は読み込まれませんでした");
+    EXPECT_FALSE(bar.HandleMessage(RefreshPromptBar, 0, 0));
+    EXPECT_TRUE(bar.HandleMessage(SetPromptText, 21, 0));
+    EXPECT_EQ(bar.Paint(Lookup).prompt, "始点を指定してください。");
+
+    bar.SetPromptNote("IMAGE 1 は読み込まれませんでした");
+    bar.HandleMessage(SetPromptCommand, 22, 0);
+    EXPECT_EQ(bar.Paint(Lookup).prompt, "始点を指定してください。");
+}
+
 TEST(PromptBarState, ProcessingPromptIsFormattedWithItsNumber) {
     PromptBarState bar;
     bar.HandleMessage(SetPromptText, settings::ProcessingPercentText, 45);

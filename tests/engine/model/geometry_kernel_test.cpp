@@ -105,6 +105,22 @@ TEST(CircleFrom3Points, ArcRunsThroughTheMiddlePoint) {
     }
 }
 
+// Far from the origin (survey coordinates) the circle keeps its digits: the points lie on the
+// circle of radius 5 around (X, Y), up to the rounding of their coordinates.
+TEST(CircleFrom3Points, KeepsItsDigitsFarFromTheOrigin) {
+    for (double X : {1e3 + 0.1234567, 1e5 + 0.7654321, 1e6 + 0.3141593, 1e7 + 0.2718282}) {
+        SCOPED_TRACE(X);
+        const double Y = -0.5 * X;
+        ThreePointArcRecord r{X + 5, Y, X + 3, Y + 4, X - 4, Y + 3, ArcRecord(0, 0, 0, 0, 0, 0)};
+        ASSERT_EQ(CircleFrom3Points(r), 0);
+        EXPECT_NEAR(r.arc.arc.cx, X, 1e-8);
+        EXPECT_NEAR(r.arc.arc.cy, Y, 1e-8);
+        EXPECT_NEAR(r.arc.arc.ra, 5, 1e-8);
+        EXPECT_NEAR(r.arc.arc.start, 0, 1e-6);
+        EXPECT_NEAR(r.arc.arc.sweep, std::atan2(3.0, -4.0) / Rad, 1e-6);
+    }
+}
+
 TEST(CircleFrom3Points, RefusesCollinearAndCoincidentPoints) {
     const double sets[][6] = {
         {0, 0, 1, 1, 2, 2},

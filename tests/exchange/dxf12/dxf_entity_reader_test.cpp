@@ -85,27 +85,26 @@ TEST_F(DxfEntityReaderTest, KeepsLayerAndPenForEntitiesThatDoNotSetThem) {
 TEST_F(DxfEntityReaderTest, TakesPointsRelativeToTheImportOrigin) {
     m_sheet.sheet.x0 = 100;
     m_sheet.sheet.y0 = 50;
-    EXPECT_EQ(
-        Read({{0, "LINE"},
-              {10, "100"},
-              {20, "50"},
-              {11, "110"},
-              {21, "60"},
-              {0, "ELLIPSE"},
-              {10, "120"},
-              {20, "70"},
-              {11, "0"},
-              {21, "8"},
-              {40, "0.5"},
-              {0, "RAY"},
-              {10, "130"},
-              {20, "50"},
-              {11, "0"},
-              {21, "0"}}),
-        (std::vector<std::string>{
-            "line pen=1 layer=0 lt=0 pitch=0 (0,0)-(10,10)", "sep",
-            "arc pen=1 layer=0 lt=0 pitch=0 c=(20,20) r=(8,4) start=0 sweep=360 rot=90", "sep",
-            "line pen=1 layer=0 lt=0 pitch=0 (30,0)-(100000000000000000000,0)", "sep"}));
+    EXPECT_EQ(Read({{0, "LINE"},
+                    {10, "100"},
+                    {20, "50"},
+                    {11, "110"},
+                    {21, "60"},
+                    {0, "ELLIPSE"},
+                    {10, "120"},
+                    {20, "70"},
+                    {11, "0"},
+                    {21, "8"},
+                    {40, "0.5"},
+                    {0, "RAY"},
+                    {10, "130"},
+                    {20, "50"},
+                    {11, "0"},
+                    {21, "0"}}),
+              (std::vector<std::string>{
+                  "line pen=1 layer=0 lt=0 pitch=0 (0,0)-(10,10)", "sep",
+                  "arc pen=1 layer=0 lt=0 pitch=0 c=(20,20) r=(8,4) start=0 sweep=360 rot=90",
+                  "sep", "line pen=1 layer=0 lt=0 pitch=0 (30,0)-(420,0)", "sep"}));
 }
 
 TEST_F(DxfEntityReaderTest, CutsConstructionLinesToThePaper) {
@@ -121,6 +120,30 @@ TEST_F(DxfEntityReaderTest, CutsConstructionLinesToThePaper) {
                     {11, "0"},
                     {21, "1"}}),
               Lines("line pen=1 layer=0 lt=0 pitch=0 (0,0)-(297,297)"));
+}
+
+struct RayCase {
+    std::string baseX, baseY, directionX, directionY;
+    std::vector<std::string> lines;
+};
+
+// A ray runs from its base point to the paper's edge, so that the sheet fitted after an open
+// holds it; one that never meets the paper is dropped, as a construction line is.
+TEST_F(DxfEntityReaderTest, CutsRaysToThePaperFromTheirBasePoint) {
+    const std::vector<RayCase> cases = {
+        {"100", "100", "1", "1", Lines("line pen=1 layer=0 lt=0 pitch=0 (100,100)-(297,297)")},
+        {"100", "50", "-2", "0", Lines("line pen=1 layer=0 lt=0 pitch=0 (100,50)-(0,50)")},
+        {"-10", "10", "1", "0", Lines("line pen=1 layer=0 lt=0 pitch=0 (0,10)-(420,10)")},
+        {"-5", "0", "-1", "0", {}},
+        {"1000000", "1000000", "0", "1", {}},
+    };
+    for (const RayCase& c : cases) {
+        SCOPED_TRACE(c.baseX + "," + c.baseY);
+        EXPECT_EQ(
+            Read(
+                {{0, "RAY"}, {10, c.baseX}, {20, c.baseY}, {11, c.directionX}, {21, c.directionY}}),
+            c.lines);
+    }
 }
 
 struct JustifyCase {

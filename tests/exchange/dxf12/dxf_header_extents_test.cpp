@@ -99,12 +99,13 @@ TEST_F(DxfHeaderExtentsTest, KeepsTheLineTypeScale) {
     EXPECT_EQ(m_sheet.lineTypeScaleCopy, 2.5);
 }
 
-TEST_F(DxfHeaderExtentsTest, FailsOnMissingOrCutFilesAndPassesEmptyOnes) {
+TEST_F(DxfHeaderExtentsTest, SaysWhyMissingCutOrForeignFilesFailAndPassesEmptyOnes) {
     EXPECT_EQ(ReadDxfExtents((m_folder.Path() / "none.dxf").string(), false, m_result, m_sheet),
               DxfExtentsFailed);
     std::string cut = DxfText({Section("HEADER", Extents(0, 0, 1, 1))}, false);
-    EXPECT_EQ(ReadExtents(cut.substr(0, cut.find("ENDSEC"))), DxfExtentsFailed);
-    EXPECT_EQ(ReadExtents(DxfText({Groups{{0, "SECTION"}}}, false)), DxfExtentsFailed);
+    EXPECT_EQ(ReadExtents(cut.substr(0, cut.find("ENDSEC"))), DxfExtentsCutOff);
+    EXPECT_EQ(ReadExtents(DxfText({Groups{{0, "SECTION"}}}, false)), DxfExtentsNotDxf);
+    EXPECT_EQ(ReadExtents("Dear reader,\nthis is a letter.\n"), DxfExtentsNotDxf);
 
     m_sheet.lineTypeScale = 7;
     EXPECT_EQ(ReadExtents(""), DxfExtentsDone);

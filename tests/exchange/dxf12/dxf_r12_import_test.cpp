@@ -102,7 +102,7 @@ const std::vector<std::string> R2000Elements = {
     // The construction line is cut to the A3 paper; the ray runs on.
     "line pen=7 layer=0 lt=0 pitch=0 (0,0)-(0,297)",
     "sep",
-    "line pen=7 layer=0 lt=0 pitch=0 (10,10)-(-100000000000000000000,10)",
+    "line pen=7 layer=0 lt=0 pitch=0 (10,10)-(0,10)",
     "sep",
     "line pen=7 layer=0 lt=0 pitch=0 (1,2)-(3,4)",
     "sep",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -282,6 +283,42 @@ TEST_F(DxfPolylineEzdxfTest, BulgeArcsMatchTheArcsEzdxfComputes) {
             EXPECT_NEAR(segments[i][k], expected[i][k], 1e-6);
         }
     }
+}
+
+// Survey drawings lie far from the origin: the arc of each bulge keeps the circle ezdxf computes
+// for it to the last digits, and its ends stay on the vertices, so that a chain does not break.
+TEST_F(DxfPolylineEzdxfTest, FarAwayBulgeArcsKeepTheirCircleAndEndOnTheVertices) {
+    std::ifstream in(test_support::TestDataFolder() + "/exchange/dxf12/dxf_far_bulges.expected");
+    auto exact = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        return std::string(text);
+    };
+    int count = 0;
+    for (double x1, y1, x2, y2, bulge, cx, cy, r;
+         in >> x1 >> y1 >> x2 >> y2 >> bulge >> cx >> cy >> r;) {
+        SCOPED_TRACE(exact(x1) + " " + exact(y1) + " bulge " + exact(bulge));
+        ++count;
+        const Groups entity = Concat({{{0, "LWPOLYLINE"}, {90, "2"}},
+                                      Vertex(exact(x1), exact(y1)),
+                                      {{42, exact(bulge)}},
+                                      Vertex(exact(x2), exact(y2))});
+        ASSERT_EQ(Import(DxfText({Section("ENTITIES", entity)})), DxfReadDone);
+        const model::ElementList& list = List();
+        model::ElementRecord arc;
+        model::ReadElement(list, list.recordCount - 2, arc);
+        ASSERT_EQ(arc.type, model::ElementType::Arc);
+        EXPECT_NEAR(arc.arc.ra, r, 1e-9 * r);
+        EXPECT_NEAR(arc.arc.cx, cx, 1e-9 * r);
+        EXPECT_NEAR(arc.arc.cy, cy, 1e-9 * r);
+        double xs = 0, ys = 0, xe = 0, ye = 0;
+        model::ArcEndPoints(arc, xs, ys, xe, ye);
+        EXPECT_NEAR(xs, x1, 1e-6);
+        EXPECT_NEAR(ys, y1, 1e-6);
+        EXPECT_NEAR(xe, x2, 1e-6);
+        EXPECT_NEAR(ye, y2, 1e-6);
+    }
+    EXPECT_EQ(count, 20);
 }
 
 } // namespace

@@ -74,10 +74,11 @@ TEST_F(DxfR12ReaderTest, IsDoneOnlyAtTheEndOfFileGroup) {
         {"complete", complete, DxfReadDone, 2},
         {"end group with more after its name", DxfText({entities}, false) + "0\nEOFX\n",
          DxfReadDone, 2},
-        {"no end group", DxfText({entities}, false), DxfReadFailed, 0},
-        {"cut inside the section", complete.substr(0, complete.find("LINE") + 30), DxfReadFailed,
+        {"no end group", DxfText({entities}, false), DxfReadCutOff, 0},
+        {"cut inside the section", complete.substr(0, complete.find("LINE") + 30), DxfReadCutOff,
          0},
-        {"empty", "", DxfReadFailed, 0},
+        {"empty", "", DxfReadNotDxf, 0},
+        {"a letter", "Dear reader,\n\nthis is no drawing.\n", DxfReadNotDxf, 0},
         {"section name in lower case", DxfText({Section("entities", Lines(2))}), DxfReadDone, 0},
         {"section name without its SECTION group",
          DxfText({Section("HEADER", {{9, "$ACADVER"}, {1, "AC1009"}}), Groups{{2, "ENTITIES"}},
@@ -96,7 +97,7 @@ TEST_F(DxfR12ReaderTest, IsDoneOnlyAtTheEndOfFileGroup) {
 
 TEST_F(DxfR12ReaderTest, AFailedReadTakesItsElementsBackOut) {
     AddExistingElement();
-    ASSERT_EQ(Import(DxfText({Section("ENTITIES", Lines(50))}, false)), DxfReadFailed);
+    ASSERT_EQ(Import(DxfText({Section("ENTITIES", Lines(50))}, false)), DxfReadCutOff);
     EXPECT_EQ(LiveElements(), 1);
     // Undo then takes back the step before the import, not the import.
     model::UndoStep(List());
@@ -155,11 +156,59 @@ TEST_F(DxfR12ReaderTest, ReadsDamagedFilesWithoutHarm) {
         SCOPED_TRACE("round " + std::to_string(round));
         int32_t before = LiveElements();
         int16_t result = Import(text);
-        ASSERT_TRUE(result == DxfReadDone || result == DxfReadFailed) << result;
+        ASSERT_TRUE(result == DxfReadDone || result == DxfReadFailed || result == DxfReadCutOff ||
+                    result == DxfReadNotDxf)
+            << result;
         if (result != DxfReadDone) {
             EXPECT_EQ(LiveElements(), before);
         }
     }
+}
+
+// The kinds passed over in the ENTITIES section are counted in the order first met; those inside
+// block definitions, read again for every copy, are not.
+TEST_F(DxfR12ReaderTest, CountsTheEntityKindsItPassesOver) {
+    Groups entities = Lines(1);
+    for (const char* kind : {"HATCH", "IMAGE", "HATCH", "3DFACE", "HATCH"}) {
+        entities.push_back({0, kind});
+        entities.push_back({8, "0"});
+    }
+    entities.push_back({0, "INSERT"});
+    entities.push_back({2, "B"});
+    const Groups blocks = Section("BLOCKS", {{0, "BLOCK"},
+                                             {2, "B"},
+                                             {0, "WIPEOUT"},
+                                             {0, "LINE"},
+                                             {10, "0"},
+                                             {20, "0"},
+                                             {11, "1"},
+                                             {21, "1"},
+                                             {0, "ENDBLK"}});
+    DxfSkippedKinds skipped;
+    ASSERT_EQ(
+        ReadDxfR12(nullptr,
+                   m_folder.Write("kinds.dxf", DxfText({blocks, Section("ENTITIES", entities)})),
+                   {}, m_sheet, &skipped),
+        DxfReadDone);
+    ASSERT_EQ(skipped.size(), 3u);
+    EXPECT_EQ(skipped[0].name, "HATCH");
+    EXPECT_EQ(skipped[0].count, 3);
+    EXPECT_EQ(skipped[1].name, "IMAGE");
+    EXPECT_EQ(skipped[1].count, 1);
+    EXPECT_EQ(skipped[2].name, "3DFACE");
+    EXPECT_EQ(skipped[2].count, 1);
+
+    // Many kinds, and names that are long or not printable, stay bounded.
+    Groups many;
+    for (int n = 0; n < 40; ++n) {
+        many.push_back({0, "KIND" + std::to_string(n) + "\x01" + std::string(60, 'X')});
+    }
+    skipped.clear();
+    ASSERT_EQ(ReadDxfR12(nullptr, m_folder.Write("many.dxf", DxfText({Section("ENTITIES", many)})),
+                         {}, m_sheet, &skipped),
+              DxfReadDone);
+    ASSERT_EQ(skipped.size(), MaxDxfSkippedKinds);
+    EXPECT_EQ(skipped[0].name, "KIND0?" + std::string(DxfSkippedNameLength - 6, 'X'));
 }
 
 TEST_F(DxfR12ReaderTest, FailsWhenThereIsNoFileOrNoDrawing) {

@@ -222,6 +222,28 @@ TEST_F(CorvexApplicationTest, ForeignFormatsAreImportedOrRefusedWithAMessage) {
     EXPECT_GT(imported->Context().block.state.mainElementList.recordCount, 0);
 }
 
+// An open that passed over entity kinds names them on the prompt bar; a file that is no DXF file
+// is refused with the reason.
+TEST_F(CorvexApplicationTest, DxfOpensNameWhatTheyPassedOverAndWhyTheyFailed) {
+    CorvexApplication application(Options());
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    Settle();
+    std::ofstream(m_root / "kinds.dxf") << "0\nSECTION\n2\nENTITIES\n0\nHATCH\n8\n0\n0\nENDSEC\n"
+                                           "0\nEOF\n";
+    ASSERT_NE(application.OpenDocumentFile(m_root / "kinds.dxf"), nullptr);
+    Settle();
+    EXPECT_EQ(application.Window()->PromptBar()->PaintedTexts().prompt,
+              "HATCH 1 は読み込まれませんでした");
+
+    std::ofstream(m_root / "letter.dxf") << "Dear reader,\nthis is no drawing.\n";
+    EXPECT_EQ(application.OpenDocumentFile(m_root / "letter.dxf"), nullptr);
+    ASSERT_EQ(application.Messages().size(), 1u);
+    const std::string expected = std::string(settings::ShellText(settings::OpenFailedText)) + "\n" +
+                                 std::string(settings::ShellText(settings::NotDxfFileText)) + "\n" +
+                                 (m_root / "letter.dxf").string();
+    EXPECT_EQ(application.Messages()[0], expected);
+}
+
 TEST_F(CorvexApplicationTest, UnreadableBackupIsMovedAsideAndHandOverFileIsConsumed) {
     CorvexApplication application(Options());
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);

@@ -1,0 +1,94 @@
+#include "platform/file_replacement.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets the process's umask for the life of the scope.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : m_previous(umask(mask)) {}
+    ~UmaskScope() { umask(m_previous); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+class FileReplacementTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string folder = testing::TempDir() + "file_replacement_XXXXXX";
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        m_folder = folder;
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    fs::path m_folder;
+};
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+struct ModeCase {
+    mode_t mask;
+    FileAccess access;
+    int existingMode; // -1: no file yet
+    mode_t expected;
+};
+
+// New documents and outputs get 0666 less the umask, private files 0600 whatever the umask, and a
+// replaced file keeps its mode, for whole files, files written piece by piece and the temporary
+// sibling a PDF file is written to.
+TEST_F(FileReplacementTest, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
+    const ModeCase cases[] = {
+        {022, FileAccess::Shared, -1, 0644},   {077, FileAccess::Shared, -1, 0600},
+        {002, FileAccess::Shared, -1, 0664},   {022, FileAccess::Private, -1, 0600},
+        {000, FileAccess::Private, -1, 0600},  {022, FileAccess::Shared, 0640, 0640},
+        {077, FileAccess::Shared, 0664, 0664}, {022, FileAccess::Private, 0644, 0644},
+    };
+    int n = 0;
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "umask " << std::oct << c.mask << " existing " << c.existingMode);
+        const fs::path whole = m_folder / ("whole" + std::to_string(n));
+        const fs::path pieces = m_folder / ("pieces" + std::to_string(n));
+        const fs::path sibling = m_folder / ("sibling" + std::to_string(n));
+        ++n;
+        for (const fs::path& path : {whole, pieces, sibling}) {
+            if (c.existingMode >= 0) {
+                ASSERT_TRUE(ReplaceFileContents(path, "old", FileAccess::Private));
+                fs::permissions(path, static_cast<fs::perms>(c.existingMode));
+            }
+        }
+        UmaskScope mask(c.mask);
+        ASSERT_TRUE(ReplaceFileContents(whole, "new", c.access));
+        EXPECT_EQ(ModeOf(whole), c.expected);
+
+        FileReplacement replacement(pieces, c.access);
+        ASSERT_TRUE(replacement.Write("ne") && replacement.Write("w") && replacement.Commit());
+        EXPECT_EQ(ModeOf(pieces), c.expected);
+
+        CreatedFile created = CreateReplacementSibling(sibling, c.access);
+        ASSERT_GE(created.fd, 0);
+        close(created.fd);
+        EXPECT_EQ(created.path.rfind((m_folder / ".").string(), 0), 0u) << created.path;
+        EXPECT_EQ(ModeOf(created.path), c.expected);
+    }
+}
+
+} // namespace
+} // namespace platform
