@@ -458,6 +458,44 @@ int ReadElement(const ElementList& list, int32_t number, ElementRecord& record) 
     return ListDone;
 }
 
+namespace {
+
+// The bytes a rewrite of the stored record can reach: its head and, for a text, the string's
+// place as the stored string fills it.
+uint32_t StoredSpanOf(const StoredElementRecord& stored) {
+    uint32_t length = StoredHeadLength(stored.Type());
+    if (stored.Type() == ElementType::Text) {
+        length += PaddedTextLength(stored.Text().size());
+    }
+    return length;
+}
+
+} // namespace
+
+std::vector<uint8_t> CopyStoredRecord(const ElementList& list, int32_t number) {
+    if (!ActiveElementListContext().ElementListReady() || !InRange(list, number)) {
+        return {};
+    }
+    const StoredElementRecord stored = CElementIterator(list).GetRecord(number);
+    return {stored.Bytes(), stored.Bytes() + StoredSpanOf(stored)};
+}
+
+int RestoreStoredRecord(ElementList& list, int32_t number, std::span<const uint8_t> bytes) {
+    if (!ActiveElementListContext().ElementListReady() || !InRange(list, number)) {
+        return ListFailed;
+    }
+    const StoredElementRecord stored = CElementIterator(list).GetRecord(number);
+    // A text's string may have been shortened meanwhile: its place is still the one copied.
+    const uint32_t head = StoredHeadLength(stored.Type());
+    const bool fits = stored.Type() == ElementType::Text ? bytes.size() >= head
+                                                         : bytes.size() == head;
+    if (!fits || static_cast<ElementType>(bytes[2]) != stored.Type()) {
+        return ListFailed;
+    }
+    std::memcpy(const_cast<uint8_t*>(stored.Bytes()), bytes.data(), bytes.size());
+    return ListDone;
+}
+
 void FreeBitmapElementsFrom(ElementList& list, int32_t first) {
     // A first number beyond the count would bring index entries that were never written into
     // the list.

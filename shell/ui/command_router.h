@@ -47,7 +47,8 @@ struct ApplicationActions {
 
 class CommandRouter : public input::CommandHost,
                       public display::ZoomHost,
-                      public display::ViewWindows {
+                      public display::ViewWindows,
+                      public display::CursorMarkHost {
 public:
     // window may be null (no prompt bar or menus).
     CommandRouter(ViewDirectory& views, MainWindow* window,
@@ -72,8 +73,8 @@ public:
     std::vector<model::DrawingView*> Views() override;
     void BeginViewDrawing(model::DrawingView&) override {}
     void EndViewDrawing(model::DrawingView& view) override;
-    void HideCursorMarkInAllViews() override {}
-    void ShowCursorMarkInAllViews() override {}
+    void HideCursorMarkInAllViews() override;
+    void ShowCursorMarkInAllViews() override;
     void SendPromptMessage(int message, long argument) override;
     int16_t PromptCommandNameId() const override;
     void SetCommandButtonsPressed(int, int, int) override {}
@@ -98,11 +99,10 @@ public:
     // display::ZoomHost.
     void MessageBeep() override;
     void InvalidateActiveView(bool eraseBackground) override;
-    void EraseCursorMarkInOtherViews() override {}
+    void EraseCursorMarkInOtherViews() override;
     void SaveActiveContext() override;
     void UpdateScrollBars() override;
     void SnapCursorToGrid() override {}
-    void RefreshRubberBand() override;
     std::optional<double> AskMagnification(double current) override;
     void RefreshAllViews() override { m_dispatcher.RefreshAllViews(); }
 
@@ -112,6 +112,14 @@ public:
     void RunMainWindowCommand(int commandId) override { SendMainWindowCommand(commandId); }
     void ShowHelp() override { OpenHelpFile(); }
     bool IsWithoutRoutine(int commandId) override;
+    display::CursorMarkHost& Marks() override { return *this; }
+
+    // display::CursorMarkHost.
+    model::DrawingView* ActiveMarkView() override { return m_views.ActiveView(); }
+    void ApplyCursorMark(model::DrawingView& view, display::CursorMarkOperation operation) override;
+    // To the other views of the sender's document.
+    void SendCursorMarkHint(model::DrawingView& sender, int hint,
+                            const model::DrawingPoint& workPoint) override;
 
 private:
     static void Run(const std::function<void()>& action);
