@@ -91,6 +91,9 @@ bool IsVerticalFirst(P p0, P c) {
 }
 
 void LineArray(const RubberBandPoints& p, P c) {
+    if (!std::isfinite(p[1].x)) {
+        return;
+    }
     const double n = std::min(p[1].x, MaxArrayLines);
     const bool vertical = IsVerticalFirst(p[0], c);
     for (int i = 0; i < n; ++i) {
