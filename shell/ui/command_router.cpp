@@ -112,6 +112,9 @@ std::vector<model::DrawingView*> CommandRouter::Views() {
 }
 
 void CommandRouter::EndViewDrawing(model::DrawingView& view) {
+    if (!m_drawingViews.empty()) {
+        m_drawingViews.pop_back();
+    }
     if (display::DrawingViewWidget* widget = WidgetOf(&view)) {
         widget->Canvas()->update();
     }
@@ -233,6 +236,13 @@ void CommandRouter::ShowCursorMarkInAllViews() {
 
 void CommandRouter::EraseCursorMarkInOtherViews() {
     display::CursorMarkInAllViews(*this, display::CursorMarkOperation::Erase);
+}
+
+model::DrawingView* CommandRouter::ActiveMarkView() {
+    if (!m_drawingViews.empty()) {
+        return m_drawingViews.back();
+    }
+    return m_views.ActiveView();
 }
 
 void CommandRouter::ApplyCursorMark(model::DrawingView& view,

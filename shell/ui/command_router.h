@@ -71,7 +71,8 @@ public:
     model::DrawingView* ActiveView() override;
     void SetActiveView(model::DrawingView* view) override;
     std::vector<model::DrawingView*> Views() override;
-    void BeginViewDrawing(model::DrawingView&) override {}
+    // The cursor-mark calls in between are for this view (its context is the one loaded).
+    void BeginViewDrawing(model::DrawingView& view) override { m_drawingViews.push_back(&view); }
     void EndViewDrawing(model::DrawingView& view) override;
     void HideCursorMarkInAllViews() override;
     void ShowCursorMarkInAllViews() override;
@@ -115,7 +116,8 @@ public:
     display::CursorMarkHost& Marks() override { return *this; }
 
     // display::CursorMarkHost.
-    model::DrawingView* ActiveMarkView() override { return m_views.ActiveView(); }
+    // The view being drawn in, else the active view.
+    model::DrawingView* ActiveMarkView() override;
     void ApplyCursorMark(model::DrawingView& view, display::CursorMarkOperation operation) override;
     // To the other views of the sender's document.
     void SendCursorMarkHint(model::DrawingView& sender, int hint,
@@ -131,6 +133,7 @@ private:
     ApplicationActions m_actions;
     input::CommandDispatcher m_dispatcher{*this};
     display::ZoomCommandState m_zoom;
+    std::vector<model::DrawingView*> m_drawingViews;
 };
 
 } // namespace shell
