@@ -38,21 +38,71 @@ bool IsElement(const model::ElementList& list, int32_t index) {
     return index >= 0 && index < list.recordCount;
 }
 
-// Draws the record in the place of the working copy and puts the copy's bytes back.
-void DrawWorkingCopy(PreviewContext& preview, int32_t copy, ElementRecord record, uint16_t state) {
-    const std::vector<uint8_t> kept = model::CopyStoredRecord(preview.list, copy);
-    if (kept.empty()) {
-        return;
-    }
-    record.state = state;
-    if (record.type == ElementType::Text) {
-        record.text.font = 0; // previews use the stroke font
-    }
-    if (model::ReplaceElement(preview.list, copy, record) == model::ListDone) {
-        DrawElementRange(preview.list, copy, copy, preview.request);
-    }
-    model::RestoreStoredRecord(preview.list, copy, kept);
+// The bytes of the working copies being drawn, kept between previews so that a cursor move
+// allocates nothing (the GUI thread is the only one that draws).
+std::vector<std::vector<uint8_t>>& KeptCopies() {
+    static std::vector<std::vector<uint8_t>> kept;
+    return kept;
 }
+
+// Working copies with consecutive numbers, written one after the other, drawn in one walk and
+// put back as they were. The pixels are those of drawing each copy on its own: a copy that is
+// not the next number, or a source among the copies written, starts a new run.
+class CopyRun {
+public:
+    explicit CopyRun(PreviewContext& preview) : m_preview(preview) {}
+    CopyRun(const CopyRun&) = delete;
+    CopyRun& operator=(const CopyRun&) = delete;
+    ~CopyRun() { Flush(); }
+
+    // Call before reading the source.
+    void Admit(int32_t source, int32_t copy) {
+        const bool follows = copy == m_first + m_count;
+        const bool sourceWritten = source >= m_first && source < m_first + m_count;
+        if (m_count != 0 && (!follows || sourceWritten)) {
+            Flush();
+        }
+        if (m_count == 0) {
+            m_first = copy;
+        }
+    }
+
+    // The record in the place of the next copy (the one admitted last).
+    void Write(ElementRecord record, uint16_t state) {
+        std::vector<std::vector<uint8_t>>& kept = KeptCopies();
+        if (kept.size() <= static_cast<size_t>(m_count)) {
+            kept.resize(static_cast<size_t>(m_count) + 1);
+        }
+        const int32_t copy = m_first + m_count;
+        if (!model::CopyStoredRecord(m_preview.list, copy, kept[static_cast<size_t>(m_count)])) {
+            return;
+        }
+        ++m_count;
+        record.state = state;
+        if (record.type == ElementType::Text) {
+            record.text.font = 0; // previews use the stroke font
+        }
+        // A record the list refuses leaves the copy deleted, so it is not drawn.
+        model::ReplaceElement(m_preview.list, copy, record);
+    }
+
+    void Flush() {
+        if (m_count == 0) {
+            return;
+        }
+        DrawElementRange(m_preview.list, m_first, m_first + m_count - 1, m_preview.request);
+        const std::vector<std::vector<uint8_t>>& kept = KeptCopies();
+        for (int32_t i = m_count - 1; i >= 0; --i) {
+            model::RestoreStoredRecord(m_preview.list, m_first + i, kept[static_cast<size_t>(i)]);
+        }
+        m_count = 0;
+    }
+
+private:
+    PreviewContext& m_preview;
+    int32_t m_first = 0;
+    int32_t m_count = 0;
+};
 
 // Every pair (source, working copy) of the list whose indices lie in the element list: the
 // source record changed by change, drawn as the copy.
@@ -60,16 +110,20 @@ template <class Change>
 void ForEachPair(PreviewContext& preview, const std::vector<int32_t>& entries, uint16_t count,
                  Change&& change) {
     const size_t used = std::min<size_t>(count, entries.size());
+    CopyRun run(preview);
     for (size_t i = 0; i + 1 < used; i += 2) {
         const int32_t source = entries[i];
         const int32_t copy = entries[i + 1];
+        if (!IsElement(preview.list, source) || !IsElement(preview.list, copy)) {
+            continue;
+        }
+        run.Admit(source, copy);
         ElementRecord record;
-        if (!IsElement(preview.list, source) || !IsElement(preview.list, copy) ||
-            model::ReadElement(preview.list, source, record) != model::ListDone) {
+        if (model::ReadElement(preview.list, source, record) != model::ListDone) {
             continue;
         }
         change(record);
-        DrawWorkingCopy(preview, copy, record, model::StateLive);
+        run.Write(record, model::StateLive);
     }
 }
 
@@ -210,15 +264,19 @@ void StretchRecord(ElementRecord& record, P c, uint16_t selector) {
 void StretchPreview(PreviewContext& preview, const model::FeedbackPlacement& placement, P c) {
     const size_t used = std::min({static_cast<size_t>(placement.count), placement.entries.size(),
                                   placement.endSelectors.size()});
+    CopyRun run(preview);
     for (size_t i = 0; i < used; ++i) {
         const int32_t element = placement.entries[i];
+        if (!IsElement(preview.list, element) || !IsElement(preview.list, element + 1)) {
+            continue;
+        }
+        run.Admit(element, element + 1);
         ElementRecord record;
-        if (!IsElement(preview.list, element) || !IsElement(preview.list, element + 1) ||
-            model::ReadElement(preview.list, element, record) != model::ListDone) {
+        if (model::ReadElement(preview.list, element, record) != model::ListDone) {
             continue;
         }
         StretchRecord(record, c, placement.endSelectors[i]);
-        DrawWorkingCopy(preview, element + 1, record, model::StateAdded);
+        run.Write(record, model::StateAdded);
     }
 }
 

@@ -472,12 +472,14 @@ uint32_t StoredSpanOf(const StoredElementRecord& stored) {
 
 } // namespace
 
-std::vector<uint8_t> CopyStoredRecord(const ElementList& list, int32_t number) {
+bool CopyStoredRecord(const ElementList& list, int32_t number, std::vector<uint8_t>& out) {
+    out.clear();
     if (!ActiveElementListContext().ElementListReady() || !InRange(list, number)) {
-        return {};
+        return false;
     }
     const StoredElementRecord stored = CElementIterator(list).GetRecord(number);
-    return {stored.Bytes(), stored.Bytes() + StoredSpanOf(stored)};
+    out.assign(stored.Bytes(), stored.Bytes() + StoredSpanOf(stored));
+    return true;
 }
 
 int RestoreStoredRecord(ElementList& list, int32_t number, std::span<const uint8_t> bytes) {

@@ -134,8 +134,9 @@ int ReplaceElement(ElementList& list, int32_t number, const ElementRecord& recor
 // Reads stored record n (with a text's string).
 int ReadElement(const ElementList& list, int32_t number, ElementRecord& record);
 // The bytes of stored record n as they lie in its page (record, cache and a text's string), for
-// putting the record back exactly after a temporary rewrite; empty when there is no such record.
-std::vector<uint8_t> CopyStoredRecord(const ElementList& list, int32_t number);
+// putting the record back exactly after a temporary rewrite; false (and out empty) when there is
+// no such record. out keeps its capacity, so a reused buffer allocates once.
+bool CopyStoredRecord(const ElementList& list, int32_t number, std::vector<uint8_t>& out);
 // Writes back bytes that CopyStoredRecord took of the same record; ListFailed, and nothing
 // written, when the record is missing or the bytes are not a record of its type and length.
 int RestoreStoredRecord(ElementList& list, int32_t number, std::span<const uint8_t> bytes);

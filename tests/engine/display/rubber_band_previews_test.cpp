@@ -28,7 +28,7 @@ protected:
     std::vector<std::vector<uint8_t>> ListBytes() const {
         std::vector<std::vector<uint8_t>> bytes;
         for (int32_t i = 0; i < List().recordCount; ++i) {
-            bytes.push_back(model::CopyStoredRecord(List(), i));
+            model::CopyStoredRecord(List(), i, bytes.emplace_back());
         }
         return bytes;
     }
@@ -177,6 +177,26 @@ TEST_F(RubberBandPreviewTest, TextsFittedIntoTheRectangleLeaveTheListAsItWas) {
     ASSERT_EQ(model::ReadElement(List(), copy, stored), model::ListDone);
     EXPECT_EQ(stored.state, model::StateDeleted);
     EXPECT_EQ(stored.text.font, 0x21);
+}
+
+} // namespace
+} // namespace display
+
+namespace display {
+namespace {
+
+// Copies are drawn together when their numbers follow each other; a source that is one of them
+// is still read as the list holds it.
+TEST_F(RubberBandPreviewTest, SourcesAmongTheCopiesAreReadAsTheListHoldsThem) {
+    const int32_t first = Add(Line(10, 10, 20, 10));
+    const int32_t second = AddCopy(Line(10, 50, 20, 50));
+    const int32_t third = AddCopy(Line(10, 50, 20, 50));
+    Place({first, second, second, third});
+    State().feedbackPlacement.baseX = 0;
+    State().feedbackPlacement.baseY = 0;
+    Preview({10, 0}, 20);
+    EXPECT_EQ(Polylines(), (std::vector<std::vector<DevicePoint>>{{{20, 10}, {30, 10}},
+                                                                  {{20, 50}, {30, 50}}}));
 }
 
 } // namespace
