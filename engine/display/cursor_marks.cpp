@@ -40,8 +40,13 @@ void PutMark(model::DrawingState& state, DrawnCursorMark& image) {
     DrawCursorCross(cursor.deviceX, cursor.deviceY, ProgramCursorStyle());
     // Drawn through the state's own points: a storing mode keeps the cursor there.
     CRubberBand(state).DrawFeedback(cursor.x, cursor.y, static_cast<int16_t>(cursor.feedbackMode));
-    image = {true,     cursor.deviceX, cursor.deviceY, cursor.x, cursor.y,
-             static_cast<int16_t>(cursor.feedbackMode), state.document.rubberBandPoints};
+    image = {true,
+             cursor.deviceX,
+             cursor.deviceY,
+             cursor.x,
+             cursor.y,
+             static_cast<int16_t>(cursor.feedbackMode),
+             state.document.rubberBandPoints};
 }
 
 // Adapts SetCursorPosition's request to erase the other views' marks.

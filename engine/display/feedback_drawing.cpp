@@ -40,10 +40,9 @@ bool CanMap(const ViewTransform& view) {
 // The chord a-b clipped to the drawing window and truncated into the style's coordinates; false
 // when it lies wholly outside.
 bool ClipChord(const ViewTransform& view, PixelD a, PixelD b, ScreenLine& line) {
-    const model::WindowRect window{static_cast<double>(view.pixelLeft),
-                                   static_cast<double>(view.pixelBottom),
-                                   static_cast<double>(view.pixelRight),
-                                   static_cast<double>(view.pixelTop)};
+    const model::WindowRect window{
+        static_cast<double>(view.pixelLeft), static_cast<double>(view.pixelBottom),
+        static_cast<double>(view.pixelRight), static_cast<double>(view.pixelTop)};
     model::ElementRecord chord;
     chord.line.x1 = a.x;
     chord.line.y1 = a.y;
@@ -66,8 +65,7 @@ bool IsFinite(std::initializer_list<double> values) {
 void DrawCrossLine(int x0, int y0, int x1, int y1) {
     const ViewTransform& view = CurrentView();
     model::Segment16 segment{TruncTo16(x0), TruncTo16(y0), TruncTo16(x1), TruncTo16(y1)};
-    const model::Window16 window{view.pixelLeft, view.pixelBottom, view.pixelRight,
-                                 view.pixelTop};
+    const model::Window16 window{view.pixelLeft, view.pixelBottom, view.pixelRight, view.pixelTop};
     if (model::ClipSegment16(segment, window) == 2) {
         return;
     }
@@ -157,9 +155,8 @@ void DrawFeedbackEllipticArc(model::ArcTail arc) {
         return;
     }
     arc.sweep = std::clamp(arc.sweep, -FullTurn, FullTurn);
-    const double radiusPixels =
-        std::max(std::abs(arc.ra), std::abs(arc.rb)) * (view.pixelRight - view.pixelLeft) /
-        view.windowWidth;
+    const double radiusPixels = std::max(std::abs(arc.ra), std::abs(arc.rb)) *
+                                (view.pixelRight - view.pixelLeft) / view.windowWidth;
     const double step = FeedbackArcStep(std::abs(radiusPixels));
     const double end = arc.start + arc.sweep;
     const double direction = arc.sweep < 0 ? -1 : 1;

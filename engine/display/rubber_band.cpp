@@ -83,7 +83,8 @@ bool ThreePointArc(P a, P b, P c, model::ArcTail& arc) {
 P ScaledEnd(P p0, P p1, P c, double d, double sign) {
     const double dx = c.x - p0.x;
     const double dy = c.y - p0.y;
-    return {dx == 0 ? c.x : p0.x + sign * dx * p1.x / d, dy == 0 ? c.y : p0.y + sign * dy * p1.y / d};
+    return {dx == 0 ? c.x : p0.x + sign * dx * p1.x / d,
+            dy == 0 ? c.y : p0.y + sign * dy * p1.y / d};
 }
 
 bool IsVerticalFirst(P p0, P c) {
@@ -204,8 +205,7 @@ void OrthogonalConnection(P p0, P p1, P c) {
         acrossX(false);
     } else if (p0.x != p1.x && Between(c.x, p0.x, p1.x)) {
         acrossY(false);
-    } else if (p0.x != p1.x &&
-               Beyond(c.y, p0.y, p1.y) >= Beyond(c.x, p0.x, p1.x)) {
+    } else if (p0.x != p1.x && Beyond(c.y, p0.y, p1.y) >= Beyond(c.x, p0.x, p1.x)) {
         acrossY(true);
     } else {
         acrossX(true);
@@ -292,7 +292,8 @@ void CRubberBand::DrawOutline(double x, double y, int16_t mode) {
         return;
     case 3: {
         const model::MarkedPointTable& marks = m_state.document.markedPoints;
-        const int count = std::min<int>(m_state.feedbackPlacement.count, model::MarkedPointCapacity);
+        const int count =
+            std::min<int>(m_state.feedbackPlacement.count, model::MarkedPointCapacity);
         for (int i = 0; i < count; ++i) {
             Line({marks.x[i], marks.y[i]}, c);
         }

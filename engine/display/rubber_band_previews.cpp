@@ -396,8 +396,9 @@ void FitTextsPreview(PreviewContext& preview, const model::FeedbackPlacement& pl
         record.text.height = fit.height;
         record.text.spacing = fit.spacing;
         record.text.direction = 0;
-        record.lineType = fit.vertical ? static_cast<uint8_t>(record.lineType | model::TextVerticalFlag)
-                                       : static_cast<uint8_t>(record.lineType & ~model::TextVerticalFlag);
+        record.lineType = fit.vertical
+                              ? static_cast<uint8_t>(record.lineType | model::TextVerticalFlag)
+                              : static_cast<uint8_t>(record.lineType & ~model::TextVerticalFlag);
     });
 }
 

@@ -239,7 +239,7 @@ struct DrawingState {
     uint16_t selectionModeMask = 0;
     DrawingPoint rotatedGridOrigin;
     FeedbackPlacement feedbackPlacement; // what the rubber band previews
-    int16_t undoneFlag = 0;      // 1 after an undo in toggle mode
+    int16_t undoneFlag = 0;              // 1 after an undo in toggle mode
     int16_t repaintFlag = 0;     // set by the renderer when only a full repaint cleans the views
     int16_t batchCollecting = 0; // the batch parameter change is collecting its elements
     EditingOptions editingOptions;

@@ -489,8 +489,8 @@ int RestoreStoredRecord(ElementList& list, int32_t number, std::span<const uint8
     const StoredElementRecord stored = CElementIterator(list).GetRecord(number);
     // A text's string may have been shortened meanwhile: its place is still the one copied.
     const uint32_t head = StoredHeadLength(stored.Type());
-    const bool fits = stored.Type() == ElementType::Text ? bytes.size() >= head
-                                                         : bytes.size() == head;
+    const bool fits =
+        stored.Type() == ElementType::Text ? bytes.size() >= head : bytes.size() == head;
     if (!fits || static_cast<ElementType>(bytes[2]) != stored.Type()) {
         return ListFailed;
     }

@@ -522,9 +522,8 @@ void DrawingViewWidget::RefreshBacking() {
     {
         // The new image holds no mark: it is drawn afresh where the view has one.
         model::ViewContextScope context(this);
-        DrawOnBacking([this] {
-            RestoreCursorMark(model::GlobalDrawingState(), m_mark, CurrentView());
-        });
+        DrawOnBacking(
+            [this] { RestoreCursorMark(model::GlobalDrawingState(), m_mark, CurrentView()); });
     }
     ApplyScrollBars(result.scrollBars);
 }
@@ -662,8 +661,8 @@ void DrawingViewWidget::HandleUpdateHint(int hint, const display::DrawRangeHint*
             // The sender's work point becomes this view's cursor.
             model::DrawingState& state = model::GlobalDrawingState();
             ViewTransform view = ViewTransformOf(state);
-            SetCursorInWindow(view, state.view.cursor, state.view.gridPhase,
-                              GridSettingsOf(state), workPoint->x, workPoint->y, false);
+            SetCursorInWindow(view, state.view.cursor, state.view.gridPhase, GridSettingsOf(state),
+                              workPoint->x, workPoint->y, false);
             StoreViewTransform(view, state);
         }
         ApplyCursorMark(operation);

@@ -78,7 +78,9 @@ TEST_F(CursorMarkTest, MarkIsRemovedWithTheValuesItWasDrawnWith) {
     platform::RasterDevice raster(300, 200);
     Layer().currentDrawDC = &raster;
     const std::vector<uint32_t> clean(raster.Pixels().begin(), raster.Pixels().end());
-    auto image = [&] { return std::vector<uint32_t>(raster.Pixels().begin(), raster.Pixels().end()); };
+    auto image = [&] {
+        return std::vector<uint32_t>(raster.Pixels().begin(), raster.Pixels().end());
+    };
 
     State().document.rubberBandPoints[0] = {10, 10};
     Cursor().feedbackMode = RectangleMode;
@@ -133,7 +135,8 @@ TEST_F(CursorMarkTest, HintsNameTheOperations) {
 // Two views of one document: the first is active, the second answers the hints as a view does.
 class TwoViewHost : public CursorMarkHost {
 public:
-    explicit TwoViewHost(model::testing::FakeDocument* document) : first(document), second(document) {}
+    explicit TwoViewHost(model::testing::FakeDocument* document)
+        : first(document), second(document) {}
 
     model::DrawingView* ActiveMarkView() override { return active; }
     void ApplyCursorMark(model::DrawingView& view, CursorMarkOperation operation) override {
@@ -169,9 +172,8 @@ TEST_F(CursorMarkTest, CursorMoveErasesAndDrawsTheMarksOfTheOtherView) {
     }
     model::LoadDocumentContext(&host.first);
     MoveCursorAndUpdateViews(host, 50, 60);
-    const std::vector<std::string> expected = {
-        "first 2 at 0", "hint 2038", "second 2 at 0", "first 3 at 50", "hint 2037",
-        "second 3 at 0"};
+    const std::vector<std::string> expected = {"first 2 at 0",  "hint 2038", "second 2 at 0",
+                                               "first 3 at 50", "hint 2037", "second 3 at 0"};
     EXPECT_EQ(host.log, expected);
     EXPECT_EQ(State().view.cursor.x, 50);
     EXPECT_EQ(State().view.cursor.y, 60);
@@ -185,8 +187,8 @@ TEST_F(CursorMarkTest, CursorMoveErasesAndDrawsTheMarksOfTheOtherView) {
     // Showing takes the sender's work point over as the other view's cursor.
     host.log.clear();
     CursorMarkInAllViews(host, CursorMarkOperation::Show);
-    EXPECT_EQ(host.log.back(), "second 1 at " + std::to_string(static_cast<int>(
-                                                    State().view.workPoint.x)));
+    EXPECT_EQ(host.log.back(),
+              "second 1 at " + std::to_string(static_cast<int>(State().view.workPoint.x)));
 
     host.active = nullptr;
     host.log.clear();

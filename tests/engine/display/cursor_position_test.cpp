@@ -133,10 +133,10 @@ TEST(CursorPosition, CursorAtPixelSnapsOnTheGridOrAlongTheRotatedGrid) {
         double x, y;
     };
     const Case cases[] = {
-        {200, 394, false, 100.25, 100.5},  // (100, 100) on the unit grid, then the phase
-        {-40, 900, false, 0.25, 0.5},      // clamped to the lower-left corner
+        {200, 394, false, 100.25, 100.5}, // (100, 100) on the unit grid, then the phase
+        {-40, 900, false, 0.25, 0.5},     // clamped to the lower-left corner
         {220, 374, true, 100 + 14 * std::sqrt(0.5), 100 + 14 * std::sqrt(0.5)},
-        {200, 394, true, 100, 100},        // the grid's origin
+        {200, 394, true, 100, 100},                                             // the grid's origin
         {240, 394, true, 100 + 14 * std::sqrt(0.5), 100 + 14 * std::sqrt(0.5)}, // projected
     };
     for (const Case& c : cases) {

@@ -62,20 +62,62 @@ struct PreviewCase {
 
 TEST_F(RubberBandPreviewTest, CopiesAreDrawnWhereTheCursorTakesThem) {
     const std::vector<PreviewCase> cases = {
-        {"moved by cursor minus base", 20, Line(10, 10, 20, 20), {10, 10}, {}, {}, {50, 60},
+        {"moved by cursor minus base",
+         20,
+         Line(10, 10, 20, 20),
+         {10, 10},
+         {},
+         {},
+         {50, 60},
          {{50, 60}, {60, 70}}},
-        {"rotated about the base", 21, Line(10, 0, 20, 0), {100, 100}, {}, {}, {100, 150},
+        {"rotated about the base",
+         21,
+         Line(10, 0, 20, 0),
+         {100, 100},
+         {},
+         {},
+         {100, 150},
          {{100, 110}, {100, 120}}},
-        {"fitted with one scale", 22, Line(0, 0, 10, 20), {}, {0, 0, 10, 20}, {100, 100},
-         {160, 180}, {{100, 100}, {140, 180}}},
-        {"fitted toward a cursor below and left", 22, Line(0, 0, 10, 20), {}, {0, 0, 10, 20},
-         {100, 100}, {40, 20}, {{60, 20}, {100, 100}}},
-        {"fitted by the other side of flat extents", 22, Line(0, 0, 0, 20), {}, {0, 0, 0, 20},
-         {100, 100}, {140, 140}, {{100, 100}, {100, 140}}},
-        {"stretched into the rectangle", 23, Line(0, 0, 10, 20), {}, {0, 0, 10, 20}, {150, 140},
-         {100, 100}, {{100, 100}, {150, 140}}},
-        {"stretched with a flat side kept", 23, Line(0, 5, 10, 5), {}, {0, 5, 10, 5}, {100, 100},
-         {150, 140}, {{100, 100}, {150, 100}}},
+        {"fitted with one scale",
+         22,
+         Line(0, 0, 10, 20),
+         {},
+         {0, 0, 10, 20},
+         {100, 100},
+         {160, 180},
+         {{100, 100}, {140, 180}}},
+        {"fitted toward a cursor below and left",
+         22,
+         Line(0, 0, 10, 20),
+         {},
+         {0, 0, 10, 20},
+         {100, 100},
+         {40, 20},
+         {{60, 20}, {100, 100}}},
+        {"fitted by the other side of flat extents",
+         22,
+         Line(0, 0, 0, 20),
+         {},
+         {0, 0, 0, 20},
+         {100, 100},
+         {140, 140},
+         {{100, 100}, {100, 140}}},
+        {"stretched into the rectangle",
+         23,
+         Line(0, 0, 10, 20),
+         {},
+         {0, 0, 10, 20},
+         {150, 140},
+         {100, 100},
+         {{100, 100}, {150, 140}}},
+        {"stretched with a flat side kept",
+         23,
+         Line(0, 5, 10, 5),
+         {},
+         {0, 5, 10, 5},
+         {100, 100},
+         {150, 140},
+         {{100, 100}, {150, 100}}},
     };
     for (const PreviewCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,11 +135,9 @@ TEST_F(RubberBandPreviewTest, CopiesAreDrawnWhereTheCursorTakesThem) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0], c.expected);
         // The copies are drawn highlighted in exclusive-or.
-        EXPECT_EQ(m_device.CallsOf(platform::DrawCallKind::Polyline)[0].rop,
-                  platform::RopXorPen);
+        EXPECT_EQ(m_device.CallsOf(platform::DrawCallKind::Polyline)[0].rop, platform::RopXorPen);
         // The fits draw their rectangle as well.
-        EXPECT_EQ(m_device.CallsOf(platform::DrawCallKind::LineTo).size(),
-                  c.mode >= 22 ? 4u : 0u);
+        EXPECT_EQ(m_device.CallsOf(platform::DrawCallKind::LineTo).size(), c.mode >= 22 ? 4u : 0u);
     }
 }
 
@@ -195,8 +235,8 @@ TEST_F(RubberBandPreviewTest, SourcesAmongTheCopiesAreReadAsTheListHoldsThem) {
     State().feedbackPlacement.baseX = 0;
     State().feedbackPlacement.baseY = 0;
     Preview({10, 0}, 20);
-    EXPECT_EQ(Polylines(), (std::vector<std::vector<DevicePoint>>{{{20, 10}, {30, 10}},
-                                                                  {{20, 50}, {30, 50}}}));
+    EXPECT_EQ(Polylines(),
+              (std::vector<std::vector<DevicePoint>>{{{20, 10}, {30, 10}}, {{20, 50}, {30, 50}}}));
 }
 
 } // namespace

@@ -42,9 +42,7 @@ protected:
         }
     }
 
-    void Draw(double x, double y, int16_t mode) {
-        CRubberBand(State()).DrawFeedback(x, y, mode);
-    }
+    void Draw(double x, double y, int16_t mode) { CRubberBand(State()).DrawFeedback(x, y, mode); }
 
     // Every MoveTo-LineTo pair the device saw, y flipped back up.
     std::vector<Segment> Segments() const {
@@ -55,8 +53,8 @@ protected:
                 from = call.points[0];
             } else if (call.kind == DrawCallKind::LineTo) {
                 const int height = m_view.pixelHeight;
-                segments.push_back({from.x, height - from.y, call.points[0].x,
-                                    height - call.points[0].y});
+                segments.push_back(
+                    {from.x, height - from.y, call.points[0].x, height - call.points[0].y});
                 from = call.points[0];
             }
         }
@@ -121,16 +119,31 @@ TEST_F(RubberBandTest, OutlineModesDrawTheirSegments) {
          {{10, 10}, {2, 20}, {3, 5}},
          {60, 15},
          {{10, 10, 60, 10}, {13, 30, 65, 30}}},
-        {"both sides beyond the length", 16, {{100, 100}, {30, 30}}, {100, 150},
+        {"both sides beyond the length",
+         16,
+         {{100, 100}, {30, 30}},
+         {100, 150},
          {{100, 70, 100, 150}}},
-        {"both sides within the length", 16, {{100, 100}, {30, 30}}, {100, 110},
+        {"both sides within the length",
+         16,
+         {{100, 100}, {30, 30}},
+         {100, 110},
          {{100, 70, 100, 130}}},
-        {"forward side within the length", 17, {{100, 100}, {30, 30}}, {100, 110},
+        {"forward side within the length",
+         17,
+         {{100, 100}, {30, 30}},
+         {100, 110},
          {{100, 100, 100, 130}}},
-        {"forward side beyond the length", 17, {{100, 100}, {30, 30}}, {100, 150},
+        {"forward side beyond the length",
+         17,
+         {{100, 100}, {30, 30}},
+         {100, 150},
          {{100, 100, 100, 150}}},
         {"divided lines at P0", 16, {{100, 100}, {30, 30}}, {100, 100}, {}},
-        {"one pixel on the circle", 18, {{100, 100}, {110, 100}}, {100, 150},
+        {"one pixel on the circle",
+         18,
+         {{100, 100}, {110, 100}},
+         {100, 150},
          {{100, 110, 101, 110}}},
         {"two lines", 25, {{10, 10}, {20, 30}}, {50, 30}, {{10, 10, 20, 30}, {20, 30, 50, 30}}},
         {"three lines",
@@ -179,11 +192,7 @@ TEST_F(RubberBandTest, OutlineModesDrawTheirSegments) {
          {{10, 10}, {5, 5}},
          {50, 30},
          {{5, 20, 55, 20}, {30, 5, 30, 35}}},
-        {"extended diagonals",
-         73,
-         {{10, 10}, {5, 0}},
-         {50, 40},
-         {{6, 7, 54, 43}, {6, 43, 54, 7}}},
+        {"extended diagonals", 73, {{10, 10}, {5, 0}}, {50, 40}, {{6, 7, 54, 43}, {6, 43, 54, 7}}},
         {"circle of no radius", 7, {{100, 100}}, {100, 100}, {}},
         {"arc of no radius", 13, {{100, 100}, {100, 100}}, {150, 150}, {}},
         {"ellipse of no width", 12, {{100, 100}}, {100, 150}, {}},
@@ -262,16 +271,46 @@ TEST_F(RubberBandTest, CirclesAndArcsAreChordsOnTheirRadius) {
     };
     const std::vector<Case> cases = {
         {"circle about P0", 7, {{100, 100}}, {130, 140}, {100, 100}, 50, {150, 100}, {150, 100}},
-        {"circle through three points", 8, {{50, 100}, {100, 150}}, {150, 100}, {100, 100}, 50,
-         {150, 100}, {150, 100}},
-        {"arc through three points", 9, {{50, 100}, {100, 150}}, {150, 100}, {100, 100}, 50,
-         {50, 100}, {150, 100}},
-        {"arc from P1 counter-clockwise", 13, {{100, 100}, {140, 100}}, {100, 10}, {100, 100}, 40,
-         {140, 100}, {100, 60}},
-        {"shorter arc", 19, {{100, 100}, {140, 100}, {100, 10}}, {200, 100}, {100, 100}, 40,
-         {100, 60}, {140, 100}},
-        {"circle of the smaller distance", 77, {{100, 100}}, {130, 160}, {100, 100}, 30,
-         {130, 100}, {130, 100}},
+        {"circle through three points",
+         8,
+         {{50, 100}, {100, 150}},
+         {150, 100},
+         {100, 100},
+         50,
+         {150, 100},
+         {150, 100}},
+        {"arc through three points",
+         9,
+         {{50, 100}, {100, 150}},
+         {150, 100},
+         {100, 100},
+         50,
+         {50, 100},
+         {150, 100}},
+        {"arc from P1 counter-clockwise",
+         13,
+         {{100, 100}, {140, 100}},
+         {100, 10},
+         {100, 100},
+         40,
+         {140, 100},
+         {100, 60}},
+        {"shorter arc",
+         19,
+         {{100, 100}, {140, 100}, {100, 10}},
+         {200, 100},
+         {100, 100},
+         40,
+         {100, 60},
+         {140, 100}},
+        {"circle of the smaller distance",
+         77,
+         {{100, 100}},
+         {130, 160},
+         {100, 100},
+         30,
+         {130, 100},
+         {130, 100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
