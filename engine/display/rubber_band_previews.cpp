@@ -82,8 +82,9 @@ public:
         if (record.type == ElementType::Text) {
             record.text.font = 0; // previews use the stroke font
         }
-        // A record the list refuses leaves the copy deleted, so it is not drawn.
-        model::ReplaceElement(m_preview.list, copy, record);
+        // A record the list refuses leaves the copy deleted, so it is not drawn. The copy is put
+        // back afterwards: the document is not modified by a preview.
+        model::RewriteElement(m_preview.list, copy, record);
     }
 
     void Flush() {

@@ -425,6 +425,14 @@ int AppendElement(ElementList& list, ElementRecord& record) {
 }
 
 int ReplaceElement(ElementList& list, int32_t number, const ElementRecord& record) {
+    if (RewriteElement(list, number, record) != ListDone) {
+        return ListFailed;
+    }
+    MarkDocumentModified();
+    return ListDone;
+}
+
+int RewriteElement(ElementList& list, int32_t number, const ElementRecord& record) {
     if (!ActiveElementListContext().ElementListReady() || !InRange(list, number)) {
         return ListFailed;
     }
@@ -446,7 +454,6 @@ int ReplaceElement(ElementList& list, int32_t number, const ElementRecord& recor
                         PaddedTextLength(storedBytes));
     }
     WriteStoredHead(working, p);
-    MarkDocumentModified();
     return ListDone;
 }
 

@@ -131,6 +131,9 @@ int AppendElement(ElementList& list, ElementRecord& record);
 // Rewrites stored record n in place with a normalised copy of record; the type must match and
 // a text's string must fit into the stored one's place.
 int ReplaceElement(ElementList& list, int32_t number, const ElementRecord& record);
+// The same without marking the document modified, for a temporary rewrite that is put back
+// (RestoreStoredRecord) before anything else sees the list.
+int RewriteElement(ElementList& list, int32_t number, const ElementRecord& record);
 // Reads stored record n (with a text's string).
 int ReadElement(const ElementList& list, int32_t number, ElementRecord& record);
 // The bytes of stored record n as they lie in its page (record, cache and a text's string), for

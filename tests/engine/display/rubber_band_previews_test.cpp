@@ -39,13 +39,13 @@ protected:
         placement.entries = std::move(entries);
     }
 
-    // Draws once and checks the list is left as it was.
+    // Draws once and checks the list and the document are left as they were.
     void Preview(DrawingPoint cursor, int16_t mode) {
         const auto before = ListBytes();
-        const bool modified = m_document.m_modified;
+        m_document.m_modified = false;
         CRubberBand(State()).DrawFeedback(cursor.x, cursor.y, mode);
         EXPECT_EQ(ListBytes(), before);
-        m_document.m_modified = modified;
+        EXPECT_FALSE(m_document.m_modified);
     }
 };
 
