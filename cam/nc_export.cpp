@@ -123,7 +123,7 @@ uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings)
         return NcExportFailed;
     }
     try {
-        platform::FileReplacement file(path);
+        platform::FileReplacement file(path, platform::FileAccess::Shared);
         if (!file.IsOpen()) {
             return NcExportFailed;
         }

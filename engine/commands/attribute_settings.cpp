@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/display/feedback_drawing.h"
 #include "engine/model/drawing_state.h"
 #include "platform/number_text.h"
 #include "platform/profile.h"
@@ -247,6 +248,8 @@ void LoadAttributeSettings(const AttributeSettingsCompanion& companion) {
     }
     CheckEllipseDivisionTolerance(s);
     PublishAttributeSettings(s, model::GlobalDrawingState());
+    display::ProgramCursorCross() = {s.cursorCross.firstLength, s.cursorCross.secondLength,
+                                     s.cursorCross.firstAngle, s.cursorCross.secondAngle};
     if (companion.load) {
         companion.load();
     }

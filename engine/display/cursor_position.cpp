@@ -1,5 +1,6 @@
 #include "engine/display/cursor_position.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,7 @@ namespace {
 using platform::RadiansPerDegree;
 constexpr uint16_t RotatedGridMode = 6;
 constexpr uint16_t RotatedGridStoredMode = 66;
+constexpr double DefaultCursorStep = 0.1;
 
 // Into [low, high]; no undefined order when the limits are reversed.
 double Limit(double value, double low, double high) {
@@ -68,6 +70,28 @@ GridPhase ComputeRotatedGridPhase(double x, double y, const GridSettings& grid) 
 GridPhase CursorGridPhase(double x, double y, uint16_t feedbackMode, const GridSettings& grid) {
     return IsRotatedGridMode(feedbackMode) ? ComputeRotatedGridPhase(x, y, grid)
                                            : ComputeGridPhase(x, y, grid.cursorStep);
+}
+
+DrawingPoint CursorAtPixel(const ViewTransform& view, int x, int row, const GridSettings& grid,
+                           const GridPhase& phase, bool rotatedGrid) {
+    const int px = std::clamp(x - view.pixelLeft, 0, static_cast<int>(view.pixelWidth));
+    const int py = std::clamp(row, 0, static_cast<int>(view.pixelHeight));
+    const double step = grid.cursorStep > 0 ? grid.cursorStep : DefaultCursorStep;
+    const double rawX = view.pixelWidth == 0
+                            ? view.windowX0
+                            : px * view.windowWidth / view.pixelWidth + view.windowX0;
+    const double rawY = view.pixelHeight == 0
+                            ? view.windowY1
+                            : view.windowY1 - py * view.windowHeight / view.pixelHeight;
+    if (!rotatedGrid) {
+        return {std::floor(rawX / step + 0.5) * step + phase.x,
+                std::floor(rawY / step + 0.5) * step + phase.y};
+    }
+    const double angle = grid.gridAngle * RadiansPerDegree;
+    const double along =
+        std::cos(angle) * (rawX - grid.originX) + std::sin(angle) * (rawY - grid.originY);
+    const double snapped = std::floor(along / step + 0.5) * step;
+    return {grid.originX + snapped * std::cos(angle), grid.originY + snapped * std::sin(angle)};
 }
 
 void SetCursorPosition(ViewTransform& view, CursorBlock& cursor, GridPhase& phase,

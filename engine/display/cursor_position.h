@@ -36,6 +36,13 @@ GridPhase ComputeRotatedGridPhase(double x, double y, const GridSettings& grid);
 // The rotated form in the rotated-grid modes, the plain form otherwise.
 GridPhase CursorGridPhase(double x, double y, uint16_t feedbackMode, const GridSettings& grid);
 
+// The cursor for a pixel of the view's client area (x from its left edge, row from its top, both
+// clamped to the drawing window): on the cursor grid shifted by the grid phase, or, along the
+// rotated grid, projected on the grid's line through its origin and put on the cursor step
+// there. The mapping must be recomputed; a step of 0 counts as 0.1.
+DrawingPoint CursorAtPixel(const ViewTransform& view, int x, int row, const GridSettings& grid,
+                           const GridPhase& phase, bool rotatedGrid);
+
 // Sets the cursor: recomputes the mapping, erases the cursor marks of the other views, clamps
 // (x, y) to the paper when asked, computes the grid phase (always the plain form), maps the
 // cursor to its pixel (both 0 while the logical window has no width or height) and makes

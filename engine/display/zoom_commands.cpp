@@ -46,9 +46,9 @@ void RepaintReadoutFields(ZoomHost& host) {
     host.SetCommandButtonsPressed(ScaleField, ScaleField, 0);
 }
 
-void SetFeedback(uint16_t mode, ZoomHost& host) {
+// The cursor marks are hidden while a step runs; they come back with the new mode.
+void SetFeedback(uint16_t mode) {
     model::GlobalDrawingState().view.cursor.feedbackMode = mode;
-    host.RefreshRubberBand();
 }
 
 // Zooms the active view to scale about the work point and puts the cursor on the grid.
@@ -166,12 +166,12 @@ int ZoomWindowCommand(ZoomCommandState& zoom, ZoomHost& host) {
             zoom.firstX = state.view.workPoint.x;
             zoom.firstY = state.view.workPoint.y;
             state.document.rubberBandPoints[0] = {zoom.firstX, zoom.firstY};
-            SetFeedback(RectangleFeedback, host);
+            SetFeedback(RectangleFeedback);
             host.SendPromptMessage(PromptText, OppositeCornerPrompt);
         }
         break;
     case 2:
-        SetFeedback(0, host);
+        SetFeedback(0);
         if (running.subState == -1) {
             host.SendPromptMessage(PromptText, CornerPrompt);
         } else {
@@ -179,7 +179,7 @@ int ZoomWindowCommand(ZoomCommandState& zoom, ZoomHost& host) {
         }
         break;
     case input::EndCallStep:
-        SetFeedback(0, host);
+        SetFeedback(0);
         return running.step;
     default:
         return running.step;

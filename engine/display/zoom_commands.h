@@ -33,8 +33,6 @@ public:
     virtual void SetCommandButtonsPressed(int first, int last, int commandId) = 0;
     // Puts the cursor on the grid point nearest to it.
     virtual void SnapCursorToGrid() = 0;
-    // Shows the rubber band of the cursor's feedback mode anew (or removes it for mode 0).
-    virtual void RefreshRubberBand() = 0;
     // The magnification dialog, offering current; nothing on Cancel.
     virtual std::optional<double> AskMagnification(double current) = 0;
     // Ends the command in every view and empties the prompt bar.

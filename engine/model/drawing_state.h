@@ -23,6 +23,7 @@
 #include "engine/model/drawing_header.h"
 #include "engine/model/element_list.h"
 #include "engine/model/element_record.h"
+#include "engine/model/feedback_placement.h"
 #include "engine/model/fixed_text.h"
 #include "engine/model/layer_display_table.h"
 #include "engine/model/marked_points.h"
@@ -237,7 +238,8 @@ struct DrawingState {
     int16_t snapTracking = 0;
     uint16_t selectionModeMask = 0;
     DrawingPoint rotatedGridOrigin;
-    int16_t undoneFlag = 0;      // 1 after an undo in toggle mode
+    FeedbackPlacement feedbackPlacement; // what the rubber band previews
+    int16_t undoneFlag = 0;              // 1 after an undo in toggle mode
     int16_t repaintFlag = 0;     // set by the renderer when only a full repaint cleans the views
     int16_t batchCollecting = 0; // the batch parameter change is collecting its elements
     int16_t undoLock = 0;        // while set, UndoStep does nothing (a command works on a copy)

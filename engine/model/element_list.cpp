@@ -425,6 +425,14 @@ int AppendElement(ElementList& list, ElementRecord& record) {
 }
 
 int ReplaceElement(ElementList& list, int32_t number, const ElementRecord& record) {
+    if (RewriteElement(list, number, record) != ListDone) {
+        return ListFailed;
+    }
+    MarkDocumentModified();
+    return ListDone;
+}
+
+int RewriteElement(ElementList& list, int32_t number, const ElementRecord& record) {
     if (!ActiveElementListContext().ElementListReady() || !InRange(list, number)) {
         return ListFailed;
     }
@@ -446,7 +454,6 @@ int ReplaceElement(ElementList& list, int32_t number, const ElementRecord& recor
                         PaddedTextLength(storedBytes));
     }
     WriteStoredHead(working, p);
-    MarkDocumentModified();
     return ListDone;
 }
 
@@ -455,6 +462,46 @@ int ReadElement(const ElementList& list, int32_t number, ElementRecord& record) 
         return ListFailed;
     }
     CElementIterator(list).GetRecord(number).ReadRecord(record);
+    return ListDone;
+}
+
+namespace {
+
+// The bytes a rewrite of the stored record can reach: its head and, for a text, the string's
+// place as the stored string fills it.
+uint32_t StoredSpanOf(const StoredElementRecord& stored) {
+    uint32_t length = StoredHeadLength(stored.Type());
+    if (stored.Type() == ElementType::Text) {
+        length += PaddedTextLength(stored.Text().size());
+    }
+    return length;
+}
+
+} // namespace
+
+bool CopyStoredRecord(const ElementList& list, int32_t number, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!ActiveElementListContext().ElementListReady() || !InRange(list, number)) {
+        return false;
+    }
+    const StoredElementRecord stored = CElementIterator(list).GetRecord(number);
+    out.assign(stored.Bytes(), stored.Bytes() + StoredSpanOf(stored));
+    return true;
+}
+
+int RestoreStoredRecord(ElementList& list, int32_t number, std::span<const uint8_t> bytes) {
+    if (!ActiveElementListContext().ElementListReady() || !InRange(list, number)) {
+        return ListFailed;
+    }
+    const StoredElementRecord stored = CElementIterator(list).GetRecord(number);
+    // A text's string may have been shortened meanwhile: its place is still the one copied.
+    const uint32_t head = StoredHeadLength(stored.Type());
+    const bool fits =
+        stored.Type() == ElementType::Text ? bytes.size() >= head : bytes.size() == head;
+    if (!fits || static_cast<ElementType>(bytes[2]) != stored.Type()) {
+        return ListFailed;
+    }
+    std::memcpy(const_cast<uint8_t*>(stored.Bytes()), bytes.data(), bytes.size());
     return ListDone;
 }
 

@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/model/element_record.h"
 
@@ -129,8 +131,18 @@ int AppendElement(ElementList& list, ElementRecord& record);
 // Rewrites stored record n in place with a normalised copy of record; the type must match and
 // a text's string must fit into the stored one's place.
 int ReplaceElement(ElementList& list, int32_t number, const ElementRecord& record);
+// The same without marking the document modified, for a temporary rewrite that is put back
+// (RestoreStoredRecord) before anything else sees the list.
+int RewriteElement(ElementList& list, int32_t number, const ElementRecord& record);
 // Reads stored record n (with a text's string).
 int ReadElement(const ElementList& list, int32_t number, ElementRecord& record);
+// The bytes of stored record n as they lie in its page (record, cache and a text's string), for
+// putting the record back exactly after a temporary rewrite; false (and out empty) when there is
+// no such record. out keeps its capacity, so a reused buffer allocates once.
+bool CopyStoredRecord(const ElementList& list, int32_t number, std::vector<uint8_t>& out);
+// Writes back bytes that CopyStoredRecord took of the same record; ListFailed, and nothing
+// written, when the record is missing or the bytes are not a record of its type and length.
+int RestoreStoredRecord(ElementList& list, int32_t number, std::span<const uint8_t> bytes);
 
 // Frees the blocks of bitmap records from element number first on and cuts the list back to
 // first elements; the page space behind stays used.

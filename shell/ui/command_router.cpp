@@ -116,8 +116,11 @@ std::vector<model::DrawingView*> CommandRouter::Views() {
 }
 
 void CommandRouter::EndViewDrawing(model::DrawingView& view) {
+    if (!m_drawingViews.empty()) {
+        m_drawingViews.pop_back();
+    }
     if (display::DrawingViewWidget* widget = WidgetOf(&view)) {
-        widget->RefreshRubberBand();
+        widget->Canvas()->update();
     }
 }
 
@@ -227,9 +230,38 @@ void CommandRouter::UpdateScrollBars() {
     InvalidateActiveView(false);
 }
 
-void CommandRouter::RefreshRubberBand() {
-    if (display::DrawingViewWidget* view = m_views.ActiveView()) {
-        view->RefreshRubberBand();
+void CommandRouter::HideCursorMarkInAllViews() {
+    display::CursorMarkInAllViews(*this, display::CursorMarkOperation::Hide);
+}
+
+void CommandRouter::ShowCursorMarkInAllViews() {
+    display::CursorMarkInAllViews(*this, display::CursorMarkOperation::Show);
+}
+
+void CommandRouter::EraseCursorMarkInOtherViews() {
+    display::CursorMarkInAllViews(*this, display::CursorMarkOperation::Erase);
+}
+
+model::DrawingView* CommandRouter::ActiveMarkView() {
+    if (!m_drawingViews.empty()) {
+        return m_drawingViews.back();
+    }
+    return m_views.ActiveView();
+}
+
+void CommandRouter::ApplyCursorMark(model::DrawingView& view,
+                                    display::CursorMarkOperation operation) {
+    if (display::DrawingViewWidget* widget = WidgetOf(&view)) {
+        widget->ApplyCursorMark(operation);
+    }
+}
+
+void CommandRouter::SendCursorMarkHint(model::DrawingView& sender, int hint,
+                                       const model::DrawingPoint& workPoint) {
+    for (display::DrawingViewWidget* view : m_views.AllViews()) {
+        if (view != &sender && view->Document() == sender.Document()) {
+            view->HandleUpdateHint(hint, nullptr, &workPoint);
+        }
     }
 }
 

@@ -55,7 +55,8 @@ struct ApplicationActions {
 class CommandRouter : public input::CommandHost,
                       public display::ZoomHost,
                       public display::ViewWindows,
-                      public cam::CutOrderHost {
+                      public cam::CutOrderHost,
+                      public display::CursorMarkHost {
 public:
     // window may be null (no prompt bar or menus).
     CommandRouter(ViewDirectory& views, MainWindow* window,
@@ -78,10 +79,11 @@ public:
     model::DrawingView* ActiveView() override;
     void SetActiveView(model::DrawingView* view) override;
     std::vector<model::DrawingView*> Views() override;
-    void BeginViewDrawing(model::DrawingView&) override {}
+    // The cursor-mark calls in between are for this view (its context is the one loaded).
+    void BeginViewDrawing(model::DrawingView& view) override { m_drawingViews.push_back(&view); }
     void EndViewDrawing(model::DrawingView& view) override;
-    void HideCursorMarkInAllViews() override {}
-    void ShowCursorMarkInAllViews() override {}
+    void HideCursorMarkInAllViews() override;
+    void ShowCursorMarkInAllViews() override;
     void SendPromptMessage(int message, long argument) override;
     int16_t PromptCommandNameId() const override;
     void SetCommandButtonsPressed(int, int, int) override {}
@@ -106,11 +108,10 @@ public:
     // display::ZoomHost.
     void MessageBeep() override;
     void InvalidateActiveView(bool eraseBackground) override;
-    void EraseCursorMarkInOtherViews() override {}
+    void EraseCursorMarkInOtherViews() override;
     void SaveActiveContext() override;
     void UpdateScrollBars() override;
     void SnapCursorToGrid() override {}
-    void RefreshRubberBand() override;
     std::optional<double> AskMagnification(double current) override;
     void RefreshAllViews() override { m_dispatcher.RefreshAllViews(); }
 
@@ -120,6 +121,15 @@ public:
     void RunMainWindowCommand(int commandId) override { SendMainWindowCommand(commandId); }
     void ShowHelp() override { OpenHelpFile(); }
     bool IsWithoutRoutine(int commandId) override;
+    display::CursorMarkHost& Marks() override { return *this; }
+
+    // display::CursorMarkHost.
+    // The view being drawn in, else the active view.
+    model::DrawingView* ActiveMarkView() override;
+    void ApplyCursorMark(model::DrawingView& view, display::CursorMarkOperation operation) override;
+    // To the other views of the sender's document.
+    void SendCursorMarkHint(model::DrawingView& sender, int hint,
+                            const model::DrawingPoint& workPoint) override;
 
     // cam::CutOrderHost.
     bool AskYesNo(int textId, int captionId) override;
@@ -146,6 +156,7 @@ private:
     display::ZoomCommandState m_zoom;
     cam::CutOrderCommandState m_cutOrder;
     input::SilentBusyDialogs m_silentBusy;
+    std::vector<model::DrawingView*> m_drawingViews;
 };
 
 } // namespace shell

@@ -19,6 +19,7 @@
 #include "engine/display/display_layer.h"
 #include "engine/display/drawing_state_view.h"
 #include "engine/display/element_renderer.h"
+#include "engine/display/rubber_band.h"
 #include "engine/display/rulers.h"
 #include "engine/display/shortcut_keys.h"
 #include "engine/display/ui/coordinate_readout_window.h"
@@ -154,8 +155,8 @@ public:
 
     model::DrawingView& View() override { return m_view; }
     void MakeActive() override { m_windows.MakeActive(&m_view); }
-    void BeginDrawing() override {}
-    void EndDrawing() override { m_view.Canvas()->update(); }
+    void BeginDrawing() override;
+    void EndDrawing() override;
     void TrackCursor(int x, int y, bool) override;
     void PlaceCursorPixel() override;
     void StartDoubleClickTimer(int milliseconds) override {
@@ -193,6 +194,19 @@ private:
     ViewWindows& m_windows;
 };
 
+// The marks of the document's views are hidden while a step runs and shown again after it, with
+// what the step changed.
+void ViewInputBridge::BeginDrawing() {
+    CursorMarkInOtherViews(m_windows.Marks(), &m_view, CursorMarkOperation::Hide);
+    model::GlobalDrawingState().view.cursor.markFlags |= CursorMarkSuppressed;
+}
+
+void ViewInputBridge::EndDrawing() {
+    model::GlobalDrawingState().view.cursor.markFlags &= ~CursorMarkSuppressed;
+    CursorMarkInOtherViews(m_windows.Marks(), &m_view, CursorMarkOperation::Show);
+    m_view.Canvas()->update();
+}
+
 void ViewInputBridge::TrackCursor(int x, int y, bool) {
     model::DrawingState& state = model::GlobalDrawingState();
     ViewTransform view = ViewTransformOf(state);
@@ -200,17 +214,25 @@ void ViewInputBridge::TrackCursor(int x, int y, bool) {
         return;
     }
     RecomputeMapping(view);
-    const int px = std::clamp(x - view.pixelLeft, 0, static_cast<int>(view.pixelWidth));
-    const int row = std::clamp(y, 0, static_cast<int>(view.pixelHeight));
-    const double step = state.document.cursorStep > 0 ? state.document.cursorStep : 0.1;
-    const double rawX = px * view.windowWidth / view.pixelWidth + view.windowX0;
-    const double rawY = view.windowY1 - row * view.windowHeight / view.pixelHeight;
-    const double cx = std::floor(rawX / step + 0.5) * step + state.view.gridPhase.x;
-    const double cy = std::floor(rawY / step + 0.5) * step + state.view.gridPhase.y;
-    SetCursorInWindow(view, state.view.cursor, state.view.gridPhase, GridSettingsOf(state), cx, cy,
+    StoreViewTransform(view, state);
+    CursorMarkHost& marks = m_windows.Marks();
+    CursorMarkInOtherViews(marks, &m_view, CursorMarkOperation::Erase);
+    const bool rotated = IsRotatedGridMode(state.view.cursor.feedbackMode);
+    if (rotated) {
+        // The rotated grid runs through the first stored point.
+        DrawRubberBand(0, 0, StoreGridOriginMode);
+    }
+    const GridSettings grid = GridSettingsOf(state);
+    const DrawingPoint cursor = CursorAtPixel(view, x, y, grid, state.view.gridPhase, rotated);
+    SetCursorInWindow(view, state.view.cursor, state.view.gridPhase, grid, cursor.x, cursor.y,
                       false);
     StoreViewTransform(view, state);
-    m_view.RefreshRubberBand();
+    if (rotated) {
+        // Its marks along the grid are this view's own.
+        m_view.ApplyCursorMark(CursorMarkOperation::Draw);
+    } else {
+        CursorMarkInOtherViews(marks, &m_view, CursorMarkOperation::Draw);
+    }
     CoordinateReadoutWindow::Refresh();
 }
 
@@ -287,19 +309,14 @@ bool ViewInputBridge::RunShortcutKey(uint16_t virtualKey, const input::Modifiers
 }
 
 void ViewInputBridge::MoveCursorByKeys(int dx, int dy) {
+    m_windows.MakeActive(&m_view);
     model::ViewContextScope context(&m_view);
     model::DrawingState& state = model::GlobalDrawingState();
-    const GridSettings grid = GridSettingsOf(state);
     const model::ElementRecord& current = state.document.recordBuffers.currentElement;
     const DrawingPoint target =
-        CursorKeyTarget(state.view.cursor, grid, static_cast<int16_t>(dx), static_cast<int16_t>(dy),
-                        current.line.x1, current.line.y1);
-    ViewTransform view = ViewTransformOf(state);
-    SetCursorInWindow(view, state.view.cursor, state.view.gridPhase, grid,
-                      std::clamp(target.x, view.paperX0, view.paperX1),
-                      std::clamp(target.y, view.paperY0, view.paperY1), false);
-    StoreViewTransform(view, state);
-    m_view.RefreshRubberBand();
+        CursorKeyTarget(state.view.cursor, GridSettingsOf(state), static_cast<int16_t>(dx),
+                        static_cast<int16_t>(dy), current.line.x1, current.line.y1);
+    MoveCursorInPaperAndUpdateViews(m_windows.Marks(), target.x, target.y);
     CoordinateReadoutWindow::Refresh();
 }
 
@@ -448,23 +465,6 @@ void DrawingViewWidget::KeyPress(QKeyEvent* event) {
     }
 }
 
-void DrawingViewWidget::RefreshRubberBand() {
-    const model::DrawingState& state = model::GlobalDrawingState();
-    QRect band;
-    if (state.view.cursor.feedbackMode == RectangleFeedback) {
-        const ViewTransform view = ViewTransformOf(state);
-        const model::DrawingPoint& first = state.document.rubberBandPoints[0];
-        const PixelPoint a = MapToPixel(view, first.x, first.y);
-        const PixelPoint b = MapToPixel(view, state.view.cursor.x, state.view.cursor.y);
-        band = QRect(QPoint(a.x, view.pixelHeight - a.y), QPoint(b.x, view.pixelHeight - b.y))
-                   .normalized();
-    }
-    if (band != m_rubberBand) {
-        m_rubberBand = band;
-        m_canvas->update();
-    }
-}
-
 model::DrawingDocument* DrawingViewWidget::Document() {
     return m_document;
 }
@@ -480,6 +480,8 @@ void DrawingViewWidget::InitViewWindow() {
     state.view = model::ViewState{};
     state.view.worldWindow = state.document.paperLimits;
     state.view.zoomScale = 1;
+    // The first paint shows the mark.
+    state.view.cursor.markFlags = CursorMarkDrawn;
     model::SaveViewState(m_block);
 }
 
@@ -517,6 +519,12 @@ void DrawingViewWidget::RefreshBacking() {
     m_rulerTexts = std::move(result.rulerTexts);
     m_redrawLast = false;
     m_dirty = false;
+    {
+        // The new image holds no mark: it is drawn afresh where the view has one.
+        model::ViewContextScope context(this);
+        DrawOnBacking(
+            [this] { RestoreCursorMark(model::GlobalDrawingState(), m_mark, CurrentView()); });
+    }
     ApplyScrollBars(result.scrollBars);
 }
 
@@ -546,12 +554,6 @@ void DrawingViewWidget::PaintCanvas(QPainter& painter) {
                              QColor(191, 191, 191));
         }
         painter.drawText(text.x, text.y + metrics.ascent(), label);
-    }
-    if (!m_rubberBand.isNull()) {
-        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter.setPen(Qt::white);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(m_rubberBand);
     }
 }
 
@@ -594,29 +596,78 @@ void DrawingViewWidget::Invalidate() {
     m_canvas->update();
 }
 
+void DrawingViewWidget::DrawOnBacking(const std::function<void()>& draw) {
+    DisplayLayer& layer = Layer();
+    platform::DrawDevice* previous = layer.currentDrawDC;
+    const bool drawable = m_backing && !m_dirty;
+    layer.currentDrawDC = drawable ? m_backing.get() : nullptr;
+    model::DrawingState& state = model::GlobalDrawingState();
+    ViewTransform transform = ViewTransformOf(state);
+    PrepareDisplayLayer(state, transform);
+    if (drawable) {
+        ExcludeRulerClip(*m_backing, transform, ProgramRulerMode(), m_backing->Width(),
+                         m_backing->Height());
+    }
+    draw();
+    if (drawable) {
+        m_backing->ResetClip();
+        m_canvas->update();
+    }
+    layer.view = nullptr;
+    layer.currentDrawDC = previous;
+}
+
 int DrawingViewWidget::DrawRange(const display::DrawRangeHint& range, bool incremental) {
     const ElementRangeDrawer& drawer = incremental ? ViewIncrementalDrawer() : ViewElementDrawer();
     if (!drawer || range.list == nullptr || !m_backing || m_dirty) {
         Invalidate();
         return 0;
     }
-    DisplayLayer& layer = Layer();
-    platform::DrawDevice* previous = layer.currentDrawDC;
-    layer.currentDrawDC = m_backing.get();
-    model::DrawingState& state = model::GlobalDrawingState();
-    ViewTransform transform = ViewTransformOf(state);
-    PrepareDisplayLayer(state, transform);
-    ExcludeRulerClip(*m_backing, transform, ProgramRulerMode(), m_backing->Width(),
-                     m_backing->Height());
-    int result = drawer(*range.list, range.first, range.last, range.request);
-    m_backing->ResetClip();
-    layer.view = nullptr;
-    layer.currentDrawDC = previous;
-    m_canvas->update();
+    int result = 0;
+    DrawOnBacking([&] { result = drawer(*range.list, range.first, range.last, range.request); });
     return result;
 }
 
-void DrawingViewWidget::HandleUpdateHint(int hint, const display::DrawRangeHint* range) {
+void DrawingViewWidget::ApplyCursorMark(CursorMarkOperation operation) {
+    if (!m_backing || m_dirty) {
+        // The repaint to come draws the mark as the flags say.
+        m_mark.present = false;
+    }
+    DrawOnBacking([this, operation] {
+        model::DrawingState& state = model::GlobalDrawingState();
+        switch (operation) {
+        case CursorMarkOperation::Hide:
+            HideCursorMark(state, m_mark);
+            return;
+        case CursorMarkOperation::Show:
+            ShowCursorMark(state, m_mark);
+            return;
+        case CursorMarkOperation::Erase:
+            EraseCursorMark(state, m_mark);
+            return;
+        case CursorMarkOperation::Draw:
+            DrawCursorMark(state, m_mark);
+            return;
+        }
+    });
+}
+
+void DrawingViewWidget::HandleUpdateHint(int hint, const display::DrawRangeHint* range,
+                                         const model::DrawingPoint* workPoint) {
+    CursorMarkOperation operation = CursorMarkOperation::Draw;
+    if (CursorMarkOperationOf(hint, operation)) {
+        model::ViewContextScope context(this);
+        if (operation == CursorMarkOperation::Show && workPoint != nullptr) {
+            // The sender's work point becomes this view's cursor.
+            model::DrawingState& state = model::GlobalDrawingState();
+            ViewTransform view = ViewTransformOf(state);
+            SetCursorInWindow(view, state.view.cursor, state.view.gridPhase, GridSettingsOf(state),
+                              workPoint->x, workPoint->y, false);
+            StoreViewTransform(view, state);
+        }
+        ApplyCursorMark(operation);
+        return;
+    }
     switch (hint) {
     case display::DrawRangeHintId:
     case display::DrawRangeIncrementalHint:
@@ -626,13 +677,9 @@ void DrawingViewWidget::HandleUpdateHint(int hint, const display::DrawRangeHint*
         }
         return;
     case display::MoveCursorHint:
-    case display::ShowCursorMarkHint:
-    case display::HideCursorMarkHint:
-    case display::DrawCursorMarkHint:
-    case display::EraseCursorMarkHint:
     case display::DrawLastAuxiliaryMarkHint:
     case display::RedrawAuxiliaryMarksHint:
-        // The cursor and marked-point marks are not shown by this view yet.
+        // The marked points are not shown by this view yet.
         return;
     default:
         Invalidate();

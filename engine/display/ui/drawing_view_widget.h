@@ -5,9 +5,11 @@
 // routing is attached, its mouse, wheel and key events feed the view's input (view_input.h).
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/display/cursor_marks.h"
 #include "engine/display/view_painting.h"
 #include "engine/model/document_context.h"
 
@@ -43,6 +45,8 @@ public:
     virtual void ShowHelp() = 0;
     virtual bool IsWithoutRoutine(int commandId) = 0;
     virtual void SetCommandButtonsPressed(int first, int last, int commandId) = 0;
+    // The cursor marks of the views.
+    virtual CursorMarkHost& Marks() = 0;
 };
 
 class DrawingViewWidget : public QWidget, public model::DrawingView {
@@ -57,8 +61,12 @@ public:
 
     // Repaints the whole view (hint 0 and every hint not listed).
     void Invalidate();
-    // The answer to an update hint sent by another view of the document.
-    void HandleUpdateHint(int hint, const display::DrawRangeHint* range);
+    // The answer to an update hint sent by another view of the document; the cursor-mark hints
+    // bring the sender's work point.
+    void HandleUpdateHint(int hint, const display::DrawRangeHint* range,
+                          const model::DrawingPoint* workPoint = nullptr);
+    // A cursor-mark operation on this view's image, with its context loaded.
+    void ApplyCursorMark(CursorMarkOperation operation);
     // Draws a range at once in this view (the active view's part of a drawing update); with
     // incremental only the records of the current editing step.
     int DrawRange(const display::DrawRangeHint& range, bool incremental);
@@ -73,8 +81,6 @@ public:
     void AttachInput(input::CommandDispatcher& dispatcher, ViewWindows& windows,
                      const input::ViewInputSettings& settings);
     input::ViewInput* Input() const { return m_input.get(); }
-    // Shows the rubber band of the loaded context's feedback mode anew.
-    void RefreshRubberBand();
 
 signals:
     void Activated(DrawingViewWidget* view);
@@ -92,6 +98,9 @@ private:
     void RefreshBacking();
     void PaintCanvas(QPainter& painter);
     void ApplyScrollBars(const ScrollBarPositions& positions);
+    // Runs draw with the backing image as the current drawing device (none while the image waits
+    // for its repaint) and the view's transform, off the rulers.
+    void DrawOnBacking(const std::function<void()>& draw);
     void Scroll(bool vertical, int action);
     void MousePress(QMouseEvent* event);
     void MouseRelease(QMouseEvent* event);
@@ -113,7 +122,7 @@ private:
     std::unique_ptr<ViewInputBridge> m_bridge;
     std::unique_ptr<input::ViewInput> m_input;
     QTimer* m_doubleClickTimer = nullptr;
-    QRect m_rubberBand; // empty when no band is shown
+    DrawnCursorMark m_mark; // what the backing image holds of the cursor mark
 };
 
 } // namespace display

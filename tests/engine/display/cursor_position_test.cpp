@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace display;
 using test_support::FakeViewHost;
 
@@ -112,6 +114,36 @@ TEST(CursorPosition, CursorKeysStepOnTheGridOrAlongTheRotatedGrid) {
     EXPECT_NEAR(point.y, 0.5, 1e-12);
     point = CursorKeyTarget(cursor, grid, -3, 1, 3, 0); // more across than up: dx counts
     EXPECT_NEAR(point.y, 0.0, 1e-12);
+}
+
+} // namespace
+
+namespace {
+
+// Two pixels per millimetre: pixel (px, row) lies at (px / 2, 297 - row / 2).
+TEST(CursorPosition, CursorAtPixelSnapsOnTheGridOrAlongTheRotatedGrid) {
+    ViewTransform view = A3View();
+    view.pixelRight = view.pixelWidth;
+    view.pixelTop = view.pixelHeight;
+    const GridSettings grid{1.0, 45, 100, 100};
+    const GridPhase phase{0.25, 0.5};
+    struct Case {
+        int px, row;
+        bool rotated;
+        double x, y;
+    };
+    const Case cases[] = {
+        {200, 394, false, 100.25, 100.5}, // (100, 100) on the unit grid, then the phase
+        {-40, 900, false, 0.25, 0.5},     // clamped to the lower-left corner
+        {220, 374, true, 100 + 14 * std::sqrt(0.5), 100 + 14 * std::sqrt(0.5)},
+        {200, 394, true, 100, 100},                                             // the grid's origin
+        {240, 394, true, 100 + 14 * std::sqrt(0.5), 100 + 14 * std::sqrt(0.5)}, // projected
+    };
+    for (const Case& c : cases) {
+        const DrawingPoint cursor = CursorAtPixel(view, c.px, c.row, grid, phase, c.rotated);
+        EXPECT_NEAR(cursor.x, c.x, 1e-9) << c.px << "," << c.row;
+        EXPECT_NEAR(cursor.y, c.y, 1e-9) << c.px << "," << c.row;
+    }
 }
 
 } // namespace

@@ -29,7 +29,6 @@ public:
     }
     void SetCommandButtonsPressed(int, int, int) override {}
     void SnapCursorToGrid() override {}
-    void RefreshRubberBand() override {}
     std::optional<double> AskMagnification(double current) override {
         offered.push_back(current);
         if (answers.empty()) {

@@ -354,6 +354,40 @@ TEST_F(ElementListTest, AppendAndReplaceMarkTheActiveDocumentModifiedOnce) {
     EXPECT_EQ(m_context.m_enabled.size(), 2u);
 }
 
+// A temporary rewrite (a working copy drawn by a preview) and the stored bytes put back.
+TEST_F(ElementListTest, RewrittenRecordsGoBackByteForByte) {
+    FakeDocument document;
+    m_context.SetActiveDocument(&document);
+    const int32_t line = Append(LineRecord(1, 1, 2, 2));
+    const int32_t text = Append(Text("ABCDEF"));
+    document.m_modified = false;
+    std::vector<uint8_t> lineBytes;
+    std::vector<uint8_t> textBytes;
+    ASSERT_TRUE(CopyStoredRecord(m_list, line, lineBytes));
+    ASSERT_TRUE(CopyStoredRecord(m_list, text, textBytes));
+    EXPECT_EQ(RewriteElement(m_list, line, LineRecord(5, 5, 9, 9)), ListDone);
+    EXPECT_EQ(RewriteElement(m_list, text, Text("AB")), ListDone);
+    EXPECT_FALSE(document.m_modified);
+
+    // Bytes of another type or length are refused and nothing is written.
+    EXPECT_EQ(RestoreStoredRecord(m_list, line, textBytes), ListFailed);
+    EXPECT_EQ(RestoreStoredRecord(m_list, text, lineBytes), ListFailed);
+    EXPECT_EQ(RestoreStoredRecord(m_list, 7, lineBytes), ListFailed);
+    EXPECT_EQ(RestoreStoredRecord(m_list, line, {}), ListFailed);
+
+    // The shortened text gets its whole string back.
+    EXPECT_EQ(RestoreStoredRecord(m_list, line, lineBytes), ListDone);
+    EXPECT_EQ(RestoreStoredRecord(m_list, text, textBytes), ListDone);
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(CopyStoredRecord(m_list, line, now));
+    EXPECT_EQ(now, lineBytes);
+    ASSERT_TRUE(CopyStoredRecord(m_list, text, now));
+    EXPECT_EQ(now, textBytes);
+    EXPECT_FALSE(CopyStoredRecord(m_list, 7, now));
+    EXPECT_TRUE(now.empty());
+    m_context.SetActiveDocument(nullptr);
+}
+
 TEST_F(ElementListTest, FreeBitmapElementsFromCutsTheListBack) {
     std::vector<uint32_t> blocks;
     for (int i = 0; i < 8; ++i) {

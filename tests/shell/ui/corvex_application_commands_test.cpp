@@ -186,6 +186,44 @@ TEST_F(CorvexApplicationCommandsTest, OptimiseCutOrderFromTheMenuRebuildsThePath
     EXPECT_EQ(view->Context().state.runningCommand.commandId, 0);
 }
 
+TEST_F(CorvexApplicationCommandsTest, ZoomWindowRectangleFollowsTheMouse) {
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithDrawing(application);
+    ASSERT_NE(view, nullptr);
+    auto grab = [view] {
+        QCoreApplication::processEvents();
+        return view->Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    Choose(*application.Window(), ZoomWindowCommand);
+    Click(*view, QPoint(200, 150));
+    // The first move after the click is the one the view skips.
+    QTest::mouseMove(view->Canvas(), QPoint(259, 190));
+    QTest::mouseMove(view->Canvas(), QPoint(260, 190));
+    const QImage near = grab();
+    QTest::mouseMove(view->Canvas(), QPoint(330, 230));
+    const QImage far = grab();
+    // The far rectangle's upper edge runs on the first corner's row out to x = 330, beyond the
+    // near one; the cross of the cursor is elsewhere.
+    int changed = 0;
+    for (int x = 280; x < 320; ++x) {
+        for (int y = 148; y <= 152; ++y) {
+            changed += near.pixel(x, y) != far.pixel(x, y);
+        }
+    }
+    EXPECT_GE(changed, 30);
+    // Its left edge goes down the first corner's column to the cursor's row.
+    changed = 0;
+    for (int y = 200; y < 225; ++y) {
+        for (int x = 198; x <= 202; ++x) {
+            changed += near.pixel(x, y) != far.pixel(x, y);
+        }
+    }
+    EXPECT_GE(changed, 20);
+    // Back where it was, the view shows the pixels it showed there.
+    QTest::mouseMove(view->Canvas(), QPoint(260, 190));
+    EXPECT_EQ(grab(), near);
+}
+
 TEST_F(CorvexApplicationCommandsTest, WheelZoomFollowsTheLoadedMouseSettings) {
     WriteSettings("[Condition]\nBzoombai=1\n"); // steps of 1.5 instead of 1.2
     CorvexApplication application(m_options);

@@ -148,6 +148,8 @@ TEST_F(CorvexApplicationTest, StartWithoutTheMachineListIsRefused) {
 // view into a raster device of the same size; the number of pixels that differ.
 int PixelsDifferingFromThePainting(display::DrawingViewWidget& view) {
     display::ProgramRulerMode() = 0;
+    // The cursor mark is drawn over the painting: without it the two images must agree.
+    view.Context().state.cursor.markFlags = 0;
     view.Invalidate();
     QImage grabbed = view.Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     platform::RasterDevice expected(grabbed.width(), grabbed.height());
