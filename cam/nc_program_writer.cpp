@@ -27,7 +27,7 @@ constexpr double ChordHeight = 0.04;
 constexpr double MaxChordDegrees = 30;
 constexpr double MinChordRadius = 0.1;
 // The buffer is handed to the output in pieces of about this size.
-constexpr size_t FlushBytes = 65536;
+constexpr size_t NcFlushBytes = 65536;
 // Whole numbers up to this are written through 64-bit integers.
 constexpr double IntegerRange = 1e15;
 
@@ -38,7 +38,7 @@ bool IsFinitePoint(double x, double y) {
 } // namespace
 
 NcProgramWriter::NcProgramWriter(NcOutput& output) : m_output(output) {
-    m_buffer.reserve(FlushBytes + 256);
+    m_buffer.reserve(NcFlushBytes + 256);
 }
 
 void NcProgramWriter::AppendNumber(double thousandths) {
@@ -55,7 +55,7 @@ void NcProgramWriter::AppendNumber(double thousandths) {
 
 int NcProgramWriter::EndLine() {
     m_buffer += "\r\n";
-    if (m_buffer.size() >= FlushBytes) {
+    if (m_buffer.size() >= NcFlushBytes) {
         Flush();
     }
     return m_failed ? NcWriteFailed : NcWriteDone;

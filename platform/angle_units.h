@@ -5,6 +5,8 @@
 
 namespace platform {
 
+inline constexpr double FullTurnDegrees = 360.0;
+
 inline constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
 inline constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
 

@@ -6,6 +6,7 @@
 #include "cam/path/path_geometry.h"
 #include "cam/path/tool_path.h"
 #include "engine/model/element_list_context.h"
+#include "platform/angle_units.h"
 
 namespace cam {
 namespace {

@@ -21,7 +21,7 @@ using platform::RadiansPerDegree;
 
 constexpr double SmallestEllipseStep = 0.2;
 // The points and angles the join and the clips treat as one.
-constexpr double SamePointTolerance = 0.001;
+constexpr double JoinTolerance = 0.001;
 constexpr double ArcEndSlack = 1e-7;
 // A line that a join would shrink to nothing keeps this length.
 constexpr double KeptLength = 2e-7;
@@ -31,7 +31,7 @@ PathPoint PointOf(const IntersectionPoints& points, int i) {
 }
 
 bool FarApart(PathPoint a, PathPoint b) {
-    return std::fabs(a.x - b.x) > SamePointTolerance || std::fabs(a.y - b.y) > SamePointTolerance;
+    return std::fabs(a.x - b.x) > JoinTolerance || std::fabs(a.y - b.y) > JoinTolerance;
 }
 
 double Distance(PathPoint a, PathPoint b) {
@@ -51,7 +51,7 @@ double EllipseChordLength(const model::ArcTail& arc) {
     if (!(step >= SmallestEllipseStep)) {
         step = SmallestEllipseStep;
     }
-    const double walked = std::fmin(std::fabs(arc.sweep), FullTurn);
+    const double walked = std::fmin(std::fabs(arc.sweep), platform::FullTurnDegrees);
     const double sign = arc.sweep < 0 ? -1.0 : 1.0;
     const auto steps = static_cast<long>(std::floor(walked / step));
     PathPoint previous;
@@ -210,7 +210,7 @@ double ElementLength(const ElementRecord& record) {
     if (arc.ra != arc.rb) {
         return EllipseChordLength(arc);
     }
-    if (std::fabs(arc.sweep) >= FullTurn) {
+    if (std::fabs(arc.sweep) >= platform::FullTurnDegrees) {
         return 2 * std::numbers::pi * arc.ra;
     }
     return arc.ra * std::fabs(arc.sweep) * RadiansPerDegree;
@@ -246,7 +246,7 @@ double EllipseAngleOfPoint(double u, double v, double rb) {
 }
 
 void ClipToLineExtent(const ElementRecord& line, IntersectionPoints& points) {
-    model::KeepPointsOnLine(line, points, SamePointTolerance);
+    model::KeepPointsOnLine(line, points, JoinTolerance);
 }
 
 void ClipToArcExtent(const ElementRecord& arc, IntersectionPoints& points) {

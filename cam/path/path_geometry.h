@@ -21,8 +21,6 @@ struct PathPoint {
     double y = 0;
 };
 
-inline constexpr double FullTurn = 360.0;
-
 // True when every value is a finite number.
 inline bool AllFinite(std::initializer_list<double> values) {
     return std::all_of(values.begin(), values.end(), model::IsFiniteReal);

@@ -65,7 +65,7 @@ void RebuildIfEmpty(ElementRecord& record) {
 
 bool LineTurned(const ElementRecord& line) {
     const double turn = std::fabs(DirectionOf(StartOf(line), EndOf(line)) - line.line.direction);
-    return turn > TurnedLineSlack && turn < FullTurn - TurnedLineSlack;
+    return turn > TurnedLineSlack && turn < platform::FullTurnDegrees - TurnedLineSlack;
 }
 
 bool ArcTurned(const ElementRecord& arc, const ElementRecord& shadow) {
@@ -80,8 +80,8 @@ ElementRecord CornerArc(const ElementRecord& t, const ElementRecord& o, PathPoin
     const double start = DirectionOf(joint, EndOf(t));
     const double turn = DirectionOf(joint, StartOf(o)) - start;
     const double travel = t.type == ElementType::Arc ? t.arc.sweep : t.line.direction;
-    const double sweep = travel > 0 ? model::NormalizeDegrees(turn) - FullTurn
-                                    : FullTurn - model::NormalizeDegrees(-turn);
+    const double sweep = travel > 0 ? model::NormalizeDegrees(turn) - platform::FullTurnDegrees
+                                    : platform::FullTurnDegrees - model::NormalizeDegrees(-turn);
     ElementRecord corner = o;
     corner.state = ActionChanged;
     corner.type = ElementType::Arc;
@@ -140,13 +140,13 @@ void CToolPath::ExtendStart(ElementRecord& record, double length) {
         return;
     }
     model::ArcTail& arc = record.arc;
-    const double c = length * FullTurn / (arc.ra * 2 * std::numbers::pi);
-    if (std::fabs(arc.sweep) + c < FullTurn) {
+    const double c = length * platform::FullTurnDegrees / (arc.ra * 2 * std::numbers::pi);
+    if (std::fabs(arc.sweep) + c < platform::FullTurnDegrees) {
         arc.start += arc.sweep >= 0 ? -c : c;
         arc.sweep += arc.sweep >= 0 ? c : -c;
     } else {
         arc.start = model::NormalizeDegrees(arc.start + arc.sweep);
-        arc.sweep = arc.sweep >= 0 ? FullTurn : -FullTurn;
+        arc.sweep = arc.sweep >= 0 ? platform::FullTurnDegrees : -platform::FullTurnDegrees;
     }
 }
 
@@ -164,9 +164,9 @@ void CToolPath::ExtendEnd(ElementRecord& record, double length) {
         return;
     }
     model::ArcTail& arc = record.arc;
-    const double c = length * FullTurn / (arc.ra * 2 * std::numbers::pi);
+    const double c = length * platform::FullTurnDegrees / (arc.ra * 2 * std::numbers::pi);
     arc.sweep =
-        arc.sweep >= 0 ? std::min(arc.sweep + c, FullTurn) : std::max(arc.sweep - c, -FullTurn);
+        arc.sweep >= 0 ? std::min(arc.sweep + c, platform::FullTurnDegrees) : std::max(arc.sweep - c, -platform::FullTurnDegrees);
 }
 
 void CToolPath::OffsetPath(double distance, int side) {
@@ -273,9 +273,9 @@ void CToolPath::InsertCornerArcs(double distance, bool closed) {
             if (!CornerEndsApart(EndOf(t), StartOf(o))) {
                 continue;
             }
-            sweep += sweep > 0 ? -FullTurn : FullTurn;
+            sweep += sweep > 0 ? -platform::FullTurnDegrees : platform::FullTurnDegrees;
         } else if (Crosses(corner, tShadow) || Crosses(corner, oShadow)) {
-            sweep += sweep > 0 ? -FullTurn : FullTurn;
+            sweep += sweep > 0 ? -platform::FullTurnDegrees : platform::FullTurnDegrees;
         }
         inserts.push_back(Pending(pair.second, corner));
     }

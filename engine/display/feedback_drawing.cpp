@@ -17,7 +17,6 @@ namespace {
 using platform::RadiansPerDegree;
 constexpr double MinimumArcPixels = 5;
 constexpr double MinimumArcStep = 1.5;
-constexpr double FullTurn = 360;
 constexpr int SlantedReach = 5000; // half length of a slanted line of length 0
 
 struct PixelD {
@@ -154,7 +153,7 @@ void DrawFeedbackEllipticArc(model::ArcTail arc) {
         !CanMap(view)) {
         return;
     }
-    arc.sweep = std::clamp(arc.sweep, -FullTurn, FullTurn);
+    arc.sweep = std::clamp(arc.sweep, -platform::FullTurnDegrees, platform::FullTurnDegrees);
     const double radiusPixels = std::max(std::abs(arc.ra), std::abs(arc.rb)) *
                                 (view.pixelRight - view.pixelLeft) / view.windowWidth;
     const double step = FeedbackArcStep(std::abs(radiusPixels));

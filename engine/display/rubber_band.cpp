@@ -16,7 +16,6 @@ namespace {
 using P = model::DrawingPoint;
 using platform::RadiansPerDegree;
 
-constexpr double FullTurn = 360;
 // The array of mode 15 never draws more lines than a 16-bit count can hold.
 constexpr double MaxArrayLines = 65535;
 
@@ -65,7 +64,7 @@ void Arc(P centre, double radius, double start, double sweep) {
 }
 
 void Circle(P centre, double radius) {
-    Arc(centre, radius, 0, FullTurn);
+    Arc(centre, radius, 0, platform::FullTurnDegrees);
 }
 
 // The arc from a through b to c; false when the points are collinear or two coincide.
@@ -117,9 +116,9 @@ void ShorterArc(const RubberBandPoints& p, P c) {
     const double from = Direction(p[0], p[2]);
     double sweep = Direction(p[0], c) - from;
     if (sweep > 180) {
-        sweep -= FullTurn;
+        sweep -= platform::FullTurnDegrees;
     } else if (sweep < -180) {
-        sweep += FullTurn;
+        sweep += platform::FullTurnDegrees;
     }
     const P start = p[0] + radius * Unit(from);
     const P mid = p[0] + radius * Unit(from + sweep / 2);
@@ -141,7 +140,7 @@ void MovingCentreOffset(const RubberBandPoints& p, P c) {
     const P first = p[1] + shift;
     const P second = p[2] + shift;
     Line(p[1], first);
-    if (opening != FullTurn) {
+    if (opening != platform::FullTurnDegrees) {
         Line(p[2], second);
     }
     if (reach < p[4].x) {
@@ -151,9 +150,9 @@ void MovingCentreOffset(const RubberBandPoints& p, P c) {
     const double from = Direction(p[0], first);
     double sweep = Direction(p[0], second) - from;
     if (opening > 0 && sweep < 0) {
-        sweep += FullTurn;
+        sweep += platform::FullTurnDegrees;
     } else if (opening < 0 && sweep > 0) {
-        sweep -= FullTurn;
+        sweep -= platform::FullTurnDegrees;
     }
     Arc(p[0], Distance(p[0], second), from, sweep);
 }
@@ -163,7 +162,7 @@ void FixedCentreOffset(const RubberBandPoints& p, P c) {
     const double d = Distance(p[0], c) - p[4].x;
     const double opening = p[3].y - p[3].x;
     Line(p[1], p[1] + d * Unit(p[3].x));
-    if (opening != FullTurn) {
+    if (opening != platform::FullTurnDegrees) {
         Line(p[2], p[2] + d * Unit(p[3].y));
     }
     Arc(p[0], Distance(p[0], c), p[3].x, opening);
@@ -338,7 +337,7 @@ void CRubberBand::DrawOutline(double x, double y, int16_t mode) {
         arc.cy = (p[0].y + y) / 2;
         arc.ra = std::abs(x - p[0].x) / 2;
         arc.rb = std::abs(y - p[0].y) / 2;
-        arc.sweep = FullTurn;
+        arc.sweep = platform::FullTurnDegrees;
         if (arc.ra != 0) {
             DrawFeedbackEllipticArc(arc);
         }
@@ -347,7 +346,7 @@ void CRubberBand::DrawOutline(double x, double y, int16_t mode) {
         const double from = Direction(p[0], p[1]);
         double sweep = Direction(p[0], c) - from;
         if (sweep < 0) {
-            sweep += FullTurn;
+            sweep += platform::FullTurnDegrees;
         }
         Arc(p[0], Distance(p[0], p[1]), from, sweep);
         return;

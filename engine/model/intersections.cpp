@@ -8,13 +8,13 @@
 
 #include "engine/model/geometry_kernel.h"
 #include "engine/model/polynomial_solver.h"
+#include "platform/angle_units.h"
 
 namespace model {
 
 namespace {
 
 constexpr double RealRootSlack = 0.001;
-constexpr double FullTurn = 360.0;
 constexpr double NoSweep = 1e-16;
 
 // Polynomials of degree 4 at most, lowest power first.
@@ -380,7 +380,7 @@ void KeepPointsOnLine(const ElementRecord& record, IntersectionPoints& points, d
 
 void KeepPointsOnArc(const ElementRecord& record, IntersectionPoints& points, double endSlack) {
     const ArcTail& arc = record.arc;
-    if (std::fabs(arc.sweep) >= FullTurn) {
+    if (std::fabs(arc.sweep) >= platform::FullTurnDegrees) {
         return;
     }
     if (!(std::fabs(arc.sweep) >= NoSweep)) {
@@ -395,13 +395,13 @@ void KeepPointsOnArc(const ElementRecord& record, IntersectionPoints& points, do
     s = NormalizeDegrees(s);
     e = NormalizeDegrees(e);
     if (std::fabs(e) < SamePointDistance) {
-        e = FullTurn;
+        e = platform::FullTurnDegrees;
     }
     const bool plain = s < e;
     // Angles near an end, also across the 0/360 seam, count as on the arc.
     auto nearAngle = [endSlack](double o, double end) {
         const double d = std::fabs(o - end);
-        return d < endSlack || d > FullTurn - endSlack;
+        return d < endSlack || d > platform::FullTurnDegrees - endSlack;
     };
     int kept = 0;
     for (int i = 0; i < points.count; ++i) {

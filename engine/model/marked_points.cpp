@@ -6,12 +6,12 @@
 
 #include "engine/model/geometry_kernel.h"
 #include "engine/model/intersections.h"
+#include "platform/angle_units.h"
 
 namespace model {
 
 namespace {
 
-constexpr double FullTurn = 360.0;
 
 // A corrupt count never reads or writes outside the table.
 int UsableCount(const MarkedPointTable& table) {
@@ -142,10 +142,10 @@ void SplitArcAtMarkedPoints(const ElementRecord& arc, const MarkedPointTable& ta
     s = NormalizeDegrees(s);
     e = NormalizeDegrees(e);
     if (e == 0.0) {
-        e = FullTurn;
+        e = platform::FullTurnDegrees;
     }
     if (s >= e) {
-        e += FullTurn;
+        e += platform::FullTurnDegrees;
     }
     std::array<double, MarkedPointCapacity + 2> angles{};
     int angleCount = 0;
@@ -162,7 +162,7 @@ void SplitArcAtMarkedPoints(const ElementRecord& arc, const MarkedPointTable& ta
         }
         double g = AngleOnArc(arc, x, y);
         if (g < s) {
-            g += FullTurn;
+            g += platform::FullTurnDegrees;
         }
         // A point whose angle lies outside the arc would make a piece of the ellipse that the
         // arc never covered.
