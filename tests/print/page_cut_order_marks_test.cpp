@@ -5,6 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/font_engine.h"
+#include "platform/freetype_fonts.h"
+#include "platform/raster_device.h"
 #include "print/page_renderer.h"
 #include "tests/print/page_test_support.h"
 
@@ -132,6 +135,34 @@ TEST(PageMarkPlaces, LongerRuns) {
     EXPECT_EQ(bend.arrowCount, 1);
     EXPECT_LT(bend.labelX, 0);
     EXPECT_LT(bend.labelRow, 1999);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PageLabelFont, WritesTheNumberInTheInstalledGothicFace) {
+    platform::FreeTypeFontEngine engine;
+    platform::InstallFontEngine(&engine);
+    const auto font = print::CreatePageLabelFont(10);
+    const int height = font->TextHeight("9999");
+    EXPECT_GE(height, 18);
+    EXPECT_LE(height, 26);
+    platform::RasterDevice device(100, 60);
+    device.Fill(platform::White);
+    const DeviceRect box{20, 10, 80, 40};
+    font->DrawCentered(device, box, "12");
+    int inked = 0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            if (device.Pixel(x, y) != platform::White) {
+                EXPECT_TRUE(box.Contains(x, y)) << x << "," << y;
+                ++inked;
+            }
+        }
+    }
+    EXPECT_GT(inked, 20);
+    platform::InstallFontEngine(nullptr);
 }
 
 } // namespace

@@ -109,6 +109,17 @@ TEST_F(PagePdf, BitmapsBecomeImagesAndEmptyOnesAreLeftOut) {
     EXPECT_NE(pdf.find("/ProcSet [ /PDF /ImageC ]"), std::string::npos);
 }
 
+TEST_F(PagePdf, MonochromePagesStrokeBlackAndUseGreyImages) {
+    m_print.settings.monochrome = 1;
+    m_document.m_monochrome = 1;
+    Add(LineRecord(10, 20, 50, 20, OnLayer()));
+    Add(BitmapRecord(60, 10, 80, 30, RedBlock(), OnLayer()));
+    const std::string pdf = Save();
+    EXPECT_NE(pdf.find("1 j\n0.283 w\n0 G\n"), std::string::npos) << pdf;
+    EXPECT_EQ(pdf.find(" RG\n"), std::string::npos);
+    EXPECT_NE(pdf.find("/ProcSet [ /PDF /ImageB ]"), std::string::npos);
+}
+
 TEST_F(PagePdf, PixelsShowLinesDashesCirclesAndBitmapsWhereTheyBelong) {
     m_print.settings.width.fill(0.5);
     Add(LineRecord(10, 70, 90, 70, OnLayer()));
