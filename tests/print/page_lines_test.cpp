@@ -169,6 +169,16 @@ TEST_F(PageLines, PitchDefaultsAndSolidTypes) {
     EXPECT_EQ(Prepare(1, 10), 1); // a table without lengths draws solid
 }
 
+TEST_F(PageLines, PitchFarBelowAPixelDrawsSolidInsteadOfCountlessPieces) {
+    m_print.scale = 1e-9;
+    Begin();
+    PageState().element.lineType = 1;
+    PageState().element.line.pitch = 1e-9;
+    ASSERT_EQ(print::PreparePageDashPattern(), 0);
+    Dashed(0, 0, 2000, 0);
+    EXPECT_EQ(Pieces(), (std::vector<std::pair<int, int>>{{0, 2000}}));
+}
+
 TEST_F(PageLines, PenWidthsAndColours) {
     m_print.settings.width[0] = 0.5;
     m_print.settings.penno[0] = 1;  // takes entry 4
