@@ -55,10 +55,34 @@ DeviceRect PointBox(std::span<const DevicePoint> points, long long margin) {
             clamp(bottom + margin + 1)};
 }
 
+// The pixels a wide pen covers within a box: one byte a pixel, and for each row the columns
+// between which marks lie, so the pixels are combined without scanning the whole box.
+struct BandMarks {
+    DeviceRect box;
+    std::vector<uint8_t> marks;
+    std::vector<int> rowFirst; // box.right when the row has no mark
+    std::vector<int> rowLast;
+
+    explicit BandMarks(const DeviceRect& area)
+        : box(area),
+          marks(static_cast<size_t>(area.right - area.left) * (area.bottom - area.top), 0),
+          rowFirst(static_cast<size_t>(area.bottom - area.top), area.right),
+          rowLast(static_cast<size_t>(area.bottom - area.top), area.left - 1) {}
+
+    void Mark(int x, int y) {
+        const auto row = static_cast<size_t>(y - box.top);
+        marks[row * static_cast<size_t>(box.right - box.left) + static_cast<size_t>(x - box.left)] =
+            1;
+        rowFirst[row] = std::min(rowFirst[row], x);
+        rowLast[row] = std::max(rowLast[row], x);
+    }
+};
+
 // Marks the pixels whose centres lie within radius of the segment; an even pen width puts the
 // band's centre half a pixel down and right, so the band covers exactly width pixels across.
-void MarkCapsule(DevicePoint a, DevicePoint b, int width, const DeviceRect& box,
-                 std::vector<uint8_t>& marks) {
+// The band is convex, so on each row its pixels form one run around the point of the row nearest
+// the segment: the run is found from there instead of testing every pixel of the box.
+void MarkCapsule(DevicePoint a, DevicePoint b, int width, BandMarks& band) {
     const double radius = width * 0.5;
     const double shift = width % 2 == 0 ? 0.5 : 0.0;
     const double ax = a.x + shift;
@@ -70,19 +94,41 @@ void MarkCapsule(DevicePoint a, DevicePoint b, int width, const DeviceRect& box,
     const double lengthSquared = dx * dx + dy * dy;
     const long long margin = static_cast<long long>(radius) + 2;
     const DevicePoint ends[] = {a, b};
-    const DeviceRect near = IntersectRects(PointBox(ends, margin), box);
-    const int boxWidth = box.right - box.left;
+    const DeviceRect near = IntersectRects(PointBox(ends, margin), band.box);
+    auto inside = [&](int x, int y) {
+        double t = 0;
+        if (lengthSquared > 0) {
+            t = std::clamp(((x - ax) * dx + (y - ay) * dy) / lengthSquared, 0.0, 1.0);
+        }
+        const double ex = x - (ax + t * dx);
+        const double ey = y - (ay + t * dy);
+        return ex * ex + ey * ey <= radius * radius;
+    };
     for (int y = near.top; y < near.bottom; ++y) {
-        for (int x = near.left; x < near.right; ++x) {
-            double t = 0;
-            if (lengthSquared > 0) {
-                t = std::clamp(((x - ax) * dx + (y - ay) * dy) / lengthSquared, 0.0, 1.0);
+        // Where the row meets the segment, or the x of the end nearer the row.
+        double nearest = std::abs(y - ay) <= std::abs(y - by) ? ax : bx;
+        if (dy != 0 && (y - ay) * (y - by) <= 0) {
+            nearest = ax + (y - ay) * dx / dy;
+        }
+        const double clamped =
+            std::clamp(nearest, static_cast<double>(near.left), near.right - 1.0);
+        int x = static_cast<int>(std::floor(clamped));
+        if (!inside(x, y)) {
+            x = static_cast<int>(std::ceil(clamped));
+            if (x >= near.right || !inside(x, y)) {
+                continue;
             }
-            const double ex = x - (ax + t * dx);
-            const double ey = y - (ay + t * dy);
-            if (ex * ex + ey * ey <= radius * radius) {
-                marks[static_cast<size_t>(y - box.top) * boxWidth + (x - box.left)] = 1;
-            }
+        }
+        int first = x;
+        while (first > near.left && inside(first - 1, y)) {
+            --first;
+        }
+        int last = x;
+        while (last + 1 < near.right && inside(last + 1, y)) {
+            ++last;
+        }
+        for (int column = first; column <= last; ++column) {
+            band.Mark(column, y);
         }
     }
 }
@@ -392,18 +438,19 @@ void RasterDevice::WideOutline(std::span<const DevicePoint> points, bool closed)
     if (box.IsEmpty()) {
         return;
     }
-    const int boxWidth = box.right - box.left;
-    std::vector<uint8_t> marks(static_cast<size_t>(boxWidth) * (box.bottom - box.top), 0);
+    BandMarks band(box);
     for (size_t i = 1; i < points.size(); ++i) {
-        MarkCapsule(points[i - 1], points[i], m_pen.width, box, marks);
+        MarkCapsule(points[i - 1], points[i], m_pen.width, band);
     }
     if (closed) {
-        MarkCapsule(points.back(), points[0], m_pen.width, box, marks);
+        MarkCapsule(points.back(), points[0], m_pen.width, band);
     }
     const uint32_t color = ToRgb32(m_pen.color);
+    const auto boxWidth = static_cast<size_t>(box.right - box.left);
     for (int y = box.top; y < box.bottom; ++y) {
-        for (int x = box.left; x < box.right; ++x) {
-            if (marks[static_cast<size_t>(y - box.top) * boxWidth + (x - box.left)]) {
+        const auto row = static_cast<size_t>(y - box.top);
+        for (int x = band.rowFirst[row]; x <= band.rowLast[row]; ++x) {
+            if (band.marks[row * boxWidth + static_cast<size_t>(x - box.left)]) {
                 Combine(x, y, color);
             }
         }

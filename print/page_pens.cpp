@@ -1,0 +1,84 @@
+#include "print/page_pens.h"
+
+#include <string>
+
+#include "engine/display/truncation.h"
+#include "platform/number_text.h"
+#include "print/pdf_document.h"
+
+namespace print {
+
+namespace {
+
+constexpr int BlackColourNumber = 13;
+constexpr double ZeroWidthPoints = 0.25;
+
+bool ValidPen(int pen) {
+    return pen >= 1 && pen <= 12;
+}
+
+// The colour number of the pen with 1 and 4 exchanged; 0 for pen 0.
+int ColourNumberOf(const PrintSettings& settings, int pen) {
+    if (!ValidPen(pen)) {
+        return 0;
+    }
+    const int c = settings.penno[static_cast<size_t>(pen - 1)];
+    if (c == 1) {
+        return 4;
+    }
+    return c == 4 ? 1 : c;
+}
+
+platform::Color TableColour(const PrintState& print, int number) {
+    if (number == BlackColourNumber || number < 0 || number >= PagePenCount) {
+        return platform::Black;
+    }
+    const platform::Color colour = print.penColors[static_cast<size_t>(number)];
+    return colour == platform::White ? platform::Black : colour;
+}
+
+} // namespace
+
+platform::Color PagePenColor(const PrintState& print, int pen) {
+    return TableColour(print, ColourNumberOf(print.settings, pen));
+}
+
+platform::Pen PagePen(const PrintState& print, const PrintJobState& job, int pen) {
+    double millimetres = 0;
+    if (ValidPen(pen)) {
+        const auto index = static_cast<size_t>(pen - 1);
+        millimetres = print.settings.monochrome != 0 ? print.lineWidthFactors[index]
+                                                     : print.settings.width[index];
+    }
+    const int width = job.pageWidthMm > 0
+                          ? display::TruncToInt(job.pageWidthPixels * millimetres / job.pageWidthMm)
+                          : 0;
+    const platform::Color colour =
+        print.settings.monochrome != 0 ? platform::Black : PagePenColor(print, pen);
+    return {platform::PenStyle::Solid, width, colour};
+}
+
+int16_t SetPdfStrokePen(CPdfDocument& pdf, const PrintState& print, int pen) {
+    const PrintSettings& settings = print.settings;
+    double width = ValidPen(pen) ? settings.width[static_cast<size_t>(pen - 1)] : 0.0;
+    width *= PointsPerMillimetre;
+    if (width == 0) {
+        width = ZeroWidthPoints;
+    }
+    if (pdf.WriteContentLine(platform::FormatRealFixed(width, 3) + " w") != 0) {
+        return CPdfDocument::Failed;
+    }
+    if (settings.monochrome != 0) {
+        return pdf.WriteContentLine("0 G");
+    }
+    const int number = ColourNumberOf(settings, pen);
+    const platform::Color colour = TableColour(print, number);
+    std::string line;
+    for (const uint8_t component :
+         {platform::RedOf(colour), platform::GreenOf(colour), platform::BlueOf(colour)}) {
+        line += platform::FormatRealFixed(component / 255.0, 1) + " ";
+    }
+    return pdf.WriteContentLine(line + "RG");
+}
+
+} // namespace print

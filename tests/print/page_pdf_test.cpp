@@ -1,0 +1,146 @@
+// Drawings rendered into PDF pages through the writer, checked by text, by qpdf and by the
+// pixels pdftoppm makes of them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/model/element_side_tables.h"
+#include "print/element_bitmap_pixels.h"
+#include "print/page_renderer.h"
+#include "print/pdf_document.h"
+#include "tests/engine/display/dib_blocks.h"
+#include "tests/print/page_test_support.h"
+#include "tests/print/pdf_test_support.h"
+#include "tests/support/comma_locale.h"
+
+namespace {
+
+using print::CPdfDocument;
+using print_test::OnLayer;
+using print_test::ReadWholeFile;
+using test_support::ArcRecord;
+using test_support::BitmapRecord;
+using test_support::LineRecord;
+
+// A 100 x 80 mm page at 10 pixels a millimetre.
+class PagePdf : public print_test::PageFixture {
+protected:
+    void SetUp() override {
+        PageFixture::SetUp();
+        m_context.SetPaper({0, 0, 100, 80, 100, 80, 30000, 24000});
+        m_print.tileWindow = {0, 0, 100, 80, 100, 80};
+        m_print.paperLimits = {0, 0, 100, 80, 100, 80};
+        m_print.tileDeviceRect = {0, 0, 1000, 800, 1000, 800};
+        m_print.logicalExtentX = 30000;
+        m_print.logicalExtentY = 24000;
+        m_print.paperHeight = 80;
+        m_print.penColors[4] = platform::Rgb(0, 0, 255);
+        m_job.printDC = nullptr;
+        m_job.vertRes = 800;
+        m_job.pageWidthPixels = 1000;
+        m_job.pageWidthMm = 100;
+        print_test::SetUpSampleDocument(m_document, m_folder.Path());
+    }
+
+    // Renders the drawing as one page (after a dry run of it) and returns the file's text.
+    std::string Save() {
+        auto page = [this](CPdfDocument& pdf) {
+            m_job.countOnly = true;
+            EXPECT_EQ(print::RenderDrawingPage(m_print, m_job, &pdf), -1);
+            m_job.countOnly = false;
+            EXPECT_EQ(print::RenderDrawingPage(m_print, m_job, &pdf), 0);
+        };
+        EXPECT_EQ(print_test::SaveDocument(m_document, {page}, m_pixels), 0);
+        print_test::ExpectQpdfAccepts(m_document.m_path, m_tools.Path());
+        return ReadWholeFile(m_document.m_path);
+    }
+
+    print_test::ScratchFolder m_folder;
+    print_test::ScratchFolder m_tools;
+    CPdfDocument m_document;
+    print::ElementBitmapPixels m_pixels;
+};
+
+uint32_t RedBlock() {
+    test_support::DibBlock dib;
+    dib.width = 2;
+    dib.height = 2;
+    dib.bits = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0};
+    return model::GlobalBitmapBlocks().Add(dib.Bytes());
+}
+
+constexpr const char* LinePage = "q\n"
+                                 "1 J\n"
+                                 "1 j\n"
+                                 "0.283 w\n"
+                                 "0.0 0.0 1.0 RG\n"
+                                 "28.3465 56.6929 m\n"
+                                 "141.7323 56.6929 l\n"
+                                 "S\n"
+                                 "Q\n";
+
+TEST_F(PagePdf, SmallPageContentMatchesGoldenText) {
+    Add(LineRecord(10, 20, 50, 20, OnLayer()));
+    const std::string pdf = Save();
+    EXPECT_NE(pdf.find(LinePage), std::string::npos) << pdf;
+    EXPECT_EQ(pdf.find("/ProcSet"), std::string::npos); // only vector elements
+    EXPECT_EQ(pdf.find("/Resources"), std::string::npos);
+}
+
+TEST_F(PagePdf, NumbersKeepTheirPointUnderADecimalCommaLocale) {
+    test_support::ScopedCommaLocale comma;
+    ASSERT_TRUE(comma.Active());
+    Add(LineRecord(10, 20, 50, 20, OnLayer()));
+    EXPECT_NE(Save().find(LinePage), std::string::npos);
+}
+
+TEST_F(PagePdf, BitmapsBecomeImagesAndEmptyOnesAreLeftOut) {
+    test_support::DibBlock empty;
+    empty.height = 2;
+    Add(BitmapRecord(10, 10, 30, 20, model::GlobalBitmapBlocks().Add(empty.Bytes()), OnLayer()));
+    Add(BitmapRecord(60, 10, 80, 30, RedBlock(), OnLayer()));
+    const std::string pdf = Save();
+    EXPECT_EQ(pdf.find("/Width 0"), std::string::npos);
+    EXPECT_NE(pdf.find("q\n 56.6929 0.0000 0.0000 56.6929 170.0787 28.3465 cm\n /Im1 Do\nQ\n"),
+              std::string::npos)
+        << pdf;
+    EXPECT_NE(pdf.find("/ProcSet [ /PDF /ImageC ]"), std::string::npos);
+}
+
+TEST_F(PagePdf, MonochromePagesStrokeBlackAndUseGreyImages) {
+    m_print.settings.monochrome = 1;
+    m_document.m_monochrome = 1;
+    Add(LineRecord(10, 20, 50, 20, OnLayer()));
+    Add(BitmapRecord(60, 10, 80, 30, RedBlock(), OnLayer()));
+    const std::string pdf = Save();
+    EXPECT_NE(pdf.find("1 j\n0.283 w\n0 G\n"), std::string::npos) << pdf;
+    EXPECT_EQ(pdf.find(" RG\n"), std::string::npos);
+    EXPECT_NE(pdf.find("/ProcSet [ /PDF /ImageB ]"), std::string::npos);
+}
+
+TEST_F(PagePdf, PixelsShowLinesDashesCirclesAndBitmapsWhereTheyBelong) {
+    m_print.settings.width.fill(0.5);
+    Add(LineRecord(10, 70, 90, 70, OnLayer()));
+    Add(LineRecord(10, 50, 90, 50, OnLayer(1, 1, 10)));
+    Add(ArcRecord(30, 25, 10, 10, 0, 360, 0, OnLayer()));
+    Add(BitmapRecord(60, 10, 80, 30, RedBlock(), OnLayer()));
+    Save();
+    const auto raster = print_test::RenderPage(m_document.m_path, 1, m_tools.Path());
+    ASSERT_TRUE(raster.has_value());
+    // One pixel a point, rows counted down from the last whole point of the page.
+    auto at = [&](double x, double y) {
+        return raster->Pixel(static_cast<int>(x * 2.8346), static_cast<int>(raster->height - y * 2.8346));
+    };
+    constexpr uint32_t White = 0xFFFFFF;
+    EXPECT_EQ(at(50, 70), 0x0000FFu);
+    EXPECT_NE(at(20, 50), White); // inside the dash from 17 to 23 mm
+    EXPECT_EQ(at(25, 50), White); // the gap from 23 to 27 mm
+    EXPECT_NE(at(40, 25), White);
+    EXPECT_EQ(at(30, 25), White);
+    EXPECT_EQ(at(70, 20), 0xFF0000u);
+    EXPECT_EQ(at(50, 40), White);
+}
+
+} // namespace
