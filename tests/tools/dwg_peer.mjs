@@ -1,6 +1,7 @@
 // Reads a DWG file with LibreDWG (the WebAssembly build from npm) and prints what it found as
 // JSON: header variables under the names of our header store ("EXTMIN _1" ...), the handle
-// values, the names of the layers and the count of entities by type. A test tool: the DWG tests
+// values, the names of the layers, the count of entities by type, and every simple entity of the
+// file (whatever block holds it) with its handle and its coordinates in the order of our fields. A test tool: the DWG tests
 // compare our reader with it. Usage: node dwg_peer.mjs NODE_MODULES_DIR FILE.DWG
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -48,6 +49,39 @@ for (const entity of db.entities ?? []) {
 }
 const layers = (db.tables?.LAYER?.entries ?? []).map((layer) => layer.name);
 
+// The simple entities by object, in the field order of our classes: type number, handle (hex)
+// and the numbers as one text (so that each object takes three lines of the output).
+const xyz = (p) => [p?.x ?? 0, p?.y ?? 0, p?.z ?? 0];
+const xy = (p) => [p?.x ?? 0, p?.y ?? 0];
+const simple = {
+  17: (f) => [...xyz(f('center')), f('radius'), f('thickness'), ...xyz(f('extrusion')),
+    f('start_angle'), f('end_angle')],
+  18: (f) => [...xyz(f('center')), f('radius'), f('thickness'), ...xyz(f('extrusion'))],
+  19: (f) => [...xyz(f('start')), ...xyz(f('end')), f('thickness'), ...xyz(f('extrusion'))],
+  27: (f) => [f('x'), f('y'), f('z'), f('thickness'), ...xyz(f('extrusion')), f('x_ang')],
+  28: (f) => [...xyz(f('corner1')), ...xyz(f('corner2')), ...xyz(f('corner3')),
+    ...xyz(f('corner4')), f('invis_flags')],
+  31: (f) => [f('thickness'), f('elevation'), ...xy(f('corner1')), ...xy(f('corner2')),
+    ...xy(f('corner3')), ...xy(f('corner4')), ...xyz(f('extrusion'))],
+  35: (f) => [...xyz(f('center')), ...xyz(f('sm_axis')), ...xyz(f('extrusion')),
+    f('axis_ratio'), f('start_angle'), f('end_angle')],
+  40: (f) => [...xyz(f('point')), ...xyz(f('vector'))],
+  41: (f) => [...xyz(f('point')), ...xyz(f('vector'))],
+};
+const objects = [];
+const count = libredwg.dwg_get_num_objects(dwg);
+for (let i = 0; i < count; i++) {
+  const obj = libredwg.dwg_get_object(dwg, i);
+  const type = obj ? libredwg.dwg_object_get_fixedtype(obj) : -1;
+  const values = simple[type];
+  const tio = values ? libredwg.dwg_object_to_entity_tio(obj) : 0;
+  if (!tio) continue;
+  const field = (name) => libredwg.dwg_dynapi_entity_data(tio, name);
+  const handle = libredwg.dwg_obj_get_handle_value(obj);
+  objects.push({ type, handle: handle === null ? '0' : BigInt(handle).toString(16).toUpperCase(),
+    values: values(field).map((v) => Number(v ?? 0)).join(' ') });
+}
+
 libredwg.dwg_free(dwg);
 console.log = log;
-console.log(JSON.stringify({ header, tables: { LAYER: layers }, entities }, null, 1));
+console.log(JSON.stringify({ header, tables: { LAYER: layers }, entities, objects }, null, 1));

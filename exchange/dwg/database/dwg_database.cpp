@@ -97,6 +97,9 @@ void CDwgDatabase::Reset() {
     classList.Clear();
     versionText.clear();
     errorText.clear();
+    passedRecords.clear();
+    damagedRecordCount = 0;
+    m_progressTicks = 0;
     imageSeeker = 0;
     std::fill(locatorSeeker.begin(), locatorSeeker.begin() + 3, 0);
     locatorSize.fill(0);
@@ -497,6 +500,24 @@ void CDwgDatabase::LinkObjectsAfterDwgLoad() {
             owner->AddOwnedObject(object);
         }
     }
+}
+
+// The tick counter belongs to the database rather than to the program, so one load's ticks do
+// not shift when the next load asks.
+int CDwgDatabase::Progress(int done, int total) {
+    if (progressCallback == nullptr) {
+        return 0;
+    }
+    if (m_progressTicks > progressInterval) {
+        m_progressTicks = 0;
+        int cancel = 0;
+        progressCallback(progressUserData, done, total, &cancel);
+        if (cancel != 0) {
+            return -2;
+        }
+    }
+    ++m_progressTicks;
+    return 0;
 }
 
 int CDwgDatabase::ColourToPen(int colour, const CDwgHandle& layer) const {

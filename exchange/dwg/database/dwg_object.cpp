@@ -113,6 +113,8 @@ int CDwgObject::ReadDwg(CDwgBitReader&) {
     return 0;
 }
 
+void CDwgObject::DecodeLoadedText() {}
+
 std::string CDwgObject::GetRecordName() const {
     return {};
 }

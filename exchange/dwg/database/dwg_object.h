@@ -101,6 +101,9 @@ public:
     // Linetype records: the drawing line type 0 to 7, and the pattern length times LTSCALE.
     virtual int GetLineTypeCode() const;
     virtual double GetScaledPatternLength() const;
+    // Texts: the step the loads run on a text once it is read (unless the database's options
+    // switch it off).
+    virtual void DecodeLoadedText();
 
     CDwgDatabase* GetDatabase() const { return m_database; }
 
