@@ -1,13 +1,15 @@
 // Reads a DWG file with LibreDWG (the WebAssembly build from npm) and prints what it found as
 // JSON: header variables under the names of our header store ("EXTMIN _1" ...), the handle
 // values, the names of the layers, the count of entities by type, and every simple entity of the
-// file (whatever block holds it) with its handle and its coordinates in the order of our fields. A test tool: the DWG tests
+// file (whatever block holds it) with its handle and its coordinates in the order of our fields.
+// With "--time RUNS" after the file it prints only the best time of RUNS reads, in seconds (the
+// DWG load benchmark compares itself with it). A test tool: the DWG tests
 // compare our reader with it. Usage: node dwg_peer.mjs NODE_MODULES_DIR FILE.DWG
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const [modules, file] = process.argv.slice(2);
+const [modules, file, mode, runs] = process.argv.slice(2);
 const packageDir = join(modules, '@mlightcad', 'libredwg-web');
 const { Dwg_File_Type, LibreDwg } = await import(
   pathToFileURL(join(packageDir, 'dist', 'libredwg-web.js')).href);
@@ -16,6 +18,18 @@ const { Dwg_File_Type, LibreDwg } = await import(
 const log = console.log;
 console.log = (...args) => console.error(...args);
 const libredwg = await LibreDwg.create(join(packageDir, 'wasm') + '/');
+if (mode === '--time') {
+  let best = Infinity;
+  for (let i = 0; i < Number(runs); i++) {
+    const start = process.hrtime.bigint();
+    const read = libredwg.dwg_read_data(readFileSync(file), Dwg_File_Type.DWG);
+    best = Math.min(best, Number(process.hrtime.bigint() - start) / 1e9);
+    if (!read) process.exit(1);
+    libredwg.dwg_free(read);
+  }
+  log(best);
+  process.exit(0);
+}
 const dwg = libredwg.dwg_read_data(readFileSync(file), Dwg_File_Type.DWG);
 if (!dwg) {
   console.error(`error: ${file} could not be read`);
