@@ -2,6 +2,7 @@
 // JSON: header variables under the names of our header store ("EXTMIN _1" ...), the handle
 // values, the names of the layers, the count of entities by type, and every simple entity of the
 // file (whatever block holds it) with its handle and its coordinates in the order of our fields.
+// Then the layer, text-style, linetype and block records with the fields our records compare.
 // With "--time RUNS" after the file it prints only the best time of RUNS reads, in seconds (the
 // DWG load benchmark compares itself with it). A test tool: the DWG tests
 // compare our reader with it. Usage: node dwg_peer.mjs NODE_MODULES_DIR FILE.DWG
@@ -96,6 +97,38 @@ for (let i = 0; i < count; i++) {
     values: values(field).map((v) => Number(v ?? 0)).join(' ') });
 }
 
+// The table records by object: a "record" line with the type number opens each.
+const recordFields = {
+  49: () => ({}),
+  51: (f) => {
+    const ltype = f('ltype');
+    let linetype = null;
+    try {
+      linetype = ltype ? libredwg.dwg_ref_get_object_name(ltype) : null;
+    } catch {
+      linetype = null;
+    }
+    return { colour: f('color')?.index ?? 0, off: f('off') ? 1 : 0, frozen: f('frozen') ? 1 : 0,
+      linetype };
+  },
+  53: (f) => ({ font: f('font_file') ?? '', bigFont: f('bigfont_file') ?? '' }),
+  57: () => ({}),
+};
+const records = [];
+for (let i = 0; i < count; i++) {
+  const obj = libredwg.dwg_get_object(dwg, i);
+  const type = obj ? libredwg.dwg_object_get_fixedtype(obj) : -1;
+  const fields = recordFields[type];
+  const tio = fields ? libredwg.dwg_object_to_object_tio(obj) : 0;
+  if (!tio) continue;
+  const field = (name) => libredwg.dwg_dynapi_entity_data(tio, name);
+  const handle = libredwg.dwg_obj_get_handle_value(obj);
+  records.push({ record: type,
+    handle: handle === null ? '0' : BigInt(handle).toString(16).toUpperCase(),
+    name: field('name') ?? '', ...fields(field) });
+}
+
 libredwg.dwg_free(dwg);
 console.log = log;
-console.log(JSON.stringify({ header, tables: { LAYER: layers }, entities, objects }, null, 1));
+console.log(JSON.stringify({ header, tables: { LAYER: layers }, entities, objects, records },
+  null, 1));

@@ -135,6 +135,14 @@ CDwgHandle CDwgObject::GetRecordLinetypeHandle() const {
     return CDwgHandle();
 }
 
+bool CDwgObject::IsLayerOff() const {
+    return false;
+}
+
+int CDwgObject::GetRecordFlags() const {
+    return 0;
+}
+
 int CDwgObject::GetLineTypeCode() const {
     return 0;
 }
