@@ -33,7 +33,8 @@ struct PeerObject {
     std::vector<double> values;
 };
 
-// The "objects" of dwg_peer.mjs: each a type line, a handle line and a values line.
+// The "objects" of dwg_peer.mjs: each a type line, a handle line and a values line; the
+// "records" that follow them are not theirs.
 std::vector<PeerObject> PeerObjects(const std::filesystem::path& path) {
     const std::regex type(R"re(^\s*"type": (\d+),?$)re");
     const std::regex handle(R"re(^\s*"handle": "([0-9A-F]+)",?$)re");
@@ -41,7 +42,7 @@ std::vector<PeerObject> PeerObjects(const std::filesystem::path& path) {
     std::vector<PeerObject> objects;
     std::istringstream lines(dwg_test::PeerOutput(path));
     std::smatch match;
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string line; std::getline(lines, line) && line.find("\"records\":") == line.npos;) {
         if (std::regex_match(line, match, type)) {
             objects.push_back({std::stoi(match[1]), 0, {}});
         } else if (!objects.empty() && std::regex_match(line, match, handle)) {
