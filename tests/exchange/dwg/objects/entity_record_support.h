@@ -42,6 +42,43 @@ inline std::vector<uint8_t> EntityData(int type, uint64_t handle, dwg::DwgVersio
     return {bytes.begin(), bytes.end()};
 }
 
+// The object data of a non-entity record (controls, table records): the type, the common
+// object data (own handle, no extended data, the reactor count), the fields, the bit size
+// patched in, the handles.
+inline std::vector<uint8_t> ObjectData(int type, uint64_t handle, dwg::DwgVersion version,
+                                       const FieldWriter& fields, const FieldWriter& handles,
+                                       int reactorCount = 0) {
+    const bool r2000 = version == dwg::DwgVersion::R2000;
+    dwg::CDwgBitWriter writer;
+    writer.SetVersion(version);
+    writer.WriteBitShort(static_cast<int16_t>(type));
+    dwg::DwgBitWriterPosition sizeSlot = writer.GetPosition();
+    if (r2000) {
+        writer.WriteRawLong(0);
+    }
+    writer.WriteHandle(dwg::HandleCodePlain, std::vector<uint8_t>{static_cast<uint8_t>(handle)});
+    writer.WriteBitShort(0);
+    if (!r2000) {
+        sizeSlot = writer.GetPosition();
+        writer.WriteRawLong(0);
+    }
+    writer.WriteBitLong(reactorCount);
+    fields(writer);
+    const auto end = writer.GetPosition();
+    EXPECT_EQ(writer.SetPosition(sizeSlot), 0);
+    writer.WriteRawLong(end.length * 8 + (7 - end.bitPosition));
+    EXPECT_EQ(writer.SetPosition(end), 0);
+    handles(writer);
+    writer.AlignByte();
+    const auto bytes = writer.GetBytes();
+    return {bytes.begin(), bytes.end()};
+}
+
+// A reference of that code to a one-byte handle.
+inline void WriteRef(dwg::CDwgBitWriter& writer, int code, uint8_t handle) {
+    writer.WriteHandle(code, std::vector<uint8_t>{handle});
+}
+
 // A whole record as it stands in the file: MS size, the data, the CRC. A size given explicitly
 // stands in the record instead of the true one.
 inline std::vector<uint8_t> ObjectRecord(const std::vector<uint8_t>& data, int statedSize = -1) {
