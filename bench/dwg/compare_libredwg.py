@@ -10,6 +10,7 @@ tools/install-deps puts into build/npm (the DWG tests' peer).
 
 import argparse
 import json
+import os
 import pathlib
 import subprocess
 import sys
@@ -20,9 +21,10 @@ FILE = ROOT / "bench" / "data" / "dwg" / "example_2000.dwg"
 
 
 def run_bench(bench):
+    environment = dict(os.environ, CORVEX_DWG_BENCH_FILE=str(FILE))
     output = subprocess.run(
         [str(bench), "--benchmark_filter=BM_LoadDwg", "--benchmark_format=json"],
-        check=True, capture_output=True, text=True).stdout
+        env=environment, check=True, capture_output=True, text=True).stdout
     result = json.loads(output)["benchmarks"][0]
     if result.get("error_occurred"):
         sys.exit("benchmark failed: " + result.get("error_message", ""))

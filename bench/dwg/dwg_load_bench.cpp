@@ -1,5 +1,7 @@
 // Speed of a whole DWG load (file frame, header variables, classes, every object of the map,
-// preview) of a real R2000 drawing: bytes and map records per second.
+// preview) of a real R2000 drawing: bytes and map records per second. The drawing is
+// CORVEX_DWG_BENCH_FILE, or bench/data/dwg/example_2000.dwg below the folder the benchmark runs
+// in (the source tree; compare_libredwg.py runs it so).
 
 #include "exchange/dwg/database/dwg_database.h"
 
@@ -13,7 +15,7 @@ namespace {
 
 std::string BenchFile() {
     const char* named = std::getenv("CORVEX_DWG_BENCH_FILE");
-    return named != nullptr ? named : CORVEX_BENCH_DATA "/dwg/example_2000.dwg";
+    return named != nullptr ? named : "bench/data/dwg/example_2000.dwg";
 }
 
 void BM_LoadDwg(benchmark::State& state) {
