@@ -1,12 +1,16 @@
 // Reads a DWG file with LibreDWG (the WebAssembly build from npm) and prints what it found as
 // JSON: header variables under the names of our header store ("EXTMIN _1" ...), the handle
-// values, the names of the layers and the count of entities by type. A test tool: the DWG tests
+// values, the names of the layers, the count of entities by type, and every simple entity of the
+// file (whatever block holds it) with its handle and its coordinates in the order of our fields.
+// Then the layer, text-style, linetype and block records with the fields our records compare.
+// With "--time RUNS" after the file it prints only the best time of RUNS reads, in seconds (the
+// DWG load benchmark compares itself with it). A test tool: the DWG tests
 // compare our reader with it. Usage: node dwg_peer.mjs NODE_MODULES_DIR FILE.DWG
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const [modules, file] = process.argv.slice(2);
+const [modules, file, mode, runs] = process.argv.slice(2);
 const packageDir = join(modules, '@mlightcad', 'libredwg-web');
 const { Dwg_File_Type, LibreDwg } = await import(
   pathToFileURL(join(packageDir, 'dist', 'libredwg-web.js')).href);
@@ -15,6 +19,18 @@ const { Dwg_File_Type, LibreDwg } = await import(
 const log = console.log;
 console.log = (...args) => console.error(...args);
 const libredwg = await LibreDwg.create(join(packageDir, 'wasm') + '/');
+if (mode === '--time') {
+  let best = Infinity;
+  for (let i = 0; i < Number(runs); i++) {
+    const start = process.hrtime.bigint();
+    const read = libredwg.dwg_read_data(readFileSync(file), Dwg_File_Type.DWG);
+    best = Math.min(best, Number(process.hrtime.bigint() - start) / 1e9);
+    if (!read) process.exit(1);
+    libredwg.dwg_free(read);
+  }
+  log(best);
+  process.exit(0);
+}
 const dwg = libredwg.dwg_read_data(readFileSync(file), Dwg_File_Type.DWG);
 if (!dwg) {
   console.error(`error: ${file} could not be read`);
@@ -48,6 +64,71 @@ for (const entity of db.entities ?? []) {
 }
 const layers = (db.tables?.LAYER?.entries ?? []).map((layer) => layer.name);
 
+// The simple entities by object, in the field order of our classes: type number, handle (hex)
+// and the numbers as one text (so that each object takes three lines of the output).
+const xyz = (p) => [p?.x ?? 0, p?.y ?? 0, p?.z ?? 0];
+const xy = (p) => [p?.x ?? 0, p?.y ?? 0];
+const simple = {
+  17: (f) => [...xyz(f('center')), f('radius'), f('thickness'), ...xyz(f('extrusion')),
+    f('start_angle'), f('end_angle')],
+  18: (f) => [...xyz(f('center')), f('radius'), f('thickness'), ...xyz(f('extrusion'))],
+  19: (f) => [...xyz(f('start')), ...xyz(f('end')), f('thickness'), ...xyz(f('extrusion'))],
+  27: (f) => [f('x'), f('y'), f('z'), f('thickness'), ...xyz(f('extrusion')), f('x_ang')],
+  28: (f) => [...xyz(f('corner1')), ...xyz(f('corner2')), ...xyz(f('corner3')),
+    ...xyz(f('corner4')), f('invis_flags')],
+  31: (f) => [f('thickness'), f('elevation'), ...xy(f('corner1')), ...xy(f('corner2')),
+    ...xy(f('corner3')), ...xy(f('corner4')), ...xyz(f('extrusion'))],
+  35: (f) => [...xyz(f('center')), ...xyz(f('sm_axis')), ...xyz(f('extrusion')),
+    f('axis_ratio'), f('start_angle'), f('end_angle')],
+  40: (f) => [...xyz(f('point')), ...xyz(f('vector'))],
+  41: (f) => [...xyz(f('point')), ...xyz(f('vector'))],
+};
+const objects = [];
+const count = libredwg.dwg_get_num_objects(dwg);
+for (let i = 0; i < count; i++) {
+  const obj = libredwg.dwg_get_object(dwg, i);
+  const type = obj ? libredwg.dwg_object_get_fixedtype(obj) : -1;
+  const values = simple[type];
+  const tio = values ? libredwg.dwg_object_to_entity_tio(obj) : 0;
+  if (!tio) continue;
+  const field = (name) => libredwg.dwg_dynapi_entity_data(tio, name);
+  const handle = libredwg.dwg_obj_get_handle_value(obj);
+  objects.push({ type, handle: handle === null ? '0' : BigInt(handle).toString(16).toUpperCase(),
+    values: values(field).map((v) => Number(v ?? 0)).join(' ') });
+}
+
+// The table records by object: a "record" line with the type number opens each.
+const recordFields = {
+  49: () => ({}),
+  51: (f) => {
+    const ltype = f('ltype');
+    let linetype = null;
+    try {
+      linetype = ltype ? libredwg.dwg_ref_get_object_name(ltype) : null;
+    } catch {
+      linetype = null;
+    }
+    return { colour: f('color')?.index ?? 0, off: f('off') ? 1 : 0, frozen: f('frozen') ? 1 : 0,
+      linetype };
+  },
+  53: (f) => ({ font: f('font_file') ?? '', bigFont: f('bigfont_file') ?? '' }),
+  57: () => ({}),
+};
+const records = [];
+for (let i = 0; i < count; i++) {
+  const obj = libredwg.dwg_get_object(dwg, i);
+  const type = obj ? libredwg.dwg_object_get_fixedtype(obj) : -1;
+  const fields = recordFields[type];
+  const tio = fields ? libredwg.dwg_object_to_object_tio(obj) : 0;
+  if (!tio) continue;
+  const field = (name) => libredwg.dwg_dynapi_entity_data(tio, name);
+  const handle = libredwg.dwg_obj_get_handle_value(obj);
+  records.push({ record: type,
+    handle: handle === null ? '0' : BigInt(handle).toString(16).toUpperCase(),
+    name: field('name') ?? '', ...fields(field) });
+}
+
 libredwg.dwg_free(dwg);
 console.log = log;
-console.log(JSON.stringify({ header, tables: { LAYER: layers }, entities }, null, 1));
+console.log(JSON.stringify({ header, tables: { LAYER: layers }, entities, objects, records },
+  null, 1));

@@ -41,6 +41,8 @@ bool IsRelative(const CDwgHandle& reference) {
     }
 }
 
+} // namespace
+
 CDwgHandle HandleFromDxf(std::string_view text, int code) {
     std::vector<uint8_t> bytes;
     CDxfStream::HexToByteArray(text, bytes);
@@ -48,6 +50,8 @@ CDwgHandle HandleFromDxf(std::string_view text, int code) {
     handle.SetBytes(bytes);
     return handle;
 }
+
+namespace {
 
 // Reads the groups of a 102 block up to its closing 102 group, handing those of the code to
 // take. A group 0 inside the block means the closing group is missing: reading on would swallow

@@ -38,18 +38,8 @@ int CDwgObject::ReadCommonEntityData(CDwgBitReader& reader) {
     if (ownHandle.ReadDwg(reader) != 0) {
         return -1;
     }
-    eedSize = reader.ReadBitShort();
-    if (failed()) {
+    if (ReadDwgExtendedData(reader) != 0) {
         return -1;
-    }
-    if (eedSize != 0) {
-        // The record's size, when the object loader has set it, bounds the extended data.
-        const int64_t dataEnd =
-            recordSize > 0 ? int64_t{reader.GetMarkedBytePosition()} + recordSize : -1;
-        xdata = std::make_unique<CDwgXData>();
-        if (xdata->ReadDwg(reader, eedSize, dataEnd) != 0) {
-            return -1;
-        }
     }
     hasPreview = reader.ReadBit();
     if (failed()) {
@@ -88,7 +78,39 @@ int CDwgObject::ReadCommonEntityData(CDwgBitReader& reader) {
     return failed() ? -1 : 0;
 }
 
-int CDwgObject::ReadCommonEntityHandles(CDwgBitReader& reader) {
+int CDwgObject::ReadDwgExtendedData(CDwgBitReader& reader) {
+    eedSize = reader.ReadBitShort();
+    if (reader.HasError()) {
+        return -1;
+    }
+    if (eedSize != 0) {
+        // The record's size, when the object loader has set it, bounds the extended data.
+        const int64_t dataEnd =
+            recordSize > 0 ? int64_t{reader.GetMarkedBytePosition()} + recordSize : -1;
+        xdata = std::make_unique<CDwgXData>();
+        if (xdata->ReadDwg(reader, eedSize, dataEnd) != 0) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int CDwgObject::ReadCommonObjectData(CDwgBitReader& reader) {
+    const bool r2000 = IsR2000(reader.GetVersion());
+    if (r2000 && (bitSize = reader.ReadRawLong(), reader.HasError())) {
+        return -1;
+    }
+    if (ownHandle.ReadDwg(reader) != 0 || ReadDwgExtendedData(reader) != 0) {
+        return -1;
+    }
+    if (!r2000 && (bitSize = reader.ReadRawLong(), reader.HasError())) {
+        return -1;
+    }
+    reactorCount = reader.ReadBitLong();
+    return reader.HasError() || !reader.CheckCount(reactorCount, MinHandleBits) ? -1 : 0;
+}
+
+int CDwgObject::MoveToHandles(CDwgBitReader& reader) {
     const int64_t target =
         BitOffset(reader.GetMarkedBytePosition(), reader.GetMarkedBitPosition()) + bitSize;
     const int64_t targetByte = target / 8;
@@ -103,14 +125,13 @@ int CDwgObject::ReadCommonEntityHandles(CDwgBitReader& reader) {
         }
         reader.SetBitPosition(static_cast<int16_t>(7 - target % 8));
     }
-    if (reader.HasError() || (entityMode == 0 && ownerRef.ReadDwg(reader) != 0) ||
-        !reader.CheckCount(reactorCount, MinHandleBits)) {
+    return reader.HasError() ? -1 : 0;
+}
+
+int CDwgObject::ReadCommonEntityHandles(CDwgBitReader& reader) {
+    if (MoveToHandles(reader) != 0 || (entityMode == 0 && ownerRef.ReadDwg(reader) != 0) ||
+        ReadDwgReactors(reader) != 0) {
         return -1;
-    }
-    for (int i = 0; i < reactorCount; ++i) {
-        if (reactors.ReadDwgHandle(reader) < 0) {
-            return -1;
-        }
     }
     if (xdictionaryRef.ReadDwg(reader) != 0) {
         return -1;
@@ -128,6 +149,18 @@ int CDwgObject::ReadCommonEntityHandles(CDwgBitReader& reader) {
                   (linetypeFlags == 3 && linetypeRef.ReadDwg(reader) != 0) ||
                   (plotStyleFlags == 3 && plotStyleRef.ReadDwg(reader) != 0))) {
         return -1;
+    }
+    return 0;
+}
+
+int CDwgObject::ReadDwgReactors(CDwgBitReader& reader) {
+    if (!reader.CheckCount(reactorCount, MinHandleBits)) {
+        return -1;
+    }
+    for (int i = 0; i < reactorCount; ++i) {
+        if (reactors.ReadDwgHandle(reader) < 0) {
+            return -1;
+        }
     }
     return 0;
 }

@@ -40,6 +40,7 @@ constexpr std::array<int16_t, 11> NamedRecordTypes = {
 constexpr std::array<int, 14> PensOfSixPenOption = {1, 2, 6, 1, 5, 4, 3, 1, 1, 2, 6, 1, 5, 1};
 constexpr std::array<int, 14> PensOfColours = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 constexpr int ColourByLayer = 256;
+constexpr int ColourOfLayerOff = -1;
 constexpr int ColourOfMissingLayer = 12;
 constexpr int PenOfOtherColours = 12;
 
@@ -97,6 +98,9 @@ void CDwgDatabase::Reset() {
     classList.Clear();
     versionText.clear();
     errorText.clear();
+    passedRecords.clear();
+    damagedRecordCount = 0;
+    m_progressTicks = 0;
     imageSeeker = 0;
     std::fill(locatorSeeker.begin(), locatorSeeker.begin() + 3, 0);
     locatorSize.fill(0);
@@ -499,11 +503,33 @@ void CDwgDatabase::LinkObjectsAfterDwgLoad() {
     }
 }
 
+// The tick counter belongs to the database rather than to the program, so one load's ticks do
+// not shift when the next load asks.
+int CDwgDatabase::Progress(int done, int total) {
+    if (progressCallback == nullptr) {
+        return 0;
+    }
+    if (m_progressTicks > progressInterval) {
+        m_progressTicks = 0;
+        int cancel = 0;
+        progressCallback(progressUserData, done, total, &cancel);
+        if (cancel != 0) {
+            return -2;
+        }
+    }
+    ++m_progressTicks;
+    return 0;
+}
+
 int CDwgDatabase::ColourToPen(int colour, const CDwgHandle& layer) const {
     if (colour == ColourByLayer) {
         const CDwgObject* record = FindByHandle(layer);
-        colour = record != nullptr && record->typeNumber == DwgTypeLayer ? record->colour
-                                                                         : ColourOfMissingLayer;
+        const bool found = record != nullptr && record->typeNumber == DwgTypeLayer;
+        // A layer that is off draws with the pen of colours outside the table, whether DWG
+        // marked it by a negative colour or DXF by its off flag.
+        colour = !found                 ? ColourOfMissingLayer
+                 : record->IsLayerOff() ? ColourOfLayerOff
+                                        : record->colour;
     }
     int pen = PenOfOtherColours;
     if (colour >= 0 && colour < static_cast<int>(PensOfColours.size())) {

@@ -19,10 +19,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace dwg {
 
+class CDwgBitReader;
 struct DwgHeaderField;
 
 // A walk over the objects of one type in store order.
@@ -33,6 +35,26 @@ struct TypeIterator {
 
 // (document, done, total, cancel flag) -> anything; a set cancel flag cancels the operation.
 using DwgProgressCallback = int (*)(void* userData, int done, int total, int* cancel);
+
+// Why the object loader passed a record of the object map over.
+enum class DwgPassReason : uint8_t {
+    NotBuilt,    // a type or class the library does not build (or skips by design)
+    Damaged,     // the record could not be decoded; the object was dropped
+    OutsideFile, // the map names an offset outside the file
+};
+
+struct DwgPassedRecord {
+    int64_t fileOffset = 0;
+    int16_t recordType = 0; // -1 when the record's type could not be read
+    DwgPassReason reason = DwgPassReason::NotBuilt;
+};
+
+// The file the object loader reads its records from.
+struct DwgRecordSource {
+    std::FILE* stream = nullptr;
+    int64_t fileSize = 0;
+    DwgVersion version = DwgVersion::R13;
+};
 
 // The image of the drawing's 662-byte header that a drawing sheet is taken from or given to.
 constexpr size_t SheetHeaderSize = 662;
@@ -103,6 +125,32 @@ public:
     // its owner reference names and into the owned list of the one its owner slot names.
     void LinkObjectsAfterDwgLoad();
 
+    // The progress tick of loads and saves: every (progressInterval + 1)th tick asks the
+    // callback; 0, or -2 when the user cancelled.
+    int Progress(int done, int total);
+
+    // Whole DWG files of R13, R14 and R2000 (version 0, 1, 2 for the save). 0, -1 with the text
+    // of the failing step in errorText (empty when the file could not be opened), or -2 when the
+    // user cancelled through the progress callback (the database is then to be discarded). A
+    // failed save leaves the partly written file for the caller to delete.
+    int LoadDwg(const std::string& path);
+    int SaveDwg(const std::string& path, int version);
+
+    // The object section: the map and every object it lists, then the linking of owners. A
+    // record that cannot be decoded is dropped and counted in damagedRecordCount; only the map,
+    // the seeks and the version fail the load (-1). -2 when the user cancelled.
+    int loadDWGObject(std::FILE* stream);
+    // The objects in the fixed order of the format's writers: controls, named-object dictionary,
+    // model and paper space with their entities, other block records, table records by type,
+    // what the named-object dictionary owns, then every object not written yet. 0 or -1.
+    int SaveDWGObject(CDwgBitWriter& writer);
+    // The object and, depth first, what it owns; an object reached twice is written once.
+    int SaveDWGOwnedObject(CDwgBitWriter& writer, CDwgObject* object);
+    // The object map of the handle index, from the file offsets SaveDWGObject recorded.
+    int SaveDWGObjectMap(CDwgBitWriter& writer);
+    // Every object's written mark back to 0; the number of objects.
+    int ClearWrittenMarks();
+
     // The DWG file frame and its header-variables section. Readers take the file opened for
     // reading and position it themselves; writers append to the file of the open bit writer,
     // whose version they write. Each returns 0 or -1 (the loads and saves turn that into the
@@ -166,6 +214,10 @@ public:
     CDwgHeaderVars headerVars;
     CDwgClassList classList;
     std::string errorText;
+    // The records of the last DWG load that were passed over, in map order, and how many of them
+    // were damaged records that the open has to report.
+    std::vector<DwgPassedRecord> passedRecords;
+    int32_t damagedRecordCount = 0;
 
     int16_t dxfsave5Mode = 0;
     int16_t dxfsave8Mode = 1;
@@ -184,6 +236,14 @@ public:
     int32_t enumPosition = 0;
 
 private:
+    int LoadDwgSections(std::FILE* stream);
+    int SaveDwgSections(CDwgBitWriter& writer);
+    int LoadObjectRecord(const DwgRecordSource& source, CDwgBitReader& reader, int64_t offset);
+    void PassOver(int64_t offset, int recordType, DwgPassReason reason);
+    int WriteObject(CDwgBitWriter& writer, CDwgObject* object);
+    int WriteBlockRecord(CDwgBitWriter& writer, CDwgObject* record);
+    int WriteOwnedTree(CDwgBitWriter& writer, CDwgObject* object,
+                       std::unordered_set<const CDwgObject*>& visited);
     int WriteHeaderField(CDwgBitWriter& writer, const DwgHeaderField& field, int16_t& lastShort);
     void ResetSheetHeader();
     void ResetOptions();
@@ -212,6 +272,7 @@ private:
     mutable int m_continuousSlot = 0;
     mutable int m_layerZeroSlot = 0;
     mutable int m_standardSlot = 0;
+    int32_t m_progressTicks = 0;
 };
 
 } // namespace dwg

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,9 @@ private:
     std::array<uint8_t, MaxBytes> m_bytes{};
     std::string m_name;
 };
+
+// A handle from the hexadecimal text of a DXF group, with the reference code given.
+CDwgHandle HandleFromDxf(std::string_view text, int code);
 
 // Owning list of handles: reactors, symbol-table entries, group members, dictionary entries.
 class CDwgHandleList : public CDwgPtrList<CDwgHandle> {

@@ -113,6 +113,8 @@ int CDwgObject::ReadDwg(CDwgBitReader&) {
     return 0;
 }
 
+void CDwgObject::DecodeLoadedText() {}
+
 std::string CDwgObject::GetRecordName() const {
     return {};
 }
@@ -131,6 +133,14 @@ CDwgHandle CDwgObject::GetSpaceBlockHandle(bool) const {
 
 CDwgHandle CDwgObject::GetRecordLinetypeHandle() const {
     return CDwgHandle();
+}
+
+bool CDwgObject::IsLayerOff() const {
+    return false;
+}
+
+int CDwgObject::GetRecordFlags() const {
+    return 0;
 }
 
 int CDwgObject::GetLineTypeCode() const {

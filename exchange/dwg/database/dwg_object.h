@@ -96,11 +96,17 @@ public:
     virtual const CDwgHandleList* GetHandleList() const;
     // The block control: the *Model_Space or *Paper_Space block-record handle.
     virtual CDwgHandle GetSpaceBlockHandle(bool paperSpace) const;
-    // Layer records: the handle of the layer's linetype.
+    // Layer records: the handle of the layer's linetype, and whether the layer is off.
     virtual CDwgHandle GetRecordLinetypeHandle() const;
+    virtual bool IsLayerOff() const;
+    // Table records: the flag bits of the record's DXF group 70.
+    virtual int GetRecordFlags() const;
     // Linetype records: the drawing line type 0 to 7, and the pattern length times LTSCALE.
     virtual int GetLineTypeCode() const;
     virtual double GetScaledPatternLength() const;
+    // Texts: the step the loads run on a text once it is read (unless the database's options
+    // switch it off).
+    virtual void DecodeLoadedText();
 
     CDwgDatabase* GetDatabase() const { return m_database; }
 
@@ -152,6 +158,12 @@ public:
     // Moves to the handle data first: bitSize bits after the reader's mark (set right after the
     // record's size), skipping whatever the class left unread.
     int ReadCommonEntityHandles(CDwgBitReader& reader);
+    // The common data of a non-entity record: size, own handle, extended data, reactor count.
+    int ReadCommonObjectData(CDwgBitReader& reader);
+    // To the handle data, bitSize bits after the reader's mark.
+    int MoveToHandles(CDwgBitReader& reader);
+    // As many reactor handles as the reactor count, into the reactor list.
+    int ReadDwgReactors(CDwgBitReader& reader);
     // Reserves the record's size in bits as RL 0, patched later through WriteBitSize.
     int WriteCommonEntityData(CDwgBitWriter& writer);
     int WriteCommonEntityHandles(CDwgBitWriter& writer);
@@ -218,6 +230,7 @@ public:
 private:
     friend class CDwgDatabase;
 
+    int ReadDwgExtendedData(CDwgBitReader& reader);
     // Takes the objects out of this one's lists (the database letting them go).
     void Unlink(const std::unordered_set<const CDwgObject*>& objects);
     const CDwgObject* FindLinetypeRecord(bool own) const;

@@ -21,11 +21,16 @@ int CDwgBitReader::Attach(std::FILE* stream) {
     m_consumed = 0;
     m_valid = 0;
     m_streamSize = 0;
+    m_limit = INT64_MAX;
+    m_attachOffset = -1;
+    // A new attach starts a new piece: the loader reuses one reader for every record.
+    m_error = false;
     if (stream == nullptr) {
         m_error = true;
         return -1;
     }
     const long start = std::ftell(stream);
+    m_attachOffset = start;
     m_valid = Fill(0, WindowSize);
     if (m_valid < WindowSize) {
         m_streamSize = m_valid;
@@ -48,7 +53,19 @@ bool CDwgBitReader::MeasureStream(long start) {
     return true;
 }
 
+void CDwgBitReader::LimitTo(int64_t byteCount) {
+    m_limit = GetBytePosition() + std::max<int64_t>(0, byteCount);
+    m_streamSize = std::min(m_streamSize, m_limit);
+    if (m_consumed + m_valid > m_limit) {
+        m_valid = static_cast<int>(m_limit - m_consumed);
+    }
+}
+
 int CDwgBitReader::Fill(int offset, int count) {
+    count = static_cast<int>(std::min<int64_t>(count, m_limit - (m_consumed + offset)));
+    if (count <= 0) {
+        return 0;
+    }
     const size_t got = std::fread(m_window.data() + offset, 1, static_cast<size_t>(count), m_file);
     if (got < static_cast<size_t>(count) && std::ferror(m_file)) {
         m_error = true;
@@ -395,11 +412,13 @@ void CDwgBitReader::SetBitPosition(int16_t bitPosition) {
     m_bitPosition = bitPosition;
 }
 
+// Counted from the attach point, so a stream moved by someone else in between (the object
+// loader shares one stream between two readers) does not disturb it.
 int CDwgBitReader::Tell() const {
-    if (m_file == nullptr) {
+    if (m_file == nullptr || m_attachOffset < 0) {
         return -1;
     }
-    return static_cast<int>(std::ftell(m_file)) + m_byteIndex - m_valid;
+    return static_cast<int>(m_attachOffset + GetBytePosition());
 }
 
 void CDwgBitReader::MarkStart() {

@@ -41,10 +41,13 @@ public:
     CDwgBitReader(const CDwgBitReader&) = delete;
     CDwgBitReader& operator=(const CDwgBitReader&) = delete;
 
-    // Binds the stream at its current position (the stream stays the caller's) and fills the
-    // window. -1 when the error flag is set afterwards, also when a stream longer than the window
+    // Binds the stream at its current position (the stream stays the caller's), clears the
+    // error flag and fills the window. -1 when the error flag is set afterwards, also when a stream longer than the window
     // cannot tell its size (the count checks need it).
     int Attach(std::FILE* stream);
+    // From the current byte on, at most byteCount bytes can be read: an object record is decoded
+    // inside its own bytes, so a damaged one cannot read into its neighbour.
+    void LimitTo(int64_t byteCount);
     bool HasError() const { return m_error; }
 
     DwgVersion GetVersion() const { return m_version; }
@@ -86,7 +89,7 @@ public:
     // Overwrites the bit position within the current byte; a position outside 0..7 is refused
     // and sets the error flag.
     void SetBitPosition(int16_t bitPosition);
-    // File offset of the current byte.
+    // File offset of the current byte; -1 before an attach.
     int Tell() const;
 
     void MarkStart();
@@ -113,6 +116,8 @@ private:
     int64_t m_consumed = 0;    // bytes dropped from the front of the window since Attach
     int m_valid = 0;           // valid bytes in the window
     int64_t m_streamSize = 0;  // bytes from the attach point to the end of the stream
+    int64_t m_limit = INT64_MAX; // bytes from the attach point that may be read
+    long m_attachOffset = -1;  // file offset of the attach point
     bool m_error = false;
     int m_markedBytePosition = 0;
     int16_t m_markedBitPosition = 7;

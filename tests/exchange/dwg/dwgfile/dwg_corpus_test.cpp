@@ -3,8 +3,8 @@
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
+#include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dwg/dwgfile/dwg_file_test_support.h"
-#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +27,7 @@ using dwg::CDwgDatabase;
 
 namespace {
 
-const std::filesystem::path CorpusDir =
-    std::filesystem::path(test_support::TestDataFolder()) / "exchange/dwg";
-
-std::vector<std::string> CorpusFiles() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(CorpusDir)) {
-        if (entry.path().extension() == ".dwg") {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using dwg_test::CorpusDir;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -68,16 +56,7 @@ class DwgCorpus : public ::testing::TestWithParam<std::string> {};
 
 // What dwg_peer.mjs prints: "name": value pairs of its header object.
 std::map<std::string, std::string> PeerHeader(const std::filesystem::path& path) {
-    const std::string command = std::string("node '") +
-                                (test_support::SourceFolder() + "/tests/tools/dwg_peer.mjs") +
-                                "' '" + (test_support::SourceFolder() + "/build/npm/node_modules") +
-                                "' '" + path.string() + "' 2>/dev/null";
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string output;
-    std::array<char, 4096> buffer{};
-    while (pipe != nullptr && std::fgets(buffer.data(), buffer.size(), pipe.get()) != nullptr) {
-        output += buffer.data();
-    }
+    const std::string output = dwg_test::PeerOutput(path);
     std::map<std::string, std::string> values;
     const std::regex pair(R"re(^\s*"([^"]+)": ("[^"]*"|[-0-9.eE+]+|null),?$)re");
     std::istringstream lines(output);
@@ -205,13 +184,7 @@ TEST(DwgCorpusDamage, TruncatedAndBitFlippedCopiesFailCleanly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DwgCorpus, ::testing::ValuesIn(CorpusFiles()),
-                         [](const auto& info) {
-                             std::string name = info.param.substr(0, info.param.size() - 4);
-                             for (char& c : name) {
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, DwgCorpus, ::testing::ValuesIn(dwg_test::CorpusFiles()),
+                         dwg_test::CorpusTestName);
 
 } // namespace

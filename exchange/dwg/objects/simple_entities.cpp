@@ -1,0 +1,434 @@
+#include "exchange/dwg/objects/simple_entities.h"
+
+#include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/dwgfile/bit_reader.h"
+#include "exchange/dwg/dxffile/dxf_stream.h"
+
+#include <cstdlib>
+
+namespace dwg {
+namespace {
+
+bool IsR2000(const CDwgBitReader& reader) {
+    return reader.GetVersion() == DwgVersion::R2000;
+}
+
+void SetEntityType(CDwgObject& object, int16_t type) {
+    object.typeNumber = type;
+    object.classObjectFlag = ClassObjectEntity;
+}
+
+// A field takes the value just read only when the read succeeded, so a failed decode leaves
+// the fields after it at their defaults.
+template <typename T, typename V> bool Take(const CDwgBitReader& reader, T& field, V value) {
+    if (reader.HasError()) {
+        return false;
+    }
+    field = static_cast<T>(value);
+    return true;
+}
+
+bool TakeBd3(CDwgBitReader& reader, DwgPoint3& point) {
+    return Take(reader, point.x, reader.ReadBitDouble()) &&
+           Take(reader, point.y, reader.ReadBitDouble()) &&
+           Take(reader, point.z, reader.ReadBitDouble());
+}
+
+bool TakeExtrusion(CDwgBitReader& reader, DwgPoint3& point) {
+    DwgPoint3 read;
+    reader.ReadBitExtrusion(read.x, read.y, read.z);
+    return Take(reader, point, read);
+}
+
+bool TakeThickness(CDwgBitReader& reader, double& thickness) {
+    return Take(reader, thickness, reader.ReadBitThickness());
+}
+
+bool TakeDd3(CDwgBitReader& reader, DwgPoint3& point, const DwgPoint3& defaults) {
+    return Take(reader, point.x, reader.ReadBitDoubleDefault(defaults.x)) &&
+           Take(reader, point.y, reader.ReadBitDoubleDefault(defaults.y)) &&
+           Take(reader, point.z, reader.ReadBitDoubleDefault(defaults.z));
+}
+
+// The record's common data, the class's own fields, then the common handles.
+template <typename Fields> int ReadEntityRecord(CDwgObject& object, CDwgBitReader& reader,
+                                                Fields fields) {
+    if (object.ReadCommonEntityData(reader) != 0 || !fields()) {
+        return -1;
+    }
+    return object.ReadCommonEntityHandles(reader);
+}
+
+// The DXF parser loop of every class: take says whether the group is one of the class's own;
+// every other group goes to the common entity groups.
+template <typename TakeGroup>
+int ReadEntityGroups(CDwgObject& object, CDxfStream& stream, TakeGroup take) {
+    for (;;) {
+        const int read = stream.ReadGroup();
+        if (read != 0) {
+            return read;
+        }
+        const CDxfGroup& group = stream.Group();
+        if (group.code == 0) {
+            return 0;
+        }
+        if (group.code >= 1000) {
+            return object.ReadDxfXData(stream);
+        }
+        if (group.code == DxfEndGroupCode) {
+            return -1;
+        }
+        if (!take(group) && object.ReadDxfCommonEntityGroup(stream) == -1) {
+            return -1;
+        }
+    }
+}
+
+// Groups xCode, xCode + 10 and xCode + 20 are the x, y and z of a point.
+bool TakePointGroup(const CDxfGroup& group, int xCode, DwgPoint3& point) {
+    if (group.code == xCode) {
+        point.x = group.real;
+    } else if (group.code == xCode + 10) {
+        point.y = group.real;
+    } else if (group.code == xCode + 20) {
+        point.z = group.real;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TakeExtrusionGroup(const CDxfGroup& group, DwgPoint3& extrusion) {
+    return TakePointGroup(group, 210, extrusion);
+}
+
+bool TakeReal(const CDxfGroup& group, int code, double& field) {
+    if (group.code != code) {
+        return false;
+    }
+    field = group.real;
+    return true;
+}
+
+bool TakeAngle(const CDxfGroup& group, int code, double& field) {
+    if (group.code != code) {
+        return false;
+    }
+    field = DegreesToRadians(group.real);
+    return true;
+}
+
+// A shape name is its number; a name that does not begin with one leaves the number alone.
+void TakeShapeNumber(const std::string& name, int16_t& number) {
+    const char* begin = name.c_str();
+    char* end = nullptr;
+    const long value = std::strtol(begin, &end, 10);
+    if (end != begin) {
+        number = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long>(value)));
+    }
+}
+
+} // namespace
+
+CDwgLine::CDwgLine() {
+    SetEntityType(*this, DwgTypeLine);
+}
+
+// R2000 stores each end coordinate as a difference to the start and leaves z out when both z
+// values are zero.
+int CDwgLine::ReadDwg(CDwgBitReader& reader) {
+    return ReadEntityRecord(*this, reader, [&] {
+        bool ok = true;
+        if (IsR2000(reader)) {
+            ok = Take(reader, zAreZero, reader.ReadBit()) &&
+                 Take(reader, start.x, reader.ReadRawDouble()) &&
+                 Take(reader, end.x, reader.ReadBitDoubleDefault(start.x)) &&
+                 Take(reader, start.y, reader.ReadRawDouble()) &&
+                 Take(reader, end.y, reader.ReadBitDoubleDefault(start.y)) &&
+                 (zAreZero != 0 || (Take(reader, start.z, reader.ReadRawDouble()) &&
+                                    Take(reader, end.z, reader.ReadBitDoubleDefault(start.z))));
+        } else {
+            ok = TakeBd3(reader, start) && TakeBd3(reader, end);
+        }
+        return ok && TakeThickness(reader, thickness) && TakeExtrusion(reader, extrusion);
+    });
+}
+
+int CDwgLine::ReadDxf(CDxfStream& stream) {
+    return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
+        if (group.code == 30 || group.code == 31) {
+            zAreZero = 0;
+        }
+        return TakePointGroup(group, 10, start) || TakePointGroup(group, 11, end) ||
+               TakeReal(group, 39, thickness) || TakeExtrusionGroup(group, extrusion);
+    });
+}
+
+CDwgPoint::CDwgPoint() {
+    SetEntityType(*this, DwgTypePoint);
+}
+
+int CDwgPoint::ReadDwg(CDwgBitReader& reader) {
+    return ReadEntityRecord(*this, reader, [&] {
+        return TakeBd3(reader, position) && TakeThickness(reader, thickness) &&
+               TakeExtrusion(reader, extrusion) &&
+               Take(reader, xAxisAngle, reader.ReadBitDouble());
+    });
+}
+
+int CDwgPoint::ReadDxf(CDxfStream& stream) {
+    return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
+        return TakePointGroup(group, 10, position) || TakeReal(group, 39, thickness) ||
+               TakeExtrusionGroup(group, extrusion) || TakeAngle(group, 50, xAxisAngle);
+    });
+}
+
+CDwgCircle::CDwgCircle() {
+    SetEntityType(*this, DwgTypeCircle);
+}
+
+int CDwgCircle::ReadDwg(CDwgBitReader& reader) {
+    return ReadEntityRecord(*this, reader, [&] {
+        return TakeBd3(reader, centre) && Take(reader, radius, reader.ReadBitDouble()) &&
+               TakeThickness(reader, thickness) && TakeExtrusion(reader, extrusion);
+    });
+}
+
+int CDwgCircle::ReadDxf(CDxfStream& stream) {
+    return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
+        return TakePointGroup(group, 10, centre) || TakeReal(group, 40, radius) ||
+               TakeReal(group, 39, thickness) || TakeExtrusionGroup(group, extrusion);
+    });
+}
+
+CDwgArc::CDwgArc() {
+    SetEntityType(*this, DwgTypeArc);
+}
+
+int CDwgArc::ReadDwg(CDwgBitReader& reader) {
+    return ReadEntityRecord(*this, reader, [&] {
+        return TakeBd3(reader, centre) && Take(reader, radius, reader.ReadBitDouble()) &&
+               TakeThickness(reader, thickness) && TakeExtrusion(reader, extrusion) &&
+               Take(reader, startAngle, reader.ReadBitDouble()) &&
+               Take(reader, endAngle, reader.ReadBitDouble());
+    });
+}
+
+int CDwgArc::ReadDxf(CDxfStream& stream) {
+    return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
+        return TakePointGroup(group, 10, centre) || TakeReal(group, 40, radius) ||
+               TakeReal(group, 39, thickness) || TakeExtrusionGroup(group, extrusion) ||
+               TakeAngle(group, 50, startAngle) || TakeAngle(group, 51, endAngle);
+    });
+}
+
+CDwgEllipse::CDwgEllipse() {
+    SetEntityType(*this, DwgTypeEllipse);
+}
+
+int CDwgEllipse::ReadDwg(CDwgBitReader& reader) {
+    return ReadEntityRecord(*this, reader, [&] {
+        return TakeBd3(reader, centre) && TakeBd3(reader, majorAxis) &&
+               TakeBd3(reader, extrusion) && Take(reader, axisRatio, reader.ReadBitDouble()) &&
+               Take(reader, startParameter, reader.ReadBitDouble()) &&
+               Take(reader, endParameter, reader.ReadBitDouble());
+    });
+}
+
+int CDwgEllipse::ReadDxf(CDxfStream& stream) {
+    return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
+        return TakePointGroup(group, 10, centre) || TakePointGroup(group, 11, majorAxis) ||
+               TakeExtrusionGroup(group, extrusion) || TakeReal(group, 40, axisRatio) ||
+               TakeReal(group, 41, startParameter) || TakeReal(group, 42, endParameter);
+    });
+}
+
+CDwgSolid::CDwgSolid() {
+    SetEntityType(*this, DwgTypeSolid);
+}
+
+CDwgTrace::CDwgTrace() {
+    SetEntityType(*this, DwgTypeTrace);
+}
+
+int CDwgQuadrilateral::ReadDwg(CDwgBitReader& reader) {
+    return ReadEntityRecord(*this, reader, [&] {
+        if (!TakeThickness(reader, thickness) ||
+            !Take(reader, elevation, reader.ReadBitDouble())) {
+            return false;
+        }
+        for (DwgPoint3& corner : corners) {
+            if (!Take(reader, corner.x, reader.ReadRawDouble()) ||
+                !Take(reader, corner.y, reader.ReadRawDouble())) {
+                return false;
+            }
+        }
+        return TakeExtrusion(reader, extrusion);
+    });
+}
+
+// Every z group goes to the one elevation: the last one read counts.
+int CDwgQuadrilateral::ReadDxf(CDxfStream& stream) {
+    return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
+        for (int i = 0; i < 4; ++i) {
+            if (TakeReal(group, 10 + i, corners[i].x) || TakeReal(group, 20 + i, corners[i].y) ||
+                TakeReal(group, 30 + i, elevation)) {
+                return true;
+            }
+        }
+        return TakeReal(group, 39, thickness) || TakeExtrusionGroup(group, extrusion);
+    });
+}
+
+CDwgShape::CDwgShape() {
+    SetEntityType(*this, DwgTypeShape);
+}
+
+int CDwgShape::ReadDwg(CDwgBitReader& reader) {
+    const int result = ReadEntityRecord(*this, reader, [&] {
+        return TakeBd3(reader, insertion) && Take(reader, scale, reader.ReadBitDouble()) &&
+               Take(reader, rotation, reader.ReadBitDouble()) &&
+               Take(reader, widthFactor, reader.ReadBitDouble()) &&
+               Take(reader, obliqueAngle, reader.ReadBitDouble()) &&
+               Take(reader, thickness, reader.ReadBitDouble()) &&
+               Take(reader, shapeNumber, reader.ReadBitShort()) && TakeBd3(reader, extrusion);
+    });
+    return result != 0 ? result : styleRef.ReadDwg(reader);
+}
+
+int CDwgShape::ReadDxf(CDxfStream& stream) {
+    return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
+        if (group.code == 2) {
+            TakeShapeNumber(group.text, shapeNumber);
+            return true;
+        }
+        return TakePointGroup(group, 10, insertion) || TakeReal(group, 40, scale) ||
+               TakeAngle(group, 50, rotation) || TakeReal(group, 41, widthFactor) ||
+               TakeAngle(group, 51, obliqueAngle) || TakeReal(group, 39, thickness) ||
+               TakeExtrusionGroup(group, extrusion);
+    });
+}
+
+CDwg3dFace::CDwg3dFace() {
+    SetEntityType(*this, DwgType3dFace);
+}
+
+// R2000 stores corners 2 to 4 as differences to the corner before and leaves out corner 1's z
+// and the edge flags when they are zero.
+int CDwg3dFace::ReadDwg(CDwgBitReader& reader) {
+    return ReadEntityRecord(*this, reader, [&] {
+        if (!IsR2000(reader)) {
+            for (DwgPoint3& corner : corners) {
+                if (!TakeBd3(reader, corner)) {
+                    return false;
+                }
+            }
+            return Take(reader, invisibleEdges, reader.ReadBitShort());
+        }
+        if (!Take(reader, hasNoFlags, reader.ReadBit()) ||
+            !Take(reader, zIsZero, reader.ReadBit()) ||
+            !Take(reader, corners[0].x, reader.ReadRawDouble()) ||
+            !Take(reader, corners[0].y, reader.ReadRawDouble()) ||
+            (zIsZero == 0 && !Take(reader, corners[0].z, reader.ReadRawDouble()))) {
+            return false;
+        }
+        for (int i = 1; i < 4; ++i) {
+            if (!TakeDd3(reader, corners[i], corners[i - 1])) {
+                return false;
+            }
+        }
+        return hasNoFlags != 0 || Take(reader, invisibleEdges, reader.ReadBitShort());
+    });
+}
+
+int CDwg3dFace::ReadDxf(CDxfStream& stream) {
+    return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
+        if (group.code == 30) {
+            zIsZero = 0;
+        }
+        if (group.code == 70) {
+            invisibleEdges = static_cast<int16_t>(group.integer);
+            hasNoFlags = 0;
+            return true;
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (TakePointGroup(group, 10 + i, corners[i])) {
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+CDwgRay::CDwgRay() {
+    SetEntityType(*this, DwgTypeRay);
+}
+
+CDwgXLine::CDwgXLine() {
+    SetEntityType(*this, DwgTypeXLine);
+}
+
+int CDwgInfiniteLine::ReadDwg(CDwgBitReader& reader) {
+    return ReadEntityRecord(
+        *this, reader, [&] { return TakeBd3(reader, basePoint) && TakeBd3(reader, direction); });
+}
+
+int CDwgInfiniteLine::ReadDxf(CDxfStream& stream) {
+    return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
+        return TakePointGroup(group, 10, basePoint) || TakePointGroup(group, 11, direction);
+    });
+}
+
+CDwgRegion::CDwgRegion() {
+    SetEntityType(*this, DwgTypeRegion);
+}
+
+CDwg3dSolid::CDwg3dSolid() {
+    SetEntityType(*this, DwgType3dSolid);
+    modelerValue = 1.0;
+}
+
+CDwgBody::CDwgBody() {
+    SetEntityType(*this, DwgTypeBody);
+}
+
+// The modeler data of R13 to R2000 records: a flag for none, a format version, and for
+// version 1 blocks of bytes, each led by its size, up to a block of size 0. What follows them
+// (the wire frame) is passed over on the way to the handles.
+int CDwgModelerEntity::ReadDwg(CDwgBitReader& reader) {
+    return ReadEntityRecord(*this, reader, [&] {
+        const int16_t empty = reader.ReadBit();
+        if (reader.HasError() || empty != 0) {
+            return !reader.HasError();
+        }
+        const int16_t format = reader.ReadBitShort();
+        if (reader.HasError() || format != 1) {
+            return !reader.HasError();
+        }
+        std::vector<uint8_t> block;
+        for (int32_t size = reader.ReadBitLong(); size != 0; size = reader.ReadBitLong()) {
+            if (reader.ReadByteArray(block, size) < 0) {
+                return false;
+            }
+            modelerData.insert(modelerData.end(), block.begin(), block.end());
+            modelerVersion = StoredModelerVersion;
+        }
+        return !reader.HasError();
+    });
+}
+
+// Each group 1 is one line of the modeler text.
+int CDwgModelerEntity::ReadDxf(CDxfStream& stream) {
+    modelerData.clear();
+    return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
+        if (group.code == 1) {
+            modelerData.insert(modelerData.end(), group.text.begin(), group.text.end());
+            modelerData.push_back('\n');
+            modelerVersion = StoredModelerVersion;
+            return true;
+        }
+        return group.code == 3;
+    });
+}
+
+} // namespace dwg

@@ -1,0 +1,131 @@
+#pragma once
+// The ten control objects that own the symbol tables of a drawing. Each keeps its records'
+// handles in table order (what DWG and DXF files store); the database also appends every record
+// added after its control to the control's table records.
+
+#include "exchange/dwg/database/dwg_object.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dwg {
+
+class CDwgControlObject : public CDwgObject {
+public:
+    int ReadDwg(CDwgBitReader& reader) override;
+    // Parser A: 102 reactor blocks are passed over (parser B, of the layer control, reads them).
+    int ReadDxf(CDxfStream& stream) override;
+    // The first entry, among those the entry count covers, equal to the handle.
+    const CDwgHandle* FindChild(const CDwgHandle& handle) const override;
+    const CDwgHandleList* GetHandleList() const override { return &entries; }
+
+    // A record appends itself while it is parsed from DXF: its handle with code 2, and the
+    // count follows the list.
+    void AddEntry(const CDwgHandle& handle);
+
+    int32_t entryCount = 0;
+    CDwgHandle nullOwnerRef{HandleCodeSoftPointer};
+    CDwgHandleList entries;
+
+protected:
+    explicit CDwgControlObject(int16_t type);
+    // What a class reads after its entry count, and after its entry handles.
+    virtual int ReadDwgAfterCount(CDwgBitReader& reader);
+    virtual int ReadDwgAfterEntries(CDwgBitReader& reader);
+    bool m_readsReactorsFromDxf = false;
+};
+
+class CDwgBlockControl : public CDwgControlObject {
+public:
+    CDwgBlockControl();
+    // The block control has no entry search.
+    const CDwgHandle* FindChild(const CDwgHandle& handle) const override;
+    CDwgHandle GetSpaceBlockHandle(bool paperSpace) const override;
+
+    CDwgHandle modelSpaceRef{HandleCodeHardOwner};
+    CDwgHandle paperSpaceRef{HandleCodeHardOwner};
+
+protected:
+    int ReadDwgAfterEntries(CDwgBitReader& reader) override;
+};
+
+class CDwgLayerControl : public CDwgControlObject {
+public:
+    CDwgLayerControl();
+};
+
+class CDwgTextStyleControl : public CDwgControlObject {
+public:
+    CDwgTextStyleControl();
+};
+
+class CDwgLinetypeControl : public CDwgControlObject {
+public:
+    static constexpr int32_t ByLayerIndex = 32767;
+    static constexpr int32_t ByBlockIndex = 32766;
+
+    CDwgLinetypeControl();
+    // The entries, then the BYBLOCK and BYLAYER linetypes.
+    const CDwgHandle* FindChild(const CDwgHandle& handle) const override;
+    // "ByLayer" for 32767 and for an index that names no record, "ByBlock" for 32766, else the
+    // name of the LTYPE record of entry index.
+    std::string GetLinetypeName(int32_t index) const;
+
+    CDwgHandle byBlockRef{HandleCodeHardOwner};
+    CDwgHandle byLayerRef{HandleCodeHardOwner};
+
+protected:
+    int ReadDwgAfterEntries(CDwgBitReader& reader) override;
+};
+
+class CDwgViewControl : public CDwgControlObject {
+public:
+    CDwgViewControl();
+};
+
+class CDwgUcsControl : public CDwgControlObject {
+public:
+    CDwgUcsControl();
+};
+
+class CDwgVPortControl : public CDwgControlObject {
+public:
+    CDwgVPortControl();
+};
+
+class CDwgAppIdControl : public CDwgControlObject {
+public:
+    CDwgAppIdControl();
+};
+
+class CDwgDimStyleControl : public CDwgControlObject {
+public:
+    CDwgDimStyleControl();
+
+protected:
+    // R2000 records carry one byte more after the entry count.
+    int ReadDwgAfterCount(CDwgBitReader& reader) override;
+};
+
+// The viewport-entity headers, which DXF does not list in a table.
+class CDwgVpEntHdrControl : public CDwgControlObject {
+public:
+    // A viewport number from a file cannot make the record array larger than this.
+    static constexpr int MaxRecordIndex = 32767;
+
+    CDwgVpEntHdrControl();
+    int ReadDxf(CDxfStream& stream) override;
+    // Stores the record at the index, growing the array with empty slots; false (nothing
+    // stored) for an index below 0 or above MaxRecordIndex.
+    bool SetRecord(int index, CDwgObject* record);
+    // Chains the records by their next-record handles, leaving out those whose 1-flag is clear.
+    void LinkRecords();
+    const std::vector<CDwgObject*>& GetRecords() const { return m_records; }
+
+private:
+    // Indexed by viewport number; the database owns the records.
+    std::vector<CDwgObject*> m_records;
+};
+
+} // namespace dwg

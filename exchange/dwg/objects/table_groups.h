@@ -1,0 +1,63 @@
+#pragma once
+// The reading steps that the control objects and the table records share: the DXF group loop of
+// the TABLES section and the start of their DWG records.
+
+#include "exchange/dwg/database/dwg_object.h"
+#include "exchange/dwg/dwgfile/bit_reader.h"
+#include "exchange/dwg/dxffile/dxf_stream.h"
+
+namespace dwg {
+
+// Which 102 blocks a table object reads; the others it passes over.
+enum class TableBlocks : uint8_t {
+    XDictionary,             // "{ACAD_XDICTIONARY" only
+    XDictionaryAndReactors,  // both
+};
+
+// Reads groups up to the next group 0 (left current; 0). Groups 5 and the 102 blocks are read
+// here; take gets every other group below 1000 and ignores what it does not know. Extended data
+// ends the loop with its reader's result; the end of the file fails.
+template <typename Take>
+int ReadTableGroups(CDwgObject& object, CDxfStream& stream, TableBlocks blocks, Take take) {
+    for (;;) {
+        const int read = stream.ReadGroup();
+        if (read != 0) {
+            return read;
+        }
+        const CDxfGroup& group = stream.Group();
+        if (group.code == 0) {
+            return 0;
+        }
+        if (group.code >= 1000) {
+            return object.ReadDxfXData(stream);
+        }
+        if (group.code == DxfEndGroupCode) {
+            return -1;
+        }
+        if (group.code == 5) {
+            object.ownHandle = HandleFromDxf(group.text, HandleCodePlain);
+        }
+        if (group.code == 102) {
+            const bool reactors = group.text == "{ACAD_REACTORS" &&
+                                  blocks == TableBlocks::XDictionaryAndReactors;
+            if ((group.text == "{ACAD_XDICTIONARY" && object.ReadDxfXDictionary(stream) != 0) ||
+                (reactors && object.ReadDxfReactors(stream) != 0)) {
+                return -1;
+            }
+            continue;
+        }
+        take(group);
+    }
+}
+
+// Reads the handles that every table record and control begins with after its own data: the
+// owner (into owner), the reactors and the extension dictionary. 0 or -1.
+inline int ReadTableObjectHandles(CDwgObject& object, CDwgBitReader& reader, CDwgHandle& owner) {
+    if (object.MoveToHandles(reader) != 0 || owner.ReadDwg(reader) != 0 ||
+        object.ReadDwgReactors(reader) != 0) {
+        return -1;
+    }
+    return object.xdictionaryRef.ReadDwg(reader);
+}
+
+} // namespace dwg

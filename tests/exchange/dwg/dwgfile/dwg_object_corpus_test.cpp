@@ -1,0 +1,207 @@
+// Every drawing of the DWG corpus loads whole, and its simple entities agree, object by object,
+// with what LibreDWG reads from the file; cut and damaged copies never crash or hang the load.
+
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/dwgfile/dwg_file_container.h"
+#include "exchange/dwg/objects/simple_entities.h"
+#include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
+#include "tests/exchange/dwg/dwgfile/dwg_file_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using dwg::CDwgDatabase;
+using dwg::CDwgObject;
+using dwg::DwgPoint3;
+using dwg_test::CorpusDir;
+
+namespace {
+
+struct PeerObject {
+    int type = 0;
+    uint64_t handle = 0;
+    std::vector<double> values;
+};
+
+// The "objects" of dwg_peer.mjs: each a type line, a handle line and a values line; the
+// "records" that follow them are not theirs.
+std::vector<PeerObject> PeerObjects(const std::filesystem::path& path) {
+    const std::regex type(R"re(^\s*"type": (\d+),?$)re");
+    const std::regex handle(R"re(^\s*"handle": "([0-9A-F]+)",?$)re");
+    const std::regex values(R"re(^\s*"values": "([^"]*)",?$)re");
+    std::vector<PeerObject> objects;
+    std::istringstream lines(dwg_test::PeerOutput(path));
+    std::smatch match;
+    for (std::string line; std::getline(lines, line) && line.find("\"records\":") == line.npos;) {
+        if (std::regex_match(line, match, type)) {
+            objects.push_back({std::stoi(match[1]), 0, {}});
+        } else if (!objects.empty() && std::regex_match(line, match, handle)) {
+            objects.back().handle = std::stoull(match[1], nullptr, 16);
+        } else if (!objects.empty() && std::regex_match(line, match, values)) {
+            std::istringstream numbers(match[1].str());
+            numbers.imbue(std::locale::classic());
+            for (double v = 0; numbers >> v;) {
+                objects.back().values.push_back(v);
+            }
+        }
+    }
+    return objects;
+}
+
+void Append(std::vector<double>& values, const DwgPoint3& p) {
+    values.insert(values.end(), {p.x, p.y, p.z});
+}
+
+// Our fields in the order in which dwg_peer.mjs lists LibreDWG's.
+std::vector<double> OurValues(const CDwgObject& object) {
+    std::vector<double> v;
+    if (const auto* arc = dynamic_cast<const dwg::CDwgArc*>(&object)) {
+        Append(v, arc->centre);
+        v.insert(v.end(), {arc->radius, arc->thickness});
+        Append(v, arc->extrusion);
+        v.insert(v.end(), {arc->startAngle, arc->endAngle});
+    } else if (const auto* circle = dynamic_cast<const dwg::CDwgCircle*>(&object)) {
+        Append(v, circle->centre);
+        v.insert(v.end(), {circle->radius, circle->thickness});
+        Append(v, circle->extrusion);
+    } else if (const auto* line = dynamic_cast<const dwg::CDwgLine*>(&object)) {
+        Append(v, line->start);
+        Append(v, line->end);
+        v.push_back(line->thickness);
+        Append(v, line->extrusion);
+    } else if (const auto* point = dynamic_cast<const dwg::CDwgPoint*>(&object)) {
+        Append(v, point->position);
+        v.push_back(point->thickness);
+        Append(v, point->extrusion);
+        v.push_back(point->xAxisAngle);
+    } else if (const auto* face = dynamic_cast<const dwg::CDwg3dFace*>(&object)) {
+        for (const DwgPoint3& corner : face->corners) {
+            Append(v, corner);
+        }
+        v.push_back(face->invisibleEdges);
+    } else if (const auto* solid = dynamic_cast<const dwg::CDwgQuadrilateral*>(&object)) {
+        v.insert(v.end(), {solid->thickness, solid->elevation});
+        for (const DwgPoint3& corner : solid->corners) {
+            v.insert(v.end(), {corner.x, corner.y});
+        }
+        Append(v, solid->extrusion);
+    } else if (const auto* ellipse = dynamic_cast<const dwg::CDwgEllipse*>(&object)) {
+        Append(v, ellipse->centre);
+        Append(v, ellipse->majorAxis);
+        Append(v, ellipse->extrusion);
+        v.insert(v.end(), {ellipse->axisRatio, ellipse->startParameter, ellipse->endParameter});
+    } else if (const auto* ray = dynamic_cast<const dwg::CDwgInfiniteLine*>(&object)) {
+        Append(v, ray->basePoint);
+        Append(v, ray->direction);
+    }
+    return v;
+}
+
+// The records passed over by reason, each reason with its record types and their counts.
+std::string PassedSummary(const CDwgDatabase& database) {
+    std::map<int, std::map<int, int>> counts;
+    for (const auto& record : database.passedRecords) {
+        ++counts[static_cast<int>(record.reason)][record.recordType];
+    }
+    static const char* const Reasons[] = {"not built", "damaged", "outside the file"};
+    std::string text;
+    for (const auto& [reason, types] : counts) {
+        text += std::string(" ") + Reasons[reason] + ":";
+        for (const auto& [type, count] : types) {
+            text += " " + std::to_string(type) + "x" + std::to_string(count);
+        }
+        text += ";";
+    }
+    return text.empty() ? " none" : text;
+}
+
+class DwgObjectCorpus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DwgObjectCorpus, LoadsAndItsSimpleEntitiesAgreeWithLibreDwg) {
+    const std::filesystem::path path = CorpusDir / GetParam();
+    CDwgDatabase database;
+    ASSERT_EQ(database.LoadDwg(path.string()), 0) << database.errorText;
+    EXPECT_EQ(database.damagedRecordCount, 0);
+    std::cout << GetParam() << ": " << database.GetObjectCount() << " objects, passed over:"
+              << PassedSummary(database) << "\n";
+
+    const auto peer = PeerObjects(path);
+    std::map<int, int> peerCounts;
+    for (const PeerObject& expected : peer) {
+        ++peerCounts[expected.type];
+        SCOPED_TRACE("type " + std::to_string(expected.type) + " handle " +
+                     std::to_string(expected.handle));
+        const CDwgObject* object = database.FindByHandle(CDwgDatabase::MakeHandle(expected.handle));
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(object->typeNumber, expected.type);
+        const auto ours = OurValues(*object);
+        ASSERT_EQ(ours.size(), expected.values.size());
+        for (size_t i = 0; i < ours.size(); ++i) {
+            EXPECT_NEAR(ours[i], expected.values[i],
+                        1e-9 * std::max(1.0, std::fabs(expected.values[i])))
+                << "value " << i;
+        }
+    }
+    for (int type : {dwg::DwgTypeLine, dwg::DwgTypeArc, dwg::DwgTypeCircle, dwg::DwgTypePoint,
+                     dwg::DwgTypeEllipse, dwg::DwgTypeSolid, dwg::DwgType3dFace,
+                     dwg::DwgTypeRay, dwg::DwgTypeXLine}) {
+        dwg::TypeIterator iterator{0, type};
+        int ours = 0;
+        for (auto* o = database.FirstOfType(iterator); o != nullptr;
+             o = database.NextOfType(iterator)) {
+            ++ours;
+        }
+        EXPECT_EQ(ours, peerCounts[type]) << "type " << type;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DwgObjectCorpus, ::testing::ValuesIn(dwg_test::CorpusFiles()),
+                         dwg_test::CorpusTestName);
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// Cut and damaged copies of whole drawings end in an error or a (partial) load.
+TEST(DwgObjectCorpusDamage, CutAndBitFlippedCopiesLoadOrFailCleanly) {
+    std::mt19937 random(4321);
+    for (const char* name : {"example_r13.dwg", "example_r14.dwg", "2000_TS1.dwg"}) {
+        SCOPED_TRACE(name);
+        const auto original = dwg_test::FileBytes((CorpusDir / name).string());
+        CDwgDatabase intact;
+        ASSERT_EQ(intact.LoadDwg((CorpusDir / name).string()), 0);
+        const auto mapStart = static_cast<size_t>(intact.locatorSeeker[dwg::DwgLocatorObjectMap]);
+        const std::string path = dwg_test::TestFilePath("damaged.dwg");
+        for (size_t keep : {mapStart / 2, mapStart + 5}) {
+            WriteFile(path, std::vector<uint8_t>(original.begin(),
+                                                 original.begin() + static_cast<long>(keep)));
+            CDwgDatabase database;
+            EXPECT_EQ(database.LoadDwg(path), -1) << keep << " bytes";
+        }
+        for (int round = 0; round < 12; ++round) {
+            auto flipped = original;
+            for (int flip = 0; flip < 16; ++flip) {
+                flipped[random() % flipped.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
+            }
+            WriteFile(path, flipped);
+            CDwgDatabase database;
+            const int result = database.LoadDwg(path);
+            EXPECT_TRUE(result == 0 || result == -1) << result;
+        }
+        std::filesystem::remove(path);
+    }
+}
+
+} // namespace

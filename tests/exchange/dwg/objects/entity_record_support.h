@@ -1,0 +1,95 @@
+#pragma once
+// Entity records built with the bit writer as a class writer would make them, for the tests of
+// the DWG decoders and of the object loader.
+
+#include "exchange/dwg/database/dwg_object.h"
+#include "exchange/dwg/dwgfile/bit_writer.h"
+#include "exchange/dwg/dwgfile/dwg_crc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace dwg_test {
+
+using FieldWriter = std::function<void(dwg::CDwgBitWriter&)>;
+
+// The object data of an entity record: the type, the common data of an entity with that handle
+// (layer reference 0x10, no links), the fields, the bit size patched in, the common handles.
+inline std::vector<uint8_t> EntityData(int type, uint64_t handle, dwg::DwgVersion version,
+                                       const FieldWriter& fields,
+                                       const FieldWriter& handles = nullptr) {
+    dwg::CDwgObject entity;
+    entity.ownHandle = dwg::CDwgHandle(dwg::HandleCodePlain, std::vector<uint8_t>{
+                                                                 static_cast<uint8_t>(handle)});
+    entity.entityMode = dwg::EntityModeModelSpace;
+    entity.layerRef = dwg::CDwgHandle(dwg::HandleCodeHardPointer, std::vector<uint8_t>{0x10});
+    dwg::CDwgBitWriter writer;
+    writer.SetVersion(version);
+    EXPECT_EQ(writer.WriteBitShort(static_cast<int16_t>(type)), 0);
+    EXPECT_EQ(entity.WriteCommonEntityData(writer), 0);
+    fields(writer);
+    const auto position = writer.GetPosition();
+    EXPECT_EQ(entity.WriteBitSize(writer, position.length * 8 + (7 - position.bitPosition)), 0);
+    EXPECT_EQ(entity.WriteCommonEntityHandles(writer), 0);
+    if (handles) {
+        handles(writer);
+    }
+    writer.AlignByte();
+    const auto bytes = writer.GetBytes();
+    return {bytes.begin(), bytes.end()};
+}
+
+// The object data of a non-entity record (controls, table records): the type, the common
+// object data (own handle, no extended data, the reactor count), the fields, the bit size
+// patched in, the handles.
+inline std::vector<uint8_t> ObjectData(int type, uint64_t handle, dwg::DwgVersion version,
+                                       const FieldWriter& fields, const FieldWriter& handles,
+                                       int reactorCount = 0) {
+    const bool r2000 = version == dwg::DwgVersion::R2000;
+    dwg::CDwgBitWriter writer;
+    writer.SetVersion(version);
+    writer.WriteBitShort(static_cast<int16_t>(type));
+    dwg::DwgBitWriterPosition sizeSlot = writer.GetPosition();
+    if (r2000) {
+        writer.WriteRawLong(0);
+    }
+    writer.WriteHandle(dwg::HandleCodePlain, std::vector<uint8_t>{static_cast<uint8_t>(handle)});
+    writer.WriteBitShort(0);
+    if (!r2000) {
+        sizeSlot = writer.GetPosition();
+        writer.WriteRawLong(0);
+    }
+    writer.WriteBitLong(reactorCount);
+    fields(writer);
+    const auto end = writer.GetPosition();
+    EXPECT_EQ(writer.SetPosition(sizeSlot), 0);
+    writer.WriteRawLong(end.length * 8 + (7 - end.bitPosition));
+    EXPECT_EQ(writer.SetPosition(end), 0);
+    handles(writer);
+    writer.AlignByte();
+    const auto bytes = writer.GetBytes();
+    return {bytes.begin(), bytes.end()};
+}
+
+// A reference of that code to a one-byte handle.
+inline void WriteRef(dwg::CDwgBitWriter& writer, int code, uint8_t handle) {
+    writer.WriteHandle(code, std::vector<uint8_t>{handle});
+}
+
+// A whole record as it stands in the file: MS size, the data, the CRC. A size given explicitly
+// stands in the record instead of the true one.
+inline std::vector<uint8_t> ObjectRecord(const std::vector<uint8_t>& data, int statedSize = -1) {
+    dwg::CDwgBitWriter writer;
+    const int size = statedSize >= 0 ? statedSize : static_cast<int>(data.size());
+    EXPECT_EQ(writer.WriteBytes(data), 0);
+    EXPECT_EQ(writer.InsertModularShort(size, 0), 0);
+    const uint16_t crc = dwg::DwgCrc16(dwg::DwgCrcSeedSection, writer.GetBytes());
+    EXPECT_EQ(writer.WriteRawShort(static_cast<int16_t>(crc)), 0);
+    const auto bytes = writer.GetBytes();
+    return {bytes.begin(), bytes.end()};
+}
+
+} // namespace dwg_test
