@@ -24,8 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
 constexpr int RefusedCode = -1;
 
 enum class SettingKind { Real, Int, OriginX, OriginY };

@@ -14,6 +14,10 @@
 
 namespace probe {
 
+// The exit codes of a failed run and of a call that does not say what to do.
+inline constexpr int ExitFailure = 1;
+inline constexpr int ExitUsage = 2;
+
 class ProbeDocument final : public model::DrawingDocument {
 public:
     bool IsModified() const override { return m_modified; }

@@ -11,9 +11,6 @@
 namespace dwg {
 namespace {
 
-// Every handle reference takes at least its code-and-count byte.
-constexpr int MinHandleBits = 8;
-
 bool IsR2000(DwgVersion version) {
     return version == DwgVersion::R2000;
 }

@@ -21,6 +21,9 @@
 
 namespace dwg {
 
+// Every handle reference takes at least its code-and-count byte.
+inline constexpr int MinHandleBits = 8;
+
 // A handle reference as it stands in the stream: the reference code, then the handle's bytes
 // most significant first.
 struct DwgHandleRef {
@@ -42,8 +45,8 @@ public:
     CDwgBitReader& operator=(const CDwgBitReader&) = delete;
 
     // Binds the stream at its current position (the stream stays the caller's), clears the
-    // error flag and fills the window. -1 when the error flag is set afterwards, also when a stream longer than the window
-    // cannot tell its size (the count checks need it).
+    // error flag and fills the window. -1 when the error flag is set afterwards, also when a stream
+    // longer than the window cannot tell its size (the count checks need it).
     int Attach(std::FILE* stream);
     // From the current byte on, at most byteCount bytes can be read: an object record is decoded
     // inside its own bytes, so a damaged one cannot read into its neighbour.
@@ -51,6 +54,7 @@ public:
     bool HasError() const { return m_error; }
 
     DwgVersion GetVersion() const { return m_version; }
+    bool IsR2000() const { return m_version == DwgVersion::R2000; }
     void SetVersion(DwgVersion version) { m_version = version; }
 
     int16_t ReadBit();                                      // B
@@ -112,12 +116,12 @@ private:
     std::FILE* m_file = nullptr;
     DwgVersion m_version = DwgVersion::R13;
     int m_byteIndex = 0;
-    int16_t m_bitPosition = 7; // 7 is the most significant bit: byte-aligned
-    int64_t m_consumed = 0;    // bytes dropped from the front of the window since Attach
-    int m_valid = 0;           // valid bytes in the window
-    int64_t m_streamSize = 0;  // bytes from the attach point to the end of the stream
+    int16_t m_bitPosition = 7;   // 7 is the most significant bit: byte-aligned
+    int64_t m_consumed = 0;      // bytes dropped from the front of the window since Attach
+    int m_valid = 0;             // valid bytes in the window
+    int64_t m_streamSize = 0;    // bytes from the attach point to the end of the stream
     int64_t m_limit = INT64_MAX; // bytes from the attach point that may be read
-    long m_attachOffset = -1;  // file offset of the attach point
+    long m_attachOffset = -1;    // file offset of the attach point
     bool m_error = false;
     int m_markedBytePosition = 0;
     int16_t m_markedBitPosition = 7;

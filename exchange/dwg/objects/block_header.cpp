@@ -8,15 +8,7 @@
 #include <algorithm>
 
 namespace dwg {
-namespace {
-
-constexpr int MinHandleBits = 8;
-
-bool IsR2000(const CDwgBitReader& reader) {
-    return reader.GetVersion() == DwgVersion::R2000;
-}
-
-} // namespace
+namespace {} // namespace
 
 CDwgBlockHeader::CDwgBlockHeader() {
     typeNumber = DwgTypeBlockHeader;
@@ -46,14 +38,14 @@ int CDwgBlockHeader::ReadDwgFields(CDwgBitReader& reader) {
     hasAttributes = reader.ReadBit();
     isXref = reader.ReadBit();
     isOverlaid = reader.ReadBit();
-    if (IsR2000(reader)) {
+    if (reader.IsR2000()) {
         loaded = reader.ReadBit();
     }
     baseX = reader.ReadBitDouble();
     baseY = reader.ReadBitDouble();
     baseZ = reader.ReadBitDouble();
     xrefPath = reader.ReadText();
-    if (reader.HasError() || !IsR2000(reader)) {
+    if (reader.HasError() || !reader.IsR2000()) {
         return reader.HasError() ? -1 : 0;
     }
     // A run of counts closed by 0; the record lists as many inserts as they add up to.
@@ -85,7 +77,7 @@ int CDwgBlockHeader::ReadDwgHandles(CDwgBitReader& reader) {
             return -1;
         }
     } while (handles.GetAt(handles.GetCount() - 1)->GetCode() != HandleCodeHardOwner);
-    if (!IsR2000(reader)) {
+    if (!reader.IsR2000()) {
         return 0;
     }
     // Counts from a damaged run cannot ask for more handles than the record still holds.
@@ -110,9 +102,8 @@ std::string CDwgBlockHeader::NormalizeDxfName(const std::string& text) {
 }
 
 int CDwgBlockHeader::ReadDxf(CDxfStream& stream) {
-    const int result =
-        ReadTableGroups(*this, stream, TableBlocks::XDictionaryAndReactors,
-                        [this](const CDxfGroup& group) { TakeDxfGroup(group); });
+    const int result = ReadTableGroups(*this, stream, TableBlocks::XDictionaryAndReactors,
+                                       [this](const CDxfGroup& group) { TakeDxfGroup(group); });
     if (stream.Group().code == DxfEndGroupCode) {
         return -1;
     }
@@ -187,10 +178,9 @@ CDwgObject* CDwgBlockHeader::FindOwner() {
     for (CDwgObject* object = GetDatabase()->FirstOfType(controls); object != nullptr;
          object = GetDatabase()->NextOfType(controls)) {
         const auto* control = dynamic_cast<const CDwgBlockControl*>(object);
-        if (control != nullptr &&
-            (control->modelSpaceRef.Compare(ownHandle) == 0 ||
-             control->paperSpaceRef.Compare(ownHandle) == 0 ||
-             control->CDwgControlObject::FindChild(ownHandle) != nullptr)) {
+        if (control != nullptr && (control->modelSpaceRef.Compare(ownHandle) == 0 ||
+                                   control->paperSpaceRef.Compare(ownHandle) == 0 ||
+                                   control->CDwgControlObject::FindChild(ownHandle) != nullptr)) {
             return object;
         }
     }

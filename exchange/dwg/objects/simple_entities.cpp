@@ -9,10 +9,6 @@
 namespace dwg {
 namespace {
 
-bool IsR2000(const CDwgBitReader& reader) {
-    return reader.GetVersion() == DwgVersion::R2000;
-}
-
 void SetEntityType(CDwgObject& object, int16_t type) {
     object.typeNumber = type;
     object.classObjectFlag = ClassObjectEntity;
@@ -51,8 +47,8 @@ bool TakeDd3(CDwgBitReader& reader, DwgPoint3& point, const DwgPoint3& defaults)
 }
 
 // The record's common data, the class's own fields, then the common handles.
-template <typename Fields> int ReadEntityRecord(CDwgObject& object, CDwgBitReader& reader,
-                                                Fields fields) {
+template <typename Fields>
+int ReadEntityRecord(CDwgObject& object, CDwgBitReader& reader, Fields fields) {
     if (object.ReadCommonEntityData(reader) != 0 || !fields()) {
         return -1;
     }
@@ -139,7 +135,7 @@ CDwgLine::CDwgLine() {
 int CDwgLine::ReadDwg(CDwgBitReader& reader) {
     return ReadEntityRecord(*this, reader, [&] {
         bool ok = true;
-        if (IsR2000(reader)) {
+        if (reader.IsR2000()) {
             ok = Take(reader, zAreZero, reader.ReadBit()) &&
                  Take(reader, start.x, reader.ReadRawDouble()) &&
                  Take(reader, end.x, reader.ReadBitDoubleDefault(start.x)) &&
@@ -171,8 +167,7 @@ CDwgPoint::CDwgPoint() {
 int CDwgPoint::ReadDwg(CDwgBitReader& reader) {
     return ReadEntityRecord(*this, reader, [&] {
         return TakeBd3(reader, position) && TakeThickness(reader, thickness) &&
-               TakeExtrusion(reader, extrusion) &&
-               Take(reader, xAxisAngle, reader.ReadBitDouble());
+               TakeExtrusion(reader, extrusion) && Take(reader, xAxisAngle, reader.ReadBitDouble());
     });
 }
 
@@ -253,8 +248,7 @@ CDwgTrace::CDwgTrace() {
 
 int CDwgQuadrilateral::ReadDwg(CDwgBitReader& reader) {
     return ReadEntityRecord(*this, reader, [&] {
-        if (!TakeThickness(reader, thickness) ||
-            !Take(reader, elevation, reader.ReadBitDouble())) {
+        if (!TakeThickness(reader, thickness) || !Take(reader, elevation, reader.ReadBitDouble())) {
             return false;
         }
         for (DwgPoint3& corner : corners) {
@@ -317,7 +311,7 @@ CDwg3dFace::CDwg3dFace() {
 // and the edge flags when they are zero.
 int CDwg3dFace::ReadDwg(CDwgBitReader& reader) {
     return ReadEntityRecord(*this, reader, [&] {
-        if (!IsR2000(reader)) {
+        if (!reader.IsR2000()) {
             for (DwgPoint3& corner : corners) {
                 if (!TakeBd3(reader, corner)) {
                     return false;

@@ -9,7 +9,6 @@
 namespace dwg {
 namespace {
 
-constexpr int MinHandleBits = 8;
 constexpr int EntryCode = HandleCodeSoftOwner;
 
 } // namespace

@@ -12,12 +12,6 @@
 namespace dwg {
 namespace {
 
-constexpr int MinHandleBits = 8;
-
-bool IsR2000(const CDwgBitReader& reader) {
-    return reader.GetVersion() == DwgVersion::R2000;
-}
-
 int ReadTableHead(CDwgBitReader& reader, DwgTableRecordHead& head) {
     head.name = reader.ReadText();
     head.flag64 = reader.ReadBit() != 0 ? 64 : 0;
@@ -82,7 +76,7 @@ int CDwgLayerTableRecord::ReadDwg(CDwgBitReader& reader) {
     if (GetDatabase() != nullptr && GetDatabase()->dxfsave9Mode == 1) {
         head.name = CDxfStream::DecodeUnicodeEscapes(head.name);
     }
-    if (IsR2000(reader)) {
+    if (reader.IsR2000()) {
         flagWord = static_cast<uint16_t>(reader.ReadBitShort());
         SingleFlagsFromWord();
     } else {
@@ -99,7 +93,7 @@ int CDwgLayerTableRecord::ReadDwg(CDwgBitReader& reader) {
     colour = reader.ReadBitShort();
     if (reader.HasError() || ReadTableObjectHandles(*this, reader, layerControlRef) != 0 ||
         xrefBlockRef.ReadDwg(reader) != 0 ||
-        (IsR2000(reader) && plotStyleRef.ReadDwg(reader) != 0)) {
+        (reader.IsR2000() && plotStyleRef.ReadDwg(reader) != 0)) {
         return -1;
     }
     return linetypeRef.ReadDwg(reader);
