@@ -44,8 +44,10 @@ bool ConfirmGerberDialog(const GerberDialogValues& values) {
     platform::ProfilePutInt(Section, "Tani", s.unit);
     platform::ProfilePutInt(Section, "Zahyou", s.coordinateMode);
     platform::ProfilePutInt(Section, "Rule", s.zeroOmission);
-    platform::ProfilePutInt(Section, "Seisuuketa", s.integerDigits - exchange::MinGerberSettingDigits);
-    platform::ProfilePutInt(Section, "Syousuuketa", s.decimalDigits - exchange::MinGerberSettingDigits);
+    platform::ProfilePutInt(Section, "Seisuuketa",
+                            s.integerDigits - exchange::MinGerberSettingDigits);
+    platform::ProfilePutInt(Section, "Syousuuketa",
+                            s.decimalDigits - exchange::MinGerberSettingDigits);
     platform::ProfilePutInt(Section, "Keijyou", s.apertureShape);
     platform::ProfilePutInt(Section, "ReadAll", s.readAll);
     platform::ProfilePutInt(Section, "PenChange", values.penChangeBox);

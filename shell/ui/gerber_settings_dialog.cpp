@@ -37,8 +37,8 @@ constexpr std::array<const char*, 2> ShapeItems = {"円", "四角"};
 // The framework's message for a field that must hold a number.
 constexpr const char* NotANumberText = "数値を入力してください。";
 
-template <size_t N> QComboBox* Combo(const std::array<const char*, N>& items, int index,
-                                     QWidget* parent) {
+template <size_t N>
+QComboBox* Combo(const std::array<const char*, N>& items, int index, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     for (const char* item : items) {
         combo->addItem(QString::fromUtf8(item));
@@ -83,8 +83,7 @@ void AddField(QGridLayout* layout, int row, const char* label, QLineEdit* field,
 } // namespace
 
 GerberSettingsDialogWidget::GerberSettingsDialogWidget(const GerberDialogValues& values,
-                                                       input::MessageBoxes* boxes,
-                                                       QWidget* parent)
+                                                       input::MessageBoxes* boxes, QWidget* parent)
     : QDialog(parent), m_values(values), m_boxes(boxes) {
     setWindowTitle(QString::fromUtf8("ガーバーデータ規定値"));
     auto* layout = new QGridLayout(this);
@@ -112,14 +111,12 @@ void GerberSettingsDialogWidget::BuildUnitsAndDigits(QGridLayout* layout) {
     auto* digits = new QGroupBox(QString::fromUtf8("桁数"), this);
     auto* grid = new QGridLayout(digits);
     m_zeroOmission = Combo(ZeroOmissionItems, s.zeroOmission, digits);
-    m_integerDigits =
-        Combo(DigitItems, s.integerDigits - exchange::MinGerberSettingDigits, digits);
-    m_decimalDigits =
-        Combo(DigitItems, s.decimalDigits - exchange::MinGerberSettingDigits, digits);
+    m_integerDigits = Combo(DigitItems, s.integerDigits - exchange::MinGerberSettingDigits, digits);
+    m_decimalDigits = Combo(DigitItems, s.decimalDigits - exchange::MinGerberSettingDigits, digits);
     int row = 0;
-    for (auto [label, combo] : {std::pair{"0の省略方法(&H)：", m_zeroOmission},
-                                std::pair{"整数桁(&D)：", m_integerDigits},
-                                std::pair{"小数桁(&F)：", m_decimalDigits}}) {
+    for (auto [label, combo] :
+         {std::pair{"0の省略方法(&H)：", m_zeroOmission},
+          std::pair{"整数桁(&D)：", m_integerDigits}, std::pair{"小数桁(&F)：", m_decimalDigits}}) {
         grid->addWidget(new QLabel(QString::fromUtf8(label), digits), row, 0);
         grid->addWidget(combo, row, 1);
         ++row;

@@ -74,8 +74,8 @@ int RunDump(const CommandLine& line) {
         int code = ReadGerberFolderDrawing(session, path);
         status = code == 0 ? ExitSuccess : Fail(code);
     } else {
-        status = line.options.contains("--viewer") ? LoadForViewer(session, path)
-                                                   : Load(session, path);
+        status =
+            line.options.contains("--viewer") ? LoadForViewer(session, path) : Load(session, path);
     }
     if (status != ExitSuccess) {
         return status;

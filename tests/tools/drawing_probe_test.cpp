@@ -220,7 +220,8 @@ TEST_F(DrawingProbeTest, DrillFilesAndGerberFoldersDumpAsImported) {
     ASSERT_EQ(folder.status, 0) << folder.err;
     EXPECT_NE(folder.out.find("\nlayer n=0 name=\"copper.gbr\" "), std::string::npos) << folder.out;
     EXPECT_NE(folder.out.find("\nlayer n=1 name=\"holes.drl\" "), std::string::npos) << folder.out;
-    EXPECT_NE(folder.out.find(" layer=1 order=-1 seq=0 cx=18 cy=12 a=0.4 b=0.4 "), std::string::npos)
+    EXPECT_NE(folder.out.find(" layer=1 order=-1 seq=0 cx=18 cy=12 a=0.4 b=0.4 "),
+              std::string::npos)
         << folder.out;
 }
 

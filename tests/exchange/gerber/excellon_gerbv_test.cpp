@@ -70,9 +70,9 @@ DrillPicture ReadDrillSvg(const std::string& svg) {
             testing::Matrix m = testing::ParseTransform(testing::Attribute(element, "transform"));
             std::string style = testing::Attribute(element, "style");
             double width = std::stod(style.substr(style.find("stroke-width:") + 13)) * m.a;
-            picture.strokes.push_back({Device(m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f, width),
-                                       Device(m.a * x2 + m.c * y2 + m.e,
-                                              m.b * x2 + m.d * y2 + m.f, width)});
+            picture.strokes.push_back(
+                {Device(m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f, width),
+                 Device(m.a * x2 + m.c * y2 + m.e, m.b * x2 + m.d * y2 + m.f, width)});
         } else {
             ADD_FAILURE() << "path " << element;
         }
@@ -131,8 +131,8 @@ void ExpectSameHoles(std::vector<Circle> holes, DrillPicture picture) {
     }
     size_t matched = 0;
     for (const Circle& h : holes) {
-        bool drawn = std::any_of(all.begin(), all.end(),
-                                 [&](const Circle* c) { return SameCircle(h, *c); });
+        bool drawn =
+            std::any_of(all.begin(), all.end(), [&](const Circle* c) { return SameCircle(h, *c); });
         matched += drawn ? 1 : 0;
         bool slotted = std::any_of(picture.strokes.begin(), picture.strokes.end(),
                                    [&](const Stroke& s) { return OnStroke(h, s); });

@@ -27,8 +27,8 @@ namespace exchange {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::GerberDrawingTest;
 using testing::Attribute;
+using testing::GerberDrawingTest;
 using testing::Matrix;
 using testing::MillimetresPerPoint;
 using testing::ParseTransform;

@@ -34,14 +34,14 @@ const PreScanCase PreScanCases[] = {
      GerberSettingAbsolute, 0, 4, 3},
     {"a later MO wins over G71", "G71*\n%MOIN*%\nG01*\n", GerberSettingInches,
      GerberSettingAbsolute, 0, 4, 3},
-    {"G70 and G91 words", "G70*G91*X0Y0D02*", GerberSettingInches, GerberSettingIncremental, 0,
-     4, 3},
+    {"G70 and G91 words", "G70*G91*X0Y0D02*", GerberSettingInches, GerberSettingIncremental, 0, 4,
+     3},
     {"a later FS wins over G91", "G91*\n%FSLAX23Y23*%\nX0Y0D02*", GerberSettingMillimetres,
      GerberSettingAbsolute, 0, 2, 3},
     {"ordinary blocks without FS take the reader's format", "G01*X0Y0D02*",
      GerberSettingMillimetres, GerberSettingAbsolute, 0, 4, 3},
-    {"only parameter blocks give the presets", "%FSTIX25Y25*%\n%MOIN*%\n",
-     GerberSettingMillimetres, GerberSettingAbsolute, 0, 3, 3},
+    {"only parameter blocks give the presets", "%FSTIX25Y25*%\n%MOIN*%\n", GerberSettingMillimetres,
+     GerberSettingAbsolute, 0, 3, 3},
     {"digits are held to 2 to 6", "%FSLAX17Y17*%\nD02*\n", GerberSettingMillimetres,
      GerberSettingAbsolute, 0, 2, 6},
     {"the Y digits are not looked at", "%FSLAX34Y56*%\nD02*\n", GerberSettingMillimetres,
@@ -117,7 +117,7 @@ const std::string OnlyParameters = "%FSLAX23Y23*%\n%MOMM*%\n";
 struct FolderCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files; // the first is the chosen one
-    std::vector<std::string> layerNames;                      // from layer 0 on
+    std::vector<std::string> layerNames;                    // from layer 0 on
     std::vector<int> elementLayers;
 };
 
@@ -215,11 +215,11 @@ TEST_F(GerberFolderTest, OneFileKeepsTheLayerNamesAndTakesTheSettings) {
     settings.apertureSize = 0.1;
     EXPECT_EQ(ReadGerberFolder(chosen, settings), GerberFolderRead);
     EXPECT_EQ(Names()[0].View(), "copper");
-    EXPECT_EQ(Elements(), (std::vector<std::string>{
-                              "line (0,0)-(508,0)", "line (1014.73,252.73)-(1017.27,252.73)",
-                              "line (1017.27,252.73)-(1017.27,255.27)",
-                              "line (1017.27,255.27)-(1014.73,255.27)",
-                              "line (1014.73,255.27)-(1014.73,252.73)"}))
+    EXPECT_EQ(Elements(), (std::vector<std::string>{"line (0,0)-(508,0)",
+                                                    "line (1014.73,252.73)-(1017.27,252.73)",
+                                                    "line (1017.27,252.73)-(1017.27,255.27)",
+                                                    "line (1017.27,255.27)-(1014.73,255.27)",
+                                                    "line (1014.73,255.27)-(1014.73,252.73)"}))
         << "trailing zeros in 2.4 inches, X doubled, a square default aperture of 0.1 inch";
 }
 
