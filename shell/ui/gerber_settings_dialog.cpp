@@ -73,10 +73,17 @@ NumberSpinButtonWidget* Spin(QLineEdit* field, double maximum, QWidget* parent) 
     return spin;
 }
 
+// A label whose "&" letter moves the focus to the control.
+void AddLabelled(QGridLayout* layout, int row, const char* label, QWidget* control) {
+    auto* text = new QLabel(QString::fromUtf8(label));
+    text->setBuddy(control);
+    layout->addWidget(text, row, 0);
+    layout->addWidget(control, row, 1);
+}
+
 void AddField(QGridLayout* layout, int row, const char* label, QLineEdit* field,
               NumberSpinButtonWidget* spin) {
-    layout->addWidget(new QLabel(QString::fromUtf8(label)), row, 0);
-    layout->addWidget(field, row, 1);
+    AddLabelled(layout, row, label, field);
     layout->addWidget(spin, row, 2);
 }
 
@@ -117,8 +124,7 @@ void GerberSettingsDialogWidget::BuildUnitsAndDigits(QGridLayout* layout) {
     for (auto [label, combo] :
          {std::pair{"0の省略方法(&H)：", m_zeroOmission},
           std::pair{"整数桁(&D)：", m_integerDigits}, std::pair{"小数桁(&F)：", m_decimalDigits}}) {
-        grid->addWidget(new QLabel(QString::fromUtf8(label), digits), row, 0);
-        grid->addWidget(combo, row, 1);
+        AddLabelled(grid, row, label, combo);
         ++row;
     }
     layout->addWidget(digits, 1, 0);
@@ -139,8 +145,7 @@ void GerberSettingsDialogWidget::BuildScalesAndAperture(QGridLayout* layout) {
     auto* aperture = new QGroupBox(QString::fromUtf8("規定のアパーチャ"), this);
     auto* apertureGrid = new QGridLayout(aperture);
     m_shape = Combo(ShapeItems, s.apertureShape, aperture);
-    apertureGrid->addWidget(new QLabel(QString::fromUtf8("形状(&K)："), aperture), 0, 0);
-    apertureGrid->addWidget(m_shape, 0, 1);
+    AddLabelled(apertureGrid, 0, "形状(&K)：", m_shape);
     m_size = NumberField(s.apertureSize, aperture);
     m_sizeSpin = Spin(m_size, MaxApertureSize, aperture);
     AddField(apertureGrid, 1, "サイズ(&S)：", m_size, m_sizeSpin);
