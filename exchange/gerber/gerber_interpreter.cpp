@@ -50,7 +50,7 @@ struct Point3 {
 class GerberInterpreter {
 public:
     GerberInterpreter(CGerberReader& reader, GerberImportState& state)
-        : m_reader(reader), m_state(state), m_absolute(reader.incremental == 0) {}
+        : m_reader(reader), m_state(state) {}
 
     int16_t Run() {
         for (;;) {
@@ -101,15 +101,15 @@ private:
         case 'X':
             m_addressed = true;
             if (m_mode != ModeDwell) {
-                m_new.x = m_absolute ? word.value : m_current.x + word.value;
+                m_new.x = Absolute() ? word.value : m_current.x + word.value;
             }
             break;
         case 'Y':
             m_addressed = true;
-            m_new.y = m_absolute ? word.value : m_current.y + word.value;
+            m_new.y = Absolute() ? word.value : m_current.y + word.value;
             break;
         case 'Z':
-            m_new.z = m_absolute ? word.value : m_current.z + word.value;
+            m_new.z = Absolute() ? word.value : m_current.z + word.value;
             break;
         case 'I':
             m_centre.x += word.value;
@@ -138,7 +138,7 @@ private:
             m_reader.unit = code == 70 ? GerberInches : GerberMillimetres;
             m_reader.factor = code == 70 ? GerberInchFactor : GerberMetricFactor;
         } else if (code == 90 || code == 91) {
-            m_absolute = code == 90;
+            m_reader.incremental = code == 91 ? 1 : 0;
         }
     }
 
@@ -243,25 +243,20 @@ private:
         return true;
     }
 
-    // A solid element that is not ordered, with the default depth and speeds.
     model::ElementRecord NewRecord(model::ElementType type) const {
-        model::ElementRecord r;
-        r.type = type;
-        r.lineType = 0;
-        r.pen = m_state.pen;
-        r.layer = m_state.layer;
-        r.line.depth = HUGE_VAL;
-        r.arc.depth = HUGE_VAL;
-        return r;
+        return NewGerberRecord(type, m_state);
     }
 
     bool Add(const model::ElementRecord& record) {
         return AddGerberElement(record, m_state) != GerberListFull;
     }
 
+    // The reader's mode, which an FS parameter of the file and the G90 and G91 words set: in the
+    // incremental mode X and Y are increments from the last position.
+    bool Absolute() const { return m_reader.incremental == 0; }
+
     CGerberReader& m_reader;
     GerberImportState& m_state;
-    bool m_absolute;
     Point3 m_current;
     Point3 m_new;
     Point3 m_centre;
@@ -279,6 +274,17 @@ private:
 
 int16_t InterpretGerber(CGerberReader& reader, GerberImportState& state) {
     return GerberInterpreter(reader, state).Run();
+}
+
+model::ElementRecord NewGerberRecord(model::ElementType type, const GerberImportState& state) {
+    model::ElementRecord r;
+    r.type = type;
+    r.lineType = 0;
+    r.pen = state.pen;
+    r.layer = state.layer;
+    r.line.depth = HUGE_VAL;
+    r.arc.depth = HUGE_VAL;
+    return r;
 }
 
 int16_t AddGerberElement(const model::ElementRecord& record, GerberImportState& state) {

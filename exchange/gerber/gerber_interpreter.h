@@ -36,6 +36,10 @@ constexpr int16_t GerberListFull = 1;
 // took no more elements; the elements added before stay.
 int16_t InterpretGerber(CGerberReader& reader, GerberImportState& state);
 
+// A solid element of the state's pen and layer that is not ordered, with the default depth and
+// speeds.
+model::ElementRecord NewGerberRecord(model::ElementType type, const GerberImportState& state);
+
 // Adds a copy of record on the state's layer in the current step, placed by the drawing's import
 // placement. Records of other types than lines, arcs and texts are not added. A record that the
 // list refuses is dropped; every record that lands counts in the state's element count.

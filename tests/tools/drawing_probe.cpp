@@ -67,9 +67,15 @@ int LoadForViewer(ProbeSession& session, const fs::path& path) {
 int RunDump(const CommandLine& line) {
     ProbeSession session;
     fs::path path = line.operands[0];
-    bool viewer = line.options.contains("--viewer");
-    if (int status = viewer ? LoadForViewer(session, path) : Load(session, path);
-        status != ExitSuccess) {
+    int status = ExitSuccess;
+    if (line.options.contains("--read-all")) {
+        int code = ReadGerberFolderDrawing(session, path);
+        status = code == 0 ? ExitSuccess : Fail(code);
+    } else {
+        status =
+            line.options.contains("--viewer") ? LoadForViewer(session, path) : Load(session, path);
+    }
+    if (status != ExitSuccess) {
         return status;
     }
     for (const std::string& fileLine : session.FileLines()) {
@@ -109,12 +115,12 @@ int RunCam(const CommandLine& line) {
     return RunCamOutput(session, {pct->second, machine->second, out->second, line.settings});
 }
 
-constexpr std::string_view DumpFlags[] = {"--all", "--viewer"};
+constexpr std::string_view DumpFlags[] = {"--all", "--viewer", "--read-all"};
 constexpr std::string_view CamValueOptions[] = {"--pct", "--machine", "-o"};
 constexpr std::string_view ConvertValueOptions[] = {"--dxf-version", "--dwg-version"};
 
 constexpr Command Commands[] = {
-    {"dump", "dump [--all] [--viewer] FILE", 1, DumpFlags, {}, RunDump},
+    {"dump", "dump [--all] [--viewer | --read-all] FILE", 1, DumpFlags, {}, RunDump},
     {"convert",
      "convert IN OUT [--dxf-version R12|R13|R14|R2000] [--dwg-version R13|R14|R2000]",
      2,

@@ -205,6 +205,26 @@ TEST_F(DrawingProbeTest, GerberFilesDumpAsImported) {
     EXPECT_TRUE(missing.err.starts_with("error: -13 ")) << missing.err;
 }
 
+TEST_F(DrawingProbeTest, DrillFilesAndGerberFoldersDumpAsImported) {
+    fs::path data = fs::path(test_support::TestDataFolder()) / "exchange" / "gerber";
+    fs::path drill = m_folder / "holes.XLN";
+    fs::copy_file(data / "drill_metric_tz.drl", drill);
+    ProbeRun run = Run({"dump", drill.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\ne i=3 state=1 type=2 lt=0 pen=1 layer=0 order=-1 seq=0 cx=3.5 cy=4 "
+                           "a=0.6 b=0.6 start=0 sweep=360 "),
+              std::string::npos)
+        << run.out;
+
+    ProbeRun folder = Run({"dump", "--read-all", (data / "board_folder" / "copper.gbr").string()});
+    ASSERT_EQ(folder.status, 0) << folder.err;
+    EXPECT_NE(folder.out.find("\nlayer n=0 name=\"copper.gbr\" "), std::string::npos) << folder.out;
+    EXPECT_NE(folder.out.find("\nlayer n=1 name=\"holes.drl\" "), std::string::npos) << folder.out;
+    EXPECT_NE(folder.out.find(" layer=1 order=-1 seq=0 cx=18 cy=12 a=0.4 b=0.4 "),
+              std::string::npos)
+        << folder.out;
+}
+
 TEST_F(DrawingProbeTest, ConvertWritesDxfR12ThatReadsBack) {
     fs::path out = m_folder / "plan.dxf";
     ProbeRun convert = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string()});

@@ -25,8 +25,7 @@
 #include "exchange/dxf12/dxf_r12_reader.h"
 #include "exchange/dxf12/dxf_r12_writer.h"
 #include "exchange/dxf12/dxf_read_options.h"
-#include "exchange/gerber/gerber_interpreter.h"
-#include "exchange/gerber/gerber_reader.h"
+#include "exchange/gerber/gerber_import.h"
 #include "platform/app_folders.h"
 #include "platform/byte_order.h"
 #include "platform/file_replacement.h"
@@ -187,22 +186,26 @@ int WriteNcProgram(ProbeSession&, const std::filesystem::path& out, const std::f
     return result == cam::NcExportDone ? 0 : files::WriteFailedError;
 }
 
-// As the import reads one Gerber file: the open step is ended, then the file is interpreted with
-// the format its own parameters give, pen 1 on layer 0, the placement unchanged. A failed read
-// reports the error box the import shows.
-int ReadGerberDrawing(ProbeSession& session, const std::filesystem::path& path) {
-    model::CommitStep(*model::GlobalDrawingState().currentElementList);
-    exchange::CGerberReader reader;
-    if (reader.OpenFile(path.string()) != exchange::GerberFileOpened) {
+// As the import reads a Gerber or drill file when the user confirms the settings dialog as it
+// opens: the file's own format from the pre-scan, the default aperture a circle of 1, placement
+// unchanged. A file that is missing or cannot be read gives -13, a full drawing -15.
+int ReadGerberImport(ProbeSession& session, const std::filesystem::path& path, bool readAll) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
         return files::ReadFailedError;
     }
-    exchange::GerberImportState state;
-    exchange::InterpretGerber(reader, state);
-    if (!state.errorText.empty()) {
+    exchange::GerberImportSettings settings = exchange::PreScanGerber(path.string());
+    settings.readAll = readAll ? 1 : 0;
+    int16_t result = exchange::ReadGerberFolder(path.string(), settings);
+    if (result == exchange::GerberFolderReadError) {
         return files::ReadFailedError;
     }
     model::SaveStateToDocument(&session.Document());
-    return 0;
+    return result;
+}
+
+int ReadGerberDrawing(ProbeSession& session, const std::filesystem::path& path) {
+    return ReadGerberImport(session, path, false);
 }
 
 // Keeps the code that the viewer would show in its error box.
@@ -229,6 +232,8 @@ constexpr FileFormat Formats[] = {
     {".dxf", ReadDxfDrawing, WriteDxfDrawing},
     {".gbr", ReadGerberDrawing, nullptr},
     {".ger", ReadGerberDrawing, nullptr},
+    {".drl", ReadGerberDrawing, nullptr}, // drill files, told from Gerber data by their content
+    {".xln", ReadGerberDrawing, nullptr},
     {".nc", nullptr, WriteNcProgram}, // read as the viewer reads any NC program
 };
 
@@ -239,6 +244,10 @@ std::string LowerCase(std::string text) {
 }
 
 } // namespace
+
+int ReadGerberFolderDrawing(ProbeSession& session, const std::filesystem::path& path) {
+    return ReadGerberImport(session, path, true);
+}
 
 std::span<const FileFormat> FileFormats() {
     return Formats;

@@ -33,4 +33,8 @@ const FileFormat* FindFileFormat(const std::filesystem::path& path);
 // other extension as an NC program.
 ReadFunction FindViewerReader(const std::filesystem::path& path);
 
+// Reads every Gerber and drill file of the file's folder, each on a layer of its own, as the
+// import does with the read-all setting.
+int ReadGerberFolderDrawing(ProbeSession& session, const std::filesystem::path& path);
+
 } // namespace probe

@@ -20,15 +20,19 @@
 
 #include "engine/model/geometry_kernel.h"
 #include "tests/exchange/gerber/gerber_test_support.h"
+#include "tests/exchange/gerber/gerbv_svg.h"
 #include "tests/support/test_paths.h"
 
 namespace exchange {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Attribute;
 using testing::GerberDrawingTest;
+using testing::Matrix;
+using testing::MillimetresPerPoint;
+using testing::ParseTransform;
 
-constexpr double MillimetresPerPoint = 25.4 / 72.0;
 // gerbv keeps device coordinates to 1/256 point.
 constexpr double ExtentTolerance = 0.01;
 
@@ -55,31 +59,6 @@ struct Picture {
     int otherShapes = 0;
     Extents extents; // millimetres
 };
-
-struct Matrix {
-    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-};
-
-std::string Attribute(const std::string& element, const std::string& name) {
-    std::string key = " " + name + "=\"";
-    size_t start = element.find(key);
-    if (start == std::string::npos) {
-        return {};
-    }
-    start += key.size();
-    return element.substr(start, element.find('"', start) - start);
-}
-
-Matrix ParseTransform(const std::string& text) {
-    Matrix m;
-    if (text.rfind("matrix(", 0) == 0) {
-        std::string values = text.substr(7);
-        std::replace(values.begin(), values.end(), ',', ' ');
-        std::istringstream in(values);
-        in >> m.a >> m.b >> m.c >> m.d >> m.e >> m.f;
-    }
-    return m;
-}
 
 // Walks one path's absolute M, L, C and Z commands: every L and every Z that closes a gap is a
 // line, every run of C segments an arc.
@@ -132,9 +111,7 @@ void TallyPath(const std::string& data, const Matrix& m, Picture& picture) {
     }
 }
 
-Picture ReadSvg(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+Picture ReadSvg(const std::string& svg) {
     Picture picture;
     for (const char* shape : {"<rect", "<circle", "<ellipse", "<line", "<poly", "<use"}) {
         for (size_t at = svg.find(shape); at != std::string::npos; at = svg.find(shape, at + 1)) {
@@ -171,11 +148,7 @@ protected:
     Picture Render(const std::string& fixture) {
         fs::path in = fs::path(test_support::TestDataFolder()) / "exchange" / "gerber" / fixture;
         fs::path out = m_folder.Path() / (fixture + ".svg");
-        std::string command =
-            "env -u DISPLAY gerbv -x svg -o '" + out.string() + "' '" + in.string() + "'";
-        int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-        return ReadSvg(out);
+        return ReadSvg(testing::RenderWithGerbv("'" + in.string() + "'", out));
     }
 
     Picture Import(const std::string& fixture) {

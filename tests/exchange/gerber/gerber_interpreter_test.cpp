@@ -106,6 +106,12 @@ const ProgramCase ProgramCases[] = {
     {"incremental coordinates",
      "G91*G01*X1000Y0D01*X1000Y0D01*",
      {"line (0,0)-(1,0)", "line (1,0)-(2,0)"}},
+    {"an FS parameter for increments",
+     "%FSLIX23Y23*%G01*X1000Y0D01*X1000Y1000D01*",
+     {"line (0,0)-(1,0)", "line (1,0)-(2,1)"}},
+    {"G90 ends the increments",
+     "G91*G01*X1000Y0D01*G90*X1000Y1000D01*",
+     {"line (0,0)-(1,0)", "line (1,0)-(1,1)"}},
     {"G70 reads the later blocks in inches", "G70*G01*X1000Y0D01*", {"line (0,0)-(25.4,0)"}},
     {"G71 goes back to millimetres", "G70*G71*G01*X1000Y0D01*", {"line (0,0)-(1,0)"}},
 };

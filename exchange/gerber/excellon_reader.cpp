@@ -1,0 +1,265 @@
+#include "exchange/gerber/excellon_reader.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "engine/model/geometry_kernel.h"
+#include "exchange/gerber/gerber_interpreter.h"
+#include "exchange/gerber/gerber_reader.h"
+#include "platform/text_to_number.h"
+
+namespace exchange {
+namespace {
+
+constexpr size_t InitialToolSlots = 100;
+constexpr size_t InchIntegerDigits = 2;
+constexpr size_t MetricIntegerDigits = 3;
+
+struct HolePoint {
+    double x = 0;
+    double y = 0;
+};
+
+// The state of one drill file; all coordinates in millimetres.
+class ExcellonReader {
+public:
+    ExcellonReader(CGerberReader& reader, GerberImportState& state)
+        : m_reader(reader), m_state(state) {}
+
+    int16_t Run() {
+        for (;;) {
+            int result = m_reader.ParseGerberParameters();
+            if (result <= 0) {
+                if (result < 0) {
+                    m_state.errorText = GerberIoErrorText;
+                }
+                return GerberDataEnded;
+            }
+            const std::string& text = m_reader.BlockText();
+            if (m_reader.GetWordCount() == 0 || text.starts_with("INCH")) {
+                TakeHeader(text);
+            } else if (!TakeWords()) {
+                return GerberDrawingFull;
+            }
+        }
+    }
+
+private:
+    // "INCH" or "METRIC", each with the zero form in the field after it.
+    void TakeHeader(const std::string& text) {
+        std::optional<std::string> field = m_fields.NextCommaField(text);
+        while (field.has_value()) {
+            bool inch = *field == "INCH";
+            if (inch || *field == "METRIC") {
+                SetUnit(inch);
+                field = m_fields.NextCommaField();
+                if (!field.has_value()) {
+                    return;
+                }
+                m_trailingZeroForm = *field == "TZ";
+            }
+            field = m_fields.NextCommaField();
+        }
+    }
+
+    void SetUnit(bool inch) {
+        m_inch = inch;
+        m_resolution = inch ? ExcellonInchResolution : ExcellonMetricResolution;
+    }
+
+    // Decimal numbers of an inch file are inches too.
+    double UnitScale() const { return m_inch ? GerberMillimetresPerInch : 1.0; }
+
+    double Coordinate(const CGerberWord& word) const {
+        return ExcellonCoordinate(word.digits, m_trailingZeroForm, m_inch, m_resolution);
+    }
+
+    // False when the element list took no more holes.
+    bool TakeWords() {
+        for (int i = 0; i < m_reader.GetWordCount(); ++i) {
+            const CGerberWord& word = *m_reader.GetWord(i);
+            switch (word.letter) {
+            case 'T':
+                SelectTool(word.integerValue);
+                break;
+            case 'C':
+                if (m_tool.has_value()) {
+                    m_radii[*m_tool] = word.rawValue / 2 * UnitScale();
+                }
+                break;
+            case 'X':
+                m_x = Coordinate(word);
+                break;
+            case 'Y':
+                m_y = Coordinate(word);
+                if (!Hit()) {
+                    return false;
+                }
+                break;
+            case 'G':
+                TakeGCode(word.integerValue);
+                break;
+            default:
+                break;
+            }
+        }
+        return true;
+    }
+
+    // Numbers outside the tool range select no tool, whose holes have no radius.
+    void SelectTool(int32_t number) {
+        if (number < 0 || number > MaxExcellonTool) {
+            m_tool.reset();
+            return;
+        }
+        size_t slot = static_cast<size_t>(number);
+        if (slot >= m_radii.size()) {
+            m_radii.resize(slot + 1, 0.0);
+        }
+        m_tool = slot;
+    }
+
+    void TakeGCode(int32_t code) {
+        switch (code) {
+        case 90:
+        case 91:
+            m_absolute = code == 90;
+            break;
+        case 85:
+            m_slot = true;
+            break;
+        case 71:
+        case 72:
+            SetUnit(code == 72);
+            break;
+        default:
+            break;
+        }
+    }
+
+    double Radius() const { return m_tool.has_value() ? m_radii[*m_tool] : 0.0; }
+
+    bool Hit() {
+        HolePoint end{m_x + m_offsetX, m_y + m_offsetY};
+        if (m_slot) {
+            m_slot = false;
+            if (!AddSlotHoles(end)) {
+                return false;
+            }
+        }
+        if (!AddHole(end)) {
+            return false;
+        }
+        m_lastHole = end;
+        if (!m_absolute) {
+            m_offsetX = end.x;
+            m_offsetY = end.y;
+        }
+        return true;
+    }
+
+    // The holes between the last hole and the slot's end, a chord apart that leaves the web
+    // between neighbours; they do not count as hits.
+    bool AddSlotHoles(const HolePoint& end) {
+        double r = Radius();
+        double step = std::fabs(2 * r * std::cos(std::asin((r - ExcellonSlotWeb) / r)));
+        double length = 0;
+        double angle = 0;
+        if (!m_lastHole.has_value() || !std::isfinite(step) ||
+            model::VectorLengthAngle(m_lastHole->x, m_lastHole->y, end.x, end.y, length, angle) !=
+                0 ||
+            length / step > MaxExcellonSlotHoles) {
+            return true;
+        }
+        double radians = angle * std::numbers::pi / 180.0;
+        HolePoint p = *m_lastHole;
+        int32_t counted = m_state.elementCount;
+        bool taken = true;
+        while (taken && length - step > 0) {
+            length -= step;
+            p.x += step * std::cos(radians);
+            p.y += step * std::sin(radians);
+            taken = AddHole(p);
+        }
+        m_state.elementCount = counted;
+        return taken;
+    }
+
+    bool AddHole(const HolePoint& centre) {
+        model::ElementRecord r = NewGerberRecord(model::ElementType::Arc, m_state);
+        r.arc.cx = centre.x;
+        r.arc.cy = centre.y;
+        r.arc.ra = Radius();
+        r.arc.rb = r.arc.ra;
+        r.arc.start = 0;
+        r.arc.sweep = 360;
+        return AddGerberElement(r, m_state) != GerberListFull;
+    }
+
+    CGerberReader& m_reader;
+    GerberImportState& m_state;
+    CommaFields m_fields;
+    bool m_inch = false;
+    double m_resolution = ExcellonMetricResolution;
+    bool m_trailingZeroForm = true;
+    bool m_absolute = true;
+    bool m_slot = false;
+    double m_offsetX = 0;
+    double m_offsetY = 0;
+    std::vector<double> m_radii = std::vector<double>(InitialToolSlots, 0.0);
+    std::optional<size_t> m_tool = 0;
+    // A hit before any X word takes X = 0; a slot before any hole adds only its end hole.
+    double m_x = 0;
+    double m_y = 0;
+    std::optional<HolePoint> m_lastHole;
+};
+
+} // namespace
+
+int16_t ReadExcellon(CGerberReader& reader, GerberImportState& state) {
+    return ExcellonReader(reader, state).Run();
+}
+
+double ExcellonCoordinate(std::string_view digits, bool trailingZeroForm, bool inch,
+                          double resolution) {
+    double unitScale = inch ? GerberMillimetresPerInch : 1.0;
+    if (digits.find('.') != std::string_view::npos) {
+        return platform::TextToReal(digits) * unitScale;
+    }
+    if (trailingZeroForm) {
+        return platform::TextToInt(digits) * resolution;
+    }
+    // The leading-zero form keeps the integer digits and drops trailing zeros: the digits are
+    // read from the left, padded to the integer digits when they are fewer.
+    size_t sign = !digits.empty() && (digits.front() == '+' || digits.front() == '-') ? 1 : 0;
+    size_t point = sign + (inch ? InchIntegerDigits : MetricIntegerDigits);
+    std::string text(digits);
+    if (text.size() < point) {
+        text.append(point - text.size(), '0');
+    }
+    text.insert(point, ".");
+    return platform::TextToReal(text) * unitScale;
+}
+
+std::optional<std::string> CommaFields::NextCommaField(std::optional<std::string_view> text) {
+    if (text.has_value()) {
+        m_text = *text;
+        m_position = 0;
+        m_done = false;
+    }
+    if (m_done || m_position >= m_text.size()) {
+        m_done = true;
+        return std::nullopt;
+    }
+    size_t comma = m_text.find(',', m_position);
+    if (comma == std::string::npos) {
+        m_done = true;
+        return m_text.substr(m_position);
+    }
+    std::string field = m_text.substr(m_position, comma - m_position);
+    m_position = comma + 1;
+    return field;
+}
+
+} // namespace exchange

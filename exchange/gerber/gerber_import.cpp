@@ -1,0 +1,260 @@
+#include "exchange/gerber/gerber_import.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "engine/model/drawing_state.h"
+#include "engine/model/editing_steps.h"
+#include "exchange/gerber/excellon_reader.h"
+#include "exchange/gerber/gerber_interpreter.h"
+#include "exchange/gerber/gerber_reader.h"
+#include "platform/cp932.h"
+
+namespace exchange {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bytes that the file tests look at.
+constexpr size_t FileTestBytes = 1000;
+constexpr std::string_view DrillFileStart = "M48";
+
+// Up to count bytes from the start of a regular file; nullopt when it cannot be read.
+std::optional<std::string> ReadFileHead(const std::string& path, size_t count) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    std::string bytes(count, '\0');
+    size_t read = std::fread(bytes.data(), 1, count, file);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        return std::nullopt;
+    }
+    bytes.resize(read);
+    return bytes;
+}
+
+bool IsPrintableSingleByte(unsigned char c) {
+    constexpr unsigned char FirstHalfWidthKana = 0xA1;
+    constexpr unsigned char LastHalfWidthKana = 0xDF;
+    return (c >= 0x20 && c <= 0x7E) || (c >= FirstHalfWidthKana && c <= LastHalfWidthKana);
+}
+
+bool IsCp932TrailByte(unsigned char c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
+
+// The unit and coordinate words of the block in the reader.
+void TakeGCodes(CGerberReader& reader) {
+    for (int i = 0; i < reader.GetWordCount(); ++i) {
+        const CGerberWord& word = *reader.GetWord(i);
+        if (word.letter != 'G') {
+            continue;
+        }
+        switch (word.integerValue) {
+        case 70:
+        case 71:
+            reader.unit = word.integerValue == 70 ? GerberInches : GerberMillimetres;
+            break;
+        case 90:
+        case 91:
+            reader.incremental = word.integerValue == 91 ? 1 : 0;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+int ClampDigits(int digits) {
+    return std::clamp(digits, MinGerberSettingDigits, MaxGerberSettingDigits);
+}
+
+// Reads one file by its content, a drill file with the reader's own state and Gerber data with
+// the settings: GerberDataEnded, or GerberDrawingFull.
+int16_t ReadFile(CGerberReader& reader, const std::string& path,
+                 const GerberImportSettings& settings, GerberImportState& state) {
+    bool drill = IsExcellonFile(path);
+    if (!drill && !IsGerberTextFile(path)) {
+        return GerberDataEnded;
+    }
+    if (!drill) {
+        ApplyGerberSettings(settings, reader);
+    }
+    if (reader.OpenFile(path) != GerberFileOpened) {
+        return GerberDataEnded;
+    }
+    int16_t result = GerberDataEnded;
+    if (drill) {
+        reader.mode = GerberLineMode;
+        result = ReadExcellon(reader, state);
+    } else {
+        result = InterpretGerber(reader, state);
+    }
+    reader.CloseAllFiles();
+    return result;
+}
+
+// The regular files of the folder of no more than the size limit, in name order so that the
+// layers do not depend on the order of the directory listing.
+std::vector<fs::path> FolderFiles(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error) {
+        return files;
+    }
+    for (const fs::directory_entry& entry : entries) {
+        std::error_code entryError;
+        if (entry.is_regular_file(entryError) &&
+            entry.file_size(entryError) <= MaxGerberFolderFileBytes && !entryError) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The file's name in the drawing's code page where it converts, else its bytes as they stand.
+std::string LayerNameOf(const fs::path& file) {
+    std::string name = file.filename().string();
+    return platform::Utf8ToCp932(name).value_or(name);
+}
+
+// Every file of the folder on a layer of its own; false when the drawing took no more elements
+// in some file.
+bool ReadFolder(CGerberReader& reader, const std::string& path,
+                const GerberImportSettings& settings, GerberImportState& state,
+                model::LayerNameTable& names) {
+    for (model::FixedText<80>& name : names) {
+        name.Clear();
+    }
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    bool taken = true;
+    for (const fs::path& file : FolderFiles(folder)) {
+        state.elementCount = 0;
+        if (ReadFile(reader, file.string(), settings, state) == GerberDrawingFull) {
+            taken = false;
+        }
+        if (state.elementCount > 0) {
+            names[state.layer].Set(LayerNameOf(file));
+            state.layer = static_cast<uint16_t>(std::min(state.layer + 1, LastGerberLayer));
+        }
+        reader.Reset();
+        reader.RestoreDefaults();
+    }
+    return taken;
+}
+
+} // namespace
+
+GerberImportSettings PreScanGerber(const std::string& path) {
+    GerberImportSettings settings;
+    CGerberReader reader;
+    if (reader.OpenFile(path) != GerberFileOpened) {
+        return settings;
+    }
+    int result = reader.ParseGerberParameters();
+    if (result <= 0) {
+        return settings;
+    }
+    while (result > 0) {
+        TakeGCodes(reader);
+        result = reader.ParseGerberParameters();
+    }
+    settings.unit = reader.unit == GerberInches ? GerberSettingInches : GerberSettingMillimetres;
+    settings.coordinateMode =
+        reader.incremental != 0 ? GerberSettingIncremental : GerberSettingAbsolute;
+    settings.zeroOmission = reader.zeroOmission;
+    settings.integerDigits = ClampDigits(reader.xIntegerDigits);
+    settings.decimalDigits = ClampDigits(reader.xDecimalDigits);
+    settings.scaleX = reader.scaleX;
+    settings.scaleY = reader.scaleY;
+    return settings;
+}
+
+void ApplyGerberSettings(const GerberImportSettings& settings, CGerberReader& reader) {
+    reader.unit = settings.unit == GerberSettingInches ? GerberInches : GerberMillimetres;
+    reader.incremental = settings.coordinateMode == GerberSettingIncremental ? 1 : 0;
+    auto integerDigits = static_cast<int16_t>(settings.integerDigits);
+    auto decimalDigits = static_cast<int16_t>(settings.decimalDigits);
+    reader.xIntegerDigits = integerDigits;
+    reader.yIntegerDigits = integerDigits;
+    reader.xDecimalDigits = decimalDigits;
+    reader.yDecimalDigits = decimalDigits;
+    reader.zeroOmission =
+        settings.zeroOmission == 1 ? GerberTrailingZerosOmitted : GerberLeadingZerosOmitted;
+    reader.scaleX = settings.scaleX;
+    reader.scaleY = settings.scaleY;
+    CGerberAperture& aperture = reader.DefaultAperture();
+    aperture.shape =
+        settings.apertureShape == GerberSettingSquare ? ApertureRectangle : ApertureCircle;
+    aperture.values[0] = settings.apertureSize;
+}
+
+bool IsExcellonFile(const std::string& path) {
+    std::optional<std::string> head = ReadFileHead(path, FileTestBytes);
+    return head.has_value() && head->size() > DrillFileStart.size() &&
+           head->starts_with(DrillFileStart);
+}
+
+bool IsGerberTextFile(const std::string& path) {
+    std::optional<std::string> head = ReadFileHead(path, FileTestBytes);
+    if (!head.has_value()) {
+        return false;
+    }
+    const std::string& bytes = *head;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if (IsPrintableSingleByte(c) || c == '\r' || c == '\n') {
+            continue;
+        }
+        if (!platform::IsCp932LeadByte(c)) {
+            return false;
+        }
+        if (i + 1 == bytes.size()) {
+            return true;
+        }
+        if (!IsCp932TrailByte(static_cast<unsigned char>(bytes[++i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int16_t ReadGerberFolder(const std::string& path, const GerberImportSettings& settings) {
+    CGerberReader reader;
+    GerberImportState state;
+    model::DrawingState& drawing = model::GlobalDrawingState();
+    model::CommitStep(*drawing.currentElementList);
+    bool taken = true;
+    if (settings.readAll == 0) {
+        taken = ReadFile(reader, path, settings, state) != GerberDrawingFull;
+    } else {
+        model::LayerNameTable& names = drawing.document.layerNames;
+        model::LayerNameTable kept = names;
+        taken = ReadFolder(reader, path, settings, state, names);
+        if (!state.errorText.empty()) {
+            names = kept;
+        }
+    }
+    if (!state.errorText.empty()) {
+        return GerberFolderReadError;
+    }
+    return taken ? GerberFolderRead : GerberFolderDrawingFull;
+}
+
+} // namespace exchange

@@ -1,0 +1,244 @@
+#include "exchange/gerber/gerber_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/model/drawing_state.h"
+#include "engine/model/element_list_context.h"
+#include "tests/exchange/gerber/gerber_test_support.h"
+
+namespace exchange {
+namespace {
+
+using testing::GerberDrawingTest;
+using testing::GerberFolder;
+
+struct PreScanCase {
+    const char* name;
+    std::string text; // null file: none
+    int unit;
+    int coordinateMode;
+    int zeroOmission;
+    int integerDigits;
+    int decimalDigits;
+};
+
+const PreScanCase PreScanCases[] = {
+    {"leading zeros, absolute, 2.5", "%FSLAX25Y25*%\nX0Y0D02*\n", GerberSettingMillimetres,
+     GerberSettingAbsolute, 0, 2, 5},
+    {"trailing zeros, incremental, 3.6", "%FSTIX36Y36*%\nX0Y0D02*\n", GerberSettingMillimetres,
+     GerberSettingIncremental, 1, 3, 6},
+    {"a later G71 wins over MO", "%MOIN*%\nG01*\nG71*\n", GerberSettingMillimetres,
+     GerberSettingAbsolute, 0, 4, 3},
+    {"a later MO wins over G71", "G71*\n%MOIN*%\nG01*\n", GerberSettingInches,
+     GerberSettingAbsolute, 0, 4, 3},
+    {"G70 and G91 words", "G70*G91*X0Y0D02*", GerberSettingInches, GerberSettingIncremental, 0, 4,
+     3},
+    {"a later FS wins over G91", "G91*\n%FSLAX23Y23*%\nX0Y0D02*", GerberSettingMillimetres,
+     GerberSettingAbsolute, 0, 2, 3},
+    {"ordinary blocks without FS take the reader's format", "G01*X0Y0D02*",
+     GerberSettingMillimetres, GerberSettingAbsolute, 0, 4, 3},
+    {"only parameter blocks give the presets", "%FSTIX25Y25*%\n%MOIN*%\n", GerberSettingMillimetres,
+     GerberSettingAbsolute, 0, 3, 3},
+    {"digits are held to 2 to 6", "%FSLAX17Y17*%\nD02*\n", GerberSettingMillimetres,
+     GerberSettingAbsolute, 0, 2, 6},
+    {"the Y digits are not looked at", "%FSLAX34Y56*%\nD02*\n", GerberSettingMillimetres,
+     GerberSettingAbsolute, 0, 3, 4},
+};
+
+TEST(GerberPreScanTest, TheFileGivesItsFormat) {
+    GerberFolder folder;
+    for (const PreScanCase& c : PreScanCases) {
+        SCOPED_TRACE(c.name);
+        GerberImportSettings s = PreScanGerber(folder.Write("scan.gbr", c.text));
+        EXPECT_EQ(s.unit, c.unit);
+        EXPECT_EQ(s.coordinateMode, c.coordinateMode);
+        EXPECT_EQ(s.zeroOmission, c.zeroOmission);
+        EXPECT_EQ(s.integerDigits, c.integerDigits);
+        EXPECT_EQ(s.decimalDigits, c.decimalDigits);
+    }
+}
+
+TEST(GerberPreScanTest, ScalesAndAFileThatCannotBeOpened) {
+    GerberFolder folder;
+    GerberImportSettings scaled = PreScanGerber(folder.Write("sf.gbr", "%SFA2B0.5*%\nD02*\n"));
+    EXPECT_EQ(scaled.scaleX, 2);
+    EXPECT_EQ(scaled.scaleY, 0.5);
+    GerberImportSettings missing = PreScanGerber((folder.Path() / "none.gbr").string());
+    EXPECT_EQ(missing.integerDigits, 3);
+    EXPECT_EQ(missing.decimalDigits, 3);
+    EXPECT_EQ(missing.unit, GerberSettingMillimetres);
+    EXPECT_EQ(missing.scaleX, 1);
+}
+
+struct FileTestCase {
+    const char* name;
+    std::string bytes;
+    bool gerberText;
+    bool drill;
+};
+
+const FileTestCase FileTestCases[] = {
+    {"plain text with line breaks", "G01*\r\nX0Y0D02*\n", true, false},
+    {"a drill file", "M48\nMETRIC\n", true, true},
+    {"three bytes are too few for a drill file", "M48", true, false},
+    {"M48 later in the file", " M48\n", true, false},
+    {"a TAB", "G01*\tX0*", false, false},
+    {"a NUL", std::string("G01*\0X0*", 8), false, false},
+    {"DEL", "G01*\x7f", false, false},
+    {"a double-byte character", "G04 \x82\xa0*", true, false},
+    {"a lead byte without a trail byte", "G04 \x82\x0a*", false, false},
+    {"0x80 is no lead byte", "G04 \x80\x40*", false, false},
+    {"half-width kana", "G04 \xb1*", true, false},
+    {"a lead byte cut by the end passes", "G04 \x82", true, false},
+    {"a TAB after the first 1000 bytes", std::string(1000, 'X') + "\t", true, false},
+    {"an empty file", "", true, false},
+    {"a DXF file", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", true, false},
+};
+
+TEST(GerberFileTestsTest, ContentTellsDrillAndGerberFiles) {
+    GerberFolder folder;
+    for (const FileTestCase& c : FileTestCases) {
+        SCOPED_TRACE(c.name);
+        std::string path = folder.Write("file.txt", c.bytes);
+        EXPECT_EQ(IsGerberTextFile(path), c.gerberText);
+        EXPECT_EQ(IsExcellonFile(path), c.drill);
+    }
+    EXPECT_FALSE(IsGerberTextFile(folder.Path().string())) << "a folder";
+    EXPECT_FALSE(IsExcellonFile((folder.Path() / "none").string()));
+}
+
+const std::string Drill = "M48\nMETRIC,TZ\nT1C1\n%\nT1\nX1000Y1000\nM30\n";
+const std::string Stroke = "G01*X0Y0D02*X1000Y0D01*M02*";
+const std::string OnlyParameters = "%FSLAX23Y23*%\n%MOMM*%\n";
+
+struct FolderCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files; // the first is the chosen one
+    std::vector<std::string> layerNames;                    // from layer 0 on
+    std::vector<int> elementLayers;
+};
+
+const std::string LongName = std::string(100, 'n') + ".gbr";
+
+const FolderCase FolderCases[] = {
+    {"a drill file, two Gerber files and a bitmap",
+     {{"c.gbr", Stroke}, {"a.drl", Drill}, {"b.gbr", Stroke}, {"d.bmp", std::string("BM\0\0", 4)}},
+     {"a.drl", "b.gbr", "c.gbr"},
+     {0, 1, 2}},
+    {"a file that adds nothing gets no layer",
+     {{"a.gbr", OnlyParameters}, {"b.gbr", Stroke}},
+     {"b.gbr"},
+     {0}},
+    {"a single file", {{"only.gbr", Stroke}}, {"only.gbr"}, {0}},
+    {"a long name is cut", {{LongName, Stroke}}, {LongName.substr(0, 79)}, {0}},
+    {"a file with a TAB is not read",
+     {{"a.gbr", "G01*\tX0Y0D02*X1000Y0D01*"}, {"b.gbr", Stroke}},
+     {"b.gbr"},
+     {0}},
+    {"a DXF file is read as Gerber data",
+     {{"a.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"}, {"b.gbr", Stroke}},
+     {"b.gbr"},
+     {0}},
+};
+
+class GerberFolderTest : public GerberDrawingTest {
+protected:
+    static model::LayerNameTable& Names() { return State().document.layerNames; }
+
+    // The layers of the elements after the first ones, a run of one layer given once.
+    static std::vector<int> ElementLayers(size_t first = 0) {
+        std::vector<model::ElementRecord> records = Records();
+        std::vector<int> layers;
+        for (size_t n = first; n < records.size(); ++n) {
+            if (layers.empty() || layers.back() != records[n].layer) {
+                layers.push_back(records[n].layer);
+            }
+        }
+        return layers;
+    }
+};
+
+TEST_F(GerberFolderTest, ReadAllGivesEachFileALayer) {
+    GerberImportSettings settings;
+    settings.readAll = 1;
+    for (const FolderCase& c : FolderCases) {
+        SCOPED_TRACE(c.name);
+        size_t before = Records().size();
+        Names()[5].Set("emptied");
+        GerberFolder folder;
+        std::string chosen;
+        for (const auto& [name, content] : c.files) {
+            std::string path = folder.Write(name, content);
+            chosen = chosen.empty() ? path : chosen;
+        }
+        EXPECT_EQ(ReadGerberFolder(chosen, settings), GerberFolderRead);
+        for (size_t n = 0; n < Names().size(); ++n) {
+            std::string expected = n < c.layerNames.size() ? c.layerNames[n] : "";
+            EXPECT_EQ(Names()[n].View(), expected) << "layer " << n;
+        }
+        EXPECT_EQ(ElementLayers(before), c.elementLayers);
+    }
+}
+
+TEST_F(GerberFolderTest, FilesAfterTheLastLayerShareIt) {
+    GerberFolder folder;
+    std::string chosen;
+    for (int n = 0; n < 130; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%03d.gbr", n);
+        std::string path = folder.Write(name, Stroke);
+        chosen = chosen.empty() ? path : chosen;
+    }
+    GerberImportSettings settings;
+    settings.readAll = 1;
+    EXPECT_EQ(ReadGerberFolder(chosen, settings), GerberFolderRead);
+    EXPECT_EQ(Names()[126].View(), "f126.gbr");
+    EXPECT_EQ(Names()[127].View(), "f129.gbr");
+    EXPECT_EQ(ElementLayers().back(), LastGerberLayer);
+}
+
+TEST_F(GerberFolderTest, OneFileKeepsTheLayerNamesAndTakesTheSettings) {
+    GerberFolder folder;
+    Names()[0].Set("copper");
+    folder.Write("other.gbr", Stroke);
+    std::string chosen = folder.Write("board.gbr", "G01*X0Y0D02*X1Y0D01*X2Y1D03*M02*");
+    GerberImportSettings settings;
+    settings.integerDigits = 2;
+    settings.decimalDigits = 4;
+    settings.zeroOmission = 1;
+    settings.unit = GerberSettingInches;
+    settings.scaleX = 2;
+    settings.apertureShape = GerberSettingSquare;
+    settings.apertureSize = 0.1;
+    EXPECT_EQ(ReadGerberFolder(chosen, settings), GerberFolderRead);
+    EXPECT_EQ(Names()[0].View(), "copper");
+    EXPECT_EQ(Elements(), (std::vector<std::string>{"line (0,0)-(508,0)",
+                                                    "line (1014.73,252.73)-(1017.27,252.73)",
+                                                    "line (1017.27,252.73)-(1017.27,255.27)",
+                                                    "line (1017.27,255.27)-(1014.73,255.27)",
+                                                    "line (1014.73,255.27)-(1014.73,252.73)"}))
+        << "trailing zeros in 2.4 inches, X doubled, a square default aperture of 0.1 inch";
+}
+
+TEST_F(GerberFolderTest, IncrementalSettingAddsUp) {
+    GerberFolder folder;
+    std::string chosen = folder.Write("inc.gbr", "G01*X1000Y0D01*X1000Y0D01*M02*");
+    GerberImportSettings settings;
+    settings.coordinateMode = GerberSettingIncremental;
+    EXPECT_EQ(ReadGerberFolder(chosen, settings), GerberFolderRead);
+    EXPECT_EQ(Elements(), (std::vector<std::string>{"line (0,0)-(1,0)", "line (1,0)-(2,0)"}));
+}
+
+TEST_F(GerberFolderTest, AFullDrawingKeepsWhatWasReadAndSaysSo) {
+    GerberFolder folder;
+    std::string chosen = folder.Write("board.gbr", Stroke);
+    model::ActiveElementListContext().SetElementListReady(false);
+    EXPECT_EQ(ReadGerberFolder(chosen, {}), GerberFolderDrawingFull);
+    model::ActiveElementListContext().SetElementListReady(true);
+}
+
+} // namespace
+} // namespace exchange
