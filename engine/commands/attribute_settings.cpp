@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/display/cursor_commands.h"
 #include "engine/display/feedback_drawing.h"
 #include "engine/model/drawing_state.h"
 #include "platform/number_text.h"
@@ -250,6 +251,10 @@ void LoadAttributeSettings(const AttributeSettingsCompanion& companion) {
     PublishAttributeSettings(s, model::GlobalDrawingState());
     display::ProgramCursorCross() = {s.cursorCross.firstLength, s.cursorCross.secondLength,
                                      s.cursorCross.firstAngle, s.cursorCross.secondAngle};
+    display::CursorCommandSettings& cursorCommands = display::ProgramCursorCommands();
+    cursorCommands.cursorSteps = s.cursorSteps;
+    cursorCommands.cursorStepIndex = s.currentCursorStepIndex;
+    cursorCommands.auxiliaryLayer = s.general.auxiliaryLayer;
     if (companion.load) {
         companion.load();
     }

@@ -62,13 +62,7 @@ bool IsFinite(std::initializer_list<double> values) {
 }
 
 void DrawCrossLine(int x0, int y0, int x1, int y1) {
-    const ViewTransform& view = CurrentView();
-    model::Segment16 segment{TruncTo16(x0), TruncTo16(y0), TruncTo16(x1), TruncTo16(y1)};
-    const model::Window16 window{view.pixelLeft, view.pixelBottom, view.pixelRight, view.pixelTop};
-    if (model::ClipSegment16(segment, window) == 2) {
-        return;
-    }
-    DrawScreenLine({segment.x1, segment.y1, segment.x2, segment.y2, 0, 1, SolidDash, 0});
+    DrawClippedPixelLine({0, 0, 0, 0, 0, 1, SolidDash, 0}, x0, y0, x1, y1);
 }
 
 void DrawSlantedLine(int16_t x, int16_t y, int16_t length, double angle) {
@@ -122,6 +116,21 @@ void DrawCursorCross(int16_t x, int16_t y, int16_t style) {
         }
     }
     layer.penMode = previous;
+}
+
+void DrawClippedPixelLine(const ScreenLine& style, int x0, int y0, int x1, int y1) {
+    const ViewTransform& view = CurrentView();
+    model::Segment16 segment{TruncTo16(x0), TruncTo16(y0), TruncTo16(x1), TruncTo16(y1)};
+    const model::Window16 window{view.pixelLeft, view.pixelBottom, view.pixelRight, view.pixelTop};
+    if (model::ClipSegment16(segment, window) == 2) {
+        return;
+    }
+    ScreenLine line = style;
+    line.x0 = segment.x1;
+    line.y0 = segment.y1;
+    line.x1 = segment.x2;
+    line.y1 = segment.y2;
+    DrawScreenLine(line);
 }
 
 void DrawFeedbackLine(const ScreenLine& style, double x0, double y0, double x1, double y1) {

@@ -31,6 +31,10 @@ int16_t& ProgramCursorStyle();
 // The cursor cross at a pixel of the drawing window (y up), in colour 0.
 void DrawCursorCross(int16_t x, int16_t y, int16_t style);
 
+// The segment (x0, y0)-(x1, y1) in pixels of the drawing window with the style of the template;
+// nothing when it lies wholly outside the drawing window.
+void DrawClippedPixelLine(const ScreenLine& style, int x0, int y0, int x1, int y1);
+
 // The segment (x0, y0)-(x1, y1) in drawing units with the style of the template; nothing when a
 // value is not finite or the segment lies wholly outside the drawing window.
 void DrawFeedbackLine(const ScreenLine& style, double x0, double y0, double x1, double y1);

@@ -1,5 +1,7 @@
 #include "engine/display/view_painting.h"
 
+#include "engine/display/cursor_commands.h"
+
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
 #include "engine/display/drawing_state_view.h"
@@ -184,6 +186,7 @@ ViewPaintResult PaintDrawingView(model::DrawingView& view, platform::DrawDevice&
         drawer(*list, first, list->recordCount - 1, state.defaultDrawRequest);
         layer.lineWidthDisplay = 0;
     }
+    DrawAuxiliaryMarks(state);
     device.ResetClip();
     StoreViewTransform(transform, state);
     layer.view = nullptr;

@@ -323,7 +323,19 @@ void ViewInput::ClickStep() {
     model::ViewState& view = Drawing().view;
     view.cursor.x = m_clickX;
     view.cursor.y = m_clickY;
-    view.workPoint = {m_clickX, m_clickY};
+    RunClickStep();
+}
+
+void ViewInput::ClickAtCursor() {
+    m_host.MakeActive();
+    model::ViewContextScope context(&m_host.View());
+    TakeCursorAsClick();
+    RunClickStep();
+}
+
+void ViewInput::RunClickStep() {
+    model::ViewState& view = Drawing().view;
+    view.workPoint = {view.cursor.x, view.cursor.y};
     // A click is a point: the sub-state of an earlier finish or step back does not carry over.
     view.runningCommand.subState = 0;
     m_host.BeginDrawing();
@@ -369,14 +381,12 @@ void ViewInput::UndoOrRedo(bool undo) {
 
 void ViewInput::SetCurrentPen(int pen) {
     model::ViewContextScope context(&m_host.View());
-    Drawing().currentAttributes.pen = static_cast<uint8_t>(pen);
+    model::SetCurrentPen(Drawing(), pen);
 }
 
 void ViewInput::SetCurrentLineType(int lineType) {
     model::ViewContextScope context(&m_host.View());
-    model::DrawingState& state = Drawing();
-    state.currentAttributes.lineType = static_cast<uint8_t>(lineType);
-    state.currentPitch = state.document.unitFactor * state.lineTypePitches[lineType];
+    model::SetCurrentLineType(Drawing(), lineType);
 }
 
 bool ViewInput::Command(int commandId) {

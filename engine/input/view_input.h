@@ -132,6 +132,8 @@ public:
     bool Command(int commandId);
     // The queued steps.
     void ClickStep();
+    // A click of the running command at the cursor as it stands (typed coordinates).
+    void ClickAtCursor();
     void DoubleClickPick();
 
     InputState State() const { return m_state; }
@@ -143,6 +145,7 @@ private:
     double ZoomScale() const;
     bool DragPanAllowed() const;
     void TakeCursorAsClick();
+    void RunClickStep();
     void EndDoubleClickWait();
     void PanToClickPoint();
     void PanLive();

@@ -9,11 +9,6 @@ namespace {
 
 constexpr int SaveCommandId = 1009;
 
-double PitchFactor(const DrawingState& s) {
-    uint8_t lineType = s.currentAttributes.lineType;
-    return lineType < s.lineTypePitches.size() ? s.lineTypePitches[lineType] : 0.0;
-}
-
 } // namespace
 
 void SaveDocumentState(DocumentBlock& block) {
@@ -48,7 +43,7 @@ void LoadDocumentState(const DocumentBlock& block) {
         s.hiddenPens[pen] = block.hiddenPens[pen];
     }
     s.currentElementList = &s.document.mainElementList;
-    s.currentPitch = s.document.unitFactor * PitchFactor(s);
+    s.currentPitch = s.document.unitFactor * LineTypePitchFactor(s, s.currentAttributes.lineType);
 }
 
 void SaveViewState(ViewBlock& block) {

@@ -86,6 +86,30 @@ DrawingState::DrawingState() : currentElementList(&document.mainElementList) {
     }
 }
 
+double LineTypePitchFactor(const DrawingState& state, int lineType) {
+    if (lineType < 0 || lineType >= static_cast<int>(state.lineTypePitches.size())) {
+        return 0;
+    }
+    return state.lineTypePitches[static_cast<size_t>(lineType)];
+}
+
+bool SetCurrentPen(DrawingState& state, int pen) {
+    if (pen < 1 || pen > PenCount) {
+        return false;
+    }
+    state.currentAttributes.pen = static_cast<uint8_t>(pen);
+    return true;
+}
+
+bool SetCurrentLineType(DrawingState& state, int lineType) {
+    if (lineType < 0 || lineType >= static_cast<int>(state.lineTypePitches.size())) {
+        return false;
+    }
+    state.currentAttributes.lineType = static_cast<uint8_t>(lineType);
+    state.currentPitch = state.document.unitFactor * LineTypePitchFactor(state, lineType);
+    return true;
+}
+
 DrawingState& GlobalDrawingState() {
     return *GlobalStateSlot();
 }

@@ -270,6 +270,14 @@ inline bool IsPositiveFinite(double v) {
     return std::isfinite(v) && v > 0;
 }
 
+// The pitch factor of a line type ([PichTable]); 0 for a type outside the table.
+double LineTypePitchFactor(const DrawingState& state, int lineType);
+// The one place that changes the current pen and line type: pens 1 to 12 and line types 0 to 7
+// (the line type also sets the current pitch, the unit factor times its pitch factor); another
+// value changes nothing and gives false.
+bool SetCurrentPen(DrawingState& state, int pen);
+bool SetCurrentLineType(DrawingState& state, int lineType);
+
 DrawingState& GlobalDrawingState();
 // Puts the global state back to its values at program start.
 void ResetDrawingState();

@@ -12,8 +12,16 @@ namespace model {
 
 inline constexpr int MarkedPointCapacity = 200;
 
+// How the marked points are joined on the screen.
+enum class MarkedPointConnection : int16_t {
+    Separate = 0,
+    Polyline = 1,      // an open polyline through the points in order
+    Quadrilateral = 2, // the first four points joined in order and closed after the fourth
+};
+
 struct MarkedPointTable {
     int16_t count = 0;
+    MarkedPointConnection connection = MarkedPointConnection::Separate;
     std::array<int16_t, MarkedPointCapacity> types{};
     std::array<double, MarkedPointCapacity> x{};
     std::array<double, MarkedPointCapacity> y{};

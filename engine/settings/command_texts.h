@@ -11,6 +11,9 @@ namespace settings {
 inline constexpr int UnsetSlotText = 26122;        // "未設定"
 inline constexpr int CustomMenuSettingText = 1154; // "カスタムメニューの設定"
 inline constexpr int MagnificationLabelText = 22148;
+inline constexpr int CoordinateXLabelText = 20123;
+inline constexpr int CoordinateYLabelText = 20124;
+inline constexpr int CoordinateInputTitleText = 20125; // "座標入力"
 
 // The text of a string id; empty for an id neither routing nor the shell knows.
 std::string_view CommandText(int id);

@@ -4,15 +4,20 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolTip>
 
 #include "engine/display/display_layer.h"
 #include "engine/display/ui/zoom_magnification_dialog.h"
+#include "engine/display/update_hints.h"
+#include "engine/input/dialog_inputs.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/settings/command_texts.h"
 #include "engine/settings/settings_registry.h"
 #include "engine/settings/shell_texts.h"
 #include "platform/profile.h"
+#include "shell/ui/dialog_inputs.h"
+#include "shell/ui/dialog_support.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/prompt_bar_widget.h"
 
@@ -38,6 +43,7 @@ CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
     : m_views(views), m_window(window), m_settings(settings), m_actions(std::move(actions)) {
     display::BindZoomCommands(m_dispatcher.Tables(), m_zoom, *this);
     cam::BindCutOrderCommands(m_dispatcher.Tables(), m_cutOrder, *this);
+    display::BindCursorCommands(m_dispatcher.Tables(), *this);
     if (m_window != nullptr) {
         m_window->PromptBar()->SetTextLookup(settings::CommandPromptText);
     }
@@ -273,6 +279,50 @@ std::optional<double> CommandRouter::AskMagnification(double current) {
 bool CommandRouter::IsWithoutRoutine(int commandId) {
     return commandId >= 0 && commandId <= 0xFFFF &&
            m_dispatcher.IsWithoutRoutine(static_cast<uint16_t>(commandId));
+}
+
+bool CommandRouter::AskCoordinates(std::span<double, 2> values) {
+    QtMessageBoxes boxes(m_window);
+    const DialogEnvironment environment{m_window, m_views.ActiveView(), &boxes};
+    const std::array<std::string, 2> labels = {
+        std::string(settings::CommandText(settings::CoordinateXLabelText)),
+        std::string(settings::CommandText(settings::CoordinateYLabelText))};
+    return AskElementAngle(environment,
+                           std::string(settings::CommandText(settings::CoordinateInputTitleText)),
+                           labels, values) == input::DialogOk;
+}
+
+void CommandRouter::CloseToolTip() {
+    QToolTip::hideText();
+}
+
+void CommandRouter::DrawOnActiveView(const std::function<void()>& draw) {
+    if (display::DrawingViewWidget* view = WidgetOf(ActiveMarkView())) {
+        view->DrawOnBacking(draw);
+    }
+}
+
+void CommandRouter::RunClickStepAtCursor() {
+    display::DrawingViewWidget* view = WidgetOf(ActiveMarkView());
+    if (view == nullptr || view->Input() == nullptr) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        view, [view] { view->Input()->ClickAtCursor(); }, Qt::QueuedConnection);
+}
+
+void CommandRouter::SendMarkHint(int hint) {
+    model::DrawingView* sender = ActiveMarkView();
+    if (sender == nullptr) {
+        return;
+    }
+    model::KeptViewContext kept(sender);
+    for (display::DrawingViewWidget* view : m_views.AllViews()) {
+        if (view->Document() == sender->Document() &&
+            (view != sender || display::HintReachesSender(hint))) {
+            view->HandleUpdateHint(hint, nullptr, nullptr);
+        }
+    }
 }
 
 bool CommandRouter::AskYesNo(int textId, int captionId) {

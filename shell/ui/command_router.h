@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "cam/cut_order_commands.h"
+#include "engine/display/cursor_commands.h"
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/display/zoom_commands.h"
-#include "engine/input/command_dispatcher.h"
 #include "engine/input/busy_dialogs.h"
+#include "engine/input/command_dispatcher.h"
 #include "engine/input/command_host.h"
 #include "engine/input/view_input.h"
 
@@ -56,7 +57,8 @@ class CommandRouter : public input::CommandHost,
                       public display::ZoomHost,
                       public display::ViewWindows,
                       public cam::CutOrderHost,
-                      public display::CursorMarkHost {
+                      public display::CursorMarkHost,
+                      public display::CursorCommandHost {
 public:
     // window may be null (no prompt bar or menus).
     CommandRouter(ViewDirectory& views, MainWindow* window,
@@ -130,6 +132,14 @@ public:
     // To the other views of the sender's document.
     void SendCursorMarkHint(model::DrawingView& sender, int hint,
                             const model::DrawingPoint& workPoint) override;
+
+    // display::CursorCommandHost.
+    bool AskCoordinates(std::span<double, 2> values) override;
+    void CloseToolTip() override;
+    void DrawOnActiveView(const std::function<void()>& draw) override;
+    // Queued for the active view's event loop, as the click of a mouse button would be.
+    void RunClickStepAtCursor() override;
+    void SendMarkHint(int hint) override;
 
     // cam::CutOrderHost.
     bool AskYesNo(int textId, int captionId) override;

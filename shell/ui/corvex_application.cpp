@@ -10,9 +10,11 @@
 #include <QStyle>
 #include <fstream>
 
+#include "engine/display/cursor_commands.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
 #include "engine/display/element_renderer.h"
+#include "engine/display/feedback_drawing.h"
 #include "engine/display/renderer_selection_display.h"
 #include "engine/display/text_drawing.h"
 #include "engine/display/ui/coordinate_readout_window.h"
@@ -261,6 +263,8 @@ bool CorvexApplication::RunStep(StartupStep step) {
         editing.cleanRedraw = m_settings.condition.dispClean != 0;
         editing.importPensUpToSix = m_settings.saveOptions.dxfsave5 != 0;
         display::ProgramRulerMode() = static_cast<int16_t>(m_settings.condition.scale & 3);
+        display::ProgramCursorStyle() = static_cast<int16_t>(m_settings.search.crossCursor & 1);
+        display::ProgramCursorCommands().presetPosition = m_settings.condition.presetPos != 0;
         ApplyTextSettings();
         display::InstallRendererSelectionDisplay(m_settings.condition);
         return true;
@@ -347,6 +351,7 @@ void CorvexApplication::RunStep(ShutdownStep step) {
         settings::SaveConditionSettings(m_settings.condition);
         return;
     case ShutdownStep::SaveAllSettings:
+        m_settings.search.crossCursor = display::ProgramCursorStyle();
         settings::SaveAllSettings(m_registry);
         return;
     case ShutdownStep::FreeStrokeFont:

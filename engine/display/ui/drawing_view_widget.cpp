@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/display/cursor_commands.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/drawing_state_view.h"
 #include "engine/display/element_renderer.h"
@@ -676,10 +677,21 @@ void DrawingViewWidget::HandleUpdateHint(int hint, const display::DrawRangeHint*
             DrawRange(*range, hint == display::DrawRangeIncrementalHint);
         }
         return;
-    case display::MoveCursorHint:
     case display::DrawLastAuxiliaryMarkHint:
-    case display::RedrawAuxiliaryMarksHint:
-        // The marked points are not shown by this view yet.
+    case display::RedrawAuxiliaryMarksHint: {
+        model::ViewContextScope context(this);
+        const bool last = hint == display::DrawLastAuxiliaryMarkHint;
+        DrawOnBacking([last] {
+            const model::DrawingState& state = model::GlobalDrawingState();
+            if (last) {
+                DrawLastAuxiliaryMark(state);
+            } else {
+                DrawAuxiliaryMarks(state);
+            }
+        });
+        return;
+    }
+    case display::MoveCursorHint:
         return;
     default:
         Invalidate();

@@ -70,6 +70,9 @@ public:
     // Draws a range at once in this view (the active view's part of a drawing update); with
     // incremental only the records of the current editing step.
     int DrawRange(const display::DrawRangeHint& range, bool incremental);
+    // Runs draw with the backing image as the current drawing device (none while the image waits
+    // for its repaint) and the view's transform, off the rulers.
+    void DrawOnBacking(const std::function<void()>& draw);
 
     // The backing image as the renderer last painted it, the ruler texts written over it.
     QImage BackingImage() const;
@@ -98,9 +101,6 @@ private:
     void RefreshBacking();
     void PaintCanvas(QPainter& painter);
     void ApplyScrollBars(const ScrollBarPositions& positions);
-    // Runs draw with the backing image as the current drawing device (none while the image waits
-    // for its repaint) and the view's transform, off the rulers.
-    void DrawOnBacking(const std::function<void()>& draw);
     void Scroll(bool vertical, int action);
     void MousePress(QMouseEvent* event);
     void MouseRelease(QMouseEvent* event);
