@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "engine/display/ui/drawing_view_widget.h"
+#include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/settings/settings_registry.h"
 #include "platform/ini_file.h"
@@ -147,6 +152,53 @@ TEST_F(CommandRouterTest, TwoClicksOfTheZoomWindowZoomAndTheWheelZoomsBack) {
                       QPoint(0, 120), ::Qt::NoButton, ::Qt::NoModifier, ::Qt::NoScrollPhase, false);
     QApplication::sendEvent(Canvas(), &wheel);
     EXPECT_NEAR(ViewState().zoomScale, zoomed * 5 / 6, 1e-9);
+}
+
+TEST_F(CommandRouterTest, TheSpaceKeyPutsTheCursorOnTheGrid) {
+    model::DrawingState& state = model::GlobalDrawingState();
+    state.document.cursorStep = 0.5;
+    state.view.cursor.x = 12.37;
+    state.view.cursor.y = 3.9;
+    model::SaveDocumentContext(m_view.get());
+
+    QTest::keyClick(Canvas(), ::Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ViewState().cursor.x, 12.0);
+    EXPECT_EQ(ViewState().cursor.y, 3.5);
+}
+
+// The coordinate input ("-" key) with typed values is a click of the running command there.
+TEST_F(CommandRouterTest, TypedCoordinatesAreTheRunningCommandsNextPoint) {
+    constexpr uint16_t SingleLineCommand = 2012;
+    // Stands in for the single-line command: its first point is the start of the line.
+    std::vector<model::DrawingPoint> points;
+    m_router->Dispatcher().Tables().Bind(SingleLineCommand, [&points] {
+        model::ViewState& view = model::GlobalDrawingState().view;
+        if (view.runningCommand.step > 0) {
+            points.push_back(view.workPoint);
+        }
+        ++view.runningCommand.step;
+        return 0;
+    });
+    ASSERT_EQ(m_router->Dispatch(SingleLineCommand), 0);
+    QTimer::singleShot(0, &Qt(), [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        const QList<QLineEdit*> fields = dialog->findChildren<QLineEdit*>();
+        ASSERT_EQ(fields.size(), 2);
+        fields[0]->setText("25");
+        fields[1]->setText("35.5");
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::keyClick(Canvas(), '-');
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].x, 25);
+    EXPECT_EQ(points[0].y, 35.5);
+    EXPECT_EQ(ViewState().cursor.x, 25);
+    EXPECT_EQ(ViewState().runningCommand.commandId, SingleLineCommand);
+    EXPECT_EQ(ViewState().runningCommand.step, 2);
 }
 
 TEST_F(CommandRouterTest, CommandsWithoutRoutineAreReportedForTheMenus) {
