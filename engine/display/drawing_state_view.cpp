@@ -77,4 +77,17 @@ GridSettings GridSettingsOf(const model::DrawingState& state) {
             state.rotatedGridOrigin.y};
 }
 
+StateViewScope::StateViewScope()
+    : m_view(ViewTransformOf(model::GlobalDrawingState())), m_previousView(Layer().view),
+      m_unitFactor(Layer().unitFactor), m_paperSizeHeight(Layer().paperSizeHeight) {
+    PrepareDisplayLayer(model::GlobalDrawingState(), m_view);
+}
+
+StateViewScope::~StateViewScope() {
+    DisplayLayer& layer = Layer();
+    layer.view = m_previousView;
+    layer.unitFactor = m_unitFactor;
+    layer.paperSizeHeight = m_paperSizeHeight;
+}
+
 } // namespace display

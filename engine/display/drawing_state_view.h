@@ -20,6 +20,22 @@ void StoreViewTransform(const ViewTransform& view, model::DrawingState& state);
 // sheet's paper height from the state, before a drawing pass.
 void PrepareDisplayLayer(const model::DrawingState& state, ViewTransform& view);
 
+// Points the display layer at the current drawing state's view transform for the time of one walk
+// (a draw or a search outside a view's own drawing), and back at whatever it showed before.
+class StateViewScope {
+public:
+    StateViewScope();
+    ~StateViewScope();
+    StateViewScope(const StateViewScope&) = delete;
+    StateViewScope& operator=(const StateViewScope&) = delete;
+
+private:
+    ViewTransform m_view;
+    ViewTransform* m_previousView;
+    double m_unitFactor;
+    double m_paperSizeHeight;
+};
+
 // The cursor step, the grid angle and the rotated grid's origin.
 GridSettings GridSettingsOf(const model::DrawingState& state);
 

@@ -11,32 +11,6 @@ namespace display {
 
 namespace {
 
-// Points the display layer at the current drawing state's view transform for one walk, and back
-// at whatever it showed before.
-class StateViewScope {
-public:
-    StateViewScope()
-        : m_layer(Layer()), m_view(ViewTransformOf(model::GlobalDrawingState())),
-          m_previousView(m_layer.view), m_unitFactor(m_layer.unitFactor),
-          m_paperSizeHeight(m_layer.paperSizeHeight) {
-        PrepareDisplayLayer(model::GlobalDrawingState(), m_view);
-    }
-    ~StateViewScope() {
-        m_layer.view = m_previousView;
-        m_layer.unitFactor = m_unitFactor;
-        m_layer.paperSizeHeight = m_paperSizeHeight;
-    }
-    StateViewScope(const StateViewScope&) = delete;
-    StateViewScope& operator=(const StateViewScope&) = delete;
-
-private:
-    DisplayLayer& m_layer;
-    ViewTransform m_view;
-    ViewTransform* m_previousView;
-    double m_unitFactor;
-    double m_paperSizeHeight;
-};
-
 class RendererSelectionDisplay final : public model::SelectionDisplay {
 public:
     explicit RendererSelectionDisplay(const settings::ConditionSettings& condition)

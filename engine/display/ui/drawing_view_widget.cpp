@@ -334,19 +334,24 @@ void ViewInputBridge::PickAttributesAtCursor() {
     const double y = state.view.cursor.y;
     state.view.worldWindow = {x - mmX, y - mmY, x + mmX, y + mmY, 2 * mmX, 2 * mmY};
     model::ElementRecord record;
-    int32_t found = FindElementInWindow(0, list.recordCount - 1, 1);
-    while (found >= 0 && ReadElement(list, found, record) == 0 &&
-           record.type == model::ElementType::Auxiliary) {
-        found = FindElementInWindow(found + 1, list.recordCount - 1, 1);
+    int32_t found = -1;
+    {
+        // The search walks the temporary window, not the one the display last showed.
+        const StateViewScope scope;
+        found = FindElementInWindow(0, list.recordCount - 1, 1);
+        while (found >= 0 && ReadElement(list, found, record) == 0 &&
+               record.type == model::ElementType::Auxiliary) {
+            found = FindElementInWindow(found + 1, list.recordCount - 1, 1);
+        }
     }
     state.view.worldWindow = kept;
     if (found < 0 || record.type == model::ElementType::Bitmap) {
         return;
     }
     if (record.type != model::ElementType::Text) {
-        state.currentAttributes.lineType = record.lineType;
+        model::SetCurrentLineType(state, record.lineType);
     }
-    state.currentAttributes.pen = record.pen;
+    model::SetCurrentPen(state, record.pen);
 }
 
 class DrawingCanvas : public QWidget {

@@ -201,6 +201,37 @@ TEST_F(CommandRouterTest, TypedCoordinatesAreTheRunningCommandsNextPoint) {
     EXPECT_EQ(ViewState().runningCommand.step, 2);
 }
 
+// The "[" key picks the element under the cursor, not another one in the view; its line type
+// brings its pitch along.
+TEST_F(CommandRouterTest, PickedLineTypeSetsTheCurrentPitch) {
+    MoveTo(QPoint(300, 200));
+    model::DrawingState& state = model::GlobalDrawingState();
+    const model::CursorBlock cursor = ViewState().cursor;
+    model::ElementRecord line;
+    line.InitLine();
+    line.pen = 3;
+    line.type = model::ElementType::Line;
+    line.lineType = 2;
+    line.line.x1 = cursor.x - 20;
+    line.line.y1 = cursor.y;
+    line.line.x2 = cursor.x + 20;
+    line.line.y2 = cursor.y;
+    model::ElementRecord far = line;
+    far.pen = 6;
+    far.lineType = 5;
+    far.line.y1 = far.line.y2 = cursor.y - 50; // in the view, far from the cursor
+    ASSERT_EQ(model::AppendElement(*state.currentElementList, far), model::ListDone);
+    ASSERT_EQ(model::AppendElement(*state.currentElementList, line), model::ListDone);
+    model::SaveDocumentContext(m_view.get());
+    ASSERT_EQ(state.currentAttributes.lineType, 0);
+
+    QTest::keyClick(Canvas(), '[');
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.currentAttributes.pen, 3);
+    EXPECT_EQ(state.currentAttributes.lineType, 2);
+    EXPECT_EQ(state.currentPitch, state.document.unitFactor * state.lineTypePitches[2]);
+}
+
 TEST_F(CommandRouterTest, CommandsWithoutRoutineAreReportedForTheMenus) {
     EXPECT_TRUE(m_router->IsWithoutRoutine(2011));
     EXPECT_FALSE(m_router->IsWithoutRoutine(1102));
