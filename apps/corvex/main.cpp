@@ -1,14 +1,37 @@
 #include <QApplication>
+#include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/app_folders.h"
+#include "platform/program_switches.h"
 #include "shell/instance_lock.h"
 #include "shell/start_up.h"
 #include "shell/ui/corvex_application.h"
+#include "shell/ui/qt_translations.h"
+
+namespace {
+
+constexpr platform::ProgramDescription Corvex{
+    "corvex", CORVEX_VERSION,
+    "Usage: corvex [FILE]\n"
+    "The drafting program with its CAM layer. FILE, a CORVEX drawing (.vkt) or a DXF file, opens\n"
+    "in a drawing window; without FILE the program starts with no drawing open.\n"
+    "\n"
+    "  --help     show this text and end\n"
+    "  --version  show the version and end\n"};
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    const std::vector<std::string_view> switches(argv + 1, argv + argc);
+    if (const std::optional<int> answered =
+            platform::AnswerInformationSwitches(switches, Corvex, std::cout)) {
+        return *answered;
+    }
     QApplication qtApplication(argc, argv);
+    shell::InstallQtTranslations(qtApplication, QLocale());
     std::vector<std::string> arguments;
     for (const QString& argument : QApplication::arguments().mid(1)) {
         arguments.push_back(argument.toStdString());

@@ -109,6 +109,13 @@ void ViewInput::EndDoubleClickWait() {
 }
 
 void ViewInput::LeftPress(int x, int y, const Modifiers& modifiers) {
+    // The cursor is where the mouse was last seen moving. A pointer may arrive at the press
+    // without a move of its own, or with only the one move that the skip after a click step
+    // swallows: the press then brings the cursor there itself.
+    if (m_lastMove != std::pair{x, y}) {
+        m_mouseSkip = MouseSkipSpent;
+        Move(x, y, modifiers);
+    }
     model::ViewContextScope context(&m_host.View());
     m_pressX = x;
     m_pressY = y;

@@ -14,6 +14,7 @@
 #include "exchange/dxf12/dxf_entity_handler.h"
 #include "exchange/dxf12/dxf_r12_stacked_text.h"
 #include "exchange/dxf12/dxf_tables.h"
+#include "exchange/text/character_escapes.h"
 #include "platform/angle_units.h"
 #include "platform/cp932.h"
 
@@ -27,7 +28,6 @@ constexpr size_t MaxMtextBytes = 65536;
 // heights at line spacing 1.
 constexpr double FirstBaseline = 1.4;
 constexpr double ParagraphPitch = 1.7;
-constexpr std::string_view QuestionMark = "\x81\x48";
 
 // Code points that have a drawing character of their own rather than their code-page one.
 struct UnicodeMapping {
@@ -40,28 +40,14 @@ constexpr UnicodeMapping UnicodeExceptions[] = {
     {0x2229, "\x87\x9B"}, {0x222A, "\x87\x9C"},
 };
 
-std::string Utf8Of(uint32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
-// The double-byte character of a "\U+XXXX" code; the full-width question mark when there is none.
+// The character of a "\U+XXXX" code: the drawing's own for the exceptions, else code page
+// 932's; the full-width question mark for digits that are no number or a character it lacks.
 std::string UnicodeCharacter(std::string_view hex) {
     uint32_t c = 0;
     for (char h : hex) {
         int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
-        if (digit < 0) {
-            return std::string(QuestionMark);
+        if (digit < 0 || hex.size() != 4) {
+            return std::string(MissingCharacter);
         }
         c = c * 16 + static_cast<uint32_t>(digit);
     }
@@ -70,8 +56,7 @@ std::string UnicodeCharacter(std::string_view hex) {
             return mapping.sjis;
         }
     }
-    std::optional<std::string> sjis = c >= 0x80 ? platform::Utf8ToCp932(Utf8Of(c)) : std::nullopt;
-    return sjis && sjis->size() == 2 ? *sjis : std::string(QuestionMark);
+    return ShiftJisOfCodePoint(c);
 }
 
 std::string_view PercentCharacter(char code) {
@@ -88,7 +73,7 @@ std::string_view PercentCharacter(char code) {
     case '%':
         return "\x81\x93";
     default:
-        return QuestionMark;
+        return MissingCharacter;
     }
 }
 
@@ -135,6 +120,15 @@ private:
         case 'U':
             m_line += UnicodeCharacter(m_text.substr(std::min(m_pos + 3, m_text.size()), 4));
             m_pos += 7;
+            break;
+        case 'M':
+            if (std::optional<CharacterEscape> escape = DecodeCharacterEscape(m_text.substr(m_pos))) {
+                m_line += escape->character;
+                m_pos += escape->length;
+            } else {
+                m_line += "\\M";
+                m_pos += 2;
+            }
             break;
         case 'L':
         case 'l':

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "engine/model/text_metrics.h"
 #include "exchange/dxf12/dxf_entity_handler.h"
 #include "exchange/dxf12/dxf_text_decoding.h"
+#include "exchange/text/character_escapes.h"
 #include "platform/angle_units.h"
 
 namespace exchange {
@@ -19,6 +21,15 @@ constexpr double StackedScale = 0.6;
 // Bytes of a Unicode escape: backslash, U, plus sign, four hexadecimal digits.
 constexpr size_t UnicodeEscapeLength = 7;
 constexpr std::string_view DiameterSign = "\x83\xD3";
+
+// Bytes of the "\M+" escape that text starts with; 0 when it starts with none.
+size_t CodePageEscapeBytes(std::string_view text) {
+    if (!text.starts_with("\\M+")) {
+        return 0;
+    }
+    const std::optional<CharacterEscape> escape = DecodeCharacterEscape(text);
+    return escape ? escape->length : 0;
+}
 
 bool IsLeadByte(char c) {
     return static_cast<unsigned char>(c) >= 0x80;
@@ -67,8 +78,14 @@ DxfStackedText SplitStackedText(std::string_view text) {
         } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'U') {
             if (i + 3 <= text.size() && text.substr(i + 3, 4) == "2205") {
                 parts.main += DiameterSign;
+            } else {
+                // Decoded with the part it stands in, like any other character.
+                current->append(text.substr(i, UnicodeEscapeLength));
             }
             i += UnicodeEscapeLength;
+        } else if (const size_t escape = CodePageEscapeBytes(text.substr(i)); escape != 0) {
+            current->append(text.substr(i, escape));
+            i += escape;
         } else if (c == '\\') {
             // An escaped character stands for itself.
             if (i + 1 < text.size()) {

@@ -22,8 +22,8 @@ struct DxfStackedText {
 };
 
 // Splits a text at its stacking codes. Formatting characters (semicolons, braces, the
-// backslashes of escaped characters) are dropped; of the Unicode escapes only the diameter sign
-// is kept, in the main part.
+// backslashes of escaped characters) are dropped; the diameter sign's Unicode escape goes into the
+// main part as its character, every other character escape stays in its part to be decoded.
 DxfStackedText SplitStackedText(std::string_view text);
 
 // Emits the text of the template (position, character width and height, spacing, direction)

@@ -1,5 +1,7 @@
 #include "exchange/text/exchange_text_converter.h"
 
+#include "exchange/text/character_escapes.h"
+
 #include "platform/angle_units.h"
 #include "platform/number_text.h"
 
@@ -7,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace exchange {
 namespace {
@@ -214,7 +217,8 @@ private:
     }
 
     // "\U+2205", "\U+00B0" and "\U+00B1" become the diameter, degree and plus-minus signs (only
-    // their last three characters are looked at); every other "\U+" escape is dropped.
+    // their last three characters are looked at); every other "\U+" and "\M+" escape becomes the
+    // character it names. A backslash that starts no whole escape is an ordinary character.
     bool DecodeEscape() {
         constexpr size_t EscapeLength = 7;
         if (!IsWholeCharacters(m_text, m_pos + 1, EscapeLength - 1)) {
@@ -227,10 +231,25 @@ private:
             AppendCode(m_out, DegreeSign);
         } else if (tail == "0B1") {
             AppendCode(m_out, PlusMinusSign);
-        } else if (m_text[m_pos + 1] != 'U' || m_text[m_pos + 2] != '+') {
-            return false;
+        } else {
+            return DecodeCharacter();
         }
         m_pos += EscapeLength;
+        return true;
+    }
+
+    bool DecodeCharacter() {
+        const std::optional<CharacterEscape> escape =
+            DecodeCharacterEscape(m_text.substr(m_pos));
+        if (!escape || !IsWholeCharacters(m_text, m_pos + 1, escape->length - 1)) {
+            return false;
+        }
+        if (escape->character.size() == 1) {
+            AppendSingle(static_cast<unsigned char>(escape->character[0]));
+        } else {
+            m_out += escape->character;
+        }
+        m_pos += escape->length;
         return true;
     }
 

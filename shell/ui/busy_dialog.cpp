@@ -1,5 +1,6 @@
 #include "shell/ui/busy_dialog.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
@@ -82,6 +83,24 @@ void BusyDialogWindow::reject() {
     emit Cancelled();
 }
 
+void BusyDialogWindow::Dismiss() {
+    m_dismissed = true;
+    close();
+}
+
+void BusyDialogWindow::closeEvent(QCloseEvent* event) {
+    // A dialog refuses a close that its reject does not end; a close by the window manager is a
+    // Cancel, which dismisses the dialog through its owner.
+    if (!m_dismissed) {
+        reject();
+    }
+    if (m_dismissed) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
 QtBusyDialogs::QtBusyDialogs(QWidget* mainWindow) : m_mainWindow(mainWindow) {}
 
 QtBusyDialogs::~QtBusyDialogs() {
@@ -116,9 +135,8 @@ void QtBusyDialogs::Close() {
     }
     if (BusyDialogWindow* window = m_window) {
         m_window = nullptr;
-        // Closing a dialog rejects it; that is no cancel of the operation.
         QObject::disconnect(window, &BusyDialogWindow::Cancelled, nullptr, nullptr);
-        window->close();
+        window->Dismiss();
     }
 }
 

@@ -36,14 +36,18 @@ public:
     void SetMessage(const QString& text);
     ProgressBarWidget* ProgressBar() const { return m_bar; }
     QWidget* CancelButton() const { return m_cancel; }
+    // Takes the dialog off the screen when its operation ends; that is no cancel.
+    void Dismiss();
 
 signals:
     void Cancelled();
 
 protected:
     void reject() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool m_dismissed = false;
     QLabel* m_message;
     ProgressBarWidget* m_bar = nullptr;
     QWidget* m_cancel;

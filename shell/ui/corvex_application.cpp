@@ -312,7 +312,11 @@ bool CorvexApplication::RunStep(StartupStep step) {
 
 void CorvexApplication::CreateCommandRouter() {
     ApplicationActions actions;
-    actions.openHelp = [this] { OpenHelpFile(m_options.folders); };
+    actions.openHelp = [this] {
+        if (const char* failure = OpenHelpFile(m_options.folders)) {
+            ShowMessage(failure);
+        }
+    };
     actions.showHelpTopics = actions.openHelp;
     actions.showAbout = [this] { ShowAboutBox(); };
     actions.openHomePage = [] { OpenHomePage(); };
@@ -715,7 +719,7 @@ void CorvexApplication::RunCommand(int commandId) {
         m_window->close();
         return;
     case CascadeCommand:
-        m_window->MdiArea()->cascadeSubWindows();
+        m_window->CascadeDrawingWindows();
         return;
     case TileCommand:
         m_window->MdiArea()->tileSubWindows();

@@ -15,10 +15,14 @@ constexpr size_t AddressBufferBytes = 1024;
 
 } // namespace
 
-bool OpenHelpFile(const platform::AppFolders& folders) {
+const char* OpenHelpFile(const platform::AppFolders& folders) {
     const auto help = platform::FindShareFile(folders, HelpFileName);
-    return help &&
-           QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help->string())));
+    if (!help) {
+        return HelpMissingText;
+    }
+    const bool opened =
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help->string())));
+    return opened ? nullptr : HelpViewerMissingText;
 }
 
 QString HomePageAddress() {

@@ -13,8 +13,14 @@ inline constexpr const char* HelpFileName = "CORVEX.CHM";
 inline constexpr const char* HomePageKey = "HomePage";
 inline constexpr const char* DefaultHomePage = "https://ostrand.example/";
 
-// Opens the installed help file; false when there is none or no viewer took it.
-bool OpenHelpFile(const platform::AppFolders& folders);
+// What the user is told when the help cannot be shown.
+inline constexpr const char* HelpMissingText =
+    "ヘルプファイル CORVEX.CHM がインストールされていません。";
+inline constexpr const char* HelpViewerMissingText =
+    "ヘルプファイル CORVEX.CHM を表示できるプログラムがありません。";
+
+// Opens the installed help file; the text to show when it could not (null when it opened).
+const char* OpenHelpFile(const platform::AppFolders& folders);
 // The home page of the setting; only http and https addresses are opened.
 QString HomePageAddress();
 bool OpenHomePage();

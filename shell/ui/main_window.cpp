@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <span>
@@ -197,6 +198,19 @@ void MainWindow::SetCommandChecked(int commandId, bool checked) {
     if (QAction* action = FindCommand(commandId)) {
         action->setCheckable(true);
         action->setChecked(checked);
+    }
+}
+
+void MainWindow::CascadeDrawingWindows() {
+    // The area's cascade sizes each window to its size hint, which for a drawing window is its
+    // smallest usable canvas; the windows keep the cascade's places and get two thirds of the area.
+    m_mdiArea->cascadeSubWindows();
+    const QSize area = m_mdiArea->viewport()->size();
+    const QSize usable(area.width() * 2 / 3, area.height() * 2 / 3);
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
+        if (window->isVisible() && !window->isMinimized() && !window->isMaximized()) {
+            window->resize(window->size().expandedTo(usable));
+        }
     }
 }
 

@@ -56,6 +56,8 @@ public:
     QAction* FindCommand(int commandId) const;
     // Gives the item a check mark or takes it away.
     void SetCommandChecked(int commandId, bool checked);
+    // Stacks the drawing windows from the top left corner, each large enough to work in.
+    void CascadeDrawingWindows();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

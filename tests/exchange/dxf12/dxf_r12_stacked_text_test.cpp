@@ -23,9 +23,10 @@ TEST(DxfStackedText, SplitsAtTheStackingCodesAndDropsFormatting) {
         {"10\\S+0.1^-0.2;", {"10", "+0.1", "-0.2", true}},
         {"{5\\S1^ 2;}", {"5", "1", "2", true}},
         {"\\U+2205 8\\S3/4;", {"\x83\xD3 8", "3/4", "", true}},
-        {"A\\U+00B0\\{B\\}", {"A{B}", "", "", false}},
+        {"A\\U+00B0\\{B\\}", {"A\\U+00B0{B}", "", "", false}},
+        {"1\\S\\M+182A0^2;", {"1", "\\M+182A0", "2", true}},
         {"\x95\\S", {"\x95\\S", "", "", false}},
-        {"12\\U+22", {"12", "", "", false}},
+        {"12\\U+22", {"12\\U+22", "", "", false}},
         {"7\\", {"7", "", "", false}},
     };
     for (const Case& c : cases) {

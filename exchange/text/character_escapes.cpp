@@ -1,0 +1,114 @@
+#include "exchange/text/character_escapes.h"
+
+#include <array>
+#include <iconv.h>
+
+#include "platform/cp932.h"
+
+namespace exchange {
+namespace {
+
+constexpr size_t UnicodeEscapeLength = 7; // \U+XXXX
+constexpr size_t CodePageEscapeLength = 8; // \M+nXXXX
+
+// The iconv names of the code pages of "\M+n" escapes, n = 1 to 5.
+constexpr std::array<const char*, 5> EscapeCodePages = {"CP932", "BIG5", "CP949", "JOHAB", "GBK"};
+
+std::optional<uint32_t> ParseHex(std::string_view digits) {
+    uint32_t value = 0;
+    for (char h : digits) {
+        int digit = h >= '0' && h <= '9'   ? h - '0'
+                    : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                    : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                                           : -1;
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    return value;
+}
+
+std::string Utf8Of(uint32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// One double-byte character of another code page as UTF-8; nullopt when it names none.
+std::optional<std::string> CodePageCharacterAsUtf8(const char* codePage, uint32_t code) {
+    iconv_t cd = iconv_open("UTF-8", codePage);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    char in[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    char out[8];
+    char* src = in;
+    size_t srcLeft = sizeof in;
+    char* dst = out;
+    size_t dstLeft = sizeof out;
+    const size_t result = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    if (result == static_cast<size_t>(-1) || srcLeft != 0) {
+        return std::nullopt;
+    }
+    return std::string(out, static_cast<size_t>(dst - out));
+}
+
+std::string ShiftJisOfCodePageCharacter(int codePage, uint32_t code) {
+    if (codePage == 1) {
+        const std::string bytes{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        // Only a character the code page defines; its round trip through Unicode says so.
+        const std::optional<std::string> utf8 = platform::Cp932ToUtf8(bytes);
+        return utf8 && platform::IsCp932LeadByte(static_cast<unsigned char>(bytes[0]))
+                   ? bytes
+                   : std::string(MissingCharacter);
+    }
+    const std::optional<std::string> utf8 =
+        CodePageCharacterAsUtf8(EscapeCodePages[static_cast<size_t>(codePage - 1)], code);
+    if (!utf8) {
+        return std::string(MissingCharacter);
+    }
+    const std::optional<std::string> sjis = platform::Utf8ToCp932(*utf8);
+    return sjis && !sjis->empty() && sjis->size() <= 2 ? *sjis : std::string(MissingCharacter);
+}
+
+} // namespace
+
+std::string ShiftJisOfCodePoint(uint32_t codePoint) {
+    // Control characters would end or break the text; surrogates name no character.
+    if (codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return std::string(MissingCharacter);
+    }
+    const std::optional<std::string> sjis = platform::Utf8ToCp932(Utf8Of(codePoint));
+    return sjis && !sjis->empty() && sjis->size() <= 2 ? *sjis : std::string(MissingCharacter);
+}
+
+std::optional<CharacterEscape> DecodeCharacterEscape(std::string_view text) {
+    if (text.size() >= UnicodeEscapeLength && text.starts_with("\\U+")) {
+        const std::optional<uint32_t> codePoint = ParseHex(text.substr(3, 4));
+        if (codePoint) {
+            return CharacterEscape{UnicodeEscapeLength, ShiftJisOfCodePoint(*codePoint)};
+        }
+    }
+    if (text.size() >= CodePageEscapeLength && text.starts_with("\\M+") && text[3] >= '1' &&
+        text[3] <= '5') {
+        const std::optional<uint32_t> code = ParseHex(text.substr(4, 4));
+        if (code) {
+            return CharacterEscape{CodePageEscapeLength,
+                                   ShiftJisOfCodePageCharacter(text[3] - '0', *code)};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace exchange

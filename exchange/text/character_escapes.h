@@ -1,0 +1,32 @@
+#pragma once
+// DXF and DWG writers name characters their text's code page lacks by escapes: "\U+XXXX" (a
+// Unicode code point) and "\M+nXXXX" (a double-byte character of code page n: 1 Japanese, 2
+// traditional Chinese, 3 Korean, 4 Korean Johab, 5 simplified Chinese). The drawing holds
+// Shift-JIS text, so an escape becomes the code page 932 character it names; a character that
+// code page lacks becomes the full-width question mark, so that no text goes missing.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace exchange {
+
+// The full-width question mark that stands for a character code page 932 lacks.
+inline constexpr std::string_view MissingCharacter = "\x81\x48";
+
+// The code page 932 bytes (one or two) of a Unicode code point; MissingCharacter when there are
+// none, also for control characters.
+std::string ShiftJisOfCodePoint(uint32_t codePoint);
+
+struct CharacterEscape {
+    size_t length = 0;     // bytes of the escape
+    std::string character; // one or two bytes of code page 932
+};
+
+// The escape that text starts with; nullopt when it does not start with a whole "\U+" or "\M+"
+// escape of hexadecimal digits (either case).
+std::optional<CharacterEscape> DecodeCharacterEscape(std::string_view text);
+
+} // namespace exchange
