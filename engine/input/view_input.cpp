@@ -112,7 +112,8 @@ void ViewInput::LeftPress(int x, int y, const Modifiers& modifiers) {
     // The cursor is where the mouse was last seen moving. A pointer may arrive at the press
     // without a move of its own, or with only the one move that the skip after a click step
     // swallows: the press then brings the cursor there itself.
-    if (m_lastMove != std::pair{x, y}) {
+    if (m_trackedAt != std::pair{x, y}) {
+        m_lastMove.reset();
         m_mouseSkip = MouseSkipSpent;
         Move(x, y, modifiers);
     }
@@ -274,6 +275,7 @@ void ViewInput::Move(int x, int y, const Modifiers& modifiers) {
         m_mouseSkip = MouseSkipSpent;
         return;
     }
+    m_trackedAt = std::pair{x, y};
     if (m_waiting) {
         EndDoubleClickWait();
         ClickStep();

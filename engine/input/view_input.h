@@ -172,6 +172,8 @@ private:
     int m_pressX = 0;
     int m_pressY = 0;
     std::optional<std::pair<int, int>> m_lastMove;
+    // The last position the cursor was taken from.
+    std::optional<std::pair<int, int>> m_trackedAt;
     uint32_t m_mouseSkip = 20;
 };
 
