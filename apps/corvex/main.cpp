@@ -17,7 +17,8 @@ constexpr platform::ProgramDescription Corvex{
     "corvex", CORVEX_VERSION,
     "Usage: corvex [FILE]\n"
     "The drafting program with its CAM layer. FILE, a CORVEX drawing (.vkt) or a DXF file, opens\n"
-    "in a drawing window; without FILE the program starts with no drawing open.\n"
+    "in a drawing window; without FILE the program starts with no drawing open. While corvex\n"
+    "runs, a FILE given to another start opens in the running program.\n"
     "\n"
     "  --help     show this text and end\n"
     "  --version  show the version and end\n"};
@@ -44,7 +45,7 @@ int main(int argc, char* argv[]) {
     shell::CorvexApplication application(std::move(options));
     const shell::StartupOutcome outcome = application.Start(shell::ParseCommandLine(arguments));
     if (outcome == shell::StartupOutcome::Refused) {
-        return 1;
+        return application.HandedOver() ? 0 : 1;
     }
     const int exitCode = QApplication::exec();
     application.ShutDown();

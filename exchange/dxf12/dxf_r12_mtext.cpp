@@ -122,7 +122,8 @@ private:
             m_pos += 7;
             break;
         case 'M':
-            if (std::optional<CharacterEscape> escape = DecodeCharacterEscape(m_text.substr(m_pos))) {
+            if (std::optional<CharacterEscape> escape =
+                    DecodeCharacterEscape(m_text.substr(m_pos))) {
                 m_line += escape->character;
                 m_pos += escape->length;
             } else {

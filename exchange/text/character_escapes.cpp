@@ -8,7 +8,7 @@
 namespace exchange {
 namespace {
 
-constexpr size_t UnicodeEscapeLength = 7; // \U+XXXX
+constexpr size_t UnicodeEscapeLength = 7;  // \U+XXXX
 constexpr size_t CodePageEscapeLength = 8; // \M+nXXXX
 
 // The iconv names of the code pages of "\M+n" escapes, n = 1 to 5.

@@ -239,8 +239,7 @@ private:
     }
 
     bool DecodeCharacter() {
-        const std::optional<CharacterEscape> escape =
-            DecodeCharacterEscape(m_text.substr(m_pos));
+        const std::optional<CharacterEscape> escape = DecodeCharacterEscape(m_text.substr(m_pos));
         if (!escape || !IsWholeCharacters(m_text, m_pos + 1, escape->length - 1)) {
             return false;
         }

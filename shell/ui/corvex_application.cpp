@@ -45,6 +45,7 @@
 #include "shell/ui/dialog_inputs.h"
 #include "shell/ui/dialog_support.h"
 #include "shell/ui/help_files.h"
+#include "shell/ui/instance_hand_over.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/progress_adapters.h"
 #include "shell/ui/prompt_bar_widget.h"
@@ -54,6 +55,9 @@ namespace shell {
 namespace fs = std::filesystem;
 
 namespace {
+
+// How often a handed-over file asks again while the program is busy.
+constexpr int HandOverRetryMilliseconds = 200;
 
 // The save question and the save dialogs of the windows.
 class WindowQuestions : public DocumentQuestions {
@@ -196,7 +200,16 @@ bool CorvexApplication::RunStep(StartupStep step) {
     m_startupSteps.push_back(step);
     switch (step) {
     case StartupStep::AcquireInstanceLock:
-        return m_lock.Acquire(m_options.lockFile);
+        if (!m_lock.Acquire(m_options.lockFile)) {
+            m_handedOver = !m_commandLine.fileToOpen.empty() &&
+                           HandOverToRunningInstance(HandOverSocketPath(m_options.lockFile),
+                                                     m_commandLine.fileToOpen);
+            return false;
+        }
+        m_handOver = std::make_unique<HandOverServer>(
+            [this](const fs::path& file) { OpenHandedOverFile(file); }, this);
+        m_handOver->Listen(HandOverSocketPath(m_options.lockFile));
+        return true;
     case StartupStep::AttachProfile:
         platform::CreateUserFolders(m_options.folders);
         m_profile = std::make_unique<platform::IniFile>(m_options.folders.settingsFile);
@@ -338,6 +351,9 @@ void CorvexApplication::ShowAboutBox() {
 }
 
 void CorvexApplication::ShowStartupMessage(int textId) {
+    if (m_handedOver) {
+        return; // the running program opens the file; this start has nothing to say
+    }
     ShowMessage(std::string(settings::ShellText(textId)));
 }
 
@@ -373,6 +389,7 @@ void CorvexApplication::RunStep(ShutdownStep step) {
         }
         return;
     case ShutdownStep::ReleaseInstanceLock:
+        m_handOver.reset();
         m_lock.Release();
         return;
     default:
@@ -679,6 +696,22 @@ void CorvexApplication::OpenFilesCommand(int commandId) {
         OpenDocumentFile(path.toStdString());
     }
     m_fullScale = false;
+}
+
+void CorvexApplication::OpenHandedOverFile(const fs::path& file) {
+    if (m_shutDown) {
+        return;
+    }
+    // A read, a dialog or a command step waits on the screen: the file opens once it is done.
+    if (!m_window || (m_busy && m_busy->Window() != nullptr) ||
+        QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(HandOverRetryMilliseconds, this,
+                           [this, file] { OpenHandedOverFile(file); });
+        return;
+    }
+    OpenDocumentFile(file);
+    m_window->raise();
+    m_window->activateWindow();
 }
 
 void CorvexApplication::StartUtilityProgram() {

@@ -37,6 +37,7 @@ class DrawingViewWidget;
 namespace shell {
 
 class BusyReadProgress;
+class HandOverServer;
 class CommandRouter;
 class Document;
 class MainWindow;
@@ -109,6 +110,8 @@ public:
     const std::vector<StartupStep>& StartupSteps() const { return m_startupSteps; }
     const std::vector<ShutdownStep>& ShutdownSteps() const { return m_shutdownSteps; }
     const std::vector<std::string>& Messages() const { return m_messages; }
+    // The start was refused because another instance runs, and it took the file to open.
+    bool HandedOver() const { return m_handedOver; }
 
     // StartupHost, ShutdownHost.
     bool RunStep(StartupStep step) override;
@@ -157,6 +160,7 @@ private:
     Document* Adopt(std::unique_ptr<Document> document);
     void SendHint(int hint, void* range);
     void OpenFilesCommand(int commandId);
+    void OpenHandedOverFile(const std::filesystem::path& file);
     bool PrepareCloseAll();
     void SaveActiveContext();
     void LoadActiveContext();
@@ -185,6 +189,8 @@ private:
     // The full-scale switch of the open commands, set by command 1034 while its files open.
     bool m_fullScale = false;
     InstanceLock m_lock;
+    std::unique_ptr<HandOverServer> m_handOver;
+    bool m_handedOver = false;
     settings::ShellSettings m_settings;
     settings::SettingsRegistry m_registry;
     CommandLine m_commandLine;

@@ -52,15 +52,15 @@ protected:
 TEST_F(ProgramInstallTest, InstallsBothProgramsWithTheirDataAndDesktopFiles) {
     const std::string cmake = test_support::CacheValue("CMAKE_COMMAND");
     ASSERT_FALSE(cmake.empty());
-    const CommandRun install = RunCommand(Quoted(cmake) + " --install " +
-                                   Quoted(test_support::BinaryFolder()) + " --prefix " +
-                                   Quoted(m_prefix) + " 2>&1");
+    const CommandRun install =
+        RunCommand(Quoted(cmake) + " --install " + Quoted(test_support::BinaryFolder()) +
+                   " --prefix " + Quoted(m_prefix) + " 2>&1");
     ASSERT_EQ(install.exitCode, 0) << install.output;
 
-    for (const char* file : {"bin/corvex", "bin/lumora", "share/corvex/CORVEX.PCT",
-                             "share/corvex/R_N_T.QFX", "share/applications/corvex.desktop",
-                             "share/mime/packages/corvex.xml",
-                             "share/icons/hicolor/scalable/apps/corvex.svg"}) {
+    for (const char* file :
+         {"bin/corvex", "bin/lumora", "share/corvex/CORVEX.PCT", "share/corvex/R_N_T.QFX",
+          "share/applications/corvex.desktop", "share/mime/packages/corvex.xml",
+          "share/icons/hicolor/scalable/apps/corvex.svg"}) {
         EXPECT_TRUE(fs::exists(m_prefix / file)) << file;
     }
     // Without a display: the switches answer before any window is made.
@@ -77,11 +77,13 @@ TEST_F(ProgramInstallTest, InstallsBothProgramsWithTheirDataAndDesktopFiles) {
     // Until it can show files the viewer says so and fails, rather than pretending.
     EXPECT_EQ(RunCommand(Quoted(m_prefix / "bin" / "lumora") + " PREVIEW.DAT 2>&1").exitCode, 1);
 
-    const CommandRun desktop = RunCommand("desktop-file-validate " +
-                                   Quoted(m_prefix / "share/applications/corvex.desktop") + " 2>&1");
+    const CommandRun desktop =
+        RunCommand("desktop-file-validate " +
+                   Quoted(m_prefix / "share/applications/corvex.desktop") + " 2>&1");
     EXPECT_EQ(desktop.exitCode, 0) << desktop.output;
     EXPECT_TRUE(desktop.output.empty()) << desktop.output;
-    const CommandRun mime = RunCommand("update-mime-database " + Quoted(m_prefix / "share/mime") + " 2>&1");
+    const CommandRun mime =
+        RunCommand("update-mime-database " + Quoted(m_prefix / "share/mime") + " 2>&1");
     // It warns that the temporary prefix is outside the search path, and reports faults so too.
     EXPECT_EQ(mime.exitCode, 0) << mime.output;
     EXPECT_EQ(mime.output.find("rror"), std::string::npos) << mime.output;

@@ -114,6 +114,17 @@ protected:
         ASSERT_EQ(Import(ReadFile(path)), DxfReadDone) << path;
         EXPECT_EQ(Imported(), expected) << path;
     }
+
+    // Runs a fixture script of the data folder with the installed ezdxf, writing into folder.
+    static bool WriteWithEzdxf(const std::string& scriptName, std::string folder) {
+        std::string script = DataFolder + scriptName;
+        std::vector<char*> argv = {const_cast<char*>("/usr/bin/python3"), script.data(),
+                                   folder.data(), nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 &&
+               waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
 };
 
 TEST_F(DxfR12ImportTest, ReadsTheEntitiesOfAnR12FileWithTheirLayersAndLineTypes) {
@@ -126,18 +137,29 @@ TEST_F(DxfR12ImportTest, ReadsEllipsesAndInfiniteLinesOfAnR2000File) {
 
 // The installed ezdxf writes the files afresh; the reader must read what it writes today.
 TEST_F(DxfR12ImportTest, ReadsFilesThatEzdxfWritesNow) {
-    std::string script = DataFolder + "make_dxf_import.py";
-    std::string folder = m_folder.Path().string();
-    std::vector<char*> argv = {const_cast<char*>("/usr/bin/python3"), script.data(), folder.data(),
-                               nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ezdxf could not write";
+    const std::string folder = m_folder.Path().string();
+    ASSERT_TRUE(WriteWithEzdxf("make_dxf_import.py", folder)) << "ezdxf could not write";
 
     ExpectImport(folder + "/dxf_import_r12.dxf", R12Elements);
     ExpectImport(folder + "/dxf_import_r2000.dxf", R2000Elements);
+}
+
+// R12 files hold single-byte text: ezdxf writes every other character as a "\\U+XXXX" escape,
+// which comes back as the drawing's Shift-JIS character, or the full-width question mark.
+TEST_F(DxfR12ImportTest, TextsWrittenWithUnicodeEscapesKeepTheirCharacters) {
+    const std::string folder = m_folder.Path().string();
+    ASSERT_TRUE(WriteWithEzdxf("make_dxf_japanese_text.py", folder)) << "ezdxf could not write";
+    const std::string file = ReadFile(folder + "/dxf_japanese_text_r12.dxf");
+    ASSERT_NE(file.find("\\U+"), std::string::npos) << "ezdxf no longer escapes";
+
+    DxfReadOptions narrow;
+    narrow.keepSingleByte = true;
+    ASSERT_EQ(Import(file, narrow), DxfReadDone);
+    std::string texts;
+    for (const std::string& line : Imported()) {
+        texts += line.starts_with("text ") ? line.substr(line.find('"')) : "";
+    }
+    EXPECT_EQ(texts, "\"図面A\"\"かなカナ\"\"x？y\"");
 }
 
 } // namespace

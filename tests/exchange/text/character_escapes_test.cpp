@@ -17,19 +17,19 @@ TEST(CharacterEscapes, EscapesBecomeTheirShiftJisCharacters) {
         std::string wide;
     };
     const Case cases[] = {
-        {"\\U+0041B", "AB", "\x82\x60\x82\x61"},                         // ASCII
-        {"\\U+3042\\U+3044", "\x82\xA0\x82\xA2", "\x82\xA0\x82\xA2"},    // kana
-        {"\\U+6f22x", "\x8A\xBFx", "\x8A\xBF\x82\x98"},                  // kanji, lower-case digits
-        {"\\U+FF71", "\xB1", "\x83\x41"},                                // half-width katakana
+        {"\\U+0041B", "AB", "\x82\x60\x82\x61"},                      // ASCII
+        {"\\U+3042\\U+3044", "\x82\xA0\x82\xA2", "\x82\xA0\x82\xA2"}, // kana
+        {"\\U+6f22x", "\x8A\xBFx", "\x8A\xBF\x82\x98"},               // kanji, lower-case digits
+        {"\\U+FF71", "\xB1", "\x83\x41"},                             // half-width katakana
         {"a\\U+00E9b", "a" + Question + "b", "\x82\x81" + Question + "\x82\x82"}, // not in CP932
-        {"\\U+0000z", Question + "z", Question + "\x82\x9A"},            // no NUL in a text
-        {"\\U+D800", Question, Question},                                // a lone surrogate
+        {"\\U+0000z", Question + "z", Question + "\x82\x9A"},               // no NUL in a text
+        {"\\U+D800", Question, Question},                                   // a lone surrogate
         {"\\U+30G2", "\\U+30G2", ExchangeTextConverter::Widen("\\U+30G2")}, // broken: kept as text
         {"\\U+304", "\\U+304", ExchangeTextConverter::Widen("\\U+304")},    // cut short
-        {"\\M+182A0", "\x82\xA0", "\x82\xA0"},                            // Japanese code page
-        {"\\M+5D6D0", "\x92\x86", "\x92\x86"},                            // simplified Chinese
-        {"\\M+2A4A4", "\x92\x86", "\x92\x86"},                            // traditional Chinese
-        {"\\M+10041", Question, Question},                                // no double-byte character
+        {"\\M+182A0", "\x82\xA0", "\x82\xA0"},                              // Japanese code page
+        {"\\M+5D6D0", "\x92\x86", "\x92\x86"},                              // simplified Chinese
+        {"\\M+2A4A4", "\x92\x86", "\x92\x86"},                              // traditional Chinese
+        {"\\M+10041", Question, Question}, // no double-byte character
         {"\\M+9D6D0", "\\M+9D6D0", ExchangeTextConverter::Widen("\\M+9D6D0")}, // no such code page
     };
     for (const Case& c : cases) {

@@ -164,6 +164,31 @@ TEST_F(FirstContactTest, CommandLineOpensARelativePathAndHelpSaysWhenItHasNoFile
     EXPECT_EQ(application.Messages().back(), HelpMissingText);
 }
 
+TEST_F(FirstContactTest, ASecondStartHandsItsFileToTheRunningProgram) {
+    CorvexApplication first(m_options);
+    ASSERT_EQ(first.Start({}), StartupOutcome::Normal);
+    const fs::path drawing = Copy("engine/files/sample_drawing.vkt", "handed.vkt");
+    // In its own process the second start would end here; it outlives the first in this test,
+    // whose shut-down would otherwise find the program-wide hooks already taken down.
+    auto second = std::make_unique<CorvexApplication>(m_options);
+    CommandLine line;
+    line.fileToOpen = drawing.string();
+    EXPECT_EQ(second->Start(line), StartupOutcome::Refused);
+    EXPECT_TRUE(second->HandedOver());
+    EXPECT_TRUE(second->Messages().empty());
+    QTRY_COMPARE(first.DocumentCount(), size_t{1});
+    ASSERT_NE(first.ActiveView(), nullptr);
+    EXPECT_EQ(DocumentOfView(*first.ActiveView())->Path(), drawing);
+
+    // Without a file to hand over the start is refused with its message, as before.
+    CorvexApplication third(m_options);
+    EXPECT_EQ(third.Start({}), StartupOutcome::Refused);
+    EXPECT_FALSE(third.HandedOver());
+    EXPECT_FALSE(third.Messages().empty());
+    first.ShutDown();
+    second.reset();
+}
+
 TEST_F(FirstContactTest, QtTextsFollowTheUsersLanguage) {
     EXPECT_FALSE(InstallQtTranslations(testing::Qt(), QLocale(QLocale::Zulu)));
     ASSERT_TRUE(InstallQtTranslations(testing::Qt(), QLocale(QLocale::Japanese, QLocale::Japan)));
