@@ -119,6 +119,20 @@ TEST_F(ViewInputTest, AClickReachesTheRunningCommandAtOnce) {
     EXPECT_EQ(model::GlobalDrawingState().view.workPoint.x, 30);
 }
 
+// A pointer warped to a point sends one move, which the skip after a click step swallows, or
+// none at all: each press still takes its own point.
+TEST_F(ViewInputTest, APressTakesItsOwnPointWhenNoMoveBroughtTheCursorThere) {
+    m_input.Move(30, 40, {}); // swallowed by the skip
+    m_input.LeftPress(30, 40, {});
+    m_input.ClickStep();
+    EXPECT_EQ(model::GlobalDrawingState().view.workPoint.x, 30);
+    m_input.LeftPress(70, 80, {}); // no move at all
+    m_input.ClickStep();
+    EXPECT_EQ(model::GlobalDrawingState().view.workPoint.x, 70);
+    EXPECT_EQ(model::GlobalDrawingState().view.workPoint.y, 80);
+    EXPECT_EQ(m_steps.size(), 2u);
+}
+
 TEST_F(ViewInputTest, ADoubleClickWaitEndsInExactlyOneClickOrPick) {
     m_settings.doubleClickGetAttribute = true;
     m_input.SetSettings(m_settings);
