@@ -2,7 +2,8 @@
 // JSON: header variables under the names of our header store ("EXTMIN _1" ...), the handle
 // values, the names of the layers, the count of entities by type, and every simple entity of the
 // file (whatever block holds it) with its handle and its coordinates in the order of our fields.
-// Then the layer, text-style, linetype and block records with the fields our records compare.
+// Then the entry names of the named-object dictionary, and the layer, text-style, linetype,
+// viewport, dimension-style and block records with the fields our records compare.
 // With "--time RUNS" after the file it prints only the best time of RUNS reads, in seconds (the
 // DWG load benchmark compares itself with it). A test tool: the DWG tests
 // compare our reader with it. Usage: node dwg_peer.mjs NODE_MODULES_DIR FILE.DWG
@@ -113,6 +114,8 @@ const recordFields = {
   },
   53: (f) => ({ font: f('font_file') ?? '', bigFont: f('bigfont_file') ?? '' }),
   57: () => ({}),
+  65: () => ({}),
+  69: (f) => ({ dimscale: Number(f('DIMSCALE') ?? 0), dimtxt: Number(f('DIMTXT') ?? 0) }),
 };
 const records = [];
 for (let i = 0; i < count; i++) {
@@ -128,7 +131,25 @@ for (let i = 0; i < count; i++) {
     name: field('name') ?? '', ...fields(field) });
 }
 
+// The entry names of the named-object dictionary, in file order, joined by "|". The names are
+// read as the 8-bit texts they are (the library's own text helper takes them for UTF-16).
+const rootHandle = handleOf('DICTIONARY_NAMED_OBJECT');
+let rootDictionary = null;
+for (let i = 0; i < count && rootHandle !== null; i++) {
+  const obj = libredwg.dwg_get_object(dwg, i);
+  const handle = obj ? libredwg.dwg_obj_get_handle_value(obj) : null;
+  if (handle === null || BigInt(handle).toString(16).toUpperCase() !== rootHandle) continue;
+  const tio = libredwg.dwg_object_to_object_tio(obj);
+  const texts = libredwg.dwg_dynapi_entity_data(tio, 'texts');
+  const wasm = libredwg.wasmInstance;
+  const names = [];
+  for (let k = 0; k < libredwg.dwg_dynapi_entity_data(tio, 'numitems'); k++) {
+    names.push(wasm.UTF8ToString(wasm.HEAPU32[(texts >> 2) + k]));
+  }
+  rootDictionary = names.join('|');
+}
+
 libredwg.dwg_free(dwg);
 console.log = log;
-console.log(JSON.stringify({ header, tables: { LAYER: layers }, entities, objects, records },
-  null, 1));
+console.log(JSON.stringify({ header, tables: { LAYER: layers }, entities, rootDictionary, objects,
+  records }, null, 1));

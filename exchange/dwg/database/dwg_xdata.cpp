@@ -77,13 +77,6 @@ std::string HandleItemText(const std::vector<uint8_t>& bytes) {
     return text + CDxfStream::BytesToHex(std::span(eight).subspan(1));
 }
 
-// Hexadecimal text to bytes; unlike a handle, a chunk keeps a lone zero byte.
-std::vector<uint8_t> ChunkFromHex(std::string_view hex) {
-    std::vector<uint8_t> bytes((hex.size() + 1) / 2, 0);
-    bytes.resize(static_cast<size_t>(CDxfStream::HexToBuffer(hex, bytes)));
-    return bytes;
-}
-
 // Writes the open block's byte count into its size slot and comes back.
 int PatchBlockSize(CDwgBitWriter& writer, const DwgBitWriterPosition& slot, int dataStart) {
     const int64_t count = writer.GetLength() - dataStart;
@@ -147,6 +140,12 @@ int WriteReals(CDwgBitWriter& writer, int code, std::span<const double> values) 
 }
 
 } // namespace
+
+std::vector<uint8_t> ChunkFromHex(std::string_view hex) {
+    std::vector<uint8_t> bytes((hex.size() + 1) / 2, 0);
+    bytes.resize(static_cast<size_t>(CDxfStream::HexToBuffer(hex, bytes)));
+    return bytes;
+}
 
 CDwgXDataItem::CDwgXDataItem(int16_t code, int16_t codePage, std::string text)
     : code(code), codePage(codePage), text(std::move(text)) {}

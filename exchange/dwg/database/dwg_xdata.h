@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dwg {
@@ -37,6 +38,10 @@ constexpr int XDataLong = 71;
 constexpr int16_t XDataDxfCodePage = 9728;
 // DWG keeps the length of a string or binary chunk in one byte.
 constexpr size_t XDataMaxValueBytes = 255;
+
+// The bytes of a binary group's hexadecimal text; unlike a handle, a chunk keeps a lone zero
+// byte.
+std::vector<uint8_t> ChunkFromHex(std::string_view hex);
 
 class CDwgXDataItem {
 public:

@@ -5,6 +5,7 @@
 #include "exchange/dwg/database/dwg_object.h"
 #include "exchange/dwg/dwgfile/bit_reader.h"
 #include "exchange/dwg/dxffile/dxf_stream.h"
+#include "exchange/dwg/objects/table_controls.h"
 
 namespace dwg {
 
@@ -14,11 +15,13 @@ enum class TableBlocks : uint8_t {
     XDictionaryAndReactors,  // both
 };
 
-// Reads groups up to the next group 0 (left current; 0). Groups 5 and the 102 blocks are read
-// here; take gets every other group below 1000 and ignores what it does not know. Extended data
-// ends the loop with its reader's result; the end of the file fails.
+// Reads groups up to the next group 0 (left current; 0). The own handle (group handleCode, 5 but
+// for the dimension styles) and the 102 blocks are read here; take gets every group below 1000
+// but the 102 blocks and ignores what it does not know. Extended data ends the loop with its
+// reader's result; the end of the file fails.
 template <typename Take>
-int ReadTableGroups(CDwgObject& object, CDxfStream& stream, TableBlocks blocks, Take take) {
+int ReadTableGroups(CDwgObject& object, CDxfStream& stream, TableBlocks blocks, Take take,
+                    int handleCode = 5) {
     for (;;) {
         const int read = stream.ReadGroup();
         if (read != 0) {
@@ -34,7 +37,7 @@ int ReadTableGroups(CDwgObject& object, CDxfStream& stream, TableBlocks blocks, 
         if (group.code == DxfEndGroupCode) {
             return -1;
         }
-        if (group.code == 5) {
+        if (group.code == handleCode) {
             object.ownHandle = HandleFromDxf(group.text, HandleCodePlain);
         }
         if (group.code == 102) {
@@ -58,6 +61,27 @@ inline int ReadTableObjectHandles(CDwgObject& object, CDwgBitReader& reader, CDw
         return -1;
     }
     return object.xdictionaryRef.ReadDwg(reader);
+}
+
+// The fields every table record begins with: name, 64-flag, xref index plus one,
+// xref-dependent. 0 or -1.
+template <typename Head> int ReadTableHead(CDwgBitReader& reader, Head& head) {
+    head.name = reader.ReadText();
+    head.flag64 = reader.ReadBit() != 0 ? 64 : 0;
+    head.xrefIndex = reader.ReadBitShort();
+    head.xrefDependent = reader.ReadBit();
+    return reader.HasError() ? -1 : 0;
+}
+
+// A record parsed from DXF enters the entry list of its control, which becomes its owner.
+inline void LinkToControl(CDwgObject& record, CDwgObject* control, CDwgHandle& controlRef) {
+    auto* table = dynamic_cast<CDwgControlObject*>(control);
+    if (table == nullptr) {
+        return;
+    }
+    table->AddEntry(record.ownHandle);
+    controlRef = table->ownHandle;
+    controlRef.SetCode(HandleCodeSoftPointer);
 }
 
 } // namespace dwg

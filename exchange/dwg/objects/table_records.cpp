@@ -12,25 +12,6 @@
 namespace dwg {
 namespace {
 
-int ReadTableHead(CDwgBitReader& reader, DwgTableRecordHead& head) {
-    head.name = reader.ReadText();
-    head.flag64 = reader.ReadBit() != 0 ? 64 : 0;
-    head.xrefIndex = reader.ReadBitShort();
-    head.xrefDependent = reader.ReadBit();
-    return reader.HasError() ? -1 : 0;
-}
-
-// A record parsed from DXF enters the entry list of its control, which becomes its owner.
-void LinkToControl(CDwgObject& record, CDwgObject* control, CDwgHandle& controlRef) {
-    auto* table = dynamic_cast<CDwgControlObject*>(control);
-    if (table == nullptr) {
-        return;
-    }
-    table->AddEntry(record.ownHandle);
-    controlRef = table->ownHandle;
-    controlRef.SetCode(HandleCodeSoftPointer);
-}
-
 // An external-reference name ("XREF|WALLS") has a bar after its first character; a bar that is
 // the second byte of a double-byte character does not count.
 bool HasXrefBar(const std::string& name) {

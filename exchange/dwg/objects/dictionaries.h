@@ -1,0 +1,143 @@
+#pragma once
+// The non-graphical containers of a drawing: the named-object dictionaries (with and without a
+// default entry), dictionary variables, groups, extended records, place-holders and object-id
+// buffers. The database walks the dictionary tree through the entry look-ups.
+
+#include "exchange/dwg/database/dwg_object.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dwg {
+
+class CDxfGroup;
+
+// The entries of a dictionary: entry i's name and entry i's handle belong together. The DWG
+// decoder reads count names and count handles; DXF appends names and handles as they come and
+// the count follows the list appended to last.
+struct DwgDictionaryEntries {
+    int32_t count = 0;
+    std::vector<std::string> names;
+    CDwgHandleList handles;
+
+    // The empty text or handle for an index outside the count or the list.
+    std::string Name(int index) const;
+    CDwgHandle Handle(int index) const;
+    int ReadDwgNames(CDwgBitReader& reader);
+    int ReadDwgHandles(CDwgBitReader& reader);
+    void AddName(const std::string& name);
+    void AddHandle(const std::string& hex);
+};
+
+class CDwgDictionary : public CDwgObject {
+public:
+    CDwgDictionary();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetEntryHandle(int index) const override { return entries.Handle(index); }
+    std::string GetEntryName(int index) const override { return entries.Name(index); }
+    int GetEntryCount() const override { return entries.count; }
+    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+
+    DwgDictionaryEntries entries;
+    int16_t r14Byte = 0;
+    int16_t cloningFlag = 1;
+    int16_t hardOwnerFlag = 0;
+    CDwgHandle parentRef{HandleCodeSoftPointer};
+};
+
+class CDwgDictionaryWithDefault : public CDwgObject {
+public:
+    CDwgDictionaryWithDefault();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetEntryHandle(int index) const override { return entries.Handle(index); }
+    std::string GetEntryName(int index) const override { return entries.Name(index); }
+    int GetEntryCount() const override { return entries.count; }
+    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+
+    int16_t hardOwnerFlag = 0;
+    int16_t cloningFlag = 0;
+    DwgDictionaryEntries entries;
+    CDwgHandle parentRef{HandleCodeSoftPointer};
+    CDwgHandle defaultEntryRef{HandleCodeHardPointer};
+};
+
+class CDwgGroup : public CDwgObject {
+public:
+    CDwgGroup();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+
+    std::string description;
+    int16_t unnamed = 0;
+    int16_t selectable = 0;
+    int32_t entityCount = 0;
+    CDwgHandle parentRef{HandleCodeSoftPointer};
+    CDwgHandleList entityHandles;
+};
+
+class CDwgDictionaryVar : public CDwgObject {
+public:
+    CDwgDictionaryVar();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+
+    int16_t schema = 0;
+    std::string value;
+    CDwgHandle parentRef{HandleCodeSoftPointer};
+};
+
+// The data stays in the DWG byte form (a 16-bit group code and its value, record after record)
+// and is never interpreted.
+class CDwgXRecord : public CDwgObject {
+public:
+    // The code page byte of every text record.
+    static constexpr uint8_t TextCodePage = 38;
+
+    CDwgXRecord();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+
+    int32_t dataByteCount = 0;
+    std::vector<uint8_t> data;
+    int16_t cloningFlag = 0;
+    CDwgHandle parentRef{HandleCodeHardOwner};
+
+private:
+    // The groups of the data part, after the "AcDbXrecord" marker.
+    void TakeDataGroup(const CDxfGroup& group);
+};
+
+class CDwgPlaceHolder : public CDwgObject {
+public:
+    CDwgPlaceHolder();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+
+    CDwgHandle parentRef{HandleCodeSoftPointer};
+};
+
+class CDwgIdBuffer : public CDwgObject {
+public:
+    CDwgIdBuffer();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+
+    int16_t leadingByte = 0;
+    int32_t idCount = 0;
+    CDwgHandle parentRef{HandleCodeSoftPointer};
+    CDwgHandleList objectIds;
+};
+
+// Appends one DXF group of an extended record's data in the DWG byte form; codes without a DWG
+// form store nothing.
+void AppendXRecordGroup(std::vector<uint8_t>& data, const CDxfGroup& group);
+
+} // namespace dwg
