@@ -159,8 +159,9 @@ const std::vector<MapCase>& MapCases() {
          0, {0x2B}, {{77, DwgPassReason::NotBuilt}}},
         {"ClassNumbersWithAndWithoutRecord", R2000,
          [](ObjectFile& f, CDwgDatabase& d) {
-             d.classList.AddClass(500, 0, "ObjectDBX Classes", "AcDbDictionaryWithDefault",
-                                  "ACDBDICTIONARYWDFLT", 0, 0x1F3);
+             // A class that the type table does not know.
+             d.classList.AddClass(500, 0, "ObjectDBX Classes", "AcDbWipeoutVariables",
+                                  "WIPEOUTVARIABLES", 0, 0x1F3);
              const int64_t a = f.Place(LineData(0x2A, R2000, 500));
              const int64_t b = f.Place(LineData(0x2B, R2000, 530));
              const int64_t c = f.Place(LineData(0x2C, R2000));

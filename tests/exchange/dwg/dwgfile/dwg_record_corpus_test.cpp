@@ -1,9 +1,10 @@
-// The layers, text styles, linetypes and block records of every corpus drawing agree with what
-// LibreDWG reads from the file.
+// The layers, text styles, linetypes, viewport records, dimension styles, block records and the
+// named-object dictionary of every corpus drawing agree with what LibreDWG reads from the file.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/block_header.h"
+#include "exchange/dwg/objects/dim_style.h"
 #include "exchange/dwg/objects/table_records.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 
@@ -86,9 +87,13 @@ TEST_P(DwgRecordCorpus, LayersStylesLinetypesAndBlocksAgreeWithLibreDwg) {
             EXPECT_EQ(style->fontFile, expected["font"]);
             EXPECT_EQ(style->bigFontFile, expected["bigFont"]);
         }
+        if (const auto* dimStyle = dynamic_cast<const dwg::CDwgDimStyleTableRecord*>(object)) {
+            EXPECT_DOUBLE_EQ(dimStyle->dimScale, std::stod(expected["dimscale"]));
+            EXPECT_DOUBLE_EQ(dimStyle->dimTxt, std::stod(expected["dimtxt"]));
+        }
     }
     for (int type : {dwg::DwgTypeBlockHeader, dwg::DwgTypeLayer, dwg::DwgTypeStyle,
-                     dwg::DwgTypeLinetype}) {
+                     dwg::DwgTypeLinetype, dwg::DwgTypeVPort, dwg::DwgTypeDimStyle}) {
         dwg::TypeIterator iterator{0, type};
         int ours = 0;
         for (auto* o = database.FirstOfType(iterator); o != nullptr;
@@ -97,6 +102,44 @@ TEST_P(DwgRecordCorpus, LayersStylesLinetypesAndBlocksAgreeWithLibreDwg) {
         }
         EXPECT_EQ(ours, peerCounts[type]) << "type " << type;
     }
+}
+
+// The "rootDictionary" line of dwg_peer.mjs: the entry names joined by "|".
+std::string PeerRootDictionary(const std::filesystem::path& path) {
+    const std::regex line(R"re(^\s*"rootDictionary": "((?:[^"\\]|\\.)*)",?$)re");
+    std::istringstream lines(dwg_test::PeerOutput(path));
+    std::smatch match;
+    for (std::string text; std::getline(lines, text);) {
+        if (std::regex_match(text, match, line)) {
+            return match[1];
+        }
+    }
+    return "(none)";
+}
+
+TEST_P(DwgRecordCorpus, NamedObjectDictionaryAgreesWithLibreDwg) {
+    const std::filesystem::path path = dwg_test::CorpusDir / GetParam();
+    CDwgDatabase database;
+    ASSERT_EQ(database.LoadDwg(path.string()), 0) << database.errorText;
+    const CDwgObject* root = database.GetRootDictionary();
+    ASSERT_NE(root, nullptr);
+    ASSERT_GT(root->GetEntryCount(), 0);
+    std::string names;
+    int groupDictionaries = 0;
+    for (int i = 0; i < root->GetEntryCount(); ++i) {
+        names += (i > 0 ? "|" : "") + root->GetEntryName(i);
+        // The standard sub-dictionaries are dictionaries owned by the root; other entries may
+        // name objects of classes the loader passes over.
+        if (root->GetEntryName(i) == "ACAD_GROUP" || root->GetEntryName(i) == "ACAD_MLINESTYLE") {
+            const CDwgObject* child = database.FindByHandle(root->GetEntryHandle(i));
+            ASSERT_NE(child, nullptr) << root->GetEntryName(i);
+            EXPECT_EQ(child->typeNumber, dwg::DwgTypeDictionary);
+            EXPECT_EQ(child->GetOwnerHandle().Compare(root->ownHandle), 0);
+            ++groupDictionaries;
+        }
+    }
+    EXPECT_EQ(groupDictionaries, 2);
+    EXPECT_EQ(names, PeerRootDictionary(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DwgRecordCorpus, ::testing::ValuesIn(dwg_test::CorpusFiles()),

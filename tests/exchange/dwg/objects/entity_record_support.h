@@ -2,14 +2,18 @@
 // Entity records built with the bit writer as a class writer would make them, for the tests of
 // the DWG decoders and of the object loader.
 
+#include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/dwg_object.h"
 #include "exchange/dwg/dwgfile/bit_writer.h"
 #include "exchange/dwg/dwgfile/dwg_crc.h"
+#include "tests/exchange/dwg/dwgfile/bit_stream_test_support.h"
+#include "tests/exchange/dwg/dxffile/dxf_groups_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace dwg_test {
@@ -90,6 +94,29 @@ inline std::vector<uint8_t> ObjectRecord(const std::vector<uint8_t>& data, int s
     EXPECT_EQ(writer.WriteRawShort(static_cast<int16_t>(crc)), 0);
     const auto bytes = writer.GetBytes();
     return {bytes.begin(), bytes.end()};
+}
+
+// Decodes the object data into the object as the object loader does: the start marked, the
+// type read, then the class's decoder.
+inline int Decode(dwg::CDwgObject& object, const std::vector<uint8_t>& data,
+                  dwg::DwgVersion version) {
+    ReaderOn reader(std::span<const uint8_t>(data), version);
+    reader->MarkStart();
+    reader->ReadBitShort();
+    return object.ReadDwg(*reader);
+}
+
+// Adds a new T to the database and lets it parse the groups, which stand between a group 0 of
+// its own and the group 0 of the next object; the parser's result is checked.
+template <typename T>
+T* ParseInto(dwg::CDwgDatabase& database, const DxfGroups& groups, int expected = 0) {
+    auto* object = static_cast<T*>(database.AddObject(std::make_unique<T>()));
+    DxfGroups all = {{0, "OBJECT"}};
+    all.insert(all.end(), groups.begin(), groups.end());
+    all.emplace_back(0, "NEXT");
+    GroupStream stream(all);
+    EXPECT_EQ(object->ReadDxf(stream.stream), expected);
+    return object;
 }
 
 } // namespace dwg_test

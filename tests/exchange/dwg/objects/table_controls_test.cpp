@@ -33,13 +33,7 @@ constexpr int Soft = dwg::HandleCodeSoftPointer;
 constexpr int HardOwner = dwg::HandleCodeHardOwner;
 constexpr int Hard = dwg::HandleCodeHardPointer;
 
-// Decodes the record into the object as the object loader does.
-int Decode(CDwgObject& object, const std::vector<uint8_t>& data, DwgVersion version) {
-    dwg_test::ReaderOn reader(std::span<const uint8_t>(data), version);
-    reader->MarkStart();
-    reader->ReadBitShort();
-    return object.ReadDwg(*reader);
-}
+using dwg_test::Decode;
 
 std::vector<uint64_t> Values(const dwg::CDwgHandleList& list) {
     std::vector<uint64_t> values;

@@ -36,12 +36,7 @@ constexpr int Soft = dwg::HandleCodeSoftPointer;
 constexpr int HardOwner = dwg::HandleCodeHardOwner;
 constexpr int Hard = dwg::HandleCodeHardPointer;
 
-int Decode(dwg::CDwgObject& object, const std::vector<uint8_t>& data, DwgVersion version) {
-    dwg_test::ReaderOn reader(std::span<const uint8_t>(data), version);
-    reader->MarkStart();
-    reader->ReadBitShort();
-    return object.ReadDwg(*reader);
-}
+using dwg_test::Decode;
 
 void WriteHead(CDwgBitWriter& w, const char* name) {
     w.WriteText(name);
