@@ -42,38 +42,38 @@ constexpr Step TV(std::string Self::*m) {
 }
 
 constexpr auto R14Order = std::to_array<Step>({
-    B(&Self::dimTol),     B(&Self::dimLim),     B(&Self::dimTih),     B(&Self::dimToh),
-    B(&Self::dimSe1),     B(&Self::dimSe2),     B(&Self::dimAlt),     B(&Self::dimTofl),
-    B(&Self::dimSah),     B(&Self::dimTix),     B(&Self::dimSoxd),    RC(&Self::dimAltd),
-    RC(&Self::dimZin),    B(&Self::dimSd1),     B(&Self::dimSd2),     RC(&Self::dimTolj),
-    RC(&Self::dimJust),   RC(&Self::dimFit),    B(&Self::dimUpt),     RC(&Self::dimTzin),
-    RC(&Self::dimAltz),   RC(&Self::dimAlttz),  RC(&Self::dimTad),    BS(&Self::dimUnit),
-    BS(&Self::dimAunit),  BS(&Self::dimDec),    BS(&Self::dimTdec),   BS(&Self::dimAltu),
-    BS(&Self::dimAlttd),  BD(&Self::dimScale),  BD(&Self::dimAsz),    BD(&Self::dimExo),
-    BD(&Self::dimDli),    BD(&Self::dimExe),    BD(&Self::dimRnd),    BD(&Self::dimDle),
-    BD(&Self::dimTp),     BD(&Self::dimTm),     BD(&Self::dimTxt),    BD(&Self::dimCen),
-    BD(&Self::dimTsz),    BD(&Self::dimAltf),   BD(&Self::dimLfac),   BD(&Self::dimTvp),
-    BD(&Self::dimTfac),   BD(&Self::dimGap),    TV(&Self::dimPost),   TV(&Self::dimApost),
-    TV(&Self::dimBlk),    TV(&Self::dimBlk1),   TV(&Self::dimBlk2),   BS(&Self::dimClrd),
-    BS(&Self::dimClre),   BS(&Self::dimClrt),
+    B(&Self::dimTol),    B(&Self::dimLim),    B(&Self::dimTih),   B(&Self::dimToh),
+    B(&Self::dimSe1),    B(&Self::dimSe2),    B(&Self::dimAlt),   B(&Self::dimTofl),
+    B(&Self::dimSah),    B(&Self::dimTix),    B(&Self::dimSoxd),  RC(&Self::dimAltd),
+    RC(&Self::dimZin),   B(&Self::dimSd1),    B(&Self::dimSd2),   RC(&Self::dimTolj),
+    RC(&Self::dimJust),  RC(&Self::dimFit),   B(&Self::dimUpt),   RC(&Self::dimTzin),
+    RC(&Self::dimAltz),  RC(&Self::dimAlttz), RC(&Self::dimTad),  BS(&Self::dimUnit),
+    BS(&Self::dimAunit), BS(&Self::dimDec),   BS(&Self::dimTdec), BS(&Self::dimAltu),
+    BS(&Self::dimAlttd), BD(&Self::dimScale), BD(&Self::dimAsz),  BD(&Self::dimExo),
+    BD(&Self::dimDli),   BD(&Self::dimExe),   BD(&Self::dimRnd),  BD(&Self::dimDle),
+    BD(&Self::dimTp),    BD(&Self::dimTm),    BD(&Self::dimTxt),  BD(&Self::dimCen),
+    BD(&Self::dimTsz),   BD(&Self::dimAltf),  BD(&Self::dimLfac), BD(&Self::dimTvp),
+    BD(&Self::dimTfac),  BD(&Self::dimGap),   TV(&Self::dimPost), TV(&Self::dimApost),
+    TV(&Self::dimBlk),   TV(&Self::dimBlk1),  TV(&Self::dimBlk2), BS(&Self::dimClrd),
+    BS(&Self::dimClre),  BS(&Self::dimClrt),
 });
 
 constexpr auto R2000Order = std::to_array<Step>({
-    TV(&Self::dimPost),   TV(&Self::dimApost),  BD(&Self::dimScale),  BD(&Self::dimAsz),
-    BD(&Self::dimExo),    BD(&Self::dimDli),    BD(&Self::dimExe),    BD(&Self::dimRnd),
-    BD(&Self::dimDle),    BD(&Self::dimTp),     BD(&Self::dimTm),     B(&Self::dimTol),
-    B(&Self::dimLim),     B(&Self::dimTih),     B(&Self::dimToh),     B(&Self::dimSe1),
-    B(&Self::dimSe2),     BS(&Self::dimTad),    BS(&Self::dimZin),    BS(&Self::dimAzin),
-    BD(&Self::dimTxt),    BD(&Self::dimCen),    BD(&Self::dimTsz),    BD(&Self::dimAltf),
-    BD(&Self::dimLfac),   BD(&Self::dimTvp),    BD(&Self::dimTfac),   BD(&Self::dimGap),
-    BD(&Self::dimAltrnd), B(&Self::dimAlt),     BS(&Self::dimAltd),   B(&Self::dimTofl),
-    B(&Self::dimSah),     B(&Self::dimTix),     B(&Self::dimSoxd),    BS(&Self::dimClrd),
-    BS(&Self::dimClre),   BS(&Self::dimClrt),   BS(&Self::dimAdec),   BS(&Self::dimDec),
-    BS(&Self::dimTdec),   BS(&Self::dimAltu),   BS(&Self::dimAlttd),  BS(&Self::dimAunit),
-    BS(&Self::dimFrac),   BS(&Self::dimLunit),  BS(&Self::dimDsep),   BS(&Self::dimTmove),
-    BS(&Self::dimJust),   B(&Self::dimSd1),     B(&Self::dimSd2),     BS(&Self::dimTolj),
-    BS(&Self::dimTzin),   BS(&Self::dimAltz),   BS(&Self::dimAlttz),  B(&Self::dimUpt),
-    BS(&Self::dimFit),    BS(&Self::dimLwd),    BS(&Self::dimLwe),    B(&Self::styleFlag),
+    TV(&Self::dimPost),   TV(&Self::dimApost), BD(&Self::dimScale), BD(&Self::dimAsz),
+    BD(&Self::dimExo),    BD(&Self::dimDli),   BD(&Self::dimExe),   BD(&Self::dimRnd),
+    BD(&Self::dimDle),    BD(&Self::dimTp),    BD(&Self::dimTm),    B(&Self::dimTol),
+    B(&Self::dimLim),     B(&Self::dimTih),    B(&Self::dimToh),    B(&Self::dimSe1),
+    B(&Self::dimSe2),     BS(&Self::dimTad),   BS(&Self::dimZin),   BS(&Self::dimAzin),
+    BD(&Self::dimTxt),    BD(&Self::dimCen),   BD(&Self::dimTsz),   BD(&Self::dimAltf),
+    BD(&Self::dimLfac),   BD(&Self::dimTvp),   BD(&Self::dimTfac),  BD(&Self::dimGap),
+    BD(&Self::dimAltrnd), B(&Self::dimAlt),    BS(&Self::dimAltd),  B(&Self::dimTofl),
+    B(&Self::dimSah),     B(&Self::dimTix),    B(&Self::dimSoxd),   BS(&Self::dimClrd),
+    BS(&Self::dimClre),   BS(&Self::dimClrt),  BS(&Self::dimAdec),  BS(&Self::dimDec),
+    BS(&Self::dimTdec),   BS(&Self::dimAltu),  BS(&Self::dimAlttd), BS(&Self::dimAunit),
+    BS(&Self::dimFrac),   BS(&Self::dimLunit), BS(&Self::dimDsep),  BS(&Self::dimTmove),
+    BS(&Self::dimJust),   B(&Self::dimSd1),    B(&Self::dimSd2),    BS(&Self::dimTolj),
+    BS(&Self::dimTzin),   BS(&Self::dimAltz),  BS(&Self::dimAlttz), B(&Self::dimUpt),
+    BS(&Self::dimFit),    BS(&Self::dimLwd),   BS(&Self::dimLwe),   B(&Self::styleFlag),
 });
 
 template <typename Member> struct GroupOf {
@@ -82,36 +82,55 @@ template <typename Member> struct GroupOf {
 };
 
 constexpr auto IntegerGroups = std::to_array<GroupOf<int16_t>>({
-    {71, &Self::dimTol},    {72, &Self::dimLim},    {73, &Self::dimTih},   {74, &Self::dimToh},
-    {75, &Self::dimSe1},    {76, &Self::dimSe2},    {170, &Self::dimAlt},  {172, &Self::dimTofl},
-    {173, &Self::dimSah},   {174, &Self::dimTix},   {175, &Self::dimSoxd}, {171, &Self::dimAltd},
-    {78, &Self::dimZin},    {281, &Self::dimSd1},   {282, &Self::dimSd2},  {283, &Self::dimTolj},
-    {280, &Self::dimJust},  {287, &Self::dimFit},   {289, &Self::dimFit},  {288, &Self::dimUpt},
+    {71, &Self::dimTol},    {72, &Self::dimLim},    {73, &Self::dimTih},    {74, &Self::dimToh},
+    {75, &Self::dimSe1},    {76, &Self::dimSe2},    {170, &Self::dimAlt},   {172, &Self::dimTofl},
+    {173, &Self::dimSah},   {174, &Self::dimTix},   {175, &Self::dimSoxd},  {171, &Self::dimAltd},
+    {78, &Self::dimZin},    {281, &Self::dimSd1},   {282, &Self::dimSd2},   {283, &Self::dimTolj},
+    {280, &Self::dimJust},  {287, &Self::dimFit},   {289, &Self::dimFit},   {288, &Self::dimUpt},
     {284, &Self::dimTzin},  {285, &Self::dimAltz},  {286, &Self::dimAlttz}, {77, &Self::dimTad},
-    {270, &Self::dimUnit},  {275, &Self::dimAunit}, {271, &Self::dimDec},  {272, &Self::dimTdec},
-    {273, &Self::dimAltu},  {274, &Self::dimAlttd}, {176, &Self::dimClrd}, {177, &Self::dimClre},
-    {178, &Self::dimClrt},  {79, &Self::dimAzin},   {179, &Self::dimAdec}, {276, &Self::dimFrac},
+    {270, &Self::dimUnit},  {275, &Self::dimAunit}, {271, &Self::dimDec},   {272, &Self::dimTdec},
+    {273, &Self::dimAltu},  {274, &Self::dimAlttd}, {176, &Self::dimClrd},  {177, &Self::dimClre},
+    {178, &Self::dimClrt},  {79, &Self::dimAzin},   {179, &Self::dimAdec},  {276, &Self::dimFrac},
     {277, &Self::dimLunit}, {278, &Self::dimDsep},  {279, &Self::dimTmove}, {371, &Self::dimLwd},
     {372, &Self::dimLwe},
 });
 
 constexpr auto RealGroups = std::to_array<GroupOf<double>>({
-    {40, &Self::dimScale},   {41, &Self::dimAsz},   {42, &Self::dimExo},  {43, &Self::dimDli},
-    {44, &Self::dimExe},     {45, &Self::dimRnd},   {46, &Self::dimDle},  {47, &Self::dimTp},
-    {48, &Self::dimTm},      {140, &Self::dimTxt},  {141, &Self::dimCen}, {142, &Self::dimTsz},
-    {143, &Self::dimAltf},   {144, &Self::dimLfac}, {145, &Self::dimTvp}, {146, &Self::dimTfac},
-    {147, &Self::dimGap},    {148, &Self::dimAltrnd},
+    {40, &Self::dimScale},
+    {41, &Self::dimAsz},
+    {42, &Self::dimExo},
+    {43, &Self::dimDli},
+    {44, &Self::dimExe},
+    {45, &Self::dimRnd},
+    {46, &Self::dimDle},
+    {47, &Self::dimTp},
+    {48, &Self::dimTm},
+    {140, &Self::dimTxt},
+    {141, &Self::dimCen},
+    {142, &Self::dimTsz},
+    {143, &Self::dimAltf},
+    {144, &Self::dimLfac},
+    {145, &Self::dimTvp},
+    {146, &Self::dimTfac},
+    {147, &Self::dimGap},
+    {148, &Self::dimAltrnd},
 });
 
 // Groups 5, 6 and 7 are arrow-block names here; the record's handle is group 105.
 constexpr auto TextGroups = std::to_array<GroupOf<std::string>>({
-    {3, &Self::dimPost}, {4, &Self::dimApost}, {5, &Self::dimBlk}, {6, &Self::dimBlk1},
+    {3, &Self::dimPost},
+    {4, &Self::dimApost},
+    {5, &Self::dimBlk},
+    {6, &Self::dimBlk1},
     {7, &Self::dimBlk2},
 });
 
 constexpr auto HandleGroups = std::to_array<GroupOf<CDwgHandle>>({
-    {340, &Self::dimTxstyRef}, {341, &Self::dimLdrblkRef}, {342, &Self::dimBlkRef},
-    {343, &Self::dimBlk1Ref},  {344, &Self::dimBlk2Ref},
+    {340, &Self::dimTxstyRef},
+    {341, &Self::dimLdrblkRef},
+    {342, &Self::dimBlkRef},
+    {343, &Self::dimBlk1Ref},
+    {344, &Self::dimBlk2Ref},
 });
 
 constexpr int OwnHandleGroup = 105;
@@ -155,7 +174,8 @@ int CDwgDimStyleTableRecord::ReadDwg(CDwgBitReader& reader) {
         return -1;
     }
     const bool r2000 = reader.IsR2000();
-    for (const Step& step : r2000 ? std::span<const Step>(R2000Order) : std::span<const Step>(R14Order)) {
+    for (const Step& step :
+         r2000 ? std::span<const Step>(R2000Order) : std::span<const Step>(R14Order)) {
         ReadStep(*this, reader, step);
         if (reader.HasError()) {
             return -1;
@@ -203,8 +223,8 @@ void CDwgDimStyleTableRecord::TakeDxfGroup(const CDxfGroup& group) {
     } else if (group.code == 330) {
         dimStyleControlRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
     } else if (group.code == OwnHandleGroup) {
-        LinkToControl(*this, GetDatabase() != nullptr ? GetDatabase()->GetDimStyleControl()
-                                                      : nullptr,
+        LinkToControl(*this,
+                      GetDatabase() != nullptr ? GetDatabase()->GetDimStyleControl() : nullptr,
                       dimStyleControlRef);
     }
 }

@@ -11,8 +11,8 @@ namespace dwg {
 
 // Which 102 blocks a table object reads; the others it passes over.
 enum class TableBlocks : uint8_t {
-    XDictionary,             // "{ACAD_XDICTIONARY" only
-    XDictionaryAndReactors,  // both
+    XDictionary,            // "{ACAD_XDICTIONARY" only
+    XDictionaryAndReactors, // both
 };
 
 // Reads groups up to the next group 0 (left current; 0). The own handle (group handleCode, 5 but
@@ -41,8 +41,8 @@ int ReadTableGroups(CDwgObject& object, CDxfStream& stream, TableBlocks blocks, 
             object.ownHandle = HandleFromDxf(group.text, HandleCodePlain);
         }
         if (group.code == 102) {
-            const bool reactors = group.text == "{ACAD_REACTORS" &&
-                                  blocks == TableBlocks::XDictionaryAndReactors;
+            const bool reactors =
+                group.text == "{ACAD_REACTORS" && blocks == TableBlocks::XDictionaryAndReactors;
             if ((group.text == "{ACAD_XDICTIONARY" && object.ReadDxfXDictionary(stream) != 0) ||
                 (reactors && object.ReadDxfReactors(stream) != 0)) {
                 return -1;

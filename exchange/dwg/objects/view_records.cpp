@@ -411,16 +411,14 @@ int CDwgAppIdTableRecord::ReadDwg(CDwgBitReader& reader) {
 }
 
 int CDwgAppIdTableRecord::ReadDxf(CDxfStream& stream) {
-    return ReadTableGroups(*this, stream, TableBlocks::XDictionaryAndReactors,
-                           [this](const CDxfGroup& group) {
-                               if (!TakeRecordGroup(
-                                       *this, group, head,
-                                       ControlOf(*this, &CDwgDatabase::GetAppIdControl),
-                                       appControlRef) &&
-                                   group.code == 70) {
-                                   head.flag64 = static_cast<int16_t>(group.integer);
-                               }
-                           });
+    return ReadTableGroups(
+        *this, stream, TableBlocks::XDictionaryAndReactors, [this](const CDxfGroup& group) {
+            if (!TakeRecordGroup(*this, group, head,
+                                 ControlOf(*this, &CDwgDatabase::GetAppIdControl), appControlRef) &&
+                group.code == 70) {
+                head.flag64 = static_cast<int16_t>(group.integer);
+            }
+        });
 }
 
 CDwgVpEntHdrTableRecord::CDwgVpEntHdrTableRecord() {
@@ -437,9 +435,9 @@ int CDwgVpEntHdrTableRecord::ReadDwg(CDwgBitReader& reader) {
         return -1;
     }
     oneFlag = reader.ReadBit();
-    if (reader.HasError() || MoveToHandles(reader) != 0 ||
-        headerControlRef.ReadDwg(reader) != 0 || xdictionaryRef.ReadDwg(reader) != 0 ||
-        viewportRef.ReadDwg(reader) != 0 || prevEntityRef.ReadDwg(reader) != 0) {
+    if (reader.HasError() || MoveToHandles(reader) != 0 || headerControlRef.ReadDwg(reader) != 0 ||
+        xdictionaryRef.ReadDwg(reader) != 0 || viewportRef.ReadDwg(reader) != 0 ||
+        prevEntityRef.ReadDwg(reader) != 0) {
         return -1;
     }
     return nextEntityRef.ReadDwg(reader);

@@ -94,12 +94,11 @@ TEST_P(DictionaryDwg, ReadsTheFlagsOfItsVersion) {
     EXPECT_EQ(dictionary.GetOwnerHandle().ToUInt64(), 0x0Cu);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DictionaryDwg,
-    ::testing::Values(DictionaryDwgCase{"R13", DwgVersion::R13, 0, 1, 0},
-                      DictionaryDwgCase{"R14", DwgVersion::R14, -1, 1, 0},
-                      DictionaryDwgCase{"R2000", DwgVersion::R2000, 0, 2, 1}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, DictionaryDwg,
+                         ::testing::Values(DictionaryDwgCase{"R13", DwgVersion::R13, 0, 1, 0},
+                                           DictionaryDwgCase{"R14", DwgVersion::R14, -1, 1, 0},
+                                           DictionaryDwgCase{"R2000", DwgVersion::R2000, 0, 2, 1}),
+                         [](const auto& info) { return info.param.name; });
 
 // A count that the bits left cannot hold fails before anything is read for it.
 TEST(DictionaryDwgLimits, ACountBeyondTheRecordFails) {
@@ -243,9 +242,14 @@ TEST(XRecordDwg, AByteCountBeyondTheRecordFailsBeforeReading) {
 
 TEST(DictionaryDxf, EntriesFrom350And360KeepNamesAndHandlesInStep) {
     CDwgDatabase database;
-    const auto* d = dwg_test::ParseInto<CDwgDictionary>(
-        database, {{5, "C"}, {330, "0"}, {280, "1"}, {281, "1"}, {3, "A"}, {350, "1F"},
-                   {3, "B"}, {360, "2A"}});
+    const auto* d = dwg_test::ParseInto<CDwgDictionary>(database, {{5, "C"},
+                                                                   {330, "0"},
+                                                                   {280, "1"},
+                                                                   {281, "1"},
+                                                                   {3, "A"},
+                                                                   {350, "1F"},
+                                                                   {3, "B"},
+                                                                   {360, "2A"}});
     EXPECT_EQ(d->ownHandle.ToUInt64(), 0x0Cu);
     EXPECT_EQ(d->hardOwnerFlag, 1);
     EXPECT_EQ(d->GetEntryCount(), 2);
@@ -257,8 +261,8 @@ TEST(DictionaryDxf, EntriesFrom350And360KeepNamesAndHandlesInStep) {
 
 TEST(DictionaryDxf, ADictionaryEndingAfterANameHasNoHandleForIt) {
     CDwgDatabase database;
-    const auto* d = dwg_test::ParseInto<CDwgDictionary>(
-        database, {{3, "A"}, {350, "1F"}, {3, "B"}});
+    const auto* d =
+        dwg_test::ParseInto<CDwgDictionary>(database, {{3, "A"}, {350, "1F"}, {3, "B"}});
     EXPECT_EQ(d->GetEntryCount(), 2);
     EXPECT_EQ(d->GetEntryName(1), "B");
     EXPECT_EQ(d->GetEntryHandle(1).GetByteCount(), 0);
@@ -370,11 +374,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {{310, Hex300}},
                     Concat({Bytes({0x36, 0x01, 255}), std::vector<uint8_t>(255, 0xAA),
                             Bytes({0x36, 0x01, 45}), std::vector<uint8_t>(45, 0xAA)})},
-        XRecordCase{"LineBreaksOfGroup6",
-                    {{6, "A^JB"}},
-                    Bytes({6, 0, 3, 0, 0x26, 'A', '\n', 'B'})},
+        XRecordCase{"LineBreaksOfGroup6", {{6, "A^JB"}}, Bytes({6, 0, 3, 0, 0x26, 'A', '\n', 'B'})},
         XRecordCase{"CodesWithoutADwgFormAreDropped",
-                    {{80, "1"}, {101, "x"}, {150, "1"}, {180, "1"}, {250, "1"}, {370, "1"},
+                    {{80, "1"},
+                     {101, "x"},
+                     {150, "1"},
+                     {180, "1"},
+                     {250, "1"},
+                     {370, "1"},
                      {999, "comment"}},
                     {}}),
     [](const auto& info) { return info.param.name; });
@@ -382,8 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(XRecordDxfPhases, GroupsBeforeTheMarkerAreNotData) {
     CDwgDatabase database;
     const auto* record = dwg_test::ParseInto<CDwgXRecord>(
-        database, {{100, "AcDbSomething"}, {1, "ignored"}, {280, "1"}, {100, "AcDbXrecord"},
-                   {1, "A"}});
+        database,
+        {{100, "AcDbSomething"}, {1, "ignored"}, {280, "1"}, {100, "AcDbXrecord"}, {1, "A"}});
     EXPECT_EQ(record->cloningFlag, 1);
     EXPECT_EQ(record->data, Bytes({1, 0, 1, 0, 0x26, 'A'}));
 }

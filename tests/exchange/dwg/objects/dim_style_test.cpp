@@ -39,8 +39,8 @@ TEST(DimStyleDefaults, ANewRecordIsAMetricStyle) {
         double expected;
     };
     for (const auto& [value, expected] :
-         {Real{s.dimScale, 1.0}, Real{s.dimAsz, 2.5}, Real{s.dimExo, 0.625},
-          Real{s.dimDli, 3.75}, Real{s.dimExe, 1.25}, Real{s.dimTxt, 2.5}, Real{s.dimCen, 2.5},
+         {Real{s.dimScale, 1.0}, Real{s.dimAsz, 2.5}, Real{s.dimExo, 0.625}, Real{s.dimDli, 3.75},
+          Real{s.dimExe, 1.25}, Real{s.dimTxt, 2.5}, Real{s.dimCen, 2.5},
           Real{s.dimAltf, 0.03937007874015748}, Real{s.dimLfac, 1.0}, Real{s.dimTfac, 1.0},
           Real{s.dimGap, 0.625}, Real{s.dimRnd, 0.0}, Real{s.dimTsz, 0.0},
           Real{s.dimAltrnd, 0.0}}) {
@@ -80,14 +80,14 @@ std::vector<uint8_t> R14Record() {
             for (int i = 0; i < 11; ++i) {
                 w.WriteBit(static_cast<int16_t>(i % 2)); // DIMTOL to DIMSOXD
             }
-            w.WriteRawChar(10); // DIMALTD
-            w.WriteRawChar(11); // DIMZIN
-            w.WriteBit(1);      // DIMSD1
-            w.WriteBit(0);      // DIMSD2
-            w.WriteRawChar(12); // DIMTOLJ
-            w.WriteRawChar(13); // DIMJUST
+            w.WriteRawChar(10);   // DIMALTD
+            w.WriteRawChar(11);   // DIMZIN
+            w.WriteBit(1);        // DIMSD1
+            w.WriteBit(0);        // DIMSD2
+            w.WriteRawChar(12);   // DIMTOLJ
+            w.WriteRawChar(13);   // DIMJUST
             w.WriteRawChar(0xFE); // DIMFIT, a signed byte
-            w.WriteBit(1);      // DIMUPT
+            w.WriteBit(1);        // DIMUPT
             for (uint8_t c : {14, 15, 16, 17}) {
                 w.WriteRawChar(c); // DIMTZIN, DIMALTZ, DIMALTTZ, DIMTAD
             }

@@ -26,8 +26,8 @@ inline std::vector<uint8_t> EntityData(int type, uint64_t handle, dwg::DwgVersio
                                        const FieldWriter& fields,
                                        const FieldWriter& handles = nullptr) {
     dwg::CDwgObject entity;
-    entity.ownHandle = dwg::CDwgHandle(dwg::HandleCodePlain, std::vector<uint8_t>{
-                                                                 static_cast<uint8_t>(handle)});
+    entity.ownHandle =
+        dwg::CDwgHandle(dwg::HandleCodePlain, std::vector<uint8_t>{static_cast<uint8_t>(handle)});
     entity.entityMode = dwg::EntityModeModelSpace;
     entity.layerRef = dwg::CDwgHandle(dwg::HandleCodeHardPointer, std::vector<uint8_t>{0x10});
     dwg::CDwgBitWriter writer;

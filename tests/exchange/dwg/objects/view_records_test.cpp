@@ -205,9 +205,8 @@ TEST(VPortDwg, ViewModeAndUcsIconBits) {
                           Case{{0, 0, 0, 1}, {0, 0}, 0, 0}, Case{{0, 0, 0, 0}, {1, 0}, 16, 1}}) {
         SCOPED_TRACE(c.mode);
         CDwgVPortTableRecord vport;
-        ASSERT_EQ(Decode(vport, VPortData(DwgVersion::R14, c.modeBits, c.iconBits),
-                         DwgVersion::R14),
-                  0);
+        ASSERT_EQ(
+            Decode(vport, VPortData(DwgVersion::R14, c.modeBits, c.iconBits), DwgVersion::R14), 0);
         EXPECT_EQ(vport.viewMode, c.mode);
         EXPECT_EQ(vport.ucsIcon, c.icon);
         EXPECT_EQ(vport.circleZoom, 500);
@@ -329,60 +328,71 @@ class VPortDxf : public ::testing::TestWithParam<VPortDxfCase> {};
 
 TEST_P(VPortDxf, Groups) {
     ViewTables tables;
-    GetParam().check(*dwg_test::ParseInto<CDwgVPortTableRecord>(tables.database, GetParam().groups));
+    GetParam().check(
+        *dwg_test::ParseInto<CDwgVPortTableRecord>(tables.database, GetParam().groups));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VPortDxf,
-    ::testing::Values(
-        VPortDxfCase{"AspectRatioAfterHeight",
-                     {{40, "10"}, {41, "1.5"}},
-                     [](const CDwgVPortTableRecord& v) { EXPECT_EQ(v.viewWidth, 15.0); }},
-        VPortDxfCase{"AspectRatioBeforeHeight",
-                     {{41, "1.5"}, {40, "10"}},
-                     [](const CDwgVPortTableRecord& v) {
-                         EXPECT_EQ(v.viewWidth, 0.0);
-                         EXPECT_EQ(v.viewHeight, 10.0);
-                     }},
-        VPortDxfCase{"UcsFollowBitOf71",
-                     {{71, "9"}},
-                     [](const CDwgVPortTableRecord& v) {
-                         EXPECT_EQ(v.ucsFollow, 1);
-                         EXPECT_EQ(v.viewMode, 1);
-                     }},
-        VPortDxfCase{"AnglesInDegrees",
-                     {{50, "90"}, {51, "180"}},
-                     [](const CDwgVPortTableRecord& v) {
-                         EXPECT_DOUBLE_EQ(v.snapRotation, std::numbers::pi / 2);
-                         EXPECT_DOUBLE_EQ(v.viewTwist, std::numbers::pi);
-                     }},
-        VPortDxfCase{"PointsAndSettings",
-                     {{12, "3"}, {22, "4"}, {17, "1"}, {37, "2"}, {11, "1"}, {21, "1"},
-                      {14, "0.5"}, {24, "0.25"}, {72, "100"}, {74, "1"}, {70, "65"}},
-                     [](const CDwgVPortTableRecord& v) {
-                         EXPECT_EQ(v.viewCentre.x, 3.0);
-                         EXPECT_EQ(v.viewCentre.y, 4.0);
-                         EXPECT_EQ(v.viewTarget.z, 2.0);
-                         EXPECT_EQ(v.upperRight.y, 1.0);
-                         EXPECT_EQ(v.snapSpacing.y, 0.25);
-                         EXPECT_EQ(v.circleZoom, 100);
-                         EXPECT_EQ(v.ucsIcon, 1);
-                         EXPECT_EQ(v.head.flag64, 65) << "the whole value";
-                     }},
-        VPortDxfCase{"UcsHandlesAreHardPointers",
-                     {{345, "2A"}, {346, "2B"}, {110, "5"}, {146, "3"}},
-                     [](const CDwgVPortTableRecord& v) {
-                         EXPECT_EQ(v.namedUcsRef.ToUInt64(), 0x2Au);
-                         EXPECT_EQ(v.namedUcsRef.GetCode(), Hard);
-                         EXPECT_EQ(v.baseUcsRef.GetCode(), Hard);
-                         EXPECT_EQ(v.ucs.origin.x, 5.0);
-                         EXPECT_EQ(v.ucs.elevation, 3.0);
-                     }}),
+    ::testing::Values(VPortDxfCase{"AspectRatioAfterHeight",
+                                   {{40, "10"}, {41, "1.5"}},
+                                   [](const CDwgVPortTableRecord& v) {
+                                       EXPECT_EQ(v.viewWidth, 15.0);
+                                   }},
+                      VPortDxfCase{"AspectRatioBeforeHeight",
+                                   {{41, "1.5"}, {40, "10"}},
+                                   [](const CDwgVPortTableRecord& v) {
+                                       EXPECT_EQ(v.viewWidth, 0.0);
+                                       EXPECT_EQ(v.viewHeight, 10.0);
+                                   }},
+                      VPortDxfCase{"UcsFollowBitOf71",
+                                   {{71, "9"}},
+                                   [](const CDwgVPortTableRecord& v) {
+                                       EXPECT_EQ(v.ucsFollow, 1);
+                                       EXPECT_EQ(v.viewMode, 1);
+                                   }},
+                      VPortDxfCase{"AnglesInDegrees",
+                                   {{50, "90"}, {51, "180"}},
+                                   [](const CDwgVPortTableRecord& v) {
+                                       EXPECT_DOUBLE_EQ(v.snapRotation, std::numbers::pi / 2);
+                                       EXPECT_DOUBLE_EQ(v.viewTwist, std::numbers::pi);
+                                   }},
+                      VPortDxfCase{"PointsAndSettings",
+                                   {{12, "3"},
+                                    {22, "4"},
+                                    {17, "1"},
+                                    {37, "2"},
+                                    {11, "1"},
+                                    {21, "1"},
+                                    {14, "0.5"},
+                                    {24, "0.25"},
+                                    {72, "100"},
+                                    {74, "1"},
+                                    {70, "65"}},
+                                   [](const CDwgVPortTableRecord& v) {
+                                       EXPECT_EQ(v.viewCentre.x, 3.0);
+                                       EXPECT_EQ(v.viewCentre.y, 4.0);
+                                       EXPECT_EQ(v.viewTarget.z, 2.0);
+                                       EXPECT_EQ(v.upperRight.y, 1.0);
+                                       EXPECT_EQ(v.snapSpacing.y, 0.25);
+                                       EXPECT_EQ(v.circleZoom, 100);
+                                       EXPECT_EQ(v.ucsIcon, 1);
+                                       EXPECT_EQ(v.head.flag64, 65) << "the whole value";
+                                   }},
+                      VPortDxfCase{"UcsHandlesAreHardPointers",
+                                   {{345, "2A"}, {346, "2B"}, {110, "5"}, {146, "3"}},
+                                   [](const CDwgVPortTableRecord& v) {
+                                       EXPECT_EQ(v.namedUcsRef.ToUInt64(), 0x2Au);
+                                       EXPECT_EQ(v.namedUcsRef.GetCode(), Hard);
+                                       EXPECT_EQ(v.baseUcsRef.GetCode(), Hard);
+                                       EXPECT_EQ(v.ucs.origin.x, 5.0);
+                                       EXPECT_EQ(v.ucs.elevation, 3.0);
+                                   }}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ViewDxf, Group70GivesThePaperSpaceFlagAndThe64Flag) {
-    for (const auto& [value, paper, flag64] : {std::tuple{"1", 1, 0}, std::tuple{"65", 1, 64},
-                                              std::tuple{"64", 0, 64}}) {
+    for (const auto& [value, paper, flag64] :
+         {std::tuple{"1", 1, 0}, std::tuple{"65", 1, 64}, std::tuple{"64", 0, 64}}) {
         ViewTables tables;
         const auto* view = dwg_test::ParseInto<CDwgViewTableRecord>(
             tables.database, {{2, "SIDE"}, {70, value}, {50, "90"}, {345, "1F"}});
