@@ -1,6 +1,7 @@
 #include "shell/ui/corvex_application.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QMdiArea>
@@ -26,6 +27,7 @@
 #include "engine/input/prompt_bar_state.h"
 #include "engine/input/view_input.h"
 #include "engine/model/document_context.h"
+#include "engine/model/editing_steps.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/stroke_font.h"
 #include "engine/model/system_font_catalog.h"
@@ -38,6 +40,8 @@
 #include "shell/document_opening.h"
 #include "shell/document_rules.h"
 #include "shell/exchange_settings.h"
+#include "shell/memory_image.h"
+#include "shell/ui/clipboard_format.h"
 #include "shell/screen_fonts.h"
 #include "shell/shell_document.h"
 #include "shell/ui/busy_dialog.h"
@@ -760,6 +764,12 @@ void CorvexApplication::RunCommand(int commandId) {
     case CoordinateInformationCommand:
         ToggleCoordinateWindow();
         return;
+    case CopyDrawingCommand:
+        CopyDrawing();
+        return;
+    case PasteDrawingCommand:
+        PasteDrawing();
+        return;
     case SaveCommand:
     case SaveAsCommand:
     case SaveCopyAsCommand:
@@ -772,6 +782,46 @@ void CorvexApplication::RunCommand(int commandId) {
         return;
     default:
         return;
+    }
+}
+
+// The active drawing, whose context is at rest in the drawing state, as one memory image.
+void CorvexApplication::CopyDrawing() {
+    if (m_currentDocument == nullptr) {
+        return;
+    }
+    COLEArea area;
+    area.CaptureDrawing();
+    const std::optional<BuiltImage> image = BuildMemoryImage(area);
+    if (!image || !PutMemoryImage(*QApplication::clipboard(), image->bytes)) {
+        ShowErrorCode(-11);
+    }
+}
+
+// The clipboard's image into the active drawing at its own coordinates, as one editing step.
+void CorvexApplication::PasteDrawing() {
+    if (m_currentDocument == nullptr) {
+        return;
+    }
+    const std::optional<std::vector<uint8_t>> image = TakeMemoryImage(*QApplication::clipboard());
+    if (!image) {
+        return;
+    }
+    model::ElementList& list = *model::GlobalDrawingState().currentElementList;
+    model::CommitStep(list);
+    const int32_t first = list.recordCount;
+    const ImageReadResult result = ReadMemoryImage(*image, {});
+    if (result == ImageReadResult::Malformed || result == ImageReadResult::TooLarge) {
+        ShowMessage("クリップボードのデータが壊れています。");
+        return;
+    }
+    if (list.recordCount > first) {
+        m_currentDocument->SetModified();
+        DrawAndUpdateViews(list, first, list.recordCount - 1,
+                           model::GlobalDrawingState().defaultDrawRequest);
+    }
+    if (result == ImageReadResult::AppendFailed) {
+        ShowErrorCode(-11);
     }
 }
 

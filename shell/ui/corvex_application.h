@@ -165,6 +165,8 @@ private:
     void SaveActiveContext();
     void LoadActiveContext();
     void ToggleCoordinateWindow();
+    void CopyDrawing();
+    void PasteDrawing();
     // Takes the readout's presence and place into the settings that shut-down writes.
     void KeepCoordinateWindowPlace();
 

@@ -26,6 +26,9 @@ inline constexpr int SaveCommand = 1009;
 inline constexpr int ExportCommand = 1039;
 inline constexpr int SaveCopyAsCommand = 33043;
 inline constexpr int ExitCommand = 57665;
+// The whole drawing to and from the clipboard; no accelerators, since Ctrl+V is the print preview.
+inline constexpr int CopyDrawingCommand = 57634;
+inline constexpr int PasteDrawingCommand = 57637;
 inline constexpr int WholeSheetCommand = 1101;
 inline constexpr int ZoomWindowCommand = 1102;
 inline constexpr int CoordinateInformationCommand = 1160; // shows or hides the coordinate readout
