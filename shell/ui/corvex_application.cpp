@@ -534,9 +534,11 @@ display::DrawingViewWidget* CorvexApplication::AddView(Document* document) {
     if (m_router) {
         m_router->AttachView(view);
     }
-    frame->show();
+    // The new drawing is in the global state already: the window is active before it shows, so
+    // that the activation of the show saves nothing of it into the window it leaves.
     m_activeView = view;
     m_currentDocument = document;
+    frame->show();
     model::LoadDocumentContext(view);
     display::CoordinateReadoutWindow::Refresh();
     return view;

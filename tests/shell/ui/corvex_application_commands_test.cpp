@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -18,8 +20,10 @@
 #include "engine/display/ui/coordinate_readout_window.h"
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/input/dialog_placement.h"
+#include "engine/model/editing_steps.h"
 #include "engine/settings/command_texts.h"
 #include "engine/settings/shell_texts.h"
+#include "shell/clipboard_image.h"
 #include "shell/shell_document.h"
 #include "shell/ui/busy_dialog.h"
 #include "shell/ui/corvex_application.h"
@@ -419,6 +423,53 @@ TEST_F(CorvexApplicationCommandsTest, DialogPlacementLoadsAndSavesWithTheOtherSe
         EXPECT_NE(text.find("1=5040,0"), std::string::npos) << text;
     }
     input::SetDialogPlacement(input::PlaceUnderCursorOnScreen);
+}
+
+// The elements a pasted copy reproduces: live, not auxiliary, not step markers.
+std::vector<model::ElementRecord> DrawnElements(const model::ElementList& list) {
+    std::vector<model::ElementRecord> drawn;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord r;
+        model::ReadElement(list, n, r);
+        if ((r.state & model::StateDeletedBit) == 0 && r.type != model::ElementType::Auxiliary) {
+            drawn.push_back(r);
+        }
+    }
+    return drawn;
+}
+
+TEST_F(CorvexApplicationCommandsTest, CopyInOneDrawingPastesIntoAnotherThroughTheClipboard) {
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* source = StartWithDrawing(application);
+    ASSERT_NE(source, nullptr);
+    const std::vector<model::ElementRecord> copied =
+        DrawnElements(source->Document()->Context().block.state.mainElementList);
+    ASSERT_FALSE(copied.empty());
+
+    Choose(*application.Window(), CopyDrawingCommand);
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    EXPECT_TRUE(mime->hasFormat(QString::fromUtf8(ClipboardMimeType.data())));
+
+    Choose(*application.Window(), NewDrawingCommand);
+    ASSERT_EQ(application.DocumentCount(), 2u);
+    Document* target = static_cast<Document*>(application.ActiveView()->Document());
+    ASSERT_NE(target, source->Document());
+    Choose(*application.Window(), PasteDrawingCommand);
+    EXPECT_TRUE(application.Messages().empty());
+    EXPECT_TRUE(target->IsModified());
+    const model::ElementList& list = target->Context().block.state.mainElementList;
+    const std::vector<model::ElementRecord> pasted = DrawnElements(list);
+    ASSERT_EQ(pasted.size(), copied.size());
+    for (size_t i = 0; i < pasted.size(); ++i) {
+        EXPECT_EQ(pasted[i].type, copied[i].type) << i;
+        EXPECT_EQ(pasted[i].state, model::StateAdded) << i;
+        EXPECT_EQ(pasted[i].layer, copied[i].layer) << i;
+    }
+    // The paste is one editing step: one undo takes all of it away.
+    Choose(*application.Window(), 1137);
+    EXPECT_TRUE(DrawnElements(list).empty());
+    application.ShutDown();
 }
 
 } // namespace
