@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shell/memory_image.h"
 #include "tests/tools/probe_cam.h"
 #include "tests/tools/probe_dump.h"
 #include "tests/tools/probe_formats.h"
@@ -64,11 +67,40 @@ int LoadForViewer(ProbeSession& session, const fs::path& path) {
     return code == 0 ? ExitSuccess : Fail(code);
 }
 
+// Reads a memory image into the session's empty drawing at its own coordinates.
+int LoadMemoryImage(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> image{std::istreambuf_iterator<char>(file),
+                                     std::istreambuf_iterator<char>()};
+    if (!file.eof() && !file) {
+        return Fail(files::ReadFailedError);
+    }
+    return shell::ReadMemoryImage(image, {}) == shell::ImageReadResult::Read
+               ? ExitSuccess
+               : Fail(files::ReadFailedError);
+}
+
+// Writes the memory image of the whole drawing that the session holds.
+int WriteMemoryImage(const fs::path& out) {
+    shell::COLEArea area;
+    area.CaptureDrawing();
+    const std::optional<shell::BuiltImage> image = shell::BuildMemoryImage(area);
+    if (!image) {
+        return Fail(files::NoMemoryError);
+    }
+    std::ofstream file(out, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(image->bytes.data()),
+               static_cast<std::streamsize>(image->bytes.size()));
+    return file ? ExitSuccess : Fail(files::WriteFailedError);
+}
+
 int RunDump(const CommandLine& line) {
     ProbeSession session;
     fs::path path = line.operands[0];
     int status = ExitSuccess;
-    if (line.options.contains("--read-all")) {
+    if (line.options.contains("--memory-image")) {
+        status = LoadMemoryImage(path);
+    } else if (line.options.contains("--read-all")) {
         int code = ReadGerberFolderDrawing(session, path);
         status = code == 0 ? ExitSuccess : Fail(code);
     } else {
@@ -88,6 +120,11 @@ int RunDump(const CommandLine& line) {
 int RunConvert(const CommandLine& line) {
     fs::path in = line.operands[0];
     fs::path out = line.operands[1];
+    if (line.options.contains("--memory-image")) {
+        ProbeSession session;
+        const int status = Load(session, in);
+        return status == ExitSuccess ? WriteMemoryImage(out) : status;
+    }
     const FileFormat* target = FindFileFormat(out);
     if (target == nullptr || target->write == nullptr) {
         return Unsupported(out, "writer");
@@ -115,16 +152,19 @@ int RunCam(const CommandLine& line) {
     return RunCamOutput(session, {pct->second, machine->second, out->second, line.settings});
 }
 
-constexpr std::string_view DumpFlags[] = {"--all", "--viewer", "--read-all"};
+constexpr std::string_view DumpFlags[] = {"--all", "--viewer", "--read-all", "--memory-image"};
+constexpr std::string_view ConvertFlags[] = {"--memory-image"};
 constexpr std::string_view CamValueOptions[] = {"--pct", "--machine", "-o"};
 constexpr std::string_view ConvertValueOptions[] = {"--dxf-version", "--dwg-version"};
 
 constexpr Command Commands[] = {
-    {"dump", "dump [--all] [--viewer | --read-all] FILE", 1, DumpFlags, {}, RunDump},
+    {"dump", "dump [--all] [--viewer | --read-all | --memory-image] FILE", 1, DumpFlags, {},
+     RunDump},
     {"convert",
-     "convert IN OUT [--dxf-version R12|R13|R14|R2000] [--dwg-version R13|R14|R2000]",
+     "convert IN OUT [--dxf-version R12|R13|R14|R2000] [--dwg-version R13|R14|R2000] "
+     "[--memory-image]",
      2,
-     {},
+     ConvertFlags,
      ConvertValueOptions,
      RunConvert},
     {"cam",

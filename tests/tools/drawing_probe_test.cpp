@@ -69,8 +69,11 @@ protected:
     void TearDown() override { fs::remove_all(m_folder); }
 
     ProbeRun Run(const std::vector<std::string>& args) {
-        std::string command =
-            "'" + (test_support::BinaryFolder() + "/tests/tools/drawing_probe") + "'";
+        return RunProgram(test_support::BinaryFolder() + "/tests/tools/drawing_probe", args);
+    }
+
+    ProbeRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
+        std::string command = "'" + program + "'";
         for (const std::string& arg : args) {
             command += " '" + arg + "'";
         }
@@ -349,6 +352,62 @@ TEST_F(DrawingProbeTest, CamEstimatesOrRefusesWithTheReason) {
                   .status,
               2);
     EXPECT_EQ(Run({"cam", sample, "--machine", "GCODE", "-o", out}).status, 2);
+}
+
+std::vector<std::string> Tokens(const std::string& line) {
+    std::vector<std::string> tokens;
+    std::istringstream in(line);
+    for (std::string token; in >> token;) {
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+// An outside reader parses the image the probe writes: count, paper and every record agree with
+// the drawing the probe reads back from the same image.
+TEST_F(DrawingProbeTest, MemoryImageParsesWithAnIndependentReader) {
+    const fs::path image = m_folder / "sample.image";
+    ProbeRun convert =
+        Run({"convert", Fixture("sample_drawing.vkt").string(), image.string(), "--memory-image"});
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    ProbeRun reader = RunProgram(
+        "/usr/bin/python3",
+        {test_support::TestDataFolder() + "/shell/memory_image_reader.py", image.string()});
+    ASSERT_EQ(reader.status, 0) << reader.err;
+    ProbeRun dump = Run({"dump", "--memory-image", image.string()});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+
+    std::vector<std::string> parsed = Lines(reader.out);
+    std::vector<std::string> elements;
+    for (const std::string& line : Lines(dump.out)) {
+        if (line.starts_with("e ")) {
+            elements.push_back(line);
+        }
+    }
+    // The image carries the header of the drawing it was made from.
+    const std::string header = Lines(ReadText(Fixture("sample_drawing.dump")))[0];
+    ASSERT_FALSE(parsed.empty());
+    const std::vector<std::string> summary = Tokens(parsed[0]);
+    EXPECT_EQ(summary[1], "count=" + std::to_string(elements.size()));
+    for (size_t i = 2; i < summary.size(); ++i) {
+        EXPECT_NE(header.find(" " + summary[i] + " "), std::string::npos) << summary[i];
+    }
+    ASSERT_EQ(parsed.size(), elements.size() + 1);
+    EXPECT_GT(elements.size(), 3u);
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const std::vector<std::string> read = Tokens(elements[i]);
+        for (const std::string& token : Tokens(parsed[i + 1])) {
+            if (token != "e" && !token.starts_with("bytes=")) {
+                EXPECT_NE(std::find(read.begin(), read.end(), token), read.end())
+                    << token << " in " << elements[i];
+            }
+        }
+    }
+
+    std::ofstream(m_folder / "short.image", std::ios::binary) << ReadText(image).substr(0, 700);
+    ProbeRun damaged = Run({"dump", "--memory-image", (m_folder / "short.image").string()});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_TRUE(damaged.err.starts_with("error: -13")) << damaged.err;
 }
 
 } // namespace
