@@ -343,32 +343,33 @@ size_t ParsePacked(std::span<const uint8_t> in, ImageRecord& out) {
     return taken;
 }
 
-// Every record of the image, in the form its first record has; nullopt for a malformed image.
-std::optional<std::vector<ImageRecord>> ParseImage(std::span<const uint8_t> image) {
+// Walks every record of the image in the form its first record has, handing each to visit
+// (false stops the walk); false for a malformed image. The image is walked twice, once to check
+// it and once to append, so that no copy of a large image is held in between.
+template <typename Visit>
+bool WalkImage(std::span<const uint8_t> image, Visit&& visit) {
     const uint32_t count = platform::LoadLe32(image.data());
     std::span<const uint8_t> rest = image.subspan(MemoryImageHeadBytes);
     const bool packed = rest.size() >= 2 && platform::LoadLe16(rest.data()) > model::StateAdded;
-    std::vector<ImageRecord> records;
+    uint32_t records = 0;
+    ImageRecord record;
     while (!rest.empty()) {
-        if (records.size() >= count) {
-            return std::nullopt;
+        if (records >= count) {
+            return false;
         }
-        ImageRecord record;
         const size_t taken = packed ? ParsePacked(rest, record) : ParseCurrent(rest, record);
-        if (taken == 0) {
-            return std::nullopt;
+        if (taken == 0 || !visit(record)) {
+            return false;
         }
-        ElementRecord check = record.record;
-        if (!model::NormaliseElementRecord(check, model::RecordCheck::Append)) {
-            return std::nullopt;
-        }
-        records.push_back(std::move(record));
+        ++records;
         rest = rest.subspan(taken);
     }
-    if (records.size() != count) {
-        return std::nullopt;
-    }
-    return records;
+    return records == count;
+}
+
+bool IsStorable(const ImageRecord& item) {
+    ElementRecord check = item.record;
+    return model::NormaliseElementRecord(check, model::RecordCheck::Append);
 }
 
 struct PlacementTransform {
@@ -454,26 +455,22 @@ ImageReadResult ReadMemoryImage(std::span<const uint8_t> image, const ImagePlace
     }
     model::DrawingHeader imageHeader;
     model::DecodeDrawingHeader(image.subspan(4, model::DrawingHeaderBytes), imageHeader);
-    std::optional<std::vector<ImageRecord>> records;
     try {
-        records = ParseImage(image);
-    } catch (const std::bad_alloc&) {
-        return ImageReadResult::TooLarge;
-    }
-    if (!records) {
-        return ImageReadResult::Malformed;
-    }
-    const double radians = placement.angle * std::numbers::pi / 180;
-    const PlacementTransform transform{std::cos(radians), std::sin(radians), placement.scale,
-                                       placement.angle, placement.x, placement.y};
-    const double pitchFactor = PitchFactor();
-    for (ImageRecord& item : *records) {
-        PlaceRecord(item.record, transform, pitchFactor);
-        if (!AppendRecord(item, imageHeader)) {
-            return ImageReadResult::AppendFailed;
+        if (!WalkImage(image, IsStorable)) {
+            return ImageReadResult::Malformed;
         }
+        const double radians = placement.angle * std::numbers::pi / 180;
+        const PlacementTransform transform{std::cos(radians), std::sin(radians), placement.scale,
+                                           placement.angle, placement.x, placement.y};
+        const double pitchFactor = PitchFactor();
+        const bool appended = WalkImage(image, [&](ImageRecord& item) {
+            PlaceRecord(item.record, transform, pitchFactor);
+            return AppendRecord(item, imageHeader);
+        });
+        return appended ? ImageReadResult::Read : ImageReadResult::AppendFailed;
+    } catch (const std::bad_alloc&) {
+        return ImageReadResult::AppendFailed;
     }
-    return ImageReadResult::Read;
 }
 
 } // namespace shell
