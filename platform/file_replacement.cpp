@@ -1,6 +1,8 @@
 #include "platform/file_replacement.h"
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -10,6 +12,10 @@ namespace platform {
 namespace {
 
 constexpr int NameAttempts = 100;
+constexpr std::string_view SiblingSuffix = ".corvex-save";
+
+// When the program started, near enough: set while the program's statics are made.
+const std::time_t ProgramStart = std::time(nullptr);
 
 std::string RandomName() {
     static constexpr std::string_view Letters =
@@ -28,6 +34,31 @@ void SyncFolder(const std::filesystem::path& folder) {
     if (fd.Get() >= 0) {
         fsync(fd.Get());
     }
+}
+
+// A regular file of ours left by a save that did not end: it predates the running program.
+bool IsStaleSibling(const std::string& sibling) {
+    struct stat info {};
+    return lstat(sibling.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_uid == geteuid() && info.st_mtime < ProgramStart;
+}
+
+CreatedFile CreateSiblingFile(const std::filesystem::path& path, int mode) {
+    const std::string sibling = ReplacementSiblingPath(path).string();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            return {fd, sibling};
+        }
+        if (errno != EEXIST || !IsStaleSibling(sibling) || unlink(sibling.c_str()) != 0) {
+            break;
+        }
+    }
+    if (errno != EEXIST) {
+        return {};
+    }
+    return CreateUniqueFile(FolderOf(path).string(),
+                            ReplacementSiblingPath(path).filename().string() + ".", "", mode);
 }
 
 } // namespace
@@ -106,12 +137,18 @@ bool ReplaceFileContents(const std::filesystem::path& path, std::string_view byt
     return replacement.Write(bytes) && replacement.Commit();
 }
 
+std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path) {
+    return FolderOf(path) / ("." + path.filename().string() + std::string(SiblingSuffix));
+}
+
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAccess access) {
     // Given to open, the mode of a new file passes through the umask (and a folder's default
     // access list) as every editor's files do.
-    CreatedFile created =
-        CreateUniqueFile(FolderOf(path).string(), "." + path.filename().string() + ".", ".tmp",
-                         access == FileAccess::Shared ? 0666 : 0600);
+    CreatedFile created = CreateSiblingFile(path, access == FileAccess::Shared ? 0666 : 0600);
     struct stat existing {};
     if (created.fd >= 0 && stat(path.c_str(), &existing) == 0 &&
         fchmod(created.fd, existing.st_mode & 07777) != 0) {
@@ -128,6 +165,7 @@ FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess a
     m_fd = created.fd;
     m_temporary = std::move(created.path);
     m_ok = m_fd >= 0;
+    m_error = m_ok ? 0 : errno;
 }
 
 FileReplacement::~FileReplacement() {
@@ -135,18 +173,35 @@ FileReplacement::~FileReplacement() {
 }
 
 bool FileReplacement::Write(std::string_view bytes) {
-    m_ok = m_ok && WriteAll(m_fd, bytes);
+    if (m_ok && !WriteAll(m_fd, bytes)) {
+        return Fail();
+    }
     return m_ok;
+}
+
+bool FileReplacement::Fail() {
+    if (m_error == 0) {
+        m_error = errno != 0 ? errno : EIO;
+    }
+    m_ok = false;
+    return false;
+}
+
+bool FileReplacement::DiskFull() const {
+    return m_error == ENOSPC || m_error == EDQUOT || m_error == EFBIG;
 }
 
 bool FileReplacement::Commit() {
     if (m_fd < 0) {
         return false;
     }
-    bool ok = m_ok && fsync(m_fd) == 0;
-    ok = close(m_fd) == 0 && ok;
+    bool ok = m_ok && (fsync(m_fd) == 0 || Fail());
+    ok = (close(m_fd) == 0 || Fail()) && ok;
     m_fd = -1;
     if (!ok || rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+        if (ok) {
+            Fail();
+        }
         unlink(m_temporary.c_str());
         return false;
     }

@@ -44,7 +44,8 @@ struct NcModalState {
 
 class NcInterpreter {
 public:
-    enum class BlockResult { Continue, EndOfProgram, Refused };
+    // TooMuchWork: the block would make more elements than the read's work budget allows.
+    enum class BlockResult { Continue, EndOfProgram, Refused, TooMuchWork };
 
     NcInterpreter(PathElementSink& elements, ZLevelTable& levels, const NcReaderSettings& settings);
 
@@ -73,6 +74,9 @@ private:
     ZLevelTable& m_levels;
     NcReaderSettings m_settings;
     NcModalState m_state;
+    // Elements the read may still make: modal repeats can turn a few bytes into millions.
+    int64_t m_workLeft = 0;
+    bool m_tooMuchWork = false;
 };
 
 } // namespace viewer

@@ -83,6 +83,11 @@ int NcReader::RunProgram(NcInput& input) {
         if (result == NcInterpreter::BlockResult::Refused) {
             return Fail();
         }
+        if (result == NcInterpreter::BlockResult::TooMuchWork) {
+            m_elements.TakeBackRead();
+            ViewerShowErrorCode(m_errors, ViewerTooMuchDataError);
+            return NcReadTooMuchData;
+        }
     }
     return NcReadDone;
 }

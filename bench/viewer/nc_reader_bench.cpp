@@ -103,6 +103,7 @@ public:
         return true;
     }
     void CommitStep() override {}
+    void TakeBackRead() override {}
     int64_t m_records = 0;
 };
 

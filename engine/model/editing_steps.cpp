@@ -277,6 +277,23 @@ void RevertCurrentStep(ElementList& list) {
     views.RestoreCursor();
 }
 
+void TakeBackReadStep(ElementList& list, int32_t stepStart) {
+    RevertCurrentStep(list);
+    CElementIterator it(list);
+    for (int32_t n = stepStart; n < list.recordCount; ++n) {
+        StoredElementRecord record = it.GetRecord(n);
+        if (record.State() == StateAdded && !IsStepMarker(record)) {
+            record.SetState(StateDeletedInStep);
+        }
+    }
+}
+
+int64_t ReadWorkBudget(const ElementList& list) {
+    const int64_t freePages = int64_t{ElementPageSlots} - list.pagesInUse;
+    const int64_t room = std::max<int64_t>(freePages, 0) * (ElementPageBytes / StoredLineBytes);
+    return std::min(MaxReadWork, room);
+}
+
 void UndoStep(ElementList& list) {
     DrawingState& s = GlobalDrawingState();
     if (s.batchCollecting != 0 || s.undoLock != 0) {

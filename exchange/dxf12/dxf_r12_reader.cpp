@@ -101,6 +101,9 @@ int16_t Outcome(const DxfReadContext& context, bool reachedEnd) {
     if (context.nestingTooDeep) {
         return DxfReadNestingTooDeep;
     }
+    if (context.tooMuchWork) {
+        return DxfReadTooMuchWork;
+    }
     if (context.drawingFull) {
         return DxfReadDrawingFull;
     }
@@ -110,23 +113,10 @@ int16_t Outcome(const DxfReadContext& context, bool reachedEnd) {
     return DxfReadFailed;
 }
 
-// Takes the elements of a read that did not finish back out of the drawing. Reverting the step
-// passes over auxiliary records, since step markers are such records; the auxiliary lines the
-// read added are taken out as well.
-void TakeBackStep(model::ElementList& list, int32_t stepStart) {
-    model::RevertCurrentStep(list);
-    model::CElementIterator it(list);
-    for (int32_t n = stepStart; n < list.recordCount; ++n) {
-        model::StoredElementRecord record = it.GetRecord(n);
-        if (record.State() == model::StateAdded && !model::IsStepMarker(record)) {
-            record.SetState(model::StateDeletedInStep);
-        }
-    }
-}
-
 int16_t ReadOpenFile(DxfGroupReader& reader, DxfWorkBuffers& tables, const DxfReadOptions& options,
-                     const DxfImportSheet& sheet, DxfSkippedKinds* skipped) {
+                     const DxfImportSheet& sheet, DxfSkippedKinds* skipped, int64_t workBudget) {
     DxfReadContext context(reader, tables, options);
+    context.workLeft = workBudget;
     context.skipped = skipped;
     context.lineTypeScale = sheet.lineTypeScale;
     context.originX = sheet.sheet.x0;
@@ -161,11 +151,12 @@ int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
         if (progress != nullptr) {
             reader.SetProgressReporter(&thinned.emplace(*progress));
         }
-        result = ReadOpenFile(reader, tables, options, sheet, skipped);
+        result =
+            ReadOpenFile(reader, tables, options, sheet, skipped, model::ReadWorkBudget(*list));
     }
     FreeDxfWorkBuffers(tables);
     if (result != DxfReadDone && list->recordCount > stepStart) {
-        TakeBackStep(*list, stepStart);
+        model::TakeBackReadStep(*list, stepStart);
     }
     return result;
 }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 namespace platform {
@@ -88,6 +91,51 @@ TEST_F(FileReplacementTest, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) 
         EXPECT_EQ(created.path.rfind((m_folder / ".").string(), 0), 0u) << created.path;
         EXPECT_EQ(ModeOf(created.path), c.expected);
     }
+}
+
+// Sets a file's modification time to an hour before now, as a save killed in an earlier run left
+// it.
+void MakeOld(const fs::path& path) {
+    const timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+size_t FilesIn(const fs::path& folder) {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), {}));
+}
+
+// A save killed mid-write leaves ".<name>.corvex-save"; the next save takes that name over, so
+// kills never pile up files. A sibling as young as the running program is another save's.
+TEST_F(FileReplacementTest, TheTemporarySiblingHasOneNameThatTheNextSaveTakesOver) {
+    const fs::path target = m_folder / "drawing.vkt";
+    const fs::path sibling = ReplacementSiblingPath(target);
+    EXPECT_EQ(sibling, m_folder / ".drawing.vkt.corvex-save");
+
+    ASSERT_TRUE(ReplaceFileContents(sibling, "killed half", FileAccess::Private));
+    MakeOld(sibling);
+    ASSERT_TRUE(ReplaceFileContents(target, "new", FileAccess::Shared));
+    EXPECT_FALSE(fs::exists(sibling));
+    EXPECT_EQ(FilesIn(m_folder), 1u);
+
+    ASSERT_TRUE(ReplaceFileContents(sibling, "under way", FileAccess::Private));
+    {
+        FileReplacement replacement(target, FileAccess::Shared);
+        ASSERT_TRUE(replacement.Write("newer") && replacement.Commit());
+    }
+    EXPECT_EQ(ReadSmallFile(sibling, 100).bytes, "under way");
+    EXPECT_EQ(ReadSmallFile(target, 100).bytes, "newer");
+    EXPECT_EQ(FilesIn(m_folder), 2u);
+}
+
+// A link placed under the sibling's name is neither followed nor removed.
+TEST_F(FileReplacementTest, ALinkUnderTheSiblingNameIsLeftAlone) {
+    const fs::path target = m_folder / "drawing.vkt";
+    const fs::path elsewhere = m_folder / "elsewhere";
+    ASSERT_TRUE(ReplaceFileContents(elsewhere, "keep", FileAccess::Private));
+    fs::create_symlink(elsewhere, ReplacementSiblingPath(target));
+    ASSERT_TRUE(ReplaceFileContents(target, "new", FileAccess::Shared));
+    EXPECT_TRUE(fs::is_symlink(ReplacementSiblingPath(target)));
+    EXPECT_EQ(ReadSmallFile(elsewhere, 100).bytes, "keep");
 }
 
 } // namespace

@@ -120,7 +120,7 @@ int ReadAutoSavedDrawing(ProbeSession& session, const std::filesystem::path& pat
 int WriteNativeDrawing(ProbeSession& session, const std::filesystem::path& out,
                        const std::filesystem::path& in, const ProbeOptions&) {
     int16_t result = files::WriteDrawingWithPreview(out, in, false, session.Cam());
-    return result == files::DrawingWritten ? 0 : session.FailureCode();
+    return result == files::DrawingWritten ? 0 : result;
 }
 
 // As the auto-save writes a modified document: IN is the document's path, every layer and pen is
