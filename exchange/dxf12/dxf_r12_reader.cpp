@@ -142,6 +142,7 @@ int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
     // The import becomes a step of its own.
     model::CommitStep(*list);
     int32_t stepStart = list->recordCount;
+    const int64_t budget = model::ReadWorkBudget(*list);
     DxfFileSource source;
     int16_t result = DxfReadFailed;
     if (source.Open(path)) {
@@ -151,10 +152,13 @@ int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
         if (progress != nullptr) {
             reader.SetProgressReporter(&thinned.emplace(*progress));
         }
-        result =
-            ReadOpenFile(reader, tables, options, sheet, skipped, model::ReadWorkBudget(*list));
+        result = ReadOpenFile(reader, tables, options, sheet, skipped, budget);
     }
     FreeDxfWorkBuffers(tables);
+    // A budget the list's room cut short ran out because the drawing is full.
+    if (result == DxfReadTooMuchWork && budget < model::MaxReadWork) {
+        result = DxfReadDrawingFull;
+    }
     if (result != DxfReadDone && list->recordCount > stepStart) {
         model::TakeBackReadStep(*list, stepStart);
     }
