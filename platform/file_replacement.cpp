@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/regular_file.h"
+
 namespace platform {
 namespace {
 
@@ -89,13 +91,12 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
 }
 
 FileReadResult ReadSmallFile(const std::filesystem::path& path, size_t maxBytes) {
-    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(OpenRegularFile(path));
     if (fd.Get() < 0) {
         return {errno == ENOENT ? FileReadStatus::Missing : FileReadStatus::Failed, {}};
     }
     struct stat info {};
-    if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<unsigned long long>(info.st_size) > maxBytes) {
+    if (fstat(fd.Get(), &info) != 0 || static_cast<unsigned long long>(info.st_size) > maxBytes) {
         return {FileReadStatus::Failed, {}};
     }
     FileReadResult result{FileReadStatus::Ok, {}};

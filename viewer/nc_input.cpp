@@ -1,5 +1,7 @@
 #include "viewer/nc_input.h"
 
+#include "platform/regular_file.h"
+
 namespace viewer {
 namespace {
 
@@ -15,7 +17,7 @@ NcFileInput::~NcFileInput() {
 
 bool NcFileInput::Open(const std::string& path) {
     Close();
-    m_file = std::fopen(path.c_str(), "rb");
+    m_file = platform::OpenRegularFileStream(path);
     return m_file != nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -69,8 +70,9 @@ protected:
     void TearDown() override { fs::remove_all(m_folder); }
 
     ProbeRun Run(const std::vector<std::string>& args) {
+        // A reader that waits on its input fails the run instead of holding the tests.
         std::string command =
-            "'" + (test_support::BinaryFolder() + "/tests/tools/drawing_probe") + "'";
+            "timeout 120 '" + (test_support::BinaryFolder() + "/tests/tools/drawing_probe") + "'";
         for (const std::string& arg : args) {
             command += " '" + arg + "'";
         }
@@ -305,6 +307,22 @@ TEST_F(DrawingProbeTest, FailuresPrintTheErrorCode) {
 
 // The CAM output road on the sample drawing: the stream the main program would write into the
 // output file, with carriage return and line feed at every line end.
+// Every reader refuses a named pipe and a link to an endless device at once, instead of waiting
+// for a writer or reading for ever.
+TEST_F(DrawingProbeTest, PipesAndEndlessDevicesAreRefusedWithoutWaiting) {
+    for (const char* extension : {".vkt", ".bps", ".dxf", ".gbr", ".nc"}) {
+        const fs::path pipe = m_folder / (std::string("pipe") + extension);
+        const fs::path zero = m_folder / (std::string("zero") + extension);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        fs::create_symlink("/dev/zero", zero);
+        for (const fs::path& path : {pipe, zero}) {
+            ProbeRun run = Run({"dump", path.string()});
+            EXPECT_EQ(run.status, 1) << path << " " << run.err;
+            EXPECT_TRUE(run.out.empty()) << path;
+        }
+    }
+}
+
 TEST_F(DrawingProbeTest, CamWritesTheOutputFileOfTheSampleDrawing) {
     fs::path out = m_folder / "CORVEX.TXT";
     ProbeRun run = Run({"cam", Fixture("sample_drawing.vkt").string(), "--pct", MachineFile,

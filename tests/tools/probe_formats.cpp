@@ -99,9 +99,13 @@ int LoadDrawingDocument(ProbeSession& session, const std::filesystem::path& path
                                                                          : session.FailureCode();
 }
 
+// The icons are looked at once the loader has taken the file, which refuses pipes and devices.
 int ReadNativeDrawing(ProbeSession& session, const std::filesystem::path& path) {
-    NoteIcons(session, path);
-    return LoadDrawingDocument(session, path);
+    const int result = LoadDrawingDocument(session, path);
+    if (result == 0) {
+        NoteIcons(session, path);
+    }
+    return result;
 }
 
 // An auto-save file: the document's path and kind from the block, then the drawing.
