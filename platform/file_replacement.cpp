@@ -146,13 +146,37 @@ void IgnoreFileSizeSignal() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+std::filesystem::path ReplacementTarget(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error)) {
+        return path;
+    }
+    std::filesystem::path real = std::filesystem::canonical(path, error);
+    return error ? path : real;
+}
+
+bool IsReadOnlyFile(const std::filesystem::path& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    return (info.st_mode & 0222) == 0 || (access(path.c_str(), W_OK) != 0 && errno != ENOENT);
+}
+
 CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAccess access) {
     // Given to open, the mode of a new file passes through the umask (and a folder's default
     // access list) as every editor's files do.
     CreatedFile created = CreateSiblingFile(path, access == FileAccess::Shared ? 0666 : 0600);
     struct stat existing {};
-    if (created.fd >= 0 && stat(path.c_str(), &existing) == 0 &&
-        fchmod(created.fd, existing.st_mode & 07777) != 0) {
+    if (created.fd < 0 || stat(path.c_str(), &existing) != 0) {
+        return created;
+    }
+    // The owner and group are kept where the user may give them (the owner of the file, or
+    // root); a file of someone else's that the user may write becomes the user's.
+    if (fchown(created.fd, existing.st_uid, existing.st_gid) != 0) {
+        [[maybe_unused]] int kept = fchown(created.fd, static_cast<uid_t>(-1), existing.st_gid);
+    }
+    if (fchmod(created.fd, existing.st_mode & 07777) != 0) {
         close(created.fd);
         unlink(created.path.c_str());
         return {};
@@ -161,8 +185,11 @@ CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAcce
 }
 
 FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess access)
-    : m_path(path) {
-    CreatedFile created = CreateReplacementSibling(path, access);
+    : m_path(ReplacementTarget(path)) {
+    struct stat existing {};
+    m_inPlace =
+        stat(m_path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && existing.st_nlink > 1;
+    CreatedFile created = CreateReplacementSibling(m_path, access);
     m_fd = created.fd;
     m_temporary = std::move(created.path);
     m_ok = m_fd >= 0;
@@ -199,6 +226,9 @@ bool FileReplacement::Commit() {
     bool ok = m_ok && (fsync(m_fd) == 0 || Fail());
     ok = (close(m_fd) == 0 || Fail()) && ok;
     m_fd = -1;
+    if (ok && m_inPlace) {
+        return CopyIntoTarget();
+    }
     if (!ok || rename(m_temporary.c_str(), m_path.c_str()) != 0) {
         if (ok) {
             Fail();
@@ -207,6 +237,43 @@ bool FileReplacement::Commit() {
         return false;
     }
     SyncFolder(FolderOf(m_path));
+    return true;
+}
+
+// Copies the complete temporary over the contents of the target, which keeps its inode and so
+// every hard link. Should the copy fail half-way, the temporary is kept: it holds the whole new
+// contents.
+bool FileReplacement::CopyIntoTarget() {
+    FileDescriptor source(open(m_temporary.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor target(open(m_path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (source.Get() < 0 || target.Get() < 0) {
+        Fail();
+        unlink(m_temporary.c_str());
+        return false;
+    }
+    if (ftruncate(target.Get(), 0) != 0) {
+        Fail();
+        unlink(m_temporary.c_str());
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        ssize_t count = read(source.Get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 ||
+            (count > 0 && !WriteAll(target.Get(), {buffer, static_cast<size_t>(count)}))) {
+            return Fail();
+        }
+        if (count == 0) {
+            break;
+        }
+    }
+    if (fsync(target.Get()) != 0) {
+        return Fail();
+    }
+    unlink(m_temporary.c_str());
     return true;
 }
 

@@ -78,8 +78,19 @@ CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAcce
 // start-up.
 void IgnoreFileSizeSignal();
 
+// The file a replacement of path writes: path itself, or for a symbolic link the file it leads to
+// (a link whose end is missing is replaced as it stands).
+std::filesystem::path ReplacementTarget(const std::filesystem::path& path);
+
+// True when path is an existing file that may not be written: without any write permission, or
+// one the running user may not write.
+bool IsReadOnlyFile(const std::filesystem::path& path);
+
 // Writes bytes to a temporary sibling, flushes it to the disk and renames it over path. An
-// existing file keeps its permissions; a new one gets those of access.
+// existing file keeps its permissions and, where permitted, its owner; a new one gets the
+// permissions of access. A symbolic link keeps leading to the file, which gets the new contents;
+// a file with several hard links is rewritten in place from the complete temporary, so that every
+// name sees the new contents.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
                          FileAccess access);
 
@@ -106,12 +117,14 @@ public:
 private:
     void Discard();
     bool Fail();
+    bool CopyIntoTarget();
 
     std::filesystem::path m_path;
     std::string m_temporary;
     int m_fd = -1;
     bool m_ok = false;
     int m_error = 0;
+    bool m_inPlace = false; // the target has other hard links: it is rewritten, not replaced
 };
 
 } // namespace platform

@@ -14,6 +14,7 @@
 #include "engine/model/layer_display_table.h"
 #include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
+#include "platform/file_replacement.h"
 #include "shell/shell_document.h"
 
 namespace shell {
@@ -41,21 +42,42 @@ Writer WriterFor(const fs::path& path, SaveKind kind) {
     return Writer::None;
 }
 
-// The file a save goes to: the document's own for a plain save of a named document, else the
-// user's choice, a name without extension taking the drawing extension.
-std::optional<fs::path> TargetPath(const Document& document, SaveKind kind,
-                                   DocumentQuestions& questions) {
-    const fs::path& own = document.Path();
-    if (kind == SaveKind::Save && !own.empty() && !files::PathHasWildcard(own.string())) {
-        return own;
-    }
-    const fs::path suggested =
-        own.empty() ? fs::path(document.Title()).replace_extension(".vkt") : own;
+// The user's choice of file, a name without extension taking the drawing extension.
+std::optional<fs::path> AskTargetPath(SaveKind kind, DocumentQuestions& questions,
+                                      const fs::path& suggested) {
     std::optional<fs::path> chosen = questions.ChooseSavePath(static_cast<int>(kind), suggested);
     if (chosen && chosen->extension().empty()) {
         chosen->replace_extension(".vkt");
     }
     return chosen;
+}
+
+// "<path> は、書き込み禁止属性のファイルです。..."
+std::string ReadOnlyMessage(const fs::path& target) {
+    std::string text(settings::ShellText(settings::ReadOnlyTargetText));
+    const size_t slot = text.find("%s");
+    return text.substr(0, slot) + target.string() + text.substr(slot + 2);
+}
+
+// The file a save goes to: the document's own for a plain save of a named document, else the
+// user's choice. A file that may not be written is refused with a message, and another name is
+// asked for until the user gives one or cancels.
+std::optional<fs::path> TargetPath(const Document& document, SaveKind kind,
+                                   DocumentQuestions& questions) {
+    const fs::path& own = document.Path();
+    std::optional<fs::path> target;
+    if (kind == SaveKind::Save && !own.empty() && !files::PathHasWildcard(own.string())) {
+        target = own;
+    } else {
+        target =
+            AskTargetPath(kind, questions,
+                          own.empty() ? fs::path(document.Title()).replace_extension(".vkt") : own);
+    }
+    while (target && platform::IsReadOnlyFile(*target)) {
+        questions.ShowMessage(ReadOnlyMessage(*target));
+        target = AskTargetPath(kind, questions, *target);
+    }
+    return target;
 }
 
 // True when nobody else writes or holds the target.

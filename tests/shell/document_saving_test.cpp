@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/files/document_lock.h"
 #include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
@@ -174,6 +177,25 @@ TEST_F(DocumentSavingTest, AWriteThatFailsAtAnyStageShowsItsMessageAndKeepsTheOl
     EXPECT_FALSE(mayClose);
     EXPECT_EQ(questions.m_messages,
               std::vector<std::string>{std::string(settings::DialogText(25514))});
+}
+
+// A read-only target is refused with its path named, and another name is asked for.
+TEST_F(DocumentSavingTest, AReadOnlyTargetIsRefusedAndAnotherNameAsked) {
+    const fs::path locked = m_folder / "locked.vkt";
+    const fs::path other = m_folder / "other.vkt";
+    std::ofstream(locked) << "what the user had";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
+    std::unique_ptr<Document> document = ModifiedDocument();
+    m_questions.m_paths = {locked, other};
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::SaveAs, m_questions, m_settings));
+    EXPECT_EQ(m_questions.m_messages,
+              std::vector<std::string>{
+                  locked.string() + " は、書き込み禁止属性のファイルです。\n上書きできません。"});
+    EXPECT_EQ(m_questions.m_chooserTitles.size(), 2u);
+    EXPECT_EQ(document->Path(), other);
+    std::ifstream in(locked);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "what the user had");
+    files::UnlockDocumentFile(document->Context().block.state);
 }
 
 } // namespace
