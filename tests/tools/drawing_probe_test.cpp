@@ -308,7 +308,7 @@ TEST_F(DrawingProbeTest, FailuresPrintTheErrorCode) {
 // The CAM output road on the sample drawing: the stream the main program would write into the
 // output file, with carriage return and line feed at every line end.
 // Every reader refuses a named pipe and a link to an endless device at once, instead of waiting
-// for a writer or reading for ever.
+// for a writer or reading for ever (the viewer reads ".nc" as an NC program).
 TEST_F(DrawingProbeTest, PipesAndEndlessDevicesAreRefusedWithoutWaiting) {
     for (const char* extension : {".vkt", ".bps", ".dxf", ".gbr", ".nc"}) {
         const fs::path pipe = m_folder / (std::string("pipe") + extension);
@@ -316,9 +316,43 @@ TEST_F(DrawingProbeTest, PipesAndEndlessDevicesAreRefusedWithoutWaiting) {
         ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
         fs::create_symlink("/dev/zero", zero);
         for (const fs::path& path : {pipe, zero}) {
-            ProbeRun run = Run({"dump", path.string()});
+            ProbeRun run = Run({"dump", "--viewer", path.string()});
             EXPECT_EQ(run.status, 1) << path << " " << run.err;
             EXPECT_TRUE(run.out.empty()) << path;
+        }
+    }
+}
+
+// The hostile corpus (tools/make-hostile-corpus): small files asking for far more work than
+// their size. A read past its work budget ends with its own error code and keeps nothing; broken
+// header extents leave the elements where they are; huge arcs read and draw their icons.
+TEST_F(DrawingProbeTest, HostileFilesEndWithTheirErrorCodeAndKeepNothing) {
+    const fs::path hostile = fs::path(test_support::TestDataFolder()) / "hostile";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string errBegins;
+        std::string outHolds;
+    };
+    const Case cases[] = {
+        {{"dump", (hostile / "minsert_bomb.dxf").string()}, 1, "error: -7 ", ""},
+        {{"dump", "--viewer", (hostile / "drill_repeats.nc").string()}, 1, "error: -15 ", ""},
+        {{"dump", (hostile / "huge_extents.dxf").string()},
+         0,
+         "",
+         "type=1 lt=0 pen=1 layer=0 order=-1 seq=0 x1=1 y1=0 x2=1 y2=1 "},
+        {{"convert", (hostile / "huge_arc.gbr").string(), (m_folder / "arc.vkt").string()},
+         0,
+         "",
+         ""},
+    };
+    for (const Case& c : cases) {
+        ProbeRun run = Run(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.back() << " " << run.err;
+        EXPECT_TRUE(run.err.starts_with(c.errBegins)) << run.err;
+        EXPECT_NE(run.out.find(c.outHolds), std::string::npos) << run.out;
+        if (c.status != 0) {
+            EXPECT_TRUE(run.out.empty()) << run.out;
         }
     }
 }
