@@ -1,5 +1,7 @@
 #include "viewer/nc_input.h"
 
+#include <sys/stat.h>
+
 #include "platform/regular_file.h"
 
 namespace viewer {
@@ -18,7 +20,13 @@ NcFileInput::~NcFileInput() {
 bool NcFileInput::Open(const std::string& path) {
     Close();
     m_file = platform::OpenRegularFileStream(path);
-    return m_file != nullptr;
+    struct stat info {};
+    if (m_file == nullptr || fstat(fileno(m_file), &info) != 0) {
+        Close();
+        return false;
+    }
+    m_size = static_cast<uint64_t>(info.st_size);
+    return true;
 }
 
 void NcFileInput::Close() {
@@ -26,6 +34,7 @@ void NcFileInput::Close() {
         std::fclose(m_file);
         m_file = nullptr;
     }
+    m_size = 0;
     SetWindow(nullptr, nullptr);
 }
 

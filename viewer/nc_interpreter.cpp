@@ -73,9 +73,8 @@ std::pair<int, int> PlaneAxes(int plane) {
 } // namespace
 
 NcInterpreter::NcInterpreter(PathElementSink& elements, ZLevelTable& levels,
-                             const NcReaderSettings& settings)
-    : m_elements(elements), m_levels(levels), m_settings(settings),
-      m_workLeft(elements.WorkBudget()) {}
+                             const NcReaderSettings& settings, int64_t workBudget)
+    : m_elements(elements), m_levels(levels), m_settings(settings), m_workLeft(workBudget) {}
 
 NcInterpreter::BlockResult NcInterpreter::RunBlock(NcBlock& block) {
     m_state.arcWithoutCentre = false;

@@ -47,7 +47,9 @@ public:
     // TooMuchWork: the block would make more elements than the read's work budget allows.
     enum class BlockResult { Continue, EndOfProgram, Refused, TooMuchWork };
 
-    NcInterpreter(PathElementSink& elements, ZLevelTable& levels, const NcReaderSettings& settings);
+    // workBudget: the most elements the program may make.
+    NcInterpreter(PathElementSink& elements, ZLevelTable& levels, const NcReaderSettings& settings,
+                  int64_t workBudget);
 
     // Takes the block's words in order and then runs the modal motion once. The block's unit
     // changes for the blocks that follow it.

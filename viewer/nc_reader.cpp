@@ -72,7 +72,8 @@ bool NcReader::AddPathStart() {
 }
 
 int NcReader::RunProgram(NcInput& input) {
-    NcInterpreter interpreter(m_elements, m_levels, m_settings);
+    NcInterpreter interpreter(m_elements, m_levels, m_settings,
+                              m_elements.WorkBudget(input.Size()));
     NcBlock block;
     // A read error ends the program like its end.
     while (ReadNcBlock(block, input) == NcBlockRead) {

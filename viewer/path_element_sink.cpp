@@ -24,9 +24,9 @@ void CurrentListPathSink::CommitStep() {
     }
 }
 
-int64_t CurrentListPathSink::WorkBudget() const {
+int64_t CurrentListPathSink::WorkBudget(uint64_t inputBytes) const {
     const model::ElementList* list = model::GlobalDrawingState().currentElementList;
-    return list == nullptr ? 0 : model::ReadWorkBudget(*list);
+    return list == nullptr ? 0 : model::ReadWorkBudget(*list, inputBytes);
 }
 
 void CurrentListPathSink::TakeBackRead() {

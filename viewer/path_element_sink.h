@@ -16,8 +16,10 @@ public:
     virtual bool AddElement(model::ElementRecord& record) = 0;
     // Ends the editing step that is open.
     virtual void CommitStep() = 0;
-    // The most elements one read may make.
-    virtual int64_t WorkBudget() const { return model::MaxReadWork; }
+    // The most elements one read of inputBytes may make.
+    virtual int64_t WorkBudget(uint64_t inputBytes) const {
+        return model::ReadWorkAllowance(inputBytes);
+    }
     // Takes back every element added since the last CommitStep, for a read that failed.
     virtual void TakeBackRead() = 0;
 };
@@ -27,7 +29,7 @@ class CurrentListPathSink : public PathElementSink {
 public:
     bool AddElement(model::ElementRecord& record) override;
     void CommitStep() override;
-    int64_t WorkBudget() const override;
+    int64_t WorkBudget(uint64_t inputBytes) const override;
     void TakeBackRead() override;
 
 private:

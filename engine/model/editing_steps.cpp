@@ -288,10 +288,15 @@ void TakeBackReadStep(ElementList& list, int32_t stepStart) {
     }
 }
 
-int64_t ReadWorkBudget(const ElementList& list) {
+int64_t ReadWorkAllowance(uint64_t inputBytes) {
+    const uint64_t fromInput = inputBytes / InputBytesPerWork;
+    return MaxReadWork + static_cast<int64_t>(std::min<uint64_t>(fromInput, INT32_MAX));
+}
+
+int64_t ReadWorkBudget(const ElementList& list, uint64_t inputBytes) {
     const int64_t freePages = int64_t{ElementPageSlots} - list.pagesInUse;
     const int64_t room = std::max<int64_t>(freePages, 0) * (ElementPageBytes / StoredLineBytes);
-    return std::min(MaxReadWork, room);
+    return std::min(ReadWorkAllowance(inputBytes), room);
 }
 
 void UndoStep(ElementList& list) {

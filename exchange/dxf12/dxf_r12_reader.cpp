@@ -142,10 +142,11 @@ int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
     // The import becomes a step of its own.
     model::CommitStep(*list);
     int32_t stepStart = list->recordCount;
-    const int64_t budget = model::ReadWorkBudget(*list);
     DxfFileSource source;
     int16_t result = DxfReadFailed;
+    int64_t budget = 0;
     if (source.Open(path)) {
+        budget = model::ReadWorkBudget(*list, source.Size());
         DxfGroupReader reader(source);
         reader.SetDxfInEucOnly(options.eucText);
         std::optional<ThinnedProgress> thinned;
@@ -156,7 +157,7 @@ int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
     }
     FreeDxfWorkBuffers(tables);
     // A budget the list's room cut short ran out because the drawing is full.
-    if (result == DxfReadTooMuchWork && budget < model::MaxReadWork) {
+    if (result == DxfReadTooMuchWork && budget < model::ReadWorkAllowance(source.Size())) {
         result = DxfReadDrawingFull;
     }
     if (result != DxfReadDone && list->recordCount > stepStart) {

@@ -26,7 +26,7 @@ public:
         ++m_commits;
         m_stepStart = m_records.size();
     }
-    int64_t WorkBudget() const override { return m_budget; }
+    int64_t WorkBudget(uint64_t) const override { return m_budget; }
     void TakeBackRead() override { m_records.resize(m_stepStart); }
 
     std::vector<model::ElementRecord> m_records;
