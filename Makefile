@@ -1,5 +1,5 @@
 # The two commands of the README, and the benchmarks.
-.PHONY: deps run test bench clean
+.PHONY: deps run test bench fuzz clean
 
 deps:
 	@bash tools/install-deps
@@ -21,6 +21,13 @@ bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
 	@echo "benchmarks built in build/bench/bench"
+
+# The readers' libFuzzer harnesses (clang), each run for FUZZ_SECONDS (default 60) from the seeds
+# of tests/data; never part of "make test".
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	bash tools/run-fuzz build/fuzz/tests/fuzz
 
 clean:
 	rm -rf build

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cam/template_format.h"
+#include "platform/file_replacement.h"
 #include "platform/ini_document.h"
 #include "platform/private_profile.h"
 #include "platform/text_to_number.h"
@@ -348,6 +349,14 @@ bool LoadMachineCommands(const std::filesystem::path& machineFile, std::string_v
     }
     destination = std::move(set);
     return true;
+}
+
+std::optional<std::string> CheckMachineFileReadable(const std::filesystem::path& machineFile) {
+    if (platform::ReadSmallFile(machineFile, platform::MaxIniFileBytes).status ==
+        platform::FileReadStatus::Ok) {
+        return std::nullopt;
+    }
+    return "The machine file \"" + machineFile.string() + "\" cannot be read.";
 }
 
 std::vector<std::string> ListMachineModels(const std::filesystem::path& machineFile) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,11 @@ std::string MachineSectionName(std::string_view key);
 // missing file or section gives empty templates and zero numbers.
 bool LoadMachineCommands(const std::filesystem::path& machineFile, std::string_view entry,
                          MachineCommandSet& destination, MachineLoadError* error = nullptr);
+
+// Why the machine file cannot serve, for the user: it is missing, no regular file, unreadable or
+// too large. nullopt when it can be read. An unreadable file would otherwise look like a list
+// without the machine asked for.
+std::optional<std::string> CheckMachineFileReadable(const std::filesystem::path& machineFile);
 
 // Every model that the list names, in order, up to the first missing or empty entry; entries
 // that do not split are passed over.

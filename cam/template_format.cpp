@@ -128,6 +128,16 @@ std::optional<std::string> ReadLetter(std::string_view text, size_t& i,
 }
 
 // Reads the conversion that starts with the "%" at start.
+// The end of a conversion refused before its letter was read: past the rest of its flags, width,
+// precision and length, and past its letter, so that the message quotes all of it.
+size_t RefusedConversionEnd(std::string_view text, size_t i) {
+    constexpr std::string_view Inner = "-+ #0123456789.*$hlLqjzt";
+    while (i < text.size() && Inner.find(text[i]) != std::string_view::npos) {
+        ++i;
+    }
+    return i < text.size() ? i + 1 : i;
+}
+
 ParseResult ParseConversion(std::string_view text, size_t start) {
     TemplateConversion conversion;
     size_t i = start + 1;
@@ -140,7 +150,9 @@ ParseResult ParseConversion(std::string_view text, size_t start) {
     if (!error) {
         error = ReadWidthAndPrecision(text, i, conversion);
     }
-    if (!error) {
+    if (error) {
+        i = RefusedConversionEnd(text, i);
+    } else {
         error = ReadLetter(text, i, conversion);
     }
     const std::string_view seen = text.substr(start, i - start);

@@ -1,15 +1,23 @@
 #include "platform/file_replacement.h"
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/regular_file.h"
+
 namespace platform {
 namespace {
 
 constexpr int NameAttempts = 100;
+constexpr std::string_view SiblingSuffix = ".corvex-save";
+
+// When the program started, near enough: set while the program's statics are made.
+const std::time_t ProgramStart = std::time(nullptr);
 
 std::string RandomName() {
     static constexpr std::string_view Letters =
@@ -28,6 +36,31 @@ void SyncFolder(const std::filesystem::path& folder) {
     if (fd.Get() >= 0) {
         fsync(fd.Get());
     }
+}
+
+// A regular file of ours left by a save that did not end: it predates the running program.
+bool IsStaleSibling(const std::string& sibling) {
+    struct stat info {};
+    return lstat(sibling.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_uid == geteuid() && info.st_mtime < ProgramStart;
+}
+
+CreatedFile CreateSiblingFile(const std::filesystem::path& path, int mode) {
+    const std::string sibling = ReplacementSiblingPath(path).string();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            return {fd, sibling};
+        }
+        if (errno != EEXIST || !IsStaleSibling(sibling) || unlink(sibling.c_str()) != 0) {
+            break;
+        }
+    }
+    if (errno != EEXIST) {
+        return {};
+    }
+    return CreateUniqueFile(FolderOf(path).string(),
+                            ReplacementSiblingPath(path).filename().string() + ".", "", mode);
 }
 
 } // namespace
@@ -58,13 +91,12 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
 }
 
 FileReadResult ReadSmallFile(const std::filesystem::path& path, size_t maxBytes) {
-    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(OpenRegularFile(path));
     if (fd.Get() < 0) {
         return {errno == ENOENT ? FileReadStatus::Missing : FileReadStatus::Failed, {}};
     }
     struct stat info {};
-    if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<unsigned long long>(info.st_size) > maxBytes) {
+    if (fstat(fd.Get(), &info) != 0 || static_cast<unsigned long long>(info.st_size) > maxBytes) {
         return {FileReadStatus::Failed, {}};
     }
     FileReadResult result{FileReadStatus::Ok, {}};
@@ -106,15 +138,45 @@ bool ReplaceFileContents(const std::filesystem::path& path, std::string_view byt
     return replacement.Write(bytes) && replacement.Commit();
 }
 
+std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path) {
+    return FolderOf(path) / ("." + path.filename().string() + std::string(SiblingSuffix));
+}
+
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::filesystem::path ReplacementTarget(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error)) {
+        return path;
+    }
+    std::filesystem::path real = std::filesystem::canonical(path, error);
+    return error ? path : real;
+}
+
+bool IsReadOnlyFile(const std::filesystem::path& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    return (info.st_mode & 0222) == 0 || (access(path.c_str(), W_OK) != 0 && errno != ENOENT);
+}
+
 CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAccess access) {
     // Given to open, the mode of a new file passes through the umask (and a folder's default
     // access list) as every editor's files do.
-    CreatedFile created =
-        CreateUniqueFile(FolderOf(path).string(), "." + path.filename().string() + ".", ".tmp",
-                         access == FileAccess::Shared ? 0666 : 0600);
+    CreatedFile created = CreateSiblingFile(path, access == FileAccess::Shared ? 0666 : 0600);
     struct stat existing {};
-    if (created.fd >= 0 && stat(path.c_str(), &existing) == 0 &&
-        fchmod(created.fd, existing.st_mode & 07777) != 0) {
+    if (created.fd < 0 || stat(path.c_str(), &existing) != 0) {
+        return created;
+    }
+    // The owner and group are kept where the user may give them (the owner of the file, or
+    // root); a file of someone else's that the user may write becomes the user's.
+    if (fchown(created.fd, existing.st_uid, existing.st_gid) != 0) {
+        [[maybe_unused]] int kept = fchown(created.fd, static_cast<uid_t>(-1), existing.st_gid);
+    }
+    if (fchmod(created.fd, existing.st_mode & 07777) != 0) {
         close(created.fd);
         unlink(created.path.c_str());
         return {};
@@ -123,11 +185,15 @@ CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAcce
 }
 
 FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess access)
-    : m_path(path) {
-    CreatedFile created = CreateReplacementSibling(path, access);
+    : m_path(ReplacementTarget(path)) {
+    struct stat existing {};
+    m_inPlace =
+        stat(m_path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && existing.st_nlink > 1;
+    CreatedFile created = CreateReplacementSibling(m_path, access);
     m_fd = created.fd;
     m_temporary = std::move(created.path);
     m_ok = m_fd >= 0;
+    m_error = m_ok ? 0 : errno;
 }
 
 FileReplacement::~FileReplacement() {
@@ -135,22 +201,79 @@ FileReplacement::~FileReplacement() {
 }
 
 bool FileReplacement::Write(std::string_view bytes) {
-    m_ok = m_ok && WriteAll(m_fd, bytes);
+    if (m_ok && !WriteAll(m_fd, bytes)) {
+        return Fail();
+    }
     return m_ok;
+}
+
+bool FileReplacement::Fail() {
+    if (m_error == 0) {
+        m_error = errno != 0 ? errno : EIO;
+    }
+    m_ok = false;
+    return false;
+}
+
+bool FileReplacement::DiskFull() const {
+    return m_error == ENOSPC || m_error == EDQUOT || m_error == EFBIG;
 }
 
 bool FileReplacement::Commit() {
     if (m_fd < 0) {
         return false;
     }
-    bool ok = m_ok && fsync(m_fd) == 0;
-    ok = close(m_fd) == 0 && ok;
+    bool ok = m_ok && (fsync(m_fd) == 0 || Fail());
+    ok = (close(m_fd) == 0 || Fail()) && ok;
     m_fd = -1;
+    if (ok && m_inPlace) {
+        return CopyIntoTarget();
+    }
     if (!ok || rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+        if (ok) {
+            Fail();
+        }
         unlink(m_temporary.c_str());
         return false;
     }
     SyncFolder(FolderOf(m_path));
+    return true;
+}
+
+// Copies the complete temporary over the contents of the target, which keeps its inode and so
+// every hard link. Should the copy fail half-way, the temporary is kept: it holds the whole new
+// contents.
+bool FileReplacement::CopyIntoTarget() {
+    FileDescriptor source(open(m_temporary.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor target(open(m_path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (source.Get() < 0 || target.Get() < 0) {
+        Fail();
+        unlink(m_temporary.c_str());
+        return false;
+    }
+    if (ftruncate(target.Get(), 0) != 0) {
+        Fail();
+        unlink(m_temporary.c_str());
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        ssize_t count = read(source.Get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 ||
+            (count > 0 && !WriteAll(target.Get(), {buffer, static_cast<size_t>(count)}))) {
+            return Fail();
+        }
+        if (count == 0) {
+            break;
+        }
+    }
+    if (fsync(target.Get()) != 0) {
+        return Fail();
+    }
+    unlink(m_temporary.c_str());
     return true;
 }
 

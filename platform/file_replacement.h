@@ -63,12 +63,34 @@ enum class FileAccess {
     Private, // auto-save backups, settings, work files: the owner only (0600)
 };
 
-// Creates the temporary sibling ".<name>.<six random characters>.tmp" that is renamed over path
-// once complete: with the mode of the file at path when there is one, else with that of access.
+// The fixed name of the temporary sibling of path: ".<name>.corvex-save" beside it.
+std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path);
+
+// Creates the temporary sibling that is renamed over path once complete: with the mode of the file
+// at path when there is one, else with that of access. Its name is fixed per target, so that a
+// save killed mid-write leaves one recognisable file that the next save takes over: a sibling
+// older than the running program is removed first. One that is younger belongs to a save under
+// way elsewhere; a name with six random characters added is used then.
 CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAccess access);
 
+// Makes a write beyond the file-size limit fail with an error instead of killing the program, so
+// that a save stopped by the limit is reported and removes its temporary sibling. Called once at
+// start-up.
+void IgnoreFileSizeSignal();
+
+// The file a replacement of path writes: path itself, or for a symbolic link the file it leads to
+// (a link whose end is missing is replaced as it stands).
+std::filesystem::path ReplacementTarget(const std::filesystem::path& path);
+
+// True when path is an existing file that may not be written: without any write permission, or
+// one the running user may not write.
+bool IsReadOnlyFile(const std::filesystem::path& path);
+
 // Writes bytes to a temporary sibling, flushes it to the disk and renames it over path. An
-// existing file keeps its permissions; a new one gets those of access.
+// existing file keeps its permissions and, where permitted, its owner; a new one gets the
+// permissions of access. A symbolic link keeps leading to the file, which gets the new contents;
+// a file with several hard links is rewritten in place from the complete temporary, so that every
+// name sees the new contents.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
                          FileAccess access);
 
@@ -87,14 +109,22 @@ public:
     // False when this or an earlier write failed.
     bool Write(std::string_view bytes);
     bool Commit();
+    // The errno of the first failure, 0 while there was none; ENOSPC, EDQUOT or EFBIG tell the
+    // user that the disk (or the size allowed) is full.
+    int Error() const { return m_error; }
+    bool DiskFull() const;
 
 private:
     void Discard();
+    bool Fail();
+    bool CopyIntoTarget();
 
     std::filesystem::path m_path;
     std::string m_temporary;
     int m_fd = -1;
     bool m_ok = false;
+    int m_error = 0;
+    bool m_inPlace = false; // the target has other hard links: it is rewritten, not replaced
 };
 
 } // namespace platform

@@ -238,6 +238,8 @@ std::string_view DxfFailureReason(int16_t result) {
         return settings::ShellText(settings::DxfNestingTooDeepText);
     case exchange::DxfReadDrawingFull:
         return settings::ShellText(settings::DxfDrawingFullText);
+    case exchange::DxfReadTooMuchWork:
+        return settings::ShellText(settings::DxfTooMuchWorkText);
     default:
         return {};
     }

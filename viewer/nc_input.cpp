@@ -1,5 +1,9 @@
 #include "viewer/nc_input.h"
 
+#include <sys/stat.h>
+
+#include "platform/regular_file.h"
+
 namespace viewer {
 namespace {
 
@@ -15,8 +19,14 @@ NcFileInput::~NcFileInput() {
 
 bool NcFileInput::Open(const std::string& path) {
     Close();
-    m_file = std::fopen(path.c_str(), "rb");
-    return m_file != nullptr;
+    m_file = platform::OpenRegularFileStream(path);
+    struct stat info {};
+    if (m_file == nullptr || fstat(fileno(m_file), &info) != 0) {
+        Close();
+        return false;
+    }
+    m_size = static_cast<uint64_t>(info.st_size);
+    return true;
 }
 
 void NcFileInput::Close() {
@@ -24,6 +34,7 @@ void NcFileInput::Close() {
         std::fclose(m_file);
         m_file = nullptr;
     }
+    m_size = 0;
     SetWindow(nullptr, nullptr);
 }
 

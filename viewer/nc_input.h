@@ -4,6 +4,7 @@
 // are in the file.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -29,6 +30,8 @@ public:
     void Unget() { --m_next; }
     // True once a read of the underlying file has failed.
     bool Failed() const { return m_failed; }
+    // The size of the whole input in bytes, as far as known when it was opened.
+    virtual uint64_t Size() const = 0;
 
 protected:
     // The window of bytes that Get walks; the source sets it when it has new bytes.
@@ -50,11 +53,14 @@ private:
 // Reads text that the caller keeps alive for the life of the input.
 class NcMemoryInput : public NcInput {
 public:
-    explicit NcMemoryInput(std::string_view text) {
+    explicit NcMemoryInput(std::string_view text) : m_size(text.size()) {
         SetWindow(text.data(), text.data() + text.size());
     }
+    uint64_t Size() const override { return m_size; }
 
 private:
+    uint64_t m_size;
+
     bool Refill() override { return false; }
 };
 
@@ -69,11 +75,13 @@ public:
     // False when the file cannot be opened for reading.
     bool Open(const std::string& path);
     void Close();
+    uint64_t Size() const override { return m_size; }
 
 private:
     bool Refill() override;
 
     std::FILE* m_file = nullptr;
+    uint64_t m_size = 0;
     std::vector<char> m_buffer;
 };
 

@@ -73,15 +73,18 @@ std::pair<int, int> PlaneAxes(int plane) {
 } // namespace
 
 NcInterpreter::NcInterpreter(PathElementSink& elements, ZLevelTable& levels,
-                             const NcReaderSettings& settings)
-    : m_elements(elements), m_levels(levels), m_settings(settings) {}
+                             const NcReaderSettings& settings, int64_t workBudget)
+    : m_elements(elements), m_levels(levels), m_settings(settings), m_workLeft(workBudget) {}
 
 NcInterpreter::BlockResult NcInterpreter::RunBlock(NcBlock& block) {
     m_state.arcWithoutCentre = false;
     if (!TakeWords(block)) {
         return BlockResult::EndOfProgram;
     }
-    return RunMotion() ? BlockResult::Continue : BlockResult::Refused;
+    if (RunMotion()) {
+        return BlockResult::Continue;
+    }
+    return m_tooMuchWork ? BlockResult::TooMuchWork : BlockResult::Refused;
 }
 
 bool NcInterpreter::TakeWords(NcBlock& block) {
@@ -373,6 +376,10 @@ bool NcInterpreter::RunDrillingCycle() {
 bool NcInterpreter::Append(model::ElementRecord record) {
     if (!HasFiniteGeometry(record)) {
         return true;
+    }
+    if (--m_workLeft < 0) {
+        m_tooMuchWork = true;
+        return false;
     }
     return m_elements.AddElement(record);
 }

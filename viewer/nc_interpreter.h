@@ -44,9 +44,12 @@ struct NcModalState {
 
 class NcInterpreter {
 public:
-    enum class BlockResult { Continue, EndOfProgram, Refused };
+    // TooMuchWork: the block would make more elements than the read's work budget allows.
+    enum class BlockResult { Continue, EndOfProgram, Refused, TooMuchWork };
 
-    NcInterpreter(PathElementSink& elements, ZLevelTable& levels, const NcReaderSettings& settings);
+    // workBudget: the most elements the program may make.
+    NcInterpreter(PathElementSink& elements, ZLevelTable& levels, const NcReaderSettings& settings,
+                  int64_t workBudget);
 
     // Takes the block's words in order and then runs the modal motion once. The block's unit
     // changes for the blocks that follow it.
@@ -73,6 +76,9 @@ private:
     ZLevelTable& m_levels;
     NcReaderSettings m_settings;
     NcModalState m_state;
+    // Elements the read may still make: modal repeats can turn a few bytes into millions.
+    int64_t m_workLeft = 0;
+    bool m_tooMuchWork = false;
 };
 
 } // namespace viewer

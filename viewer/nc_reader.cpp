@@ -72,7 +72,8 @@ bool NcReader::AddPathStart() {
 }
 
 int NcReader::RunProgram(NcInput& input) {
-    NcInterpreter interpreter(m_elements, m_levels, m_settings);
+    NcInterpreter interpreter(m_elements, m_levels, m_settings,
+                              m_elements.WorkBudget(input.Size()));
     NcBlock block;
     // A read error ends the program like its end.
     while (ReadNcBlock(block, input) == NcBlockRead) {
@@ -82,6 +83,11 @@ int NcReader::RunProgram(NcInput& input) {
         }
         if (result == NcInterpreter::BlockResult::Refused) {
             return Fail();
+        }
+        if (result == NcInterpreter::BlockResult::TooMuchWork) {
+            m_elements.TakeBackRead();
+            ViewerShowErrorCode(m_errors, ViewerTooMuchDataError);
+            return NcReadTooMuchData;
         }
     }
     return NcReadDone;

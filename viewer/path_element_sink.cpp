@@ -20,6 +20,19 @@ void CurrentListPathSink::CommitStep() {
     model::ElementList* list = model::GlobalDrawingState().currentElementList;
     if (list != nullptr) {
         model::CommitStep(*list);
+        m_stepStart = list->recordCount;
+    }
+}
+
+int64_t CurrentListPathSink::WorkBudget(uint64_t inputBytes) const {
+    const model::ElementList* list = model::GlobalDrawingState().currentElementList;
+    return list == nullptr ? 0 : model::ReadWorkBudget(*list, inputBytes);
+}
+
+void CurrentListPathSink::TakeBackRead() {
+    model::ElementList* list = model::GlobalDrawingState().currentElementList;
+    if (list != nullptr && list->recordCount > m_stepStart) {
+        model::TakeBackReadStep(*list, m_stepStart);
     }
 }
 

@@ -2,6 +2,9 @@
 // Where the viewer's readers put the path elements they make: the current element list of the
 // drawing, one editing step per file.
 
+#include <cstdint>
+
+#include "engine/model/editing_steps.h"
 #include "engine/model/element_record.h"
 
 namespace viewer {
@@ -13,6 +16,12 @@ public:
     virtual bool AddElement(model::ElementRecord& record) = 0;
     // Ends the editing step that is open.
     virtual void CommitStep() = 0;
+    // The most elements one read of inputBytes may make.
+    virtual int64_t WorkBudget(uint64_t inputBytes) const {
+        return model::ReadWorkAllowance(inputBytes);
+    }
+    // Takes back every element added since the last CommitStep, for a read that failed.
+    virtual void TakeBackRead() = 0;
 };
 
 // The current element list of the drawing state, through its AddElement and CommitStep.
@@ -20,6 +29,11 @@ class CurrentListPathSink : public PathElementSink {
 public:
     bool AddElement(model::ElementRecord& record) override;
     void CommitStep() override;
+    int64_t WorkBudget(uint64_t inputBytes) const override;
+    void TakeBackRead() override;
+
+private:
+    int32_t m_stepStart = 0; // the record count after the last CommitStep
 };
 
 } // namespace viewer

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/app_folders.h"
+#include "platform/file_replacement.h"
 #include "platform/program_switches.h"
 #include "shell/instance_lock.h"
 #include "shell/start_up.h"
@@ -26,6 +27,7 @@ constexpr platform::ProgramDescription Corvex{
 } // namespace
 
 int main(int argc, char* argv[]) {
+    platform::IgnoreFileSizeSignal();
     const std::vector<std::string_view> switches(argv + 1, argv + argc);
     if (const std::optional<int> answered =
             platform::AnswerInformationSwitches(switches, Corvex, std::cout)) {

@@ -12,6 +12,7 @@
 
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
+#include "engine/model/new_drawing.h"
 #include "viewer/nc_block.h"
 #include "viewer/nc_input.h"
 #include "viewer/nc_reader.h"
@@ -103,6 +104,7 @@ public:
         return true;
     }
     void CommitStep() override {}
+    void TakeBackRead() override {}
     int64_t m_records = 0;
 };
 

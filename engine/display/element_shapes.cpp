@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/display/arc_visibility.h"
 #include "engine/display/cut_order_marks.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/element_renderer.h"
@@ -120,6 +121,13 @@ model::ElementRecord LineRecord(double x0, double y0, double x1, double y1) {
     record.line.x2 = x1;
     record.line.y2 = y1;
     return record;
+}
+
+// Pixels beyond the window that an arc's line width or end arrow may still reach into it.
+constexpr double ArcWindowMargin = 64;
+
+model::WindowRect Widened(model::WindowRect window, double margin) {
+    return {window.x0 - margin, window.y0 - margin, window.x1 + margin, window.y1 + margin};
 }
 
 model::Segment16 TruncatedSegment(const model::ElementRecord& line) {
@@ -386,6 +394,14 @@ void ElementWalk::DrawArcWorld(bool dashed) {
     const double end = tail.start + tail.sweep;
     const bool backwards = end < start;
     const bool searchesLabel = SearchesCutLabel();
+    // Drawing skips what cannot reach the window (searches see every segment, inside or not).
+    const bool culls = IsDrawing() && !searchesLabel;
+    const model::WindowRect seen = Widened(m_pixel.Rect(), ArcWindowMargin);
+    const ScreenArc screenArc{cx, cy, tail.ra, tail.rb, tail.rotation, scaleX, scaleY};
+    if (culls && !ArcBoxMeetsWindow(screenArc, seen)) {
+        return;
+    }
+    const ArcAngleRange visible = culls ? VisibleArcAngles(screenArc, seen) : ArcAngleRange();
     auto previous = pointAt(start);
     model::ElementRecord last;
     const auto segmentTo = [&](std::pair<double, double> next) {
@@ -403,6 +419,13 @@ void ElementWalk::DrawArcWorld(bool dashed) {
     };
     for (double a = start + (backwards ? -step : step); backwards ? a > end : a < end;
          a += backwards ? -step : step) {
+        if (!visible.Near(a, step)) {
+            // Moves on to where the window can be seen, without drawing the way there.
+            a = visible.NextNear(a, step, backwards);
+            a = backwards ? std::max(a, end) : std::min(a, end);
+            previous = pointAt(a);
+            continue;
+        }
         segmentTo(pointAt(a));
     }
     segmentTo(pointAt(end));

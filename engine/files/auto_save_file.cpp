@@ -60,8 +60,12 @@ bool WriteAutoSaveFile(const std::filesystem::path& autoSavePath, std::string_vi
     // Auto-saves keep the elements of hidden pens even when only displayed data is saved.
     DrawingSaveFilter filter = SaveFilterFor(displayedLayersOnly);
     filter.penFilter = false;
-    return WriteDrawingFile(autoSavePath, autoSavePath, block, filter, true, cam,
-                            platform::FileAccess::Private) == DrawingWritten;
+    const int16_t result = WriteDrawingFile(autoSavePath, autoSavePath, block, filter, true, cam,
+                                            platform::FileAccess::Private);
+    if (result != DrawingWritten) {
+        model::ActiveDrawingHost().ShowErrorCode(result);
+    }
+    return result == DrawingWritten;
 }
 
 std::optional<AutoSaveOrigin> ReadAutoSaveOrigin(const std::filesystem::path& path) {

@@ -27,8 +27,8 @@ constexpr size_t AutoSavePathCapacity = PreviewBlockBytes - 2;
 constexpr int BadNameError = -14;
 
 // Writes the global drawing state and cam into autoSavePath, every pen kept, the layers by the
-// "DataSaveLeya" switch (displayedLayersOnly). A write failure is reported by WriteDrawingFile's
-// own box where it reports one and is otherwise silent; a path longer than the block can carry is
+// "DataSaveLeya" switch (displayedLayersOnly). A write failure at any stage shows its error box
+// (-14 for a full disk, else -12); a path longer than the block can carry is
 // refused with box -14 and nothing is written (a cut path would bring the document back under
 // another name). False when nothing complete was written.
 bool WriteAutoSaveFile(const std::filesystem::path& autoSavePath, std::string_view documentPath,

@@ -1,6 +1,7 @@
 #include "engine/files/byte_stream.h"
 
 #include "platform/file_replacement.h"
+#include "platform/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,12 +72,12 @@ FileSource::~FileSource() {
 }
 
 bool FileSource::Open(const std::filesystem::path& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = platform::OpenRegularFile(path);
     if (fd < 0) {
         return false;
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0) {
         close(fd);
         return false;
     }

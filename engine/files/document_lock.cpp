@@ -6,27 +6,14 @@
 #include <unistd.h>
 
 #include "engine/model/drawing_state.h"
+#include "platform/regular_file.h"
 
 namespace files {
 namespace {
 
-// Opens without waiting on a pipe or a device and keeps only regular files.
-int OpenRegularFile(const std::filesystem::path& path, int access) {
-    int fd = open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // True when the file could be opened for writing and no document or program holds it.
 bool WritableAndFree(const std::filesystem::path& path) {
-    int writer = OpenRegularFile(path, O_WRONLY);
+    int writer = platform::OpenRegularFile(path, O_WRONLY);
     if (writer < 0) {
         return false;
     }
@@ -38,7 +25,7 @@ bool WritableAndFree(const std::filesystem::path& path) {
 } // namespace
 
 bool CanOpenFile(const std::filesystem::path& path) {
-    int fd = OpenRegularFile(path, O_RDONLY);
+    int fd = platform::OpenRegularFile(path, O_RDONLY);
     if (fd < 0) {
         return false;
     }
@@ -52,7 +39,7 @@ int32_t LockDocumentFile(const std::filesystem::path& path, model::DocumentState
     if (!WritableAndFree(path)) {
         return NoLockHandle;
     }
-    int holder = OpenRegularFile(path, O_RDONLY);
+    int holder = platform::OpenRegularFile(path, O_RDONLY);
     if (holder < 0) {
         return NoLockHandle;
     }

@@ -53,12 +53,15 @@ constexpr uint64_t ElementRecordsOffset = 22174;
 constexpr int NoMemoryError = -11;
 constexpr int WriteFailedError = -12;
 constexpr int ReadFailedError = -13;
+constexpr int DiskFullError = -14;
 // "読み込み中" (reading), the busy dialog's text while a drawing loads.
 constexpr int ReadingBusyText = 20150;
 
 // Results of WriteDrawingFile.
 constexpr int16_t DrawingWritten = 0;
-constexpr int16_t DrawingWriteFailed = -1;
+constexpr int16_t DrawingWriteFailed = WriteFailedError;
+// The disk, or the file size the program may write, was full.
+constexpr int16_t DrawingDiskFull = DiskFullError;
 // Results of ReadDrawingFile.
 constexpr int16_t DrawingReadComplete = 1;
 constexpr int16_t DrawingReadCancelled = 0;
@@ -105,9 +108,9 @@ DrawingSaveFilter SaveFilterFor(bool displayedDataOnly);
 // the file only once it is complete. The creation date is copied from previousPath (which is
 // only read, and may be path itself) unless freshCreationDate is set or it cannot be read; the
 // update date is now. Refreshes the header's layer and pen bits, frees unused face slots and
-// re-enters the current text faces as side effects. DrawingWritten, or DrawingWriteFailed: after
-// error box -12 when the file could not be begun or its fixed part not written, without a box
-// (the caller reports it) when the records or the final replacement failed. A new file gets the
+// re-enters the current text faces as side effects. DrawingWritten, or the error code of the
+// failure whatever its stage (DrawingDiskFull or DrawingWriteFailed), which the caller shows; the
+// file at path keeps what it had then. A new file gets the
 // mode of access (a document is shared, an auto-save backup private); a replaced one keeps its.
 int16_t WriteDrawingFile(const std::filesystem::path& path,
                          const std::filesystem::path& previousPath,

@@ -8,7 +8,6 @@
 #include "engine/files/byte_stream.h"
 #include "engine/files/drawing_file.h"
 #include "engine/files/element_file_record.h"
-#include "engine/model/drawing_host.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_side_tables.h"
 #include "engine/model/font_slots.h"
@@ -241,6 +240,11 @@ private:
     model::ElementRecord m_record;
 };
 
+// The error code of a failed write, disk full named as such.
+int16_t WriteErrorOf(const platform::FileReplacement& file) {
+    return file.DiskFull() ? DrawingDiskFull : DrawingWriteFailed;
+}
+
 } // namespace
 
 DrawingSaveFilter SaveFilterFor(bool displayedDataOnly) {
@@ -262,8 +266,7 @@ int16_t WriteDrawingFile(const std::filesystem::path& path,
     }
     platform::FileReplacement file(path, access);
     if (!file.IsOpen()) {
-        model::ActiveDrawingHost().ShowErrorCode(WriteFailedError);
-        return DrawingWriteFailed;
+        return WriteErrorOf(file);
     }
     s.document.titles = {created, now};
     RefreshHeaderDisplayBits(s);
@@ -272,15 +275,10 @@ int16_t WriteDrawingFile(const std::filesystem::path& path,
 
     ReplacementSink sink(file);
     WriteFixedPart(sink, previewBlock, s, cam);
-    bool fixedPartWritten = sink.Flush();
-    bool written = fixedPartWritten && RecordWriter(sink, s, filter).WriteList(list) &&
-                   sink.Flush() && file.Commit();
+    bool written = sink.Flush() && RecordWriter(sink, s, filter).WriteList(list) && sink.Flush() &&
+                   file.Commit();
     ReenterCurrentFaces(s, faces);
-    if (!fixedPartWritten) {
-        model::ActiveDrawingHost().ShowErrorCode(WriteFailedError);
-    }
-    // A failure among the element records is left to the caller to report.
-    return written ? DrawingWritten : DrawingWriteFailed;
+    return written ? DrawingWritten : WriteErrorOf(file);
 }
 
 bool PathHasWildcard(std::string_view path) {

@@ -93,7 +93,10 @@ constexpr int GeometryValues() {
 }
 static_assert(GeometryValues<model::LineTail>() == PackedLineValues);
 static_assert(GeometryValues<model::ArcTail>() == PackedArcValues);
+// Clang cannot make libstdc++ 12's std::string at compile time; the GCC builds check the text.
+#if !defined(__clang__)
 static_assert(GeometryValues<model::TextTail>() == PackedTextValues);
+#endif
 
 void CopyGeometryOut(const model::ElementRecord& e, Geometry& g) {
     g = {};

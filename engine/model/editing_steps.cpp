@@ -277,6 +277,28 @@ void RevertCurrentStep(ElementList& list) {
     views.RestoreCursor();
 }
 
+void TakeBackReadStep(ElementList& list, int32_t stepStart) {
+    RevertCurrentStep(list);
+    CElementIterator it(list);
+    for (int32_t n = stepStart; n < list.recordCount; ++n) {
+        StoredElementRecord record = it.GetRecord(n);
+        if (record.State() == StateAdded && !IsStepMarker(record)) {
+            record.SetState(StateDeletedInStep);
+        }
+    }
+}
+
+int64_t ReadWorkAllowance(uint64_t inputBytes) {
+    const uint64_t fromInput = inputBytes / InputBytesPerWork;
+    return MaxReadWork + static_cast<int64_t>(std::min<uint64_t>(fromInput, INT32_MAX));
+}
+
+int64_t ReadWorkBudget(const ElementList& list, uint64_t inputBytes) {
+    const int64_t freePages = int64_t{ElementPageSlots} - list.pagesInUse;
+    const int64_t room = std::max<int64_t>(freePages, 0) * (ElementPageBytes / StoredLineBytes);
+    return std::min(ReadWorkAllowance(inputBytes), room);
+}
+
 void UndoStep(ElementList& list) {
     DrawingState& s = GlobalDrawingState();
     if (s.batchCollecting != 0 || s.undoLock != 0) {

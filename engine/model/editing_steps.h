@@ -53,6 +53,21 @@ void CommitStepNoMarker(ElementList& list);
 // Swaps the current step's additions (state 1, except auxiliary records) and its hidden records
 // (state 3); twice restores the list.
 void RevertCurrentStep(ElementList& list);
+// Takes the elements of a read that did not finish back out of the list: the current step is
+// reverted, and the auxiliary records it added from record stepStart on (other than step
+// markers) are taken out as well, so that nothing of the read stays.
+void TakeBackReadStep(ElementList& list, int32_t stepStart);
+
+// The elements one read of outside input may make, counted across block copies, arrays and
+// repeats: MaxReadWork, far beyond legitimate large drawings and well short of what exhausts
+// memory, and one more for every InputBytesPerWork bytes of the input, since a large file makes
+// many elements without any multiplying.
+constexpr int64_t MaxReadWork = 3000000;
+constexpr int64_t InputBytesPerWork = 4;
+int64_t ReadWorkAllowance(uint64_t inputBytes);
+// The work budget of one read of inputBytes into list: its allowance, or less when the list has
+// less room left (counted in the smallest records).
+int64_t ReadWorkBudget(const ElementList& list, uint64_t inputBytes);
 // Undoes the last step; in toggle mode ("UndoFlg" off) an undo right after an undo redoes. Does
 // nothing while the drawing state's undo lock is set.
 void UndoStep(ElementList& list);

@@ -78,7 +78,10 @@ constexpr bool TailFillsImage() {
 }
 static_assert(TailFillsImage<LineRecordBytes, LineTail>());
 static_assert(TailFillsImage<ArcRecordBytes, ArcTail>());
+// Clang cannot make libstdc++ 12's std::string at compile time; the GCC builds check the text.
+#if !defined(__clang__)
 static_assert(TailFillsImage<TextRecordBytes, TextTail>());
+#endif
 static_assert(TailFillsImage<BitmapRecordBytes, BitmapTail>());
 
 // Brings an angle into [0, 360) in one step, so that huge values cannot stall a loop.

@@ -34,6 +34,9 @@ inline constexpr int DxfCutOffText = 26910;
 inline constexpr int DxfNestingTooDeepText = 26911;
 inline constexpr int DxfDrawingFullText = 26912;
 inline constexpr int DxfKindsNotReadText = 26913;
+inline constexpr int DxfTooMuchWorkText = 26914;
+// A save target that may not be written ("%s": its path).
+inline constexpr int ReadOnlyTargetText = 21037;
 inline constexpr int AutoSaveSuffixText = 21001; // "(自動保存されたファイル)"
 inline constexpr int SaveText = 20008;
 inline constexpr int SaveAsText = 20009;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "platform/regular_file.h"
+
 namespace exchange {
 
 DxfFileSource::~DxfFileSource() {
@@ -12,12 +14,12 @@ DxfFileSource::~DxfFileSource() {
 
 bool DxfFileSource::Open(const std::string& path) {
     Close();
-    m_file = std::fopen(path.c_str(), "rb");
+    m_file = platform::OpenRegularFileStream(path);
     if (m_file == nullptr) {
         return false;
     }
     struct stat status {};
-    if (fstat(fileno(m_file), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fstat(fileno(m_file), &status) != 0) {
         Close();
         return false;
     }

@@ -199,6 +199,9 @@ model::ElementRecord DxfEntityState::NewLine(DxfPoint from, DxfPoint to) const {
 }
 
 bool DxfEntityState::Emit(model::ElementRecord& record) {
+    if (!m_context.SpendWork()) {
+        return false;
+    }
     m_sink.FixPen(record);
     return m_sink.Add(record);
 }
@@ -231,6 +234,11 @@ bool ReadDxfEntityRun(DxfReadContext& context, DxfElementSink& sink, bool blockD
         // Block definitions are read again for every copy; their kinds are not counted.
         if (handler == nullptr && !blockDefinition) {
             NoteSkippedKind(context, context.group.text);
+        }
+        // Each copy reads its definition again: every entity of a copy counts as work, made
+        // elements or not.
+        if (context.blockDepth > 0 && !context.SpendWork()) {
+            return false;
         }
         bool read = handler != nullptr ? ReadEntity(context, state, *handler) : context.Next();
         if (!read) {

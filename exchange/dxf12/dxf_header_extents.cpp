@@ -57,8 +57,26 @@ double DrawingScaleOf(const model::DrawingHeader& header) {
     return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 
+// Extents beyond this size are no drawing's: a hostile or broken header.
+constexpr double MaxHeaderExtent = 1e12;
+
 bool IsEmptyMark(double x, double y) {
     return (x == EmptyExtent && y == EmptyExtent) || (x == -EmptyExtent && y == -EmptyExtent);
+}
+
+bool IsUsableExtent(double value) {
+    return std::isfinite(value) && std::fabs(value) <= MaxHeaderExtent;
+}
+
+// Extents that are not finite or lie beyond any drawing's size would move every element out of
+// reach; unless they are the writer's empty mark, which has its own rule. Corners given the
+// wrong way round are usable: they are put in order.
+bool AreBrokenExtents(const DxfSheetRecord& s) {
+    if (IsEmptyMark(s.x0, s.y0) || IsEmptyMark(s.x1, s.y1)) {
+        return false;
+    }
+    return !IsUsableExtent(s.x0) || !IsUsableExtent(s.y0) || !IsUsableExtent(s.x1) ||
+           !IsUsableExtent(s.y1);
 }
 
 void SetLineTypeScale(DxfImportSheet& state, double scale) {
@@ -92,9 +110,15 @@ bool ReadVariable(DxfGroupReader& reader, DxfGroup& group, DxfImportSheet& state
     }
 }
 
-// Extents that a writer left empty, or that a new drawing carries, give way to defaults.
+// Extents that a writer left empty, that a new drawing carries, or that are broken give way to
+// defaults; the fit to the drawing then takes the extents of the entities.
 void ReplaceMissingExtents(bool fitToDrawing, DxfImportSheet& state) {
     DxfSheetRecord& s = state.sheet;
+    if (AreBrokenExtents(s)) {
+        SetSheet(state, DefaultExtents);
+        state.extentsReplaced = true;
+        return;
+    }
     if (fitToDrawing && s.x0 == 0) {
         const DxfSheetRecord* replacement = nullptr;
         if (s.y0 == 0 && s.x1 == 0 && s.y1 == 0) {

@@ -101,6 +101,9 @@ int16_t Outcome(const DxfReadContext& context, bool reachedEnd) {
     if (context.nestingTooDeep) {
         return DxfReadNestingTooDeep;
     }
+    if (context.tooMuchWork) {
+        return DxfReadTooMuchWork;
+    }
     if (context.drawingFull) {
         return DxfReadDrawingFull;
     }
@@ -110,23 +113,10 @@ int16_t Outcome(const DxfReadContext& context, bool reachedEnd) {
     return DxfReadFailed;
 }
 
-// Takes the elements of a read that did not finish back out of the drawing. Reverting the step
-// passes over auxiliary records, since step markers are such records; the auxiliary lines the
-// read added are taken out as well.
-void TakeBackStep(model::ElementList& list, int32_t stepStart) {
-    model::RevertCurrentStep(list);
-    model::CElementIterator it(list);
-    for (int32_t n = stepStart; n < list.recordCount; ++n) {
-        model::StoredElementRecord record = it.GetRecord(n);
-        if (record.State() == model::StateAdded && !model::IsStepMarker(record)) {
-            record.SetState(model::StateDeletedInStep);
-        }
-    }
-}
-
 int16_t ReadOpenFile(DxfGroupReader& reader, DxfWorkBuffers& tables, const DxfReadOptions& options,
-                     const DxfImportSheet& sheet, DxfSkippedKinds* skipped) {
+                     const DxfImportSheet& sheet, DxfSkippedKinds* skipped, int64_t workBudget) {
     DxfReadContext context(reader, tables, options);
+    context.workLeft = workBudget;
     context.skipped = skipped;
     context.lineTypeScale = sheet.lineTypeScale;
     context.originX = sheet.sheet.x0;
@@ -154,18 +144,24 @@ int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
     int32_t stepStart = list->recordCount;
     DxfFileSource source;
     int16_t result = DxfReadFailed;
+    int64_t budget = 0;
     if (source.Open(path)) {
+        budget = model::ReadWorkBudget(*list, source.Size());
         DxfGroupReader reader(source);
         reader.SetDxfInEucOnly(options.eucText);
         std::optional<ThinnedProgress> thinned;
         if (progress != nullptr) {
             reader.SetProgressReporter(&thinned.emplace(*progress));
         }
-        result = ReadOpenFile(reader, tables, options, sheet, skipped);
+        result = ReadOpenFile(reader, tables, options, sheet, skipped, budget);
     }
     FreeDxfWorkBuffers(tables);
+    // A budget the list's room cut short ran out because the drawing is full.
+    if (result == DxfReadTooMuchWork && budget < model::ReadWorkAllowance(source.Size())) {
+        result = DxfReadDrawingFull;
+    }
     if (result != DxfReadDone && list->recordCount > stepStart) {
-        TakeBackStep(*list, stepStart);
+        model::TakeBackReadStep(*list, stepStart);
     }
     return result;
 }

@@ -27,6 +27,8 @@ constexpr int16_t DxfReadNestingTooDeep = -4;
 constexpr int16_t DxfReadNotDxf = -5;
 // The file ended before its EOF group: it was cut off.
 constexpr int16_t DxfReadCutOff = -6;
+// Block copies and arrays would make more elements than one read may (model::MaxReadWork).
+constexpr int16_t DxfReadTooMuchWork = -7;
 
 // An entity kind of the ENTITIES section that the reader does not take, and how often it came.
 struct DxfSkippedKind {

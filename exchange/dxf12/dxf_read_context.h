@@ -49,6 +49,15 @@ struct DxfReadContext {
     bool At(int16_t code, std::string_view text) const {
         return group.code == code && group.text == text;
     }
+    // Counts one unit of work (an element made, or an entity read again for a block copy);
+    // false, and the read's work error, once the budget is spent.
+    bool SpendWork() {
+        if (--workLeft >= 0) {
+            return true;
+        }
+        tooMuchWork = true;
+        return false;
+    }
 
     DxfGroupReader& reader;
     DxfGroup group;
@@ -66,6 +75,10 @@ struct DxfReadContext {
     int32_t blockDepth = 0;      // block copies being read, one inside the other
     int32_t blockCopies = 0;     // block copies made so far, bounded to keep the read finite
     bool nestingTooDeep = false; // blocks inserted too deep or too often
+    // Work the read may still do; block copies and arrays can multiply a small file into more
+    // elements than memory holds.
+    int64_t workLeft = 0;
+    bool tooMuchWork = false;    // the budget ran out
     bool textSpacingInZ = false; // our own file: a text's group 30 is its character spacing
     bool sectionSeen = false;    // a SECTION group was met: the file is DXF
     // Entity kinds of the ENTITIES section passed over, or null when nobody asked.

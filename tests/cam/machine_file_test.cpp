@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -256,4 +258,17 @@ TEST_F(MachineFileTest, TemplatesAreCheckedAgainstTheirDialect) {
 }
 
 } // namespace
+// A machine file that cannot be read is named as such, not taken for a list without machines.
+TEST_F(MachineFileTest, AnUnreadableMachineFileIsToldApartFromAnEmptyList) {
+    EXPECT_EQ(CheckMachineFileReadable(Write("[Cams]\r\n")), std::nullopt);
+    fs::remove(m_path);
+    ASSERT_EQ(mkfifo(m_path.c_str(), 0600), 0);
+    for (const fs::path& path :
+         {m_path, m_path.parent_path() / "missing.PCT", m_path.parent_path()}) {
+        const std::optional<std::string> reason = CheckMachineFileReadable(path);
+        ASSERT_TRUE(reason) << path;
+        EXPECT_EQ(*reason, "The machine file \"" + path.string() + "\" cannot be read.");
+    }
+}
+
 } // namespace cam

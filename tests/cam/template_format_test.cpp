@@ -127,11 +127,21 @@ TEST(TemplateFormat, CheckRefusesWhatCannotBeFilledSafely) {
     EXPECT_EQ(CheckTemplate("G00X%.3lfY%.3lf", three), std::nullopt);
 }
 
+// The refusal quotes the whole conversion, also when it stops at a flag, width or precision.
 TEST(TemplateFormat, RefusalNamesTheConversion) {
-    const std::vector<TemplateArgKind> kinds = {D};
-    const std::optional<std::string> reason = CheckTemplate("G00X%sY", kinds);
-    ASSERT_TRUE(reason);
-    EXPECT_NE(reason->find("\"%s\""), std::string::npos) << *reason;
+    const struct {
+        const char* text;
+        const char* quoted;
+    } cases[] = {
+        {"G00X%sY", "\"%s\""},  {"X%#xY", "\"%#x\""},     {"X%*dY", "\"%*d\""},
+        {"X%.*fY", "\"%.*f\""}, {"X%200dY", "\"%200d\""}, {"X%.999lfY", "\"%.999lf\""},
+        {"X%-*d", "\"%-*d\""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> reason = CheckTemplate(c.text, std::vector{D});
+        ASSERT_TRUE(reason) << c.text;
+        EXPECT_TRUE(reason->starts_with(c.quoted)) << *reason;
+    }
 }
 
 TEST(TemplateFormat, UncheckedConversionsAreCopiedAsTheyStand) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 namespace platform {
@@ -88,6 +91,127 @@ TEST_F(FileReplacementTest, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) 
         EXPECT_EQ(created.path.rfind((m_folder / ".").string(), 0), 0u) << created.path;
         EXPECT_EQ(ModeOf(created.path), c.expected);
     }
+}
+
+// Sets a file's modification time to an hour before now, as a save killed in an earlier run left
+// it.
+void MakeOld(const fs::path& path) {
+    const timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+size_t FilesIn(const fs::path& folder) {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), {}));
+}
+
+// A save killed mid-write leaves ".<name>.corvex-save"; the next save takes that name over, so
+// kills never pile up files. A sibling as young as the running program is another save's.
+TEST_F(FileReplacementTest, TheTemporarySiblingHasOneNameThatTheNextSaveTakesOver) {
+    const fs::path target = m_folder / "drawing.vkt";
+    const fs::path sibling = ReplacementSiblingPath(target);
+    EXPECT_EQ(sibling, m_folder / ".drawing.vkt.corvex-save");
+
+    ASSERT_TRUE(ReplaceFileContents(sibling, "killed half", FileAccess::Private));
+    MakeOld(sibling);
+    ASSERT_TRUE(ReplaceFileContents(target, "new", FileAccess::Shared));
+    EXPECT_FALSE(fs::exists(sibling));
+    EXPECT_EQ(FilesIn(m_folder), 1u);
+
+    ASSERT_TRUE(ReplaceFileContents(sibling, "under way", FileAccess::Private));
+    {
+        FileReplacement replacement(target, FileAccess::Shared);
+        ASSERT_TRUE(replacement.Write("newer") && replacement.Commit());
+    }
+    EXPECT_EQ(ReadSmallFile(sibling, 100).bytes, "under way");
+    EXPECT_EQ(ReadSmallFile(target, 100).bytes, "newer");
+    EXPECT_EQ(FilesIn(m_folder), 2u);
+}
+
+// A link placed under the sibling's name is neither followed nor removed.
+TEST_F(FileReplacementTest, ALinkUnderTheSiblingNameIsLeftAlone) {
+    const fs::path target = m_folder / "drawing.vkt";
+    const fs::path elsewhere = m_folder / "elsewhere";
+    ASSERT_TRUE(ReplaceFileContents(elsewhere, "keep", FileAccess::Private));
+    fs::create_symlink(elsewhere, ReplacementSiblingPath(target));
+    ASSERT_TRUE(ReplaceFileContents(target, "new", FileAccess::Shared));
+    EXPECT_TRUE(fs::is_symlink(ReplacementSiblingPath(target)));
+    EXPECT_EQ(ReadSmallFile(elsewhere, 100).bytes, "keep");
+}
+
+ino_t InodeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_ino;
+}
+
+// The kinds of target a save meets: a symbolic link keeps leading to the real file, which gets the
+// contents and keeps its mode; every hard link of a file sees the new contents; a link whose end
+// is missing is replaced by the file.
+TEST_F(FileReplacementTest, LinkedTargetsAreWrittenWhereTheyLead) {
+    const fs::path real = m_folder / "real.vkt";
+    const fs::path link = m_folder / "link.vkt";
+    const fs::path second = m_folder / "second.vkt";
+    const fs::path dangling = m_folder / "dangling.vkt";
+    ASSERT_TRUE(ReplaceFileContents(real, "old", FileAccess::Shared));
+    fs::permissions(real, static_cast<fs::perms>(0640));
+    fs::create_symlink(real, link);
+    fs::create_hard_link(real, second);
+    fs::create_symlink(m_folder / "nowhere.vkt", dangling);
+    const ino_t inode = InodeOf(real);
+
+    ASSERT_TRUE(ReplaceFileContents(link, "through the link", FileAccess::Shared));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadSmallFile(real, 100).bytes, "through the link");
+    EXPECT_EQ(ReadSmallFile(second, 100).bytes, "through the link");
+    EXPECT_EQ(InodeOf(real), inode) << "the hard links stay one file";
+    EXPECT_EQ(ModeOf(real), 0640u);
+
+    FileReplacement pieces(second, FileAccess::Shared);
+    ASSERT_TRUE(pieces.Write("by the ") && pieces.Write("second name") && pieces.Commit());
+    EXPECT_EQ(ReadSmallFile(real, 100).bytes, "by the second name");
+    EXPECT_EQ(InodeOf(second), inode);
+
+    ASSERT_TRUE(ReplaceFileContents(dangling, "new", FileAccess::Shared));
+    EXPECT_EQ(ReadSmallFile(dangling, 100).bytes, "new");
+    EXPECT_EQ(FilesIn(m_folder), 4u) << "no temporary file is left";
+}
+
+// A file without write permission counts as read-only even for root, who could write it anyway.
+TEST_F(FileReplacementTest, ReadOnlyFilesAreToldApart) {
+    const struct {
+        const char* name;
+        int mode; // -1: no file
+        bool readOnly;
+    } cases[] = {
+        {"writable", 0644, false},
+        {"owner read-only", 0444, true},
+        {"no rights", 0000, true},
+        {"missing", -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = m_folder / c.name;
+        if (c.mode >= 0) {
+            ASSERT_TRUE(ReplaceFileContents(path, "x", FileAccess::Shared));
+            fs::permissions(path, static_cast<fs::perms>(c.mode));
+        }
+        EXPECT_EQ(IsReadOnlyFile(path), c.readOnly);
+    }
+}
+
+// Where the user may (root), a replaced file keeps its owner and group.
+TEST_F(FileReplacementTest, AReplacedFileKeepsItsOwnerWherePermitted) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "giving a file away needs root";
+    }
+    const fs::path path = m_folder / "theirs.vkt";
+    ASSERT_TRUE(ReplaceFileContents(path, "old", FileAccess::Shared));
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(ReplaceFileContents(path, "new", FileAccess::Shared));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
 }
 
 } // namespace

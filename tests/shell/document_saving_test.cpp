@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/files/document_lock.h"
+#include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
+#include "platform/file_replacement.h"
 #include "tests/shell/shell_documents_test_support.h"
+#include "tests/support/file_size_limit.h"
 
 namespace shell {
 namespace {
@@ -115,6 +121,81 @@ TEST_F(DocumentSavingTest, TheCloseQuestionSavesDiscardsOrKeepsTheDocument) {
     FakeQuestions unasked;
     EXPECT_TRUE(ConfirmCloseDocument(*clean, unasked, m_settings));
     EXPECT_TRUE(unasked.m_asked.empty());
+}
+
+// Saves that fail while writing (here the disk fills up after the fixed part, or among the
+// records) say so, keep the file that was there, and leave no temporary file; the close
+// question's Yes then keeps the window open.
+TEST_F(DocumentSavingTest, AWriteThatFailsAtAnyStageShowsItsMessageAndKeepsTheOldFile) {
+    struct Case {
+        const char* name;
+        SaveKind kind;
+        const char* file;
+        rlim_t limit;
+        int textId;
+    };
+    const Case cases[] = {
+        {"save, fixed part", SaveKind::SaveAs, "plan.vkt", 1024, 25514},
+        {"save, records", SaveKind::SaveAs, "plan.vkt", 24 * 1024, 25514},
+        {"DXF export", SaveKind::Export, "plan.dxf", 1024, 25512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = m_folder / c.file;
+        fs::remove(target);
+        std::unique_ptr<Document> old = ModifiedDocument();
+        m_questions.m_paths = {target};
+        ASSERT_TRUE(SaveDocument(*old, c.kind, m_questions, m_settings));
+        files::UnlockDocumentFile(old->Context().block.state);
+        const std::vector<uint8_t> before = files::testing::ReadBytes(target);
+
+        std::unique_ptr<Document> document = ModifiedDocument(2000);
+        FakeQuestions questions;
+        questions.m_paths = {target};
+        bool saved = true;
+        {
+            test_support::FileSizeLimit full(c.limit);
+            saved = SaveDocument(*document, c.kind, questions, m_settings);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(questions.m_messages,
+                  std::vector<std::string>{std::string(settings::DialogText(c.textId))});
+        EXPECT_EQ(files::testing::ReadBytes(target), before);
+        EXPECT_FALSE(fs::exists(platform::ReplacementSiblingPath(target)));
+        EXPECT_TRUE(document->IsModified());
+    }
+
+    std::unique_ptr<Document> document = ModifiedDocument(2000);
+    FakeQuestions questions;
+    questions.m_answer = SaveAnswer::Yes;
+    questions.m_paths = {m_folder / "closing.vkt"};
+    bool mayClose = true;
+    {
+        test_support::FileSizeLimit full(1024);
+        mayClose = ConfirmCloseDocument(*document, questions, m_settings);
+    }
+    EXPECT_FALSE(mayClose);
+    EXPECT_EQ(questions.m_messages,
+              std::vector<std::string>{std::string(settings::DialogText(25514))});
+}
+
+// A read-only target is refused with its path named, and another name is asked for.
+TEST_F(DocumentSavingTest, AReadOnlyTargetIsRefusedAndAnotherNameAsked) {
+    const fs::path locked = m_folder / "locked.vkt";
+    const fs::path other = m_folder / "other.vkt";
+    std::ofstream(locked) << "what the user had";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
+    std::unique_ptr<Document> document = ModifiedDocument();
+    m_questions.m_paths = {locked, other};
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::SaveAs, m_questions, m_settings));
+    EXPECT_EQ(m_questions.m_messages,
+              std::vector<std::string>{
+                  locked.string() + " は、書き込み禁止属性のファイルです。\n上書きできません。"});
+    EXPECT_EQ(m_questions.m_chooserTitles.size(), 2u);
+    EXPECT_EQ(document->Path(), other);
+    std::ifstream in(locked);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "what the user had");
+    files::UnlockDocumentFile(document->Context().block.state);
 }
 
 } // namespace

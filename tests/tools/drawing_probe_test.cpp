@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -73,7 +74,8 @@ protected:
     }
 
     ProbeRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
-        std::string command = "'" + program + "'";
+        // A reader that waits on its input fails the run instead of holding the tests.
+        std::string command = "timeout 120 '" + program + "'";
         for (const std::string& arg : args) {
             command += " '" + arg + "'";
         }
@@ -308,6 +310,56 @@ TEST_F(DrawingProbeTest, FailuresPrintTheErrorCode) {
 
 // The CAM output road on the sample drawing: the stream the main program would write into the
 // output file, with carriage return and line feed at every line end.
+// Every reader refuses a named pipe and a link to an endless device at once, instead of waiting
+// for a writer or reading for ever (the viewer reads ".nc" as an NC program).
+TEST_F(DrawingProbeTest, PipesAndEndlessDevicesAreRefusedWithoutWaiting) {
+    for (const char* extension : {".vkt", ".bps", ".dxf", ".gbr", ".nc"}) {
+        const fs::path pipe = m_folder / (std::string("pipe") + extension);
+        const fs::path zero = m_folder / (std::string("zero") + extension);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        fs::create_symlink("/dev/zero", zero);
+        for (const fs::path& path : {pipe, zero}) {
+            ProbeRun run = Run({"dump", "--viewer", path.string()});
+            EXPECT_EQ(run.status, 1) << path << " " << run.err;
+            EXPECT_TRUE(run.out.empty()) << path;
+        }
+    }
+}
+
+// The hostile corpus (tools/make-hostile-corpus): small files asking for far more work than
+// their size. A read past its work budget ends with its own error code and keeps nothing; broken
+// header extents leave the elements where they are; huge arcs read and draw their icons.
+TEST_F(DrawingProbeTest, HostileFilesEndWithTheirErrorCodeAndKeepNothing) {
+    const fs::path hostile = fs::path(test_support::TestDataFolder()) / "hostile";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string errBegins;
+        std::string outHolds;
+    };
+    const Case cases[] = {
+        {{"dump", (hostile / "minsert_bomb.dxf").string()}, 1, "error: -7 ", ""},
+        {{"dump", "--viewer", (hostile / "drill_repeats.nc").string()}, 1, "error: -15 ", ""},
+        {{"dump", (hostile / "huge_extents.dxf").string()},
+         0,
+         "",
+         "type=1 lt=0 pen=1 layer=0 order=-1 seq=0 x1=1 y1=0 x2=1 y2=1 "},
+        {{"convert", (hostile / "huge_arc.gbr").string(), (m_folder / "arc.vkt").string()},
+         0,
+         "",
+         ""},
+    };
+    for (const Case& c : cases) {
+        ProbeRun run = Run(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.back() << " " << run.err;
+        EXPECT_TRUE(run.err.starts_with(c.errBegins)) << run.err;
+        EXPECT_NE(run.out.find(c.outHolds), std::string::npos) << run.out;
+        if (c.status != 0) {
+            EXPECT_TRUE(run.out.empty()) << run.out;
+        }
+    }
+}
+
 TEST_F(DrawingProbeTest, CamWritesTheOutputFileOfTheSampleDrawing) {
     fs::path out = m_folder / "CORVEX.TXT";
     ProbeRun run = Run({"cam", Fixture("sample_drawing.vkt").string(), "--pct", MachineFile,

@@ -181,6 +181,10 @@ int RunCamOutput(ProbeSession& session, const CamProbeRequest& request) {
             return ExitUsage;
         }
     }
+    if (const std::optional<std::string> unreadable =
+            cam::CheckMachineFileReadable(request.machineFile)) {
+        return Fail(RefusedCode, *unreadable);
+    }
     const std::optional<std::string> entry = FindMachineEntry(request.machineFile, request.machine);
     cam::MachineCommandSet machine;
     cam::MachineLoadError loadError;

@@ -99,9 +99,13 @@ int LoadDrawingDocument(ProbeSession& session, const std::filesystem::path& path
                                                                          : session.FailureCode();
 }
 
+// The icons are looked at once the loader has taken the file, which refuses pipes and devices.
 int ReadNativeDrawing(ProbeSession& session, const std::filesystem::path& path) {
-    NoteIcons(session, path);
-    return LoadDrawingDocument(session, path);
+    const int result = LoadDrawingDocument(session, path);
+    if (result == 0) {
+        NoteIcons(session, path);
+    }
+    return result;
 }
 
 // An auto-save file: the document's path and kind from the block, then the drawing.
@@ -120,7 +124,7 @@ int ReadAutoSavedDrawing(ProbeSession& session, const std::filesystem::path& pat
 int WriteNativeDrawing(ProbeSession& session, const std::filesystem::path& out,
                        const std::filesystem::path& in, const ProbeOptions&) {
     int16_t result = files::WriteDrawingWithPreview(out, in, false, session.Cam());
-    return result == files::DrawingWritten ? 0 : session.FailureCode();
+    return result == files::DrawingWritten ? 0 : result;
 }
 
 // As the auto-save writes a modified document: IN is the document's path, every layer and pen is

@@ -84,7 +84,9 @@ TEST(ReadNcBlock, ReturnsEndOnceThenKeepsReturningIt) {
 
 TEST(ReadNcBlock, ReportsAReadErrorOfTheFile) {
     NcFileInput input;
-    ASSERT_TRUE(input.Open((test_support::TestDataFolder() + "/viewer")));
+    EXPECT_FALSE(input.Open(test_support::TestDataFolder() + "/viewer")) << "a folder is no file";
+    // A regular file whose first page cannot be read.
+    ASSERT_TRUE(input.Open("/proc/self/mem"));
     NcBlock block;
     EXPECT_EQ(ReadNcBlock(block, input), NcReadError);
     EXPECT_EQ(ReadNcBlock(block, input), NcReadError);

@@ -297,6 +297,21 @@ TEST(NcReader, ShowsReadErrorWhenTheDrawingRefusesAnElement) {
     }
 }
 
+TEST(NcReader, RepeatsPastTheWorkBudgetEndTheReadAndKeepNothing) {
+    // A modal K9999 cycle repeats on every block that changes the height.
+    std::string program = "G91G81X1.Z-1.K9999\n";
+    for (int i = 0; i < 20; ++i) {
+        program += i % 2 == 0 ? "Z1.\n" : "Z-1.\n";
+    }
+    ReaderRun run;
+    run.elements.m_budget = 50000;
+    run.elements.CommitStep();
+    Interpret(run, program, NcReaderSettings());
+    EXPECT_EQ(run.result, NcReadTooMuchData);
+    EXPECT_TRUE(run.elements.m_records.empty());
+    EXPECT_EQ(run.errors.m_codes, std::vector<int>{ViewerTooMuchDataError});
+}
+
 class NcReaderFileTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -22,11 +22,18 @@ public:
         m_records.push_back(record);
         return true;
     }
-    void CommitStep() override { ++m_commits; }
+    void CommitStep() override {
+        ++m_commits;
+        m_stepStart = m_records.size();
+    }
+    int64_t WorkBudget(uint64_t) const override { return m_budget; }
+    void TakeBackRead() override { m_records.resize(m_stepStart); }
 
     std::vector<model::ElementRecord> m_records;
     int m_refuseFrom = -1; // -1: never refuse
     int m_commits = 0;
+    size_t m_stepStart = 0;
+    int64_t m_budget = model::MaxReadWork;
 };
 
 class ErrorRecorder : public ViewerErrorSink {

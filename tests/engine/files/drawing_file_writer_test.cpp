@@ -272,15 +272,15 @@ TEST_F(DrawingFileWriterTest, CreationDateSurvivesASaveOverTheSameFile) {
 }
 
 TEST_F(DrawingFileWriterTest, FailuresLeaveTheTargetAndNoTemporaryFile) {
+    // The code goes back to the caller, who shows it, whatever the stage.
     EXPECT_EQ(Write(m_folder / "no_such_folder" / "out.vkt"), DrawingWriteFailed);
-    EXPECT_EQ(m_host.m_errors, std::vector<int>{WriteFailedError}) << "the file cannot be begun";
+    EXPECT_TRUE(m_host.m_errors.empty()) << "the file cannot be begun";
 
     // A folder in the way: everything is written, but the file cannot replace it.
-    m_host.m_errors.clear();
     fs::path blocked = m_folder / "blocked.vkt";
     fs::create_directories(blocked / "inside");
     EXPECT_EQ(Write(blocked), DrawingWriteFailed);
-    EXPECT_TRUE(m_host.m_errors.empty()) << "left to the caller to report";
+    EXPECT_TRUE(m_host.m_errors.empty()) << "the rename failed";
     EXPECT_TRUE(fs::is_directory(blocked / "inside"));
     size_t entries = std::distance(fs::directory_iterator(m_folder), fs::directory_iterator());
     EXPECT_EQ(entries, 1u) << "the temporary sibling is removed";

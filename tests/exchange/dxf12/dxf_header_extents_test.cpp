@@ -57,6 +57,10 @@ TEST_F(DxfHeaderExtentsTest, DerivesSheetScaleAndPaperFromTheExtents) {
         {"all zero, imported", Extents(0, 0, 0, 0), false, "(0,0)-(0,0) 0x0", 1, 5},
         {"huge new drawing", Extents(0, 0, 1e9, 1e9), true,
          "(0,0)-(10000000,10000000) 10000000x10000000", 1, 1},
+        {"beyond any drawing", Extents(0, 0, 1e300, 1e13), false,
+         "(0,0)-(42000,29700) 42000x29700", 1, 1},
+        {"beyond any drawing, negative", Extents(-2e12, 0, 10, 10), false,
+         "(0,0)-(42000,29700) 42000x29700", 1, 1},
     };
     for (const ExtentsCase& c : cases) {
         SCOPED_TRACE(c.name);

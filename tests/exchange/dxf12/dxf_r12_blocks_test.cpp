@@ -196,6 +196,17 @@ TEST_F(DxfBlockTest, SelfInsertingBlocksEndTheReadWithANestingError) {
     }
 }
 
+TEST_F(DxfBlockTest, ArraysPastTheWorkBudgetEndTheReadAndKeepNothing) {
+    // 300 x 300 copies of 40 lines: a few hundred bytes asking for 3.6 million elements.
+    Groups lines;
+    for (int i = 0; i < 40; ++i) {
+        lines = Concat({lines, Line});
+    }
+    Read(Block("MANY", "0", "0", lines),
+         Insert("MANY", {{70, "300"}, {71, "300"}, {44, "10"}, {45, "10"}}), DxfReadTooMuchWork);
+    EXPECT_EQ(LiveElements(), 0);
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +9,7 @@
 #include "engine/model/drawing_state.h"
 #include "tests/exchange/dxf12/dxf_r12_writer_test_support.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/file_size_limit.h"
 
 namespace exchange {
 namespace {
@@ -454,19 +452,11 @@ TEST_F(DxfR12WriterTest, AFailedWriteLeavesTheFileThatWasThere) {
     for (int i = 0; i < 20000; ++i) {
         Add(Line(i, 0, i, 1));
     }
-    // A disk that fills up: writes past 64 KB fail.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction previousAction {};
-    sigaction(SIGXFSZ, &ignore, &previousAction);
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit small = previous;
-    small.rlim_cur = 64 * 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
-    int16_t result = WriteDxfR12(target, 4, false, DxfTextOption::AsDrawn, {});
-    setrlimit(RLIMIT_FSIZE, &previous);
-    sigaction(SIGXFSZ, &previousAction, nullptr);
+    int16_t result = 0;
+    {
+        test_support::FileSizeLimit full(64 * 1024);
+        result = WriteDxfR12(target, 4, false, DxfTextOption::AsDrawn, {});
+    }
 
     EXPECT_EQ(result, DxfWriteFailed);
     EXPECT_EQ(testing::ReadWholeFile(target), "what the user had");

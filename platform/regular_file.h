@@ -1,0 +1,20 @@
+#pragma once
+// Opening outside files for reading. A named pipe, a device or a socket under a drawing's name
+// would make a plain open or read wait for ever (or read without end): readers open with
+// O_NONBLOCK, refuse anything but a regular file on the descriptor itself, and only then read in
+// the ordinary blocking way.
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+
+namespace platform {
+
+// A descriptor of the regular file at path (close-on-exec) opened for access (O_RDONLY or
+// O_WRONLY), or -1 when the path cannot be opened or is no regular file (errno is then EINVAL).
+int OpenRegularFile(const std::filesystem::path& path, int access = O_RDONLY);
+
+// The same as a stdio stream opened "rb"; null on failure.
+std::FILE* OpenRegularFileStream(const std::filesystem::path& path);
+
+} // namespace platform

@@ -1,0 +1,8 @@
+// libFuzzer harness: the .gbr reader.
+
+#include "tests/fuzz/fuzz_file_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::ReadAsFile(data, size, ".gbr");
+    return 0;
+}
