@@ -1,5 +1,5 @@
 # The two commands of the README, and the benchmarks.
-.PHONY: deps run test bench fuzz clean
+.PHONY: deps run test bench fuzz hostile clean
 
 deps:
 	@bash tools/install-deps
@@ -24,6 +24,12 @@ bench: deps
 
 # The readers' libFuzzer harnesses (clang), each run for FUZZ_SECONDS (default 60) from the seeds
 # of tests/data; never part of "make test".
+# Time and memory of every read of the hostile corpus, through the test build's probe.
+hostile: deps
+	cmake --preset test
+	cmake --build --preset test --target drawing_probe
+	bash tools/run-hostile
+
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
