@@ -32,6 +32,8 @@ constexpr double TurnedCellHeight = 1.015;
 // What the precise fitting adds to the nominal advance of each measured character.
 constexpr double MeasuredAdvanceSlack = 0.2;
 
+} // namespace
+
 platform::LogFont TextLogFont(const model::ElementRecord& text, int32_t height, int32_t width,
                               int32_t escapement) {
     platform::LogFont font;
@@ -45,6 +47,8 @@ platform::LogFont TextLogFont(const model::ElementRecord& text, int32_t height, 
     font.italic = (word & model::FontItalicBit) != 0;
     return font;
 }
+
+namespace {
 
 platform::Color TrueTypeTextColor(const ScreenLine& line) {
     const DisplayLayer& layer = Layer();
@@ -114,8 +118,9 @@ FittedFont FitFast(const TextDrawContext& context, platform::LogFont description
     return fitted;
 }
 
-// The precise drawer's fitting, to the nominal length in drawing-window units.
-std::unique_ptr<platform::TrueTypeFont> FitPrecise(const model::ElementRecord& mapped,
+} // namespace
+
+std::unique_ptr<platform::TrueTypeFont> FitTrueTypeWidth(const model::ElementRecord& mapped,
                                                    platform::LogFont description) {
     const platform::FontEngine& engine = platform::ActiveFontEngine();
     double nominal = 0;
@@ -140,8 +145,6 @@ std::unique_ptr<platform::TrueTypeFont> FitPrecise(const model::ElementRecord& m
     }
     return font;
 }
-
-} // namespace
 
 GlyphPainter::GlyphPainter(const platform::TrueTypeFont& font, platform::Color color, int rop)
     : m_font(font), m_color(color), m_rop(rop) {
@@ -315,7 +318,7 @@ void DrawTrueTypeTextPrecise(TextDrawContext& context, const model::ElementRecor
                     static_cast<int32_t>(t.direction * 10));
     const bool fitted = FitsOnScreen(context);
     std::unique_ptr<platform::TrueTypeFont> font =
-        fitted ? FitPrecise(mapped, description)
+        fitted ? FitTrueTypeWidth(mapped, description)
                : platform::ActiveFontEngine().CreateFont(description);
     const bool drawing = context.searchMode == 0;
     if (drawing && !font) {

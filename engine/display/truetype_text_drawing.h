@@ -6,10 +6,9 @@
 
 #include "engine/model/element_record.h"
 #include "platform/draw_device.h"
+#include "platform/font_engine.h"
 
-namespace platform {
-class TrueTypeFont;
-}
+#include <memory>
 
 namespace display {
 
@@ -34,6 +33,16 @@ private:
     double m_sin = 0;
     double m_ascent = 0;
 };
+
+// The description of the font of a text's slot, bold and italic as its font word says.
+platform::LogFont TextLogFont(const model::ElementRecord& text, int32_t height, int32_t width,
+                              int32_t escapement);
+// Refits the font's width up to 10 times until the text's string is as long as its nominal
+// length (W for each double-byte, W / 2 for each single-byte character) or a little shorter;
+// the units are those of the record. Null when no font can be made; the font's description holds
+// the width found.
+std::unique_ptr<platform::TrueTypeFont> FitTrueTypeWidth(const model::ElementRecord& text,
+                                                         platform::LogFont description);
 
 // From the fast drawer's quarter-pixel metrics.
 void DrawTrueTypeTextFast(TextDrawContext& context);

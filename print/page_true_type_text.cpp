@@ -1,0 +1,156 @@
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/display/glyph_fill.h"
+#include "engine/display/text_drawing.h"
+#include "engine/display/truetype_text_drawing.h"
+#include "engine/display/truncation.h"
+#include "engine/model/shift_jis_text.h"
+#include "engine/model/text_metrics.h"
+#include "platform/angle_units.h"
+#include "print/page_lines.h"
+#include "print/page_pens.h"
+#include "print/page_text.h"
+#include "print/pdf_font_writer.h"
+
+namespace print {
+
+namespace {
+
+using display::TruncToInt;
+
+// The description of the text's face in pixels, and its width fitted to the nominal length for
+// a horizontal text that asks for it; null font when none can be made.
+struct PageFont {
+    platform::LogFont description;
+    std::unique_ptr<platform::TrueTypeFont> font;
+    bool fitted = false;
+};
+
+PageFont MakePageFont(const PageRenderState& state, const PageTextFrame& frame) {
+    const model::ElementRecord& text = state.element;
+    PageFont page;
+    page.description = display::TextLogFont(text, TruncToInt(frame.h), 0,
+                                            TruncToInt(text.text.direction * 10));
+    const platform::FontEngine& engine = platform::ActiveFontEngine();
+    page.description.width = TruncToInt(frame.w / 2);
+    page.fitted = !frame.vertical && (text.text.font & display::FitTrueTypeWidthBit) != 0;
+    if (page.fitted) {
+        model::ElementRecord inPixels = text;
+        inPixels.text.width = frame.w;
+        page.font = display::FitTrueTypeWidth(inPixels, page.description);
+        if (page.font) {
+            page.description = page.font->Description();
+        }
+        return page;
+    }
+    page.font = engine.CreateFont(page.description);
+    return page;
+}
+
+// The character's one or two Shift-JIS bytes.
+std::string BytesOf(const model::TextCharacter& character) {
+    if (character.doubleByte) {
+        return {static_cast<char>(character.fontCode >> 8),
+                static_cast<char>(character.fontCode & 0xFF)};
+    }
+    return std::string(1, static_cast<char>(character.fontCode));
+}
+
+double NominalWidth(const PageTextFrame& frame, const model::TextCharacter& character) {
+    return character.doubleByte ? frame.w : frame.w / 2;
+}
+
+// Nominal over measured length of the characters: how much a fitted text's measured advances
+// are stretched so that it keeps its nominal length.
+double LengthRatio(const PageTextFrame& frame, const PageFont& page,
+                   const std::vector<model::TextCharacter>& characters) {
+    if (!page.fitted || !page.font) {
+        return 1.0;
+    }
+    double nominal = 0;
+    double measured = 0;
+    for (const model::TextCharacter& character : characters) {
+        nominal += NominalWidth(frame, character);
+        measured += page.font->TextExtent(BytesOf(character));
+    }
+    return measured != 0 ? nominal / measured : 1.0;
+}
+
+// The character's outline filled in the text's colour on the device, its cell's top left at
+// (x, y) (y up).
+void FillCharOnDevice(PageRenderState& state, const PageFont& page, uint16_t code, int x, int y) {
+    PrintJobState& job = *state.job;
+    platform::GlyphOutline outline;
+    platform::OutlineTextMetrics metrics;
+    if (job.printDC == nullptr || !page.font || !page.font->OutlineMetrics(metrics) ||
+        !page.font->GlyphOutlineOf(code, outline) || outline.empty()) {
+        return;
+    }
+    FlushPendingPolyline();
+    const double angle = page.description.escapement / 10.0 * platform::RadiansPerDegree;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const double lastRow = job.vertRes - 1.0;
+    auto place = [&](const platform::OutlinePoint& p) {
+        const double v = p.y - metrics.ascent;
+        return display::FillPoint{x + p.x * c - v * s, lastRow - (y + p.x * s + v * c)};
+    };
+    const platform::Color colour = state.print->settings.monochrome != 0
+                                       ? platform::Black
+                                       : PagePenColor(*state.print, state.element.pen);
+    const platform::DeviceRect tile{
+        TruncToInt(state.deviceX0) + job.offX,
+        TruncToInt(lastRow - state.deviceY1 - job.offY), TruncToInt(state.deviceX1) + job.offX,
+        TruncToInt(lastRow - state.deviceY0 - job.offY) + 1};
+    const int oldRop = job.printDC->SetRop2(platform::RopCopyPen);
+    display::FillPolygonsNonZero(*job.printDC, display::FlattenOutline(outline, place), colour,
+                                 tile);
+    job.printDC->SetRop2(oldRop);
+}
+
+} // namespace
+
+void DrawPageTrueTypeText(PageRenderState& state, PageTextFrame& frame) {
+    const std::vector<model::TextCharacter> characters =
+        model::SplitTextCharacters(state.element.text.string);
+    if (characters.empty()) {
+        return;
+    }
+    const PageFont page = MakePageFont(state, frame);
+    const double ratio = LengthRatio(frame, page, characters);
+    for (const model::TextCharacter& character : characters) {
+        int x = 0;
+        int y = 0;
+        if (frame.vertical) {
+            frame.advY += frame.h;
+            const double v = frame.h - frame.advY;
+            x = TruncToInt(frame.x - v * frame.sinA);
+            y = TruncToInt(frame.y + v * frame.cosA);
+        } else {
+            x = TruncToInt(frame.x + frame.advX * frame.cosA - frame.h * frame.sinA);
+            y = TruncToInt(frame.y + frame.advX * frame.sinA + frame.h * frame.cosA);
+        }
+        if (state.job->countOnly) {
+            DrawStrokeCharOnPage(state, frame, character.jisCode,
+                                 character.doubleByte ? StrokeGlyphMode::FullWidth
+                                                      : StrokeGlyphMode::HalfWidth);
+        } else if (state.pdf != nullptr) {
+            DrawTrueTypeChar(state, page.description, state.element.text.direction, x, y,
+                             BytesOf(character));
+        } else {
+            FillCharOnDevice(state, page, character.fontCode, x, y);
+        }
+        if (page.fitted && page.font) {
+            frame.advX += page.font->TextExtent(BytesOf(character)) * ratio;
+        } else {
+            frame.advX += NominalWidth(frame, character);
+        }
+        frame.advX += frame.spacingX;
+        frame.advY += frame.spacingY;
+    }
+}
+
+} // namespace print

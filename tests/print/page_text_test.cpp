@@ -1,0 +1,168 @@
+// Texts on printed pages through the page renderer: stroke-font characters as page polylines,
+// the choice between the stroke font and a TrueType face, and the dry run.
+
+#include "print/page_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/model/drawing_state.h"
+#include "print/page_renderer.h"
+#include "tests/print/page_test_support.h"
+#include "tests/support/fake_font_engine.h"
+#include "tests/support/synthetic_stroke_font.h"
+
+namespace {
+
+using platform::DevicePoint;
+using print::RenderDrawingPage;
+using print_test::OnLayer;
+using test_support::DrawWord;
+using test_support::MoveWord;
+using test_support::TextRecord;
+
+// "０": a full-width zero; the single-byte "0" draws the same glyph at half width.
+constexpr const char* FullWidthZero = "\x82\x4f";
+constexpr uint16_t ZeroJis = 0x2330;
+
+// The page is 10 pixels a millimetre, so world (x, y) lands on row 1999 - 10 y.
+class PageText : public print_test::PageFixture {
+protected:
+    void SetUp() override {
+        PageFixture::SetUp();
+        // An "L" of half the 128-unit grid: along the baseline, then up its right end.
+        test_support::InstallStrokeFont({{ZeroJis, {MoveWord(0, 0), DrawWord(64, 0),
+                                                    DrawWord(64, 64)}}});
+        model::GlobalDrawingState().document.header.fontSlots.faces[0].Set("Gothic");
+    }
+    void TearDown() override {
+        model::FreeStrokeFont();
+        PageFixture::TearDown();
+    }
+
+    void AddText(const std::string& string, double w, double h, double spacing = 0,
+                 uint16_t font = 0, uint8_t flags = 0) {
+        model::TextTail text;
+        text.x = 10;
+        text.y = 10;
+        text.width = w;
+        text.height = h;
+        text.spacing = spacing;
+        text.font = font;
+        text.string = string;
+        Add(TextRecord(text, OnLayer(1, flags)));
+    }
+
+    std::vector<std::vector<DevicePoint>> Render() {
+        EXPECT_EQ(RenderDrawingPage(m_print, m_job, nullptr), 0);
+        return Polylines();
+    }
+};
+
+TEST_F(PageText, StrokeCharactersBecomePolylinesOfTheirCells) {
+    struct Case {
+        const char* name;
+        std::string string;
+        double spacing;
+        std::vector<std::vector<DevicePoint>> expected;
+    };
+    const Case cases[] = {
+        {"full width: W / 128 across", FullWidthZero, 0, {{{100, 1899}, {150, 1899}, {150, 1849}}}},
+        {"half width: W / 256 across", "0", 0, {{{100, 1899}, {125, 1899}, {125, 1849}}}},
+        {"the spacing follows each character",
+         std::string(FullWidthZero) + "0",
+         1,
+         {{{100, 1899}, {150, 1899}, {150, 1849}}, {{210, 1899}, {235, 1899}, {235, 1849}}}},
+        {"a character the font lacks stays blank", "\x82\x50", 0, {}},
+        {"an empty string draws nothing", "", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::DestroyElementList(List());
+        ASSERT_NE(model::CreateElementList(List()), nullptr);
+        m_device.ClearCalls();
+        AddText(c.string, 10, 10, c.spacing);
+        EXPECT_EQ(Render(), c.expected);
+    }
+}
+
+TEST_F(PageText, VerticalCharactersStepDownByHeightAndSpacing) {
+    // 10 pixels high with 2 pixels between: the baselines lie 10 and 22 pixels below the point.
+    test_support::InstallStrokeFont({{ZeroJis, {MoveWord(0, 0), DrawWord(64, 0)}}});
+    AddText(std::string(FullWidthZero) + FullWidthZero, 1, 1, 0.2, 0, model::TextVerticalFlag);
+    const std::vector<std::vector<DevicePoint>> expected = {{{100, 1909}, {105, 1909}},
+                                                            {{100, 1921}, {105, 1921}}};
+    EXPECT_EQ(Render(), expected);
+}
+
+TEST_F(PageText, ArcWordsAreCutIntoChordsOnTheirCircle) {
+    // A half circle of 25 pixels round (125, 150).
+    test_support::InstallStrokeFont(
+        {{ZeroJis, {MoveWord(0, 64), DrawWord(32, 96, true), DrawWord(64, 64)}}});
+    AddText(FullWidthZero, 10, 10);
+    const std::vector<std::vector<DevicePoint>> lines = Render();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_GT(lines[0].size(), 6u);
+    EXPECT_EQ(lines[0].front(), (DevicePoint{100, 1849}));
+    EXPECT_EQ(lines[0].back(), (DevicePoint{150, 1849}));
+    for (const DevicePoint& p : lines[0]) {
+        const double r = std::hypot(p.x - 125.0, (1999 - p.y) - 150.0);
+        EXPECT_NEAR(r, 25, 1.5) << p.x << "," << p.y;
+    }
+}
+
+TEST_F(PageText, TrueTypeTextsBelowEightPixelsUseTheStrokeFont) {
+    // No font engine: a TrueType text can only show through the stroke font.
+    AddText(FullWidthZero, 0.7, 0.7, 0, 1);
+    AddText(FullWidthZero, 1, 1, 0, 1);
+    const std::vector<std::vector<DevicePoint>> expected = {{{100, 1899}, {103, 1899}, {103, 1896}}};
+    EXPECT_EQ(Render(), expected);
+}
+
+TEST_F(PageText, DryRunOfTrueTypeTextTestsItsStrokeOutlines) {
+    struct Case {
+        const char* name;
+        const char* string;
+        int16_t expected;
+    };
+    const Case cases[] = {
+        {"a drawn outline reaches the tile", FullWidthZero, -1},
+        {"a character without a stroke glyph", "\x82\x50", 0},
+    };
+    m_job.countOnly = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::DestroyElementList(List());
+        ASSERT_NE(model::CreateElementList(List()), nullptr);
+        AddText(c.string, 10, 10, 0, 1);
+        m_job.tileHasContent = 0;
+        EXPECT_EQ(RenderDrawingPage(m_print, m_job, nullptr), c.expected);
+    }
+    EXPECT_TRUE(m_device.Calls().empty());
+}
+
+TEST_F(PageText, TrueTypeCharactersAreFilledInThePenColour) {
+    test_support::FakeFontEngine engine;
+    engine.m_metrics = {100, 80, 20, 0, 50};
+    engine.m_glyphs[0x824F] = {{10, 80, 10}, test_support::RectangleOutline(10, 0, 90, 80)};
+    platform::InstallFontEngine(&engine);
+    AddText(FullWidthZero, 10, 10, 0, 1);
+    EXPECT_EQ(RenderDrawingPage(m_print, m_job, nullptr), 0);
+    platform::InstallFontEngine(nullptr);
+    ASSERT_FALSE(engine.m_created.empty());
+    EXPECT_EQ(engine.m_created.front().faceName, "Gothic");
+    EXPECT_EQ(engine.m_created.front().height, 100);
+    EXPECT_EQ(engine.m_created.front().width, 50);
+    // Pen 1 has colour number 1, which pages print as colour 4.
+    bool filled = false;
+    for (const platform::DrawCall& call : m_device.Calls()) {
+        filled = filled || (call.kind == platform::DrawCallKind::LineTo &&
+                            call.pen.color == m_print.penColors[4]);
+    }
+    EXPECT_TRUE(filled) << m_device.Describe();
+}
+
+} // namespace
