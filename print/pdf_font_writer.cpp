@@ -28,9 +28,33 @@ constexpr uint16_t JapaneseProbeCode = 0x82A0;
 constexpr std::string_view FontNameComment =
     "% \x83t\x83H\x83\x93\x83g\x96\xbc[";
 
+bool SameOutline(const platform::GlyphOutline& a, const platform::GlyphOutline& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!(a[i].start == b[i].start) || a[i].curves.size() != b[i].curves.size()) {
+            return false;
+        }
+        for (size_t j = 0; j < a[i].curves.size(); ++j) {
+            if (a[i].curves[j].kind != b[i].curves[j].kind ||
+                a[i].curves[j].points != b[i].curves[j].points) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A face has Japanese characters when it draws "あ" with a glyph of its own: engines give a
+// face's missing-character glyph for codes it lacks, and code 0 always stands for that glyph.
 bool IsJapaneseFace(const platform::TrueTypeFont& font) {
-    platform::AbcWidths abc;
-    return font.CharAbcWidths(JapaneseProbeCode, abc);
+    platform::GlyphOutline probe;
+    if (!font.GlyphOutlineOf(JapaneseProbeCode, probe)) {
+        return false;
+    }
+    platform::GlyphOutline missing;
+    return !font.GlyphOutlineOf(0, missing) || !SameOutline(probe, missing);
 }
 
 int Advance(const platform::TrueTypeFont& font, uint16_t code) {

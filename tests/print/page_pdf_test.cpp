@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/model/drawing_state.h"
 #include "engine/model/element_side_tables.h"
+#include "engine/model/stroke_font.h"
+#include "engine/model/text_metrics.h"
+#include "platform/freetype_fonts.h"
 #include "print/element_bitmap_pixels.h"
 #include "print/page_renderer.h"
 #include "print/pdf_document.h"
@@ -14,6 +19,7 @@
 #include "tests/print/page_test_support.h"
 #include "tests/print/pdf_test_support.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/synthetic_stroke_font.h"
 
 namespace {
 
@@ -141,6 +147,80 @@ TEST_F(PagePdf, PixelsShowLinesDashesCirclesAndBitmapsWhereTheyBelong) {
     EXPECT_EQ(at(30, 25), White);
     EXPECT_EQ(at(70, 20), 0xFF0000u);
     EXPECT_EQ(at(50, 40), White);
+}
+
+// A Japanese text in the face that stands for "ＭＳ ゴシック" and a Latin text in DejaVu Sans,
+// read back by the outside tools.
+TEST_F(PagePdf, TrueTypeTextsAreReadableFontsOfThePage) {
+    platform::FreeTypeFontEngine engine;
+    ASSERT_TRUE(engine.Ready());
+    platform::InstallFontEngine(&engine);
+    auto& slots = model::GlobalDrawingState().document.header.fontSlots;
+    slots.faces[0].Set("\x82l\x82r \x83S\x83V\x83" "b\x83N");
+    slots.faces[1].Set("DejaVu Sans");
+    auto text = [](double y, uint16_t font, const char* string) {
+        model::TextTail tail;
+        tail.x = 10;
+        tail.y = y;
+        tail.width = 8;
+        tail.height = 8;
+        tail.font = font;
+        tail.string = string;
+        return test_support::TextRecord(tail, OnLayer());
+    };
+    const std::string japanese = "\x93\xfa\x96{\x8c\xea";
+    Add(text(50, 1, japanese.c_str()));
+    Add(text(20, 2, "Latin"));
+    // The dry run tests the characters' stroke glyphs: a square each.
+    std::map<uint16_t, std::vector<uint16_t>> glyphs;
+    for (const std::string& string : {japanese, std::string("Latin")}) {
+        for (const model::TextCharacter& character : model::SplitTextCharacters(string)) {
+            glyphs[character.jisCode] = {test_support::MoveWord(10, 10),
+                                         test_support::DrawWord(100, 10),
+                                         test_support::DrawWord(100, 100)};
+        }
+    }
+    test_support::InstallStrokeFont(glyphs);
+    const std::string pdf = Save();
+    platform::InstallFontEngine(nullptr);
+    model::FreeStrokeFont();
+    EXPECT_NE(pdf.find("/ProcSet [ /PDF /Text ]"), std::string::npos);
+
+    const std::string path = m_document.m_path;
+    const print_test::ToolResult fonts = print_test::RunTool({"pdffonts", path}, m_tools.Path());
+    ASSERT_EQ(fonts.status, 0) << fonts.output;
+    EXPECT_NE(fonts.output.find("CID TrueType"), std::string::npos) << fonts.output;
+    EXPECT_NE(fonts.output.find("90ms-RKSJ-H"), std::string::npos) << fonts.output;
+    EXPECT_NE(fonts.output.find("WinAnsi"), std::string::npos) << fonts.output;
+
+    const print_test::ToolResult words =
+        print_test::RunTool({"pdftotext", "-enc", "UTF-8", path, "-"}, m_tools.Path());
+    ASSERT_EQ(words.status, 0) << words.output;
+    // Each character keeps its nominal cell, so pdftotext may see a gap after a narrow one.
+    std::string read = words.output;
+    std::erase(read, ' ');
+    const size_t utf8 = read.find("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e");
+    const size_t latin = read.find("Latin");
+    ASSERT_NE(utf8, std::string::npos) << read;
+    ASSERT_NE(latin, std::string::npos) << read;
+    EXPECT_LT(utf8, latin);
+
+    const auto raster = print_test::RenderPage(path, 1, m_tools.Path());
+    ASSERT_TRUE(raster.has_value());
+    // Pixels that are not white inside the box of millimetres (x0, y0)-(x1, y1).
+    auto inked = [&](double x0, double y0, double x1, double y1) {
+        int count = 0;
+        for (int y = static_cast<int>(raster->height - y1 * 2.8346);
+             y < static_cast<int>(raster->height - y0 * 2.8346); ++y) {
+            for (int x = static_cast<int>(x0 * 2.8346); x < static_cast<int>(x1 * 2.8346); ++x) {
+                count += raster->Pixel(x, y) != 0xFFFFFFu ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(inked(10, 50, 34, 58), 50);
+    EXPECT_GT(inked(10, 20, 30, 28), 50);
+    EXPECT_EQ(inked(40, 30, 90, 45), 0);
 }
 
 } // namespace
