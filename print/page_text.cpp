@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/display/stroke_text_layout.h"
 #include "engine/display/truncation.h"
 #include "engine/model/geometry_kernel.h"
 #include "engine/model/text_metrics.h"
@@ -21,6 +22,7 @@ using display::TruncToInt;
 constexpr double MinimumTrueTypePixels = 8.0;
 constexpr double MinimumGlyphArcRadius = 5.0;
 constexpr double MinimumGlyphArcStep = 1.5; // degrees
+constexpr int MaxPlacementMode = 8;
 
 // Grid units of a glyph across and up, in widths and heights of the cell.
 struct GlyphUnits {
@@ -121,17 +123,58 @@ PageTextFrame FrameOf(const PageRenderState& state) {
     return frame;
 }
 
-void DrawStrokeText(PageRenderState& state, PageTextFrame& frame) {
-    for (const model::TextCharacter& character :
-         model::SplitTextCharacters(state.element.text.string)) {
-        frame.advY += frame.h;
-        DrawStrokeCharOnPage(state, frame, character.jisCode,
-                             character.doubleByte ? StrokeGlyphMode::FullWidth
-                                                  : StrokeGlyphMode::HalfWidth);
-        frame.advX += character.doubleByte ? frame.w : frame.w / 2;
-        frame.advX += frame.spacingX;
-        frame.advY += frame.spacingY;
+// The page's units for the shared stroke-text layout: device pixels.
+class PageUnits {
+public:
+    using Unit = double;
+
+    PageUnits(PageRenderState& state, const PageTextFrame& frame)
+        : m_state(state), m_frame(frame), m_measured(state.element) {
+        m_measured.text.width = frame.w;
+        m_measured.text.height = frame.h;
+        m_measured.text.spacing = frame.vertical ? frame.spacingY : frame.spacingX;
     }
+
+    const model::ElementRecord& Measured() const { return m_measured; }
+    Unit CellWidth() const { return m_frame.w; }
+    Unit CellHeight() const { return m_frame.h; }
+    Unit HalfCell(Unit width) const { return width * 0.5; }
+    Unit SpacingAlong() const { return m_frame.spacingX; }
+    Unit SpacingDown() const { return m_frame.spacingY; }
+    Unit Along(double length) const { return length; }
+    Unit Down(double length) const { return length; }
+    std::span<const uint16_t> Glyph(uint16_t jisCode) {
+        return {m_buffer.data(), LoadStrokeGlyphForPage(jisCode, m_buffer)};
+    }
+
+    void Draw(std::span<const uint16_t> words, int widthClass, Unit along, Unit down, Unit width,
+              Unit height) {
+        PageTextFrame frame = m_frame;
+        frame.advX = along;
+        frame.advY = down;
+        frame.w = width;
+        frame.h = height;
+        DrawStrokeGlyphOnPage(m_state, frame, words, static_cast<StrokeGlyphMode>(widthClass));
+    }
+
+private:
+    PageRenderState& m_state;
+    const PageTextFrame& m_frame;
+    model::ElementRecord m_measured;
+    std::array<uint16_t, model::MaxStrokeGlyphWords> m_buffer{};
+};
+
+// Fixed cells, or with "STFont" 1 to 8 and more than one character the ink placement.
+void DrawStrokeText(PageRenderState& state, const PageTextFrame& frame) {
+    const PrintState& print = *state.print;
+    PageUnits units(state, frame);
+    display::StrokeTextLayout<PageUnits> layout(state.element, units, true, print.fontSpace);
+    const int mode = print.stFont;
+    if (mode >= 1 && mode <= MaxPlacementMode && model::TextCharCount(state.element) > 1) {
+        layout.DrawPlaced(mode);
+        return;
+    }
+    layout.DrawFixedCells();
 }
 
 } // namespace

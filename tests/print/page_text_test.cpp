@@ -89,6 +89,39 @@ TEST_F(PageText, StrokeCharactersBecomePolylinesOfTheirCells) {
     }
 }
 
+TEST_F(PageText, StFontPlacesCharactersByTheirInk) {
+    // The ink of the glyph starts a quarter cell in and is half a cell wide: 25 and 50 pixels.
+    test_support::InstallStrokeFont({{ZeroJis, {MoveWord(32, 0), DrawWord(96, 0),
+                                                DrawWord(96, 64)}}});
+    const std::string two = std::string(FullWidthZero) + FullWidthZero;
+    struct Case {
+        const char* name;
+        int16_t mode;
+        std::string string;
+        std::vector<int> inkLeft; // of each character, x in pixels
+    };
+    const Case cases[] = {
+        {"0: fixed cells", 0, two, {125, 235}},
+        {"1: ink spread over the nominal length of 210 pixels", 1, two, {100, 260}},
+        {"7: ink boxes one spacing apart from the start", 7, two, {100, 160}},
+        {"a single character keeps its cell", 1, FullWidthZero, {125}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::DestroyElementList(List());
+        ASSERT_NE(model::CreateElementList(List()), nullptr);
+        m_device.ClearCalls();
+        m_print.stFont = c.mode;
+        AddText(c.string, 10, 10, 1);
+        const std::vector<std::vector<DevicePoint>> lines = Render();
+        ASSERT_EQ(lines.size(), c.inkLeft.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const int x = c.inkLeft[i];
+            EXPECT_EQ(lines[i], (std::vector<DevicePoint>{{x, 1899}, {x + 50, 1899}, {x + 50, 1849}}));
+        }
+    }
+}
+
 TEST_F(PageText, VerticalCharactersStepDownByHeightAndSpacing) {
     // 10 pixels high with 2 pixels between: the baselines lie 10 and 22 pixels below the point.
     test_support::InstallStrokeFont({{ZeroJis, {MoveWord(0, 0), DrawWord(64, 0)}}});
