@@ -242,6 +242,96 @@ std::string Fixed3(double value) {
     return platform::FormatRealFixed(value, 3);
 }
 
+// What the text matrix of one character is made from, measured upright.
+struct CharMeasures {
+    platform::OutlineTextMetrics metrics;
+    int cx = 0;      // the character's extent in the page font
+    int upright = 0; // its advance in the page font at its natural width
+    int advance = 0; // its advance in the page font
+    double h = 0;    // the cell height
+};
+
+// False when the font gives no outline metrics or the character no advance at its natural width.
+bool MeasureChar(const platform::TrueTypeFont& font, uint16_t code, std::string_view character,
+                 CharMeasures& m) {
+    if (!font.OutlineMetrics(m.metrics)) {
+        return false;
+    }
+    m.cx = font.TextExtent(character);
+    m.upright = MeasureCharUpright(font, code);
+    m.advance = Advance(font, code);
+    m.h = m.metrics.height;
+    return m.upright != 0;
+}
+
+// Where a character goes on the page: the device pixel of its cell's top left, y up.
+struct PageTextPlacement {
+    const PageRenderState& state;
+    double angle = 0; // degrees
+    double x = 0;
+    double y = 0;
+};
+
+// Points per device pixel across and up.
+double PointsPerPixelX(const PageRenderState& state) {
+    return PdfFactor(state.print->settings, state.print->scale) / PageScaleX(state);
+}
+double PointsPerPixelY(const PageRenderState& state) {
+    return PdfFactor(state.print->settings, state.print->scale) / PageScaleY(state);
+}
+
+CPdfMatrix PlacedMatrix(double scaleX, double scaleY, double rotation, double e, double f) {
+    CPdfMatrix matrix;
+    matrix.SetScale(scaleX, scaleY);
+    CPdfMatrix turn;
+    turn.SetRotation(rotation);
+    matrix.Concat(turn);
+    CPdfMatrix move;
+    move.SetTranslation(e, f);
+    matrix.Concat(move);
+    return matrix;
+}
+
+// Scaled to the character's width and the cell height, turned by the text angle, the baseline an
+// ascent below the cell's top.
+CPdfMatrix HorizontalCharMatrix(const PageTextPlacement& place, const CharMeasures& m,
+                                bool singleByte) {
+    const double kx = PointsPerPixelX(place.state);
+    const double ky = PointsPerPixelY(place.state);
+    double w = m.advance * m.h / m.upright;
+    if (m.metrics.fixedPitch) {
+        w = singleByte ? 2.0 * m.cx : m.cx;
+    }
+    const double down = (place.angle + 270) * platform::RadiansPerDegree;
+    return PlacedMatrix(w * kx, m.h * ky, place.angle,
+                        PdfXOf(place.state, place.x) + m.metrics.ascent * kx * std::cos(down),
+                        PdfYOf(place.state, place.y) + m.metrics.ascent * kx * std::sin(down));
+}
+
+// A double-byte character of a vertical face: the horizontal glyph turned by a quarter more
+// than the text, moved down by its advance and across by the ascent of the turned cell.
+CPdfMatrix VerticalCharMatrix(const PageTextPlacement& place, const platform::FontEngine& engine,
+                              const platform::LogFont& upright, uint16_t code,
+                              const CharMeasures& m) {
+    const double kx = PointsPerPixelX(place.state);
+    const double ky = PointsPerPixelY(place.state);
+    int v = 0;
+    int s = 0;
+    MeasureCharScaled(engine, upright, code, m.h, m.cx, v, s);
+    double second = m.cx;
+    if (!m.metrics.fixedPitch) {
+        second = m.advance * m.h / m.upright;
+        v = static_cast<int>(m.h);
+    }
+    const double angle = place.angle * platform::RadiansPerDegree;
+    const double down = (place.angle + 270) * platform::RadiansPerDegree;
+    return PlacedMatrix(m.h * ky, second * kx, place.angle + 90,
+                        PdfXOf(place.state, place.x) + v * kx * std::cos(down) +
+                            s * kx * std::cos(angle),
+                        PdfYOf(place.state, place.y) + v * kx * std::sin(down) +
+                            s * kx * std::sin(angle));
+}
+
 } // namespace
 
 std::string HexEncodeText(std::string_view text, bool withHash) {
@@ -308,6 +398,35 @@ bool FindFontFace(const platform::FontEngine& engine, std::string_view faceName,
     return false;
 }
 
+int MeasureCharUpright(const platform::TrueTypeFont& pageFont, uint16_t code) {
+    platform::LogFont natural = pageFont.Description();
+    natural.escapement = 0;
+    natural.width = 0;
+    const std::unique_ptr<platform::TrueTypeFont> font =
+        platform::ActiveFontEngine().CreateFont(natural);
+    return font ? Advance(*font, code) : 0;
+}
+
+void MeasureCharScaled(const platform::FontEngine& engine, const platform::LogFont& pageFont,
+                       uint16_t code, double emHeight, int cellHeight, int& advance,
+                       int& ascent) {
+    platform::LogFont turned = pageFont;
+    if (turned.faceName.starts_with('@')) {
+        turned.faceName.erase(0, 1);
+    }
+    turned.height = cellHeight;
+    turned.width = TruncToInt(emHeight * 0.5);
+    turned.escapement = 0;
+    const std::unique_ptr<platform::TrueTypeFont> font = engine.CreateFont(turned);
+    platform::OutlineTextMetrics metrics;
+    advance = 0;
+    ascent = 0;
+    if (font && font->OutlineMetrics(metrics)) {
+        advance = Advance(*font, code);
+        ascent = metrics.ascent;
+    }
+}
+
 int16_t WritePdfFonts(CPdfDocument& pdf, const platform::FontEngine& engine) {
     for (const PdfFontRecord& record : pdf.m_fontRecords) {
         if (WriteFont(pdf, record, engine) != CPdfDocument::Ok) {
@@ -321,45 +440,29 @@ int16_t DrawTrueTypeChar(PageRenderState& state, const platform::LogFont& pageFo
                          double angleDegrees, double x, double y, std::string_view character) {
     CPdfDocument& pdf = *state.pdf;
     const platform::FontEngine& engine = platform::ActiveFontEngine();
-    platform::LogFont uprightDescription = pageFont;
-    uprightDescription.escapement = 0;
-    const std::unique_ptr<platform::TrueTypeFont> font = engine.CreateFont(uprightDescription);
-    platform::LogFont naturalDescription = uprightDescription;
-    naturalDescription.width = 0;
-    const std::unique_ptr<platform::TrueTypeFont> natural = engine.CreateFont(naturalDescription);
-    platform::OutlineTextMetrics metrics;
-    if (!font || !natural || !font->OutlineMetrics(metrics) || character.empty()) {
+    const std::vector<uint16_t> codes = platform::FontCharacterCodes(character);
+    platform::LogFont upright = pageFont;
+    upright.escapement = 0;
+    const std::unique_ptr<platform::TrueTypeFont> font = engine.CreateFont(upright);
+    CharMeasures m;
+    if (codes.empty() || !font || !MeasureChar(*font, codes.front(), character, m)) {
         return CPdfDocument::Ok;
     }
-    const uint16_t code = platform::FontCharacterCodes(character).empty()
-                              ? static_cast<uint8_t>(character[0])
-                              : platform::FontCharacterCodes(character).front();
-    const int upright = Advance(*natural, code);
-    const int advance = Advance(*font, code);
-    const double h = metrics.height;
     const int32_t number = RegisterPdfFont(pdf, *font, engine);
-    if (number <= 0 || upright == 0) {
+    if (number <= 0) {
         return CPdfDocument::Ok;
     }
     pdf.UsePageFont(number);
-    const double k = PdfFactor(state.print->settings, state.print->scale);
-    const double kx = k / PageScaleX(state);
-    const double ky = k / PageScaleY(state);
-    const double w = advance * h / upright;
-    CPdfMatrix matrix;
-    matrix.SetScale(w * kx, h * ky);
-    CPdfMatrix rotation;
-    rotation.SetRotation(angleDegrees);
-    matrix.Concat(rotation);
-    const double down = (angleDegrees + 270) * platform::RadiansPerDegree;
-    CPdfMatrix translation;
-    translation.SetTranslation(PdfXOf(state, x) + metrics.ascent * kx * std::cos(down),
-                               PdfYOf(state, y) + metrics.ascent * kx * std::sin(down));
-    matrix.Concat(translation);
+    const PdfFontRecord* record = FindFontRecord(pdf, number);
+    const bool vertical = record != nullptr && record->originalFaceName.starts_with('@') &&
+                          codes.front() > 0xFF;
+    const PageTextPlacement place{state, angleDegrees, x, y};
+    const CPdfMatrix matrix =
+        vertical ? VerticalCharMatrix(place, engine, upright, codes.front(), m)
+                 : HorizontalCharMatrix(place, m, character.size() == 1);
     const int pen = state.element.pen;
-    const int colour = pen >= 1 && pen <= 12
-                           ? state.print->settings.penno[static_cast<size_t>(pen - 1)]
-                           : 0;
+    const int colour =
+        pen >= 1 && pen <= 12 ? state.print->settings.penno[static_cast<size_t>(pen - 1)] : 0;
     const bool written =
         pdf.WriteContentLine("BT") == CPdfDocument::Ok &&
         SetPdfFillPen(pdf, *state.print, colour) == CPdfDocument::Ok &&

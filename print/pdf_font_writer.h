@@ -31,6 +31,15 @@ const PdfFontRecord* FindFontRecord(const CPdfDocument& pdf, int32_t number);
 bool FindFontFace(const platform::FontEngine& engine, std::string_view faceName,
                   platform::InstalledFamily& found);
 
+// The advance of the character in the font made from the page font without escapement and at
+// its natural width; 0 when it has none.
+int MeasureCharUpright(const platform::TrueTypeFont& pageFont, uint16_t code);
+// The advance of the character and the ascent of the font made from the page font without its
+// "@", cellHeight high and half of emHeight wide, unturned: the measures of a character of a
+// vertical face turned into its column. Both 0 when no font can be made.
+void MeasureCharScaled(const platform::FontEngine& engine, const platform::LogFont& pageFont,
+                       uint16_t code, double emHeight, int cellHeight, int& advance, int& ascent);
+
 // Writes the font objects of every record, in registration order. 0 or -1.
 int16_t WritePdfFonts(CPdfDocument& pdf, const platform::FontEngine& engine);
 

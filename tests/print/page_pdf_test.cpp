@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "tests/print/page_test_support.h"
 #include "tests/print/pdf_test_support.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/fake_font_engine.h"
 #include "tests/support/synthetic_stroke_font.h"
 
 namespace {
@@ -221,6 +223,57 @@ TEST_F(PagePdf, TrueTypeTextsAreReadableFontsOfThePage) {
     EXPECT_GT(inked(10, 50, 34, 58), 50);
     EXPECT_GT(inked(10, 20, 30, 28), 50);
     EXPECT_EQ(inked(40, 30, 90, 45), 0);
+}
+
+// The a b c d of every text matrix of the file, in order.
+std::vector<std::vector<double>> TextMatrices(const std::string& pdf) {
+    std::vector<std::vector<double>> matrices;
+    std::istringstream lines(pdf);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.ends_with(" Tm")) {
+            std::istringstream numbers(line);
+            std::vector<double> abcd(4);
+            for (double& value : abcd) {
+                numbers >> value;
+            }
+            matrices.push_back(abcd);
+        }
+    }
+    return matrices;
+}
+
+TEST_F(PagePdf, VerticalFacesTurnTheirDoubleByteCharactersOnly) {
+    test_support::FakeFontEngine engine;
+    engine.m_metrics = {100, 80, 20, 0, 50};
+    engine.m_glyphs[0x82A0] = {{0, 100, 0}, test_support::RectangleOutline(0, 0, 100, 80)};
+    engine.m_glyphs['A'] = {{0, 50, 0}, test_support::RectangleOutline(0, 0, 50, 80)};
+    engine.m_families = {{"Mincho", true}};
+    platform::InstallFontEngine(&engine);
+    model::GlobalDrawingState().document.header.fontSlots.faces[0].Set("@Mincho");
+    test_support::InstallStrokeFont(
+        {{0x2422, {test_support::MoveWord(0, 0), test_support::DrawWord(64, 64)}}});
+    model::TextTail tail;
+    tail.x = 10;
+    tail.y = 40;
+    tail.width = 10;
+    tail.height = 10;
+    tail.font = 1;
+    tail.string = "\x82\xa0" "A";
+    Add(test_support::TextRecord(tail, OnLayer()));
+    const std::string pdf = Save();
+    platform::InstallFontEngine(nullptr);
+    model::FreeStrokeFont();
+    EXPECT_NE(pdf.find("/BaseFont /#4d#69#6e#63#68#6f\n"), std::string::npos) << pdf;
+    const std::vector<std::vector<double>> matrices = TextMatrices(pdf);
+    ASSERT_EQ(matrices.size(), 2u) << pdf;
+    EXPECT_NEAR(matrices[0][0], 0, 1e-9);
+    EXPECT_GT(matrices[0][1], 0);
+    EXPECT_LT(matrices[0][2], 0);
+    EXPECT_NEAR(matrices[0][3], 0, 1e-9);
+    EXPECT_GT(matrices[1][0], 0);
+    EXPECT_NEAR(matrices[1][1], 0, 1e-9);
+    EXPECT_GT(matrices[1][3], 0);
 }
 
 } // namespace
