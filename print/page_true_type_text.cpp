@@ -111,6 +111,49 @@ void FillCharOnDevice(PageRenderState& state, const PageFont& page, uint16_t cod
     job.printDC->SetRop2(oldRop);
 }
 
+// With "STFont" 1 to 8 a horizontal text of more than one character is placed by the ink of its
+// characters as on screen; otherwise in its cells with the spacing.
+display::TrueTypePlacement PlaceOnPage(const PageRenderState& state, const PageTextFrame& frame,
+                                       const PageFont& page) {
+    model::ElementRecord inPixels = state.element;
+    inPixels.text.width = frame.w;
+    inPixels.text.height = frame.h;
+    inPixels.text.spacing = frame.spacingX;
+    display::TrueTypePlacement placement;
+    placement.spacing = frame.spacingX;
+    if (state.print->stFont == 0 || !page.font) {
+        return placement;
+    }
+    return display::PlaceTrueType(inPixels, page.description, state.print->stFont,
+                                  state.print->fontSpace);
+}
+
+// At the frame's advance: its stroke glyph in a dry run, else the character itself.
+void DrawCharacter(PageRenderState& state, PageTextFrame& frame, const PageFont& page,
+                   const model::TextCharacter& character) {
+    int x = 0;
+    int y = 0;
+    if (frame.vertical) {
+        frame.advY += frame.h;
+        const double v = frame.h - frame.advY;
+        x = TruncToInt(frame.x - v * frame.sinA);
+        y = TruncToInt(frame.y + v * frame.cosA);
+    } else {
+        x = TruncToInt(frame.x + frame.advX * frame.cosA - frame.h * frame.sinA);
+        y = TruncToInt(frame.y + frame.advX * frame.sinA + frame.h * frame.cosA);
+    }
+    if (state.job->countOnly) {
+        DrawStrokeCharOnPage(state, frame, character.jisCode,
+                             character.doubleByte ? StrokeGlyphMode::FullWidth
+                                                  : StrokeGlyphMode::HalfWidth);
+    } else if (state.pdf != nullptr) {
+        DrawTrueTypeChar(state, page.description, state.element.text.direction, x, y,
+                         BytesOf(character));
+    } else {
+        FillCharOnDevice(state, page, character.fontCode, x, y);
+    }
+}
+
 } // namespace
 
 void DrawPageTrueTypeText(PageRenderState& state, PageTextFrame& frame) {
@@ -121,34 +164,31 @@ void DrawPageTrueTypeText(PageRenderState& state, PageTextFrame& frame) {
     }
     const PageFont page = MakePageFont(state, frame);
     const double ratio = LengthRatio(frame, page, characters);
-    for (const model::TextCharacter& character : characters) {
-        int x = 0;
-        int y = 0;
-        if (frame.vertical) {
-            frame.advY += frame.h;
-            const double v = frame.h - frame.advY;
-            x = TruncToInt(frame.x - v * frame.sinA);
-            y = TruncToInt(frame.y + v * frame.cosA);
-        } else {
-            x = TruncToInt(frame.x + frame.advX * frame.cosA - frame.h * frame.sinA);
-            y = TruncToInt(frame.y + frame.advX * frame.sinA + frame.h * frame.cosA);
+    const display::TrueTypePlacement placement = PlaceOnPage(state, frame, page);
+    const double sign = frame.w < 0 ? -1 : 1;
+    frame.advX = placement.start;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const model::TextCharacter& character = characters[i];
+        const model::TrueTypeCharMetrics* metrics =
+            placement.metrics.empty() ? nullptr : &placement.metrics[i];
+        const bool kerned = metrics != nullptr && placement.mode >= 3 && placement.mode <= 5;
+        const bool inked = metrics != nullptr && (placement.mode == 1 || placement.mode >= 6);
+        if (kerned) {
+            frame.advX -= sign * metrics->gap;
+        } else if (inked) {
+            frame.advX -= sign * metrics->inkLeft;
         }
-        if (state.job->countOnly) {
-            DrawStrokeCharOnPage(state, frame, character.jisCode,
-                                 character.doubleByte ? StrokeGlyphMode::FullWidth
-                                                      : StrokeGlyphMode::HalfWidth);
-        } else if (state.pdf != nullptr) {
-            DrawTrueTypeChar(state, page.description, state.element.text.direction, x, y,
-                             BytesOf(character));
-        } else {
-            FillCharOnDevice(state, page, character.fontCode, x, y);
-        }
-        if (page.fitted && page.font) {
+        DrawCharacter(state, frame, page, character);
+        if (kerned) {
+            frame.advX += frame.w;
+        } else if (inked) {
+            frame.advX += sign * (metrics->inkLeft + metrics->inkWidth);
+        } else if (page.fitted && page.font) {
             frame.advX += page.font->TextExtent(BytesOf(character)) * ratio;
         } else {
             frame.advX += NominalWidth(frame, character);
         }
-        frame.advX += frame.spacingX;
+        frame.advX += placement.spacing;
         frame.advY += frame.spacingY;
     }
 }

@@ -5,10 +5,12 @@
 // font whose width is fitted to the text's nominal length.
 
 #include "engine/model/element_record.h"
+#include "engine/model/truetype_glyphs.h"
 #include "platform/draw_device.h"
 #include "platform/font_engine.h"
 
 #include <memory>
+#include <vector>
 
 namespace display {
 
@@ -43,6 +45,18 @@ platform::LogFont TextLogFont(const model::ElementRecord& text, int32_t height, 
 // the width found.
 std::unique_ptr<platform::TrueTypeFont> FitTrueTypeWidth(const model::ElementRecord& text,
                                                          platform::LogFont description);
+
+// The start and spacing of a TrueType text placed by its characters' ink (placement modes 1 to
+// 8, see text_drawing.h), and the measures of each character; mode 0 and no measures for
+// vertical text, a text of one character, another mode or characters that cannot be measured.
+struct TrueTypePlacement {
+    int mode = 0;
+    double start = 0;
+    double spacing = 0;
+    std::vector<model::TrueTypeCharMetrics> metrics;
+};
+TrueTypePlacement PlaceTrueType(const model::ElementRecord& text,
+                                const platform::LogFont& description, int mode, double fontSpace);
 
 // From the fast drawer's quarter-pixel metrics.
 void DrawTrueTypeTextFast(TextDrawContext& context);

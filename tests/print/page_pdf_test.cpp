@@ -10,6 +10,7 @@
 
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_side_tables.h"
+#include "engine/model/shift_jis_text.h"
 #include "engine/model/stroke_font.h"
 #include "engine/model/text_metrics.h"
 #include "platform/freetype_fonts.h"
@@ -225,7 +226,7 @@ TEST_F(PagePdf, TrueTypeTextsAreReadableFontsOfThePage) {
     EXPECT_EQ(inked(40, 30, 90, 45), 0);
 }
 
-// The a b c d of every text matrix of the file, in order.
+// The a b c d e f of every text matrix of the file, in order.
 std::vector<std::vector<double>> TextMatrices(const std::string& pdf) {
     std::vector<std::vector<double>> matrices;
     std::istringstream lines(pdf);
@@ -233,7 +234,7 @@ std::vector<std::vector<double>> TextMatrices(const std::string& pdf) {
     while (std::getline(lines, line)) {
         if (line.ends_with(" Tm")) {
             std::istringstream numbers(line);
-            std::vector<double> abcd(4);
+            std::vector<double> abcd(6);
             for (double& value : abcd) {
                 numbers >> value;
             }
@@ -274,6 +275,35 @@ TEST_F(PagePdf, VerticalFacesTurnTheirDoubleByteCharactersOnly) {
     EXPECT_GT(matrices[1][0], 0);
     EXPECT_NEAR(matrices[1][1], 0, 1e-9);
     EXPECT_GT(matrices[1][3], 0);
+}
+
+TEST_F(PagePdf, StFontPlacesTrueTypeCharactersByTheirInk) {
+    // "A" advances 50 units with its ink from 10 to 40; the cell of a half-width character is 50
+    // pixels, so a unit is a pixel.
+    test_support::FakeFontEngine engine;
+    engine.m_metrics = {100, 80, 20, 0, 50};
+    engine.m_glyphs['A'] = {{10, 30, 10}, test_support::RectangleOutline(10, 0, 40, 80)};
+    platform::InstallFontEngine(&engine);
+    model::GlobalDrawingState().document.header.fontSlots.faces[0].Set("Sans");
+    test_support::InstallStrokeFont(
+        {{model::HalfWidthToJis('A'), {test_support::MoveWord(0, 0), test_support::DrawWord(64, 64)}}});
+    model::TextTail tail;
+    tail.x = 10;
+    tail.y = 40;
+    tail.width = 10;
+    tail.height = 10;
+    tail.font = 1;
+    tail.string = "AA";
+    Add(test_support::TextRecord(tail, OnLayer()));
+    // In their cells the characters would start at 28.346 points, 14.173 apart; mode 7 sets
+    // their ink 10 pixels to the left, 30 pixels apart.
+    m_print.stFont = 7;
+    const std::vector<std::vector<double>> matrices = TextMatrices(Save());
+    ASSERT_EQ(matrices.size(), 2u);
+    EXPECT_NEAR(matrices[0][4], 25.512, 0.002);
+    EXPECT_NEAR(matrices[1][4] - matrices[0][4], 8.504, 0.002);
+    platform::InstallFontEngine(nullptr);
+    model::FreeStrokeFont();
 }
 
 } // namespace
