@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "engine/model/stroke_font.h"
+#include "platform/font_engine.h"
 #include "print/page_render_state.h"
 
 namespace print {
@@ -54,5 +56,13 @@ void DrawPageTrueTypeText(PageRenderState& state, PageTextFrame& frame);
 // word count; 0 when the font does not hold the code, so that the character stays blank on pages.
 size_t LoadStrokeGlyphForPage(uint16_t jisCode,
                               std::span<uint16_t, model::MaxStrokeGlyphWords> buffer);
+
+// Widens or narrows the font of the description until the character's ink (its B width; the C
+// width for the spaces and for a B width of 1) is target wide, or, where no width gives exactly
+// that, the narrowest that is wider. The font last made, null when none could be made; the
+// description keeps the width used.
+std::unique_ptr<platform::TrueTypeFont> MeasureTrueTypeChar(const platform::FontEngine& engine,
+                                                            uint16_t code, int target,
+                                                            platform::LogFont& description);
 
 } // namespace print

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -154,6 +155,101 @@ void DrawCharacter(PageRenderState& state, PageTextFrame& frame, const PageFont&
     }
 }
 
+constexpr int MaxFitRounds = 11;
+constexpr uint16_t FullWidthSpace = 0x8140;
+
+// The width a fitted character is measured by: its ink, or for the spaces (and an ink of one
+// unit, which is what a blank glyph reports) its C width; -1 without widths.
+int FittedWidth(const platform::TrueTypeFont& font, uint16_t code) {
+    platform::AbcWidths abc;
+    if (!font.CharAbcWidths(code, abc)) {
+        return -1;
+    }
+    return code == ' ' || code == FullWidthSpace || abc.b == 1 ? abc.c : abc.b;
+}
+
+// A font of the description at the width, and what the character measures in it.
+struct FitTrial {
+    std::unique_ptr<platform::TrueTypeFont> font;
+    int measured = -1;
+};
+
+FitTrial TryWidth(const platform::FontEngine& engine, platform::LogFont description, int width,
+                  uint16_t code) {
+    description.width = width;
+    FitTrial trial{engine.CreateFont(description), -1};
+    if (trial.font) {
+        trial.measured = FittedWidth(*trial.font, code);
+    }
+    return trial;
+}
+
+// How the characters of a text advance.
+struct CharacterLayout {
+    const display::TrueTypePlacement& placement;
+    double ratio = 1;    // of a fitted font's measured advances
+    double widening = 0; // mode 2: what each character's ink grows by
+};
+
+// Mode 2 spreads the length its gaps do not take over the characters' ink.
+double Widening(const PageRenderState& state, const PageTextFrame& frame,
+                const display::TrueTypePlacement& placement) {
+    if (placement.mode != 2 || placement.metrics.empty()) {
+        return 0;
+    }
+    model::ElementRecord inPixels = state.element;
+    inPixels.text.width = frame.w;
+    inPixels.text.height = frame.h;
+    inPixels.text.spacing = frame.spacingX;
+    double ink = 0;
+    for (const model::TrueTypeCharMetrics& m : placement.metrics) {
+        ink += m.inkWidth;
+    }
+    const auto count = static_cast<double>(placement.metrics.size());
+    const double free = model::TextLength(inPixels) - ink - (count - 1) * frame.spacingX;
+    return (1 - state.print->fontSpace) * free / count;
+}
+
+// Modes 0, 1 and 3 to 8: the character at the advance its measures give.
+void DrawPlacedCharacter(PageRenderState& state, PageTextFrame& frame, const PageFont& page,
+                         const model::TextCharacter& character,
+                         const model::TrueTypeCharMetrics* metrics, const CharacterLayout& layout) {
+    const int mode = layout.placement.mode;
+    const double sign = frame.w < 0 ? -1 : 1;
+    const bool kerned = metrics != nullptr && mode >= 3 && mode <= 5;
+    const bool inked = metrics != nullptr && (mode == 1 || mode >= 6);
+    if (kerned) {
+        frame.advX -= sign * metrics->gap;
+    } else if (inked) {
+        frame.advX -= sign * metrics->inkLeft;
+    }
+    DrawCharacter(state, frame, page, character);
+    if (kerned) {
+        frame.advX += frame.w;
+    } else if (inked) {
+        frame.advX += sign * (metrics->inkLeft + metrics->inkWidth);
+    } else if (page.fitted && page.font) {
+        frame.advX += page.font->TextExtent(BytesOf(character)) * layout.ratio;
+    } else {
+        frame.advX += NominalWidth(frame, character);
+    }
+}
+
+// Mode 2: the character's own font is fitted so that its ink is as wide as its share, and its
+// ink starts at the advance.
+void DrawWidenedCharacter(PageRenderState& state, PageTextFrame& frame, const PageFont& page,
+                          const model::TextCharacter& character, double share) {
+    const int target = std::max(1, TruncToInt(share));
+    PageFont own{page.description, nullptr, false};
+    own.font = MeasureTrueTypeChar(platform::ActiveFontEngine(), character.fontCode, target,
+                                   own.description);
+    platform::AbcWidths abc;
+    const int before = own.font && own.font->CharAbcWidths(character.fontCode, abc) ? abc.a : 0;
+    frame.advX -= before;
+    DrawCharacter(state, frame, own, character);
+    frame.advX += before + target;
+}
+
 } // namespace
 
 void DrawPageTrueTypeText(PageRenderState& state, PageTextFrame& frame) {
@@ -163,34 +259,65 @@ void DrawPageTrueTypeText(PageRenderState& state, PageTextFrame& frame) {
         return;
     }
     const PageFont page = MakePageFont(state, frame);
-    const double ratio = LengthRatio(frame, page, characters);
     const display::TrueTypePlacement placement = PlaceOnPage(state, frame, page);
-    const double sign = frame.w < 0 ? -1 : 1;
-    frame.advX = placement.start;
+    const CharacterLayout layout{placement, LengthRatio(frame, page, characters),
+                                 Widening(state, frame, placement)};
     for (size_t i = 0; i < characters.size(); ++i) {
-        const model::TextCharacter& character = characters[i];
         const model::TrueTypeCharMetrics* metrics =
             placement.metrics.empty() ? nullptr : &placement.metrics[i];
-        const bool kerned = metrics != nullptr && placement.mode >= 3 && placement.mode <= 5;
-        const bool inked = metrics != nullptr && (placement.mode == 1 || placement.mode >= 6);
-        if (kerned) {
-            frame.advX -= sign * metrics->gap;
-        } else if (inked) {
-            frame.advX -= sign * metrics->inkLeft;
-        }
-        DrawCharacter(state, frame, page, character);
-        if (kerned) {
-            frame.advX += frame.w;
-        } else if (inked) {
-            frame.advX += sign * (metrics->inkLeft + metrics->inkWidth);
-        } else if (page.fitted && page.font) {
-            frame.advX += page.font->TextExtent(BytesOf(character)) * ratio;
+        if (metrics != nullptr && placement.mode == 2) {
+            DrawWidenedCharacter(state, frame, page, characters[i],
+                                 metrics->inkWidth + layout.widening);
         } else {
-            frame.advX += NominalWidth(frame, character);
+            DrawPlacedCharacter(state, frame, page, characters[i], metrics, layout);
         }
         frame.advX += placement.spacing;
         frame.advY += frame.spacingY;
     }
+}
+
+std::unique_ptr<platform::TrueTypeFont> MeasureTrueTypeChar(const platform::FontEngine& engine,
+                                                            uint16_t code, int target,
+                                                            platform::LogFont& description) {
+    int width = std::max(description.width, 1);
+    FitTrial trial = TryWidth(engine, description, width, code);
+    int low = 0;  // widest known to be too narrow
+    int high = 0; // narrowest known to be too wide
+    for (int round = 0; round < MaxFitRounds && trial.measured > 0; ++round) {
+        if (trial.measured == target) {
+            description.width = width;
+            return std::move(trial.font);
+        }
+        int next = std::max(1, TruncToInt(static_cast<double>(target) * width / trial.measured + 0.5));
+        if (trial.measured < target) {
+            low = width;
+            next = std::max(next, width + 1);
+        } else {
+            high = width;
+            next = std::min(next, width - 1);
+        }
+        if ((low != 0 && high != 0) || next < 1) {
+            break;
+        }
+        width = next;
+        trial = TryWidth(engine, description, width, code);
+    }
+    while (low != 0 && high != 0 && low + 1 < high) {
+        const int middle = (low + high) / 2;
+        FitTrial half = TryWidth(engine, description, middle, code);
+        if (half.measured == target) {
+            description.width = middle;
+            return std::move(half.font);
+        }
+        (half.measured < target ? low : high) = middle;
+    }
+    // Between two widths the narrower is too narrow: the wider one is taken.
+    if (low != 0 && high != 0) {
+        width = high;
+        trial = TryWidth(engine, description, width, code);
+    }
+    description.width = width;
+    return std::move(trial.font);
 }
 
 } // namespace print

@@ -199,3 +199,66 @@ TEST_F(PageText, TrueTypeCharactersAreFilledInThePenColour) {
 }
 
 } // namespace
+
+namespace {
+
+// Ink twice as wide as the font's width; the space has an ink of 1 and a C width of that.
+class ScalingFont final : public platform::TrueTypeFont {
+public:
+    explicit ScalingFont(platform::LogFont description) : m_description(std::move(description)) {}
+    const platform::LogFont& Description() const override { return m_description; }
+    bool OutlineMetrics(platform::OutlineTextMetrics& metrics) const override {
+        metrics = {};
+        return true;
+    }
+    bool CharAbcWidths(uint16_t code, platform::AbcWidths& widths) const override {
+        const int w = 2 * m_description.width;
+        widths = code == ' ' ? platform::AbcWidths{0, 1, w} : platform::AbcWidths{0, w, 0};
+        return true;
+    }
+    bool GlyphOutlineOf(uint16_t, platform::GlyphOutline&) const override { return false; }
+    int TextExtent(std::string_view) const override { return 0; }
+
+private:
+    platform::LogFont m_description;
+};
+
+class ScalingEngine final : public platform::FontEngine {
+public:
+    std::unique_ptr<platform::TrueTypeFont> CreateFont(const platform::LogFont& d) const override {
+        ++made;
+        return std::make_unique<ScalingFont>(d);
+    }
+    std::vector<platform::InstalledFamily> Families() const override { return {}; }
+    mutable int made = 0;
+};
+
+TEST(MeasureTrueTypeChar, FitsTheInkToTheTarget) {
+    struct Case {
+        const char* name;
+        uint16_t code;
+        int start;
+        int target;
+        int width;
+    };
+    const Case cases[] = {
+        {"reached exactly", 'A', 5, 30, 15},
+        {"from width 0", 'A', 0, 40, 20},
+        {"no width gives it: the narrowest wider", 'A', 5, 31, 16},
+        {"the space by its C width", ' ', 3, 20, 10},
+        {"narrower", 0x8250, 40, 6, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScalingEngine engine;
+        platform::LogFont description;
+        description.width = c.start;
+        const auto font = print::MeasureTrueTypeChar(engine, c.code, c.target, description);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(description.width, c.width);
+        EXPECT_EQ(font->Description().width, c.width);
+        EXPECT_LE(engine.made, 12);
+    }
+}
+
+} // namespace
