@@ -41,6 +41,7 @@ struct OutlineTextMetrics {
     int descent = 0;
     int externalLeading = 0;
     int averageCharWidth = 0;
+    bool fixedPitch = false; // every character of the face is as wide as the others
 };
 
 struct AbcWidths {

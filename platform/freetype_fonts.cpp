@@ -346,6 +346,7 @@ public:
         m_metrics.externalLeading = static_cast<int>(std::lround(std::max(0.0, leading) * scaleY));
         m_metrics.averageCharWidth =
             static_cast<int>(std::lround((measures.averageWidth + m_emboldenUnits) * scaleX));
+        m_metrics.fixedPitch = FT_IS_FIXED_WIDTH(m_face->face) != 0;
     }
 
     const LogFont& Description() const override { return m_description; }

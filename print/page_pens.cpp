@@ -17,16 +17,20 @@ bool ValidPen(int pen) {
     return pen >= 1 && pen <= 12;
 }
 
+// Pages print colour number 1 as 4 and 4 as 1.
+int ExchangeBlueAndBlack(int c) {
+    if (c == 1) {
+        return 4;
+    }
+    return c == 4 ? 1 : c;
+}
+
 // The colour number of the pen with 1 and 4 exchanged; 0 for pen 0.
 int ColourNumberOf(const PrintSettings& settings, int pen) {
     if (!ValidPen(pen)) {
         return 0;
     }
-    const int c = settings.penno[static_cast<size_t>(pen - 1)];
-    if (c == 1) {
-        return 4;
-    }
-    return c == 4 ? 1 : c;
+    return ExchangeBlueAndBlack(settings.penno[static_cast<size_t>(pen - 1)]);
 }
 
 platform::Color TableColour(const PrintState& print, int number) {
@@ -35,6 +39,17 @@ platform::Color TableColour(const PrintState& print, int number) {
     }
     const platform::Color colour = print.penColors[static_cast<size_t>(number)];
     return colour == platform::White ? platform::Black : colour;
+}
+
+// "r g b " with one decimal each, white as black.
+std::string ColourOperands(const PrintState& print, int number) {
+    const platform::Color colour = TableColour(print, number);
+    std::string line;
+    for (const uint8_t component :
+         {platform::RedOf(colour), platform::GreenOf(colour), platform::BlueOf(colour)}) {
+        line += platform::FormatRealFixed(component / 255.0, 1) + " ";
+    }
+    return line;
 }
 
 } // namespace
@@ -71,14 +86,14 @@ int16_t SetPdfStrokePen(CPdfDocument& pdf, const PrintState& print, int pen) {
     if (settings.monochrome != 0) {
         return pdf.WriteContentLine("0 G");
     }
-    const int number = ColourNumberOf(settings, pen);
-    const platform::Color colour = TableColour(print, number);
-    std::string line;
-    for (const uint8_t component :
-         {platform::RedOf(colour), platform::GreenOf(colour), platform::BlueOf(colour)}) {
-        line += platform::FormatRealFixed(component / 255.0, 1) + " ";
+    return pdf.WriteContentLine(ColourOperands(print, ColourNumberOf(settings, pen)) + "RG");
+}
+
+int16_t SetPdfFillPen(CPdfDocument& pdf, const PrintState& print, int colourNumber) {
+    if (print.settings.monochrome != 0) {
+        return pdf.WriteContentLine("0 g");
     }
-    return pdf.WriteContentLine(line + "RG");
+    return pdf.WriteContentLine(ColourOperands(print, ExchangeBlueAndBlack(colourNumber)) + "rg");
 }
 
 } // namespace print

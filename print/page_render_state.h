@@ -77,6 +77,8 @@ struct PrintState {
     double paperHeight = 0.0; // world units, for Rotate
     model::LayerDisplayTable layerDisplay;
     bool fastDraw2 = false;
+    int16_t stFont = 0;      // [Condition] "STFont": placement mode of stroke-font texts, 0 to 8
+    double fontSpace = 0.3;  // [Condition] "FontSpace": the share of mode 2's free length in gaps
     display::LineWidthFactors lineWidthFactors = {1.0, 1.0};
     std::array<platform::Color, PagePenCount> penColors{}; // the pen colour table, 0 to 12
     // Dash and gap weights of line types 1 to 7 in slots 4-5, 6-9, 10-15, 16-17, 18-19, 20-23

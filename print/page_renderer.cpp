@@ -15,6 +15,7 @@
 #include "print/page_cut_order_marks.h"
 #include "print/page_geometry.h"
 #include "print/page_lines.h"
+#include "print/page_text.h"
 #include "print/pdf_document.h"
 
 namespace print {
@@ -339,8 +340,10 @@ void DrawElement(PageRenderState& state, const model::StoredElementRecord& store
     case model::ElementType::Bitmap:
         DrawBitmap(state);
         break;
+    case model::ElementType::Text:
+        DrawPageText();
+        break;
     default:
-        // Texts are drawn by the page text drawer once it is in place.
         break;
     }
 }

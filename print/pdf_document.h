@@ -46,6 +46,21 @@ struct PdfImageRecord {
     BitmapHandle bitmap = 0;
 };
 
+// One distinct font of the texts written, in registration order. The key is the face as the
+// font reported it, the flags, the italic angle, italic and bold.
+struct PdfFontRecord {
+    std::string faceName;         // without a leading "@"
+    std::string originalFaceName; // "@" first for a vertical-writing face
+    int32_t flags = 4;            // the descriptor's /Flags
+    int32_t italicAngle = 0;
+    int32_t italic = 0;
+    int32_t bold = 0;
+    double widthRatio = 1.0; // average character width over the height of the registering font
+    int32_t fontNumber = 0;  // also the resource name's number ("/F" and it)
+    int32_t secondNumber = 0;      // TrueType: its descriptor; Shift-JIS: its CID font
+    int32_t descriptorNumber = -1; // Shift-JIS: its descriptor; -1 for TrueType
+};
+
 struct PdfDate {
     int year = 0;
     int month = 0; // 1-12
@@ -72,6 +87,7 @@ public:
     std::string m_dataFolder;    // work files; empty means the per-user data folder
     double m_resolution = 360.0; // dots per inch of the page device the print job renders to
     std::optional<PdfDate> m_creationDate; // date of the information dictionary; today when unset
+    std::vector<PdfFontRecord> m_fontRecords;
 
     // 0, or -1 once any writer operation has failed; never reset.
     int16_t Error() const { return m_error; }

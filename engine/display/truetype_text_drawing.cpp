@@ -32,6 +32,8 @@ constexpr double TurnedCellHeight = 1.015;
 // What the precise fitting adds to the nominal advance of each measured character.
 constexpr double MeasuredAdvanceSlack = 0.2;
 
+} // namespace
+
 platform::LogFont TextLogFont(const model::ElementRecord& text, int32_t height, int32_t width,
                               int32_t escapement) {
     platform::LogFont font;
@@ -45,6 +47,8 @@ platform::LogFont TextLogFont(const model::ElementRecord& text, int32_t height, 
     font.italic = (word & model::FontItalicBit) != 0;
     return font;
 }
+
+namespace {
 
 platform::Color TrueTypeTextColor(const ScreenLine& line) {
     const DisplayLayer& layer = Layer();
@@ -114,8 +118,9 @@ FittedFont FitFast(const TextDrawContext& context, platform::LogFont description
     return fitted;
 }
 
-// The precise drawer's fitting, to the nominal length in drawing-window units.
-std::unique_ptr<platform::TrueTypeFont> FitPrecise(const model::ElementRecord& mapped,
+} // namespace
+
+std::unique_ptr<platform::TrueTypeFont> FitTrueTypeWidth(const model::ElementRecord& mapped,
                                                    platform::LogFont description) {
     const platform::FontEngine& engine = platform::ActiveFontEngine();
     double nominal = 0;
@@ -141,7 +146,50 @@ std::unique_ptr<platform::TrueTypeFont> FitPrecise(const model::ElementRecord& m
     return font;
 }
 
-} // namespace
+TrueTypePlacement PlaceTrueType(const model::ElementRecord& mapped,
+                                const platform::LogFont& description, int mode, double fontSpace) {
+    TrueTypePlacement placement;
+    placement.spacing = mapped.text.spacing;
+    const int count = model::TextCharCount(mapped);
+    if (model::IsVerticalText(mapped) || mode < 1 || mode > 8 || count < 2) {
+        return placement;
+    }
+    placement.metrics = model::MeasureTrueTypeChars(mapped, model::TextProfileBands,
+                                                    platform::ActiveFontEngine(), description);
+    if (placement.metrics.size() != static_cast<size_t>(count)) {
+        placement.metrics.clear();
+        return placement;
+    }
+    placement.mode = mode;
+    const double width = std::fabs(mapped.text.width);
+    const double spacing = mapped.text.spacing;
+    const double length = model::TextLength(mapped);
+    double ink = 0;
+    double proportional = 0;
+    for (const model::TrueTypeCharMetrics& m : placement.metrics) {
+        ink += m.inkWidth;
+        proportional += width - m.gap + std::fabs(spacing);
+    }
+    const model::TrueTypeCharMetrics& last = placement.metrics.back();
+    proportional -= std::fabs(spacing) + std::min(width, width - (last.inkLeft + last.inkWidth));
+    if (mode == 1) {
+        placement.spacing = (length - ink) / (count - 1);
+    } else if (mode == 2) {
+        const double free = length - ink - (count - 1) * spacing;
+        placement.spacing = spacing + fontSpace * free / (count - 1);
+    } else {
+        const double inkLength = mode <= 5 ? proportional : ink + (count - 1) * spacing;
+        const double free = std::fabs(length) - inkLength;
+        double start = 0;
+        if (mode == 3 || mode == 6) {
+            start = free / 2;
+        } else if (mode == 5 || mode == 8) {
+            start = free;
+        }
+        placement.start = mapped.text.width < 0 ? -start : start;
+    }
+    return placement;
+}
 
 GlyphPainter::GlyphPainter(const platform::TrueTypeFont& font, platform::Color color, int rop)
     : m_font(font), m_color(color), m_rop(rop) {
@@ -217,60 +265,6 @@ void DrawTrueTypeTextFast(TextDrawContext& context) {
 
 namespace {
 
-// The start and spacing of a placed TrueType text from its characters' ink.
-struct TrueTypePlacement {
-    int mode = 0;
-    double start = 0;
-    double spacing = 0;
-    std::vector<model::TrueTypeCharMetrics> metrics;
-};
-
-TrueTypePlacement PlaceTrueType(const TextDrawContext& context, const model::ElementRecord& mapped,
-                                const platform::LogFont& description) {
-    TrueTypePlacement placement;
-    placement.spacing = mapped.text.spacing;
-    const int count = model::TextCharCount(mapped);
-    const int mode = context.settings.placementMode;
-    if (model::IsVerticalText(mapped) || mode < 1 || mode > 8 || count < 2) {
-        return placement;
-    }
-    placement.metrics = model::MeasureTrueTypeChars(mapped, model::TextProfileBands,
-                                                    platform::ActiveFontEngine(), description);
-    if (placement.metrics.size() != static_cast<size_t>(count)) {
-        placement.metrics.clear();
-        return placement;
-    }
-    placement.mode = mode;
-    const double width = std::fabs(mapped.text.width);
-    const double spacing = mapped.text.spacing;
-    const double length = model::TextLength(mapped);
-    double ink = 0;
-    double proportional = 0;
-    for (const model::TrueTypeCharMetrics& m : placement.metrics) {
-        ink += m.inkWidth;
-        proportional += width - m.gap + std::fabs(spacing);
-    }
-    const model::TrueTypeCharMetrics& last = placement.metrics.back();
-    proportional -= std::fabs(spacing) + std::min(width, width - (last.inkLeft + last.inkWidth));
-    if (mode == 1) {
-        placement.spacing = (length - ink) / (count - 1);
-    } else if (mode == 2) {
-        const double free = length - ink - (count - 1) * spacing;
-        placement.spacing = spacing + context.settings.fontSpace * free / (count - 1);
-    } else {
-        const double inkLength = mode <= 5 ? proportional : ink + (count - 1) * spacing;
-        const double free = std::fabs(length) - inkLength;
-        double start = 0;
-        if (mode == 3 || mode == 6) {
-            start = free / 2;
-        } else if (mode == 5 || mode == 8) {
-            start = free;
-        }
-        placement.start = mapped.text.width < 0 ? -start : start;
-    }
-    return placement;
-}
-
 // The window test of one character: its stroke glyph where the character would be drawn, in a
 // cell at least as wide as the character's ink.
 void TestCharacter(TextDrawContext& context, const model::ElementRecord& mapped,
@@ -315,7 +309,7 @@ void DrawTrueTypeTextPrecise(TextDrawContext& context, const model::ElementRecor
                     static_cast<int32_t>(t.direction * 10));
     const bool fitted = FitsOnScreen(context);
     std::unique_ptr<platform::TrueTypeFont> font =
-        fitted ? FitPrecise(mapped, description)
+        fitted ? FitTrueTypeWidth(mapped, description)
                : platform::ActiveFontEngine().CreateFont(description);
     const bool drawing = context.searchMode == 0;
     if (drawing && !font) {
@@ -323,7 +317,8 @@ void DrawTrueTypeTextPrecise(TextDrawContext& context, const model::ElementRecor
     }
     const std::vector<model::TextCharacter> characters = model::SplitTextCharacters(t.string);
     const double ratio = fitted && font ? AdvanceRatio(*font, mapped, characters) : 1;
-    const TrueTypePlacement placement = PlaceTrueType(context, mapped, description);
+    const TrueTypePlacement placement = PlaceTrueType(
+        mapped, description, context.settings.placementMode, context.settings.fontSpace);
     const bool vertical = model::IsVerticalText(mapped);
     const double sign = t.width < 0 ? -1 : 1;
     const double ux = std::cos(t.direction * RadiansPerDegree);

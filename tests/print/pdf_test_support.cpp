@@ -1,5 +1,8 @@
 #include "tests/print/pdf_test_support.h"
 
+#include "platform/font_engine.h"
+#include "print/pdf_font_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,7 +114,9 @@ int16_t SaveDocument(print::CPdfDocument& document, const std::vector<PageDrawer
         }
     }
     if (!failed) {
-        bool pagesWritten = document.WritePdfPages() == CPdfDocument::Ok;
+        bool fontsWritten =
+            print::WritePdfFonts(document, platform::ActiveFontEngine()) == CPdfDocument::Ok;
+        bool pagesWritten = fontsWritten && document.WritePdfPages() == CPdfDocument::Ok;
         bool imagesWritten = document.WritePdfImages(bitmaps) == CPdfDocument::Ok;
         bool trailerWritten = document.WritePdfTrailer() == CPdfDocument::Ok;
         failed = !pagesWritten || !imagesWritten || !trailerWritten;
