@@ -94,6 +94,9 @@ private:
     // Layer, pen and line type stay from one entity to the next unless its groups set them.
     DxfAttributes m_attributes;
     DxfVector3 m_extrusion;
+    // Under the older mapping a LWPOLYLINE inside a block definition takes the pen of its own
+    // colour, so colour 0 does not follow the INSERT as it does for the other entities.
+    bool m_lightPolyline = false;
 };
 
 class DxfEntityHandler {

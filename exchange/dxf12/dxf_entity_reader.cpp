@@ -123,6 +123,7 @@ void NoteSkippedKind(DxfReadContext& context, std::string_view name) {
 
 void DxfEntityState::BeginEntity() {
     m_extrusion = DxfVector3{};
+    m_lightPolyline = m_context.group.text == "LWPOLYLINE";
 }
 
 void DxfEntityState::ApplyCommonGroup(const DxfGroup& group) {
@@ -136,7 +137,7 @@ void DxfEntityState::ApplyCommonGroup(const DxfGroup& group) {
     case 62:
         if (!m_context.options.compatMapping) {
             m_attributes.pen = DxfColorToPenDirect(group.integer);
-        } else if (m_context.blockDepth > 0) {
+        } else if (m_context.blockDepth > 0 && !m_lightPolyline) {
             m_attributes.pen = DxfColorToPenCompatBlock(group.integer);
         } else {
             m_attributes.pen = DxfColorToPenCompat(group.integer);

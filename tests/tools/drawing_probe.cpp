@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cam/path/tool_path.h"
+#include "exchange/gerber/nkl_import.h"
 #include "shell/memory_image.h"
 #include "tests/tools/probe_cam.h"
 #include "tests/tools/probe_dump.h"
@@ -94,9 +96,29 @@ int WriteMemoryImage(const fs::path& out) {
     return file ? ExitSuccess : Fail(files::WriteFailedError);
 }
 
-int RunDump(const CommandLine& line) {
+// Plotter command files have no extension of their own: the import reads them into a tool path,
+// which is printed as it comes, before the import command places it.
+int DumpNklFile(const fs::path& path) {
     ProbeSession session;
+    std::vector<model::ElementRecord> lines;
+    // The import command reports any failure of the importer as a read error.
+    if (exchange::ImportNklFile(path.string(), lines) != exchange::NklImportDone) {
+        return Fail(files::ReadFailedError);
+    }
+    cam::CToolPath toolPath;
+    for (const model::ElementRecord& line : lines) {
+        toolPath.Add(line, 0, cam::ChainMadeTag, 1);
+    }
+    DumpToolPath(std::cout, toolPath);
+    return ExitSuccess;
+}
+
+int RunDump(const CommandLine& line) {
     fs::path path = line.operands[0];
+    if (line.options.contains("--nkl")) {
+        return DumpNklFile(path);
+    }
+    ProbeSession session;
     int status = ExitSuccess;
     if (line.options.contains("--memory-image")) {
         status = LoadMemoryImage(path);
@@ -152,13 +174,18 @@ int RunCam(const CommandLine& line) {
     return RunCamOutput(session, {pct->second, machine->second, out->second, line.settings});
 }
 
-constexpr std::string_view DumpFlags[] = {"--all", "--viewer", "--read-all", "--memory-image"};
+constexpr std::string_view DumpFlags[] = {"--all", "--viewer", "--read-all", "--memory-image",
+                                          "--nkl"};
 constexpr std::string_view ConvertFlags[] = {"--memory-image"};
 constexpr std::string_view CamValueOptions[] = {"--pct", "--machine", "-o"};
 constexpr std::string_view ConvertValueOptions[] = {"--dxf-version", "--dwg-version"};
 
 constexpr Command Commands[] = {
-    {"dump", "dump [--all] [--viewer | --read-all | --memory-image] FILE", 1, DumpFlags, {},
+    {"dump",
+     "dump [--all] [--viewer | --read-all | --memory-image | --nkl] FILE",
+     1,
+     DumpFlags,
+     {},
      RunDump},
     {"convert",
      "convert IN OUT [--dxf-version R12|R13|R14|R2000] [--dwg-version R13|R14|R2000] "

@@ -210,6 +210,22 @@ TEST_F(DrawingProbeTest, GerberFilesDumpAsImported) {
     EXPECT_TRUE(missing.err.starts_with("error: -13 ")) << missing.err;
 }
 
+TEST_F(DrawingProbeTest, PlotterFilesDumpAsTheirToolPath) {
+    fs::path plot = m_folder / "plot";
+    std::ofstream(plot, std::ios::binary) << "IN;@-50,100;PD100,0;PU;PA0,0;";
+    ProbeRun run = Run({"dump", "--nkl", plot.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "path elements=2\n"
+                       "p i=0 tag=-1 state=0 type=1 lt=0 pen=2 layer=0 order=0 seq=0 x1=0 y1=0 "
+                       "x2=1 y2=0 pitch=0 depth=-0.5 cut=10 plunge=10\n"
+                       "p i=1 tag=-1 state=0 type=1 lt=1 pen=6 layer=0 order=0 seq=0 x1=1 y1=0 "
+                       "x2=0 y2=0 pitch=5 depth=1 cut=0 plunge=0\n");
+
+    ProbeRun missing = Run({"dump", "--nkl", (m_folder / "missing").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.starts_with("error: -13 ")) << missing.err;
+}
+
 TEST_F(DrawingProbeTest, DrillFilesAndGerberFoldersDumpAsImported) {
     fs::path data = fs::path(test_support::TestDataFolder()) / "exchange" / "gerber";
     fs::path drill = m_folder / "holes.XLN";

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "cam/path/tool_path.h"
 #include "engine/files/drawing_file.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
@@ -90,14 +92,20 @@ std::string TypeFields(const ElementRecord& r) {
     }
 }
 
+std::string ElementFields(const ElementRecord& r) {
+    std::ostringstream out;
+    out << "state=" << r.state << " type=" << static_cast<int>(r.type) << " lt=" << int{r.lineType}
+        << " pen=" << int{r.pen} << " layer=" << r.layer << " order=" << r.cutOrder
+        << " seq=" << r.cutSequence << " " << TypeFields(r);
+    return out.str();
+}
+
 void DumpElement(std::ostream& out, int32_t n, const ElementRecord& r) {
     if (model::IsStepMarker(r)) {
         out << "marker i=" << n << " state=" << r.state << " kind=" << r.layer << "\n";
         return;
     }
-    out << "e i=" << n << " state=" << r.state << " type=" << static_cast<int>(r.type)
-        << " lt=" << int{r.lineType} << " pen=" << int{r.pen} << " layer=" << r.layer
-        << " order=" << r.cutOrder << " seq=" << r.cutSequence << " " << TypeFields(r) << "\n";
+    out << "e i=" << n << " " << ElementFields(r) << "\n";
 }
 
 int CountElements(const model::ElementList& list) {
@@ -178,6 +186,14 @@ void DumpDrawing(std::ostream& out, const files::CamParameterTables& cam,
         if (IsShownInDump(r, options)) {
             DumpElement(out, n, r);
         }
+    }
+}
+
+void DumpToolPath(std::ostream& out, const cam::CToolPath& path) {
+    out << "path elements=" << path.GetCount() << "\n";
+    for (int n = 0; n < path.GetCount(); ++n) {
+        out << "p i=" << n << " tag=" << path.GetTagAt(n) << " "
+            << ElementFields(*path.GetElementAt(n)) << "\n";
     }
 }
 

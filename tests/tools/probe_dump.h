@@ -4,6 +4,10 @@
 
 #include <ostream>
 
+namespace cam {
+class CToolPath;
+}
+
 namespace files {
 struct CamParameterTables;
 }
@@ -16,5 +20,8 @@ struct DumpOptions {
 
 void DumpDrawing(std::ostream& out, const files::CamParameterTables& cam,
                  const DumpOptions& options);
+
+// The records of a tool path, in order, with their tags.
+void DumpToolPath(std::ostream& out, const cam::CToolPath& path);
 
 } // namespace probe

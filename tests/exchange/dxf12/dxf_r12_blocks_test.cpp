@@ -301,5 +301,43 @@ TEST_F(DxfBlockTest, ByBlockLineTypesTakeTheLineTypeEzdxfResolves) {
     }
 }
 
+// Under the older mapping a LWPOLYLINE inside a block keeps the pen of its own colour: colour 0
+// gives pen 1 instead of the INSERT's pen, which the block's other entities of colour 0 take.
+// The file is ezdxf's: a LINE and a closed LWPOLYLINE of colour 0 and a LINE of colour 4 in a
+// block inserted with colour 2.
+TEST_F(DxfBlockTest, OlderMappingGivesABlocksLightPolylineItsOwnPen) {
+    struct Case {
+        const char* name;
+        bool compatMapping;
+        std::vector<std::string> lines;
+    };
+    // Colour 2 is pen 6 under the older mapping and colour 4 pen 5.
+    const Case cases[] = {
+        {"older mapping",
+         true,
+         {"line pen=6 layer=0 lt=0 pitch=0 (10,10)-(14,10)",
+          "line pen=1 layer=0 lt=0 pitch=0 (10,11)-(14,11)",
+          "line pen=1 layer=0 lt=0 pitch=0 (14,11)-(14,13)",
+          "line pen=1 layer=0 lt=0 pitch=0 (14,13)-(10,11)",
+          "line pen=5 layer=0 lt=0 pitch=0 (10,15)-(14,15)", "sep"}},
+        {"direct mapping",
+         false,
+         {"line pen=2 layer=0 lt=0 pitch=0 (10,10)-(14,10)",
+          "line pen=2 layer=0 lt=0 pitch=0 (10,11)-(14,11)",
+          "line pen=2 layer=0 lt=0 pitch=0 (14,11)-(14,13)",
+          "line pen=2 layer=0 lt=0 pitch=0 (14,13)-(10,11)",
+          "line pen=4 layer=0 lt=0 pitch=0 (10,15)-(14,15)", "sep"}},
+    };
+    const std::string file =
+        ReadFile(test_support::TestDataFolder() + "/exchange/dxf12/dxf_block_colours_r2000.dxf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DxfReadOptions options;
+        options.compatMapping = c.compatMapping;
+        ASSERT_EQ(Import(file, options), DxfReadDone);
+        EXPECT_EQ(Imported(), c.lines);
+    }
+}
+
 } // namespace
 } // namespace exchange
