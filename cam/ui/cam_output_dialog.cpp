@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "cam/cam_texts.h"
 #include "cam/ui/cam_select_dialog.h"
@@ -25,6 +26,22 @@ QString FromUtf8(const std::string& text) {
 }
 
 constexpr double OriginLimit = 1e9;
+
+// The captions beside the fields.
+QString Caption(int id) {
+    static const std::map<int, const char*> captions = {
+        {OriginXField, "原点X"},         {OriginYField, "原点Y"},
+        {SpindleField, "スピンドル回転数"}, {EscapeHeightField, "逃げ高さ"},
+        {DepthField1, "切込み深さ1"},    {DepthField2, "切込み深さ2"},
+        {DepthField3, "切込み深さ3"},    {DepthField4, "切込み深さ4"},
+        {DepthField5, "切込み深さ5"},    {CutSpeedField, "切削速度"},
+        {PlungeSpeedField, "下降速度"},  {ToolUpLowerField, "工具上昇下限位置"},
+        {EndXField, "X"},                {EndYField, "Y"},
+        {CutReturnField, "切削要素戻り量"},
+    };
+    const auto found = captions.find(id);
+    return found == captions.end() ? QString() : QString::fromUtf8(found->second);
+}
 constexpr int OkButton = 1;
 
 } // namespace
@@ -43,14 +60,12 @@ CamOutputDialog::CamOutputDialog(CamOutputDialogModel& model, MessageShow show, 
         endPositions->addItem(CamQText(FirstEndPositionText + i));
     }
     m_controls[EndPositionList] = endPositions;
-    layout->addRow(endPositions);
-    auto* endLabelX = new QLabel("X", this);
-    auto* endLabelY = new QLabel("Y", this);
-    m_controls[EndXLabel] = endLabelX;
-    m_controls[EndYLabel] = endLabelY;
+    layout->addRow(QString::fromUtf8("終了位置"), endPositions);
     AddNumberField(EndXField, -OriginLimit, OriginLimit, 0.1, 4);
     AddNumberField(EndYField, -OriginLimit, OriginLimit, 0.1, 4);
-    auto* fileOutput = new QCheckBox(this);
+    m_controls[EndXLabel] = layout->labelForField(Control(EndXField));
+    m_controls[EndYLabel] = layout->labelForField(Control(EndYField));
+    auto* fileOutput = new QCheckBox(QString::fromUtf8("ファイル出力"), this);
     m_controls[FileOutputCheck] = fileOutput;
     layout->addRow(fileOutput);
     for (int id : {OutputFolderText, OutputFileNameText, MachineText, EstimatedTimeText,
@@ -95,7 +110,7 @@ void CamOutputDialog::AddNumberField(int id, double minimum, double maximum, dou
     }
     field->setObjectName(QString::number(id));
     m_controls[id] = field;
-    static_cast<QFormLayout*>(layout())->addRow(QString::number(id), field);
+    static_cast<QFormLayout*>(layout())->addRow(Caption(id), field);
 }
 
 void CamOutputDialog::BuildButtons() {
