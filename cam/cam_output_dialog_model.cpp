@@ -22,20 +22,6 @@ constexpr int LastDialogPen = 8;
 constexpr double TlqStartSeconds = 15;
 constexpr double VktStartSeconds = 3;
 
-// A resource text with one number or text put in; the formats are this program's own.
-template <typename... Args>
-std::string FormatText(int id, Args... args) {
-    const std::string format(CamText(id));
-    const int size = std::snprintf(nullptr, 0, format.c_str(), args...);
-    if (size <= 0) {
-        return {};
-    }
-    std::string text(static_cast<size_t>(size) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format.c_str(), args...);
-    text.resize(static_cast<size_t>(size));
-    return text;
-}
-
 double Deepest(const CamOutputValues& values) {
     return std::max({values.depths[0], values.depths[1], values.depths[2]});
 }
@@ -228,14 +214,14 @@ CamOutputTexts CamOutputDialogModel::UpdateOutputTexts() const {
             seconds += VktStartSeconds;
         }
         const long whole = std::lround(seconds);
-        texts.estimatedTime = FormatText(EstimatedTimeFormat, static_cast<int>(whole / 60),
+        texts.estimatedTime = FormatCamText(EstimatedTimeFormat, static_cast<int>(whole / 60),
                                          static_cast<int>(whole % 60));
     }
     const double endDistance = EndDistance();
     texts.distances =
-        FormatText(DistancesText, m_lengths.cutting, m_lengths.connecting + endDistance);
+        FormatCamText(DistancesText, m_lengths.cutting, m_lengths.connecting + endDistance);
     texts.totalDistance =
-        FormatText(TotalDistanceText, m_lengths.cutting + m_lengths.connecting + endDistance);
+        FormatCamText(TotalDistanceText, m_lengths.cutting + m_lengths.connecting + endDistance);
     return texts;
 }
 

@@ -10,8 +10,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
-#include <algorithm>
-#include <cstdio>
 #include <map>
 
 #include "cam/cam_texts.h"
@@ -234,12 +232,8 @@ void CamOutputDialog::Refuse() {
 }
 
 bool CamOutputDialog::AskOverwrite() {
-    const std::string path = m_model.OutputFile().string();
-    const std::string format(CamText(OverwriteQuestionText));
-    const int size = std::snprintf(nullptr, 0, format.c_str(), path.c_str());
-    std::string text(static_cast<size_t>(std::max(size, 0)) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format.c_str(), path.c_str());
-    text.resize(static_cast<size_t>(std::max(size, 0)));
+    const std::string text =
+        FormatCamText(OverwriteQuestionText, m_model.OutputFile().string().c_str());
     return QMessageBox::warning(this, QStringLiteral("CORVEX"), FromUtf8(text),
                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
