@@ -87,7 +87,8 @@ PathLengths CamOutputCommand::BuildToolPath() {
 
 void CamOutputCommand::RunDialogLoop(double clickedX, double clickedY) {
     if (!m_model) {
-        m_model = std::make_unique<CamOutputDialogModel>(m_host.MachineFile(), m_host.Directories());
+        m_model =
+            std::make_unique<CamOutputDialogModel>(m_host.MachineFile(), m_host.Directories());
     }
     CamOutputDialogModel& model = *m_model;
     std::optional<CamJobParams> output;

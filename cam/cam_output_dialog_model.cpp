@@ -48,14 +48,13 @@ void CamOutputDialogModel::Fill(const CamOutputParams& params, double clickedX, 
     m_values.originY = -clickedY;
     m_values.spindleSpeed = params.ints[SpindleSpeedSlot];
     m_values.escapeHeight = params.reals[EscapeHeightSlot];
-    m_values.depths = {params.reals[DepthSlot1], params.reals[DepthSlot2],
-                       params.reals[DepthSlot3], params.reals[DepthSlot4],
-                       params.reals[DepthSlot5]};
+    m_values.depths = {params.reals[DepthSlot1], params.reals[DepthSlot2], params.reals[DepthSlot3],
+                       params.reals[DepthSlot4], params.reals[DepthSlot5]};
     m_values.cutSpeed = params.ints[CutSpeedSlot];
     m_values.plungeSpeed = params.ints[PlungeSpeedSlot];
     m_values.toolUpLower = params.reals[ToolUpLowerSlot];
-    m_values.endPosition = std::clamp<int32_t>(params.ints[EndPositionSlot], 0,
-                                               EndPositionCount - 1);
+    m_values.endPosition =
+        std::clamp<int32_t>(params.ints[EndPositionSlot], 0, EndPositionCount - 1);
     m_values.endX = params.reals[EndXSlot];
     m_values.endY = params.reals[EndYSlot];
     m_values.cutReturn = params.reals[CutReturnSlot];
@@ -215,7 +214,7 @@ CamOutputTexts CamOutputDialogModel::UpdateOutputTexts() const {
         }
         const long whole = std::lround(seconds);
         texts.estimatedTime = FormatCamText(EstimatedTimeFormat, static_cast<int>(whole / 60),
-                                         static_cast<int>(whole % 60));
+                                            static_cast<int>(whole % 60));
     }
     const double endDistance = EndDistance();
     texts.distances =

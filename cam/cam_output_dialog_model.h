@@ -59,9 +59,8 @@ enum CamOutputControl : int {
     EstimatedTimeText = 1426,
 };
 
-inline constexpr std::array<int, DepthSlotCount> DepthFields = {DepthField1, DepthField2,
-                                                                DepthField3, DepthField4,
-                                                                DepthField5};
+inline constexpr std::array<int, DepthSlotCount> DepthFields = {
+    DepthField1, DepthField2, DepthField3, DepthField4, DepthField5};
 
 // The range and step of a field's spin.
 struct SpinRange {

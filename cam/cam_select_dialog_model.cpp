@@ -24,8 +24,8 @@ std::string_view PortName(std::string_view port) {
 
 std::vector<std::string> EnumOutputPorts() {
     std::vector<std::string> ports = {std::string(WorkFilePort),
-                                      std::string(CamText(GenericPrinterPortText)), "LPT1:",
-                                      "LPT2:", "LPT3:"};
+                                      std::string(CamText(GenericPrinterPortText)),
+                                      "LPT1:", "LPT2:", "LPT3:"};
     for (int i = 1; i <= 9; ++i) {
         ports.push_back("COM" + std::to_string(i) + ":");
     }
@@ -51,7 +51,7 @@ CamSelectDialogModel::CamSelectDialogModel(const std::filesystem::path& machineF
 
 std::string CamSelectDialogModel::PortText() const {
     return m_port >= 0 && m_port < static_cast<int>(m_ports.size()) ? m_ports[m_port]
-                                                                     : std::string();
+                                                                    : std::string();
 }
 
 bool CamSelectDialogModel::SettingsEnabled() const {

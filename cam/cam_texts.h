@@ -13,7 +13,7 @@ inline constexpr int OriginPromptText = 22062;
 inline constexpr int DialogPromptText = 22100;
 inline constexpr int ProcessingPromptText = 22038;
 inline constexpr int EstimatedTimeFormat = 26008; // "約%d分%d秒"
-inline constexpr int NoDriverText = 26009;      // "[未定]"
+inline constexpr int NoDriverText = 26009;        // "[未定]"
 inline constexpr int AllFilesText = 26010;
 inline constexpr int FirstEndPositionText = 26033; // 26033 to 26037 by end position
 inline constexpr int DistancesText = 26038;
@@ -27,7 +27,7 @@ inline constexpr int CamOutputDialogCaption = 858;
 inline constexpr int CamSelectDialogCaption = 694;
 inline constexpr int SerialPortDialogCaption = 608;
 // This program's own texts of the output road.
-inline constexpr int MachineWithoutScaleText = 26930; // the model put in
+inline constexpr int MachineWithoutScaleText = 26930;   // the model put in
 inline constexpr int JobEndWithoutLineFeedText = 26931; // the model and the command's key
 inline constexpr int NoCuttingDepthText = 26932;
 
@@ -36,8 +36,7 @@ std::string_view CamText(int id);
 
 // A text of the table with numbers or texts (as C strings) put in; the formats are this
 // program's own, never a file's.
-template <typename... Args>
-std::string FormatCamText(int id, Args... args) {
+template <typename... Args> std::string FormatCamText(int id, Args... args) {
     const std::string format(CamText(id));
     const int size = std::snprintf(nullptr, 0, format.c_str(), args...);
     if (size <= 0) {

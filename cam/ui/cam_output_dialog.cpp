@@ -28,13 +28,20 @@ constexpr double OriginLimit = 1e9;
 // The captions beside the fields.
 QString Caption(int id) {
     static const std::map<int, const char*> captions = {
-        {OriginXField, "原点X"},         {OriginYField, "原点Y"},
-        {SpindleField, "スピンドル回転数"}, {EscapeHeightField, "逃げ高さ"},
-        {DepthField1, "切込み深さ1"},    {DepthField2, "切込み深さ2"},
-        {DepthField3, "切込み深さ3"},    {DepthField4, "切込み深さ4"},
-        {DepthField5, "切込み深さ5"},    {CutSpeedField, "切削速度"},
-        {PlungeSpeedField, "下降速度"},  {ToolUpLowerField, "工具上昇下限位置"},
-        {EndXField, "X"},                {EndYField, "Y"},
+        {OriginXField, "原点X"},
+        {OriginYField, "原点Y"},
+        {SpindleField, "スピンドル回転数"},
+        {EscapeHeightField, "逃げ高さ"},
+        {DepthField1, "切込み深さ1"},
+        {DepthField2, "切込み深さ2"},
+        {DepthField3, "切込み深さ3"},
+        {DepthField4, "切込み深さ4"},
+        {DepthField5, "切込み深さ5"},
+        {CutSpeedField, "切削速度"},
+        {PlungeSpeedField, "下降速度"},
+        {ToolUpLowerField, "工具上昇下限位置"},
+        {EndXField, "X"},
+        {EndYField, "Y"},
         {CutReturnField, "切削要素戻り量"},
     };
     const auto found = captions.find(id);
@@ -152,7 +159,9 @@ void CamOutputDialog::ToControls() {
     auto setReal = [this](int id, double value) {
         static_cast<QDoubleSpinBox*>(Control(id))->setValue(value);
     };
-    auto setInt = [this](int id, int value) { static_cast<QSpinBox*>(Control(id))->setValue(value); };
+    auto setInt = [this](int id, int value) {
+        static_cast<QSpinBox*>(Control(id))->setValue(value);
+    };
     setReal(OriginXField, v.originX);
     setReal(OriginYField, v.originY);
     setInt(SpindleField, v.spindleSpeed);
@@ -194,9 +203,9 @@ void CamOutputDialog::FromControls() {
 void CamOutputDialog::ShowTexts() {
     const CamOutputTexts texts = m_model.UpdateOutputTexts();
     const std::pair<int, const std::string*> labels[] = {
-        {OutputFolderText, &texts.folder},   {OutputFileNameText, &texts.fileName},
-        {MachineText, &texts.machine},       {EstimatedTimeText, &texts.estimatedTime},
-        {DistancesLine, &texts.distances},   {TotalDistanceLine, &texts.totalDistance},
+        {OutputFolderText, &texts.folder}, {OutputFileNameText, &texts.fileName},
+        {MachineText, &texts.machine},     {EstimatedTimeText, &texts.estimatedTime},
+        {DistancesLine, &texts.distances}, {TotalDistanceLine, &texts.totalDistance},
     };
     for (const auto& [id, text] : labels) {
         static_cast<QLabel*>(Control(id))->setText(FromUtf8(*text));

@@ -56,8 +56,7 @@ void CamOutputWindows::AutoSaveDocuments() {
 cam::CamOutputParams CamOutputWindows::DocumentParams() {
     cam::CamOutputParams params;
     if (Document* document = CurrentDocument()) {
-        std::copy(document->Cam().reals.begin(), document->Cam().reals.end(),
-                  params.reals.begin());
+        std::copy(document->Cam().reals.begin(), document->Cam().reals.end(), params.reals.begin());
         std::copy(document->Cam().integers.begin(), document->Cam().integers.end(),
                   params.ints.begin());
     }

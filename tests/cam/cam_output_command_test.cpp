@@ -75,7 +75,7 @@ public:
     platform::ProgramLauncher& Launcher() override { return m_launcher; }
     settings::DirectorySettings& Directories() override { return m_directories; }
     fs::path DataFolder() override { return m_root / "data"; }
-    fs::path MachineFile() override { return CORVEX_MACHINE_FILE; }
+    fs::path MachineFile() override { return testing::ShippedMachineFile; }
     double FindErrorArea() override { return 0.001; }
 
     std::vector<DialogPass> passes;

@@ -14,12 +14,13 @@
 #include "cam/custom_cam_model.h"
 #include "engine/settings/shell_settings.h"
 #include "platform/profile.h"
+#include "tests/cam/cam_output_test_support.h"
 #include "tests/cam/scoped_profile.h"
 
 namespace cam {
 namespace {
 
-const std::filesystem::path MachineFile = CORVEX_MACHINE_FILE;
+const std::filesystem::path& MachineFile = testing::ShippedMachineFile;
 
 class CamOutputDialogModelTest : public ::testing::Test {
 protected:
@@ -215,8 +216,10 @@ TEST_F(CamOutputDialogModelTest, DistancesAddTheWayToTheEndCorner) {
         int32_t endPosition;
         double endDistance;
     } cases[] = {
-        {EndLeftBack, std::hypot(20, 267)},  {EndRightBack, std::hypot(400, 267)},
-        {EndLeftFront, std::hypot(20, 30)},  {EndRightFront, std::hypot(400, 30)},
+        {EndLeftBack, std::hypot(20, 267)},
+        {EndRightBack, std::hypot(400, 267)},
+        {EndLeftFront, std::hypot(20, 30)},
+        {EndRightFront, std::hypot(400, 30)},
         {EndAnyPosition, 0},
     };
     for (const auto& c : cases) {

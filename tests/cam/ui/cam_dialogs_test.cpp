@@ -143,8 +143,7 @@ TEST(CamSelectDialog, SettingsButtonFollowsThePort) {
     for (int i = 0; i < dialog.Ports()->count(); ++i) {
         dialog.Ports()->setCurrentIndex(i);
         const QString port = dialog.Ports()->currentText();
-        EXPECT_EQ(dialog.SettingsButton()->isEnabled(),
-                  !port.startsWith("LPT") && port != "USB :")
+        EXPECT_EQ(dialog.SettingsButton()->isEnabled(), !port.startsWith("LPT") && port != "USB :")
             << port.toStdString();
     }
 }

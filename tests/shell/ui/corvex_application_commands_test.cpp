@@ -472,11 +472,15 @@ TEST_F(CorvexApplicationCommandsTest, CopyInOneDrawingPastesIntoAnotherThroughTh
     // The paste is one editing step: one undo takes all of it away.
     Choose(*application.Window(), 1137);
     EXPECT_TRUE(DrawnElements(list).empty());
+    application.ShutDown();
+}
+
 TEST_F(CorvexApplicationCommandsTest, CamOutputFromTheMenuWritesTheOutputFile) {
     // The machine list and an administrator's folder viewer that writes down what it was given.
     const fs::path share = m_options.folders.shareFolder;
     fs::create_directories(share);
-    fs::copy_file(CORVEX_MACHINE_FILE, share / "CORVEX.PCT");
+    fs::copy_file(fs::path(test_support::SourceFolder()) / "resources" / "CORVEX.PCT",
+                  share / "CORVEX.PCT");
     const fs::path viewer = m_root / "folder-viewer";
     const fs::path record = m_root / "folder.txt";
     std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << record.string() << "'\n";
