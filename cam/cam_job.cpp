@@ -9,9 +9,6 @@
 namespace cam {
 namespace {
 
-constexpr int FirstDialogPen = 1;
-constexpr int LastDialogPen = 8;
-
 // The template the end of a job writes last.
 std::pair<std::string_view, const std::string*> LastEndTemplate(const MachineCommandSet& m) {
     if (!m.endCom.empty()) {
@@ -79,8 +76,8 @@ std::vector<std::string> MachineOutputWarnings(const MachineCommandSet& machine)
     if (text->empty() || text->back() == '\n') {
         return {};
     }
-    return {FormatCamText(JobEndWithoutLineFeedText, machine.model.c_str(),
-                          std::string(key).c_str())};
+    return {
+        FormatCamText(JobEndWithoutLineFeedText, machine.model.c_str(), std::string(key).c_str())};
 }
 
 std::optional<std::string> CheckJobWritesCuts(const CamJobParams& job) {

@@ -7,6 +7,7 @@
 #include "cam/path/path_write_back.h"
 #include "engine/input/command_dispatcher.h"
 #include "engine/input/command_tables.h"
+#include "engine/input/prompt_bar_state.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 #include "engine/settings/shell_settings.h"
@@ -14,16 +15,6 @@
 namespace cam {
 
 namespace {
-
-// Prompt bar messages.
-constexpr int PromptName = 1028;
-constexpr int PromptPane2 = 1024;
-constexpr int PromptText = 1025;
-constexpr int LastCuttingPen = 4;
-
-model::RunningCommand& Running() {
-    return model::GlobalDrawingState().view.runningCommand;
-}
 
 bool DrawingHasElements() {
     const model::ElementList* list = model::GlobalDrawingState().currentElementList;
@@ -33,7 +24,7 @@ bool DrawingHasElements() {
 } // namespace
 
 int CamOutputCommand::OnCamOutput() {
-    model::RunningCommand& running = Running();
+    model::RunningCommand& running = model::GlobalDrawingState().view.runningCommand;
     switch (running.step) {
     case input::EndCallStep:
         m_path.RemoveAll();
@@ -58,9 +49,9 @@ int CamOutputCommand::OnCamOutput() {
 void CamOutputCommand::ShowOriginPrompt() {
     m_host.SetCommandButtonsPressed(input::FirstCommandButton, input::LastCommandButton,
                                     CamOutputCommandId);
-    m_host.SendPromptMessage(PromptName, CamOutputCommandId);
-    m_host.SendPromptMessage(PromptPane2, 0);
-    m_host.SendPromptMessage(PromptText, OriginPromptText);
+    m_host.SendPromptMessage(input::SetPromptMode, CamOutputCommandId);
+    m_host.SendPromptMessage(input::SetPromptCommand, 0);
+    m_host.SendPromptMessage(input::SetPromptText, OriginPromptText);
 }
 
 // Cutting pens into the cutting length, the other lines into the connecting length.
@@ -98,7 +89,7 @@ void CamOutputCommand::RunDialogLoop(double clickedX, double clickedY) {
         if (rebuild) {
             m_host.ShowWaitCursor();
             m_host.AutoSaveDocuments();
-            m_host.SendPromptMessage(PromptText, DialogPromptText);
+            m_host.SendPromptMessage(input::SetPromptText, DialogPromptText);
             lengths = BuildToolPath();
             m_host.RestoreCursor();
         }
@@ -122,7 +113,7 @@ void CamOutputCommand::RunDialogLoop(double clickedX, double clickedY) {
         }
         rebuild = true;
         m_host.ShowWaitCursor();
-        m_host.SendPromptMessage(PromptText, ProcessingPromptText);
+        m_host.SendPromptMessage(input::SetPromptText, ProcessingPromptText);
         settings::DirectorySettings& directories = m_host.Directories();
         if (model.Preview()) {
             const SavedOutputFile saved = PreparePreviewFile(directories, m_host.DataFolder());

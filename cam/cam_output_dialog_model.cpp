@@ -15,9 +15,6 @@ namespace cam {
 
 namespace {
 
-constexpr std::string_view WorkFilePort = "USB :";
-constexpr int FirstDialogPen = 1;
-constexpr int LastDialogPen = 8;
 // What the shown estimate adds for the machines that take longer to start.
 constexpr double TlqStartSeconds = 15;
 constexpr double VktStartSeconds = 3;
@@ -132,7 +129,7 @@ void CamOutputDialogModel::BuildFirstRecord() {
     m_record.anatutukiFlag = m.anaTutuki;
     m_record.apurotiFlag = m.apuroti;
     m_record.supairaruFlag = m.supairaru;
-    m_record.outPort = std::string(WorkFilePort);
+    m_record.outPort = std::string(WorkFilePortName);
     m_record.pSpeedPenNo.fill(m.penSpeedMin);
     m_record.zSpeedPenNo.fill(m.zSpeedMin);
     m_record.spinRpmPenNo.fill(m.spinRpm);
@@ -201,7 +198,7 @@ CamOutputTexts CamOutputDialogModel::UpdateOutputTexts() const {
     texts.folder = m_directories.pct;
     texts.fileName = m_directories.pctName;
     texts.machine = m_record.modelName + ":" + m_record.outPort;
-    if (m_record.outPort == WorkFilePort) {
+    if (m_record.outPort == WorkFilePortName) {
         const std::string driver = GetModelPrinterDriver(false);
         texts.machine += driver.empty() ? std::string(CamText(NoDriverText)) : "[" + driver + "]";
     }
@@ -225,7 +222,7 @@ CamOutputTexts CamOutputDialogModel::UpdateOutputTexts() const {
 }
 
 void CamOutputDialogModel::CollectOutputValues() {
-    m_record.outPort = std::string(WorkFilePort);
+    m_record.outPort = std::string(WorkFilePortName);
     SetModelPrinterDrivers(m_record.modelName);
     LoadMachine();
     m_record.offsetX = m_values.originX;

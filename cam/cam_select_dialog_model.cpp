@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cam/cam_job.h"
 #include "cam/cam_texts.h"
 #include "cam/custom_cam_model.h"
 #include "cam/machine_file.h"
@@ -10,7 +11,6 @@ namespace cam {
 
 namespace {
 
-constexpr std::string_view WorkFilePort = "USB :";
 // A port name with its colon ("COM1:"): what stands before a serial port's settings.
 constexpr size_t PortNameLength = 5;
 constexpr int FirstDataBits = 4;
@@ -23,7 +23,7 @@ std::string_view PortName(std::string_view port) {
 } // namespace
 
 std::vector<std::string> EnumOutputPorts() {
-    std::vector<std::string> ports = {std::string(WorkFilePort),
+    std::vector<std::string> ports = {std::string(WorkFilePortName),
                                       std::string(CamText(GenericPrinterPortText)),
                                       "LPT1:", "LPT2:", "LPT3:"};
     for (int i = 1; i <= 9; ++i) {
@@ -56,7 +56,7 @@ std::string CamSelectDialogModel::PortText() const {
 
 bool CamSelectDialogModel::SettingsEnabled() const {
     const std::string port = PortText();
-    return !port.starts_with("LPT") && port != WorkFilePort;
+    return !port.starts_with("LPT") && port != WorkFilePortName;
 }
 
 PortSettingsAction CamSelectDialogModel::SettingsAction() const {
@@ -79,7 +79,7 @@ CamMachineChoice CamSelectDialogModel::Accept() const {
         SerialPortSettings settings;
         LoadSerialSettings(choice.port, settings);
         choice.port += FormatSerialSettings(settings);
-    } else if (choice.port == WorkFilePort) {
+    } else if (choice.port == WorkFilePortName) {
         SetModelPrinterDrivers(choice.modelName);
     }
     return choice;

@@ -6,7 +6,7 @@ namespace cam {
 
 namespace {
 
-constexpr std::pair<int, std::string_view> Texts[] = {
+constexpr std::pair<int, std::string_view> CamTextTable[] = {
     {608, "シリアルポート"},
     {694, "ＣＡＭの選択"},
     {858, "CAM出力"},
@@ -46,7 +46,7 @@ constexpr std::pair<int, std::string_view> Texts[] = {
 } // namespace
 
 std::string_view CamText(int id) {
-    for (const auto& [textId, text] : Texts) {
+    for (const auto& [textId, text] : CamTextTable) {
         if (textId == id) {
             return text;
         }

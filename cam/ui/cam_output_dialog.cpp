@@ -19,10 +19,6 @@ namespace cam {
 
 namespace {
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 constexpr double OriginLimit = 1e9;
 
 // The captions beside the fields.
@@ -208,7 +204,7 @@ void CamOutputDialog::ShowTexts() {
         {DistancesLine, &texts.distances}, {TotalDistanceLine, &texts.totalDistance},
     };
     for (const auto& [id, text] : labels) {
-        static_cast<QLabel*>(Control(id))->setText(FromUtf8(*text));
+        static_cast<QLabel*>(Control(id))->setText(QString::fromStdString(*text));
     }
 }
 
@@ -243,7 +239,7 @@ void CamOutputDialog::Refuse() {
 bool CamOutputDialog::AskOverwrite() {
     const std::string text =
         FormatCamText(OverwriteQuestionText, m_model.OutputFile().string().c_str());
-    return QMessageBox::warning(this, QStringLiteral("CORVEX"), FromUtf8(text),
+    return QMessageBox::warning(this, QStringLiteral("CORVEX"), QString::fromStdString(text),
                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -287,8 +283,8 @@ void CamOutputDialog::PressFileChange() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(CamQText(AllFilesText) + " (*)");
-    dialog.setDirectory(FromUtf8(m_model.OutputFile().parent_path().string()));
-    dialog.selectFile(FromUtf8(m_model.OutputFile().filename().string()));
+    dialog.setDirectory(QString::fromStdString(m_model.OutputFile().parent_path().string()));
+    dialog.selectFile(QString::fromStdString(m_model.OutputFile().filename().string()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
