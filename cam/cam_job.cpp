@@ -4,12 +4,10 @@
 #include <cmath>
 
 #include "cam/cam_output_params.h"
+#include "cam/cam_texts.h"
 
 namespace cam {
 namespace {
-
-constexpr int FirstDialogPen = 1;
-constexpr int LastDialogPen = 8;
 
 // The template the end of a job writes last.
 std::pair<std::string_view, const std::string*> LastEndTemplate(const MachineCommandSet& m) {
@@ -68,9 +66,7 @@ std::optional<std::string> CheckMachineForOutput(const MachineCommandSet& machin
     const double sx = w[4] != 0 ? (w[2] - w[0]) / w[4] : 0;
     const double sy = w[5] != 0 ? (w[3] - w[1]) / w[5] : 0;
     if (sx == 0 || sy == 0 || !std::isfinite(sx) || !std::isfinite(sy)) {
-        return "Machine \"" + machine.model +
-               "\" cannot be used: its Window gives no machine units per millimetre (width and "
-               "height must not be 0, nor the corners alike).";
+        return FormatCamText(MachineWithoutScaleText, machine.model.c_str());
     }
     return std::nullopt;
 }
@@ -80,9 +76,8 @@ std::vector<std::string> MachineOutputWarnings(const MachineCommandSet& machine)
     if (text->empty() || text->back() == '\n') {
         return {};
     }
-    return {"Machine \"" + machine.model + "\": its command " + std::string(key) +
-            ", which ends every job, does not end with a line feed (\\n); the last line is sent "
-            "without one."};
+    return {
+        FormatCamText(JobEndWithoutLineFeedText, machine.model.c_str(), std::string(key).c_str())};
 }
 
 std::optional<std::string> CheckJobWritesCuts(const CamJobParams& job) {
@@ -96,7 +91,7 @@ std::optional<std::string> CheckJobWritesCuts(const CamJobParams& job) {
         }
     }
     if (!positiveLimit || !smallestPitch || *smallestPitch < 0) {
-        return "No depth is set for cutting: enter a depth above 0 in depth 1, 2 or 3.";
+        return std::string(CamText(NoCuttingDepthText));
     }
     return std::nullopt;
 }

@@ -18,6 +18,12 @@ namespace cam {
 struct CamOutputParams;
 
 constexpr int PenSlots = 13; // pens 0 to 12
+// The pens the CAM output dialog sets up, and the last of the pens that cut.
+constexpr int FirstDialogPen = 1;
+constexpr int LastDialogPen = 8;
+constexpr int LastCuttingPen = 4;
+// The port name that sends every output through the work file.
+inline constexpr std::string_view WorkFilePortName = "USB :";
 constexpr int DepthSlotCount = 5;
 // Spindle speed that stands for a negative one.
 constexpr double DefaultSpindleSpeed = 8000;
@@ -58,7 +64,7 @@ struct CamJobParams {
     bool fileOutput = false;
     bool preview = false;
     bool estimateMode = false;
-    std::string portName = "USB :";
+    std::string portName = std::string(WorkFilePortName);
     // The drawing's paper limits: arcs centred on the paper may be written natively, and the end
     // positions lie at its corners.
     model::WindowLimits paper;

@@ -17,7 +17,6 @@
 namespace cam {
 namespace {
 
-constexpr int LastCuttingPen = 4;
 constexpr int LineTypeCount = 8;
 constexpr double ShortLine = 1e-7;
 constexpr double NativeRadiusTolerance = 0.001;

@@ -45,6 +45,7 @@
 #include "shell/screen_fonts.h"
 #include "shell/shell_document.h"
 #include "shell/ui/busy_dialog.h"
+#include "shell/ui/cam_output_windows.h"
 #include "shell/ui/command_router.h"
 #include "shell/ui/dialog_inputs.h"
 #include "shell/ui/dialog_support.h"
@@ -346,6 +347,10 @@ void CorvexApplication::CreateCommandRouter() {
     m_router = std::make_unique<CommandRouter>(
         *m_routedViews, m_window.get(), input::ViewInputSettingsOf(m_settings), std::move(actions));
     m_router->RegisterSettings(m_registry);
+    m_camOutput = std::make_unique<CamOutputWindows>(CamOutputParts{
+        *m_router, m_window.get(), *m_busy, *this, m_settings,
+        [this]() -> platform::ProgramLauncher& { return Launcher(); }, [this] { AutoSaveAll(); },
+        [this](const std::string& text) { ShowMessage(text); }});
     m_window->SetCommandAvailability(
         [this](int commandId) { return m_router->IsWithoutRoutine(commandId); });
 }
@@ -720,14 +725,18 @@ void CorvexApplication::OpenHandedOverFile(const fs::path& file) {
     m_window->activateWindow();
 }
 
-void CorvexApplication::StartUtilityProgram() {
+platform::ProgramLauncher& CorvexApplication::Launcher() {
     if (!m_launcher) {
         m_launcher = std::make_unique<platform::ProgramLauncher>(platform::LoadOutsidePrograms(
             m_options.installFolder,
             m_options.folders.shareFolder / platform::AdministratorProgramsFile));
     }
     m_launcher->CollectEnded();
-    if (!m_launcher->Start(platform::OutsideProgram::UtilityProgram, {})) {
+    return *m_launcher;
+}
+
+void CorvexApplication::StartUtilityProgram() {
+    if (!Launcher().Start(platform::OutsideProgram::UtilityProgram, {})) {
         ShowMessage(std::string(settings::ShellText(settings::ProgramMissingText)));
     }
 }

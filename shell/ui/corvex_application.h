@@ -37,6 +37,7 @@ class DrawingViewWidget;
 namespace shell {
 
 class BusyReadProgress;
+class CamOutputWindows;
 class HandOverServer;
 class CommandRouter;
 class Document;
@@ -154,6 +155,8 @@ private:
     void CreateScreenFonts();
     void ApplyTextSettings();
     void StartUtilityProgram();
+    // The launcher of the outside programs, made when first needed.
+    platform::ProgramLauncher& Launcher();
     void Activate(display::DrawingViewWidget* view);
     display::DrawingViewWidget* AddView(Document* document);
     void ViewClosed(display::DrawingViewWidget* view, Document* document);
@@ -174,6 +177,7 @@ private:
     // The routing outlives the main window and its drawing windows, whose input reaches it.
     std::unique_ptr<Views> m_routedViews;
     std::unique_ptr<CommandRouter> m_router;
+    std::unique_ptr<CamOutputWindows> m_camOutput;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<QtBusyDialogs> m_busy;
     std::unique_ptr<BusyReadProgress> m_readProgress;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +158,24 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
 inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A stand-in program that writes each argument on a line of its own into the file.
+inline void InstallRecorder(const std::filesystem::path& program,
+                            const std::filesystem::path& record) {
+    WriteBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() + "'\n");
+    ::chmod(program.c_str(), 0755);
+}
+
+// What the stand-in wrote, once it holds the expected text or a few seconds have passed.
+inline std::string WaitForRecord(const std::filesystem::path& record,
+                                 const std::string& expected) {
+    std::string text = ReadBytes(record);
+    for (int i = 0; i < 500 && text != expected; ++i) {
+        usleep(10000);
+        text = ReadBytes(record);
+    }
+    return text;
 }
 
 inline std::vector<std::string> SplitLines(const std::string& text) {

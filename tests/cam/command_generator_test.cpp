@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "cam/cam_output_params.h"
+#include "cam/cam_texts.h"
 #include "cam/command_emitter.h"
 #include "cam/path/path_write_back.h"
 #include "cam/path/tool_path.h"
@@ -331,7 +332,7 @@ TEST_F(CommandGeneratorTest, JobWithoutCuttingDepthIsRefusedBeforeAnythingIsWrit
     EXPECT_EQ(m_destination.created, 0);
     EXPECT_TRUE(m_destination.Text().empty());
     ASSERT_EQ(m_messages.messages.size(), 1u);
-    EXPECT_NE(m_messages.messages[0].text.find("depth"), std::string::npos);
+    EXPECT_EQ(m_messages.messages[0].text, CamText(NoCuttingDepthText));
 }
 
 TEST_F(CommandGeneratorTest, MachineWithoutWindowSizeIsRefused) {

@@ -24,28 +24,14 @@ namespace cam {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::InstallRecorder;
 using testing::ReadBytes;
 using testing::RecordingMessages;
 using testing::ShippedMachine;
 using testing::TempFolder;
 using testing::TestProgress;
+using testing::WaitForRecord;
 using testing::WriteBytes;
-
-// A stand-in program that writes each argument on a line of its own into the file.
-void InstallRecorder(const fs::path& program, const fs::path& record) {
-    WriteBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() + "'\n");
-    ::chmod(program.c_str(), 0755);
-}
-
-// What the stand-in wrote, once it holds the expected text or a few seconds have passed.
-std::string WaitForRecord(const fs::path& record, const std::string& expected) {
-    std::string text = ReadBytes(record);
-    for (int i = 0; i < 500 && text != expected; ++i) {
-        usleep(10000);
-        text = ReadBytes(record);
-    }
-    return text;
-}
 
 class OutputFilesTest : public model::testing::DrawingStateFixture {
 protected:

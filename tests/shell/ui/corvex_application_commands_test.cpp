@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QMimeData>
 #include <QMenu>
@@ -17,6 +18,7 @@
 
 #include "cam/path/path_write_back.h"
 #include "cam/path/tool_path.h"
+#include "cam/ui/cam_output_dialog.h"
 #include "engine/display/ui/coordinate_readout_window.h"
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/input/dialog_placement.h"
@@ -42,6 +44,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int PolylineCommand = 2011; // a drawing command no module carries out yet
+constexpr int CamOutputCommand = 1030;
 
 // The application with its settings, data and state folders in a fresh temporary folder.
 class CorvexApplicationCommandsTest : public ::testing::Test {
@@ -469,6 +472,57 @@ TEST_F(CorvexApplicationCommandsTest, CopyInOneDrawingPastesIntoAnotherThroughTh
     // The paste is one editing step: one undo takes all of it away.
     Choose(*application.Window(), 1137);
     EXPECT_TRUE(DrawnElements(list).empty());
+    application.ShutDown();
+}
+
+TEST_F(CorvexApplicationCommandsTest, CamOutputFromTheMenuWritesTheOutputFile) {
+    // The machine list and an administrator's folder viewer that writes down what it was given.
+    const fs::path share = m_options.folders.shareFolder;
+    fs::create_directories(share);
+    fs::copy_file(fs::path(test_support::SourceFolder()) / "resources" / "CORVEX.PCT",
+                  share / "CORVEX.PCT");
+    const fs::path viewer = m_root / "folder-viewer";
+    const fs::path record = m_root / "folder.txt";
+    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << record.string() << "'\n";
+    fs::permissions(viewer, fs::perms::owner_all);
+    std::ofstream(share / "programs.ini") << "[Programs]\nFolderViewer=" << viewer.string() << "\n";
+    const fs::path out = m_root / "out";
+    fs::create_directories(out);
+    WriteSettings("[Directory]\nPctDirectory=" + out.string() + "\nPctName=job.nc\n");
+
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithDrawing(application);
+    ASSERT_NE(view, nullptr);
+    Choose(*application.Window(), CamOutputCommand);
+    EXPECT_EQ(view->Context().state.runningCommand.commandId, CamOutputCommand);
+
+    // The user turns file output on and presses OK in the dialog the origin click opens.
+    bool shown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&shown, &poll] {
+        auto* dialog = qobject_cast<cam::CamOutputDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        poll.stop();
+        shown = true;
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("CAM出力"));
+        static_cast<QCheckBox*>(dialog->Control(cam::FileOutputCheck))->setChecked(true);
+        dialog->PressOk();
+    });
+    poll.start(10);
+    Click(*view, QPoint(200, 150));
+    poll.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(fs::exists(out / "job.nc"));
+    EXPECT_TRUE(DocumentOfView(*view)->IsModified());
+    for (int i = 0; i < 500 && !fs::exists(record); ++i) {
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(fs::exists(record));
+    // The command waits for the next origin.
+    EXPECT_EQ(view->Context().state.runningCommand.commandId, CamOutputCommand);
+    EXPECT_EQ(view->Context().state.runningCommand.step, 1);
     application.ShutDown();
 }
 
