@@ -81,7 +81,10 @@ NcInterpreter::BlockResult NcInterpreter::RunBlock(NcBlock& block) {
     if (!TakeWords(block)) {
         return BlockResult::EndOfProgram;
     }
-    return RunMotion() ? BlockResult::Continue : BlockResult::Refused;
+    if (RunMotion()) {
+        return BlockResult::Continue;
+    }
+    return m_tooManyHoles ? BlockResult::TooManyHoles : BlockResult::Refused;
 }
 
 bool NcInterpreter::TakeWords(NcBlock& block) {
@@ -349,6 +352,11 @@ bool NcInterpreter::RunDrillingCycle() {
         uint16_t level = static_cast<uint16_t>(m_levels.LookUpZLevel(s.commanded[AxisZ]));
         int holes = s.absolute ? 1 : static_cast<int>(std::min(repeat, MaxHoleRepeat));
         holes = std::max(holes, 1);
+        if (m_holeCount + holes > MaxHolesPerFile) {
+            m_tooManyHoles = true;
+            return false;
+        }
+        m_holeCount += holes;
         for (int i = 0; i < holes; ++i) {
             double hx = x + i * s.lastXWord;
             double hy = y + i * s.lastYWord;

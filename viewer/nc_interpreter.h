@@ -42,9 +42,14 @@ struct NcModalState {
     bool arcWithoutCentre = false; // an R word of this block found no centre
 };
 
+// The most holes the drilling cycles of one file make: K repeats can ask for far more records
+// from a few bytes than any drawing holds.
+constexpr int64_t MaxHolesPerFile = 1'000'000;
+
 class NcInterpreter {
 public:
-    enum class BlockResult { Continue, EndOfProgram, Refused };
+    // TooManyHoles: the drilling cycles of the file would make more than MaxHolesPerFile holes.
+    enum class BlockResult { Continue, EndOfProgram, Refused, TooManyHoles };
 
     NcInterpreter(PathElementSink& elements, ZLevelTable& levels, const NcReaderSettings& settings);
 
@@ -73,6 +78,8 @@ private:
     ZLevelTable& m_levels;
     NcReaderSettings m_settings;
     NcModalState m_state;
+    int64_t m_holeCount = 0;
+    bool m_tooManyHoles = false;
 };
 
 } // namespace viewer

@@ -83,6 +83,10 @@ int NcReader::RunProgram(NcInput& input) {
         if (result == NcInterpreter::BlockResult::Refused) {
             return Fail();
         }
+        if (result == NcInterpreter::BlockResult::TooManyHoles) {
+            ViewerShowErrorCode(m_errors, ViewerTooMuchDataError);
+            return NcReadTooMuchData;
+        }
     }
     return NcReadDone;
 }

@@ -30,6 +30,8 @@ NcReaderSettings LoadNcReaderSettings();
 // Results of the reader.
 constexpr int NcReadDone = 0;
 constexpr int NcReadFailed = -1;
+// The drilling cycles asked for more than MaxHolesPerFile holes; what was read stays.
+constexpr int NcReadTooMuchData = -15;
 
 class NcReader {
 public:
@@ -37,7 +39,8 @@ public:
 
     // Frees every Z level, ends the editing step that is open and reads the file:
     // NcReadDone when it was read to its end or to M2 or M30, NcReadFailed when it cannot be
-    // opened or the drawing refused an element (error -13 is shown then).
+    // opened or the drawing refused an element (error -13 is shown then), NcReadTooMuchData
+    // after error -15.
     int ReadNcFile(const std::string& path);
 
     // Appends the axis lines and the origin vertex, then reads the file's blocks. The same
