@@ -253,7 +253,39 @@ TEST(NcReader, DrillingCyclesMakeHolePoints) {
          "G81X1.Z-1.\nG81X2.Z-2.\nG81X3.Z-1.\n",
          {"line lt=0 pen=1 layer=0 1 0 1 0", "line lt=0 pen=1 layer=1 2 0 2 0",
           "line lt=0 pen=1 layer=0 3 0 3 0"}},
+        {"a height of 9999 is a level like any other",
+         "G81X1.Z9999.\nG81X2.Z-2.\nG81X3.Z9999.\n",
+         {"line lt=0 pen=1 layer=0 1 0 1 0", "line lt=0 pen=1 layer=1 2 0 2 0",
+          "line lt=0 pen=1 layer=0 3 0 3 0"}},
     });
+}
+
+// Counts what it is given without keeping it, for files that make a million records.
+class CountingSink : public PathElementSink {
+public:
+    bool AddElement(model::ElementRecord&) override {
+        ++m_count;
+        return true;
+    }
+    void CommitStep() override {}
+    int64_t m_count = 0;
+};
+
+TEST(NcReader, DrillingCyclesStopWithTooMuchDataPastAMillionHoles) {
+    std::string text;
+    for (int i = 0; i < 101; ++i) {
+        text += "G91G81X0.001Z-1.K9999\n";
+    }
+    text += "G90G01X5.\n";
+    CountingSink elements;
+    ErrorRecorder errors;
+    NcReader reader(elements, errors, NcReaderSettings());
+    NcMemoryInput input(text);
+    EXPECT_EQ(reader.InterpretNcProgram(input), NcReadTooMuchData);
+    // The first hundred blocks stay; the block that would pass the limit adds nothing.
+    EXPECT_EQ(elements.m_count, static_cast<int64_t>(PathStartRecords) + 100 * 9999);
+    EXPECT_EQ(errors.m_codes, std::vector<int>{ViewerTooMuchDataError});
+    EXPECT_EQ(errors.m_stringIds, std::vector<int>{25515});
 }
 
 TEST(NcReader, ScalingAppliesToHolesAndPlaneArcLinesOnly) {
