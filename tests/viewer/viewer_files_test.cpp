@@ -210,7 +210,10 @@ TEST_F(ViewerOpenTest, EngineReadersOpenNativeDrawingsAndDxf) {
     const fs::path dxf = CopyFixture(fs::path(test_support::TestDataFolder()) / "exchange" /
                                          "dxf12" / "dxf_import_r12.dxf",
                                      "drawing.dxf");
-    for (const fs::path& path : {native, dxf}) {
+    const fs::path utf8 = CopyFixture(fs::path(test_support::TestDataFolder()) / "exchange" /
+                                          "dxf12" / "dxf_text_r2007.dxf",
+                                      "text.dxf");
+    for (const fs::path& path : {native, dxf, utf8}) {
         for (int code : {0, 7, 11}) {
             const Opened opened = OpenAndLook(path, code);
             ASSERT_TRUE(opened.opened) << path << " " << opened.message;
