@@ -82,7 +82,8 @@ std::string Cp932ToUtf8Lossy(std::string_view cp932) {
         cp932.remove_prefix(used);
         if (!cp932.empty()) {
             out += "\xEF\xBF\xBD";
-            size_t skip = IsCp932LeadByte(static_cast<unsigned char>(cp932[0])) && cp932.size() > 1 ? 2 : 1;
+            size_t skip =
+                IsCp932LeadByte(static_cast<unsigned char>(cp932[0])) && cp932.size() > 1 ? 2 : 1;
             cp932.remove_prefix(skip);
         }
     }

@@ -13,18 +13,14 @@ struct GroupName {
 };
 
 constexpr std::array<GroupName, 26> GroupNames = {{
-    {"VKT", ExtensionGroup::Native}, {"VK~", ExtensionGroup::Native},
-    {"ZMN", ExtensionGroup::Zmn},    {"ZM~", ExtensionGroup::Zmn},
-    {"BMN", ExtensionGroup::Bmn},    {"VUZ", ExtensionGroup::Vuz},
-    {"ZU~", ExtensionGroup::Vuz},    {"BUM", ExtensionGroup::Bum},
-    {"DXF", ExtensionGroup::Dxf},    {"DX~", ExtensionGroup::Dxf},
-    {"DWG", ExtensionGroup::Dwg},    {"DW~", ExtensionGroup::Dwg},
-    {"YDZ", ExtensionGroup::Ydz},    {"YD~", ExtensionGroup::Ydz},
-    {"V3", ExtensionGroup::V3},      {"V3~", ExtensionGroup::V3},
-    {"SBL", ExtensionGroup::Sbl},    {"SBL~", ExtensionGroup::Sbl},
-    {"SFC", ExtensionGroup::Sfc},    {"SF~", ExtensionGroup::Sfc},
-    {"P21", ExtensionGroup::P21},    {"P2~", ExtensionGroup::P21},
-    {"JWW", ExtensionGroup::Jww},    {"JW~", ExtensionGroup::Jww},
+    {"VKT", ExtensionGroup::Native}, {"VK~", ExtensionGroup::Native}, {"ZMN", ExtensionGroup::Zmn},
+    {"ZM~", ExtensionGroup::Zmn},    {"BMN", ExtensionGroup::Bmn},    {"VUZ", ExtensionGroup::Vuz},
+    {"ZU~", ExtensionGroup::Vuz},    {"BUM", ExtensionGroup::Bum},    {"DXF", ExtensionGroup::Dxf},
+    {"DX~", ExtensionGroup::Dxf},    {"DWG", ExtensionGroup::Dwg},    {"DW~", ExtensionGroup::Dwg},
+    {"YDZ", ExtensionGroup::Ydz},    {"YD~", ExtensionGroup::Ydz},    {"V3", ExtensionGroup::V3},
+    {"V3~", ExtensionGroup::V3},     {"SBL", ExtensionGroup::Sbl},    {"SBL~", ExtensionGroup::Sbl},
+    {"SFC", ExtensionGroup::Sfc},    {"SF~", ExtensionGroup::Sfc},    {"P21", ExtensionGroup::P21},
+    {"P2~", ExtensionGroup::P21},    {"JWW", ExtensionGroup::Jww},    {"JW~", ExtensionGroup::Jww},
     {"AI", ExtensionGroup::Ai},      {"AI~", ExtensionGroup::Ai},
 }};
 
@@ -103,8 +99,12 @@ ExtensionGroup GroupOfPath(std::string_view path) {
     return GroupOfExtension(UpperExtension(path));
 }
 
-std::span<const FileFilterRow> ViewerOpenFilterRows() { return OpenRows; }
-std::span<const FileFilterRow> ViewerSaveFilterRows() { return SaveRows; }
+std::span<const FileFilterRow> ViewerOpenFilterRows() {
+    return OpenRows;
+}
+std::span<const FileFilterRow> ViewerSaveFilterRows() {
+    return SaveRows;
+}
 
 std::string QtFilterOfRow(const FileFilterRow& row) {
     std::string filter(row.description);
@@ -118,8 +118,12 @@ std::string QtFilterOfRow(const FileFilterRow& row) {
     return filter + " (*." + lower + " *." + std::string(row.extension) + ")";
 }
 
-std::vector<std::string> ViewerBuildOpenFilter() { return QtFilters(OpenRows); }
-std::vector<std::string> ViewerBuildSaveFilter() { return QtFilters(SaveRows); }
+std::vector<std::string> ViewerBuildOpenFilter() {
+    return QtFilters(OpenRows);
+}
+std::vector<std::string> ViewerBuildSaveFilter() {
+    return QtFilters(SaveRows);
+}
 
 std::string_view ViewerFileTypeExtension(int code) {
     if (code < 1 || code >= static_cast<int>(OpenRows.size())) {

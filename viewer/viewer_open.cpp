@@ -94,7 +94,7 @@ ViewerReader ChooseViewerReader(ExtensionGroup group, int fileTypeCode) {
         // The SXF codes are refused by the extension check, every other code finds no reader;
         // only an empty file passes, since it is never read.
         return fileTypeCode == 7 || fileTypeCode == 8 ? ViewerReader::Refused
-                                                       : ViewerReader::NoReader;
+                                                      : ViewerReader::NoReader;
     default:
         return ViewerReader::NoReader;
     }
@@ -107,9 +107,8 @@ ViewerOpenResult OpenViewerDocument(const fs::path& path, int fileTypeCode,
     case ViewerReader::Engine:
         return OpenWithEngine(path, context);
     case ViewerReader::Refused:
-        return Refusal(group == ExtensionGroup::Foreign ? NoReaderForCodeText
-                                                        : CannotOpenFormatText,
-                       path);
+        return Refusal(
+            group == ExtensionGroup::Foreign ? NoReaderForCodeText : CannotOpenFormatText, path);
     case ViewerReader::Nc:
         if (!fs::exists(path)) {
             return Refusal(settings::ShellText(settings::OpenFailedText), path);

@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view InvalidNameText = "ファイル名が無効です。"; // 21038
+constexpr std::string_view InvalidNameText = "ファイル名が無効です。";        // 21038
 constexpr std::string_view ExistsText = "%sは存在します。\n上書きしますか？"; // 21006
 constexpr std::string_view WriteProtectedText =
-    "書き込み禁止のファイルです。\n保存できません。"; // 21037
+    "書き込み禁止のファイルです。\n保存できません。";              // 21037
 constexpr std::string_view WriteProtectedCaption = "書き込み禁止"; // 21036
 
 // The names the save refuses: no file name, a wildcard, or a folder.
@@ -63,17 +63,17 @@ private:
 
 // The file the save goes to, with the extension of the chosen row added to a bare name; nullopt
 // when the user cancelled.
-std::optional<fs::path> SaveTarget(const ViewerSaveRequest& request, const shell::Document& document,
-                                   ViewerSaveQuestions& questions, bool& chosen) {
+std::optional<fs::path> SaveTarget(const ViewerSaveRequest& request,
+                                   const shell::Document& document, ViewerSaveQuestions& questions,
+                                   bool& chosen) {
     const fs::path& own = document.Path();
     chosen = false;
     if (request.commandId != SaveAsCommand && !own.empty() &&
         !files::PathHasWildcard(own.string())) {
         return own;
     }
-    std::optional<ChosenSaveName> name =
-        questions.ChooseSaveName(ViewerSaveTitle(request.commandId),
-                                 SaveFilterIndexForCode(request.fileTypeCode), own);
+    std::optional<ChosenSaveName> name = questions.ChooseSaveName(
+        ViewerSaveTitle(request.commandId), SaveFilterIndexForCode(request.fileTypeCode), own);
     if (!name) {
         return std::nullopt;
     }

@@ -16,9 +16,9 @@ class Document;
 
 namespace viewer {
 
-constexpr int SaveCommand = 20008;         // "上書き保存"
-constexpr int SaveAsCommand = 20009;       // "名前を付けて保存"
-constexpr int SaveAndCloseCommand = 1040;  // "保存して閉じる", titled "閉じる"
+constexpr int SaveCommand = 20008;        // "上書き保存"
+constexpr int SaveAsCommand = 20009;      // "名前を付けて保存"
+constexpr int SaveAndCloseCommand = 1040; // "保存して閉じる", titled "閉じる"
 
 struct ChosenSaveName {
     std::filesystem::path path;
@@ -30,8 +30,9 @@ class ViewerSaveQuestions {
 public:
     virtual ~ViewerSaveQuestions() = default;
     // The save dialog over the save filter, showing row firstIndex; nullopt when cancelled.
-    virtual std::optional<ChosenSaveName> ChooseSaveName(std::string_view title, int firstIndex,
-                                                         const std::filesystem::path& suggested) = 0;
+    virtual std::optional<ChosenSaveName>
+    ChooseSaveName(std::string_view title, int firstIndex,
+                   const std::filesystem::path& suggested) = 0;
     // A Yes/No question; true for Yes.
     virtual bool AskYesNo(std::string_view text) = 0;
     virtual void ShowMessage(std::string_view text, std::string_view caption) = 0;

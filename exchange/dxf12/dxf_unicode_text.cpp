@@ -61,8 +61,8 @@ std::string DecodeDxfUnicodeEscapes(std::string_view source) {
             out.append(source.substr(i, 2));
             i += 2;
         } else if (IsEscapeAt(source, i)) {
-            const unsigned codePoint =
-                static_cast<unsigned>(std::stoul(std::string(source.substr(i + 3, 4)), nullptr, 16));
+            const unsigned codePoint = static_cast<unsigned>(
+                std::stoul(std::string(source.substr(i + 3, 4)), nullptr, 16));
             // Surrogate halves and NUL have no form of their own.
             if (codePoint != 0 && (codePoint < 0xD800 || codePoint > 0xDFFF)) {
                 out += platform::Utf8ToCp932(Utf8Of(codePoint)).value_or("");

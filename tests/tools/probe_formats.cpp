@@ -29,8 +29,8 @@
 #include "platform/app_folders.h"
 #include "platform/byte_order.h"
 #include "platform/file_replacement.h"
-#include "tests/tools/probe_session.h"
 #include "shell/shell_document.h"
+#include "tests/tools/probe_session.h"
 #include "viewer/viewer_error.h"
 #include "viewer/viewer_open.h"
 

@@ -34,8 +34,8 @@ std::span<const FileFormat> FileFormats();
 const FileFormat* FindFileFormat(const std::filesystem::path& path);
 struct ViewerOpened {
     std::unique_ptr<shell::Document> document; // null when the viewer refused the file
-    int errorCode = 0;                          // the error box the NC reader showed (0: none)
-    std::string message;                        // the refusal's message
+    int errorCode = 0;                         // the error box the NC reader showed (0: none)
+    std::string message;                       // the refusal's message
 };
 // Opens the file by the viewer's open road with the file-type code of its command line (0).
 ViewerOpened OpenForViewer(ProbeSession& session, const std::filesystem::path& path);

@@ -34,16 +34,26 @@ TEST(ViewerFileTypes, ExtensionsFallIntoTheirGroups) {
         const char* path;
         ExtensionGroup group;
     } cases[] = {
-        {"/d/a.vkt", ExtensionGroup::Native},    {"/d/a.VK~", ExtensionGroup::Native},
-        {"/d/a.Zmn", ExtensionGroup::Zmn},       {"/d/a.zm~", ExtensionGroup::Zmn},
-        {"/d/a.bmn", ExtensionGroup::Bmn},       {"/d/a.zu~", ExtensionGroup::Vuz},
-        {"/d/a.bum", ExtensionGroup::Bum},       {"/d/a.dx~", ExtensionGroup::Dxf},
-        {"/d/a.dwg", ExtensionGroup::Dwg},       {"/d/a.yd~", ExtensionGroup::Ydz},
-        {"/d/a.v3~", ExtensionGroup::V3},        {"/d/a.sbl~", ExtensionGroup::Sbl},
-        {"/d/a.sf~", ExtensionGroup::Sfc},       {"/d/a.p2~", ExtensionGroup::P21},
-        {"/d/a.jw~", ExtensionGroup::Jww},       {"/d/a.ai~", ExtensionGroup::Ai},
-        {"/d/PREVIEW.DAT", ExtensionGroup::Foreign}, {"/d/program", ExtensionGroup::Foreign},
-        {"/d.dxf/program", ExtensionGroup::Foreign}, {"/d/a.nc", ExtensionGroup::Foreign},
+        {"/d/a.vkt", ExtensionGroup::Native},
+        {"/d/a.VK~", ExtensionGroup::Native},
+        {"/d/a.Zmn", ExtensionGroup::Zmn},
+        {"/d/a.zm~", ExtensionGroup::Zmn},
+        {"/d/a.bmn", ExtensionGroup::Bmn},
+        {"/d/a.zu~", ExtensionGroup::Vuz},
+        {"/d/a.bum", ExtensionGroup::Bum},
+        {"/d/a.dx~", ExtensionGroup::Dxf},
+        {"/d/a.dwg", ExtensionGroup::Dwg},
+        {"/d/a.yd~", ExtensionGroup::Ydz},
+        {"/d/a.v3~", ExtensionGroup::V3},
+        {"/d/a.sbl~", ExtensionGroup::Sbl},
+        {"/d/a.sf~", ExtensionGroup::Sfc},
+        {"/d/a.p2~", ExtensionGroup::P21},
+        {"/d/a.jw~", ExtensionGroup::Jww},
+        {"/d/a.ai~", ExtensionGroup::Ai},
+        {"/d/PREVIEW.DAT", ExtensionGroup::Foreign},
+        {"/d/program", ExtensionGroup::Foreign},
+        {"/d.dxf/program", ExtensionGroup::Foreign},
+        {"/d/a.nc", ExtensionGroup::Foreign},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GroupOfPath(c.path), c.group) << c.path;
@@ -117,7 +127,8 @@ TEST(ViewerCommandLine, TakesTheFileAndAStandalonePcbSwitch) {
         bool pcb;
     } cases[] = {
         {{}, "", false},
-        {{"/home/u/.local/share/corvex/PREVIEW.DAT"}, "/home/u/.local/share/corvex/PREVIEW.DAT",
+        {{"/home/u/.local/share/corvex/PREVIEW.DAT"},
+         "/home/u/.local/share/corvex/PREVIEW.DAT",
          false},
         {{"/PCB", "/data/PREVIEW.DAT"}, "/data/PREVIEW.DAT", true},
         {{"/data/PREVIEW.DAT", "/PCB"}, "/data/PREVIEW.DAT", true},
@@ -224,8 +235,8 @@ TEST_F(ViewerOpenTest, EngineReadersOpenNativeDrawingsAndDxf) {
 }
 
 TEST_F(ViewerOpenTest, FormatsWithoutReaderAreRefusedByName) {
-    for (const char* name : {"a.dwg", "a.v3", "a.zmn", "a.vuz", "a.ydz", "a.sbl", "a.sfc",
-                             "a.p21", "a.jww", "a.ai", "a.bmn"}) {
+    for (const char* name : {"a.dwg", "a.v3", "a.zmn", "a.vuz", "a.ydz", "a.sbl", "a.sfc", "a.p21",
+                             "a.jww", "a.ai", "a.bmn"}) {
         const fs::path path = Write(name, "data");
         const Opened opened = OpenAndLook(path, 0);
         EXPECT_FALSE(opened.opened) << name;
@@ -328,8 +339,8 @@ TEST_F(ViewerSaveTest, RefusedSavesLeaveTheExistingFileAsItWas) {
     EXPECT_EQ(Save(SaveAsCommand, true), 0) << "no writer for bitmaps";
     EXPECT_EQ(m_questions.m_messages.size(), 3u);
     EXPECT_EQ(files::testing::ReadBytes(target),
-              std::vector<uint8_t>({'e', 'x', 'i', 's', 't', 'i', 'n', 'g', ' ', 'b', 'y', 't',
-                                    'e', 's'}));
+              std::vector<uint8_t>(
+                  {'e', 'x', 'i', 's', 't', 'i', 'n', 'g', ' ', 'b', 'y', 't', 'e', 's'}));
     EXPECT_EQ(files::testing::ReadBytes(preview), files::testing::ReadBytes(Preview()));
     EXPECT_FALSE(fs::exists(m_folder / "picture.BMP"));
     EXPECT_EQ(m_opened->Path(), fs::path());
@@ -372,8 +383,7 @@ TEST_F(ViewerSaveTest, NamesTheSaveRefuses) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Save(SaveAsCommand, true), 0);
     }
-    EXPECT_EQ(m_questions.m_messages,
-              std::vector<std::string>(3, "ファイル名が無効です。"));
+    EXPECT_EQ(m_questions.m_messages, std::vector<std::string>(3, "ファイル名が無効です。"));
     EXPECT_EQ(Save(SaveAsCommand, true), 0) << "cancelled";
     EXPECT_EQ(ViewerSaveTitle(SaveAndCloseCommand), "閉じる");
 }

@@ -6,8 +6,8 @@
 #include <QTranslator>
 
 #include "engine/display/display_pens.h"
-#include "engine/model/drawing_state.h"
 #include "engine/model/document_context.h"
+#include "engine/model/drawing_state.h"
 #include "engine/model/stroke_font.h"
 #include "engine/model/system_font_catalog.h"
 #include "engine/settings/dialog_texts.h"
@@ -61,7 +61,9 @@ struct LumoraApplication::OpenDocument {
 
 LumoraApplication::LumoraApplication(LumoraOptions options) : m_options(std::move(options)) {}
 
-LumoraApplication::~LumoraApplication() { ShutDown(); }
+LumoraApplication::~LumoraApplication() {
+    ShutDown();
+}
 
 bool LumoraApplication::Start(const ViewerCommandLine& commandLine) {
     m_commandLine = commandLine;
@@ -85,7 +87,8 @@ bool LumoraApplication::Start(const ViewerCommandLine& commandLine) {
     m_window->setAcceptDrops(true);
     platform::ProfilePutInt("Condition", "MaxMRU",
                             platform::ProfileGetInt("Condition", "MaxMRU", DefaultMaxMru));
-    if (!m_commandLine.fileToOpen.empty() && OpenDocumentFile(m_commandLine.fileToOpen) == nullptr) {
+    if (!m_commandLine.fileToOpen.empty() &&
+        OpenDocumentFile(m_commandLine.fileToOpen) == nullptr) {
         return false;
     }
     ShowMainWindow();
@@ -96,7 +99,8 @@ bool LumoraApplication::Start(const ViewerCommandLine& commandLine) {
 }
 
 void LumoraApplication::LoadTranslation() {
-    const std::optional<fs::path> file = platform::FindShareFile(m_options.folders, TranslationFile);
+    const std::optional<fs::path> file =
+        platform::FindShareFile(m_options.folders, TranslationFile);
     if (!file) {
         return;
     }
@@ -116,9 +120,10 @@ void LumoraApplication::AttachSettings() {
 
 void LumoraApplication::CreateMainWindow() {
     m_window = std::make_unique<ViewerMainWindow>(
-        [this](int id) { RunCommand(id); }, [this](const fs::path& file) { OpenDocumentFile(file); });
-    m_window->setWindowTitle(QString::fromUtf8(ViewerTitle.data(),
-                                               static_cast<qsizetype>(ViewerTitle.size())));
+        [this](int id) { RunCommand(id); },
+        [this](const fs::path& file) { OpenDocumentFile(file); });
+    m_window->setWindowTitle(
+        QString::fromUtf8(ViewerTitle.data(), static_cast<qsizetype>(ViewerTitle.size())));
     QObject::connect(m_window->MdiArea(), &QMdiArea::subWindowActivated, this,
                      [this](QMdiSubWindow* window) {
                          for (const auto& open : m_documents) {
@@ -132,8 +137,8 @@ void LumoraApplication::CreateMainWindow() {
 void LumoraApplication::LoadFolderSettings() {
     const fs::path userFolder = m_options.folders.userFolder;
     m_drawingFolder = FolderSetting("DataLoadDirectory", userFolder);
-    m_dataFolder = platform::ResolveDataFolder(
-        m_options.folders, FolderSetting("FontDirectory", userFolder).string());
+    m_dataFolder = platform::ResolveDataFolder(m_options.folders,
+                                               FolderSetting("FontDirectory", userFolder).string());
 }
 
 void LumoraApplication::ShowMainWindow() {
@@ -295,7 +300,9 @@ LumoraApplication::OpenDocument* LumoraApplication::Find(const shell::Document* 
     return nullptr;
 }
 
-shell::Document* LumoraApplication::ActiveDocumentOf() const { return m_current; }
+shell::Document* LumoraApplication::ActiveDocumentOf() const {
+    return m_current;
+}
 
 ViewerDialogs& LumoraApplication::Dialogs() {
     if (m_options.dialogs != nullptr) {
@@ -317,7 +324,9 @@ ViewerErrorSink& LumoraApplication::Errors() {
     return *m_windowErrors;
 }
 
-model::ModifiableDocument* LumoraApplication::ActiveDocument() { return m_current; }
+model::ModifiableDocument* LumoraApplication::ActiveDocument() {
+    return m_current;
+}
 
 void LumoraApplication::SetCommandButtonsEnabled(int, int, bool enable) {
     if (m_window) {

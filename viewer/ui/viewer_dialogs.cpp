@@ -57,8 +57,9 @@ std::optional<ChosenOpenFile> WindowDialogs::ChooseOpenFile(std::string_view tit
     return ChosenOpenFile{answer->path, answer->filterIndex};
 }
 
-std::optional<ChosenSaveName> WindowDialogs::ChooseSaveName(std::string_view title, int firstIndex,
-                                                            const std::filesystem::path& suggested) {
+std::optional<ChosenSaveName>
+WindowDialogs::ChooseSaveName(std::string_view title, int firstIndex,
+                              const std::filesystem::path& suggested) {
     QFileDialog dialog(m_owner, ToQString(title), QString::fromStdString(suggested.string()));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The save asks about an existing file itself, after its own checks.
@@ -77,11 +78,13 @@ bool WindowDialogs::AskYesNo(std::string_view text) {
 }
 
 void WindowDialogs::ShowMessage(std::string_view text, std::string_view caption) {
-    QMessageBox::information(m_owner, ToQString(caption.empty() ? ViewerTitle : caption), ToQString(text));
+    QMessageBox::information(m_owner, ToQString(caption.empty() ? ViewerTitle : caption),
+                             ToQString(text));
 }
 
 void MessageBoxErrorSink::ShowErrorMessage(int, int, std::string_view text) {
-    QMessageBox::critical(m_owner, ToQString(settings::DialogText(settings::ModuleErrorCaptionText)),
+    QMessageBox::critical(m_owner,
+                          ToQString(settings::DialogText(settings::ModuleErrorCaptionText)),
                           ToQString(text));
 }
 

@@ -16,12 +16,12 @@ namespace exchange {
 namespace {
 
 // Code page 932 forms, as iconv's "CP932" gives them.
-const std::string A = "\x82\xA0";          // あ U+3042
-const std::string I = "\x82\xA2";          // い U+3044
+const std::string A = "\x82\xA0";             // あ U+3042
+const std::string I = "\x82\xA2";             // い U+3044
 const std::string Kanji = "\x8A\xBF\x8E\x9A"; // 漢字
-const std::string Circled1 = "\x87\x40";   // ① U+2460, a vendor row
-const std::string Wave = "\x81\x60";       // ～ U+FF5E
-const std::string Hyo = "\x95\x5C";        // 表: its second byte is a backslash
+const std::string Circled1 = "\x87\x40";      // ① U+2460, a vendor row
+const std::string Wave = "\x81\x60";          // ～ U+FF5E
+const std::string Hyo = "\x95\x5C";           // 表: its second byte is a backslash
 
 TEST(DxfUnicodeText, Utf8TextsBecomeShiftJis) {
     const struct {
@@ -63,14 +63,14 @@ TEST(DxfUnicodeText, UnicodeEscapesBecomeShiftJis) {
         {"\\U+3042", A},
         {"x\\U+3042\\U+3044y", "x" + A + I + "y"},
         {"\\U+0041\\U+2460", "A" + Circled1},
-        {"\\U+304", "\\U+304"},          // three digits: no escape
-        {"\\U+30G2", "\\U+30G2"},        // not hexadecimal
-        {"\\u+3042", "\\u+3042"},        // the U is upper case
-        {"\\P\\U+3042", "\\P" + A},      // other backslashes are copied
-        {"\\U+D800z", "z"},              // a surrogate half converts to nothing
-        {"\\U+0E01z", "z"},              // no Shift-JIS form: dropped
+        {"\\U+304", "\\U+304"},           // three digits: no escape
+        {"\\U+30G2", "\\U+30G2"},         // not hexadecimal
+        {"\\u+3042", "\\u+3042"},         // the U is upper case
+        {"\\P\\U+3042", "\\P" + A},       // other backslashes are copied
+        {"\\U+D800z", "z"},               // a surrogate half converts to nothing
+        {"\\U+0E01z", "z"},               // no Shift-JIS form: dropped
         {Hyo + "U+3042", Hyo + "U+3042"}, // the second byte of 表 starts no escape
-        {"\x95", "\x95"},                // a lead byte at the end
+        {"\x95", "\x95"},                 // a lead byte at the end
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DecodeDxfUnicodeEscapes(c.text), c.decoded) << c.text;

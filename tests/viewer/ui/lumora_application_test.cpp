@@ -211,6 +211,17 @@ TEST_F(LumoraApplicationTest, DroppedFilesAreReadByTheLastOpenDialogsType) {
     EXPECT_EQ(m_application->FileTypeCode(), 11);
 }
 
+TEST_F(LumoraApplicationTest, FullPathTitleNamesDocumentsOfTheOpenCommandByTheirPath) {
+    fs::create_directories(m_root / "XDG_CONFIG_HOME" / "Ostrand");
+    std::ofstream(m_root / "XDG_CONFIG_HOME" / "Ostrand" / "lumora.ini")
+        << "[Condition]\nFullPathTitle=On\n";
+    ASSERT_TRUE(Start({}));
+    m_dialogs.m_open = {{m_preview, 11}};
+    m_application->RunCommand(OpenFileCommandId);
+    ASSERT_EQ(DocumentWindows().size(), 1);
+    EXPECT_EQ(DocumentWindows().front()->windowTitle().toStdString(), m_preview.string());
+}
+
 TEST_F(LumoraApplicationTest, ClosingADocumentWindowClosesTheDocument) {
     ASSERT_TRUE(Start({m_preview.string()}));
     m_application->RunCommand(CloseCommandId);
