@@ -202,7 +202,6 @@ shell::Document* LumoraApplication::OpenDocumentFile(const fs::path& path) {
     shell::OpenOptions engine;
     settings::SaveOptions saveOptions;
     settings::LoadSaveOptions(saveOptions);
-    engine.fullPathTitle = m_fullPathTitle;
     engine.dxf = shell::LoadDxfReadOptions(saveOptions);
     engine.dxf.viewerTextDecoding = true;
     engine.dxf.unicodeEscapes =

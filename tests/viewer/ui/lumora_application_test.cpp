@@ -211,7 +211,7 @@ TEST_F(LumoraApplicationTest, DroppedFilesAreReadByTheLastOpenDialogsType) {
     EXPECT_EQ(m_application->FileTypeCode(), 11);
 }
 
-TEST_F(LumoraApplicationTest, FullPathTitleNamesDocumentsOfTheOpenCommandByTheirPath) {
+TEST_F(LumoraApplicationTest, FullPathTitleNamesOnlyDocumentsOfTheOpenCommandByTheirPath) {
     fs::create_directories(m_root / "XDG_CONFIG_HOME" / "Ostrand");
     std::ofstream(m_root / "XDG_CONFIG_HOME" / "Ostrand" / "lumora.ini")
         << "[Condition]\nFullPathTitle=On\n";
@@ -220,6 +220,10 @@ TEST_F(LumoraApplicationTest, FullPathTitleNamesDocumentsOfTheOpenCommandByTheir
     m_application->RunCommand(OpenFileCommandId);
     ASSERT_EQ(DocumentWindows().size(), 1);
     EXPECT_EQ(DocumentWindows().front()->windowTitle().toStdString(), m_preview.string());
+    // Files of the command line and dropped files keep their file name.
+    Drop(m_preview);
+    ASSERT_EQ(DocumentWindows().size(), 2);
+    EXPECT_EQ(DocumentWindows().back()->windowTitle(), "PREVIEW.DAT");
 }
 
 TEST_F(LumoraApplicationTest, ClosingADocumentWindowClosesTheDocument) {
