@@ -40,6 +40,11 @@ public:
         return in.size() - srcLeft;
     }
 
+    // One call of iconv; true when it converted everything it was given.
+    bool Step(char** src, size_t* srcLeft, char** dst, size_t* dstLeft) {
+        return iconv(m_cd, src, srcLeft, dst, dstLeft) != static_cast<size_t>(-1);
+    }
+
 private:
     iconv_t m_cd;
 };
@@ -77,10 +82,37 @@ std::string Cp932ToUtf8Lossy(std::string_view cp932) {
         cp932.remove_prefix(used);
         if (!cp932.empty()) {
             out += "\xEF\xBF\xBD";
-            size_t skip = IsCp932LeadByte(static_cast<unsigned char>(cp932[0])) && cp932.size() > 1 ? 2 : 1;
+            size_t skip =
+                IsCp932LeadByte(static_cast<unsigned char>(cp932[0])) && cp932.size() > 1 ? 2 : 1;
             cp932.remove_prefix(skip);
         }
     }
+    return out;
+}
+
+std::string Utf8ToCp932Lossy(std::string_view utf8, size_t maxBytes) {
+    IconvHandle cd("CP932", "UTF-8");
+    std::string out(maxBytes, '\0');
+    if (!cd.Valid()) {
+        return {};
+    }
+    char* src = const_cast<char*>(utf8.data());
+    size_t srcLeft = utf8.size();
+    char* dst = out.data();
+    size_t dstLeft = maxBytes;
+    while (srcLeft > 0 && dstLeft > 0) {
+        if (cd.Step(&src, &srcLeft, &dst, &dstLeft) || errno == E2BIG) {
+            break;
+        }
+        // Not UTF-8, or no form in code page 932: one "?" for the whole character.
+        *dst++ = '?';
+        --dstLeft;
+        do {
+            ++src;
+            --srcLeft;
+        } while (srcLeft > 0 && (static_cast<unsigned char>(*src) & 0xC0) == 0x80);
+    }
+    out.resize(maxBytes - dstLeft);
     return out;
 }
 

@@ -21,4 +21,8 @@ std::optional<std::string> Utf8ToCp932(std::string_view utf8);
 // For display and dumps: every byte sequence converts, an invalid one becomes U+FFFD.
 std::string Cp932ToUtf8Lossy(std::string_view cp932);
 
+// UTF-8 into at most maxBytes of code page 932, cut at a character boundary when it does not
+// fit; a character without a code page 932 form, or a byte that is not UTF-8, becomes "?".
+std::string Utf8ToCp932Lossy(std::string_view utf8, size_t maxBytes);
+
 } // namespace platform

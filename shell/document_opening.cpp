@@ -290,6 +290,18 @@ OpenResult OpenDxf(const files::OpenPlan& plan, const OpenOptions& options) {
 
 } // namespace
 
+std::string OpenResultMessage(const OpenResult& result) {
+    if (result.messageId == 0) {
+        return {};
+    }
+    std::string text(settings::ShellText(result.messageId));
+    if (!result.messageDetail.empty()) {
+        // Messages that introduce their detail already end their line.
+        text += (text.ends_with('\n') ? "" : "\n") + result.messageDetail;
+    }
+    return text;
+}
+
 std::unique_ptr<Document> NewDrawingDocument() {
     return MakeDocument(true);
 }

@@ -42,6 +42,10 @@ struct OpenResult {
     std::string promptNote;
 };
 
+// The message of an open that opened nothing: its text, then its detail on a line of its own;
+// empty when the open shows none.
+std::string OpenResultMessage(const OpenResult& result);
+
 struct OpenOptions {
     bool fullPathTitle = false; // [Condition] "FullPathTitle"
     // The full-scale switch of the open commands: a DXF drawing keeps its real size, the sheet

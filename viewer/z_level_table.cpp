@@ -3,17 +3,16 @@
 namespace viewer {
 
 int ZLevelTable::LookUpZLevel(double z) {
-    for (int level = 0; level < LevelCount; ++level) {
-        double& entry = m_heights[static_cast<std::size_t>(level)];
-        if (entry == z) {
-            return level;
-        }
-        if (entry == FreeEntry) {
-            entry = z;
+    for (int level = 0; level < m_used; ++level) {
+        if (m_heights[static_cast<std::size_t>(level)] == z) {
             return level;
         }
     }
-    return LevelCount - 1;
+    if (m_used == LevelCount) {
+        return LevelCount - 1;
+    }
+    m_heights[static_cast<std::size_t>(m_used)] = z;
+    return m_used++;
 }
 
 } // namespace viewer

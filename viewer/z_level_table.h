@@ -11,19 +11,20 @@ namespace viewer {
 class ZLevelTable {
 public:
     static constexpr int LevelCount = 128;
-    static constexpr double FreeEntry = 9999.0;
-
     ZLevelTable() { Reset(); }
 
     // Every entry free again.
-    void Reset() { m_heights.fill(FreeEntry); }
+    void Reset() { m_used = 0; }
 
     // The level of z: the entry that holds it, else the first free entry, which takes it. When
     // all are taken the last level, without storing z.
     int LookUpZLevel(double z);
 
 private:
-    std::array<double, LevelCount> m_heights;
+    // Entries below m_used hold a height; a flag rather than a marker height, so that every height
+    // (9999 too) is an ordinary level.
+    std::array<double, LevelCount> m_heights{};
+    int m_used = 0;
 };
 
 } // namespace viewer

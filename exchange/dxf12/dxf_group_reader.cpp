@@ -1,6 +1,7 @@
 #include "exchange/dxf12/dxf_group_reader.h"
 
 #include "exchange/dxf12/dxf_group_codes.h"
+#include "exchange/dxf12/dxf_unicode_text.h"
 #include "exchange/text/euc_jp_text.h"
 #include "exchange/text/exchange_text_converter.h"
 #include "platform/ascii_text.h"
@@ -252,17 +253,33 @@ void DxfGroupReader::ConsumeLineEnd(int terminator) {
     }
 }
 
-void DxfGroupReader::StoreValue(DxfGroup& group) const {
+std::string DxfGroupReader::DecodeText(int16_t code, std::string_view line) const {
+    if (m_eucOnly) {
+        return EucToSjis(line);
+    }
+    if (m_viewerDecoding && code <= 9) {
+        if (m_utf8File) {
+            return DecodeDxfUtf8Text(line);
+        }
+        if (m_unicodeEscapes) {
+            return DecodeDxfUnicodeEscapes(line);
+        }
+    }
+    return std::string(line);
+}
+
+void DxfGroupReader::StoreValue(DxfGroup& group) {
     int16_t code = group.code;
     bool shortText = code >= 0 && code <= 9;
     if (IsDxfTextCode(code)) {
         std::string_view line = Line();
         if (shortText && line.empty()) {
             group.text.assign(1, ' ');
-        } else if (m_eucOnly) {
-            group.text = EucToSjis(line);
         } else {
-            group.text.assign(line);
+            group.text = DecodeText(code, line);
+        }
+        if (code == 1 && line == "AC1021") {
+            m_utf8File = true;
         }
         if (m_lineCut) {
             // The line may have been cut inside a double-byte character.

@@ -66,6 +66,12 @@ public:
     // Texts of the file are EUC-JP and are turned into Shift-JIS (the "DXFInEUCOnly" setting,
     // which the caller reads).
     void SetDxfInEucOnly(bool eucOnly) { m_eucOnly = eucOnly; }
+    // The viewer's decoding of short texts that are not EUC-JP: UTF-8 from the group that
+    // announces release "AC1021" on, else Unicode escapes when unicodeEscapes.
+    void SetViewerTextDecoding(bool on, bool unicodeEscapes) {
+        m_viewerDecoding = on;
+        m_unicodeEscapes = unicodeEscapes;
+    }
 
     uint64_t FileSize() const { return m_source.Size(); }
     // Offset of the next byte to be read, for coming back with Seek.
@@ -89,13 +95,17 @@ private:
     void CopyLineRun();
     LineStatus SkipRestOfLine(bool valueLine);
     void ConsumeLineEnd(int terminator);
-    void StoreValue(DxfGroup& group) const;
+    void StoreValue(DxfGroup& group);
+    std::string DecodeText(int16_t code, std::string_view line) const;
     std::string_view Line() const { return std::string_view(m_line, m_lineLength); }
 
     DxfByteSource& m_source;
     DxfProgressReporter* m_reporter = nullptr;
     bool m_cancelled = false;
     bool m_eucOnly = false;
+    bool m_viewerDecoding = false;
+    bool m_unicodeEscapes = false;
+    bool m_utf8File = false; // a group 1 "AC1021" was read
 
     static constexpr size_t BufferSize = 64 * 1024;
     std::string m_buffer;

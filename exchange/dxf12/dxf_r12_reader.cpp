@@ -149,6 +149,7 @@ int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
         budget = model::ReadWorkBudget(*list, source.Size());
         DxfGroupReader reader(source);
         reader.SetDxfInEucOnly(options.eucText);
+        reader.SetViewerTextDecoding(options.viewerTextDecoding, options.unicodeEscapes);
         std::optional<ThinnedProgress> thinned;
         if (progress != nullptr) {
             reader.SetProgressReporter(&thinned.emplace(*progress));

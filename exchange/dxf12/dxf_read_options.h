@@ -16,6 +16,11 @@ struct DxfReadOptions {
     bool keepSingleByte = false;
     // [Condition] "DXFInEUCOnly": the file's texts are EUC-JP.
     bool eucText = false;
+    // The viewer's reading of short texts (group codes 0 to 9) when they are not EUC-JP: UTF-8 in
+    // files of release "AC1021", and Unicode escapes when unicodeEscapes is on.
+    bool viewerTextDecoding = false;
+    // [SaveOption] "DxfUnicode" is "ON".
+    bool unicodeEscapes = false;
     // [SaveOption] "Dxfsavemw": a POLYLINE whose vertices carry flags (group 70) is a set of
     // points, each an auxiliary element of length 0, not a chain.
     bool pointVertices = false;

@@ -600,12 +600,7 @@ Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
     if (!result.document) {
         LoadActiveContext();
         if (result.messageId != 0) {
-            std::string text(settings::ShellText(result.messageId));
-            if (!result.messageDetail.empty()) {
-                // Messages that introduce their detail already end their line.
-                text += (text.ends_with('\n') ? "" : "\n") + result.messageDetail;
-            }
-            ShowMessage(text);
+            ShowMessage(OpenResultMessage(result));
         }
         return nullptr;
     }

@@ -36,8 +36,8 @@ void PromptBarWidget::paintEvent(QPaintEvent*) {
     const int bottom = height() - 1;
     painter.setPen(Qt::black);
     painter.drawLine(0, 0, width(), 0);
-    painter.drawLine(input::PromptSeparator1 * w, 0, input::PromptSeparator1 * w, bottom);
-    painter.drawLine(input::PromptSeparator2 * w, 0, input::PromptSeparator2 * w, bottom);
+    painter.drawLine(m_separator1 * w, 0, m_separator1 * w, bottom);
+    painter.drawLine(m_separator2 * w, 0, m_separator2 * w, bottom);
     painter.setPen(Qt::white);
     painter.drawLine(0, 1, width(), 1);
 
@@ -47,9 +47,9 @@ void PromptBarWidget::paintEvent(QPaintEvent*) {
     painter.setBackground(grey);
     const int baseline = 2 + QFontMetrics(font()).ascent();
     painter.drawText(w + 1, baseline, QString::fromStdString(m_painted.mode));
-    painter.drawText((input::PromptSeparator1 + 1) * w + 1, baseline,
+    painter.drawText((m_separator1 + 1) * w + 1, baseline,
                      QString::fromStdString(m_painted.command));
-    painter.drawText((input::PromptSeparator2 + 1) * w + 1, baseline,
+    painter.drawText((m_separator2 + 1) * w + 1, baseline,
                      QString::fromStdString(m_painted.prompt));
     ++m_paintCount;
 }

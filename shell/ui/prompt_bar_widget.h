@@ -24,6 +24,12 @@ public:
     int PaintCount() const { return m_paintCount; }
 
     void SetTextLookup(input::PromptBarState::TextLookup lookup) { m_lookup = std::move(lookup); }
+    // Where the two separators stand, in average character widths; the texts start one width
+    // after each.
+    void SetSeparators(int first, int second) {
+        m_separator1 = first;
+        m_separator2 = second;
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,6 +39,8 @@ private:
     input::PromptBarState::TextLookup m_lookup = input::ShellPromptText;
     input::PromptPaneTexts m_painted;
     int m_paintCount = 0;
+    int m_separator1 = input::PromptSeparator1;
+    int m_separator2 = input::PromptSeparator2;
 };
 
 } // namespace shell

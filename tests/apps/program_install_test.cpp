@@ -74,8 +74,6 @@ TEST_F(ProgramInstallTest, InstallsBothProgramsWithTheirDataAndDesktopFiles) {
         EXPECT_EQ(help.exitCode, 0) << program;
         EXPECT_NE(help.output.find("Usage: " + std::string(program)), std::string::npos);
     }
-    // Until it can show files the viewer says so and fails, rather than pretending.
-    EXPECT_EQ(RunCommand(Quoted(m_prefix / "bin" / "lumora") + " PREVIEW.DAT 2>&1").exitCode, 1);
 
     const CommandRun desktop =
         RunCommand("desktop-file-validate " +

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cam/path/tool_path.h"
+#include "engine/model/document_context.h"
 #include "exchange/gerber/nkl_import.h"
 #include "shell/memory_image.h"
 #include "tests/tools/probe_cam.h"
@@ -63,10 +64,24 @@ int Load(ProbeSession& session, const fs::path& path) {
     return code == 0 ? ExitSuccess : Fail(code);
 }
 
-// Loads the file as the viewer opens it.
-int LoadForViewer(ProbeSession& session, const fs::path& path) {
-    int code = FindViewerReader(path)(session, path);
-    return code == 0 ? ExitSuccess : Fail(code);
+// Opens the file as the viewer's command line does and dumps the document the viewer made.
+int DumpForViewer(ProbeSession& session, const fs::path& path, const DumpOptions& options) {
+    int status = ExitSuccess;
+    {
+        ViewerOpened opened = OpenForViewer(session, path);
+        if (!opened.document) {
+            std::cerr << "error: -1 " << opened.message << "\n";
+            status = ExitFailure;
+        } else if (opened.errorCode != 0) {
+            status = Fail(opened.errorCode);
+        } else {
+            model::LoadStateFromDocument(opened.document.get());
+            DumpDrawing(std::cout, opened.document->Cam(), options);
+        }
+    }
+    // The viewer's documents are gone: the session's drawing is the current one again.
+    model::LoadStateFromDocument(&session.Document());
+    return status;
 }
 
 // Reads a memory image into the session's empty drawing at its own coordinates.
@@ -119,6 +134,10 @@ int RunDump(const CommandLine& line) {
         return DumpNklFile(path);
     }
     ProbeSession session;
+    const DumpOptions options{line.options.contains("--all")};
+    if (line.options.contains("--viewer")) {
+        return DumpForViewer(session, path, options);
+    }
     int status = ExitSuccess;
     if (line.options.contains("--memory-image")) {
         status = LoadMemoryImage(path);
@@ -126,8 +145,7 @@ int RunDump(const CommandLine& line) {
         int code = ReadGerberFolderDrawing(session, path);
         status = code == 0 ? ExitSuccess : Fail(code);
     } else {
-        status =
-            line.options.contains("--viewer") ? LoadForViewer(session, path) : Load(session, path);
+        status = Load(session, path);
     }
     if (status != ExitSuccess) {
         return status;
@@ -135,7 +153,7 @@ int RunDump(const CommandLine& line) {
     for (const std::string& fileLine : session.FileLines()) {
         std::cout << fileLine << '\n';
     }
-    DumpDrawing(std::cout, session.Cam(), {line.options.contains("--all")});
+    DumpDrawing(std::cout, session.Cam(), options);
     return ExitSuccess;
 }
 

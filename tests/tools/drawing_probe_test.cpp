@@ -191,6 +191,13 @@ TEST_F(DrawingProbeTest, ViewerReadsOtherExtensionsAsNcPrograms) {
     ProbeRun drawing = Run({"dump", "--viewer", Fixture("sample_drawing.vkt").string()});
     ASSERT_EQ(drawing.status, 0) << drawing.err;
     EXPECT_EQ(drawing.out, Run({"dump", Fixture("sample_drawing.vkt").string()}).out);
+
+    // Formats without a reader in the viewer are refused by name.
+    const fs::path drawing2004 = m_folder / "board.dwg";
+    std::ofstream(drawing2004) << "AC1018";
+    ProbeRun refused = Run({"dump", "--viewer", drawing2004.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(drawing2004.string()), std::string::npos) << refused.err;
 }
 
 TEST_F(DrawingProbeTest, GerberFilesDumpAsImported) {

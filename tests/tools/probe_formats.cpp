@@ -29,10 +29,10 @@
 #include "platform/app_folders.h"
 #include "platform/byte_order.h"
 #include "platform/file_replacement.h"
+#include "shell/shell_document.h"
 #include "tests/tools/probe_session.h"
-#include "viewer/nc_reader.h"
-#include "viewer/path_element_sink.h"
 #include "viewer/viewer_error.h"
+#include "viewer/viewer_open.h"
 
 namespace probe {
 namespace {
@@ -212,23 +212,6 @@ int ReadGerberDrawing(ProbeSession& session, const std::filesystem::path& path) 
     return ReadGerberImport(session, path, false);
 }
 
-// Keeps the code that the viewer would show in its error box.
-class ViewerErrorCode final : public viewer::ViewerErrorSink {
-public:
-    void ShowErrorMessage(int code, int, std::string_view) override { m_code = code; }
-    int m_code = -1;
-};
-
-int ReadViewerNcProgram(ProbeSession& session, const std::filesystem::path& path) {
-    viewer::CurrentListPathSink elements;
-    ViewerErrorCode errors;
-    if (viewer::ReadNcFile(path.string(), elements, errors) != viewer::NcReadDone) {
-        return errors.m_code;
-    }
-    model::SaveStateToDocument(&session.Document());
-    return 0;
-}
-
 constexpr FileFormat Formats[] = {
     {".vkt", ReadNativeDrawing, WriteNativeDrawing},
     {".vk~", ReadNativeDrawing, nullptr},                  // backup and temporary write names
@@ -267,9 +250,24 @@ const FileFormat* FindFileFormat(const std::filesystem::path& path) {
     return nullptr;
 }
 
-ReadFunction FindViewerReader(const std::filesystem::path& path) {
-    const FileFormat* format = FindFileFormat(path);
-    return format != nullptr && format->read != nullptr ? format->read : ReadViewerNcProgram;
+namespace {
+
+// Keeps the code that the viewer would show in its error box.
+class ViewerErrorCode final : public viewer::ViewerErrorSink {
+public:
+    void ShowErrorMessage(int code, int, std::string_view) override { m_code = code; }
+    int m_code = 0;
+};
+
+} // namespace
+
+ViewerOpened OpenForViewer(ProbeSession& session, const std::filesystem::path& path) {
+    ViewerErrorCode errors;
+    shell::OpenOptions engine;
+    engine.dxf.viewerTextDecoding = true;
+    viewer::ViewerOpenResult result =
+        viewer::OpenViewerDocument(path, viewer::NoFileTypeCode, {session.Fonts(), errors, engine});
+    return {std::move(result.document), errors.m_code, std::move(result.message)};
 }
 
 } // namespace probe

@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "shell/shell_document.h"
 
 namespace probe {
 
@@ -29,9 +32,13 @@ struct FileFormat {
 std::span<const FileFormat> FileFormats();
 // The row of the path's extension (compared without regard to case), or null.
 const FileFormat* FindFileFormat(const std::filesystem::path& path);
-// How the viewer opens a file: with the main program's reader of its type, and a file of any
-// other extension as an NC program.
-ReadFunction FindViewerReader(const std::filesystem::path& path);
+struct ViewerOpened {
+    std::unique_ptr<shell::Document> document; // null when the viewer refused the file
+    int errorCode = 0;                         // the error box the NC reader showed (0: none)
+    std::string message;                       // the refusal's message
+};
+// Opens the file by the viewer's open road with the file-type code of its command line (0).
+ViewerOpened OpenForViewer(ProbeSession& session, const std::filesystem::path& path);
 
 // Reads every Gerber and drill file of the file's folder, each on a layer of its own, as the
 // import does with the read-all setting.

@@ -253,6 +253,10 @@ TEST(NcReader, DrillingCyclesMakeHolePoints) {
          "G81X1.Z-1.\nG81X2.Z-2.\nG81X3.Z-1.\n",
          {"line lt=0 pen=1 layer=0 1 0 1 0", "line lt=0 pen=1 layer=1 2 0 2 0",
           "line lt=0 pen=1 layer=0 3 0 3 0"}},
+        {"a height of 9999 is a level like any other",
+         "G81X1.Z9999.\nG81X2.Z-2.\nG81X3.Z9999.\n",
+         {"line lt=0 pen=1 layer=0 1 0 1 0", "line lt=0 pen=1 layer=1 2 0 2 0",
+          "line lt=0 pen=1 layer=0 3 0 3 0"}},
     });
 }
 

@@ -1,0 +1,357 @@
+#include "viewer/ui/lumora_application.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTranslator>
+
+#include "engine/display/display_pens.h"
+#include "engine/model/document_context.h"
+#include "engine/model/drawing_state.h"
+#include "engine/model/stroke_font.h"
+#include "engine/model/system_font_catalog.h"
+#include "engine/settings/dialog_texts.h"
+#include "engine/settings/shell_settings.h"
+#include "engine/settings/shell_texts.h"
+#include "platform/freetype_fonts.h"
+#include "platform/ini_file.h"
+#include "platform/profile.h"
+#include "shell/exchange_settings.h"
+#include "shell/shell_document.h"
+#include "shell/ui/prompt_bar_widget.h"
+#include "viewer/ui/viewer_dialogs.h"
+#include "viewer/ui/viewer_main_window.h"
+#include "viewer/viewer_error.h"
+#include "viewer/viewer_open.h"
+#include "viewer/viewer_stroke_font.h"
+#include "viewer/viewer_view_state.h"
+
+namespace viewer {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view OpenDialogTitle = "図面を開く";
+constexpr std::string_view TranslationFile = "Lumora_ENG.qm";
+constexpr int DefaultMaxMru = 10;
+
+// A folder setting as stored: without a trailing slash.
+std::string FolderText(const fs::path& folder) {
+    std::string text = folder.string();
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// [Directory] key: the stored folder, else the fallback.
+fs::path FolderSetting(std::string_view key, const fs::path& fallback) {
+    const std::string stored = platform::ProfileGetText("Directory", key, "", 4096);
+    return stored.empty() ? fallback : fs::path(stored);
+}
+
+} // namespace
+
+struct LumoraApplication::OpenDocument {
+    std::unique_ptr<shell::Document> document;
+    bool engineDrawing = false;
+    QMdiSubWindow* window = nullptr;
+};
+
+LumoraApplication::LumoraApplication(LumoraOptions options) : m_options(std::move(options)) {}
+
+LumoraApplication::~LumoraApplication() {
+    ShutDown();
+}
+
+bool LumoraApplication::Start(const ViewerCommandLine& commandLine) {
+    m_commandLine = commandLine;
+    m_started = true;
+    LoadTranslation();
+    AttachSettings();
+    model::ResetDrawingState();
+    model::InstallDrawingStateContext();
+    model::InstallDrawingHost(this);
+    CreateMainWindow();
+    int16_t fullPathTitle = 0;
+    platform::ProfileGetOnOff(fullPathTitle, "Condition", "FullPathTitle");
+    m_fullPathTitle = fullPathTitle != 0;
+    m_window->EnableDocumentCommands(false);
+    display::CreateDisplayPens();
+    InstallViewerDrawing();
+    LoadFolderSettings();
+    ViewerLoadStrokeFont(model::LocateStrokeFont(m_options.folders, m_dataFolder));
+    m_fontEngine = std::make_unique<platform::FreeTypeFontEngine>();
+    m_fonts = std::make_unique<model::SystemFontCatalog>(*m_fontEngine);
+    m_window->setAcceptDrops(true);
+    platform::ProfilePutInt("Condition", "MaxMRU",
+                            platform::ProfileGetInt("Condition", "MaxMRU", DefaultMaxMru));
+    if (!m_commandLine.fileToOpen.empty() &&
+        OpenDocumentFile(m_commandLine.fileToOpen) == nullptr) {
+        return false;
+    }
+    ShowMainWindow();
+    if (!m_documents.empty()) {
+        ArrangeDocumentWindows();
+    }
+    return true;
+}
+
+void LumoraApplication::LoadTranslation() {
+    const std::optional<fs::path> file =
+        platform::FindShareFile(m_options.folders, TranslationFile);
+    if (!file) {
+        return;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QString::fromStdString(file->string()))) {
+        QApplication::installTranslator(translator.get());
+        m_translator = std::move(translator);
+    }
+}
+
+void LumoraApplication::AttachSettings() {
+    platform::CreateUserFolders(m_options.folders);
+    m_profile = std::make_unique<platform::IniFile>(m_options.folders.settingsFile);
+    m_profile->Load();
+    platform::AttachProfile(m_profile.get());
+}
+
+void LumoraApplication::CreateMainWindow() {
+    m_window = std::make_unique<ViewerMainWindow>(
+        [this](int id) { RunCommand(id); },
+        [this](const fs::path& file) { OpenDocumentFile(file); });
+    m_window->setWindowTitle(
+        QString::fromUtf8(ViewerTitle.data(), static_cast<qsizetype>(ViewerTitle.size())));
+    QObject::connect(m_window->MdiArea(), &QMdiArea::subWindowActivated, this,
+                     [this](QMdiSubWindow* window) {
+                         for (const auto& open : m_documents) {
+                             if (open->window == window) {
+                                 m_current = open->document.get();
+                             }
+                         }
+                     });
+}
+
+void LumoraApplication::LoadFolderSettings() {
+    const fs::path userFolder = m_options.folders.userFolder;
+    m_drawingFolder = FolderSetting("DataLoadDirectory", userFolder);
+    m_dataFolder = platform::ResolveDataFolder(m_options.folders,
+                                               FolderSetting("FontDirectory", userFolder).string());
+}
+
+void LumoraApplication::ShowMainWindow() {
+    int16_t maximised = 0;
+    platform::ProfileGetOnOff(maximised, "Condition", "InitFrameSizeMax");
+    if (maximised != 0) {
+        m_window->showMaximized();
+    } else {
+        m_window->show();
+    }
+}
+
+// The projection windows of a document are arranged by the view layout; until they exist the
+// document windows tile, or with "/PCB" the active one fills the area.
+void LumoraApplication::ArrangeDocumentWindows() {
+    QMdiArea* area = m_window->MdiArea();
+    if (m_commandLine.pcb && area->activeSubWindow() != nullptr) {
+        area->activeSubWindow()->showMaximized();
+    } else {
+        area->tileSubWindows();
+    }
+}
+
+void LumoraApplication::ShutDown() {
+    if (!m_started || m_shutDown) {
+        return;
+    }
+    m_shutDown = true;
+    m_documents.clear();
+    m_current = nullptr;
+    m_window.reset();
+    UninstallViewerDrawing();
+    model::InstallDrawingHost(nullptr);
+    platform::AttachProfile(nullptr);
+    if (m_translator) {
+        QApplication::removeTranslator(m_translator.get());
+    }
+}
+
+void LumoraApplication::RunCommand(int commandId) {
+    switch (commandId) {
+    case OpenFileCommandId:
+        OpenFileCommand();
+        break;
+    case SaveCommand:
+    case SaveAsCommand:
+        SaveActiveDocument(commandId);
+        break;
+    case CloseCommandId:
+        CloseActiveDocument();
+        break;
+    case ExitCommandId:
+        m_window->close();
+        break;
+    default:
+        break;
+    }
+}
+
+shell::Document* LumoraApplication::OpenDocumentFile(const fs::path& path) {
+    shell::OpenOptions engine;
+    settings::SaveOptions saveOptions;
+    settings::LoadSaveOptions(saveOptions);
+    engine.dxf = shell::LoadDxfReadOptions(saveOptions);
+    engine.dxf.viewerTextDecoding = true;
+    engine.dxf.unicodeEscapes =
+        platform::ProfileGetText("SaveOption", "DxfUnicode", "", 16) == "ON";
+    ViewerOpenResult result =
+        OpenViewerDocument(path, m_fileTypeCode, {*m_fonts, Errors(), std::move(engine)});
+    if (!result.document) {
+        if (!result.message.empty()) {
+            Dialogs().ShowMessage(result.message, {});
+        }
+        return nullptr;
+    }
+    auto open = std::make_unique<OpenDocument>();
+    open->engineDrawing = result.engineDrawing;
+    open->document = std::move(result.document);
+    shell::Document* document = open->document.get();
+    auto* content = new QWidget;
+    content->setAutoFillBackground(true);
+    content->setMinimumSize(160, 120);
+    open->window = m_window->MdiArea()->addSubWindow(content);
+    open->window->setAttribute(Qt::WA_DeleteOnClose);
+    open->window->setWindowTitle(QString::fromStdString(document->Title()));
+    QObject::connect(open->window, &QObject::destroyed, this,
+                     [this, document] { DocumentWindowClosed(document); });
+    m_documents.push_back(std::move(open));
+    m_current = document;
+    m_window->EnableDocumentCommands(true);
+    if (!result.promptNote.empty()) {
+        m_window->PromptBar()->ShowNote(result.promptNote);
+    }
+    m_documents.back()->window->show();
+    return document;
+}
+
+void LumoraApplication::OpenFileCommand() {
+    const std::optional<ChosenOpenFile> chosen =
+        Dialogs().ChooseOpenFile(OpenDialogTitle, m_fileTypeCode, m_drawingFolder);
+    if (!chosen) {
+        return;
+    }
+    m_fileTypeCode = chosen->filterIndex;
+    m_drawingFolder = chosen->path.parent_path();
+    platform::ProfilePutText("Directory", "DataLoadDirectory", FolderText(m_drawingFolder));
+    shell::Document* document = OpenDocumentFile(chosen->path);
+    if (document != nullptr && m_fullPathTitle) {
+        document->SetTitle(chosen->path.string());
+        Find(document)->window->setWindowTitle(QString::fromStdString(document->Title()));
+    }
+}
+
+bool LumoraApplication::SaveActiveDocument(int commandId) {
+    OpenDocument* open = Find(m_current);
+    if (open == nullptr) {
+        return false;
+    }
+    ViewerSaveRequest request;
+    request.commandId = commandId;
+    request.fileTypeCode = m_fileTypeCode;
+    request.engineDrawing = open->engineDrawing;
+    int16_t displayedDataOnly = 0;
+    platform::ProfileGetOnOff(displayedDataOnly, "Condition", "DataSaveLeya");
+    request.settings.displayedDataOnly = displayedDataOnly != 0;
+    request.settings.fullPathTitle = m_fullPathTitle;
+    request.settings.dxf.condition = shell::LoadDxfR12Condition();
+    const bool saved = ViewerSaveDrawing(request, *open->document, Dialogs()) == 1;
+    open->window->setWindowTitle(QString::fromStdString(open->document->Title()));
+    return saved;
+}
+
+void LumoraApplication::CloseActiveDocument() {
+    OpenDocument* open = Find(m_current);
+    if (open != nullptr) {
+        open->window->close();
+    }
+}
+
+void LumoraApplication::DocumentWindowClosed(shell::Document* document) {
+    if (m_shutDown) {
+        return;
+    }
+    std::erase_if(m_documents,
+                  [document](const auto& open) { return open->document.get() == document; });
+    if (m_current == document) {
+        m_current = m_documents.empty() ? nullptr : m_documents.back()->document.get();
+    }
+    m_window->EnableDocumentCommands(!m_documents.empty());
+}
+
+LumoraApplication::OpenDocument* LumoraApplication::Find(const shell::Document* document) {
+    for (const auto& open : m_documents) {
+        if (open->document.get() == document) {
+            return open.get();
+        }
+    }
+    return nullptr;
+}
+
+shell::Document* LumoraApplication::ActiveDocumentOf() const {
+    return m_current;
+}
+
+ViewerDialogs& LumoraApplication::Dialogs() {
+    if (m_options.dialogs != nullptr) {
+        return *m_options.dialogs;
+    }
+    if (!m_windowDialogs) {
+        m_windowDialogs = std::make_unique<WindowDialogs>(m_window.get());
+    }
+    return *m_windowDialogs;
+}
+
+ViewerErrorSink& LumoraApplication::Errors() {
+    if (m_options.errors != nullptr) {
+        return *m_options.errors;
+    }
+    if (!m_windowErrors) {
+        m_windowErrors = std::make_unique<MessageBoxErrorSink>(m_window.get());
+    }
+    return *m_windowErrors;
+}
+
+model::ModifiableDocument* LumoraApplication::ActiveDocument() {
+    return m_current;
+}
+
+void LumoraApplication::SetCommandButtonsEnabled(int, int, bool enable) {
+    if (m_window) {
+        m_window->EnableDocumentCommands(enable || !m_documents.empty());
+    }
+}
+
+void LumoraApplication::SendPromptMessage(int message) {
+    if (m_window) {
+        m_window->PromptBar()->SendMessage(message, 0, 0);
+    }
+}
+
+void LumoraApplication::ShowErrorCode(int code) {
+    if (!ViewerErrorText(code).empty()) {
+        ViewerShowErrorCode(Errors(), code);
+        return;
+    }
+    const int textId = settings::ErrorCodeTextId(code);
+    if (textId != 0) {
+        Errors().ShowErrorMessage(code, textId, settings::DialogText(textId));
+    }
+}
+
+void LumoraApplication::ShowInfoMessage(int stringId) {
+    Dialogs().ShowMessage(settings::ShellText(stringId), {});
+}
+
+} // namespace viewer

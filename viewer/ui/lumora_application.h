@@ -1,0 +1,114 @@
+#pragma once
+// The viewer program: its start-up in order, its documents and their windows, the open command
+// with the file-type code that the open dialog leaves, the save command, and the end. Every
+// preview starts a program of its own: the viewer takes no single-instance lock.
+
+#include <QObject>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/model/drawing_host.h"
+#include "platform/app_folders.h"
+#include "viewer/viewer_command_line.h"
+
+class QMdiSubWindow;
+class QTranslator;
+
+namespace model {
+class FontCatalog;
+}
+namespace platform {
+class FontEngine;
+class IniFile;
+} // namespace platform
+namespace shell {
+class Document;
+}
+
+namespace viewer {
+
+class ViewerDialogs;
+class ViewerErrorSink;
+class ViewerMainWindow;
+
+struct LumoraOptions {
+    platform::AppFolders folders;
+    // Null: the windows' own dialogs and boxes; tests answer with fakes.
+    ViewerDialogs* dialogs = nullptr;
+    ViewerErrorSink* errors = nullptr;
+};
+
+class LumoraApplication : public QObject, public model::DrawingHost {
+    Q_OBJECT
+public:
+    explicit LumoraApplication(LumoraOptions options);
+    ~LumoraApplication() override;
+
+    // False when the program must end: the command-line file could not be opened.
+    bool Start(const ViewerCommandLine& commandLine);
+    // Closes the documents and detaches the settings; harmless a second time.
+    void ShutDown();
+
+    ViewerMainWindow* Window() const { return m_window.get(); }
+    void RunCommand(int commandId);
+
+    // Opens the file as a document in a new window by the viewer's rules; null when nothing
+    // opened (the reason shown).
+    shell::Document* OpenDocumentFile(const std::filesystem::path& path);
+    // Command 1002: the open dialog, then the open of the chosen file.
+    void OpenFileCommand();
+    // The save commands on the active document; true when it was written.
+    bool SaveActiveDocument(int commandId);
+
+    size_t DocumentCount() const { return m_documents.size(); }
+    shell::Document* ActiveDocumentOf() const;
+    int FileTypeCode() const { return m_fileTypeCode; }
+    bool Pcb() const { return m_commandLine.pcb; }
+    const std::filesystem::path& DrawingFolder() const { return m_drawingFolder; }
+
+    // model::DrawingHost.
+    model::ModifiableDocument* ActiveDocument() override;
+    void SetCommandButtonsEnabled(int first, int last, bool enable) override;
+    void RefreshSelectionModeButtons() override {}
+    void SendPromptMessage(int message) override;
+    void ShowErrorCode(int code) override;
+    void ShowInfoMessage(int stringId) override;
+
+private:
+    struct OpenDocument;
+
+    void LoadTranslation();
+    void AttachSettings();
+    void CreateMainWindow();
+    void LoadFolderSettings();
+    void ShowMainWindow();
+    void ArrangeDocumentWindows();
+    void CloseActiveDocument();
+    void DocumentWindowClosed(shell::Document* document);
+    OpenDocument* Find(const shell::Document* document);
+    ViewerDialogs& Dialogs();
+    ViewerErrorSink& Errors();
+
+    LumoraOptions m_options;
+    ViewerCommandLine m_commandLine;
+    std::unique_ptr<platform::IniFile> m_profile;
+    std::unique_ptr<QTranslator> m_translator;
+    std::unique_ptr<ViewerMainWindow> m_window;
+    std::unique_ptr<ViewerDialogs> m_windowDialogs;
+    std::unique_ptr<ViewerErrorSink> m_windowErrors;
+    std::unique_ptr<platform::FontEngine> m_fontEngine;
+    std::unique_ptr<model::FontCatalog> m_fonts;
+    std::vector<std::unique_ptr<OpenDocument>> m_documents;
+    shell::Document* m_current = nullptr;
+    // The type the open dialog chose last; 0 until it first ends with OK, never reset.
+    int m_fileTypeCode = 0;
+    bool m_fullPathTitle = false;
+    std::filesystem::path m_drawingFolder; // [Directory] "DataLoadDirectory"
+    std::filesystem::path m_dataFolder;    // [Directory] "FontDirectory"
+    bool m_started = false;
+    bool m_shutDown = false;
+};
+
+} // namespace viewer

@@ -1,0 +1,91 @@
+#include "viewer/ui/viewer_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "engine/settings/dialog_texts.h"
+#include "viewer/viewer_file_types.h"
+
+namespace viewer {
+
+namespace {
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QStringList QtFilters(const std::vector<std::string>& filters) {
+    QStringList list;
+    for (const std::string& filter : filters) {
+        list.append(QString::fromStdString(filter));
+    }
+    return list;
+}
+
+struct DialogAnswer {
+    std::filesystem::path path;
+    int filterIndex = 1;
+};
+
+// Runs the dialog on the filters with row firstIndex (1 ...) selected.
+std::optional<DialogAnswer> RunFileDialog(QFileDialog& dialog, const QStringList& filters,
+                                          int firstIndex) {
+    dialog.setNameFilters(filters);
+    if (firstIndex >= 1 && firstIndex <= filters.size()) {
+        dialog.selectNameFilter(filters[firstIndex - 1]);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return DialogAnswer{dialog.selectedFiles().first().toStdString(),
+                        static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+}
+
+} // namespace
+
+std::optional<ChosenOpenFile> WindowDialogs::ChooseOpenFile(std::string_view title, int firstIndex,
+                                                            const std::filesystem::path& folder) {
+    QFileDialog dialog(m_owner, ToQString(title), QString::fromStdString(folder.string()));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const std::optional<DialogAnswer> answer =
+        RunFileDialog(dialog, QtFilters(ViewerBuildOpenFilter()), firstIndex);
+    if (!answer) {
+        return std::nullopt;
+    }
+    return ChosenOpenFile{answer->path, answer->filterIndex};
+}
+
+std::optional<ChosenSaveName>
+WindowDialogs::ChooseSaveName(std::string_view title, int firstIndex,
+                              const std::filesystem::path& suggested) {
+    QFileDialog dialog(m_owner, ToQString(title), QString::fromStdString(suggested.string()));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The save asks about an existing file itself, after its own checks.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const std::optional<DialogAnswer> answer =
+        RunFileDialog(dialog, QtFilters(ViewerBuildSaveFilter()), firstIndex);
+    if (!answer) {
+        return std::nullopt;
+    }
+    return ChosenSaveName{answer->path, answer->filterIndex};
+}
+
+bool WindowDialogs::AskYesNo(std::string_view text) {
+    return QMessageBox::question(m_owner, ToQString(ViewerTitle), ToQString(text),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void WindowDialogs::ShowMessage(std::string_view text, std::string_view caption) {
+    QMessageBox::information(m_owner, ToQString(caption.empty() ? ViewerTitle : caption),
+                             ToQString(text));
+}
+
+void MessageBoxErrorSink::ShowErrorMessage(int, int, std::string_view text) {
+    QMessageBox::critical(m_owner,
+                          ToQString(settings::DialogText(settings::ModuleErrorCaptionText)),
+                          ToQString(text));
+}
+
+} // namespace viewer

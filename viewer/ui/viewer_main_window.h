@@ -1,0 +1,53 @@
+#pragma once
+// The viewer's main window: the MDI area for the documents' windows between the menu bar and the
+// prompt bar. Files dropped on it are handed to the application one by one.
+
+#include <QMainWindow>
+#include <filesystem>
+#include <functional>
+
+class QAction;
+class QMdiArea;
+
+namespace shell {
+class PromptBarWidget;
+}
+
+namespace viewer {
+
+inline constexpr int OpenFileCommandId = 1002;
+inline constexpr int CloseCommandId = 57602;
+inline constexpr int ExitCommandId = 57665;
+
+class ViewerMainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    using CommandHandler = std::function<void(int commandId)>;
+    using DropHandler = std::function<void(const std::filesystem::path& file)>;
+
+    ViewerMainWindow(CommandHandler onCommand, DropHandler onDrop, QWidget* parent = nullptr);
+
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    shell::PromptBarWidget* PromptBar() const { return m_promptBar; }
+    // Greys or enables the commands that need an open document.
+    void EnableDocumentCommands(bool enable);
+    QAction* FindCommand(int commandId) const;
+
+    // Opens the local files of a drop, as a drop on the window does.
+    void DropFiles(const QList<QUrl>& urls);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildMenus();
+
+    CommandHandler m_onCommand;
+    DropHandler m_onDrop;
+    QMdiArea* m_mdiArea = nullptr;
+    shell::PromptBarWidget* m_promptBar = nullptr;
+    QList<QAction*> m_documentActions;
+};
+
+} // namespace viewer

@@ -1,0 +1,129 @@
+#include "viewer/viewer_open.h"
+
+#include <system_error>
+
+#include "engine/model/document_context.h"
+#include "engine/model/drawing_state.h"
+#include "engine/settings/shell_texts.h"
+#include "shell/shell_document.h"
+#include "viewer/nc_reader.h"
+#include "viewer/path_element_sink.h"
+
+namespace viewer {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view CannotOpenFormatText = "このファイル形式はビューアでは開けません。";
+constexpr std::string_view NoReaderForCodeText =
+    "選択中のファイルの種類ではこのファイルを開けません。";
+
+ViewerOpenResult Refusal(std::string_view text, const fs::path& path) {
+    ViewerOpenResult result;
+    result.message = std::string(text) + "\n" + path.string();
+    return result;
+}
+
+// A new empty drawing under the file's name, with the origin mark of the file's group.
+ViewerOpenResult OpenEmptyViewerFile(const fs::path& path, ExtensionGroup group,
+                                     const ViewerOpenContext& context) {
+    ViewerOpenResult result;
+    result.document = shell::NewDrawingDocument();
+    if (!result.document) {
+        return result;
+    }
+    {
+        model::DocumentStateScope scope(result.document.get());
+        model::GlobalDrawingState().document.originMode =
+            group == ExtensionGroup::Sbl ? SymbolLibraryOriginMark : SavableOriginMark;
+    }
+    result.document->SetPathName(path, true, context.engine.fullPathTitle);
+    return result;
+}
+
+// The NC reader into a new drawing; the reader's own failures leave what it read.
+ViewerOpenResult ReadViewerForeignFile(const fs::path& path, const ViewerOpenContext& context) {
+    ViewerOpenResult result;
+    result.document = shell::NewDrawingDocument();
+    if (!result.document) {
+        return result;
+    }
+    {
+        model::DocumentStateScope scope(result.document.get());
+        model::GlobalDrawingState().document.originMode = SavableOriginMark;
+        CurrentListPathSink sink;
+        ReadNcFile(path.string(), sink, context.errors);
+    }
+    result.document->SetPathName(path, true, context.engine.fullPathTitle);
+    result.document->ClearModified();
+    return result;
+}
+
+ViewerOpenResult OpenWithEngine(const fs::path& path, const ViewerOpenContext& context) {
+    shell::OpenResult opened = shell::OpenDocument(path, context.fonts, context.engine);
+    ViewerOpenResult result;
+    result.engineDrawing = opened.document != nullptr;
+    result.document = std::move(opened.document);
+    result.promptNote = std::move(opened.promptNote);
+    if (!result.document) {
+        result.message = shell::OpenResultMessage(opened);
+    }
+    return result;
+}
+
+bool IsEmptyFile(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error) && fs::file_size(path, error) == 0 && !error;
+}
+
+} // namespace
+
+ViewerReader ChooseViewerReader(ExtensionGroup group, int fileTypeCode) {
+    switch (group) {
+    case ExtensionGroup::Native:
+    case ExtensionGroup::Dxf:
+        return ViewerReader::Engine;
+    case ExtensionGroup::Dwg:
+    case ExtensionGroup::V3:
+        return ViewerReader::Refused;
+    case ExtensionGroup::Foreign:
+        if (fileTypeCode == NoFileTypeCode || fileTypeCode == NcFileTypeCode) {
+            return ViewerReader::Nc;
+        }
+        // The SXF codes are refused by the extension check, every other code finds no reader;
+        // only an empty file passes, since it is never read.
+        return fileTypeCode == 7 || fileTypeCode == 8 ? ViewerReader::Refused
+                                                      : ViewerReader::NoReader;
+    default:
+        return ViewerReader::NoReader;
+    }
+}
+
+ViewerOpenResult OpenViewerDocument(const fs::path& path, int fileTypeCode,
+                                    const ViewerOpenContext& context) {
+    const ExtensionGroup group = GroupOfPath(path.string());
+    switch (ChooseViewerReader(group, fileTypeCode)) {
+    case ViewerReader::Engine:
+        return OpenWithEngine(path, context);
+    case ViewerReader::Refused:
+        return Refusal(
+            group == ExtensionGroup::Foreign ? NoReaderForCodeText : CannotOpenFormatText, path);
+    case ViewerReader::Nc:
+        // Only regular files: a pipe or a device would hold the reader or feed it for ever.
+        if (std::error_code error; !fs::is_regular_file(path, error)) {
+            return Refusal(settings::ShellText(settings::OpenFailedText), path);
+        }
+        return IsEmptyFile(path) ? OpenEmptyViewerFile(path, group, context)
+                                 : ReadViewerForeignFile(path, context);
+    case ViewerReader::NoReader:
+        break;
+    }
+    if (IsEmptyFile(path)) {
+        return OpenEmptyViewerFile(path, group, context);
+    }
+    return Refusal(group == ExtensionGroup::Foreign ? NoReaderForCodeText : CannotOpenFormatText,
+                   path);
+}
+
+} // namespace viewer
