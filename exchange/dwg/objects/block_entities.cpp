@@ -44,8 +44,8 @@ void TakeOwnerGroup(CDwgObject& object, const CDxfGroup& group, CDwgBlockHeader*
 }
 
 // The loop of BLOCK and ENDBLK: their own groups, then the common groups; result of the last.
-template <typename TakeOwn> int ReadBlockGroups(CDwgObject& object, CDxfStream& stream,
-                                                int firstRead, TakeOwn takeOwn) {
+template <typename TakeOwn>
+int ReadBlockGroups(CDwgObject& object, CDxfStream& stream, int firstRead, TakeOwn takeOwn) {
     for (int read = firstRead;; read = stream.ReadGroup()) {
         if (read != 0) {
             return read;
@@ -96,8 +96,7 @@ CDwgBlock::CDwgBlock() {
 }
 
 int CDwgBlock::ReadDwg(CDwgBitReader& reader) {
-    return ReadEntityRecord(*this, reader,
-                            [&] { return Take(reader, name, reader.ReadText()); });
+    return ReadEntityRecord(*this, reader, [&] { return Take(reader, name, reader.ReadText()); });
 }
 
 void CDwgBlock::TakeRecordGroup(CDwgBlockHeader& record, const CDxfGroup& group) const {
@@ -131,31 +130,32 @@ void CDwgBlock::TakeRecordGroup(CDwgBlockHeader& record, const CDxfGroup& group)
 
 int CDwgBlock::ReadDxf(CDxfStream& stream) {
     CDwgBlockHeader* record = nullptr;
-    const int result = ReadBlockGroups(*this, stream, stream.ReadGroup(), [&](const CDxfGroup& group) {
-        switch (group.code) {
-        case 2:
-            name = group.text;
-            if (record == nullptr) {
-                record = FindRecordByName(*this, name);
+    const int result =
+        ReadBlockGroups(*this, stream, stream.ReadGroup(), [&](const CDxfGroup& group) {
+            switch (group.code) {
+            case 2:
+                name = group.text;
+                if (record == nullptr) {
+                    record = FindRecordByName(*this, name);
+                }
+                return true;
+            case 330:
+                TakeOwnerGroup(*this, group, record);
+                return true;
+            case 1:
+            case 4:
+            case 10:
+            case 20:
+            case 30:
+            case 70:
+                if (record != nullptr) {
+                    TakeRecordGroup(*record, group);
+                }
+                return true;
+            default:
+                return false;
             }
-            return true;
-        case 330:
-            TakeOwnerGroup(*this, group, record);
-            return true;
-        case 1:
-        case 4:
-        case 10:
-        case 20:
-        case 30:
-        case 70:
-            if (record != nullptr) {
-                TakeRecordGroup(*record, group);
-            }
-            return true;
-        default:
-            return false;
-        }
-    });
+        });
     if (record == nullptr) {
         return -1;
     }
@@ -225,17 +225,17 @@ CDwgObject* CDwgSeqEnd::FindOwner() {
     if (database == nullptr) {
         return nullptr;
     }
-    constexpr std::array<int16_t, 6> OwnerTypes = {DwgTypeInsert,     DwgTypeMInsert,
-                                                   DwgTypePolyline2d, DwgTypePolyline3d,
+    constexpr std::array<int16_t, 6> OwnerTypes = {DwgTypeInsert,        DwgTypeMInsert,
+                                                   DwgTypePolyline2d,    DwgTypePolyline3d,
                                                    DwgTypePolylinePface, DwgTypePolylineMesh};
     for (int16_t type : OwnerTypes) {
         TypeIterator iterator{0, type};
         for (CDwgObject* object = database->FirstOfType(iterator); object != nullptr;
              object = database->NextOfType(iterator)) {
             const CDwgHandleList* list = ClosedList(object);
-            const CDwgHandle* last =
-                list != nullptr && list->GetCount() > 0 ? list->GetAt(list->GetCount() - 1)
-                                                        : nullptr;
+            const CDwgHandle* last = list != nullptr && list->GetCount() > 0
+                                         ? list->GetAt(list->GetCount() - 1)
+                                         : nullptr;
             if (last != nullptr && last->GetCode() == HandleCodeHardOwner &&
                 last->Compare(ownHandle) == 0) {
                 return object;

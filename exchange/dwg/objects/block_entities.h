@@ -48,10 +48,10 @@ public:
 };
 
 // Scale flags of an R2000 reference: which scale values its record holds.
-constexpr int16_t ScaleFlagsAll = 0;        // x, then y and z as differences to x
-constexpr int16_t ScaleFlagsUnitX = 1;      // x is 1, y and z as differences to 1
-constexpr int16_t ScaleFlagsUniform = 2;    // x alone, for all three
-constexpr int16_t ScaleFlagsUnit = 3;       // none: 1, 1, 1
+constexpr int16_t ScaleFlagsAll = 0;     // x, then y and z as differences to x
+constexpr int16_t ScaleFlagsUnitX = 1;   // x is 1, y and z as differences to 1
+constexpr int16_t ScaleFlagsUniform = 2; // x alone, for all three
+constexpr int16_t ScaleFlagsUnit = 3;    // none: 1, 1, 1
 
 // What INSERT and MINSERT share.
 class CDwgBlockReference : public CDwgObject {

@@ -53,8 +53,8 @@ inline bool TakeDd3(CDwgBitReader& reader, DwgPoint3& point, const DwgPoint3& de
 }
 
 // The record's common data, the class's own fields, then the common handles.
-template <typename Fields> int ReadEntityRecord(CDwgObject& object, CDwgBitReader& reader,
-                                                Fields fields) {
+template <typename Fields>
+int ReadEntityRecord(CDwgObject& object, CDwgBitReader& reader, Fields fields) {
     if (object.ReadCommonEntityData(reader) != 0 || !fields()) {
         return -1;
     }

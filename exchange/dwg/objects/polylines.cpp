@@ -84,8 +84,7 @@ int CDwgPolylineHeader::ReadDxfPolyline(CDxfStream& stream, TakeOwn takeOwn,
     return ReadDxfVertices(stream, result, accept);
 }
 
-int CDwgPolylineHeader::ReadDxfVertices(CDxfStream& stream, int result,
-                                        bool (*accept)(int type)) {
+int CDwgPolylineHeader::ReadDxfVertices(CDxfStream& stream, int result, bool (*accept)(int type)) {
     CDwgDatabase* database = GetDatabase();
     std::vector<CDwgObject*> vertices;
     while (result == 0 && stream.Group().code == 0 &&
@@ -127,10 +126,10 @@ void CDwgPolylineHeader::CloseVertexList(const std::vector<CDwgObject*>& vertice
     for (size_t i = 0; i < vertices.size(); ++i) {
         vertices[i]->noLinks = 0;
         if (i > 0) {
-            vertices[i - 1]->nextEntityRef = WithCode(vertices[i]->ownHandle,
-                                                      HandleCodeSoftPointer);
-            vertices[i]->prevEntityRef = WithCode(vertices[i - 1]->ownHandle,
-                                                  HandleCodeSoftPointer);
+            vertices[i - 1]->nextEntityRef =
+                WithCode(vertices[i]->ownHandle, HandleCodeSoftPointer);
+            vertices[i]->prevEntityRef =
+                WithCode(vertices[i - 1]->ownHandle, HandleCodeSoftPointer);
         }
     }
 }
@@ -140,14 +139,12 @@ CDwgPolyline2d::CDwgPolyline2d() {
 }
 
 int CDwgPolyline2d::ReadDwg(CDwgBitReader& reader) {
-    const bool ok = ReadCommonEntityData(reader) == 0 &&
-                    Take(reader, flags, reader.ReadBitShort()) &&
-                    Take(reader, curveType, reader.ReadBitShort()) &&
-                    Take(reader, startWidth, reader.ReadBitDouble()) &&
-                    Take(reader, endWidth, reader.ReadBitDouble()) &&
-                    TakeThickness(reader, thickness) &&
-                    Take(reader, elevation, reader.ReadBitDouble()) &&
-                    TakeExtrusion(reader, extrusion);
+    const bool ok =
+        ReadCommonEntityData(reader) == 0 && Take(reader, flags, reader.ReadBitShort()) &&
+        Take(reader, curveType, reader.ReadBitShort()) &&
+        Take(reader, startWidth, reader.ReadBitDouble()) &&
+        Take(reader, endWidth, reader.ReadBitDouble()) && TakeThickness(reader, thickness) &&
+        Take(reader, elevation, reader.ReadBitDouble()) && TakeExtrusion(reader, extrusion);
     return ok ? ReadDwgVertexHandles(reader, false) : -1;
 }
 
@@ -350,8 +347,7 @@ bool CDwgLwPolyline::ReadDwgPoints(CDwgBitReader& reader) {
         return true;
     }
     const int bitsPerPoint = r2000 ? MinimumDdPointBits : RawPointBits;
-    if (!reader.CheckCount(pointCount - 1, bitsPerPoint) ||
-        !reader.CheckCount(1, RawPointBits)) {
+    if (!reader.CheckCount(pointCount - 1, bitsPerPoint) || !reader.CheckCount(1, RawPointBits)) {
         return false;
     }
     xValues.reserve(static_cast<size_t>(pointCount));
@@ -474,8 +470,8 @@ void CDwgLwPolyline::LimitCounts() {
 }
 
 int CDwgLwPolyline::ReadDxf(CDxfStream& stream) {
-    const int result = ReadEntityGroups(*this, stream,
-                                        [this](const CDxfGroup& group) { return TakeLwGroup(group); });
+    const int result = ReadEntityGroups(
+        *this, stream, [this](const CDxfGroup& group) { return TakeLwGroup(group); });
     LimitCounts();
     return result;
 }

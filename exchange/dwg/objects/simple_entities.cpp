@@ -61,8 +61,7 @@ CDwgPoint::CDwgPoint() {
 int CDwgPoint::ReadDwg(CDwgBitReader& reader) {
     return ReadEntityRecord(*this, reader, [&] {
         return TakeBd3(reader, position) && TakeThickness(reader, thickness) &&
-               TakeExtrusion(reader, extrusion) &&
-               Take(reader, xAxisAngle, reader.ReadBitDouble());
+               TakeExtrusion(reader, extrusion) && Take(reader, xAxisAngle, reader.ReadBitDouble());
     });
 }
 
@@ -143,8 +142,7 @@ CDwgTrace::CDwgTrace() {
 
 int CDwgQuadrilateral::ReadDwg(CDwgBitReader& reader) {
     return ReadEntityRecord(*this, reader, [&] {
-        if (!TakeThickness(reader, thickness) ||
-            !Take(reader, elevation, reader.ReadBitDouble())) {
+        if (!TakeThickness(reader, thickness) || !Take(reader, elevation, reader.ReadBitDouble())) {
             return false;
         }
         for (DwgPoint3& corner : corners) {

@@ -176,7 +176,8 @@ private:
             Widen('%');
             m_pos += 3;
         } else if (IsDigit(code) && IsDigit(At(m_pos + 3)) && IsDigit(At(m_pos + 4))) {
-            const int number = (code - '0') * 100 + (At(m_pos + 3) - '0') * 10 + (At(m_pos + 4) - '0');
+            const int number =
+                (code - '0') * 100 + (At(m_pos + 3) - '0') * 10 + (At(m_pos + 4) - '0');
             if (number > 255) {
                 m_out += "\x81\x40";
             } else {
@@ -301,13 +302,12 @@ bool CDwgTextEntity::ReadDwgTextFields(CDwgBitReader& reader) {
                           [&] { return Take(reader, elevation, reader.ReadRawDouble()); }) &&
            Take(reader, insertionX, reader.ReadRawDouble()) &&
            Take(reader, insertionY, reader.ReadRawDouble()) &&
-           TakeUnlessFlag(flags, TextDataNoAlignment,
-                          [&] {
-                              return Take(reader, alignmentX,
-                                          reader.ReadBitDoubleDefault(insertionX)) &&
-                                     Take(reader, alignmentY,
-                                          reader.ReadBitDoubleDefault(insertionY));
-                          }) &&
+           TakeUnlessFlag(
+               flags, TextDataNoAlignment,
+               [&] {
+                   return Take(reader, alignmentX, reader.ReadBitDoubleDefault(insertionX)) &&
+                          Take(reader, alignmentY, reader.ReadBitDoubleDefault(insertionY));
+               }) &&
            TakeExtrusion(reader, extrusion) && TakeThickness(reader, thickness) &&
            TakeUnlessFlag(flags, TextDataNoOblique,
                           [&] { return Take(reader, obliqueAngle, reader.ReadRawDouble()); }) &&
@@ -319,13 +319,11 @@ bool CDwgTextEntity::ReadDwgTextFields(CDwgBitReader& reader) {
            TakeText(reader, text) &&
            TakeUnlessFlag(flags, TextDataNoGeneration,
                           [&] { return Take(reader, generation, reader.ReadBitShort()); }) &&
-           TakeUnlessFlag(flags, TextDataNoHorizontal,
-                          [&] {
-                              return Take(reader, horizontalAlignment, reader.ReadBitShort());
-                          }) &&
-           TakeUnlessFlag(flags, TextDataNoVertical, [&] {
-               return Take(reader, verticalAlignment, reader.ReadBitShort());
-           });
+           TakeUnlessFlag(
+               flags, TextDataNoHorizontal,
+               [&] { return Take(reader, horizontalAlignment, reader.ReadBitShort()); }) &&
+           TakeUnlessFlag(flags, TextDataNoVertical,
+                          [&] { return Take(reader, verticalAlignment, reader.ReadBitShort()); });
 }
 
 std::string CDwgTextEntity::DecodeOptionalEscapes(const std::string& value) const {
@@ -388,9 +386,8 @@ int CDwgTextEntity::ReadTextGroups(CDxfStream& stream, int verticalCode, TakeOwn
 
 void CDwgTextEntity::DecodeLoadedText() {
     const CDwgDatabase* database = GetDatabase();
-    text = exchange::ExchangeTextConverter::NormalizeEscapesWith(text,
-                                                       database != nullptr &&
-                                                           database->dxfsave8Mode != 0);
+    text = exchange::ExchangeTextConverter::NormalizeEscapesWith(
+        text, database != nullptr && database->dxfsave8Mode != 0);
     SetDefaultStyleFont();
 }
 

@@ -61,8 +61,8 @@ protected:
     // attributes. False for a group that is none of them.
     bool TakeTextGroup(const CDxfGroup& group, int verticalCode);
     // Sets the STANDARD style and reads the groups; take gets the class's own groups first.
-    template <typename TakeOwn> int ReadTextGroups(CDxfStream& stream, int verticalCode,
-                                                   TakeOwn takeOwn);
+    template <typename TakeOwn>
+    int ReadTextGroups(CDxfStream& stream, int verticalCode, TakeOwn takeOwn);
     // Group 1 of TEXT and ATTRIB: escapes decoded as the option says, the blank after "^" gone.
     void TakeDecodedValue(const std::string& value);
 };
