@@ -6,6 +6,7 @@
 #include "exchange/dwg/database/dwg_object.h"
 #include "exchange/dwg/dwgfile/bit_writer.h"
 #include "exchange/dwg/dwgfile/dwg_crc.h"
+#include "exchange/dwg/objects/object_type_table.h"
 #include "tests/exchange/dwg/dwgfile/bit_stream_test_support.h"
 #include "tests/exchange/dwg/dxffile/dxf_groups_test_support.h"
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace dwg_test {
@@ -76,6 +78,23 @@ inline std::vector<uint8_t> ObjectData(int type, uint64_t handle, dwg::DwgVersio
     writer.AlignByte();
     const auto bytes = writer.GetBytes();
     return {bytes.begin(), bytes.end()};
+}
+
+// An entity record of that type (handle 0x2A) decoded by the class the type table builds, as the
+// object loader decodes it: the type read first. Null when the decoder failed.
+inline std::unique_ptr<dwg::CDwgObject> DecodeEntity(int type, dwg::DwgVersion version,
+                                                     const FieldWriter& fields,
+                                                     const FieldWriter& handles = nullptr) {
+    const auto data = EntityData(type, 0x2A, version, fields, handles);
+    ReaderOn reader(std::span<const uint8_t>(data), version);
+    reader->MarkStart();
+    EXPECT_EQ(reader->ReadBitShort(), type);
+    const dwg::DwgTypeRow* row = dwg::FindTypeRow(type);
+    std::unique_ptr<dwg::CDwgObject> object = row != nullptr ? dwg::CreateObject(*row) : nullptr;
+    if (object == nullptr || object->ReadDwg(*reader) != 0) {
+        return nullptr;
+    }
+    return object;
 }
 
 // A reference of that code to a one-byte handle.
