@@ -11,17 +11,6 @@
 namespace dwg {
 namespace {
 
-void SetNonGraphicalType(CDwgObject& object, int16_t type) {
-    object.typeNumber = type;
-    object.classObjectFlag = ClassObjectOther;
-}
-
-CDwgHandle WithCode(const CDwgHandle& handle, int code) {
-    CDwgHandle copy(handle);
-    copy.SetCode(code);
-    return copy;
-}
-
 CDwgBlockHeader* AsBlockRecord(CDwgObject* object) {
     return object != nullptr && object->typeNumber == DwgTypeBlockHeader
                ? dynamic_cast<CDwgBlockHeader*>(object)
@@ -92,7 +81,7 @@ int16_t EntityModeOfBlockName(const std::string& name) {
 }
 
 CDwgBlock::CDwgBlock() {
-    SetNonGraphicalType(*this, DwgTypeBlock);
+    SetOwnedEntityType(*this, DwgTypeBlock);
 }
 
 int CDwgBlock::ReadDwg(CDwgBitReader& reader) {
@@ -181,7 +170,7 @@ CDwgObject* CDwgBlock::FindOwner() {
 }
 
 CDwgEndBlk::CDwgEndBlk() {
-    SetNonGraphicalType(*this, DwgTypeEndBlk);
+    SetOwnedEntityType(*this, DwgTypeEndBlk);
 }
 
 int CDwgEndBlk::ReadDwg(CDwgBitReader& reader) {
@@ -209,7 +198,7 @@ int CDwgEndBlk::ReadDxf(CDxfStream& stream) {
 }
 
 CDwgSeqEnd::CDwgSeqEnd() {
-    SetNonGraphicalType(*this, DwgTypeSeqEnd);
+    SetOwnedEntityType(*this, DwgTypeSeqEnd);
 }
 
 int CDwgSeqEnd::ReadDwg(CDwgBitReader& reader) {

@@ -20,6 +20,23 @@ inline void SetEntityType(CDwgObject& object, int16_t type) {
     object.classObjectFlag = ClassObjectEntity;
 }
 
+// BLOCK, ENDBLK, SEQEND and the vertices: entities that the OBJECTS writer does not take.
+inline void SetOwnedEntityType(CDwgObject& object, int16_t type) {
+    object.typeNumber = type;
+    object.classObjectFlag = ClassObjectOther;
+}
+
+// An RC flag byte as the 16-bit value it stands for.
+inline int16_t SignExtendedChar(uint8_t value) {
+    return static_cast<int16_t>(static_cast<int8_t>(value));
+}
+
+inline CDwgHandle WithCode(const CDwgHandle& handle, int code) {
+    CDwgHandle copy(handle);
+    copy.SetCode(code);
+    return copy;
+}
+
 // A field takes the value just read only when the read succeeded, so a failed decode leaves
 // the fields after it at their defaults.
 template <typename T, typename V> inline bool Take(const CDwgBitReader& reader, T& field, V value) {
@@ -109,6 +126,14 @@ inline bool TakeReal(const CDxfGroup& group, int code, double& field) {
         return false;
     }
     field = group.real;
+    return true;
+}
+
+inline bool TakeShort(const CDxfGroup& group, int code, int16_t& field) {
+    if (group.code != code) {
+        return false;
+    }
+    field = static_cast<int16_t>(group.integer);
     return true;
 }
 

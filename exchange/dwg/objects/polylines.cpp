@@ -16,29 +16,6 @@ constexpr int RawPointBits = 128;
 // A BD of the 10 form.
 constexpr int MinimumBdBits = 2;
 
-void SetVertexType(CDwgObject& object, int16_t type) {
-    object.typeNumber = type;
-    object.classObjectFlag = ClassObjectOther;
-}
-
-CDwgHandle WithCode(const CDwgHandle& handle, int code) {
-    CDwgHandle copy(handle);
-    copy.SetCode(code);
-    return copy;
-}
-
-bool TakeShort(const CDxfGroup& group, int code, int16_t& field) {
-    if (group.code != code) {
-        return false;
-    }
-    field = static_cast<int16_t>(group.integer);
-    return true;
-}
-
-int16_t SignExtendedChar(uint8_t value) {
-    return static_cast<int16_t>(static_cast<int8_t>(value));
-}
-
 // The groups of a header that are read and kept nowhere.
 bool IsPassedOverHeaderGroup(int code) {
     return code == 10 || code == 20 || code == 30 || code == 66;
@@ -236,7 +213,7 @@ int CDwgPolylineMesh::ReadDxf(CDxfStream& stream) {
 }
 
 CDwgVertex2d::CDwgVertex2d() {
-    SetVertexType(*this, DwgTypeVertex2d);
+    SetOwnedEntityType(*this, DwgTypeVertex2d);
     prevEntityRef.SetCode(HandleCodePlain);
     nextEntityRef.SetCode(HandleCodePlain);
 }
@@ -279,19 +256,19 @@ int CDwgVertexPoint::ReadDxf(CDxfStream& stream) {
 }
 
 CDwgVertex3d::CDwgVertex3d() {
-    SetVertexType(*this, DwgTypeVertex3d);
+    SetOwnedEntityType(*this, DwgTypeVertex3d);
 }
 
 CDwgVertexMesh::CDwgVertexMesh() {
-    SetVertexType(*this, DwgTypeVertexMesh);
+    SetOwnedEntityType(*this, DwgTypeVertexMesh);
 }
 
 CDwgVertexPface::CDwgVertexPface() {
-    SetVertexType(*this, DwgTypeVertexPface);
+    SetOwnedEntityType(*this, DwgTypeVertexPface);
 }
 
 CDwgVertexPfaceFace::CDwgVertexPfaceFace() {
-    SetVertexType(*this, DwgTypeVertexPfaceFace);
+    SetOwnedEntityType(*this, DwgTypeVertexPfaceFace);
 }
 
 int CDwgVertexPfaceFace::ReadDwg(CDwgBitReader& reader) {

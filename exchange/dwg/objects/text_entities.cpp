@@ -10,10 +10,6 @@
 namespace dwg {
 namespace {
 
-int16_t SignExtendedChar(uint8_t value) {
-    return static_cast<int16_t>(static_cast<int8_t>(value));
-}
-
 bool TakeText(CDwgBitReader& reader, std::string& field) {
     return Take(reader, field, reader.ReadText());
 }
@@ -57,14 +53,6 @@ bool TakeStyleGroup(const CDwgObject& object, const CDxfGroup& group, CDwgHandle
         style = record->ownHandle;
         style.SetCode(HandleCodeHardPointer);
     }
-    return true;
-}
-
-bool TakeShort(const CDxfGroup& group, int code, int16_t& field) {
-    if (group.code != code) {
-        return false;
-    }
-    field = static_cast<int16_t>(group.integer);
     return true;
 }
 
