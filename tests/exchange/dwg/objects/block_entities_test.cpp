@@ -23,20 +23,14 @@ using dwg::CDwgBitWriter;
 using dwg::CDwgDatabase;
 using dwg::CDwgHandleList;
 using dwg::DwgVersion;
+using dwg_test::WriteBd3;
 
 namespace {
 
-void WriteBd3(CDwgBitWriter& w, double x, double y, double z) {
-    w.WriteBitDouble(x);
-    w.WriteBitDouble(y);
-    w.WriteBitDouble(z);
-}
-
 // The fields of an INSERT record: the point, the scale as the case writes it, rotation,
 // extrusion and the attribute bit.
-std::unique_ptr<dwg::CDwgInsert> DecodeInsert(DwgVersion version,
-                                              const dwg_test::FieldWriter& scale,
-                                              bool attributes = false) {
+std::unique_ptr<dwg::CDwgInsert>
+DecodeInsert(DwgVersion version, const dwg_test::FieldWriter& scale, bool attributes = false) {
     auto object = dwg_test::DecodeEntity(
         dwg::DwgTypeInsert, version,
         [&](CDwgBitWriter& w) {
@@ -156,23 +150,17 @@ struct BlockDatabase {
         this->record = static_cast<dwg::CDwgBlockHeader*>(database.AddObject(std::move(record)));
     }
 
-    // The groups after a group 0 of that name, then the entities that follow, then ENDSEC; the
-    // object parsed as a member of the database. Its result goes to result.
-    template <typename T> T* Parse(const char* name, const dwg_test::DxfGroups& groups,
-                                   int version = 2, int* result = nullptr) {
-        dwg_test::DxfGroups all = {{0, name}};
-        all.insert(all.end(), groups.begin(), groups.end());
-        all.emplace_back(0, "ENDSEC");
-        dwg_test::GroupStream stream(all, version);
-        auto* object = static_cast<T*>(database.AddObject(std::make_unique<T>()));
-        const int read = object->ReadDxf(stream.stream);
+    template <typename T>
+    T* Parse(const char* name, const dwg_test::DxfGroups& groups, int version = 2,
+             int* result = nullptr) {
+        dwg_test::DxfParseEnd end;
+        T* object = dwg_test::ParseEntity<T>(database, name, groups, version, &end);
         if (result != nullptr) {
-            *result = read;
+            *result = end.result;
         } else {
-            EXPECT_EQ(read, 0);
+            EXPECT_EQ(end.result, 0);
         }
-        lastGroup = stream.stream.Group().text;
-        database.InsertSorted(object);
+        lastGroup = end.current;
         return object;
     }
 
@@ -236,20 +224,19 @@ TEST(InsertDxf, R14ReferencesAreCountedInTheBlockRecord) {
 
 TEST(InsertDxf, AttributesAndTheSeqEndAreReadAndRecorded) {
     BlockDatabase fixture;
-    auto* insert = fixture.Parse<dwg::CDwgInsert>(
-        "INSERT", {{5, "50"},
-                   {2, "B1"},
-                   {66, "1"},
-                   {0, "ATTRIB"},
-                   {5, "51"},
-                   {2, "TAG1"},
-                   {1, "one"},
-                   {0, "ATTRIB"},
-                   {5, "52"},
-                   {2, "TAG2"},
-                   {1, "two"},
-                   {0, "SEQEND"},
-                   {5, "53"}});
+    auto* insert = fixture.Parse<dwg::CDwgInsert>("INSERT", {{5, "50"},
+                                                             {2, "B1"},
+                                                             {66, "1"},
+                                                             {0, "ATTRIB"},
+                                                             {5, "51"},
+                                                             {2, "TAG1"},
+                                                             {1, "one"},
+                                                             {0, "ATTRIB"},
+                                                             {5, "52"},
+                                                             {2, "TAG2"},
+                                                             {1, "two"},
+                                                             {0, "SEQEND"},
+                                                             {5, "53"}});
     EXPECT_EQ(fixture.lastGroup, "ENDSEC");
     const CDwgHandleList& handles = insert->attributeHandles;
     ASSERT_EQ(handles.GetCount(), 3);
@@ -272,8 +259,8 @@ TEST(InsertDxf, AttributesAndTheSeqEndAreReadAndRecorded) {
 
 TEST(InsertDxf, ASeqEndAloneGivesEmptyAttributeHandles) {
     BlockDatabase fixture;
-    const auto* insert = fixture.Parse<dwg::CDwgInsert>(
-        "INSERT", {{5, "50"}, {66, "1"}, {0, "SEQEND"}, {5, "53"}});
+    const auto* insert =
+        fixture.Parse<dwg::CDwgInsert>("INSERT", {{5, "50"}, {66, "1"}, {0, "SEQEND"}, {5, "53"}});
     const CDwgHandleList& handles = insert->attributeHandles;
     ASSERT_EQ(handles.GetCount(), 3);
     EXPECT_EQ(handles.GetAt(0)->GetByteCount(), 0);
@@ -283,8 +270,8 @@ TEST(InsertDxf, ASeqEndAloneGivesEmptyAttributeHandles) {
 
 TEST(InsertDxf, AnotherEntityEndsTheAttributesAndStaysCurrent) {
     BlockDatabase fixture;
-    const auto* insert = fixture.Parse<dwg::CDwgInsert>(
-        "INSERT", {{66, "1"}, {0, "LINE"}, {10, "1"}});
+    const auto* insert =
+        fixture.Parse<dwg::CDwgInsert>("INSERT", {{66, "1"}, {0, "LINE"}, {10, "1"}});
     EXPECT_EQ(fixture.lastGroup, "LINE");
     EXPECT_EQ(insert->attributeHandles.GetCount(), 0);
 }
@@ -312,7 +299,8 @@ TEST(BlockDxf, BlockFillsItsRecordAndTakesItsModeFromTheName) {
 
 TEST(BlockDxf, BlockFindsItsRecordByOwnerOrFails) {
     BlockDatabase fixture;
-    const auto* byOwner = fixture.Parse<dwg::CDwgBlock>("BLOCK", {{330, "30"}, {2, "X"}, {70, "1"}});
+    const auto* byOwner =
+        fixture.Parse<dwg::CDwgBlock>("BLOCK", {{330, "30"}, {2, "X"}, {70, "1"}});
     EXPECT_EQ(byOwner->entityMode, 0);
     EXPECT_EQ(fixture.record->anonymous, 1);
     int result = 0;

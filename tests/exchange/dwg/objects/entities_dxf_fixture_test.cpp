@@ -61,8 +61,8 @@ protected:
     static void SetUpTestSuite() {
         // The suite has no current test to name the file after; the process id keeps programs
         // that run at once apart.
-        const std::string path = ::testing::TempDir() + "EntitiesDxfFixture_" +
-                                 std::to_string(getpid()) + ".dxf";
+        const std::string path =
+            ::testing::TempDir() + "EntitiesDxfFixture_" + std::to_string(getpid()) + ".dxf";
         const std::string command = "/usr/bin/python3 '" + test_support::TestDataFolder() +
                                     "/exchange/dwg/make_entities_dxf.py' '" + path + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -100,8 +100,7 @@ TEST_F(EntitiesDxfFixture, TextsAgreeWithTheScript) {
 
     const auto mtexts = AllOf<dwg::CDwgMText>(*s_database, dwg::DwgTypeMText);
     ASSERT_EQ(mtexts.size(), 1u);
-    EXPECT_EQ(mtexts[0]->contents,
-              "{\\fArial|b1;Bold} 50% at 20%%d\\P" + std::string(300, 'x'));
+    EXPECT_EQ(mtexts[0]->contents, "{\\fArial|b1;Bold} 50% at 20%%d\\P" + std::string(300, 'x'));
     EXPECT_EQ(mtexts[0]->textHeight, 1.5);
     EXPECT_EQ(mtexts[0]->rectangleWidth, 40.0);
     EXPECT_EQ(mtexts[0]->insertionPoint.y, 4.0);

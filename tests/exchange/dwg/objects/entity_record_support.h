@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace dwg_test {
@@ -95,6 +96,41 @@ inline std::unique_ptr<dwg::CDwgObject> DecodeEntity(int type, dwg::DwgVersion v
         return nullptr;
     }
     return object;
+}
+
+// How a DXF parse of ParseEntity ended: its result and the text of the group left current.
+struct DxfParseEnd {
+    int result = 0;
+    std::string current;
+};
+
+// The entity parsed as the DXF entity readers parse it: the groups after a group 0 of that name,
+// then ENDSEC; the object added to the database first and filed by its handle after. Without
+// end the parse is expected to succeed at ENDSEC.
+template <typename T>
+T* ParseEntity(dwg::CDwgDatabase& database, const char* name, const DxfGroups& groups,
+               int version = 2, DxfParseEnd* end = nullptr) {
+    DxfGroups all = {{0, name}};
+    all.insert(all.end(), groups.begin(), groups.end());
+    all.emplace_back(0, "ENDSEC");
+    GroupStream stream(all, version);
+    auto* object = static_cast<T*>(database.AddObject(std::make_unique<T>()));
+    const int result = object->ReadDxf(stream.stream);
+    database.InsertSorted(object);
+    if (end != nullptr) {
+        *end = {result, stream.stream.Group().text};
+    } else {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(stream.stream.Group().text, "ENDSEC");
+    }
+    return object;
+}
+
+// Three BD values, a point or a direction.
+inline void WriteBd3(dwg::CDwgBitWriter& writer, double x, double y, double z) {
+    writer.WriteBitDouble(x);
+    writer.WriteBitDouble(y);
+    writer.WriteBitDouble(z);
 }
 
 // A reference of that code to a one-byte handle.

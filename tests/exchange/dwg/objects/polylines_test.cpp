@@ -24,21 +24,21 @@ using dwg::DwgVersion;
 
 namespace {
 
-template <typename T> std::unique_ptr<T> Decode(int type, DwgVersion version,
-                                                const dwg_test::FieldWriter& fields,
-                                                const dwg_test::FieldWriter& handles = nullptr) {
+template <typename T>
+std::unique_ptr<T> Decode(int type, DwgVersion version, const dwg_test::FieldWriter& fields,
+                          const dwg_test::FieldWriter& handles = nullptr) {
     auto object = dwg_test::DecodeEntity(type, version, fields, handles);
     return std::unique_ptr<T>(dynamic_cast<T*>(object.release()));
 }
 
 TEST(VertexDwg, ANegativeStartWidthStandsForBothWidths) {
-    auto vertex = Decode<dwg::CDwgVertex2d>(dwg::DwgTypeVertex2d, DwgVersion::R14,
-                                            [](CDwgBitWriter& w) {
-                                                w.WriteRawChar(0x81);
-                                                for (double v : {1.0, 2.0, 0.0, -2.5, 0.5, 0.25}) {
-                                                    w.WriteBitDouble(v);
-                                                }
-                                            });
+    auto vertex =
+        Decode<dwg::CDwgVertex2d>(dwg::DwgTypeVertex2d, DwgVersion::R14, [](CDwgBitWriter& w) {
+            w.WriteRawChar(0x81);
+            for (double v : {1.0, 2.0, 0.0, -2.5, 0.5, 0.25}) {
+                w.WriteBitDouble(v);
+            }
+        });
     ASSERT_NE(vertex, nullptr);
     EXPECT_EQ(vertex->flags, -127) << "sign-extended";
     EXPECT_EQ(vertex->point.y, 2.0);
@@ -50,13 +50,13 @@ TEST(VertexDwg, ANegativeStartWidthStandsForBothWidths) {
 }
 
 TEST(VertexDwg, PointVerticesAndFaces) {
-    auto vertex = Decode<dwg::CDwgVertex3d>(dwg::DwgTypeVertex3d, DwgVersion::R2000,
-                                            [](CDwgBitWriter& w) {
-                                                w.WriteRawChar(0x20);
-                                                for (double v : {1.0, 2.0, 3.0}) {
-                                                    w.WriteBitDouble(v);
-                                                }
-                                            });
+    auto vertex =
+        Decode<dwg::CDwgVertex3d>(dwg::DwgTypeVertex3d, DwgVersion::R2000, [](CDwgBitWriter& w) {
+            w.WriteRawChar(0x20);
+            for (double v : {1.0, 2.0, 3.0}) {
+                w.WriteBitDouble(v);
+            }
+        });
     ASSERT_NE(vertex, nullptr);
     EXPECT_EQ(vertex->flags, 0x20);
     EXPECT_EQ(vertex->point.z, 3.0);
@@ -168,20 +168,11 @@ TEST(LwPolylineDwg, CountsBeyondTheRecordFailBeforeAnythingIsAllocated) {
 
 // A database whose objects are parsed as the DXF ENTITIES reader builds them.
 struct EntityDatabase {
-    template <typename T> T* Parse(const char* name, const dwg_test::DxfGroups& groups,
-                                   int* result = nullptr) {
-        dwg_test::DxfGroups all = {{0, name}};
-        all.insert(all.end(), groups.begin(), groups.end());
-        all.emplace_back(0, "ENDSEC");
-        dwg_test::GroupStream stream(all);
-        auto* object = static_cast<T*>(database.AddObject(std::make_unique<T>()));
-        const int read = object->ReadDxf(stream.stream);
-        if (result != nullptr) {
-            *result = read;
-        } else {
-            EXPECT_EQ(read, 0);
-        }
-        lastGroup = stream.stream.Group().text;
+    template <typename T> T* Parse(const char* name, const dwg_test::DxfGroups& groups) {
+        dwg_test::DxfParseEnd end;
+        T* object = dwg_test::ParseEntity<T>(database, name, groups, 2, &end);
+        EXPECT_EQ(end.result, 0);
+        lastGroup = end.current;
         return object;
     }
 
@@ -195,10 +186,23 @@ struct EntityDatabase {
 
 TEST(LwPolylineDxf, WidthsAndBulgesBelongToTheLastPoint) {
     EntityDatabase fixture;
-    const auto* lw = fixture.Parse<dwg::CDwgLwPolyline>(
-        "LWPOLYLINE", {{90, "4"}, {43, "1.5"}, {40, "9"}, {10, "0"}, {20, "0"}, {40, "1"},
-                       {41, "2"}, {10, "1"}, {20, "0"}, {42, "0.5"}, {10, "1"}, {20, "1"},
-                       {10, "0"}, {20, "1"}, {70, "129"}, {38, "3"}, {220, "0"}});
+    const auto* lw = fixture.Parse<dwg::CDwgLwPolyline>("LWPOLYLINE", {{90, "4"},
+                                                                       {43, "1.5"},
+                                                                       {40, "9"},
+                                                                       {10, "0"},
+                                                                       {20, "0"},
+                                                                       {40, "1"},
+                                                                       {41, "2"},
+                                                                       {10, "1"},
+                                                                       {20, "0"},
+                                                                       {42, "0.5"},
+                                                                       {10, "1"},
+                                                                       {20, "1"},
+                                                                       {10, "0"},
+                                                                       {20, "1"},
+                                                                       {70, "129"},
+                                                                       {38, "3"},
+                                                                       {220, "0"}});
     EXPECT_EQ(lw->pointCount, 4);
     EXPECT_EQ(lw->startWidths, (std::vector<double>{1, 0, 0, 0}));
     EXPECT_EQ(lw->endWidths, (std::vector<double>{2, 0, 0, 0}));
@@ -225,10 +229,10 @@ TEST(LwPolylineDxf, CountsNeverExceedThePointsRead) {
 TEST(PolylineDxf, Polyline2dReadsItsVerticesAndChainsThem) {
     EntityDatabase fixture;
     auto* polyline = fixture.Parse<dwg::CDwgPolyline2d>(
-        "POLYLINE", {{5, "40"},  {66, "1"},      {10, "0"},  {70, "1"},  {40, "0.5"},
-                     {0, "VERTEX"}, {5, "41"},   {10, "1"},  {20, "2"},  {42, "0.5"},
-                     {0, "VERTEX"}, {5, "42"},   {10, "3"},  {40, "1"},  {50, "90"},
-                     {0, "VERTEX"}, {5, "43"},   {10, "5"},  {0, "SEQEND"}, {5, "44"}});
+        "POLYLINE", {{5, "40"},     {66, "1"}, {10, "0"}, {70, "1"},     {40, "0.5"},
+                     {0, "VERTEX"}, {5, "41"}, {10, "1"}, {20, "2"},     {42, "0.5"},
+                     {0, "VERTEX"}, {5, "42"}, {10, "3"}, {40, "1"},     {50, "90"},
+                     {0, "VERTEX"}, {5, "43"}, {10, "5"}, {0, "SEQEND"}, {5, "44"}});
     EXPECT_EQ(fixture.lastGroup, "ENDSEC");
     EXPECT_EQ(polyline->flags, 1);
     EXPECT_EQ(polyline->startWidth, 0.5);
@@ -264,8 +268,7 @@ TEST(PolylineDxf, Polyline3dSplineFlagsFollowTheLastGroup75) {
     const auto* cubic = fixture.Parse<dwg::CDwgPolyline3d>("POLYLINE", {{75, "6"}, {70, "9"}});
     EXPECT_EQ(cubic->splineFlags, 2);
     EXPECT_EQ(cubic->closedFlags, 1);
-    const auto* quadratic =
-        fixture.Parse<dwg::CDwgPolyline3d>("POLYLINE", {{75, "6"}, {75, "5"}});
+    const auto* quadratic = fixture.Parse<dwg::CDwgPolyline3d>("POLYLINE", {{75, "6"}, {75, "5"}});
     EXPECT_EQ(quadratic->splineFlags, 1);
 }
 
@@ -280,15 +283,28 @@ TEST(PolylineDxf, AVertexOfAnotherKindEndsTheListAsItsSeqEnd) {
 
 TEST(PolylineDxf, MeshAndPolyfaceHeaders) {
     EntityDatabase fixture;
-    const auto* mesh = fixture.Parse<dwg::CDwgPolylineMesh>(
-        "POLYLINE", {{70, "16"}, {71, "3"}, {72, "4"}, {73, "5"}, {74, "6"}, {75, "8"},
-                     {0, "VERTEX"}, {70, "64"}, {10, "1"}, {0, "SEQEND"}});
+    const auto* mesh = fixture.Parse<dwg::CDwgPolylineMesh>("POLYLINE", {{70, "16"},
+                                                                         {71, "3"},
+                                                                         {72, "4"},
+                                                                         {73, "5"},
+                                                                         {74, "6"},
+                                                                         {75, "8"},
+                                                                         {0, "VERTEX"},
+                                                                         {70, "64"},
+                                                                         {10, "1"},
+                                                                         {0, "SEQEND"}});
     EXPECT_EQ(mesh->nDensity, 6);
     EXPECT_EQ(mesh->curveType, 8);
     EXPECT_EQ(mesh->GetChildren().size(), 2u);
-    const auto* pface = fixture.Parse<dwg::CDwgPolylinePface>(
-        "POLYLINE", {{71, "2"}, {72, "1"}, {0, "VERTEX"}, {70, "192"}, {0, "VERTEX"},
-                     {70, "128"}, {71, "1"}, {72, "-2"}, {0, "SEQEND"}});
+    const auto* pface = fixture.Parse<dwg::CDwgPolylinePface>("POLYLINE", {{71, "2"},
+                                                                           {72, "1"},
+                                                                           {0, "VERTEX"},
+                                                                           {70, "192"},
+                                                                           {0, "VERTEX"},
+                                                                           {70, "128"},
+                                                                           {71, "1"},
+                                                                           {72, "-2"},
+                                                                           {0, "SEQEND"}});
     EXPECT_EQ(pface->vertexCount, 2);
     EXPECT_EQ(pface->faceCount, 1);
     ASSERT_EQ(pface->GetChildren().size(), 3u);

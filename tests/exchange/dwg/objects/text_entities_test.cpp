@@ -27,8 +27,8 @@ void WriteStyleRef(CDwgBitWriter& w) {
     dwg_test::WriteRef(w, dwg::HandleCodeHardPointer, 0x11);
 }
 
-template <typename T> std::unique_ptr<T> Decode(int type, DwgVersion version,
-                                                const dwg_test::FieldWriter& fields) {
+template <typename T>
+std::unique_ptr<T> Decode(int type, DwgVersion version, const dwg_test::FieldWriter& fields) {
     auto object = dwg_test::DecodeEntity(type, version, fields, WriteStyleRef);
     EXPECT_NE(object, nullptr);
     return std::unique_ptr<T>(dynamic_cast<T*>(object.release()));
@@ -191,8 +191,8 @@ TEST(TextDwg, R2000MTextReadsTheLineSpacing) {
 struct StyledDatabase {
     StyledDatabase() {
         database.dxfsave9Mode = 1;
-        for (auto [name, handle, vertical] : {std::tuple{"STANDARD", 0x20, 0},
-                                              std::tuple{"SIMPLEX", 0x21, 1}}) {
+        for (auto [name, handle, vertical] :
+             {std::tuple{"STANDARD", 0x20, 0}, std::tuple{"SIMPLEX", 0x21, 1}}) {
             auto style = std::make_unique<dwg::CDwgTextStyleTableRecord>();
             style->head.name = name;
             style->vertical = static_cast<int16_t>(vertical);
@@ -202,17 +202,8 @@ struct StyledDatabase {
         }
     }
 
-    // The entity parsed from its groups as a member of the database.
     template <typename T> T* Parse(const dwg_test::DxfGroups& groups) {
-        dwg_test::DxfGroups all = {{0, "ENTITY"}};
-        all.insert(all.end(), groups.begin(), groups.end());
-        all.emplace_back(0, "ENDSEC");
-        dwg_test::GroupStream stream(all);
-        auto object = std::make_unique<T>();
-        T* added = static_cast<T*>(database.AddObject(std::move(object)));
-        EXPECT_EQ(added->ReadDxf(stream.stream), 0);
-        EXPECT_EQ(stream.stream.Group().text, "ENDSEC");
-        return added;
+        return dwg_test::ParseEntity<T>(database, "ENTITY", groups);
     }
 
     CDwgDatabase database;
@@ -326,7 +317,9 @@ TEST(TextPostLoad, WidenContentsKeepsCodesAndWidensCharacters) {
         {"\\U+0041z", "\\U+0041" + Wide("z")},
         {"\\U+00", ""},
         {"\\Uz", Wide("z")},
-        {"\x82\xa0" "a", "\x82\xa0" + Wide("a")},
+        {"\x82\xa0"
+         "a",
+         "\x82\xa0" + Wide("a")},
         {"a\x82", Wide("a")},
     };
     CDwgDatabase database;
