@@ -235,7 +235,7 @@ CDwgObject* CDwgSeqEnd::FindOwner() {
 }
 
 bool CDwgBlockReference::ReadDwgScale(CDwgBitReader& reader) {
-    if (!IsR2000(reader)) {
+    if (!reader.IsR2000()) {
         return TakeBd3(reader, scale);
     }
     if (!Take(reader, scaleFlags, reader.ReadBitPair())) {

@@ -11,10 +11,6 @@
 
 namespace dwg {
 
-inline bool IsR2000(const CDwgBitReader& reader) {
-    return reader.GetVersion() == DwgVersion::R2000;
-}
-
 inline void SetEntityType(CDwgObject& object, int16_t type) {
     object.typeNumber = type;
     object.classObjectFlag = ClassObjectEntity;

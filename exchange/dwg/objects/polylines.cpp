@@ -318,7 +318,7 @@ bool CDwgLwPolyline::ReadDwgPoints(CDwgBitReader& reader) {
     if (pointCount <= 0) {
         return pointCount == 0 || reader.CheckCount(pointCount, RawPointBits);
     }
-    const bool r2000 = IsR2000(reader);
+    const bool r2000 = reader.IsR2000();
     if (!r2000 && reader.GetVersion() != DwgVersion::R13 &&
         reader.GetVersion() != DwgVersion::R14) {
         return true;

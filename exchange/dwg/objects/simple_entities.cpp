@@ -29,7 +29,7 @@ CDwgLine::CDwgLine() {
 int CDwgLine::ReadDwg(CDwgBitReader& reader) {
     return ReadEntityRecord(*this, reader, [&] {
         bool ok = true;
-        if (IsR2000(reader)) {
+        if (reader.IsR2000()) {
             ok = Take(reader, zAreZero, reader.ReadBit()) &&
                  Take(reader, start.x, reader.ReadRawDouble()) &&
                  Take(reader, end.x, reader.ReadBitDoubleDefault(start.x)) &&
@@ -205,7 +205,7 @@ CDwg3dFace::CDwg3dFace() {
 // and the edge flags when they are zero.
 int CDwg3dFace::ReadDwg(CDwgBitReader& reader) {
     return ReadEntityRecord(*this, reader, [&] {
-        if (!IsR2000(reader)) {
+        if (!reader.IsR2000()) {
             for (DwgPoint3& corner : corners) {
                 if (!TakeBd3(reader, corner)) {
                     return false;

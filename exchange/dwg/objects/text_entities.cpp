@@ -279,7 +279,7 @@ bool CDwgTextEntity::ReadDwgTextFields(CDwgBitReader& reader) {
                Take(reader, horizontalAlignment, reader.ReadBitShort()) &&
                Take(reader, verticalAlignment, reader.ReadBitShort());
     }
-    if (!IsR2000(reader)) {
+    if (!reader.IsR2000()) {
         return true;
     }
     if (!Take(reader, dataFlags, SignExtendedChar(reader.ReadRawChar()))) {
@@ -416,7 +416,7 @@ int CDwgAttrib::ReadDwg(CDwgBitReader& reader) {
     if (ReadCommonEntityData(reader) != 0 || !ReadDwgTextFields(reader)) {
         return -1;
     }
-    if (!IsR2000(reader)) {
+    if (!reader.IsR2000()) {
         dataFlags = TextDataAllDefault;
     }
     if (!TakeText(reader, tag) || !Take(reader, fieldLength, reader.ReadBitShort()) ||
@@ -449,7 +449,7 @@ int CDwgAttDef::ReadDwg(CDwgBitReader& reader) {
     if (ReadCommonEntityData(reader) != 0 || !ReadDwgTextFields(reader)) {
         return -1;
     }
-    if (!IsR2000(reader)) {
+    if (!reader.IsR2000()) {
         dataFlags = TextDataAllDefault;
     }
     if (!TakeText(reader, tag) || !Take(reader, fieldLength, reader.ReadBitShort()) ||
@@ -489,7 +489,7 @@ int CDwgMText::ReadDwg(CDwgBitReader& reader) {
     if (DecodesEscapes(*this)) {
         contents = CDxfStream::DecodeUnicodeEscapes(contents);
     }
-    if (IsR2000(reader) && !(Take(reader, lineSpacingStyle, reader.ReadBitShort()) &&
+    if (reader.IsR2000() && !(Take(reader, lineSpacingStyle, reader.ReadBitShort()) &&
                              Take(reader, lineSpacingFactor, reader.ReadBitDouble()) &&
                              Take(reader, lineSpacingBit, reader.ReadBit()))) {
         return -1;
