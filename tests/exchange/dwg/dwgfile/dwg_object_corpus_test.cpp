@@ -20,7 +20,6 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,38 +39,31 @@ struct PeerObject {
     std::string textHex;
 };
 
-// The quoted value of a line `"key": "value",` (std::regex recurses per character and overflows
-// the stack on the long value lines of big polylines).
-std::optional<std::string> QuotedField(const std::string& line, const std::string& key) {
-    const std::string head = "\"" + key + "\": \"";
-    const size_t start = line.find(head);
-    if (start == std::string::npos || line.find_first_not_of(' ') != start) {
-        return std::nullopt;
-    }
-    const size_t from = start + head.size();
-    const size_t end = line.find('"', from);
-    return end == std::string::npos ? std::nullopt
-                                    : std::optional<std::string>(line.substr(from, end - from));
-}
-
 // The "objects" of dwg_peer.mjs: each a type line, a handle line, a values line and for texts a
 // text line; the "records" that follow them are not theirs.
 std::vector<PeerObject> PeerObjects(const std::filesystem::path& path) {
-    const std::regex type(R"re(^\s*"type": (\d+),?$)re");
     std::vector<PeerObject> objects;
     std::istringstream lines(dwg_test::PeerOutput(path));
-    std::smatch match;
     for (std::string line; std::getline(lines, line) && line.find("\"records\":") == line.npos;) {
-        if (line.size() < 40 && std::regex_match(line, match, type)) {
-            objects.push_back({std::stoi(match[1]), 0, {}, {}});
-        } else if (objects.empty()) {
+        const auto pair = dwg_test::PeerPair(line);
+        if (!pair) {
             continue;
-        } else if (const auto handle = QuotedField(line, "handle")) {
-            objects.back().handle = std::stoull(*handle, nullptr, 16);
-        } else if (const auto text = QuotedField(line, "text")) {
-            objects.back().textHex = *text;
-        } else if (const auto values = QuotedField(line, "values")) {
-            std::istringstream numbers(*values);
+        }
+        const auto& [key, raw] = *pair;
+        if (key == "type") {
+            objects.push_back({std::stoi(raw), 0, {}, {}});
+            continue;
+        }
+        if (objects.empty() || raw.front() != '"') {
+            continue;
+        }
+        const std::string value = raw.substr(1, raw.size() - 2);
+        if (key == "handle") {
+            objects.back().handle = std::stoull(value, nullptr, 16);
+        } else if (key == "text") {
+            objects.back().textHex = value;
+        } else if (key == "values") {
+            std::istringstream numbers(value);
             numbers.imbue(std::locale::classic());
             for (double v = 0; numbers >> v;) {
                 objects.back().values.push_back(v);
@@ -110,14 +102,14 @@ void AppendComposite(std::vector<double>& v, const CDwgObject& object) {
         v.push_back(insert->rotation);
     } else if (const auto* vertex = dynamic_cast<const dwg::CDwgVertex2d*>(&object)) {
         Append(v, vertex->point);
-        v.insert(v.end(), {std::fabs(vertex->startWidth), std::fabs(vertex->endWidth),
-                           vertex->bulge});
+        v.insert(v.end(),
+                 {std::fabs(vertex->startWidth), std::fabs(vertex->endWidth), vertex->bulge});
     } else if (const auto* vertex3d = dynamic_cast<const dwg::CDwgVertex3d*>(&object)) {
         Append(v, vertex3d->point);
     } else if (const auto* lw = dynamic_cast<const dwg::CDwgLwPolyline*>(&object)) {
         for (size_t i = 0; i < lw->xValues.size(); ++i) {
-            v.insert(v.end(), {lw->xValues[i], lw->yValues[i],
-                               i < lw->bulges.size() ? lw->bulges[i] : 0.0});
+            v.insert(v.end(),
+                     {lw->xValues[i], lw->yValues[i], i < lw->bulges.size() ? lw->bulges[i] : 0.0});
         }
     }
 }
@@ -189,7 +181,7 @@ std::string OurTextHex(const CDwgObject& object) {
 // The peer's type number of our object: LibreDWG gives a class-based LWPOLYLINE its fixed number.
 int PeerType(const CDwgObject& object) {
     return object.typeNumber == dwg::DwgTypeLwPolyline ? dwg::DwgTypeLwPolylineFixed
-                                                        : object.typeNumber;
+                                                       : object.typeNumber;
 }
 
 // The records passed over by reason, each reason with its record types and their counts.
@@ -217,8 +209,8 @@ TEST_P(DwgObjectCorpus, LoadsAndItsSimpleEntitiesAgreeWithLibreDwg) {
     CDwgDatabase database;
     ASSERT_EQ(database.LoadDwg(path.string()), 0) << database.errorText;
     EXPECT_EQ(database.damagedRecordCount, 0);
-    std::cout << GetParam() << ": " << database.GetObjectCount() << " objects, passed over:"
-              << PassedSummary(database) << "\n";
+    std::cout << GetParam() << ": " << database.GetObjectCount()
+              << " objects, passed over:" << PassedSummary(database) << "\n";
 
     const auto peer = PeerObjects(path);
     std::map<int, int> peerCounts;
@@ -242,10 +234,9 @@ TEST_P(DwgObjectCorpus, LoadsAndItsSimpleEntitiesAgreeWithLibreDwg) {
         }
     }
     for (int type : {dwg::DwgTypeLine, dwg::DwgTypeArc, dwg::DwgTypeCircle, dwg::DwgTypePoint,
-                     dwg::DwgTypeEllipse, dwg::DwgTypeSolid, dwg::DwgType3dFace,
-                     dwg::DwgTypeRay, dwg::DwgTypeXLine, dwg::DwgTypeText, dwg::DwgTypeAttrib,
-                     dwg::DwgTypeInsert, dwg::DwgTypeVertex2d, dwg::DwgTypeVertex3d,
-                     dwg::DwgTypeMText}) {
+                     dwg::DwgTypeEllipse, dwg::DwgTypeSolid, dwg::DwgType3dFace, dwg::DwgTypeRay,
+                     dwg::DwgTypeXLine, dwg::DwgTypeText, dwg::DwgTypeAttrib, dwg::DwgTypeInsert,
+                     dwg::DwgTypeVertex2d, dwg::DwgTypeVertex3d, dwg::DwgTypeMText}) {
         dwg::TypeIterator iterator{0, type};
         int ours = 0;
         for (auto* o = database.FirstOfType(iterator); o != nullptr;
