@@ -91,10 +91,8 @@ TEST_P(DwgRecordCorpus, LayersStylesLinetypesAndBlocksAgreeWithLibreDwg) {
             EXPECT_DOUBLE_EQ(dimStyle->dimTxt, std::stod(expected["dimtxt"]));
         }
     }
-                     dwg::DwgTypeLinetype, dwg::DwgTypeVPort, dwg::DwgTypeDimStyle}) {
-         {dwg::DwgTypeBlockHeader, dwg::DwgTypeLayer, dwg::DwgTypeStyle, dwg::DwgTypeLinetype}) {
-    for (int type :
     for (int type : {dwg::DwgTypeBlockHeader, dwg::DwgTypeLayer, dwg::DwgTypeStyle,
+                     dwg::DwgTypeLinetype, dwg::DwgTypeVPort, dwg::DwgTypeDimStyle}) {
         dwg::TypeIterator iterator{0, type};
         int ours = 0;
         for (auto* o = database.FirstOfType(iterator); o != nullptr;
@@ -107,12 +105,11 @@ TEST_P(DwgRecordCorpus, LayersStylesLinetypesAndBlocksAgreeWithLibreDwg) {
 
 // The "rootDictionary" line of dwg_peer.mjs: the entry names joined by "|".
 std::string PeerRootDictionary(const std::filesystem::path& path) {
-    const std::regex line(R"re(^\s*"rootDictionary": "((?:[^"\\]|\\.)*)",?$)re");
     std::istringstream lines(dwg_test::PeerOutput(path));
-    std::smatch match;
     for (std::string text; std::getline(lines, text);) {
-        if (std::regex_match(text, match, line)) {
-            return match[1];
+        const auto pair = dwg_test::PeerPair(text);
+        if (pair && pair->first == "rootDictionary" && pair->second.front() == '"') {
+            return pair->second.substr(1, pair->second.size() - 2);
         }
     }
     return "(none)";
