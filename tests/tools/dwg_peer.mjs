@@ -1,9 +1,10 @@
 // Reads a DWG file with LibreDWG (the WebAssembly build from npm) and prints what it found as
 // JSON: header variables under the names of our header store ("EXTMIN _1" ...), the handle
 // values, the names of the layers, the count of entities by type, and every simple entity of the
-// file (whatever block holds it) with its handle and its coordinates in the order of our fields.
-// Then the entry names of the named-object dictionary, and the layer, text-style, linetype,
-// viewport, dimension-style and block records with the fields our records compare.
+// file (whatever block holds it) with its handle and its coordinates in the order of our fields,
+// with the texts, insert points, vertices and LWPOLYLINE points among them. Then the entry names
+// of the named-object dictionary, and the layer, text-style, linetype, viewport, dimension-style
+// and block records with the fields our records compare.
 // With "--time RUNS" after the file it prints only the best time of RUNS reads, in seconds (the
 // DWG load benchmark compares itself with it). A test tool: the DWG tests
 // compare our reader with it. Usage: node dwg_peer.mjs NODE_MODULES_DIR FILE.DWG
@@ -83,7 +84,26 @@ const simple = {
     f('axis_ratio'), f('start_angle'), f('end_angle')],
   40: (f) => [...xyz(f('point')), ...xyz(f('vector'))],
   41: (f) => [...xyz(f('point')), ...xyz(f('vector'))],
+  1: (f) => [...xy(f('ins_pt')), f('height'), f('rotation')],
+  2: (f) => [...xy(f('ins_pt')), f('height'), f('rotation')],
+  7: (f) => [...xyz(f('ins_pt')), ...xyz(f('scale')), f('rotation')],
+  10: (f) => [...xyz(f('point')), f('start_width'), f('end_width'), f('bulge')],
+  11: (f) => [...xyz(f('point'))],
+  44: (f) => [...xyz(f('ins_pt')), f('text_height'), f('rect_width')],
+  77: (f, handle) => (lwPolylines.get(handle)?.vertices ?? []).flatMap((v) => [v.x, v.y,
+    v.bulge ?? 0]),
 };
+// The text of TEXT, ATTRIB and MTEXT, as the hexadecimal of its UTF-8 bytes.
+const textField = { 1: 'text_value', 2: 'text_value', 44: 'text' };
+// LWPOLYLINE points come from the converted drawing, by handle.
+const lwPolylines = new Map();
+const collect = (list) => {
+  for (const entity of list ?? []) {
+    if (entity.type === 'LWPOLYLINE') lwPolylines.set(entity.handle, entity);
+  }
+};
+collect(db.entities);
+for (const record of db.tables?.BLOCK_RECORD?.entries ?? []) collect(record.entities);
 const objects = [];
 const count = libredwg.dwg_get_num_objects(dwg);
 for (let i = 0; i < count; i++) {
@@ -94,8 +114,13 @@ for (let i = 0; i < count; i++) {
   if (!tio) continue;
   const field = (name) => libredwg.dwg_dynapi_entity_data(tio, name);
   const handle = libredwg.dwg_obj_get_handle_value(obj);
-  objects.push({ type, handle: handle === null ? '0' : BigInt(handle).toString(16).toUpperCase(),
-    values: values(field).map((v) => Number(v ?? 0)).join(' ') });
+  const hex = handle === null ? '0' : BigInt(handle).toString(16).toUpperCase();
+  const entry = { type, handle: hex,
+    values: values(field, hex).map((v) => Number(v ?? 0)).join(' ') };
+  if (textField[type]) {
+    entry.text = Buffer.from(String(field(textField[type]) ?? ''), 'utf8').toString('hex');
+  }
+  objects.push(entry);
 }
 
 // The table records by object: a "record" line with the type number opens each.

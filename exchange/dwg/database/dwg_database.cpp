@@ -185,6 +185,13 @@ void CDwgDatabase::Register(CDwgObject* object) {
     }
 }
 
+int CDwgDatabase::ParseDxfObject(CDwgObject& object, CDxfStream& stream) {
+    object.m_database = this;
+    const int result = object.ReadDxf(stream);
+    object.m_database = nullptr;
+    return result;
+}
+
 int CDwgDatabase::InsertSorted(CDwgObject* object) {
     if (object == nullptr || object->m_database != this || !HasHandle(object)) {
         return 1;

@@ -83,6 +83,9 @@ public:
     // readers add an object first and parse it then). An object without a handle is ignored.
     // Returns 1.
     int InsertSorted(CDwgObject* object);
+    // Parses an object that is not in the store yet as one of this database's, so that its
+    // look-ups reach the database; the object is left outside again. The result of its ReadDxf.
+    int ParseDxfObject(CDwgObject& object, CDxfStream& stream);
     // Lets go of the first object in store order with that handle and hands it to the caller;
     // null when no object has it (an empty handle names none). The object is taken out of every
     // list and pointer of the database and its objects first.

@@ -3,12 +3,15 @@
 #include "exchange/dwg/database/class_list.h"
 #include "exchange/dwg/database/dwg_object.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/dim_style.h"
+#include "exchange/dwg/objects/polylines.h"
 #include "exchange/dwg/objects/simple_entities.h"
 #include "exchange/dwg/objects/table_controls.h"
 #include "exchange/dwg/objects/table_records.h"
+#include "exchange/dwg/objects/text_entities.h"
 #include "exchange/dwg/objects/view_records.h"
 
 #include <algorithm>
@@ -21,35 +24,36 @@ namespace {
 // class table of written files; 600 to 602 are known only to DXF; 9999 catches every other name.
 constexpr std::array Rows = std::to_array<DwgTypeRow>({
     {DwgTypeText, "TEXT", "TEXT", "CDwgText", ClassObjectEntity, DwgReading::Yes,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgText>},
     {DwgTypeAttrib, "ATTRIB", "ATTRIB", "CDwgAttrib", ClassObjectEntity, DwgReading::Yes,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgAttrib>},
     {DwgTypeAttDef, "ATTDEF", "ATTDEF", "CDwgAttDef", ClassObjectEntity, DwgReading::Yes,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgAttDef>},
     {DwgTypeBlock, "BLOCK", "BLOCK", "CDwgBlock", ClassObjectOther, DwgReading::Yes,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgBlock>},
     {DwgTypeEndBlk, "ENDBLK", "ENDBLK", "CDwgEndBlk", ClassObjectOther, DwgReading::Yes,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgEndBlk>},
     {DwgTypeSeqEnd, "SEQEND", "SEQEND", "CDwgSeqEnd", ClassObjectOther, DwgReading::Yes,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgSeqEnd>},
     {DwgTypeInsert, "INSERT", "INSERT", "CDwgInsert", ClassObjectEntity, DwgReading::Yes,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgInsert>},
     {DwgTypeMInsert, "MINSERT", "MINSERT", "CDwgMInsert", ClassObjectEntity, DwgReading::Yes,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgMInsert>},
     {DwgTypeVertex2d, "VERTEX (2D)", "VERTEX", "CDwgVertex2d", ClassObjectOther, DwgReading::Yes,
-     DxfReading::ByVertexFlags, nullptr},
+     DxfReading::ByVertexFlags, MakeDwgObject<CDwgVertex2d>},
     {DwgTypeVertex3d, "VERTEX (3D)", "VERTEX", "CDwgVertex3d", ClassObjectOther, DwgReading::Yes,
-     DxfReading::ByVertexFlags, nullptr},
+     DxfReading::ByVertexFlags, MakeDwgObject<CDwgVertex3d>},
     {DwgTypeVertexMesh, "VERTEX (MESH)", "VERTEX", "CDwgVertexMesh", ClassObjectOther,
-     DwgReading::Yes, DxfReading::ByVertexFlags, nullptr},
+     DwgReading::Yes, DxfReading::ByVertexFlags, MakeDwgObject<CDwgVertexMesh>},
     {DwgTypeVertexPface, "VERTEX (PFACE)", "VERTEX", "CDwgVertexPface", ClassObjectOther,
-     DwgReading::Yes, DxfReading::ByVertexFlags, nullptr},
+     DwgReading::Yes, DxfReading::ByVertexFlags, MakeDwgObject<CDwgVertexPface>},
     {DwgTypeVertexPfaceFace, "VERTEX (PFACE FACE)", "VERTEX", "CDwgVertexPfaceFace",
-     ClassObjectOther, DwgReading::Yes, DxfReading::ByVertexFlags, nullptr},
+     ClassObjectOther, DwgReading::Yes, DxfReading::ByVertexFlags,
+     MakeDwgObject<CDwgVertexPfaceFace>},
     {DwgTypePolyline2d, "POLYLINE (2D)", "POLYLINE", "CDwgPolyline2d", ClassObjectEntity,
-     DwgReading::Yes, DxfReading::BySubclass, nullptr},
+     DwgReading::Yes, DxfReading::BySubclass, MakeDwgObject<CDwgPolyline2d>},
     {DwgTypePolyline3d, "POLYLINE (3D)", "POLYLINE", "CDwgPolyline3d", ClassObjectEntity,
-     DwgReading::Yes, DxfReading::BySubclass, nullptr},
+     DwgReading::Yes, DxfReading::BySubclass, MakeDwgObject<CDwgPolyline3d>},
     {DwgTypeArc, "ARC", "ARC", "CDwgArc", ClassObjectEntity, DwgReading::Yes, DxfReading::ByName,
      MakeDwgObject<CDwgArc>},
     {DwgTypeCircle, "CIRCLE", "CIRCLE", "CDwgCircle", ClassObjectEntity, DwgReading::Yes,
@@ -75,9 +79,9 @@ constexpr std::array Rows = std::to_array<DwgTypeRow>({
     {DwgType3dFace, "3DFACE", "3DFACE", "CDwg3dFace", ClassObjectEntity, DwgReading::Yes,
      DxfReading::ByName, MakeDwgObject<CDwg3dFace>},
     {DwgTypePolylinePface, "POLYLINE (PFACE)", "POLYLINE", "CDwgPolylinePface", ClassObjectEntity,
-     DwgReading::Yes, DxfReading::BySubclass, nullptr},
+     DwgReading::Yes, DxfReading::BySubclass, MakeDwgObject<CDwgPolylinePface>},
     {DwgTypePolylineMesh, "POLYLINE (MESH)", "POLYLINE", "CDwgPolylineMesh", ClassObjectEntity,
-     DwgReading::Yes, DxfReading::BySubclass, nullptr},
+     DwgReading::Yes, DxfReading::BySubclass, MakeDwgObject<CDwgPolylineMesh>},
     {DwgTypeSolid, "SOLID", "SOLID", "CDwgSolid", ClassObjectEntity, DwgReading::Yes,
      DxfReading::ByName, MakeDwgObject<CDwgSolid>},
     {DwgTypeTrace, "TRACE", "TRACE", "CDwgTrace", ClassObjectEntity, DwgReading::Yes,
@@ -103,7 +107,7 @@ constexpr std::array Rows = std::to_array<DwgTypeRow>({
     {DwgTypeDictionary, "DICTIONARY", "DICTIONARY", "CDwgDictionary", ClassObjectNonGraphical,
      DwgReading::Yes, DxfReading::ByName, MakeDwgObject<CDwgDictionary>},
     {DwgTypeMText, "MTEXT", "MTEXT", "CDwgMText", ClassObjectEntity, DwgReading::Yes,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgMText>},
     {DwgTypeLeader, "LEADER", "LEADER", "CDwgLeader", ClassObjectEntity, DwgReading::Yes,
      DxfReading::ByName, nullptr},
     {DwgTypeTolerance, "TOLERANCE", "TOLERANCE", "CDwgTolerance", ClassObjectEntity,
@@ -155,7 +159,7 @@ constexpr std::array Rows = std::to_array<DwgTypeRow>({
     {DwgTypeMLineStyle, "MLINESTYLE", "MLINESTYLE", "CDwgMLineStyle", ClassObjectNonGraphical,
      DwgReading::Yes, DxfReading::ByName, nullptr},
     {DwgTypeLwPolylineFixed, "LWPLINE", "LWPOLYLINE", "CDwgLwPolyline", ClassObjectEntity,
-     DwgReading::R2000Only, DxfReading::ThroughClassType, nullptr},
+     DwgReading::R2000Only, DxfReading::ThroughClassType, MakeDwgObject<CDwgLwPolyline>},
     {DwgTypeHatchFixed, "HATCH", "HATCH", "CDwgHatch", ClassObjectEntity, DwgReading::R2000Only,
      DxfReading::ThroughClassType, nullptr},
     {DwgTypeXRecordFixed, "XRECORD", "XRECORD", "CDwgXRecord", ClassObjectNonGraphical,
@@ -168,7 +172,7 @@ constexpr std::array Rows = std::to_array<DwgTypeRow>({
     {DwgTypeLayout, "class LAYOUT", "LAYOUT", "CDwgLayout", ClassObjectNonGraphical,
      DwgReading::ByClassName, DxfReading::ByName, nullptr},
     {DwgTypeLwPolyline, "class LWPOLYLINE", "LWPOLYLINE", "CDwgLwPolyline", ClassObjectEntity,
-     DwgReading::ByClassName, DxfReading::ByName, nullptr},
+     DwgReading::ByClassName, DxfReading::ByName, MakeDwgObject<CDwgLwPolyline>},
     {DwgTypeImage, "class IMAGE", "IMAGE", "CDwgImage", ClassObjectEntity, DwgReading::ByClassName,
      DxfReading::ByName, nullptr},
     {DwgTypeOle2Frame, "class OLE2FRAME", "OLE2FRAME", "CDwgOle2Frame", ClassObjectEntity,

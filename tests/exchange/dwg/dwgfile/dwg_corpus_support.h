@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dwg_test {
@@ -52,6 +54,37 @@ inline std::string PeerOutput(const std::filesystem::path& path) {
         output += buffer.data();
     }
     return output;
+}
+
+// One `"key": value` line of that output: the key and the value as it stands (a text with its
+// quotes, a number or null), the comma after it dropped; nothing for any other line. Scanned by
+// hand: std::regex recurses per character and overflows the stack on the long value lines.
+inline std::optional<std::pair<std::string, std::string>> PeerPair(const std::string& line) {
+    const size_t open = line.find_first_not_of(' ');
+    if (open == std::string::npos || line[open] != '"') {
+        return std::nullopt;
+    }
+    const size_t close = line.find('"', open + 1);
+    if (close == std::string::npos || close == open + 1 || line.compare(close, 3, "\": ") != 0) {
+        return std::nullopt;
+    }
+    std::string value = line.substr(close + 3);
+    if (!value.empty() && value.back() == ',') {
+        value.pop_back();
+    }
+    if (!value.empty() && value.front() == '"') {
+        size_t i = 1;
+        while (i < value.size() && value[i] != '"') {
+            i += value[i] == '\\' ? 2 : 1;
+        }
+        if (i != value.size() - 1) {
+            return std::nullopt;
+        }
+    } else if (value != "null" &&
+               (value.empty() || value.find_first_not_of("-0123456789.eE+") != std::string::npos)) {
+        return std::nullopt;
+    }
+    return std::pair{line.substr(open + 1, close - open - 1), value};
 }
 
 } // namespace dwg_test

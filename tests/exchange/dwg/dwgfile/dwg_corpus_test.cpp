@@ -18,7 +18,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,12 +57,10 @@ class DwgCorpus : public ::testing::TestWithParam<std::string> {};
 std::map<std::string, std::string> PeerHeader(const std::filesystem::path& path) {
     const std::string output = dwg_test::PeerOutput(path);
     std::map<std::string, std::string> values;
-    const std::regex pair(R"re(^\s*"([^"]+)": ("[^"]*"|[-0-9.eE+]+|null),?$)re");
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_match(line, match, pair)) {
-            values[match[1]] = match[2];
+        if (const auto pair = dwg_test::PeerPair(line)) {
+            values[pair->first] = pair->second;
         }
     }
     return values;

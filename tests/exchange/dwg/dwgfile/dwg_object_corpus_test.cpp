@@ -1,10 +1,14 @@
-// Every drawing of the DWG corpus loads whole, and its simple entities agree, object by object,
+// Every drawing of the DWG corpus loads whole, and its simple entities, texts, inserts, vertices
+// and light-weight polylines agree, object by object,
 // with what LibreDWG reads from the file; cut and damaged copies never crash or hang the load.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
+#include "exchange/dwg/objects/block_entities.h"
+#include "exchange/dwg/objects/polylines.h"
 #include "exchange/dwg/objects/simple_entities.h"
+#include "exchange/dwg/objects/text_entities.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dwg/dwgfile/dwg_file_test_support.h"
 
@@ -14,8 +18,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,24 +35,35 @@ struct PeerObject {
     int type = 0;
     uint64_t handle = 0;
     std::vector<double> values;
+    // The text of TEXT, ATTRIB and MTEXT as hexadecimal UTF-8; "" for the others.
+    std::string textHex;
 };
 
-// The "objects" of dwg_peer.mjs: each a type line, a handle line and a values line; the
-// "records" that follow them are not theirs.
+// The "objects" of dwg_peer.mjs: each a type line, a handle line, a values line and for texts a
+// text line; the "records" that follow them are not theirs.
 std::vector<PeerObject> PeerObjects(const std::filesystem::path& path) {
-    const std::regex type(R"re(^\s*"type": (\d+),?$)re");
-    const std::regex handle(R"re(^\s*"handle": "([0-9A-F]+)",?$)re");
-    const std::regex values(R"re(^\s*"values": "([^"]*)",?$)re");
     std::vector<PeerObject> objects;
     std::istringstream lines(dwg_test::PeerOutput(path));
-    std::smatch match;
     for (std::string line; std::getline(lines, line) && line.find("\"records\":") == line.npos;) {
-        if (std::regex_match(line, match, type)) {
-            objects.push_back({std::stoi(match[1]), 0, {}});
-        } else if (!objects.empty() && std::regex_match(line, match, handle)) {
-            objects.back().handle = std::stoull(match[1], nullptr, 16);
-        } else if (!objects.empty() && std::regex_match(line, match, values)) {
-            std::istringstream numbers(match[1].str());
+        const auto pair = dwg_test::PeerPair(line);
+        if (!pair) {
+            continue;
+        }
+        const auto& [key, raw] = *pair;
+        if (key == "type") {
+            objects.push_back({std::stoi(raw), 0, {}, {}});
+            continue;
+        }
+        if (objects.empty() || raw.front() != '"') {
+            continue;
+        }
+        const std::string value = raw.substr(1, raw.size() - 2);
+        if (key == "handle") {
+            objects.back().handle = std::stoull(value, nullptr, 16);
+        } else if (key == "text") {
+            objects.back().textHex = value;
+        } else if (key == "values") {
+            std::istringstream numbers(value);
             numbers.imbue(std::locale::classic());
             for (double v = 0; numbers >> v;) {
                 objects.back().values.push_back(v);
@@ -58,8 +73,45 @@ std::vector<PeerObject> PeerObjects(const std::filesystem::path& path) {
     return objects;
 }
 
+// Whether hexadecimal text stands for ASCII bytes only: the peer gives texts in UTF-8 with
+// Unicode escapes decoded, we keep code page 932 with the escapes, so only those compare.
+bool IsAsciiHex(const std::string& hex) {
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        if (hex[i] >= '8') {
+            return false;
+        }
+    }
+    return hex.find("5c552b") == std::string::npos;
+}
+
 void Append(std::vector<double>& values, const DwgPoint3& p) {
     values.insert(values.end(), {p.x, p.y, p.z});
+}
+
+// Texts, inserts, vertices and LWPOLYLINE points. The peer turns a vertex's negative start
+// width (equal widths) into its absolute value; we keep the sign, so widths compare unsigned.
+void AppendComposite(std::vector<double>& v, const CDwgObject& object) {
+    if (const auto* text = dynamic_cast<const dwg::CDwgTextEntity*>(&object)) {
+        v.insert(v.end(), {text->insertionX, text->insertionY, text->height, text->rotation});
+    } else if (const auto* mtext = dynamic_cast<const dwg::CDwgMText*>(&object)) {
+        Append(v, mtext->insertionPoint);
+        v.insert(v.end(), {mtext->textHeight, mtext->rectangleWidth});
+    } else if (const auto* insert = dynamic_cast<const dwg::CDwgInsert*>(&object)) {
+        Append(v, insert->insertionPoint);
+        Append(v, insert->scale);
+        v.push_back(insert->rotation);
+    } else if (const auto* vertex = dynamic_cast<const dwg::CDwgVertex2d*>(&object)) {
+        Append(v, vertex->point);
+        v.insert(v.end(),
+                 {std::fabs(vertex->startWidth), std::fabs(vertex->endWidth), vertex->bulge});
+    } else if (const auto* vertex3d = dynamic_cast<const dwg::CDwgVertex3d*>(&object)) {
+        Append(v, vertex3d->point);
+    } else if (const auto* lw = dynamic_cast<const dwg::CDwgLwPolyline*>(&object)) {
+        for (size_t i = 0; i < lw->xValues.size(); ++i) {
+            v.insert(v.end(),
+                     {lw->xValues[i], lw->yValues[i], i < lw->bulges.size() ? lw->bulges[i] : 0.0});
+        }
+    }
 }
 
 // Our fields in the order in which dwg_peer.mjs lists LibreDWG's.
@@ -103,8 +155,33 @@ std::vector<double> OurValues(const CDwgObject& object) {
     } else if (const auto* ray = dynamic_cast<const dwg::CDwgInfiniteLine*>(&object)) {
         Append(v, ray->basePoint);
         Append(v, ray->direction);
+    } else {
+        AppendComposite(v, object);
     }
     return v;
+}
+
+// The text of a text entity as hexadecimal, "" for other objects.
+std::string OurTextHex(const CDwgObject& object) {
+    std::string text;
+    if (const auto* single = dynamic_cast<const dwg::CDwgTextEntity*>(&object)) {
+        text = single->text;
+    } else if (const auto* mtext = dynamic_cast<const dwg::CDwgMText*>(&object)) {
+        text = mtext->contents;
+    }
+    static const char* const Digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : text) {
+        hex += Digits[c >> 4];
+        hex += Digits[c & 15];
+    }
+    return hex;
+}
+
+// The peer's type number of our object: LibreDWG gives a class-based LWPOLYLINE its fixed number.
+int PeerType(const CDwgObject& object) {
+    return object.typeNumber == dwg::DwgTypeLwPolyline ? dwg::DwgTypeLwPolylineFixed
+                                                       : object.typeNumber;
 }
 
 // The records passed over by reason, each reason with its record types and their counts.
@@ -132,8 +209,8 @@ TEST_P(DwgObjectCorpus, LoadsAndItsSimpleEntitiesAgreeWithLibreDwg) {
     CDwgDatabase database;
     ASSERT_EQ(database.LoadDwg(path.string()), 0) << database.errorText;
     EXPECT_EQ(database.damagedRecordCount, 0);
-    std::cout << GetParam() << ": " << database.GetObjectCount() << " objects, passed over:"
-              << PassedSummary(database) << "\n";
+    std::cout << GetParam() << ": " << database.GetObjectCount()
+              << " objects, passed over:" << PassedSummary(database) << "\n";
 
     const auto peer = PeerObjects(path);
     std::map<int, int> peerCounts;
@@ -143,7 +220,11 @@ TEST_P(DwgObjectCorpus, LoadsAndItsSimpleEntitiesAgreeWithLibreDwg) {
                      std::to_string(expected.handle));
         const CDwgObject* object = database.FindByHandle(CDwgDatabase::MakeHandle(expected.handle));
         ASSERT_NE(object, nullptr);
-        ASSERT_EQ(object->typeNumber, expected.type);
+        ASSERT_EQ(PeerType(*object), expected.type);
+        const std::string ourText = OurTextHex(*object);
+        if (IsAsciiHex(ourText) && IsAsciiHex(expected.textHex)) {
+            EXPECT_EQ(ourText, expected.textHex);
+        }
         const auto ours = OurValues(*object);
         ASSERT_EQ(ours.size(), expected.values.size());
         for (size_t i = 0; i < ours.size(); ++i) {
@@ -153,8 +234,9 @@ TEST_P(DwgObjectCorpus, LoadsAndItsSimpleEntitiesAgreeWithLibreDwg) {
         }
     }
     for (int type : {dwg::DwgTypeLine, dwg::DwgTypeArc, dwg::DwgTypeCircle, dwg::DwgTypePoint,
-                     dwg::DwgTypeEllipse, dwg::DwgTypeSolid, dwg::DwgType3dFace,
-                     dwg::DwgTypeRay, dwg::DwgTypeXLine}) {
+                     dwg::DwgTypeEllipse, dwg::DwgTypeSolid, dwg::DwgType3dFace, dwg::DwgTypeRay,
+                     dwg::DwgTypeXLine, dwg::DwgTypeText, dwg::DwgTypeAttrib, dwg::DwgTypeInsert,
+                     dwg::DwgTypeVertex2d, dwg::DwgTypeVertex3d, dwg::DwgTypeMText}) {
         dwg::TypeIterator iterator{0, type};
         int ours = 0;
         for (auto* o = database.FirstOfType(iterator); o != nullptr;

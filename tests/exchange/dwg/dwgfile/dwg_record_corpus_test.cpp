@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,23 +24,23 @@ using PeerRecord = std::map<std::string, std::string>;
 
 // The "records" of dwg_peer.mjs: a "record" line opens each, its other fields follow.
 std::vector<PeerRecord> PeerRecords(const std::filesystem::path& path) {
-    const std::regex pair(R"re(^\s*"([^"]+)": ("(?:[^"\\]|\\.)*"|[-0-9.eE+]+|null),?$)re");
     std::vector<PeerRecord> records;
     std::istringstream lines(dwg_test::PeerOutput(path));
-    std::smatch match;
     for (std::string line; std::getline(lines, line);) {
-        if (!std::regex_match(line, match, pair)) {
+        const auto pair = dwg_test::PeerPair(line);
+        if (!pair) {
             continue;
         }
-        std::string value = match[2];
+        const std::string& key = pair->first;
+        std::string value = pair->second;
         if (value.size() >= 2 && value.front() == '"') {
             value = value.substr(1, value.size() - 2);
         }
-        if (match[1] == "record") {
+        if (key == "record") {
             records.emplace_back();
         }
         if (!records.empty()) {
-            records.back()[match[1]] = value;
+            records.back()[key] = value;
         }
     }
     return records;
@@ -106,12 +105,11 @@ TEST_P(DwgRecordCorpus, LayersStylesLinetypesAndBlocksAgreeWithLibreDwg) {
 
 // The "rootDictionary" line of dwg_peer.mjs: the entry names joined by "|".
 std::string PeerRootDictionary(const std::filesystem::path& path) {
-    const std::regex line(R"re(^\s*"rootDictionary": "((?:[^"\\]|\\.)*)",?$)re");
     std::istringstream lines(dwg_test::PeerOutput(path));
-    std::smatch match;
     for (std::string text; std::getline(lines, text);) {
-        if (std::regex_match(text, match, line)) {
-            return match[1];
+        const auto pair = dwg_test::PeerPair(text);
+        if (pair && pair->first == "rootDictionary" && pair->second.front() == '"') {
+            return pair->second.substr(1, pair->second.size() - 2);
         }
     }
     return "(none)";

@@ -6,6 +6,7 @@
 #include "exchange/dwg/database/dwg_object.h"
 #include "exchange/dwg/dwgfile/bit_writer.h"
 #include "exchange/dwg/dwgfile/dwg_crc.h"
+#include "exchange/dwg/objects/object_type_table.h"
 #include "tests/exchange/dwg/dwgfile/bit_stream_test_support.h"
 #include "tests/exchange/dwg/dxffile/dxf_groups_test_support.h"
 
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace dwg_test {
@@ -78,6 +81,13 @@ inline std::vector<uint8_t> ObjectData(int type, uint64_t handle, dwg::DwgVersio
     return {bytes.begin(), bytes.end()};
 }
 
+// Three BD values, a point or a direction.
+inline void WriteBd3(dwg::CDwgBitWriter& writer, double x, double y, double z) {
+    writer.WriteBitDouble(x);
+    writer.WriteBitDouble(y);
+    writer.WriteBitDouble(z);
+}
+
 // A reference of that code to a one-byte handle.
 inline void WriteRef(dwg::CDwgBitWriter& writer, int code, uint8_t handle) {
     writer.WriteHandle(code, std::vector<uint8_t>{handle});
@@ -106,16 +116,55 @@ inline int Decode(dwg::CDwgObject& object, const std::vector<uint8_t>& data,
     return object.ReadDwg(*reader);
 }
 
+// An entity record of that type (handle 0x2A) decoded by the class the type table builds, as the
+// object loader decodes it. Null when the decoder failed.
+inline std::unique_ptr<dwg::CDwgObject> DecodeEntity(int type, dwg::DwgVersion version,
+                                                     const FieldWriter& fields,
+                                                     const FieldWriter& handles = nullptr) {
+    const dwg::DwgTypeRow* row = dwg::FindTypeRow(type);
+    std::unique_ptr<dwg::CDwgObject> object = row != nullptr ? dwg::CreateObject(*row) : nullptr;
+    if (object == nullptr ||
+        Decode(*object, EntityData(type, 0x2A, version, fields, handles), version) != 0) {
+        return nullptr;
+    }
+    return object;
+}
+
+// How a DXF parse of ParseEntity ended: its result and the text of the group left current.
+struct DxfParseEnd {
+    int result = 0;
+    std::string current;
+};
+
+// The entity parsed as the DXF entity readers parse it: the groups after a group 0 of that name,
+// then ENDSEC; the object added to the database first and filed by its handle after. Without
+// end the parse is expected to succeed at ENDSEC.
+template <typename T>
+T* ParseEntity(dwg::CDwgDatabase& database, const char* name, const DxfGroups& groups,
+               int version = 2, DxfParseEnd* end = nullptr) {
+    DxfGroups all = {{0, name}};
+    all.insert(all.end(), groups.begin(), groups.end());
+    all.emplace_back(0, "ENDSEC");
+    GroupStream stream(all, version);
+    auto* object = static_cast<T*>(database.AddObject(std::make_unique<T>()));
+    const int result = object->ReadDxf(stream.stream);
+    database.InsertSorted(object);
+    if (end != nullptr) {
+        *end = {result, stream.stream.Group().text};
+    } else {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(stream.stream.Group().text, "ENDSEC");
+    }
+    return object;
+}
+
 // Adds a new T to the database and lets it parse the groups, which stand between a group 0 of
 // its own and the group 0 of the next object; the parser's result is checked.
 template <typename T>
 T* ParseInto(dwg::CDwgDatabase& database, const DxfGroups& groups, int expected = 0) {
-    auto* object = static_cast<T*>(database.AddObject(std::make_unique<T>()));
-    DxfGroups all = {{0, "OBJECT"}};
-    all.insert(all.end(), groups.begin(), groups.end());
-    all.emplace_back(0, "NEXT");
-    GroupStream stream(all);
-    EXPECT_EQ(object->ReadDxf(stream.stream), expected);
+    DxfParseEnd end;
+    T* object = ParseEntity<T>(database, "OBJECT", groups, 2, &end);
+    EXPECT_EQ(end.result, expected);
     return object;
 }
 

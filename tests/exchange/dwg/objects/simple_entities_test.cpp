@@ -20,6 +20,7 @@ using dwg::CDwgBitWriter;
 using dwg::CDwgObject;
 using dwg::DwgPoint3;
 using dwg::DwgVersion;
+using dwg_test::WriteBd3;
 
 namespace {
 
@@ -35,12 +36,6 @@ void ExpectPoint(const DwgPoint3& point, double x, double y, double z) {
     EXPECT_DOUBLE_EQ(point.x, x);
     EXPECT_DOUBLE_EQ(point.y, y);
     EXPECT_DOUBLE_EQ(point.z, z);
-}
-
-void WriteBd3(CDwgBitWriter& w, double x, double y, double z) {
-    w.WriteBitDouble(x);
-    w.WriteBitDouble(y);
-    w.WriteBitDouble(z);
 }
 
 struct DwgCase {

@@ -1,0 +1,113 @@
+#pragma once
+// The entities of the block structure and the block references: BLOCK and ENDBLK, which open
+// and close a block's entities, SEQEND, which closes the attributes of a reference and the
+// vertices of a polyline, and INSERT and MINSERT, which place a block. The reference parsers of
+// DXF also read the ATTRIB entities and the SEQEND that follow a reference with attributes.
+
+#include "exchange/dwg/database/dwg_object.h"
+#include "exchange/dwg/objects/simple_entities.h"
+
+#include <cstdint>
+#include <string>
+
+namespace dwg {
+
+class CDwgBlockHeader;
+class CDxfGroup;
+
+class CDwgBlock : public CDwgObject {
+public:
+    CDwgBlock();
+    int ReadDwg(CDwgBitReader& reader) override;
+    // Fills the block record too; -1 when neither the name nor the owner finds it.
+    int ReadDxf(CDxfStream& stream) override;
+    // The block record whose handle list starts with this BLOCK, or null.
+    CDwgObject* FindOwner() override;
+
+    std::string name;
+
+private:
+    void TakeRecordGroup(CDwgBlockHeader& record, const CDxfGroup& group) const;
+};
+
+class CDwgEndBlk : public CDwgObject {
+public:
+    CDwgEndBlk();
+    int ReadDwg(CDwgBitReader& reader) override;
+    // A missing record or a failing first group is no error here (0).
+    int ReadDxf(CDxfStream& stream) override;
+};
+
+class CDwgSeqEnd : public CDwgObject {
+public:
+    CDwgSeqEnd();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    // The reference or polyline whose handle list ends with this SEQEND (code 3), or null.
+    CDwgObject* FindOwner() override;
+};
+
+// Scale flags of an R2000 reference: which scale values its record holds.
+constexpr int16_t ScaleFlagsAll = 0;     // x, then y and z as differences to x
+constexpr int16_t ScaleFlagsUnitX = 1;   // x is 1, y and z as differences to 1
+constexpr int16_t ScaleFlagsUniform = 2; // x alone, for all three
+constexpr int16_t ScaleFlagsUnit = 3;    // none: 1, 1, 1
+
+// What INSERT and MINSERT share.
+class CDwgBlockReference : public CDwgObject {
+public:
+    DwgPoint3 insertionPoint;
+    DwgPoint3 scale = {1.0, 1.0, 1.0};
+    int16_t scaleFlags = ScaleFlagsAll;
+    double rotation = 0.0;
+    DwgPoint3 extrusion = DefaultExtrusion;
+    int16_t hasAttributes = 0;
+    CDwgHandle blockHeaderHandle{HandleCodeHardPointer};
+    // First ATTRIB, last ATTRIB (code 4), SEQEND (code 3).
+    CDwgHandleList attributeHandles;
+
+protected:
+    // The record: common data, the placement, the class's fields between hasAttributes and the
+    // handles, the handles.
+    template <typename Fields> int ReadDwgReference(CDwgBitReader& reader, Fields fields);
+    // The groups, then the ATTRIBs and the SEQEND that follow.
+    template <typename TakeOwn> int ReadDxfReference(CDxfStream& stream, TakeOwn takeOwn);
+
+private:
+    bool ReadDwgScale(CDwgBitReader& reader);
+    bool TakeReferenceGroup(const CDxfGroup& group);
+    void TakeBlockName(const CDxfStream& stream, const std::string& name);
+    void ComputeScaleFlags();
+    int ReadDxfAttributes(CDxfStream& stream, int result);
+};
+
+class CDwgInsert : public CDwgBlockReference {
+public:
+    CDwgInsert();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+
+    // Working values of the conversion into the drawing.
+    int32_t conversionState = 0;
+    int32_t conversionCount = 0;
+    // A further reference that no reader sets.
+    CDwgHandle furtherHandle;
+};
+
+class CDwgMInsert : public CDwgBlockReference {
+public:
+    CDwgMInsert();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+
+    int16_t columnCount = 1;
+    int16_t rowCount = 1;
+    double columnSpacing = 0.0;
+    double rowSpacing = 0.0;
+};
+
+// The entity mode a BLOCK or ENDBLK takes from its block's name: model space, paper space or
+// given by the owner.
+int16_t EntityModeOfBlockName(const std::string& name);
+
+} // namespace dwg

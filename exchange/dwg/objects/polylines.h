@@ -1,0 +1,176 @@
+#pragma once
+// The polylines: the four POLYLINE headers (2D, 3D, polyface mesh, polygon mesh) with their
+// VERTEX entities, closed by a SEQEND, and the light-weight LWPOLYLINE that holds its points
+// itself. A header owns its vertices and its SEQEND through its child list; they live in the
+// database's store. On the DXF path the header's parser reads the VERTEX and SEQEND entities
+// that follow it and chains them.
+
+#include "exchange/dwg/database/dwg_object.h"
+#include "exchange/dwg/objects/simple_entities.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace dwg {
+
+class CDxfGroup;
+
+// What the four headers share: the handles of the first and last vertex (code 4) and of the
+// SEQEND (code 3).
+class CDwgPolylineHeader : public CDwgObject {
+public:
+    CDwgHandleList vertexHandles;
+
+protected:
+    // The header's groups (take gets the class's own; 10, 20, 30 and 66 are passed over unless
+    // it takes them), then the VERTEX entities that accept lets in and the SEQEND.
+    template <typename TakeOwn>
+    int ReadDxfPolyline(CDxfStream& stream, TakeOwn takeOwn, bool (*accept)(int type));
+    // The handles after the common ones, until the SEQEND's.
+    int ReadDwgVertexHandles(CDwgBitReader& reader, bool closingNeedsBytes);
+
+private:
+    int ReadDxfVertices(CDxfStream& stream, int result, bool (*accept)(int type));
+    void CloseVertexList(const std::vector<CDwgObject*>& vertices, CDwgObject& seqEnd);
+};
+
+class CDwgPolyline2d : public CDwgPolylineHeader {
+public:
+    CDwgPolyline2d();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+
+    int16_t flags = 0;
+    int16_t curveType = 0;
+    double startWidth = 0.0;
+    double endWidth = 0.0;
+    double thickness = 0.0;
+    double elevation = 0.0;
+    DwgPoint3 extrusion = DefaultExtrusion;
+};
+
+class CDwgPolyline3d : public CDwgPolylineHeader {
+public:
+    CDwgPolyline3d();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+
+    // Bit 1 quadratic, bit 2 cubic spline fit.
+    int16_t splineFlags = 0;
+    int16_t closedFlags = 0;
+};
+
+class CDwgPolylinePface : public CDwgPolylineHeader {
+public:
+    CDwgPolylinePface();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+
+    int16_t vertexCount = 0;
+    int16_t faceCount = 0;
+};
+
+class CDwgPolylineMesh : public CDwgPolylineHeader {
+public:
+    CDwgPolylineMesh();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+
+    int16_t flags = 0;
+    int16_t curveType = 0;
+    int16_t mVertexCount = 0;
+    int16_t nVertexCount = 0;
+    int16_t mDensity = 0;
+    int16_t nDensity = 0;
+};
+
+class CDwgVertex2d : public CDwgObject {
+public:
+    CDwgVertex2d();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+
+    int16_t flags = 0;
+    DwgPoint3 point;
+    // A negative start width in a DWG record stands for equal widths of its absolute value;
+    // both hold it then.
+    double startWidth = 0.0;
+    double endWidth = 0.0;
+    double bulge = 0.0;
+    double tangentDirection = 0.0;
+};
+
+// VERTEX_3D, VERTEX_MESH and VERTEX_PFACE: flags and a point.
+class CDwgVertexPoint : public CDwgObject {
+public:
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+
+    int16_t flags = 0;
+    DwgPoint3 point;
+};
+
+class CDwgVertex3d : public CDwgVertexPoint {
+public:
+    CDwgVertex3d();
+};
+
+class CDwgVertexMesh : public CDwgVertexPoint {
+public:
+    CDwgVertexMesh();
+};
+
+class CDwgVertexPface : public CDwgVertexPoint {
+public:
+    CDwgVertexPface();
+};
+
+class CDwgVertexPfaceFace : public CDwgObject {
+public:
+    CDwgVertexPfaceFace();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+
+    int16_t vertexIndex[4] = {0, 0, 0, 0};
+};
+
+// LWPOLYLINE flags.
+constexpr int16_t LwPolylineHasExtrusion = 0x1;
+constexpr int16_t LwPolylineHasThickness = 0x2;
+constexpr int16_t LwPolylineHasConstantWidth = 0x4;
+constexpr int16_t LwPolylineHasElevation = 0x8;
+constexpr int16_t LwPolylineHasBulges = 0x10;
+constexpr int16_t LwPolylineHasWidths = 0x20;
+constexpr int16_t LwPolylinePlinegen = 0x100;
+constexpr int16_t LwPolylineClosed = 0x200;
+
+class CDwgLwPolyline : public CDwgObject {
+public:
+    CDwgLwPolyline();
+    int ReadDwg(CDwgBitReader& reader) override;
+    // The counts end no higher than the points and arrays read, whatever group 90 promised.
+    int ReadDxf(CDxfStream& stream) override;
+
+    int16_t flags = 0;
+    double constantWidth = 0.0;
+    double elevation = 0.0;
+    double thickness = 0.0;
+    DwgPoint3 extrusion = DefaultExtrusion;
+    int32_t pointCount = 0;
+    int32_t bulgeCount = 0;
+    int32_t widthCount = 0;
+    std::vector<double> xValues;
+    std::vector<double> yValues;
+    std::vector<double> bulges;
+    std::vector<double> startWidths;
+    std::vector<double> endWidths;
+
+private:
+    bool ReadDwgPoints(CDwgBitReader& reader);
+    bool ReadDwgBulgesAndWidths(CDwgBitReader& reader);
+    bool TakeLwGroup(const CDxfGroup& group);
+    void TakeVertexValue(std::vector<double>& values, double value);
+    void LimitCounts();
+};
+
+} // namespace dwg

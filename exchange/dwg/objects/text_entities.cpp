@@ -1,0 +1,551 @@
+#include "exchange/dwg/objects/text_entities.h"
+
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/objects/entity_reading.h"
+#include "exchange/dwg/objects/table_records.h"
+#include "exchange/text/exchange_text_converter.h"
+
+#include <string_view>
+
+namespace dwg {
+namespace {
+
+bool TakeText(CDwgBitReader& reader, std::string& field) {
+    return Take(reader, field, reader.ReadText());
+}
+
+// A field of an R2000 text record that stands only while its bit of the flags is clear.
+template <typename Read> bool TakeUnlessFlag(int16_t flags, int16_t bit, Read read) {
+    return (flags & bit) != 0 || read();
+}
+
+CDwgTextStyleTableRecord* FindStyleRecord(const CDwgObject& object, const CDwgHandle& style) {
+    const CDwgDatabase* database = object.GetDatabase();
+    CDwgObject* found = database != nullptr ? database->FindByHandle(style) : nullptr;
+    return found != nullptr && found->typeNumber == DwgTypeStyle
+               ? dynamic_cast<CDwgTextStyleTableRecord*>(found)
+               : nullptr;
+}
+
+void SetStyleFont(const CDwgObject& object, const CDwgHandle& style) {
+    CDwgTextStyleTableRecord* record = FindStyleRecord(object, style);
+    if (record != nullptr && record->fontFile.empty()) {
+        record->fontFile = object.GetDatabase()->shxFontName;
+    }
+}
+
+void SetStandardStyle(const CDwgObject& object, CDwgHandle& style) {
+    if (object.GetDatabase() != nullptr) {
+        style = object.GetDatabase()->GetStandardStyleHandle();
+        style.SetCode(HandleCodeHardPointer);
+    }
+}
+
+// Group 7: the STYLE record of that name, when there is one.
+bool TakeStyleGroup(const CDwgObject& object, const CDxfGroup& group, CDwgHandle& style) {
+    if (group.code != 7) {
+        return false;
+    }
+    const CDwgDatabase* database = object.GetDatabase();
+    const CDwgObject* record =
+        database != nullptr ? database->FindTableRecord(DwgTypeStyle, group.text) : nullptr;
+    if (record != nullptr) {
+        style = record->ownHandle;
+        style.SetCode(HandleCodeHardPointer);
+    }
+    return true;
+}
+
+bool TakeTextValue(const CDxfGroup& group, int code, std::string& field) {
+    if (group.code != code) {
+        return false;
+    }
+    field = group.text;
+    return true;
+}
+
+// A group that is read for its value's sake and kept nowhere.
+bool SkipGroup(const CDxfGroup& group, std::initializer_list<int> codes) {
+    for (int code : codes) {
+        if (group.code == code) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DecodesEscapes(const CDwgObject& object) {
+    return object.GetDatabase() != nullptr && object.GetDatabase()->dxfsave9Mode == 1;
+}
+
+bool IsLeadByte(uint8_t byte) {
+    return (byte >= 0x80 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF);
+}
+
+bool IsDigit(uint8_t byte) {
+    return byte >= '0' && byte <= '9';
+}
+
+// The scan of WidenContents over the contents up to their first NUL.
+class ContentsWidener {
+public:
+    explicit ContentsWidener(std::string_view text) : m_text(text.substr(0, text.find('\0'))) {
+        m_out.reserve(m_text.size() * 2 + 1);
+    }
+
+    std::string Run() {
+        while (m_pos < m_text.size() && Step()) {
+        }
+        return m_out;
+    }
+
+private:
+    uint8_t At(size_t index) const {
+        return index < m_text.size() ? static_cast<uint8_t>(m_text[index]) : 0;
+    }
+
+    void Widen(uint8_t byte) {
+        const uint16_t code = exchange::ExchangeTextConverter::WideCode(byte);
+        m_out.push_back(static_cast<char>(code >> 8));
+        m_out.push_back(static_cast<char>(code & 0xFF));
+    }
+
+    void Copy(size_t count) {
+        m_out.append(m_text.substr(m_pos, count));
+        m_pos += count;
+    }
+
+    // False once the output ends before the contents do.
+    bool Step() {
+        const uint8_t byte = At(m_pos);
+        if (byte == '{' || byte == '}') {
+            Copy(1);
+            return true;
+        }
+        if (byte == '%') {
+            Percent();
+            return true;
+        }
+        if (byte == '\\') {
+            return Backslash();
+        }
+        if (IsLeadByte(byte)) {
+            return DoubleByte();
+        }
+        Widen(byte);
+        ++m_pos;
+        return true;
+    }
+
+    bool DoubleByte() {
+        if (m_pos + 1 >= m_text.size()) {
+            return false;
+        }
+        const bool caret = At(m_pos + 1) == '^';
+        Copy(2);
+        if (caret && At(m_pos) == ' ') {
+            ++m_pos;
+        }
+        return true;
+    }
+
+    void Percent() {
+        if (At(m_pos + 1) != '%') {
+            // A percent sign that starts no code is a character of the text.
+            Widen('%');
+            ++m_pos;
+            return;
+        }
+        const uint8_t code = At(m_pos + 2);
+        if (code != 0 && std::string_view("cCdDpPoOuU").find(static_cast<char>(code)) !=
+                             std::string_view::npos) {
+            Copy(3);
+        } else if (code == '%') {
+            Widen('%');
+            m_pos += 3;
+        } else if (IsDigit(code) && IsDigit(At(m_pos + 3)) && IsDigit(At(m_pos + 4))) {
+            const int number =
+                (code - '0') * 100 + (At(m_pos + 3) - '0') * 10 + (At(m_pos + 4) - '0');
+            if (number > 255) {
+                m_out += "\x81\x40";
+            } else {
+                Widen(static_cast<uint8_t>(number));
+            }
+            m_pos += 5;
+        } else {
+            m_pos += 3;
+        }
+    }
+
+    bool Backslash() {
+        const uint8_t next = At(m_pos + 1);
+        if (next == 0) {
+            return false;
+        }
+        if (std::string_view("OoLlP").find(static_cast<char>(next)) != std::string_view::npos) {
+            Copy(2);
+            return true;
+        }
+        if (next == '\\' || next == '{' || next == '}') {
+            Widen(next);
+            m_pos += 2;
+            return true;
+        }
+        if (std::string_view("CfHTQWA").find(static_cast<char>(next)) != std::string_view::npos) {
+            return CopyThroughSemicolon();
+        }
+        if (next == 'S') {
+            return Stack();
+        }
+        if (next == 'U') {
+            return UnicodeEscape();
+        }
+        if (IsLeadByte(next)) {
+            // Only the backslash goes; the double-byte character is read next.
+            ++m_pos;
+            return true;
+        }
+        // A backslash before a character that is no code: the character stands alone.
+        Widen(next);
+        m_pos += 2;
+        return true;
+    }
+
+    bool CopyThroughSemicolon() {
+        const size_t end = m_text.find(';', m_pos);
+        if (end == std::string_view::npos) {
+            m_out.append(m_text.substr(m_pos));
+            return false;
+        }
+        Copy(end + 1 - m_pos);
+        return true;
+    }
+
+    // "\S" and the stacked texts up to ";".
+    bool Stack() {
+        Copy(2);
+        while (m_pos < m_text.size() && At(m_pos) != ';') {
+            const uint8_t byte = At(m_pos);
+            if (byte == '^') {
+                Copy(1);
+            } else if (IsLeadByte(byte)) {
+                if (!DoubleByte()) {
+                    return false;
+                }
+            } else {
+                Widen(byte);
+                ++m_pos;
+            }
+        }
+        if (m_pos >= m_text.size()) {
+            return false;
+        }
+        Copy(1);
+        return true;
+    }
+
+    bool UnicodeEscape() {
+        if (At(m_pos + 2) != '+') {
+            m_pos += 2;
+            return true;
+        }
+        if (m_pos + 7 > m_text.size()) {
+            return false;
+        }
+        Copy(7);
+        return true;
+    }
+
+    std::string_view m_text;
+    std::string m_out;
+    size_t m_pos = 0;
+};
+
+} // namespace
+
+bool CDwgTextEntity::ReadDwgTextFields(CDwgBitReader& reader) {
+    if (reader.GetVersion() == DwgVersion::R13 || reader.GetVersion() == DwgVersion::R14) {
+        return Take(reader, elevation, reader.ReadBitDouble()) &&
+               Take(reader, insertionX, reader.ReadRawDouble()) &&
+               Take(reader, insertionY, reader.ReadRawDouble()) &&
+               Take(reader, alignmentX, reader.ReadRawDouble()) &&
+               Take(reader, alignmentY, reader.ReadRawDouble()) && TakeBd3(reader, extrusion) &&
+               Take(reader, thickness, reader.ReadBitDouble()) &&
+               Take(reader, obliqueAngle, reader.ReadBitDouble()) &&
+               Take(reader, rotation, reader.ReadBitDouble()) &&
+               Take(reader, height, reader.ReadBitDouble()) &&
+               Take(reader, widthFactor, reader.ReadBitDouble()) && TakeText(reader, text) &&
+               Take(reader, generation, reader.ReadBitShort()) &&
+               Take(reader, horizontalAlignment, reader.ReadBitShort()) &&
+               Take(reader, verticalAlignment, reader.ReadBitShort());
+    }
+    if (!reader.IsR2000()) {
+        return true;
+    }
+    if (!Take(reader, dataFlags, SignExtendedChar(reader.ReadRawChar()))) {
+        return false;
+    }
+    const int16_t flags = dataFlags;
+    return TakeUnlessFlag(flags, TextDataNoElevation,
+                          [&] { return Take(reader, elevation, reader.ReadRawDouble()); }) &&
+           Take(reader, insertionX, reader.ReadRawDouble()) &&
+           Take(reader, insertionY, reader.ReadRawDouble()) &&
+           TakeUnlessFlag(
+               flags, TextDataNoAlignment,
+               [&] {
+                   return Take(reader, alignmentX, reader.ReadBitDoubleDefault(insertionX)) &&
+                          Take(reader, alignmentY, reader.ReadBitDoubleDefault(insertionY));
+               }) &&
+           TakeExtrusion(reader, extrusion) && TakeThickness(reader, thickness) &&
+           TakeUnlessFlag(flags, TextDataNoOblique,
+                          [&] { return Take(reader, obliqueAngle, reader.ReadRawDouble()); }) &&
+           TakeUnlessFlag(flags, TextDataNoRotation,
+                          [&] { return Take(reader, rotation, reader.ReadRawDouble()); }) &&
+           Take(reader, height, reader.ReadRawDouble()) &&
+           TakeUnlessFlag(flags, TextDataNoWidthFactor,
+                          [&] { return Take(reader, widthFactor, reader.ReadRawDouble()); }) &&
+           TakeText(reader, text) &&
+           TakeUnlessFlag(flags, TextDataNoGeneration,
+                          [&] { return Take(reader, generation, reader.ReadBitShort()); }) &&
+           TakeUnlessFlag(
+               flags, TextDataNoHorizontal,
+               [&] { return Take(reader, horizontalAlignment, reader.ReadBitShort()); }) &&
+           TakeUnlessFlag(flags, TextDataNoVertical,
+                          [&] { return Take(reader, verticalAlignment, reader.ReadBitShort()); });
+}
+
+std::string CDwgTextEntity::DecodeOptionalEscapes(const std::string& value) const {
+    return DecodesEscapes(*this) ? CDxfStream::DecodeUnicodeEscapes(value) : value;
+}
+
+void CDwgTextEntity::TakeDecodedValue(const std::string& value) {
+    text = CDxfStream::UnescapeCaret(DecodeOptionalEscapes(value));
+}
+
+bool CDwgTextEntity::TakeTextGroup(const CDxfGroup& group, int verticalCode) {
+    const struct {
+        int code;
+        int16_t bit;
+        double* field;
+        bool angle;
+    } optionalReals[] = {
+        {30, TextDataNoElevation, &elevation, false},
+        {11, TextDataNoAlignment, &alignmentX, false},
+        {21, TextDataNoAlignment, &alignmentY, false},
+        {51, TextDataNoOblique, &obliqueAngle, true},
+        {50, TextDataNoRotation, &rotation, true},
+        {41, TextDataNoWidthFactor, &widthFactor, false},
+    };
+    for (const auto& entry : optionalReals) {
+        if (group.code == entry.code) {
+            *entry.field = entry.angle ? DegreesToRadians(group.real) : group.real;
+            dataFlags = static_cast<int16_t>(dataFlags & ~entry.bit);
+            return true;
+        }
+    }
+    const struct {
+        int code;
+        int16_t bit;
+        int16_t* field;
+    } optionalShorts[] = {
+        {71, TextDataNoGeneration, &generation},
+        {72, TextDataNoHorizontal, &horizontalAlignment},
+        {verticalCode, TextDataNoVertical, &verticalAlignment},
+    };
+    for (const auto& entry : optionalShorts) {
+        if (group.code == entry.code) {
+            *entry.field = static_cast<int16_t>(group.integer);
+            dataFlags = static_cast<int16_t>(dataFlags & ~entry.bit);
+            return true;
+        }
+    }
+    return TakeReal(group, 10, insertionX) || TakeReal(group, 20, insertionY) ||
+           TakeReal(group, 40, height) || TakeExtrusionGroup(group, extrusion) ||
+           TakeStyleGroup(*this, group, styleHandle);
+}
+
+template <typename TakeOwn>
+int CDwgTextEntity::ReadTextGroups(CDxfStream& stream, int verticalCode, TakeOwn takeOwn) {
+    SetStandardStyle(*this, styleHandle);
+    return ReadEntityGroups(*this, stream, [&](const CDxfGroup& group) {
+        return takeOwn(group) || TakeTextGroup(group, verticalCode);
+    });
+}
+
+void CDwgTextEntity::DecodeLoadedText() {
+    const CDwgDatabase* database = GetDatabase();
+    text = exchange::ExchangeTextConverter::NormalizeEscapesWith(
+        text, database != nullptr && database->dxfsave8Mode != 0);
+    SetDefaultStyleFont();
+}
+
+void CDwgTextEntity::SetDefaultStyleFont() {
+    SetStyleFont(*this, styleHandle);
+}
+
+CDwgText::CDwgText() {
+    SetEntityType(*this, DwgTypeText);
+}
+
+int CDwgText::ReadDwg(CDwgBitReader& reader) {
+    if (ReadCommonEntityData(reader) != 0 || !ReadDwgTextFields(reader)) {
+        return -1;
+    }
+    text = DecodeOptionalEscapes(text);
+    if (ReadCommonEntityHandles(reader) != 0) {
+        return -1;
+    }
+    return styleHandle.ReadDwg(reader);
+}
+
+int CDwgText::ReadDxf(CDxfStream& stream) {
+    return ReadTextGroups(stream, 73, [this](const CDxfGroup& group) {
+        if (group.code != 1) {
+            return false;
+        }
+        TakeDecodedValue(group.text);
+        return true;
+    });
+}
+
+CDwgAttrib::CDwgAttrib() {
+    SetEntityType(*this, DwgTypeAttrib);
+}
+
+int CDwgAttrib::ReadDwg(CDwgBitReader& reader) {
+    if (ReadCommonEntityData(reader) != 0 || !ReadDwgTextFields(reader)) {
+        return -1;
+    }
+    if (!reader.IsR2000()) {
+        dataFlags = TextDataAllDefault;
+    }
+    if (!TakeText(reader, tag) || !Take(reader, fieldLength, reader.ReadBitShort()) ||
+        !Take(reader, attributeFlags, SignExtendedChar(reader.ReadRawChar()))) {
+        return -1;
+    }
+    text = DecodeOptionalEscapes(text);
+    if (ReadCommonEntityHandles(reader) != 0) {
+        return -1;
+    }
+    return styleHandle.ReadDwg(reader);
+}
+
+int CDwgAttrib::ReadDxf(CDxfStream& stream) {
+    return ReadTextGroups(stream, 74, [this](const CDxfGroup& group) {
+        if (group.code == 1) {
+            TakeDecodedValue(group.text);
+            return true;
+        }
+        return TakeTextValue(group, 2, tag) || TakeShort(group, 70, attributeFlags) ||
+               TakeShort(group, 73, fieldLength) || TakeReal(group, 39, thickness);
+    });
+}
+
+CDwgAttDef::CDwgAttDef() {
+    SetEntityType(*this, DwgTypeAttDef);
+}
+
+int CDwgAttDef::ReadDwg(CDwgBitReader& reader) {
+    if (ReadCommonEntityData(reader) != 0 || !ReadDwgTextFields(reader)) {
+        return -1;
+    }
+    if (!reader.IsR2000()) {
+        dataFlags = TextDataAllDefault;
+    }
+    if (!TakeText(reader, tag) || !Take(reader, fieldLength, reader.ReadBitShort()) ||
+        !Take(reader, attributeFlags, SignExtendedChar(reader.ReadRawChar())) ||
+        !TakeText(reader, prompt) || ReadCommonEntityHandles(reader) != 0) {
+        return -1;
+    }
+    return styleHandle.ReadDwg(reader);
+}
+
+// The default value of an ATTDEF is kept as the file gives it.
+int CDwgAttDef::ReadDxf(CDxfStream& stream) {
+    return ReadTextGroups(stream, 74, [this](const CDxfGroup& group) {
+        return TakeTextValue(group, 1, text) || TakeTextValue(group, 2, tag) ||
+               TakeTextValue(group, 3, prompt) || TakeShort(group, 70, attributeFlags) ||
+               TakeShort(group, 73, fieldLength) || TakeReal(group, 39, thickness);
+    });
+}
+
+CDwgMText::CDwgMText() {
+    SetEntityType(*this, DwgTypeMText);
+}
+
+int CDwgMText::ReadDwg(CDwgBitReader& reader) {
+    const bool ok = ReadCommonEntityData(reader) == 0 && TakeBd3(reader, insertionPoint) &&
+                    TakeBd3(reader, extrusion) && TakeBd3(reader, xAxisDirection) &&
+                    Take(reader, rectangleWidth, reader.ReadBitDouble()) &&
+                    Take(reader, textHeight, reader.ReadBitDouble()) &&
+                    Take(reader, attachment, reader.ReadBitShort()) &&
+                    Take(reader, drawingDirection, reader.ReadBitShort()) &&
+                    Take(reader, extentsHeight, reader.ReadBitDouble()) &&
+                    Take(reader, extentsWidth, reader.ReadBitDouble()) &&
+                    TakeText(reader, contents);
+    if (!ok) {
+        return -1;
+    }
+    if (DecodesEscapes(*this)) {
+        contents = CDxfStream::DecodeUnicodeEscapes(contents);
+    }
+    if (reader.IsR2000() && !(Take(reader, lineSpacingStyle, reader.ReadBitShort()) &&
+                             Take(reader, lineSpacingFactor, reader.ReadBitDouble()) &&
+                             Take(reader, lineSpacingBit, reader.ReadBit()))) {
+        return -1;
+    }
+    if (ReadCommonEntityHandles(reader) != 0) {
+        return -1;
+    }
+    return styleHandle.ReadDwg(reader);
+}
+
+bool CDwgMText::TakeMTextGroup(const CDxfGroup& group) {
+    if (group.code == 1 || group.code == 3) {
+        contents += group.text;
+        return true;
+    }
+    return TakePointGroup(group, 10, insertionPoint) || TakePointGroup(group, 11, xAxisDirection) ||
+           TakeReal(group, 40, textHeight) || TakeReal(group, 41, rectangleWidth) ||
+           TakeReal(group, 44, lineSpacingFactor) || TakeShort(group, 71, attachment) ||
+           TakeShort(group, 72, drawingDirection) || TakeShort(group, 73, lineSpacingStyle) ||
+           TakeExtrusionGroup(group, extrusion) || TakeStyleGroup(*this, group, styleHandle) ||
+           SkipGroup(group, {42, 43, 50});
+}
+
+int CDwgMText::ReadDxf(CDxfStream& stream) {
+    SetStandardStyle(*this, styleHandle);
+    const int result = ReadEntityGroups(
+        *this, stream, [this](const CDxfGroup& group) { return TakeMTextGroup(group); });
+    if (result == 0 && DecodesEscapes(*this)) {
+        contents = CDxfStream::DecodeUnicodeEscapes(contents);
+    }
+    return result;
+}
+
+void CDwgMText::DecodeLoadedText() {
+    SetDefaultStyleFont();
+    contents = WidenContents(contents);
+}
+
+void CDwgMText::SetDefaultStyleFont() {
+    SetStyleFont(*this, styleHandle);
+}
+
+bool CDwgMText::KeepsTextsNarrow() const {
+    return GetDatabase() != nullptr && GetDatabase()->dxfsave8Mode == 1;
+}
+
+std::string CDwgMText::WidenContents(const std::string& value) const {
+    if (KeepsTextsNarrow() || value.empty()) {
+        return value;
+    }
+    return ContentsWidener(value).Run();
+}
+
+int16_t CDwgMText::IsVerticalStyle() const {
+    const CDwgTextStyleTableRecord* record = FindStyleRecord(*this, styleHandle);
+    return record != nullptr ? record->vertical : int16_t{0};
+}
+
+} // namespace dwg

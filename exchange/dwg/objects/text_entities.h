@@ -1,0 +1,147 @@
+#pragma once
+// The text entities TEXT, ATTRIB, ATTDEF and MTEXT: their fields with the defaults of a new
+// entity, their DWG decoders and DXF parsers, and the step the loads run on a text once it is
+// read, which turns single-byte characters into their full-width forms and gives a STYLE without
+// a font the database's default font. Texts are held in code page 932; angles in radians.
+
+#include "exchange/dwg/database/dwg_object.h"
+#include "exchange/dwg/objects/simple_entities.h"
+
+#include <cstdint>
+#include <string>
+
+namespace dwg {
+
+class CDxfGroup;
+
+// Bits of dataFlags: an R2000 record leaves a field out while its bit is set, a DXF group of the
+// field clears it.
+constexpr int16_t TextDataNoElevation = 0x01;
+constexpr int16_t TextDataNoAlignment = 0x02;
+constexpr int16_t TextDataNoOblique = 0x04;
+constexpr int16_t TextDataNoRotation = 0x08;
+constexpr int16_t TextDataNoWidthFactor = 0x10;
+constexpr int16_t TextDataNoGeneration = 0x20;
+constexpr int16_t TextDataNoHorizontal = 0x40;
+constexpr int16_t TextDataNoVertical = 0x80;
+constexpr int16_t TextDataAllDefault = 0xFF;
+
+// Fields 1 to 14 and the STYLE of TEXT, ATTRIB and ATTDEF.
+class CDwgTextEntity : public CDwgObject {
+public:
+    void DecodeLoadedText() override;
+    // A STYLE record without a font file takes the database's default SHX font.
+    void SetDefaultStyleFont();
+
+    int16_t dataFlags = TextDataAllDefault;
+    double elevation = 0.0;
+    double insertionX = 0.0;
+    double insertionY = 0.0;
+    double alignmentX = 0.0;
+    double alignmentY = 0.0;
+    DwgPoint3 extrusion = DefaultExtrusion;
+    double thickness = 0.0;
+    double obliqueAngle = 0.0;
+    double rotation = 0.0;
+    double height = 0.0;
+    double widthFactor = 1.0;
+    std::string text;
+    int16_t generation = 0;
+    int16_t horizontalAlignment = 0;
+    int16_t verticalAlignment = 0;
+    CDwgHandle styleHandle{HandleCodeHardPointer};
+
+protected:
+    // The text fields of the record in the reader's version; false at the first failed read.
+    bool ReadDwgTextFields(CDwgBitReader& reader);
+    // The text value of a record or a DXF group 1 with its Unicode escapes decoded when the
+    // database's option asks for it.
+    std::string DecodeOptionalEscapes(const std::string& value) const;
+    // The groups that all three classes read; verticalCode is 73 for TEXT and 74 for the
+    // attributes. False for a group that is none of them.
+    bool TakeTextGroup(const CDxfGroup& group, int verticalCode);
+    // Sets the STANDARD style and reads the groups; take gets the class's own groups first.
+    template <typename TakeOwn>
+    int ReadTextGroups(CDxfStream& stream, int verticalCode, TakeOwn takeOwn);
+    // Group 1 of TEXT and ATTRIB: escapes decoded as the option says, the blank after "^" gone.
+    void TakeDecodedValue(const std::string& value);
+};
+
+class CDwgText : public CDwgTextEntity {
+public:
+    CDwgText();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+
+    // Filled by the conversion from the drawing for the writers; the readers leave them 0.
+    double characterSpacing = 0.0;
+    double textLength = 0.0;
+};
+
+class CDwgAttrib : public CDwgTextEntity {
+public:
+    CDwgAttrib();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+
+    std::string tag;
+    int16_t fieldLength = 0;
+    int16_t attributeFlags = 0;
+};
+
+class CDwgAttDef : public CDwgTextEntity {
+public:
+    CDwgAttDef();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+
+    std::string tag;
+    int16_t fieldLength = 0;
+    int16_t attributeFlags = 0;
+    std::string prompt;
+};
+
+class CDwgMText : public CDwgObject {
+public:
+    CDwgMText();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    void DecodeLoadedText() override;
+    void SetDefaultStyleFont();
+
+    // The contents with every plain single-byte character in its full-width form; formatting
+    // codes, braces and double-byte characters stay as they are. Unchanged when the database
+    // keeps texts narrow.
+    std::string WidenContents(const std::string& contents) const;
+    // The vertical flag (0 or 1) of the MTEXT's STYLE record; 0 without one.
+    int16_t IsVerticalStyle() const;
+
+    // Character widths of the conversion into the drawing.
+    double singleByteWidth = 0.0;
+    double doubleByteWidth = 0.0;
+    DwgPoint3 insertionPoint;
+    DwgPoint3 extrusion = DefaultExtrusion;
+    DwgPoint3 xAxisDirection = {1.0, 0.0, 0.0};
+    double rectangleWidth = 0.0;
+    double textHeight = 0.0;
+    int16_t attachment = 0;
+    int16_t drawingDirection = 0;
+    double extentsHeight = 0.0;
+    double extentsWidth = 0.0;
+    std::string contents;
+    int16_t lineSpacingStyle = 1;
+    double lineSpacingFactor = 1.0;
+    // An R2000 bit that only travels to the writers.
+    int16_t lineSpacingBit = 0;
+    CDwgHandle styleHandle{HandleCodeHardPointer};
+    // Working values of the conversion into the drawing.
+    std::string faceName;
+    int32_t conversionState = 0;
+    std::string conversionText;
+
+private:
+    bool TakeMTextGroup(const CDxfGroup& group);
+    bool KeepsTextsNarrow() const;
+};
+
+} // namespace dwg

@@ -1,0 +1,178 @@
+// A DXF file written by ezdxf (R2000) with texts, a block with attributes and two INSERTs, an
+// LWPOLYLINE and 2D and 3D POLYLINEs: the objects read agree with what the script wrote.
+
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/dxffile/dxf_stream.h"
+#include "exchange/dwg/objects/block_entities.h"
+#include "exchange/dwg/objects/block_header.h"
+#include "exchange/dwg/objects/dxf_object_factory.h"
+#include "exchange/dwg/objects/polylines.h"
+#include "exchange/dwg/objects/text_entities.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+using dwg::CDwgDatabase;
+using dwg::CDwgObject;
+
+namespace {
+
+// Every object of the file whose class is built, read as the section readers read them: built
+// by its group 0, added, parsed, filed by handle. Other groups are passed over.
+void ReadBuiltObjects(CDwgDatabase& database, const std::string& path) {
+    dwg::CDxfStream stream;
+    ASSERT_EQ(stream.Open(path, "rb"), 0);
+    stream.SetVersion(2);
+    ASSERT_EQ(stream.ReadGroup(), 0);
+    while (stream.Group().code != dwg::DxfEndGroupCode && stream.Group().text != "EOF") {
+        std::unique_ptr<CDwgObject> created =
+            stream.Group().code == 0 ? dwg::CreateDxfObject(stream) : nullptr;
+        if (created == nullptr) {
+            ASSERT_EQ(stream.ReadGroup(), 0);
+            continue;
+        }
+        CDwgObject* object = database.AddObject(std::move(created));
+        ASSERT_EQ(object->ReadDxf(stream), 0) << "type " << object->typeNumber;
+        database.InsertSorted(object);
+    }
+}
+
+template <typename T> std::vector<T*> AllOf(const CDwgDatabase& database, int type) {
+    std::vector<T*> found;
+    dwg::TypeIterator iterator{0, type};
+    for (CDwgObject* o = database.FirstOfType(iterator); o != nullptr;
+         o = database.NextOfType(iterator)) {
+        found.push_back(dynamic_cast<T*>(o));
+    }
+    return found;
+}
+
+class EntitiesDxfFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The suite has no current test to name the file after; the process id keeps programs
+        // that run at once apart.
+        const std::string path =
+            ::testing::TempDir() + "EntitiesDxfFixture_" + std::to_string(getpid()) + ".dxf";
+        const std::string command = "/usr/bin/python3 '" + test_support::TestDataFolder() +
+                                    "/exchange/dwg/make_entities_dxf.py' '" + path + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        s_database = new CDwgDatabase();
+        ReadBuiltObjects(*s_database, path);
+        std::filesystem::remove(path);
+    }
+    static void TearDownTestSuite() {
+        delete s_database;
+        s_database = nullptr;
+    }
+
+    static CDwgDatabase* s_database;
+};
+
+CDwgDatabase* EntitiesDxfFixture::s_database = nullptr;
+
+TEST_F(EntitiesDxfFixture, TextsAgreeWithTheScript) {
+    ASSERT_NE(s_database, nullptr);
+    const auto texts = AllOf<dwg::CDwgText>(*s_database, dwg::DwgTypeText);
+    ASSERT_EQ(texts.size(), 1u);
+    const dwg::CDwgText& text = *texts[0];
+    EXPECT_EQ(text.text, "Hello");
+    EXPECT_EQ(text.insertionX, 1.0);
+    EXPECT_EQ(text.insertionY, 2.0);
+    EXPECT_EQ(text.height, 2.5);
+    EXPECT_DOUBLE_EQ(text.rotation, std::numbers::pi / 6);
+    EXPECT_EQ(text.horizontalAlignment, 1);
+    EXPECT_EQ(text.alignmentX, 5.0);
+    EXPECT_EQ(text.dataFlags & (dwg::TextDataNoAlignment | dwg::TextDataNoRotation |
+                                dwg::TextDataNoHorizontal | dwg::TextDataNoElevation),
+              0);
+    EXPECT_EQ(text.styleHandle.ToUInt64(),
+              s_database->FindTableRecord(dwg::DwgTypeStyle, "Standard")->ownHandle.ToUInt64());
+
+    const auto mtexts = AllOf<dwg::CDwgMText>(*s_database, dwg::DwgTypeMText);
+    ASSERT_EQ(mtexts.size(), 1u);
+    EXPECT_EQ(mtexts[0]->contents, "{\\fArial|b1;Bold} 50% at 20%%d\\P" + std::string(300, 'x'));
+    EXPECT_EQ(mtexts[0]->textHeight, 1.5);
+    EXPECT_EQ(mtexts[0]->rectangleWidth, 40.0);
+    EXPECT_EQ(mtexts[0]->insertionPoint.y, 4.0);
+}
+
+TEST_F(EntitiesDxfFixture, TheBlockAndItsInsertsAgreeWithTheScript) {
+    ASSERT_NE(s_database, nullptr);
+    auto* record = dynamic_cast<dwg::CDwgBlockHeader*>(
+        s_database->FindTableRecord(dwg::DwgTypeBlockHeaderByDxfName, "B1"));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->baseX, 0.5);
+    EXPECT_EQ(record->hasAttributes, 1);
+    const auto attdefs = AllOf<dwg::CDwgAttDef>(*s_database, dwg::DwgTypeAttDef);
+    ASSERT_EQ(attdefs.size(), 1u);
+    EXPECT_EQ(attdefs[0]->tag, "TAG1");
+    EXPECT_EQ(attdefs[0]->prompt, "Enter a value");
+
+    const auto inserts = AllOf<dwg::CDwgInsert>(*s_database, dwg::DwgTypeInsert);
+    ASSERT_EQ(inserts.size(), 2u);
+    for (const dwg::CDwgInsert* insert : inserts) {
+        EXPECT_EQ(insert->blockHeaderHandle.ToUInt64(), record->ownHandle.ToUInt64());
+    }
+    EXPECT_EQ(inserts[0]->insertionPoint.x, 10.0);
+    EXPECT_EQ(inserts[0]->scaleFlags, dwg::ScaleFlagsUnit);
+    ASSERT_EQ(inserts[0]->attributeHandles.GetCount(), 3);
+    ASSERT_EQ(inserts[0]->GetChildren().size(), 1u);
+    const auto* attrib = dynamic_cast<const dwg::CDwgAttrib*>(inserts[0]->GetChildren().front());
+    ASSERT_NE(attrib, nullptr);
+    EXPECT_EQ(attrib->text, "value one");
+    EXPECT_EQ(attrib->tag, "TAG1");
+    EXPECT_EQ(inserts[1]->insertionPoint.y, 40.0);
+    EXPECT_EQ(inserts[1]->scale.z, 2.0);
+    EXPECT_EQ(inserts[1]->scaleFlags, dwg::ScaleFlagsUniform);
+    EXPECT_DOUBLE_EQ(inserts[1]->rotation, std::numbers::pi / 2);
+    EXPECT_EQ(inserts[1]->attributeHandles.GetCount(), 0);
+}
+
+TEST_F(EntitiesDxfFixture, PolylinesAgreeWithTheScript) {
+    ASSERT_NE(s_database, nullptr);
+    const auto lws = AllOf<dwg::CDwgLwPolyline>(*s_database, dwg::DwgTypeLwPolyline);
+    ASSERT_EQ(lws.size(), 1u);
+    const dwg::CDwgLwPolyline& lw = *lws[0];
+    EXPECT_EQ(lw.pointCount, 3);
+    EXPECT_EQ(lw.xValues, (std::vector<double>{0, 10, 10}));
+    EXPECT_EQ(lw.yValues, (std::vector<double>{0, 0, 10}));
+    EXPECT_EQ(lw.startWidths, (std::vector<double>{0.1, 0, 0}));
+    EXPECT_EQ(lw.endWidths, (std::vector<double>{0.2, 0, 0}));
+    EXPECT_EQ(lw.bulges, (std::vector<double>{0, 0.5, 0}));
+    EXPECT_EQ(lw.widthCount, 3);
+    EXPECT_EQ(lw.bulgeCount, 3);
+
+    const auto flat = AllOf<dwg::CDwgPolyline2d>(*s_database, dwg::DwgTypePolyline2d);
+    ASSERT_EQ(flat.size(), 1u);
+    std::vector<double> xs;
+    for (const CDwgObject* child : flat[0]->GetChildren()) {
+        if (const auto* vertex = dynamic_cast<const dwg::CDwgVertex2d*>(child)) {
+            xs.push_back(vertex->point.x);
+        }
+    }
+    EXPECT_EQ(xs, (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(flat[0]->vertexHandles.GetCount(), 3);
+
+    const auto spatial = AllOf<dwg::CDwgPolyline3d>(*s_database, dwg::DwgTypePolyline3d);
+    ASSERT_EQ(spatial.size(), 1u);
+    EXPECT_EQ(spatial[0]->closedFlags, 1);
+    std::vector<double> zs;
+    for (const CDwgObject* child : spatial[0]->GetChildren()) {
+        if (const auto* vertex = dynamic_cast<const dwg::CDwgVertex3d*>(child)) {
+            zs.push_back(vertex->point.z);
+        }
+    }
+    EXPECT_EQ(zs, (std::vector<double>{0, 1, 3}));
+}
+
+} // namespace
