@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/app_folders.h"
+#include "platform/file_replacement.h"
 #include "platform/program_switches.h"
 #include "shell/ui/qt_translations.h"
 #include "viewer/ui/lumora_application.h"
@@ -26,6 +27,7 @@ constexpr platform::ProgramDescription Lumora{
 } // namespace
 
 int main(int argc, char* argv[]) {
+    platform::IgnoreFileSizeSignal();
     const std::vector<std::string_view> switches(argv + 1, argv + argc);
     if (const std::optional<int> answered =
             platform::AnswerInformationSwitches(switches, Lumora, std::cout)) {

@@ -27,8 +27,8 @@
 #include "engine/input/prompt_bar_state.h"
 #include "engine/input/view_input.h"
 #include "engine/model/document_context.h"
-#include "engine/model/editing_steps.h"
 #include "engine/model/drawing_state.h"
+#include "engine/model/editing_steps.h"
 #include "engine/model/stroke_font.h"
 #include "engine/model/system_font_catalog.h"
 #include "engine/settings/shell_texts.h"
@@ -41,11 +41,11 @@
 #include "shell/document_rules.h"
 #include "shell/exchange_settings.h"
 #include "shell/memory_image.h"
-#include "shell/ui/clipboard_format.h"
 #include "shell/screen_fonts.h"
 #include "shell/shell_document.h"
 #include "shell/ui/busy_dialog.h"
 #include "shell/ui/cam_output_windows.h"
+#include "shell/ui/clipboard_format.h"
 #include "shell/ui/command_router.h"
 #include "shell/ui/dialog_inputs.h"
 #include "shell/ui/dialog_support.h"
@@ -90,7 +90,7 @@ public:
     std::optional<fs::path> ChooseSavePath(int titleId, const fs::path& suggested) override {
         QString filter = QStringLiteral("CORVEX Files (*.vkt)");
         if (titleId == static_cast<int>(SaveKind::Export)) {
-            filter += QStringLiteral(";;DXF R12 (*.dxf)");
+            filter += QStringLiteral(";;DXF R12 (*.dxf);;NC G-code (*.dat)");
         }
         const QString chosen = QFileDialog::getSaveFileName(
             m_parent, QString::fromUtf8(settings::ShellText(titleId).data()),

@@ -35,24 +35,9 @@ void TakeOwnerGroup(CDwgObject& object, const CDxfGroup& group, CDwgBlockHeader*
 // The loop of BLOCK and ENDBLK: their own groups, then the common groups; result of the last.
 template <typename TakeOwn>
 int ReadBlockGroups(CDwgObject& object, CDxfStream& stream, int firstRead, TakeOwn takeOwn) {
-    for (int read = firstRead;; read = stream.ReadGroup()) {
-        if (read != 0) {
-            return read;
-        }
-        const CDxfGroup& group = stream.Group();
-        if (group.code == 0) {
-            return 0;
-        }
-        if (group.code >= 1000) {
-            return object.ReadDxfXData(stream);
-        }
-        if (group.code == DxfEndGroupCode) {
-            return -1;
-        }
-        if (!takeOwn(group) && object.ReadDxfCommonEntityGroup(stream) == -1) {
-            return -1;
-        }
-    }
+    return ReadDxfGroupLoop(object, stream, firstRead, [&](const CDxfGroup& group) {
+        return takeOwn(group) || object.ReadDxfCommonEntityGroup(stream) != -1;
+    });
 }
 
 int16_t FlagBit(int32_t value, int bit) {

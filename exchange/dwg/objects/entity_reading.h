@@ -7,6 +7,7 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dwgfile/bit_reader.h"
 #include "exchange/dwg/dxffile/dxf_stream.h"
+#include "exchange/dwg/objects/object_frame.h"
 #include "exchange/dwg/objects/simple_entities.h"
 
 namespace dwg {
@@ -78,25 +79,9 @@ int ReadEntityRecord(CDwgObject& object, CDwgBitReader& reader, Fields fields) {
 // every other group goes to the common entity groups.
 template <typename TakeGroup>
 int ReadEntityGroups(CDwgObject& object, CDxfStream& stream, TakeGroup take) {
-    for (;;) {
-        const int read = stream.ReadGroup();
-        if (read != 0) {
-            return read;
-        }
-        const CDxfGroup& group = stream.Group();
-        if (group.code == 0) {
-            return 0;
-        }
-        if (group.code >= 1000) {
-            return object.ReadDxfXData(stream);
-        }
-        if (group.code == DxfEndGroupCode) {
-            return -1;
-        }
-        if (!take(group) && object.ReadDxfCommonEntityGroup(stream) == -1) {
-            return -1;
-        }
-    }
+    return ReadDxfGroupLoop(object, stream, stream.ReadGroup(), [&](const CDxfGroup& group) {
+        return take(group) || object.ReadDxfCommonEntityGroup(stream) != -1;
+    });
 }
 
 // Groups xCode, xCode + 10 and xCode + 20 are the x, y and z of a point.

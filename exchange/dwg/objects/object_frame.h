@@ -22,13 +22,13 @@ int ReadObjectFrame(CDwgObject& object, CDwgBitReader& reader, CDwgHandle& paren
     return object.xdictionaryRef.ReadDwg(reader);
 }
 
-// Reads groups up to the next group 0 (left current; 0). take says whether a group is one of
-// the class's own; every other group goes to the common object groups (own handle, 102 blocks).
-// Extended data ends the loop with its reader's result; the end of the file fails; a failed
-// read ends it with the stream's error.
-template <typename Take> int ReadObjectGroups(CDwgObject& object, CDxfStream& stream, Take take) {
-    for (;;) {
-        const int read = stream.ReadGroup();
+// The group loop of every DXF parser, from the result of a first read: reads groups up to the
+// next group 0 (left current; 0). Extended data ends the loop with its reader's result, the end of
+// the file fails, a failed read ends it with the stream's error; handle takes every other group
+// and returns false to fail the object.
+template <typename Handle>
+int ReadDxfGroupLoop(CDwgObject& object, CDxfStream& stream, int firstRead, Handle handle) {
+    for (int read = firstRead;; read = stream.ReadGroup()) {
         if (read != 0) {
             return read;
         }
@@ -42,10 +42,18 @@ template <typename Take> int ReadObjectGroups(CDwgObject& object, CDxfStream& st
         if (group.code == DxfEndGroupCode) {
             return -1;
         }
-        if (!take(group) && object.ReadDxfCommonObjectGroup(stream) != 0) {
+        if (!handle(group)) {
             return -1;
         }
     }
+}
+
+// Reads groups up to the next group 0. take says whether a group is one of the class's own;
+// every other group goes to the common object groups (own handle, 102 blocks).
+template <typename Take> int ReadObjectGroups(CDwgObject& object, CDxfStream& stream, Take take) {
+    return ReadDxfGroupLoop(object, stream, stream.ReadGroup(), [&](const CDxfGroup& group) {
+        return take(group) || object.ReadDxfCommonObjectGroup(stream) == 0;
+    });
 }
 
 } // namespace dwg

@@ -5,6 +5,7 @@
 #include "exchange/dwg/database/dwg_object.h"
 #include "exchange/dwg/dwgfile/bit_reader.h"
 #include "exchange/dwg/dxffile/dxf_stream.h"
+#include "exchange/dwg/objects/object_frame.h"
 #include "exchange/dwg/objects/table_controls.h"
 
 namespace dwg {
@@ -22,35 +23,20 @@ enum class TableBlocks : uint8_t {
 template <typename Take>
 int ReadTableGroups(CDwgObject& object, CDxfStream& stream, TableBlocks blocks, Take take,
                     int handleCode = 5) {
-    for (;;) {
-        const int read = stream.ReadGroup();
-        if (read != 0) {
-            return read;
-        }
-        const CDxfGroup& group = stream.Group();
-        if (group.code == 0) {
-            return 0;
-        }
-        if (group.code >= 1000) {
-            return object.ReadDxfXData(stream);
-        }
-        if (group.code == DxfEndGroupCode) {
-            return -1;
-        }
+    return ReadDxfGroupLoop(object, stream, stream.ReadGroup(), [&](const CDxfGroup& group) {
         if (group.code == handleCode) {
             object.ownHandle = HandleFromDxf(group.text, HandleCodePlain);
         }
         if (group.code == 102) {
             const bool reactors =
                 group.text == "{ACAD_REACTORS" && blocks == TableBlocks::XDictionaryAndReactors;
-            if ((group.text == "{ACAD_XDICTIONARY" && object.ReadDxfXDictionary(stream) != 0) ||
-                (reactors && object.ReadDxfReactors(stream) != 0)) {
-                return -1;
-            }
-            continue;
+            return !(
+                (group.text == "{ACAD_XDICTIONARY" && object.ReadDxfXDictionary(stream) != 0) ||
+                (reactors && object.ReadDxfReactors(stream) != 0));
         }
         take(group);
-    }
+        return true;
+    });
 }
 
 // Reads the handles that every table record and control begins with after its own data: the
