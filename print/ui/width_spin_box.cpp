@@ -1,0 +1,25 @@
+#include "print/ui/width_spin_box.h"
+
+#include <QLineEdit>
+#include <cstdlib>
+
+namespace print {
+
+WidthSpinBox::WidthSpinBox(QWidget* parent) : QAbstractSpinBox(parent) {
+    m_spin.SetValueRange(0, 1000);
+    m_spin.SetStep(0.1);
+}
+
+void WidthSpinBox::SetText(const QString& text) {
+    lineEdit()->setText(text);
+}
+
+void WidthSpinBox::stepBy(int steps) {
+    std::string text = lineEdit()->text().toStdString();
+    for (int n = 0; n < std::abs(steps); ++n) {
+        text = m_spin.SpinStep(text, steps);
+    }
+    SetText(QString::fromStdString(text));
+}
+
+} // namespace print
