@@ -2,25 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ini_file.h"
 #include "print/print_preset.h"
 #include "print/print_preset_dialog_model.h"
 #include "print/width_text.h"
-#include "tests/platform/profile_test_fixture.h"
+#include "tests/print/preset_profile_test.h"
 #include "tests/support/comma_locale.h"
 
 namespace print {
 namespace {
 
-class PrintPresetTest : public platform::AttachedProfileTest {
-protected:
-    std::optional<std::string> Stored(int preset, const char* key) const {
-        return m_file->Find("PrintPreset" + std::to_string(preset), key);
-    }
-    void Store(int preset, const char* key, const char* text) {
-        ASSERT_TRUE(m_file->Set("PrintPreset" + std::to_string(preset), key, text));
-    }
-};
+using PrintPresetTest = PresetProfileTest;
 
 PrintPreset SamplePreset() {
     PrintPreset preset;

@@ -8,27 +8,19 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "platform/ini_file.h"
 #include "print/ui/pen_combo_box.h"
 #include "print/ui/print_preset_dialog.h"
-#include "tests/platform/profile_test_fixture.h"
+#include "tests/print/preset_profile_test.h"
 #include "tests/print/ui/print_ui_test_support.h"
 
 namespace print {
 namespace {
 
-class PrintPresetDialogTest : public platform::AttachedProfileTest {
+class PrintPresetDialogTest : public PresetProfileTest {
 protected:
     void SetUp() override {
         testing::Qt();
-        AttachedProfileTest::SetUp();
-    }
-
-    void Store(int preset, const char* key, const char* text) {
-        ASSERT_TRUE(m_file->Set("PrintPreset" + std::to_string(preset), key, text));
-    }
-    std::optional<std::string> Stored(int preset, const char* key) const {
-        return m_file->Find("PrintPreset" + std::to_string(preset), key);
+        PresetProfileTest::SetUp();
     }
 
     template <typename Widget> static Widget* ControlOf(CPrintPresetDialog& dialog, int id) {
