@@ -1,7 +1,10 @@
 #include "print/ui/pen_list_boxes.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "print/pen_controls.h"
 #include "print/ui/pen_combo_box.h"
