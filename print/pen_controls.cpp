@@ -91,7 +91,7 @@ std::optional<int> PenComboState::Shown() const {
 
 platform::Color PenControlColor(int pen) {
     return commands::GlobalDisplayColorTable()
-        .slots[static_cast<size_t>(commands::PenColorSlot(pen))];
+        .colors[static_cast<size_t>(commands::PenColorSlot(pen))];
 }
 
 std::string PenComboItemText(int item, bool withNone) {

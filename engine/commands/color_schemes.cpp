@@ -297,9 +297,9 @@ void ColorSchemeList::Apply(ScreenColorSink& screen) const {
         number = 0;
     }
     DisplayColorTable& table = GlobalDisplayColorTable();
-    table.slots = m_schemes[number].colors;
+    table.colors = m_schemes[number].colors;
     PublishDisplayColors(table);
-    screen.ColorsChanged(table.slots[BackgroundSlot]);
+    screen.ColorsChanged(table.colors[BackgroundSlot]);
 }
 
 int& SchemeToApply() {

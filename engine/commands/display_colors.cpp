@@ -53,13 +53,13 @@ void LoadColorSettings() {
     std::string choice =
         platform::ProfileGetText(ColorSection, SelectColorKey, "", ChoiceTextBytes);
     bool white = !choice.empty() && platform::TextToInt(choice) == WhiteBackgroundChoice;
-    GlobalDisplayColorTable().slots = BuiltInColorSet(white);
+    GlobalDisplayColorTable().colors = BuiltInColorSet(white);
 }
 
 void PublishDisplayColors(const DisplayColorTable& table) {
     display::DisplayLayer& layer = display::Layer();
     for (int slot = 0; slot < ScreenColorSlotCount; ++slot) {
-        layer.screenColors[slot] = table.slots[slot];
+        layer.screenColors[slot] = table.colors[slot];
     }
     display::DeleteDisplayPens();
     display::CreateDisplayPens();
@@ -69,7 +69,7 @@ void ApplyColorSettings(ScreenColorSink& screen) {
     LoadColorSettings();
     const DisplayColorTable& table = GlobalDisplayColorTable();
     PublishDisplayColors(table);
-    screen.ColorsChanged(table.slots[BackgroundSlot]);
+    screen.ColorsChanged(table.colors[BackgroundSlot]);
 }
 
 } // namespace commands

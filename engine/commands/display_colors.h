@@ -34,7 +34,7 @@ constexpr int ScreenColorSlotCount = 14;
 using DisplayColors = std::array<platform::Color, DisplayColorCount>;
 
 struct DisplayColorTable {
-    DisplayColors slots{};
+    DisplayColors colors{};
 };
 
 DisplayColorTable& GlobalDisplayColorTable();

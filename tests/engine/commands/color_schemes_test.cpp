@@ -80,7 +80,7 @@ TEST_F(ColorSettingsTest, SelectColorChoosesTheBuiltInSet) {
             Put("SelectColor", c.text);
         }
         LoadColorSettings();
-        EXPECT_EQ(GlobalDisplayColorTable().slots, BuiltInColorSet(c.white));
+        EXPECT_EQ(GlobalDisplayColorTable().colors, BuiltInColorSet(c.white));
     }
     EXPECT_EQ(BuiltInColorSet(true)[BackgroundSlot], Rgb(255, 255, 255));
     EXPECT_EQ(BuiltInColorSet(false)[BackgroundSlot], Rgb(0, 0, 0));
@@ -124,7 +124,7 @@ TEST_F(ColorSettingsTest, AFreshProfileListsTheNineBuiltInSchemesAndSavesThem) {
     EXPECT_EQ(Stored("Custom9"), FormatSchemeText(BuiltInScheme(9)));
     // Without "SelectColor" the next start shows the black-background set.
     LoadColorSettings();
-    EXPECT_EQ(GlobalDisplayColorTable().slots, BuiltInColorSet(false));
+    EXPECT_EQ(GlobalDisplayColorTable().colors, BuiltInColorSet(false));
 }
 
 TEST_F(ColorSettingsTest, SchemeTextsReadBackAndToleratePartsMissing) {
@@ -242,7 +242,7 @@ TEST_F(ColorSettingsTest, SavedSchemesLoadBackAndApply) {
 
     SchemeToApply() = 10;
     again.Apply(m_screen);
-    EXPECT_EQ(GlobalDisplayColorTable().slots, again.Scheme(10).colors);
+    EXPECT_EQ(GlobalDisplayColorTable().colors, again.Scheme(10).colors);
     EXPECT_EQ(display::Layer().screenColors[0], Rgb(1, 1, 1));
     EXPECT_EQ(m_screen.m_backgrounds, std::vector<platform::Color>{Rgb(1, 1, 1)});
 }

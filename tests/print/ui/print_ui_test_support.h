@@ -3,9 +3,6 @@
 
 #include <QApplication>
 
-// Qt's "slots" keyword would break the colour table's member of that name.
-#pragma push_macro("slots")
-#undef slots
 #include "engine/commands/display_colors.h"
 
 namespace print::testing {
@@ -23,7 +20,7 @@ class ScopedPenColours {
 public:
     ScopedPenColours() : m_saved(commands::GlobalDisplayColorTable()) {
         for (int slot = 1; slot <= 12; ++slot) {
-            commands::GlobalDisplayColorTable().slots[static_cast<size_t>(slot)] = Entry(slot);
+            commands::GlobalDisplayColorTable().colors[static_cast<size_t>(slot)] = Entry(slot);
         }
     }
     ~ScopedPenColours() { commands::GlobalDisplayColorTable() = m_saved; }
@@ -45,4 +42,3 @@ private:
 
 } // namespace print::testing
 
-#pragma pop_macro("slots")
