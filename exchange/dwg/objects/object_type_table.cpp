@@ -7,8 +7,12 @@
 #include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/dim_style.h"
+#include "exchange/dwg/objects/dimensions.h"
+#include "exchange/dwg/objects/leaders.h"
+#include "exchange/dwg/objects/multilines.h"
 #include "exchange/dwg/objects/polylines.h"
 #include "exchange/dwg/objects/simple_entities.h"
+#include "exchange/dwg/objects/splines.h"
 #include "exchange/dwg/objects/table_controls.h"
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/text_entities.h"
@@ -61,19 +65,19 @@ constexpr std::array Rows = std::to_array<DwgTypeRow>({
     {DwgTypeLine, "LINE", "LINE", "CDwgLine", ClassObjectEntity, DwgReading::Yes,
      DxfReading::ByName, MakeDwgObject<CDwgLine>},
     {DwgTypeDimOrdinate, "DIMENSION (ORDINATE)", "DIMENSION", "CDwgDimOrdinate", ClassObjectEntity,
-     DwgReading::Yes, DxfReading::ByDimensionType, nullptr},
+     DwgReading::Yes, DxfReading::ByDimensionType, MakeDwgObject<CDwgDimOrdinate>},
     {DwgTypeDimLinear, "DIMENSION (LINEAR)", "DIMENSION", "CDwgDimLinear", ClassObjectEntity,
-     DwgReading::Yes, DxfReading::ByDimensionType, nullptr},
+     DwgReading::Yes, DxfReading::ByDimensionType, MakeDwgObject<CDwgDimLinear>},
     {DwgTypeDimAligned, "DIMENSION (ALIGNED)", "DIMENSION", "CDwgDimAligned", ClassObjectEntity,
-     DwgReading::Yes, DxfReading::ByDimensionType, nullptr},
+     DwgReading::Yes, DxfReading::ByDimensionType, MakeDwgObject<CDwgDimAligned>},
     {DwgTypeDimAng3Pt, "DIMENSION (ANG 3-Pt)", "DIMENSION", "CDwgDimAng3Pt", ClassObjectEntity,
-     DwgReading::Yes, DxfReading::ByDimensionType, nullptr},
+     DwgReading::Yes, DxfReading::ByDimensionType, MakeDwgObject<CDwgDimAng3Pt>},
     {DwgTypeDimAng2Ln, "DIMENSION (ANG 2-Ln)", "DIMENSION", "CDwgDimAng2Ln", ClassObjectEntity,
-     DwgReading::Yes, DxfReading::ByDimensionType, nullptr},
+     DwgReading::Yes, DxfReading::ByDimensionType, MakeDwgObject<CDwgDimAng2Ln>},
     {DwgTypeDimRadius, "DIMENSION (RADIUS)", "DIMENSION", "CDwgDimRadius", ClassObjectEntity,
-     DwgReading::Yes, DxfReading::ByDimensionType, nullptr},
+     DwgReading::Yes, DxfReading::ByDimensionType, MakeDwgObject<CDwgDimRadius>},
     {DwgTypeDimDiameter, "DIMENSION (DIAMETER)", "DIMENSION", "CDwgDimDiameter", ClassObjectEntity,
-     DwgReading::Yes, DxfReading::ByDimensionType, nullptr},
+     DwgReading::Yes, DxfReading::ByDimensionType, MakeDwgObject<CDwgDimDiameter>},
     {DwgTypePoint, "POINT", "POINT", "CDwgPoint", ClassObjectEntity, DwgReading::Yes,
      DxfReading::ByName, MakeDwgObject<CDwgPoint>},
     {DwgType3dFace, "3DFACE", "3DFACE", "CDwg3dFace", ClassObjectEntity, DwgReading::Yes,
@@ -93,7 +97,7 @@ constexpr std::array Rows = std::to_array<DwgTypeRow>({
     {DwgTypeEllipse, "ELLIPSE", "ELLIPSE", "CDwgEllipse", ClassObjectEntity, DwgReading::Yes,
      DxfReading::ByName, MakeDwgObject<CDwgEllipse>},
     {DwgTypeSpline, "SPLINE", "SPLINE", "CDwgSpline", ClassObjectEntity, DwgReading::Yes,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgSpline>},
     {DwgTypeRegion, "REGION", "REGION", "CDwgRegion", ClassObjectEntity, DwgReading::Skipped,
      DxfReading::ByName, MakeDwgObject<CDwgRegion>},
     {DwgType3dSolid, "3DSOLID", "3DSOLID", "CDwg3dSolid", ClassObjectEntity, DwgReading::Skipped,
@@ -109,11 +113,11 @@ constexpr std::array Rows = std::to_array<DwgTypeRow>({
     {DwgTypeMText, "MTEXT", "MTEXT", "CDwgMText", ClassObjectEntity, DwgReading::Yes,
      DxfReading::ByName, MakeDwgObject<CDwgMText>},
     {DwgTypeLeader, "LEADER", "LEADER", "CDwgLeader", ClassObjectEntity, DwgReading::Yes,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgLeader>},
     {DwgTypeTolerance, "TOLERANCE", "TOLERANCE", "CDwgTolerance", ClassObjectEntity,
-     DwgReading::Yes, DxfReading::ByName, nullptr},
+     DwgReading::Yes, DxfReading::ByName, MakeDwgObject<CDwgTolerance>},
     {DwgTypeMLine, "MLINE", "MLINE", "CDwgMLine", ClassObjectEntity, DwgReading::Yes,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgMLine>},
     {DwgTypeBlockControl, "BLOCK CONTROL", "", "CDwgBlockControl", ClassObjectOther,
      DwgReading::Yes, DxfReading::ByTablesReader, MakeDwgObject<CDwgBlockControl>},
     {DwgTypeBlockHeader, "BLOCK HEADER", "BLOCK_RECORD", "CDwgBlockHeader", ClassObjectOther,
@@ -157,7 +161,7 @@ constexpr std::array Rows = std::to_array<DwgTypeRow>({
     {DwgTypeGroup, "GROUP", "GROUP", "CDwgGroup", ClassObjectNonGraphical, DwgReading::Yes,
      DxfReading::ByName, MakeDwgObject<CDwgGroup>},
     {DwgTypeMLineStyle, "MLINESTYLE", "MLINESTYLE", "CDwgMLineStyle", ClassObjectNonGraphical,
-     DwgReading::Yes, DxfReading::ByName, nullptr},
+     DwgReading::Yes, DxfReading::ByName, MakeDwgObject<CDwgMLineStyle>},
     {DwgTypeLwPolylineFixed, "LWPLINE", "LWPOLYLINE", "CDwgLwPolyline", ClassObjectEntity,
      DwgReading::R2000Only, DxfReading::ThroughClassType, MakeDwgObject<CDwgLwPolyline>},
     {DwgTypeHatchFixed, "HATCH", "HATCH", "CDwgHatch", ClassObjectEntity, DwgReading::R2000Only,
@@ -202,7 +206,7 @@ constexpr std::array Rows = std::to_array<DwgTypeRow>({
     {DwgTypePlotSettings, "class PLOTSETTINGS", "PLOTSETTINGS", "CDwgLayout",
      ClassObjectNonGraphical, DwgReading::ByClassName, DxfReading::ByName, nullptr},
     {DwgTypeHelix, "", "HELIX", "CDwgHelix", ClassObjectEntity, DwgReading::None,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgHelix>},
     {DwgTypeAcadTable, "", "ACAD_TABLE", "CDwgTable", ClassObjectEntity, DwgReading::None,
      DxfReading::ByName, nullptr},
     {DwgTypeTableStyle, "", "TABLESTYLE", "CDwgTableStyle", ClassObjectEntity, DwgReading::None,

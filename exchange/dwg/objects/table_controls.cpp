@@ -2,6 +2,7 @@
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/dxffile/dxf_stream.h"
 #include "exchange/dwg/objects/table_groups.h"
 
 #include <algorithm>
@@ -119,6 +120,25 @@ std::string CDwgLinetypeControl::GetLinetypeName(int32_t index) const {
                                    ? GetDatabase()->FindByHandle(*entries.GetAt(index))
                                    : nullptr;
     return record != nullptr ? record->GetRecordName() : "ByLayer";
+}
+
+int32_t CDwgLinetypeControl::GetLinetypeIndex(std::string_view name) const {
+    const std::string upper = CDxfStream::ToUpper(name);
+    if (upper == "BYLAYER") {
+        return ByLayerIndex;
+    }
+    if (upper == "BYBLOCK") {
+        return ByBlockIndex;
+    }
+    const CDwgDatabase* database = GetDatabase();
+    for (int i = 0; database != nullptr && i < entries.GetCount(); ++i) {
+        const CDwgObject* record = database->FindByHandle(*entries.GetAt(i));
+        if (record != nullptr && record->typeNumber == DwgTypeLinetype &&
+            record->GetRecordName() == upper) {
+            return i;
+        }
+    }
+    return ByLayerIndex;
 }
 
 int CDwgLinetypeControl::ReadDwgAfterEntries(CDwgBitReader& reader) {

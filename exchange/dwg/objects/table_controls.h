@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dwg {
@@ -71,6 +72,9 @@ public:
     // "ByLayer" for 32767 and for an index that names no record, "ByBlock" for 32766, else the
     // name of the LTYPE record of entry index.
     std::string GetLinetypeName(int32_t index) const;
+    // The reverse: 32767 for "BYLAYER", 32766 for "BYBLOCK" (any letter case), else the place of
+    // the first entry whose LTYPE record's name equals the name upper-cased; 32767 when none does.
+    int32_t GetLinetypeIndex(std::string_view name) const;
 
     CDwgHandle byBlockRef{HandleCodeHardOwner};
     CDwgHandle byLayerRef{HandleCodeHardOwner};

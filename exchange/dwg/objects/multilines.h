@@ -1,0 +1,103 @@
+#pragma once
+// MLINE, the multiline entity with its vertex and per-line parameter records, and MLINESTYLE,
+// the non-graphical object that describes the lines of a multiline.
+
+#include "exchange/dwg/database/dwg_object.h"
+#include "exchange/dwg/database/dwg_ptr_list.h"
+#include "exchange/dwg/objects/simple_entities.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dwg {
+
+class CDxfGroup;
+
+// The parameters of one line of the style at one vertex.
+struct CDwgMLineParams {
+    std::vector<double> segmentParameters;
+    std::vector<double> areaFillParameters;
+};
+
+class CDwgMLineVertex {
+public:
+    // One vertex record with lineCount parameter records; 0, or -1 at the first failed read (the
+    // parameter record being read is dropped, those read before it stay).
+    int ReadDwg(CDwgBitReader& reader, int lineCount);
+
+    // One entry per line of the style, in line order.
+    CDwgPtrList<CDwgMLineParams> lines;
+    DwgPoint3 point;
+    DwgPoint3 vertexDirection;
+    DwgPoint3 miterDirection;
+};
+
+// Values of openClosed read from DXF.
+constexpr int16_t MLineOpen = 1;
+constexpr int16_t MLineClosed = 3;
+
+class CDwgMLine : public CDwgObject {
+public:
+    CDwgMLine();
+    int ReadDwg(CDwgBitReader& reader) override;
+    // Vertex groups before the group 11 that opens a vertex, and parameter groups before the
+    // group 74 that opens a parameter record, fail the object.
+    int ReadDxf(CDxfStream& stream) override;
+
+    void AddVertex(std::unique_ptr<CDwgMLineVertex> vertex) { vertices.Add(std::move(vertex)); }
+    int32_t GetVertexCount() const { return vertices.GetCount(); }
+    // Null for an index outside the list.
+    CDwgMLineVertex* GetVertex(int32_t index) const { return vertices.GetAt(index); }
+
+    CDwgPtrList<CDwgMLineVertex> vertices;
+    double scale = 0.0;
+    int16_t justification = 0;
+    DwgPoint3 basePoint;
+    DwgPoint3 extrusion = DefaultExtrusion;
+    int16_t openClosed = 0;
+    int16_t linesInStyle = 0;
+    // What the file states; the vertices held are GetVertexCount.
+    int16_t vertexCountRead = 0;
+    CDwgHandle styleHandle{HandleCodeHardPointer};
+
+private:
+    bool ReadDwgVertices(CDwgBitReader& reader);
+    // The groups of the multiline itself.
+    bool TakeMLineGroup(const CDxfGroup& group);
+};
+
+class CDwgMLineStyle : public CDwgObject {
+public:
+    CDwgMLineStyle();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetOwnerHandle() const override { return parentHandle.Resolve(ownHandle); }
+    std::string GetRecordName() const override { return name; }
+
+    std::string name;
+    std::string description;
+    // In the numbering of DWG records; DXF numbers some of the bits differently.
+    int16_t flags = 0;
+    int16_t fillColour = 0;
+    double startAngle = 0.0;
+    double endAngle = 0.0;
+    int16_t lineCount = 0;
+    std::vector<double> lineOffsets;
+    std::vector<int16_t> lineColours;
+    // Linetype indexes: the place of the LTYPE among the control's entries, 32767 ByLayer,
+    // 32766 ByBlock.
+    std::vector<int16_t> lineLinetypes;
+    CDwgHandle parentHandle{HandleCodeSoftPointer};
+
+private:
+    int ReadDwgLines(CDwgBitReader& reader);
+    bool TakeStyleGroup(const CDxfGroup& group);
+    void TakeLinetypeName(const std::string& linetype);
+
+    // A group 71 came: from then on a group 62 is a line's colour.
+    bool m_linesBegun = false;
+};
+
+} // namespace dwg
