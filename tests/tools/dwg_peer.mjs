@@ -93,6 +93,21 @@ const simple = {
   77: (f, handle) => (lwPolylines.get(handle)?.vertices ?? []).flatMap((v) => [v.x, v.y,
     v.bulge ?? 0]),
 };
+// Splines, leaders, multilines and dimensions: the knots, control points and fit points of a
+// spline, the vertices of a leader and of a multiline, the block handle of a dimension.
+const annotations = {
+  36: (f) => [...libredwg.dwg_ptr_to_double_array(f('knots'), f('num_knots')),
+    ...libredwg.dwg_ptr_to_point4d_array(f('ctrl_pts'), f('num_ctrl_pts')).flatMap(xyz),
+    ...libredwg.dwg_ptr_to_point3d_array(f('fit_pts'), f('num_fit_pts')).flatMap(xyz)],
+  45: (f) => (f('num_points') > 0
+    ? libredwg.dwg_ptr_to_point3d_array(f('points'), f('num_points')).flatMap(xyz) : []),
+  47: (f) => libredwg.dwg_ptr_to_mline_vertex_array(f('verts'), f('num_verts'))
+    .flatMap((v) => xyz(v.vertex)),
+};
+for (let type = 20; type <= 26; type++) {
+  annotations[type] = (f) => [libredwg.dwg_ref_get_handle_absolute_ref(f('block')) ?? 0];
+}
+Object.assign(simple, annotations);
 // The text of TEXT, ATTRIB and MTEXT, as the hexadecimal of its UTF-8 bytes.
 const textField = { 1: 'text_value', 2: 'text_value', 44: 'text' };
 // LWPOLYLINE points come from the converted drawing, by handle.

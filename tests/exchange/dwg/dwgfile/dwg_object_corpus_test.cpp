@@ -1,13 +1,17 @@
-// Every drawing of the DWG corpus loads whole, and its simple entities, texts, inserts, vertices
-// and light-weight polylines agree, object by object,
+// Every drawing of the DWG corpus loads whole, and its simple entities, texts, inserts, vertices,
+// light-weight polylines, splines, leaders, multilines and dimensions agree, object by object,
 // with what LibreDWG reads from the file; cut and damaged copies never crash or hang the load.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
 #include "exchange/dwg/objects/block_entities.h"
+#include "exchange/dwg/objects/dimensions.h"
+#include "exchange/dwg/objects/leaders.h"
+#include "exchange/dwg/objects/multilines.h"
 #include "exchange/dwg/objects/polylines.h"
 #include "exchange/dwg/objects/simple_entities.h"
+#include "exchange/dwg/objects/splines.h"
 #include "exchange/dwg/objects/text_entities.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dwg/dwgfile/dwg_file_test_support.h"
@@ -88,6 +92,32 @@ void Append(std::vector<double>& values, const DwgPoint3& p) {
     values.insert(values.end(), {p.x, p.y, p.z});
 }
 
+// Spline knots, control points and fit points; leader and multiline vertices; the block handle
+// of a dimension.
+void AppendAnnotation(std::vector<double>& v, const CDwgObject& object) {
+    if (const auto* spline = dynamic_cast<const dwg::CDwgSpline*>(&object)) {
+        v.insert(v.end(), spline->knots.begin(), spline->knots.end());
+        for (int i = 0; i < spline->controlPoints.GetCount(); ++i) {
+            Append(v, *spline->controlPoints.GetAt(i));
+        }
+        for (int i = 0; i < spline->GetFitPointCount(); ++i) {
+            Append(v, *spline->fitPoints.GetAt(i));
+        }
+    } else if (const auto* leader = dynamic_cast<const dwg::CDwgLeader*>(&object)) {
+        for (int i = 0; i < leader->GetUsableVertexCount(); ++i) {
+            const auto k = static_cast<size_t>(i);
+            v.insert(v.end(), {leader->vertexX[k], leader->vertexY[k], leader->vertexZ[k]});
+        }
+    } else if (const auto* mline = dynamic_cast<const dwg::CDwgMLine*>(&object)) {
+        for (int i = 0; i < mline->GetVertexCount(); ++i) {
+            Append(v, mline->GetVertex(i)->point);
+        }
+    } else if (const auto* dimension = dynamic_cast<const dwg::CDwgDimension*>(&object)) {
+        v.push_back(
+            static_cast<double>(dimension->blockHandle.Resolve(object.ownHandle).ToUInt64()));
+    }
+}
+
 // Texts, inserts, vertices and LWPOLYLINE points. The peer turns a vertex's negative start
 // width (equal widths) into its absolute value; we keep the sign, so widths compare unsigned.
 void AppendComposite(std::vector<double>& v, const CDwgObject& object) {
@@ -111,6 +141,8 @@ void AppendComposite(std::vector<double>& v, const CDwgObject& object) {
             v.insert(v.end(),
                      {lw->xValues[i], lw->yValues[i], i < lw->bulges.size() ? lw->bulges[i] : 0.0});
         }
+    } else {
+        AppendAnnotation(v, object);
     }
 }
 
@@ -233,10 +265,14 @@ TEST_P(DwgObjectCorpus, LoadsAndItsSimpleEntitiesAgreeWithLibreDwg) {
                 << "value " << i;
         }
     }
-    for (int type : {dwg::DwgTypeLine, dwg::DwgTypeArc, dwg::DwgTypeCircle, dwg::DwgTypePoint,
-                     dwg::DwgTypeEllipse, dwg::DwgTypeSolid, dwg::DwgType3dFace, dwg::DwgTypeRay,
-                     dwg::DwgTypeXLine, dwg::DwgTypeText, dwg::DwgTypeAttrib, dwg::DwgTypeInsert,
-                     dwg::DwgTypeVertex2d, dwg::DwgTypeVertex3d, dwg::DwgTypeMText}) {
+    for (int type : {dwg::DwgTypeLine,        dwg::DwgTypeArc,       dwg::DwgTypeCircle,
+                     dwg::DwgTypePoint,       dwg::DwgTypeEllipse,   dwg::DwgTypeSolid,
+                     dwg::DwgType3dFace,      dwg::DwgTypeRay,       dwg::DwgTypeXLine,
+                     dwg::DwgTypeText,        dwg::DwgTypeAttrib,    dwg::DwgTypeInsert,
+                     dwg::DwgTypeVertex2d,    dwg::DwgTypeVertex3d,  dwg::DwgTypeMText,
+                     dwg::DwgTypeSpline,      dwg::DwgTypeLeader,    dwg::DwgTypeMLine,
+                     dwg::DwgTypeDimOrdinate, dwg::DwgTypeDimLinear, dwg::DwgTypeDimAligned,
+                     dwg::DwgTypeDimAng2Ln}) {
         dwg::TypeIterator iterator{0, type};
         int ours = 0;
         for (auto* o = database.FirstOfType(iterator); o != nullptr;
