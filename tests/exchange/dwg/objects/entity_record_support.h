@@ -130,6 +130,14 @@ inline std::unique_ptr<dwg::CDwgObject> DecodeEntity(int type, dwg::DwgVersion v
     return object;
 }
 
+// DecodeEntity with the object as its class; null when the decoder failed.
+template <typename T>
+std::unique_ptr<T> DecodeEntityAs(int type, dwg::DwgVersion version, const FieldWriter& fields,
+                                  const FieldWriter& handles = nullptr) {
+    auto object = DecodeEntity(type, version, fields, handles);
+    return std::unique_ptr<T>(dynamic_cast<T*>(object.release()));
+}
+
 // How a DXF parse of ParseEntity ended: its result and the text of the group left current.
 struct DxfParseEnd {
     int result = 0;
