@@ -341,7 +341,7 @@ TEST(DxfObjectFactory, LooksAheadAtVerticesPolylinesAndDimensions) {
         {"POLYLINE", {{100, "AcDb3dPolyline"}}, dwg::DwgTypePolyline3d},
         {"POLYLINE", {{100, "AcDbPolygonMesh"}, {71, "4"}, {72, "2"}}, dwg::DwgTypePolylineMesh},
         {"POLYLINE", {{70, "1"}}, 0},
-        {"DIMENSION", {{70, "33"}}, 0}, // an aligned dimension, whose class is not built
+        {"DIMENSION", {{70, "33"}}, dwg::DwgTypeDimAligned},
         {"LINE", {{10, "1"}}, dwg::DwgTypeLine},
     };
     for (const Case& c : cases) {
