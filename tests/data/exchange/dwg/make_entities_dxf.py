@@ -4,7 +4,9 @@ Usage: python3 make_entities_dxf.py OUTPUT.dxf
 
 Texts (a TEXT with an alignment point, an MTEXT long enough to be split into chunks and
 carrying formatting codes), a block with an attribute definition and two INSERTs of it (one
-with an attribute), an LWPOLYLINE with widths and bulges, a 2D and a closed 3D POLYLINE.
+with an attribute), an LWPOLYLINE with widths and bulges, a 2D and a closed 3D POLYLINE, and
+three SPLINEs: one of degree 3 given by fit points alone (group 70 = 0), a planar one of
+degree 2 given by control points (group 70 = 8) and a rational one of degree 3.
 The reader test compares what it reads with the values below.
 """
 import sys
@@ -12,6 +14,7 @@ import sys
 import ezdxf
 
 MTEXT = "{\\fArial|b1;Bold} 50% at 20%%d\\P" + "x" * 300
+SPLINE_POINTS = [(0, 0), (1, 2), (3, 1), (5, 3)]
 
 
 def main(path):
@@ -31,6 +34,10 @@ def main(path):
                        format="xyseb")
     msp.add_polyline2d([(0, 0), (1, 1), (2, 0)])
     msp.add_polyline3d([(0, 0, 0), (1, 1, 1), (2, 0, 3)], close=True)
+    msp.add_spline(SPLINE_POINTS, degree=3)
+    planar = msp.add_open_spline(SPLINE_POINTS, degree=2)
+    planar.dxf.flags = 8
+    msp.add_rational_spline(SPLINE_POINTS, [1, 2, 2, 1], degree=3)
     doc.saveas(path)
 
 

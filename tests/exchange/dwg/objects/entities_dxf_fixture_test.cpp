@@ -1,5 +1,5 @@
 // A DXF file written by ezdxf (R2000) with texts, a block with attributes and two INSERTs, an
-// LWPOLYLINE and 2D and 3D POLYLINEs: the objects read agree with what the script wrote.
+// LWPOLYLINE, 2D and 3D POLYLINEs and SPLINEs: the objects read agree with what the script wrote.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
@@ -8,6 +8,7 @@
 #include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dxf_object_factory.h"
 #include "exchange/dwg/objects/polylines.h"
+#include "exchange/dwg/objects/splines.h"
 #include "exchange/dwg/objects/text_entities.h"
 #include "tests/support/test_paths.h"
 
@@ -173,6 +174,47 @@ TEST_F(EntitiesDxfFixture, PolylinesAgreeWithTheScript) {
         }
     }
     EXPECT_EQ(zs, (std::vector<double>{0, 1, 3}));
+}
+
+// Degree and scenario of splines given by fit points (group 70 = 0) and by control points (a
+// planar one with group 70 = 8, a rational one with weights).
+TEST_F(EntitiesDxfFixture, SplinesAgreeWithTheScript) {
+    ASSERT_NE(s_database, nullptr);
+    const auto splines = AllOf<dwg::CDwgSpline>(*s_database, dwg::DwgTypeSpline);
+    ASSERT_EQ(splines.size(), 3u);
+    const std::vector<double> xs = {0, 1, 3, 5};
+    const std::vector<double> ys = {0, 2, 1, 3};
+
+    const dwg::CDwgSpline& byFit = *splines[0];
+    EXPECT_EQ(byFit.scenario, dwg::SplineByFitPoints);
+    EXPECT_EQ(byFit.degree, 3);
+    ASSERT_EQ(byFit.GetFitPointCount(), 4);
+    EXPECT_EQ(byFit.fitPointCount, 4);
+    EXPECT_EQ(byFit.controlPoints.GetCount(), 0);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(byFit.GetFitPointX(i), xs[static_cast<size_t>(i)]);
+        EXPECT_EQ(byFit.GetFitPointY(i), ys[static_cast<size_t>(i)]);
+    }
+
+    const dwg::CDwgSpline& planar = *splines[1];
+    EXPECT_EQ(planar.scenario, dwg::SplineByControlPoints);
+    EXPECT_EQ(planar.degree, 2);
+    EXPECT_EQ(planar.controlPointCount, 4);
+    EXPECT_EQ(planar.knots, (std::vector<double>{0, 0, 0, 1, 2, 2, 2}));
+    EXPECT_EQ(planar.weighted, 0);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(planar.GetControlPointX(i), xs[static_cast<size_t>(i)]);
+        EXPECT_EQ(planar.GetControlPointY(i), ys[static_cast<size_t>(i)]);
+    }
+
+    const dwg::CDwgSpline& rational = *splines[2];
+    EXPECT_EQ(rational.scenario, dwg::SplineByControlPoints);
+    EXPECT_EQ(rational.degree, 3);
+    EXPECT_EQ(rational.rational, 1);
+    EXPECT_EQ(rational.weighted, 1);
+    EXPECT_EQ(rational.weights, (std::vector<double>{1, 2, 2, 1}));
+    EXPECT_EQ(rational.knotCount, 8);
+    EXPECT_EQ(rational.GetControlPointX(3), 5.0);
 }
 
 } // namespace
