@@ -10,6 +10,8 @@
 #include "exchange/dwg/objects/object_frame.h"
 #include "exchange/dwg/objects/simple_entities.h"
 
+#include <vector>
+
 namespace dwg {
 
 inline void SetEntityType(CDwgObject& object, int16_t type) {
@@ -41,6 +43,16 @@ template <typename T, typename V> inline bool Take(const CDwgBitReader& reader, 
         return false;
     }
     field = static_cast<T>(value);
+    return true;
+}
+
+// One BD appended to the values; false, and nothing appended, when the read failed.
+inline bool AppendBitDouble(CDwgBitReader& reader, std::vector<double>& values) {
+    const double value = reader.ReadBitDouble();
+    if (reader.HasError()) {
+        return false;
+    }
+    values.push_back(value);
     return true;
 }
 

@@ -49,13 +49,10 @@ bool CDwgLeader::ReadDwgVertices(CDwgBitReader& reader) {
         return false;
     }
     for (int32_t i = 0; i < pointCount; ++i) {
-        DwgPoint3 vertex;
-        if (!TakeBd3(reader, vertex)) {
+        if (!AppendBitDouble(reader, vertexX) || !AppendBitDouble(reader, vertexY) ||
+            !AppendBitDouble(reader, vertexZ)) {
             return false;
         }
-        vertexX.push_back(vertex.x);
-        vertexY.push_back(vertex.y);
-        vertexZ.push_back(vertex.z);
     }
     return true;
 }

@@ -47,11 +47,9 @@ bool ReadDwgReals(CDwgBitReader& reader, std::vector<double>& values) {
         return false;
     }
     for (int16_t i = 0; i < count; ++i) {
-        const double value = reader.ReadBitDouble();
-        if (reader.HasError()) {
+        if (!AppendBitDouble(reader, values)) {
             return false;
         }
-        values.push_back(value);
     }
     return true;
 }

@@ -138,22 +138,14 @@ bool CDwgSpline::ReadDwgLists(CDwgBitReader& reader) {
         return false;
     }
     for (int32_t i = 0; i < knotCount; ++i) {
-        const double knot = reader.ReadBitDouble();
-        if (reader.HasError()) {
+        if (!AppendBitDouble(reader, knots)) {
             return false;
         }
-        knots.push_back(knot);
     }
     for (int32_t i = 0; i < controlPointCount; ++i) {
-        if (!ReadDwgPoint(reader, controlPoints)) {
+        if (!ReadDwgPoint(reader, controlPoints) ||
+            (weighted == 1 && !AppendBitDouble(reader, weights))) {
             return false;
-        }
-        if (weighted == 1) {
-            const double weight = reader.ReadBitDouble();
-            if (reader.HasError()) {
-                return false;
-            }
-            weights.push_back(weight);
         }
     }
     for (int i = 0; i < fitPointCount; ++i) {
