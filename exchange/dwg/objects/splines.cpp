@@ -3,6 +3,8 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/entity_reading.h"
 
+#include <algorithm>
+
 namespace dwg {
 namespace {
 
@@ -129,12 +131,12 @@ bool CDwgSpline::ReadDwgScenarioFields(CDwgBitReader& reader) {
 }
 
 // Knots, control points with their weights, fit points; each count is checked against the bits
-// left before anything is read for it.
+// left before anything is read for it, and a negative one reads nothing.
 bool CDwgSpline::ReadDwgLists(CDwgBitReader& reader) {
     const int controlPointBits = SplinePointBits + (weighted == 1 ? SplineRealBits : 0);
-    if (!reader.CheckCount(knotCount, SplineRealBits) ||
-        !reader.CheckCount(controlPointCount, controlPointBits) ||
-        !reader.CheckCount(fitPointCount, SplinePointBits)) {
+    if (!reader.CheckCount(std::max(knotCount, 0), SplineRealBits) ||
+        !reader.CheckCount(std::max(controlPointCount, 0), controlPointBits) ||
+        !reader.CheckCount(std::max<int>(fitPointCount, 0), SplinePointBits)) {
         return false;
     }
     for (int32_t i = 0; i < knotCount; ++i) {

@@ -72,8 +72,9 @@ TEST(SplineDwg, ANewSplineHasItsTolerances) {
     EXPECT_EQ(spline.GetWeight(-1), 0.0);
 }
 
-// Scenario 1: flags, tolerances, two knots and two control points, weighted or not.
-void WriteControlSpline(CDwgBitWriter& w, int16_t weighted) {
+// The fields of a scenario-1 record before its knots: rational and periodic, tolerances 1e-6 and
+// 2e-6, the two counts and the weighted bit.
+void WriteControlHeader(CDwgBitWriter& w, int32_t knots, int32_t controlPoints, int16_t weighted) {
     w.WriteBitShort(1);
     w.WriteBitShort(3);
     w.WriteBit(1); // rational
@@ -81,9 +82,14 @@ void WriteControlSpline(CDwgBitWriter& w, int16_t weighted) {
     w.WriteBit(1); // periodic
     w.WriteBitDouble(1e-6);
     w.WriteBitDouble(2e-6);
-    w.WriteBitLong(2);
-    w.WriteBitLong(2);
+    w.WriteBitLong(knots);
+    w.WriteBitLong(controlPoints);
     w.WriteBit(weighted);
+}
+
+// Scenario 1 with two knots and two control points, weighted or not.
+void WriteControlSpline(CDwgBitWriter& w, int16_t weighted) {
+    WriteControlHeader(w, 2, 2, weighted);
     w.WriteBitDouble(0.0);
     w.WriteBitDouble(1.0);
     for (double x : {10.0, 20.0}) {
@@ -149,6 +155,16 @@ TEST(SplineDwg, FitPointSplinesReadTangentsAndFitPoints) {
     EXPECT_EQ(spline->knotTolerance, 1e-7) << "not read in scenario 2";
 }
 
+TEST(SplineDwg, NegativeCountsReadNothing) {
+    auto spline = dwg_test::DecodeEntityAs<CDwgSpline>(
+        dwg::DwgTypeSpline, DwgVersion::R2000,
+        [](CDwgBitWriter& w) { WriteControlHeader(w, -1, -2, 0); });
+    ASSERT_NE(spline, nullptr);
+    EXPECT_EQ(spline->knotCount, -1);
+    EXPECT_TRUE(spline->knots.empty());
+    EXPECT_EQ(spline->controlPoints.GetCount(), 0);
+}
+
 TEST(SplineDwg, OtherScenariosReadNothingAfterTheDegree) {
     auto spline = dwg_test::DecodeEntityAs<CDwgSpline>(dwg::DwgTypeSpline, DwgVersion::R13,
                                                        [](CDwgBitWriter& w) {
@@ -167,22 +183,13 @@ TEST(SplineDwg, CountsBeyondTheRecordFailBeforeReading) {
         int32_t knots;
         int32_t controlPoints;
     };
-    for (const Case c : {Case{1000000, 0}, Case{0, 1000000}, Case{-1, 0}}) {
+    for (const Case c : {Case{1000000, 0}, Case{0, 1000000}, Case{-1, 1000000}}) {
         SCOPED_TRACE(c.knots);
-        auto spline = dwg_test::DecodeEntityAs<CDwgSpline>(dwg::DwgTypeSpline, DwgVersion::R2000,
-                                                           [&](CDwgBitWriter& w) {
-                                                               w.WriteBitShort(1);
-                                                               w.WriteBitShort(3);
-                                                               w.WriteBit(0);
-                                                               w.WriteBit(0);
-                                                               w.WriteBit(0);
-                                                               w.WriteBitDouble(0.0);
-                                                               w.WriteBitDouble(0.0);
-                                                               w.WriteBitLong(c.knots);
-                                                               w.WriteBitLong(c.controlPoints);
-                                                               w.WriteBit(1);
-                                                               w.WriteBitDouble(0.5);
-                                                           });
+        auto spline = dwg_test::DecodeEntityAs<CDwgSpline>(
+            dwg::DwgTypeSpline, DwgVersion::R2000, [&](CDwgBitWriter& w) {
+                WriteControlHeader(w, c.knots, c.controlPoints, 1);
+                w.WriteBitDouble(0.5);
+            });
         EXPECT_EQ(spline, nullptr);
     }
     auto fitSpline = dwg_test::DecodeEntityAs<CDwgSpline>(dwg::DwgTypeSpline, DwgVersion::R2000,
