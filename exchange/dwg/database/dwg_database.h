@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,6 +55,13 @@ struct DwgRecordSource {
     std::FILE* stream = nullptr;
     int64_t fileSize = 0;
     DwgVersion version = DwgVersion::R13;
+};
+
+// Where the DXF HEADER writer takes today's Julian day and new GUID texts from; empty ones ask the
+// system clock and random source. Tests fix both so that written files can be compared.
+struct DxfHeaderSources {
+    std::function<double()> julianDay;
+    std::function<std::string()> newGuid;
 };
 
 // The image of the drawing's 662-byte header that a drawing sheet is taken from or given to.
@@ -105,6 +113,14 @@ public:
     CDwgObject* FindOwnerBlockRecord(const CDwgHandle& handle) const;
     // The object that the named-object dictionary lists under name (upper-cased comparison).
     CDwgObject* FindNamedObject(std::string_view name) const;
+    // The object that an entry of that name (upper case) names anywhere in the dictionary tree
+    // of the root dictionary (the first DICTIONARY without an owner), searched depth first;
+    // "NAMEDOBJECT" is the root itself. Null when there is none, or no root.
+    CDwgObject* FindNamedDictionaryObject(std::string_view name) const;
+    // The search below one dictionary: each entry in order, its name upper-cased compared with
+    // name (a hit gives what its handle names, null included), then the dictionary it names.
+    // A dictionary is searched once, so one that lists itself or a cycle of them ends.
+    CDwgObject* FindInDictionaryTree(const CDwgObject* dictionary, std::string_view name) const;
     CDwgObject* GetModelSpaceBlock() const;
     CDwgObject* GetPaperSpaceBlock() const;
     // Handles of the LTYPE "CONTINUOUS", the LAYER "0" and the STYLE "STANDARD"; empty when the
@@ -173,6 +189,16 @@ public:
     // The linetype scale of the drawing header; 1.0 where it holds 0.0.
     double GetSheetLinetypeScale() const;
 
+    // The HEADER section of a DXF file of the stream's version (0 R13, 1 R14, 2 R2000) from the
+    // header store. 0, or -1 at the first group that could not be written, for any other
+    // version, and for an R13 HANDSEED that is empty or cannot grow past the handles that the
+    // R13 form of the LWPOLYLINEs takes.
+    int WriteDxfHeaderSection(CDxfStream& stream) const;
+    // The header fix-up after a DXF load or the export build: turns the store's DXF form (one
+    // value a group, no tags) into the form the DWG and DXF header writers read. It appends its
+    // values each time it runs. Always 0.
+    int NormalizeHeaderVars();
+
     // The drawing pen of a DWG colour; ByLayer (256) takes the colour of the layer record.
     int ColourToPen(int colour, const CDwgHandle& layer) const;
 
@@ -230,6 +256,7 @@ public:
     int16_t realDigits = 9;
     double unitFactor = 1.0;
     int16_t textConversion = 0;
+    DxfHeaderSources dxfHeaderSources;
 
     // Drawing-side tables: names and LAYER records by drawing layer, font names.
     std::vector<std::string> layerNames;

@@ -150,6 +150,9 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     // The counts end no higher than the points and arrays read, whatever group 90 promised.
     int ReadDxf(CDxfStream& stream) override;
+    // Handles that the R13 form of the polyline takes: a POLYLINE's VERTEX a point and its
+    // SEQEND (the POLYLINE keeps the LWPOLYLINE's own handle).
+    int32_t GetR13HandleCount() const { return pointCount + 1; }
 
     int16_t flags = 0;
     double constantWidth = 0.0;

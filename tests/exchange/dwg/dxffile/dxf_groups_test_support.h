@@ -54,6 +54,22 @@ inline std::string GroupsText(const DxfGroups& groups) {
     return text;
 }
 
+// The groups that follow the group 9 of a HEADER variable, up to the next group 9 or 0; none
+// when the variable was not written.
+inline DxfGroups VariableGroups(const DxfGroups& groups, const std::string& variable) {
+    DxfGroups value;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (groups[i].first == 9 && groups[i].second == variable) {
+            for (size_t k = i + 1;
+                 k < groups.size() && groups[k].first != 9 && groups[k].first != 0; ++k) {
+                value.push_back(groups[k]);
+            }
+            break;
+        }
+    }
+    return value;
+}
+
 // A stream opened for reading on the groups, with the first group read and current.
 class GroupStream {
 public:
