@@ -86,6 +86,7 @@ void CDwgDatabase::Reset() {
     progressCallback = nullptr;
     progressUserData = nullptr;
     progressInterval = 1;
+    dxfHeaderSources = DxfHeaderSources();
     m_controls.fill(nullptr);
     m_modelSpaceRecord = nullptr;
     m_rootDictionary = nullptr;

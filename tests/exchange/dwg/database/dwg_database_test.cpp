@@ -244,6 +244,7 @@ TEST(CDwgDatabase, ResetKeepsOnlyTheOutputSettings) {
     database.layerNames[5] = "FIVE";
     database.sheetHeader[0] = 9;
     database.headerVars.AddText("HANDSEED", "20");
+    database.dxfHeaderSources.julianDay = [] { return 2451545.0; };
 
     database.Reset();
     EXPECT_EQ(database.GetObjectCount(), 0);
@@ -257,6 +258,7 @@ TEST(CDwgDatabase, ResetKeepsOnlyTheOutputSettings) {
     EXPECT_EQ(database.layerNames.size(), 128u);
     EXPECT_EQ(database.layerNames[5], "");
     EXPECT_EQ(database.headerVars.GetCount(), 0);
+    EXPECT_FALSE(database.dxfHeaderSources.julianDay);
     EXPECT_EQ(database.sheetHeader, CDwgDatabase().sheetHeader);
 }
 
