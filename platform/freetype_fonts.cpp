@@ -530,8 +530,8 @@ std::optional<ListedFontFile> DescribeFontFile(FcPattern* font) {
 std::vector<InstalledFontFile> ListFontFiles(FcConfig* config) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_WEIGHT,
-                                            FC_SLANT, FC_FILE, FC_INDEX, nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_WEIGHT, FC_SLANT,
+                                            FC_FILE, FC_INDEX, nullptr);
     FcFontSet* fonts = FcFontList(config, pattern, objects);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);

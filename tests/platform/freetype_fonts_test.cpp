@@ -167,10 +167,9 @@ TEST_F(FreeTypeFonts, FontFilesNameTheFamilyStyleAndFile) {
         EXPECT_EQ(found->italic, c.italic) << c.file;
     }
     EXPECT_EQ(byName("DejaVuSerif-BoldItalic.ttf")->style, "Bold Italic");
-    EXPECT_TRUE(std::is_sorted(files.begin(), files.end(),
-                               [](const InstalledFontFile& a, const InstalledFontFile& b) {
-                                   return a.path < b.path;
-                               }));
+    EXPECT_TRUE(std::is_sorted(
+        files.begin(), files.end(),
+        [](const InstalledFontFile& a, const InstalledFontFile& b) { return a.path < b.path; }));
 }
 
 TEST_F(FreeTypeFonts, SyntheticBoldWidensTheInk) {

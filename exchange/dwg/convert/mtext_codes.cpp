@@ -81,8 +81,7 @@ uint16_t MTextUnicodeCharacter(std::string_view hexDigits) {
     const auto found = std::lower_bound(
         UnicodeCharacters.begin(), UnicodeCharacters.end(), codePoint,
         [](const UnicodeCharacter& entry, uint16_t value) { return entry.codePoint < value; });
-    return found != UnicodeCharacters.end() && found->codePoint == codePoint ? found->shiftJis
-                                                                            : 0;
+    return found != UnicodeCharacters.end() && found->codePoint == codePoint ? found->shiftJis : 0;
 }
 
 } // namespace dwg

@@ -19,8 +19,7 @@ using platform::IsAsciiDigit;
 // byte is never taken for the terminator) up to the first terminator or ";". Returns its
 // position, or npos when the text or its NUL ends first. A destination, when given, receives the
 // bytes before the character found; it is left alone when none is found.
-size_t FindParameterEnd(std::string_view text, char terminator,
-                        std::string* destination = nullptr);
+size_t FindParameterEnd(std::string_view text, char terminator, std::string* destination = nullptr);
 
 // The Shift-JIS character (lead byte in the high byte) of a "\U+XXXX" escape, from the four
 // digits as written; 0 when they are not upper-case hexadecimal digits of a code point that
