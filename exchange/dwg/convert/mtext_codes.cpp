@@ -53,8 +53,7 @@ int UpperHexDigitValue(char c) {
 } // namespace
 
 size_t FindParameterEnd(std::string_view text, char terminator, std::string* destination) {
-    text = text.substr(0, text.find('\0'));
-    for (size_t i = 0; i < text.size();) {
+    for (size_t i = 0; i < text.size() && text[i] != '\0';) {
         if (text[i] == terminator || text[i] == ';') {
             if (destination != nullptr) {
                 destination->assign(text.substr(0, i));

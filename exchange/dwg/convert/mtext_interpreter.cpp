@@ -87,6 +87,12 @@ StackedParts SplitStackedText(std::string_view text) {
     return {text, {}, false};
 }
 
+// Where a search for a terminator over the rest of the contents first found nothing.
+struct SearchMiss {
+    char terminator;
+    size_t from;
+};
+
 // True when the last character of the text is a single-byte "x" or "X".
 bool EndsWithTimes(std::string_view text) {
     size_t last = std::string_view::npos;
@@ -252,13 +258,13 @@ private:
     bool Height() {
         ClosePending();
         const size_t from = m_pos + 2;
-        const std::string_view rest = m_text.substr(from);
-        size_t end = FindParameterEnd(rest, ';');
+        const std::string_view rest = m_text.substr(std::min(from, m_text.size()));
+        size_t end = FindAhead(from, ';');
         bool relative = true;
         if (end != std::string_view::npos) {
             relative = EndsWithTimes(rest.substr(0, end));
-        } else if (end = FindParameterEnd(rest, 'x'); end == std::string_view::npos) {
-            end = FindParameterEnd(rest, 'X');
+        } else if (end = FindAhead(from, 'x'); end == std::string_view::npos) {
+            end = FindAhead(from, 'X');
         }
         if (end == std::string_view::npos) {
             return false;
@@ -410,6 +416,24 @@ private:
         return true;
     }
 
+    // FindParameterEnd over the rest of the contents from a position. A search that found
+    // nothing is remembered, as no later one can succeed, so that a long row of height codes
+    // without ";" never scans the rest of the contents once per code.
+    size_t FindAhead(size_t from, char terminator) {
+        SearchMiss& miss =
+            *std::find_if(m_misses.begin(), m_misses.end(),
+                          [&](const SearchMiss& m) { return m.terminator == terminator; });
+        if (from >= miss.from) {
+            return std::string_view::npos;
+        }
+        const size_t end =
+            FindParameterEnd(m_text.substr(std::min(from, m_text.size())), terminator);
+        if (end == std::string_view::npos) {
+            miss.from = from;
+        }
+        return end;
+    }
+
     // The text from a position up to the next ";", with the scan moved past the ";"; nullopt,
     // which ends the interpretation, when no ";" follows.
     std::optional<std::string_view> TakeParameter(size_t from) {
@@ -462,6 +486,9 @@ private:
     size_t m_pos = 0;
     int32_t m_line = 0;
     int32_t m_runIndex = 0;
+    std::array<SearchMiss, 3> m_misses = {{{';', std::string_view::npos},
+                                           {'x', std::string_view::npos},
+                                           {'X', std::string_view::npos}}};
 };
 
 // Upright, unstretched text of that height in no font of its own.
