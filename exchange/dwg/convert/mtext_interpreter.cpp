@@ -133,8 +133,8 @@ public:
         base.oblique = mtext.baseObliqueAngle;
         base.fontName = mtext.baseFontName;
         double length = 0.0;
-        exchange::ExchangeTextConverter::VectorAngleDegrees(
-            0.0, 0.0, mtext.xAxisDirection.x, mtext.xAxisDirection.y, length, m_angle);
+        ExchangeTextConverter::VectorAngleDegrees(0.0, 0.0, mtext.xAxisDirection.x,
+                                                  mtext.xAxisDirection.y, length, m_angle);
         m_run = NewRun(0, 0);
     }
 
