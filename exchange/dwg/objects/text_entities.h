@@ -124,11 +124,11 @@ public:
     // database's keep-text option is 0. Always 0: the contents are in memory.
     int InterpretMTextCodes();
     void ClearTextLines();
-    // Appends the font names that the codes use and the array does not hold yet, in order of
-    // first use; the runs and base attributes are left cleared.
+    // Both interpret on plain base attributes (no font, upright, unstretched) and leave no runs
+    // behind. CollectFontNames appends the font names that the codes use and the array does not
+    // hold yet, in order of first use. FormatToLines takes a table cell's or leader's text as
+    // the contents and appends the text of each run to lines.
     void CollectFontNames(std::vector<std::string>& names);
-    // Interprets a text of a table cell or leader with this object as the working object and
-    // appends the text of each run to lines.
     void FormatToLines(std::string_view text, std::vector<std::string>& lines);
 
     // Character widths of the conversion into the drawing.
