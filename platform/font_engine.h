@@ -95,6 +95,16 @@ struct InstalledFamily {
     bool trueType = false;
 };
 
+// One installed font file (one face of a collection file): what a drawing that names the file
+// needs to find the face it stands for.
+struct InstalledFontFile {
+    std::string faceName; // the family, code page 932
+    std::string style;    // UTF-8, as the font names it ("Bold Italic")
+    bool bold = false;
+    bool italic = false; // italic or oblique
+    std::string path;    // the file, as the file system names it
+};
+
 class FontEngine {
 public:
     virtual ~FontEngine() = default;
@@ -102,6 +112,9 @@ public:
     // Null when no font can be made; an unknown face falls back to a default face.
     virtual std::unique_ptr<TrueTypeFont> CreateFont(const LogFont& description) const = 0;
     virtual std::vector<InstalledFamily> Families() const = 0;
+    // The installed scalable font files, ordered by path and then by face within a collection;
+    // an engine that knows no files lists none.
+    virtual std::vector<InstalledFontFile> FontFiles() const { return {}; }
 };
 
 // Makes no fonts and knows no families.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -476,6 +477,85 @@ std::vector<std::pair<std::string, bool>> ListFamilies(FcConfig* config) {
     return families;
 }
 
+// The family name a font file is listed under: the Japanese one when the font has one, else
+// the first that code page 932 can hold; nullopt when none can be held.
+std::optional<std::string> ListedFamilyName(FcPattern* font) {
+    std::optional<std::string> first;
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        std::optional<std::string> cp932 = Utf8ToCp932(reinterpret_cast<const char*>(name));
+        if (!cp932) {
+            continue;
+        }
+        FcChar8* language = nullptr;
+        if (FcPatternGetString(font, FC_FAMILYLANG, i, &language) == FcResultMatch &&
+            std::string_view(reinterpret_cast<const char*>(language)) == "ja") {
+            return cp932;
+        }
+        if (!first) {
+            first = std::move(cp932);
+        }
+    }
+    return first;
+}
+
+struct ListedFontFile {
+    InstalledFontFile file;
+    int index = 0;
+};
+
+std::optional<ListedFontFile> DescribeFontFile(FcPattern* font) {
+    FcChar8* path = nullptr;
+    std::optional<std::string> family = ListedFamilyName(font);
+    if (FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || !family) {
+        return std::nullopt;
+    }
+    ListedFontFile listed;
+    listed.file.faceName = std::move(*family);
+    listed.file.path = reinterpret_cast<const char*>(path);
+    FcChar8* style = nullptr;
+    if (FcPatternGetString(font, FC_STYLE, 0, &style) == FcResultMatch) {
+        listed.file.style = reinterpret_cast<const char*>(style);
+    }
+    int weight = FC_WEIGHT_REGULAR;
+    int slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+    listed.file.bold = weight >= FC_WEIGHT_BOLD;
+    listed.file.italic = slant != FC_SLANT_ROMAN;
+    FcPatternGetInteger(font, FC_INDEX, 0, &listed.index);
+    return listed;
+}
+
+std::vector<InstalledFontFile> ListFontFiles(FcConfig* config) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_WEIGHT, FC_SLANT,
+                                            FC_FILE, FC_INDEX, nullptr);
+    FcFontSet* fonts = FcFontList(config, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    std::vector<ListedFontFile> listed;
+    if (fonts != nullptr) {
+        for (int f = 0; f < fonts->nfont; ++f) {
+            if (std::optional<ListedFontFile> file = DescribeFontFile(fonts->fonts[f])) {
+                listed.push_back(std::move(*file));
+            }
+        }
+        FcFontSetDestroy(fonts);
+    }
+    // fontconfig lists in the order of its caches; the look-ups want the same answer each run.
+    std::sort(listed.begin(), listed.end(), [](const ListedFontFile& a, const ListedFontFile& b) {
+        return std::tie(a.file.path, a.index) < std::tie(b.file.path, b.index);
+    });
+    std::vector<InstalledFontFile> files;
+    files.reserve(listed.size());
+    for (ListedFontFile& file : listed) {
+        files.push_back(std::move(file.file));
+    }
+    return files;
+}
+
 } // namespace
 
 std::string StandInFamily(std::string_view faceName) {
@@ -534,6 +614,10 @@ std::vector<InstalledFamily> FreeTypeFontEngine::Families() const {
         }
     }
     return families;
+}
+
+std::vector<InstalledFontFile> FreeTypeFontEngine::FontFiles() const {
+    return Ready() ? ListFontFiles(m_library->config) : std::vector<InstalledFontFile>();
 }
 
 std::filesystem::path FreeTypeFontEngine::FaceFile(const LogFont& description) const {

@@ -29,6 +29,9 @@ public:
     // The scalable families are TrueType; bitmap families are listed as such. Every Windows face
     // name whose stand-in family is installed is listed as well.
     std::vector<InstalledFamily> Families() const override;
+    // Each file is named by its Japanese family name when it has one (as a Japanese system
+    // shows it), else by its first family name that code page 932 can hold.
+    std::vector<InstalledFontFile> FontFiles() const override;
 
     // The font file the description resolves to; empty when none.
     std::filesystem::path FaceFile(const LogFont& description) const;

@@ -139,6 +139,39 @@ TEST_F(FreeTypeFonts, WindowsFaceNamesUseTheInstalledStandIn) {
     }
 }
 
+TEST_F(FreeTypeFonts, FontFilesNameTheFamilyStyleAndFile) {
+    std::vector<InstalledFontFile> files = m_engine.FontFiles();
+    auto byName = [&](std::string_view name) {
+        return std::find_if(files.begin(), files.end(), [&](const InstalledFontFile& f) {
+            return std::filesystem::path(f.path).filename() == name;
+        });
+    };
+    struct Case {
+        std::string_view file;
+        std::string_view face;
+        bool bold;
+        bool italic;
+    };
+    // The IPA families carry a Japanese name ("IPAゴシック"), which a Japanese system shows.
+    const Case cases[] = {
+        {"ipag.ttf", "IPA\x83\x53\x83\x56\x83\x62\x83\x4e", false, false},
+        {"DejaVuSerif-Bold.ttf", "DejaVu Serif", true, false},
+        {"DejaVuSerif-Italic.ttf", "DejaVu Serif", false, true},
+        {"DejaVuSerif-BoldItalic.ttf", "DejaVu Serif", true, true},
+    };
+    for (const Case& c : cases) {
+        auto found = byName(c.file);
+        ASSERT_NE(found, files.end()) << c.file;
+        EXPECT_EQ(found->faceName, c.face) << c.file;
+        EXPECT_EQ(found->bold, c.bold) << c.file;
+        EXPECT_EQ(found->italic, c.italic) << c.file;
+    }
+    EXPECT_EQ(byName("DejaVuSerif-BoldItalic.ttf")->style, "Bold Italic");
+    EXPECT_TRUE(std::is_sorted(
+        files.begin(), files.end(),
+        [](const InstalledFontFile& a, const InstalledFontFile& b) { return a.path < b.path; }));
+}
+
 TEST_F(FreeTypeFonts, SyntheticBoldWidensTheInk) {
     LogFont regular;
     regular.height = m_fixture.CellHeight();

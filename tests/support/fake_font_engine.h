@@ -80,10 +80,16 @@ public:
         return std::make_unique<FakeFont>(description, m_metrics, m_glyphs);
     }
     std::vector<platform::InstalledFamily> Families() const override { return m_families; }
+    std::vector<platform::InstalledFontFile> FontFiles() const override {
+        ++m_fontFileQueries;
+        return m_fontFiles;
+    }
 
     platform::OutlineTextMetrics m_metrics{40, 32, 8, 0, 20};
     std::map<uint16_t, FakeGlyph> m_glyphs;
     std::vector<platform::InstalledFamily> m_families;
+    std::vector<platform::InstalledFontFile> m_fontFiles;
+    mutable int m_fontFileQueries = 0;
     bool m_makesFonts = true;
     mutable std::vector<platform::LogFont> m_created;
 };

@@ -26,6 +26,7 @@
 namespace dwg {
 
 class CDwgBitReader;
+class FontFileCatalog;
 struct DwgHeaderField;
 
 // A walk over the objects of one type in store order.
@@ -258,6 +259,14 @@ public:
     int16_t textConversion = 0;
     DxfHeaderSources dxfHeaderSources;
 
+    // The font word of a face name: its position in fontNames from 1 (up to the twelfth name),
+    // plus 0x20 for ";ITALIC" and 0x10 for ";BOLD" after the name; 0 for a name not listed
+    // there. Only the part before the first ";" is looked up (convert/font_lookup.cpp).
+    int FindFontIndex(std::string_view name) const;
+    // The installed font files, taken from the font engine at the first look-up and kept for
+    // the life of the database (convert/font_lookup.cpp).
+    const FontFileCatalog& GetFontFileCatalog() const;
+
     // Drawing-side tables: names and LAYER records by drawing layer, font names.
     std::vector<std::string> layerNames;
     std::vector<std::string> fontNames;
@@ -303,6 +312,7 @@ private:
     mutable int m_layerZeroSlot = 0;
     mutable int m_standardSlot = 0;
     int32_t m_progressTicks = 0;
+    mutable std::shared_ptr<const FontFileCatalog> m_fontFileCatalog;
 };
 
 } // namespace dwg

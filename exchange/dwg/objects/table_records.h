@@ -67,6 +67,12 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override;
+    // The Windows face name of a TrueType font file (".TTF", ".TTC"), with ";ITALIC" or ";BOLD"
+    // for such a face; empty for a stroke font or a file no font is known by
+    // (convert/font_lookup.cpp).
+    std::string GetTrueTypeFaceName() const;
+    // The face's number in the database's font list with its style bits; 0 without one.
+    int GetFontIndex() const;
 
     DwgTableRecordHead head;
     int16_t vertical = 0;

@@ -4,11 +4,14 @@
 // read, which turns single-byte characters into their full-width forms and gives a STYLE without
 // a font the database's default font. Texts are held in code page 932; angles in radians.
 
+#include "exchange/dwg/convert/mtext_run.h"
 #include "exchange/dwg/database/dwg_object.h"
 #include "exchange/dwg/objects/simple_entities.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace dwg {
 
@@ -116,6 +119,18 @@ public:
     // The vertical flag (0 or 1) of the MTEXT's STYLE record; 0 without one.
     int16_t IsVerticalStyle() const;
 
+    // The formatting codes (convert/mtext_interpreter.cpp). The interpretation appends the runs
+    // of the contents, on the base attributes, to textRuns; widened to full width when the
+    // database's keep-text option is 0. Always 0: the contents are in memory.
+    int InterpretMTextCodes();
+    void ClearTextLines();
+    // Both interpret on plain base attributes (no font, upright, unstretched) and leave no runs
+    // behind. CollectFontNames appends the font names that the codes use and the array does not
+    // hold yet, in order of first use. FormatToLines takes a table cell's or leader's text as
+    // the contents and appends the text of each run to lines.
+    void CollectFontNames(std::vector<std::string>& names);
+    void FormatToLines(std::string_view text, std::vector<std::string>& lines);
+
     // Character widths of the conversion into the drawing.
     double singleByteWidth = 0.0;
     double doubleByteWidth = 0.0;
@@ -135,6 +150,11 @@ public:
     int16_t lineSpacingBit = 0;
     CDwgHandle styleHandle{HandleCodeHardPointer};
     // Working values of the conversion into the drawing.
+    double baseHeight = 0.0;
+    double baseWidthFactor = 1.0;
+    double baseObliqueAngle = 0.0; // degrees
+    std::string baseFontName;
+    std::vector<CDwgMTextRun> textRuns;
     std::string faceName;
     int32_t conversionState = 0;
     std::string conversionText;
