@@ -172,6 +172,14 @@ void ResetPathParameters(ElementList& list, CToolPath& path, int16_t keep) {
     WriteBack(list, path, WriteBackMode::Direct, keep);
 }
 
+void RepairMachiningPaths(ElementList& list) {
+    CToolPath path;
+    GatherPathElements(list, path);
+    path.CloseGaps(0);
+    ResetPathParameters(list, path, 0);
+    path.RemoveAll();
+}
+
 void ApplyPathDefaults(ElementList& list, CToolPath& path) {
     WriteBack(list, path, WriteBackMode::Inverted, 0);
 }

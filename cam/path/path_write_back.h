@@ -20,6 +20,10 @@ int GatherPathElements(const model::ElementList& list, CToolPath& path);
 // and replacements added and drawn in all views. With keep 0 inserted elements also get the
 // default depth, speeds 0 and connecting lines pen 7.
 void ResetPathParameters(model::ElementList& list, CToolPath& path, int16_t keep);
+// The machining paths after one of their elements was deleted in the current step: the layer-0
+// paths gathered, their gaps closed again and the result written back into the same step, so
+// that one undo brings back the element and every connecting line the repair changed.
+void RepairMachiningPaths(model::ElementList& list);
 // Writes the chain back inverted, for the caller's RevertCurrentStep: sources get state 1 with a
 // reference marker, replacements are appended hidden (state 3) and not drawn.
 void ApplyPathDefaults(model::ElementList& list, CToolPath& path);

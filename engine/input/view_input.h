@@ -32,7 +32,8 @@ enum class InputState : int16_t {
     MiddleDragPan = 3,
 };
 
-enum class ViewPointer { ViewCursor, DragPan, Pending };
+// SnapHit: the cursor stands on a point a snap found.
+enum class ViewPointer { ViewCursor, DragPan, Pending, SnapHit };
 
 struct Modifiers {
     bool shift = false;

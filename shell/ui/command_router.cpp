@@ -6,7 +6,10 @@
 #include <QPushButton>
 #include <QToolTip>
 
+#include "cam/path/path_write_back.h"
 #include "engine/display/display_layer.h"
+#include "engine/display/element_info.h"
+#include "engine/display/ui/text_info_dialog.h"
 #include "engine/display/ui/zoom_magnification_dialog.h"
 #include "engine/display/update_hints.h"
 #include "engine/input/dialog_inputs.h"
@@ -44,6 +47,7 @@ CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
     display::BindZoomCommands(m_dispatcher.Tables(), m_zoom, *this);
     cam::BindCutOrderCommands(m_dispatcher.Tables(), m_cutOrder, *this);
     display::BindCursorCommands(m_dispatcher.Tables(), *this);
+    display::BindObjectSnapCommands(m_dispatcher.Tables(), *this);
     if (m_window != nullptr) {
         m_window->PromptBar()->SetTextLookup(settings::CommandPromptText);
     }
@@ -138,6 +142,13 @@ void CommandRouter::SendPromptMessage(int message, long argument) {
 
 int16_t CommandRouter::PromptCommandNameId() const {
     return m_window != nullptr ? m_window->PromptBar()->State().Ids().mode : 0;
+}
+
+void CommandRouter::SetCommandButtonsPressed(int first, int last, int commandId) {
+    constexpr int SnapSwitch = input::SnapSwitchButton;
+    if (first <= SnapSwitch && SnapSwitch <= last) {
+        SetMenuItemChecked(SnapSwitch, commandId == SnapSwitch);
+    }
 }
 
 void CommandRouter::SetMenuItemChecked(int itemId, bool checked) {
@@ -371,6 +382,30 @@ void CommandRouter::EndCommandInOtherViews(int commandId) {
     model::KeptViewContext kept(m_views.ActiveView());
     m_dispatcher.ForEachView(input::ViewOperation::SwitchWithoutStart, m_views.ActiveView(),
                              static_cast<uint32_t>(commandId));
+}
+
+void CommandRouter::RepairMachiningPaths(model::ElementList& list) {
+    cam::RepairMachiningPaths(list);
+}
+
+int CommandRouter::ConfirmPickedElement() {
+    QtMessageBoxes boxes(m_window);
+    return Confirm({m_window, m_views.ActiveView(), &boxes}, Confirmation::PickedElement);
+}
+
+int CommandRouter::AskDeleteElement() {
+    QtMessageBoxes boxes(m_window);
+    return Confirm({m_window, m_views.ActiveView(), &boxes}, Confirmation::DeleteElement);
+}
+
+void CommandRouter::ShowInfoDialog(const display::ElementInfoTable& table) {
+    QtMessageBoxes boxes(m_window);
+    shell::ShowInfoDialog({m_window, m_views.ActiveView(), &boxes}, table.title, table.rows);
+}
+
+void CommandRouter::ShowTextInfoDialog(const display::TextInfoDialogModel& model) {
+    model::KeptViewContext kept(m_views.ActiveView());
+    display::TextInfoDialog::Show(model, m_window);
 }
 
 } // namespace shell

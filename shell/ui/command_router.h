@@ -10,6 +10,7 @@
 
 #include "cam/cut_order_commands.h"
 #include "engine/display/cursor_commands.h"
+#include "engine/display/object_snap.h"
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/display/zoom_commands.h"
 #include "engine/input/busy_dialogs.h"
@@ -58,7 +59,7 @@ class CommandRouter : public input::CommandHost,
                       public display::ViewWindows,
                       public cam::CutOrderHost,
                       public display::CursorMarkHost,
-                      public display::CursorCommandHost {
+                      public display::ObjectSnapHost {
 public:
     // window may be null (no prompt bar or menus).
     CommandRouter(ViewDirectory& views, MainWindow* window,
@@ -88,7 +89,8 @@ public:
     void ShowCursorMarkInAllViews() override;
     void SendPromptMessage(int message, long argument) override;
     int16_t PromptCommandNameId() const override;
-    void SetCommandButtonsPressed(int, int, int) override {}
+    // The snap switch's menu item shows whether it is on.
+    void SetCommandButtonsPressed(int first, int last, int commandId) override;
     void SetMenuItemChecked(int itemId, bool checked) override;
     void SetMenuItemEnabled(int itemId, bool enabled) override;
     void PostViewCommand(int commandId) override;
@@ -140,6 +142,13 @@ public:
     // Queued for the active view's event loop, as the click of a mouse button would be.
     void RunClickStepAtCursor() override;
     void SendMarkHint(int hint) override;
+
+    // display::ObjectSnapHost.
+    void RepairMachiningPaths(model::ElementList& list) override;
+    int ConfirmPickedElement() override;
+    int AskDeleteElement() override;
+    void ShowInfoDialog(const display::ElementInfoTable& table) override;
+    void ShowTextInfoDialog(const display::TextInfoDialogModel& model) override;
 
     // cam::CutOrderHost.
     bool AskYesNo(int textId, int captionId) override;

@@ -14,6 +14,7 @@
 #include "engine/display/cursor_commands.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
+#include "engine/display/object_snap.h"
 #include "engine/display/element_renderer.h"
 #include "engine/display/feedback_drawing.h"
 #include "engine/display/renderer_selection_display.h"
@@ -283,6 +284,12 @@ bool CorvexApplication::RunStep(StartupStep step) {
         display::ProgramRulerMode() = static_cast<int16_t>(m_settings.condition.scale & 3);
         display::ProgramCursorStyle() = static_cast<int16_t>(m_settings.search.crossCursor & 1);
         display::ProgramCursorCommands().presetPosition = m_settings.condition.presetPos != 0;
+        display::ApplySnapSettings(m_settings.search, m_settings.condition);
+        m_router->Dispatcher().Routing().snapSwitch = m_settings.search.searchBtn != 0 ? 1 : 0;
+        m_router->SetCommandButtonsPressed(input::SnapSwitchButton, input::SnapSwitchButton,
+                                           m_settings.search.searchBtn != 0
+                                               ? input::SnapSwitchButton
+                                               : 0);
         ApplyTextSettings();
         display::InstallRendererSelectionDisplay(m_settings.condition);
         return true;
@@ -381,6 +388,9 @@ void CorvexApplication::RunStep(ShutdownStep step) {
         return;
     case ShutdownStep::SaveAllSettings:
         m_settings.search.crossCursor = display::ProgramCursorStyle();
+        if (m_router) {
+            m_settings.search.searchBtn = m_router->Dispatcher().Routing().snapSwitch;
+        }
         settings::SaveAllSettings(m_registry);
         return;
     case ShutdownStep::FreeStrokeFont:

@@ -86,6 +86,7 @@ constexpr MenuItem ViewItems[] = {
     {"サブレイヤ編集 (&G)", 11027, 'G', true},
     {"詳細表示(&T)", 11028, 'T', true},
     {"線幅表示(&W)", 11029, 'W', true},
+    {"スナップ(&Q)", SnapSwitchCommand, 'Q', true},
     Separator,
     {"再描画(&R)", 1110, 'R', true},
     {"全表示画面(&B)", WholeSheetCommand, 0, true},

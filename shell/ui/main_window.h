@@ -31,6 +31,7 @@ inline constexpr int CopyDrawingCommand = 57634;
 inline constexpr int PasteDrawingCommand = 57637;
 inline constexpr int WholeSheetCommand = 1101;
 inline constexpr int ZoomWindowCommand = 1102;
+inline constexpr int SnapSwitchCommand = 11012; // the live snaps of mouse moves on or off
 inline constexpr int CoordinateInformationCommand = 1160; // shows or hides the coordinate readout
 inline constexpr int CascadeCommand = 57650;
 inline constexpr int TileCommand = 57652;

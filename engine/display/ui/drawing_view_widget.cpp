@@ -20,6 +20,7 @@
 #include "engine/display/display_layer.h"
 #include "engine/display/drawing_state_view.h"
 #include "engine/display/element_renderer.h"
+#include "engine/display/object_snap.h"
 #include "engine/display/rubber_band.h"
 #include "engine/display/rulers.h"
 #include "engine/display/shortcut_keys.h"
@@ -158,7 +159,7 @@ public:
     void MakeActive() override { m_windows.MakeActive(&m_view); }
     void BeginDrawing() override;
     void EndDrawing() override;
-    void TrackCursor(int x, int y, bool) override;
+    void TrackCursor(int x, int y, bool snap) override;
     void PlaceCursorPixel() override;
     void StartDoubleClickTimer(int milliseconds) override {
         m_view.m_doubleClickTimer->start(milliseconds);
@@ -191,8 +192,13 @@ public:
     bool IsWithoutRoutine(int commandId) override { return m_windows.IsWithoutRoutine(commandId); }
 
 private:
+    // The live snaps of a move, or the snap a pending transparent command stands for, with the
+    // pointer that shows whether one found its point.
+    void SnapTrackedCursor(bool snap, DrawingPoint& cursor);
+
     DrawingViewWidget& m_view;
     ViewWindows& m_windows;
+    bool m_snapPointerShown = false;
 };
 
 // The marks of the document's views are hidden while a step runs and shown again after it, with
@@ -208,7 +214,30 @@ void ViewInputBridge::EndDrawing() {
     m_view.Canvas()->update();
 }
 
-void ViewInputBridge::TrackCursor(int x, int y, bool) {
+void ViewInputBridge::SnapTrackedCursor(bool snap, DrawingPoint& cursor) {
+    const input::ViewInput* input = m_view.m_input.get();
+    const bool pending =
+        !snap && input != nullptr && input->State() == input::InputState::TransparentPending;
+    if (!snap && !pending) {
+        return;
+    }
+    // The switch or Ctrl asked for the snap, and a pending command waits for its click: a hit is
+    // silent, and the keyboard is not polled while the window system delivers the move.
+    const SnapTracking tracking;
+    const bool found = snap ? TrackLiveSnaps(tracking, cursor.x, cursor.y)
+                            : TrackPendingSnap(tracking, input->PendingCommand(), cursor.x,
+                                               cursor.y);
+    if (found) {
+        SetPointer(input::ViewPointer::SnapHit);
+    } else if (pending) {
+        SetPointer(input::ViewPointer::Pending);
+    } else if (m_snapPointerShown) {
+        SetPointer(input::ViewPointer::ViewCursor);
+    }
+    m_snapPointerShown = found;
+}
+
+void ViewInputBridge::TrackCursor(int x, int y, bool snap) {
     model::DrawingState& state = model::GlobalDrawingState();
     ViewTransform view = ViewTransformOf(state);
     if (view.pixelWidth <= 0 || view.pixelHeight <= 0) {
@@ -224,7 +253,8 @@ void ViewInputBridge::TrackCursor(int x, int y, bool) {
         DrawRubberBand(0, 0, StoreGridOriginMode);
     }
     const GridSettings grid = GridSettingsOf(state);
-    const DrawingPoint cursor = CursorAtPixel(view, x, y, grid, state.view.gridPhase, rotated);
+    DrawingPoint cursor = CursorAtPixel(view, x, y, grid, state.view.gridPhase, rotated);
+    SnapTrackedCursor(snap, cursor);
     SetCursorInWindow(view, state.view.cursor, state.view.gridPhase, grid, cursor.x, cursor.y,
                       false);
     StoreViewTransform(view, state);
@@ -252,6 +282,9 @@ void ViewInputBridge::SetPointer(input::ViewPointer pointer) {
         return;
     case input::ViewPointer::Pending:
         m_view.Canvas()->setCursor(Qt::CrossCursor);
+        return;
+    case input::ViewPointer::SnapHit:
+        m_view.Canvas()->setCursor(Qt::PointingHandCursor);
         return;
     default:
         m_view.Canvas()->setCursor(Qt::ArrowCursor);
