@@ -219,6 +219,11 @@ void ViewInputBridge::SnapTrackedCursor(bool snap, DrawingPoint& cursor) {
     const bool pending =
         !snap && input != nullptr && input->State() == input::InputState::TransparentPending;
     if (!snap && !pending) {
+        if (m_snapPointerShown && input != nullptr &&
+            input->State() == input::InputState::Normal) {
+            SetPointer(input::ViewPointer::ViewCursor);
+        }
+        m_snapPointerShown = false;
         return;
     }
     // The switch or Ctrl asked for the snap, and a pending command waits for its click: a hit is

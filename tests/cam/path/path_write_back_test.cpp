@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "cam/path/cut_order.h"
 #include "cam/path/tool_path.h"
@@ -255,6 +258,63 @@ TEST_F(PathWriteBackTest, TagsThatNameNoPathElementAreLeftAlone) {
     EXPECT_EQ(Count(), before);
     EXPECT_TRUE(model::IsStepMarker(Read(marker)));
     EXPECT_EQ(Read(marker).state, markerState);
+}
+
+// The live path as (x1, y1, x2, y2, pen) in cut order.
+struct PathPiece {
+    double x1, y1, x2, y2;
+    int pen;
+    bool operator==(const PathPiece&) const = default;
+};
+
+std::vector<PathPiece> LivePath(const model::ElementList& list) {
+    std::vector<std::pair<int32_t, PathPiece>> pieces;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        ElementRecord r;
+        if (model::ReadElement(list, n, r) != model::ListDone || r.type != ElementType::Line ||
+            (r.state & model::StateDeletedBit) != 0 || r.layer != 0) {
+            continue;
+        }
+        pieces.push_back({r.cutOrder, {r.line.x1, r.line.y1, r.line.x2, r.line.y2, r.pen}});
+    }
+    std::sort(pieces.begin(), pieces.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<PathPiece> path;
+    for (const auto& piece : pieces) {
+        path.push_back(piece.second);
+    }
+    return path;
+}
+
+TEST_F(PathWriteBackTest, RepairAfterADeleteJoinsThePathAndOneUndoBringsAllBack) {
+    const int32_t first = Store(PathLine(0, 0, 10, 0, 0));
+    Store(PathLine(10, 0, 20, 0, 1, 7));
+    const int32_t middle = Store(PathLine(20, 0, 30, 0, 2));
+    Store(PathLine(30, 0, 40, 0, 3, 7));
+    Store(PathLine(40, 0, 50, 0, 4));
+    model::CommitStep(List());
+    const std::vector<PathPiece> before = LivePath(List());
+
+    // The delete at the cursor: one step that deletes the element, then the repair in it.
+    model::CommitStep(List());
+    ElementRecord gone = Read(middle);
+    gone.state = model::StateDeleted;
+    ASSERT_EQ(model::ReplaceElement(List(), middle, gone), model::ListDone);
+    model::AppendStepMarker(model::StepMarkerKind::Reference, middle);
+    RepairMachiningPaths(List());
+
+    const std::vector<PathPiece> repaired = LivePath(List());
+    ASSERT_GE(repaired.size(), 3u);
+    EXPECT_EQ(repaired.front(), before.front());
+    EXPECT_EQ(repaired.back(), before.back());
+    for (size_t i = 1; i < repaired.size(); ++i) {
+        EXPECT_EQ(repaired[i - 1].x2, repaired[i].x1) << i;
+        EXPECT_EQ(repaired[i - 1].y2, repaired[i].y1) << i;
+    }
+    EXPECT_EQ(Read(first).state & model::StateDeletedBit, 0);
+
+    model::UndoStep(List());
+    EXPECT_EQ(LivePath(List()), before);
 }
 
 } // namespace
