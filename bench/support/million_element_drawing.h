@@ -22,9 +22,9 @@ inline constexpr double PaperWidth = 420;
 inline constexpr double PaperHeight = 297;
 inline constexpr uint16_t DrawingLayer = 2;
 
-// Lines of 1 to 5 mm and arcs of 0.5 to 3 mm radius spread over the A3 paper, half and half, in
-// runs of 200 elements of one pen.
-inline void FillDrawing(model::ElementList& list) {
+// Lines of 1 to 5 mm and arcs of 0.5 to 3 mm radius spread over the A3 paper, half and half (or
+// lines only), in runs of 200 elements of one pen.
+inline void FillDrawing(model::ElementList& list, bool linesOnly = false) {
     constexpr int penRun = 200;
     std::mt19937 random(5);
     std::uniform_real_distribution<double> x(5, 415);
@@ -37,7 +37,7 @@ inline void FillDrawing(model::ElementList& list) {
         model::ElementRecord record;
         record.pen = static_cast<uint8_t>(1 + (i / penRun) % 8);
         record.layer = DrawingLayer;
-        if (i % 2 == 0) {
+        if (linesOnly || i % 2 == 0) {
             record.type = model::ElementType::Line;
             const double a = angle(random) * 3.14159265358979 / 180;
             const double l = length(random);
@@ -61,11 +61,11 @@ inline void FillDrawing(model::ElementList& list) {
 // The drawing in a fresh element list context, with every layer and pen shown.
 class MillionElementDrawing {
 public:
-    MillionElementDrawing() {
+    explicit MillionElementDrawing(bool linesOnly = false) {
         model::ResetDrawingState();
         model::InstallElementListContext(&m_context);
         model::CreateElementList(List());
-        FillDrawing(List());
+        FillDrawing(List(), linesOnly);
         model::LayerDisplayTable& table = model::GlobalDrawingState().document.layerDisplay;
         table.layerFlags.fill(model::AllDisplayFlags);
         table.penFlags.fill(model::AllDisplayFlags);

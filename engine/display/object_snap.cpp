@@ -188,31 +188,43 @@ bool IntersectionSearch(SnapSearchState& s, SnapRun& run, double& x, double& y) 
     return run.aborted ? false : Exhausted(s, x, y);
 }
 
-// End points (kind 0) or centres (kind 1) inside the pick window.
-bool PointSearch(SnapSearchState& s, SnapRun& run, int16_t kind, double& x, double& y) {
-    RestartUnlessResumed(s, x, y, s.outer >= 1);
+// The points find gives one by one from the snap's counter (each becoming the point in turn)
+// until one lies in the pick window clamped to the paper; false when none is left.
+template <class FindPoint>
+bool FirstPointInside(SnapSearchState& s, SnapRun& run, double& x, double& y, bool setsFound,
+                      FindPoint find) {
     const model::ElementList* list = CurrentList();
     if (list == nullptr) {
-        return Exhausted(s, x, y);
+        return false;
     }
     const ClampedPick pick = ClampedPickAround(s.anchorX, s.anchorY);
     const SearchWindowScope scope(pick.world, pick.drawing, SnapLayerMask);
     while (true) {
         double px = 0;
         double py = 0;
-        const int32_t e =
-            FindElementPointInWindow(*list, px, py, s.outer, Drawing().defaultDrawRequest, kind);
+        const int32_t e = find(*list, px, py, s.outer);
         if (e < 0 || run.Abort()) {
-            break;
+            return false;
         }
         s.outer = e + 1;
         x = px;
         y = py;
         if (pick.Contains(px, py)) {
-            return Found(s, run, x, y, px, py);
+            return Found(s, run, x, y, px, py, setsFound);
         }
     }
-    return run.aborted ? false : Exhausted(s, x, y);
+}
+
+// End points (kind 0) or centres (kind 1) inside the pick window.
+bool PointSearch(SnapSearchState& s, SnapRun& run, int16_t kind, double& x, double& y) {
+    RestartUnlessResumed(s, x, y, s.outer >= 1);
+    const bool found = FirstPointInside(
+        s, run, x, y, true,
+        [kind](const model::ElementList& list, double& px, double& py, int32_t start) {
+            return FindElementPointInWindow(list, px, py, start, Drawing().defaultDrawRequest,
+                                            kind);
+        });
+    return found || run.aborted ? found : Exhausted(s, x, y);
 }
 
 // The foot on a line, or the point of an arc on the ray from its centre through the anchor.
@@ -328,25 +340,11 @@ bool AuxiliaryLinePairs(SnapSearchState& s, SnapRun& run, double& x, double& y) 
 
 // Phase 1: auxiliary points inside the pick window.
 bool AuxiliaryPoints(SnapSearchState& s, SnapRun& run, double& x, double& y) {
-    const model::ElementList* list = CurrentList();
-    if (list == nullptr) {
-        return false;
-    }
-    const ClampedPick pick = ClampedPickAround(s.anchorX, s.anchorY);
-    const SearchWindowScope scope(pick.world, pick.drawing, SnapLayerMask);
-    while (true) {
-        double px = 0;
-        double py = 0;
-        const int32_t e =
-            FindAuxiliaryPointInWindow(*list, px, py, s.outer, Drawing().defaultDrawRequest);
-        if (e < 0) {
-            return false;
-        }
-        s.outer = e + 1;
-        if (pick.Contains(px, py)) {
-            return Found(s, run, x, y, px, py, false);
-        }
-    }
+    return FirstPointInside(
+        s, run, x, y, false,
+        [](const model::ElementList& list, double& px, double& py, int32_t start) {
+            return FindAuxiliaryPointInWindow(list, px, py, start, Drawing().defaultDrawRequest);
+        });
 }
 
 bool AuxiliaryIntersectionSearch(SnapSearchState& s, SnapRun& run, double& x, double& y) {

@@ -4,17 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <optional>
 #include <vector>
 
-#include "engine/input/view_input.h"
 #include "engine/model/editing_steps.h"
 #include "engine/model/selection_marks.h"
 #include "engine/settings/shell_settings.h"
 #include "tests/engine/display/fake_object_snap_host.h"
 #include "tests/engine/display/renderer_test_fixture.h"
+#include "tests/engine/input/queued_keys.h"
 
 namespace display {
 namespace {
@@ -259,25 +258,10 @@ TEST_F(DeleteElementAtTest, NothingHappensAfterAnUndoInToggleMode) {
 
 // Tracking snaps look at the keyboard after each element: Pause ends the search, switches the
 // snap switch off and leaves the point at the last candidate tested.
-class QueuedKeys : public input::KeyPoll {
-public:
-    std::optional<uint16_t> TakeKeyPress() override {
-        if (keys.empty()) {
-            return std::nullopt;
-        }
-        const uint16_t key = keys.front();
-        keys.pop_front();
-        return key;
-    }
-    void Sleep(int) override {}
-
-    std::deque<uint16_t> keys;
-};
-
 TEST_F(ObjectSnapTest, TrackingSnapsStopAtPauseAndSwitchTheSnapOff) {
     Add(Line(80, 100, 120, 100));
     Add(Line(100, 80, 100, 120));
-    QueuedKeys keys;
+    test_support::QueuedKeys keys;
     int16_t snapSwitch = 1;
     const SnapTracking tracking{&keys, &snapSwitch, nullptr};
     keys.keys = {19};

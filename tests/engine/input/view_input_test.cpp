@@ -10,6 +10,7 @@
 #include "engine/input/command_dispatcher.h"
 #include "engine/model/drawing_state.h"
 #include "tests/engine/input/fake_command_host.h"
+#include "tests/engine/input/queued_keys.h"
 #include "tests/engine/model/drawing_test_support.h"
 
 namespace input {
@@ -320,21 +321,7 @@ TEST(DecideWheel, ScrollsOrZoomsByKeysAndSettings) {
     }
 }
 
-class QueuedKeys : public KeyPoll {
-public:
-    std::optional<uint16_t> TakeKeyPress() override {
-        if (keys.empty()) {
-            return std::nullopt;
-        }
-        const uint16_t key = keys.front();
-        keys.pop_front();
-        return key;
-    }
-    void Sleep(int milliseconds) override { slept += milliseconds; }
-
-    std::deque<uint16_t> keys;
-    int slept = 0;
-};
+using test_support::QueuedKeys;
 
 TEST(PollAbortKey, ReportsPauseAndEscapeAndStopsWaitingOnSpace) {
     struct Case {

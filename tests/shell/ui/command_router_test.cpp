@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/display/object_snap.h"
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
@@ -23,6 +25,7 @@
 #include "shell/document_opening.h"
 #include "shell/shell_document.h"
 #include "shell/ui/main_window.h"
+#include "tests/support/element_records.h"
 
 // Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
 extern "C" const char* __lsan_default_suppressions() {
@@ -273,6 +276,97 @@ TEST_F(CommandRouterTest, TheMenusGreyTheCommandsNothingCarriesOut) {
     }
     EXPECT_TRUE(dwgGreyed);
     EXPECT_TRUE(openEnabled);
+}
+
+// The live snaps as a user meets them: Ctrl held while the mouse moves, and the snap switch on
+// Ctrl+Q of the main window.
+class SnapViewTest : public CommandRouterTest {
+protected:
+    void SetUp() override {
+        display::ProgramObjectSnapState() = {};
+        display::ProgramObjectSnapSettings() = {};
+        CommandRouterTest::SetUp();
+        m_window = std::make_unique<MainWindow>([this](int id) { m_router->Dispatch(id); });
+        m_router =
+            std::make_unique<CommandRouter>(m_views, m_window.get(), input::ViewInputSettings{});
+        m_router->AttachView(m_view.get());
+        m_window->EnableDocumentCommands(true);
+    }
+    void TearDown() override {
+        CommandRouterTest::TearDown();
+        m_window.reset();
+        display::ProgramObjectSnapState() = {};
+    }
+
+    void Move(QPoint at, ::Qt::KeyboardModifiers modifiers) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), Canvas()->mapToGlobal(QPointF(at)),
+                         ::Qt::NoButton, ::Qt::NoButton, modifiers);
+        QApplication::sendEvent(Canvas(), &move);
+    }
+    // The cursor after a move there, from a neighbouring pixel so that the move counts.
+    model::DrawingPoint CursorAfterMove(QPoint at, ::Qt::KeyboardModifiers modifiers) {
+        Move(at + QPoint(3, 0), modifiers);
+        Move(at, modifiers);
+        return {ViewState().cursor.x, ViewState().cursor.y};
+    }
+    void AddLine(double x1, double y1, double x2, double y2) {
+        model::LoadDocumentContext(m_view.get());
+        model::ElementRecord line =
+            test_support::LineRecord(x1, y1, x2, y2, {.pen = 2, .layer = 2});
+        ASSERT_EQ(model::AppendElement(*model::GlobalDrawingState().currentElementList, line),
+                  model::ListDone);
+        model::SaveDocumentContext(m_view.get());
+    }
+    double PixelSize() {
+        return ViewState().worldWindow.width / ViewState().drawingWindow.width;
+    }
+
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(SnapViewTest, WithCtrlHeldAMoveNearALinesEndPutsTheCursorOnTheEnd) {
+    const QPoint at(300, 250);
+    const model::DrawingPoint plain = CursorAfterMove(at, ::Qt::NoModifier);
+    const double pixel = PixelSize();
+    // The line ends two pixels up and right of the cursor.
+    const double endX = plain.x + 2.3 * pixel;
+    const double endY = plain.y + 1.7 * pixel;
+    AddLine(endX, endY, endX + 80 * pixel, endY + 60 * pixel);
+
+    const model::DrawingPoint snapped = CursorAfterMove(at, ::Qt::ControlModifier);
+    EXPECT_EQ(snapped.x, endX);
+    EXPECT_EQ(snapped.y, endY);
+    EXPECT_EQ(m_view->Canvas()->cursor().shape(), ::Qt::PointingHandCursor);
+
+    // Without Ctrl the cursor keeps to its grid, which now runs through the snapped point.
+    const model::DrawingPoint free = CursorAfterMove(at, ::Qt::NoModifier);
+    EXPECT_NE(free.x, endX);
+    EXPECT_NEAR(free.x, plain.x, pixel);
+    EXPECT_EQ(m_view->Canvas()->cursor().shape(), ::Qt::ArrowCursor);
+}
+
+TEST_F(SnapViewTest, CtrlQTogglesTheSnapSwitchAndItsItemShowsIt) {
+    QAction* item = m_window->FindCommand(SnapSwitchCommand);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcut(), QKeySequence(::Qt::CTRL | ::Qt::Key_Q));
+    m_window->show();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+
+    QTest::keyClick(m_window.get(), ::Qt::Key_Q, ::Qt::ControlModifier);
+    EXPECT_EQ(m_router->Dispatcher().Routing().snapSwitch, 1);
+    EXPECT_TRUE(item->isChecked());
+
+    // With the switch on, a move snaps without Ctrl.
+    const QPoint at(300, 250);
+    const model::DrawingPoint plain = CursorAfterMove(at, ::Qt::NoModifier);
+    const double pixel = PixelSize();
+    AddLine(plain.x - 1.5 * pixel, plain.y, plain.x - 90 * pixel, plain.y);
+    EXPECT_EQ(CursorAfterMove(at, ::Qt::NoModifier).x, plain.x - 1.5 * pixel);
+
+    QTest::keyClick(m_window.get(), ::Qt::Key_Q, ::Qt::ControlModifier);
+    EXPECT_EQ(m_router->Dispatcher().Routing().snapSwitch, 0);
+    EXPECT_FALSE(item->isChecked());
 }
 
 } // namespace
