@@ -404,8 +404,9 @@ void CommandRouter::ShowInfoDialog(const display::ElementInfoTable& table) {
 }
 
 void CommandRouter::ShowTextInfoDialog(const display::TextInfoDialogModel& model) {
-    model::KeptViewContext kept(m_views.ActiveView());
-    display::TextInfoDialog::Show(model, m_window);
+    display::TextInfoDialog dialog(model, m_window);
+    PlaceDialog(&dialog, 1);
+    RunModalDialog(dialog, m_views.ActiveView());
 }
 
 } // namespace shell

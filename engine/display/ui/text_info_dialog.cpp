@@ -33,9 +33,4 @@ TextInfoDialog::TextInfoDialog(const TextInfoDialogModel& model, QWidget* parent
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 }
 
-void TextInfoDialog::Show(const TextInfoDialogModel& model, QWidget* parent) {
-    TextInfoDialog dialog(model, parent);
-    dialog.exec();
-}
-
 } // namespace display

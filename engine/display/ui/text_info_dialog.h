@@ -19,8 +19,6 @@ public:
     // The label that shows value i of the model.
     QLabel* ValueLabel(int i) const { return m_values[static_cast<size_t>(i)]; }
 
-    static void Show(const TextInfoDialogModel& model, QWidget* parent);
-
 private:
     std::array<QLabel*, TextInfoDialogModel::ValueCount> m_values{};
 };

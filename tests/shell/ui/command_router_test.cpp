@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@
 
 #include "engine/display/object_snap.h"
 #include "engine/display/ui/drawing_view_widget.h"
+#include "engine/display/ui/text_info_dialog.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/settings/settings_registry.h"
@@ -367,6 +369,41 @@ TEST_F(SnapViewTest, CtrlQTogglesTheSnapSwitchAndItsItemShowsIt) {
     QTest::keyClick(m_window.get(), ::Qt::Key_Q, ::Qt::ControlModifier);
     EXPECT_EQ(m_router->Dispatcher().Routing().snapSwitch, 0);
     EXPECT_FALSE(item->isChecked());
+}
+
+TEST_F(SnapViewTest, SnapAndInputHandsTheFoundPointToTheRunningCommandAsAClick) {
+    std::vector<model::DrawingPoint> points;
+    m_router->Dispatcher().Tables().Bind(5631, [&points] {
+        model::ViewState& view = model::GlobalDrawingState().view;
+        if (view.runningCommand.step > 0) {
+            points.push_back(view.workPoint);
+        }
+        ++view.runningCommand.step;
+        return 0;
+    });
+    ASSERT_EQ(m_router->Dispatch(5631), 0);
+    const model::DrawingPoint plain = CursorAfterMove(QPoint(300, 250), ::Qt::NoModifier);
+    const double pixel = PixelSize();
+    AddLine(plain.x + 2 * pixel, plain.y - 40 * pixel, plain.x + 2 * pixel, plain.y + 40 * pixel);
+    AddLine(plain.x - 40 * pixel, plain.y + pixel, plain.x + 40 * pixel, plain.y + pixel);
+
+    ASSERT_EQ(m_router->Dispatch(8113), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_DOUBLE_EQ(points[0].x, plain.x + 2 * pixel);
+    EXPECT_DOUBLE_EQ(points[0].y, plain.y + pixel);
+}
+
+TEST_F(SnapViewTest, TheTextWindowShowsItsEightValuesBesideTheirLabels) {
+    display::TextInfoDialogModel model;
+    model.values = {"5.000(mm)", "4.000(mm)", "0.500(mm)", "15.000°",
+                    "90.000°",   "3",         "3 : 部品",  "標準フォント"};
+    display::TextInfoDialog dialog(model, m_window.get());
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("文字"));
+    for (int i = 0; i < display::TextInfoDialogModel::ValueCount; ++i) {
+        EXPECT_EQ(dialog.ValueLabel(i)->text().toStdString(),
+                  model.values[static_cast<size_t>(i)]);
+    }
 }
 
 } // namespace
