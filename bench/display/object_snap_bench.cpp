@@ -23,10 +23,13 @@ constexpr double CornerY = 296.5;
 // The whole A3 paper in a view of 1527 x 1080 pixels.
 void ShowWholePaper() {
     model::DrawingState& state = model::GlobalDrawingState();
-    state.document.paperLimits = {0, 0, bench_support::PaperWidth, bench_support::PaperHeight,
-                                  bench_support::PaperWidth, bench_support::PaperHeight};
-    model::SetLogicalExtents(state.document, bench_support::PaperWidth,
-                             bench_support::PaperHeight);
+    state.document.paperLimits = {0,
+                                  0,
+                                  bench_support::PaperWidth,
+                                  bench_support::PaperHeight,
+                                  bench_support::PaperWidth,
+                                  bench_support::PaperHeight};
+    model::SetLogicalExtents(state.document, bench_support::PaperWidth, bench_support::PaperHeight);
     state.view.worldWindow = state.document.paperLimits;
     state.view.drawingWindow = {0, 0, PixelWidth, PixelHeight, PixelWidth, PixelHeight};
 }

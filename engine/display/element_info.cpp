@@ -20,20 +20,20 @@ namespace {
 
 constexpr int16_t InfoBoxPixels = 16;
 constexpr std::string_view Degree = "°";
-constexpr std::string_view Standard = "標準";               // 26060
-constexpr std::string_view StandardFont = "標準フォント";   // 26391
-constexpr std::string_view SolidLineType = "実線";          // 26172
-constexpr std::string_view LineTypeRow = "線種 : ピッチ";   // 22350
-constexpr std::string_view LengthRow = "線長";              // 22321
-constexpr std::string_view DirectionRow = "傾斜角度";       // 22322
-constexpr std::string_view PerpendicularRow = "直交角度";   // 22323
-constexpr std::string_view CentreRow = "中心座標";          // 22325
-constexpr std::string_view DepthRow = "加工深さ";           // 22361
-constexpr std::string_view EscapeRow = "逃げ高さ";          // 22362
-constexpr std::string_view CutSpeedRow = "切削速度";        // 22363
-constexpr std::string_view PlungeSpeedRow = "下降速度";     // 22364
-constexpr std::string_view CuttingTitle = "切削線";         // 22359
-constexpr std::string_view ConnectingTitle = "接続線";      // 22360
+constexpr std::string_view Standard = "標準";             // 26060
+constexpr std::string_view StandardFont = "標準フォント"; // 26391
+constexpr std::string_view SolidLineType = "実線";        // 26172
+constexpr std::string_view LineTypeRow = "線種 : ピッチ"; // 22350
+constexpr std::string_view LengthRow = "線長";            // 22321
+constexpr std::string_view DirectionRow = "傾斜角度";     // 22322
+constexpr std::string_view PerpendicularRow = "直交角度"; // 22323
+constexpr std::string_view CentreRow = "中心座標";        // 22325
+constexpr std::string_view DepthRow = "加工深さ";         // 22361
+constexpr std::string_view EscapeRow = "逃げ高さ";        // 22362
+constexpr std::string_view CutSpeedRow = "切削速度";      // 22363
+constexpr std::string_view PlungeSpeedRow = "下降速度";   // 22364
+constexpr std::string_view CuttingTitle = "切削線";       // 22359
+constexpr std::string_view ConnectingTitle = "接続線";    // 22360
 // Line types 1 to 7 (26381 to 26387), each followed by its pitch in paper millimetres.
 constexpr std::array<std::string_view, 7> DashedLineTypes = {
     "破線", "一点鎖線", "二点鎖線", "点線", "長破線", "一点鎖線A", "二点鎖線A"};
@@ -59,8 +59,8 @@ struct InfoTexts {
 InfoTexts TextsOf(const model::DrawingState& state) {
     InfoTexts texts;
     texts.unit = platform::Cp932ToUtf8Lossy(state.document.header.unitName.View());
-    texts.factor = model::IsPositiveFinite(state.document.unitFactor) ? state.document.unitFactor
-                                                                      : 1.0;
+    texts.factor =
+        model::IsPositiveFinite(state.document.unitFactor) ? state.document.unitFactor : 1.0;
     return texts;
 }
 
@@ -160,8 +160,7 @@ ElementInfoTable EllipticArcInfo(const model::ElementRecord& record, const InfoT
     const double major =
         arc.ra >= arc.rb ? arc.rotation : model::NormalizeDegrees(arc.rotation + 90);
     Rows rows = {
-        {std::string(CentreRow),
-         "( " + Fixed3(arc.cx) + "," + Fixed3(arc.cy) + " )" + texts.unit},
+        {std::string(CentreRow), "( " + Fixed3(arc.cx) + "," + Fixed3(arc.cy) + " )" + texts.unit},
         {"投影角", Angle(projection)},
         {"長径傾", Angle(major)},
         {std::string(LineTypeRow), LineTypeText(record.lineType, arc.pitch, texts)}};
@@ -212,9 +211,9 @@ TextInfoDialogModel TextInfo(const model::DrawingState& state, const model::Elem
     const model::TextTail& text = record.text;
     auto millimetres = [&texts](double value) { return Fixed3(value / texts.factor) + "(mm)"; };
     TextInfoDialogModel model;
-    model.values = {millimetres(text.height),   millimetres(text.width),
-                    millimetres(text.spacing),  Angle(text.slant),
-                    Angle(text.direction),      std::to_string(record.pen),
+    model.values = {millimetres(text.height),       millimetres(text.width),
+                    millimetres(text.spacing),      Angle(text.slant),
+                    Angle(text.direction),          std::to_string(record.pen),
                     LayerText(state, record.layer), FontName(state, text.font)};
     return model;
 }
@@ -225,8 +224,8 @@ int32_t ElementUnderWorkPoint(model::ElementRecord& record) {
         return -1;
     }
     const model::DrawingState& state = model::GlobalDrawingState();
-    const model::WindowLimits world = WorldWindowAround(
-        state, state.view.workPoint.x, state.view.workPoint.y, InfoBoxPixels / 2);
+    const model::WindowLimits world =
+        WorldWindowAround(state, state.view.workPoint.x, state.view.workPoint.y, InfoBoxPixels / 2);
     const SearchWindowScope scope(world, PixelBox(InfoBoxPixels));
     int32_t e = FindElementInWindow(0, list->recordCount - 1, SearchTouching);
     while (e >= 0) {

@@ -38,8 +38,7 @@ WalkRequests WalkRequestsOf(const model::DrawingState& state) {
 class ElementWalkCommand {
 public:
     ElementWalkCommand(ObjectSnapHost& host, model::ElementList& list)
-        : m_host(host), m_list(list),
-          m_requests(WalkRequestsOf(model::GlobalDrawingState())) {}
+        : m_host(host), m_list(list), m_requests(WalkRequestsOf(model::GlobalDrawingState())) {}
 
     void Run() {
         int32_t e = Search(m_list.recordCount - 1);
@@ -76,9 +75,9 @@ private:
                                     : request.flags & ~model::DrawRequestBackwards;
         int32_t next = from;
         while (next >= 0 && next < m_list.recordCount) {
-            const int32_t e = m_backwards ? DrawElementRange(m_list, 0, next, request)
-                                          : DrawElementRange(m_list, next, m_list.recordCount - 1,
-                                                             request);
+            const int32_t e = m_backwards
+                                  ? DrawElementRange(m_list, 0, next, request)
+                                  : DrawElementRange(m_list, next, m_list.recordCount - 1, request);
             model::ElementRecord record;
             if (e < 0 || model::ReadElement(m_list, e, record) != model::ListDone ||
                 record.type != model::ElementType::Auxiliary) {

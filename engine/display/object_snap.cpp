@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "engine/display/cursor_marks.h"
+#include "engine/display/cursor_position.h"
 #include "engine/display/drawing_state_view.h"
 #include "engine/display/element_info.h"
 #include "engine/display/element_point_search.h"
-#include "engine/display/element_walk_command.h"
 #include "engine/display/element_renderer.h"
+#include "engine/display/element_walk_command.h"
 #include "engine/display/search_window.h"
 #include "engine/input/command_tables.h"
 #include "engine/input/view_input.h"
@@ -28,9 +29,6 @@ constexpr uint16_t SnapLayerMask = 2;
 constexpr uint16_t PauseKey = 19;
 constexpr double MaxPickDistance = 12;
 constexpr double MinPickDistance = 1;
-// The feedback modes whose cursor mark follows the rotated grid.
-constexpr uint16_t RotatedGridMode = 6;
-constexpr uint16_t RotatedGridFollowMode = 66;
 
 model::DrawingState& Drawing() {
     return model::GlobalDrawingState();
@@ -157,8 +155,8 @@ bool FirstIntersectionInside(const model::ElementRecord& a, const model::Element
 
 bool IntersectionSearch(SnapSearchState& s, SnapRun& run, double& x, double& y) {
     RestartUnlessResumed(s, x, y, s.outer >= 0);
-    const PickWindow window = PickWindowAround(Drawing(), s.anchorX, s.anchorY,
-                                               ProgramObjectSnapSettings().pickDistance);
+    const PickWindow window =
+        PickWindowAround(Drawing(), s.anchorX, s.anchorY, ProgramObjectSnapSettings().pickDistance);
     model::ElementRecord outer;
     model::ElementRecord inner;
     bool haveOuter = s.inner >= 0 && ReadRecord(s.outer - 1, outer);
@@ -326,8 +324,8 @@ int32_t NextAuxiliaryLine(SnapSearchState& s, model::ElementRecord& record) {
 
 // Phase 0: pairs of auxiliary lines, the one counter following every find.
 bool AuxiliaryLinePairs(SnapSearchState& s, SnapRun& run, double& x, double& y) {
-    const PickWindow window = PickWindowAround(Drawing(), s.anchorX, s.anchorY,
-                                               ProgramObjectSnapSettings().pickDistance);
+    const PickWindow window =
+        PickWindowAround(Drawing(), s.anchorX, s.anchorY, ProgramObjectSnapSettings().pickDistance);
     model::ElementRecord first;
     model::ElementRecord second;
     while (NextAuxiliaryLine(s, first) >= 0 && NextAuxiliaryLine(s, second) >= 0) {
@@ -399,8 +397,7 @@ void RedrawAfterDelete(model::ElementList& list) {
 }
 
 bool IsRotatedGridFeedback() {
-    const uint16_t mode = Drawing().view.cursor.feedbackMode;
-    return mode == RotatedGridMode || mode == RotatedGridFollowMode;
+    return IsRotatedGridMode(Drawing().view.cursor.feedbackMode);
 }
 
 bool RunSnapKind(ObjectSnapHost& host, int16_t kind, double& x, double& y) {
@@ -564,13 +561,12 @@ bool SnapCentreAt(ViewHost& host, double& x, double& y) {
 bool SnapPerpendicularAt(ViewHost& host, double& x, double& y) {
     SnapRun run{&host};
     SnapSearchState& s = ProgramObjectSnapState().perpendicular;
-    return CandidateSearch(s, run, x, y,
-                           [&s](const model::ElementRecord& record, double& fx, double& fy) {
-                               const PickWindow window =
-                                   PickWindowAround(Drawing(), s.anchorX, s.anchorY,
-                                                    ProgramObjectSnapSettings().pickDistance);
-                               return PerpendicularPoint(record, s, window, fx, fy);
-                           });
+    return CandidateSearch(
+        s, run, x, y, [&s](const model::ElementRecord& record, double& fx, double& fy) {
+            const PickWindow window = PickWindowAround(Drawing(), s.anchorX, s.anchorY,
+                                                       ProgramObjectSnapSettings().pickDistance);
+            return PerpendicularPoint(record, s, window, fx, fy);
+        });
 }
 
 bool SnapMidpointAt(ViewHost& host, double& x, double& y) {
@@ -645,8 +641,7 @@ bool TrackLiveSnaps(const SnapTracking& tracking, double& x, double& y) {
            (settings.centerSearch && TrackMidpointSnap(tracking, x, y));
 }
 
-bool TrackPendingSnap(const SnapTracking& tracking, uint16_t pendingCommand, double& x,
-                      double& y) {
+bool TrackPendingSnap(const SnapTracking& tracking, uint16_t pendingCommand, double& x, double& y) {
     switch (pendingCommand) {
     case 8101:
         return TrackIntersectionSnap(tracking, x, y);
@@ -665,8 +660,7 @@ uint16_t FindElementNearPoint(ObjectSnapHost& host, double x, double y, int16_t 
                               int16_t highType, int32_t& element, model::ElementRecord& record,
                               int16_t secondPass) {
     const model::WindowLimits world = WorldWindowAround(Drawing(), x, y, PickBoxPixels / 2);
-    uint16_t result =
-        PickPass(host, {lowType, highType, SearchTouching}, element, record, world);
+    uint16_t result = PickPass(host, {lowType, highType, SearchTouching}, element, record, world);
     if (result == 0xFFFF && secondPass == 1) {
         result = PickPass(host, {lowType, highType, SearchCutOrderLabel}, element, record, world);
     }
@@ -694,9 +688,9 @@ void BindObjectSnapCommands(input::CommandTables& tables, ObjectSnapHost& host) 
         bool withInput;
     };
     constexpr SnapCommand Commands[] = {
-        {8101, SnapIntersection, false}, {8113, SnapIntersection, true},
-        {8102, SnapEndpoint, false},     {8114, SnapEndpoint, true},
-        {8103, SnapCentre, false},       {8104, SnapMidpoint, false},
+        {8101, SnapIntersection, false},  {8113, SnapIntersection, true},
+        {8102, SnapEndpoint, false},      {8114, SnapEndpoint, true},
+        {8103, SnapCentre, false},        {8104, SnapMidpoint, false},
         {8105, SnapDeleteElement, false}, {8106, SnapAuxiliaryIntersection, false},
     };
     for (const SnapCommand& command : Commands) {

@@ -14,9 +14,9 @@
 #include "engine/display/cursor_commands.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
-#include "engine/display/object_snap.h"
 #include "engine/display/element_renderer.h"
 #include "engine/display/feedback_drawing.h"
+#include "engine/display/object_snap.h"
 #include "engine/display/renderer_selection_display.h"
 #include "engine/display/text_drawing.h"
 #include "engine/display/ui/coordinate_readout_window.h"
@@ -286,10 +286,9 @@ bool CorvexApplication::RunStep(StartupStep step) {
         display::ProgramCursorCommands().presetPosition = m_settings.condition.presetPos != 0;
         display::ApplySnapSettings(m_settings.search, m_settings.condition);
         m_router->Dispatcher().Routing().snapSwitch = m_settings.search.searchBtn != 0 ? 1 : 0;
-        m_router->SetCommandButtonsPressed(input::SnapSwitchButton, input::SnapSwitchButton,
-                                           m_settings.search.searchBtn != 0
-                                               ? input::SnapSwitchButton
-                                               : 0);
+        m_router->SetCommandButtonsPressed(
+            input::SnapSwitchButton, input::SnapSwitchButton,
+            m_settings.search.searchBtn != 0 ? input::SnapSwitchButton : 0);
         ApplyTextSettings();
         display::InstallRendererSelectionDisplay(m_settings.condition);
         return true;

@@ -219,8 +219,7 @@ void ViewInputBridge::SnapTrackedCursor(bool snap, DrawingPoint& cursor) {
     const bool pending =
         !snap && input != nullptr && input->State() == input::InputState::TransparentPending;
     if (!snap && !pending) {
-        if (m_snapPointerShown && input != nullptr &&
-            input->State() == input::InputState::Normal) {
+        if (m_snapPointerShown && input != nullptr && input->State() == input::InputState::Normal) {
             SetPointer(input::ViewPointer::ViewCursor);
         }
         m_snapPointerShown = false;
@@ -229,9 +228,9 @@ void ViewInputBridge::SnapTrackedCursor(bool snap, DrawingPoint& cursor) {
     // The switch or Ctrl asked for the snap, and a pending command waits for its click: a hit is
     // silent, and the keyboard is not polled while the window system delivers the move.
     const SnapTracking tracking;
-    const bool found = snap ? TrackLiveSnaps(tracking, cursor.x, cursor.y)
-                            : TrackPendingSnap(tracking, input->PendingCommand(), cursor.x,
-                                               cursor.y);
+    const bool found =
+        snap ? TrackLiveSnaps(tracking, cursor.x, cursor.y)
+             : TrackPendingSnap(tracking, input->PendingCommand(), cursor.x, cursor.y);
     if (found) {
         SetPointer(input::ViewPointer::SnapHit);
     } else if (pending) {

@@ -26,8 +26,8 @@ TextInfoDialog::TextInfoDialog(const TextInfoDialogModel& model, QWidget* parent
         layout->addRow(Utf8(TextInfoDialogModel::Labels[index]), m_values[index]);
     }
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(Utf8(TextInfoDialogModel::OkText),
-                                         QDialogButtonBox::AcceptRole);
+    QPushButton* ok =
+        buttons->addButton(Utf8(TextInfoDialogModel::OkText), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     layout->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -48,8 +48,7 @@ TEST_F(ElementInfoTest, TextsOfLinesArcsAndBitmaps) {
     test_support::RecordAttributes dashed = Drawing;
     dashed.lineType = 1;
     dashed.pitch = 3;
-    model::ElementRecord ownValues =
-        LineRecord(0, 0, 10, 0, {.pen = 1, .layer = 0, .depth = -1.5});
+    model::ElementRecord ownValues = LineRecord(0, 0, 10, 0, {.pen = 1, .layer = 0, .depth = -1.5});
     ownValues.line.cutSpeed = 20;
     ownValues.line.plungeSpeed = 5;
     model::ElementRecord bitmap = test_support::BitmapRecord(10, 20, 40, 35);
@@ -73,10 +72,9 @@ TEST_F(ElementInfoTest, TextsOfLinesArcsAndBitmaps) {
          "切削線\n  線長 | 10.000mm\n  傾斜角度 | 0.000°: ( 180.000°)\n"
          "  直交角度 | 90.000°: -90.000°\n  加工深さ | 標準\n  切削速度 | 標準\n"
          "  下降速度 | 標準\n"},
-        {ownValues,
-         "切削線\n  線長 | 10.000mm\n  傾斜角度 | 0.000°: ( 180.000°)\n"
-         "  直交角度 | 90.000°: -90.000°\n  加工深さ | 1.500mm\n  切削速度 | 20 mm/sec\n"
-         "  下降速度 | 5 mm/sec\n"},
+        {ownValues, "切削線\n  線長 | 10.000mm\n  傾斜角度 | 0.000°: ( 180.000°)\n"
+                    "  直交角度 | 90.000°: -90.000°\n  加工深さ | 1.500mm\n  切削速度 | 20 mm/sec\n"
+                    "  下降速度 | 5 mm/sec\n"},
         {LineRecord(0, 0, 0, 0, {.pen = 7, .layer = 0, .depth = 5}),
          "接続線\n  線長 | 0.000mm\n  傾斜角度 | 0.000°: ( 180.000°)\n"
          "  直交角度 | 0.000°: 180.000°\n  逃げ高さ | 5.000mm\n   | \n   | \n"},
@@ -106,10 +104,16 @@ TEST_F(ElementInfoTest, TextsShowTheirFaceOrTheStrokeFont) {
     // Slot 3 holds a face; slot 14 lies beyond the twelve of the table.
     const Case cases[] = {{0, "標準フォント"}, {0x13, "Gothic"}, {14, "標準フォント"}};
     for (const Case& c : cases) {
-        const model::ElementRecord text = test_support::TextRecord(
-            {.x = 1, .y = 2, .width = 4, .height = 5, .spacing = 0.5, .direction = 90,
-             .slant = 15, .font = c.font, .string = "AB"},
-            {.pen = 3, .layer = 2});
+        const model::ElementRecord text = test_support::TextRecord({.x = 1,
+                                                                    .y = 2,
+                                                                    .width = 4,
+                                                                    .height = 5,
+                                                                    .spacing = 0.5,
+                                                                    .direction = 90,
+                                                                    .slant = 15,
+                                                                    .font = c.font,
+                                                                    .string = "AB"},
+                                                                   {.pen = 3, .layer = 2});
         const ElementInfo info = DescribeElement(State(), text);
         ASSERT_EQ(info.kind, ElementInfo::Kind::Text);
         const TextInfoDialogModel expected{{"5.000(mm)", "4.000(mm)", "0.500(mm)", "15.000°",

@@ -91,7 +91,7 @@ TEST_F(ObjectSnapTest, IntersectionSnapStepsThroughEveryCandidateAndBackToTheAnc
 
 TEST_F(ObjectSnapTest, IntersectionOnTheEdgeOfThePickWindowIsTakenAndOneBeyondIsNot) {
     Add(Line(50, 100, 150, 100));
-    Add(Line(104, 96, 112, 104));   // meets the first at x = 108, the window's edge
+    Add(Line(104, 96, 112, 104));     // meets the first at x = 108, the window's edge
     Add(Line(104.5, 96, 112.5, 104)); // at x = 108.5, beyond it
     const std::vector<Point> expected = {{108, 100, true}, {100, 100, false}};
     EXPECT_EQ(Steps(SnapIntersectionAt, {100, 100}, 2), expected);
@@ -102,14 +102,14 @@ TEST_F(ObjectSnapTest, PickDistanceKeepsToOneToTwelvePixels) {
         double size;
         double half;
     };
-    const Case cases[] = {{20, 12}, {0.5, 1}, {8, 8}, {5, 5},
-                          {std::numeric_limits<double>::quiet_NaN(), 8}};
+    const Case cases[] = {
+        {20, 12}, {0.5, 1}, {8, 8}, {5, 5}, {std::numeric_limits<double>::quiet_NaN(), 8}};
     for (const Case& c : cases) {
         settings::SearchSettings search;
         search.searchBoxSize = c.size;
         ApplySnapSettings(search, settings::ConditionSettings{});
-        const PickWindow window = PickWindowAround(
-            State(), 100, 100, ProgramObjectSnapSettings().pickDistance);
+        const PickWindow window =
+            PickWindowAround(State(), 100, 100, ProgramObjectSnapSettings().pickDistance);
         EXPECT_DOUBLE_EQ(window.x1 - 100, c.half) << c.size;
         EXPECT_DOUBLE_EQ(100 - window.y0, c.half) << c.size;
     }
@@ -144,9 +144,9 @@ TEST_F(ObjectSnapTest, MidPointsOfLinesCirclesAndRotatedEllipticArcs) {
     const Ellipse cases[] = {{8, 4, 20, 100, 30}, {6, 3, 300, -140, 135}, {7, 2, 0, 360, 250}};
     for (const Ellipse& e : cases) {
         ProgramObjectSnapState() = {};
-        model::ElementRecord record = test_support::ArcRecord(
-            200, 100, e.a, e.b, e.start, e.sweep, e.rotation,
-            {.pen = 2, .layer = test_support::ElementLayer});
+        model::ElementRecord record =
+            test_support::ArcRecord(200, 100, e.a, e.b, e.start, e.sweep, e.rotation,
+                                    {.pen = 2, .layer = test_support::ElementLayer});
         const int32_t n = Add(record);
         model::ElementRecord stored;
         ASSERT_EQ(model::ReadElement(List(), n, stored), model::ListDone);

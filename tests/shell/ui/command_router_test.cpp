@@ -319,9 +319,7 @@ protected:
                   model::ListDone);
         model::SaveDocumentContext(m_view.get());
     }
-    double PixelSize() {
-        return ViewState().worldWindow.width / ViewState().drawingWindow.width;
-    }
+    double PixelSize() { return ViewState().worldWindow.width / ViewState().drawingWindow.width; }
 
     std::unique_ptr<MainWindow> m_window;
 };
@@ -401,8 +399,7 @@ TEST_F(SnapViewTest, TheTextWindowShowsItsEightValuesBesideTheirLabels) {
     display::TextInfoDialog dialog(model, m_window.get());
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("文字"));
     for (int i = 0; i < display::TextInfoDialogModel::ValueCount; ++i) {
-        EXPECT_EQ(dialog.ValueLabel(i)->text().toStdString(),
-                  model.values[static_cast<size_t>(i)]);
+        EXPECT_EQ(dialog.ValueLabel(i)->text().toStdString(), model.values[static_cast<size_t>(i)]);
     }
 }
 
