@@ -37,7 +37,7 @@ void ShowWholePaper() {
 void BM_TrackEndpointSnapPerMouseMove(benchmark::State& state) {
     bench_support::MillionElementDrawing drawing(true);
     ShowWholePaper();
-    const display::SnapTracking tracking;
+    display::SnapTracking tracking;
     for (auto _ : state) {
         double x = CornerX;
         double y = CornerY;

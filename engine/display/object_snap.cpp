@@ -65,7 +65,7 @@ ClampedPick ClampedPickAround(double x, double y) {
 // variants, the keyboard look after each element read.
 struct SnapRun {
     ViewHost* beep = nullptr;
-    const SnapTracking* tracking = nullptr;
+    SnapTracking* tracking = nullptr;
     bool aborted = false;
 
     // True when Pause ended the search; the snap switch is off then.
@@ -79,6 +79,7 @@ struct SnapRun {
         if (tracking->snapSwitch != nullptr) {
             *tracking->snapSwitch = 0;
         }
+        tracking->aborted = true;
         aborted = true;
         return true;
     }
@@ -618,30 +619,32 @@ void SnapCursor(ObjectSnapHost& host, int16_t kind) {
     MoveCursorInPaperAndUpdateViews(host.Marks(), x, y);
 }
 
-bool TrackIntersectionSnap(const SnapTracking& tracking, double& x, double& y) {
+bool TrackIntersectionSnap(SnapTracking& tracking, double& x, double& y) {
     SnapRun run{tracking.beep, &tracking};
     return IntersectionSearch(ProgramObjectSnapState().trackIntersection, run, x, y);
 }
 
-bool TrackEndpointSnap(const SnapTracking& tracking, int16_t pointKind, double& x, double& y) {
+bool TrackEndpointSnap(SnapTracking& tracking, int16_t pointKind, double& x, double& y) {
     SnapRun run{tracking.beep, &tracking};
     return PointSearch(ProgramObjectSnapState().trackEndpoint, run, pointKind, x, y);
 }
 
-bool TrackMidpointSnap(const SnapTracking& tracking, double& x, double& y) {
+bool TrackMidpointSnap(SnapTracking& tracking, double& x, double& y) {
     SnapRun run{tracking.beep, &tracking};
     return MidpointSearch(ProgramObjectSnapState().trackMidpoint, run, x, y);
 }
 
-bool TrackLiveSnaps(const SnapTracking& tracking, double& x, double& y) {
+bool TrackLiveSnaps(SnapTracking& tracking, double& x, double& y) {
     const ObjectSnapSettings& settings = ProgramObjectSnapSettings();
-    return (settings.circleSearch && TrackEndpointSnap(tracking, PointSearchCentres, x, y)) ||
-           (settings.edgeSearch && TrackEndpointSnap(tracking, PointSearchEnds, x, y)) ||
-           (settings.crossSearch && TrackIntersectionSnap(tracking, x, y)) ||
-           (settings.centerSearch && TrackMidpointSnap(tracking, x, y));
+    tracking.aborted = false;
+    const auto next = [&tracking](bool on) { return on && !tracking.aborted; };
+    return (next(settings.circleSearch) && TrackEndpointSnap(tracking, PointSearchCentres, x, y)) ||
+           (next(settings.edgeSearch) && TrackEndpointSnap(tracking, PointSearchEnds, x, y)) ||
+           (next(settings.crossSearch) && TrackIntersectionSnap(tracking, x, y)) ||
+           (next(settings.centerSearch) && TrackMidpointSnap(tracking, x, y));
 }
 
-bool TrackPendingSnap(const SnapTracking& tracking, uint16_t pendingCommand, double& x, double& y) {
+bool TrackPendingSnap(SnapTracking& tracking, uint16_t pendingCommand, double& x, double& y) {
     switch (pendingCommand) {
     case 8101:
         return TrackIntersectionSnap(tracking, x, y);

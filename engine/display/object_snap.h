@@ -145,19 +145,20 @@ struct SnapTracking {
     input::KeyPoll* poll = nullptr; // looked at after each element read; null: not at all
     int16_t* snapSwitch = nullptr;  // Pause switches it off
     ViewHost* beep = nullptr;       // null: a hit is silent
+    bool aborted = false;           // set when Pause ended a search
 };
 
 // Pointer kinds 0 (end points) and 1 (centres) of TrackEndpointSnap.
-bool TrackIntersectionSnap(const SnapTracking& tracking, double& x, double& y);
-bool TrackEndpointSnap(const SnapTracking& tracking, int16_t pointKind, double& x, double& y);
-bool TrackMidpointSnap(const SnapTracking& tracking, double& x, double& y);
+bool TrackIntersectionSnap(SnapTracking& tracking, double& x, double& y);
+bool TrackEndpointSnap(SnapTracking& tracking, int16_t pointKind, double& x, double& y);
+bool TrackMidpointSnap(SnapTracking& tracking, double& x, double& y);
 
 // The live snaps of a mouse move, in their order ("CircleSearch", "EdgeSearch", "CrossSearch",
 // "CenterSearch") until one finds.
-bool TrackLiveSnaps(const SnapTracking& tracking, double& x, double& y);
+bool TrackLiveSnaps(SnapTracking& tracking, double& x, double& y);
 // The one snap a pending transparent command stands for (8101 intersection, 8102 end point,
 // 8103 centre, 8104 mid point); false for any other id.
-bool TrackPendingSnap(const SnapTracking& tracking, uint16_t pendingCommand, double& x, double& y);
+bool TrackPendingSnap(SnapTracking& tracking, uint16_t pendingCommand, double& x, double& y);
 
 // Picks an element of a type from lowType to highType (a highType of 4: circles and circular
 // arcs only) in a window of 4 pixels around the point, from element on, passing over marked

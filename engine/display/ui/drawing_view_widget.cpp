@@ -227,7 +227,7 @@ void ViewInputBridge::SnapTrackedCursor(bool snap, DrawingPoint& cursor) {
     }
     // The switch or Ctrl asked for the snap, and a pending command waits for its click: a hit is
     // silent, and the keyboard is not polled while the window system delivers the move.
-    const SnapTracking tracking;
+    SnapTracking tracking;
     const bool found =
         snap ? TrackLiveSnaps(tracking, cursor.x, cursor.y)
              : TrackPendingSnap(tracking, input->PendingCommand(), cursor.x, cursor.y);

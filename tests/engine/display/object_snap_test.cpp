@@ -263,12 +263,17 @@ TEST_F(ObjectSnapTest, TrackingSnapsStopAtPauseAndSwitchTheSnapOff) {
     Add(Line(100, 80, 100, 120));
     test_support::QueuedKeys keys;
     int16_t snapSwitch = 1;
-    const SnapTracking tracking{&keys, &snapSwitch, nullptr};
+    SnapTracking tracking{&keys, &snapSwitch, nullptr};
     keys.keys = {19};
     double x = 103;
     double y = 103;
     EXPECT_FALSE(TrackIntersectionSnap(tracking, x, y));
     EXPECT_EQ(snapSwitch, 0);
+    EXPECT_EQ(x, 103);
+    // Pause in the intersection snap ends the move's snaps: the mid-point snap is not tried.
+    ProgramObjectSnapSettings().centerSearch = true;
+    keys.keys = {19};
+    EXPECT_FALSE(TrackLiveSnaps(tracking, x, y));
     EXPECT_EQ(x, 103);
     keys.keys = {65};
     EXPECT_TRUE(TrackLiveSnaps(tracking, x, y));
@@ -279,7 +284,7 @@ TEST_F(ObjectSnapTest, TrackingSnapsStopAtPauseAndSwitchTheSnapOff) {
 TEST_F(ObjectSnapTest, LiveSnapsTryCentresEndsIntersectionsAndMidPointsInTurn) {
     Add(Line(60, 100, 100, 100));
     Add(Arc(100, 104, 30, 180, 90));
-    const SnapTracking tracking;
+    SnapTracking tracking;
     double x = 99;
     double y = 102;
     ASSERT_TRUE(TrackLiveSnaps(tracking, x, y));
