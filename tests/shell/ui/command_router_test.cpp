@@ -98,6 +98,19 @@ protected:
 
     const model::ViewState& ViewState() { return m_view->Context().state; }
 
+    // Starts a command (5631) that writes down the work point of every click after its start.
+    void StartPointRecorder(std::vector<model::DrawingPoint>& points) {
+        m_router->Dispatcher().Tables().Bind(5631, [&points] {
+            model::ViewState& view = model::GlobalDrawingState().view;
+            if (view.runningCommand.step > 0) {
+                points.push_back(view.workPoint);
+            }
+            ++view.runningCommand.step;
+            return 0;
+        });
+        ASSERT_EQ(m_router->Dispatch(5631), 0);
+    }
+
     std::unique_ptr<Document> m_document;
     std::unique_ptr<display::DrawingViewWidget> m_view;
     OneViewDirectory m_views;
@@ -106,15 +119,7 @@ protected:
 
 TEST_F(CommandRouterTest, AClickOnTheViewReachesTheRunningCommand) {
     std::vector<model::DrawingPoint> points;
-    m_router->Dispatcher().Tables().Bind(5631, [&points] {
-        model::ViewState& view = model::GlobalDrawingState().view;
-        if (view.runningCommand.step > 0) {
-            points.push_back(view.workPoint);
-        }
-        ++view.runningCommand.step;
-        return 0;
-    });
-    ASSERT_EQ(m_router->Dispatch(5631), 0);
+    StartPointRecorder(points);
     Click(QPoint(200, 150));
     Click(QPoint(400, 300));
 
@@ -371,15 +376,7 @@ TEST_F(SnapViewTest, CtrlQTogglesTheSnapSwitchAndItsItemShowsIt) {
 
 TEST_F(SnapViewTest, SnapAndInputHandsTheFoundPointToTheRunningCommandAsAClick) {
     std::vector<model::DrawingPoint> points;
-    m_router->Dispatcher().Tables().Bind(5631, [&points] {
-        model::ViewState& view = model::GlobalDrawingState().view;
-        if (view.runningCommand.step > 0) {
-            points.push_back(view.workPoint);
-        }
-        ++view.runningCommand.step;
-        return 0;
-    });
-    ASSERT_EQ(m_router->Dispatch(5631), 0);
+    StartPointRecorder(points);
     const model::DrawingPoint plain = CursorAfterMove(QPoint(300, 250), ::Qt::NoModifier);
     const double pixel = PixelSize();
     AddLine(plain.x + 2 * pixel, plain.y - 40 * pixel, plain.x + 2 * pixel, plain.y + 40 * pixel);
