@@ -33,8 +33,7 @@ std::string BackupStem(std::string_view path, char fill) {
     const std::string extension = GetFileExtension(path);
     size_t kept = 0;
     while (kept < extension.size()) {
-        const auto c = static_cast<unsigned char>(extension[kept]);
-        const size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        const size_t length = PathCharacterLength(extension[kept]);
         if (kept + length > 2) {
             break;
         }
