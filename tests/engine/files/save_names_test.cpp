@@ -109,16 +109,23 @@ TEST_F(SaveNamesTest, ATargetIsHeldWhileAnotherDocumentOrProgramLocksIt) {
     // util-linux flock holds the file from another process until it is stopped.
     const std::string target = Path("plan.vkt");
     const char* argv[] = {"/usr/bin/flock", target.c_str(), "/bin/sleep", "30", nullptr};
+    // In a process group of its own, so that the holder and its command stop together.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t holder = 0;
-    ASSERT_EQ(posix_spawn(&holder, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ),
-              0);
+    const int spawned =
+        posix_spawn(&holder, argv[0], nullptr, &attributes, const_cast<char**>(argv), environ);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(spawned, 0);
     SaveTargetState state = SaveTargetState::Writable;
     for (int i = 0; i < 200 && state == SaveTargetState::Writable; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         state = CheckSaveTarget(target);
     }
     EXPECT_EQ(state, SaveTargetState::HeldByOther);
-    kill(holder, SIGTERM);
+    kill(-holder, SIGTERM);
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(Read("plan.vkt"), "drawing");
 }
