@@ -64,9 +64,9 @@ fs::path SuggestedPath(const Document& document, SaveKind kind, const std::strin
     if (kind == SaveKind::Save && !own.empty()) {
         return own;
     }
-    std::string name = own.empty() ? files::GetFileBaseName(document.Title())
-                                   : files::GetFileBaseName(own);
-    std::string folder = kind == SaveKind::Export    ? settings.dxfSaveFolder
+    std::string name =
+        own.empty() ? files::GetFileBaseName(document.Title()) : files::GetFileBaseName(own);
+    std::string folder = kind == SaveKind::Export     ? settings.dxfSaveFolder
                          : settings.dialogInOwnFolder ? files::SplitPathAtLastSeparator(own).folder
                                                       : settings.dataSaveFolder;
     return folder.empty() ? fs::path(name) : fs::path(folder) / name;
@@ -84,8 +84,8 @@ std::optional<Target> ChooseTarget(const Document& document, SaveKind kind, cons
     if (kind == SaveKind::Save && !own.empty() && !files::PathHasWildcard(own)) {
         return Target{own, false};
     }
-    std::optional<fs::path> chosen =
-        questions.ChooseSavePath(static_cast<int>(kind), SuggestedPath(document, kind, own, settings));
+    std::optional<fs::path> chosen = questions.ChooseSavePath(
+        static_cast<int>(kind), SuggestedPath(document, kind, own, settings));
     if (!chosen) {
         return std::nullopt;
     }
@@ -135,8 +135,8 @@ void KeepOwnLock(Document& document, const std::string& own) {
 
 // files::DrawingWritten, or the error code of the failure: the disk-full code where the writer
 // could tell, else the write-error code.
-int16_t Write(Writer writer, const fs::path& writeName, const fs::path& target,
-              Document& document, bool displayedDataOnly, const SaveSettings& settings) {
+int16_t Write(Writer writer, const fs::path& writeName, const fs::path& target, Document& document,
+              bool displayedDataOnly, const SaveSettings& settings) {
     // The writers refresh the header's layer and pen bits, which go back with the state.
     model::DocumentStateScope scope(&document);
     bool written = false;
@@ -145,9 +145,9 @@ int16_t Write(Writer writer, const fs::path& writeName, const fs::path& target,
         written = exchange::WriteDxfR12(writeName.string(), mask, displayedDataOnly,
                                         settings.dxfText, settings.dxf) == exchange::DxfWriteDone;
     } else if (writer == Writer::Nc) {
-        written = cam::ExportNcFile(writeName.string(),
-                                    {displayedDataOnly, settings.strokeTextLayout}) ==
-                  cam::NcExportDone;
+        written =
+            cam::ExportNcFile(writeName.string(), {displayedDataOnly, settings.strokeTextLayout}) ==
+            cam::NcExportDone;
     } else {
         const int16_t result =
             files::WriteDrawingWithPreview(writeName, target, displayedDataOnly, document.Cam());
@@ -202,7 +202,8 @@ std::string WriteErrorMessage(int16_t code) {
 struct SavePlan {
     Writer writer = Writer::None;
     fs::path target;
-    fs::path writeName;      // the target, or its temporary name when a backup is kept
+    fs::path writeName; // the target, or its temporary name when a backup is kept
+    fs::path placed;    // the file the backup road replaces: a link's end, not the link
     bool keepBackup = false;
     bool dropBackup = false; // no temporary name was free: the old backup no longer fits
     bool displayedDataOnly = false;
@@ -235,21 +236,21 @@ bool ClaimTarget(Document& document, const std::string& own, const fs::path& tar
 // shown) when that failed.
 bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& plan,
                    DocumentQuestions& questions, const SaveSettings& settings) {
-    const int16_t written = Write(plan.writer, plan.writeName, plan.target, document,
-                                  plan.displayedDataOnly, settings);
+    const int16_t written =
+        Write(plan.writer, plan.writeName, plan.target, document, plan.displayedDataOnly, settings);
     if (written != files::DrawingWritten) {
         KeepOwnLock(document, own);
         questions.ShowMessage(WriteErrorMessage(written));
         return false;
     }
-    if (plan.keepBackup && !PutInPlaceWithBackup(plan.writeName, plan.target)) {
+    if (plan.keepBackup && !PutInPlaceWithBackup(plan.writeName, plan.placed)) {
         KeepOwnLock(document, own);
         questions.ShowError(Text(settings::BackupRenameFailedText),
                             Text(settings::BackupErrorCaptionText));
         return false;
     }
     if (plan.dropBackup) {
-        std::string tilde = plan.target.string();
+        std::string tilde = plan.placed.string();
         files::MakeTildeBackupName(tilde);
         std::error_code ignored;
         fs::remove(tilde, ignored);
@@ -289,8 +290,9 @@ std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQu
             Text(settings::WriteErrorCaptionText));
         return std::nullopt;
     }
+    plan.placed = platform::ReplacementTarget(target.path);
     if (settings.backup && NameTaken(target.path)) {
-        std::string temporary = target.path.string();
+        std::string temporary = plan.placed.string();
         plan.keepBackup = files::MakeUnderscoreBackupName(temporary) == 0;
         plan.dropBackup = !plan.keepBackup;
         if (plan.keepBackup) {

@@ -33,7 +33,8 @@ RecentFileList::RecentFileList(int capacity)
 void RecentFileList::Load() {
     m_entries.clear();
     for (int i = 0; i < m_capacity; ++i) {
-        std::string path = platform::ProfileGetText(RecentSection, EntryKey(i), {}, PathBufferBytes);
+        std::string path =
+            platform::ProfileGetText(RecentSection, EntryKey(i), {}, PathBufferBytes);
         if (!path.empty() &&
             std::find(m_entries.begin(), m_entries.end(), path) == m_entries.end()) {
             m_entries.push_back(std::move(path));

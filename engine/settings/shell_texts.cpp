@@ -45,19 +45,22 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
      "ブロックの挿入や配列で作られる要素が多すぎるため、読み込みを中止しました。"},
     {AutoSaveSuffixText, "(自動保存されたファイル)"},
     {OverwriteQuestionText, "%sは存在します。\n\nファイルに上書き保存しますか?"},
-    {BackupRenameFailedText, "書き込み禁止のファイルです。\n\n保存ができません。\n\n名前を変更して保存を"
-                             "してください。"},
+    {BackupRenameFailedText,
+     "書き込み禁止のファイルです。\n\n保存ができません。\n\n名前を変更して保存を"
+     "してください。"},
     {BackupErrorCaptionText, "KESTREL CAD:ﾌｧｲﾙﾊﾞｯｸｱｯﾌﾟｴﾗｰ"},
     {NoBackupNameText, "ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙが作れません。\n上書きします。"},
     {WriteErrorCaptionText, "KESTREL CAD:ファイル書き込みエラー"},
     {InvalidSaveNameText, "ファイル名が無効です。\n\n? * \\ . : \" < > / |"},
-    {TargetHeldText, "%s は、\n他のアプリケーションまたはユーザーが\n使用しています。\n\n新しい名前を"
-                     "付けて保存してください。"},
+    {TargetHeldText,
+     "%s は、\n他のアプリケーションまたはユーザーが\n使用しています。\n\n新しい名前を"
+     "付けて保存してください。"},
     {OverwriteOtherEditText,
      "%s は、\nCORVEXを使った他の作業で編集されています。\n元の名前で保存をすると他の作業での変更に"
      "上書きをしてしまいます。\n\n上書きをしますか？"},
-    {TargetOpenFailedText, "ファイル名が適切でないか、ファイルが見つからないか、\n\nファイルが使われて"
-                           "いる可能性があります。\n\n新しい名前を付けて保存してください。"},
+    {TargetOpenFailedText,
+     "ファイル名が適切でないか、ファイルが見つからないか、\n\nファイルが使われて"
+     "いる可能性があります。\n\n新しい名前を付けて保存してください。"},
     {RecentFileGoneText, "%s が見つかりません。\n最近使ったファイルの一覧から外しました。"},
     {ExportText, "エクスポート"},
     {ReadingText, "読み込み中"},

@@ -76,9 +76,14 @@ constexpr MenuItem FileItems[] = {
 
 // Esc of step back belongs to the drawing window's keys; the menu only names it.
 constexpr MenuItem EditItems[] = {
-    {"アンドゥ(&U)", 1137, 'Z', true},  {"リドゥ(&R)", 1140, 'Y', true},   Separator,
-    {"前戻り(&B)\tESC", 1138, 0, true}, {"指定終了(&E)", 1139, 'E', true}, Separator,
-    {"コピー", CopyDrawingCommand, 0, true}, {"貼り付け", PasteDrawingCommand, 0, true},
+    {"アンドゥ(&U)", 1137, 'Z', true},
+    {"リドゥ(&R)", 1140, 'Y', true},
+    Separator,
+    {"前戻り(&B)\tESC", 1138, 0, true},
+    {"指定終了(&E)", 1139, 'E', true},
+    Separator,
+    {"コピー", CopyDrawingCommand, 0, true},
+    {"貼り付け", PasteDrawingCommand, 0, true},
 };
 
 constexpr MenuItem ViewItems[] = {

@@ -77,6 +77,31 @@ TEST_F(DocumentSavingTest, SavingAnUntitledDrawingAsksForANameAndTakesItsTitleAn
     files::UnlockDocumentFile(document->Context().block.state);
 }
 
+// The dialog starts in the folder of its kind with the document's name.
+TEST_F(DocumentSavingTest, TheDialogStartsInTheFolderOfItsKind) {
+    struct Case {
+        SaveKind kind;
+        bool ownFolder;
+        const char* suggested;
+    };
+    const Case cases[] = {
+        {SaveKind::SaveAs, false, "/data/plan"},
+        {SaveKind::SaveAs, true, "/own/plan"},
+        {SaveKind::Export, true, "/dxf/plan"},
+    };
+    std::unique_ptr<Document> document = ModifiedDocument();
+    document->SetPathName("/own/plan.vkt", false, false);
+    for (const Case& c : cases) {
+        FakeQuestions questions;
+        SaveSettings saving = m_settings;
+        saving.dataSaveFolder = "/data";
+        saving.dxfSaveFolder = "/dxf";
+        saving.dialogInOwnFolder = c.ownFolder;
+        EXPECT_FALSE(SaveDocument(*document, c.kind, questions, saving));
+        EXPECT_EQ(questions.m_suggested, std::vector<fs::path>{c.suggested});
+    }
+}
+
 // The typed name decides the writer: a bare name takes the kind's extension, a name the save
 // does not take is refused before anything is asked or written.
 TEST_F(DocumentSavingTest, TypedNamesAreCheckedAndTakeTheExtensionOfTheirCommand) {
@@ -105,14 +130,15 @@ TEST_F(DocumentSavingTest, TypedNamesAreCheckedAndTakeTheExtensionOfTheirCommand
         EXPECT_EQ(SaveDocument(*document, c.kind, questions, m_settings), c.written != nullptr);
         if (c.written != nullptr) {
             EXPECT_TRUE(fs::exists(m_folder / c.written));
-            EXPECT_EQ(document->Path(), c.kind == SaveKind::Export ? fs::path() : m_folder / c.written);
+            EXPECT_EQ(document->Path(),
+                      c.kind == SaveKind::Export ? fs::path() : m_folder / c.written);
             if (c.version != nullptr) {
                 EXPECT_NE(ReadText(m_folder / c.written).find(c.version), std::string::npos);
             }
             EXPECT_TRUE(questions.m_messages.empty());
         } else {
-            EXPECT_EQ(questions.m_messages, std::vector<std::string>{std::string(
-                                                settings::ShellText(c.messageId))});
+            EXPECT_EQ(questions.m_messages,
+                      std::vector<std::string>{std::string(settings::ShellText(c.messageId))});
             EXPECT_FALSE(fs::exists(m_folder / c.typed));
             EXPECT_TRUE(document->IsModified());
         }
@@ -147,7 +173,8 @@ TEST_F(DocumentSavingTest, DxfFromSaveAsAndExportPassesTheEzdxfAudit) {
 TEST_F(DocumentSavingTest, TheOverwriteQuestionFollowsTheCommandAndUpsavecm) {
     const fs::path target = m_folder / "plan.vkt";
     const std::vector<uint8_t> before = SavedFile(target);
-    const std::string question = (target.string() + "は存在します。\n\nファイルに上書き保存しますか?");
+    const std::string question =
+        (target.string() + "は存在します。\n\nファイルに上書き保存しますか?");
     struct Case {
         SaveKind kind;
         bool confirm;
@@ -155,7 +182,7 @@ TEST_F(DocumentSavingTest, TheOverwriteQuestionFollowsTheCommandAndUpsavecm) {
         bool asked;
     };
     const Case cases[] = {
-        {SaveKind::Save, true, false, true},   {SaveKind::Save, false, false, false},
+        {SaveKind::Save, true, false, true},    {SaveKind::Save, false, false, false},
         {SaveKind::SaveAs, false, false, true}, {SaveKind::Export, false, true, true},
         {SaveKind::Save, true, true, true},
     };
@@ -173,8 +200,7 @@ TEST_F(DocumentSavingTest, TheOverwriteQuestionFollowsTheCommandAndUpsavecm) {
         EXPECT_EQ(questions.m_questions,
                   c.asked ? std::vector<std::string>{question} : std::vector<std::string>{});
         if (c.asked) {
-            EXPECT_EQ(questions.m_captions.front(),
-                      settings::ShellText(static_cast<int>(c.kind)));
+            EXPECT_EQ(questions.m_captions.front(), settings::ShellText(static_cast<int>(c.kind)));
         }
         EXPECT_EQ(files::testing::ReadBytes(target) != before, written);
         EXPECT_EQ(document->IsModified(), !written || c.kind == SaveKind::Export);
@@ -211,6 +237,25 @@ TEST_F(DocumentSavingTest, ABackupKeepsThePreviousFileUnderItsTildeName) {
     files::UnlockDocumentFile(document->Context().block.state);
 }
 
+// Saved through a symbolic link, the drawing and its backup go beside the file the link leads
+// to, and the link stays a link.
+TEST_F(DocumentSavingTest, ABackupThroughALinkIsKeptBesideTheLinkedFile) {
+    fs::create_directory(m_folder / "real");
+    const fs::path real = m_folder / "real" / "plan.vkt";
+    const std::vector<uint8_t> first = SavedFile(real);
+    const fs::path link = m_folder / "link.vkt";
+    fs::create_symlink(real, link);
+    std::unique_ptr<Document> document = ModifiedDocument(4);
+    document->SetPathName(link, false, false);
+    m_settings.backup = true;
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(files::testing::ReadBytes(m_folder / "real" / "plan.vk~"), first);
+    EXPECT_NE(files::testing::ReadBytes(real), first);
+    EXPECT_FALSE(fs::exists(m_folder / "link.vk~"));
+    files::UnlockDocumentFile(document->Context().block.state);
+}
+
 TEST_F(DocumentSavingTest, WithEveryTemporaryNameTakenTheFileIsWrittenInPlaceWithoutBackup) {
     const fs::path target = m_folder / "plan.vkt";
     SavedFile(target);
@@ -221,10 +266,10 @@ TEST_F(DocumentSavingTest, WithEveryTemporaryNameTakenTheFileIsWrittenInPlaceWit
     std::unique_ptr<Document> document = Opened(target);
     m_settings.backup = true;
     ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
-    EXPECT_EQ(m_questions.m_messages,
-              std::vector<std::string>{std::string(settings::ShellText(settings::NoBackupNameText))});
-    EXPECT_EQ(m_questions.m_captions,
-              std::vector<std::string>{std::string(settings::ShellText(settings::BackupErrorCaptionText))});
+    EXPECT_EQ(m_questions.m_messages, std::vector<std::string>{std::string(
+                                          settings::ShellText(settings::NoBackupNameText))});
+    EXPECT_EQ(m_questions.m_captions, std::vector<std::string>{std::string(
+                                          settings::ShellText(settings::BackupErrorCaptionText))});
     EXPECT_FALSE(fs::exists(m_folder / "plan.vk~"));
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(files::testing::ReadBytes(m_folder / "plan.vk0"), std::vector<uint8_t>{2});

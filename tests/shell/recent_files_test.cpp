@@ -83,19 +83,19 @@ TEST_F(RecentFilesTest, TheSectionIsReadBackByConfigparserAndTheNextStart) {
         list.Add(path);
     }
     ASSERT_TRUE(list.Save());
-    const test_support::ProgramRun run = test_support::RunProgram(
-        {"/usr/bin/python3", "-c",
-         "import sys, configparser\n"
-         "parser = configparser.ConfigParser(interpolation=None)\n"
-         "parser.optionxform = str\n"
-         "parser.read(sys.argv[1], encoding='utf-8')\n"
-         "for key, value in parser['Recent File List'].items():\n"
-         "    print(key + '=' + value)\n",
-         (m_folder / "corvex.ini").string()});
+    const test_support::ProgramRun run =
+        test_support::RunProgram({"/usr/bin/python3", "-c",
+                                  "import sys, configparser\n"
+                                  "parser = configparser.ConfigParser(interpolation=None)\n"
+                                  "parser.optionxform = str\n"
+                                  "parser.read(sys.argv[1], encoding='utf-8')\n"
+                                  "for key, value in parser['Recent File List'].items():\n"
+                                  "    print(key + '=' + value)\n",
+                                  (m_folder / "corvex.ini").string()});
     ASSERT_EQ(run.status, 0) << run.out;
     const std::vector<std::string> written = Paths({"c.dxf", "図面.vkt", "a.vkt"});
-    EXPECT_EQ(run.out, "File1=" + written[0] + "\nFile2=" + written[1] + "\nFile3=" + written[2] +
-                           "\n");
+    EXPECT_EQ(run.out,
+              "File1=" + written[0] + "\nFile2=" + written[1] + "\nFile3=" + written[2] + "\n");
 
     // One entry fewer empties the key it no longer uses; the next start reads the rest.
     list.Remove(0);
