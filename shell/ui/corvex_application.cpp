@@ -94,7 +94,8 @@ public:
             filter = QStringLiteral("DXF (*.dxf);;CORVEX Files (*.vkt);;NC G-code (*.dat)");
         }
         const QString chosen = QFileDialog::getSaveFileName(
-            m_parent, QString::fromStdString(settings::CutAtParenthesis(settings::ShellText(titleId))),
+            m_parent,
+            QString::fromStdString(settings::CutAtParenthesis(settings::ShellText(titleId))),
             QString::fromStdString(suggested.string()), filter, nullptr,
             QFileDialog::DontConfirmOverwrite);
         if (chosen.isEmpty()) {
@@ -377,11 +378,11 @@ void CorvexApplication::CreateCommandRouter() {
     m_router = std::make_unique<CommandRouter>(
         *m_routedViews, m_window.get(), input::ViewInputSettingsOf(m_settings), std::move(actions));
     m_router->RegisterSettings(m_registry);
-    m_camOutput = std::make_unique<CamOutputWindows>(CamOutputParts{
-        *m_router, m_window.get(), *m_busy, *this, m_settings,
-        [this]() -> platform::ProgramLauncher& { return Launcher(); },
-        [this] { AutoSaveBeforeOutput(); },
-        [this](const std::string& text) { ShowMessage(text); }});
+    m_camOutput = std::make_unique<CamOutputWindows>(
+        CamOutputParts{*m_router, m_window.get(), *m_busy, *this, m_settings,
+                       [this]() -> platform::ProgramLauncher& { return Launcher(); },
+                       [this] { AutoSaveBeforeOutput(); },
+                       [this](const std::string& text) { ShowMessage(text); }});
     m_window->SetCommandAvailability(
         [this](int commandId) { return m_router->IsWithoutRoutine(commandId); });
 }
@@ -899,7 +900,8 @@ SaveSettings CorvexApplication::CurrentSaveSettings() {
     settings.strokeTextLayout = m_settings.condition.stFont;
     settings.dxf = exchange::DxfWriteSettingsFrom(m_settings.saveOptions, {});
     settings.dxf.condition = LoadDxfR12Condition();
-    settings.dxfText = DxfTextOptionOf(platform::ProfileGetInt("Condition", "DataSaveAutocadOP", 0));
+    settings.dxfText =
+        DxfTextOptionOf(platform::ProfileGetInt("Condition", "DataSaveAutocadOP", 0));
     const settings::SaveOptions& options = m_settings.saveOptions;
     settings.backup = options.backup != 0;
     settings.confirmOverwrite = options.upsavecm != 0;

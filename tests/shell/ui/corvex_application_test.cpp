@@ -343,6 +343,26 @@ TEST_F(CorvexApplicationTest, ClosingAModifiedDrawingAsksFirst) {
     EXPECT_EQ(questions.m_asked.size(), 2u);
 }
 
+// Output commands auto-save only while [SaveOption] "Timer" is on; a dropped tool bar always does.
+TEST_F(CorvexApplicationTest, AutoSaveBeforeOutputFollowsTheTimerSetting) {
+    for (const char* timer : {"ON", "OFF"}) {
+        SCOPED_TRACE(timer);
+        const ApplicationOptions options = Options();
+        fs::create_directories(options.folders.settingsFile.parent_path());
+        std::ofstream(options.folders.settingsFile) << "[SaveOption]\nTimer=" << timer << "\n";
+        CorvexApplication application(options);
+        ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+        Document* document = application.NewDocument();
+        ASSERT_NE(document, nullptr);
+        document->SetModified();
+        application.AutoSaveBeforeOutput();
+        EXPECT_EQ(document->AutoSavePath().empty(), std::string(timer) == "OFF");
+        EXPECT_EQ(application.AutoSaveAll(), 1);
+        EXPECT_FALSE(document->AutoSavePath().empty());
+        application.ShutDown();
+    }
+}
+
 // Files opened and saved go to the top of the File menu's list, which the next start shows
 // again; an entry whose file is gone says so and leaves the list.
 TEST_F(CorvexApplicationTest, RecentFilesAreListedOpenedAndDroppedWhenGone) {
