@@ -159,19 +159,29 @@ int16_t Write(Writer writer, const fs::path& writeName, const fs::path& target, 
     return written ? files::DrawingWritten : files::DrawingWriteFailed;
 }
 
+std::string TildeName(const fs::path& path) {
+    std::string tilde = path.string();
+    files::MakeTildeBackupName(tilde);
+    return tilde;
+}
+
+// Where the previous content waits, under a hidden name, until the new file is in place.
+fs::path HeldBackupPath(const fs::path& placed) {
+    return platform::ReplacementSiblingPath(TildeName(placed));
+}
+
 // Puts the complete new file at writeName in the target's place and keeps the target's previous
 // content as its tilde backup. The old backup is replaced only once the new file is in place:
 // the previous content is held under a hidden second name until then. False when the new file
 // could not take the target's place; the target then keeps what it had.
 bool PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target) {
-    std::string tilde = target.string();
-    files::MakeTildeBackupName(tilde);
+    const std::string tilde = TildeName(target);
     struct stat info {};
     if (stat(target.c_str(), &info) == 0) {
         // The replaced file's permissions stay with the file at its name.
         chmod(writeName.c_str(), info.st_mode & 07777);
     }
-    const fs::path held = platform::ReplacementSiblingPath(tilde);
+    const fs::path held = HeldBackupPath(target);
     unlink(held.c_str());
     if (link(target.c_str(), held.c_str()) == 0) {
         if (rename(writeName.c_str(), target.c_str()) != 0) {
@@ -194,18 +204,31 @@ bool PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target) {
     return true;
 }
 
+bool HasSeveralNames(const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
+}
+
 // The message of a write error code.
 std::string WriteErrorMessage(int16_t code) {
     return std::string(settings::DialogText(settings::ErrorCodeTextId(code)));
 }
 
+enum class BackupRoad {
+    None,   // no backup is kept
+    Rename, // the drawing goes to a temporary name that then takes the target's place
+    // The target has several names, which all see the new content: it is rewritten in place,
+    // its previous content copied aside first.
+    Copy,
+    Drop, // no temporary name was free: written in place, and the old backup no longer fits
+};
+
 struct SavePlan {
     Writer writer = Writer::None;
     fs::path target;
-    fs::path writeName; // the target, or its temporary name when a backup is kept
-    fs::path placed;    // the file the backup road replaces: a link's end, not the link
-    bool keepBackup = false;
-    bool dropBackup = false; // no temporary name was free: the old backup no longer fits
+    fs::path writeName; // the target, or its temporary name on the rename road
+    fs::path placed;    // the file the backup replaces: a link's end, not the link
+    BackupRoad backup = BackupRoad::None;
     bool displayedDataOnly = false;
 };
 
@@ -236,24 +259,38 @@ bool ClaimTarget(Document& document, const std::string& own, const fs::path& tar
 // shown) when that failed.
 bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& plan,
                    DocumentQuestions& questions, const SaveSettings& settings) {
+    const fs::path held = HeldBackupPath(plan.placed);
+    BackupRoad backup = plan.backup;
+    if (backup == BackupRoad::Copy) {
+        unlink(held.c_str());
+        if (!files::CopyFileToNewName(plan.placed, held)) {
+            questions.ShowError(Text(settings::NoBackupNameText),
+                                Text(settings::BackupErrorCaptionText));
+            backup = BackupRoad::Drop;
+        }
+    }
     const int16_t written =
         Write(plan.writer, plan.writeName, plan.target, document, plan.displayedDataOnly, settings);
     if (written != files::DrawingWritten) {
+        if (backup == BackupRoad::Copy) {
+            unlink(held.c_str());
+        }
         KeepOwnLock(document, own);
         questions.ShowMessage(WriteErrorMessage(written));
         return false;
     }
-    if (plan.keepBackup && !PutInPlaceWithBackup(plan.writeName, plan.placed)) {
+    if (backup == BackupRoad::Rename && !PutInPlaceWithBackup(plan.writeName, plan.placed)) {
         KeepOwnLock(document, own);
         questions.ShowError(Text(settings::BackupRenameFailedText),
                             Text(settings::BackupErrorCaptionText));
         return false;
     }
-    if (plan.dropBackup) {
-        std::string tilde = plan.placed.string();
-        files::MakeTildeBackupName(tilde);
+    if (backup == BackupRoad::Copy && rename(held.c_str(), TildeName(plan.placed).c_str()) != 0) {
+        unlink(held.c_str());
+    }
+    if (backup == BackupRoad::Drop) {
         std::error_code ignored;
-        fs::remove(tilde, ignored);
+        fs::remove(TildeName(plan.placed), ignored);
     }
     if (plan.writer == Writer::Native) {
         if (!settings.memoWritten) {
@@ -291,16 +328,21 @@ std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQu
         return std::nullopt;
     }
     plan.placed = platform::ReplacementTarget(target.path);
-    if (settings.backup && NameTaken(target.path)) {
-        std::string temporary = plan.placed.string();
-        plan.keepBackup = files::MakeUnderscoreBackupName(temporary) == 0;
-        plan.dropBackup = !plan.keepBackup;
-        if (plan.keepBackup) {
-            plan.writeName = temporary;
-        } else {
-            questions.ShowError(Text(settings::NoBackupNameText),
-                                Text(settings::BackupErrorCaptionText));
-        }
+    if (!settings.backup || !NameTaken(target.path)) {
+        return plan;
+    }
+    if (HasSeveralNames(plan.placed)) {
+        plan.backup = BackupRoad::Copy;
+        return plan;
+    }
+    std::string temporary = plan.placed.string();
+    if (files::MakeUnderscoreBackupName(temporary) == 0) {
+        plan.backup = BackupRoad::Rename;
+        plan.writeName = temporary;
+    } else {
+        plan.backup = BackupRoad::Drop;
+        questions.ShowError(Text(settings::NoBackupNameText),
+                            Text(settings::BackupErrorCaptionText));
     }
     return plan;
 }

@@ -48,9 +48,43 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
 }
 
-// Copies the whole regular file from to a new file to; nothing when to exists. A copy that fails
-// half-way is removed.
-bool CopyToNewFile(const fs::path& from, const fs::path& to) {
+// Copies the companion of oldPath with fromExtension to the companion of newPath with
+// toExtension, never over a file there.
+bool CopyCompanion(const fs::path& newPath, const fs::path& oldPath, std::string_view fromExtension,
+                   std::string_view toExtension) {
+    if (oldPath.empty() || newPath.empty()) {
+        return false;
+    }
+    const fs::path source = FindCompanionFile(oldPath, fromExtension);
+    const fs::path target = FindCompanionFile(newPath, toExtension);
+    if (NameTaken(target.string()) || !NameTaken(source.string())) {
+        return false;
+    }
+    return CopyFileToNewName(source, target);
+}
+
+int WriteMemo(const fs::path& path, std::string_view extension, std::string_view text) {
+    const fs::path memo = FindCompanionFile(path, extension);
+    return platform::ReplaceFileContents(memo, text, platform::FileAccess::Shared) ? 0 : 1;
+}
+
+// The length of the longest prefix of bytes that ends on a CP932 character boundary.
+size_t WholeCharacters(std::string_view bytes) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t length =
+            platform::IsCp932LeadByte(static_cast<unsigned char>(bytes[at])) ? 2 : 1;
+        if (at + length > bytes.size()) {
+            break;
+        }
+        at += length;
+    }
+    return at;
+}
+
+} // namespace
+
+bool CopyFileToNewName(const fs::path& from, const fs::path& to) {
     platform::FileDescriptor source(platform::OpenRegularFile(from, O_RDONLY));
     if (source.Get() < 0) {
         return false;
@@ -77,42 +111,6 @@ bool CopyToNewFile(const fs::path& from, const fs::path& to) {
         }
     }
 }
-
-// Copies the companion of oldPath with fromExtension to the companion of newPath with
-// toExtension, never over a file there.
-bool CopyCompanion(const fs::path& newPath, const fs::path& oldPath, std::string_view fromExtension,
-                   std::string_view toExtension) {
-    if (oldPath.empty() || newPath.empty()) {
-        return false;
-    }
-    const fs::path source = FindCompanionFile(oldPath, fromExtension);
-    const fs::path target = FindCompanionFile(newPath, toExtension);
-    if (NameTaken(target.string()) || !NameTaken(source.string())) {
-        return false;
-    }
-    return CopyToNewFile(source, target);
-}
-
-int WriteMemo(const fs::path& path, std::string_view extension, std::string_view text) {
-    const fs::path memo = FindCompanionFile(path, extension);
-    return platform::ReplaceFileContents(memo, text, platform::FileAccess::Shared) ? 0 : 1;
-}
-
-// The length of the longest prefix of bytes that ends on a CP932 character boundary.
-size_t WholeCharacters(std::string_view bytes) {
-    size_t at = 0;
-    while (at < bytes.size()) {
-        const size_t length =
-            platform::IsCp932LeadByte(static_cast<unsigned char>(bytes[at])) ? 2 : 1;
-        if (at + length > bytes.size()) {
-            break;
-        }
-        at += length;
-    }
-    return at;
-}
-
-} // namespace
 
 bool MakeTildeBackupName(std::string& path) {
     path = BackupStem(path, '~') + "~";

@@ -53,6 +53,10 @@ inline constexpr std::string_view CamSettingsExtension = "ZMS";
 std::filesystem::path FindCompanionFile(const std::filesystem::path& drawingPath,
                                         std::string_view extension);
 
+// Copies the whole regular file from to the new name to; a file already there is never
+// replaced, and a copy that fails half-way is removed. True when the copy is complete.
+bool CopyFileToNewName(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Copies the memo of oldPath ("MKT" when oldPath is a native drawing, "MET" otherwise) to the
 // memo of newPath, and the CAM settings of oldPath to those of newPath. A file already there is
 // never replaced; a copy that fails half-way is removed. True when a copy was made.

@@ -256,6 +256,26 @@ TEST_F(DocumentSavingTest, ABackupThroughALinkIsKeptBesideTheLinkedFile) {
     files::UnlockDocumentFile(document->Context().block.state);
 }
 
+// A file with a second name is rewritten in place, so that both names see the new drawing; its
+// previous content is still kept as the backup.
+TEST_F(DocumentSavingTest, AFileWithSeveralNamesKeepsThemAndItsBackup) {
+    const fs::path target = m_folder / "plan.vkt";
+    const std::vector<uint8_t> first = SavedFile(target);
+    const fs::path second = m_folder / "second.vkt";
+    fs::create_hard_link(target, second);
+    std::unique_ptr<Document> document = ModifiedDocument(4);
+    document->SetPathName(target, false, false);
+    m_settings.backup = true;
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
+    EXPECT_EQ(fs::hard_link_count(target), 2u);
+    EXPECT_NE(files::testing::ReadBytes(target), first);
+    EXPECT_EQ(files::testing::ReadBytes(second), files::testing::ReadBytes(target));
+    EXPECT_EQ(files::testing::ReadBytes(m_folder / "plan.vk~"), first);
+    EXPECT_FALSE(fs::exists(platform::ReplacementSiblingPath(m_folder / "plan.vk~")));
+    EXPECT_TRUE(m_questions.m_messages.empty());
+    files::UnlockDocumentFile(document->Context().block.state);
+}
+
 TEST_F(DocumentSavingTest, WithEveryTemporaryNameTakenTheFileIsWrittenInPlaceWithoutBackup) {
     const fs::path target = m_folder / "plan.vkt";
     SavedFile(target);
@@ -292,6 +312,7 @@ TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
         {"save, records", SaveKind::Save, "plan.vkt", true, 24 * 1024, 25514},
         {"save without backup", SaveKind::Save, "plan.vkt", false, 24 * 1024, 25514},
         {"DXF save", SaveKind::Save, "plan.dxf", true, 1024, 25512},
+        {"file with two names", SaveKind::Save, "linked.vkt", true, 24 * 1024, 25514},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,6 +323,11 @@ TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
         fs::remove(target);
         const std::vector<uint8_t> before = SavedFile(target);
         files::testing::WriteBytes(tilde, {'o', 'l', 'd'});
+        const fs::path secondName = m_folder / "second name.vkt";
+        fs::remove(secondName);
+        if (std::string_view(c.file) == "linked.vkt") {
+            fs::create_hard_link(target, secondName);
+        }
 
         std::unique_ptr<Document> document = ModifiedDocument(2000);
         document->SetPathName(target, false, false);
@@ -325,6 +351,7 @@ TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
         EXPECT_EQ(fs::path(temporary).extension().string().back(), '_');
         EXPECT_FALSE(fs::exists(platform::ReplacementSiblingPath(target)));
         EXPECT_FALSE(fs::exists(platform::ReplacementSiblingPath(temporary)));
+        EXPECT_FALSE(fs::exists(platform::ReplacementSiblingPath(tilde)));
         EXPECT_TRUE(document->IsModified());
         EXPECT_TRUE(HoldsLock(*document));
         EXPECT_EQ(files::CheckSaveTarget(target), files::SaveTargetState::HeldByOther);
