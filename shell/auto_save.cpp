@@ -63,11 +63,13 @@ int AutoSaveDocuments(std::span<Document* const> documents, const fs::path& fold
         if (document->AutoSavePath().empty()) {
             document->SetAutoSavePath(FreeAutoSavePath(folder, documents));
         }
+        // A recovered document comes back under its origin, never under a suffixed name.
+        std::string origin = document->Path().string();
+        StripAutoSaveSuffix(origin);
         {
             // The writer refreshes the header's layer and pen bits, which go back with the state.
             model::DocumentStateScope scope(document);
-            files::WriteAutoSaveFile(document->AutoSavePath(), document->Path().string(), false,
-                                     document->Cam());
+            files::WriteAutoSaveFile(document->AutoSavePath(), origin, false, document->Cam());
         }
         ++written;
     }
@@ -88,6 +90,21 @@ std::vector<fs::path> FindAutoSaveFiles(const fs::path& folder) {
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+bool StripAutoSaveSuffix(std::string& text) {
+    const std::string_view suffix = settings::ShellText(settings::AutoSaveSuffixText);
+    if (suffix.empty()) {
+        return false;
+    }
+    // Only a whole character can begin the suffix, never the inside of a multi-byte one.
+    for (size_t at = 0; at < text.size(); at += files::PathCharacterLength(text[at])) {
+        if (std::string_view(text).substr(at) == suffix) {
+            text.resize(at);
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string RecoveredTitle(const std::string& originPath) {

@@ -50,6 +50,10 @@ int AutoSaveDocuments(std::span<Document* const> documents, const std::filesyste
 // The auto-save files of the folder ("*.BPS", the extension in any case), sorted by name.
 std::vector<std::filesystem::path> FindAutoSaveFiles(const std::filesystem::path& folder);
 
+// Cuts the auto-save suffix "(自動保存されたファイル)" off the end of text, stepping through it
+// character by character; true when it was there.
+bool StripAutoSaveSuffix(std::string& text);
+
 // The title of a recovered document: its origin path (or "無題") and "(自動保存されたファイル)".
 std::string RecoveredTitle(const std::string& originPath);
 

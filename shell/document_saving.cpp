@@ -1,5 +1,9 @@
 #include "shell/document_saving.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <system_error>
 
 #include "cam/nc_export.h"
@@ -8,6 +12,7 @@
 #include "engine/files/file_types.h"
 #include "engine/files/path_helpers.h"
 #include "engine/files/preview_block.h"
+#include "engine/files/save_names.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_host.h"
 #include "engine/model/drawing_state.h"
@@ -15,6 +20,7 @@
 #include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
 #include "platform/file_replacement.h"
+#include "shell/auto_save.h"
 #include "shell/shell_document.h"
 
 namespace shell {
@@ -30,93 +36,177 @@ Writer WriterFor(const fs::path& path, SaveKind kind) {
     if (files::IsExtensionText(extension, files::DocumentExtensionText)) {
         return Writer::Native;
     }
-    if (kind != SaveKind::Export) {
-        return Writer::None;
-    }
     if (files::IsExtensionText(extension, files::DxfExtensionText)) {
         return Writer::Dxf;
     }
-    if (files::IsExtensionText(extension, files::NcOutputExtensionText)) {
+    if (kind == SaveKind::Export &&
+        files::IsExtensionText(extension, files::NcOutputExtensionText)) {
         return Writer::Nc;
     }
     return Writer::None;
 }
 
-// The user's choice of file, a name without extension taking the drawing extension.
-std::optional<fs::path> AskTargetPath(SaveKind kind, DocumentQuestions& questions,
-                                      const fs::path& suggested) {
-    std::optional<fs::path> chosen = questions.ChooseSavePath(static_cast<int>(kind), suggested);
-    if (chosen && chosen->extension().empty()) {
-        chosen->replace_extension(".vkt");
-    }
-    return chosen;
+std::string Text(int id) {
+    return std::string(settings::ShellText(id));
 }
 
-// "<path> は、書き込み禁止属性のファイルです。..."
-std::string ReadOnlyMessage(const fs::path& target) {
-    std::string text(settings::ShellText(settings::ReadOnlyTargetText));
-    const size_t slot = text.find("%s");
-    return text.substr(0, slot) + target.string() + text.substr(slot + 2);
+// The document's path as a save sees it: without the auto-save suffix, and none for "無題".
+std::string OwnPath(const Document& document) {
+    std::string path = document.Path().string();
+    StripAutoSaveSuffix(path);
+    return path == settings::ShellText(settings::UntitledText) ? std::string() : path;
 }
+
+// Where the save dialog starts: the folder of the kind's setting ("Resaveho" on: the document's
+// own folder) and the document's name.
+fs::path SuggestedPath(const Document& document, SaveKind kind, const std::string& own,
+                       const SaveSettings& settings) {
+    if (kind == SaveKind::Save && !own.empty()) {
+        return own;
+    }
+    std::string name =
+        own.empty() ? files::GetFileBaseName(document.Title()) : files::GetFileBaseName(own);
+    std::string folder = kind == SaveKind::Export     ? settings.dxfSaveFolder
+                         : settings.dialogInOwnFolder ? files::SplitPathAtLastSeparator(own).folder
+                                                      : settings.dataSaveFolder;
+    return folder.empty() ? fs::path(name) : fs::path(folder) / name;
+}
+
+struct Target {
+    fs::path path;
+    bool chosen = false; // the save dialog was shown and confirmed
+};
 
 // The file a save goes to: the document's own for a plain save of a named document, else the
-// user's choice. A file that may not be written is refused with a message, and another name is
-// asked for until the user gives one or cancels.
-std::optional<fs::path> TargetPath(const Document& document, SaveKind kind,
-                                   DocumentQuestions& questions) {
-    const fs::path& own = document.Path();
-    std::optional<fs::path> target;
-    if (kind == SaveKind::Save && !own.empty() && !files::PathHasWildcard(own.string())) {
-        target = own;
-    } else {
-        target =
-            AskTargetPath(kind, questions,
-                          own.empty() ? fs::path(document.Title()).replace_extension(".vkt") : own);
+// user's choice, whose name is checked and given the kind's extension when it has none.
+std::optional<Target> ChooseTarget(const Document& document, SaveKind kind, const std::string& own,
+                                   DocumentQuestions& questions, const SaveSettings& settings) {
+    if (kind == SaveKind::Save && !own.empty() && !files::PathHasWildcard(own)) {
+        return Target{own, false};
     }
-    while (target && platform::IsReadOnlyFile(*target)) {
-        questions.ShowMessage(ReadOnlyMessage(*target));
-        target = AskTargetPath(kind, questions, *target);
+    std::optional<fs::path> chosen = questions.ChooseSavePath(
+        static_cast<int>(kind), SuggestedPath(document, kind, own, settings));
+    if (!chosen) {
+        return std::nullopt;
     }
-    return target;
+    if (settings.timer && settings.autoSave) {
+        settings.autoSave();
+    }
+    const std::string name = chosen->filename().string();
+    if (files::IsInvalidSaveName(name)) {
+        questions.ShowError(Text(settings::InvalidSaveNameText), name);
+        return std::nullopt;
+    }
+    if (files::GetFileExtension(name).empty()) {
+        *chosen += kind == SaveKind::Export ? ".DXF" : ".VKT";
+    }
+    return Target{*chosen, true};
 }
 
-// True when nobody else writes or holds the target.
-bool TargetIsFree(const fs::path& target) {
+bool NameTaken(const fs::path& path) {
     std::error_code error;
-    if (!fs::exists(target, error)) {
-        return !error;
-    }
-    model::DocumentState probe;
-    const bool free = files::LockDocumentFile(target, probe) != files::NoLockHandle;
-    files::UnlockDocumentFile(probe);
-    return free;
+    return fs::exists(fs::symlink_status(path, error));
 }
 
-// files::DrawingWritten, or the error code of the failure: the disk-full code where the native
-// writer could tell, else the write-error code.
-int16_t Write(Writer writer, const fs::path& target, Document& document,
-              const SaveSettings& settings) {
+// Shows why a target may not be written; true when it may.
+bool TargetAccepted(const fs::path& target, DocumentQuestions& questions) {
+    switch (files::CheckSaveTarget(target)) {
+    case files::SaveTargetState::Missing:
+    case files::SaveTargetState::Writable:
+        return true;
+    case files::SaveTargetState::HeldByOther:
+        questions.ShowError(settings::FormatShellText(settings::TargetHeldText, target.string()),
+                            std::string(settings::ProgramTitle));
+        return false;
+    case files::SaveTargetState::OpenFailed:
+        break;
+    }
+    questions.ShowError(Text(settings::TargetOpenFailedText), std::string(settings::ProgramTitle));
+    return false;
+}
+
+// Takes the lock of the document's own file again after a save that did not go through; a
+// document that held none stays without.
+void KeepOwnLock(Document& document, const std::string& own) {
+    if (!own.empty() && !document.NoFileLock()) {
+        files::LockDocumentFile(own, document.Context().block.state);
+    }
+}
+
+// files::DrawingWritten, or the error code of the failure: the disk-full code where the writer
+// could tell, else the write-error code.
+int16_t Write(Writer writer, const fs::path& writeName, const fs::path& target, Document& document,
+              bool displayedDataOnly, const SaveSettings& settings) {
+    // The writers refresh the header's layer and pen bits, which go back with the state.
+    model::DocumentStateScope scope(&document);
     bool written = false;
     if (writer == Writer::Dxf) {
-        const uint16_t mask =
-            settings.displayedDataOnly ? model::LayerShown : model::LayerThirdFlag;
-        written = exchange::WriteDxfR12(target.string(), mask, settings.displayedDataOnly,
-                                        exchange::DxfTextOption::AsDrawn,
-                                        settings.dxf) == exchange::DxfWriteDone;
+        const uint16_t mask = displayedDataOnly ? model::LayerShown : model::LayerThirdFlag;
+        written = exchange::WriteDxfR12(writeName.string(), mask, displayedDataOnly,
+                                        settings.dxfText, settings.dxf) == exchange::DxfWriteDone;
     } else if (writer == Writer::Nc) {
-        written = cam::ExportNcFile(target.string(),
-                                    {settings.displayedDataOnly, settings.strokeTextLayout}) ==
-                  cam::NcExportDone;
+        written =
+            cam::ExportNcFile(writeName.string(), {displayedDataOnly, settings.strokeTextLayout}) ==
+            cam::NcExportDone;
     } else {
-        const fs::path previous = document.Path().empty() ? target : document.Path();
-        const int16_t result = files::WriteDrawingWithPreview(
-            target, previous, settings.displayedDataOnly, document.Cam());
-        if (result == files::DrawingDiskFull) {
-            return result;
+        const int16_t result =
+            files::WriteDrawingWithPreview(writeName, target, displayedDataOnly, document.Cam());
+        if (result == files::DrawingDiskFull || result == files::PreviewNotMade) {
+            return files::DrawingDiskFull;
         }
         written = result == files::DrawingWritten;
     }
     return written ? files::DrawingWritten : files::DrawingWriteFailed;
+}
+
+std::string TildeName(const fs::path& path) {
+    std::string tilde = path.string();
+    files::MakeTildeBackupName(tilde);
+    return tilde;
+}
+
+// Where the previous content waits, under a hidden name, until the new file is in place.
+fs::path HeldBackupPath(const fs::path& placed) {
+    return platform::ReplacementSiblingPath(TildeName(placed));
+}
+
+// Puts the complete new file at writeName in the target's place and keeps the target's previous
+// content as its tilde backup. The old backup is replaced only once the new file is in place:
+// the previous content is held under a hidden second name until then. False when the new file
+// could not take the target's place; the target then keeps what it had.
+bool PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target) {
+    const std::string tilde = TildeName(target);
+    struct stat info {};
+    if (stat(target.c_str(), &info) == 0) {
+        // The replaced file's permissions stay with the file at its name.
+        chmod(writeName.c_str(), info.st_mode & 07777);
+    }
+    const fs::path held = HeldBackupPath(target);
+    unlink(held.c_str());
+    if (link(target.c_str(), held.c_str()) == 0) {
+        if (rename(writeName.c_str(), target.c_str()) != 0) {
+            unlink(held.c_str());
+            return false;
+        }
+        if (rename(held.c_str(), tilde.c_str()) != 0) {
+            unlink(held.c_str());
+        }
+        return true;
+    }
+    // A file system without hard links: the previous content moves to the backup first.
+    if (rename(target.c_str(), tilde.c_str()) != 0) {
+        return false;
+    }
+    if (rename(writeName.c_str(), target.c_str()) != 0) {
+        rename(tilde.c_str(), target.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool HasSeveralNames(const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
 }
 
 // The message of a write error code.
@@ -124,75 +214,165 @@ std::string WriteErrorMessage(int16_t code) {
     return std::string(settings::DialogText(settings::ErrorCodeTextId(code)));
 }
 
-// Takes the lock of the document's file again, or leaves it without one.
-void Relock(Document& document, model::DocumentState& state) {
-    if (document.Path().empty() || document.NoFileLock()) {
-        return;
-    }
-    files::LockDocumentFile(document.Path(), state);
-}
-
-enum class SaveOutcome { InUse, Failed, Written };
-
-struct SaveResult {
-    SaveOutcome outcome = SaveOutcome::Failed;
-    int16_t error = 0; // the write's error code when it failed
+enum class BackupRoad {
+    None,   // no backup is kept
+    Rename, // the drawing goes to a temporary name that then takes the target's place
+    // The target has several names, which all see the new content: it is rewritten in place,
+    // its previous content copied aside first.
+    Copy,
+    Drop, // no temporary name was free: written in place, and the old backup no longer fits
 };
 
-// The write itself, with the document's drawing loaded; messages come after, once the drawing
-// is stored back.
-SaveResult WriteTarget(Document& document, SaveKind kind, Writer writer, const fs::path& target,
-                       const SaveSettings& settings) {
-    model::DocumentStateScope scope(&document);
-    model::DocumentState& state = model::GlobalDrawingState().document;
-    // The document's own lock would refuse the test of its own file: it is given up for the time
-    // of the save and taken again on the file the document has afterwards.
-    files::UnlockDocumentFile(state);
-    if (!TargetIsFree(target)) {
-        Relock(document, state);
-        return {SaveOutcome::InUse};
+struct SavePlan {
+    Writer writer = Writer::None;
+    fs::path target;
+    fs::path writeName; // the target, or its temporary name on the rename road
+    fs::path placed;    // the file the backup replaces: a link's end, not the link
+    BackupRoad backup = BackupRoad::None;
+    bool displayedDataOnly = false;
+};
+
+// The foreign-writer tests, with the document's own lock given up; false (the lock taken again)
+// when the target may not be written.
+bool ClaimTarget(Document& document, const std::string& own, const fs::path& target,
+                 DocumentQuestions& questions) {
+    model::DocumentState& lock = document.Context().block.state;
+    if (lock.fileLockWord == 0 && !own.empty() && target == fs::path(own)) {
+        // The document could not lock its file when it opened it: another document or program
+        // had it, and may have changed it since.
+        if (!TargetAccepted(target, questions) ||
+            !questions.AskYesNo(
+                settings::FormatShellText(settings::OverwriteOtherEditText, target.string()),
+                std::string(settings::ProgramTitle))) {
+            return false;
+        }
     }
-    const int16_t written = Write(writer, target, document, settings);
+    files::UnlockDocumentFile(lock);
+    if (!TargetAccepted(target, questions)) {
+        KeepOwnLock(document, own);
+        return false;
+    }
+    return true;
+}
+
+// Writes the plan's file and puts it in place; false (the document's lock taken again, one box
+// shown) when that failed.
+bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& plan,
+                   DocumentQuestions& questions, const SaveSettings& settings) {
+    const fs::path held = HeldBackupPath(plan.placed);
+    BackupRoad backup = plan.backup;
+    if (backup == BackupRoad::Copy) {
+        unlink(held.c_str());
+        if (!files::CopyFileToNewName(plan.placed, held)) {
+            questions.ShowError(Text(settings::NoBackupNameText),
+                                Text(settings::BackupErrorCaptionText));
+            backup = BackupRoad::Drop;
+        }
+    }
+    const int16_t written =
+        Write(plan.writer, plan.writeName, plan.target, document, plan.displayedDataOnly, settings);
     if (written != files::DrawingWritten) {
-        Relock(document, state);
-        return {SaveOutcome::Failed, written};
+        if (backup == BackupRoad::Copy) {
+            unlink(held.c_str());
+        }
+        KeepOwnLock(document, own);
+        questions.ShowMessage(WriteErrorMessage(written));
+        return false;
     }
-    if (kind == SaveKind::Export) {
-        Relock(document, state);
-        return {SaveOutcome::Written};
+    if (backup == BackupRoad::Rename && !PutInPlaceWithBackup(plan.writeName, plan.placed)) {
+        KeepOwnLock(document, own);
+        questions.ShowError(Text(settings::BackupRenameFailedText),
+                            Text(settings::BackupErrorCaptionText));
+        return false;
     }
-    document.SetPathName(target, true, settings.fullPathTitle);
-    document.SetNoFileLock(files::LockDocumentFile(target, state) == files::NoLockHandle);
-    return {SaveOutcome::Written};
+    if (backup == BackupRoad::Copy && rename(held.c_str(), TildeName(plan.placed).c_str()) != 0) {
+        unlink(held.c_str());
+    }
+    if (backup == BackupRoad::Drop) {
+        std::error_code ignored;
+        fs::remove(TildeName(plan.placed), ignored);
+    }
+    if (plan.writer == Writer::Native) {
+        if (!settings.memoWritten) {
+            files::CopyMemoFile(plan.target, own);
+        }
+        files::CopyCamSettingsFile(plan.target, own);
+    }
+    return true;
+}
+
+// The checks before anything is written: the overwrite question, the read-only test and the
+// backup's temporary name. nullopt when the save stops.
+std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQuestions& questions,
+                                 const SaveSettings& settings) {
+    SavePlan plan;
+    plan.writer = WriterFor(target.path, kind);
+    plan.target = target.path;
+    plan.writeName = target.path;
+    plan.displayedDataOnly = target.chosen && settings.displayedDataOnly;
+    if (plan.writer == Writer::None) {
+        questions.ShowMessage(Text(settings::CannotSaveFormatText));
+        return std::nullopt;
+    }
+    if ((kind != SaveKind::Save || settings.confirmOverwrite) && !settings.memoWritten &&
+        files::CanOpenFile(target.path) &&
+        !questions.AskYesNo(
+            settings::FormatShellText(settings::OverwriteQuestionText, target.path.string()),
+            settings::CutAtParenthesis(settings::ShellText(static_cast<int>(kind))))) {
+        return std::nullopt;
+    }
+    if (platform::IsReadOnlyFile(target.path)) {
+        questions.ShowError(
+            settings::FormatShellText(settings::ReadOnlyTargetText, target.path.string()),
+            Text(settings::WriteErrorCaptionText));
+        return std::nullopt;
+    }
+    plan.placed = platform::ReplacementTarget(target.path);
+    if (!settings.backup || !NameTaken(target.path)) {
+        return plan;
+    }
+    if (HasSeveralNames(plan.placed)) {
+        plan.backup = BackupRoad::Copy;
+        return plan;
+    }
+    std::string temporary = plan.placed.string();
+    if (files::MakeUnderscoreBackupName(temporary) == 0) {
+        plan.backup = BackupRoad::Rename;
+        plan.writeName = temporary;
+    } else {
+        plan.backup = BackupRoad::Drop;
+        questions.ShowError(Text(settings::NoBackupNameText),
+                            Text(settings::BackupErrorCaptionText));
+    }
+    return plan;
 }
 
 } // namespace
 
 bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& questions,
                   const SaveSettings& settings) {
-    const std::optional<fs::path> target = TargetPath(document, kind, questions);
+    const std::string own = OwnPath(document);
+    const std::optional<Target> target = ChooseTarget(document, kind, own, questions, settings);
     if (!target) {
         return false;
     }
-    const Writer writer = WriterFor(*target, kind);
-    if (writer == Writer::None) {
-        questions.ShowMessage(std::string(settings::ShellText(settings::CannotSaveFormatText)));
+    const std::optional<SavePlan> plan = PlanSave(kind, *target, questions, settings);
+    if (!plan) {
         return false;
     }
-    const SaveResult result = WriteTarget(document, kind, writer, *target, settings);
-    switch (result.outcome) {
-    case SaveOutcome::InUse:
-        questions.ShowMessage(std::string(settings::ShellText(settings::FileInUseText)));
+    questions.RememberSaveFolder(kind, platform::FolderOf(plan->target).string());
+    if (!ClaimTarget(document, own, plan->target, questions) ||
+        !WriteAndPlace(document, own, *plan, questions, settings)) {
         return false;
-    case SaveOutcome::Failed:
-        questions.ShowMessage(WriteErrorMessage(result.error));
-        return false;
-    case SaveOutcome::Written:
-        break;
     }
-    if (kind != SaveKind::Export) {
-        document.ClearModified();
+    if (kind == SaveKind::Export) {
+        KeepOwnLock(document, own);
+        return true;
     }
+    document.SetPathName(plan->target, true, settings.fullPathTitle);
+    document.SetNoFileLock(files::LockDocumentFile(plan->target, document.Context().block.state) ==
+                           files::NoLockHandle);
+    document.ClearModified();
     return true;
 }
 
@@ -203,7 +383,9 @@ bool ConfirmCloseDocument(Document& document, DocumentQuestions& questions,
     }
     switch (questions.AskSaveChanges(document.Title())) {
     case SaveAnswer::Yes:
-        return SaveDocument(document, SaveKind::Save, questions, settings);
+        // An untitled document is saved as Save As: its dialog and its overwrite question.
+        return SaveDocument(document, OwnPath(document).empty() ? SaveKind::SaveAs : SaveKind::Save,
+                            questions, settings);
     case SaveAnswer::No:
         return true;
     case SaveAnswer::Cancel:

@@ -1,10 +1,12 @@
 #pragma once
 // Saving a document and the question asked before a modified document closes. Drawings are
-// written through the file subsystem's writer with their preview icons; an export may write DXF
-// release 12 or an NC program instead. A save never writes over a file another document or
-// program holds, and after a save the document takes the title and the lock of its new file.
+// written through the file subsystem's writer with their preview icons, or as DXF release 12; an
+// export may write an NC program instead. A save never writes over a file another document or
+// program holds, never loses the file it replaces, and after a save the document takes the title
+// and the lock of its new file.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,13 @@ class Document;
 
 enum class SaveAnswer { Yes, No, Cancel };
 
+// The save commands by the string of their dialog title.
+enum class SaveKind {
+    Save = 20008,   // to the document's own file; asks for a name when it has none
+    SaveAs = 20009, // asks for a name; the document then belongs to the new file
+    Export = 20094, // asks for a name; the document keeps its own file and modified flag
+};
+
 // What saving asks of the user interface; the windows implement it, tests answer with a fake.
 class DocumentQuestions {
 public:
@@ -28,26 +37,47 @@ public:
     virtual std::optional<std::filesystem::path>
     ChooseSavePath(int titleId, const std::filesystem::path& suggested) = 0;
     virtual void ShowMessage(const std::string& text) = 0;
-};
-
-// The save commands by the string of their dialog title.
-enum class SaveKind {
-    Save = 20008,   // to the document's own file; asks for a name when it has none
-    SaveAs = 20009, // asks for a name; the document then belongs to the new file
-    Export = 20094, // asks for a name; the document keeps its own file and modified flag
+    // A question with Yes and No under the caption; true for Yes.
+    virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
+    // An error box under its own caption.
+    virtual void ShowError(const std::string& text, const std::string& /*caption*/) {
+        ShowMessage(text);
+    }
+    // The folder of a chosen target, where the next dialog of the kind starts.
+    virtual void RememberSaveFolder(SaveKind /*kind*/, const std::string& /*folder*/) {}
 };
 
 struct SaveSettings {
-    bool displayedDataOnly = false; // [Condition] "DataSaveLeya"
+    bool displayedDataOnly = false; // [Condition] "DataSaveLeya", taken only with the dialog
     bool fullPathTitle = false;     // [Condition] "FullPathTitle"
     int strokeTextLayout = 0;       // [Condition] "STFont", for texts of an NC program
     exchange::DxfWriteSettings dxf;
+    exchange::DxfTextOption dxfText = exchange::DxfTextOption::AsDrawn; // "DataSaveAutocadOP"
+    bool backup = false;            // [SaveOption] "Backup": keep the replaced file as "~"
+    bool confirmOverwrite = false;  // [SaveOption] "Upsavecm": a plain save asks too
+    bool dialogInOwnFolder = false; // [SaveOption] "Resaveho"
+    std::string dataSaveFolder;     // [Directory] "DataSaveDirectory"
+    std::string dxfSaveFolder;      // [Directory] "DxfSaveDirectory"
+    // The save panel wrote the memo itself: it asked the overwrite question, and the old memo
+    // is not copied over.
+    bool memoWritten = false;
+    bool timer = false; // [SaveOption] "Timer": autoSave runs once the save dialog was confirmed
+    // The auto-save of every modified document, before the file is touched.
+    std::function<void()> autoSave;
 };
 
-// Saves the document (its state must be in its block: the caller saves the active context
-// before and loads it after). Save and save-as write native drawings (".vkt"; a name without
-// extension gets it); an export writes a native drawing, for ".dxf" DXF release 12 and for ".dat"
-// an NC program. Other extensions are refused with a message. True when the file was written.
+// The save commands' road (Save, Save As, Save a Copy As, Export and the framework's saves).
+// The document's state must be in its block: the caller saves the active context before and
+// loads it after. The target is the document's own file for a plain save of a named document,
+// else the user's choice; a typed name is checked, and one without extension gets "VKT" ("DXF"
+// for an export). Native drawings (".vkt") and DXF files are written (an export also writes an
+// NC program for ".dat"); other types are refused with a message. An existing target is asked
+// about, refused when read-only or held by another program or document, written through a
+// temporary name and replaced only once the new file is complete, its previous content kept as
+// the "~" backup when [SaveOption] "Backup" is on; the memo and CAM settings of the previous
+// file follow a drawing to its new name. After a save the document owns and locks its new file;
+// after any failure it keeps its file, its lock and its modified flag. True when the file was
+// written.
 bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& questions,
                   const SaveSettings& settings);
 

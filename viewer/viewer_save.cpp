@@ -55,6 +55,11 @@ public:
     shell::SaveAnswer AskSaveChanges(std::string_view) override { return shell::SaveAnswer::Yes; }
     std::optional<fs::path> ChooseSavePath(int, const fs::path&) override { return m_target; }
     void ShowMessage(const std::string& text) override { m_questions.ShowMessage(text, {}); }
+    // The viewer asked its own question before it handed the target over.
+    bool AskYesNo(const std::string&, const std::string&) override { return true; }
+    void ShowError(const std::string& text, const std::string& caption) override {
+        m_questions.ShowMessage(text, caption);
+    }
 
 private:
     fs::path m_target;

@@ -19,6 +19,11 @@ size_t ExtensionDot(std::string_view path) {
 
 } // namespace
 
+size_t PathCharacterLength(char lead) {
+    const auto c = static_cast<unsigned char>(lead);
+    return c < 0xC0 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+}
+
 std::string UpperAscii(std::string_view text) {
     std::string upper(text);
     for (char& c : upper) {

@@ -40,6 +40,9 @@ struct SplitPath {
 // Splits at the last "/".
 SplitPath SplitPathAtLastSeparator(std::string_view path);
 
+// The bytes of the character that begins with lead (paths are UTF-8): 1 to 4.
+size_t PathCharacterLength(char lead);
+
 // ASCII letters to upper case, every other byte unchanged.
 std::string UpperAscii(std::string_view text);
 

@@ -32,8 +32,8 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {CoordinateWindowCaptionText, "座標表示"},
     {26058, "ＭＳ ゴシック"},
     {SaveChangesText, " への変更を保存しますか?"},
-    {CannotSaveFormatText, "この形式のファイルには保存できません。"},
-    {FileInUseText, "ファイルは他のプログラムで使用中か、読み取り専用です。\n保存できません。"},
+    {CannotSaveFormatText, "この形式のファイルには保存できません。\n保存できるのは図面ファイル "
+                           "(*.vkt) と DXFファイル (*.dxf) です。"},
     {ProgramMissingText, "プログラムが見つかりません。"},
     {NotDxfFileText, "DXFファイルではありません。"},
     {DxfCutOffText, "ファイルが途中で切れています(ファイルの終わりがありません)。"},
@@ -44,6 +44,24 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {DxfTooMuchWorkText,
      "ブロックの挿入や配列で作られる要素が多すぎるため、読み込みを中止しました。"},
     {AutoSaveSuffixText, "(自動保存されたファイル)"},
+    {OverwriteQuestionText, "%sは存在します。\n\nファイルに上書き保存しますか?"},
+    {BackupRenameFailedText,
+     "書き込み禁止のファイルです。\n\n保存ができません。\n\n名前を変更して保存を"
+     "してください。"},
+    {BackupErrorCaptionText, "KESTREL CAD:ﾌｧｲﾙﾊﾞｯｸｱｯﾌﾟｴﾗｰ"},
+    {NoBackupNameText, "ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙが作れません。\n上書きします。"},
+    {WriteErrorCaptionText, "KESTREL CAD:ファイル書き込みエラー"},
+    {InvalidSaveNameText, "ファイル名が無効です。\n\n? * \\ . : \" < > / |"},
+    {TargetHeldText,
+     "%s は、\n他のアプリケーションまたはユーザーが\n使用しています。\n\n新しい名前を"
+     "付けて保存してください。"},
+    {OverwriteOtherEditText,
+     "%s は、\nCORVEXを使った他の作業で編集されています。\n元の名前で保存をすると他の作業での変更に"
+     "上書きをしてしまいます。\n\n上書きをしますか？"},
+    {TargetOpenFailedText,
+     "ファイル名が適切でないか、ファイルが見つからないか、\n\nファイルが使われて"
+     "いる可能性があります。\n\n新しい名前を付けて保存してください。"},
+    {RecentFileGoneText, "%s が見つかりません。\n最近使ったファイルの一覧から外しました。"},
     {ExportText, "エクスポート"},
     {ReadingText, "読み込み中"},
 };
@@ -70,6 +88,15 @@ std::string FormatPromptText(int id, long argument) {
     }
     size_t slot = text.find("%d");
     return text.substr(0, slot) + std::to_string(argument) + text.substr(slot + 2);
+}
+
+std::string FormatShellText(int id, std::string_view argument) {
+    std::string text(ShellText(id));
+    const size_t slot = text.find("%s");
+    if (slot != std::string::npos) {
+        text.replace(slot, 2, argument);
+    }
+    return text;
 }
 
 } // namespace settings

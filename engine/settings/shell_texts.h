@@ -25,7 +25,6 @@ inline constexpr int BackupMovedAsideText = 26903;
 inline constexpr int OpenFailedText = 26904;
 inline constexpr int SaveChangesText = 26905; // the title is put before it
 inline constexpr int CannotSaveFormatText = 26906;
-inline constexpr int FileInUseText = 26907;
 inline constexpr int ProgramMissingText = 26908;
 // Why a DXF file was not opened, and the prompt after an open that passed over entity kinds
 // ("%s": the kinds and their counts).
@@ -35,8 +34,19 @@ inline constexpr int DxfNestingTooDeepText = 26911;
 inline constexpr int DxfDrawingFullText = 26912;
 inline constexpr int DxfKindsNotReadText = 26913;
 inline constexpr int DxfTooMuchWorkText = 26914;
-// A save target that may not be written ("%s": its path).
+// The save commands' questions and boxes ("%s": the target's path).
+inline constexpr int OverwriteQuestionText = 21006;
+inline constexpr int BackupRenameFailedText = 21025;
+inline constexpr int BackupErrorCaptionText = 21026;
+inline constexpr int NoBackupNameText = 21027;
+inline constexpr int WriteErrorCaptionText = 21036;
 inline constexpr int ReadOnlyTargetText = 21037;
+inline constexpr int InvalidSaveNameText = 21038;
+inline constexpr int TargetHeldText = 26572;
+inline constexpr int OverwriteOtherEditText = 26574;
+inline constexpr int TargetOpenFailedText = 26575;
+// A recent file that is gone ("%s": its path).
+inline constexpr int RecentFileGoneText = 26915;
 inline constexpr int AutoSaveSuffixText = 21001; // "(自動保存されたファイル)"
 inline constexpr int SaveText = 20008;
 inline constexpr int SaveAsText = 20009;
@@ -53,5 +63,7 @@ std::string_view ShellText(int id);
 // prompt 22218 formatted with its number.
 std::string CutAtParenthesis(std::string_view text);
 std::string FormatPromptText(int id, long argument);
+// The text of id with its "%s" replaced by argument (a path).
+std::string FormatShellText(int id, std::string_view argument);
 
 } // namespace settings

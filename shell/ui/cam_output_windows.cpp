@@ -46,7 +46,7 @@ void CamOutputWindows::RestoreCursor() {
 }
 
 void CamOutputWindows::AutoSaveDocuments() {
-    if (m_parts.settings.saveOptions.timer != 0 && m_parts.autoSave) {
+    if (m_parts.autoSave) {
         model::KeptViewContext kept(m_parts.router.ActiveView());
         m_parts.autoSave();
     }

@@ -32,7 +32,7 @@ struct CamOutputParts {
     model::DrawingHost& host; // error boxes
     settings::ShellSettings& settings;
     std::function<platform::ProgramLauncher&()> launcher;
-    std::function<void()> autoSave;
+    std::function<void()> autoSave; // the auto-save before output, which "Timer" allows
     std::function<void(const std::string&)> showMessage;
 };
 

@@ -68,9 +68,10 @@ constexpr int HandOverRetryMilliseconds = 200;
 // The save question and the save dialogs of the windows.
 class WindowQuestions : public DocumentQuestions {
 public:
-    using MessageSink = std::function<void(const std::string&)>;
-    WindowQuestions(QWidget* parent, MessageSink messages)
-        : m_parent(parent), m_messages(std::move(messages)) {}
+    using MessageSink = std::function<void(const std::string& text, const std::string& caption)>;
+    using FolderSink = std::function<void(SaveKind kind, const std::string& folder)>;
+    WindowQuestions(QWidget* parent, MessageSink messages, FolderSink folders)
+        : m_parent(parent), m_messages(std::move(messages)), m_folders(std::move(folders)) {}
 
     SaveAnswer AskSaveChanges(std::string_view title) override {
         const QString text =
@@ -89,25 +90,54 @@ public:
     }
 
     std::optional<fs::path> ChooseSavePath(int titleId, const fs::path& suggested) override {
-        QString filter = QStringLiteral("CORVEX Files (*.vkt)");
+        QString filter = QStringLiteral("CORVEX Files (*.vkt);;DXF (*.dxf)");
         if (titleId == static_cast<int>(SaveKind::Export)) {
-            filter += QStringLiteral(";;DXF R12 (*.dxf);;NC G-code (*.dat)");
+            filter = QStringLiteral("DXF (*.dxf);;CORVEX Files (*.vkt);;NC G-code (*.dat)");
         }
         const QString chosen = QFileDialog::getSaveFileName(
-            m_parent, QString::fromUtf8(settings::ShellText(titleId).data()),
-            QString::fromStdString(suggested.string()), filter);
+            m_parent,
+            QString::fromStdString(settings::CutAtParenthesis(settings::ShellText(titleId))),
+            QString::fromStdString(suggested.string()), filter, nullptr,
+            QFileDialog::DontConfirmOverwrite);
         if (chosen.isEmpty()) {
             return std::nullopt;
         }
         return fs::path(chosen.toStdString());
     }
 
-    void ShowMessage(const std::string& text) override { m_messages(text); }
+    void ShowMessage(const std::string& text) override { m_messages(text, {}); }
+
+    bool AskYesNo(const std::string& text, const std::string& caption) override {
+        return QMessageBox::warning(m_parent, QString::fromStdString(caption),
+                                    QString::fromStdString(text),
+                                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+
+    void ShowError(const std::string& text, const std::string& caption) override {
+        m_messages(text, caption);
+    }
+
+    void RememberSaveFolder(SaveKind kind, const std::string& folder) override {
+        m_folders(kind, folder);
+    }
 
 private:
     QWidget* m_parent;
     MessageSink m_messages;
+    FolderSink m_folders;
 };
+
+// [Condition] "DataSaveAutocadOP": 0 texts as drawn, 1 folded to half-width, 2 ASCII only.
+exchange::DxfTextOption DxfTextOptionOf(int stored) {
+    switch (stored) {
+    case 1:
+        return exchange::DxfTextOption::Folded;
+    case 2:
+        return exchange::DxfTextOption::Ascii;
+    default:
+        return exchange::DxfTextOption::AsDrawn;
+    }
+}
 
 QFont MakeFont(const ScreenFontSpec& spec) {
     QFont font(QString::fromStdString(spec.face));
@@ -312,8 +342,9 @@ bool CorvexApplication::RunStep(StartupStep step) {
         return true;
     case StartupStep::LoadRecentFilesForServer:
     case StartupStep::LoadRecentFiles:
-        platform::ProfilePutInt("Condition", "MaxMRU",
-                                platform::ProfileGetInt("Condition", "MaxMRU", 10));
+        m_recentFiles = RecentFileList(LoadRecentFileCount());
+        m_recentFiles.Load();
+        ShowRecentFiles();
         return true;
     case StartupStep::OpenCommandLineFile:
         return OpenDocumentFile(m_commandLine.fileToOpen) != nullptr;
@@ -345,7 +376,7 @@ void CorvexApplication::CreateCommandRouter() {
     actions.showAbout = [this] { ShowAboutBox(); };
     actions.openHomePage = [] { OpenHomePage(); };
     actions.openUtilityProgram = [this] { StartUtilityProgram(); };
-    actions.autoSave = [this] { AutoSaveAll(); };
+    actions.autoSave = [this] { AutoSaveBeforeOutput(); };
     actions.mainWindowCommand = [this](int commandId) { RunCommand(commandId); };
     actions.showMessage = [this](const std::string& text) { ShowMessage(text); };
     actions.busy = m_busy.get();
@@ -353,10 +384,11 @@ void CorvexApplication::CreateCommandRouter() {
     m_router = std::make_unique<CommandRouter>(
         *m_routedViews, m_window.get(), input::ViewInputSettingsOf(m_settings), std::move(actions));
     m_router->RegisterSettings(m_registry);
-    m_camOutput = std::make_unique<CamOutputWindows>(CamOutputParts{
-        *m_router, m_window.get(), *m_busy, *this, m_settings,
-        [this]() -> platform::ProgramLauncher& { return Launcher(); }, [this] { AutoSaveAll(); },
-        [this](const std::string& text) { ShowMessage(text); }});
+    m_camOutput = std::make_unique<CamOutputWindows>(
+        CamOutputParts{*m_router, m_window.get(), *m_busy, *this, m_settings,
+                       [this]() -> platform::ProgramLauncher& { return Launcher(); },
+                       [this] { AutoSaveBeforeOutput(); },
+                       [this](const std::string& text) { ShowMessage(text); }});
     m_window->SetCommandAvailability(
         [this](int commandId) { return m_router->IsWithoutRoutine(commandId); });
 }
@@ -415,9 +447,14 @@ void CorvexApplication::RunStep(ShutdownStep step) {
     }
 }
 
-void CorvexApplication::ShowMessage(const std::string& text) {
+void CorvexApplication::ShowMessage(const std::string& text, const std::string& caption) {
     if (!m_options.showMessageBoxes) {
         m_messages.push_back(text);
+        return;
+    }
+    if (!caption.empty()) {
+        QMessageBox::critical(m_window.get(), QString::fromStdString(caption),
+                              QString::fromStdString(text));
         return;
     }
     QMessageBox::information(m_window.get(), QString::fromUtf8(settings::ProgramTitle.data()),
@@ -614,6 +651,7 @@ Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
         return nullptr;
     }
     Document* document = Adopt(std::move(result.document));
+    AddRecentFile(document->Path());
     if (m_window && !result.promptNote.empty()) {
         m_window->PromptBar()->ShowNote(result.promptNote);
     }
@@ -703,8 +741,8 @@ void CorvexApplication::OpenFilesCommand(int commandId) {
         return;
     }
     folder = fs::path(paths.front().toStdString()).parent_path().string();
-    if (pdf && m_settings.saveOptions.timer != 0) {
-        AutoSaveAll();
+    if (pdf) {
+        AutoSaveBeforeOutput();
     }
     m_fullScale = commandId == OpenDwgDxfFullScaleCommand;
     for (const QString& path : paths) {
@@ -796,6 +834,10 @@ void CorvexApplication::RunCommand(int commandId) {
         }
         return;
     default:
+        if (commandId >= FirstRecentFileCommand &&
+            commandId < FirstRecentFileCommand + MostRecentFiles) {
+            OpenRecentFile(static_cast<size_t>(commandId - FirstRecentFileCommand));
+        }
         return;
     }
 }
@@ -846,12 +888,19 @@ DocumentQuestions& CorvexApplication::Questions() {
     }
     if (!m_windowQuestions) {
         m_windowQuestions = std::make_unique<WindowQuestions>(
-            m_window.get(), [this](const std::string& text) { ShowMessage(text); });
+            m_window.get(),
+            [this](const std::string& text, const std::string& caption) {
+                ShowMessage(text, caption);
+            },
+            [this](SaveKind kind, const std::string& folder) {
+                (kind == SaveKind::Export ? m_settings.directories.dxfSave
+                                          : m_settings.directories.dataSave) = folder;
+            });
     }
     return *m_windowQuestions;
 }
 
-SaveSettings CorvexApplication::CurrentSaveSettings() const {
+SaveSettings CorvexApplication::CurrentSaveSettings() {
     SaveSettings settings;
     int16_t displayedDataOnly = 0;
     platform::ProfileGetOnOff(displayedDataOnly, "Condition", "DataSaveLeya");
@@ -860,6 +909,16 @@ SaveSettings CorvexApplication::CurrentSaveSettings() const {
     settings.strokeTextLayout = m_settings.condition.stFont;
     settings.dxf = exchange::DxfWriteSettingsFrom(m_settings.saveOptions, {});
     settings.dxf.condition = LoadDxfR12Condition();
+    settings.dxfText =
+        DxfTextOptionOf(platform::ProfileGetInt("Condition", "DataSaveAutocadOP", 0));
+    const settings::SaveOptions& options = m_settings.saveOptions;
+    settings.backup = options.backup != 0;
+    settings.confirmOverwrite = options.upsavecm != 0;
+    settings.dialogInOwnFolder = options.resaveho != 0;
+    settings.timer = options.timer != 0;
+    settings.autoSave = [this] { AutoSaveAll(); };
+    settings.dataSaveFolder = m_settings.directories.dataSave;
+    settings.dxfSaveFolder = m_settings.directories.dxfSave;
     return settings;
 }
 
@@ -876,7 +935,42 @@ bool CorvexApplication::SaveDocumentAs(Document* document, SaveKind kind) {
     const bool saved = SaveDocument(*document, kind, Questions(), CurrentSaveSettings());
     LoadActiveContext();
     RefreshTitles(document);
+    if (saved && kind != SaveKind::Export) {
+        AddRecentFile(document->Path());
+    }
     return saved;
+}
+
+void CorvexApplication::AddRecentFile(const fs::path& path) {
+    if (path.empty()) {
+        return;
+    }
+    m_recentFiles.Add(path.string());
+    m_recentFiles.Save();
+    ShowRecentFiles();
+}
+
+void CorvexApplication::ShowRecentFiles() {
+    if (m_window) {
+        m_window->SetRecentFiles(m_recentFiles.Entries());
+    }
+}
+
+// An entry whose file is gone says so and leaves the list.
+void CorvexApplication::OpenRecentFile(size_t index) {
+    if (index >= m_recentFiles.Entries().size()) {
+        return;
+    }
+    const std::string path = m_recentFiles.Entries()[index];
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        m_recentFiles.Remove(index);
+        m_recentFiles.Save();
+        ShowRecentFiles();
+        ShowMessage(settings::FormatShellText(settings::RecentFileGoneText, path));
+        return;
+    }
+    OpenDocumentFile(path);
 }
 
 bool CorvexApplication::CloseDocumentAsking(Document* document) {
@@ -926,6 +1020,12 @@ int CorvexApplication::AutoSaveAll() {
     const int written = AutoSaveDocuments(documents, m_options.folders.autoSaveFolder);
     LoadActiveContext();
     return written;
+}
+
+void CorvexApplication::AutoSaveBeforeOutput() {
+    if (m_settings.saveOptions.timer != 0) {
+        AutoSaveAll();
+    }
 }
 
 void CorvexApplication::RecoverAutoSaves() {

@@ -19,6 +19,7 @@
 #include "shell/auto_save.h"
 #include "shell/document_saving.h"
 #include "shell/instance_lock.h"
+#include "shell/recent_files.h"
 #include "shell/start_up.h"
 #include "shell/ui/splash_window.h"
 
@@ -95,8 +96,12 @@ public:
     // The main frame's timer tick, and whether the timer runs (auto-save on, a document open).
     void AutoSaveTimerTick();
     bool AutoSaveTimerActive() const { return m_autoSaveTimer.isActive(); }
-    // Writes every modified document to its auto-save file.
+    // Writes every modified document to its auto-save file; the tool bars call it when one is
+    // dropped at a new place.
     int AutoSaveAll();
+    // The auto-save before output that might not come back (print, preview, PDF, CAM output),
+    // run only with [SaveOption] "Timer" ON.
+    void AutoSaveBeforeOutput();
 
     // The field font of the input fields and rulers.
     const QFont& FieldFont() const { return m_fieldFont; }
@@ -145,12 +150,17 @@ private:
     // The views as the command routing sees them.
     class Views;
 
-    void ShowMessage(const std::string& text);
+    // A box with the program's title, or an error box under caption.
+    void ShowMessage(const std::string& text, const std::string& caption = {});
     void CreateCommandRouter();
     void ShowAboutBox();
     DocumentQuestions& Questions();
-    SaveSettings CurrentSaveSettings() const;
+    SaveSettings CurrentSaveSettings();
     void RefreshTitles(const Document* document);
+    // The recent-file list: a path opened or saved goes first; the menu shows the list.
+    void AddRecentFile(const std::filesystem::path& path);
+    void ShowRecentFiles();
+    void OpenRecentFile(size_t index);
     void RecoverAutoSaves();
     void CreateScreenFonts();
     void ApplyTextSettings();
@@ -188,6 +198,7 @@ private:
     std::unique_ptr<platform::ProgramLauncher> m_launcher;
     QTimer m_autoSaveTimer;
     AutoSaveCountdown m_autoSaveCountdown;
+    RecentFileList m_recentFiles{0};
     SplashControl m_splash;
     QFont m_cellFont;
     QFont m_captionFont;

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "engine/settings/shell_texts.h"
+#include "shell/recent_files.h"
 #include "shell/ui/prompt_bar_widget.h"
 
 namespace shell {
@@ -75,9 +76,14 @@ constexpr MenuItem FileItems[] = {
 
 // Esc of step back belongs to the drawing window's keys; the menu only names it.
 constexpr MenuItem EditItems[] = {
-    {"アンドゥ(&U)", 1137, 'Z', true},  {"リドゥ(&R)", 1140, 'Y', true},   Separator,
-    {"前戻り(&B)\tESC", 1138, 0, true}, {"指定終了(&E)", 1139, 'E', true}, Separator,
-    {"コピー", CopyDrawingCommand, 0, true}, {"貼り付け", PasteDrawingCommand, 0, true},
+    {"アンドゥ(&U)", 1137, 'Z', true},
+    {"リドゥ(&R)", 1140, 'Y', true},
+    Separator,
+    {"前戻り(&B)\tESC", 1138, 0, true},
+    {"指定終了(&E)", 1139, 'E', true},
+    Separator,
+    {"コピー", CopyDrawingCommand, 0, true},
+    {"貼り付け", PasteDrawingCommand, 0, true},
 };
 
 constexpr MenuItem ViewItems[] = {
@@ -163,6 +169,9 @@ QAction* FindAction(const QList<QAction*>& actions, int commandId) {
 void MainWindow::BuildMenus() {
     for (const MenuDefinition& definition : Menus) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(definition.title));
+        if (m_fileMenu == nullptr) {
+            m_fileMenu = menu;
+        }
         for (const MenuItem& item : definition.items) {
             if (item.text == nullptr) {
                 menu->addSeparator();
@@ -200,6 +209,30 @@ void MainWindow::SetCommandChecked(int commandId, bool checked) {
     if (QAction* action = FindCommand(commandId)) {
         action->setCheckable(true);
         action->setChecked(checked);
+    }
+}
+
+void MainWindow::SetRecentFiles(const std::vector<std::string>& paths) {
+    for (QAction* action : m_recentActions) {
+        m_fileMenu->removeAction(action);
+        action->deleteLater();
+    }
+    m_recentActions.clear();
+    m_recentActions << m_fileMenu->addSeparator();
+    if (paths.empty()) {
+        QAction* none = m_fileMenu->addAction(QStringLiteral("最新のﾌｧｲﾙ"));
+        none->setEnabled(false);
+        m_recentActions << none;
+        return;
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const int commandId = FirstRecentFileCommand + static_cast<int>(i);
+        // "&" in a path would turn the next letter into the item's key.
+        QString label = QString::fromStdString(paths[i]).replace(QLatin1Char('&'), "&&");
+        QAction* action = m_fileMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(label));
+        action->setData(commandId);
+        connect(action, &QAction::triggered, this, [this, commandId] { m_onCommand(commandId); });
+        m_recentActions << action;
     }
 }
 

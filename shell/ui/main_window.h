@@ -5,8 +5,11 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <string>
+#include <vector>
 
 class QAction;
+class QMenu;
 class QMdiArea;
 
 namespace shell {
@@ -60,6 +63,9 @@ public:
     QAction* FindCommand(int commandId) const;
     // Gives the item a check mark or takes it away.
     void SetCommandChecked(int commandId, bool checked);
+    // The recent-file entries at the end of the File menu, "&1 path" and on, each sending its
+    // command (FirstRecentFileCommand + index); a greyed "最新のﾌｧｲﾙ" while there are none.
+    void SetRecentFiles(const std::vector<std::string>& paths);
     // Stacks the drawing windows from the top left corner, each large enough to work in.
     void CascadeDrawingWindows();
 
@@ -75,6 +81,8 @@ private:
     QMdiArea* m_mdiArea = nullptr;
     PromptBarWidget* m_promptBar = nullptr;
     QList<QAction*> m_documentActions;
+    QMenu* m_fileMenu = nullptr;
+    QList<QAction*> m_recentActions;
     std::function<bool(int commandId)> m_withoutRoutine;
 };
 

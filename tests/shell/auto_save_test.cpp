@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/files/auto_save_file.h"
+#include "engine/files/document_open.h"
+#include "engine/model/document_context.h"
+#include "engine/model/drawing_state.h"
 #include "engine/settings/shell_texts.h"
 #include "tests/shell/shell_documents_test_support.h"
 
@@ -87,6 +90,51 @@ TEST_F(AutoSaveTest, RecoveredDocumentsComeBackModifiedUnderTheirOriginAndTitle)
     ASSERT_NE(second.document, nullptr);
     EXPECT_TRUE(second.document->Path().empty());
     EXPECT_EQ(second.document->Title(), "無題(自動保存されたファイル)");
+}
+
+TEST(AutoSaveSuffix, IsCutOnlyFromTheEndAtAWholeCharacter) {
+    const std::string suffix = "(自動保存されたファイル)";
+    const std::pair<std::string, std::string> cases[] = {
+        {"/w/plan.vkt" + suffix, "/w/plan.vkt"},
+        {"/w/図面.vkt" + suffix, "/w/図面.vkt"},
+        {suffix, ""},
+        {"/w/plan.vkt", "/w/plan.vkt"},
+        {"/w/" + suffix + ".vkt", "/w/" + suffix + ".vkt"},
+        {"", ""},
+    };
+    for (const auto& [text, stripped] : cases) {
+        std::string cut = text;
+        const bool found = StripAutoSaveSuffix(cut);
+        EXPECT_EQ(found, cut != text) << text;
+        EXPECT_EQ(cut, stripped);
+    }
+}
+
+// A recovered document auto-saved again stores its origin, never the suffixed name; a symbol
+// document comes back as a symbol document.
+TEST_F(AutoSaveTest, AReRecoveredDocumentKeepsItsOriginAndKind) {
+    std::unique_ptr<Document> symbol = ModifiedDocument(2);
+    symbol->SetPathName((m_folder / "parts.sbl").string() + "(自動保存されたファイル)", false,
+                        false);
+    {
+        model::DocumentStateScope scope(symbol.get());
+        model::GlobalDrawingState().document.originMode = files::SymbolDocumentKind;
+    }
+    std::vector<Document*> documents = {symbol.get()};
+    ASSERT_EQ(AutoSaveDocuments(documents, m_folder), 1);
+    const std::optional<files::AutoSaveOrigin> origin =
+        files::ReadAutoSaveOrigin(symbol->AutoSavePath());
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->documentPath, (m_folder / "parts.sbl").string());
+    EXPECT_EQ(origin->kind, files::SymbolDocumentKind);
+    const fs::path file = symbol->AutoSavePath();
+    symbol->SetAutoSavePath({});
+
+    OpenResult recovered = RecoverAutoSaveDocument(file, m_fonts);
+    ASSERT_NE(recovered.document, nullptr);
+    EXPECT_EQ(recovered.document->Path(), m_folder / "parts.sbl");
+    model::DocumentStateScope scope(recovered.document.get());
+    EXPECT_EQ(model::GlobalDrawingState().document.originMode, files::SymbolDocumentKind);
 }
 
 TEST_F(AutoSaveTest, AnUnreadableAutoSaveFileIsMovedAsideWithAMessage) {

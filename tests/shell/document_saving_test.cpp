@@ -6,11 +6,13 @@
 #include <iterator>
 
 #include "engine/files/document_lock.h"
+#include "engine/files/save_names.h"
 #include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
 #include "platform/file_replacement.h"
 #include "tests/shell/shell_documents_test_support.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/run_program.h"
 
 namespace shell {
 namespace {
@@ -19,8 +21,37 @@ namespace fs = std::filesystem;
 using documents_testing::FakeQuestions;
 using documents_testing::ShellDocumentsFixture;
 
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class DocumentSavingTest : public ShellDocumentsFixture {
 protected:
+    // A document written to path (the lock given up again), so that path holds its drawing.
+    std::vector<uint8_t> SavedFile(const fs::path& path, int lines = 2) {
+        std::unique_ptr<Document> document = ModifiedDocument(lines);
+        FakeQuestions questions;
+        questions.m_paths = {path};
+        EXPECT_TRUE(SaveDocument(*document, SaveKind::SaveAs, questions, m_settings));
+        files::UnlockDocumentFile(document->Context().block.state);
+        return files::testing::ReadBytes(path);
+    }
+
+    // The document opened from path, holding its lock.
+    std::unique_ptr<Document> Opened(const fs::path& path) {
+        OpenResult result = OpenDocument(path, m_fonts, {});
+        EXPECT_NE(result.document, nullptr);
+        if (result.document) {
+            result.document->SetModified();
+        }
+        return std::move(result.document);
+    }
+
+    static bool HoldsLock(Document& document) {
+        return document.Context().block.state.fileWord != files::NoLockHandle;
+    }
+
     FakeQuestions m_questions;
     SaveSettings m_settings;
 };
@@ -30,58 +61,437 @@ TEST_F(DocumentSavingTest, SavingAnUntitledDrawingAsksForANameAndTakesItsTitleAn
     m_questions.m_paths = {m_folder / "plan"};
     ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
     EXPECT_EQ(m_questions.m_chooserTitles, std::vector<int>{settings::SaveText});
-    EXPECT_EQ(document->Path(), m_folder / "plan.vkt");
-    EXPECT_EQ(document->Title(), "plan.vkt");
+    EXPECT_EQ(document->Path(), m_folder / "plan.VKT");
+    EXPECT_EQ(document->Title(), "plan.VKT");
     EXPECT_FALSE(document->IsModified());
     EXPECT_FALSE(document->NoFileLock());
     EXPECT_EQ(document->Context().block.state.fileLockWord, 1);
+    EXPECT_EQ(m_questions.m_folders,
+              (std::vector<std::pair<SaveKind, std::string>>{{SaveKind::Save, m_folder.string()}}));
 
     // A second save writes the same file without asking, its own lock notwithstanding.
     document->SetModified();
     EXPECT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
     EXPECT_EQ(m_questions.m_chooserTitles.size(), 1u);
+    EXPECT_TRUE(m_questions.m_questions.empty());
     files::UnlockDocumentFile(document->Context().block.state);
+}
+
+// The dialog starts in the folder of its kind with the document's name.
+TEST_F(DocumentSavingTest, TheDialogStartsInTheFolderOfItsKind) {
+    struct Case {
+        SaveKind kind;
+        bool ownFolder;
+        const char* suggested;
+    };
+    const Case cases[] = {
+        {SaveKind::SaveAs, false, "/data/plan"},
+        {SaveKind::SaveAs, true, "/own/plan"},
+        {SaveKind::Export, true, "/dxf/plan"},
+    };
+    std::unique_ptr<Document> document = ModifiedDocument();
+    document->SetPathName("/own/plan.vkt", false, false);
+    for (const Case& c : cases) {
+        FakeQuestions questions;
+        SaveSettings saving = m_settings;
+        saving.dataSaveFolder = "/data";
+        saving.dxfSaveFolder = "/dxf";
+        saving.dialogInOwnFolder = c.ownFolder;
+        EXPECT_FALSE(SaveDocument(*document, c.kind, questions, saving));
+        EXPECT_EQ(questions.m_suggested, std::vector<fs::path>{c.suggested});
+    }
+}
+
+// The typed name decides the writer: a bare name takes the kind's extension, a name the save
+// does not take is refused before anything is asked or written.
+TEST_F(DocumentSavingTest, TypedNamesAreCheckedAndTakeTheExtensionOfTheirCommand) {
+    struct Case {
+        SaveKind kind;
+        const char* typed;
+        const char* written; // nullptr: nothing written
+        int messageId;       // 0: none
+        const char* version; // the DXF version the file names, for DXF
+    };
+    const Case cases[] = {
+        {SaveKind::SaveAs, "plan", "plan.VKT", 0, nullptr},
+        {SaveKind::SaveAs, "drawing.dxf", "drawing.dxf", 0, "AC1009"},
+        {SaveKind::Export, "export", "export.DXF", 0, "AC1009"},
+        {SaveKind::Export, "out.dxf", "out.dxf", 0, "AC1009"},
+        {SaveKind::SaveAs, "a>b", nullptr, settings::InvalidSaveNameText, nullptr},
+        {SaveKind::Export, "plan.txt", nullptr, settings::InvalidSaveNameText, nullptr},
+        {SaveKind::SaveAs, "plan.jww", nullptr, settings::CannotSaveFormatText, nullptr},
+        {SaveKind::Export, "plan.pdf", nullptr, settings::CannotSaveFormatText, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::unique_ptr<Document> document = ModifiedDocument();
+        FakeQuestions questions;
+        questions.m_paths = {m_folder / c.typed};
+        EXPECT_EQ(SaveDocument(*document, c.kind, questions, m_settings), c.written != nullptr);
+        if (c.written != nullptr) {
+            EXPECT_TRUE(fs::exists(m_folder / c.written));
+            EXPECT_EQ(document->Path(),
+                      c.kind == SaveKind::Export ? fs::path() : m_folder / c.written);
+            if (c.version != nullptr) {
+                EXPECT_NE(ReadText(m_folder / c.written).find(c.version), std::string::npos);
+            }
+            EXPECT_TRUE(questions.m_messages.empty());
+        } else {
+            EXPECT_EQ(questions.m_messages,
+                      std::vector<std::string>{std::string(settings::ShellText(c.messageId))});
+            EXPECT_FALSE(fs::exists(m_folder / c.typed));
+            EXPECT_TRUE(document->IsModified());
+        }
+        if (c.messageId == settings::InvalidSaveNameText) {
+            EXPECT_EQ(questions.m_captions, std::vector<std::string>{c.typed});
+        }
+        files::UnlockDocumentFile(document->Context().block.state);
+    }
+}
+
+// What Save As and Export write as DXF reads without errors in another program.
+TEST_F(DocumentSavingTest, DxfFromSaveAsAndExportPassesTheEzdxfAudit) {
+    for (SaveKind kind : {SaveKind::SaveAs, SaveKind::Export}) {
+        std::unique_ptr<Document> document = ModifiedDocument(5);
+        const fs::path target = m_folder / (kind == SaveKind::Export ? "export" : "saved.dxf");
+        m_questions.m_paths = {target};
+        ASSERT_TRUE(SaveDocument(*document, kind, m_questions, m_settings));
+        const fs::path written = kind == SaveKind::Export ? m_folder / "export.DXF" : target;
+        const test_support::ProgramRun run = test_support::RunProgram(
+            {"/usr/bin/python3", "-c",
+             "import sys, ezdxf\n"
+             "doc = ezdxf.readfile(sys.argv[1])\n"
+             "auditor = doc.audit()\n"
+             "print(len(auditor.errors), len(doc.modelspace().query('LINE')))\n",
+             written.string()});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(run.out, "0 5\n");
+        files::UnlockDocumentFile(document->Context().block.state);
+    }
+}
+
+TEST_F(DocumentSavingTest, TheOverwriteQuestionFollowsTheCommandAndUpsavecm) {
+    const fs::path target = m_folder / "plan.vkt";
+    const std::vector<uint8_t> before = SavedFile(target);
+    const std::string question =
+        (target.string() + "は存在します。\n\nファイルに上書き保存しますか?");
+    struct Case {
+        SaveKind kind;
+        bool confirm;
+        bool yes;
+        bool asked;
+    };
+    const Case cases[] = {
+        {SaveKind::Save, true, false, true},    {SaveKind::Save, false, false, false},
+        {SaveKind::SaveAs, false, false, true}, {SaveKind::Export, false, true, true},
+        {SaveKind::Save, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        std::unique_ptr<Document> document = ModifiedDocument(3);
+        document->SetPathName(target, false, false);
+        FakeQuestions questions;
+        questions.m_yes = c.yes;
+        questions.m_paths = {target};
+        SaveSettings saving = m_settings;
+        saving.confirmOverwrite = c.confirm;
+        const bool written = !c.asked || c.yes;
+        EXPECT_EQ(SaveDocument(*document, c.kind, questions, saving), written);
+        EXPECT_EQ(questions.m_questions,
+                  c.asked ? std::vector<std::string>{question} : std::vector<std::string>{});
+        if (c.asked) {
+            EXPECT_EQ(questions.m_captions.front(), settings::ShellText(static_cast<int>(c.kind)));
+        }
+        EXPECT_EQ(files::testing::ReadBytes(target) != before, written);
+        EXPECT_EQ(document->IsModified(), !written || c.kind == SaveKind::Export);
+        files::UnlockDocumentFile(document->Context().block.state);
+        files::testing::WriteBytes(target, before);
+    }
+}
+
+TEST_F(DocumentSavingTest, ABackupKeepsThePreviousFileUnderItsTildeName) {
+    const fs::path target = m_folder / "plan.vkt";
+    const fs::path tilde = m_folder / "plan.vk~";
+    const std::vector<uint8_t> first = SavedFile(target, 2);
+    std::unique_ptr<Document> document = Opened(target);
+    m_settings.backup = true;
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
+    EXPECT_EQ(files::testing::ReadBytes(tilde), first);
+    const std::vector<uint8_t> second = files::testing::ReadBytes(target);
+    EXPECT_TRUE(HoldsLock(*document));
+
+    // An older backup is replaced; a temporary name that is taken is passed over and kept.
+    files::testing::WriteBytes(m_folder / "plan.vk_", {7});
+    document->SetModified();
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
+    EXPECT_EQ(files::testing::ReadBytes(tilde), second);
+    EXPECT_EQ(files::testing::ReadBytes(m_folder / "plan.vk_"), std::vector<uint8_t>{7});
+    EXPECT_FALSE(fs::exists(m_folder / "plan.vk0"));
+
+    // Without backup the old "~" is left as it is.
+    m_settings.backup = false;
+    document->SetModified();
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
+    EXPECT_EQ(files::testing::ReadBytes(tilde), second);
+    EXPECT_TRUE(m_questions.m_messages.empty());
+    files::UnlockDocumentFile(document->Context().block.state);
+}
+
+// Saved through a symbolic link, the drawing and its backup go beside the file the link leads
+// to, and the link stays a link.
+TEST_F(DocumentSavingTest, ABackupThroughALinkIsKeptBesideTheLinkedFile) {
+    fs::create_directory(m_folder / "real");
+    const fs::path real = m_folder / "real" / "plan.vkt";
+    const std::vector<uint8_t> first = SavedFile(real);
+    const fs::path link = m_folder / "link.vkt";
+    fs::create_symlink(real, link);
+    std::unique_ptr<Document> document = ModifiedDocument(4);
+    document->SetPathName(link, false, false);
+    m_settings.backup = true;
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(files::testing::ReadBytes(m_folder / "real" / "plan.vk~"), first);
+    EXPECT_NE(files::testing::ReadBytes(real), first);
+    EXPECT_FALSE(fs::exists(m_folder / "link.vk~"));
+    files::UnlockDocumentFile(document->Context().block.state);
+}
+
+// A file with a second name is rewritten in place, so that both names see the new drawing; its
+// previous content is still kept as the backup.
+TEST_F(DocumentSavingTest, AFileWithSeveralNamesKeepsThemAndItsBackup) {
+    const fs::path target = m_folder / "plan.vkt";
+    const std::vector<uint8_t> first = SavedFile(target);
+    const fs::path second = m_folder / "second.vkt";
+    fs::create_hard_link(target, second);
+    std::unique_ptr<Document> document = ModifiedDocument(4);
+    document->SetPathName(target, false, false);
+    m_settings.backup = true;
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
+    EXPECT_EQ(fs::hard_link_count(target), 2u);
+    EXPECT_NE(files::testing::ReadBytes(target), first);
+    EXPECT_EQ(files::testing::ReadBytes(second), files::testing::ReadBytes(target));
+    EXPECT_EQ(files::testing::ReadBytes(m_folder / "plan.vk~"), first);
+    EXPECT_FALSE(fs::exists(platform::ReplacementSiblingPath(m_folder / "plan.vk~")));
+    EXPECT_TRUE(m_questions.m_messages.empty());
+    files::UnlockDocumentFile(document->Context().block.state);
+}
+
+TEST_F(DocumentSavingTest, WithEveryTemporaryNameTakenTheFileIsWrittenInPlaceWithoutBackup) {
+    const fs::path target = m_folder / "plan.vkt";
+    SavedFile(target);
+    files::testing::WriteBytes(m_folder / "plan.vk~", {1});
+    for (const char* last : {"_", "0", "1", "2", "3", "4", "5", "6", "7", "8"}) {
+        files::testing::WriteBytes(m_folder / (std::string("plan.vk") + last), {2});
+    }
+    std::unique_ptr<Document> document = Opened(target);
+    m_settings.backup = true;
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
+    EXPECT_EQ(m_questions.m_messages, std::vector<std::string>{std::string(
+                                          settings::ShellText(settings::NoBackupNameText))});
+    EXPECT_EQ(m_questions.m_captions, std::vector<std::string>{std::string(
+                                          settings::ShellText(settings::BackupErrorCaptionText))});
+    EXPECT_FALSE(fs::exists(m_folder / "plan.vk~"));
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(files::testing::ReadBytes(m_folder / "plan.vk0"), std::vector<uint8_t>{2});
+    files::UnlockDocumentFile(document->Context().block.state);
+}
+
+// A save that fails while writing (here the disk fills up) shows one box and keeps the old file,
+// the old backup and the document's lock on its own file; no temporary file is left.
+TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
+    struct Case {
+        const char* name;
+        SaveKind kind;
+        const char* file;
+        bool backup;
+        rlim_t limit;
+        int textId;
+    };
+    const Case cases[] = {
+        {"save, fixed part", SaveKind::Save, "plan.vkt", true, 1024, 25514},
+        {"save, records", SaveKind::Save, "plan.vkt", true, 24 * 1024, 25514},
+        {"save without backup", SaveKind::Save, "plan.vkt", false, 24 * 1024, 25514},
+        {"DXF save", SaveKind::Save, "plan.dxf", true, 1024, 25512},
+        {"file with two names", SaveKind::Save, "linked.vkt", true, 24 * 1024, 25514},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = m_folder / c.file;
+        std::string tildeName = target.string();
+        files::MakeTildeBackupName(tildeName);
+        const fs::path tilde = tildeName;
+        fs::remove(target);
+        const std::vector<uint8_t> before = SavedFile(target);
+        files::testing::WriteBytes(tilde, {'o', 'l', 'd'});
+        const fs::path secondName = m_folder / "second name.vkt";
+        fs::remove(secondName);
+        if (std::string_view(c.file) == "linked.vkt") {
+            fs::create_hard_link(target, secondName);
+        }
+
+        std::unique_ptr<Document> document = ModifiedDocument(2000);
+        document->SetPathName(target, false, false);
+        files::LockDocumentFile(target, document->Context().block.state);
+        document->SetNoFileLock(false);
+        FakeQuestions questions;
+        SaveSettings saving = m_settings;
+        saving.backup = c.backup;
+        bool saved = true;
+        {
+            test_support::FileSizeLimit full(c.limit);
+            saved = SaveDocument(*document, c.kind, questions, saving);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(questions.m_messages,
+                  std::vector<std::string>{std::string(settings::DialogText(c.textId))});
+        EXPECT_EQ(files::testing::ReadBytes(target), before);
+        EXPECT_EQ(files::testing::ReadBytes(tilde), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        std::string temporary = target.string();
+        EXPECT_EQ(files::MakeUnderscoreBackupName(temporary), 0);
+        EXPECT_EQ(fs::path(temporary).extension().string().back(), '_');
+        EXPECT_FALSE(fs::exists(platform::ReplacementSiblingPath(target)));
+        EXPECT_FALSE(fs::exists(platform::ReplacementSiblingPath(temporary)));
+        EXPECT_FALSE(fs::exists(platform::ReplacementSiblingPath(tilde)));
+        EXPECT_TRUE(document->IsModified());
+        EXPECT_TRUE(HoldsLock(*document));
+        EXPECT_EQ(files::CheckSaveTarget(target), files::SaveTargetState::HeldByOther);
+        files::UnlockDocumentFile(document->Context().block.state);
+    }
+
+    std::unique_ptr<Document> document = ModifiedDocument(2000);
+    FakeQuestions questions;
+    questions.m_answer = SaveAnswer::Yes;
+    questions.m_paths = {m_folder / "closing.vkt"};
+    bool mayClose = true;
+    {
+        test_support::FileSizeLimit full(1024);
+        mayClose = ConfirmCloseDocument(*document, questions, m_settings);
+    }
+    EXPECT_FALSE(mayClose);
+    EXPECT_EQ(questions.m_messages,
+              std::vector<std::string>{std::string(settings::DialogText(25514))});
 }
 
 TEST_F(DocumentSavingTest, AFileHeldByAnotherDocumentIsNotWrittenOver) {
     const fs::path held = m_folder / "held.vkt";
-    std::unique_ptr<Document> first = ModifiedDocument();
-    m_questions.m_paths = {held};
-    ASSERT_TRUE(SaveDocument(*first, SaveKind::SaveAs, m_questions, m_settings));
+    SavedFile(held);
+    std::unique_ptr<Document> first = Opened(held);
+    ASSERT_TRUE(HoldsLock(*first));
     const std::vector<uint8_t> before = files::testing::ReadBytes(held);
+    const std::string heldText = settings::FormatShellText(settings::TargetHeldText, held.string());
 
-    std::unique_ptr<Document> second = ModifiedDocument(5);
+    std::unique_ptr<Document> other = ModifiedDocument(5);
     m_questions.m_paths = {held};
-    EXPECT_FALSE(SaveDocument(*second, SaveKind::SaveAs, m_questions, m_settings));
-    EXPECT_EQ(m_questions.m_messages,
-              std::vector<std::string>{std::string(settings::ShellText(settings::FileInUseText))});
+    EXPECT_FALSE(SaveDocument(*other, SaveKind::SaveAs, m_questions, m_settings));
+    EXPECT_EQ(m_questions.m_messages, std::vector<std::string>{heldText});
     EXPECT_EQ(files::testing::ReadBytes(held), before);
-    EXPECT_TRUE(second->IsModified());
+    EXPECT_TRUE(other->IsModified());
+
+    // A second document on the same file could not lock it: while the first holds it, its save
+    // is refused; once the first let go, it asks before writing over the other's changes.
+    std::unique_ptr<Document> second = Opened(held);
+    ASSERT_EQ(second->Context().block.state.fileLockWord, 0);
+    FakeQuestions questions;
+    EXPECT_FALSE(SaveDocument(*second, SaveKind::Save, questions, m_settings));
+    EXPECT_EQ(questions.m_messages, std::vector<std::string>{heldText});
     files::UnlockDocumentFile(first->Context().block.state);
+
+    const std::string otherEdit =
+        settings::FormatShellText(settings::OverwriteOtherEditText, held.string());
+    questions.m_yes = false;
+    EXPECT_FALSE(SaveDocument(*second, SaveKind::Save, questions, m_settings));
+    EXPECT_EQ(questions.m_questions, std::vector<std::string>{otherEdit});
+    EXPECT_EQ(files::testing::ReadBytes(held), before);
+    questions.m_yes = true;
+    EXPECT_TRUE(SaveDocument(*second, SaveKind::Save, questions, m_settings));
+    EXPECT_EQ(questions.m_questions.size(), 2u);
+    EXPECT_TRUE(HoldsLock(*second));
+    files::UnlockDocumentFile(second->Context().block.state);
 }
 
-TEST_F(DocumentSavingTest, ExportWritesDxfAndLeavesTheDocumentAsItWas) {
+TEST_F(DocumentSavingTest, AReadOnlyTargetIsRefusedWithItsPathNamed) {
+    const fs::path locked = m_folder / "locked.vkt";
+    std::ofstream(locked) << "what the user had";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
     std::unique_ptr<Document> document = ModifiedDocument();
-    m_questions.m_paths = {m_folder / "out.dxf", m_folder / "out.pdf"};
-    ASSERT_TRUE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
-    const std::vector<uint8_t> dxf = files::testing::ReadBytes(m_folder / "out.dxf");
-    const std::string text(dxf.begin(), dxf.end());
-    EXPECT_NE(text.find("AC1009"), std::string::npos);
-    EXPECT_NE(text.find("LINE"), std::string::npos);
+    m_questions.m_paths = {locked};
+    EXPECT_FALSE(SaveDocument(*document, SaveKind::SaveAs, m_questions, m_settings));
+    EXPECT_EQ(m_questions.m_messages,
+              std::vector<std::string>{
+                  locked.string() + " は、書き込み禁止属性のファイルです。\n上書きできません。"});
+    EXPECT_EQ(m_questions.m_captions.back(), settings::ShellText(settings::WriteErrorCaptionText));
     EXPECT_TRUE(document->Path().empty());
-    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(ReadText(locked), "what the user had");
+}
 
-    EXPECT_FALSE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
-    EXPECT_FALSE(fs::exists(m_folder / "out.pdf"));
-    EXPECT_EQ(m_questions.m_messages.back(), settings::ShellText(settings::CannotSaveFormatText));
+TEST_F(DocumentSavingTest, MemoAndCamSettingsFollowTheDrawingWithoutReplacingFiles) {
+    const fs::path old = m_folder / "old.vkt";
+    SavedFile(old);
+    std::ofstream(m_folder / "old.mkt") << "memo";
+    std::ofstream(m_folder / "old.ZMS") << "cam";
+    std::ofstream(m_folder / "kept.MKT") << "the user's memo";
+    std::unique_ptr<Document> document = Opened(old);
+    files::UnlockDocumentFile(document->Context().block.state);
+
+    m_questions.m_paths = {m_folder / "new.vkt", m_folder / "kept.vkt"};
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::SaveAs, m_questions, m_settings));
+    EXPECT_EQ(ReadText(m_folder / "new.MKT"), "memo");
+    EXPECT_EQ(ReadText(m_folder / "new.ZMS"), "cam");
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::SaveAs, m_questions, m_settings));
+    EXPECT_EQ(ReadText(m_folder / "kept.MKT"), "the user's memo");
+    EXPECT_EQ(ReadText(m_folder / "kept.ZMS"), "cam");
+
+    // The save panel wrote the memo itself: no question, no copy over its memo.
+    SaveSettings panel = m_settings;
+    panel.memoWritten = true;
+    FakeQuestions questions;
+    questions.m_paths = {m_folder / "new.vkt"};
+    fs::remove(m_folder / "new.MKT");
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::SaveAs, questions, panel));
+    EXPECT_TRUE(questions.m_questions.empty());
+    EXPECT_FALSE(fs::exists(m_folder / "new.MKT"));
+    files::UnlockDocumentFile(document->Context().block.state);
+}
+
+TEST_F(DocumentSavingTest, AutoSaveRunsAfterAConfirmedDialogOnlyWithTheTimerOn) {
+    struct Case {
+        SaveKind kind;
+        bool timer;
+        bool chosen;
+        int runs;
+    };
+    const Case cases[] = {
+        {SaveKind::SaveAs, true, true, 1},
+        {SaveKind::SaveAs, false, true, 0},
+        {SaveKind::SaveAs, true, false, 0}, // the dialog cancelled
+        {SaveKind::Save, true, false, 0},   // a plain save shows no dialog
+    };
+    const fs::path own = m_folder / "own.vkt";
+    SavedFile(own);
+    for (const Case& c : cases) {
+        std::unique_ptr<Document> document = ModifiedDocument();
+        if (c.kind == SaveKind::Save) {
+            document->SetPathName(own, false, false);
+        }
+        int runs = 0;
+        SaveSettings saving = m_settings;
+        saving.timer = c.timer;
+        saving.autoSave = [&runs] { ++runs; };
+        FakeQuestions questions;
+        if (c.chosen) {
+            questions.m_paths = {m_folder / "auto.vkt"};
+        }
+        SaveDocument(*document, c.kind, questions, saving);
+        EXPECT_EQ(runs, c.runs) << static_cast<int>(c.kind) << c.timer << c.chosen;
+        files::UnlockDocumentFile(document->Context().block.state);
+    }
 }
 
 TEST_F(DocumentSavingTest, ExportWritesAnNcProgramForTheNcExtension) {
     std::unique_ptr<Document> document = ModifiedDocument();
     m_questions.m_paths = {m_folder / "out.dat"};
     ASSERT_TRUE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
-    const std::vector<uint8_t> program = files::testing::ReadBytes(m_folder / "out.dat");
-    const std::string text(program.begin(), program.end());
+    const std::string text = ReadText(m_folder / "out.dat");
     EXPECT_TRUE(text.starts_with("%\r\nG90\r\nG00X")) << text;
     EXPECT_TRUE(text.ends_with("\r\n%\r\n")) << text;
     EXPECT_TRUE(document->Path().empty());
@@ -114,6 +524,10 @@ TEST_F(DocumentSavingTest, TheCloseQuestionSavesDiscardsOrKeepsTheDocument) {
         EXPECT_EQ(ConfirmCloseDocument(*document, questions, m_settings), c.mayClose) << n;
         EXPECT_EQ(questions.m_asked, std::vector<std::string>{title}) << n;
         EXPECT_EQ(fs::exists(target), c.written) << n;
+        if (c.written) {
+            // An untitled document is saved as with Save As.
+            EXPECT_EQ(questions.m_chooserTitles, std::vector<int>{settings::SaveAsText});
+        }
         files::UnlockDocumentFile(document->Context().block.state);
     }
     std::unique_ptr<Document> clean = ModifiedDocument();
@@ -121,81 +535,6 @@ TEST_F(DocumentSavingTest, TheCloseQuestionSavesDiscardsOrKeepsTheDocument) {
     FakeQuestions unasked;
     EXPECT_TRUE(ConfirmCloseDocument(*clean, unasked, m_settings));
     EXPECT_TRUE(unasked.m_asked.empty());
-}
-
-// Saves that fail while writing (here the disk fills up after the fixed part, or among the
-// records) say so, keep the file that was there, and leave no temporary file; the close
-// question's Yes then keeps the window open.
-TEST_F(DocumentSavingTest, AWriteThatFailsAtAnyStageShowsItsMessageAndKeepsTheOldFile) {
-    struct Case {
-        const char* name;
-        SaveKind kind;
-        const char* file;
-        rlim_t limit;
-        int textId;
-    };
-    const Case cases[] = {
-        {"save, fixed part", SaveKind::SaveAs, "plan.vkt", 1024, 25514},
-        {"save, records", SaveKind::SaveAs, "plan.vkt", 24 * 1024, 25514},
-        {"DXF export", SaveKind::Export, "plan.dxf", 1024, 25512},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path target = m_folder / c.file;
-        fs::remove(target);
-        std::unique_ptr<Document> old = ModifiedDocument();
-        m_questions.m_paths = {target};
-        ASSERT_TRUE(SaveDocument(*old, c.kind, m_questions, m_settings));
-        files::UnlockDocumentFile(old->Context().block.state);
-        const std::vector<uint8_t> before = files::testing::ReadBytes(target);
-
-        std::unique_ptr<Document> document = ModifiedDocument(2000);
-        FakeQuestions questions;
-        questions.m_paths = {target};
-        bool saved = true;
-        {
-            test_support::FileSizeLimit full(c.limit);
-            saved = SaveDocument(*document, c.kind, questions, m_settings);
-        }
-        EXPECT_FALSE(saved);
-        EXPECT_EQ(questions.m_messages,
-                  std::vector<std::string>{std::string(settings::DialogText(c.textId))});
-        EXPECT_EQ(files::testing::ReadBytes(target), before);
-        EXPECT_FALSE(fs::exists(platform::ReplacementSiblingPath(target)));
-        EXPECT_TRUE(document->IsModified());
-    }
-
-    std::unique_ptr<Document> document = ModifiedDocument(2000);
-    FakeQuestions questions;
-    questions.m_answer = SaveAnswer::Yes;
-    questions.m_paths = {m_folder / "closing.vkt"};
-    bool mayClose = true;
-    {
-        test_support::FileSizeLimit full(1024);
-        mayClose = ConfirmCloseDocument(*document, questions, m_settings);
-    }
-    EXPECT_FALSE(mayClose);
-    EXPECT_EQ(questions.m_messages,
-              std::vector<std::string>{std::string(settings::DialogText(25514))});
-}
-
-// A read-only target is refused with its path named, and another name is asked for.
-TEST_F(DocumentSavingTest, AReadOnlyTargetIsRefusedAndAnotherNameAsked) {
-    const fs::path locked = m_folder / "locked.vkt";
-    const fs::path other = m_folder / "other.vkt";
-    std::ofstream(locked) << "what the user had";
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
-    std::unique_ptr<Document> document = ModifiedDocument();
-    m_questions.m_paths = {locked, other};
-    ASSERT_TRUE(SaveDocument(*document, SaveKind::SaveAs, m_questions, m_settings));
-    EXPECT_EQ(m_questions.m_messages,
-              std::vector<std::string>{
-                  locked.string() + " は、書き込み禁止属性のファイルです。\n上書きできません。"});
-    EXPECT_EQ(m_questions.m_chooserTitles.size(), 2u);
-    EXPECT_EQ(document->Path(), other);
-    std::ifstream in(locked);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "what the user had");
-    files::UnlockDocumentFile(document->Context().block.state);
 }
 
 } // namespace

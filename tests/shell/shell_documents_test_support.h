@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/document_opening.h"
@@ -35,6 +36,18 @@ public:
         return path;
     }
     void ShowMessage(const std::string& text) override { m_messages.push_back(text); }
+    bool AskYesNo(const std::string& text, const std::string& caption) override {
+        m_questions.push_back(text);
+        m_captions.push_back(caption);
+        return m_yes;
+    }
+    void ShowError(const std::string& text, const std::string& caption) override {
+        m_messages.push_back(text);
+        m_captions.push_back(caption);
+    }
+    void RememberSaveFolder(SaveKind kind, const std::string& folder) override {
+        m_folders.emplace_back(kind, folder);
+    }
 
     SaveAnswer m_answer = SaveAnswer::Cancel;
     std::deque<fs::path> m_paths; // empty: the dialog is cancelled
@@ -42,6 +55,10 @@ public:
     std::vector<int> m_chooserTitles;
     std::vector<fs::path> m_suggested;
     std::vector<std::string> m_messages;
+    bool m_yes = true; // the answer to every Yes/No question
+    std::vector<std::string> m_questions;
+    std::vector<std::string> m_captions; // of the questions and error boxes, in turn
+    std::vector<std::pair<SaveKind, std::string>> m_folders;
 };
 
 class ShellDocumentsFixture : public files::testing::DrawingFileFixture {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -339,6 +341,67 @@ TEST_F(CorvexApplicationTest, ClosingAModifiedDrawingAsksFirst) {
     EXPECT_EQ(application.DocumentCount(), 0u);
     EXPECT_TRUE(fs::exists(m_root / "saved.vkt"));
     EXPECT_EQ(questions.m_asked.size(), 2u);
+}
+
+// Output commands auto-save only while [SaveOption] "Timer" is on; a dropped tool bar always does.
+TEST_F(CorvexApplicationTest, AutoSaveBeforeOutputFollowsTheTimerSetting) {
+    for (const char* timer : {"ON", "OFF"}) {
+        SCOPED_TRACE(timer);
+        const ApplicationOptions options = Options();
+        fs::create_directories(options.folders.settingsFile.parent_path());
+        std::ofstream(options.folders.settingsFile) << "[SaveOption]\nTimer=" << timer << "\n";
+        CorvexApplication application(options);
+        ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+        Document* document = application.NewDocument();
+        ASSERT_NE(document, nullptr);
+        document->SetModified();
+        application.AutoSaveBeforeOutput();
+        EXPECT_EQ(document->AutoSavePath().empty(), std::string(timer) == "OFF");
+        EXPECT_EQ(application.AutoSaveAll(), 1);
+        EXPECT_FALSE(document->AutoSavePath().empty());
+        application.ShutDown();
+    }
+}
+
+// Files opened and saved go to the top of the File menu's list, which the next start shows
+// again; an entry whose file is gone says so and leaves the list.
+TEST_F(CorvexApplicationTest, RecentFilesAreListedOpenedAndDroppedWhenGone) {
+    const fs::path drawing = Fixture("engine/files", "sample_drawing.vkt");
+    const fs::path saved = m_root / "saved.vkt";
+    const auto entryText = [](CorvexApplication& application, int index) {
+        QAction* action = application.Window()->FindCommand(FirstRecentFileCommand + index);
+        return action ? action->text().toStdString() : std::string();
+    };
+    {
+        documents_testing::FakeQuestions questions;
+        ApplicationOptions options = Options();
+        options.questions = &questions;
+        CorvexApplication application(options);
+        ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+        EXPECT_EQ(entryText(application, 0), "");
+        Document* document = application.OpenDocumentFile(drawing);
+        ASSERT_NE(document, nullptr);
+        questions.m_paths = {saved};
+        ASSERT_TRUE(application.SaveDocumentAs(document, SaveKind::SaveAs));
+        EXPECT_EQ(entryText(application, 0), "&1 " + saved.string());
+        EXPECT_EQ(entryText(application, 1), "&2 " + drawing.string());
+        application.ShutDown();
+    }
+    CorvexApplication application(Options());
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    EXPECT_EQ(entryText(application, 1), "&2 " + drawing.string());
+    application.RunCommand(FirstRecentFileCommand + 1);
+    ASSERT_EQ(application.DocumentCount(), 1u);
+    EXPECT_EQ(entryText(application, 0), "&1 " + drawing.string());
+    EXPECT_EQ(DocumentOfView(*application.ActiveView())->Path(), drawing);
+
+    fs::remove(saved);
+    application.RunCommand(FirstRecentFileCommand + 1);
+    EXPECT_EQ(application.DocumentCount(), 1u);
+    EXPECT_EQ(application.Messages().back(),
+              saved.string() + " が見つかりません。\n最近使ったファイルの一覧から外しました。");
+    EXPECT_EQ(entryText(application, 1), "");
+    EXPECT_EQ(entryText(application, 0), "&1 " + drawing.string());
 }
 
 TEST_F(CorvexApplicationTest, MemoryImagesCrossTheClipboardOnlyWhenEveryLengthChecks) {
