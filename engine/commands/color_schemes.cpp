@@ -15,8 +15,8 @@ constexpr std::string_view CountKey = "CustomNumber";
 constexpr std::string_view SchemeKeyStem = "Custom";
 constexpr std::string_view SelectKey = "SelectCustom";
 constexpr std::string_view WorkingSchemeName = "BASE";
-constexpr int DefaultSchemeCount = 10;
 constexpr int DefaultSelection = 1;
+constexpr int ColorFields = 3;
 // Longer than the longest text the writer makes: a name of 79 bytes and 54 numbers up to 255.
 constexpr size_t SchemeTextBytes = 512;
 constexpr size_t PaletteTextBytes = 64;
@@ -136,21 +136,35 @@ char FoldAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// True when text begins with prefix, ASCII letters compared without case; the second bytes of
+// True when the names are the same, ASCII letters compared without case; the second bytes of
 // double-byte characters are compared exactly.
-bool BeginsIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (prefix.size() > text.size()) {
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
         return false;
     }
     bool trail = false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        bool equal = trail ? text[i] == prefix[i] : FoldAscii(text[i]) == FoldAscii(prefix[i]);
+    for (size_t i = 0; i < a.size(); ++i) {
+        bool equal = trail ? a[i] == b[i] : FoldAscii(a[i]) == FoldAscii(b[i]);
         if (!equal) {
             return false;
         }
-        trail = !trail && platform::IsCp932LeadByte(static_cast<unsigned char>(prefix[i]));
+        trail = !trail && platform::IsCp932LeadByte(static_cast<unsigned char>(b[i]));
     }
     return true;
+}
+
+// The parts of the main program: the background, pens 1 to 12 and strings 20144 to 20148.
+std::vector<ColorPart> MainProgramParts() {
+    std::vector<ColorPart> parts{{"背景", BackgroundSlot}};
+    for (int pen = 1; pen <= 12; ++pen) {
+        parts.push_back({"ペン" + std::to_string(pen), PenColorSlot(pen)});
+    }
+    const char* aids[] = {"標準の補助線色", "カーソル", "ラバーバンド", "仮表示線", "目盛線"};
+    int slot = AuxiliaryLineSlot;
+    for (const char* aid : aids) {
+        parts.push_back({aid, slot++});
+    }
+    return parts;
 }
 
 // "%d,%d,%d": red, green, blue.
@@ -173,14 +187,18 @@ std::string FormatSchemeText(const ColorScheme& scheme) {
     return text;
 }
 
-ColorScheme ParseSchemeText(std::string_view text) {
+ColorScheme ParseSchemeText(std::string_view text, const DisplayColors& fallback) {
     std::vector<std::string_view> fields = SplitAtCommas(text);
     ColorScheme scheme;
     scheme.name = std::string(fields[0]);
-    auto field = [&](size_t n) { return n < fields.size() ? ColorByte(fields[n]) : uint8_t{0}; };
+    scheme.colors = fallback;
     for (size_t slot = 0; slot < scheme.colors.size(); ++slot) {
-        size_t first = 1 + 3 * slot;
-        scheme.colors[slot] = Rgb(field(first), field(first + 1), field(first + 2));
+        size_t first = 1 + ColorFields * slot;
+        if (first + ColorFields > fields.size()) {
+            break;
+        }
+        scheme.colors[slot] = Rgb(ColorByte(fields[first]), ColorByte(fields[first + 1]),
+                                  ColorByte(fields[first + 2]));
     }
     return scheme;
 }
@@ -189,25 +207,35 @@ const ColorScheme& BuiltInScheme(int number) {
     return BuiltInSchemes[std::clamp(number, 1, BuiltInSchemeCount) - 1];
 }
 
-ColorSchemeList ColorSchemeList::Load() {
+const ColorSchemeFamily& MainProgramSchemes() {
+    static const ColorSchemeFamily family{BuiltInSchemes,    DefaultSchemeCount,
+                                          ProtectedSchemeCount, MainProgramParts(),
+                                          {CursorSlot, RubberBandSlot, TemporaryLineSlot}};
+    return family;
+}
+
+ColorSchemeList ColorSchemeList::Load(const ColorSchemeFamily& family) {
     ColorSchemeList list;
-    int count = std::clamp(platform::ProfileGetInt(ColorSection, CountKey, DefaultSchemeCount), 1,
-                           MaxSchemeCount);
+    list.m_family = &family;
+    const int builtIns = static_cast<int>(family.builtIns.size());
+    const DisplayColors& fallback = family.builtIns.front().colors;
+    int count = std::clamp(platform::ProfileGetInt(ColorSection, CountKey, family.defaultCount),
+                           1, MaxSchemeCount);
     list.m_schemes.push_back({std::string(WorkingSchemeName), {}});
     for (int i = 0; i < count; ++i) {
         std::string text =
             platform::ProfileGetText(ColorSection, SchemeKey(i), "", SchemeTextBytes);
         if (!text.empty()) {
-            ColorScheme scheme = ParseSchemeText(text);
+            ColorScheme scheme = ParseSchemeText(text, fallback);
             if (i == 0) {
                 list.m_schemes[0].colors = scheme.colors;
             } else {
                 list.m_schemes.push_back(std::move(scheme));
             }
-        } else if (i >= 1 && i <= BuiltInSchemeCount) {
-            list.m_schemes.push_back(BuiltInScheme(i));
+        } else if (i >= 1 && i <= builtIns) {
+            list.m_schemes.push_back(family.builtIns[static_cast<size_t>(i - 1)]);
             if (i == 1) {
-                list.m_schemes[0].colors = BuiltInScheme(1).colors;
+                list.m_schemes[0].colors = fallback;
             }
         }
     }
@@ -221,8 +249,7 @@ ColorSchemeList ColorSchemeList::Load() {
 
 bool ColorSchemeList::Save() const {
     platform::ProfileWriteBatch batch;
-    bool written = platform::ProfilePutText(ColorSection, SelectColorKey, "") &&
-                   platform::ProfilePutInt(ColorSection, CountKey, Count());
+    bool written = platform::ProfilePutInt(ColorSection, CountKey, Count());
     for (int i = 0; i < Count() && written; ++i) {
         ColorScheme stored = m_schemes[i];
         if (i == 0) {
@@ -244,26 +271,33 @@ void ColorSchemeList::ChooseScheme(int listIndex) {
     SchemeToApply() = number;
 }
 
-void ColorSchemeList::SetWorkingColor(int partIndex, platform::Color color) {
-    if (partIndex < 0 || partIndex >= DisplayColorCount) {
+void ColorSchemeList::SetWorkingColor(int slot, platform::Color color) {
+    if (slot < 0 || slot >= DisplayColorCount) {
         return;
     }
-    m_schemes[0].colors[PenColorSlot(partIndex)] = color;
+    m_schemes[0].colors[static_cast<size_t>(slot)] = color;
     SchemeToApply() = 0;
 }
 
-RegisterResult ColorSchemeList::Register(std::string_view name) {
+bool ColorSchemeList::CanDelete(int number) const {
+    return number > static_cast<int>(m_family->builtIns.size()) && number < Count();
+}
+
+RegisterResult ColorSchemeList::Register(std::string_view name, bool overwrite) {
     if (name.empty() || name.size() > MaxSchemeNameBytes || name.find(',') != name.npos) {
         return {RegisterOutcome::BadName};
     }
     int number = 0;
     for (int n = 1; n < Count() && number == 0; ++n) {
-        if (BeginsIgnoringCase(m_schemes[n].name, name)) {
+        if (SameNameIgnoringCase(m_schemes[n].name, name)) {
             number = n;
         }
     }
-    if (number != 0 && number <= ProtectedSchemeCount) {
+    if (number != 0 && number <= m_family->protectedCount) {
         return {RegisterOutcome::Protected, number};
+    }
+    if (number != 0 && !overwrite) {
+        return {RegisterOutcome::Exists, number};
     }
     RegisterOutcome outcome = RegisterOutcome::Overwritten;
     if (number == 0) {
@@ -282,7 +316,7 @@ RegisterResult ColorSchemeList::Register(std::string_view name) {
 
 bool ColorSchemeList::Delete(int listIndex) {
     int number = listIndex + 1;
-    if (listIndex < ProtectedSchemeCount || number >= Count()) {
+    if (!CanDelete(number)) {
         return false;
     }
     m_schemes.erase(m_schemes.begin() + number);
@@ -291,13 +325,17 @@ bool ColorSchemeList::Delete(int listIndex) {
     return true;
 }
 
-void ColorSchemeList::Apply(ScreenColorSink& screen) const {
+const DisplayColors& ColorSchemeList::AppliedColors() const {
     int number = SchemeToApply();
     if (number < 0 || number >= Count()) {
         number = 0;
     }
+    return m_schemes[number].colors;
+}
+
+void ColorSchemeList::Apply(ScreenColorSink& screen) const {
     DisplayColorTable& table = GlobalDisplayColorTable();
-    table.colors = m_schemes[number].colors;
+    table.colors = AppliedColors();
     PublishDisplayColors(table);
     screen.ColorsChanged(table.colors[BackgroundSlot]);
 }
