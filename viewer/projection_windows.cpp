@@ -157,6 +157,27 @@ void ArrangeFourProjections(ProjectionFrame& frame) {
     frame.TileVertically();
 }
 
+std::vector<TileRect> TileVerticalLayout(int count, int width, int height) {
+    std::vector<TileRect> tiles;
+    if (count <= 0) {
+        return tiles;
+    }
+    int rows = 1;
+    while ((rows + 1) * (rows + 1) <= count) {
+        ++rows;
+    }
+    const int columns = count / rows;
+    const int columnWidth = width / columns;
+    for (int column = 0; column < columns; ++column) {
+        const int inColumn = column == columns - 1 ? count - column * rows : rows;
+        const int rowHeight = height / inColumn;
+        for (int row = 0; row < inColumn; ++row) {
+            tiles.push_back({column * columnWidth, row * rowHeight, columnWidth, rowHeight});
+        }
+    }
+    return tiles;
+}
+
 bool ProjectionFrameMayClose(ProjectionFrame& frame) {
     return CountOpenProjections(frame) > 1;
 }

@@ -103,6 +103,19 @@ bool ProjectionFrameMayClose(ProjectionFrame& frame);
 // After a view was destroyed: its projection is no longer checked.
 void ProjectionViewDestroyed(ProjectionFrame& frame, int command);
 
+// A child window's place in the client area.
+struct TileRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Command 57652, tiling side by side: the children in columns, as many rows as the square root
+// of their number (rounded down) in every column but the last, which takes the rest; windows in
+// order fill a column from the top before the next column.
+std::vector<TileRect> TileVerticalLayout(int count, int width, int height);
+
 // What a projection view keeps of its projection.
 struct ProjectionViewState {
     std::string caption; // UTF-8

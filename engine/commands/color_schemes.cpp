@@ -334,8 +334,12 @@ const DisplayColors& ColorSchemeList::AppliedColors() const {
 }
 
 void ColorSchemeList::Apply(ScreenColorSink& screen) const {
+    ApplyColorScheme(AppliedColors(), screen);
+}
+
+void ApplyColorScheme(const DisplayColors& colors, ScreenColorSink& screen) {
     DisplayColorTable& table = GlobalDisplayColorTable();
-    table.colors = AppliedColors();
+    table.colors = colors;
     PublishDisplayColors(table);
     screen.ColorsChanged(table.colors[BackgroundSlot]);
 }

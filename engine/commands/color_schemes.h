@@ -122,6 +122,9 @@ private:
     int m_selected = 1;
 };
 
+// ApplyColorScheme: the colours become the table, go to the display and are shown.
+void ApplyColorScheme(const DisplayColors& colors, ScreenColorSink& screen);
+
 // The scheme that OK applies (0 the working colours); kept from one opening of the dialog to the
 // next, 0 at program start.
 int& SchemeToApply();

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <fstream>
 
+#include "engine/commands/ui/color_scheme_window.h"
 #include "engine/display/cursor_commands.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
@@ -159,6 +160,16 @@ void SetDefaultScreenColors() {
     layer.feedbackColors = {platform::Black, Rgb(0, 0, 255),  Rgb(255, 0, 255), Rgb(0, 0, 255),
                             platform::Black, platform::Black, platform::Black,  platform::Black};
 }
+
+// Repaints the drawing windows in the colours the colour dialog applied.
+class RepaintingScreen : public commands::ScreenColorSink {
+public:
+    explicit RepaintingScreen(std::function<void()> repaint) : m_repaint(std::move(repaint)) {}
+    void ColorsChanged(platform::Color) override { m_repaint(); }
+
+private:
+    std::function<void()> m_repaint;
+};
 
 std::string ErrorCodeText(int code) {
     switch (code) {
@@ -389,6 +400,25 @@ void CorvexApplication::CreateCommandRouter() {
                        [this]() -> platform::ProgramLauncher& { return Launcher(); },
                        [this] { AutoSaveBeforeOutput(); },
                        [this](const std::string& text) { ShowMessage(text); }});
+    m_router->Dispatcher().BindImmediate(input::PenColorsCommand, [this] {
+        commands::ColorSchemeWindowActions colorActions;
+        colorActions.apply = [this](const commands::DisplayColors& colors) {
+            RepaintingScreen screen([this] {
+                for (display::DrawingViewWidget* view : m_views) {
+                    view->Invalidate();
+                }
+            });
+            commands::ApplyColorScheme(colors, screen);
+        };
+        colorActions.help = [this] {
+            if (const char* failure = OpenHelpFile(m_options.folders)) {
+                ShowMessage(failure);
+            }
+        };
+        commands::ColorSchemeWindow::Run(commands::MainProgramSchemes(), std::move(colorActions),
+                                         m_window.get());
+        return 0;
+    });
     m_window->SetCommandAvailability(
         [this](int commandId) { return m_router->IsWithoutRoutine(commandId); });
 }

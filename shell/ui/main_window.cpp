@@ -135,6 +135,8 @@ constexpr MenuItem MachiningItems[] = {
 };
 
 constexpr MenuItem WindowItems[] = {
+    {"ペン・背景色(&P)...", 6031},
+    Separator,
     {"重ねて表示(&C)", CascadeCommand, 0, true},
     {"並べて表示(&T)", TileCommand, 0, true},
 };

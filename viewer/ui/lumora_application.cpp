@@ -5,7 +5,9 @@
 #include <QMdiSubWindow>
 #include <QTranslator>
 
+#include "engine/commands/ui/color_scheme_window.h"
 #include "engine/display/display_pens.h"
+#include "engine/input/prompt_bar_state.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/stroke_font.h"
@@ -19,8 +21,10 @@
 #include "shell/exchange_settings.h"
 #include "shell/shell_document.h"
 #include "shell/ui/prompt_bar_widget.h"
+#include "viewer/ui/projection_frame.h"
 #include "viewer/ui/viewer_dialogs.h"
 #include "viewer/ui/viewer_main_window.h"
+#include "viewer/viewer_color_sets.h"
 #include "viewer/viewer_error.h"
 #include "viewer/viewer_open.h"
 #include "viewer/viewer_stroke_font.h"
@@ -35,6 +39,7 @@ namespace {
 constexpr std::string_view OpenDialogTitle = "図面を開く";
 constexpr std::string_view TranslationFile = "Lumora_ENG.qm";
 constexpr int DefaultMaxMru = 10;
+constexpr int DialogInputPrompt = 22100; // "ダイアログ内の項目を入力してください。"
 
 // A folder setting as stored: without a trailing slash.
 std::string FolderText(const fs::path& folder) {
@@ -56,7 +61,6 @@ fs::path FolderSetting(std::string_view key, const fs::path& fallback) {
 struct LumoraApplication::OpenDocument {
     std::unique_ptr<shell::Document> document;
     bool engineDrawing = false;
-    QMdiSubWindow* window = nullptr;
 };
 
 LumoraApplication::LumoraApplication(LumoraOptions options) : m_options(std::move(options)) {}
@@ -78,6 +82,7 @@ bool LumoraApplication::Start(const ViewerCommandLine& commandLine) {
     platform::ProfileGetOnOff(fullPathTitle, "Condition", "FullPathTitle");
     m_fullPathTitle = fullPathTitle != 0;
     m_window->EnableDocumentCommands(false);
+    ViewerApplySelectedColorSet();
     display::CreateDisplayPens();
     InstallViewerDrawing();
     LoadFolderSettings();
@@ -93,7 +98,7 @@ bool LumoraApplication::Start(const ViewerCommandLine& commandLine) {
     }
     ShowMainWindow();
     if (!m_documents.empty()) {
-        ArrangeDocumentWindows();
+        ArrangeFourProjections(*m_projections);
     }
     return true;
 }
@@ -124,14 +129,11 @@ void LumoraApplication::CreateMainWindow() {
         [this](const fs::path& file) { OpenDocumentFile(file); });
     m_window->setWindowTitle(
         QString::fromUtf8(ViewerTitle.data(), static_cast<qsizetype>(ViewerTitle.size())));
-    QObject::connect(m_window->MdiArea(), &QMdiArea::subWindowActivated, this,
-                     [this](QMdiSubWindow* window) {
-                         for (const auto& open : m_documents) {
-                             if (open->window == window) {
-                                 m_current = open->document.get();
-                             }
-                         }
-                     });
+    m_projections = std::make_unique<ProjectionWindows>(
+        *m_window, m_commandLine.pcb,
+        ProjectionFrameEvents{
+            [this](shell::Document* document) { m_current = document; },
+            [this](shell::Document* document) { DocumentWindowClosed(document); }});
 }
 
 void LumoraApplication::LoadFolderSettings() {
@@ -151,25 +153,15 @@ void LumoraApplication::ShowMainWindow() {
     }
 }
 
-// The projection windows of a document are arranged by the view layout; until they exist the
-// document windows tile, or with "/PCB" the active one fills the area.
-void LumoraApplication::ArrangeDocumentWindows() {
-    QMdiArea* area = m_window->MdiArea();
-    if (m_commandLine.pcb && area->activeSubWindow() != nullptr) {
-        area->activeSubWindow()->showMaximized();
-    } else {
-        area->tileSubWindows();
-    }
-}
-
 void LumoraApplication::ShutDown() {
     if (!m_started || m_shutDown) {
         return;
     }
     m_shutDown = true;
+    m_projections.reset();
+    m_window.reset();
     m_documents.clear();
     m_current = nullptr;
-    m_window.reset();
     UninstallViewerDrawing();
     model::InstallDrawingHost(nullptr);
     platform::AttachProfile(nullptr);
@@ -193,9 +185,29 @@ void LumoraApplication::RunCommand(int commandId) {
     case ExitCommandId:
         m_window->close();
         break;
+    case PenColorsCommandId:
+        PenColorsCommand();
+        break;
     default:
+        m_projections->RunCommand(commandId);
         break;
     }
+}
+
+// Command 6031: the colour dialog over the viewer's sets, with the prompt bar saying so.
+void LumoraApplication::PenColorsCommand() {
+    shell::PromptBarWidget* bar = m_window->PromptBar();
+    bar->SendMessage(input::SavePromptState);
+    bar->SendMessage(input::SetPromptMode, PenColorsCommandId);
+    bar->SendMessage(input::SetPromptCommand, 0);
+    bar->SendMessage(input::SetPromptText, DialogInputPrompt);
+    commands::ColorSchemeWindowActions actions;
+    actions.apply = [this](const commands::DisplayColors& colors) {
+        ViewerApplyColorSet(colors);
+        m_projections->RepaintAll();
+    };
+    commands::ColorSchemeWindow::Run(ViewerColorSets(), std::move(actions), m_window.get());
+    bar->SendMessage(input::RestorePromptState);
 }
 
 shell::Document* LumoraApplication::OpenDocumentFile(const fs::path& path) {
@@ -218,21 +230,13 @@ shell::Document* LumoraApplication::OpenDocumentFile(const fs::path& path) {
     open->engineDrawing = result.engineDrawing;
     open->document = std::move(result.document);
     shell::Document* document = open->document.get();
-    auto* content = new QWidget;
-    content->setAutoFillBackground(true);
-    content->setMinimumSize(160, 120);
-    open->window = m_window->MdiArea()->addSubWindow(content);
-    open->window->setAttribute(Qt::WA_DeleteOnClose);
-    open->window->setWindowTitle(QString::fromStdString(document->Title()));
-    QObject::connect(open->window, &QObject::destroyed, this,
-                     [this, document] { DocumentWindowClosed(document); });
     m_documents.push_back(std::move(open));
     m_current = document;
     m_window->EnableDocumentCommands(true);
+    m_projections->OpenFirstWindow(document);
     if (!result.promptNote.empty()) {
         m_window->PromptBar()->ShowNote(result.promptNote);
     }
-    m_documents.back()->window->show();
     return document;
 }
 
@@ -248,7 +252,7 @@ void LumoraApplication::OpenFileCommand() {
     shell::Document* document = OpenDocumentFile(chosen->path);
     if (document != nullptr && m_fullPathTitle) {
         document->SetTitle(chosen->path.string());
-        Find(document)->window->setWindowTitle(QString::fromStdString(document->Title()));
+        m_projections->Retitle(document);
     }
 }
 
@@ -267,14 +271,13 @@ bool LumoraApplication::SaveActiveDocument(int commandId) {
     request.settings.fullPathTitle = m_fullPathTitle;
     request.settings.dxf.condition = shell::LoadDxfR12Condition();
     const bool saved = ViewerSaveDrawing(request, *open->document, Dialogs()) == 1;
-    open->window->setWindowTitle(QString::fromStdString(open->document->Title()));
+    m_projections->Retitle(open->document.get());
     return saved;
 }
 
 void LumoraApplication::CloseActiveDocument() {
-    OpenDocument* open = Find(m_current);
-    if (open != nullptr) {
-        open->window->close();
+    if (m_current != nullptr) {
+        m_projections->CloseDocument(m_current);
     }
 }
 

@@ -29,6 +29,7 @@ class Document;
 
 namespace viewer {
 
+class ProjectionWindows;
 class ViewerDialogs;
 class ViewerErrorSink;
 class ViewerMainWindow;
@@ -52,6 +53,7 @@ public:
     void ShutDown();
 
     ViewerMainWindow* Window() const { return m_window.get(); }
+    ProjectionWindows* Projections() const { return m_projections.get(); }
     void RunCommand(int commandId);
 
     // Opens the file as a document in a new window by the viewer's rules; null when nothing
@@ -84,7 +86,7 @@ private:
     void CreateMainWindow();
     void LoadFolderSettings();
     void ShowMainWindow();
-    void ArrangeDocumentWindows();
+    void PenColorsCommand();
     void CloseActiveDocument();
     void DocumentWindowClosed(shell::Document* document);
     OpenDocument* Find(const shell::Document* document);
@@ -96,6 +98,7 @@ private:
     std::unique_ptr<platform::IniFile> m_profile;
     std::unique_ptr<QTranslator> m_translator;
     std::unique_ptr<ViewerMainWindow> m_window;
+    std::unique_ptr<ProjectionWindows> m_projections;
     std::unique_ptr<ViewerDialogs> m_windowDialogs;
     std::unique_ptr<ViewerErrorSink> m_windowErrors;
     std::unique_ptr<platform::FontEngine> m_fontEngine;

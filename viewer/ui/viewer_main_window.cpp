@@ -11,6 +11,7 @@
 #include <array>
 
 #include "shell/ui/prompt_bar_widget.h"
+#include "viewer/projection_windows.h"
 #include "viewer/viewer_save.h"
 
 namespace viewer {
@@ -36,6 +37,38 @@ constexpr std::array<MenuItem, 5> FileMenu = {{
     {"終了(&X)", ExitCommandId, QKeySequence::UnknownKey, false},
 }};
 
+struct WindowItem {
+    const char* text; // null: a separator
+    int commandId;
+};
+
+constexpr std::array<WindowItem, 4> WindowMenu = {{
+    {"ペン・背景色(&P)...", PenColorsCommandId},
+    {nullptr, 0},
+    {"重ねて表示(&C)", CascadeWindowsCommand},
+    {"並べて表示(&T)", TileWindowsCommand},
+}};
+
+// The keys of the projection buttons: Ctrl+1 to Ctrl+6 the first six, then Ctrl+7 and Ctrl+8
+// the front and back elevations (1709, 1710), Ctrl+9 and Ctrl+0 the sides (1707, 1708).
+constexpr std::array<std::pair<int, const char*>, ProjectionCount> ProjectionKeys = {{
+    {1701, "Ctrl+1"},
+    {1702, "Ctrl+2"},
+    {1703, "Ctrl+3"},
+    {1704, "Ctrl+4"},
+    {1705, "Ctrl+5"},
+    {1706, "Ctrl+6"},
+    {1709, "Ctrl+7"},
+    {1710, "Ctrl+8"},
+    {1707, "Ctrl+9"},
+    {1708, "Ctrl+0"},
+}};
+
+bool IsProjectionItem(int commandId) {
+    return (commandId >= FirstProjectionCommand && commandId <= LastProjectionCommand) ||
+           (commandId >= FirstProjectionButton && commandId <= LastProjectionButton);
+}
+
 } // namespace
 
 ViewerMainWindow::ViewerMainWindow(CommandHandler onCommand, DropHandler onDrop, QWidget* parent)
@@ -49,19 +82,64 @@ ViewerMainWindow::ViewerMainWindow(CommandHandler onCommand, DropHandler onDrop,
     BuildMenus();
 }
 
+// A check mark is the record of an open projection that the commands keep: a trigger leaves it
+// as it was and the command sets it.
+QAction* ViewerMainWindow::AddCommand(QWidget* owner, const QString& text, int commandId) {
+    auto* action = new QAction(text, owner);
+    owner->addAction(action);
+    action->setData(commandId);
+    const bool checkable = IsProjectionItem(commandId);
+    action->setCheckable(checkable);
+    connect(action, &QAction::triggered, this, [this, action, commandId, checkable](bool checked) {
+        if (checkable) {
+            action->setChecked(!checked);
+        }
+        m_onCommand(commandId);
+    });
+    return action;
+}
+
 void ViewerMainWindow::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QString::fromUtf8("ファイル(&F)"));
     for (const MenuItem& item : FileMenu) {
-        QAction* action = file->addAction(QString::fromUtf8(item.text));
-        action->setData(item.commandId);
+        QAction* action = AddCommand(file, QString::fromUtf8(item.text), item.commandId);
         if (item.key != QKeySequence::UnknownKey) {
             action->setShortcut(item.key);
         }
-        const int id = item.commandId;
-        connect(action, &QAction::triggered, this, [this, id] { m_onCommand(id); });
         if (item.needsDocument) {
             m_documentActions.append(action);
         }
+    }
+    QMenu* view = menuBar()->addMenu(QString::fromUtf8("表示(&V)"));
+    for (const Projection& projection : ProjectionTable()) {
+        m_documentActions.append(
+            AddCommand(view, QString::fromUtf8(projection.menuText), projection.command));
+    }
+    view->addSeparator();
+    QAction* four = AddCommand(view, QString::fromUtf8("４面\tCtrl+A"), FourProjectionsCommand);
+    four->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    m_documentActions.append(four);
+    QMenu* window = menuBar()->addMenu(QString::fromUtf8("ｳｨﾝﾄﾞｳ(&W)"));
+    for (const WindowItem& item : WindowMenu) {
+        if (item.text == nullptr) {
+            window->addSeparator();
+            continue;
+        }
+        QAction* action = AddCommand(window, QString::fromUtf8(item.text), item.commandId);
+        if (item.commandId != PenColorsCommandId) {
+            m_documentActions.append(action);
+        }
+    }
+    BuildProjectionButtons();
+}
+
+// The projection buttons until the viewer has its tool bar: their keys, and their pressed state
+// as the actions' check marks.
+void ViewerMainWindow::BuildProjectionButtons() {
+    for (const auto& [button, key] : ProjectionKeys) {
+        QAction* action = AddCommand(this, QString::number(button), button);
+        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
+        m_documentActions.append(action);
     }
 }
 
@@ -72,7 +150,7 @@ void ViewerMainWindow::EnableDocumentCommands(bool enable) {
 }
 
 QAction* ViewerMainWindow::FindCommand(int commandId) const {
-    for (QAction* action : menuBar()->findChildren<QAction*>()) {
+    for (QAction* action : findChildren<QAction*>()) {
         if (action->data().toInt() == commandId) {
             return action;
         }

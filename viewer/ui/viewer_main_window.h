@@ -18,6 +18,7 @@ namespace viewer {
 inline constexpr int OpenFileCommandId = 1002;
 inline constexpr int CloseCommandId = 57602;
 inline constexpr int ExitCommandId = 57665;
+inline constexpr int PenColorsCommandId = 6031;
 
 class ViewerMainWindow : public QMainWindow {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     shell::PromptBarWidget* PromptBar() const { return m_promptBar; }
     // Greys or enables the commands that need an open document.
     void EnableDocumentCommands(bool enable);
+    // The action of a menu item or of a projection button (1701 to 1710, pressed while checked),
+    // null when the window has none.
     QAction* FindCommand(int commandId) const;
 
     // Opens the local files of a drop, as a drop on the window does.
@@ -42,6 +45,8 @@ protected:
 
 private:
     void BuildMenus();
+    void BuildProjectionButtons();
+    QAction* AddCommand(QWidget* owner, const QString& text, int commandId);
 
     CommandHandler m_onCommand;
     DropHandler m_onDrop;

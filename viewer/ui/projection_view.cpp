@@ -1,0 +1,142 @@
+#include "viewer/ui/projection_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "engine/display/drawing_state_view.h"
+#include "engine/display/view_layout.h"
+#include "engine/display/view_painting.h"
+#include "engine/model/drawing_state.h"
+#include "platform/raster_device.h"
+#include "viewer/viewer_cursor_marks.h"
+
+namespace viewer {
+
+ProjectionView::ProjectionView(model::DrawingDocument* document, QWidget* parent)
+    : QWidget(parent), m_document(document) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setMinimumSize(160, 120);
+    ViewerInitViewWindow(*this);
+}
+
+ProjectionView::~ProjectionView() = default;
+
+void ProjectionView::Invalidate() {
+    m_dirty = true;
+    update();
+}
+
+void ProjectionView::RefreshBacking() {
+    const int width = std::max(1, this->width());
+    const int height = std::max(1, this->height());
+    if (!m_backing || m_backing->Width() != width || m_backing->Height() != height) {
+        m_backing = std::make_unique<platform::RasterDevice>(width, height);
+        m_dirty = true;
+    }
+    if (!m_dirty) {
+        return;
+    }
+    display::ViewPaintInput input;
+    input.client.width = width;
+    input.client.height = height;
+    input.rulerMode = display::ProgramRulerMode();
+    input.textHeight = fontMetrics().height();
+    display::PaintDrawingView(*this, *m_backing, input);
+    m_dirty = false;
+}
+
+void ProjectionView::paintEvent(QPaintEvent*) {
+    RefreshBacking();
+    const auto pixels = m_backing->Pixels();
+    const QImage image(reinterpret_cast<const uchar*>(pixels.data()), m_backing->Width(),
+                       m_backing->Height(), m_backing->Width() * 4, QImage::Format_RGB32);
+    QPainter painter(this);
+    painter.drawImage(0, 0, image);
+    if (!m_dragging) {
+        painter.setPen(QColor(CaptionGrey, CaptionGrey, CaptionGrey));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop,
+                         QString::fromStdString(m_projection.caption));
+    }
+}
+
+void ProjectionView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    emit Activated(this);
+}
+
+void ProjectionView::mousePressEvent(QMouseEvent* event) {
+    emit Activated(this);
+    const bool shiftLeft = event->button() == Qt::LeftButton &&
+                           event->modifiers().testFlag(Qt::ShiftModifier);
+    if (shiftLeft || event->button() == Qt::MiddleButton) {
+        m_dragButton = true;
+        m_dragFrom = event->position().toPoint();
+    }
+}
+
+void ProjectionView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (m_dragButton) {
+        Pan(at);
+        return;
+    }
+    TrackCursor(at);
+}
+
+void ProjectionView::mouseReleaseEvent(QMouseEvent*) {
+    const bool dragged = m_dragging;
+    m_dragButton = false;
+    m_dragging = false;
+    if (dragged) {
+        update();
+    }
+}
+
+// The cursor follows the mouse; its marks draw nothing, so the image stays as it is.
+void ProjectionView::TrackCursor(const QPoint& at) {
+    model::ViewContextScope context(this);
+    model::DrawingState& state = model::GlobalDrawingState();
+    display::ViewTransform view = display::ViewTransformOf(state);
+    if (view.pixelWidth <= 0 || view.pixelHeight <= 0) {
+        return;
+    }
+    display::RecomputeMapping(view);
+    ViewerEraseCursorMark(state);
+    const display::GridSettings grid = display::GridSettingsOf(state);
+    const display::DrawingPoint cursor =
+        display::CursorAtPixel(view, at.x(), at.y(), grid, state.view.gridPhase, false);
+    display::SetCursorInWindow(view, state.view.cursor, state.view.gridPhase, grid, cursor.x,
+                               cursor.y, false);
+    display::StoreViewTransform(view, state);
+    ViewerDrawCursorMark(state);
+}
+
+void ProjectionView::Pan(const QPoint& at) {
+    m_dragging = true;
+    const QPoint moved = at - m_dragFrom;
+    m_dragFrom = at;
+    {
+        model::ViewContextScope context(this);
+        model::DrawingState& state = model::GlobalDrawingState();
+        display::ViewTransform view = display::ViewTransformOf(state);
+        if (view.pixelWidth > 0 && view.pixelHeight > 0) {
+            const double dx = -moved.x() * view.windowWidth / view.pixelWidth;
+            const double dy = moved.y() * view.windowHeight / view.pixelHeight;
+            view.windowX0 += dx;
+            view.windowX1 += dx;
+            view.windowY0 += dy;
+            view.windowY1 += dy;
+            display::ClampWindowX(view);
+            display::ClampWindowY(view);
+            display::UpdateScrollOffsets(view);
+            display::RecomputeMapping(view);
+            display::StoreViewTransform(view, state);
+        }
+    }
+    Invalidate();
+}
+
+} // namespace viewer
