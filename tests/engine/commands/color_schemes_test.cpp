@@ -117,27 +117,29 @@ TEST_F(ColorSettingsTest, AFreshProfileListsTheNineBuiltInSchemesAndSavesThem) {
     ASSERT_TRUE(list.Save());
     EXPECT_EQ(Stored("CustomNumber"), "10");
     EXPECT_EQ(Stored("SelectCustom"), "0");
-    EXPECT_EQ(Stored("SelectColor"), "");
     EXPECT_EQ(Stored("Custom0")->substr(0, 11), "BASE,0,0,0,");
     EXPECT_EQ(Stored("Custom1")->substr(0, StandardSchemeName.size() + 1),
               std::string(StandardSchemeName) + ",");
     EXPECT_EQ(Stored("Custom9"), FormatSchemeText(BuiltInScheme(9)));
-    // Without "SelectColor" the next start shows the black-background set.
+    // The general settings' choice stays, and the next start shows it.
+    EXPECT_EQ(Stored("SelectColor"), "2");
     LoadColorSettings();
-    EXPECT_EQ(GlobalDisplayColorTable().colors, BuiltInColorSet(false));
+    EXPECT_EQ(GlobalDisplayColorTable().colors, BuiltInColorSet(true));
 }
 
-TEST_F(ColorSettingsTest, SchemeTextsReadBackAndToleratePartsMissing) {
+TEST_F(ColorSettingsTest, SchemeTextsReadBackAndTakeMissingColoursFromTheFallback) {
+    const DisplayColors& fallback = BuiltInScheme(1).colors;
     ColorScheme scheme = BuiltInScheme(7);
-    EXPECT_EQ(ParseSchemeText(FormatSchemeText(scheme)).colors, scheme.colors);
-    EXPECT_EQ(ParseSchemeText(FormatSchemeText(scheme)).name, scheme.name);
+    EXPECT_EQ(ParseSchemeText(FormatSchemeText(scheme), fallback).colors, scheme.colors);
+    EXPECT_EQ(ParseSchemeText(FormatSchemeText(scheme), fallback).name, scheme.name);
 
-    ColorScheme partial = ParseSchemeText("mine,256,-1,300,7");
+    ColorScheme partial = ParseSchemeText("mine,256,-1,300,7", fallback);
     EXPECT_EQ(partial.name, "mine");
     EXPECT_EQ(partial.colors[0], Rgb(0, 255, 44));
-    EXPECT_EQ(partial.colors[1], Rgb(7, 0, 0));
-    EXPECT_EQ(partial.colors[17], Rgb(0, 0, 0));
-    EXPECT_EQ(ParseSchemeText("").name, "");
+    EXPECT_EQ(partial.colors[1], fallback[1]) << "a colour of one number is not in the text";
+    EXPECT_EQ(partial.colors[17], fallback[17]);
+    EXPECT_EQ(ParseSchemeText("", fallback).name, "");
+    EXPECT_EQ(ParseSchemeText("", fallback).colors, fallback);
 }
 
 TEST_F(ColorSettingsTest, OddProfilesStillGiveAConsistentList) {
@@ -162,10 +164,10 @@ TEST_F(ColorSettingsTest, OddProfilesStillGiveAConsistentList) {
     EXPECT_LE(ColorSchemeList::Load().Count(), MaxSchemeCount);
 }
 
-TEST_F(ColorSettingsTest, PickingAPenColourEditsItsSlotOfTheWorkingColours) {
+TEST_F(ColorSettingsTest, APickedColourChangesTheWorkingColours) {
     ColorSchemeList list = ColorSchemeList::Load();
     SchemeToApply() = 3;
-    list.SetWorkingColor(1, Rgb(1, 2, 3));
+    list.SetWorkingColor(4, Rgb(1, 2, 3));
     EXPECT_EQ(list.Scheme(0).colors[4], Rgb(1, 2, 3));
     EXPECT_EQ(list.Scheme(0).colors[1], BuiltInScheme(1).colors[1]);
     EXPECT_EQ(SchemeToApply(), 0);
@@ -176,60 +178,68 @@ TEST_F(ColorSettingsTest, PickingAPenColourEditsItsSlotOfTheWorkingColours) {
     EXPECT_EQ(SchemeToApply(), 3);
 }
 
-TEST_F(ColorSettingsTest, RegisteringProtectsTheFirstFiveAndOverwritesByPrefix) {
+TEST_F(ColorSettingsTest, RegisteringMatchesWholeNamesAndOverwritesOnlyWhenAsked) {
     ColorSchemeList list = ColorSchemeList::Load();
     list.SetWorkingColor(0, Rgb(10, 20, 30));
-    EXPECT_EQ(list.Register(StandardPrefix).outcome, RegisterOutcome::Protected);
-    EXPECT_EQ(list.Register("dxf").outcome, RegisterOutcome::Protected); // case ignored
-
-    RegisterResult added = list.Register("Workshop");
-    EXPECT_EQ(added.outcome, RegisterOutcome::Added);
-    EXPECT_EQ(added.schemeNumber, 10);
+    EXPECT_EQ(list.Register(StandardSchemeName, true).outcome, RegisterOutcome::Protected);
+    std::string lowerCase = BuiltInScheme(4).name; // "DXF..."
+    lowerCase.replace(0, 3, "dxf");
+    EXPECT_EQ(list.Register(lowerCase, true).outcome, RegisterOutcome::Protected)
+        << "letter case ignored";
+    // The beginning of a protected name is a name of its own.
+    RegisterResult prefix = list.Register(StandardPrefix, false);
+    EXPECT_EQ(prefix.outcome, RegisterOutcome::Added);
+    EXPECT_EQ(prefix.schemeNumber, 10);
     EXPECT_EQ(list.Scheme(10).colors[0], Rgb(10, 20, 30));
     EXPECT_EQ(SchemeToApply(), 10);
 
+    RegisterResult added = list.Register("Workshop", false);
+    EXPECT_EQ(added.schemeNumber, 11);
     list.SetWorkingColor(0, Rgb(40, 50, 60));
-    RegisterResult overwritten = list.Register("work");
+    EXPECT_EQ(list.Register("work", false).outcome, RegisterOutcome::Added);
+    EXPECT_EQ(list.Count(), 13);
+
+    RegisterResult asked = list.Register("WORKSHOP", false);
+    EXPECT_EQ(asked.outcome, RegisterOutcome::Exists);
+    EXPECT_EQ(asked.schemeNumber, 11);
+    EXPECT_EQ(list.Scheme(11).colors[0], Rgb(10, 20, 30)) << "nothing changes before the answer";
+    RegisterResult overwritten = list.Register("WORKSHOP", true);
     EXPECT_EQ(overwritten.outcome, RegisterOutcome::Overwritten);
-    EXPECT_EQ(overwritten.schemeNumber, 10);
-    EXPECT_EQ(list.Scheme(10).name, "Workshop");
-    EXPECT_EQ(list.Scheme(10).colors[0], Rgb(40, 50, 60));
-    EXPECT_EQ(list.Count(), 11);
+    EXPECT_EQ(list.Scheme(11).name, "Workshop");
+    EXPECT_EQ(list.Scheme(11).colors[0], Rgb(40, 50, 60));
 
     // A built-in scheme above the first five can be overwritten.
-    EXPECT_EQ(list.Register("JWW").schemeNumber, 6);
+    EXPECT_EQ(list.Register(BuiltInScheme(6).name, true).schemeNumber, 6);
 
     const std::string badNames[] = {"", "a,b", std::string(80, 'x')};
     for (const std::string& bad : badNames) {
-        EXPECT_EQ(list.Register(bad).outcome, RegisterOutcome::BadName);
+        EXPECT_EQ(list.Register(bad, true).outcome, RegisterOutcome::BadName);
     }
-    EXPECT_EQ(list.Register(std::string(79, 'x')).outcome, RegisterOutcome::Added);
+    EXPECT_EQ(list.Register(std::string(79, 'x'), false).outcome, RegisterOutcome::Added);
 }
 
-TEST_F(ColorSettingsTest, DeletingTheLastSchemeSelectsTheOneBefore) {
+TEST_F(ColorSettingsTest, OnlyUserSchemesCanBeDeleted) {
     ColorSchemeList list = ColorSchemeList::Load();
-    list.Register("first");
-    list.Register("second");
+    list.Register("first", false);
+    list.Register("second", false);
     ASSERT_EQ(list.Count(), 12);
-    EXPECT_TRUE(list.Delete(10)); // "second"
+    for (int number = 1; number <= BuiltInSchemeCount; ++number) {
+        EXPECT_FALSE(list.CanDelete(number)) << number;
+        EXPECT_FALSE(list.Delete(number - 1)) << number;
+    }
+    EXPECT_TRUE(list.CanDelete(10));
+    EXPECT_TRUE(list.Delete(10)); // "second", the last
     EXPECT_EQ(list.Count(), 11);
     EXPECT_EQ(list.SelectedSchemeNumber(), 10);
     EXPECT_EQ(SchemeToApply(), 10);
-
-    EXPECT_TRUE(list.Delete(5)); // a built-in scheme above the protected ones
-    EXPECT_EQ(list.SelectedSchemeNumber(), 6);
-    EXPECT_EQ(list.Scheme(6).name, BuiltInScheme(7).name);
-    for (int protectedIndex = 0; protectedIndex < ProtectedSchemeCount; ++protectedIndex) {
-        EXPECT_FALSE(list.Delete(protectedIndex));
-    }
     EXPECT_FALSE(list.Delete(list.Count()));
-    EXPECT_EQ(list.Count(), 10);
+    EXPECT_EQ(list.Count(), 11);
 }
 
 TEST_F(ColorSettingsTest, SavedSchemesLoadBackAndApply) {
     ColorSchemeList list = ColorSchemeList::Load();
     list.SetWorkingColor(0, Rgb(1, 1, 1));
-    list.Register("mine");
+    list.Register("mine", false);
     list.ChooseScheme(2);
     ASSERT_TRUE(list.Save());
 
