@@ -1,6 +1,6 @@
 // The viewer program offscreen: start-up with and without a file, the "/PCB" switch, files
 // dropped on the main window and the open command's file-type code, which decides how a later
-// drop is read.
+// drop is read; the projection windows, their captions and colours, and the colour dialog.
 
 #include "viewer/ui/lumora_application.h"
 
@@ -11,6 +11,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 #include <cstdlib>
 #include <deque>
@@ -20,7 +22,11 @@
 #include "platform/app_folders.h"
 #include "shell/shell_document.h"
 #include "tests/support/test_paths.h"
+#include "engine/model/document_context.h"
+#include "engine/model/drawing_state.h"
 #include "tests/viewer/path_recorder.h"
+#include "viewer/ui/projection_frame.h"
+#include "viewer/ui/projection_view.h"
 #include "viewer/ui/viewer_dialogs.h"
 #include "viewer/ui/viewer_main_window.h"
 
@@ -119,6 +125,20 @@ protected:
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window, &drop);
     }
+    ProjectionView* ViewOf(QMdiSubWindow* window) const {
+        return qobject_cast<ProjectionView*>(window->widget());
+    }
+    std::vector<std::string> Captions() const {
+        std::vector<std::string> captions;
+        for (QMdiSubWindow* window : DocumentWindows()) {
+            captions.push_back(ViewOf(window)->Projection().caption);
+        }
+        return captions;
+    }
+    void WriteSettings(const std::string& text) {
+        fs::create_directories(m_root / "XDG_CONFIG_HOME" / "Ostrand");
+        std::ofstream(m_root / "XDG_CONFIG_HOME" / "Ostrand" / "lumora.ini") << text;
+    }
     std::string Settings() const {
         std::ifstream in(m_root / "XDG_CONFIG_HOME" / "Ostrand" / "lumora.ini");
         std::ostringstream text;
@@ -133,20 +153,127 @@ protected:
     std::unique_ptr<LumoraApplication> m_application;
 };
 
-TEST_F(LumoraApplicationTest, StartsOnThePreviewFileWithItsDocumentWindow) {
+TEST_F(LumoraApplicationTest, StartsOnThePreviewFileWithFourTiledProjections) {
     ASSERT_TRUE(Start({m_preview.string()}));
     EXPECT_TRUE(m_application->Window()->isVisible());
     ASSERT_EQ(m_application->DocumentCount(), 1u);
-    ASSERT_EQ(DocumentWindows().size(), 1);
-    EXPECT_TRUE(DocumentWindows().front()->isVisible());
-    EXPECT_EQ(DocumentWindows().front()->windowTitle(), "PREVIEW.DAT");
+    ASSERT_EQ(DocumentWindows().size(), 4);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"X-Z", "X-Y-Z(右手前)", "X-Y", "X-Y-Z(左手前)"}));
+    const QSize area = m_application->Window()->MdiArea()->viewport()->size();
+    QRegion covered;
+    for (QMdiSubWindow* window : DocumentWindows()) {
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMaximized());
+        EXPECT_EQ(window->width(), area.width() / 2);
+        EXPECT_EQ(window->height(), area.height() / 2);
+        covered += window->geometry();
+    }
+    EXPECT_EQ(covered.boundingRect(), QRect(0, 0, area.width() / 2 * 2, area.height() / 2 * 2));
+    EXPECT_EQ(DocumentWindows().front()->windowTitle().toStdString(), "PREVIEW - X-Z");
     shell::Document* document = m_application->ActiveDocumentOf();
     ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->Title(), "PREVIEW");
     EXPECT_GT(document->Context().block.state.mainElementList.recordCount, 10);
     EXPECT_FALSE(m_application->Pcb());
     EXPECT_TRUE(m_errors.m_codes.empty());
     EXPECT_TRUE(m_dialogs.m_messages.empty());
     EXPECT_NE(Settings().find("MaxMRU=10"), std::string::npos) << Settings();
+    for (int command : {1601, 1604, 1605, 1609}) {
+        EXPECT_TRUE(m_application->Window()->FindCommand(command)->isChecked()) << command;
+        EXPECT_TRUE(m_application->Window()->FindCommand(command + 100)->isChecked()) << command;
+    }
+    EXPECT_FALSE(m_application->Window()->FindCommand(1602)->isChecked());
+}
+
+TEST_F(LumoraApplicationTest, TheMenuAndTheKeysOpenAndCloseProjections) {
+    ASSERT_TRUE(Start({"/PCB", m_preview.string()}));
+    ViewerMainWindow* window = m_application->Window();
+    window->FindCommand(1605)->trigger();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"X-Y-Z(左手前)", "X-Y"}));
+    EXPECT_TRUE(window->FindCommand(1605)->isChecked());
+    EXPECT_TRUE(window->FindCommand(1705)->isChecked());
+    window->FindCommand(1705)->trigger(); // Ctrl+5
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"X-Y-Z(左手前)"});
+    EXPECT_FALSE(window->FindCommand(1605)->isChecked());
+    EXPECT_FALSE(window->FindCommand(1705)->isChecked());
+    // The last window refuses its close box, and its command.
+    DocumentWindows().front()->close();
+    window->FindCommand(1604)->trigger();
+    EXPECT_EQ(DocumentWindows().size(), 1);
+    EXPECT_TRUE(window->FindCommand(1604)->isChecked());
+    EXPECT_EQ(m_application->DocumentCount(), 1u);
+}
+
+// Mouse moves draw nothing at the cursor: the view's pixels stay, the cursor is only recorded.
+TEST_F(LumoraApplicationTest, AViewIsUnchangedByMouseMovesAndHidesItsCaptionWhileDragged) {
+    // Set 3: a dark blue background and every other colour orange.
+    std::string set = "mine,10,20,30";
+    for (int colour = 1; colour < 18; ++colour) {
+        set += ",200,100,50";
+    }
+    WriteSettings("[Color]\nSelectCustom=3\nCustom3=" + set + "\n");
+    ASSERT_TRUE(Start({"/PCB", m_preview.string()}));
+    ProjectionView* view = ViewOf(DocumentWindows().front());
+    const QImage before = view->grab().toImage();
+    EXPECT_EQ(before.pixelColor(before.width() - 2, before.height() - 2), QColor(10, 20, 30));
+    bool toolColour = false;
+    for (int y = 0; y < before.height() && !toolColour; ++y) {
+        for (int x = 0; x < before.width() && !toolColour; ++x) {
+            toolColour = before.pixelColor(x, y) == QColor(200, 100, 50);
+        }
+    }
+    EXPECT_TRUE(toolColour) << "the paths are drawn in the user's colours";
+    auto greyPixels = [](const QImage& image) {
+        int grey = 0;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 80; ++x) {
+                grey += image.pixelColor(x, y) == QColor(128, 128, 128) ? 1 : 0;
+            }
+        }
+        return grey;
+    };
+    EXPECT_GT(greyPixels(before), 0) << "the caption in grey at the top-left corner";
+
+    for (const QPoint at : {QPoint(30, 40), QPoint(100, 90), QPoint(60, 60)}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(view->mapToGlobal(at)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+    EXPECT_EQ(view->grab().toImage(), before);
+    {
+        model::ViewContextScope context(view);
+        const model::DrawingState& state = model::GlobalDrawingState();
+        EXPECT_EQ(state.document.rubberBandPoints[0].x, state.view.cursor.x);
+        EXPECT_EQ(state.view.cursor.markFlags & 1, 1);
+    }
+
+    const QPoint from(50, 50);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(view->mapToGlobal(from)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(view, &press);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(60, 50), QPointF(view->mapToGlobal(QPoint(60, 50))),
+                     Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(view, &drag);
+    EXPECT_TRUE(view->Dragging());
+    EXPECT_EQ(greyPixels(view->grab().toImage()), 0);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(60, 50),
+                        QPointF(view->mapToGlobal(QPoint(60, 50))), Qt::LeftButton, Qt::NoButton,
+                        Qt::ShiftModifier);
+    QApplication::sendEvent(view, &release);
+    EXPECT_GT(greyPixels(view->grab().toImage()), 0);
+}
+
+TEST_F(LumoraApplicationTest, TheColourDialogOpensWithoutADocumentAndStoresTheSets) {
+    ASSERT_TRUE(Start({}));
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->accept();
+        }
+    });
+    m_application->RunCommand(PenColorsCommandId);
+    EXPECT_NE(Settings().find("CustomNumber=3"), std::string::npos) << Settings();
+    EXPECT_NE(Settings().find("SelectCustom=0"), std::string::npos) << Settings();
 }
 
 TEST_F(LumoraApplicationTest, StartsWithoutADocumentWhenNoFileIsNamed) {
@@ -167,7 +294,9 @@ TEST_F(LumoraApplicationTest, EndsWhenTheFileCannotBeOpened) {
 TEST_F(LumoraApplicationTest, PcbFillsTheAreaOnlyAsAnArgumentOfItsOwn) {
     ASSERT_TRUE(Start({"/PCB", m_preview.string()}));
     EXPECT_TRUE(m_application->Pcb());
+    ASSERT_EQ(DocumentWindows().size(), 1);
     EXPECT_TRUE(DocumentWindows().front()->isMaximized());
+    EXPECT_EQ(Captions(), std::vector<std::string>{"X-Y-Z(左手前)"});
     m_application->ShutDown();
 
     const fs::path underPcb = m_root / "PCB" / "PREVIEW.DAT";
@@ -212,18 +341,17 @@ TEST_F(LumoraApplicationTest, DroppedFilesAreReadByTheLastOpenDialogsType) {
 }
 
 TEST_F(LumoraApplicationTest, FullPathTitleNamesOnlyDocumentsOfTheOpenCommandByTheirPath) {
-    fs::create_directories(m_root / "XDG_CONFIG_HOME" / "Ostrand");
-    std::ofstream(m_root / "XDG_CONFIG_HOME" / "Ostrand" / "lumora.ini")
-        << "[Condition]\nFullPathTitle=On\n";
+    WriteSettings("[Condition]\nFullPathTitle=On\n");
     ASSERT_TRUE(Start({}));
     m_dialogs.m_open = {{m_preview, 11}};
     m_application->RunCommand(OpenFileCommandId);
     ASSERT_EQ(DocumentWindows().size(), 1);
-    EXPECT_EQ(DocumentWindows().front()->windowTitle().toStdString(), m_preview.string());
-    // Files of the command line and dropped files keep their file name.
+    EXPECT_EQ(DocumentWindows().front()->windowTitle().toStdString(),
+              m_preview.string() + " - X-Y-Z(右手前)");
+    // Files of the command line and dropped files keep their file name, cut before its ".".
     Drop(m_preview);
     ASSERT_EQ(DocumentWindows().size(), 2);
-    EXPECT_EQ(DocumentWindows().back()->windowTitle(), "PREVIEW.DAT");
+    EXPECT_EQ(DocumentWindows().back()->windowTitle().toStdString(), "PREVIEW - X-Y-Z(右手前)");
 }
 
 TEST_F(LumoraApplicationTest, ClosingADocumentWindowClosesTheDocument) {
