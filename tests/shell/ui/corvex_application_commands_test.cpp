@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QClipboard>
 #include <QMimeData>
 #include <QMenu>
@@ -285,6 +286,21 @@ TEST_F(CorvexApplicationCommandsTest, HelpMenuCommandsReachTheApplicationThrough
     Choose(*application.Window(), AboutCommand);
     ASSERT_EQ(application.Messages().size(), 1u);
     EXPECT_EQ(application.Messages()[0], settings::ShellText(settings::ProgramTitleText));
+}
+
+TEST_F(CorvexApplicationCommandsTest, PenColoursOpenTheColourDialogOverTheNineSchemes) {
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    EXPECT_TRUE(MenuItem(*application.Window(), 6031)->isEnabled());
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->accept();
+        }
+    });
+    Choose(*application.Window(), 6031);
+    const std::string text = SettingsText();
+    EXPECT_NE(text.find("CustomNumber=10"), std::string::npos) << text;
+    EXPECT_NE(text.find("SelectCustom=0"), std::string::npos) << text;
 }
 
 TEST_F(CorvexApplicationCommandsTest, RecentCommandsLoadAndSaveWithTheOtherSettings) {
