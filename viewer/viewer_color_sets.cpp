@@ -60,9 +60,8 @@ std::vector<commands::ColorPart> ViewerParts() {
 } // namespace
 
 const commands::ColorSchemeFamily& ViewerColorSets() {
-    static const commands::ColorSchemeFamily family{BuiltInSets, DefaultSetCount,
-                                                    static_cast<int>(std::size(BuiltInSets)),
-                                                    ViewerParts(), {}};
+    static const commands::ColorSchemeFamily family{
+        BuiltInSets, DefaultSetCount, static_cast<int>(std::size(BuiltInSets)), ViewerParts(), {}};
     return family;
 }
 
@@ -73,8 +72,7 @@ void ViewerApplySelectedColorSet() {
     const std::string text = platform::ProfileGetText(
         commands::ColorSection, "Custom" + std::to_string(number), "", SetTextBytes);
     const commands::DisplayColors& standard = BuiltInSets[0].colors;
-    ViewerApplyColorSet(text.empty() ? standard
-                                     : commands::ParseSchemeText(text, standard).colors);
+    ViewerApplyColorSet(text.empty() ? standard : commands::ParseSchemeText(text, standard).colors);
 }
 
 void ViewerApplyColorSet(const commands::DisplayColors& colors) {

@@ -29,9 +29,9 @@ PaletteColors ReadPaletteColors() {
 bool WritePaletteColors(const PaletteColors& colors) {
     bool written = true;
     for (int i = 0; i < PaletteColorCount; ++i) {
-        written = WritePaletteColor(PaletteSection, PaletteKey(i + 1),
-                                    colors[static_cast<size_t>(i)]) &&
-                  written;
+        written =
+            WritePaletteColor(PaletteSection, PaletteKey(i + 1), colors[static_cast<size_t>(i)]) &&
+            written;
     }
     return written;
 }

@@ -208,8 +208,10 @@ const ColorScheme& BuiltInScheme(int number) {
 }
 
 const ColorSchemeFamily& MainProgramSchemes() {
-    static const ColorSchemeFamily family{BuiltInSchemes,    DefaultSchemeCount,
-                                          ProtectedSchemeCount, MainProgramParts(),
+    static const ColorSchemeFamily family{BuiltInSchemes,
+                                          DefaultSchemeCount,
+                                          ProtectedSchemeCount,
+                                          MainProgramParts(),
                                           {CursorSlot, RubberBandSlot, TemporaryLineSlot}};
     return family;
 }
@@ -219,8 +221,8 @@ ColorSchemeList ColorSchemeList::Load(const ColorSchemeFamily& family) {
     list.m_family = &family;
     const int builtIns = static_cast<int>(family.builtIns.size());
     const DisplayColors& fallback = family.builtIns.front().colors;
-    int count = std::clamp(platform::ProfileGetInt(ColorSection, CountKey, family.defaultCount),
-                           1, MaxSchemeCount);
+    int count = std::clamp(platform::ProfileGetInt(ColorSection, CountKey, family.defaultCount), 1,
+                           MaxSchemeCount);
     list.m_schemes.push_back({std::string(WorkingSchemeName), {}});
     for (int i = 0; i < count; ++i) {
         std::string text =

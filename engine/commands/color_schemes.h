@@ -46,11 +46,11 @@ struct ColorPart {
 
 // What one program's colour dialog works with.
 struct ColorSchemeFamily {
-    std::span<const ColorScheme> builtIns; // schemes 1 to builtIns.size()
-    int defaultCount = DefaultSchemeCount; // "CustomNumber" when the key is empty
+    std::span<const ColorScheme> builtIns;     // schemes 1 to builtIns.size()
+    int defaultCount = DefaultSchemeCount;     // "CustomNumber" when the key is empty
     int protectedCount = ProtectedSchemeCount; // schemes 1 to this cannot be overwritten
     std::vector<ColorPart> parts;              // entry 0 the background
-    std::vector<int> exclusiveOrSlots; // slots the preview draws in exclusive-or
+    std::vector<int> exclusiveOrSlots;         // slots the preview draws in exclusive-or
 };
 
 // The main program's nine built-in schemes and its parts: the background, pens 1 to 12 (the

@@ -57,7 +57,9 @@ TEST_F(ViewerColorSetsTest, StartUpLoadsTheSelectedSetIntoThePenColourTable) {
         std::vector<std::pair<int, platform::Color>> expected; // colour index, colour
     };
     const Case cases[] = {
-        {"no Color section", {}, {{0, Rgb(0, 0, 0)}, {1, Rgb(0, 0, 255)}, {17, Rgb(128, 128, 128)}}},
+        {"no Color section",
+         {},
+         {{0, Rgb(0, 0, 0)}, {1, Rgb(0, 0, 255)}, {17, Rgb(128, 128, 128)}}},
         {"set 2 without its entry", {{"SelectCustom", "2"}}, {{0, Rgb(0, 0, 0)}}},
         {"set 2 stored",
          {{"SelectCustom", "2"}, {"Custom2", "white,255,255,255,1,2,3"}},
@@ -65,7 +67,9 @@ TEST_F(ViewerColorSetsTest, StartUpLoadsTheSelectedSetIntoThePenColourTable) {
         {"a short text takes the rest from set 1",
          {{"Custom1", "short,1,2,3,4,5"}},
          {{0, Rgb(1, 2, 3)}, {1, Rgb(0, 0, 255)}, {14, Rgb(0, 0, 255)}}},
-        {"the working colours", {{"SelectCustom", "0"}, {"Custom0", "BASE,7,7,7"}}, {{0, Rgb(7, 7, 7)}}},
+        {"the working colours",
+         {{"SelectCustom", "0"}, {"Custom0", "BASE,7,7,7"}},
+         {{0, Rgb(7, 7, 7)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +100,8 @@ TEST_F(ViewerColorSetsTest, TheDialogListsTheTwoBuiltInSetsOfAFreshProfile) {
     EXPECT_EQ(dialog.Parts()[13].text, "早送り移動");
     EXPECT_EQ(dialog.Parts()[14].text, "ＸＹＺ軸");
     for (int entry = 0; entry < 15; ++entry) {
-        EXPECT_EQ(dialog.Parts()[static_cast<size_t>(entry)].slot, entry) << "tool k edits colour k";
+        EXPECT_EQ(dialog.Parts()[static_cast<size_t>(entry)].slot, entry)
+            << "tool k edits colour k";
     }
 }
 

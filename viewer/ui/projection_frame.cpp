@@ -15,12 +15,11 @@ namespace viewer {
 ProjectionWindows::ProjectionWindows(ViewerMainWindow& window, bool pcb,
                                      ProjectionFrameEvents events)
     : m_window(window), m_pcb(pcb), m_events(std::move(events)) {
-    connect(m_window.MdiArea(), &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow* child) {
-                if (const Entry* entry = Find(child)) {
-                    Activate(entry->view);
-                }
-            });
+    connect(m_window.MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* child) {
+        if (const Entry* entry = Find(child)) {
+            Activate(entry->view);
+        }
+    });
 }
 
 ProjectionWindows::~ProjectionWindows() {
@@ -187,7 +186,8 @@ void ProjectionWindows::RepaintActiveView() {
 
 bool ProjectionWindows::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close) {
-        if (auto* window = qobject_cast<QMdiSubWindow*>(watched); window && !CloseRequested(window)) {
+        if (auto* window = qobject_cast<QMdiSubWindow*>(watched);
+            window && !CloseRequested(window)) {
             event->ignore();
             return true;
         }
@@ -258,8 +258,7 @@ const ProjectionWindows::Entry* ProjectionWindows::Find(const ProjectionView* vi
 
 std::string ProjectionWindows::WindowTitle(const Entry& entry) const {
     const std::string& caption = entry.view->Projection().caption;
-    return caption.empty() ? entry.document->Title()
-                           : entry.document->Title() + " - " + caption;
+    return caption.empty() ? entry.document->Title() : entry.document->Title() + " - " + caption;
 }
 
 } // namespace viewer

@@ -69,8 +69,8 @@ void ProjectionView::focusInEvent(QFocusEvent* event) {
 
 void ProjectionView::mousePressEvent(QMouseEvent* event) {
     emit Activated(this);
-    const bool shiftLeft = event->button() == Qt::LeftButton &&
-                           event->modifiers().testFlag(Qt::ShiftModifier);
+    const bool shiftLeft =
+        event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ShiftModifier);
     if (shiftLeft || event->button() == Qt::MiddleButton) {
         m_dragButton = true;
         m_dragFrom = event->position().toPoint();

@@ -60,8 +60,7 @@ public:
         m_field = new QLineEdit(proposed, this);
         m_field->setObjectName(QStringLiteral("501"));
         layout->addWidget(m_field);
-        auto* buttons =
-            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
         layout->addWidget(buttons);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -128,7 +127,8 @@ std::optional<std::string> WindowColorSchemePrompts::AskSchemeName(std::string_v
 
 void WindowColorSchemePrompts::ShowProtectedName(std::string_view name) {
     const QString text =
-        QString::fromUtf8("KESTREL CADの%1は変更できません。\n\n新しい配色の名前を指定してください。")
+        QString::fromUtf8(
+            "KESTREL CADの%1は変更できません。\n\n新しい配色の名前を指定してください。")
             .arg(FromCp932(name));
     QMessageBox::information(m_owner, QString::fromUtf8(DialogTitle), text);
 }

@@ -182,9 +182,8 @@ TEST_F(ColorSchemeDialogTest, ABuiltInNameIsRefusedAndAUserNameOverwrittenOnlyWh
     ColorSchemeDialog dialog(MainProgramSchemes());
     m_prompts.m_names = {std::string(StandardSchemeName), "Workshop"};
     ASSERT_TRUE(dialog.RegisterScheme(m_prompts));
-    EXPECT_EQ(m_prompts.m_proposed,
-              (std::vector<std::string>{std::string(StandardSchemeName),
-                                        std::string(StandardSchemeName)}));
+    EXPECT_EQ(m_prompts.m_proposed, (std::vector<std::string>{std::string(StandardSchemeName),
+                                                              std::string(StandardSchemeName)}));
     EXPECT_EQ(m_prompts.m_protected, std::vector<std::string>{std::string(StandardSchemeName)});
     ASSERT_EQ(dialog.SchemeNames().size(), 10u);
     EXPECT_EQ(dialog.SchemeNames().back(), "Workshop");
@@ -242,10 +241,9 @@ TEST_F(ColorSchemeDialogTest, AClickOnThePreviewPicksTheLineItHits) {
         int entry;
     };
     const Case cases[] = {
-        {50, 10, 1},  {50, 12, 1},  {50, 13, 0}, // between lines 1 and 2: the background
-        {50, 15, 0},  {50, 18, 2},  {50, 170, 17}, {50, 5, 0},
-        {1, 10, 0},   {99, 10, 0},  {-1, 10, -1},  {100, 10, -1},
-        {50, 180, -1},
+        {50, 10, 1}, {50, 12, 1},  {50, 13, 0}, // between lines 1 and 2: the background
+        {50, 15, 0}, {50, 18, 2},  {50, 170, 17}, {50, 5, 0},    {1, 10, 0},
+        {99, 10, 0}, {-1, 10, -1}, {100, 10, -1}, {50, 180, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HitTestColorSchemePreview(layout, c.x, c.y), c.entry) << c.x << "," << c.y;

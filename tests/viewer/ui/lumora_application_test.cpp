@@ -19,11 +19,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/model/document_context.h"
+#include "engine/model/drawing_state.h"
 #include "platform/app_folders.h"
 #include "shell/shell_document.h"
 #include "tests/support/test_paths.h"
-#include "engine/model/document_context.h"
-#include "engine/model/drawing_state.h"
 #include "tests/viewer/path_recorder.h"
 #include "viewer/ui/projection_frame.h"
 #include "viewer/ui/projection_view.h"
@@ -158,7 +158,8 @@ TEST_F(LumoraApplicationTest, StartsOnThePreviewFileWithFourTiledProjections) {
     EXPECT_TRUE(m_application->Window()->isVisible());
     ASSERT_EQ(m_application->DocumentCount(), 1u);
     ASSERT_EQ(DocumentWindows().size(), 4);
-    EXPECT_EQ(Captions(), (std::vector<std::string>{"X-Z", "X-Y-Z(右手前)", "X-Y", "X-Y-Z(左手前)"}));
+    EXPECT_EQ(Captions(),
+              (std::vector<std::string>{"X-Z", "X-Y-Z(右手前)", "X-Y", "X-Y-Z(左手前)"}));
     const QSize area = m_application->Window()->MdiArea()->viewport()->size();
     QRegion covered;
     for (QMdiSubWindow* window : DocumentWindows()) {

@@ -74,9 +74,9 @@ protected:
 
 TEST_F(ColorSchemeWindowTest, ThePreviewPicksPartsAndTheButtonsFollowTheSchemes) {
     DisplayColors applied{};
-    ColorSchemeWindow window(
-        MainProgramSchemes(),
-        {[&](const DisplayColors& colors) { applied = colors; }, nullptr}, &m_prompts);
+    ColorSchemeWindow window(MainProgramSchemes(),
+                             {[&](const DisplayColors& colors) { applied = colors; }, nullptr},
+                             &m_prompts);
     window.Preview()->resize(100, 180);
     EXPECT_EQ(window.SchemeList()->count(), 9);
     EXPECT_EQ(window.SchemeList()->currentIndex(), 0);
