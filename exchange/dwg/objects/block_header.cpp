@@ -34,7 +34,8 @@ constexpr int16_t FirstNumberedPaperTab = 2;
 std::optional<int> PaperSpaceNumber(std::string_view rest) {
     int number = 0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
-    if (error != std::errc() || end == rest.data() || number > std::numeric_limits<int>::max() - 2) {
+    if (error != std::errc() || end == rest.data() ||
+        number > std::numeric_limits<int>::max() - 2) {
         return std::nullopt;
     }
     return number;
@@ -301,9 +302,8 @@ int CDwgBlockHeader::CreateLayouts() {
         return 0;
     }
     const CDwgHandle xdictionaryHandle = ResolveXDictionaryHandle();
-    CDwgObject* xdictionary = xdictionaryHandle.GetByteCount() > 0
-                                  ? database->FindByHandle(xdictionaryHandle)
-                                  : nullptr;
+    CDwgObject* xdictionary =
+        xdictionaryHandle.GetByteCount() > 0 ? database->FindByHandle(xdictionaryHandle) : nullptr;
     CDwgObject* layouts = database->FindNamedObject(LayoutDictionaryName);
     if (xdictionary == nullptr || xdictionary->typeNumber != DwgTypeDictionary ||
         layouts == nullptr || layouts->typeNumber != DwgTypeDictionary) {

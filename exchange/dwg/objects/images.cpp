@@ -43,8 +43,8 @@ CDwgImage::CDwgImage() {
 int CDwgImage::ReadDwg(CDwgBitReader& reader) {
     const bool ok =
         ReadCommonEntityData(reader) == 0 && Take(reader, classVersion, reader.ReadBitLong()) &&
-        TakeBd3(reader, insertionPoint) && TakeBd3(reader, uVector) &&
-        TakeBd3(reader, vVector) && Take(reader, sizeU, reader.ReadRawDouble()) &&
+        TakeBd3(reader, insertionPoint) && TakeBd3(reader, uVector) && TakeBd3(reader, vVector) &&
+        Take(reader, sizeU, reader.ReadRawDouble()) &&
         Take(reader, sizeV, reader.ReadRawDouble()) &&
         Take(reader, displayProperties, reader.ReadBitShort()) &&
         Take(reader, clipping, reader.ReadBit()) &&
@@ -55,7 +55,8 @@ int CDwgImage::ReadDwg(CDwgBitReader& reader) {
     if (!ok || ReadCommonEntityHandles(reader) != 0) {
         return -1;
     }
-    const bool handles = imageDefRef.ReadDwg(reader) == 0 && imageDefReactorRef.ReadDwg(reader) == 0;
+    const bool handles =
+        imageDefRef.ReadDwg(reader) == 0 && imageDefReactorRef.ReadDwg(reader) == 0;
     return handles ? 0 : -1;
 }
 
@@ -96,13 +97,12 @@ int CDwgImage::ReadDxf(CDxfStream& stream) {
         default:
             break;
         }
-        return TakeClassVersion(group, classVersion) ||
-               TakePointGroup(group, 10, insertionPoint) || TakePointGroup(group, 11, uVector) ||
-               TakePointGroup(group, 12, vVector) || TakeReal(group, 13, sizeU) ||
-               TakeReal(group, 23, sizeV) || TakeShort(group, 70, displayProperties) ||
-               TakeShort(group, 280, clipping) || TakeShort(group, 281, brightness) ||
-               TakeShort(group, 282, contrast) || TakeShort(group, 283, fade) ||
-               TakeShort(group, 71, clipBoundaryType);
+        return TakeClassVersion(group, classVersion) || TakePointGroup(group, 10, insertionPoint) ||
+               TakePointGroup(group, 11, uVector) || TakePointGroup(group, 12, vVector) ||
+               TakeReal(group, 13, sizeU) || TakeReal(group, 23, sizeV) ||
+               TakeShort(group, 70, displayProperties) || TakeShort(group, 280, clipping) ||
+               TakeShort(group, 281, brightness) || TakeShort(group, 282, contrast) ||
+               TakeShort(group, 283, fade) || TakeShort(group, 71, clipBoundaryType);
     });
 }
 

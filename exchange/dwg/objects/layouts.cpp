@@ -25,8 +25,8 @@ constexpr int32_t DwgViewModeKeep = 0xFFF0;
 
 // The status bit an item of the MVIEW block sets or clears, 0 for other items.
 int32_t MViewStatusBit(int offset) {
-    static constexpr std::array<int32_t, 6> Bits = {ViewportFastZoom, ViewportUcsIcon,
-                                                    ViewportSnap,     ViewportGrid,
+    static constexpr std::array<int32_t, 6> Bits = {ViewportFastZoom,     ViewportUcsIcon,
+                                                    ViewportSnap,         ViewportGrid,
                                                     ViewportIsoSnapStyle, ViewportIsoPairTop};
     if (offset >= 14 && offset <= 19) {
         return Bits[static_cast<size_t>(offset - 14)];
@@ -117,8 +117,8 @@ const CDwgObject* FindMViewLayer(const CDwgDatabase* database, const CDwgXDataIt
     if (database == nullptr) {
         return nullptr;
     }
-    const auto first = std::find_if(item.bytes.begin(), item.bytes.end(),
-                                    [](uint8_t byte) { return byte != 0; });
+    const auto first =
+        std::find_if(item.bytes.begin(), item.bytes.end(), [](uint8_t byte) { return byte != 0; });
     if (first != item.bytes.end()) {
         const std::vector<uint8_t> value(first, item.bytes.end());
         const CDwgObject* found = database->FindByHandle(CDwgHandle(HandleCodePlain, value));
@@ -156,32 +156,31 @@ int CDwgViewport::ReadDwg(CDwgBitReader& reader) {
 }
 
 int CDwgViewport::ReadDwgR2000Fields(CDwgBitReader& reader) {
-    const bool ok =
-        TakeBd3(reader, viewTarget) && TakeBd3(reader, viewDirection) &&
-        Take(reader, twistAngle, reader.ReadBitDouble()) &&
-        Take(reader, viewHeight, reader.ReadBitDouble()) &&
-        Take(reader, lensLength, reader.ReadBitDouble()) &&
-        Take(reader, frontClip, reader.ReadBitDouble()) &&
-        Take(reader, backClip, reader.ReadBitDouble()) &&
-        Take(reader, snapAngle, reader.ReadBitDouble()) &&
-        Take(reader, viewCentreX, reader.ReadRawDouble()) &&
-        Take(reader, viewCentreY, reader.ReadRawDouble()) &&
-        Take(reader, snapBaseX, reader.ReadRawDouble()) &&
-        Take(reader, snapBaseY, reader.ReadRawDouble()) &&
-        Take(reader, snapSpacingX, reader.ReadRawDouble()) &&
-        Take(reader, snapSpacingY, reader.ReadRawDouble()) &&
-        Take(reader, gridSpacingX, reader.ReadRawDouble()) &&
-        Take(reader, gridSpacingY, reader.ReadRawDouble()) &&
-        Take(reader, circleZoom, reader.ReadBitShort()) &&
-        Take(reader, frozenLayerCount, reader.ReadBitLong()) &&
-        Take(reader, statusFlags, reader.ReadBitLong()) &&
-        Take(reader, styleSheet, reader.ReadText()) &&
-        Take(reader, renderMode, SignExtendedChar(reader.ReadRawChar())) &&
-        Take(reader, ucsAtOrigin, reader.ReadBit()) &&
-        Take(reader, ucsPerViewport, reader.ReadBit()) && TakeBd3(reader, ucsOrigin) &&
-        TakeBd3(reader, ucsXAxis) && TakeBd3(reader, ucsYAxis) &&
-        Take(reader, ucsElevation, reader.ReadBitDouble()) &&
-        Take(reader, ucsOrthographicType, reader.ReadBitShort());
+    const bool ok = TakeBd3(reader, viewTarget) && TakeBd3(reader, viewDirection) &&
+                    Take(reader, twistAngle, reader.ReadBitDouble()) &&
+                    Take(reader, viewHeight, reader.ReadBitDouble()) &&
+                    Take(reader, lensLength, reader.ReadBitDouble()) &&
+                    Take(reader, frontClip, reader.ReadBitDouble()) &&
+                    Take(reader, backClip, reader.ReadBitDouble()) &&
+                    Take(reader, snapAngle, reader.ReadBitDouble()) &&
+                    Take(reader, viewCentreX, reader.ReadRawDouble()) &&
+                    Take(reader, viewCentreY, reader.ReadRawDouble()) &&
+                    Take(reader, snapBaseX, reader.ReadRawDouble()) &&
+                    Take(reader, snapBaseY, reader.ReadRawDouble()) &&
+                    Take(reader, snapSpacingX, reader.ReadRawDouble()) &&
+                    Take(reader, snapSpacingY, reader.ReadRawDouble()) &&
+                    Take(reader, gridSpacingX, reader.ReadRawDouble()) &&
+                    Take(reader, gridSpacingY, reader.ReadRawDouble()) &&
+                    Take(reader, circleZoom, reader.ReadBitShort()) &&
+                    Take(reader, frozenLayerCount, reader.ReadBitLong()) &&
+                    Take(reader, statusFlags, reader.ReadBitLong()) &&
+                    Take(reader, styleSheet, reader.ReadText()) &&
+                    Take(reader, renderMode, SignExtendedChar(reader.ReadRawChar())) &&
+                    Take(reader, ucsAtOrigin, reader.ReadBit()) &&
+                    Take(reader, ucsPerViewport, reader.ReadBit()) && TakeBd3(reader, ucsOrigin) &&
+                    TakeBd3(reader, ucsXAxis) && TakeBd3(reader, ucsYAxis) &&
+                    Take(reader, ucsElevation, reader.ReadBitDouble()) &&
+                    Take(reader, ucsOrthographicType, reader.ReadBitShort());
     return ok ? 0 : -1;
 }
 
@@ -440,8 +439,8 @@ bool CDwgLayout::ReadDwgLayoutFields(CDwgBitReader& reader) {
 
 int CDwgLayout::ReadDwg(CDwgBitReader& reader) {
     const int framed = ReadObjectFrame(*this, reader, layoutOwnerRef, [&] {
-        const bool ok = ReadDwgPlotSettings(reader) &&
-                        (plotSettings != 0 || ReadDwgLayoutFields(reader));
+        const bool ok =
+            ReadDwgPlotSettings(reader) && (plotSettings != 0 || ReadDwgLayoutFields(reader));
         return ok ? 0 : -1;
     });
     if (framed != 0) {
@@ -452,8 +451,8 @@ int CDwgLayout::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgLayout::ReadDwgHandles(CDwgBitReader& reader) {
     const bool ok = paperSpaceBlockRef.ReadDwg(reader) == 0 &&
-                    lastActiveViewportRef.ReadDwg(reader) == 0 &&
-                    baseUcsRef.ReadDwg(reader) == 0 && namedUcsRef.ReadDwg(reader) == 0;
+                    lastActiveViewportRef.ReadDwg(reader) == 0 && baseUcsRef.ReadDwg(reader) == 0 &&
+                    namedUcsRef.ReadDwg(reader) == 0;
     return ok ? 0 : -1;
 }
 

@@ -54,7 +54,8 @@ std::vector<PeerLayout> PeerLayouts(const std::filesystem::path& path) {
 int CountOfType(const CDwgDatabase& database, int type) {
     dwg::TypeIterator iterator{0, type};
     int count = 0;
-    for (auto* o = database.FirstOfType(iterator); o != nullptr; o = database.NextOfType(iterator)) {
+    for (auto* o = database.FirstOfType(iterator); o != nullptr;
+         o = database.NextOfType(iterator)) {
         ++count;
     }
     return count;

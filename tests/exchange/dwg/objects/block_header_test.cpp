@@ -61,8 +61,8 @@ protected:
         block->ownHandle = Handle(0x50 + n);
         block->name = blockName;
         database.AddObject(std::move(block));
-        auto* record = static_cast<CDwgBlockHeader*>(
-            database.AddObject(std::make_unique<CDwgBlockHeader>()));
+        auto* record =
+            static_cast<CDwgBlockHeader*>(database.AddObject(std::make_unique<CDwgBlockHeader>()));
         record->ownHandle = Handle(0x40 + n);
         database.InsertSorted(record);
         record->handles.AppendCopy(Handle(0x50 + n, HardOwner));
@@ -108,7 +108,8 @@ TEST_F(LayoutCreation, LayoutNamesAndTabOrdersFollowTheBlockNames) {
         SCOPED_TRACE(c.blockName);
         CDwgBlockHeader* record = AddRecord(n++, c.blockName, {"ACAD_LAYOUTSELFREF"});
         ASSERT_EQ(record->PostLoad(), 1);
-        const auto* layout = dynamic_cast<const CDwgLayout*>(database.FindByHandle(record->layoutRef));
+        const auto* layout =
+            dynamic_cast<const CDwgLayout*>(database.FindByHandle(record->layoutRef));
         ASSERT_NE(layout, nullptr);
         EXPECT_EQ(record->layoutRef.GetCode(), dwg::HandleCodeHardPointer);
         EXPECT_EQ(layout->typeNumber, dwg::DwgTypeLayout);

@@ -216,10 +216,10 @@ TEST_P(HatchDwgPattern, PatternLinesAndThePixelSizeRule) {
     EXPECT_EQ(second->offsetY, std::vector<double>{4.0});
     EXPECT_EQ(second->dashes, (std::vector<double>{-1.5, -0.5}));
     EXPECT_EQ(hatch->GetPatternLine(2), nullptr);
-    EXPECT_TRUE(static_cast<const CDwgHatchPolylineEdge*>(hatch->GetPath(0)->GetAt(0))
-                    ->bulges.empty());
-    EXPECT_TRUE(static_cast<const CDwgHatchSplineEdge*>(hatch->GetPath(1)->GetAt(3))
-                    ->weights.empty());
+    EXPECT_TRUE(
+        static_cast<const CDwgHatchPolylineEdge*>(hatch->GetPath(0)->GetAt(0))->bulges.empty());
+    EXPECT_TRUE(
+        static_cast<const CDwgHatchSplineEdge*>(hatch->GetPath(1)->GetAt(3))->weights.empty());
     EXPECT_TRUE(hatch->seedX.empty());
 }
 
@@ -248,35 +248,34 @@ TEST_P(HatchDwgFailure, FailsAndKeepsTheWholePathsReadBefore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HatchDwgFailure,
-    ::testing::Values(
-        FailureCase{"EdgeKindOutsideOneToFour",
-                    [](CDwgBitWriter& w) {
-                        WriteHead(w, 1, 2);
-                        WritePolylinePath(w, 0, 0, 0);
-                        w.WriteBitLong(1);
-                        w.WriteBitLong(1);
-                        w.WriteRawChar(5);
-                    },
-                    1},
-        FailureCase{"HugePathCount",
-                    [](CDwgBitWriter& w) { WriteHead(w, 1, 50'000'000); }, 0},
-        FailureCase{"HugePointCount",
-                    [](CDwgBitWriter& w) {
-                        WriteHead(w, 1, 1);
-                        w.WriteBitLong(2);
-                        w.WriteBit(0);
-                        w.WriteBit(0);
-                        w.WriteBitLong(40'000'000);
-                    },
-                    0},
-        FailureCase{"HugeSeedCount",
-                    [](CDwgBitWriter& w) {
-                        WriteHead(w, 1, 0);
-                        w.WriteBitShort(0);
-                        w.WriteBitShort(1);
-                        w.WriteBitLong(30'000'000);
-                    },
-                    0}),
+    ::testing::Values(FailureCase{"EdgeKindOutsideOneToFour",
+                                  [](CDwgBitWriter& w) {
+                                      WriteHead(w, 1, 2);
+                                      WritePolylinePath(w, 0, 0, 0);
+                                      w.WriteBitLong(1);
+                                      w.WriteBitLong(1);
+                                      w.WriteRawChar(5);
+                                  },
+                                  1},
+                      FailureCase{"HugePathCount",
+                                  [](CDwgBitWriter& w) { WriteHead(w, 1, 50'000'000); }, 0},
+                      FailureCase{"HugePointCount",
+                                  [](CDwgBitWriter& w) {
+                                      WriteHead(w, 1, 1);
+                                      w.WriteBitLong(2);
+                                      w.WriteBit(0);
+                                      w.WriteBit(0);
+                                      w.WriteBitLong(40'000'000);
+                                  },
+                                  0},
+                      FailureCase{"HugeSeedCount",
+                                  [](CDwgBitWriter& w) {
+                                      WriteHead(w, 1, 0);
+                                      w.WriteBitShort(0);
+                                      w.WriteBitShort(1);
+                                      w.WriteBitLong(30'000'000);
+                                  },
+                                  0}),
     [](const auto& info) { return info.param.name; });
 
 CDwgHatch* ParseHatch(dwg::CDwgDatabase& database, const DxfGroups& groups,
@@ -287,17 +286,17 @@ CDwgHatch* ParseHatch(dwg::CDwgDatabase& database, const DxfGroups& groups,
 TEST(HatchDxf, PathsEdgesPatternLinesSeedsAndBoundaries) {
     dwg::CDwgDatabase database;
     const DxfGroups groups = {
-        {5, "2B"},   {330, "1F"}, {100, "AcDbHatch"}, {10, "0.0"}, {20, "0.0"},  {30, "1.5"},
-        {210, "0"},  {220, "0"},  {230, "1"},         {2, "NET"},  {70, "0"},    {71, "1"},
-        {91, "2"},   {92, "7"},   {72, "1"},          {73, "1"},   {93, "2"},    {10, "1"},
-        {20, "2"},   {42, "0.5"}, {10, "3"},          {20, "4"},   {97, "1"},    {330, "A0"},
-        {92, "1"},   {93, "2"},   {72, "1"},          {10, "0"},   {20, "0"},    {11, "5"},
-        {21, "0"},   {72, "4"},   {94, "3"},          {73, "1"},   {74, "0"},    {95, "4"},
-        {96, "2"},   {40, "0"},   {40, "0"},          {40, "1"},   {40, "1"},    {10, "0"},
-        {20, "0"},   {10, "5"},   {20, "5"},          {42, "2"},   {42, "3"},    {97, "0"},
-        {75, "1"},   {76, "1"},   {52, "90"},         {41, "2"},   {77, "0"},    {78, "1"},
-        {53, "45"},  {43, "0"},   {44, "0"},          {45, "1"},   {46, "1"},    {79, "2"},
-        {49, "0.5"}, {49, "-0.25"}, {47, "0.1"},      {98, "1"},   {10, "9"},    {20, "8"},
+        {5, "2B"},   {330, "1F"},   {100, "AcDbHatch"}, {10, "0.0"}, {20, "0.0"}, {30, "1.5"},
+        {210, "0"},  {220, "0"},    {230, "1"},         {2, "NET"},  {70, "0"},   {71, "1"},
+        {91, "2"},   {92, "7"},     {72, "1"},          {73, "1"},   {93, "2"},   {10, "1"},
+        {20, "2"},   {42, "0.5"},   {10, "3"},          {20, "4"},   {97, "1"},   {330, "A0"},
+        {92, "1"},   {93, "2"},     {72, "1"},          {10, "0"},   {20, "0"},   {11, "5"},
+        {21, "0"},   {72, "4"},     {94, "3"},          {73, "1"},   {74, "0"},   {95, "4"},
+        {96, "2"},   {40, "0"},     {40, "0"},          {40, "1"},   {40, "1"},   {10, "0"},
+        {20, "0"},   {10, "5"},     {20, "5"},          {42, "2"},   {42, "3"},   {97, "0"},
+        {75, "1"},   {76, "1"},     {52, "90"},         {41, "2"},   {77, "0"},   {78, "1"},
+        {53, "45"},  {43, "0"},     {44, "0"},          {45, "1"},   {46, "1"},   {79, "2"},
+        {49, "0.5"}, {49, "-0.25"}, {47, "0.1"},        {98, "1"},   {10, "9"},   {20, "8"},
     };
     CDwgHatch* hatch = ParseHatch(database, groups);
     EXPECT_EQ(hatch->elevation, 1.5);

@@ -95,16 +95,15 @@ TEST_P(ImageDwgClip, ReadsTheVerticesOfItsBoundaryType) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageDwgClip,
-                         ::testing::Values(ClipCase{"Rectangle", 1, 2},
-                                           ClipCase{"Polygon", 2, 5}),
+                         ::testing::Values(ClipCase{"Rectangle", 1, 2}, ClipCase{"Polygon", 2, 5}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(ImageDwg, AVertexCountBeyondTheRecordFails) {
-    const auto data = dwg_test::EntityData(dwg::DwgTypeImage, 0x2A, DwgVersion::R2000,
-                                           [](CDwgBitWriter& w) {
-                                               WriteImageHead(w, 2);
-                                               w.WriteBitLong(10'000'000);
-                                           });
+    const auto data =
+        dwg_test::EntityData(dwg::DwgTypeImage, 0x2A, DwgVersion::R2000, [](CDwgBitWriter& w) {
+            WriteImageHead(w, 2);
+            w.WriteBitLong(10'000'000);
+        });
     CDwgImage image;
     EXPECT_EQ(dwg_test::Decode(image, data, DwgVersion::R2000), -1);
     EXPECT_TRUE(image.clipX.empty());
@@ -124,10 +123,10 @@ TEST(ImageDxf, ClipVerticesAndTheCountStayAsWritten) {
     CDwgDatabase database;
     auto* image = dwg_test::ParseEntity<CDwgImage>(
         database, "IMAGE",
-        {{5, "2A"}, {8, "0"},   {90, "0"},   {10, "1"},   {20, "2"},    {11, "0.5"}, {22, "0.5"},
-         {13, "64"}, {23, "48"}, {340, "90"}, {70, "7"},   {280, "1"},   {281, "55"}, {282, "45"},
-         {283, "5"}, {360, "91"}, {71, "2"},  {91, "5"},   {14, "0"},    {24, "0"},   {14, "3"},
-         {24, "4"}});
+        {{5, "2A"},   {8, "0"},    {90, "0"},  {10, "1"},   {20, "2"}, {11, "0.5"},
+         {22, "0.5"}, {13, "64"},  {23, "48"}, {340, "90"}, {70, "7"}, {280, "1"},
+         {281, "55"}, {282, "45"}, {283, "5"}, {360, "91"}, {71, "2"}, {91, "5"},
+         {14, "0"},   {24, "0"},   {14, "3"},  {24, "4"}});
     EXPECT_EQ(image->insertionPoint.y, 2.0);
     EXPECT_EQ(image->uVector.x, 0.5);
     EXPECT_EQ(image->vVector.y, 0.5);
@@ -168,9 +167,15 @@ TEST(ImageDef, DwgAndDxf) {
     EXPECT_EQ(definition.GetOwnerHandle().ToUInt64(), 0x91u);
 
     CDwgDatabase database;
-    auto* parsed = dwg_test::ParseInto<dwg::CDwgImageDef>(
-        database, {{90, "0"}, {1, "photo.png"}, {10, "64"}, {20, "48"}, {11, "0.5"},
-                   {21, "0.25"}, {280, "1"}, {281, "2"}, {330, "0C"}});
+    auto* parsed = dwg_test::ParseInto<dwg::CDwgImageDef>(database, {{90, "0"},
+                                                                     {1, "photo.png"},
+                                                                     {10, "64"},
+                                                                     {20, "48"},
+                                                                     {11, "0.5"},
+                                                                     {21, "0.25"},
+                                                                     {280, "1"},
+                                                                     {281, "2"},
+                                                                     {330, "0C"}});
     EXPECT_EQ(parsed->loaded, 1);
     EXPECT_EQ(parsed->resolutionUnits, 2);
     EXPECT_EQ(parsed->pixelSizeV, 0.25);
@@ -201,18 +206,17 @@ TEST(ImageDefReactor, DwgAndDxf) {
 TEST(Ole2FrameDwg, ModeAndTrailingByteOnlyInR2000) {
     for (DwgVersion version : {DwgVersion::R14, DwgVersion::R2000}) {
         const bool r2000 = version == DwgVersion::R2000;
-        auto frame = DecodeAs<CDwgOle2Frame>(dwg::DwgTypeOle2Frame, version,
-                                             [&](CDwgBitWriter& w) {
-                                                 w.WriteBitShort(3);
-                                                 if (r2000) {
-                                                     w.WriteBitShort(2);
-                                                 }
-                                                 w.WriteBitLong(4);
-                                                 w.WriteBytes(std::vector<uint8_t>{1, 2, 3, 4});
-                                                 if (r2000) {
-                                                     w.WriteRawChar(0x80);
-                                                 }
-                                             });
+        auto frame = DecodeAs<CDwgOle2Frame>(dwg::DwgTypeOle2Frame, version, [&](CDwgBitWriter& w) {
+            w.WriteBitShort(3);
+            if (r2000) {
+                w.WriteBitShort(2);
+            }
+            w.WriteBitLong(4);
+            w.WriteBytes(std::vector<uint8_t>{1, 2, 3, 4});
+            if (r2000) {
+                w.WriteRawChar(0x80);
+            }
+        });
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->flags, 3);
         EXPECT_EQ(frame->mode, r2000 ? 2 : 0);
@@ -222,11 +226,11 @@ TEST(Ole2FrameDwg, ModeAndTrailingByteOnlyInR2000) {
 }
 
 TEST(Ole2FrameDwg, ADataLengthBeyondTheRecordFails) {
-    const auto data = dwg_test::EntityData(dwg::DwgTypeOle2Frame, 0x2A, DwgVersion::R14,
-                                           [](CDwgBitWriter& w) {
-                                               w.WriteBitShort(3);
-                                               w.WriteBitLong(1'000'000);
-                                           });
+    const auto data =
+        dwg_test::EntityData(dwg::DwgTypeOle2Frame, 0x2A, DwgVersion::R14, [](CDwgBitWriter& w) {
+            w.WriteBitShort(3);
+            w.WriteBitLong(1'000'000);
+        });
     CDwgOle2Frame frame;
     EXPECT_EQ(dwg_test::Decode(frame, data, DwgVersion::R14), -1);
     EXPECT_TRUE(frame.data.empty());
@@ -238,8 +242,7 @@ TEST(Ole2FrameDxf, ChunksAreAppendedInOrder) {
     const std::string second = std::string(29 * 2, '0') + "FF";
     CDwgDatabase database;
     auto* frame = dwg_test::ParseEntity<CDwgOle2Frame>(
-        database, "OLE2FRAME",
-        {{70, "2"}, {90, "10"}, {310, first}, {310, second}, {1, "OLE"}});
+        database, "OLE2FRAME", {{70, "2"}, {90, "10"}, {310, first}, {310, second}, {1, "OLE"}});
     EXPECT_EQ(frame->flags, 2);
     EXPECT_EQ(frame->dataLength, 10);
     ASSERT_EQ(frame->data.size(), 157u);

@@ -31,8 +31,7 @@ void WriteFrameHandles(CDwgBitWriter& w) {
     WriteRef(w, HardOwner, 0);
 }
 
-template <typename T>
-T* Parse(CDwgDatabase& database, const DxfGroups& groups, int expected = 0) {
+template <typename T> T* Parse(CDwgDatabase& database, const DxfGroups& groups, int expected = 0) {
     return dwg_test::ParseInto<T>(database, groups, expected);
 }
 
@@ -67,9 +66,17 @@ TEST(LayerIndexDwg, EntriesWithTheirNamesAndHandles) {
 
 TEST(LayerIndexDxf, JulianDateAndEntries) {
     CDwgDatabase database;
-    auto* index = Parse<dwg::CDwgLayerIndex>(
-        database, {{40, "2451545.5"}, {8, "0"}, {360, "50"}, {90, "0"}, {8, "A"}, {360, "51"},
-                   {90, "1"}, {8, "B"}, {360, "52"}, {90, "2"}, {330, "0C"}});
+    auto* index = Parse<dwg::CDwgLayerIndex>(database, {{40, "2451545.5"},
+                                                        {8, "0"},
+                                                        {360, "50"},
+                                                        {90, "0"},
+                                                        {8, "A"},
+                                                        {360, "51"},
+                                                        {90, "1"},
+                                                        {8, "B"},
+                                                        {360, "52"},
+                                                        {90, "2"},
+                                                        {330, "0C"}});
     EXPECT_EQ(index->timeStamp.day, 2451545);
     EXPECT_EQ(index->timeStamp.milliseconds, 43200000) << "half a day";
     EXPECT_EQ(index->entryCount, 3);
@@ -140,9 +147,13 @@ TEST(SpatialFilterDwg, DistancesOnlyWithTheirClipFlags) {
 }
 
 DxfGroups FilterGroups(const char* frontClip, int reals, bool flagFirst) {
-    DxfGroups groups = {{100, "AcDbFilter"}, {100, "AcDbSpatialFilter"}, {70, "2"}, {10, "0"},
-                        {20, "0"}, {10, "10"}, {20, "5"}, {210, "0"}, {220, "1"}, {230, "0"},
-                        {11, "1"}, {21, "2"}, {31, "3"}, {71, "1"}};
+    DxfGroups groups = {{100, "AcDbFilter"}, {100, "AcDbSpatialFilter"},
+                        {70, "2"},           {10, "0"},
+                        {20, "0"},           {10, "10"},
+                        {20, "5"},           {210, "0"},
+                        {220, "1"},          {230, "0"},
+                        {11, "1"},           {21, "2"},
+                        {31, "3"},           {71, "1"}};
     if (flagFirst) {
         groups.emplace_back(72, frontClip);
     }
@@ -174,7 +185,8 @@ class SpatialFilterDxf : public ::testing::TestWithParam<FilterDxfCase> {};
 TEST_P(SpatialFilterDxf, FortyGroupsAreSharedOutWhenTheObjectEnds) {
     const FilterDxfCase& c = GetParam();
     CDwgDatabase database;
-    auto* filter = Parse<CDwgSpatialFilter>(database, FilterGroups(c.frontClip, c.reals, c.flagFirst));
+    auto* filter =
+        Parse<CDwgSpatialFilter>(database, FilterGroups(c.frontClip, c.reals, c.flagFirst));
     EXPECT_EQ(filter->frontDistance, c.front);
     EXPECT_EQ(filter->inverseBlockTransform[0], c.firstInverse);
     EXPECT_EQ(filter->clipBoundTransform[11], c.lastClipBound);
@@ -226,9 +238,14 @@ TEST(SortEntsTableDwg, ACountBeyondTheRecordFails) {
 
 TEST(SortEntsTableDxf, ParentBeforeTheMarkerBlockOwnerAfterAndCountsThatMustAgree) {
     CDwgDatabase database;
-    auto* table = Parse<CDwgSortEntsTable>(
-        database, {{5, "43"}, {330, "0C"}, {100, "AcDbSortentsTable"}, {330, "1F"},
-                   {331, "60"}, {5, "70"}, {331, "61"}, {5, "71"}});
+    auto* table = Parse<CDwgSortEntsTable>(database, {{5, "43"},
+                                                      {330, "0C"},
+                                                      {100, "AcDbSortentsTable"},
+                                                      {330, "1F"},
+                                                      {331, "60"},
+                                                      {5, "70"},
+                                                      {331, "61"},
+                                                      {5, "71"}});
     EXPECT_EQ(table->ownHandle.ToUInt64(), 0x43u);
     EXPECT_EQ(table->GetOwnerHandle().ToUInt64(), 0x0Cu);
     EXPECT_EQ(table->blockOwnerRef.ToUInt64(), 0x1Fu);
@@ -238,8 +255,7 @@ TEST(SortEntsTableDxf, ParentBeforeTheMarkerBlockOwnerAfterAndCountsThatMustAgre
     EXPECT_EQ(table->entityHandles.GetAt(1)->ToUInt64(), 0x61u);
 
     Parse<CDwgSortEntsTable>(database,
-                             {{100, "AcDbSortentsTable"}, {331, "60"}, {331, "61"}, {5, "70"}},
-                             -1);
+                             {{100, "AcDbSortentsTable"}, {331, "60"}, {331, "61"}, {5, "70"}}, -1);
 }
 
 TEST(RasterVariables, DwgAndDxf) {

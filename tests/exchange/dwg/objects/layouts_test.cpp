@@ -242,9 +242,9 @@ TEST(ViewportDwg, ShortOrForeignExtendedDataKeepsTheDefaults) {
 
 // The extended data of a DXF viewport: 1001 ACAD, the MVIEW block, then another application.
 DxfGroups MViewGroups(int fastZoom, int codeOfItem5) {
-    DxfGroups groups = {{1001, "ACAD"},     {1000, "MVIEW"}, {1002, "{"},   {1070, "16"},
-                        {1010, "1"},        {1020, "2"},     {1030, "3"},   {1010, "0"},
-                        {1020, "0"},        {1030, "1"},     {codeOfItem5, "0.5"}};
+    DxfGroups groups = {{1001, "ACAD"}, {1000, "MVIEW"}, {1002, "{"},         {1070, "16"},
+                        {1010, "1"},    {1020, "2"},     {1030, "3"},         {1010, "0"},
+                        {1020, "0"},    {1030, "1"},     {codeOfItem5, "0.5"}};
     for (const char* value : {"40", "5", "6", "50", "0", "0"}) {
         groups.emplace_back(1040, value);
     }
@@ -308,11 +308,12 @@ TEST(ViewportDxf, AnMViewBlockThatBreaksItsLayoutFails) {
 TEST(ViewportDxf, FieldsAndFrozenLayersFrom341And331) {
     CDwgDatabase database;
     CDwgViewport* viewport = ParseViewport(
-        database, {{10, "100"}, {20, "50"}, {40, "80"}, {41, "60"}, {12, "5"}, {22, "6"},
-                   {17, "1"},   {27, "2"},  {37, "3"},  {16, "0"},  {26, "0"}, {36, "1"},
-                   {51, "90"},  {45, "40"}, {72, "100"}, {90, "33280"}, {1, "mono.ctb"},
-                   {281, "2"},  {341, "30"}, {341, "31"}, {331, "32"}, {340, "40"},
-                   {146, "3.5"}, {112, "0"}, {122, "1"}, {132, "0"}});
+        database,
+        {{10, "100"}, {20, "50"},  {40, "80"},  {41, "60"},    {12, "5"},       {22, "6"},
+         {17, "1"},   {27, "2"},   {37, "3"},   {16, "0"},     {26, "0"},       {36, "1"},
+         {51, "90"},  {45, "40"},  {72, "100"}, {90, "33280"}, {1, "mono.ctb"}, {281, "2"},
+         {341, "30"}, {341, "31"}, {331, "32"}, {340, "40"},   {146, "3.5"},    {112, "0"},
+         {122, "1"},  {132, "0"}});
     EXPECT_EQ(viewport->centre.y, 50.0);
     EXPECT_EQ(viewport->viewCentreY, 6.0);
     EXPECT_EQ(viewport->viewTarget.z, 3.0);
@@ -343,8 +344,7 @@ TEST(ViewportDxf, Group68MakesAHeaderRecordStoredAtTheNumberOf69) {
     dwg::CDwgVpEntHdrControl* control = AddHeaderControl(database);
     CDwgViewport* viewport = ParseViewport(database, {{68, "1"}, {69, "2"}});
     ASSERT_EQ(control->GetRecords().size(), 3u);
-    const auto* record =
-        static_cast<const dwg::CDwgVpEntHdrTableRecord*>(control->GetRecords()[2]);
+    const auto* record = static_cast<const dwg::CDwgVpEntHdrTableRecord*>(control->GetRecords()[2]);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->ownHandle.ToUInt64(), 0x80u);
     EXPECT_EQ(record->oneFlag, 1);
@@ -471,12 +471,11 @@ TEST(LayoutDwg, LayoutReadsBothFieldGroupsAndItsHandles) {
 // PLOTSETTINGS stops after the image origin and reads only the frame's handles; its owner is a
 // reference relative to its own handle.
 TEST(LayoutDwg, PlotSettingsStopsAfterTheImageOrigin) {
-    const auto data = dwg_test::ObjectData(
-        dwg::DwgTypePlotSettings, 0x44, DwgVersion::R2000, WritePlotSettings,
-        [](CDwgBitWriter& w) {
-            WriteRef(w, dwg::HandleCodeNext, 0);
-            WriteRef(w, HardOwner, 0);
-        });
+    const auto data = dwg_test::ObjectData(dwg::DwgTypePlotSettings, 0x44, DwgVersion::R2000,
+                                           WritePlotSettings, [](CDwgBitWriter& w) {
+                                               WriteRef(w, dwg::HandleCodeNext, 0);
+                                               WriteRef(w, HardOwner, 0);
+                                           });
     auto object = dwg::CreateObjectByDxfName("PLOTSETTINGS");
     ASSERT_NE(object, nullptr);
     auto& settings = static_cast<CDwgLayout&>(*object);
@@ -494,12 +493,14 @@ CDwgLayout* ParseLayout(CDwgDatabase& database, const DxfGroups& groups) {
 
 TEST(LayoutDxf, TheMarkerSwitchesGroups1And70And330ToTheLayout) {
     CDwgDatabase database;
-    CDwgLayout* layout = ParseLayout(
-        database, {{5, "1E"},    {330, "1A"},   {100, "AcDbPlotSettings"}, {1, "Setup"},
-                   {2, "none"},  {70, "688"},   {44, "297"},  {74, "5"},  {142, "2"},
-                   {100, "AcDbLayout"}, {1, "Sheet1"}, {70, "1"}, {71, "2"}, {10, "-1"},
-                   {21, "297"},  {15, "400"},   {25, "280"},  {35, "0"},  {330, "1B"},
-                   {331, "1C"},  {345, "1D"}});
+    CDwgLayout* layout =
+        ParseLayout(database, {{5, "1E"},           {330, "1A"},   {100, "AcDbPlotSettings"},
+                               {1, "Setup"},        {2, "none"},   {70, "688"},
+                               {44, "297"},         {74, "5"},     {142, "2"},
+                               {100, "AcDbLayout"}, {1, "Sheet1"}, {70, "1"},
+                               {71, "2"},           {10, "-1"},    {21, "297"},
+                               {15, "400"},         {25, "280"},   {35, "0"},
+                               {330, "1B"},         {331, "1C"},   {345, "1D"}});
     EXPECT_EQ(layout->pageSetupName, "Setup");
     EXPECT_EQ(layout->plotLayoutFlags, 688);
     EXPECT_EQ(layout->paperWidth, 297.0);
@@ -520,8 +521,8 @@ TEST(LayoutDxf, TheMarkerSwitchesGroups1And70And330ToTheLayout) {
 
 TEST(LayoutDxf, WithoutTheMarkerEveryGroup1And330IsAPlotSetting) {
     CDwgDatabase database;
-    CDwgLayout* layout = ParseLayout(database, {{1, "First"}, {330, "1A"}, {1, "Second"},
-                                                {70, "3"}, {330, "1B"}});
+    CDwgLayout* layout =
+        ParseLayout(database, {{1, "First"}, {330, "1A"}, {1, "Second"}, {70, "3"}, {330, "1B"}});
     EXPECT_EQ(layout->pageSetupName, "Second");
     EXPECT_EQ(layout->layoutName, "");
     EXPECT_EQ(layout->plotLayoutFlags, 3);
