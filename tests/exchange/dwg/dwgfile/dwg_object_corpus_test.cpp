@@ -143,10 +143,10 @@ void AppendComposite(std::vector<double>& v, const CDwgObject& object) {
         Append(v, viewport->centre);
         v.insert(v.end(), {viewport->width, viewport->height});
     } else if (const auto* hatch = dynamic_cast<const dwg::CDwgHatch*>(&object)) {
-        v.insert(v.end(), {static_cast<double>(hatch->solidFill),
-                           static_cast<double>(hatch->GetPathCount()),
-                           static_cast<double>(hatch->seedX.size()), hatch->patternScale,
-                           static_cast<double>(hatch->GetPatternLineCount())});
+        v.insert(v.end(),
+                 {static_cast<double>(hatch->solidFill), static_cast<double>(hatch->GetPathCount()),
+                  static_cast<double>(hatch->seedX.size()), hatch->patternScale,
+                  static_cast<double>(hatch->GetPatternLineCount())});
     } else if (const auto* lw = dynamic_cast<const dwg::CDwgLwPolyline*>(&object)) {
         for (size_t i = 0; i < lw->xValues.size(); ++i) {
             v.insert(v.end(),
@@ -290,7 +290,7 @@ TEST_P(DwgObjectCorpus, LoadsAndItsSimpleEntitiesAgreeWithLibreDwg) {
                      dwg::DwgTypeVertex2d,    dwg::DwgTypeVertex3d,  dwg::DwgTypeMText,
                      dwg::DwgTypeSpline,      dwg::DwgTypeLeader,    dwg::DwgTypeMLine,
                      dwg::DwgTypeDimOrdinate, dwg::DwgTypeDimLinear, dwg::DwgTypeDimAligned,
-                     dwg::DwgTypeDimAng2Ln, dwg::DwgTypeViewport}) {
+                     dwg::DwgTypeDimAng2Ln,   dwg::DwgTypeViewport}) {
         dwg::TypeIterator iterator{0, type};
         int ours = 0;
         for (auto* o = database.FirstOfType(iterator); o != nullptr;
