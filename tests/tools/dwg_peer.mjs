@@ -4,7 +4,7 @@
 // file (whatever block holds it) with its handle and its coordinates in the order of our fields,
 // with the texts, insert points, vertices and LWPOLYLINE points among them. Then the entry names
 // of the named-object dictionary, and the layer, text-style, linetype, viewport, dimension-style
-// and block records with the fields our records compare.
+// and block records with the fields our records compare, the layouts and the sort tables.
 // With "--time RUNS" after the file it prints only the best time of RUNS reads, in seconds (the
 // DWG load benchmark compares itself with it). A test tool: the DWG tests
 // compare our reader with it. Usage: node dwg_peer.mjs NODE_MODULES_DIR FILE.DWG
@@ -90,6 +90,9 @@ const simple = {
   10: (f) => [...xyz(f('point')), f('start_width'), f('end_width'), f('bulge')],
   11: (f) => [...xyz(f('point'))],
   44: (f) => [...xyz(f('ins_pt')), f('text_height'), f('rect_width')],
+  34: (f) => [...xyz(f('center')), f('width'), f('height')],
+  78: (f) => [f('is_solid_fill'), f('num_paths'), f('num_seeds'), f('scale_spacing'),
+    f('num_deflines')],
   77: (f, handle) => (lwPolylines.get(handle)?.vertices ?? []).flatMap((v) => [v.x, v.y,
     v.bulge ?? 0]),
 };
@@ -189,7 +192,23 @@ for (let i = 0; i < count && rootHandle !== null; i++) {
   rootDictionary = names.join('|');
 }
 
+// The layouts with their names and tab orders and the sort tables with their entry counts. Their
+// keys are their own, so the readers of the lists above pass them over.
+const layouts = [];
+for (let i = 0; i < count; i++) {
+  const obj = libredwg.dwg_get_object(dwg, i);
+  const type = obj ? libredwg.dwg_object_get_fixedtype(obj) : -1;
+  if (type !== 82 && type !== 714) continue;
+  const tio = libredwg.dwg_object_to_object_tio(obj);
+  if (!tio) continue;
+  const field = (name) => libredwg.dwg_dynapi_entity_data(tio, name);
+  const handle = BigInt(libredwg.dwg_obj_get_handle_value(obj) ?? 0).toString(16).toUpperCase();
+  layouts.push(type === 82
+    ? { layout: handle, layoutName: field('layout_name') ?? '', tabOrder: field('tab_order') }
+    : { sortTable: handle, sortEntries: field('num_ents') });
+}
+
 libredwg.dwg_free(dwg);
 console.log = log;
 console.log(JSON.stringify({ header, tables: { LAYER: layers }, entities, rootDictionary, objects,
-  records }, null, 1));
+  records, layouts }, null, 1));

@@ -23,6 +23,8 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     // The block record whose handle list starts with this BLOCK, or null.
     CDwgObject* FindOwner() override;
+    // The block's name, which the block record's GetBlockName asks for.
+    std::string GetRecordName() const override { return name; }
 
     std::string name;
 

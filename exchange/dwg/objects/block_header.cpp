@@ -2,13 +2,97 @@
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/dictionaries.h"
+#include "exchange/dwg/objects/entity_reading.h"
+#include "exchange/dwg/objects/layouts.h"
 #include "exchange/dwg/objects/table_controls.h"
 #include "exchange/dwg/objects/table_groups.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
+#include <optional>
 
 namespace dwg {
-namespace {} // namespace
+namespace {
+
+constexpr std::string_view LayoutSelfReference = "ACAD_LAYOUTSELFREF";
+constexpr std::string_view LayoutDictionaryName = "ACAD_LAYOUT";
+// What a handled entry of the extension dictionary is renamed to until it is removed.
+constexpr std::string_view CreatedLayoutMarker = "CREATE OK";
+// "Layout" in half-width katakana, code page 932.
+constexpr std::string_view LayoutNameStem = "\xDA\xB2\xB1\xB3\xC4";
+constexpr std::string_view ModelSpaceUpper = "*MODEL_SPACE";
+constexpr std::string_view PaperSpaceUpper = "*PAPER_SPACE";
+constexpr int16_t CreatedPlotLayoutFlags = 688;
+constexpr int16_t ModelPlotLayoutFlag = 1024;
+constexpr int16_t CreatedPlotType = 5;
+constexpr int16_t CreatedScaleType = 16;
+constexpr int16_t FirstNumberedPaperTab = 2;
+
+// The number that follows "*PAPER_SPACE", when one does and n + 2 fits.
+std::optional<int> PaperSpaceNumber(std::string_view rest) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+    if (error != std::errc() || end == rest.data() ||
+        number > std::numeric_limits<int>::max() - 2) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+// Name and tab order of the layout of a block: the model space, the first paper space, and
+// numbered paper spaces with the tab orders from 2 on in the order of this call. A paper space
+// followed by no number is named after the tab order it takes.
+void NameCreatedLayout(CDwgLayout& layout, const std::string& blockName, int16_t& nextPaperTab) {
+    const std::string upper = CDxfStream::ToUpper(blockName);
+    if (upper == ModelSpaceUpper) {
+        layout.layoutName = "Model";
+        layout.plotLayoutFlags = static_cast<int16_t>(layout.plotLayoutFlags + ModelPlotLayoutFlag);
+        layout.plotType = 0;
+        layout.tabOrder = 0;
+    } else if (upper == PaperSpaceUpper) {
+        layout.layoutName = std::string(LayoutNameStem) + "1";
+        layout.tabOrder = 1;
+    } else if (upper.starts_with(PaperSpaceUpper)) {
+        const std::optional<int> number =
+            PaperSpaceNumber(std::string_view(upper).substr(PaperSpaceUpper.size()));
+        layout.tabOrder = nextPaperTab++;
+        layout.layoutName =
+            std::string(LayoutNameStem) + std::to_string(number ? *number + 2 : layout.tabOrder);
+    }
+}
+
+// The entry's name becomes the marker, and the object it names among those the dictionary owns
+// leaves the database with everything it owns.
+void MarkLayoutEntryCreated(CDwgDatabase& database, CDwgDictionary& dictionary, int index) {
+    dictionary.entries.names[static_cast<size_t>(index)] = CreatedLayoutMarker;
+    const CDwgHandle handle = dictionary.entries.Handle(index);
+    const auto& owned = dictionary.GetOwnedObjects();
+    const auto found = std::find_if(owned.begin(), owned.end(), [&](const CDwgObject* object) {
+        return object->ownHandle.Compare(handle) == 0;
+    });
+    if (found != owned.end()) {
+        CDwgObject* object = *found;
+        object->DeleteOwnedObjects();
+        database.RemoveObject(object->ownHandle);
+    }
+}
+
+// Drops the marked entries, last first; true when the dictionary is left empty.
+bool RemoveCreatedLayoutEntries(CDwgDictionary& dictionary) {
+    std::vector<std::string>& names = dictionary.entries.names;
+    for (int i = static_cast<int>(names.size()) - 1; i >= 0; --i) {
+        if (names[static_cast<size_t>(i)] == CreatedLayoutMarker) {
+            names.erase(names.begin() + i);
+            dictionary.entries.handles.RemoveAt(i);
+        }
+    }
+    dictionary.entries.count = static_cast<int32_t>(names.size());
+    return names.empty();
+}
+
+} // namespace
 
 CDwgBlockHeader::CDwgBlockHeader() {
     typeNumber = DwgTypeBlockHeader;
@@ -210,6 +294,61 @@ CDwgObject* CDwgBlockHeader::GetBlockEntity() const {
 std::string CDwgBlockHeader::GetBlockName() const {
     const CDwgObject* block = GetBlockEntity();
     return block != nullptr ? block->GetRecordName() : std::string();
+}
+
+int CDwgBlockHeader::CreateLayouts() {
+    CDwgDatabase* database = GetDatabase();
+    if (database == nullptr) {
+        return 0;
+    }
+    const CDwgHandle xdictionaryHandle = ResolveXDictionaryHandle();
+    CDwgObject* xdictionary =
+        xdictionaryHandle.GetByteCount() > 0 ? database->FindByHandle(xdictionaryHandle) : nullptr;
+    CDwgObject* layouts = database->FindNamedObject(LayoutDictionaryName);
+    if (xdictionary == nullptr || xdictionary->typeNumber != DwgTypeDictionary ||
+        layouts == nullptr || layouts->typeNumber != DwgTypeDictionary) {
+        return 0;
+    }
+    auto& dictionary = static_cast<CDwgDictionary&>(*xdictionary);
+    int16_t nextPaperTab = FirstNumberedPaperTab;
+    bool created = false;
+    const int count =
+        std::min<int>(dictionary.entries.count, static_cast<int>(dictionary.entries.names.size()));
+    for (int i = 0; i < count; ++i) {
+        if (CDxfStream::ToUpper(dictionary.entries.names[static_cast<size_t>(i)]) ==
+            LayoutSelfReference) {
+            AddCreatedLayout(*database, static_cast<CDwgDictionary&>(*layouts), nextPaperTab);
+            MarkLayoutEntryCreated(*database, dictionary, i);
+            created = true;
+        }
+    }
+    // Only a dictionary this call changed is taken away, never one that was empty already.
+    if (created && RemoveCreatedLayoutEntries(dictionary)) {
+        database->RemoveObject(dictionary.ownHandle);
+        xdictionaryRef = CDwgHandle(HandleCodeHardOwner);
+    }
+    return created ? 1 : 0;
+}
+
+void CDwgBlockHeader::AddCreatedLayout(CDwgDatabase& database, CDwgDictionary& layouts,
+                                       int16_t& nextPaperTab) {
+    auto made = std::make_unique<CDwgLayout>();
+    made->typeNumber = DwgTypeLayout;
+    auto* layout = static_cast<CDwgLayout*>(database.AddObject(std::move(made)));
+    layout->ownHandle = database.NewHandle();
+    database.InsertSorted(layout);
+    layout->plotLayoutFlags = CreatedPlotLayoutFlags;
+    layout->plotType = CreatedPlotType;
+    layout->scaleType = CreatedScaleType;
+    layout->paperSpaceBlockRef = WithCode(ownHandle, HandleCodeSoftPointer);
+    layout->layoutOwnerRef = WithCode(layouts.ownHandle, HandleCodeSoftPointer);
+    layout->reactorCount =
+        layout->reactors.AppendCopyWithCode(layouts.ownHandle, HandleCodeSoftPointer);
+    NameCreatedLayout(*layout, GetBlockName(), nextPaperTab);
+    layoutRef = WithCode(layout->ownHandle, HandleCodeHardPointer);
+    layouts.entries.names.push_back(layout->layoutName);
+    layouts.entries.handles.AppendCopyWithCode(layout->ownHandle, HandleCodeSoftOwner);
+    layouts.entries.count = static_cast<int32_t>(layouts.entries.names.size());
 }
 
 } // namespace dwg

@@ -11,6 +11,7 @@
 
 namespace dwg {
 
+class CDwgDictionary;
 class CDxfGroup;
 
 class CDwgBlockHeader : public CDwgObject {
@@ -21,6 +22,8 @@ public:
 
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // The post-load hook: CreateLayouts.
+    int PostLoad() override { return CreateLayouts(); }
     // The block control that lists this record (by its spaces or its entries).
     CDwgObject* FindOwner() override;
     // The BLOCK entity (entry 0) or, of a four-entry list, the ENDBLK entity (entry 3).
@@ -33,6 +36,11 @@ public:
     CDwgObject* GetBlockEntity() const;
     // The name the BLOCK entity answers with, "" without one.
     std::string GetBlockName() const;
+
+    // For every "ACAD_LAYOUTSELFREF" entry of the extension dictionary, a LAYOUT of this block
+    // entered in the ACAD_LAYOUT dictionary; the entries and their objects are then dropped, and
+    // the extension dictionary with them once it is empty. 1 when a layout was made, else 0.
+    int CreateLayouts();
 
     // The name a DXF block record is stored under: *Model_Space, *Paper_Space (also for
     // *PAPER_SPACE0 and the like), anonymous names without their digits, others as they are.
@@ -76,6 +84,7 @@ private:
     void TakeDxfGroup(const CDxfGroup& group);
     void AddInsertHandle(const CDwgHandle& handle);
     void LinkToBlockControl();
+    void AddCreatedLayout(CDwgDatabase& database, CDwgDictionary& layouts, int16_t& nextPaperTab);
 };
 
 } // namespace dwg

@@ -78,6 +78,25 @@ inline bool TakeDd3(CDwgBitReader& reader, DwgPoint3& point, const DwgPoint3& de
            Take(reader, point.z, reader.ReadBitDoubleDefault(defaults.z));
 }
 
+// Whether count items of at least bitsPerItem bits each can still follow; a count of 0 or below
+// reads nothing and passes. Counts from a file are checked so before anything is allocated.
+inline bool FitsCount(CDwgBitReader& reader, int64_t count, int bitsPerItem) {
+    return count <= 0 || reader.CheckCount(count, bitsPerItem);
+}
+
+// count handles appended to the list, the count checked first. 0 or -1.
+inline int ReadHandleRun(CDwgBitReader& reader, int64_t count, CDwgHandleList& handles) {
+    if (!FitsCount(reader, count, MinHandleBits)) {
+        return -1;
+    }
+    for (int64_t i = 0; i < count; ++i) {
+        if (handles.ReadDwgHandle(reader) < 0) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
 // The record's common data, the class's own fields, then the common handles.
 template <typename Fields>
 int ReadEntityRecord(CDwgObject& object, CDwgBitReader& reader, Fields fields) {

@@ -1,5 +1,6 @@
 // Every drawing of the DWG corpus loads whole, and its simple entities, texts, inserts, vertices,
-// light-weight polylines, splines, leaders, multilines and dimensions agree, object by object,
+// light-weight polylines, splines, leaders, multilines, dimensions, viewports and hatches
+// agree, object by object,
 // with what LibreDWG reads from the file; cut and damaged copies never crash or hang the load.
 
 #include "exchange/dwg/database/dwg_database.h"
@@ -7,6 +8,8 @@
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
 #include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/dimensions.h"
+#include "exchange/dwg/objects/hatches.h"
+#include "exchange/dwg/objects/layouts.h"
 #include "exchange/dwg/objects/leaders.h"
 #include "exchange/dwg/objects/multilines.h"
 #include "exchange/dwg/objects/polylines.h"
@@ -136,6 +139,14 @@ void AppendComposite(std::vector<double>& v, const CDwgObject& object) {
                  {std::fabs(vertex->startWidth), std::fabs(vertex->endWidth), vertex->bulge});
     } else if (const auto* vertex3d = dynamic_cast<const dwg::CDwgVertex3d*>(&object)) {
         Append(v, vertex3d->point);
+    } else if (const auto* viewport = dynamic_cast<const dwg::CDwgViewport*>(&object)) {
+        Append(v, viewport->centre);
+        v.insert(v.end(), {viewport->width, viewport->height});
+    } else if (const auto* hatch = dynamic_cast<const dwg::CDwgHatch*>(&object)) {
+        v.insert(v.end(),
+                 {static_cast<double>(hatch->solidFill), static_cast<double>(hatch->GetPathCount()),
+                  static_cast<double>(hatch->seedX.size()), hatch->patternScale,
+                  static_cast<double>(hatch->GetPatternLineCount())});
     } else if (const auto* lw = dynamic_cast<const dwg::CDwgLwPolyline*>(&object)) {
         for (size_t i = 0; i < lw->xValues.size(); ++i) {
             v.insert(v.end(),
@@ -210,10 +221,17 @@ std::string OurTextHex(const CDwgObject& object) {
     return hex;
 }
 
-// The peer's type number of our object: LibreDWG gives a class-based LWPOLYLINE its fixed number.
+// The peer's type number of our object: LibreDWG gives a class-based LWPOLYLINE and HATCH their
+// fixed numbers.
 int PeerType(const CDwgObject& object) {
-    return object.typeNumber == dwg::DwgTypeLwPolyline ? dwg::DwgTypeLwPolylineFixed
-                                                       : object.typeNumber;
+    switch (object.typeNumber) {
+    case dwg::DwgTypeLwPolyline:
+        return dwg::DwgTypeLwPolylineFixed;
+    case dwg::DwgTypeHatch:
+        return dwg::DwgTypeHatchFixed;
+    default:
+        return object.typeNumber;
+    }
 }
 
 // The records passed over by reason, each reason with its record types and their counts.
@@ -272,7 +290,7 @@ TEST_P(DwgObjectCorpus, LoadsAndItsSimpleEntitiesAgreeWithLibreDwg) {
                      dwg::DwgTypeVertex2d,    dwg::DwgTypeVertex3d,  dwg::DwgTypeMText,
                      dwg::DwgTypeSpline,      dwg::DwgTypeLeader,    dwg::DwgTypeMLine,
                      dwg::DwgTypeDimOrdinate, dwg::DwgTypeDimLinear, dwg::DwgTypeDimAligned,
-                     dwg::DwgTypeDimAng2Ln}) {
+                     dwg::DwgTypeDimAng2Ln,   dwg::DwgTypeViewport}) {
         dwg::TypeIterator iterator{0, type};
         int ours = 0;
         for (auto* o = database.FirstOfType(iterator); o != nullptr;

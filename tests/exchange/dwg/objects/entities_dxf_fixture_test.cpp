@@ -3,73 +3,30 @@
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
-#include "exchange/dwg/dxffile/dxf_stream.h"
 #include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/block_header.h"
-#include "exchange/dwg/objects/dxf_object_factory.h"
 #include "exchange/dwg/objects/polylines.h"
 #include "exchange/dwg/objects/splines.h"
 #include "exchange/dwg/objects/text_entities.h"
-#include "tests/support/test_paths.h"
+#include "tests/exchange/dwg/objects/dxf_fixture_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 using dwg::CDwgDatabase;
 using dwg::CDwgObject;
 
 namespace {
 
-// Every object of the file whose class is built, read as the section readers read them: built
-// by its group 0, added, parsed, filed by handle. Other groups are passed over.
-void ReadBuiltObjects(CDwgDatabase& database, const std::string& path) {
-    dwg::CDxfStream stream;
-    ASSERT_EQ(stream.Open(path, "rb"), 0);
-    stream.SetVersion(2);
-    ASSERT_EQ(stream.ReadGroup(), 0);
-    while (stream.Group().code != dwg::DxfEndGroupCode && stream.Group().text != "EOF") {
-        std::unique_ptr<CDwgObject> created =
-            stream.Group().code == 0 ? dwg::CreateDxfObject(stream) : nullptr;
-        if (created == nullptr) {
-            ASSERT_EQ(stream.ReadGroup(), 0);
-            continue;
-        }
-        CDwgObject* object = database.AddObject(std::move(created));
-        ASSERT_EQ(object->ReadDxf(stream), 0) << "type " << object->typeNumber;
-        database.InsertSorted(object);
-    }
-}
-
-template <typename T> std::vector<T*> AllOf(const CDwgDatabase& database, int type) {
-    std::vector<T*> found;
-    dwg::TypeIterator iterator{0, type};
-    for (CDwgObject* o = database.FirstOfType(iterator); o != nullptr;
-         o = database.NextOfType(iterator)) {
-        found.push_back(dynamic_cast<T*>(o));
-    }
-    return found;
-}
+using dwg_test::AllOf;
 
 class EntitiesDxfFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The suite has no current test to name the file after; the process id keeps programs
-        // that run at once apart.
-        const std::string path =
-            ::testing::TempDir() + "EntitiesDxfFixture_" + std::to_string(getpid()) + ".dxf";
-        const std::string command = "/usr/bin/python3 '" + test_support::TestDataFolder() +
-                                    "/exchange/dwg/make_entities_dxf.py' '" + path + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        s_database = new CDwgDatabase();
-        ReadBuiltObjects(*s_database, path);
-        std::filesystem::remove(path);
+        s_database = dwg_test::ReadScriptFixture("make_entities_dxf.py").release();
     }
     static void TearDownTestSuite() {
         delete s_database;

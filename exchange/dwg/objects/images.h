@@ -1,0 +1,91 @@
+#pragma once
+// Raster images and embedded OLE objects. An image is three objects: the IMAGE entity (where and
+// how large the picture lies, how it is shown and clipped), the IMAGEDEF it points to (the
+// picture file and its size) and the IMAGEDEF_REACTOR. An OLE2FRAME carries its embedded object
+// as bytes that are never interpreted.
+
+#include "exchange/dwg/database/dwg_object.h"
+#include "exchange/dwg/objects/simple_entities.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dwg {
+
+// Clip boundary type of an image: two corners; any other value is a vertex list.
+constexpr int16_t ImageClipRectangle = 1;
+
+class CDwgImage : public CDwgObject {
+public:
+    CDwgImage();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+
+    int32_t classVersion = 0;
+    DwgPoint3 insertionPoint;
+    DwgPoint3 uVector;
+    DwgPoint3 vVector;
+    double sizeU = 0.0;
+    double sizeV = 0.0;
+    int16_t displayProperties = 0;
+    int16_t clipping = 0;
+    int16_t brightness = 50;
+    int16_t contrast = 50;
+    int16_t fade = 0;
+    int16_t clipBoundaryType = 0;
+    // From DXF as group 91 stated it, whatever the vertex lists hold.
+    int32_t clipVertexCount = 0;
+    std::vector<double> clipX;
+    std::vector<double> clipY;
+    CDwgHandle imageDefRef{HandleCodeHardPointer};
+    CDwgHandle imageDefReactorRef{HandleCodeHardOwner};
+
+private:
+    bool ReadDwgClipBoundary(CDwgBitReader& reader);
+};
+
+class CDwgImageDef : public CDwgObject {
+public:
+    CDwgImageDef();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+
+    int32_t classVersion = 0;
+    double sizeU = 0.0;
+    double sizeV = 0.0;
+    std::string filePath;
+    int16_t loaded = 0;
+    int16_t resolutionUnits = 0;
+    double pixelSizeU = 0.0;
+    double pixelSizeV = 0.0;
+    CDwgHandle parentRef{HandleCodeSoftPointer};
+};
+
+class CDwgImageDefReactor : public CDwgObject {
+public:
+    CDwgImageDefReactor();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+
+    int32_t classVersion = 0;
+    CDwgHandle parentRef{HandleCodeSoftPointer};
+};
+
+class CDwgOle2Frame : public CDwgObject {
+public:
+    CDwgOle2Frame();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+
+    int16_t flags = 0;
+    int16_t mode = 0;
+    // From DXF as group 90 stated it, whatever the chunks held.
+    int32_t dataLength = 0;
+    std::vector<uint8_t> data;
+    int16_t trailingByte = 0;
+};
+
+} // namespace dwg

@@ -1,0 +1,114 @@
+#pragma once
+// The bookkeeping objects a drawing carries beside its geometry: the layer and spatial indexes
+// (time-stamped), the clip filter of a block reference, the draw order of a block's entities and
+// the raster display variables. They are read so that they reach the writers whole; none of them
+// makes drawing elements.
+
+#include "exchange/dwg/database/dwg_object.h"
+#include "exchange/dwg/objects/simple_entities.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dwg {
+
+class CDxfGroup;
+
+// The time stamp of an index: a Julian day and the milliseconds into it.
+struct DwgIndexTimeStamp {
+    int32_t day = 0;
+    int32_t milliseconds = 0;
+
+    // DWG: two BL. 0 or -1.
+    int ReadDwg(CDwgBitReader& reader);
+    // DXF group 40: the whole part is the day, the fraction becomes milliseconds.
+    void TakeJulianDate(double date);
+};
+
+class CDwgLayerIndex : public CDwgObject {
+public:
+    CDwgLayerIndex();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+
+    DwgIndexTimeStamp timeStamp;
+    int32_t entryCount = 0;
+    std::vector<int32_t> indexValues;
+    std::vector<std::string> names;
+    CDwgHandle parentRef{HandleCodeSoftPointer};
+    CDwgHandleList entryHandles;
+};
+
+// DWG records are read up to the time stamp; the rest of the data is passed over.
+class CDwgSpatialIndex : public CDwgObject {
+public:
+    CDwgSpatialIndex();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+
+    DwgIndexTimeStamp timeStamp;
+    CDwgHandle parentRef{HandleCodeSoftPointer};
+};
+
+class CDwgSpatialFilter : public CDwgObject {
+public:
+    static constexpr size_t TransformSize = 12;
+
+    CDwgSpatialFilter();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+
+    int16_t pointCount = 0;
+    std::vector<double> boundaryX;
+    std::vector<double> boundaryY;
+    DwgPoint3 extrusion = DefaultExtrusion;
+    DwgPoint3 clipOrigin;
+    int16_t displayBoundary = 0;
+    int16_t frontClip = 0;
+    double frontDistance = 0.0;
+    int16_t backClip = 0;
+    double backDistance = 0.0;
+    std::array<double, TransformSize> inverseBlockTransform{};
+    std::array<double, TransformSize> clipBoundTransform{};
+    CDwgHandle parentRef{HandleCodeSoftPointer};
+
+private:
+    // The 40 groups in file order, shared out when the object ends.
+    void AssignDxfReals(const std::vector<double>& reals);
+};
+
+// Sort handle i and entity handle i belong together.
+class CDwgSortEntsTable : public CDwgObject {
+public:
+    CDwgSortEntsTable();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+
+    int32_t entryCount = 0;
+    CDwgHandleList sortHandles;
+    CDwgHandle parentRef{HandleCodeSoftPointer};
+    CDwgHandle blockOwnerRef{HandleCodeSoftPointer};
+    CDwgHandleList entityHandles;
+};
+
+class CDwgRasterVariables : public CDwgObject {
+public:
+    CDwgRasterVariables();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+
+    int32_t classVersion = 0;
+    int16_t displayFrame = 0;
+    int16_t displayQuality = 0;
+    int16_t units = 0;
+    CDwgHandle parentRef{HandleCodeSoftPointer};
+};
+
+} // namespace dwg

@@ -1,0 +1,160 @@
+#pragma once
+// Paper space: the VIEWPORT entity, which shows a part of model space on a layout, and the
+// LAYOUT object, which also stands for PLOTSETTINGS. R13 and R14 keep a viewport's view, snap,
+// grid and frozen-layer settings in its "MVIEW" extended data; both readers take them into the
+// fields and drop that extended data. Neither class makes drawing elements.
+
+#include "exchange/dwg/database/dwg_object.h"
+#include "exchange/dwg/objects/simple_entities.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace dwg {
+
+class CDxfGroup;
+
+// Status-flag bits of a viewport.
+constexpr int32_t ViewportViewModeMask = 0xF;
+constexpr int32_t ViewportUcsIcon = 0x20;
+constexpr int32_t ViewportFastZoom = 0x80;
+constexpr int32_t ViewportSnap = 0x100;
+constexpr int32_t ViewportGrid = 0x200;
+constexpr int32_t ViewportIsoSnapStyle = 0x400;
+constexpr int32_t ViewportHideInPlot = 0x800;
+constexpr int32_t ViewportIsoPairTop = 0x1000;
+
+class CDwgViewport : public CDwgObject {
+public:
+    CDwgViewport();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+
+    DwgPoint3 centre;
+    double width = 0.0;
+    double height = 0.0;
+    DwgPoint3 viewTarget;
+    DwgPoint3 viewDirection;
+    double twistAngle = 0.0;
+    double viewHeight = 0.0;
+    double lensLength = 0.0;
+    double frontClip = 0.0;
+    double backClip = 0.0;
+    double snapAngle = 0.0;
+    double viewCentreX = 0.0;
+    double viewCentreY = 0.0;
+    double snapBaseX = 0.0;
+    double snapBaseY = 0.0;
+    double snapSpacingX = 0.0;
+    double snapSpacingY = 0.0;
+    double gridSpacingX = 0.0;
+    double gridSpacingY = 0.0;
+    int16_t circleZoom = 0;
+    int32_t frozenLayerCount = 0;
+    int32_t statusFlags = 0;
+    std::string styleSheet;
+    int16_t renderMode = 0;
+    int16_t ucsAtOrigin = 0;
+    int16_t ucsPerViewport = 0;
+    DwgPoint3 ucsOrigin;
+    DwgPoint3 ucsXAxis{1.0, 0.0, 0.0};
+    DwgPoint3 ucsYAxis{0.0, 1.0, 0.0};
+    double ucsElevation = 0.0;
+    int16_t ucsOrthographicType = 0;
+    CDwgHandle vpEntHdrRef{HandleCodeHardPointer};
+    CDwgHandleList frozenLayers;
+    CDwgHandle clipBoundaryRef{HandleCodeHardPointer};
+    CDwgHandle namedUcsRef{HandleCodeHardPointer};
+    CDwgHandle baseUcsRef{HandleCodeHardPointer};
+
+private:
+    int ReadDwgR2000Fields(CDwgBitReader& reader);
+    int ReadDwgHandles(CDwgBitReader& reader);
+    bool TakeDxfGroup(const CDxfGroup& group);
+    // Group 68: the viewport-entity-header record of this viewport, made once.
+    void MakeVpEntHdrRecord(int32_t onOff);
+    // The end of the parse: the record goes to the control at the viewport number from group
+    // 69; without a usable number the record is taken out again and the parse fails.
+    int FinishVpEntHdrRecord(int result, int32_t viewportNumber);
+    // The MVIEW settings of R13 and R14 files, then the whole extended data dropped.
+    void TakeDwgMView();
+    // The MVIEW block of a DXF viewport's extended data; -1 when it breaks the layout.
+    int TakeDxfMView();
+    void AddFrozenLayer(const CDwgObject& layer, int code);
+
+    CDwgObject* m_madeRecord = nullptr;
+};
+
+// A LAYOUT (plotSettings 0) or PLOTSETTINGS object (1): the plot settings, then, for a LAYOUT
+// only, the layout proper.
+class CDwgLayout : public CDwgObject {
+public:
+    // The type number and the plot-settings flag are set by the creator.
+    CDwgLayout();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    CDwgHandle GetOwnerHandle() const override { return layoutOwnerRef.Resolve(ownHandle); }
+
+    std::string pageSetupName;
+    std::string printerName;
+    int16_t plotSettings = 0;
+    int16_t plotLayoutFlags = 0;
+    double leftMargin = 0.0;
+    double bottomMargin = 0.0;
+    double rightMargin = 0.0;
+    double topMargin = 0.0;
+    double paperWidth = 0.0;
+    double paperHeight = 0.0;
+    std::string paperSizeName;
+    double plotOriginX = 0.0;
+    double plotOriginY = 0.0;
+    int16_t paperUnits = 0;
+    int16_t plotRotation = 0;
+    int16_t plotType = 0;
+    double windowMinX = 0.0;
+    double windowMinY = 0.0;
+    double windowMaxX = 0.0;
+    double windowMaxY = 0.0;
+    std::string plotViewName;
+    double realWorldUnits = 1.0;
+    double drawingUnits = 1.0;
+    std::string currentStyleSheet;
+    int16_t scaleType = 0;
+    double scaleFactor = 1.0;
+    double paperImageOriginX = 0.0;
+    double paperImageOriginY = 0.0;
+    std::string layoutName;
+    int16_t tabOrder = 0;
+    int16_t layoutFlags = 0;
+    DwgPoint3 ucsOrigin;
+    double limitsMinX = 0.0;
+    double limitsMinY = 0.0;
+    double limitsMaxX = 0.0;
+    double limitsMaxY = 0.0;
+    DwgPoint3 insertionBase;
+    DwgPoint3 ucsXAxis{1.0, 0.0, 0.0};
+    DwgPoint3 ucsYAxis{0.0, 1.0, 0.0};
+    double elevation = 0.0;
+    int16_t orthographicViewType = 0;
+    DwgPoint3 extentsMin;
+    DwgPoint3 extentsMax;
+    CDwgHandle layoutOwnerRef{HandleCodeHardPointer};
+    CDwgHandle paperSpaceBlockRef{HandleCodeSoftPointer};
+    CDwgHandle lastActiveViewportRef{HandleCodeSoftPointer};
+    CDwgHandle baseUcsRef{HandleCodeHardPointer};
+    CDwgHandle namedUcsRef{HandleCodeHardPointer};
+
+private:
+    bool ReadDwgPlotSettings(CDwgBitReader& reader);
+    bool ReadDwgLayoutFields(CDwgBitReader& reader);
+    int ReadDwgHandles(CDwgBitReader& reader);
+    bool TakePlotSettingsGroup(const CDxfGroup& group);
+    bool TakeLayoutGroup(const CDxfGroup& group);
+};
+
+// The PLOTSETTINGS object: a CDwgLayout with its plot-settings flag set, as the type table builds
+// it.
+std::unique_ptr<CDwgObject> MakePlotSettings();
+
+} // namespace dwg
