@@ -1,5 +1,5 @@
 #pragma once
-// The string resources of the CAM output command and its dialogs by string id, in UTF-8.
+// The string resources of the CAM commands and their dialogs by string id, in UTF-8.
 
 #include <cstdio>
 #include <string>
@@ -30,6 +30,9 @@ inline constexpr int SerialPortDialogCaption = 608;
 inline constexpr int MachineWithoutScaleText = 26930;   // the model put in
 inline constexpr int JobEndWithoutLineFeedText = 26931; // the model and the command's key
 inline constexpr int NoCuttingDepthText = 26932;
+// The data exchange's messages for a field that does not convert.
+inline constexpr int EnterWholeNumberText = 61712;
+inline constexpr int EnterNumberText = 61715;
 
 // The text of a string id; empty for an id the CAM output does not know.
 std::string_view CamText(int id);
