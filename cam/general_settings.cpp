@@ -186,6 +186,14 @@ bool GeneralSettingsModel::SaveSettings(GeneralSettingsStore& store) const {
     return store.SaveToolDiameter(m_values.toolDiameter);
 }
 
+bool GeneralSettingsModel::Accept(GeneralSettingsStore& store) const {
+    if (!Acceptable()) {
+        return false;
+    }
+    SaveSettings(store);
+    return true;
+}
+
 bool GeneralSettingsModel::EndPositionFieldsEnabled() const {
     return m_values.cam.ints[EndPositionSlot] == EndAnyPosition;
 }

@@ -138,6 +138,9 @@ public:
     // The keys in their order, stopping at the first write that fails; then the tool diameter.
     // False when a write failed.
     bool SaveSettings(GeneralSettingsStore& store) const;
+    // OK once the fields are taken: false, with nothing written, keeps the dialog open; else the
+    // settings are saved (a failed write ends the saving, the dialog still closes) and true.
+    bool Accept(GeneralSettingsStore& store) const;
 
     bool EndPositionFieldsEnabled() const;
 

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 
 #include "cam/cam_texts.h"
@@ -21,6 +23,17 @@ constexpr std::string_view OpenTableSection = "OpenTable";
 constexpr std::string_view SelectNoKey = "SelectNo";
 constexpr std::string_view ModelNameKey = "ModelName";
 constexpr std::string_view TlqModelMark = "TLQ-220";
+
+constexpr std::array<std::string_view, 3> EyeEntries = {InitializeEntry, GetPositionEntry,
+                                                         FinalizeEntry};
+constexpr std::array<std::string_view, 4> SdkEntries = {OpenEntry, CloseEntry,
+                                                         GetToolPositionEntry, GetOriginEntry};
+
+bool HasEntries(const SharedLibrary& library, std::span<const std::string_view> entries) {
+    return std::all_of(entries.begin(), entries.end(), [&library](std::string_view entry) {
+        return library.Entry(entry) != nullptr;
+    });
+}
 
 template <typename Function> Function EntryOf(const SharedLibrary& library, std::string_view name) {
     return reinterpret_cast<Function>(library.Entry(name));
@@ -109,7 +122,9 @@ void* SharedLibrary::Entry(std::string_view name) const {
 
 int32_t CTlq220Sdk::Open(const char* deviceName) {
     const auto open = EntryOf<ToolPositionOpenFn>(m_library, OpenEntry);
-    return open != nullptr ? open(deviceName) : DeviceCallFailed;
+    // A library without every entry cannot serve a reading: it counts as a failed Open, and the
+    // device is never opened without its Close.
+    return HasEntries(m_library, SdkEntries) ? open(deviceName) : DeviceCallFailed;
 }
 
 int32_t CTlq220Sdk::Close() {
@@ -129,12 +144,9 @@ int32_t CTlq220Sdk::GetOrigin(int32_t& x, int32_t& y) {
 
 int32_t LibraryPositionEye::Initialize(void* mainWindow, const char* deviceName) {
     const auto initialize = EntryOf<ToolPositionInitializeFn>(m_library, InitializeEntry);
-    // Without every entry the device cannot be used, and Finalize must not be called.
-    if (initialize == nullptr || m_library.Entry(GetPositionEntry) == nullptr ||
-        m_library.Entry(FinalizeEntry) == nullptr) {
-        return InitializeFailed;
-    }
-    return initialize(mainWindow, deviceName);
+    // Without every entry the device cannot be used, and it is never started without Finalize.
+    return HasEntries(m_library, EyeEntries) ? initialize(mainWindow, deviceName)
+                                             : InitializeFailed;
 }
 
 int32_t LibraryPositionEye::GetPosition(int32_t& x, int32_t& y) {
