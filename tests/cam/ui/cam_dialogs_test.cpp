@@ -16,6 +16,7 @@
 #include "cam/ui/cam_select_dialog.h"
 #include "engine/settings/shell_settings.h"
 #include "tests/cam/scoped_profile.h"
+#include "tests/cam/ui/cam_ui_test_support.h"
 #include "tests/support/test_paths.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -26,14 +27,6 @@ namespace cam {
 namespace {
 
 const std::filesystem::path MachineFile = test_support::SourceFolder() + "/resources/CORVEX.PCT";
-
-QApplication& Qt() {
-    static int argc = 1;
-    static char name[] = "cam_ui_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
-}
 
 double ValueOf(QWidget* field) {
     if (auto* real = qobject_cast<QDoubleSpinBox*>(field)) {
