@@ -6,11 +6,13 @@
 #include "cam/path/cut_order.h"
 #include "cam/tool_position.h"
 #include "engine/display/cursor_commands.h"
+#include "engine/display/view_transform.h"
 #include "engine/input/command_dispatcher.h"
 #include "engine/input/command_tables.h"
 #include "engine/input/prompt_bar_state.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
+#include "engine/model/view_update_sink.h"
 
 namespace cam {
 
@@ -46,7 +48,7 @@ void CoordinateCaptureCommand::ShowPrompt() {
 
 void CoordinateCaptureCommand::RunCaptureLoop() {
     CoordCaptureValues values{"", SelectedToolDevice(), m_drawing};
-    m_host.ClearReZoomFlag();
+    model::GlobalDrawingState().repaintFlag = 0;
     m_hasFirstPoint = false;
     while (m_host.RunCaptureDialog(values)) {
         m_drawing = values.drawing;
@@ -55,7 +57,23 @@ void CoordinateCaptureCommand::RunCaptureLoop() {
     }
     m_hasFirstPoint = false;
     RemoveMarkedPoints();
-    m_host.RedrawAfterCaptures();
+    RedrawAfterCaptures();
+}
+
+// With the automatic redraw on, the drawing is shown again: re-zoomed when the element drawing
+// asked for it (text that only a full repaint cleans), else by drawing every element.
+void CoordinateCaptureCommand::RedrawAfterCaptures() {
+    model::DrawingState& state = model::GlobalDrawingState();
+    if (state.editingOptions.cleanRedraw) {
+        if (state.repaintFlag != 0) {
+            m_host.ApplyZoom(display::RecomputeMappingOnly);
+        } else if (model::ElementList* list = state.currentElementList) {
+            model::ActiveViewUpdates().DrawAndUpdateViews(*list, 0, list->recordCount - 1,
+                                                          state.defaultDrawRequest);
+        }
+    }
+    state.repaintFlag = 0;
+    m_host.RefreshAllViews();
 }
 
 void CoordinateCaptureCommand::Capture(CoordCaptureValues& values) {

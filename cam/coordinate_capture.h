@@ -55,12 +55,12 @@ public:
     virtual void AddMarkedPoint(double x, double y) = 0;
     virtual void RemoveMarkedPoints() = 0;
     virtual void Beep() = 0;
-    virtual void ClearReZoomFlag() = 0;
     // The view window recomputed (SetViewScale -2) and the active document's views updated.
     virtual void UpdateViewsAfterCapture() = 0;
-    // The end of the capture loop: the automatic redraw (a re-zoom when the flag asks for one),
-    // the prompt line cleared and every view refreshed.
-    virtual void RedrawAfterCaptures() = 0;
+    // The active view zoomed by a code of SetViewScale and repainted.
+    virtual void ApplyZoom(double code) = 0;
+    // The prompt line emptied and every view refreshed, which ends the command.
+    virtual void RefreshAllViews() = 0;
 };
 
 class CoordinateCaptureCommand {
@@ -83,6 +83,7 @@ private:
     void AddAuxiliaryPoint(double x, double y);
     void AddSingleLine(double x, double y);
     void RemoveMarkedPoints();
+    void RedrawAfterCaptures();
 
     CoordCaptureHost& m_host;
     int32_t m_drawing = CaptureAuxiliaryPoint;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -55,9 +56,9 @@ public:
     }
     void RemoveMarkedPoints() override { m_calls.push_back("unmark"); }
     void Beep() override { m_calls.push_back("beep"); }
-    void ClearReZoomFlag() override { m_calls.push_back("rezoom off"); }
     void UpdateViewsAfterCapture() override { m_calls.push_back("update"); }
-    void RedrawAfterCaptures() override { m_calls.push_back("redraw"); }
+    void ApplyZoom(double code) override { m_calls.push_back("zoom " + std::to_string(int(code))); }
+    void RefreshAllViews() override { m_calls.push_back("refresh"); }
 
     std::vector<Press> m_presses;
     std::vector<CoordCaptureValues> m_shown;
@@ -118,7 +119,7 @@ TEST_F(CoordinateCaptureTest, ACaptureAddsAnAuxiliaryPointAndRemembersTheDevice)
     EXPECT_EQ(m_host.m_shown[1].device, TlqDevice);
     EXPECT_EQ(platform::ProfileGetText("OpenTable", "SelectNo", "", 16), "1");
     EXPECT_EQ(m_host.m_calls,
-              (std::vector<std::string>{"rezoom off", "save", "load", "update", "beep", "redraw"}));
+              (std::vector<std::string>{"save", "load", "update", "beep", "refresh"}));
     EXPECT_EQ(m_host.m_prompts,
               (std::vector<std::pair<int, long>>{{input::SetPromptMode, DrawingModeText},
                                                  {input::SetPromptCommand, 4205},
@@ -138,8 +139,8 @@ TEST_F(CoordinateCaptureTest, ASingleLineNeedsTwoCaptures) {
     EXPECT_EQ(added[0].line.cutSpeed, 0);
     EXPECT_EQ(State().document.markedPoints.count, 0);
     EXPECT_EQ(m_host.m_calls,
-              (std::vector<std::string>{"rezoom off", "save", "load", "mark", "beep", "save",
-                                        "load", "unmark", "update", "beep", "redraw"}));
+              (std::vector<std::string>{"save", "load", "mark", "beep", "save",
+                                        "load", "unmark", "update", "beep", "refresh"}));
     EXPECT_EQ(m_command.DrawingChoice(), CaptureSingleLine);
 }
 
@@ -171,8 +172,8 @@ TEST_F(CoordinateCaptureTest, EndingTheDialogBetweenTheTwoEndsAddsNothing) {
     Run({{true, CaptureSingleLine}, {false}});
     EXPECT_TRUE(Added().empty());
     EXPECT_EQ(State().document.markedPoints.count, 0);
-    EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"rezoom off", "save", "load", "mark",
-                                                        "beep", "unmark", "redraw"}));
+    EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"save", "load", "mark",
+                                                        "beep", "unmark", "refresh"}));
 }
 
 TEST_F(CoordinateCaptureTest, AFailedReadShowsItsMessageAndChangesNothing) {
@@ -183,8 +184,40 @@ TEST_F(CoordinateCaptureTest, AFailedReadShowsItsMessageAndChangesNothing) {
     EXPECT_EQ(m_host.m_shown[1].message, CamText(OriginFailedText));
     EXPECT_EQ(m_host.m_shown[2].message, CamText(OriginFailedText));
     EXPECT_EQ(State().document.markedPoints.count, 0);
-    EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"rezoom off", "save", "load", "save",
-                                                        "load", "redraw"}));
+    EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"save", "load", "save",
+                                                        "load", "refresh"}));
+}
+
+TEST_F(CoordinateCaptureTest, TheEndRedrawsAsTheAutomaticRedrawAndTheElementDrawingAsk) {
+    const struct {
+        bool automatic;
+        int16_t flagSetByDrawing;
+        bool zoom;
+        bool drawAll;
+    } cases[] = {{true, 0, false, true}, {true, 1, true, false}, {false, 1, false, false}};
+    for (const auto& c : cases) {
+        struct Host : FakeCaptureHost {
+            int16_t flag = 0;
+            void UpdateViewsAfterCapture() override { State().repaintFlag = flag; }
+        } host;
+        host.flag = c.flagSetByDrawing;
+        host.m_presses = {{true}, {false}};
+        State().editingOptions.cleanRedraw = c.automatic;
+        State().repaintFlag = 1; // left from before: cleared when the capture starts
+        State().view.runningCommand = {CoordinateCaptureCommandId, 0, 0};
+        m_views.m_calls.clear();
+        CoordinateCaptureCommand command(host);
+        command.OnCaptureCoordinate();
+
+        const bool zoomed = std::find(host.m_calls.begin(), host.m_calls.end(), "zoom -2") !=
+                            host.m_calls.end();
+        EXPECT_EQ(zoomed, c.zoom) << c.automatic << c.flagSetByDrawing;
+        const model::testing::ViewCall drawAll{"draw", 0, List().recordCount - 1, 0};
+        EXPECT_EQ(m_views.m_calls.back() == drawAll, c.drawAll)
+            << c.automatic << c.flagSetByDrawing;
+        EXPECT_EQ(host.m_calls.back(), "refresh");
+        EXPECT_EQ(State().repaintFlag, 0);
+    }
 }
 
 TEST_F(CoordinateCaptureTest, StepsMoveWithTheClickCodeBetweenOneAndTwo) {
