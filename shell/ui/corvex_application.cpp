@@ -47,6 +47,7 @@
 #include "shell/shell_document.h"
 #include "shell/ui/busy_dialog.h"
 #include "shell/ui/cam_output_windows.h"
+#include "shell/ui/cam_settings_windows.h"
 #include "shell/ui/clipboard_format.h"
 #include "shell/ui/command_router.h"
 #include "shell/ui/dialog_inputs.h"
@@ -419,6 +420,13 @@ void CorvexApplication::CreateCommandRouter() {
                                          m_window.get());
         return 0;
     });
+    m_camSettings = std::make_unique<CamSettingsWindows>(CamSettingsParts{
+        *m_router, m_window.get(), m_settings,
+        m_options.folders.shareFolder / platform::AdministratorProgramsFile, [this] {
+            for (display::DrawingViewWidget* view : m_views) {
+                view->Invalidate();
+            }
+        }});
     m_window->SetCommandAvailability(
         [this](int commandId) { return m_router->IsWithoutRoutine(commandId); });
 }

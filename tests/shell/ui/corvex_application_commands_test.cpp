@@ -263,7 +263,7 @@ TEST_F(CorvexApplicationCommandsTest, MenusGreyCommandsWithoutRoutineOnly) {
         {WholeSheetCommand, false, true},
         {1137, false, true}, // undo, handed to the drawing window
         {PolylineCommand, false, false},
-        {1589, false, false}, // settings
+        {1589, true, true}, // settings
         {CoordinateInformationCommand, true, true},
     };
     for (const Case& c : cases) {
