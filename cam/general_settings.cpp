@@ -107,7 +107,8 @@ void GeneralSettingsModel::ApplySwitches(settings::ConditionSettings& condition,
     search.crossSearch = m_values.snapTargets[1] ? 1 : 0;
     search.centerSearch = m_values.snapTargets[2] ? 1 : 0;
     search.circleSearch = m_values.snapTargets[3] ? 1 : 0;
-    if (m_values.searchRange >= 0 && m_values.searchRange < static_cast<int32_t>(SearchRanges.size())) {
+    if (m_values.searchRange >= 0 &&
+        m_values.searchRange < static_cast<int32_t>(SearchRanges.size())) {
         search.searchBoxSize = SearchRanges[static_cast<size_t>(m_values.searchRange)];
         search.searchBoxFlag = m_values.searchRange == 0 ? 1 : 0;
     }
@@ -129,8 +130,8 @@ std::string GeneralSettingsModel::FieldText(int field) const {
     if (slot->whole) {
         return std::to_string(m_values.cam.ints[slot->slot]);
     }
-    const double value = slot->slot == ToolDiameterSlot ? m_values.toolDiameter
-                                                        : m_values.cam.reals[slot->slot];
+    const double value =
+        slot->slot == ToolDiameterSlot ? m_values.toolDiameter : m_values.cam.reals[slot->slot];
     return platform::FormatRealShortest(value);
 }
 
@@ -164,10 +165,10 @@ bool GeneralSettingsModel::Acceptable() const {
     const CamOutputParams& cam = m_values.cam;
     const bool speeds = cam.ints[SpindleSpeedSlot] >= 0 && cam.ints[CutSpeedSlot] >= 0 &&
                         cam.ints[PlungeSpeedSlot] >= 0;
-    const bool depths = std::all_of(
-        DepthRealSlots.begin(), DepthRealSlots.end(), [&cam](size_t slot) { return cam.reals[slot] >= 0; });
-    return speeds && depths && cam.reals[EscapeHeightSlot] > 0 &&
-           cam.reals[ToolUpLowerSlot] > 0 && cam.reals[CutReturnSlot] >= 0;
+    const bool depths = std::all_of(DepthRealSlots.begin(), DepthRealSlots.end(),
+                                    [&cam](size_t slot) { return cam.reals[slot] >= 0; });
+    return speeds && depths && cam.reals[EscapeHeightSlot] > 0 && cam.reals[ToolUpLowerSlot] > 0 &&
+           cam.reals[CutReturnSlot] >= 0;
 }
 
 bool GeneralSettingsModel::SaveSettings(GeneralSettingsStore& store) const {

@@ -25,9 +25,9 @@ constexpr std::string_view ModelNameKey = "ModelName";
 constexpr std::string_view TlqModelMark = "TLQ-220";
 
 constexpr std::array<std::string_view, 3> EyeEntries = {InitializeEntry, GetPositionEntry,
-                                                         FinalizeEntry};
-constexpr std::array<std::string_view, 4> SdkEntries = {OpenEntry, CloseEntry,
-                                                         GetToolPositionEntry, GetOriginEntry};
+                                                        FinalizeEntry};
+constexpr std::array<std::string_view, 4> SdkEntries = {OpenEntry, CloseEntry, GetToolPositionEntry,
+                                                        GetOriginEntry};
 
 bool HasEntries(const SharedLibrary& library, std::span<const std::string_view> entries) {
     return std::all_of(entries.begin(), entries.end(), [&library](std::string_view entry) {
@@ -163,8 +163,7 @@ void LibraryPositionEye::Finalize() {
 DeviceLibraryPaths LoadDeviceLibraryPaths(const std::filesystem::path& administratorFile) {
     const platform::PrivateProfile file = platform::PrivateProfile::Load(administratorFile);
     auto pathOf = [&file](std::string_view key) {
-        return AbsoluteOrEmpty(
-            file.GetString(DeviceLibrariesSection, key, "", LibraryPathBytes));
+        return AbsoluteOrEmpty(file.GetString(DeviceLibrariesSection, key, "", LibraryPathBytes));
     };
     return {pathOf(VktLibraryKey), pathOf(TlqLibraryKey)};
 }

@@ -22,11 +22,11 @@ inline constexpr const char* VktDeviceName = "Varnel VKT-710";
 inline constexpr const char* TlqDeviceName = "Varnel TLQ-220";
 
 // Messages of a reading.
-inline constexpr int PositionReadText = 26536;      // "<< 座標値 X: %.3lf  Y: %.3lf >>"
-inline constexpr int PositionFailedText = 26537;    // the position could not be read
-inline constexpr int VktInitFailedText = 26538;     // the VKT-710 could not be initialised
-inline constexpr int OriginFailedText = 26539;      // the TLQ-220 origin could not be read
-inline constexpr int TlqOpenFailedText = 26540;     // the TLQ-220 could not be opened
+inline constexpr int PositionReadText = 26536;   // "<< 座標値 X: %.3lf  Y: %.3lf >>"
+inline constexpr int PositionFailedText = 26537; // the position could not be read
+inline constexpr int VktInitFailedText = 26538;  // the VKT-710 could not be initialised
+inline constexpr int OriginFailedText = 26539;   // the TLQ-220 origin could not be read
+inline constexpr int TlqOpenFailedText = 26540;  // the TLQ-220 could not be opened
 
 // The calls of the VKT-710's position library.
 class PositionEye {

@@ -128,10 +128,10 @@ QGroupBox* GeneralSettingsDialog::BuildDisplayGroup() {
     auto* group = new QGroupBox(Utf8("画面表示"), this);
     auto* form = new QFormLayout(group);
     auto* backgrounds = new QButtonGroup(group);
-    backgrounds->addButton(static_cast<QAbstractButton*>(
-        AddChoice(group, BlackBackgroundRadio, "背景黒(&I)", true)));
-    backgrounds->addButton(static_cast<QAbstractButton*>(
-        AddChoice(group, WhiteBackgroundRadio, "背景白(&W)", true)));
+    backgrounds->addButton(
+        static_cast<QAbstractButton*>(AddChoice(group, BlackBackgroundRadio, "背景黒(&I)", true)));
+    backgrounds->addButton(
+        static_cast<QAbstractButton*>(AddChoice(group, WhiteBackgroundRadio, "背景白(&W)", true)));
     form->addRow(Control(BlackBackgroundRadio));
     form->addRow(Control(WhiteBackgroundRadio));
     AddNumberField(form, ToolDiameterField, "ツール径(&L)：(mm)");
@@ -141,8 +141,8 @@ QGroupBox* GeneralSettingsDialog::BuildDisplayGroup() {
 QGroupBox* GeneralSettingsDialog::BuildOtherGroup() {
     auto* group = new QGroupBox(Utf8("その他"), this);
     auto* column = new QVBoxLayout(group);
-    column->addWidget(AddChoice(group, ConfirmElementCheck,
-                                "単要素検索時の確認ﾀﾞｲｱﾛｸﾞﾎﾞｯｸｽ表示(&E)", false));
+    column->addWidget(
+        AddChoice(group, ConfirmElementCheck, "単要素検索時の確認ﾀﾞｲｱﾛｸﾞﾎﾞｯｸｽ表示(&E)", false));
     auto* snaps = new QGroupBox(Utf8("スナップ先"), group);
     auto* snapRow = new QHBoxLayout(snaps);
     const char* snapLabels[] = {"端点(&P)", "交点(&O)", "中点(&H)", "円中心(&T)"};
@@ -180,10 +180,9 @@ void GeneralSettingsDialog::BuildButtons() {
 
 void GeneralSettingsDialog::AddNumberField(QFormLayout* form, int field, const char* label) {
     const SettingsNumberField* spin = SpinOf(field);
-    auto* control = spin != nullptr
-                        ? new NumberSpinField(spin->minimum, spin->maximum, spin->step,
-                                              spin->whole, m_boxes, this)
-                        : new NumberSpinField(0, 0, 0, false, m_boxes, this);
+    auto* control = spin != nullptr ? new NumberSpinField(spin->minimum, spin->maximum, spin->step,
+                                                          spin->whole, m_boxes, this)
+                                    : new NumberSpinField(0, 0, 0, false, m_boxes, this);
     m_controls[field] = control;
     if (form != nullptr) {
         form->addRow(Utf8(label), control);
@@ -191,8 +190,8 @@ void GeneralSettingsDialog::AddNumberField(QFormLayout* form, int field, const c
 }
 
 QWidget* GeneralSettingsDialog::AddChoice(QWidget* box, int id, const char* label, bool radio) {
-    QAbstractButton* button = radio ? static_cast<QAbstractButton*>(new QRadioButton(box))
-                                    : new QCheckBox(box);
+    QAbstractButton* button =
+        radio ? static_cast<QAbstractButton*>(new QRadioButton(box)) : new QCheckBox(box);
     button->setText(Utf8(label));
     m_controls[id] = button;
     return button;

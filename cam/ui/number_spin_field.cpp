@@ -35,8 +35,9 @@ void NumberSpinField::stepBy(int steps) {
     std::string text = Text().toStdString();
     if (m_whole) {
         // Whole fields keep a whole number: the leading number moves by the steps within range.
-        const double moved = std::clamp<double>(platform::TextToInt(text) + static_cast<double>(steps),
-                                                m_spin.Minimum(), m_spin.Maximum());
+        const double moved =
+            std::clamp<double>(platform::TextToInt(text) + static_cast<double>(steps),
+                               m_spin.Minimum(), m_spin.Maximum());
         text = std::to_string(static_cast<long long>(std::floor(moved)));
     } else {
         for (int n = 0; n < std::abs(steps); ++n) {

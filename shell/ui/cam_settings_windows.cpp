@@ -25,12 +25,11 @@ constexpr int16_t MarksOffMode = 0;
 } // namespace
 
 CamSettingsWindows::CamSettingsWindows(CamSettingsParts parts)
-    : m_parts(std::move(parts)),
-      m_devices(cam::LoadDeviceLibraryPaths(m_parts.administratorFile)) {
+    : m_parts(std::move(parts)), m_devices(cam::LoadDeviceLibraryPaths(m_parts.administratorFile)) {
     input::CommandTables& tables = m_parts.router.Dispatcher().Tables();
     tables.Bind(cam::GeneralSettingsCommandId, [this] {
-        return cam::GeneralSettingsCommand(
-            *this, {m_parts.settings.condition, m_parts.settings.search});
+        return cam::GeneralSettingsCommand(*this,
+                                           {m_parts.settings.condition, m_parts.settings.search});
     });
     cam::BindCoordinateCaptureCommand(tables, m_capture);
 }
@@ -46,8 +45,7 @@ void CamSettingsWindows::SetCommandButtonsPressed(int first, int last, int comma
 bool CamSettingsWindows::ShowGeneralSettingsDialog(cam::GeneralSettingsModel& model) {
     QtMessageBoxes boxes(m_parts.window);
     cam::ProfileSettingsStore store;
-    cam::GeneralSettingsDialog dialog(model, boxes, store, PlaceByPlacementSetting,
-                                      m_parts.window);
+    cam::GeneralSettingsDialog dialog(model, boxes, store, PlaceByPlacementSetting, m_parts.window);
     return RunModalDialog(dialog, m_parts.router.ActiveView()) == QDialog::Accepted;
 }
 

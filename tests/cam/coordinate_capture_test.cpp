@@ -139,8 +139,8 @@ TEST_F(CoordinateCaptureTest, ASingleLineNeedsTwoCaptures) {
     EXPECT_EQ(added[0].line.cutSpeed, 0);
     EXPECT_EQ(State().document.markedPoints.count, 0);
     EXPECT_EQ(m_host.m_calls,
-              (std::vector<std::string>{"save", "load", "mark", "beep", "save",
-                                        "load", "unmark", "update", "beep", "refresh"}));
+              (std::vector<std::string>{"save", "load", "mark", "beep", "save", "load", "unmark",
+                                        "update", "beep", "refresh"}));
     EXPECT_EQ(m_command.DrawingChoice(), CaptureSingleLine);
 }
 
@@ -172,8 +172,8 @@ TEST_F(CoordinateCaptureTest, EndingTheDialogBetweenTheTwoEndsAddsNothing) {
     Run({{true, CaptureSingleLine}, {false}});
     EXPECT_TRUE(Added().empty());
     EXPECT_EQ(State().document.markedPoints.count, 0);
-    EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"save", "load", "mark",
-                                                        "beep", "unmark", "refresh"}));
+    EXPECT_EQ(m_host.m_calls,
+              (std::vector<std::string>{"save", "load", "mark", "beep", "unmark", "refresh"}));
 }
 
 TEST_F(CoordinateCaptureTest, AFailedReadShowsItsMessageAndChangesNothing) {
@@ -184,8 +184,8 @@ TEST_F(CoordinateCaptureTest, AFailedReadShowsItsMessageAndChangesNothing) {
     EXPECT_EQ(m_host.m_shown[1].message, CamText(OriginFailedText));
     EXPECT_EQ(m_host.m_shown[2].message, CamText(OriginFailedText));
     EXPECT_EQ(State().document.markedPoints.count, 0);
-    EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"save", "load", "save",
-                                                        "load", "refresh"}));
+    EXPECT_EQ(m_host.m_calls,
+              (std::vector<std::string>{"save", "load", "save", "load", "refresh"}));
 }
 
 TEST_F(CoordinateCaptureTest, TheEndRedrawsAsTheAutomaticRedrawAndTheElementDrawingAsk) {
@@ -209,8 +209,8 @@ TEST_F(CoordinateCaptureTest, TheEndRedrawsAsTheAutomaticRedrawAndTheElementDraw
         CoordinateCaptureCommand command(host);
         command.OnCaptureCoordinate();
 
-        const bool zoomed = std::find(host.m_calls.begin(), host.m_calls.end(), "zoom -2") !=
-                            host.m_calls.end();
+        const bool zoomed =
+            std::find(host.m_calls.begin(), host.m_calls.end(), "zoom -2") != host.m_calls.end();
         EXPECT_EQ(zoomed, c.zoom) << c.automatic << c.flagSetByDrawing;
         const model::testing::ViewCall drawAll{"draw", 0, List().recordCount - 1, 0};
         EXPECT_EQ(m_views.m_calls.back() == drawAll, c.drawAll)
@@ -250,9 +250,9 @@ TEST_F(CoordinateCaptureTest, TheTableRowRunsTheCommand) {
     BindCoordinateCaptureCommand(tables, m_command);
     ASSERT_TRUE(tables.HasRoutine(CoordinateCaptureCommandId));
     State().view.runningCommand = {CoordinateCaptureCommandId, 0, 0};
-    EXPECT_EQ(tables.Find(input::CommandTableKind::Interactive, CoordinateCaptureCommandId)
-                  ->routine(),
-              2);
+    EXPECT_EQ(
+        tables.Find(input::CommandTableKind::Interactive, CoordinateCaptureCommandId)->routine(),
+        2);
     EXPECT_EQ(m_host.m_shown.size(), 1u);
 }
 

@@ -70,8 +70,8 @@ TEST(GeneralSettingsModel, SearchRangeSelectsItsRadioAndOkStoresTheRadiosRange) 
         double saved;
         int16_t narrowest;
     } cases[] = {
-        {1.0, 0, 2.0, 1},  {2.0, 0, 2.0, 1},   {3.5, 1, 5.0, 0},  {5.0, 1, 5.0, 0},
-        {8.0, 2, 8.0, 0},  {8.01, 3, 12.0, 0}, {12.0, 3, 12.0, 0}, {40.0, 3, 12.0, 0},
+        {1.0, 0, 2.0, 1}, {2.0, 0, 2.0, 1},   {3.5, 1, 5.0, 0},   {5.0, 1, 5.0, 0},
+        {8.0, 2, 8.0, 0}, {8.01, 3, 12.0, 0}, {12.0, 3, 12.0, 0}, {40.0, 3, 12.0, 0},
     };
     for (const auto& c : cases) {
         settings::ConditionSettings condition;
@@ -110,12 +110,12 @@ TEST(GeneralSettingsModel, OkAcceptsOnlyValuesInTheirRanges) {
          false},
         {"cutting speed below 0", [](GeneralSettingsValues& v) { v.cam.ints[CutSpeedSlot] = -1; },
          false},
-        {"plunge speed below 0",
-         [](GeneralSettingsValues& v) { v.cam.ints[PlungeSpeedSlot] = -1; }, false},
+        {"plunge speed below 0", [](GeneralSettingsValues& v) { v.cam.ints[PlungeSpeedSlot] = -1; },
+         false},
         {"speeds 0",
          [](GeneralSettingsValues& v) {
-             v.cam.ints[SpindleSpeedSlot] = v.cam.ints[CutSpeedSlot] =
-                 v.cam.ints[PlungeSpeedSlot] = 0;
+             v.cam.ints[SpindleSpeedSlot] = v.cam.ints[CutSpeedSlot] = v.cam.ints[PlungeSpeedSlot] =
+                 0;
          },
          true},
         {"return value below 0", [](GeneralSettingsValues& v) { v.cam.reals[CutReturnSlot] = -1; },
@@ -148,13 +148,13 @@ TEST(GeneralSettingsModel, SavesInTheKeysOrderAndStopsAtTheFirstFailedWrite) {
     RecordingStore all;
     EXPECT_TRUE(model.SaveSettings(all));
     const std::vector<std::string> expected = {
-        "Attribute/CamOutParm1=0",       "Attribute/CamOutParm2=10",
-        "Attribute/CamOutParm3=5",       "Attribute/CamOutParm4=30000",
-        "Attribute/CamOutParm5=2.000",   "Attribute/CamOutParm6=3.250",
-        "Attribute/CamOutParm7=4.000",   "Attribute/CamOutParm8=10.000",
-        "Attribute/CamOutParm9=1.000",   "Attribute/CamOutParm10=0.000",
-        "Attribute/CamOutParm11=0.000",  "Attribute/CamOutParm12=0.000",
-        "Attribute/CamOutParm13=0.000",  "Attribute/CamOutParm14=0.000",
+        "Attribute/CamOutParm1=0",      "Attribute/CamOutParm2=10",
+        "Attribute/CamOutParm3=5",      "Attribute/CamOutParm4=30000",
+        "Attribute/CamOutParm5=2.000",  "Attribute/CamOutParm6=3.250",
+        "Attribute/CamOutParm7=4.000",  "Attribute/CamOutParm8=10.000",
+        "Attribute/CamOutParm9=1.000",  "Attribute/CamOutParm10=0.000",
+        "Attribute/CamOutParm11=0.000", "Attribute/CamOutParm12=0.000",
+        "Attribute/CamOutParm13=0.000", "Attribute/CamOutParm14=0.000",
         "Color/SelectColor=2",
     };
     EXPECT_EQ(all.m_writes, expected);
@@ -207,10 +207,12 @@ TEST(GeneralSettingsModel, FieldTextsConvertAsTheDataExchangeDoes) {
         const char* text;
         bool taken;
     } cases[] = {
-        {SpindleField, "12000", true}, {SpindleField, " 80 ", true},  {SpindleField, "1.5", false},
-        {CutSpeedField, "abc", false}, {CutSpeedField, "", false},    {DepthField1, "+2.5", true},
-        {DepthField1, "2.5mm", false}, {DepthField1, "inf", false},   {DepthField1, "nan", false},
-        {ToolDiameterField, "0.3", true}, {SpindleField, "99999999999", false},
+        {SpindleField, "12000", true},        {SpindleField, " 80 ", true},
+        {SpindleField, "1.5", false},         {CutSpeedField, "abc", false},
+        {CutSpeedField, "", false},           {DepthField1, "+2.5", true},
+        {DepthField1, "2.5mm", false},        {DepthField1, "inf", false},
+        {DepthField1, "nan", false},          {ToolDiameterField, "0.3", true},
+        {SpindleField, "99999999999", false},
     };
     for (const auto& c : cases) {
         GeneralSettingsModel model;
@@ -289,10 +291,8 @@ TEST(GeneralSettingsCommand, OkTakesTheSwitchesAndAppliesTheColours) {
     EXPECT_EQ(host.m_screen.m_changes, 1);
     EXPECT_EQ(platform::ProfileGetText("Color", "SelectColor", "", 16), "2");
     const std::vector<std::pair<int, long>> prompts = {
-        {input::SavePromptState, 0},
-        {input::SetPromptMode, GeneralSettingsCommandId},
-        {input::SetPromptCommand, 0},
-        {input::SetPromptText, DialogPromptText},
+        {input::SavePromptState, 0},    {input::SetPromptMode, GeneralSettingsCommandId},
+        {input::SetPromptCommand, 0},   {input::SetPromptText, DialogPromptText},
         {input::RestorePromptState, 0},
     };
     EXPECT_EQ(host.m_prompts, prompts);

@@ -33,35 +33,83 @@ struct ReadCase {
 
 TEST(ReadToolPosition, EachDeviceAnswerGivesItsMessageAndCalls) {
     const ReadCase cases[] = {
-        {"vkt reads", VktDevice, [](FakeDeviceAnswers& a) { a.x = 1234, a.y = -500; }, 1, 0,
-         12.34, -5.0, {"Initialize Varnel VKT-710", "GetPosition", "Finalize"}},
-        {"vkt not initialised", VktDevice, [](FakeDeviceAnswers& a) { a.initialize = 2; }, 0,
-         VktInitFailedText, 0, 0, {"Initialize Varnel VKT-710"}},
-        {"vkt initialise answers other than 2", VktDevice,
-         [](FakeDeviceAnswers& a) { a.initialize = 0; }, 1, 0, 0, 0,
+        {"vkt reads",
+         VktDevice,
+         [](FakeDeviceAnswers& a) { a.x = 1234, a.y = -500; },
+         1,
+         0,
+         12.34,
+         -5.0,
          {"Initialize Varnel VKT-710", "GetPosition", "Finalize"}},
-        {"vkt position fails", VktDevice, [](FakeDeviceAnswers& a) { a.position = 0; }, 0,
-         PositionFailedText, 0, 0, {"Initialize Varnel VKT-710", "GetPosition", "Finalize"}},
-        {"tlq reads from its origin", TlqDevice,
+        {"vkt not initialised",
+         VktDevice,
+         [](FakeDeviceAnswers& a) { a.initialize = 2; },
+         0,
+         VktInitFailedText,
+         0,
+         0,
+         {"Initialize Varnel VKT-710"}},
+        {"vkt initialise answers other than 2",
+         VktDevice,
+         [](FakeDeviceAnswers& a) { a.initialize = 0; },
+         1,
+         0,
+         0,
+         0,
+         {"Initialize Varnel VKT-710", "GetPosition", "Finalize"}},
+        {"vkt position fails",
+         VktDevice,
+         [](FakeDeviceAnswers& a) { a.position = 0; },
+         0,
+         PositionFailedText,
+         0,
+         0,
+         {"Initialize Varnel VKT-710", "GetPosition", "Finalize"}},
+        {"tlq reads from its origin",
+         TlqDevice,
          [](FakeDeviceAnswers& a) {
              a.x = 1234, a.y = -500;
              a.originX = 1000, a.originY = 100;
          },
-         1, 0, 2.34, -6.0,
+         1,
+         0,
+         2.34,
+         -6.0,
          {"Load", "Open Varnel TLQ-220", "GetOrigin", "GetToolPosition", "Close", "Unload"}},
-        {"tlq not opened", TlqDevice, [](FakeDeviceAnswers& a) { a.open = 0; }, 0,
-         TlqOpenFailedText, 0, 0, {"Load", "Open Varnel TLQ-220", "Unload"}},
-        {"tlq origin fails", TlqDevice, [](FakeDeviceAnswers& a) { a.origin = 0; }, 0,
-         OriginFailedText, 0, 0, {"Load", "Open Varnel TLQ-220", "GetOrigin", "Close", "Unload"}},
-        {"tlq position fails", TlqDevice, [](FakeDeviceAnswers& a) { a.position = 0; }, 0,
-         PositionFailedText, 0, 0,
+        {"tlq not opened",
+         TlqDevice,
+         [](FakeDeviceAnswers& a) { a.open = 0; },
+         0,
+         TlqOpenFailedText,
+         0,
+         0,
+         {"Load", "Open Varnel TLQ-220", "Unload"}},
+        {"tlq origin fails",
+         TlqDevice,
+         [](FakeDeviceAnswers& a) { a.origin = 0; },
+         0,
+         OriginFailedText,
+         0,
+         0,
+         {"Load", "Open Varnel TLQ-220", "GetOrigin", "Close", "Unload"}},
+        {"tlq position fails",
+         TlqDevice,
+         [](FakeDeviceAnswers& a) { a.position = 0; },
+         0,
+         PositionFailedText,
+         0,
+         0,
          {"Load", "Open Varnel TLQ-220", "GetOrigin", "GetToolPosition", "Close", "Unload"}},
-        {"tlq at the ends of the range", TlqDevice,
+        {"tlq at the ends of the range",
+         TlqDevice,
          [](FakeDeviceAnswers& a) {
              a.x = INT32_MAX;
              a.originX = INT32_MIN;
          },
-         1, 0, 42949672.95, 0,
+         1,
+         0,
+         42949672.95,
+         0,
          {"Load", "Open Varnel TLQ-220", "GetOrigin", "GetToolPosition", "Close", "Unload"}},
     };
     for (const ReadCase& c : cases) {
@@ -111,10 +159,10 @@ TEST(SelectedToolDevice, SelectNoIsClampedAndAnEmptyOneFollowsTheModelName) {
         const char* modelName;
         int32_t device;
     } cases[] = {
-        {nullptr, nullptr, VktDevice},   {nullptr, "Varnel TLQ-220", TlqDevice},
-        {"", "TLQ-220", TlqDevice},      {nullptr, "VKT-710A", VktDevice},
-        {"7", nullptr, TlqDevice},       {"-3", "Varnel TLQ-220", VktDevice},
-        {"1", nullptr, TlqDevice},       {"0", "Varnel TLQ-220", VktDevice},
+        {nullptr, nullptr, VktDevice}, {nullptr, "Varnel TLQ-220", TlqDevice},
+        {"", "TLQ-220", TlqDevice},    {nullptr, "VKT-710A", VktDevice},
+        {"7", nullptr, TlqDevice},     {"-3", "Varnel TLQ-220", VktDevice},
+        {"1", nullptr, TlqDevice},     {"0", "Varnel TLQ-220", VktDevice},
         {"x", nullptr, VktDevice},
     };
     for (const auto& c : cases) {
@@ -158,8 +206,7 @@ protected:
         std::ofstream(m_folder / name) << text;
     }
     DeviceLibraryPaths Paths(const std::string& eye, const std::string& sdk) {
-        WriteFile("programs.ini",
-                  "[DeviceLibraries]\nVKTEye=" + eye + "\nTLQ220SDK=" + sdk + "\n");
+        WriteFile("programs.ini", "[DeviceLibraries]\nVKTEye=" + eye + "\nTLQ220SDK=" + sdk + "\n");
         return LoadDeviceLibraryPaths(m_folder / "programs.ini");
     }
     std::vector<std::string> Calls() {

@@ -116,7 +116,8 @@ TEST_F(GeneralSettingsDialogTest, OkRefusesBadFieldsAndRangesAndSavesGoodOnes) {
     GeneralSettingsDialog dialog(m_model, m_boxes, m_store, {});
     Field(dialog, CutSpeedField)->SetText("12.5");
     dialog.PressOk();
-    EXPECT_EQ(m_boxes.m_texts, std::vector<std::string>{std::string(CamText(EnterWholeNumberText))});
+    EXPECT_EQ(m_boxes.m_texts,
+              std::vector<std::string>{std::string(CamText(EnterWholeNumberText))});
     EXPECT_TRUE(m_store.m_writes.empty());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 
