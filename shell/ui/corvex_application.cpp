@@ -17,6 +17,7 @@
 #include "engine/display/display_pens.h"
 #include "engine/display/element_renderer.h"
 #include "engine/display/feedback_drawing.h"
+#include "engine/display/line_width_factors.h"
 #include "engine/display/object_snap.h"
 #include "engine/display/renderer_selection_display.h"
 #include "engine/display/text_drawing.h"
@@ -332,6 +333,9 @@ bool CorvexApplication::RunStep(StartupStep step) {
             input::SnapSwitchButton, input::SnapSwitchButton,
             m_settings.search.searchBtn != 0 ? input::SnapSwitchButton : 0);
         ApplyTextSettings();
+        // The display line widths, whose first two the general settings show as the tool
+        // diameter and write back with the rest.
+        display::LoadLineWidthFactors();
         display::InstallRendererSelectionDisplay(m_settings.condition);
         return true;
     }

@@ -422,5 +422,16 @@ TEST_F(CorvexApplicationTest, MemoryImagesCrossTheClipboardOnlyWhenEveryLengthCh
     }
 }
 
+TEST_F(CorvexApplicationTest, StartUpLoadsTheDisplayLineWidthsThatTheSettingsWriteBack) {
+    const ApplicationOptions options = Options();
+    fs::create_directories(options.folders.settingsFile.parent_path());
+    std::ofstream(options.folders.settingsFile) << "[DispOut]\nWidth=0.35,0.35,0.5\n";
+    display::Layer().lineWidthFactors = {};
+    CorvexApplication application(options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    EXPECT_EQ(display::Layer().lineWidthFactors[0], 0.35);
+    EXPECT_EQ(display::Layer().lineWidthFactors[2], 0.5);
+}
+
 } // namespace
 } // namespace shell
