@@ -8,6 +8,7 @@
 #include "engine/commands/display_colors.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/line_width_factors.h"
+#include "engine/display/object_snap.h"
 #include "engine/input/command_dispatcher.h"
 #include "engine/input/prompt_bar_state.h"
 #include "engine/model/drawing_state.h"
@@ -220,6 +221,7 @@ int GeneralSettingsCommand(GeneralSettingsHost& host, GeneralSettingsTargets tar
     dialog.SeedSwitches(targets.condition, targets.search);
     if (host.ShowGeneralSettingsDialog(dialog)) {
         dialog.ApplySwitches(targets.condition, targets.search);
+        display::ApplySnapSettings(targets.search, targets.condition);
         commands::ApplyColorSettings(host.Screen());
     }
 

@@ -173,7 +173,8 @@ struct GeneralSettingsTargets {
 };
 
 // Command 1589: the dialog with the prompt bar saved around it. On OK the switches take the
-// dialog's values and the screen colours are applied again; Cancel changes nothing. Gives 0.
+// dialog's values, the snaps follow them at once and the screen colours are applied again;
+// Cancel changes nothing. Gives 0.
 int GeneralSettingsCommand(GeneralSettingsHost& host, GeneralSettingsTargets targets);
 
 } // namespace cam

@@ -9,6 +9,7 @@
 #include "cam/cam_texts.h"
 #include "engine/commands/display_colors.h"
 #include "engine/display/display_layer.h"
+#include "engine/display/object_snap.h"
 #include "engine/input/prompt_bar_state.h"
 #include "engine/model/drawing_state.h"
 #include "engine/settings/shell_settings.h"
@@ -277,6 +278,7 @@ TEST(GeneralSettingsCommand, OkTakesTheSwitchesAndAppliesTheColours) {
     search.searchBoxSize = 3.5;
     FakeSettingsHost host;
     host.m_change = ChangeEverySwitch;
+    const display::ObjectSnapSettings programSnaps = display::ProgramObjectSnapSettings();
 
     EXPECT_EQ(GeneralSettingsCommand(host, {condition, search}), 0);
     EXPECT_EQ(host.m_seen.searchRange, 1);
@@ -288,6 +290,11 @@ TEST(GeneralSettingsCommand, OkTakesTheSwitchesAndAppliesTheColours) {
     EXPECT_EQ(search.circleSearch, 0);
     EXPECT_EQ(search.searchBoxSize, 2.0);
     EXPECT_EQ(search.searchBoxFlag, 1);
+    const display::ObjectSnapSettings& snaps = display::ProgramObjectSnapSettings();
+    EXPECT_TRUE(snaps.confirmElement);
+    EXPECT_FALSE(snaps.edgeSearch);
+    EXPECT_TRUE(snaps.centerSearch);
+    EXPECT_EQ(snaps.pickDistance, 2.0);
     EXPECT_EQ(host.m_screen.m_changes, 1);
     EXPECT_EQ(platform::ProfileGetText("Color", "SelectColor", "", 16), "2");
     const std::vector<std::pair<int, long>> prompts = {
@@ -298,6 +305,7 @@ TEST(GeneralSettingsCommand, OkTakesTheSwitchesAndAppliesTheColours) {
     EXPECT_EQ(host.m_prompts, prompts);
     EXPECT_EQ(host.m_pressed, (std::vector<int>{GeneralSettingsCommandId, 2012}));
     model::ResetDrawingState();
+    display::ProgramObjectSnapSettings() = programSnaps;
 }
 
 TEST(GeneralSettingsCommand, CancelWritesNothingAndChangesNoSwitch) {
