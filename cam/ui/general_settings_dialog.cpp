@@ -23,6 +23,7 @@ namespace {
 
 constexpr int SettingsOkButton = 1;
 constexpr int SettingsCancelButton = 2;
+constexpr int NumberFieldArrowWidth = 24;
 
 const SettingsNumberField* SpinOf(int field) {
     const auto found =
@@ -183,6 +184,9 @@ void GeneralSettingsDialog::AddNumberField(QFormLayout* form, int field, const c
     auto* control = spin != nullptr ? new NumberSpinField(spin->minimum, spin->maximum, spin->step,
                                                           spin->whole, m_boxes, this)
                                     : new NumberSpinField(0, 0, 0, false, m_boxes, this);
+    // Wide enough for a value with its decimals beside the arrows.
+    control->setMinimumWidth(control->fontMetrics().horizontalAdvance("00000.000") +
+                             NumberFieldArrowWidth);
     m_controls[field] = control;
     if (form != nullptr) {
         form->addRow(Utf8(label), control);
