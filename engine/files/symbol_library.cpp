@@ -1,7 +1,7 @@
 // The symbol library's index, names and the registration of a symbol. A registration builds the
-// new entry in memory first (symbol_library_entry.h), then writes the whole new library into a temporary
-// sibling: the old entry of the slot cut out, the entries behind it moved down, the new entry at
-// the end.
+// new entry in memory first (symbol_library_entry.h), then writes the whole new library into a
+// temporary sibling: the old entry of the slot cut out, the entries behind it moved down, the new
+// entry at the end.
 
 #include "engine/files/symbol_library.h"
 
@@ -217,8 +217,7 @@ bool WriteNewLibrary(const std::filesystem::path& path, OpenLibrary* old, int sl
             return false;
         }
     }
-    return file.Write({reinterpret_cast<const char*>(entry.data()), entry.size()}) &&
-           file.Commit();
+    return file.Write({reinterpret_cast<const char*>(entry.data()), entry.size()}) && file.Commit();
 }
 
 bool IsWriteProtected(const std::filesystem::path& path) {
@@ -244,11 +243,9 @@ std::optional<SymbolIndex> ReadSymbolIndex(const std::filesystem::path& libraryP
     return library.index;
 }
 
-std::optional<SymbolSummary> ReadSymbolSummary(const std::filesystem::path& libraryPath,
-                                               int slot) {
+std::optional<SymbolSummary> ReadSymbolSummary(const std::filesystem::path& libraryPath, int slot) {
     OpenLibrary library;
-    if (!InRange(slot) || !OpenSymbolLibrary(libraryPath, library) ||
-        library.index[slot].Empty()) {
+    if (!InRange(slot) || !OpenSymbolLibrary(libraryPath, library) || library.index[slot].Empty()) {
         return std::nullopt;
     }
     std::optional<std::string> name = StoredName(library, slot);
@@ -272,7 +269,8 @@ int16_t FindSymbol(const std::filesystem::path& libraryPath, std::string_view na
             continue;
         }
         std::optional<std::string> stored = StoredName(library, slot);
-        if (stored && (*stored == key || (stored->size() < SymbolNameChars && PadName(*stored) == key))) {
+        if (stored &&
+            (*stored == key || (stored->size() < SymbolNameChars && PadName(*stored) == key))) {
             return static_cast<int16_t>(slot);
         }
     }
@@ -281,8 +279,7 @@ int16_t FindSymbol(const std::filesystem::path& libraryPath, std::string_view na
 
 int ReadSymbolName(const std::filesystem::path& libraryPath, int slot, std::string& name) {
     OpenLibrary library;
-    if (!InRange(slot) || !OpenSymbolLibrary(libraryPath, library) ||
-        library.index[slot].Empty()) {
+    if (!InRange(slot) || !OpenSymbolLibrary(libraryPath, library) || library.index[slot].Empty()) {
         return 0;
     }
     std::optional<std::string> stored = StoredName(library, slot);
@@ -334,8 +331,9 @@ int16_t RegisterSymbol(const std::filesystem::path& libraryPath, std::string_vie
             return SymbolAbandoned;
         }
         if (source.askBeforeOverwrite &&
-            !prompts.AskYesNo({FillIn(OverwriteFormat, {libraryPath.string(), platform::Cp932ToUtf8Lossy(name)}),
-                               std::string(OverwriteCaption)})) {
+            !prompts.AskYesNo(
+                {FillIn(OverwriteFormat, {libraryPath.string(), platform::Cp932ToUtf8Lossy(name)}),
+                 std::string(OverwriteCaption)})) {
             return SymbolAbandoned;
         }
     }

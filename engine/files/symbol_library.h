@@ -155,8 +155,7 @@ struct SymbolSummary {
     std::string updated;
     uint32_t length = 0;
 };
-std::optional<SymbolSummary> ReadSymbolSummary(const std::filesystem::path& libraryPath,
-                                               int slot);
+std::optional<SymbolSummary> ReadSymbolSummary(const std::filesystem::path& libraryPath, int slot);
 
 // The 13-byte name field of a name: cut to 12 bytes at a character boundary, blank-padded, NUL.
 std::array<char, SymbolNameFieldBytes> SymbolNameField(std::string_view name);

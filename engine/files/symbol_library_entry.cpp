@@ -91,9 +91,9 @@ SymbolIconWindow HalfExtents(const model::ElementRecord& r, double bx, double by
     case ElementType::Text: {
         const model::TextTail& t = r.text;
         // Vertical texts run one character per line; the icon only needs their rough size.
-        const double run = r.lineType != 0 ? model::CountDbcsChars(t.string).Total() *
-                                                 (t.height + t.spacing)
-                                           : t.string.size() * (t.width / 2 + t.spacing);
+        const double run = r.lineType != 0
+                               ? model::CountDbcsChars(t.string).Total() * (t.height + t.spacing)
+                               : t.string.size() * (t.width / 2 + t.spacing);
         return {std::fabs(t.x - bx) + run, std::fabs(t.y - by) + run};
     }
     default:
@@ -249,10 +249,9 @@ private:
 };
 
 uint16_t PackWord(uint16_t state, uint8_t type, uint8_t lineType, uint8_t pen, uint16_t last) {
-    return static_cast<uint16_t>((state & 3) | ((type & 3) << PackedTypeShift) |
-                                 ((lineType & 3) << PackedLineTypeShift) |
-                                 ((pen & 7) << PackedPenShift) |
-                                 ((last & SevenBits) << PackedLayerShift));
+    return static_cast<uint16_t>(
+        (state & 3) | ((type & 3) << PackedTypeShift) | ((lineType & 3) << PackedLineTypeShift) |
+        ((pen & 7) << PackedPenShift) | ((last & SevenBits) << PackedLayerShift));
 }
 
 std::vector<uint8_t> EntryHead(const SymbolEntryParts& parts, std::span<const uint8_t> icon,
@@ -295,8 +294,8 @@ IconCross BaseCrossPosition(const SymbolIconWindow& window, const model::WindowL
     if (2 * window.halfWidth <= paper.width && 2 * window.halfHeight <= paper.height) {
         return {IconCentreRow, IconCentreColumn};
     }
-    return {static_cast<int>(std::trunc(SmallIcon.height -
-                                        (baseY - paper.y0) * IconRowSpan / paper.height)),
+    return {static_cast<int>(
+                std::trunc(SmallIcon.height - (baseY - paper.y0) * IconRowSpan / paper.height)),
             static_cast<int>(std::trunc((baseX - paper.x0) * IconColumnSpan / paper.width))};
 }
 
@@ -329,8 +328,8 @@ std::optional<std::vector<uint8_t>> BuildSymbolEntry(const SymbolEntryParts& par
     platform::RasterDevice bitmap(SmallIcon.width, SmallIcon.height, platform::Black);
     DrawBaseCross(bitmap, BaseCrossPosition(window, s.document.paperLimits, bx, by));
     // A symbol of points only has no extent to show.
-    const bool drawable = model::IsPositiveFinite(window.halfWidth) &&
-                          model::IsPositiveFinite(window.halfHeight);
+    const bool drawable =
+        model::IsPositiveFinite(window.halfWidth) && model::IsPositiveFinite(window.halfHeight);
     display::ViewTransform view = IconViewOf(s, window, bx, by);
     std::vector<uint8_t> records;
     SymbolRecordWriter writer(records, s, bx, by);

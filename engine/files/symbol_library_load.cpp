@@ -1,6 +1,7 @@
 // Opening a symbol of a library as the drawing of the current document. The entry is read whole
 // (its length is checked against the file by the index) and every record and string is checked
-// against the entry's end before it is used.
+// against the entry's end before anything reaches the drawing, so a damaged entry leaves the
+// document as it was.
 
 #include <cmath>
 #include <vector>
@@ -115,10 +116,11 @@ void ApplyDisplayTables(const SymbolHead& head, model::DrawingState& s) {
     const model::DrawingHeader& h = head.header;
     for (int layer = 0; layer < model::LayerCount; ++layer) {
         display.layerFlags[layer] =
-            head.current ? static_cast<uint8_t>((SymbolHeaderBit(h.layerEditableBits, layer) ? 1 : 0) |
-                                                (SymbolHeaderBit(h.layerShownBits, layer) ? 2 : 0) |
-                                                SymbolLayerFlagsBase)
-                         : AllLayerFlags;
+            head.current
+                ? static_cast<uint8_t>((SymbolHeaderBit(h.layerEditableBits, layer) ? 1 : 0) |
+                                       (SymbolHeaderBit(h.layerShownBits, layer) ? 2 : 0) |
+                                       SymbolLayerFlagsBase)
+                : AllLayerFlags;
     }
     for (int pen = 0; pen < model::PenCount; ++pen) {
         if (!head.current) {
@@ -185,18 +187,14 @@ public:
         : m_records(records), m_display(s.document.layerDisplay), m_factor(1 / head.k),
           m_pitchFactor(head.f / head.header.oldScaleNumerator) {}
 
-    // SymbolLoaded, or the module error code.
-    int ReadAll() {
+    // Every record of the entry; false when one is damaged or cut off.
+    bool ReadAll(std::vector<PackedElementRecord>& records) {
         while (m_at < m_records.size()) {
-            PackedElementRecord packed;
-            if (!Next(packed)) {
-                return ReadFailedError;
-            }
-            if (AppendPackedElement(packed) == model::ListFailed) {
-                return NoMemoryError;
+            if (!Next(records.emplace_back())) {
+                return false;
             }
         }
-        return SymbolLoaded;
+        return true;
     }
 
 private:
@@ -235,8 +233,8 @@ private:
         }
         const uint16_t code = packed.attributes >> PackedLayerShift;
         const uint16_t layer = m_display.position[code];
-        packed.attributes = static_cast<uint16_t>((packed.attributes & 0x01FF) |
-                                                  (layer << PackedLayerShift));
+        packed.attributes =
+            static_cast<uint16_t>((packed.attributes & 0x01FF) | (layer << PackedLayerShift));
         const ValueRoles roles = RolesOf(type);
         for (int i = 0; i < roles.lengths; ++i) {
             packed.geometry[i] *= m_factor;
@@ -285,12 +283,19 @@ int16_t LoadSymbol(const std::filesystem::path& libraryPath, int slot) {
     if (s.currentElementList == nullptr) {
         return Fail(NoMemoryError);
     }
+    const std::span<const uint8_t> bytes = std::span(*entry).subspan(SymbolEntryHeadBytes);
+    std::vector<PackedElementRecord> records;
+    if (!SymbolRecordReader(bytes, s, head).ReadAll(records)) {
+        return Fail(ReadFailedError);
+    }
     ApplyHead(head, s);
     model::CommitStep(*s.currentElementList);
-    const std::span<const uint8_t> records = std::span(*entry).subspan(SymbolEntryHeadBytes);
-    SymbolRecordReader reader(records, s, head);
-    const int result = reader.ReadAll();
-    return result == SymbolLoaded ? SymbolLoaded : Fail(result);
+    for (const PackedElementRecord& record : records) {
+        if (AppendPackedElement(record) == model::ListFailed) {
+            return Fail(NoMemoryError);
+        }
+    }
+    return SymbolLoaded;
 }
 
 } // namespace files

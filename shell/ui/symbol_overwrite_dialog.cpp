@@ -8,8 +8,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "engine/files/icon_drawing.h"
 #include "engine/files/icon_image.h"
@@ -82,9 +82,8 @@ int AskSymbolOverwrite(const DialogEnvironment& environment, const std::filesyst
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new SymbolIconView(library, slot, &dialog));
     layout->addWidget(new QLabel(FromUtf8(model.LibraryPath()), &dialog));
-    auto* label = new QLabel(FromUtf8(std::string(input::SymbolOverwriteLabel) +
-                                      std::string(NameKeyHint)),
-                             &dialog);
+    auto* label = new QLabel(
+        FromUtf8(std::string(input::SymbolOverwriteLabel) + std::string(NameKeyHint)), &dialog);
     auto* edit = new QLineEdit(FromUtf8(model.FieldText()), &dialog);
     edit->setValidator(new SymbolNameValidator(edit));
     label->setBuddy(edit);

@@ -222,7 +222,8 @@ constexpr std::string_view ConvertValueOptions[] = {"--dxf-version", "--dwg-vers
 
 constexpr Command Commands[] = {
     {"dump",
-     "dump [--all] [--viewer | --read-all | --memory-image | --nkl] FILE | dump LIB.sbl [--slot N]",
+     "dump [--all] [--viewer | --read-all | --memory-image | --nkl] FILE | "
+     "dump LIB.sbl [--slot N]",
      1,
      DumpFlags,
      DumpValueOptions,

@@ -223,7 +223,7 @@ constexpr FileFormat Formats[] = {
     {".drl", ReadGerberDrawing, nullptr}, // drill files, told from Gerber data by their content
     {".xln", ReadGerberDrawing, nullptr},
     {".nc", nullptr, WriteNcProgram}, // read as the viewer reads any NC program
-    {".sbl", nullptr, WriteSymbolLibrary}, // dumped by slot, see probe_symbols.h
+    {".sbl", nullptr, WriteSymbolLibrary}, // dumped by slot (probe_symbols.h)
 };
 
 std::string LowerCase(std::string text) {

@@ -78,8 +78,8 @@ int DumpSymbolLibrary(ProbeSession& session, std::ostream& out, const std::files
         std::optional<files::SymbolSummary> summary = files::ReadSymbolSummary(path, n);
         if (summary) {
             out << "symbol slot=" << n << " name=" << Quoted(summary->name)
-                << " created=" << Quoted(summary->created) << " updated=" << Quoted(summary->updated)
-                << " length=" << summary->length << "\n";
+                << " created=" << Quoted(summary->created)
+                << " updated=" << Quoted(summary->updated) << " length=" << summary->length << "\n";
         }
     }
     return 0;
@@ -97,9 +97,8 @@ int WriteSymbolLibrary(ProbeSession& session, const std::filesystem::path& out,
     const model::WindowLimits& paper = model::GlobalDrawingState().document.paperLimits;
     ProbePrompts prompts;
     UseStandardLayerOrder();
-    const int16_t result = files::RegisterSymbol(out, cp932, slot,
-                                                 {paper.x0, paper.y0, paper.x1, paper.y1, 0, 0},
-                                                 prompts);
+    const int16_t result = files::RegisterSymbol(
+        out, cp932, slot, {paper.x0, paper.y0, paper.x1, paper.y1, 0, 0}, prompts);
     return result == files::SymbolRegistered ? 0 : session.FailureCode();
 }
 

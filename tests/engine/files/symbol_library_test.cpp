@@ -14,8 +14,8 @@
 #include "engine/files/packed_element_record.h"
 #include "engine/files/symbol_library_entry.h"
 #include "engine/model/editing_steps.h"
-#include "tests/engine/files/drawing_file_test_support.h"
 #include "platform/byte_order.h"
+#include "tests/engine/files/drawing_file_test_support.h"
 #include "tests/support/file_size_limit.h"
 
 extern char** environ;
@@ -98,10 +98,9 @@ protected:
         const std::string script = FixturePath("read_symbol_library.py").string();
         const std::string library = m_library.string();
         const std::string report = (m_folder / "report.txt").string();
-        std::vector<char*> argv = {const_cast<char*>("/usr/bin/python3"),
-                                   const_cast<char*>(script.c_str()),
-                                   const_cast<char*>(library.c_str()),
-                                   const_cast<char*>(report.c_str()), nullptr};
+        std::vector<char*> argv = {
+            const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str()),
+            const_cast<char*>(library.c_str()), const_cast<char*>(report.c_str()), nullptr};
         pid_t pid = 0;
         int status = 0;
         const bool ran = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 &&
@@ -134,10 +133,9 @@ TEST_F(SymbolLibraryTest, ANewLibraryHoldsTheIndexAndOneEntryLaidOutByteForByte)
     DrawTwoLines();
     ASSERT_EQ(Register("ABC", 0), SymbolRegistered);
 
-    EXPECT_EQ(PythonReport(),
-              (std::vector<std::string>{"size " + std::to_string(1600 + TwoLinesEntry),
-                                        Slot(0, 1600, TwoLinesEntry, "ABC         ",
-                                             TwoLinesRecords)}));
+    EXPECT_EQ(PythonReport(), (std::vector<std::string>{
+                                  "size " + std::to_string(1600 + TwoLinesEntry),
+                                  Slot(0, 1600, TwoLinesEntry, "ABC         ", TwoLinesRecords)}));
     std::vector<uint8_t> bytes = ReadBytes(m_library);
     // The horizontal line, relative to the base: (-10, 0) - (10, 0).
     const size_t firstRecord = 1600 + SymbolEntryHeadBytes;
@@ -162,12 +160,11 @@ TEST_F(SymbolLibraryTest, ReplacingASymbolMovesTheLaterEntriesDownAndKeepsTheSlo
     ASSERT_EQ(Register("FIVE", 5), SymbolRegistered);
 
     const size_t newEntry = TwoLinesEntry + PackedLineBytes;
-    EXPECT_EQ(PythonReport(),
-              (std::vector<std::string>{
-                  "size " + std::to_string(1600 + TwoLinesEntry + newEntry),
-                  Slot(5, 1600 + TwoLinesEntry, newEntry, "FIVE-B      ",
-                       "arc=0 auxiliary=0 boundary=1 line=3 text=0"),
-                  Slot(9, 1600, TwoLinesEntry, "NINE        ", TwoLinesRecords)}));
+    EXPECT_EQ(PythonReport(), (std::vector<std::string>{
+                                  "size " + std::to_string(1600 + TwoLinesEntry + newEntry),
+                                  Slot(5, 1600 + TwoLinesEntry, newEntry, "FIVE-B      ",
+                                       "arc=0 auxiliary=0 boundary=1 line=3 text=0"),
+                                  Slot(9, 1600, TwoLinesEntry, "NINE        ", TwoLinesRecords)}));
     std::vector<uint8_t> after = ReadBytes(m_library);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&after[1600 + TwoLinesEntry + 2213]), 17),
               "01/02/03 04:05:06");
@@ -277,8 +274,13 @@ TEST_F(SymbolLibraryTest, ASymbolLoadsBackWithEveryRecordTypeAroundACentredPaper
     Append(test_support::LineRecord(BaseX + 1, BaseY + 2, BaseX + 3, BaseY + 4, layer5));
     Append(test_support::ArcRecord(BaseX - 5, BaseY, 6, 3, 10, 90, 15, {.pen = 4}));
     model::CommitStep(List());
-    Append(TextRecord({.x = BaseX, .y = BaseY - 8, .width = 2, .height = 3, .spacing = 0.5,
-                       .string = "\x83\x56\x83\x93" "ABC"},
+    Append(TextRecord({.x = BaseX,
+                       .y = BaseY - 8,
+                       .width = 2,
+                       .height = 3,
+                       .spacing = 0.5,
+                       .string = "\x83\x56\x83\x93"
+                                 "ABC"},
                       {.pen = 5, .lineType = 1}));
     model::ElementRecord auxiliary = MakeLine(13, 0, BaseX, BaseY, BaseX + 7, BaseY);
     auxiliary.type = model::ElementType::Auxiliary;
@@ -308,7 +310,8 @@ TEST_F(SymbolLibraryTest, ASymbolLoadsBackWithEveryRecordTypeAroundACentredPaper
     EXPECT_DOUBLE_EQ(loaded[1].arc.rb, 3);
     EXPECT_DOUBLE_EQ(loaded[1].arc.sweep, 90);
     EXPECT_EQ(loaded[2].type, model::ElementType::Text);
-    EXPECT_EQ(loaded[2].text.string, "\x83\x56\x83\x93" "ABC");
+    EXPECT_EQ(loaded[2].text.string, "\x83\x56\x83\x93"
+                                     "ABC");
     EXPECT_DOUBLE_EQ(loaded[2].text.y, -8);
     EXPECT_DOUBLE_EQ(loaded[2].text.spacing, 0.5);
     EXPECT_EQ(loaded[3].type, model::ElementType::Auxiliary);
@@ -321,11 +324,11 @@ TEST_F(SymbolLibraryTest, AnOlderHeaderGetsItsUnitPaperAndSheetFactorFromTheOldF
     ASSERT_EQ(Register("OLD", 0), SymbolRegistered);
     std::vector<uint8_t> bytes = ReadBytes(m_library);
     uint8_t* header = &bytes[1600 + SymbolHeaderOffset];
-    std::fill_n(header + 634, 6, 0);              // no format tag
-    platform::StoreLe16(header + 642, 4);         // A3
-    platform::StoreLe16(header + 644, 3);         // inch
-    platform::StoreLeDouble(header + 646, 1);     // 1 :
-    platform::StoreLeDouble(header + 654, 2);     // 2
+    std::fill_n(header + 634, 6, 0);          // no format tag
+    platform::StoreLe16(header + 642, 4);     // A3
+    platform::StoreLe16(header + 644, 3);     // inch
+    platform::StoreLeDouble(header + 646, 1); // 1 :
+    platform::StoreLeDouble(header + 654, 2); // 2
     WriteBytes(m_library, bytes);
 
     StartSymbolDocument();
@@ -381,8 +384,8 @@ TEST_F(SymbolLibraryTest, DamagedLibrariesAreRefusedWithoutChange) {
     const size_t textRecord = 1600 + SymbolEntryHeadBytes + 3 * PackedLineBytes;
 
     std::vector<std::vector<uint8_t>> corpus;
-    for (size_t length : {size_t{0}, size_t{100}, size_t{1599}, size_t{1600 + 2000},
-                          good.size() - 1}) {
+    for (size_t length :
+         {size_t{0}, size_t{100}, size_t{1599}, size_t{1600 + 2000}, good.size() - 1}) {
         corpus.emplace_back(good.begin(), good.begin() + static_cast<long>(length));
     }
     auto mutated = [&](size_t at, uint32_t value) {
@@ -390,13 +393,13 @@ TEST_F(SymbolLibraryTest, DamagedLibrariesAreRefusedWithoutChange) {
         platform::StoreLe32(&bytes[at], value);
         corpus.push_back(bytes);
     };
-    mutated(4, 100);                           // an entry shorter than its head
-    mutated(0, 1000);                          // an entry inside the index
-    mutated(8, 1600);                          // two entries overlapping
-    mutated(12, 0xFFFFFFF0);                   // past the end of the file
-    mutated(8 * 5 + 4, 8);                     // an empty slot with a length
-    mutated(textRecord + 62, 400);             // a string longer than 300 bytes
-    mutated(textRecord + 62, 0x7FFFFFFF);      // a string past the entry
+    mutated(4, 100);                            // an entry shorter than its head
+    mutated(0, 1000);                           // an entry inside the index
+    mutated(8, 1600);                           // two entries overlapping
+    mutated(12, 0xFFFFFFF0);                    // past the end of the file
+    mutated(8 * 5 + 4, 8);                      // an empty slot with a length
+    mutated(textRecord + 62, 400);              // a string longer than 300 bytes
+    mutated(textRecord + 62, 0x7FFFFFFF);       // a string past the entry
     mutated(1600 + SymbolEntryHeadBytes, 0x0C); // a text record where a line was: cut off
 
     for (size_t i = 0; i < corpus.size(); ++i) {
@@ -405,6 +408,8 @@ TEST_F(SymbolLibraryTest, DamagedLibrariesAreRefusedWithoutChange) {
         m_host.m_errors.clear();
         EXPECT_EQ(LoadSymbol(m_library, 0), SymbolNotLoaded) << i;
         EXPECT_EQ(m_host.m_errors, std::vector<int>{ReadFailedError}) << i;
+        EXPECT_TRUE(Elements().empty()) << i;
+        EXPECT_EQ(State().document.paperLimits.x0, 0) << "the paper was not centred: " << i;
         m_prompts.m_names = {"ONE"};
         const int16_t registered = Register("NEW", 0);
         if (i < 10) { // a damaged index: nothing is written

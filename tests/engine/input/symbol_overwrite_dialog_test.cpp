@@ -10,13 +10,11 @@ TEST(SymbolOverwriteDialogModel, NamesFitWhenTheirCodePageFormTakesTwelveBytesAt
         std::string_view utf8;
         bool fits;
     };
-    for (const Case& c : {Case{"", true},
-                          Case{"ABCDEFGHIJKL", true},
-                          Case{"ABCDEFGHIJKLM", false},
-                          Case{"部品部品部品", true},    // six double-byte characters
-                          Case{"部品部品部品A", false},
-                          Case{"ｼﾝﾎﾞﾙｼﾝﾎﾞﾙAB", true},   // half-width kana take one byte
-                          Case{"\xF0\x9F\x98\x80", false}}) { // no code page 932 form
+    for (const Case& c :
+         {Case{"", true}, Case{"ABCDEFGHIJKL", true}, Case{"ABCDEFGHIJKLM", false},
+          Case{"部品部品部品", true},                               // six double-byte characters
+          Case{"部品部品部品A", false}, Case{"ｼﾝﾎﾞﾙｼﾝﾎﾞﾙAB", true}, // half-width kana take one byte
+          Case{"\xF0\x9F\x98\x80", false}}) {                       // no code page 932 form
         EXPECT_EQ(SymbolOverwriteDialogModel::FitsName(c.utf8), c.fits) << c.utf8;
     }
 }
