@@ -67,15 +67,6 @@ constexpr int16_t SymbolLoaded = 0;
 constexpr int16_t SymbolStoreFailed = -1;
 constexpr int16_t SymbolNotLoaded = -2;
 
-// String ids of the registration's messages.
-constexpr int SymbolWriteProtectedCaption = 21036;
-constexpr int SymbolWriteProtectedText = 21037;
-constexpr int SymbolNameTakenText = 26393;
-constexpr int SymbolOverwriteCaption = 26395;
-constexpr int SymbolOverwriteText = 26396;
-constexpr int SymbolFilterText = 20017;
-constexpr int SymbolExtensionText = 20040;
-
 struct SymbolSlot {
     uint32_t offset = 0;
     uint32_t length = 0;

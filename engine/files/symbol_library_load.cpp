@@ -92,7 +92,7 @@ bool DecodeHead(std::span<const uint8_t> entry, SymbolHead& head) {
     }
     std::array<uint8_t, model::DrawingHeaderBytes> header{};
     r.Bytes(header);
-    r.U16();
+    r.Skip(sizeof(uint16_t)); // the draw request's word: a loaded symbol sets its own
     head.currentLayerCode = static_cast<uint16_t>(r.U16() >> PackedLayerShift);
     if (!r.Ok() || !model::DecodeDrawingHeader(header, head.header) ||
         model::FindUnit(head.header.unitCode) == nullptr) {
@@ -122,14 +122,14 @@ void ApplyDisplayTables(const SymbolHead& head, model::DrawingState& s) {
                                        SymbolLayerFlagsBase)
                 : AllLayerFlags;
     }
-    for (int pen = 0; pen < model::PenCount; ++pen) {
-        if (!head.current) {
-            if (pen + 1 >= FirstOldPen && pen + 1 <= LastOldPen) {
-                display.penFlags[pen] = AllLayerFlags;
-                s.hiddenPens[pen] = 0;
-            }
-            continue;
+    if (!head.current) {
+        for (int pen = FirstOldPen; pen <= LastOldPen; ++pen) {
+            display.penFlags[pen - 1] = AllLayerFlags;
+            s.hiddenPens[pen - 1] = 0;
         }
+        return;
+    }
+    for (int pen = 0; pen < model::PenCount; ++pen) {
         const bool hidden = (h.hiddenPenMask >> pen) & 1;
         display.penFlags[pen] =
             static_cast<uint8_t>(hidden ? display.penFlags[pen] & ~model::PenShown

@@ -10,11 +10,13 @@
 
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
+#include "engine/files/icon_drawing.h"
 #include "engine/files/icon_image.h"
 #include "engine/files/packed_element_record.h"
 #include "engine/files/symbol_library_entry.h"
 #include "engine/model/editing_steps.h"
 #include "platform/byte_order.h"
+#include "platform/raster_device.h"
 #include "tests/engine/files/drawing_file_test_support.h"
 #include "tests/support/file_size_limit.h"
 
@@ -267,6 +269,11 @@ TEST_F(SymbolLibraryTest, TheIconShowsTheElementsInPureColoursAndTheBaseCross) {
     EXPECT_GT(counts[2], 40); // pen 2 is pure red: the diagonal across the icon
     EXPECT_GT(counts[7], 20); // the dotted cross of pen 7, white
     EXPECT_EQ(counts.size(), 3u);
+
+    // The dialogs draw it from the slot; a slot number past the index reads no entry's bytes.
+    platform::RasterDevice device(SmallIcon.width, SmallIcon.height);
+    EXPECT_EQ(LoadSymbolIcon(device, m_library, 0, 0, 0), IconDrawn);
+    EXPECT_EQ(LoadSymbolIcon(device, m_library, SymbolSlotCount, 0, 0), IconNotDrawn);
 }
 
 TEST_F(SymbolLibraryTest, ASymbolLoadsBackWithEveryRecordTypeAroundACentredPaper) {
