@@ -8,9 +8,9 @@
 #include "engine/files/byte_stream.h"
 #include "engine/files/drawing_file.h"
 #include "engine/files/element_file_record.h"
+#include "engine/files/header_refresh.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_side_tables.h"
-#include "engine/model/font_slots.h"
 #include "platform/byte_order.h"
 #include "platform/file_replacement.h"
 
@@ -48,57 +48,6 @@ bool ReadCreationDate(const std::filesystem::path& path, DateField& date) {
     }
     std::copy(bytes.begin(), bytes.end(), date.bytes.begin());
     return true;
-}
-
-// The faces of the current text fonts, kept across the purge of unused face slots.
-using RememberedFaces = std::array<std::string, model::DefaultFontKindCount>;
-
-RememberedFaces RememberCurrentFaces(const model::DrawingState& s) {
-    RememberedFaces faces;
-    for (int kind = 0; kind < model::DefaultFontKindCount; ++kind) {
-        uint16_t word = s.document.defaultFonts.words[kind];
-        faces[kind] = s.document.header.fontSlots.Face(word & model::FontSlotBits);
-    }
-    return faces;
-}
-
-// A font word whose face the purge removed gets its face back, in whichever slot is free; it
-// becomes the stroke font when no slot is left.
-void ReenterCurrentFaces(model::DrawingState& s, const RememberedFaces& faces) {
-    for (int kind = 0; kind < model::DefaultFontKindCount; ++kind) {
-        uint16_t& word = s.document.defaultFonts.words[kind];
-        if ((word & model::FontSlotBits) == 0) {
-            continue;
-        }
-        int slot = model::FindOrAddFontName(faces[kind], nullptr);
-        word = slot == 0 ? 0 : static_cast<uint16_t>((word & ~model::FontSlotBits) | slot);
-    }
-}
-
-void SetBit(std::array<uint8_t, 16>& bits, int index) {
-    bits[index / 8] |= static_cast<uint8_t>(1u << (index % 8));
-}
-
-// Copies the layer flags and the hidden pens into the header, where the file keeps them.
-void RefreshHeaderDisplayBits(model::DrawingState& s) {
-    model::DrawingHeader& h = s.document.header;
-    const model::LayerDisplayTable& display = s.document.layerDisplay;
-    h.layerEditableBits.fill(0);
-    h.layerShownBits.fill(0);
-    for (int layer = 0; layer < model::LayerCount; ++layer) {
-        if (display.layerFlags[layer] & model::LayerEditable) {
-            SetBit(h.layerEditableBits, layer);
-        }
-        if (display.layerFlags[layer] & model::LayerShown) {
-            SetBit(h.layerShownBits, layer);
-        }
-    }
-    h.hiddenPenMask = 0;
-    for (int pen = 0; pen < model::PenCount; ++pen) {
-        if (s.hiddenPens[pen] != 0) {
-            h.hiddenPenMask |= static_cast<uint16_t>(1u << pen);
-        }
-    }
 }
 
 template <size_t N> void WriteText(ByteSink& out, const model::FixedText<N>& text) {
@@ -258,7 +207,6 @@ int16_t WriteDrawingFile(const std::filesystem::path& path,
                          DrawingSaveFilter filter, bool freshCreationDate,
                          const CamParameterTables& cam, platform::FileAccess access) {
     model::DrawingState& s = model::GlobalDrawingState();
-    RememberedFaces faces = RememberCurrentFaces(s);
     DateField now = CurrentDate();
     DateField created = now;
     if (!freshCreationDate) {
@@ -269,15 +217,13 @@ int16_t WriteDrawingFile(const std::filesystem::path& path,
         return WriteErrorOf(file);
     }
     s.document.titles = {created, now};
-    RefreshHeaderDisplayBits(s);
     const model::ElementList& list = *s.currentElementList;
-    model::PurgeUnusedFontNames(list, nullptr);
+    HeaderRefreshScope refresh(s, list);
 
     ReplacementSink sink(file);
     WriteFixedPart(sink, previewBlock, s, cam);
     bool written = sink.Flush() && RecordWriter(sink, s, filter).WriteList(list) && sink.Flush() &&
                    file.Commit();
-    ReenterCurrentFaces(s, faces);
     return written ? DrawingWritten : WriteErrorOf(file);
 }
 

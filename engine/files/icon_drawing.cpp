@@ -2,16 +2,13 @@
 
 #include "engine/files/byte_stream.h"
 #include "engine/files/icon_image.h"
+#include "engine/files/symbol_library.h"
 #include "platform/byte_order.h"
 #include "platform/draw_device.h"
 
 namespace files {
 namespace {
 
-// A symbol library's index: one 8-byte slot per symbol, the entry offset first.
-constexpr uint64_t SymbolSlotBytes = 8;
-// The entry's name in front of its icon.
-constexpr uint64_t SymbolNameBytes = 13;
 constexpr uint64_t LargeIconFileOffset = IconImageBytes;
 
 // Up to count bytes at offset; a short file leaves the rest zero. nullopt when the file cannot
@@ -67,7 +64,7 @@ int DrawDrawingFileLargeIcon(platform::DrawDevice& device, const std::filesystem
 
 int LoadSymbolIcon(platform::DrawDevice& device, const std::filesystem::path& libraryPath,
                    int16_t slot, int x, int y) {
-    if (slot < 0) {
+    if (slot < 0 || slot >= SymbolSlotCount) {
         return IconNotDrawn;
     }
     std::optional<std::vector<uint8_t>> entry =
@@ -75,7 +72,7 @@ int LoadSymbolIcon(platform::DrawDevice& device, const std::filesystem::path& li
     if (!entry) {
         return IconNotDrawn;
     }
-    uint64_t iconOffset = platform::LoadLe32(entry->data()) + SymbolNameBytes;
+    uint64_t iconOffset = platform::LoadLe32(entry->data()) + SymbolIconOffset;
     std::optional<std::vector<uint8_t>> stored =
         ReadBytesAt(libraryPath, iconOffset, IconImageBytes);
     if (!stored) {

@@ -34,8 +34,8 @@ int DrawDrawingFileIcon(platform::DrawDevice& device, const std::filesystem::pat
 int DrawDrawingFileLargeIcon(platform::DrawDevice& device, const std::filesystem::path& path, int x,
                              int y, int width, int height);
 // The icon of a symbol library's index slot: the slot's 32-bit entry offset lies at 8 x slot,
-// the icon 13 bytes behind the entry offset (behind the entry's name). A negative slot or an
-// offset outside the file draws nothing.
+// the icon 13 bytes behind the entry offset (behind the entry's name). A slot outside 0 to 199 or
+// an offset outside the file draws nothing.
 int LoadSymbolIcon(platform::DrawDevice& device, const std::filesystem::path& libraryPath,
                    int16_t slot, int x, int y);
 

@@ -3,6 +3,7 @@
 // new reader, writer or command is one more row.
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "tests/tools/probe_dump.h"
 #include "tests/tools/probe_formats.h"
 #include "tests/tools/probe_session.h"
+#include "tests/tools/probe_symbols.h"
 
 namespace probe {
 namespace {
@@ -128,12 +130,31 @@ int DumpNklFile(const fs::path& path) {
     return ExitSuccess;
 }
 
+// A symbol library: its slots, or with "--slot N" the symbol's drawing.
+int DumpSymbols(ProbeSession& session, const fs::path& path, const ProbeOptions& options) {
+    std::optional<int> slot;
+    if (const auto number = options.find("--slot"); number != options.end()) {
+        const std::string& text = number->second;
+        int value = 0;
+        if (std::from_chars(text.data(), text.data() + text.size(), value).ptr !=
+            text.data() + text.size()) {
+            return ExitUsage;
+        }
+        slot = value;
+    }
+    const int code = DumpSymbolLibrary(session, std::cout, path, slot);
+    return code == 0 ? ExitSuccess : Fail(code);
+}
+
 int RunDump(const CommandLine& line) {
     fs::path path = line.operands[0];
     if (line.options.contains("--nkl")) {
         return DumpNklFile(path);
     }
     ProbeSession session;
+    if (FindFileFormat(path) != nullptr && FindFileFormat(path)->extension == ".sbl") {
+        return DumpSymbols(session, path, line.options);
+    }
     const DumpOptions options{line.options.contains("--all")};
     if (line.options.contains("--viewer")) {
         return DumpForViewer(session, path, options);
@@ -196,18 +217,20 @@ constexpr std::string_view DumpFlags[] = {"--all", "--viewer", "--read-all", "--
                                           "--nkl"};
 constexpr std::string_view ConvertFlags[] = {"--memory-image"};
 constexpr std::string_view CamValueOptions[] = {"--pct", "--machine", "-o"};
-constexpr std::string_view ConvertValueOptions[] = {"--dxf-version", "--dwg-version"};
+constexpr std::string_view DumpValueOptions[] = {"--slot"};
+constexpr std::string_view ConvertValueOptions[] = {"--dxf-version", "--dwg-version", "--symbol"};
 
 constexpr Command Commands[] = {
     {"dump",
-     "dump [--all] [--viewer | --read-all | --memory-image | --nkl] FILE",
+     "dump [--all] [--viewer | --read-all | --memory-image | --nkl] FILE | "
+     "dump LIB.sbl [--slot N]",
      1,
      DumpFlags,
-     {},
+     DumpValueOptions,
      RunDump},
     {"convert",
      "convert IN OUT [--dxf-version R12|R13|R14|R2000] [--dwg-version R13|R14|R2000] "
-     "[--memory-image]",
+     "[--memory-image] [--symbol NAME (OUT.sbl)]",
      2,
      ConvertFlags,
      ConvertValueOptions,

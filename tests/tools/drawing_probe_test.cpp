@@ -124,6 +124,38 @@ TEST_F(DrawingProbeTest, ConvertWritesADrawingThatDumpsTheSame) {
     }
 }
 
+TEST_F(DrawingProbeTest, DrawingsBecomeSymbolsThatListAndDumpBySlot) {
+    fs::path library = m_folder / "parts.sbl";
+    for (const char* name : {"FIRST", "SECOND", "FIRST"}) {
+        ProbeRun convert = Run({"convert", Fixture("sample_drawing.vkt").string(), library.string(),
+                                "--symbol", name});
+        ASSERT_EQ(convert.status, 0) << convert.err;
+    }
+    ProbeRun list = Run({"dump", library.string()});
+    ASSERT_EQ(list.status, 0) << list.err;
+    std::vector<std::string> slots = Lines(list.out);
+    ASSERT_EQ(slots.size(), 2u) << list.out;
+    EXPECT_TRUE(slots[0].starts_with("symbol slot=0 name=\"FIRST\" created=")) << slots[0];
+    EXPECT_TRUE(slots[1].starts_with("symbol slot=1 name=\"SECOND\" created=")) << slots[1];
+    EXPECT_TRUE(slots[1].ends_with(" length=3431")) << slots[1];
+
+    ProbeRun symbol = Run({"dump", library.string(), "--slot", "1"});
+    ASSERT_EQ(symbol.status, 0) << symbol.err;
+    // The sample's lines, arc and text around the base point 0, 0, without machining values.
+    EXPECT_NE(symbol.out.find("header unit=\"mm\" paper=5 width=297 height=210 scale=2 elements=7"),
+              std::string::npos)
+        << symbol.out;
+    EXPECT_NE(symbol.out.find("type=1 lt=1 pen=5 layer=3 order=-1 seq=0 x1=0 y1=100 x2=50 y2=150 "
+                              "pitch=3 depth=none"),
+              std::string::npos)
+        << symbol.out;
+    EXPECT_NE(symbol.out.find("text=\"寸法 A-1\""), std::string::npos) << symbol.out;
+
+    ProbeRun empty = Run({"dump", library.string(), "--slot", "7"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_TRUE(empty.err.starts_with("error: -13 ")) << empty.err;
+}
+
 TEST_F(DrawingProbeTest, IconsOfThePreviewBlockAreCounted) {
     std::string drawing = ReadText(Fixture("sample_drawing.vkt"));
     // A small icon with one blue pixel at the top left; a large one with one white pixel.

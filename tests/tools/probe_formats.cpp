@@ -31,6 +31,7 @@
 #include "platform/file_replacement.h"
 #include "shell/shell_document.h"
 #include "tests/tools/probe_session.h"
+#include "tests/tools/probe_symbols.h"
 #include "viewer/viewer_error.h"
 #include "viewer/viewer_open.h"
 
@@ -222,6 +223,7 @@ constexpr FileFormat Formats[] = {
     {".drl", ReadGerberDrawing, nullptr}, // drill files, told from Gerber data by their content
     {".xln", ReadGerberDrawing, nullptr},
     {".nc", nullptr, WriteNcProgram}, // read as the viewer reads any NC program
+    {".sbl", nullptr, WriteSymbolLibrary}, // dumped by slot (probe_symbols.h)
 };
 
 std::string LowerCase(std::string text) {
