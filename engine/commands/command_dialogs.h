@@ -1,0 +1,44 @@
+#pragma once
+// The dialogs the interactive commands run. The user interface implements them with the shell's
+// small input dialogs and the commands' own dialogs; tests script the answers. Every dialog runs
+// modally and keeps the active view's drawing (its context is saved before and loaded after).
+// Titles and labels are string ids.
+
+#include <array>
+#include <span>
+#include <string>
+
+namespace commands {
+
+struct ArcCenterRadiusValues;
+
+// The confirmations of picked elements and set positions.
+enum class ConfirmKind {
+    PickedElement,  // yes, next search, cancel
+    PickedElement2, // yes, next candidate, end of selection, cancel
+    ChainDirection, // yes, reverse, cancel
+    SetPosition,    // yes, next candidate, cancel
+    DeleteElement,  // yes, previous, next, cancel
+};
+
+class CommandDialogs {
+public:
+    virtual ~CommandDialogs() = default;
+
+    // One number; 0 on OK (the value written back only when the user changed it), non-zero on
+    // Cancel.
+    virtual int AskAngle(int titleId, int labelId, double& value) = 0;
+    // Two numbers, each written back only when changed; 0 on OK, non-zero on Cancel.
+    virtual int AskElementAngle(int titleId, const std::array<int, 2>& labelIds,
+                                std::span<double, 2> values) = 0;
+    // 1 yes, 0 cancel, -1 the first extra button, -2 the second.
+    virtual int Confirm(ConfirmKind kind) = 0;
+    // Two labelled values with one OK button (dialog 610).
+    virtual void ShowInfoDialog2(int titleId, const std::array<int, 2>& labelIds,
+                                 const std::array<std::string, 2>& values) = 0;
+    // The centre-and-radius dialog (1577) over the values; true on OK, when the dialog's
+    // values have been copied back.
+    virtual bool AskArcCenterRadius(ArcCenterRadiusValues& values) = 0;
+};
+
+} // namespace commands

@@ -1,0 +1,90 @@
+#include "engine/commands/distance_command.h"
+
+#include "engine/commands/command_dialogs.h"
+#include "engine/display/coordinate_readout.h"
+#include "engine/display/cursor_commands.h"
+#include "engine/input/command_host.h"
+#include "engine/model/geometry_kernel.h"
+#include "platform/cp932.h"
+#include "platform/number_text.h"
+
+namespace commands {
+
+namespace {
+
+// Where the first point waits for the second in the document's command work values.
+constexpr size_t FirstPointSlot = 4;
+
+std::string FixedText3(double value) {
+    return platform::FormatRealFixed(value, 3);
+}
+
+} // namespace
+
+DistanceTexts MeasureDistance(model::DrawingPoint first, model::DrawingPoint second,
+                              std::string_view unitName) {
+    double length = 0;
+    double angle = 0;
+    if (model::VectorLengthAngle(first.x, first.y, second.x, second.y, length, angle) != 0) {
+        length = 0;
+        angle = 0;
+    }
+    DistanceTexts texts;
+    texts.distance = FixedText3(length) + std::string(unitName);
+    texts.angle = FixedText3(angle) + "°";
+    texts.distanceLine = "距離 " + texts.distance;
+    texts.angleLine = "角度 " + texts.angle;
+    return texts;
+}
+
+void DistanceCommand::Measure(model::DrawingPoint second) {
+    const model::DrawingPoint first = WorkPoint(FirstPointSlot);
+    display::AddAuxiliaryPoint(m_frame.marks, first.x, first.y, 0);
+    display::AddAuxiliaryPoint(m_frame.marks, second.x, second.y, 0);
+    const model::DrawingState& state = model::GlobalDrawingState();
+    const DistanceTexts texts =
+        MeasureDistance(first, second, platform::Cp932ToUtf8Lossy(state.document.header.unitName.View()));
+    ShowPrompt(m_frame.host, DialogInputPrompt);
+    display::SetCoordinateTexts(texts.distanceLine, texts.angleLine);
+    m_frame.dialogs.ShowInfoDialog2(TwoPointDistanceCommandId,
+                                    {DistanceLabelText, AngleLabelText2},
+                                    {texts.distance, texts.angle});
+    ClearMarkedPoints(m_frame.marks);
+    ShowPrompt(m_frame.host, StartPointPrompt);
+}
+
+int DistanceCommand::TwoPointDistanceCommand() {
+    const model::RunningCommand call = Running();
+    switch (call.step) {
+    case FirstCallStep:
+    case OtherViewStartStep:
+        ShowPrompts(m_frame.host, MachiningModeText, TwoPointDistanceCommandId,
+                    StartPointPrompt);
+        m_frame.host.SetSelectionModeAvailability(input::NoSelectionModes);
+        return EndCall(1);
+    case 1:
+        SetWorkPoint(FirstPointSlot, CursorPoint());
+        if (call.subState >= 0) {
+            StoreAnchor(WorkPoint(FirstPointSlot));
+            SetRubberBand(RubberLine);
+            ShowPrompt(m_frame.host, EndPointPrompt);
+        }
+        return EndCall(NextStep(call.step, call.subState, 3, 1));
+    case 2:
+        SetRubberBand(NoRubberBand);
+        if (call.subState < 0) {
+            ShowPrompt(m_frame.host, StartPointPrompt);
+            return EndCall(NextStep(call.step, call.subState, 3, 1));
+        }
+        m_frame.host.AdvanceCommandStep(1);
+        Measure(CursorPoint());
+        return EndCall(NextStep(Running().step, call.subState, 3, 1));
+    case EndStep:
+        ClearMarkedPoints(m_frame.marks);
+        return call.step;
+    default:
+        return call.step;
+    }
+}
+
+} // namespace commands
