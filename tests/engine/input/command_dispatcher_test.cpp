@@ -217,6 +217,25 @@ TEST_F(CommandDispatcherTest, SelectionModeButtonsRestartOnlyOnAChange) {
     EXPECT_EQ(m_calls.back(), (RoutineCall{"A", 5631, &m_first, 0}));
 }
 
+TEST_F(CommandDispatcherTest, SelectionModeAvailabilityEnablesTheOfferedModes) {
+    m_dispatcher.Routing().selectionMode = 1;
+    DrawingStateFixture::m_host.m_buttons.clear();
+    m_dispatcher.SetSelectionModeAvailability({0, 0, 0, 1, 1, 1, 0});
+    EXPECT_EQ(model::GlobalDrawingState().selectionModeMask, 0b0111000);
+    EXPECT_EQ(m_dispatcher.Routing().selectionMode, 4) << "the first mode offered";
+    EXPECT_TRUE(m_host.Called("press 11002 11005"));
+    const std::vector<std::pair<int, bool>> expected = {
+        {11002, false}, {11003, false}, {11004, false}, {11005, true},
+        {11006, true},  {11007, true},  {11008, false}};
+    EXPECT_EQ(DrawingStateFixture::m_host.m_buttons, expected);
+
+    m_host.calls.clear();
+    m_dispatcher.SetSelectionModeAvailability(NoSelectionModes);
+    EXPECT_EQ(model::GlobalDrawingState().selectionModeMask, 0);
+    EXPECT_EQ(m_dispatcher.Routing().selectionMode, 4) << "no mode offered leaves the mode";
+    EXPECT_TRUE(m_host.calls.empty());
+}
+
 TEST_F(CommandDispatcherTest, DisplaySwitchesToggleLayerFlagsAndAlwaysRedraw) {
     auto& flags = model::GlobalDrawingState().document.layerDisplay.layerFlags;
     flags[model::SubLayer] = 0;
