@@ -24,8 +24,8 @@ namespace commands {
 class CommandDialogs;
 
 struct CommandFrame {
-    input::CommandHost& host;       // prompt bar, buttons, selection modes, steps, views
-    CommandDialogs& dialogs;        // the modal dialogs
+    input::CommandHost& host;          // prompt bar, buttons, selection modes, steps, views
+    CommandDialogs& dialogs;           // the modal dialogs
     display::CursorCommandHost& marks; // the marked points in every view
     // Appends a new line or arc after the last element of the machining path (cut-order
     // continuation, connecting line) on the current layer and draws it; 0 when refused.
@@ -34,7 +34,7 @@ struct CommandFrame {
 
 // Input events of a call.
 inline constexpr int16_t ClickEvent = 0;
-inline constexpr int16_t FinishEvent = 1;   // "指定終了": a point at the last mouse position
+inline constexpr int16_t FinishEvent = 1;    // "指定終了": a point at the last mouse position
 inline constexpr int16_t StepBackEvent = -1; // "前戻り"
 
 // Step counter values of the calls that are not steps.

@@ -42,12 +42,11 @@ void DistanceCommand::Measure(model::DrawingPoint second) {
     display::AddAuxiliaryPoint(m_frame.marks, first.x, first.y, 0);
     display::AddAuxiliaryPoint(m_frame.marks, second.x, second.y, 0);
     const model::DrawingState& state = model::GlobalDrawingState();
-    const DistanceTexts texts =
-        MeasureDistance(first, second, platform::Cp932ToUtf8Lossy(state.document.header.unitName.View()));
+    const DistanceTexts texts = MeasureDistance(
+        first, second, platform::Cp932ToUtf8Lossy(state.document.header.unitName.View()));
     ShowPrompt(m_frame.host, DialogInputPrompt);
     display::SetCoordinateTexts(texts.distanceLine, texts.angleLine);
-    m_frame.dialogs.ShowInfoDialog2(TwoPointDistanceCommandId,
-                                    {DistanceLabelText, AngleLabelText2},
+    m_frame.dialogs.ShowInfoDialog2(TwoPointDistanceCommandId, {DistanceLabelText, AngleLabelText2},
                                     {texts.distance, texts.angle});
     ClearMarkedPoints(m_frame.marks);
     ShowPrompt(m_frame.host, StartPointPrompt);
@@ -58,8 +57,7 @@ int DistanceCommand::TwoPointDistanceCommand() {
     switch (call.step) {
     case FirstCallStep:
     case OtherViewStartStep:
-        ShowPrompts(m_frame.host, MachiningModeText, TwoPointDistanceCommandId,
-                    StartPointPrompt);
+        ShowPrompts(m_frame.host, MachiningModeText, TwoPointDistanceCommandId, StartPointPrompt);
         m_frame.host.SetSelectionModeAvailability(input::NoSelectionModes);
         return EndCall(1);
     case 1:

@@ -16,8 +16,8 @@ inline constexpr int DistanceLabelText = 22338; // "距離"
 inline constexpr int AngleLabelText2 = 22339;   // "角度"
 
 struct DistanceTexts {
-    std::string distance; // "5.000mm"
-    std::string angle;    // "53.130°"
+    std::string distance;     // "5.000mm"
+    std::string angle;        // "53.130°"
     std::string distanceLine; // "距離 5.000mm", the readout's first line
     std::string angleLine;    // "角度 53.130°"
 };

@@ -10,8 +10,7 @@ void DrawingCommands::Bind(input::CommandTables& tables) {
     tables.Bind(AngleLineCommandId, [this] { return m_lines.AngleLineCommand(); });
     tables.Bind(ArcCenterRadiusCommandId, [this] { return m_arcs.ArcCenterRadiusCommand(); });
     tables.Bind(ArcThreePointsCommandId, [this] { return m_arcs.ArcThreePointsCommand(); });
-    tables.Bind(TwoPointDistanceCommandId,
-                [this] { return m_distance.TwoPointDistanceCommand(); });
+    tables.Bind(TwoPointDistanceCommandId, [this] { return m_distance.TwoPointDistanceCommand(); });
 }
 
 } // namespace commands

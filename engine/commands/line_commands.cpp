@@ -152,8 +152,7 @@ int LineCommands::AngleLineCommand() {
             TakeStartPoint(m_frame, AngleLineStartSlot, RubberAngleLine);
             // The cursor handling holds the cursor on the line through the start point.
             display::DrawRubberBand(WorkPoint(AngleLineStartSlot).x,
-                                    WorkPoint(AngleLineStartSlot).y,
-                                    display::StoreGridOriginMode);
+                                    WorkPoint(AngleLineStartSlot).y, display::StoreGridOriginMode);
         }
         return EndCall(NextStep(call.step, call.subState, 3, 2));
     case 3:

@@ -91,8 +91,8 @@ int SpinEditFieldOf(int spinControlId) {
     return 0;
 }
 
-std::optional<std::string> SteppedFieldText(std::string_view text, int scrollCode,
-                                            double minimum, double maximum, double step) {
+std::optional<std::string> SteppedFieldText(std::string_view text, int scrollCode, double minimum,
+                                            double maximum, double step) {
     const bool limited = minimum != maximum;
     double value = platform::TextToReal(text);
     if (scrollCode == SpinLineUp) {

@@ -46,8 +46,8 @@ inline constexpr int SpinLineDown = 1;
 // step for line up, minus it for line down, held within minimum and maximum unless the two are
 // equal, written without decimals. Nothing for another scroll code or a result that is not
 // finite (the field stays as it is).
-std::optional<std::string> SteppedFieldText(std::string_view text, int scrollCode,
-                                            double minimum, double maximum, double step);
+std::optional<std::string> SteppedFieldText(std::string_view text, int scrollCode, double minimum,
+                                            double maximum, double step);
 
 // The edit fields of a dialog as spin stepping sees them.
 class EditFieldAccess {

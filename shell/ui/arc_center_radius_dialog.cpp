@@ -64,7 +64,8 @@ ArcCenterRadiusDialog::ArcCenterRadiusDialog(const commands::ArcCenterRadiusValu
     layout->addWidget(group);
 
     auto* projectionRow = new QGridLayout();
-    m_projection = AddNumberRow(projectionRow, 0, "突き出し長(&L)：", values.projectionLength, boxes);
+    m_projection =
+        AddNumberRow(projectionRow, 0, "突き出し長(&L)：", values.projectionLength, boxes);
     layout->addLayout(projectionRow);
 
     auto* box = new QDialogButtonBox(this);
@@ -112,8 +113,8 @@ QRadioButton* ArcCenterRadiusDialog::CentreMarkButton(commands::CentreMarkKind k
 }
 
 void ArcCenterRadiusDialog::ApplyProjectionRule() {
-    const bool takes = m_marks[static_cast<size_t>(commands::CentreMarkKind::CentreCross)]
-                           ->isChecked();
+    const bool takes =
+        m_marks[static_cast<size_t>(commands::CentreMarkKind::CentreCross)]->isChecked();
     m_projection->setEnabled(takes);
     SpinOf(m_projection)->setEnabled(takes);
     if (takes) {

@@ -54,9 +54,7 @@ public:
         value = *answer;
         return 0;
     }
-    int AskElementAngle(int, const std::array<int, 2>&, std::span<double, 2>) override {
-        return 1;
-    }
+    int AskElementAngle(int, const std::array<int, 2>&, std::span<double, 2>) override { return 1; }
     int Confirm(commands::ConfirmKind) override {
         if (confirmAnswers.empty()) {
             return 0;

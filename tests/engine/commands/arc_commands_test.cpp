@@ -13,8 +13,7 @@ namespace {
 using test_support::PromptPanes;
 
 ArcCenterRadiusValues Answer(double radius, double start, double end,
-                             CentreMarkKind mark = CentreMarkKind::None,
-                             double projection = 5) {
+                             CentreMarkKind mark = CentreMarkKind::None, double projection = 5) {
     return {mark, radius, start, end, projection};
 }
 
@@ -123,8 +122,7 @@ TEST_F(ArcCommandTest, ProjectionLengthIsKeptOnlyForTheCentreCross) {
     EXPECT_EQ(m_commands.Arcs().CenterRadiusValues().projectionLength, 5);
     EXPECT_TRUE(TakesProjectionLength(CentreMarkKind::CentreCross));
     EXPECT_FALSE(TakesProjectionLength(CentreMarkKind::CrossLines));
-    EXPECT_DOUBLE_EQ(CentreCrossLength(Answer(10, 0, 360, CentreMarkKind::CentreCross, 5), 2),
-                     40);
+    EXPECT_DOUBLE_EQ(CentreCrossLength(Answer(10, 0, 360, CentreMarkKind::CentreCross, 5), 2), 40);
 }
 
 TEST_F(ArcCommandTest, CentreAndRadiusClearsMarksAtTheEndCall) {

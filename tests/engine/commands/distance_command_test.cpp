@@ -41,8 +41,8 @@ protected:
 TEST_F(DistanceCommandTest, MeasuresEachPairAndRemovesTheMarks) {
     State().document.header.unitName.Set("mm");
     EXPECT_EQ(Start(TwoPointDistanceCommandId), 1);
-    EXPECT_EQ(m_windows.panes, (PromptPanes{MachiningModeText, TwoPointDistanceCommandId,
-                                            StartPointPrompt}));
+    EXPECT_EQ(m_windows.panes,
+              (PromptPanes{MachiningModeText, TwoPointDistanceCommandId, StartPointPrompt}));
     EXPECT_EQ(m_windows.selectionModes.back(), input::NoSelectionModes);
     EXPECT_EQ(Click(0, 0), 2);
     EXPECT_EQ(RubberBand(), RubberLine);

@@ -48,8 +48,8 @@ protected:
 
 TEST_F(LineCommandTest, ContinuousLineChainsItsSegmentsEachAnUndoStep) {
     EXPECT_EQ(Start(ContinuousLineCommandId), 1);
-    EXPECT_EQ(m_windows.panes, (PromptPanes{DrawModeText, ContinuousLineCommandId,
-                                            StartPointPrompt}));
+    EXPECT_EQ(m_windows.panes,
+              (PromptPanes{DrawModeText, ContinuousLineCommandId, StartPointPrompt}));
     ASSERT_EQ(m_windows.selectionModes.size(), 1u);
     EXPECT_EQ(m_windows.selectionModes[0], input::NoSelectionModes);
 
@@ -91,8 +91,7 @@ TEST_F(LineCommandTest, ContinuousLineStepBackKeepsTheLinesAndAsksForAStart) {
 
 TEST_F(LineCommandTest, SingleLineMakesOneLinePerTwoPoints) {
     EXPECT_EQ(Start(SingleLineCommandId), 1);
-    EXPECT_EQ(m_windows.panes,
-              (PromptPanes{DrawModeText, SingleLineCommandId, StartPointPrompt}));
+    EXPECT_EQ(m_windows.panes, (PromptPanes{DrawModeText, SingleLineCommandId, StartPointPrompt}));
     EXPECT_EQ(Click(1, 1), 2);
     EXPECT_EQ(RubberBand(), RubberLine);
     EXPECT_EQ(Click(4, 5), 1) << "past the end point the step wraps to a new start";
@@ -136,8 +135,7 @@ TEST_F(LineCommandTest, AngleLineAsksTheAngleThenDrawsFromEachStartPoint) {
     EXPECT_EQ(Start(AngleLineCommandId), 2);
     EXPECT_EQ(m_dialogs.anglesOffered, std::vector<double>{0.0});
     EXPECT_EQ(State().document.gridAngle, 30);
-    EXPECT_EQ(m_windows.panes,
-              (PromptPanes{DrawModeText, AngleLineCommandId, StartPointPrompt}));
+    EXPECT_EQ(m_windows.panes, (PromptPanes{DrawModeText, AngleLineCommandId, StartPointPrompt}));
     EXPECT_EQ(m_windows.pressedButtons.back(), AngleLineCommandId);
 
     EXPECT_EQ(Click(2, 3), 3);
@@ -185,8 +183,7 @@ TEST_F(LineCommandTest, AngleLineStepBackAtTheStartAsksAgainAndCancelEndsTheComm
 TEST_F(LineCommandTest, AngleLineStartedInAnotherViewWaitsForItsFirstCall) {
     EXPECT_EQ(StartInOtherView(AngleLineCommandId), 0);
     EXPECT_TRUE(m_dialogs.anglesOffered.empty());
-    EXPECT_EQ(m_windows.panes,
-              (PromptPanes{DrawModeText, AngleLineCommandId, DialogInputPrompt}));
+    EXPECT_EQ(m_windows.panes, (PromptPanes{DrawModeText, AngleLineCommandId, DialogInputPrompt}));
     ASSERT_EQ(m_windows.selectionModes.size(), 1u);
 }
 

@@ -71,14 +71,10 @@ TEST(StepEditFieldValue, StepsWholeNumbersWithinOptionalLimits) {
         double minimum, maximum, step;
         const char* stepped;
     } cases[] = {
-        {"12.7", SpinLineUp, 0, 0, 1, "14"},
-        {"10000", SpinLineUp, 1, 10000, 1, "10000"},
-        {"1", SpinLineDown, 1, 10000, 1, "1"},
-        {"0", SpinLineDown, 0, 0, 1, "-1"},
-        {"", SpinLineUp, 0, 0, 1, "1"},
-        {"abc", SpinLineDown, 0, 0, 5, "-5"},
-        {"2.5", SpinLineUp, -10, 10, 0.5, "3"},
-        {"7", SpinLineDown, 0, 100, 3, "4"},
+        {"12.7", SpinLineUp, 0, 0, 1, "14"},    {"10000", SpinLineUp, 1, 10000, 1, "10000"},
+        {"1", SpinLineDown, 1, 10000, 1, "1"},  {"0", SpinLineDown, 0, 0, 1, "-1"},
+        {"", SpinLineUp, 0, 0, 1, "1"},         {"abc", SpinLineDown, 0, 0, 5, "-5"},
+        {"2.5", SpinLineUp, -10, 10, 0.5, "3"}, {"7", SpinLineDown, 0, 100, 3, "4"},
     };
     for (const auto& c : cases) {
         FakeFields fields;
@@ -113,7 +109,8 @@ TEST(SpinDialogField, EachSpinStepsItsOwnFieldByOne) {
     EXPECT_EQ(SpinDialogField(fields, SpinLineDown, 290), 1);
     EXPECT_EQ(SpinDialogField(fields, SpinLineUp, 305), 1);
     EXPECT_EQ(SpinDialogField(fields, SpinLineUp, 306), 0);
-    EXPECT_EQ(fields.texts, (std::map<int, std::string>{{105, "3"}, {209, "4"}, {244, "2"}, {251, "4"}}));
+    EXPECT_EQ(fields.texts,
+              (std::map<int, std::string>{{105, "3"}, {209, "4"}, {244, "2"}, {251, "4"}}));
 }
 
 TEST(CursorSteps, IndexWrapsAndTheListShowsTheTable) {
