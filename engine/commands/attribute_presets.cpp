@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "engine/settings/settings_registry.h"
 #include "platform/number_text.h"
@@ -21,31 +20,6 @@ constexpr std::array<std::string_view, 2> ArrowCommentKeys = {"ArrowComment1", "
 constexpr std::array<std::string_view, 2> EasyInputKeys = {"EasyInput4", "CountUpInput4"};
 constexpr size_t PresetTextBuffer = 256;
 constexpr int PresetDecimals = 6; // "%lf"
-
-std::vector<double> PresetFields(std::string_view text, size_t count) {
-    std::vector<double> fields(count, 0.0);
-    size_t index = 0;
-    while (index < count) {
-        const size_t comma = text.find(',');
-        fields[index++] = platform::TextToReal(text.substr(0, comma));
-        if (comma == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(comma + 1);
-    }
-    return fields;
-}
-
-std::string JoinValues(const std::array<double, 4>& values) {
-    std::string text;
-    for (double value : values) {
-        if (!text.empty()) {
-            text += ',';
-        }
-        text += platform::FormatRealFixed(value, PresetDecimals);
-    }
-    return text;
-}
 
 // The integer field: the value read as a real, truncated, held within the 32-bit range.
 int32_t TruncatedCount(double value) {
@@ -66,11 +40,12 @@ AttributePresets& ProgramAttributePresets() {
 }
 
 std::string FormatArrowCommentPreset(const ArrowCommentPreset& preset) {
-    return JoinValues(preset.values);
+    return platform::FormatRealsFixed(preset.values, PresetDecimals);
 }
 
 std::string FormatEasyInputPreset(const EasyInputPreset& preset) {
-    return JoinValues(preset.values) + "," + std::to_string(preset.count);
+    return platform::FormatRealsFixed(preset.values, PresetDecimals) + "," +
+           std::to_string(preset.count);
 }
 
 ArrowCommentPreset ParseArrowCommentPreset(std::string_view text) {
@@ -78,8 +53,8 @@ ArrowCommentPreset ParseArrowCommentPreset(std::string_view text) {
     if (text.empty()) {
         return preset;
     }
-    const std::vector<double> fields = PresetFields(text, preset.values.size());
-    std::copy(fields.begin(), fields.end(), preset.values.begin());
+    preset.values = {};
+    platform::TextToReals(text, preset.values);
     return preset;
 }
 
@@ -88,8 +63,9 @@ EasyInputPreset ParseEasyInputPreset(std::string_view text) {
     if (text.empty()) {
         return preset;
     }
-    const std::vector<double> fields = PresetFields(text, preset.values.size() + 1);
-    std::copy(fields.begin(), fields.end() - 1, preset.values.begin());
+    std::array<double, 5> fields{};
+    platform::TextToReals(text, fields);
+    std::copy_n(fields.begin(), preset.values.size(), preset.values.begin());
     preset.count = TruncatedCount(fields.back());
     return preset;
 }

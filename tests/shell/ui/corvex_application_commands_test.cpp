@@ -5,9 +5,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
-#include <QMimeData>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
