@@ -5,7 +5,6 @@
 #include "engine/input/command_host.h"
 #include "engine/input/prompt_bar_state.h"
 #include "engine/model/document_context.h"
-#include "engine/model/drawing_host.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
 #include "platform/profile.h"
@@ -512,7 +511,7 @@ void CommandDispatcher::SetSelectionModeAvailability(const std::array<int16_t, 7
     for (size_t i = 0; i < flags.size(); ++i) {
         const bool offered = flags[i] == 1;
         const int button = FirstSelectionModeButton + static_cast<int>(i);
-        model::ActiveDrawingHost().SetCommandButtonsEnabled(button, button, offered);
+        m_host.SetMenuItemEnabled(button, offered);
         if (!offered) {
             continue;
         }

@@ -219,21 +219,20 @@ TEST_F(CommandDispatcherTest, SelectionModeButtonsRestartOnlyOnAChange) {
 
 TEST_F(CommandDispatcherTest, SelectionModeAvailabilityEnablesTheOfferedModes) {
     m_dispatcher.Routing().selectionMode = 1;
-    DrawingStateFixture::m_host.m_buttons.clear();
     m_dispatcher.SetSelectionModeAvailability({0, 0, 0, 1, 1, 1, 0});
     EXPECT_EQ(model::GlobalDrawingState().selectionModeMask, 0b0111000);
     EXPECT_EQ(m_dispatcher.Routing().selectionMode, 4) << "the first mode offered";
-    EXPECT_TRUE(m_host.Called("press 11002 11005"));
-    const std::vector<std::pair<int, bool>> expected = {
-        {11002, false}, {11003, false}, {11004, false}, {11005, true},
-        {11006, true},  {11007, true},  {11008, false}};
-    EXPECT_EQ(DrawingStateFixture::m_host.m_buttons, expected);
+    const std::vector<std::string> expected = {
+        "menu 11002 off", "menu 11003 off", "menu 11004 off", "menu 11005 on",
+        "menu 11006 on",  "menu 11007 on",  "menu 11008 off", "press 11002 11005"};
+    EXPECT_EQ(m_host.calls, expected);
 
     m_host.calls.clear();
     m_dispatcher.SetSelectionModeAvailability(NoSelectionModes);
     EXPECT_EQ(model::GlobalDrawingState().selectionModeMask, 0);
     EXPECT_EQ(m_dispatcher.Routing().selectionMode, 4) << "no mode offered leaves the mode";
-    EXPECT_TRUE(m_host.calls.empty());
+    EXPECT_FALSE(m_host.Called("press 11002 11005"));
+    EXPECT_TRUE(m_host.Called("menu 11005 off"));
 }
 
 TEST_F(CommandDispatcherTest, DisplaySwitchesToggleLayerFlagsAndAlwaysRedraw) {
