@@ -1,10 +1,10 @@
-#include "engine/commands/text_runs.h"
+#include "engine/model/text_runs.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace commands {
+namespace model {
 namespace {
 
 // "あい" in code page 932.
@@ -37,4 +37,4 @@ TEST(TextRuns, CountsAndLengthsOfHalfAndFullWidthTexts) {
 }
 
 } // namespace
-} // namespace commands
+} // namespace model

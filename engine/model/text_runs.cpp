@@ -1,11 +1,11 @@
-#include "engine/commands/text_runs.h"
+#include "engine/model/text_runs.h"
 
 #include "engine/model/shift_jis_text.h"
 
-namespace commands {
+namespace model {
 
 int CountTextCharsByWidth(std::string_view text, TextCharCounts& counts) {
-    const model::DbcsCount count = model::CountDbcsChars(text);
+    const DbcsCount count = CountDbcsChars(text);
     counts = {static_cast<double>(count.singleByte), 0.0, static_cast<double>(count.doubleByte)};
     return count.Total();
 }
@@ -18,7 +18,7 @@ double TextStringWidth(std::string_view text, double width, double spacing) {
 }
 
 int CountTextChars(std::string_view text) {
-    return model::CountDbcsChars(text).Total();
+    return CountDbcsChars(text).Total();
 }
 
 double TextRunLength(std::string_view text, double size, double spacing) {
@@ -26,4 +26,4 @@ double TextRunLength(std::string_view text, double size, double spacing) {
     return characters * size + (characters - 1) * spacing;
 }
 
-} // namespace commands
+} // namespace model
