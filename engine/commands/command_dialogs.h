@@ -7,6 +7,8 @@
 #include <array>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace commands {
 
@@ -33,6 +35,9 @@ public:
                                 std::span<double, 2> values) = 0;
     // 1 yes, 0 cancel, -1 the first extra button, -2 the second.
     virtual int Confirm(ConfirmKind kind) = 0;
+    // Label and value pairs (two to seven) under a title; 0 OK, 1 Cancel.
+    virtual int ShowInfoDialog(int titleId,
+                               const std::vector<std::pair<std::string, std::string>>& rows) = 0;
     // Two labelled values with one OK button (dialog 610).
     virtual void ShowInfoDialog2(int titleId, const std::array<int, 2>& labelIds,
                                  const std::array<std::string, 2>& values) = 0;

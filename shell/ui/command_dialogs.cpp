@@ -55,6 +55,12 @@ int ShellCommandDialogs::Confirm(commands::ConfirmKind kind) {
     return shell::Confirm(environment, ConfirmationOf(kind));
 }
 
+int ShellCommandDialogs::ShowInfoDialog(
+    int titleId, const std::vector<std::pair<std::string, std::string>>& rows) {
+    const DialogEnvironment environment{m_parent, m_views.ActiveView(), nullptr};
+    return shell::ShowInfoDialog(environment, TextOf(titleId), rows);
+}
+
 void ShellCommandDialogs::ShowInfoDialog2(int titleId, const std::array<int, 2>& labelIds,
                                           const std::array<std::string, 2>& values) {
     const DialogEnvironment environment{m_parent, m_views.ActiveView(), nullptr};

@@ -19,6 +19,8 @@ public:
     int AskElementAngle(int titleId, const std::array<int, 2>& labelIds,
                         std::span<double, 2> values) override;
     int Confirm(commands::ConfirmKind kind) override;
+    int ShowInfoDialog(int titleId,
+                       const std::vector<std::pair<std::string, std::string>>& rows) override;
     void ShowInfoDialog2(int titleId, const std::array<int, 2>& labelIds,
                          const std::array<std::string, 2>& values) override;
     bool AskArcCenterRadius(commands::ArcCenterRadiusValues& values) override;

@@ -44,6 +44,7 @@ public:
         std::array<std::string, 2> values;
     };
     std::vector<Info> infos;
+    std::vector<std::vector<std::pair<std::string, std::string>>> infoTables;
 
     int AskAngle(int, int, double& value) override {
         anglesOffered.push_back(value);
@@ -62,6 +63,10 @@ public:
         const int answer = confirmAnswers.front();
         confirmAnswers.pop_front();
         return answer;
+    }
+    int ShowInfoDialog(int, const std::vector<std::pair<std::string, std::string>>& rows) override {
+        infoTables.push_back(rows);
+        return 0;
     }
     void ShowInfoDialog2(int titleId, const std::array<int, 2>& labelIds,
                          const std::array<std::string, 2>& values) override {
