@@ -1,9 +1,10 @@
 #include "engine/commands/arc_commands.h"
 
 #include "engine/commands/centre_marks.h"
-#include "engine/commands/command_dialogs.h"
+#include "engine/commands/command_feedback.h"
 #include "engine/display/cursor_commands.h"
 #include "engine/display/rubber_band.h"
+#include "engine/input/command_dialogs.h"
 #include "engine/input/command_host.h"
 #include "engine/model/editing_steps.h"
 #include "engine/model/geometry_kernel.h"
@@ -18,21 +19,21 @@ bool SamePoint(model::DrawingPoint a, model::DrawingPoint b) {
     return a.x == b.x && a.y == b.y;
 }
 
-void AddCentreMarkOf(const ArcCenterRadiusValues& values, model::DrawingPoint centre) {
+void AddCentreMarkOf(const input::ArcCenterRadiusValues& values, model::DrawingPoint centre) {
     switch (values.centreMark) {
-    case CentreMarkKind::Point:
+    case input::CentreMarkKind::Point:
         AddCentreMark(centre.x, centre.y);
         return;
-    case CentreMarkKind::CrossLines:
+    case input::CentreMarkKind::CrossLines:
         AddCentreCrossLines(centre.x, centre.y);
         return;
-    case CentreMarkKind::CentreCross: {
+    case input::CentreMarkKind::CentreCross: {
         const double length =
             CentreCrossLength(values, model::GlobalDrawingState().document.unitFactor);
         AddCentreCross(centre.x, centre.y, length, length, 0);
         return;
     }
-    case CentreMarkKind::None:
+    case input::CentreMarkKind::None:
         return;
     }
 }
@@ -48,21 +49,17 @@ model::ElementRecord NewArcRecord() {
 
 } // namespace
 
-bool TakesProjectionLength(CentreMarkKind kind) {
-    return kind == CentreMarkKind::CentreCross;
-}
-
-bool MakesArc(const ArcCenterRadiusValues& values) {
+bool MakesArc(const input::ArcCenterRadiusValues& values) {
     return values.radius > 0 && values.endAngle != values.startAngle;
 }
 
-double CentreCrossLength(const ArcCenterRadiusValues& values, double unitFactor) {
+double CentreCrossLength(const input::ArcCenterRadiusValues& values, double unitFactor) {
     return 2 * (unitFactor * values.projectionLength + values.radius);
 }
 
 bool ArcCommands::AskCenterRadius() {
     for (;;) {
-        ArcCenterRadiusValues values = m_values;
+        input::ArcCenterRadiusValues values = m_values;
         if (!m_frame.dialogs.AskArcCenterRadius(values)) {
             return false;
         }
@@ -73,7 +70,7 @@ bool ArcCommands::AskCenterRadius() {
             continue;
         }
         m_values.centreMark = values.centreMark;
-        if (TakesProjectionLength(values.centreMark)) {
+        if (input::TakesProjectionLength(values.centreMark)) {
             m_values.projectionLength = values.projectionLength;
         }
         return true;
@@ -94,31 +91,32 @@ void ArcCommands::AddCenterRadiusArc(model::DrawingPoint centre) {
 }
 
 int ArcCommands::ArcCenterRadiusCommand() {
-    const model::RunningCommand call = Running();
+    const model::RunningCommand call = input::Running();
     switch (call.step) {
-    case FirstCallStep:
-    case OtherViewStartStep:
-        ShowPrompts(m_frame.host, DrawModeText, ArcCenterRadiusCommandId, CentrePointPrompt);
+    case input::FirstCallStep:
+    case input::StartInOtherViewStep:
+        input::ShowPrompts(m_frame.host, input::DrawModeText, ArcCenterRadiusCommandId,
+                           input::CentrePointPrompt);
         m_frame.host.SetSelectionModeAvailability(input::NoSelectionModes);
-        return EndCall(1);
+        return input::EndCall(1);
     case 1: {
-        ClearMarkedPoints(m_frame.marks);
+        ClearMarkedPoints(m_marks);
         if (call.subState < 0) {
-            return EndCall(NextStep(call.step, call.subState, 1, 1));
+            return input::EndCall(input::NextStep(call.step, call.subState, 1, 1));
         }
-        const model::DrawingPoint centre = CursorPoint();
-        display::AddAuxiliaryPoint(m_frame.marks, centre.x, centre.y, 0);
-        ShowPrompt(m_frame.host, DialogInputPrompt);
+        const model::DrawingPoint centre = input::CursorPoint();
+        display::AddAuxiliaryPoint(m_marks, centre.x, centre.y, 0);
+        input::ShowPrompt(m_frame.host, input::DialogInputPrompt);
         const bool confirmed = AskCenterRadius();
-        ClearMarkedPoints(m_frame.marks);
+        ClearMarkedPoints(m_marks);
         if (confirmed) {
             AddCenterRadiusArc(centre);
         }
-        ShowPrompt(m_frame.host, CentrePointPrompt);
-        return EndCall(NextStep(call.step, call.subState, 1, 1));
+        input::ShowPrompt(m_frame.host, input::CentrePointPrompt);
+        return input::EndCall(input::NextStep(call.step, call.subState, 1, 1));
     }
-    case EndStep:
-        ClearMarkedPoints(m_frame.marks);
+    case input::EndCallStep:
+        ClearMarkedPoints(m_marks);
         return call.step;
     default:
         return call.step;
@@ -127,28 +125,28 @@ int ArcCommands::ArcCenterRadiusCommand() {
 
 int16_t ArcCommands::TakeEndPoint(const model::RunningCommand& call) {
     if (call.subState < 0) {
-        SetRubberBand(NoRubberBand);
-        ShowPrompt(m_frame.host, StartPointPrompt);
-        return NextStep(call.step, call.subState, 3, 1);
+        input::SetRubberBand(input::NoRubberBand);
+        input::ShowPrompt(m_frame.host, input::StartPointPrompt);
+        return input::NextStep(call.step, call.subState, 3, 1);
     }
-    const model::DrawingPoint cursor = CursorPoint();
+    const model::DrawingPoint cursor = input::CursorPoint();
     if (SamePoint(cursor, m_points.start)) {
         return call.step;
     }
     display::DrawRubberBand(cursor.x, cursor.y, StoreSecondPointMode);
     m_points.end = cursor;
-    SetRubberBand(RubberThreePointArc);
-    ShowPrompt(m_frame.host, PassingPointPrompt);
-    return NextStep(call.step, call.subState, 3, 1);
+    input::SetRubberBand(input::RubberThreePointArc);
+    input::ShowPrompt(m_frame.host, input::PassingPointPrompt);
+    return input::NextStep(call.step, call.subState, 3, 1);
 }
 
 int16_t ArcCommands::TakePassingPoint(const model::RunningCommand& call) {
     if (call.subState < 0) {
-        ShowPrompt(m_frame.host, EndPointPrompt);
-        SetRubberBand(RubberLine);
-        return NextStep(call.step, call.subState, 3, 1);
+        input::ShowPrompt(m_frame.host, input::EndPointPrompt);
+        input::SetRubberBand(input::RubberLine);
+        return input::NextStep(call.step, call.subState, 3, 1);
     }
-    const model::DrawingPoint cursor = CursorPoint();
+    const model::DrawingPoint cursor = input::CursorPoint();
     if (SamePoint(cursor, m_points.start) || SamePoint(cursor, m_points.end)) {
         return call.step;
     }
@@ -158,34 +156,35 @@ int16_t ArcCommands::TakePassingPoint(const model::RunningCommand& call) {
         return call.step;
     }
     m_points.passing = cursor;
-    SetRubberBand(NoRubberBand);
+    input::SetRubberBand(input::NoRubberBand);
     model::CommitStep(*model::GlobalDrawingState().currentElementList);
     record.arc.rotation = 0;
     m_frame.addDrawnElement(record);
-    ShowPrompt(m_frame.host, StartPointPrompt);
-    return NextStep(call.step, call.subState, 3, 1);
+    input::ShowPrompt(m_frame.host, input::StartPointPrompt);
+    return input::NextStep(call.step, call.subState, 3, 1);
 }
 
 int ArcCommands::ArcThreePointsCommand() {
-    const model::RunningCommand call = Running();
+    const model::RunningCommand call = input::Running();
     switch (call.step) {
-    case FirstCallStep:
-    case OtherViewStartStep:
-        ShowPrompts(m_frame.host, DrawModeText, ArcThreePointsCommandId, StartPointPrompt);
+    case input::FirstCallStep:
+    case input::StartInOtherViewStep:
+        input::ShowPrompts(m_frame.host, input::DrawModeText, ArcThreePointsCommandId,
+                           input::StartPointPrompt);
         m_frame.host.SetSelectionModeAvailability(input::NoSelectionModes);
-        return EndCall(1);
+        return input::EndCall(1);
     case 1:
         if (call.subState >= 0) {
-            m_points.start = CursorPoint();
+            m_points.start = input::CursorPoint();
             StoreAnchor(m_points.start);
-            SetRubberBand(RubberLine);
-            ShowPrompt(m_frame.host, EndPointPrompt);
+            input::SetRubberBand(input::RubberLine);
+            input::ShowPrompt(m_frame.host, input::EndPointPrompt);
         }
-        return EndCall(NextStep(call.step, call.subState, 3, 1));
+        return input::EndCall(input::NextStep(call.step, call.subState, 3, 1));
     case 2:
-        return EndCall(TakeEndPoint(call));
+        return input::EndCall(TakeEndPoint(call));
     case 3:
-        return EndCall(TakePassingPoint(call));
+        return input::EndCall(TakePassingPoint(call));
     default:
         return call.step;
     }

@@ -1,8 +1,9 @@
 #include "engine/commands/distance_command.h"
 
-#include "engine/commands/command_dialogs.h"
+#include "engine/commands/command_feedback.h"
 #include "engine/display/coordinate_readout.h"
 #include "engine/display/cursor_commands.h"
+#include "engine/input/command_dialogs.h"
 #include "engine/input/command_host.h"
 #include "engine/model/geometry_kernel.h"
 #include "platform/cp932.h"
@@ -38,47 +39,48 @@ DistanceTexts MeasureDistance(model::DrawingPoint first, model::DrawingPoint sec
 }
 
 void DistanceCommand::Measure(model::DrawingPoint second) {
-    const model::DrawingPoint first = WorkPoint(FirstPointSlot);
-    display::AddAuxiliaryPoint(m_frame.marks, first.x, first.y, 0);
-    display::AddAuxiliaryPoint(m_frame.marks, second.x, second.y, 0);
+    const model::DrawingPoint first = input::WorkPoint(FirstPointSlot);
+    display::AddAuxiliaryPoint(m_marks, first.x, first.y, 0);
+    display::AddAuxiliaryPoint(m_marks, second.x, second.y, 0);
     const model::DrawingState& state = model::GlobalDrawingState();
     const DistanceTexts texts = MeasureDistance(
         first, second, platform::Cp932ToUtf8Lossy(state.document.header.unitName.View()));
-    ShowPrompt(m_frame.host, DialogInputPrompt);
+    input::ShowPrompt(m_frame.host, input::DialogInputPrompt);
     display::SetCoordinateTexts(texts.distanceLine, texts.angleLine);
     m_frame.dialogs.ShowInfoDialog2(TwoPointDistanceCommandId, {DistanceLabelText, AngleLabelText2},
                                     {texts.distance, texts.angle});
-    ClearMarkedPoints(m_frame.marks);
-    ShowPrompt(m_frame.host, StartPointPrompt);
+    ClearMarkedPoints(m_marks);
+    input::ShowPrompt(m_frame.host, input::StartPointPrompt);
 }
 
 int DistanceCommand::TwoPointDistanceCommand() {
-    const model::RunningCommand call = Running();
+    const model::RunningCommand call = input::Running();
     switch (call.step) {
-    case FirstCallStep:
-    case OtherViewStartStep:
-        ShowPrompts(m_frame.host, MachiningModeText, TwoPointDistanceCommandId, StartPointPrompt);
+    case input::FirstCallStep:
+    case input::StartInOtherViewStep:
+        input::ShowPrompts(m_frame.host, input::MachiningModeText, TwoPointDistanceCommandId,
+                           input::StartPointPrompt);
         m_frame.host.SetSelectionModeAvailability(input::NoSelectionModes);
-        return EndCall(1);
+        return input::EndCall(1);
     case 1:
-        SetWorkPoint(FirstPointSlot, CursorPoint());
+        input::SetWorkPoint(FirstPointSlot, input::CursorPoint());
         if (call.subState >= 0) {
-            StoreAnchor(WorkPoint(FirstPointSlot));
-            SetRubberBand(RubberLine);
-            ShowPrompt(m_frame.host, EndPointPrompt);
+            StoreAnchor(input::WorkPoint(FirstPointSlot));
+            input::SetRubberBand(input::RubberLine);
+            input::ShowPrompt(m_frame.host, input::EndPointPrompt);
         }
-        return EndCall(NextStep(call.step, call.subState, 3, 1));
+        return input::EndCall(input::NextStep(call.step, call.subState, 3, 1));
     case 2:
-        SetRubberBand(NoRubberBand);
+        input::SetRubberBand(input::NoRubberBand);
         if (call.subState < 0) {
-            ShowPrompt(m_frame.host, StartPointPrompt);
-            return EndCall(NextStep(call.step, call.subState, 3, 1));
+            input::ShowPrompt(m_frame.host, input::StartPointPrompt);
+            return input::EndCall(input::NextStep(call.step, call.subState, 3, 1));
         }
         m_frame.host.AdvanceCommandStep(1);
-        Measure(CursorPoint());
-        return EndCall(NextStep(Running().step, call.subState, 3, 1));
-    case EndStep:
-        ClearMarkedPoints(m_frame.marks);
+        Measure(input::CursorPoint());
+        return input::EndCall(input::NextStep(input::Running().step, call.subState, 3, 1));
+    case input::EndCallStep:
+        ClearMarkedPoints(m_marks);
         return call.step;
     default:
         return call.step;

@@ -7,7 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/commands/command_frame.h"
+#include "engine/input/command_frame.h"
+
+namespace display {
+class CursorCommandHost;
+}
 
 namespace commands {
 
@@ -29,14 +33,16 @@ DistanceTexts MeasureDistance(model::DrawingPoint first, model::DrawingPoint sec
 
 class DistanceCommand {
 public:
-    explicit DistanceCommand(CommandFrame& frame) : m_frame(frame) {}
+    DistanceCommand(input::CommandFrame& frame, display::CursorCommandHost& marks)
+        : m_frame(frame), m_marks(marks) {}
 
     int TwoPointDistanceCommand();
 
 private:
     void Measure(model::DrawingPoint second);
 
-    CommandFrame& m_frame;
+    input::CommandFrame& m_frame;
+    display::CursorCommandHost& m_marks;
 };
 
 } // namespace commands

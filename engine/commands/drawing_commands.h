@@ -14,8 +14,10 @@ namespace commands {
 
 class DrawingCommands {
 public:
-    explicit DrawingCommands(CommandFrame frame)
-        : m_frame(std::move(frame)), m_lines(m_frame), m_arcs(m_frame), m_distance(m_frame) {}
+    // marks: the temporary marked points in every view.
+    DrawingCommands(input::CommandFrame frame, display::CursorCommandHost& marks)
+        : m_frame(std::move(frame)), m_lines(m_frame), m_arcs(m_frame, marks),
+          m_distance(m_frame, marks) {}
     DrawingCommands(const DrawingCommands&) = delete;
     DrawingCommands& operator=(const DrawingCommands&) = delete;
 
@@ -27,7 +29,7 @@ public:
     DistanceCommand& Distance() { return m_distance; }
 
 private:
-    CommandFrame m_frame;
+    input::CommandFrame m_frame;
     LineCommands m_lines;
     ArcCommands m_arcs;
     DistanceCommand m_distance;

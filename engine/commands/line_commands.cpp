@@ -1,7 +1,8 @@
 #include "engine/commands/line_commands.h"
 
-#include "engine/commands/command_dialogs.h"
+#include "engine/commands/command_feedback.h"
 #include "engine/display/rubber_band.h"
+#include "engine/input/command_dialogs.h"
 #include "engine/input/command_host.h"
 #include "engine/model/editing_steps.h"
 
@@ -17,22 +18,22 @@ constexpr int LastCommandButton = 11000;
 constexpr size_t LineStartSlot = 0;
 constexpr size_t AngleLineStartSlot = 2;
 
-void StartLineCommand(CommandFrame& frame, int commandId) {
-    ShowPrompts(frame.host, DrawModeText, commandId, StartPointPrompt);
+void StartLineCommand(input::CommandFrame& frame, int commandId) {
+    input::ShowPrompts(frame.host, input::DrawModeText, commandId, input::StartPointPrompt);
     frame.host.SetSelectionModeAvailability(input::NoSelectionModes);
 }
 
 // The start point taken: it is the anchor of the rubber line to the cursor.
-void TakeStartPoint(CommandFrame& frame, size_t slot, uint16_t rubberBand) {
-    SetWorkPoint(slot, CursorPoint());
-    StoreAnchor(WorkPoint(slot));
-    SetRubberBand(rubberBand);
-    ShowPrompt(frame.host, EndPointPrompt);
+void TakeStartPoint(input::CommandFrame& frame, size_t slot, uint16_t rubberBand) {
+    input::SetWorkPoint(slot, input::CursorPoint());
+    StoreAnchor(input::WorkPoint(slot));
+    input::SetRubberBand(rubberBand);
+    input::ShowPrompt(frame.host, input::EndPointPrompt);
 }
 
-void EndLine(CommandFrame& frame) {
-    SetRubberBand(NoRubberBand);
-    ShowPrompt(frame.host, StartPointPrompt);
+void EndLine(input::CommandFrame& frame) {
+    input::SetRubberBand(input::NoRubberBand);
+    input::ShowPrompt(frame.host, input::StartPointPrompt);
 }
 
 bool IsAngleInRange(double angle) {
@@ -41,7 +42,7 @@ bool IsAngleInRange(double angle) {
 
 } // namespace
 
-int32_t AddNewLine(CommandFrame& frame, model::DrawingPoint from, model::DrawingPoint to,
+int32_t AddNewLine(input::CommandFrame& frame, model::DrawingPoint from, model::DrawingPoint to,
                    bool solid) {
     model::DrawingState& state = model::GlobalDrawingState();
     model::ElementRecord record;
@@ -60,61 +61,62 @@ int32_t AddNewLine(CommandFrame& frame, model::DrawingPoint from, model::Drawing
 }
 
 int LineCommands::ContinuousLineCommand() {
-    const model::RunningCommand call = Running();
+    const model::RunningCommand call = input::Running();
     switch (call.step) {
-    case FirstCallStep:
-    case OtherViewStartStep:
+    case input::FirstCallStep:
+    case input::StartInOtherViewStep:
         StartLineCommand(m_frame, ContinuousLineCommandId);
-        return EndCall(1);
+        return input::EndCall(1);
     case 1:
         if (call.subState >= 0) {
-            TakeStartPoint(m_frame, LineStartSlot, RubberLine);
+            TakeStartPoint(m_frame, LineStartSlot, input::RubberLine);
         }
-        return EndCall(NextStep(call.step, call.subState, 2, 2));
+        return input::EndCall(input::NextStep(call.step, call.subState, 2, 2));
     case 2:
-        if (call.subState == StepBackEvent) {
+        if (call.subState == input::StepBackEvent) {
             EndLine(m_frame);
         } else {
-            AddNewLine(m_frame, WorkPoint(LineStartSlot), CursorPoint(), true);
-            SetWorkPoint(LineStartSlot, CursorPoint());
-            StoreAnchor(WorkPoint(LineStartSlot));
+            AddNewLine(m_frame, input::WorkPoint(LineStartSlot), input::CursorPoint(), true);
+            input::SetWorkPoint(LineStartSlot, input::CursorPoint());
+            StoreAnchor(input::WorkPoint(LineStartSlot));
         }
-        return EndCall(NextStep(call.step, call.subState, 2, 2));
+        return input::EndCall(input::NextStep(call.step, call.subState, 2, 2));
     default:
         return call.step;
     }
 }
 
 int LineCommands::SingleLineCommand() {
-    const model::RunningCommand call = Running();
+    const model::RunningCommand call = input::Running();
     switch (call.step) {
-    case FirstCallStep:
-    case OtherViewStartStep:
+    case input::FirstCallStep:
+    case input::StartInOtherViewStep:
         StartLineCommand(m_frame, SingleLineCommandId);
-        return EndCall(1);
+        return input::EndCall(1);
     case 1:
-        SetWorkPoint(LineStartSlot, CursorPoint());
+        input::SetWorkPoint(LineStartSlot, input::CursorPoint());
         if (call.subState >= 0) {
-            TakeStartPoint(m_frame, LineStartSlot, RubberLine);
+            TakeStartPoint(m_frame, LineStartSlot, input::RubberLine);
         }
-        return EndCall(NextStep(call.step, call.subState, 2, 1));
+        return input::EndCall(input::NextStep(call.step, call.subState, 2, 1));
     case 2:
         if (call.subState >= 0) {
-            AddNewLine(m_frame, WorkPoint(LineStartSlot), CursorPoint(), true);
+            AddNewLine(m_frame, input::WorkPoint(LineStartSlot), input::CursorPoint(), true);
         }
         EndLine(m_frame);
-        return EndCall(NextStep(call.step, call.subState, 2, 1));
+        return input::EndCall(input::NextStep(call.step, call.subState, 2, 1));
     default:
         return call.step;
     }
 }
 
 int16_t LineCommands::AskLineAngle() {
-    ShowPrompts(m_frame.host, DrawModeText, AngleLineCommandId, DialogInputPrompt);
+    input::ShowPrompts(m_frame.host, input::DrawModeText, AngleLineCommandId,
+                       input::DialogInputPrompt);
     for (;;) {
         double angle = m_angleDialogValue;
         if (m_frame.dialogs.AskAngle(AngleLineCommandId, AngleLabelText, angle) != 0) {
-            ClearPrompts(m_frame.host);
+            input::ClearPrompts(m_frame.host);
             m_frame.host.RefreshAllViews();
             return 0;
         }
@@ -124,43 +126,45 @@ int16_t LineCommands::AskLineAngle() {
         }
     }
     model::GlobalDrawingState().document.gridAngle = m_angleDialogValue;
-    ShowPrompt(m_frame.host, StartPointPrompt);
+    input::ShowPrompt(m_frame.host, input::StartPointPrompt);
     return 2;
 }
 
 int LineCommands::AngleLineCommand() {
     m_frame.host.SetCommandButtonsPressed(FirstCommandButton, LastCommandButton,
-                                          Running().commandId);
-    const model::RunningCommand call = Running();
+                                          input::Running().commandId);
+    const model::RunningCommand call = input::Running();
     switch (call.step) {
-    case OtherViewStartStep:
-        ShowPrompts(m_frame.host, DrawModeText, AngleLineCommandId, DialogInputPrompt);
+    case input::StartInOtherViewStep:
+        input::ShowPrompts(m_frame.host, input::DrawModeText, AngleLineCommandId,
+                           input::DialogInputPrompt);
         m_frame.host.SetSelectionModeAvailability(input::NoSelectionModes);
-        return EndCall(FirstCallStep);
-    case FirstCallStep:
+        return input::EndCall(input::FirstCallStep);
+    case input::FirstCallStep:
         m_frame.host.AdvanceCommandStep(1);
-        return AskLineAngle() == 0 ? Running().step : EndCall(2);
+        return AskLineAngle() == 0 ? input::Running().step : input::EndCall(2);
     case 1:
-        return AskLineAngle() == 0 ? Running().step : EndCall(2);
+        return AskLineAngle() == 0 ? input::Running().step : input::EndCall(2);
     case 2:
-        SetWorkPoint(AngleLineStartSlot, CursorPoint());
-        if (call.subState == StepBackEvent) {
-            EndCall(1);
-            return AskLineAngle() == 0 ? Running().step : EndCall(2);
+        input::SetWorkPoint(AngleLineStartSlot, input::CursorPoint());
+        if (call.subState == input::StepBackEvent) {
+            input::EndCall(1);
+            return AskLineAngle() == 0 ? input::Running().step : input::EndCall(2);
         }
         if (call.subState >= 0) {
-            TakeStartPoint(m_frame, AngleLineStartSlot, RubberAngleLine);
+            TakeStartPoint(m_frame, AngleLineStartSlot, input::RubberAngleLine);
             // The cursor handling holds the cursor on the line through the start point.
-            display::DrawRubberBand(WorkPoint(AngleLineStartSlot).x,
-                                    WorkPoint(AngleLineStartSlot).y, display::StoreGridOriginMode);
+            display::DrawRubberBand(input::WorkPoint(AngleLineStartSlot).x,
+                                    input::WorkPoint(AngleLineStartSlot).y,
+                                    display::StoreGridOriginMode);
         }
-        return EndCall(NextStep(call.step, call.subState, 3, 2));
+        return input::EndCall(input::NextStep(call.step, call.subState, 3, 2));
     case 3:
         if (call.subState >= 0) {
-            AddNewLine(m_frame, WorkPoint(AngleLineStartSlot), CursorPoint(), false);
+            AddNewLine(m_frame, input::WorkPoint(AngleLineStartSlot), input::CursorPoint(), false);
         }
         EndLine(m_frame);
-        return EndCall(NextStep(call.step, call.subState, 3, 2));
+        return input::EndCall(input::NextStep(call.step, call.subState, 3, 2));
     default:
         return call.step;
     }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/commands/command_frame.h"
+#include "engine/input/command_frame.h"
 
 namespace commands {
 
@@ -19,7 +19,7 @@ inline constexpr double LargestLineAngle = 360;
 
 class LineCommands {
 public:
-    explicit LineCommands(CommandFrame& frame) : m_frame(frame) {}
+    explicit LineCommands(input::CommandFrame& frame) : m_frame(frame) {}
 
     int ContinuousLineCommand();
     int SingleLineCommand();
@@ -33,13 +33,13 @@ private:
     // command ended.
     int16_t AskLineAngle();
 
-    CommandFrame& m_frame;
+    input::CommandFrame& m_frame;
     double m_angleDialogValue = 0;
 };
 
 // Builds a line from one point to the other with the current attributes, closes the previous
 // editing step and adds it; solid lines get line type 0 and pitch 0. The adder's result.
-int32_t AddNewLine(CommandFrame& frame, model::DrawingPoint from, model::DrawingPoint to,
+int32_t AddNewLine(input::CommandFrame& frame, model::DrawingPoint from, model::DrawingPoint to,
                    bool solid);
 
 } // namespace commands

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/input/command_frame.h"
 #include "engine/input/command_host.h"
 #include "engine/input/prompt_bar_state.h"
 #include "engine/model/document_context.h"
@@ -14,7 +15,6 @@ namespace input {
 namespace {
 
 constexpr uint16_t CursorMarkSuppressed = 8;
-constexpr int DialogInputPrompt = 22100;
 constexpr int FirstChoiceText = 8085;
 constexpr int SecondChoiceText = 8086;
 constexpr uint16_t NoInteractiveWindowCommand = 1021;

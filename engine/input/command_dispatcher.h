@@ -46,10 +46,6 @@ inline constexpr uint16_t SnapSwitchButton = 11012;
 inline constexpr int FirstCommandButton = 999;
 inline constexpr int LastCommandButton = 11000;
 
-// Step counter values of the calls that are not steps of the command itself.
-inline constexpr int16_t EndCallStep = -2;
-inline constexpr int16_t StartInOtherViewStep = -1;
-
 // Per-view operations of ForEachView.
 enum class ViewOperation { SwitchCommand = 1, SetStep = 2, SwitchWithoutStart = 3, EndCommand = 4 };
 

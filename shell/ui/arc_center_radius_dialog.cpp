@@ -38,7 +38,7 @@ std::optional<double> FieldValue(const QLineEdit* field) {
 
 } // namespace
 
-ArcCenterRadiusDialog::ArcCenterRadiusDialog(const commands::ArcCenterRadiusValues& values,
+ArcCenterRadiusDialog::ArcCenterRadiusDialog(const input::ArcCenterRadiusValues& values,
                                              QWidget* parent, input::MessageBoxes* boxes)
     : QDialog(parent) {
     setWindowTitle(Text("中心と半径"));
@@ -108,13 +108,21 @@ NumberSpinButtonWidget* ArcCenterRadiusDialog::SpinOf(QLineEdit* field) const {
     return nullptr;
 }
 
-QRadioButton* ArcCenterRadiusDialog::CentreMarkButton(commands::CentreMarkKind kind) const {
+QRadioButton* ArcCenterRadiusDialog::CentreMarkButton(input::CentreMarkKind kind) const {
     return m_marks[static_cast<size_t>(kind)];
 }
 
+input::CentreMarkKind ArcCenterRadiusDialog::CheckedMark() const {
+    for (size_t kind = 0; kind < m_marks.size(); ++kind) {
+        if (m_marks[kind]->isChecked()) {
+            return static_cast<input::CentreMarkKind>(kind);
+        }
+    }
+    return input::CentreMarkKind::None;
+}
+
 void ArcCenterRadiusDialog::ApplyProjectionRule() {
-    const bool takes =
-        m_marks[static_cast<size_t>(commands::CentreMarkKind::CentreCross)]->isChecked();
+    const bool takes = input::TakesProjectionLength(CheckedMark());
     m_projection->setEnabled(takes);
     SpinOf(m_projection)->setEnabled(takes);
     if (takes) {
@@ -122,7 +130,7 @@ void ArcCenterRadiusDialog::ApplyProjectionRule() {
     }
 }
 
-bool ArcCenterRadiusDialog::Values(commands::ArcCenterRadiusValues& values) const {
+bool ArcCenterRadiusDialog::Values(input::ArcCenterRadiusValues& values) const {
     const std::optional<double> radius = FieldValue(m_radius);
     const std::optional<double> start = FieldValue(m_start);
     const std::optional<double> end = FieldValue(m_end);
@@ -134,11 +142,7 @@ bool ArcCenterRadiusDialog::Values(commands::ArcCenterRadiusValues& values) cons
     values.startAngle = *start;
     values.endAngle = *end;
     values.projectionLength = *projection;
-    for (size_t kind = 0; kind < m_marks.size(); ++kind) {
-        if (m_marks[kind]->isChecked()) {
-            values.centreMark = static_cast<commands::CentreMarkKind>(kind);
-        }
-    }
+    values.centreMark = CheckedMark();
     return true;
 }
 

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <array>
 
-#include "engine/commands/arc_commands.h"
+#include "engine/input/command_dialogs.h"
 
 class QGridLayout;
 class QLineEdit;
@@ -24,22 +24,23 @@ class ArcCenterRadiusDialog : public QDialog {
     Q_OBJECT
 public:
     // boxes may be null (no calculator errors shown, no calculator).
-    ArcCenterRadiusDialog(const commands::ArcCenterRadiusValues& values, QWidget* parent,
+    ArcCenterRadiusDialog(const input::ArcCenterRadiusValues& values, QWidget* parent,
                           input::MessageBoxes* boxes);
 
     // The values of the fields; false when a field holds no number.
-    bool Values(commands::ArcCenterRadiusValues& values) const;
+    bool Values(input::ArcCenterRadiusValues& values) const;
 
     QLineEdit* RadiusField() const { return m_radius; }
     QLineEdit* StartAngleField() const { return m_start; }
     QLineEdit* EndAngleField() const { return m_end; }
     QLineEdit* ProjectionField() const { return m_projection; }
     NumberSpinButtonWidget* SpinOf(QLineEdit* field) const;
-    QRadioButton* CentreMarkButton(commands::CentreMarkKind kind) const;
+    QRadioButton* CentreMarkButton(input::CentreMarkKind kind) const;
 
 private:
     QLineEdit* AddNumberRow(QGridLayout* grid, int row, const char* label, double value,
                             input::MessageBoxes* boxes);
+    input::CentreMarkKind CheckedMark() const;
     void ApplyProjectionRule();
     void Accept();
 

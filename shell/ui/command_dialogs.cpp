@@ -1,6 +1,5 @@
 #include "shell/ui/command_dialogs.h"
 
-#include "engine/commands/arc_commands.h"
 #include "engine/settings/command_texts.h"
 #include "shell/ui/arc_center_radius_dialog.h"
 #include "shell/ui/command_router.h"
@@ -19,17 +18,17 @@ std::array<std::string, 2> TextsOf(const std::array<int, 2>& ids) {
     return {TextOf(ids[0]), TextOf(ids[1])};
 }
 
-Confirmation ConfirmationOf(commands::ConfirmKind kind) {
+Confirmation ConfirmationOf(input::ConfirmKind kind) {
     switch (kind) {
-    case commands::ConfirmKind::PickedElement:
+    case input::ConfirmKind::PickedElement:
         return Confirmation::PickedElement;
-    case commands::ConfirmKind::PickedElement2:
+    case input::ConfirmKind::PickedElement2:
         return Confirmation::PickedElement2;
-    case commands::ConfirmKind::ChainDirection:
+    case input::ConfirmKind::ChainDirection:
         return Confirmation::ChainDirection;
-    case commands::ConfirmKind::SetPosition:
+    case input::ConfirmKind::SetPosition:
         return Confirmation::SetPosition;
-    case commands::ConfirmKind::DeleteElement:
+    case input::ConfirmKind::DeleteElement:
         return Confirmation::DeleteElement;
     }
     return Confirmation::PickedElement;
@@ -50,7 +49,7 @@ int ShellCommandDialogs::AskElementAngle(int titleId, const std::array<int, 2>& 
     return shell::AskElementAngle(environment, TextOf(titleId), TextsOf(labelIds), values);
 }
 
-int ShellCommandDialogs::Confirm(commands::ConfirmKind kind) {
+int ShellCommandDialogs::Confirm(input::ConfirmKind kind) {
     const DialogEnvironment environment{m_parent, m_views.ActiveView(), nullptr};
     return shell::Confirm(environment, ConfirmationOf(kind));
 }
@@ -67,7 +66,7 @@ void ShellCommandDialogs::ShowInfoDialog2(int titleId, const std::array<int, 2>&
     shell::ShowInfoDialog2(environment, TextOf(titleId), TextsOf(labelIds), values);
 }
 
-bool ShellCommandDialogs::AskArcCenterRadius(commands::ArcCenterRadiusValues& values) {
+bool ShellCommandDialogs::AskArcCenterRadius(input::ArcCenterRadiusValues& values) {
     QtMessageBoxes boxes(m_parent);
     ArcCenterRadiusDialog dialog(values, m_parent, &boxes);
     if (RunModalDialog(dialog, m_views.ActiveView()) != QDialog::Accepted) {

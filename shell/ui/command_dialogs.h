@@ -2,7 +2,7 @@
 // The dialogs of the interactive commands on screen: the shell's small input dialogs and the
 // commands' own dialogs, owned by the main window and keeping the active view's drawing.
 
-#include "engine/commands/command_dialogs.h"
+#include "engine/input/command_dialogs.h"
 
 class QWidget;
 
@@ -10,7 +10,7 @@ namespace shell {
 
 class ViewDirectory;
 
-class ShellCommandDialogs final : public commands::CommandDialogs {
+class ShellCommandDialogs final : public input::CommandDialogs {
 public:
     // parent may be null.
     ShellCommandDialogs(QWidget* parent, ViewDirectory& views) : m_parent(parent), m_views(views) {}
@@ -18,12 +18,12 @@ public:
     int AskAngle(int titleId, int labelId, double& value) override;
     int AskElementAngle(int titleId, const std::array<int, 2>& labelIds,
                         std::span<double, 2> values) override;
-    int Confirm(commands::ConfirmKind kind) override;
+    int Confirm(input::ConfirmKind kind) override;
     int ShowInfoDialog(int titleId,
                        const std::vector<std::pair<std::string, std::string>>& rows) override;
     void ShowInfoDialog2(int titleId, const std::array<int, 2>& labelIds,
                          const std::array<std::string, 2>& values) override;
-    bool AskArcCenterRadius(commands::ArcCenterRadiusValues& values) override;
+    bool AskArcCenterRadius(input::ArcCenterRadiusValues& values) override;
 
 private:
     QWidget* m_parent;

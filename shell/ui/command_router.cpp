@@ -46,7 +46,7 @@ CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
                              const input::ViewInputSettings& settings, ApplicationActions actions)
     : m_views(views), m_window(window), m_settings(settings), m_actions(std::move(actions)),
       m_commandDialogs(window, views),
-      m_drawingCommands({*this, m_commandDialogs, *this, cam::AddDrawnElement}) {
+      m_drawingCommands({*this, m_commandDialogs, cam::AddDrawnElement}, *this) {
     display::BindZoomCommands(m_dispatcher.Tables(), m_zoom, *this);
     m_drawingCommands.Bind(m_dispatcher.Tables());
     cam::BindCutOrderCommands(m_dispatcher.Tables(), m_cutOrder, *this);

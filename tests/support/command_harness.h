@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "cam/path/cut_order.h"
-#include "engine/commands/command_dialogs.h"
 #include "engine/commands/drawing_commands.h"
 #include "engine/display/cursor_commands.h"
 #include "engine/display/cursor_marks.h"
+#include "engine/input/command_dialogs.h"
 #include "engine/input/command_host.h"
 #include "engine/input/command_tables.h"
 #include "engine/input/prompt_bar_state.h"
@@ -29,15 +29,15 @@ namespace test_support {
 
 // The dialogs answered in the order the answers were queued; a dialog without an answer is
 // cancelled. What each dialog was offered is kept.
-class ScriptedCommandDialogs : public commands::CommandDialogs {
+class ScriptedCommandDialogs : public input::CommandDialogs {
 public:
     // nullopt cancels.
     std::deque<std::optional<double>> angleAnswers;
-    std::deque<std::optional<commands::ArcCenterRadiusValues>> arcAnswers;
+    std::deque<std::optional<input::ArcCenterRadiusValues>> arcAnswers;
     std::deque<int> confirmAnswers;
 
     std::vector<double> anglesOffered;
-    std::vector<commands::ArcCenterRadiusValues> arcsOffered;
+    std::vector<input::ArcCenterRadiusValues> arcsOffered;
     struct Info {
         int titleId = 0;
         std::array<int, 2> labelIds{};
@@ -56,7 +56,7 @@ public:
         return 0;
     }
     int AskElementAngle(int, const std::array<int, 2>&, std::span<double, 2>) override { return 1; }
-    int Confirm(commands::ConfirmKind) override {
+    int Confirm(input::ConfirmKind) override {
         if (confirmAnswers.empty()) {
             return 0;
         }
@@ -72,9 +72,9 @@ public:
                          const std::array<std::string, 2>& values) override {
         infos.push_back({titleId, labelIds, values});
     }
-    bool AskArcCenterRadius(commands::ArcCenterRadiusValues& values) override {
+    bool AskArcCenterRadius(input::ArcCenterRadiusValues& values) override {
         arcsOffered.push_back(values);
-        const std::optional<commands::ArcCenterRadiusValues> answer = Next(arcAnswers);
+        const std::optional<input::ArcCenterRadiusValues> answer = Next(arcAnswers);
         if (!answer) {
             return false;
         }
@@ -229,22 +229,22 @@ protected:
     // The command's first call, as the dispatcher makes it.
     int Start(uint16_t commandId) {
         Running() = {commandId, 0, 0};
-        return Call(commands::FirstCallStep, commands::ClickEvent);
+        return Call(input::FirstCallStep, input::ClickEvent);
     }
     int StartInOtherView(uint16_t commandId) {
-        Running() = {commandId, 0, commands::OtherViewStartStep};
-        return Call(commands::OtherViewStartStep, commands::ClickEvent);
+        Running() = {commandId, 0, input::StartInOtherViewStep};
+        return Call(input::StartInOtherViewStep, input::ClickEvent);
     }
-    int Click(double x, double y) { return Call(Running().step, commands::ClickEvent, x, y); }
+    int Click(double x, double y) { return Call(Running().step, input::ClickEvent, x, y); }
     // "指定終了" with the cursor at the last mouse position.
-    int Finish(double x, double y) { return Call(Running().step, commands::FinishEvent, x, y); }
+    int Finish(double x, double y) { return Call(Running().step, input::FinishEvent, x, y); }
     // "前戻り".
     int StepBack() {
-        return Call(Running().step, commands::StepBackEvent, State().view.cursor.x,
+        return Call(Running().step, input::StepBackEvent, State().view.cursor.x,
                     State().view.cursor.y);
     }
     // The final call when another command replaces this one.
-    int End() { return Call(commands::EndStep, commands::ClickEvent); }
+    int End() { return Call(input::EndCallStep, input::ClickEvent); }
 
     uint16_t RubberBand() const { return State().view.cursor.feedbackMode; }
     model::DrawingPoint Anchor() const { return State().document.rubberBandPoints[0]; }
@@ -277,7 +277,7 @@ protected:
     ScriptedCommandDialogs m_dialogs;
     input::CommandTables m_tables;
     commands::DrawingCommands m_commands{
-        commands::CommandFrame{m_windows, m_dialogs, m_windows, cam::AddDrawnElement}};
+        input::CommandFrame{m_windows, m_dialogs, cam::AddDrawnElement}, m_windows};
 };
 
 } // namespace test_support

@@ -8,6 +8,8 @@
 namespace commands {
 namespace {
 
+using namespace input;
+
 using test_support::PromptPanes;
 
 TEST(DistanceTexts, LengthWithTheUnitAndDirectionInDegrees) {

@@ -7,6 +7,8 @@
 namespace commands {
 namespace {
 
+using namespace input;
+
 using test_support::PromptPanes;
 
 class DrawingCommandsTest : public test_support::CommandHarness {};

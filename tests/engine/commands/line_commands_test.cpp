@@ -10,6 +10,8 @@
 namespace commands {
 namespace {
 
+using namespace input;
+
 using test_support::PromptPanes;
 
 struct Segment {

@@ -16,8 +16,8 @@
 namespace exchange {
 namespace {
 
-using commands::ArcCenterRadiusValues;
-using commands::CentreMarkKind;
+using input::ArcCenterRadiusValues;
+using input::CentreMarkKind;
 
 const std::string Checker = test_support::TestDataFolder() + "/exchange/dxf12/check_dxf_r12.py";
 

@@ -18,8 +18,8 @@
 namespace shell {
 namespace {
 
-using commands::ArcCenterRadiusValues;
-using commands::CentreMarkKind;
+using input::ArcCenterRadiusValues;
+using input::CentreMarkKind;
 
 class ArcCenterRadiusDialogTest : public ::testing::Test {
 protected:

@@ -1,11 +1,9 @@
-#include "engine/commands/command_frame.h"
+#include "engine/input/command_frame.h"
 
-#include "engine/display/cursor_commands.h"
-#include "engine/display/rubber_band.h"
 #include "engine/input/command_host.h"
 #include "engine/input/prompt_bar_state.h"
 
-namespace commands {
+namespace input {
 
 model::RunningCommand& Running() {
     return model::GlobalDrawingState().view.runningCommand;
@@ -32,26 +30,22 @@ int EndCall(int16_t step) {
     return step;
 }
 
-void ShowPrompts(input::CommandHost& host, int modeId, int commandId, int promptId) {
-    host.SendPromptMessage(input::SetPromptMode, modeId);
-    host.SendPromptMessage(input::SetPromptCommand, commandId);
-    host.SendPromptMessage(input::SetPromptText, promptId);
+void ShowPrompts(CommandHost& host, int modeId, int commandId, int promptId) {
+    host.SendPromptMessage(SetPromptMode, modeId);
+    host.SendPromptMessage(SetPromptCommand, commandId);
+    host.SendPromptMessage(SetPromptText, promptId);
 }
 
-void ShowPrompt(input::CommandHost& host, int promptId) {
-    host.SendPromptMessage(input::SetPromptText, promptId);
+void ShowPrompt(CommandHost& host, int promptId) {
+    host.SendPromptMessage(SetPromptText, promptId);
 }
 
-void ClearPrompts(input::CommandHost& host) {
+void ClearPrompts(CommandHost& host) {
     ShowPrompts(host, 0, 0, 0);
 }
 
 void SetRubberBand(uint16_t mode) {
     model::GlobalDrawingState().view.cursor.feedbackMode = mode;
-}
-
-void StoreAnchor(model::DrawingPoint point) {
-    display::DrawRubberBand(point.x, point.y, display::StorePointMode);
 }
 
 model::DrawingPoint WorkPoint(size_t slot) {
@@ -65,9 +59,4 @@ void SetWorkPoint(size_t slot, model::DrawingPoint point) {
     reals.at(slot + 1) = point.y;
 }
 
-void ClearMarkedPoints(display::CursorCommandHost& marks) {
-    display::RedrawAuxiliaryPoints(marks, 0);
-    model::GlobalDrawingState().document.markedPoints.count = 0;
-}
-
-} // namespace commands
+} // namespace input

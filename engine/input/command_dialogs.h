@@ -1,18 +1,17 @@
 #pragma once
-// The dialogs the interactive commands run. The user interface implements them with the shell's
-// small input dialogs and the commands' own dialogs; tests script the answers. Every dialog runs
-// modally and keeps the active view's drawing (its context is saved before and loaded after).
-// Titles and labels are string ids.
+// The dialogs the interactive commands run, with the values they exchange. The user interface
+// implements them with the shell's small input dialogs and the commands' own dialogs; tests
+// script the answers. Every dialog runs modally and keeps the active view's drawing (its context
+// is saved before and loaded after). Titles and labels are string ids.
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace commands {
-
-struct ArcCenterRadiusValues;
+namespace input {
 
 // The confirmations of picked elements and set positions.
 enum class ConfirmKind {
@@ -22,6 +21,29 @@ enum class ConfirmKind {
     SetPosition,    // yes, next candidate, cancel
     DeleteElement,  // yes, previous, next, cancel
 };
+
+// What the centre-and-radius dialog puts on the centre of the new arc.
+enum class CentreMarkKind : int32_t {
+    None = 0,
+    Point = 1,      // an auxiliary point
+    CrossLines = 2, // vertical and horizontal auxiliary lines through the centre
+    CentreCross = 3 // a cross of centre lines reaching past the circle by the projection length
+};
+
+// The values of the centre-and-radius dialog (1577): they pre-fill it and keep the last accepted
+// ones for the whole program run.
+struct ArcCenterRadiusValues {
+    CentreMarkKind centreMark = CentreMarkKind::None;
+    double radius = 0;
+    double startAngle = 0; // degrees
+    double endAngle = 360;
+    double projectionLength = 5; // millimetres on paper
+};
+
+// The dialog's rule: the projection length takes input only for the centre cross.
+inline bool TakesProjectionLength(CentreMarkKind kind) {
+    return kind == CentreMarkKind::CentreCross;
+}
 
 class CommandDialogs {
 public:
@@ -46,4 +68,4 @@ public:
     virtual bool AskArcCenterRadius(ArcCenterRadiusValues& values) = 0;
 };
 
-} // namespace commands
+} // namespace input
