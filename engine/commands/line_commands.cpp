@@ -3,15 +3,13 @@
 #include "engine/commands/command_feedback.h"
 #include "engine/display/rubber_band.h"
 #include "engine/input/command_dialogs.h"
+#include "engine/input/command_dispatcher.h"
 #include "engine/input/command_host.h"
 #include "engine/model/editing_steps.h"
 
 namespace commands {
 
 namespace {
-
-constexpr int FirstCommandButton = 999;
-constexpr int LastCommandButton = 11000;
 
 // Where the pending start points live in the document's command work values: the continuous
 // and single lines share one, the angle line keeps its own.
@@ -110,7 +108,7 @@ int LineCommands::SingleLineCommand() {
     }
 }
 
-int16_t LineCommands::AskLineAngle() {
+int LineCommands::AskLineAngle() {
     input::ShowPrompts(m_frame.host, input::DrawModeText, AngleLineCommandId,
                        input::DialogInputPrompt);
     for (;;) {
@@ -118,7 +116,7 @@ int16_t LineCommands::AskLineAngle() {
         if (m_frame.dialogs.AskAngle(AngleLineCommandId, AngleLabelText, angle) != 0) {
             input::ClearPrompts(m_frame.host);
             m_frame.host.RefreshAllViews();
-            return 0;
+            return input::Running().step;
         }
         m_angleDialogValue = angle;
         if (IsAngleInRange(angle)) {
@@ -127,11 +125,11 @@ int16_t LineCommands::AskLineAngle() {
     }
     model::GlobalDrawingState().document.gridAngle = m_angleDialogValue;
     input::ShowPrompt(m_frame.host, input::StartPointPrompt);
-    return 2;
+    return input::EndCall(2);
 }
 
 int LineCommands::AngleLineCommand() {
-    m_frame.host.SetCommandButtonsPressed(FirstCommandButton, LastCommandButton,
+    m_frame.host.SetCommandButtonsPressed(input::FirstCommandButton, input::LastCommandButton,
                                           input::Running().commandId);
     const model::RunningCommand call = input::Running();
     switch (call.step) {
@@ -142,14 +140,14 @@ int LineCommands::AngleLineCommand() {
         return input::EndCall(input::FirstCallStep);
     case input::FirstCallStep:
         m_frame.host.AdvanceCommandStep(1);
-        return AskLineAngle() == 0 ? input::Running().step : input::EndCall(2);
+        return AskLineAngle();
     case 1:
-        return AskLineAngle() == 0 ? input::Running().step : input::EndCall(2);
+        return AskLineAngle();
     case 2:
         input::SetWorkPoint(AngleLineStartSlot, input::CursorPoint());
         if (call.subState == input::StepBackEvent) {
             input::EndCall(1);
-            return AskLineAngle() == 0 ? input::Running().step : input::EndCall(2);
+            return AskLineAngle();
         }
         if (call.subState >= 0) {
             TakeStartPoint(m_frame, AngleLineStartSlot, input::RubberAngleLine);

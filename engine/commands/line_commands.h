@@ -29,9 +29,9 @@ public:
     double& AngleDialogValue() { return m_angleDialogValue; }
 
 private:
-    // Step 1 of the angle line: the next step, or 0 when the dialog was cancelled and the
-    // command ended.
-    int16_t AskLineAngle();
+    // Step 1 of the angle line: the angle asked until it lies within the limits, then a start
+    // point is awaited; Cancel ends the command in every view. The routine's result.
+    int AskLineAngle();
 
     input::CommandFrame& m_frame;
     double m_angleDialogValue = 0;
