@@ -95,9 +95,8 @@ int ArcCommands::ArcCenterRadiusCommand() {
     switch (call.step) {
     case input::FirstCallStep:
     case input::StartInOtherViewStep:
-        input::ShowPrompts(m_frame.host, input::DrawModeText, ArcCenterRadiusCommandId,
-                           input::CentrePointPrompt);
-        m_frame.host.SetSelectionModeAvailability(input::NoSelectionModes);
+        input::StartWithoutSelection(m_frame.host, input::DrawModeText, ArcCenterRadiusCommandId,
+                                     input::CentrePointPrompt);
         return input::EndCall(1);
     case 1: {
         ClearMarkedPoints(m_marks);
@@ -169,9 +168,8 @@ int ArcCommands::ArcThreePointsCommand() {
     switch (call.step) {
     case input::FirstCallStep:
     case input::StartInOtherViewStep:
-        input::ShowPrompts(m_frame.host, input::DrawModeText, ArcThreePointsCommandId,
-                           input::StartPointPrompt);
-        m_frame.host.SetSelectionModeAvailability(input::NoSelectionModes);
+        input::StartWithoutSelection(m_frame.host, input::DrawModeText, ArcThreePointsCommandId,
+                                     input::StartPointPrompt);
         return input::EndCall(1);
     case 1:
         if (call.subState >= 0) {

@@ -58,9 +58,8 @@ int DistanceCommand::TwoPointDistanceCommand() {
     switch (call.step) {
     case input::FirstCallStep:
     case input::StartInOtherViewStep:
-        input::ShowPrompts(m_frame.host, input::MachiningModeText, TwoPointDistanceCommandId,
-                           input::StartPointPrompt);
-        m_frame.host.SetSelectionModeAvailability(input::NoSelectionModes);
+        input::StartWithoutSelection(m_frame.host, input::MachiningModeText,
+                                     TwoPointDistanceCommandId, input::StartPointPrompt);
         return input::EndCall(1);
     case 1:
         input::SetWorkPoint(FirstPointSlot, input::CursorPoint());

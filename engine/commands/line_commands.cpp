@@ -16,11 +16,6 @@ namespace {
 constexpr size_t LineStartSlot = 0;
 constexpr size_t AngleLineStartSlot = 2;
 
-void StartLineCommand(input::CommandFrame& frame, int commandId) {
-    input::ShowPrompts(frame.host, input::DrawModeText, commandId, input::StartPointPrompt);
-    frame.host.SetSelectionModeAvailability(input::NoSelectionModes);
-}
-
 // The start point taken: it is the anchor of the rubber line to the cursor.
 void TakeStartPoint(input::CommandFrame& frame, size_t slot, uint16_t rubberBand) {
     input::SetWorkPoint(slot, input::CursorPoint());
@@ -63,7 +58,8 @@ int LineCommands::ContinuousLineCommand() {
     switch (call.step) {
     case input::FirstCallStep:
     case input::StartInOtherViewStep:
-        StartLineCommand(m_frame, ContinuousLineCommandId);
+        input::StartWithoutSelection(m_frame.host, input::DrawModeText, ContinuousLineCommandId,
+                                     input::StartPointPrompt);
         return input::EndCall(1);
     case 1:
         if (call.subState >= 0) {
@@ -89,7 +85,8 @@ int LineCommands::SingleLineCommand() {
     switch (call.step) {
     case input::FirstCallStep:
     case input::StartInOtherViewStep:
-        StartLineCommand(m_frame, SingleLineCommandId);
+        input::StartWithoutSelection(m_frame.host, input::DrawModeText, SingleLineCommandId,
+                                     input::StartPointPrompt);
         return input::EndCall(1);
     case 1:
         input::SetWorkPoint(LineStartSlot, input::CursorPoint());
@@ -134,9 +131,8 @@ int LineCommands::AngleLineCommand() {
     const model::RunningCommand call = input::Running();
     switch (call.step) {
     case input::StartInOtherViewStep:
-        input::ShowPrompts(m_frame.host, input::DrawModeText, AngleLineCommandId,
-                           input::DialogInputPrompt);
-        m_frame.host.SetSelectionModeAvailability(input::NoSelectionModes);
+        input::StartWithoutSelection(m_frame.host, input::DrawModeText, AngleLineCommandId,
+                                     input::DialogInputPrompt);
         return input::EndCall(input::FirstCallStep);
     case input::FirstCallStep:
         m_frame.host.AdvanceCommandStep(1);

@@ -44,6 +44,11 @@ void ClearPrompts(CommandHost& host) {
     ShowPrompts(host, 0, 0, 0);
 }
 
+void StartWithoutSelection(CommandHost& host, int modeId, int commandId, int promptId) {
+    ShowPrompts(host, modeId, commandId, promptId);
+    host.SetSelectionModeAvailability(NoSelectionModes);
+}
+
 void SetRubberBand(uint16_t mode) {
     model::GlobalDrawingState().view.cursor.feedbackMode = mode;
 }

@@ -61,6 +61,9 @@ void ShowPrompts(CommandHost& host, int modeId, int commandId, int promptId);
 void ShowPrompt(CommandHost& host, int promptId);
 // The three panes cleared.
 void ClearPrompts(CommandHost& host);
+// The start of a command that selects no elements: its prompt panes and no selection mode
+// offered.
+void StartWithoutSelection(CommandHost& host, int modeId, int commandId, int promptId);
 
 // The feedback the view draws from the cursor while the command waits.
 void SetRubberBand(uint16_t mode);

@@ -89,6 +89,8 @@ TEST_F(ArcCenterRadiusDialogTest, OkWaitsForNumbersInEveryField) {
     EXPECT_TRUE(dialog.isVisible()) << "a field without a number keeps the dialog open";
     ArcCenterRadiusValues values;
     EXPECT_FALSE(dialog.Values(values));
+    dialog.EndAngleField()->setText("inf");
+    EXPECT_FALSE(dialog.Values(values)) << "only finite numbers are numbers here";
     dialog.EndAngleField()->setText("90");
     ok->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
