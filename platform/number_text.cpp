@@ -41,6 +41,17 @@ std::string FormatRealFixed(double value, int decimals) {
     return std::string(buffer, result.ptr);
 }
 
+std::string FormatRealsFixed(std::span<const double> values, int decimals) {
+    std::string text;
+    for (double value : values) {
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += FormatRealFixed(value, decimals);
+    }
+    return text;
+}
+
 std::string FormatRealTrimmed(double value, int decimals) {
     std::string text = FormatRealFixed(value, decimals);
     if (!std::isfinite(value)) {

@@ -3,6 +3,7 @@
 // the user's locale: always a point, never a thousands separator.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@ std::string FormatRealShortest(double value);
 std::string FormatRealFixed(double value, int decimals);
 // At most `decimals` decimals, trailing zeros and a trailing point removed, "-0" as "0".
 std::string FormatRealTrimmed(double value, int decimals);
+// The values with FormatRealFixed, joined by ",".
+std::string FormatRealsFixed(std::span<const double> values, int decimals);
 
 // Whole text must be a number (blanks around it are allowed); a leading "+" is accepted.
 std::optional<double> ParseReal(std::string_view text);

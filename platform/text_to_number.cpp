@@ -58,4 +58,15 @@ double TextToReal(std::string_view text) {
     return negative ? -value : value;
 }
 
+void TextToReals(std::string_view text, std::span<double> values) {
+    for (double& value : values) {
+        const size_t comma = text.find(',');
+        value = TextToReal(text.substr(0, comma));
+        if (comma == std::string_view::npos) {
+            return;
+        }
+        text.remove_prefix(comma + 1);
+    }
+}
+
 } // namespace platform

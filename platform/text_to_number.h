@@ -3,6 +3,7 @@
 // the number are skipped, the longest leading number is taken and anything after it ignored, a
 // text without a leading number gives 0. Unlike the C library they never follow the locale.
 
+#include <span>
 #include <string_view>
 
 namespace platform {
@@ -13,5 +14,9 @@ int TextToInt(std::string_view text);
 // Only decimal numbers are taken ("inf", "nan" and hexadecimal read as 0); a magnitude beyond
 // the double range also reads as 0, so no setting ever becomes infinite.
 double TextToReal(std::string_view text);
+
+// The fields of a comma-separated text, each read with TextToReal, into values in order; fields
+// past the end of values are ignored, values past the last field keep what they held.
+void TextToReals(std::string_view text, std::span<double> values);
 
 } // namespace platform

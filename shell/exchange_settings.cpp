@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/commands/attribute_presets.h"
 #include "engine/settings/shell_settings.h"
 #include "platform/profile.h"
 
@@ -32,8 +33,7 @@ exchange::DxfReadOptions LoadDxfReadOptions(const settings::SaveOptions& saveOpt
     options.pointVertices = saveOptions.dxfsavemw != 0;
     int16_t eucOnly = 0;
     options.eucText = platform::ProfileGetOnOff(eucOnly, ConditionSection, "DXFInEUCOnly") != 0;
-    options.splineDivision =
-        platform::ProfileGetInt("Vector", "Division", exchange::DefaultSplineDivision);
+    options.splineDivision = commands::ProgramAttributePresets().vectorDivision;
     return options;
 }
 

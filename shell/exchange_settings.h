@@ -11,8 +11,8 @@ struct SaveOptions;
 
 namespace shell {
 
-// The save options come from the start-up copy; "DXFInEUCOnly" and "Division" are read from the
-// profile, once per read.
+// The save options come from the start-up copy, "Division" from the vector division the settings
+// loaded at start-up; "DXFInEUCOnly" is read from the profile, once per read.
 exchange::DxfReadOptions LoadDxfReadOptions(const settings::SaveOptions& saveOptions);
 
 // The four [Condition] settings of the DXF writer, read anew for every write; alignment codes

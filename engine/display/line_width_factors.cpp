@@ -15,27 +15,12 @@ constexpr size_t WidthTextSize = 256;
 
 LineWidthFactors ParseLineWidthFactors(std::string_view text) {
     LineWidthFactors factors{};
-    size_t index = 0;
-    while (index < factors.size()) {
-        const size_t comma = text.find(',');
-        factors[index++] = platform::TextToReal(text.substr(0, comma));
-        if (comma == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(comma + 1);
-    }
+    platform::TextToReals(text, factors);
     return factors;
 }
 
 std::string FormatLineWidthFactors(const LineWidthFactors& factors) {
-    std::string text;
-    for (double factor : factors) {
-        if (!text.empty()) {
-            text += ',';
-        }
-        text += platform::FormatRealFixed(factor, 2);
-    }
-    return text;
+    return platform::FormatRealsFixed(factors, 2);
 }
 
 void LoadLineWidthFactors() {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/input/command_frame.h"
 #include "engine/input/command_host.h"
 #include "engine/input/prompt_bar_state.h"
 #include "engine/model/document_context.h"
@@ -14,7 +15,6 @@ namespace input {
 namespace {
 
 constexpr uint16_t CursorMarkSuppressed = 8;
-constexpr int DialogInputPrompt = 22100;
 constexpr int FirstChoiceText = 8085;
 constexpr int SecondChoiceText = 8086;
 constexpr uint16_t NoInteractiveWindowCommand = 1021;
@@ -503,6 +503,29 @@ void CommandDispatcher::RestartCurrentCommand() {
 void CommandDispatcher::AdvanceCommandStep(int16_t delta) {
     Running().step = static_cast<int16_t>(Running().step + delta);
     SaveActiveContext();
+}
+
+void CommandDispatcher::SetSelectionModeAvailability(const std::array<int16_t, 7>& flags) {
+    uint16_t mask = 0;
+    int16_t first = 0;
+    for (size_t i = 0; i < flags.size(); ++i) {
+        const bool offered = flags[i] == 1;
+        const int button = FirstSelectionModeButton + static_cast<int>(i);
+        m_host.SetMenuItemEnabled(button, offered);
+        if (!offered) {
+            continue;
+        }
+        mask = static_cast<uint16_t>(mask | 1u << i);
+        if (first == 0) {
+            first = static_cast<int16_t>(i + 1);
+        }
+    }
+    model::GlobalDrawingState().selectionModeMask = mask;
+    if (first != 0) {
+        m_routing.selectionMode = first;
+        m_host.SetCommandButtonsPressed(FirstSelectionModeButton, LastSelectionModeButton,
+                                        FirstSelectionModeButton + first - 1);
+    }
 }
 
 void CommandDispatcher::RunInView(model::DrawingView& view, ViewOperation operation,

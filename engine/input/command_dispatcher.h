@@ -9,6 +9,7 @@
 // RunningCommand), so every view keeps its own step counter. Starting a command in one view
 // ends the running command there and starts the new one in every other view as well.
 
+#include <array>
 #include <cstdint>
 
 #include "engine/input/command_history.h"
@@ -44,10 +45,6 @@ inline constexpr uint16_t SnapSwitchButton = 11012;
 // The range of buttons an interactive command shows pressed while it runs.
 inline constexpr int FirstCommandButton = 999;
 inline constexpr int LastCommandButton = 11000;
-
-// Step counter values of the calls that are not steps of the command itself.
-inline constexpr int16_t EndCallStep = -2;
-inline constexpr int16_t StartInOtherViewStep = -1;
 
 // Per-view operations of ForEachView.
 enum class ViewOperation { SwitchCommand = 1, SetStep = 2, SwitchWithoutStart = 3, EndCommand = 4 };
@@ -103,6 +100,9 @@ public:
     void RestartCurrentCommand();
     // Adds to the step counter and saves the active view's context.
     void AdvanceCommandStep(int16_t delta);
+    // Enables the buttons of the modes offered (flag 1) and greys the others, keeps the mask in
+    // the drawing state and makes the first mode offered the current one.
+    void SetSelectionModeAvailability(const std::array<int16_t, 7>& flags);
     int ForEachView(ViewOperation operation, model::DrawingView* view, uint32_t value);
     // The views of the other documents take the step counter and the prompt text.
     int RestartCommandInViews(int16_t step, int16_t promptTextId);

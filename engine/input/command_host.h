@@ -4,6 +4,7 @@
 // open something outside the drawing (help, about box, home page). The user interface implements
 // it; tests record the calls.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,19 @@ public:
     virtual void AutoSaveBeforePrint() = 0;
     // A choice between two options: 1 or 2, 0 on Cancel.
     virtual int AskTwoWayChoice(int titleId, int firstChoiceId, int secondChoiceId, int preset) = 0;
+
+    // What the interactive commands ask of routing while they run.
+    // The target-element selection modes 1 to 7 a command offers (flag 1): their buttons are
+    // enabled, the others greyed, and the current mode moves to the first one offered.
+    virtual void SetSelectionModeAvailability(const std::array<int16_t, 7>& flags) = 0;
+    // Adds delta to the running command's step counter and saves the active view's context.
+    virtual void AdvanceCommandStep(int16_t delta) = 0;
+    // Every view drops its running command and clears the prompt bar; the views are redrawn when
+    // the display asked for a full repaint.
+    virtual void RefreshAllViews() = 0;
 };
+
+// No selection mode offered: the drawing commands select no elements.
+inline constexpr std::array<int16_t, 7> NoSelectionModes{};
 
 } // namespace input

@@ -17,6 +17,12 @@ namespace input {
 // handled), the interactive routines return their new step counter.
 using CommandRoutine = std::function<int()>;
 
+// Step counter values of the calls of an interactive routine that are not steps of the command:
+// the first call, the start in another view and the end call when another command replaces it.
+inline constexpr int16_t FirstCallStep = 0;
+inline constexpr int16_t StartInOtherViewStep = -1;
+inline constexpr int16_t EndCallStep = -2;
+
 enum class CommandTableKind { Interactive, Output, Transparent };
 
 struct CommandEntry {

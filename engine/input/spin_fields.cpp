@@ -11,6 +11,8 @@ namespace input {
 namespace {
 
 constexpr int MostSpinDecimals = 6;
+// A field's text as an 80-byte buffer receives it.
+constexpr size_t FieldTextBytes = 79;
 
 // Decimals the step needs to show, at least one.
 int StepDecimals(double step) {
@@ -89,9 +91,51 @@ int SpinEditFieldOf(int spinControlId) {
     return 0;
 }
 
-std::string StepEditFieldText(std::string_view text, bool lineUp) {
-    const double value = platform::TextToReal(text) + (lineUp ? 1.0 : -1.0);
+std::optional<std::string> SteppedFieldText(std::string_view text, int scrollCode, double minimum,
+                                            double maximum, double step) {
+    const bool limited = minimum != maximum;
+    double value = platform::TextToReal(text);
+    if (scrollCode == SpinLineUp) {
+        value += step;
+        if (limited && value > maximum) {
+            value = maximum;
+        }
+    } else if (scrollCode == SpinLineDown) {
+        value -= step;
+        if (limited && value < minimum) {
+            value = minimum;
+        }
+    } else {
+        return std::nullopt;
+    }
+    if (!std::isfinite(value)) {
+        return std::nullopt;
+    }
     return platform::FormatRealFixed(value, 0);
+}
+
+int16_t StepEditFieldValue(EditFieldAccess& dialog, int scrollCode, int senderId, int spinId,
+                           int editId, double minimum, double maximum, double step) {
+    if (senderId != spinId || editId == 0) {
+        return 0;
+    }
+    if (scrollCode != SpinLineUp && scrollCode != SpinLineDown) {
+        return 0;
+    }
+    const std::string text = dialog.FieldText(editId).substr(0, FieldTextBytes);
+    const std::optional<std::string> stepped =
+        SteppedFieldText(text, scrollCode, minimum, maximum, step);
+    if (!stepped) {
+        return 1;
+    }
+    dialog.SetFieldText(editId, *stepped);
+    dialog.SelectAndFocus(editId);
+    return 1;
+}
+
+int16_t SpinDialogField(EditFieldAccess& dialog, int scrollCode, int senderId) {
+    const int editId = SpinEditFieldOf(senderId);
+    return StepEditFieldValue(dialog, scrollCode, senderId, senderId, editId, 0, 0, 1);
 }
 
 uint16_t CursorStepIndex(int requested) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,13 +38,39 @@ private:
     double m_step = 1.0;
 };
 
+// Scroll codes of a spin's notification that step a field.
+inline constexpr int SpinLineUp = 0;
+inline constexpr int SpinLineDown = 1;
+
+// The one rule of spins that step whole numbers: the field's number (0 without one) plus the
+// step for line up, minus it for line down, held within minimum and maximum unless the two are
+// equal, written without decimals. Nothing for another scroll code or a result that is not
+// finite (the field stays as it is).
+std::optional<std::string> SteppedFieldText(std::string_view text, int scrollCode, double minimum,
+                                            double maximum, double step);
+
+// The edit fields of a dialog as spin stepping sees them.
+class EditFieldAccess {
+public:
+    virtual ~EditFieldAccess() = default;
+    virtual std::string FieldText(int editId) = 0;
+    virtual void SetFieldText(int editId, const std::string& text) = 0;
+    // Selects the whole text and gives the field the focus.
+    virtual void SelectAndFocus(int editId) = 0;
+};
+
+// A spin notification from the control senderId handed to one spin and edit pair: 1 when it was
+// for this pair and a line step (the field stepped, selected and focused), else 0 and the field
+// untouched, so a dialog can try its pairs one after another.
+int16_t StepEditFieldValue(EditFieldAccess& dialog, int scrollCode, int senderId, int spinId,
+                           int editId, double minimum, double maximum, double step);
+
 // The edit field that a spin control of the plain input dialogs steps; 0 for a control that
 // steps none.
 int SpinEditFieldOf(int spinControlId);
-
-// The field's number (0 without one) plus 1 for line up, minus 1 for line down, without limits,
-// written without decimals.
-std::string StepEditFieldText(std::string_view text, bool lineUp);
+// The spins of the plain input dialogs: the pair of the sender steps its field by 1 without
+// limits. 1 when a pair took the notification.
+int16_t SpinDialogField(EditFieldAccess& dialog, int scrollCode, int senderId);
 
 inline constexpr size_t CursorStepCount = 8;
 

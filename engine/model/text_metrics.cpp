@@ -9,6 +9,7 @@
 #include "engine/model/geometry_kernel.h"
 #include "engine/model/shift_jis_text.h"
 #include "engine/model/stroke_font.h"
+#include "engine/model/text_runs.h"
 #include "engine/model/truetype_glyphs.h"
 #include "platform/angle_units.h"
 #include "platform/font_engine.h"
@@ -213,14 +214,11 @@ int TextCharCount(const ElementRecord& text) {
 }
 
 double HorizontalTextLength(const ElementRecord& text) {
-    DbcsCount count = CountDbcsChars(text.text.string);
-    return (2.0 * count.doubleByte + count.singleByte) * text.text.width / 2 +
-           (count.Total() - 1) * text.text.spacing;
+    return TextStringWidth(text.text.string, text.text.width, text.text.spacing);
 }
 
 double VerticalTextLength(const ElementRecord& text) {
-    int n = CharacterCount(text);
-    return n * text.text.height + (n - 1) * text.text.spacing;
+    return TextRunLength(text.text.string, text.text.height, text.text.spacing);
 }
 
 double TextLength(const ElementRecord& text) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/model/shift_jis_text.h"
+#include "engine/model/text_runs.h"
 #include "exchange/dxf12/dxf_entity_handler.h"
 #include "exchange/dxf12/dxf_r12_stacked_text.h"
 #include "exchange/dxf12/dxf_tables.h"
@@ -175,11 +176,6 @@ private:
     std::vector<std::string> m_paragraphs;
 };
 
-double TextWidth(const std::string& text, double characterWidth) {
-    model::DbcsCount count = model::CountDbcsChars(text);
-    return (2.0 * count.doubleByte + count.singleByte) * characterWidth / 2;
-}
-
 // MTEXT: insertion point (10, 20), direction vector (11, 21) or rotation (50), character height
 // (40), line spacing factor (44), attachment point (71), text in chunks (3 ... then 1), style (7).
 class MtextHandler : public DxfEntityHandler {
@@ -285,7 +281,7 @@ bool MtextHandler::End(DxfEntityState& state) {
         if (!model::IsNonBlankText(line)) {
             continue;
         }
-        double along = -TextWidth(line, height) * horizontal / 2;
+        double along = -model::TextStringWidth(line, height, 0) * horizontal / 2;
         double down = top - FirstBaseline * height - pitch * static_cast<double>(i);
         // Across the text runs a quarter turn to the left of its direction.
         text.x = origin.x + along * ux - down * uy;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/model/shift_jis_text.h"
+#include "engine/model/text_runs.h"
 #include "exchange/dxf12/dxf_entity_handler.h"
 #include "exchange/dxf12/dxf_tables.h"
 #include "exchange/dxf12/dxf_text_decoding.h"
@@ -17,12 +17,6 @@ namespace {
 using platform::RadiansPerDegree;
 // The style a text without a style group takes.
 constexpr std::string_view DefaultStyleName = "STANDARD";
-
-// Width of a drawing text: single-byte characters are half as wide as double-byte ones.
-double TextWidth(const std::string& text, double characterWidth) {
-    model::DbcsCount count = model::CountDbcsChars(text);
-    return (2.0 * count.doubleByte + count.singleByte) * characterWidth / 2;
-}
 
 DxfPoint Along(DxfPoint point, double degrees, double length) {
     return {point.x + length * std::cos(degrees * RadiansPerDegree),
@@ -160,7 +154,7 @@ private:
     // the text's direction and down from it.
     DxfPoint Justified() const {
         double h = m_height;
-        double w = TextWidth(m_string, h * m_widthFactor);
+        double w = model::TextStringWidth(m_string, h * m_widthFactor, 0);
         double back = m_direction + 180;
         double down = m_direction - 90;
         DxfPoint p = m_second;
@@ -179,7 +173,7 @@ private:
     // ATTDEF: the first alignment point, moved on the drawing's axes.
     DxfPoint JustifiedOnAxes() const {
         double h = m_height;
-        double w = TextWidth(m_string, h * m_widthFactor);
+        double w = model::TextStringWidth(m_string, h * m_widthFactor, 0);
         DxfPoint p = m_position;
         if (m_horizontal == 1) {
             p.x -= w / 2;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QToolTip>
 
+#include "cam/path/cut_order.h"
 #include "cam/path/path_write_back.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/element_info.h"
@@ -43,8 +44,11 @@ QString Text(int id) {
 
 CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
                              const input::ViewInputSettings& settings, ApplicationActions actions)
-    : m_views(views), m_window(window), m_settings(settings), m_actions(std::move(actions)) {
+    : m_views(views), m_window(window), m_settings(settings), m_actions(std::move(actions)),
+      m_commandDialogs(window, views),
+      m_drawingCommands({*this, m_commandDialogs, cam::AddDrawnElement}, *this) {
     display::BindZoomCommands(m_dispatcher.Tables(), m_zoom, *this);
+    m_drawingCommands.Bind(m_dispatcher.Tables());
     cam::BindCutOrderCommands(m_dispatcher.Tables(), m_cutOrder, *this);
     display::BindCursorCommands(m_dispatcher.Tables(), *this);
     display::BindObjectSnapCommands(m_dispatcher.Tables(), *this);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cam/cut_order_commands.h"
+#include "engine/commands/drawing_commands.h"
 #include "engine/display/cursor_commands.h"
 #include "engine/display/object_snap.h"
 #include "engine/display/ui/drawing_view_widget.h"
@@ -17,6 +18,7 @@
 #include "engine/input/command_dispatcher.h"
 #include "engine/input/command_host.h"
 #include "engine/input/view_input.h"
+#include "shell/ui/command_dialogs.h"
 
 namespace settings {
 class SettingsRegistry;
@@ -108,6 +110,10 @@ public:
     void FocusMainWindow() override;
     void AutoSaveBeforePrint() override { Run(m_actions.autoSave); }
     int AskTwoWayChoice(int titleId, int firstChoiceId, int secondChoiceId, int preset) override;
+    void SetSelectionModeAvailability(const std::array<int16_t, 7>& flags) override {
+        m_dispatcher.SetSelectionModeAvailability(flags);
+    }
+    void AdvanceCommandStep(int16_t delta) override { m_dispatcher.AdvanceCommandStep(delta); }
 
     // display::ZoomHost.
     void MessageBeep() override;
@@ -117,6 +123,7 @@ public:
     void UpdateScrollBars() override;
     void SnapCursorToGrid() override {}
     std::optional<double> AskMagnification(double current) override;
+    // Of both the zoom commands and the interactive commands.
     void RefreshAllViews() override { m_dispatcher.RefreshAllViews(); }
 
     // display::ViewWindows.
@@ -176,6 +183,8 @@ private:
     cam::CutOrderCommandState m_cutOrder;
     input::SilentBusyDialogs m_silentBusy;
     std::vector<model::DrawingView*> m_drawingViews;
+    ShellCommandDialogs m_commandDialogs;
+    commands::DrawingCommands m_drawingCommands;
 };
 
 } // namespace shell

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <fstream>
 
+#include "engine/commands/attribute_presets.h"
 #include "engine/commands/ui/color_scheme_window.h"
 #include "engine/display/cursor_commands.h"
 #include "engine/display/display_layer.h"
@@ -315,6 +316,7 @@ bool CorvexApplication::RunStep(StartupStep step) {
         return true;
     case StartupStep::LoadAllSettings: {
         settings::RegisterShellSettings(m_registry, m_settings);
+        commands::RegisterPresetSettings(m_registry);
         m_registry.Register(settings::SettingsModule::DialogPlacement,
                             input::LoadDialogPlacementSetting, {});
         CreateCommandRouter();

@@ -25,6 +25,7 @@ constexpr std::string_view BothSidesText = "両側にセットする";
 constexpr std::string_view LayerNamePrompt = "レイヤ名を入力してください。";
 constexpr std::string_view YesText = "はい(&Y)";
 constexpr std::string_view CancelText = "取消";
+constexpr std::string_view AcknowledgeText = "了解";
 
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -41,10 +42,15 @@ public:
         m_layout->addLayout(m_grid);
     }
 
-    void AddButtons() {
+    // Without cancel, the one button "了解" closes the dialog.
+    void AddButtons(bool cancel = true) {
         m_buttons = new QDialogButtonBox(this);
-        m_ok = m_buttons->addButton(QDialogButtonBox::Ok);
-        m_buttons->addButton(Text(CancelText), QDialogButtonBox::RejectRole);
+        if (cancel) {
+            m_ok = m_buttons->addButton(QDialogButtonBox::Ok);
+            m_buttons->addButton(Text(CancelText), QDialogButtonBox::RejectRole);
+        } else {
+            m_ok = m_buttons->addButton(Text(AcknowledgeText), QDialogButtonBox::AcceptRole);
+        }
         m_ok->setDefault(true);
         m_layout->addWidget(m_buttons);
         connect(m_buttons, &QDialogButtonBox::accepted, this, [this] { Accept(); });
@@ -304,8 +310,10 @@ int Confirm(const DialogEnvironment& environment, Confirmation kind) {
     return result;
 }
 
-int ShowInfoDialog(const DialogEnvironment& environment, const std::string& title,
-                   const std::vector<std::pair<std::string, std::string>>& pairs) {
+namespace {
+
+int RunInfoDialog(const DialogEnvironment& environment, const std::string& title,
+                  std::span<const std::pair<std::string, std::string>> pairs, bool cancel) {
     class InfoDialog : public SmallDialog {
     public:
         using SmallDialog::Grid;
@@ -317,8 +325,23 @@ int ShowInfoDialog(const DialogEnvironment& environment, const std::string& titl
         dialog.Grid()->addWidget(new QLabel(Text(value), &dialog), row, 1);
         ++row;
     }
-    dialog.AddButtons();
+    dialog.AddButtons(cancel);
     return dialog.Run();
+}
+
+} // namespace
+
+int ShowInfoDialog(const DialogEnvironment& environment, const std::string& title,
+                   const std::vector<std::pair<std::string, std::string>>& pairs) {
+    return RunInfoDialog(environment, title, pairs, true);
+}
+
+void ShowInfoDialog2(const DialogEnvironment& environment, const std::string& title,
+                     const std::array<std::string, 2>& labels,
+                     const std::array<std::string, 2>& values) {
+    const std::array<std::pair<std::string, std::string>, 2> pairs = {
+        {{labels[0], values[0]}, {labels[1], values[1]}}};
+    RunInfoDialog(environment, title, pairs, false);
 }
 
 } // namespace shell

@@ -63,5 +63,9 @@ int Confirm(const DialogEnvironment& environment, Confirmation kind);
 // Label and value pairs (two to seven) under a title; 0 OK, 1 Cancel.
 int ShowInfoDialog(const DialogEnvironment& environment, const std::string& title,
                    const std::vector<std::pair<std::string, std::string>>& pairs);
+// Two labelled values under a title with the one button "了解" (dialog 610).
+void ShowInfoDialog2(const DialogEnvironment& environment, const std::string& title,
+                     const std::array<std::string, 2>& labels,
+                     const std::array<std::string, 2>& values);
 
 } // namespace shell

@@ -213,11 +213,12 @@ void MicroScrollWidget::paintEvent(QPaintEvent*) {
 }
 
 void MicroScrollFieldStepper::MicroScrollScroll(input::MicroScroll&, bool, int code, int) {
-    if (code != input::MicroScrollLineUp && code != input::MicroScrollLineDown) {
+    const std::optional<std::string> stepped =
+        input::SteppedFieldText(m_field->text().toStdString(), code, 0, 0, 1);
+    if (!stepped) {
         return;
     }
-    m_field->setText(QString::fromStdString(
-        input::StepEditFieldText(m_field->text().toStdString(), code == input::MicroScrollLineUp)));
+    m_field->setText(QString::fromStdString(*stepped));
     m_field->selectAll();
     m_field->setFocus();
 }

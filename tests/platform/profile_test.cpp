@@ -1,12 +1,14 @@
 #include "platform/profile.h"
 
 #include "platform/ini_file.h"
+#include "platform/number_text.h"
 #include "platform/text_to_number.h"
 #include "tests/platform/profile_test_fixture.h"
 #include "tests/support/comma_locale.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -163,6 +165,16 @@ TEST(TextToNumber, ConvertsLikeTheCLibrary) {
         EXPECT_EQ(TextToInt(c.text), c.integer) << c.text;
     }
     EXPECT_EQ(TextToInt("-99999999999"), INT_MIN);
+}
+
+TEST(TextToNumber, CommaSeparatedFieldsFillTheValuesInOrder) {
+    std::array<double, 4> values = {9, 9, 9, 9};
+    TextToReals("1.5,x,-2", values);
+    EXPECT_EQ(values, (std::array<double, 4>{1.5, 0, -2, 9})) << "the rest keep their values";
+    TextToReals("1,2,3,4,5,6", values);
+    EXPECT_EQ(values, (std::array<double, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(FormatRealsFixed(values, 1), "1.0,2.0,3.0,4.0");
+    EXPECT_EQ(FormatRealsFixed({}, 2), "");
 }
 
 TEST(TextToNumber, DecimalCommaLocaleDoesNotChangeNumbers) {

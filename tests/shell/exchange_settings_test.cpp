@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/commands/attribute_presets.h"
 #include "engine/settings/shell_settings.h"
 #include "tests/platform/profile_test_fixture.h"
 
@@ -27,18 +28,21 @@ TEST_F(ExchangeSettingsTest, WriterConditionTakesTheProfileWithItsDefaultsAndBou
     EXPECT_EQ(condition.textPosZ, 0) << "an alignment past 8 counts as 0";
 }
 
-TEST_F(ExchangeSettingsTest, ReadOptionsJoinTheSaveOptionsAndTheProfile) {
+TEST_F(ExchangeSettingsTest, ReadOptionsJoinTheSaveOptionsTheProfileAndTheVectorDivision) {
     settings::SaveOptions save;
     save.dxfsave5 = 1;
     save.dxfsavemw = 1;
     ASSERT_TRUE(m_file->Set("Condition", "DXFInEUCOnly", "ON"));
     ASSERT_TRUE(m_file->Set("Vector", "Division", "12"));
+    commands::LoadVectorDivision();
+    ASSERT_TRUE(m_file->Set("Vector", "Division", "3"));
     exchange::DxfReadOptions options = LoadDxfReadOptions(save);
     EXPECT_TRUE(options.compatMapping);
     EXPECT_FALSE(options.keepSingleByte);
     EXPECT_TRUE(options.pointVertices);
     EXPECT_TRUE(options.eucText);
-    EXPECT_EQ(options.splineDivision, 12);
+    EXPECT_EQ(options.splineDivision, 12) << "the value loaded at start-up, not the profile's";
+    commands::ProgramAttributePresets() = {};
 }
 
 } // namespace

@@ -217,6 +217,24 @@ TEST_F(CommandDispatcherTest, SelectionModeButtonsRestartOnlyOnAChange) {
     EXPECT_EQ(m_calls.back(), (RoutineCall{"A", 5631, &m_first, 0}));
 }
 
+TEST_F(CommandDispatcherTest, SelectionModeAvailabilityEnablesTheOfferedModes) {
+    m_dispatcher.Routing().selectionMode = 1;
+    m_dispatcher.SetSelectionModeAvailability({0, 0, 0, 1, 1, 1, 0});
+    EXPECT_EQ(model::GlobalDrawingState().selectionModeMask, 0b0111000);
+    EXPECT_EQ(m_dispatcher.Routing().selectionMode, 4) << "the first mode offered";
+    const std::vector<std::string> expected = {
+        "menu 11002 off", "menu 11003 off", "menu 11004 off", "menu 11005 on",
+        "menu 11006 on",  "menu 11007 on",  "menu 11008 off", "press 11002 11005"};
+    EXPECT_EQ(m_host.calls, expected);
+
+    m_host.calls.clear();
+    m_dispatcher.SetSelectionModeAvailability(NoSelectionModes);
+    EXPECT_EQ(model::GlobalDrawingState().selectionModeMask, 0);
+    EXPECT_EQ(m_dispatcher.Routing().selectionMode, 4) << "no mode offered leaves the mode";
+    EXPECT_FALSE(m_host.Called("press 11002 11005"));
+    EXPECT_TRUE(m_host.Called("menu 11005 off"));
+}
+
 TEST_F(CommandDispatcherTest, DisplaySwitchesToggleLayerFlagsAndAlwaysRedraw) {
     auto& flags = model::GlobalDrawingState().document.layerDisplay.layerFlags;
     flags[model::SubLayer] = 0;

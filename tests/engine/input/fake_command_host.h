@@ -1,6 +1,7 @@
 #pragma once
 // A command host over fake views that writes down what routing asked of the windows.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,18 @@ public:
         presetChoice = preset;
         return choice;
     }
+
+    void SetSelectionModeAvailability(const std::array<int16_t, 7>& flags) override {
+        std::string call = "modes";
+        for (int16_t flag : flags) {
+            call += " " + std::to_string(flag);
+        }
+        calls.push_back(call);
+    }
+    void AdvanceCommandStep(int16_t delta) override {
+        calls.push_back("advance " + std::to_string(delta));
+    }
+    void RefreshAllViews() override { calls.push_back("refresh all"); }
 
     bool Called(const std::string& call) const {
         for (const std::string& each : calls) {

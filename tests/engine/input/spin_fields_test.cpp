@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace input {
 namespace {
 
@@ -48,9 +51,66 @@ TEST(SpinFields, SpinControlsStepTheirFields) {
     for (const auto& c : cases) {
         EXPECT_EQ(SpinEditFieldOf(c.spin), c.edit) << c.spin;
     }
-    EXPECT_EQ(StepEditFieldText("41", true), "42");
-    EXPECT_EQ(StepEditFieldText("41.6", false), "41");
-    EXPECT_EQ(StepEditFieldText("x", false), "-1");
+}
+
+// Edit fields by id, as a dialog holds them.
+class FakeFields : public EditFieldAccess {
+public:
+    std::string FieldText(int editId) override { return texts[editId]; }
+    void SetFieldText(int editId, const std::string& text) override { texts[editId] = text; }
+    void SelectAndFocus(int editId) override { focused = editId; }
+
+    std::map<int, std::string> texts;
+    int focused = 0;
+};
+
+TEST(StepEditFieldValue, StepsWholeNumbersWithinOptionalLimits) {
+    const struct {
+        const char* text;
+        int code;
+        double minimum, maximum, step;
+        const char* stepped;
+    } cases[] = {
+        {"12.7", SpinLineUp, 0, 0, 1, "14"},    {"10000", SpinLineUp, 1, 10000, 1, "10000"},
+        {"1", SpinLineDown, 1, 10000, 1, "1"},  {"0", SpinLineDown, 0, 0, 1, "-1"},
+        {"", SpinLineUp, 0, 0, 1, "1"},         {"abc", SpinLineDown, 0, 0, 5, "-5"},
+        {"2.5", SpinLineUp, -10, 10, 0.5, "3"}, {"7", SpinLineDown, 0, 100, 3, "4"},
+    };
+    for (const auto& c : cases) {
+        FakeFields fields;
+        fields.texts[105] = c.text;
+        EXPECT_EQ(StepEditFieldValue(fields, c.code, 279, 279, 105, c.minimum, c.maximum, c.step),
+                  1)
+            << c.text;
+        EXPECT_EQ(fields.texts[105], c.stepped) << c.text;
+        EXPECT_EQ(fields.focused, 105) << c.text;
+    }
+}
+
+TEST(StepEditFieldValue, LeavesTheFieldAloneWhenTheNotificationIsNotItsOwn) {
+    FakeFields fields;
+    fields.texts[105] = "4";
+    EXPECT_EQ(StepEditFieldValue(fields, SpinLineUp, 280, 279, 105, 0, 0, 1), 0)
+        << "a spin of another pair";
+    EXPECT_EQ(StepEditFieldValue(fields, 5, 279, 279, 105, 0, 0, 1), 0) << "not a line step";
+    EXPECT_EQ(StepEditFieldValue(fields, SpinLineUp, 279, 279, 0, 0, 0, 1), 0) << "no edit field";
+    EXPECT_EQ(fields.texts[105], "4");
+    EXPECT_EQ(fields.focused, 0);
+
+    fields.texts[105] = "1e308";
+    EXPECT_EQ(StepEditFieldValue(fields, SpinLineUp, 279, 279, 105, 0, 0, 1e308), 1);
+    EXPECT_EQ(fields.texts[105], "1e308") << "a result that is not finite changes nothing";
+}
+
+TEST(SpinDialogField, EachSpinStepsItsOwnFieldByOne) {
+    FakeFields fields;
+    fields.texts = {{105, "3"}, {209, "3"}, {244, "3"}, {251, "3"}};
+    EXPECT_EQ(SpinDialogField(fields, SpinLineUp, 280), 1);
+    EXPECT_EQ(SpinDialogField(fields, SpinLineDown, 290), 1);
+    EXPECT_EQ(SpinDialogField(fields, SpinLineUp, 305), 1);
+    EXPECT_EQ(SpinDialogField(fields, SpinLineUp, 306), 0);
+    EXPECT_EQ(fields.texts,
+              (std::map<int, std::string>{{105, "3"}, {209, "4"}, {244, "2"}, {251, "4"}}));
 }
 
 TEST(CursorSteps, IndexWrapsAndTheListShowsTheTable) {

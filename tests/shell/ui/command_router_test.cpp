@@ -130,6 +130,67 @@ TEST_F(CommandRouterTest, AClickOnTheViewReachesTheRunningCommand) {
     EXPECT_EQ(ViewState().runningCommand.step, 3);
 }
 
+// The lines and arcs of pen 1 in the view's drawing.
+std::vector<model::ElementRecord> DrawnElements(model::DrawingView& view) {
+    model::LoadDocumentContext(&view);
+    const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
+    std::vector<model::ElementRecord> drawn;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord record;
+        EXPECT_EQ(model::ReadElement(list, n, record), 0);
+        if (record.pen == 1 && record.type != model::ElementType::Auxiliary) {
+            drawn.push_back(record);
+        }
+    }
+    return drawn;
+}
+
+TEST_F(CommandRouterTest, LinesAndArcsAreDrawnWithTheMouse) {
+    ASSERT_EQ(m_router->Dispatch(2012), 0);
+    Click(QPoint(200, 150));
+    Click(QPoint(400, 300));
+    ASSERT_EQ(m_router->Dispatch(3045), 0);
+    Click(QPoint(300, 400));
+    Click(QPoint(500, 400));
+    Click(QPoint(400, 300));
+
+    const std::vector<model::ElementRecord> drawn = DrawnElements(*m_view);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].type, model::ElementType::Line);
+    EXPECT_LT(drawn[0].line.x1, drawn[0].line.x2);
+    EXPECT_GT(drawn[0].line.y1, drawn[0].line.y2); // drawing y grows upwards
+    EXPECT_EQ(drawn[1].type, model::ElementType::Arc);
+    EXPECT_NEAR(drawn[1].arc.sweep, -180, 1e-6) << "through the point above, clockwise";
+    EXPECT_EQ(ViewState().runningCommand.step, 1);
+}
+
+TEST_F(CommandRouterTest, ACircleTakesItsRadiusFromTheCentreAndRadiusDialog) {
+    ASSERT_EQ(m_router->Dispatch(3021), 0);
+    // Answers the dialog once the click has opened it.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answer] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) {
+            return;
+        }
+        answer.stop();
+        EXPECT_EQ(dialog->windowTitle(), "中心と半径");
+        dialog->findChildren<QLineEdit*>().at(0)->setText("3*5=");
+        dialog->findChild<QDialogButtonBox*>()->buttons().at(0)->click();
+    });
+    answer.start(10);
+    Click(QPoint(300, 200));
+    answer.stop();
+
+    const std::vector<model::ElementRecord> drawn = DrawnElements(*m_view);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].type, model::ElementType::Arc);
+    EXPECT_EQ(drawn[0].arc.ra, 15);
+    EXPECT_EQ(drawn[0].arc.sweep, 360);
+    EXPECT_EQ(model::GlobalDrawingState().document.markedPoints.count, 0);
+    EXPECT_EQ(ViewState().runningCommand.step, 1);
+}
+
 TEST_F(CommandRouterTest, ADragThroughTheZoomWindowZoomsTheView) {
     ASSERT_EQ(ViewState().zoomScale, 1);
     ASSERT_EQ(m_router->Dispatch(1102), 0);
@@ -243,7 +304,8 @@ TEST_F(CommandRouterTest, PickedLineTypeSetsTheCurrentPitch) {
 }
 
 TEST_F(CommandRouterTest, CommandsWithoutRoutineAreReportedForTheMenus) {
-    EXPECT_TRUE(m_router->IsWithoutRoutine(2011));
+    EXPECT_TRUE(m_router->IsWithoutRoutine(5091));
+    EXPECT_FALSE(m_router->IsWithoutRoutine(2011)) << "the drawing commands are bound";
     EXPECT_FALSE(m_router->IsWithoutRoutine(1102));
     EXPECT_FALSE(m_router->IsWithoutRoutine(1001));
 }

@@ -5,9 +5,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
-#include <QMimeData>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -44,7 +44,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int PolylineCommand = 2011; // a drawing command no module carries out yet
+constexpr int ContinuousLineCommand = 2011;
+constexpr int CutSegmentCommand = 5091; // a drawing command no module carries out yet
 constexpr int CamOutputCommand = 1030;
 
 // The application with its settings, data and state folders in a fresh temporary folder.
@@ -262,7 +263,8 @@ TEST_F(CorvexApplicationCommandsTest, MenusGreyCommandsWithoutRoutineOnly) {
         {ZoomWindowCommand, false, true},
         {WholeSheetCommand, false, true},
         {1137, false, true}, // undo, handed to the drawing window
-        {PolylineCommand, false, false},
+        {ContinuousLineCommand, false, true},
+        {CutSegmentCommand, false, false},
         {1589, true, true}, // settings
         {CoordinateInformationCommand, true, true},
     };
@@ -274,10 +276,11 @@ TEST_F(CorvexApplicationCommandsTest, MenusGreyCommandsWithoutRoutineOnly) {
         EXPECT_EQ(MenuItem(window, c.commandId)->isEnabled(), c.withDrawing) << c.commandId;
     }
     // Opening the menu asks again.
-    QMenu* draw = MenuHolding(window, PolylineCommand);
+    QMenu* draw = MenuHolding(window, CutSegmentCommand);
     ASSERT_NE(draw, nullptr);
     emit draw->aboutToShow();
-    EXPECT_FALSE(MenuItem(window, PolylineCommand)->isEnabled());
+    EXPECT_FALSE(MenuItem(window, CutSegmentCommand)->isEnabled());
+    EXPECT_TRUE(MenuItem(window, ContinuousLineCommand)->isEnabled());
 }
 
 TEST_F(CorvexApplicationCommandsTest, HelpMenuCommandsReachTheApplicationThroughTheRouting) {

@@ -1,0 +1,17 @@
+#include "engine/commands/command_feedback.h"
+
+#include "engine/display/cursor_commands.h"
+#include "engine/display/rubber_band.h"
+
+namespace commands {
+
+void StoreAnchor(model::DrawingPoint point) {
+    display::DrawRubberBand(point.x, point.y, display::StorePointMode);
+}
+
+void ClearMarkedPoints(display::CursorCommandHost& marks) {
+    display::RedrawAuxiliaryPoints(marks, 0);
+    model::GlobalDrawingState().document.markedPoints.count = 0;
+}
+
+} // namespace commands
