@@ -1,14 +1,14 @@
 #include "exchange/dwg/convert/font_lookup.h"
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "exchange/dwg/convert/font_face_files.h"
+#include "exchange/dwg/convert/japanese_system_fonts.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/dxffile/dxf_stream.h"
 #include "exchange/dwg/objects/table_records.h"
-#include "platform/cp932.h"
 
 namespace dwg {
 namespace {
@@ -18,28 +18,9 @@ constexpr size_t FontSlotCount = 12;
 constexpr int ItalicFontBit = 0x20;
 constexpr int BoldFontBit = 0x10;
 
-struct SystemFontFile {
-    std::string_view file;
-    std::string_view faceName; // code page 932
-};
-
-// The Japanese fonts of every Windows system, by file; "@" names the vertical-writing face.
-constexpr std::array<SystemFontFile, 10> JapaneseSystemFonts = {{
-    {"MS PGOTHIC.TTF", "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E"},
-    {"MS PMINCHO.TTF", "\x82\x6C\x82\x72\x20\x82\x6F\x96\xBE\x92\xA9"},
-    {"MS GOTHIC.TTF", "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E"},
-    {"MS MINCHO.TTF", "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9"},
-    {"MS UI GOTHIC.TTF", "MS UI Gothic"},
-    {"@MS PGOTHIC.TTF", "@\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E"},
-    {"@MS PMINCHO.TTF", "@\x82\x6C\x82\x72\x20\x82\x6F\x96\xBE\x92\xA9"},
-    {"@MS GOTHIC.TTF", "@\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E"},
-    {"@MS MINCHO.TTF", "@\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9"},
-    {"@MS UI GOTHIC.TTF", "@MS UI Gothic"},
-}};
-
 std::string SystemFontFace(std::string_view upperFile) {
-    for (const SystemFontFile& font : JapaneseSystemFonts) {
-        if (font.file == upperFile) {
+    for (const JapaneseSystemFont& font : JapaneseSystemFonts) {
+        if (CDxfStream::ToUpper(font.fileName) == upperFile) {
             return std::string(font.faceName);
         }
     }
@@ -49,9 +30,7 @@ std::string SystemFontFace(std::string_view upperFile) {
 // The last part of a path in code page 932, upper-cased; nullopt when the code page cannot
 // hold it (a drawing cannot name such a file).
 std::optional<std::string> UpperFileName(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    std::optional<std::string> name =
-        platform::Utf8ToCp932(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    std::optional<std::string> name = Cp932FileName(path);
     if (name) {
         *name = CDxfStream::ToUpper(*name);
     }

@@ -108,6 +108,7 @@ void CDwgDatabase::Reset() {
     codePage = 38;
     layerNames.assign(DrawingLayerCount, std::string());
     layerRecords.fill(nullptr);
+    plotStyleHandle = CDwgHandle();
     fontNames.clear();
     convertContext = CDwgConvertContext();
     enumPosition = 0;

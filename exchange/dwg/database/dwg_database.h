@@ -25,7 +25,15 @@
 
 namespace dwg {
 
+class CDwgAppIdTableRecord;
 class CDwgBitReader;
+class CDwgDictionary;
+class CDwgDimStyleTableRecord;
+class CDwgLayerTableRecord;
+class CDwgLinetypeTableRecord;
+class CDwgTextStyleTableRecord;
+class CDwgVPortTableRecord;
+class FontFaceFiles;
 class FontFileCatalog;
 struct DwgHeaderField;
 
@@ -267,6 +275,41 @@ public:
     // the life of the database (convert/font_lookup.cpp).
     const FontFileCatalog& GetFontFileCatalog() const;
 
+    // The font files of TrueType faces, taken from the font engine at the first look-up and kept
+    // for the life of the database, with the answers given (convert/font_face_files.cpp).
+    const FontFaceFiles& GetFontFaceFiles() const;
+
+    // The export build (convert/default_objects.cpp). The objects every written drawing needs
+    // before its first entity, with fixed handles; entities and further records follow from
+    // handle 2A. Run once on a new database. Always 0.
+    int CreateDefaultObjects();
+    // The handle of a record the build makes: a value of 0 or more as it is (MakeHandle), -1 the
+    // next one (NewHandle).
+    CDwgHandle BuildHandle(int64_t handleValue);
+    // Record makers: the new record, added and entered in its control when the control exists.
+    CDwgLinetypeTableRecord* AddLinetype(std::string_view name, std::string_view description,
+                                         int64_t handleValue);
+    CDwgVPortTableRecord* AddVPort(std::string_view name);
+    CDwgTextStyleTableRecord* AddTextStyle(std::string_view name, int64_t handleValue);
+    CDwgAppIdTableRecord* AddAppId(std::string_view name, int64_t handleValue);
+    CDwgDimStyleTableRecord* AddDimStyle(std::string_view name, int64_t handleValue);
+    // A dictionary owned by parent (none for the named-object dictionary); its entries are the
+    // caller's to fill.
+    CDwgDictionary* AddDictionary(CDwgDictionary* parent, int64_t handleValue);
+
+    // The LAYER record of drawing layer 0 to 127, made at the first call and named at every
+    // call: by its number with dxfsave5Mode, else "0" for layer 0 (the drawing's name kept as
+    // its second name), the name, or the number plus one for an empty name. A name that another
+    // layer record has already (any letter case) gets "_" and the number plus one appended.
+    // Null for a layer outside 0 to 127 (convert/built_layers.cpp).
+    CDwgLayerTableRecord* AddLayerForDrawingLayer(int32_t drawingLayer, std::string_view name,
+                                                  int64_t handleValue);
+    // Extents, limits and the fixed header variables of a built database, and the view of the
+    // *Active viewport over the extents. Always 0.
+    int SetExtentsFromDrawing(double minX, double minY, double maxX, double maxY);
+    // The placeholder that the layers of a built database name as their plot style.
+    CDwgHandle plotStyleHandle;
+
     // Drawing-side tables: names and LAYER records by drawing layer, font names.
     std::vector<std::string> layerNames;
     std::vector<std::string> fontNames;
@@ -313,6 +356,7 @@ private:
     mutable int m_standardSlot = 0;
     int32_t m_progressTicks = 0;
     mutable std::shared_ptr<const FontFileCatalog> m_fontFileCatalog;
+    mutable std::shared_ptr<const FontFaceFiles> m_fontFaceFiles;
 };
 
 } // namespace dwg

@@ -53,6 +53,11 @@ public:
     CDwgHandle layerControlRef{HandleCodeSoftPointer};
     CDwgHandle xrefBlockRef{HandleCodeHardPointer};
     CDwgHandle linetypeRef{HandleCodeHardPointer};
+    // A record of the export build: its drawing layer (the writers append it to a name they had
+    // to change), and for layer 0 the drawing's own name of the layer, which the record's name
+    // "0" cannot carry. -1 and empty for a record read from a file.
+    int32_t drawingLayer = -1;
+    std::string secondName;
 
 private:
     void SetFlagBit(uint16_t bit, bool set);
