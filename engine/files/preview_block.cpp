@@ -31,13 +31,19 @@ display::ViewTransform IconView(const model::DrawingState& s, const IconExtent& 
     return view;
 }
 
-std::vector<uint8_t> RenderWithPureColours(const IconFormat& format) {
+// The mapped colour-number picture of the current drawing; keepMarks draws the selection marks
+// that the rendering otherwise leaves out.
+std::vector<uint8_t> RenderIconDib(const IconFormat& format, bool keepMarks) {
     model::DrawingState& s = model::GlobalDrawingState();
     platform::RasterDevice bitmap(format.width, format.height, platform::Black);
     const model::WindowLimits& paper = s.document.paperLimits;
     display::ViewTransform view = IconView(s, PreviewIconExtent(paper.width, paper.height, format));
+    const uint16_t markCount = s.selectionMarks.count;
     {
         IconRendering rendering(bitmap, view, 0);
+        if (keepMarks) {
+            s.selectionMarks.count = markCount;
+        }
         const model::ElementList* list = s.currentElementList;
         if (list != nullptr && list->recordCount > 0) {
             display::DrawElementRange(*list, 0, list->recordCount - 1, s.defaultDrawRequest);
@@ -45,7 +51,11 @@ std::vector<uint8_t> RenderWithPureColours(const IconFormat& format) {
     }
     std::vector<uint8_t> dib = CaptureIconDib(bitmap, format);
     MapIconColours(dib);
-    return PackIconPlanes(dib, format);
+    return dib;
+}
+
+std::vector<uint8_t> RenderWithPureColours(const IconFormat& format) {
+    return PackIconPlanes(RenderIconDib(format, false), format);
 }
 
 } // namespace
@@ -68,6 +78,15 @@ std::optional<std::array<uint8_t, PreviewBlockBytes>> MakePreviewBlock() {
         std::copy_n(small.begin(), IconImageBytes, block.begin());
         std::copy_n(large.begin(), LargeIconFileBytes, block.begin() + IconImageBytes);
         return block;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<uint8_t>> RenderSmallIconDib() {
+    try {
+        IconColours colours;
+        return RenderIconDib(SmallIcon, true);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -36,6 +36,11 @@ IconExtent PreviewIconExtent(double paperWidth, double paperHeight, const IconFo
 // The preview block of the current drawing; nullopt when an icon could not be made.
 std::optional<std::array<uint8_t, PreviewBlockBytes>> MakePreviewBlock();
 
+// The small icon of the current drawing as the save panel shows it before the drawing is written:
+// rendered as for the preview block but with the selection marks left as they are, as a decoded
+// colour-number picture; nullopt when it could not be made.
+std::optional<std::vector<uint8_t>> RenderSmallIconDib();
+
 // Renders both icons of the current drawing and writes it with WriteDrawingFile: every layer and
 // pen, or with displayedDataOnly ("DataSaveLeya") only shown layers and pens; the creation date
 // is taken from previousPath. WriteDrawingFile's result, or PreviewNotMade when nothing was

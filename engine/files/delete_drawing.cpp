@@ -1,0 +1,66 @@
+#include "engine/files/delete_drawing.h"
+
+#include <string_view>
+
+#include "engine/files/path_helpers.h"
+#include "engine/files/save_names.h"
+#include "platform/file_replacement.h"
+
+namespace files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view DeleteCaption = "図面削除";
+constexpr std::string_view DeleteQuestion = "%sを削除します。\n\n削除を行いますか？";
+constexpr std::string_view OlderCompanionExtension = "ZLB";
+
+std::string DeleteQuestionText(std::string_view path) {
+    std::string text(DeleteQuestion);
+    text.replace(text.find("%s"), 2, path);
+    return text;
+}
+
+void RemoveCompanion(const fs::path& path, std::string_view extension) {
+    std::error_code ignored;
+    fs::remove(FindCompanionFile(path, extension), ignored);
+}
+
+} // namespace
+
+bool DeleteDrawingFiles(const fs::path& path) {
+    if (platform::IsReadOnlyFile(path) || CheckSaveTarget(path) != SaveTargetState::Writable) {
+        return false;
+    }
+    std::error_code error;
+    if (!fs::remove(path, error)) {
+        return false;
+    }
+    const std::string extension = GetUpperExtension(path.string());
+    if (extension == "VKT") {
+        RemoveCompanion(path, MemoExtension);
+    } else if (extension == "VUZ") {
+        RemoveCompanion(path, OlderMemoExtension);
+        RemoveCompanion(path, OlderCompanionExtension);
+    }
+    return true;
+}
+
+int DeleteDrawingCommand(DeleteDrawingHost& host, std::string& dataLoadFolder) {
+    const std::string caption(DeleteCaption);
+    const std::optional<std::string> chosen = host.ChooseDrawing(caption, dataLoadFolder);
+    if (!chosen) {
+        host.EndCommand();
+        return 0;
+    }
+    dataLoadFolder = platform::FolderOf(*chosen).string();
+    if (host.AskDelete(DeleteQuestionText(*chosen), caption) && !DeleteDrawingFiles(*chosen)) {
+        host.ShowErrorCode(NoDeleteRightError);
+        return 0;
+    }
+    host.EndCommand();
+    return 1;
+}
+
+} // namespace files
