@@ -79,16 +79,19 @@ struct Target {
 
 // The file a save goes to: the document's own for a plain save of a named document, else the
 // user's choice, whose name is checked and given the kind's extension when it has none.
-std::optional<Target> ChooseTarget(const Document& document, SaveKind kind, const std::string& own,
-                                   DocumentQuestions& questions, const SaveSettings& settings) {
+std::optional<Target> ChooseTarget(Document& document, SaveKind kind, const std::string& own,
+                                   DocumentQuestions& questions, SaveSettings& settings) {
     if (kind == SaveKind::Save && !own.empty() && !files::PathHasWildcard(own)) {
         return Target{own, false};
     }
+    questions.SetSaveDocument(&document);
     std::optional<fs::path> chosen = questions.ChooseSavePath(
         static_cast<int>(kind), SuggestedPath(document, kind, own, settings));
+    questions.SetSaveDocument(nullptr);
     if (!chosen) {
         return std::nullopt;
     }
+    questions.TakeSaveDialogChoices(settings);
     if (settings.timer && settings.autoSave) {
         settings.autoSave();
     }
@@ -350,7 +353,8 @@ std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQu
 } // namespace
 
 bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& questions,
-                  const SaveSettings& settings) {
+                  const SaveSettings& given) {
+    SaveSettings settings = given;
     const std::string own = OwnPath(document);
     const std::optional<Target> target = ChooseTarget(document, kind, own, questions, settings);
     if (!target) {

@@ -16,6 +16,7 @@
 namespace shell {
 
 class Document;
+struct SaveSettings;
 
 enum class SaveAnswer { Yes, No, Cancel };
 
@@ -43,6 +44,11 @@ public:
     virtual void ShowError(const std::string& text, const std::string& /*caption*/) {
         ShowMessage(text);
     }
+    // The document whose save dialog comes next: the dialog's memo panel shows its drawing.
+    virtual void SetSaveDocument(Document* /*document*/) {}
+    // What the confirmed save dialog changed: its data range and DXF text option, and whether
+    // its memo panel wrote the memo.
+    virtual void TakeSaveDialogChoices(SaveSettings& /*settings*/) {}
     // The folder of a chosen target, where the next dialog of the kind starts.
     virtual void RememberSaveFolder(SaveKind /*kind*/, const std::string& /*folder*/) {}
 };

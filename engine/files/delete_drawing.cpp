@@ -4,6 +4,7 @@
 
 #include "engine/files/path_helpers.h"
 #include "engine/files/save_names.h"
+#include "engine/settings/shell_texts.h"
 #include "platform/file_replacement.h"
 
 namespace files {
@@ -12,15 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view DeleteCaption = "図面削除";
-constexpr std::string_view DeleteQuestion = "%sを削除します。\n\n削除を行いますか？";
 constexpr std::string_view OlderCompanionExtension = "ZLB";
-
-std::string DeleteQuestionText(std::string_view path) {
-    std::string text(DeleteQuestion);
-    text.replace(text.find("%s"), 2, path);
-    return text;
-}
 
 void RemoveCompanion(const fs::path& path, std::string_view extension) {
     std::error_code ignored;
@@ -48,14 +41,17 @@ bool DeleteDrawingFiles(const fs::path& path) {
 }
 
 int DeleteDrawingCommand(DeleteDrawingHost& host, std::string& dataLoadFolder) {
-    const std::string caption(DeleteCaption);
+    const std::string caption =
+        settings::CutAtParenthesis(settings::ShellText(settings::DeleteDrawingCommandText));
     const std::optional<std::string> chosen = host.ChooseDrawing(caption, dataLoadFolder);
     if (!chosen) {
         host.EndCommand();
         return 0;
     }
     dataLoadFolder = platform::FolderOf(*chosen).string();
-    if (host.AskDelete(DeleteQuestionText(*chosen), caption) && !DeleteDrawingFiles(*chosen)) {
+    if (host.AskDelete(
+                     settings::FormatShellText(settings::DeleteDrawingQuestionText, *chosen),
+                     caption) && !DeleteDrawingFiles(*chosen)) {
         host.ShowErrorCode(NoDeleteRightError);
         return 0;
     }

@@ -9,9 +9,8 @@
 
 namespace files {
 
-// The command's caption and the error shown when the file cannot be deleted: "現在の権限では、
-// このコマンドは実行できません。..." (shown by the caller's error box).
-inline constexpr int DeleteDrawingCaptionText = 1025;
+// The error shown when the file cannot be deleted: "現在の権限では、このコマンドは実行できません。
+// ..." (shown by the caller's error box).
 inline constexpr int NoDeleteRightError = -7;
 
 // What the command asks of the windows; tests answer with a fake.

@@ -18,6 +18,9 @@ inline constexpr int OpenDwgDxfCommandText = 1014;
 inline constexpr int OpenDwgDxfFullScaleCommandText = 1034;
 inline constexpr int OpenExcelCommandText = 1064;
 inline constexpr int OpenPdfCommandText = 1065;
+inline constexpr int DeleteDrawingCommandText = 1025;
+inline constexpr int DeleteDrawingQuestionText = 21032; // "%s": the drawing's path
+inline constexpr int DialogInputPromptText = 22100;
 // Texts of this program's own that say why a file was not opened.
 inline constexpr int FormatNotYetOpenableText = 26901;
 inline constexpr int SpreadsheetNotSupportedText = 26902;

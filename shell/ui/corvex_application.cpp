@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -26,6 +25,7 @@
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/display/update_hints.h"
 #include "engine/display/view_painting.h"
+#include "engine/files/delete_drawing.h"
 #include "engine/files/document_lock.h"
 #include "engine/input/dialog_placement.h"
 #include "engine/input/prompt_bar_state.h"
@@ -54,6 +54,7 @@
 #include "shell/ui/command_router.h"
 #include "shell/ui/dialog_inputs.h"
 #include "shell/ui/dialog_support.h"
+#include "shell/ui/file_dialog_runs.h"
 #include "shell/ui/help_files.h"
 #include "shell/ui/instance_hand_over.h"
 #include "shell/ui/main_window.h"
@@ -94,19 +95,13 @@ public:
     }
 
     std::optional<fs::path> ChooseSavePath(int titleId, const fs::path& suggested) override {
-        QString filter = QStringLiteral("CORVEX Files (*.vkt);;DXF (*.dxf)");
-        if (titleId == static_cast<int>(SaveKind::Export)) {
-            filter = QStringLiteral("DXF (*.dxf);;CORVEX Files (*.vkt);;NC G-code (*.dat)");
-        }
-        const QString chosen = QFileDialog::getSaveFileName(
-            m_parent,
-            QString::fromStdString(settings::CutAtParenthesis(settings::ShellText(titleId))),
-            QString::fromStdString(suggested.string()), filter, nullptr,
-            QFileDialog::DontConfirmOverwrite);
-        if (chosen.isEmpty()) {
-            return std::nullopt;
-        }
-        return fs::path(chosen.toStdString());
+        return m_saveDialog.Choose(m_parent, titleId, suggested, m_document);
+    }
+
+    void SetSaveDocument(Document* document) override { m_document = document; }
+
+    void TakeSaveDialogChoices(SaveSettings& settings) override {
+        m_saveDialog.TakeChoices(settings);
     }
 
     void ShowMessage(const std::string& text) override { m_messages(text, {}); }
@@ -129,19 +124,9 @@ private:
     QWidget* m_parent;
     MessageSink m_messages;
     FolderSink m_folders;
+    SaveDialogRun m_saveDialog;
+    Document* m_document = nullptr;
 };
-
-// [Condition] "DataSaveAutocadOP": 0 texts as drawn, 1 folded to half-width, 2 ASCII only.
-exchange::DxfTextOption DxfTextOptionOf(int stored) {
-    switch (stored) {
-    case 1:
-        return exchange::DxfTextOption::Folded;
-    case 2:
-        return exchange::DxfTextOption::Ascii;
-    default:
-        return exchange::DxfTextOption::AsDrawn;
-    }
-}
 
 QFont MakeFont(const ScreenFontSpec& spec) {
     QFont font(QString::fromStdString(spec.face));
@@ -176,6 +161,9 @@ private:
 
 std::string ErrorCodeText(int code) {
     switch (code) {
+    case files::NoDeleteRightError:
+        return "現在の権限では、このコマンドは実行できません。\n\n管理者の権限で削除してください。"
+               "\n\n作業を中止します。";
     case -11:
         return "メモリーが足りません。\n読み込みを中止します。";
     case -12:
@@ -775,16 +763,10 @@ void CorvexApplication::OpenFilesCommand(int commandId) {
     std::string& folder = drawing ? m_settings.directories.dataLoad
                           : pdf   ? m_settings.directories.pdfLoad
                                   : m_settings.directories.dxf;
-    const QString filter = drawing ? QStringLiteral("CORVEX Files (*.vkt *.VKT)")
-                           : pdf   ? QStringLiteral("PDFファイル (*.pdf *.PDF)")
-                                 : QStringLiteral("DWG・DXFファイル (*.dwg *.dxf *.DWG *.DXF)");
-    const QString title = QString::fromUtf8(settings::ShellText(commandId).data());
-    const QStringList paths = QFileDialog::getOpenFileNames(m_window.get(), title,
-                                                            QString::fromStdString(folder), filter);
+    const QStringList paths = RunOpenCommandDialog(m_window.get(), commandId, folder, m_activeView);
     if (paths.isEmpty()) {
         return;
     }
-    folder = fs::path(paths.front().toStdString()).parent_path().string();
     if (pdf) {
         AutoSaveBeforeOutput();
     }
@@ -793,6 +775,19 @@ void CorvexApplication::OpenFilesCommand(int commandId) {
         OpenDocumentFile(path.toStdString());
     }
     m_fullScale = false;
+}
+
+// The chosen drawing and its memo go after a question; a drawing a document holds stays.
+int CorvexApplication::DeleteDrawing() {
+    WindowDeleteHost host(
+        m_window.get(), m_activeView,
+        [this](int message, long argument) {
+            if (m_window) {
+                m_window->PromptBar()->SendMessage(message, argument, 0);
+            }
+        },
+        [this](int code) { ShowErrorCode(code); });
+    return files::DeleteDrawingCommand(host, m_settings.directories.dataLoad);
 }
 
 void CorvexApplication::OpenHandedOverFile(const fs::path& file) {
@@ -843,6 +838,9 @@ void CorvexApplication::RunCommand(int commandId) {
     case OpenExcelCommand:
     case OpenPdfCommand:
         OpenFilesCommand(commandId);
+        return;
+    case DeleteDrawingFileCommand:
+        DeleteDrawing();
         return;
     case CloseCommand:
         if (QMdiSubWindow* frame = m_window->MdiArea()->activeSubWindow()) {

@@ -174,6 +174,8 @@ private:
     Document* Adopt(std::unique_ptr<Document> document);
     void SendHint(int hint, void* range);
     void OpenFilesCommand(int commandId);
+    // Delete Drawing: 1 when the dialog was confirmed and nothing failed.
+    int DeleteDrawing();
     void OpenHandedOverFile(const std::filesystem::path& file);
     bool PrepareCloseAll();
     void SaveActiveContext();

@@ -58,6 +58,8 @@ constexpr MenuItem FileItems[] = {
     {"EXCELファイルを開く...", OpenExcelCommand},
     {"PDFファイルを開く...", OpenPdfCommand},
     Separator,
+    {"図面削除...", DeleteDrawingFileCommand},
+    Separator,
     {"閉じる(&C)", CloseCommand, 0, true},
     Separator,
     {"名前を付けて保存(&A)...", SaveAsCommand, 0, true},

@@ -23,6 +23,7 @@ inline constexpr int OpenDwgDxfCommand = 1014;
 inline constexpr int OpenDwgDxfFullScaleCommand = 1034;
 inline constexpr int OpenExcelCommand = 1064;
 inline constexpr int OpenPdfCommand = 1065;
+inline constexpr int DeleteDrawingFileCommand = 1025;
 inline constexpr int CloseCommand = 57602;
 inline constexpr int SaveAsCommand = 1007;
 inline constexpr int SaveCommand = 1009;

@@ -450,6 +450,15 @@ TEST_F(DocumentSavingTest, MemoAndCamSettingsFollowTheDrawingWithoutReplacingFil
     ASSERT_TRUE(SaveDocument(*document, SaveKind::SaveAs, questions, panel));
     EXPECT_TRUE(questions.m_questions.empty());
     EXPECT_FALSE(fs::exists(m_folder / "new.MKT"));
+
+    // The same when the save dialog's panel says so.
+    FakeQuestions dialog;
+    dialog.m_paths = {m_folder / "new.vkt"};
+    dialog.m_panelWroteMemo = true;
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::SaveAs, dialog, m_settings));
+    EXPECT_TRUE(dialog.m_questions.empty());
+    EXPECT_FALSE(fs::exists(m_folder / "new.MKT"));
+    EXPECT_EQ(dialog.m_saveDocuments, std::vector<Document*>{document.get()});
     files::UnlockDocumentFile(document->Context().block.state);
 }
 

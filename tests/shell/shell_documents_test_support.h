@@ -45,6 +45,14 @@ public:
         m_messages.push_back(text);
         m_captions.push_back(caption);
     }
+    void SetSaveDocument(Document* document) override {
+        if (document != nullptr) {
+            m_saveDocuments.push_back(document);
+        }
+    }
+    void TakeSaveDialogChoices(SaveSettings& settings) override {
+        settings.memoWritten = m_panelWroteMemo;
+    }
     void RememberSaveFolder(SaveKind kind, const std::string& folder) override {
         m_folders.emplace_back(kind, folder);
     }
@@ -59,6 +67,8 @@ public:
     std::vector<std::string> m_questions;
     std::vector<std::string> m_captions; // of the questions and error boxes, in turn
     std::vector<std::pair<SaveKind, std::string>> m_folders;
+    std::vector<Document*> m_saveDocuments; // whose save dialog was shown
+    bool m_panelWroteMemo = false;          // the dialog's memo panel wrote the memo
 };
 
 class ShellDocumentsFixture : public files::testing::DrawingFileFixture {

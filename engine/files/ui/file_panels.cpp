@@ -10,6 +10,7 @@
 
 #include "engine/files/save_names.h"
 #include "engine/files/ui/raster_image.h"
+#include "engine/settings/shell_texts.h"
 #include "platform/cp932.h"
 
 namespace files {
@@ -156,8 +157,8 @@ void WriteFilePanel::Command(int id) {
     const std::string memo = platform::Utf8ToCp932Lossy(
         MemoFromEdit(MemoEdit()->toPlainText().toStdString()), MaxMemoBytes);
     const SavePanelOutcome outcome = AcceptSavePanel(path, memo, [this, &path] {
-        const QString text = QString::fromUtf8("%1は存在します。\n\nファイルに上書き保存しますか?")
-                                 .arg(QString::fromStdString(path.string()));
+        const QString text = QString::fromStdString(
+            settings::FormatShellText(settings::OverwriteQuestionText, path.string()));
         return QMessageBox::warning(this, m_questionCaption, text,
                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     });

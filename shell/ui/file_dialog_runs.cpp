@@ -1,0 +1,166 @@
+#include "shell/ui/file_dialog_runs.h"
+
+#include <QMessageBox>
+
+#include "engine/files/file_types.h"
+#include "engine/files/preview_block.h"
+#include "engine/files/ui/file_dialogs.h"
+#include "engine/input/prompt_bar_state.h"
+#include "engine/model/document_context.h"
+#include "engine/model/drawing_state.h"
+#include "engine/settings/shell_texts.h"
+#include "platform/file_replacement.h"
+#include "shell/document_saving.h"
+#include "shell/shell_document.h"
+#include "shell/ui/dialog_support.h"
+#include "shell/ui/main_window.h"
+
+namespace shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The types of the open commands other than the drawing's own; their files have no memo.
+files::FileDialogFilter ForeignOpenFilter(int commandId) {
+    if (commandId == OpenPdfCommand) {
+        return {{{"PDFファイル (*.pdf)", "*.PDF"}}, "PDF"};
+    }
+    return {{{"DWG・DXFファイル (*.dwg *.dxf)", "*.DWG"}}, "DXF"};
+}
+
+QString CommandTitle(int stringId) {
+    return QString::fromStdString(settings::CutAtParenthesis(settings::ShellText(stringId)));
+}
+
+// Runs the open dialog until it is confirmed or really cancelled: leaving it through the
+// graphic-list button opens it again where it was.
+QStringList RunOpenDialog(QWidget* parent, const QString& title, const std::string& folder,
+                          const files::FileDialogFilter& filter,
+                          const files::OpenDialogOptions& options, QFileDialog::FileMode mode,
+                          model::DrawingView* activeView) {
+    std::string start = folder;
+    for (;;) {
+        files::CKSFileOpenDialog dialog(parent, title, QString::fromStdString(start), filter,
+                                        options, files::SingleTypeOpenFilter);
+        dialog.setFileMode(mode);
+        if (RunModalDialog(dialog, activeView) == QDialog::Accepted) {
+            return dialog.selectedFiles();
+        }
+        if (!dialog.Options().graphicListChosen) {
+            return {};
+        }
+        start = dialog.GraphicListFolder();
+    }
+}
+
+// The drawing the save panel shows: the document's header and its icon as it would be saved.
+std::optional<files::SavePanelDrawing> PanelDrawingOf(Document* document) {
+    if (document == nullptr) {
+        return std::nullopt;
+    }
+    model::DocumentStateScope scope(document);
+    std::optional<std::vector<uint8_t>> icon = files::RenderSmallIconDib();
+    if (!icon) {
+        return std::nullopt;
+    }
+    return files::SavePanelDrawing{model::GlobalDrawingState().document.header, std::move(*icon),
+                                   !document->Path().empty()};
+}
+
+} // namespace
+
+exchange::DxfTextOption DxfTextOptionOf(int stored) {
+    switch (stored) {
+    case 1:
+        return exchange::DxfTextOption::Folded;
+    case 2:
+        return exchange::DxfTextOption::Ascii;
+    default:
+        return exchange::DxfTextOption::AsDrawn;
+    }
+}
+
+QStringList RunOpenCommandDialog(QWidget* parent, int commandId, std::string& folder,
+                                 model::DrawingView* activeView) {
+    const bool drawing = commandId == OpenDrawingCommand;
+    const std::optional<files::FileDialogFilter> filter =
+        drawing ? files::BuildDocumentFilter() : ForeignOpenFilter(commandId);
+    if (!filter) {
+        return {};
+    }
+    files::OpenDialogOptions options;
+    options.memoEnabled = drawing;
+    const QStringList chosen = RunOpenDialog(parent, CommandTitle(commandId), folder, *filter,
+                                             options, QFileDialog::ExistingFiles, activeView);
+    if (!chosen.isEmpty()) {
+        folder = platform::FolderOf(chosen.front().toStdString()).string();
+    }
+    return chosen;
+}
+
+std::optional<fs::path> SaveDialogRun::Choose(QWidget* parent, int titleId,
+                                              const fs::path& suggested, Document* document) {
+    m_options = {};
+    const bool exporting = titleId == static_cast<int>(SaveKind::Export);
+    std::optional<files::FileDialogFilter> filter =
+        exporting ? files::BuildDxfFilter() : files::BuildSaveFilter();
+    if (!filter) {
+        return std::nullopt;
+    }
+    if (exporting) {
+        // An export also writes drawings and NC programs, chosen by their extension.
+        filter->entries.push_back({"標準データ (*.vkt)", "*.VKT"});
+        filter->entries.push_back({"NC G-code (*.dat)", "*.DAT"});
+    }
+    QString start = QString::fromStdString(suggested.string());
+    for (;;) {
+        files::CKSFileSaveDialog dialog(parent, CommandTitle(titleId), start, *filter,
+                                        [document] { return PanelDrawingOf(document); });
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            m_options = dialog.Options();
+            return fs::path(dialog.selectedFiles().front().toStdString());
+        }
+        if (!dialog.Options().graphicListChosen) {
+            return std::nullopt;
+        }
+        start = QString::fromStdString(dialog.GraphicListFolder());
+    }
+}
+
+void SaveDialogRun::TakeChoices(SaveSettings& settings) const {
+    settings.displayedDataOnly = m_options.displayedDataOnly;
+    settings.dxfText = DxfTextOptionOf(m_options.dxfTextOption);
+    settings.memoWritten = m_options.memoWritten;
+}
+
+std::optional<std::string> WindowDeleteHost::ChooseDrawing(const std::string& caption,
+                                                           const std::string& folder) {
+    m_prompt(input::SavePromptState, 0);
+    m_prompt(input::SetPromptMode, settings::DeleteDrawingCommandText);
+    m_prompt(input::SetPromptText, settings::DialogInputPromptText);
+    const std::optional<files::FileDialogFilter> filter = files::BuildDocumentFilter();
+    if (!filter) {
+        return std::nullopt;
+    }
+    const QStringList chosen =
+        RunOpenDialog(m_parent, QString::fromStdString(caption), folder, *filter, {},
+                      QFileDialog::ExistingFile, m_activeView);
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen.front().toStdString();
+}
+
+bool WindowDeleteHost::AskDelete(const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption),
+                    QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void WindowDeleteHost::EndCommand() {
+    m_prompt(input::RestorePromptState, 0);
+}
+
+} // namespace shell

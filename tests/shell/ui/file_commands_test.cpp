@@ -1,0 +1,152 @@
+// Opening, saving and deleting drawings through the program's own file dialogs, as a user does
+// it from the menu.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "engine/files/ui/file_dialogs.h"
+#include "shell/ui/corvex_application.h"
+#include "shell/ui/main_window.h"
+#include "tests/shell/ui/dialog_test_application.h"
+#include "tests/support/test_paths.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Acts on the next modal window of type T once it shows.
+template <typename T> void OnNextModal(std::function<void(T*)> act) {
+    auto* timer = new QTimer();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(window);
+        }
+    });
+    timer->start();
+}
+
+void Type(QFileDialog* dialog, const fs::path& path) {
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+        ->setText(QString::fromStdString(path.string()));
+}
+
+class FileCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::Qt();
+        std::string root = ::testing::TempDir() + "corvex_files_XXXXXX";
+        ASSERT_NE(mkdtemp(root.data()), nullptr);
+        m_root = root;
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+            setenv(variable, (m_root / variable).c_str(), 1);
+        }
+        m_options.folders =
+            platform::ResolveAppFolders(platform::CorvexProgram, m_root / "usr" / "bin" / "corvex");
+        m_options.folders.buildShareFolder =
+            fs::path(test_support::BinaryFolder()) / "share" / "corvex";
+        m_options.lockFile = m_root / "instance.lock";
+        m_options.showMessageBoxes = false;
+        fs::copy_file(fs::path(test_support::TestDataFolder()) / "engine/files/sample_drawing.vkt",
+                      m_root / "plan.vkt");
+        // A dialog that never shows must not hang the test.
+        m_watchdog.setSingleShot(true);
+        QObject::connect(&m_watchdog, &QTimer::timeout, [] {
+            if (QWidget* window = QApplication::activeModalWidget()) {
+                window->close();
+            }
+        });
+        m_watchdog.start(20000);
+    }
+    void TearDown() override {
+        m_watchdog.stop();
+        fs::remove_all(m_root);
+    }
+
+    std::string Read(const std::string& name) const {
+        std::ifstream in(m_root / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path m_root;
+    ApplicationOptions m_options;
+    QTimer m_watchdog;
+};
+
+TEST_F(FileCommandsTest, OpenSaveWithMemoAndDeleteGoThroughTheDialogs) {
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+
+    const fs::path plan = m_root / "plan.vkt";
+    OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
+        EXPECT_TRUE(dialog->MemoButton()->isEnabled());
+        Type(dialog, plan);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    application.RunCommand(OpenDrawingCommand);
+    ASSERT_EQ(application.DocumentCount(), 1u);
+
+    // Save As with a memo typed in the save panel: the memo lies beside the new drawing and the
+    // overwrite question is not asked twice.
+    const fs::path copy = m_root / "copy";
+    OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
+        Type(dialog, copy);
+        dialog->MemoButton()->click();
+        files::WriteFilePanel* panel = files::CurrentWriteFilePanel();
+        ASSERT_NE(panel, nullptr);
+        panel->MemoEdit()->setPlainText(QStringLiteral("memo"));
+        panel->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    application.RunCommand(SaveAsCommand);
+    EXPECT_TRUE(fs::exists(m_root / "copy.VKT"));
+    EXPECT_EQ(Read("copy.MKT"), "memo");
+
+    // The document now holds copy.VKT: Delete Drawing refuses it with -7.
+    OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("図面削除"));
+        Type(dialog, m_root / "copy.VKT");
+        QMetaObject::invokeMethod(dialog, "accept");
+        OnNextModal<QMessageBox>([](QMessageBox* box) {
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+            box->button(QMessageBox::Yes)->click();
+        });
+    });
+    application.RunCommand(DeleteDrawingFileCommand);
+    EXPECT_TRUE(fs::exists(m_root / "copy.VKT"));
+    EXPECT_TRUE(fs::exists(m_root / "copy.MKT"));
+    ASSERT_FALSE(application.Messages().empty());
+    EXPECT_NE(application.Messages().back().find("管理者の権限で削除してください。"),
+              std::string::npos);
+
+    // The file it left is free to go.
+    OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
+        Type(dialog, plan);
+        QMetaObject::invokeMethod(dialog, "accept");
+        OnNextModal<QMessageBox>(
+            [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    });
+    application.RunCommand(DeleteDrawingFileCommand);
+    EXPECT_FALSE(fs::exists(plan));
+    EXPECT_EQ(application.Settings().directories.dataLoad, m_root.string());
+}
+
+} // namespace
+} // namespace shell
