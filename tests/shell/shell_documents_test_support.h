@@ -51,7 +51,9 @@ public:
         }
     }
     void TakeSaveDialogChoices(SaveSettings& settings) override {
-        settings.memoWritten = m_panelWroteMemo;
+        if (m_panelWroteMemo) {
+            settings.memoWritten = true;
+        }
     }
     void RememberSaveFolder(SaveKind kind, const std::string& folder) override {
         m_folders.emplace_back(kind, folder);
