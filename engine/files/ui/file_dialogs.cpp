@@ -251,10 +251,12 @@ CKSFileReadDialog::CKSFileReadDialog(QWidget* parent, const QString& caption,
     QGroupBox* layer = RadioGroup(
         this, QStringLiteral("レイヤ指定"), {QStringLiteral("標準(&S)"), QStringLiteral("書き込み(&W)")},
         m_layer);
+    m_layer->setObjectName(QStringLiteral("layerOption"));
     layer->setVisible(m_options.showLayerOption);
     m_layer->button(m_options.writeLayer ? 1 : 0)->setChecked(true);
     OptionRow()->addWidget(layer);
     m_fullSizeOption = new QCheckBox(QStringLiteral("原寸で読み込む(&A)"), this);
+    m_fullSizeOption->setObjectName(QStringLiteral("fullSizeOption"));
     m_fullSizeOption->setVisible(m_options.showFullSizeOption);
     m_fullSizeOption->setChecked(m_options.fullSizeChecked);
     OptionRow()->addWidget(m_fullSizeOption);

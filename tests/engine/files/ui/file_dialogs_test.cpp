@@ -184,6 +184,24 @@ TEST_F(FileDialogsTest, DxfOptionsAndMemoButtonFollowTheSaveDialogsType) {
     EXPECT_TRUE(exportDialog->Options().displayedDataOnly);
 }
 
+TEST_F(FileDialogsTest, ImportDialogKeepsItsLayerChoiceAndFullSizeCheck) {
+    ReadDialogOptions options;
+    options.showFullSizeOption = true;
+    CKSFileReadDialog dialog(m_mainWindow.get(), QStringLiteral("インポート"), Folder(),
+                             *BuildImportFilter(), options);
+    // The import's default extension is "DXF": no memo.
+    EXPECT_FALSE(dialog.MemoButton()->isEnabled());
+    EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("DXF"));
+    EXPECT_EQ(dialog.nameFilters().front(), QStringLiteral("ｶﾞｰﾊﾞｰﾌｧｲﾙ (*)"));
+    auto* fullSize = dialog.findChild<QCheckBox*>(QStringLiteral("fullSizeOption"));
+    ASSERT_NE(fullSize, nullptr);
+    EXPECT_EQ(fullSize->text(), QStringLiteral("原寸で読み込む(&A)"));
+    fullSize->setChecked(true);
+    dialog.findChild<QButtonGroup*>(QStringLiteral("layerOption"))->button(1)->click();
+    EXPECT_TRUE(dialog.Options().fullSizeChecked);
+    EXPECT_TRUE(dialog.Options().writeLayer);
+}
+
 TEST_F(FileDialogsTest, SavePanelOkWritesTheMemoBesideTheSavedDrawing) {
     const auto dialog = SaveDialog(*BuildSaveFilter());
     Type(*dialog, "new");
