@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -101,6 +102,25 @@ TEST_F(FileDialogsTest, PreviewShowsTheIconTheFileSubsystemDrawsForNativeDrawing
     for (const QPoint at : {QPoint(0, 0), QPoint(40, 30), QPoint(89, 64)}) {
         EXPECT_EQ(preview->Image().pixel(at), face);
     }
+}
+
+TEST_F(FileDialogsTest, DrawingsAreListedWhateverTheCaseOfTheirExtension) {
+    fs::copy_file(m_folder / "plan.vkt", m_folder / "UPPER.VKT");
+    std::ofstream(m_folder / "notes.txt") << "not a drawing";
+    const auto dialog = OpenDialog();
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex folder = model->index(Folder());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(folder) >= 2; }));
+    QStringList listed;
+    for (int row = 0; row < model->rowCount(folder); ++row) {
+        const QModelIndex file = model->index(row, 0, folder);
+        if (model->flags(file) & Qt::ItemIsEnabled) {
+            listed.append(model->fileName(file));
+        }
+    }
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("UPPER.VKT"), QStringLiteral("plan.vkt")}));
 }
 
 TEST_F(FileDialogsTest, MemoButtonShowsTheReadPanelWhoseEnterAcceptsTheFile) {
