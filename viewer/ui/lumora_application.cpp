@@ -265,9 +265,10 @@ bool LumoraApplication::SaveActiveDocument(int commandId) {
     request.commandId = commandId;
     request.fileTypeCode = m_fileTypeCode;
     request.engineDrawing = open->engineDrawing;
-    int16_t displayedDataOnly = 0;
-    platform::ProfileGetOnOff(displayedDataOnly, "Condition", "DataSaveLeya");
-    request.settings.displayedDataOnly = displayedDataOnly != 0;
+    settings::SaveOptions saveOptions;
+    settings::LoadSaveOptions(saveOptions);
+    request.settings.backup = saveOptions.backup != 0;
+    request.settings.confirmOverwrite = saveOptions.upsavecm != 0;
     request.settings.fullPathTitle = m_fullPathTitle;
     request.settings.dxf.condition = shell::LoadDxfR12Condition();
     const bool saved = ViewerSaveDrawing(request, *open->document, Dialogs()) == 1;

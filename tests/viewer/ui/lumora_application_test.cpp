@@ -68,6 +68,9 @@ public:
         return std::nullopt;
     }
     bool AskYesNo(std::string_view) override { return false; }
+    shell::SaveAnswer AskYesNoCancel(std::string_view, std::string_view) override {
+        return shell::SaveAnswer::Cancel;
+    }
     void ShowMessage(std::string_view text, std::string_view) override {
         m_messages.emplace_back(text);
     }
