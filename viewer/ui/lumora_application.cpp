@@ -7,6 +7,7 @@
 
 #include "engine/commands/ui/color_scheme_window.h"
 #include "engine/display/display_pens.h"
+#include "engine/files/document_lock.h"
 #include "engine/input/prompt_bar_state.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
@@ -285,6 +286,10 @@ void LumoraApplication::CloseActiveDocument() {
 void LumoraApplication::DocumentWindowClosed(shell::Document* document) {
     if (m_shutDown) {
         return;
+    }
+    if (document != nullptr) {
+        // Another program (the main program saving the drawing) may write the file again.
+        files::UnlockDocumentFile(document->Context().block.state);
     }
     std::erase_if(m_documents,
                   [document](const auto& open) { return open->document.get() == document; });
