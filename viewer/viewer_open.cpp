@@ -92,8 +92,7 @@ void ResetImportPlacement() {
 // other drawing keeps the flag its reader left.
 void MarkScaleConfirmed(const fs::path& path, ViewerOpenResult& result) {
     const std::string extension = UpperExtension(path.string());
-    if (result.document &&
-        (path.empty() || extension == "BMN" || extension == "SBL")) {
+    if (result.document && (path.empty() || extension == "BMN" || extension == "SBL")) {
         result.document->Context().block.state.scaleConfirmed = 1;
     }
 }
@@ -122,7 +121,6 @@ ViewerOpenResult OpenByReader(const fs::path& path, ExtensionGroup group, Viewer
     return Refusal(group == ExtensionGroup::Foreign ? NoReaderForCodeText : CannotOpenFormatText,
                    path);
 }
-
 
 } // namespace
 

@@ -26,8 +26,8 @@ constexpr std::string_view ExistsText = "%sは存在します。\n上書きし�
 constexpr std::string_view WriteProtectedText =
     "書き込み禁止のファイルです。\n保存できません。";              // 21037
 constexpr std::string_view WriteProtectedCaption = "書き込み禁止"; // 21036
-constexpr std::string_view TemporaryScaleText =
-    "変更前の元の縮尺( %s / %s )で保存しますか？\n一時変更の縮尺( %s / %s )で保存するなら「いいえ」";
+constexpr std::string_view TemporaryScaleText = "変更前の元の縮尺( %s / %s )で保存しますか？\n"
+                                                "一時変更の縮尺( %s / %s )で保存するなら「いいえ」";
 
 // The names the save refuses: no file name, a wildcard, or a folder.
 bool IsInvalidSaveName(const fs::path& path) {
@@ -55,8 +55,8 @@ class FixedTarget final : public shell::DocumentQuestions {
 public:
     FixedTarget(fs::path target, ViewerSaveQuestions& questions)
         : m_target(std::move(target)), m_questions(questions),
-          m_overwriteAsked(settings::FormatShellText(settings::OverwriteQuestionText,
-                                                     m_target.string())) {}
+          m_overwriteAsked(
+              settings::FormatShellText(settings::OverwriteQuestionText, m_target.string())) {}
     shell::SaveAnswer AskSaveChanges(std::string_view) override { return shell::SaveAnswer::Yes; }
     std::optional<fs::path> ChooseSavePath(int, const fs::path&) override { return m_target; }
     void ShowMessage(const std::string& text) override { m_questions.ShowMessage(text, {}); }
@@ -149,10 +149,10 @@ bool ChooseSaveScale(model::DocumentState& document, ViewerSaveQuestions& questi
                                          scale.denominator == scale.permanentDenominator)) {
         return true;
     }
-    switch (questions.AskYesNoCancel(
-        TemporaryScaleQuestion(scale.permanentNumerator, scale.permanentDenominator,
-                               scale.numerator, scale.denominator),
-        TemporaryScaleCaption)) {
+    switch (questions.AskYesNoCancel(TemporaryScaleQuestion(scale.permanentNumerator,
+                                                            scale.permanentDenominator,
+                                                            scale.numerator, scale.denominator),
+                                     TemporaryScaleCaption)) {
     case shell::SaveAnswer::Yes:
         scale.numerator = scale.permanentNumerator;
         scale.denominator = scale.permanentDenominator;

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/model/document_context.h"
 #include "engine/files/document_lock.h"
+#include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/settings/shell_texts.h"
 #include "tests/shell/shell_documents_test_support.h"
