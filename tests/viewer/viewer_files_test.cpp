@@ -544,6 +544,28 @@ TEST_F(ViewerSaveTest, TheDialogsDataRangeDecidesWhatIsWritten) {
     files::UnlockDocumentFile(OpenedState());
 }
 
+// A drawing opened twice: the second document could not lock its file, and its save asks before
+// it writes over what the first may have changed.
+TEST_F(ViewerSaveTest, ASecondDocumentOnTheFileAsksBeforeWritingOverIt) {
+    const fs::path drawing =
+        CopyFixture(files::testing::FixturePath("sample_drawing.vkt"), "drawing.vkt");
+    ViewerOpenResult first = Open(drawing, 0);
+    ASSERT_TRUE(first.document);
+    ASSERT_TRUE(OpenAndLook(drawing, 0).opened);
+    ASSERT_EQ(OpenedState().fileLockWord, 0);
+    files::UnlockDocumentFile(first.document->Context().block.state);
+    const std::vector<uint8_t> before = files::testing::ReadBytes(drawing);
+    const std::string otherEdit =
+        settings::FormatShellText(settings::OverwriteOtherEditText, drawing.string());
+    m_questions.m_yes = false;
+    EXPECT_EQ(Save(SaveCommand, true), 0);
+    EXPECT_EQ(m_questions.m_questions, std::vector<std::string>{otherEdit});
+    EXPECT_EQ(files::testing::ReadBytes(drawing), before);
+    m_questions.m_yes = true;
+    EXPECT_EQ(Save(SaveCommand, true), 1);
+    files::UnlockDocumentFile(OpenedState());
+}
+
 TEST_F(ViewerSaveTest, TheDocumentSaveStepFollowsTheOriginMark) {
     const fs::path empty = Write("empty.sbl", "");
     ASSERT_TRUE(OpenAndLook(empty, 0).opened);
