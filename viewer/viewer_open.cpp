@@ -77,6 +77,51 @@ bool IsEmptyFile(const fs::path& path) {
     return fs::is_regular_file(path, error) && fs::file_size(path, error) == 0 && !error;
 }
 
+// Puts the placement the engine's readers apply to what they add back to the file's own
+// position, scale 1 and no turn: a foreign file and a DXF file (whose reader takes the origin of
+// its own pre-read) are read as they stand, whatever an earlier import left.
+void ResetImportPlacement() {
+    model::ImportPlacement& placement = model::GlobalDrawingState().importPlacement;
+    placement.offsetX = 0;
+    placement.offsetY = 0;
+    placement.scale = 1;
+    placement.rotation = 0;
+}
+
+// Symbol libraries and untitled drawings have no scale to ask about when they are saved; every
+// other drawing keeps the flag its reader left.
+void MarkScaleConfirmed(const fs::path& path, ViewerOpenResult& result) {
+    const std::string extension = UpperExtension(path.string());
+    if (result.document && (path.empty() || extension == "BMN" || extension == "SBL")) {
+        result.document->Context().block.state.scaleConfirmed = 1;
+    }
+}
+
+ViewerOpenResult OpenByReader(const fs::path& path, ExtensionGroup group, ViewerReader reader,
+                              const ViewerOpenContext& context) {
+    switch (reader) {
+    case ViewerReader::Engine:
+        return OpenWithEngine(path, context);
+    case ViewerReader::Refused:
+        return Refusal(
+            group == ExtensionGroup::Foreign ? NoReaderForCodeText : CannotOpenFormatText, path);
+    case ViewerReader::Nc:
+        // Only regular files: a pipe or a device would hold the reader or feed it for ever.
+        if (std::error_code error; !fs::is_regular_file(path, error)) {
+            return Refusal(settings::ShellText(settings::OpenFailedText), path);
+        }
+        return IsEmptyFile(path) ? OpenEmptyViewerFile(path, group, context)
+                                 : ReadViewerForeignFile(path, context);
+    case ViewerReader::NoReader:
+        break;
+    }
+    if (IsEmptyFile(path)) {
+        return OpenEmptyViewerFile(path, group, context);
+    }
+    return Refusal(group == ExtensionGroup::Foreign ? NoReaderForCodeText : CannotOpenFormatText,
+                   path);
+}
+
 } // namespace
 
 ViewerReader ChooseViewerReader(ExtensionGroup group, int fileTypeCode) {
@@ -103,27 +148,14 @@ ViewerReader ChooseViewerReader(ExtensionGroup group, int fileTypeCode) {
 ViewerOpenResult OpenViewerDocument(const fs::path& path, int fileTypeCode,
                                     const ViewerOpenContext& context) {
     const ExtensionGroup group = GroupOfPath(path.string());
-    switch (ChooseViewerReader(group, fileTypeCode)) {
-    case ViewerReader::Engine:
-        return OpenWithEngine(path, context);
-    case ViewerReader::Refused:
-        return Refusal(
-            group == ExtensionGroup::Foreign ? NoReaderForCodeText : CannotOpenFormatText, path);
-    case ViewerReader::Nc:
-        // Only regular files: a pipe or a device would hold the reader or feed it for ever.
-        if (std::error_code error; !fs::is_regular_file(path, error)) {
-            return Refusal(settings::ShellText(settings::OpenFailedText), path);
-        }
-        return IsEmptyFile(path) ? OpenEmptyViewerFile(path, group, context)
-                                 : ReadViewerForeignFile(path, context);
-    case ViewerReader::NoReader:
-        break;
+    const ViewerReader reader = ChooseViewerReader(group, fileTypeCode);
+    if (reader != ViewerReader::Refused &&
+        (group == ExtensionGroup::Foreign || group == ExtensionGroup::Dxf)) {
+        ResetImportPlacement();
     }
-    if (IsEmptyFile(path)) {
-        return OpenEmptyViewerFile(path, group, context);
-    }
-    return Refusal(group == ExtensionGroup::Foreign ? NoReaderForCodeText : CannotOpenFormatText,
-                   path);
+    ViewerOpenResult result = OpenByReader(path, group, reader, context);
+    MarkScaleConfirmed(path, result);
+    return result;
 }
 
 } // namespace viewer

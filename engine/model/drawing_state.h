@@ -179,6 +179,9 @@ struct DocumentState {
     int32_t nextSearchElement = 0;
     std::span<uint8_t> commandWorkBlock; // the document's own block
     int16_t originMode = OriginAtPaperCorner;
+    // The header's scale pair is the one to save with: a save asks nothing about a scale that
+    // differs from the one the drawing was opened with.
+    int16_t scaleConfirmed = 0;
     LayerDisplayTable layerDisplay;
     AttributeBlock attributes;
     int32_t fileWord = 0;

@@ -7,10 +7,13 @@
 #include <deque>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/files/document_lock.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
+#include "engine/settings/shell_texts.h"
 #include "tests/shell/shell_documents_test_support.h"
 #include "tests/support/test_paths.h"
 #include "tests/viewer/path_recorder.h"
@@ -277,6 +280,46 @@ TEST_F(ViewerOpenTest, EmptyFilesOpenAsEmptyDrawingsWithTheirOriginMark) {
     }
 }
 
+// Foreign and DXF files are read in place whatever an earlier import left; symbol libraries need
+// no scale question when saved, other drawings keep what their reader left.
+TEST_F(ViewerOpenTest, OpensResetThePlacementAndMarkTheScale) {
+    const fs::path preview = CopyFixture(Preview(), "PREVIEW.DAT");
+    const fs::path dxf = CopyFixture(fs::path(test_support::TestDataFolder()) / "exchange" /
+                                         "dxf12" / "dxf_import_r12.dxf",
+                                     "drawing.dxf");
+    const struct {
+        fs::path path;
+        int code;
+        bool placementReset;
+        int16_t scaleConfirmed;
+    } cases[] = {
+        {preview, 0, true, 0},
+        {Write("empty.nc", ""), 4, true, 0},
+        {dxf, 0, true, 0},
+        {Write("empty.sbl", ""), 0, false, 1},
+        {Write("empty.zmn", ""), 0, false, 0},
+        {Write("a.dwg", "data"), 0, false, -1},
+        {preview, 7, false, -1},
+    };
+    const model::ImportPlacement earlier{10, 5, 2, 90, 1};
+    for (const auto& c : cases) {
+        model::GlobalDrawingState().importPlacement = earlier;
+        const Opened opened = OpenAndLook(c.path, c.code);
+        const model::ImportPlacement& placement = model::GlobalDrawingState().importPlacement;
+        const model::ImportPlacement expected =
+            c.placementReset ? model::ImportPlacement{0, 0, 1, 0, 1} : earlier;
+        EXPECT_EQ(std::tie(placement.offsetX, placement.offsetY, placement.scale,
+                           placement.rotation, placement.onCurrentLayer),
+                  std::tie(expected.offsetX, expected.offsetY, expected.scale, expected.rotation,
+                           expected.onCurrentLayer))
+            << c.path << " code " << c.code;
+        ASSERT_EQ(opened.opened, c.scaleConfirmed >= 0) << c.path;
+        if (opened.opened) {
+            EXPECT_EQ(m_opened->Context().block.state.scaleConfirmed, c.scaleConfirmed) << c.path;
+        }
+    }
+}
+
 // Answers the save dialog and the questions in order, and keeps what was shown.
 class FakeSaveQuestions : public ViewerSaveQuestions {
 public:
@@ -295,12 +338,20 @@ public:
         m_questions.emplace_back(text);
         return m_yes;
     }
-    void ShowMessage(std::string_view text, std::string_view) override {
+    shell::SaveAnswer AskYesNoCancel(std::string_view text, std::string_view caption) override {
+        m_questions.emplace_back(text);
+        m_captions.emplace_back(caption);
+        return m_scaleAnswer;
+    }
+    void ShowMessage(std::string_view text, std::string_view caption) override {
         m_messages.emplace_back(text);
+        m_captions.emplace_back(caption);
     }
 
     std::deque<ChosenSaveName> m_names;
     bool m_yes = true;
+    shell::SaveAnswer m_scaleAnswer = shell::SaveAnswer::Yes;
+    std::vector<std::string> m_captions;
     std::vector<std::string> m_titles;
     std::vector<int> m_firstRows;
     std::vector<std::string> m_questions;
@@ -314,8 +365,10 @@ protected:
         request.commandId = command;
         request.fileTypeCode = code;
         request.engineDrawing = engine;
+        request.settings = m_settings;
         return ViewerSaveDrawing(request, *m_opened, m_questions);
     }
+    model::DocumentState& OpenedState() { return m_opened->Context().block.state; }
     // A drawing the DXF reader read, kept as the document to save.
     void OpenDxfDrawing() {
         const fs::path dxf = CopyFixture(fs::path(test_support::TestDataFolder()) / "exchange" /
@@ -325,6 +378,7 @@ protected:
     }
 
     FakeSaveQuestions m_questions;
+    shell::SaveSettings m_settings;
 };
 
 TEST_F(ViewerSaveTest, RefusedSavesLeaveTheExistingFileAsItWas) {
@@ -386,6 +440,130 @@ TEST_F(ViewerSaveTest, NamesTheSaveRefuses) {
     EXPECT_EQ(m_questions.m_messages, std::vector<std::string>(3, "ファイル名が無効です。"));
     EXPECT_EQ(Save(SaveAsCommand, true), 0) << "cancelled";
     EXPECT_EQ(ViewerSaveTitle(SaveAndCloseCommand), "閉じる");
+}
+
+TEST_F(ViewerSaveTest, TheEngineSaveKeepsTheBackupOrSaysWhyItCannot) {
+    OpenDxfDrawing();
+    m_settings.backup = true;
+    const fs::path target = Write("kept.dxf", "old drawing");
+    Write("kept.dx~", "older drawing");
+    m_questions.m_names = {{target, 7}};
+    EXPECT_EQ(Save(SaveAsCommand, true), 1);
+    EXPECT_EQ(files::testing::ReadBytes(m_folder / "kept.dx~").size(), 11u);
+    EXPECT_GT(files::testing::ReadBytes(target).size(), 11u);
+    EXPECT_TRUE(m_questions.m_messages.empty());
+
+    // With every temporary name taken the file is written in place and no backup is left.
+    for (const char* last : {"_", "0", "1", "2", "3", "4", "5", "6", "7", "8"}) {
+        Write(std::string("kept.dx") + last, "taken");
+    }
+    EXPECT_EQ(Save(SaveCommand, true), 1);
+    EXPECT_EQ(m_questions.m_messages, std::vector<std::string>{std::string(
+                                          settings::ShellText(settings::NoBackupNameText))});
+    EXPECT_EQ(m_questions.m_captions, std::vector<std::string>{std::string(
+                                          settings::ShellText(settings::BackupErrorCaptionText))});
+    EXPECT_FALSE(fs::exists(m_folder / "kept.dx~"));
+    EXPECT_EQ(files::testing::ReadBytes(m_folder / "kept.dx0").size(), 5u);
+    EXPECT_FALSE(m_opened->IsModified());
+    files::UnlockDocumentFile(OpenedState());
+}
+
+// The header's scale 1/20 differs from the 1/50 the drawing was opened with: the user chooses
+// which one the file gets, and a save that does not go through leaves both as they were.
+TEST_F(ViewerSaveTest, ATemporaryScaleIsAskedAboutUnlessConfirmed) {
+    const struct {
+        shell::SaveAnswer answer;
+        int16_t confirmed;
+        int result;
+        double written; // the denominator the file holds; 0 for no file
+    } cases[] = {
+        {shell::SaveAnswer::Yes, 0, 1, 50},
+        {shell::SaveAnswer::No, 0, 1, 20},
+        {shell::SaveAnswer::Cancel, 0, 0, 0},
+        {shell::SaveAnswer::Cancel, 1, 1, 20},
+    };
+    const std::string question = "変更前の元の縮尺( 1 / 50 )で保存しますか？\n"
+                                 "一時変更の縮尺( 1 / 20 )で保存するなら「いいえ」";
+    int n = 0;
+    for (const auto& c : cases) {
+        OpenDxfDrawing();
+        model::DocumentState& state = OpenedState();
+        state.savedHeader.scaleNumerator = 1;
+        state.savedHeader.scaleDenominator = 50;
+        state.header.scaleNumerator = 1;
+        state.header.scaleDenominator = 20;
+        state.scaleConfirmed = c.confirmed;
+        m_questions = {};
+        m_questions.m_scaleAnswer = c.answer;
+        const fs::path target = m_folder / ("scaled" + std::to_string(n++) + ".vkt");
+        m_questions.m_names = {{target, 1}};
+        EXPECT_EQ(Save(SaveAsCommand, true), c.result);
+        EXPECT_EQ(m_questions.m_questions,
+                  c.confirmed != 0 ? std::vector<std::string>{} : std::vector{question});
+        if (c.result == 0) {
+            EXPECT_FALSE(fs::exists(target));
+            EXPECT_EQ(state.header.scaleDenominator, 20);
+            EXPECT_EQ(state.savedHeader.scaleDenominator, 50);
+            continue;
+        }
+        EXPECT_EQ(m_questions.m_captions, c.confirmed != 0
+                                              ? std::vector<std::string>{}
+                                              : std::vector{std::string(TemporaryScaleCaption)});
+        files::UnlockDocumentFile(state);
+        ASSERT_TRUE(OpenAndLook(target, 0).opened);
+        EXPECT_EQ(OpenedState().header.scaleDenominator, c.written);
+        files::UnlockDocumentFile(OpenedState());
+    }
+
+    // A write that fails after No puts the temporary scale back where it was.
+    OpenDxfDrawing();
+    OpenedState().header.scaleDenominator = 20;
+    const double permanent = OpenedState().savedHeader.scaleDenominator;
+    const double unitFactor = OpenedState().unitFactor;
+    m_questions = {};
+    m_questions.m_scaleAnswer = shell::SaveAnswer::No;
+    m_questions.m_names = {{m_folder / "missing" / "scaled.vkt", 1}};
+    EXPECT_EQ(Save(SaveAsCommand, true), 0);
+    EXPECT_EQ(OpenedState().savedHeader.scaleDenominator, permanent);
+    EXPECT_EQ(OpenedState().unitFactor, unitFactor);
+    EXPECT_TRUE(m_opened->Path().empty());
+}
+
+// Radio 1056 of the dialog writes only the shown layers; a save without the dialog writes all.
+TEST_F(ViewerSaveTest, TheDialogsDataRangeDecidesWhatIsWritten) {
+    OpenDxfDrawing();
+    OpenedState().layerDisplay.layerFlags.fill(model::LayerThirdFlag);
+    m_settings.displayedDataOnly = true;
+    m_questions.m_names = {{m_folder / "all.dxf", 7, false}, {m_folder / "shown.dxf", 7, true}};
+    ASSERT_EQ(Save(SaveAsCommand, true), 1);
+    ASSERT_EQ(Save(SaveAsCommand, true), 1);
+    const size_t all = files::testing::ReadBytes(m_folder / "all.dxf").size();
+    EXPECT_LT(files::testing::ReadBytes(m_folder / "shown.dxf").size(), all);
+    ASSERT_EQ(Save(SaveCommand, true), 1);
+    EXPECT_EQ(files::testing::ReadBytes(m_folder / "shown.dxf").size(), all);
+    files::UnlockDocumentFile(OpenedState());
+}
+
+// A drawing opened twice: the second document could not lock its file, and its save asks before
+// it writes over what the first may have changed.
+TEST_F(ViewerSaveTest, ASecondDocumentOnTheFileAsksBeforeWritingOverIt) {
+    const fs::path drawing =
+        CopyFixture(files::testing::FixturePath("sample_drawing.vkt"), "drawing.vkt");
+    ViewerOpenResult first = Open(drawing, 0);
+    ASSERT_TRUE(first.document);
+    ASSERT_TRUE(OpenAndLook(drawing, 0).opened);
+    ASSERT_EQ(OpenedState().fileLockWord, 0);
+    files::UnlockDocumentFile(first.document->Context().block.state);
+    const std::vector<uint8_t> before = files::testing::ReadBytes(drawing);
+    const std::string otherEdit =
+        settings::FormatShellText(settings::OverwriteOtherEditText, drawing.string());
+    m_questions.m_yes = false;
+    EXPECT_EQ(Save(SaveCommand, true), 0);
+    EXPECT_EQ(m_questions.m_questions, std::vector<std::string>{otherEdit});
+    EXPECT_EQ(files::testing::ReadBytes(drawing), before);
+    m_questions.m_yes = true;
+    EXPECT_EQ(Save(SaveCommand, true), 1);
+    files::UnlockDocumentFile(OpenedState());
 }
 
 TEST_F(ViewerSaveTest, TheDocumentSaveStepFollowsTheOriginMark) {

@@ -7,6 +7,7 @@
 
 #include "engine/commands/ui/color_scheme_window.h"
 #include "engine/display/display_pens.h"
+#include "engine/files/document_lock.h"
 #include "engine/input/prompt_bar_state.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
@@ -265,9 +266,10 @@ bool LumoraApplication::SaveActiveDocument(int commandId) {
     request.commandId = commandId;
     request.fileTypeCode = m_fileTypeCode;
     request.engineDrawing = open->engineDrawing;
-    int16_t displayedDataOnly = 0;
-    platform::ProfileGetOnOff(displayedDataOnly, "Condition", "DataSaveLeya");
-    request.settings.displayedDataOnly = displayedDataOnly != 0;
+    settings::SaveOptions saveOptions;
+    settings::LoadSaveOptions(saveOptions);
+    request.settings.backup = saveOptions.backup != 0;
+    request.settings.confirmOverwrite = saveOptions.upsavecm != 0;
     request.settings.fullPathTitle = m_fullPathTitle;
     request.settings.dxf.condition = shell::LoadDxfR12Condition();
     const bool saved = ViewerSaveDrawing(request, *open->document, Dialogs()) == 1;
@@ -284,6 +286,10 @@ void LumoraApplication::CloseActiveDocument() {
 void LumoraApplication::DocumentWindowClosed(shell::Document* document) {
     if (m_shutDown) {
         return;
+    }
+    if (document != nullptr) {
+        // Another program (the main program saving the drawing) may write the file again.
+        files::UnlockDocumentFile(document->Context().block.state);
     }
     std::erase_if(m_documents,
                   [document](const auto& open) { return open->document.get() == document; });

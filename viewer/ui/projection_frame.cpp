@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <algorithm>
 
+#include "engine/model/drawing_state.h"
 #include "shell/shell_document.h"
 #include "viewer/ui/projection_view.h"
 #include "viewer/ui/viewer_main_window.h"
@@ -175,8 +176,11 @@ ViewerDrawingView* ProjectionWindows::ActiveView() {
     return m_active;
 }
 
-// The viewer keeps no temporary scale apart from the header's, so the header's pair stands.
-void ProjectionWindows::ConfirmTemporaryScale(model::DrawingHeader&) {}
+// The viewer keeps no temporary scale apart from the header's, so the header's pair stands and
+// becomes the one a save takes without asking. The fit runs with the document's state loaded.
+void ProjectionWindows::ConfirmTemporaryScale(model::DrawingHeader&) {
+    model::GlobalDrawingState().document.scaleConfirmed = 1;
+}
 
 void ProjectionWindows::RepaintActiveView() {
     if (m_active != nullptr) {

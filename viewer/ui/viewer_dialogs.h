@@ -10,6 +10,8 @@
 #include "viewer/viewer_error.h"
 #include "viewer/viewer_save.h"
 
+class QButtonGroup;
+class QFileDialog;
 class QWidget;
 
 namespace viewer {
@@ -37,11 +39,20 @@ public:
     std::optional<ChosenSaveName> ChooseSaveName(std::string_view title, int firstIndex,
                                                  const std::filesystem::path& suggested) override;
     bool AskYesNo(std::string_view text) override;
+    shell::SaveAnswer AskYesNoCancel(std::string_view text, std::string_view caption) override;
     void ShowMessage(std::string_view text, std::string_view caption) override;
 
 private:
     QWidget* m_owner;
 };
+
+// The save dialog's data range, added below the file list of a dialog that is not the platform's
+// own: group "保存データ" with the radios 1056 "表示データ" (shown layers and pens only) and 1057
+// "全データ", the first checked when [Condition] "DataSaveLeya" is on. A click writes the choice
+// back to "DataSaveLeya" at once. The buttons carry their numbers as ids.
+QButtonGroup* AddSaveDataChoice(QFileDialog& dialog);
+constexpr int DisplayedDataRadio = 1056;
+constexpr int AllDataRadio = 1057;
 
 // The error box of a status code: its text under the module error caption with the error icon.
 class MessageBoxErrorSink final : public ViewerErrorSink {

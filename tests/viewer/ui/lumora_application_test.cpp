@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/files/save_names.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "platform/app_folders.h"
@@ -68,6 +72,9 @@ public:
         return std::nullopt;
     }
     bool AskYesNo(std::string_view) override { return false; }
+    shell::SaveAnswer AskYesNoCancel(std::string_view, std::string_view) override {
+        return shell::SaveAnswer::Cancel;
+    }
     void ShowMessage(std::string_view text, std::string_view) override {
         m_messages.emplace_back(text);
     }
@@ -361,6 +368,38 @@ TEST_F(LumoraApplicationTest, ClosingADocumentWindowClosesTheDocument) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(m_application->DocumentCount(), 0u);
     EXPECT_FALSE(m_application->Window()->FindCommand(CloseCommandId)->isEnabled());
+}
+
+TEST_F(LumoraApplicationTest, ClosingADrawingLetsOtherProgramsWriteItsFile) {
+    const fs::path drawing = m_root / "drawing.vkt";
+    fs::copy_file(fs::path(test_support::TestDataFolder()) / "engine" / "files" /
+                      "sample_drawing.vkt",
+                  drawing);
+    ASSERT_TRUE(Start({drawing.string()}));
+    EXPECT_EQ(files::CheckSaveTarget(drawing), files::SaveTargetState::HeldByOther);
+    m_application->RunCommand(CloseCommandId);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(m_application->DocumentCount(), 0u);
+    EXPECT_EQ(files::CheckSaveTarget(drawing), files::SaveTargetState::Writable);
+}
+
+TEST_F(LumoraApplicationTest, TheSaveDialogsDataRangeShowsAndStoresDataSaveLeya) {
+    for (const char* stored : {"On", "Off"}) {
+        WriteSettings(std::string("[Condition]\nDataSaveLeya=") + stored + "\n");
+        ASSERT_TRUE(Start({}));
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QButtonGroup* radios = AddSaveDataChoice(dialog);
+        ASSERT_NE(radios, nullptr);
+        const bool on = std::string(stored) == "On";
+        EXPECT_EQ(radios->checkedId(), on ? DisplayedDataRadio : AllDataRadio) << stored;
+        radios->button(on ? AllDataRadio : DisplayedDataRadio)->click();
+        EXPECT_NE(Settings().find(std::string("DataSaveLeya=") + (on ? "Off" : "On")),
+                  std::string::npos)
+            << Settings();
+        m_application->ShutDown();
+        m_application.reset();
+    }
 }
 
 } // namespace
