@@ -50,13 +50,6 @@ std::string Text(int id) {
     return std::string(settings::ShellText(id));
 }
 
-// The document's path as a save sees it: without the auto-save suffix, and none for "無題".
-std::string OwnPath(const Document& document) {
-    std::string path = document.Path().string();
-    StripAutoSaveSuffix(path);
-    return path == settings::ShellText(settings::UntitledText) ? std::string() : path;
-}
-
 // Where the save dialog starts: the folder of the kind's setting ("Resaveho" on: the document's
 // own folder) and the document's name.
 fs::path SuggestedPath(const Document& document, SaveKind kind, const std::string& own,
@@ -355,7 +348,7 @@ std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQu
 bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& questions,
                   const SaveSettings& given) {
     SaveSettings settings = given;
-    const std::string own = OwnPath(document);
+    const std::string own = DocumentSavePath(document);
     const std::optional<Target> target = ChooseTarget(document, kind, own, questions, settings);
     if (!target) {
         return false;
@@ -380,6 +373,12 @@ bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& question
     return true;
 }
 
+std::string DocumentSavePath(const Document& document) {
+    std::string path = document.Path().string();
+    StripAutoSaveSuffix(path);
+    return path == settings::ShellText(settings::UntitledText) ? std::string() : path;
+}
+
 bool ConfirmCloseDocument(Document& document, DocumentQuestions& questions,
                           const SaveSettings& settings) {
     if (!document.IsModified()) {
@@ -388,7 +387,7 @@ bool ConfirmCloseDocument(Document& document, DocumentQuestions& questions,
     switch (questions.AskSaveChanges(document.Title())) {
     case SaveAnswer::Yes:
         // An untitled document is saved as Save As: its dialog and its overwrite question.
-        return SaveDocument(document, OwnPath(document).empty() ? SaveKind::SaveAs : SaveKind::Save,
+        return SaveDocument(document, DocumentSavePath(document).empty() ? SaveKind::SaveAs : SaveKind::Save,
                             questions, settings);
     case SaveAnswer::No:
         return true;

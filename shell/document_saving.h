@@ -87,6 +87,9 @@ struct SaveSettings {
 bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& questions,
                   const SaveSettings& settings);
 
+// The document's path as a save sees it: without the auto-save suffix, and empty for "無題".
+std::string DocumentSavePath(const Document& document);
+
 // Before a document closes: an unmodified one closes at once; otherwise the question decides:
 // Yes saves (a failed or cancelled save keeps the document open), No closes without saving,
 // Cancel keeps it open. True when the document may close.

@@ -81,19 +81,12 @@ struct SaveChoice {
     bool displayedDataOnly = false;
 };
 
-// The document's path as a save sees it: without the auto-save suffix, and none for "無題".
-fs::path OwnPath(const shell::Document& document) {
-    std::string path = document.Path().string();
-    shell::StripAutoSaveSuffix(path);
-    return path == settings::ShellText(settings::UntitledText) ? fs::path() : fs::path(path);
-}
-
 // The file the save goes to, with the extension of the chosen row added to a bare name; nullopt
 // when the user cancelled.
 std::optional<SaveChoice> SaveTarget(const ViewerSaveRequest& request,
                                      const shell::Document& document,
                                      ViewerSaveQuestions& questions) {
-    const fs::path own = OwnPath(document);
+    const fs::path own = shell::DocumentSavePath(document);
     if (request.commandId != SaveAsCommand && !own.empty() &&
         !files::PathHasWildcard(own.string())) {
         return SaveChoice{own};
