@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "engine/display/line_width_factors.h"
+#include "engine/model/drawing_header.h"
+#include "engine/model/element_list.h"
 #include "engine/model/draw_request.h"
 #include "engine/model/element_record.h"
 #include "engine/model/layer_display_table.h"
 #include "platform/draw_device.h"
 #include "print/page_cut_order_marks.h"
-
-namespace model {
-struct ElementList;
-}
+#include "print/print_settings.h"
 
 namespace print {
 
@@ -29,18 +28,6 @@ inline constexpr int PagePenCount = 13;          // pen 0 and pens 1 to 12
 inline constexpr int DashPatternSlots = 30;      // "Pichtbls%d", slot 0 unused
 inline constexpr int PolylineCapacity = 1000;    // points of one gathered polyline
 inline constexpr double PointsPerMillimetre = 2.834645669;
-
-// The values of the print (or PDF) settings the renderer reads.
-struct PrintSettings {
-    int16_t magnification = 100; // percent
-    int16_t selectSize = 2;      // 2 = actual size
-    int16_t division = 0;
-    int16_t monochrome = 0;
-    std::array<double, 12> width{};  // pen widths in mm, pen n at n - 1
-    int16_t rotate = 0;
-    int16_t penSort = 0;
-    std::array<int16_t, 12> penno = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}; // colour numbers
-};
 
 // A window in world units.
 struct PrintWindow {
@@ -66,6 +53,8 @@ struct PrintDeviceRect {
 struct PrintState {
     PrintSettings settings;
     const model::ElementList* elementList = nullptr;
+    model::ElementList frozenList; // the header copy elementList names once frozen
+    model::DrawingHeader header;   // its paper is the paper the job lays out
     PrintWindow tileWindow;
     PrintDeviceRect tileDeviceRect;
     PrintWindow paperLimits;
