@@ -50,6 +50,7 @@
 #include "shell/ui/busy_dialog.h"
 #include "shell/ui/cam_output_windows.h"
 #include "shell/ui/cam_settings_windows.h"
+#include "shell/ui/print_windows.h"
 #include "shell/ui/clipboard_format.h"
 #include "shell/ui/command_router.h"
 #include "shell/ui/dialog_inputs.h"
@@ -433,6 +434,8 @@ void CorvexApplication::CreateCommandRouter() {
                 view->Invalidate();
             }
         }});
+    m_print = std::make_unique<PrintWindows>(PrintParts{
+        *m_router, m_window.get(), m_settings, [this](const std::string& text) { ShowMessage(text); }});
     m_window->SetCommandAvailability(
         [this](int commandId) { return m_router->IsWithoutRoutine(commandId); });
 }
