@@ -148,6 +148,10 @@ void OutputDialogModel::ApplyPreset(const PrintPreset& preset) {
         m_controls.widths[n] = FormatRealKeepOneDecimal(preset.width[n]);
     }
     m_controls.colourIndex = preset.colourIndex == 1 ? 1 : 0;
+    ShowColourMode();
+}
+
+void OutputDialogModel::ShowColourMode() {
     if (m_controls.colourIndex == 1) {
         OnMonochrome();
     } else {
@@ -207,11 +211,7 @@ void PrintOptionsDialogModel::OnInitDialog() {
         m_controls.magnificationText = OneDecimal(m_settings.magnification);
     }
     PrintFromPreview() = 0;
-    if (m_controls.colourIndex == 1) {
-        OnMonochrome();
-    } else {
-        OnColour();
-    }
+    ShowColourMode();
 }
 
 void PrintOptionsDialogModel::OnInitializeSettings() {
@@ -259,11 +259,7 @@ void PrintOptionsDialogModel::ApplyPreset(const PrintPreset& preset) {
 void PdfSaveDialogModel::OnInitDialog() {
     InitPaperControls();
     PrintFromPreview() = 0;
-    if (m_controls.colourIndex == 1) {
-        OnMonochrome();
-    } else {
-        OnColour();
-    }
+    ShowColourMode();
 }
 
 void PdfSaveDialogModel::OnInitializeSettings() {

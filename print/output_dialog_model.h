@@ -86,6 +86,8 @@ protected:
     // The shared first part of the dialogs' initialisation, up to the size radios.
     void InitPaperControls();
     void ShowPaperSize(double width, double height);
+    // The pen combo boxes as the colour radios ask.
+    void ShowColourMode();
     // The shared part of "初期化(&N)": full paper, monochrome, widths 0, every pen printed with
     // its own pen number.
     void ResetPenControls();

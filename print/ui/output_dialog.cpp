@@ -135,6 +135,20 @@ void OutputDialog::AddPenRow(QGridLayout& grid, QWidget* parent, int pen) {
     grid.addWidget(m_widths[n], row, column + 2);
 }
 
+void OutputDialog::showEvent(QShowEvent* event) {
+    InitDialog();
+    QDialog::showEvent(event);
+}
+
+void OutputDialog::InitDialog() {
+    if (m_initialised) {
+        return;
+    }
+    m_initialised = true;
+    InitModel();
+    ShowControls();
+}
+
 void OutputDialog::Run(const std::function<void()>& handler) {
     CollectControls();
     handler();

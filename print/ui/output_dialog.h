@@ -50,6 +50,9 @@ public:
     using PresetRunner = std::function<bool(int& presetIndex, PrintPreset& preset)>;
     void SetPresetRunner(PresetRunner runner) { m_presets = std::move(runner); }
 
+    // Runs the model's initialisation and shows its controls; once, when the dialog is first
+    // shown.
+    void InitDialog();
     // Shows the model's controls.
     void ShowControls();
     // Takes the widgets' input into the model's controls.
@@ -65,6 +68,8 @@ protected:
     void Run(const std::function<void()>& handler);
     void OnPrintPresets();
 
+    void showEvent(QShowEvent* event) override;
+    virtual void InitModel() = 0;
     virtual void ShowExtraControls() {}
     virtual void CollectExtraControls() {}
 
@@ -82,6 +87,7 @@ private:
     std::array<QCheckBox*, OutputPenCount> m_printed{};
     std::array<CPenComboBox*, OutputPenCount> m_pens{};
     std::array<WidthSpinBox*, OutputPenCount> m_widths{};
+    bool m_initialised = false;
 };
 
 // Runs CPrintPresetDialog with the index; on OK gives back its index and preset.

@@ -32,20 +32,6 @@ CPdfSaveDialog::CPdfSaveDialog(PdfSaveDialogModel& model, std::string& pdfSaveFo
             [this] { Run([this] { m_model.OnInitializeSettings(); }); });
 }
 
-void CPdfSaveDialog::showEvent(QShowEvent* event) {
-    InitDialog();
-    QDialog::showEvent(event);
-}
-
-void CPdfSaveDialog::InitDialog() {
-    if (m_initialised) {
-        return;
-    }
-    m_initialised = true;
-    m_model.OnInitDialog();
-    ShowControls();
-}
-
 // A negative width or a cancelled file dialog keeps the dialog open.
 void CPdfSaveDialog::accept() {
     CollectControls();

@@ -24,18 +24,15 @@ public:
     using FileChooser = std::function<std::optional<std::string>(const std::string& folder)>;
     void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
-    // Runs once, when the dialog is first shown.
-    void InitDialog();
     void accept() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void InitModel() override { m_model.OnInitDialog(); }
 
 private:
     PdfSaveDialogModel& m_model;
     std::string& m_pdfSaveFolder;
     FileChooser m_chooser;
-    bool m_initialised = false;
 };
 
 // The save-file dialog of a PDF: filter "PDFﾌｧｲﾙ (*.pdf)", default extension "PDF", asking

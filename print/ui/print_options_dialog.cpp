@@ -71,20 +71,6 @@ void CPrintOptionsDialog::SetPrinterSetup(PrinterSetup setup) {
     Control(PrinterSetupButton)->setEnabled(static_cast<bool>(m_setup));
 }
 
-void CPrintOptionsDialog::showEvent(QShowEvent* event) {
-    InitDialog();
-    QDialog::showEvent(event);
-}
-
-void CPrintOptionsDialog::InitDialog() {
-    if (m_initialised) {
-        return;
-    }
-    m_initialised = true;
-    m_model.OnInitDialog();
-    ShowControls();
-}
-
 void CPrintOptionsDialog::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     if (m_model.mode == 1) {

@@ -34,13 +34,11 @@ public:
     using PrinterSetup = std::function<std::optional<std::string>()>;
     void SetPrinterSetup(PrinterSetup setup);
 
-    // Runs once, when the dialog is first shown.
-    void InitDialog();
     void OnPreview();
     void accept() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void InitModel() override { m_model.OnInitDialog(); }
     void paintEvent(QPaintEvent* event) override;
     void ShowExtraControls() override;
     void CollectExtraControls() override;
@@ -52,7 +50,6 @@ private:
     PrintOptionsDialogModel& m_model;
     PrinterSetup m_setup;
     QLabel* m_printer = nullptr;
-    bool m_initialised = false;
 };
 
 } // namespace print
