@@ -435,7 +435,8 @@ void CorvexApplication::CreateCommandRouter() {
             }
         }});
     m_print = std::make_unique<PrintWindows>(PrintParts{
-        *m_router, m_window.get(), m_settings, [this](const std::string& text) { ShowMessage(text); }});
+        *m_router, m_window.get(), *m_busy, m_settings,
+        [this](const std::string& text) { ShowMessage(text); }});
     m_window->SetCommandAvailability(
         [this](int commandId) { return m_router->IsWithoutRoutine(commandId); });
 }

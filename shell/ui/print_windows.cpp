@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "engine/display/ui/drawing_view_widget.h"
+#include "engine/input/busy_dialogs.h"
 #include "engine/model/document_context.h"
 #include "engine/settings/shell_settings.h"
 #include "print/ui/pdf_save_dialog.h"
@@ -48,10 +49,7 @@ void PrintWindows::ShowProgress(int percent) {
 
 // Whatever runs meanwhile may switch documents; the job's drawing context is put back after.
 bool PrintWindows::PumpMessages() {
-    {
-        model::KeptViewContext kept(m_parts.router.ActiveView());
-        QCoreApplication::processEvents();
-    }
+    m_parts.busy.YieldToMessagesKeepView(m_parts.router.ActiveView());
     return m_progress && m_progress->Cancelled();
 }
 

@@ -11,6 +11,9 @@
 
 class QWidget;
 
+namespace input {
+class BusyDialogs;
+}
 namespace print {
 class PrintProgressDialog;
 }
@@ -27,6 +30,7 @@ class Document;
 struct PrintParts {
     CommandRouter& router;
     QWidget* window;
+    input::BusyDialogs& busy; // its message pump keeps the job's drawing context
     settings::ShellSettings& settings;
     std::function<void(const std::string&)> showMessage;
 };
