@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -199,24 +200,42 @@ TEST_F(PrintJob, WithDivisionEveryTileWithContentBecomesAPage) {
     EXPECT_EQ(Spooled().size(), 10u);
 }
 
-TEST_F(PrintJob, RotationAndActualSizeLayOutOnCopies) {
-    m_settings.division = 1;
-    m_settings.rotate = 1;
-    Add(LineRecord(0, 0, 420, 297, OnLayer()));
-    EXPECT_EQ(Print(), PrintJobResult::Done);
-    EXPECT_EQ(m_print.header.paperWidth, 420); // the frozen state is left as it was
-    EXPECT_EQ(m_print.paperLimits.width, 420);
-    size_t pages = 0;
-    for (const std::string& call : Spooled()) {
-        pages += call == "StartPage" ? 1 : 0;
+// A grid of lines 10 mm apart reaches every tile, so every tile is a page with Division.
+TEST_F(PrintJob, PagesFollowDivisionRotationAndActualSizeOnCopiesOfTheFrozenState) {
+    for (int k = 0; k <= 42; ++k) {
+        Add(LineRecord(k * 10, 0, k * 10, 297, OnLayer()));
     }
-    EXPECT_GE(pages, 2u);
-    EXPECT_LE(pages, 6u); // 297 x 420 mm on 287 x 200 mm pages: 2 x 3 tiles
-    // Twice the same job lays out the same pages.
-    const Calls first = Spooled();
-    m_host.calls.clear();
-    EXPECT_EQ(Print(), PrintJobResult::Done);
-    EXPECT_EQ(Spooled(), first);
+    for (int k = 0; k <= 29; ++k) {
+        Add(LineRecord(0, k * 10 + 5, 420, k * 10 + 5, OnLayer()));
+    }
+    struct Case {
+        int16_t division, rotate, selectSize;
+        double scale;
+        size_t pages;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 1, 4}, // 420 x 297 mm on 287 x 200 mm pages
+        {0, 0, 0, 1, 1},
+        {1, 1, 0, 1, 6}, // 297 x 420 mm
+        {1, 0, 2, 2, 9}, // 840 x 594 mm
+        {1, 0, 0, 2, 4}, // full paper ignores the scale
+    };
+    for (const Case& c : cases) {
+        m_settings.division = c.division;
+        m_settings.rotate = c.rotate;
+        m_settings.selectSize = c.selectSize;
+        m_print.header.scaleNumerator = c.scale;
+        for (int run = 0; run < 2; ++run) { // a second run lays out the same pages
+            m_host.calls.clear();
+            EXPECT_EQ(Print(), PrintJobResult::Done);
+            const Calls calls = Spooled();
+            SCOPED_TRACE(testing::Message() << "case " << &c - cases << " run " << run);
+            EXPECT_EQ(static_cast<size_t>(std::count(calls.begin(), calls.end(), "StartPage")),
+                      c.pages);
+        }
+        EXPECT_EQ(m_print.header.paperWidth, 420);
+        EXPECT_EQ(m_print.paperLimits.width, 420);
+    }
 }
 
 TEST_F(PrintJob, NothingIsSentWhenNoTileHasContent) {
