@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/display/line_width_factors.h"
@@ -142,6 +143,8 @@ struct PageRenderState {
     std::array<platform::Pen, PagePenCount> pens{};
     bool pensCreated = false;
     std::vector<platform::DevicePoint> points; // the pending polyline, rows downward
+    std::string pathText;                      // its PDF path operators
+    std::array<std::string, PagePenCount + 1> pdfPenTexts; // PDF pen operators, made on first use
     int16_t currentPen = -1;
     std::array<double, 6> dashBreaks{};
     int16_t dashCount = 0;
