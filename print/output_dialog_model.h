@@ -22,33 +22,33 @@ inline constexpr int OutputPenCount = 12;
 
 // What the controls show and whether they take input.
 struct OutputControls {
-    int paperRow = 0;                    // selection of combo 601
-    std::string widthText;               // 209
-    std::string heightText;              // 211
-    std::string magnificationText;       // 1022
-    std::string offsetXText;             // 212
-    std::string offsetYText;             // 213
-    std::string copiesText;              // 2245
-    bool sizeEnabled = true;             // 209, 1094, 211, 1098
-    bool magnificationEnabled = true;    // 1022, 1096
-    bool paperComboEnabled = true;       // 601
-    bool paperSetEnabled = true;         // 1131
-    bool offsetEnabled = true;           // 212, 1095, 213, 1099
-    int sizeMode = 0;                    // radios 2108 "原寸", 2109 "サイズ選択", 2110 "実寸"
-    int colourIndex = 0;                 // radios 303 "カラー", 304 "モノクロ"
-    bool division = false;               // 302
-    bool rotate = false;                 // 1093
-    bool paperSet = false;               // 1131
-    bool penSort = false;                // 1092
+    int paperRow = 0;                 // selection of combo 601
+    std::string widthText;            // 209
+    std::string heightText;           // 211
+    std::string magnificationText;    // 1022
+    std::string offsetXText;          // 212
+    std::string offsetYText;          // 213
+    std::string copiesText;           // 2245
+    bool sizeEnabled = true;          // 209, 1094, 211, 1098
+    bool magnificationEnabled = true; // 1022, 1096
+    bool paperComboEnabled = true;    // 601
+    bool paperSetEnabled = true;      // 1131
+    bool offsetEnabled = true;        // 212, 1095, 213, 1099
+    int sizeMode = 0;                 // radios 2108 "原寸", 2109 "サイズ選択", 2110 "実寸"
+    int colourIndex = 0;              // radios 303 "カラー", 304 "モノクロ"
+    bool division = false;            // 302
+    bool rotate = false;              // 1093
+    bool paperSet = false;            // 1131
+    bool penSort = false;             // 1092
     bool penCombosEnabled = true;
-    std::array<int, OutputPenCount> pens{};       // combos 1141-1152
-    std::array<bool, OutputPenCount> printed{};   // check boxes of the pens
+    std::array<int, OutputPenCount> pens{};         // combos 1141-1152
+    std::array<bool, OutputPenCount> printed{};     // check boxes of the pens
     std::array<std::string, OutputPenCount> widths; // width edits of the pens
 };
 
 // The drawing's paper as the dialogs measure against it.
 struct DrawingPaper {
-    double width = 0;  // mm
+    double width = 0; // mm
     double height = 0;
     double scaleFactor = 1;
 };

@@ -28,8 +28,7 @@ constexpr double TieWindow = 1e-6;
 
 void AppendExactFixed4(std::string& out, double value) {
     char buffer[400];
-    auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
     out.append(buffer, result.ptr);
 }
 

@@ -20,7 +20,8 @@ inline constexpr int DialogOk = 1;
 inline constexpr int DialogCancel = 2;
 
 // "No file was written": a save as PDF of a drawing with nothing to print.
-inline constexpr std::string_view NoPdfWrittenText = "出力する要素がないため、ファイルは作成されませんでした";
+inline constexpr std::string_view NoPdfWrittenText =
+    "出力する要素がないため、ファイルは作成されませんでした";
 
 // What the commands need of the windows besides the job's own needs.
 class PrintCommandHost : public PrintJobHost {

@@ -44,7 +44,7 @@ bool LayOutAxis(double printed, double pageMm, int32_t pagePixels, double world,
 
 // The page as the job lays it out, from the frozen state in force.
 struct JobPage {
-    PrintState layout;       // the frozen state with the job's settings, rotated or resized
+    PrintState layout; // the frozen state with the job's settings, rotated or resized
     TileLayout tiles;
     std::vector<PrintWindow> windows; // row by row, column by column
     std::vector<PrintDeviceRect> rects;
@@ -87,7 +87,8 @@ void SetPrinterPage(JobPage& page, const PrinterPageMetrics& metrics) {
 }
 
 void SetPdfPage(JobPage& page, const CPdfDocument& pdf) {
-    page.pagePixelsWidth = TruncToInt(pdf.m_resolution / MillimetresPerInch * page.layout.header.paperWidth);
+    page.pagePixelsWidth =
+        TruncToInt(pdf.m_resolution / MillimetresPerInch * page.layout.header.paperWidth);
     page.pagePixelsHeight =
         TruncToInt(pdf.m_resolution / MillimetresPerInch * page.layout.header.paperHeight);
     page.pageMmWidth = page.layout.settings.sizeWidth;
@@ -108,9 +109,9 @@ bool LayOutPage(JobPage& page) {
     const PrintState& layout = page.layout;
     const double magnification = layout.settings.magnification * 0.01;
     if (!LayOutTiles(magnification * layout.header.paperWidth,
-                     magnification * layout.header.paperHeight, page.pageMmWidth,
-                     page.pageMmHeight, page.pagePixelsWidth, page.pagePixelsHeight,
-                     layout.paperLimits.width, layout.paperLimits.height, page.tiles)) {
+                     magnification * layout.header.paperHeight, page.pageMmWidth, page.pageMmHeight,
+                     page.pagePixelsWidth, page.pagePixelsHeight, layout.paperLimits.width,
+                     layout.paperLimits.height, page.tiles)) {
         return false;
     }
     double y0 = layout.paperLimits.y0;
@@ -119,8 +120,7 @@ bool LayOutPage(JobPage& page) {
         for (const TileSpan& column : page.tiles.columns) {
             page.windows.push_back(
                 {x0, y0, x0 + column.world, y0 + row.world, column.world, row.world});
-            page.rects.push_back(
-                {0, 0, column.pixels, row.pixels, column.pixels, row.pixels});
+            page.rects.push_back({0, 0, column.pixels, row.pixels, column.pixels, row.pixels});
             x0 += column.world;
         }
         y0 += row.world;
@@ -141,7 +141,8 @@ public:
         }
     }
     void ShowProgress(int32_t value) override {
-        const int32_t records = m_layout.elementList != nullptr ? m_layout.elementList->recordCount : 0;
+        const int32_t records =
+            m_layout.elementList != nullptr ? m_layout.elementList->recordCount : 0;
         m_host.ShowProgress(PrintProgressPercent(value, m_layout.settings, m_tiles, records));
     }
 
@@ -244,9 +245,7 @@ private:
         return m_pdf->Error() == 0 ? Ok : PrintGeneralError;
     }
 
-    int DrawTile() {
-        return m_pdf != nullptr ? DrawPdfTile() : DrawPrinterTile();
-    }
+    int DrawTile() { return m_pdf != nullptr ? DrawPdfTile() : DrawPrinterTile(); }
 
     int DrawPdfTile() {
         if (m_pdf->OpenPageResourceFile() != CPdfDocument::Ok ||
@@ -348,9 +347,9 @@ PrintJobResult Report(PrintJobHost& host, int code, bool aborted, CPdfDocument* 
 
 } // namespace
 
-bool LayOutTiles(double printedWidth, double printedHeight, double pageWidthMm,
-                 double pageHeightMm, int32_t pageWidthPixels, int32_t pageHeightPixels,
-                 double worldWidth, double worldHeight, TileLayout& layout) {
+bool LayOutTiles(double printedWidth, double printedHeight, double pageWidthMm, double pageHeightMm,
+                 int32_t pageWidthPixels, int32_t pageHeightPixels, double worldWidth,
+                 double worldHeight, TileLayout& layout) {
     const bool laid =
         LayOutAxis(printedWidth, pageWidthMm, pageWidthPixels, worldWidth, layout.columns) &&
         LayOutAxis(printedHeight, pageHeightMm, pageHeightPixels, worldHeight, layout.rows);
@@ -375,7 +374,8 @@ std::string PrintJobTitle(std::string_view documentPath) {
 }
 
 std::string_view TitleFileName(std::string_view title) {
-    return title.size() > TitlePrefix.size() ? title.substr(TitlePrefix.size()) : std::string_view{};
+    return title.size() > TitlePrefix.size() ? title.substr(TitlePrefix.size())
+                                             : std::string_view{};
 }
 
 int PrintProgressPercent(int32_t progress, const PrintSettings& settings, int32_t tileCount,

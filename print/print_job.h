@@ -89,9 +89,9 @@ struct TileLayout {
 // lies below the printed width, the last one cut. False (and no tiles) when a page has no size
 // or the layout would need more than MaxTilesPerAxis columns or rows.
 inline constexpr int MaxTilesPerAxis = 10000;
-bool LayOutTiles(double printedWidth, double printedHeight, double pageWidthMm,
-                 double pageHeightMm, int32_t pageWidthPixels, int32_t pageHeightPixels,
-                 double worldWidth, double worldHeight, TileLayout& layout);
+bool LayOutTiles(double printedWidth, double printedHeight, double pageWidthMm, double pageHeightMm,
+                 int32_t pageWidthPixels, int32_t pageHeightPixels, double worldWidth,
+                 double worldHeight, TileLayout& layout);
 
 // "Corvex - " and the part of the document path after its last "/" (nothing for an untitled
 // document), cut to 255 bytes at a character boundary.

@@ -36,10 +36,14 @@ bool LoadPreset(int index, PrintPreset& preset) {
         return false;
     }
     const std::string section = PresetSection(index);
-    preset.width = ReadList<double, PresetPenCount>(section, WidthKey, DefaultWidthText, platform::TextToReal);
-    preset.penno = ReadList<int16_t, PresetPenCount>(section, PennoKey, DefaultPennoText, platform::TextToInt);
-    preset.chkPen = ReadList<int, PresetPenCount>(section, ChkPenKey, DefaultChkPenText, platform::TextToInt);
-    preset.colourIndex = platform::TextToInt(ReadProfileKey(section, ChkColorKey, "1")) == 1 ? 1 : 0;
+    preset.width =
+        ReadList<double, PresetPenCount>(section, WidthKey, DefaultWidthText, platform::TextToReal);
+    preset.penno =
+        ReadList<int16_t, PresetPenCount>(section, PennoKey, DefaultPennoText, platform::TextToInt);
+    preset.chkPen =
+        ReadList<int, PresetPenCount>(section, ChkPenKey, DefaultChkPenText, platform::TextToInt);
+    preset.colourIndex =
+        platform::TextToInt(ReadProfileKey(section, ChkColorKey, "1")) == 1 ? 1 : 0;
     preset.penByPen = platform::TextToInt(ReadProfileKey(section, ChkPennoKey, "0")) != 0 ? 1 : 0;
     return true;
 }

@@ -17,17 +17,15 @@ constexpr std::string_view DefaultSizeText = "1189.0,841.0"; // the first row of
 constexpr std::string_view DefaultOffsetText = "0,0";
 
 constexpr std::array<PaperSize, PaperSizeCount> Papers = {{
-    {"A0", 1189, 841},        {"A1", 841, 594},        {"A2", 594, 420},
-    {"A3", 420, 297},         {"A4", 297, 210},        {"B0", 1455, 1029},
-    {"B1", 1029, 728},        {"B2", 728, 515},        {"B3", 515, 364},
-    {"B4", 364, 257},         {"B5", 257, 182},        {"A", 279.4, 215.9},
-    {"B", 431.8, 279.4},      {"C", 558.8, 431.8},     {"D", 863.6, 558.8},
-    {"E", 1117.6, 863.6},     {"@A0", 841, 1189},      {"@A1", 594, 841},
-    {"@A2", 420, 594},        {"@A3", 297, 420},       {"@A4", 210, 297},
-    {"@B0", 1029, 1455},      {"@B1", 728, 1029},      {"@B2", 515, 728},
-    {"@B3", 364, 515},        {"@B4", 257, 364},       {"@B5", 182, 257},
-    {"@A", 215.9, 279.4},     {"@B", 279.4, 431.8},    {"@C", 431.8, 558.8},
-    {"@D", 558.8, 863.6},     {"@E", 863.6, 1117.6},   {"Free", 420, 297},
+    {"A0", 1189, 841},    {"A1", 841, 594},     {"A2", 594, 420},     {"A3", 420, 297},
+    {"A4", 297, 210},     {"B0", 1455, 1029},   {"B1", 1029, 728},    {"B2", 728, 515},
+    {"B3", 515, 364},     {"B4", 364, 257},     {"B5", 257, 182},     {"A", 279.4, 215.9},
+    {"B", 431.8, 279.4},  {"C", 558.8, 431.8},  {"D", 863.6, 558.8},  {"E", 1117.6, 863.6},
+    {"@A0", 841, 1189},   {"@A1", 594, 841},    {"@A2", 420, 594},    {"@A3", 297, 420},
+    {"@A4", 210, 297},    {"@B0", 1029, 1455},  {"@B1", 728, 1029},   {"@B2", 515, 728},
+    {"@B3", 364, 515},    {"@B4", 257, 364},    {"@B5", 182, 257},    {"@A", 215.9, 279.4},
+    {"@B", 279.4, 431.8}, {"@C", 431.8, 558.8}, {"@D", 558.8, 863.6}, {"@E", 863.6, 1117.6},
+    {"Free", 420, 297},
 }};
 
 constexpr std::array<double, SettingsPenCount> FixedWidths = {1.5, 1.5, 1.5, 1.0, 1.0, 1.0,
@@ -43,7 +41,8 @@ std::array<double, 2> ReadPair(std::string_view section, std::string_view key,
 }
 
 void ReadSection(std::string_view section, PrintSettings& settings) {
-    settings.paperNo = static_cast<int16_t>(platform::TextToInt(ReadProfileKey(section, "PaperNo", "0")));
+    settings.paperNo =
+        static_cast<int16_t>(platform::TextToInt(ReadProfileKey(section, "PaperNo", "0")));
     const std::array<double, 2> size = ReadPair(section, "Size", "", DefaultSizeText);
     settings.sizeWidth = size[0];
     settings.sizeHeight = size[1];
@@ -51,7 +50,8 @@ void ReadSection(std::string_view section, PrintSettings& settings) {
         ReadPair(section, "Offset", DefaultOffsetText, DefaultOffsetText);
     settings.offsetX = offset[0];
     settings.offsetY = offset[1];
-    settings.magnification = platform::TextToReal(ReadProfileKey(section, "Magnification", "100.0"));
+    settings.magnification =
+        platform::TextToReal(ReadProfileKey(section, "Magnification", "100.0"));
     settings.selectSize =
         static_cast<int16_t>(platform::TextToInt(ReadProfileKey(section, "SelectSize", "0")));
     platform::ProfileGetOnOff(settings.division, section, "Division");
@@ -72,7 +72,8 @@ std::string PairText(double first, double second) {
 bool WriteSection(std::string_view section, const PrintSettings& settings) {
     using platform::ProfilePutOnOff;
     using platform::ProfilePutText;
-    bool stored = ProfilePutText(section, "Size", PairText(settings.sizeWidth, settings.sizeHeight));
+    bool stored =
+        ProfilePutText(section, "Size", PairText(settings.sizeWidth, settings.sizeHeight));
     stored &= ProfilePutText(section, "PaperNo", IntText(settings.paperNo));
     stored &= ProfilePutText(section, "Offset", PairText(settings.offsetX, settings.offsetY));
     stored &= ProfilePutText(section, "Magnification",

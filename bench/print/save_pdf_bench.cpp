@@ -75,7 +75,8 @@ void BM_WriteSameDrawingAsDxfR12(benchmark::State& state) {
     bench_support::BenchDrawing drawing(Elements, ShortElement);
     bench_support::RunFileWriter(state, "corvex_save_pdf_bench.dxf", [](const std::string& path) {
         return exchange::WriteDxfR12(path, model::LayerThirdFlag, false,
-                                     exchange::DxfTextOption::AsDrawn, {}) == exchange::DxfWriteDone;
+                                     exchange::DxfTextOption::AsDrawn,
+                                     {}) == exchange::DxfWriteDone;
     });
     state.counters["records"] = drawing.Records();
 }

@@ -18,7 +18,6 @@
 
 namespace print {
 
-
 QString TextOf(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -51,27 +50,36 @@ QWidget* OutputDialog::BuildPaperGroup(QWidget* parent) {
     auto* format = new QGroupBox(QString::fromUtf8("出力形式"), box);
     auto* grid = new QGridLayout(format);
     grid->addWidget(new QLabel(QString::fromUtf8("サイズ(&I)："), format), 0, 0);
-    grid->addWidget(Register(SizeWidthId, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, format)), 0, 1);
+    grid->addWidget(
+        Register(SizeWidthId, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, format)), 0,
+        1);
     grid->addWidget(new QLabel(QStringLiteral("x"), format), 0, 2);
-    grid->addWidget(Register(SizeHeightId, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, format)), 0, 3);
+    grid->addWidget(
+        Register(SizeHeightId, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, format)), 0,
+        3);
     m_paper = Register(PaperComboId, new QComboBox(format));
     for (const PaperSize& paper : PaperSizeTable()) {
         m_paper->addItem(QString::fromUtf8(paper.name.data(), static_cast<int>(paper.name.size())));
     }
-    connect(m_paper, &QComboBox::activated, this, [this] { Run([this] { m_model.OnPaperSelected(); }); });
+    connect(m_paper, &QComboBox::activated, this,
+            [this] { Run([this] { m_model.OnPaperSelected(); }); });
     grid->addWidget(m_paper, 1, 1, 1, 3);
     grid->addWidget(new QLabel(QString::fromUtf8("倍率(&C)："), format), 2, 0);
-    grid->addWidget(Register(MagnificationId, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, format)), 2, 1);
+    grid->addWidget(
+        Register(MagnificationId, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, format)),
+        2, 1);
     grid->addWidget(new QLabel(QStringLiteral("(%)"), format), 2, 2);
     layout->addWidget(format);
 
     auto* size = new QGroupBox(QString::fromUtf8("出力サイズ"), box);
     auto* sizeLayout = new QHBoxLayout(size);
     m_sizeModes = new QButtonGroup(this);
-    const std::pair<int, const char*> modes[] = {
-        {FullSizeRadio, "原寸(&M)"}, {ChosenSizeRadio, "サイズ選択(&Y)"}, {ActualSizeRadio, "実寸(&J)"}};
+    const std::pair<int, const char*> modes[] = {{FullSizeRadio, "原寸(&M)"},
+                                                 {ChosenSizeRadio, "サイズ選択(&Y)"},
+                                                 {ActualSizeRadio, "実寸(&J)"}};
     for (int mode = 0; mode < 3; ++mode) {
-        auto* radio = Register(modes[mode].first, new QRadioButton(QString::fromUtf8(modes[mode].second), size));
+        auto* radio = Register(modes[mode].first,
+                               new QRadioButton(QString::fromUtf8(modes[mode].second), size));
         m_sizeModes->addButton(radio, mode);
         sizeLayout->addWidget(radio);
     }
@@ -95,12 +103,15 @@ QWidget* OutputDialog::BuildPenGroup(QWidget* parent) {
     auto* layout = new QVBoxLayout(group);
     auto* colours = new QHBoxLayout;
     m_colours = new QButtonGroup(this);
-    auto* colour = Register(OutputColourRadio, new QRadioButton(QString::fromUtf8("カラー(&L)"), group));
-    auto* mono = Register(OutputMonochromeRadio, new QRadioButton(QString::fromUtf8("モノクロ(&R)"), group));
+    auto* colour =
+        Register(OutputColourRadio, new QRadioButton(QString::fromUtf8("カラー(&L)"), group));
+    auto* mono =
+        Register(OutputMonochromeRadio, new QRadioButton(QString::fromUtf8("モノクロ(&R)"), group));
     m_colours->addButton(colour, 0);
     m_colours->addButton(mono, 1);
     connect(colour, &QRadioButton::clicked, this, [this] { Run([this] { m_model.OnColour(); }); });
-    connect(mono, &QRadioButton::clicked, this, [this] { Run([this] { m_model.OnMonochrome(); }); });
+    connect(mono, &QRadioButton::clicked, this,
+            [this] { Run([this] { m_model.OnMonochrome(); }); });
     colours->addWidget(colour);
     colours->addWidget(mono);
     layout->addLayout(colours);
@@ -110,8 +121,10 @@ QWidget* OutputDialog::BuildPenGroup(QWidget* parent) {
     }
     layout->addLayout(grid);
     auto* buttons = new QHBoxLayout;
-    auto* reset = Register(InitializeButton, new QPushButton(QString::fromUtf8("初期化(&N)"), group));
-    auto* presets = Register(PresetButton, new QPushButton(QString::fromUtf8("プリセット設定"), group));
+    auto* reset =
+        Register(InitializeButton, new QPushButton(QString::fromUtf8("初期化(&N)"), group));
+    auto* presets =
+        Register(PresetButton, new QPushButton(QString::fromUtf8("プリセット設定"), group));
     connect(presets, &QPushButton::clicked, this, [this] { OnPrintPresets(); });
     buttons->addWidget(reset);
     buttons->addWidget(presets);
@@ -194,7 +207,8 @@ void OutputDialog::CollectControls() {
     c.paperRow = m_paper->currentIndex();
     c.widthText = static_cast<WidthSpinBox*>(Control(SizeWidthId))->text().toStdString();
     c.heightText = static_cast<WidthSpinBox*>(Control(SizeHeightId))->text().toStdString();
-    c.magnificationText = static_cast<WidthSpinBox*>(Control(MagnificationId))->text().toStdString();
+    c.magnificationText =
+        static_cast<WidthSpinBox*>(Control(MagnificationId))->text().toStdString();
     c.sizeMode = std::max(0, m_sizeModes->checkedId());
     c.colourIndex = std::max(0, m_colours->checkedId());
     for (size_t n = 0; n < OutputPenCount; ++n) {

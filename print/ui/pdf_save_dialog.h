@@ -17,7 +17,8 @@ class CPdfSaveDialog final : public OutputDialog {
     Q_OBJECT
 public:
     // pdfSaveFolder is the remembered PDF folder ([Directory] "PDFSaveDirectory").
-    CPdfSaveDialog(PdfSaveDialogModel& model, std::string& pdfSaveFolder, QWidget* parent = nullptr);
+    CPdfSaveDialog(PdfSaveDialogModel& model, std::string& pdfSaveFolder,
+                   QWidget* parent = nullptr);
 
     // Asks for the file to write, starting in the folder; nothing when cancelled. The program
     // asks with a save-file dialog; tests put their own in.

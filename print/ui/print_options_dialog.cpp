@@ -11,7 +11,6 @@
 
 namespace print {
 
-
 CPrintOptionsDialog::CPrintOptionsDialog(PrintOptionsDialogModel& model, QWidget* parent)
     : OutputDialog(model, PrintDialogPresetIndex(), parent), m_model(model) {
     setWindowTitle(QString::fromUtf8("印刷"));
@@ -25,7 +24,8 @@ CPrintOptionsDialog::CPrintOptionsDialog(PrintOptionsDialogModel& model, QWidget
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton(QString::fromUtf8("了解"), this);
     auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
-    auto* setup = Register(PrinterSetupButton, new QPushButton(QString::fromUtf8("プリンタの設定..."), this));
+    auto* setup =
+        Register(PrinterSetupButton, new QPushButton(QString::fromUtf8("プリンタの設定..."), this));
     auto* preview = Register(PreviewButton, new QPushButton(QString::fromUtf8("ﾌﾟﾚﾋﾞｭｰ"), this));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -46,7 +46,8 @@ QWidget* CPrintOptionsDialog::BuildHiddenControls() {
     layout->addWidget(BuildPaperGroup(hidden));
     auto* extras = new QHBoxLayout;
     for (int id : {OffsetXId, OffsetYId}) {
-        extras->addWidget(Register(id, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, hidden)));
+        extras->addWidget(
+            Register(id, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, hidden)));
     }
     extras->addWidget(Register(CopiesId, new WidthSpinBox(1, 9999, 1, hidden)));
     const std::pair<int, const char*> checks[] = {{DivisionCheck, "分割(&B)"},
@@ -105,7 +106,8 @@ void CPrintOptionsDialog::OnPrinterSetup() {
 void CPrintOptionsDialog::ShowExtraControls() {
     const OutputControls& c = m_model.Controls();
     m_printer->setText(TextOf(m_model.printerText));
-    for (const auto& [id, text] : {std::pair{OffsetXId, &c.offsetXText}, std::pair{OffsetYId, &c.offsetYText}}) {
+    for (const auto& [id, text] :
+         {std::pair{OffsetXId, &c.offsetXText}, std::pair{OffsetYId, &c.offsetYText}}) {
         auto* field = static_cast<WidthSpinBox*>(Control(id));
         field->SetText(TextOf(*text));
         field->setEnabled(c.offsetEnabled);

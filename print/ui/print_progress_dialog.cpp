@@ -47,7 +47,8 @@ PrintProgressDialog::PrintProgressDialog(std::string_view fileName, QWidget* par
     setWindowTitle(QString::fromUtf8("印刷中"));
     setModal(false);
     auto* layout = new QVBoxLayout(this);
-    m_fileName = new QLabel(QString::fromUtf8(fileName.data(), static_cast<int>(fileName.size())), this);
+    m_fileName =
+        new QLabel(QString::fromUtf8(fileName.data(), static_cast<int>(fileName.size())), this);
     m_fileName->setObjectName(QString::number(ProgressFileNameId));
     m_bar = new PrintProgressBar(this);
     m_bar->setObjectName(QString::number(ProgressBarId));

@@ -50,7 +50,6 @@
 #include "shell/ui/busy_dialog.h"
 #include "shell/ui/cam_output_windows.h"
 #include "shell/ui/cam_settings_windows.h"
-#include "shell/ui/print_windows.h"
 #include "shell/ui/clipboard_format.h"
 #include "shell/ui/command_router.h"
 #include "shell/ui/dialog_inputs.h"
@@ -58,6 +57,7 @@
 #include "shell/ui/help_files.h"
 #include "shell/ui/instance_hand_over.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/print_windows.h"
 #include "shell/ui/progress_adapters.h"
 #include "shell/ui/prompt_bar_widget.h"
 
@@ -434,9 +434,9 @@ void CorvexApplication::CreateCommandRouter() {
                 view->Invalidate();
             }
         }});
-    m_print = std::make_unique<PrintWindows>(PrintParts{
-        *m_router, m_window.get(), *m_busy, m_settings,
-        [this](const std::string& text) { ShowMessage(text); }});
+    m_print = std::make_unique<PrintWindows>(
+        PrintParts{*m_router, m_window.get(), *m_busy, m_settings,
+                   [this](const std::string& text) { ShowMessage(text); }});
     m_window->SetCommandAvailability(
         [this](int commandId) { return m_router->IsWithoutRoutine(commandId); });
 }

@@ -17,7 +17,8 @@ namespace shell {
 
 PrintWindows::PrintWindows(PrintParts parts) : m_parts(std::move(parts)) {
     input::CommandDispatcher& dispatcher = m_parts.router.Dispatcher();
-    dispatcher.Tables().Bind(input::PrintCommandId, [this] { return print::PrintCommand(*this, 0); });
+    dispatcher.Tables().Bind(input::PrintCommandId,
+                             [this] { return print::PrintCommand(*this, 0); });
     dispatcher.Tables().Bind(input::PrintPreviewCommandId,
                              [this] { return print::PrintCommand(*this, 1); });
     dispatcher.BindImmediate(input::SaveAsPdfCommandId,

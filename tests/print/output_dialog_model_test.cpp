@@ -50,8 +50,8 @@ TEST(OutputDialogModel, ChosenSizeFitsTheRowAndOnlyTheFreeRowKeepsItsOwnMagnific
         const char* shown;
     };
     const Case cases[] = {
-        {4, 80.0, "297.0", "70.7"},        // A4: 100 x min(297 / 420, 210 / 297)
-        {0, 100.0, "1189.0", "283.1"},     // A0
+        {4, 80.0, "297.0", "70.7"},    // A4: 100 x min(297 / 420, 210 / 297)
+        {0, 100.0, "1189.0", "283.1"}, // A0
         {FreePaperRow, 55.5, "420.0", "55.5"},
     };
     for (const Case& c : cases) {

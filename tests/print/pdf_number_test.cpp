@@ -21,10 +21,12 @@ std::string Fixed4(double value) {
 }
 
 TEST(PdfNumber, FourDecimalsMatchTheExactFormatterAtTiesSignsAndLimits) {
-    const double values[] = {0.0,      -0.0,         0.00005,     0.00015,     0.00025,
-                             1.23455,  -1.23455,     28.34645,    -0.00004,    -0.00006,
-                             0.99995,  9999.99995,   1e13 + 0.5,  1e15,        -1e20,
-                             123.4,    841.8897638,  std::numeric_limits<double>::infinity(),
+    const double values[] = {0.0,         -0.0,        0.00005,
+                             0.00015,     0.00025,     1.23455,
+                             -1.23455,    28.34645,    -0.00004,
+                             -0.00006,    0.99995,     9999.99995,
+                             1e13 + 0.5,  1e15,        -1e20,
+                             123.4,       841.8897638, std::numeric_limits<double>::infinity(),
                              std::nan("")};
     for (double value : values) {
         EXPECT_EQ(Fixed4(value), platform::FormatRealFixed(value, 4)) << value;

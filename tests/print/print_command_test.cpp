@@ -98,9 +98,10 @@ protected:
     void Add(model::ElementRecord record) { ASSERT_EQ(model::AddElement(record), model::ListDone); }
     void AddSampleDrawing() {
         Add(test_support::LineRecord(20, 250, 400, 250, {.pen = 1, .layer = 1, .depth = 0}));
-        Add(test_support::LineRecord(20, 150, 400, 150,
-                                     {.pen = 2, .lineType = 1, .layer = 1, .pitch = 10, .depth = 0}));
-        Add(test_support::ArcRecord(100, 70, 40, 40, 0, 360, 0, {.pen = 3, .layer = 1, .depth = 0}));
+        Add(test_support::LineRecord(
+            20, 150, 400, 150, {.pen = 2, .lineType = 1, .layer = 1, .pitch = 10, .depth = 0}));
+        Add(test_support::ArcRecord(100, 70, 40, 40, 0, 360, 0,
+                                    {.pen = 3, .layer = 1, .depth = 0}));
     }
     std::optional<std::string> Stored(const char* section, const char* key) const {
         return m_profile->Find(section, key);
@@ -185,12 +186,13 @@ TEST_F(PrintCommands, SaveAsPdfWritesAFileOutsideReadersAcceptAndKeepsThePrintSe
     const auto raster = print_test::RenderPage(path, 1, m_tools.Path());
     ASSERT_TRUE(raster.has_value());
     auto at = [&](double x, double y) {
-        return raster->Pixel(static_cast<int>(x * 2.83465), static_cast<int>(raster->height - y * 2.83465));
+        return raster->Pixel(static_cast<int>(x * 2.83465),
+                             static_cast<int>(raster->height - y * 2.83465));
     };
-    EXPECT_NE(at(200, 250), 0xFFFFFFu);  // pen 1
+    EXPECT_NE(at(200, 250), 0xFFFFFFu); // pen 1
     EXPECT_EQ(at(200, 200), 0xFFFFFFu);
-    EXPECT_NE(at(140, 70), 0xFFFFFFu);   // the circle's right edge
-    EXPECT_EQ(at(100, 70), 0xFFFFFFu);   // its centre
+    EXPECT_NE(at(140, 70), 0xFFFFFFu); // the circle's right edge
+    EXPECT_EQ(at(100, 70), 0xFFFFFFu); // its centre
 }
 
 TEST_F(PrintCommands, ACancelledSaveLeavesNoFileAndKeepsTheOldOne) {
@@ -214,7 +216,8 @@ TEST_F(PrintCommands, AFailedSaveShowsTheErrorKeepsTheOldFileAndHasSavedTheSetti
     ASSERT_EQ(print::SaveAsPdfCommand(m_host), print::DialogOk);
     EXPECT_EQ(m_host.errors, std::vector<int>{print::PrintGeneralError});
     EXPECT_EQ(ReadWholeFile(m_host.outputPath), "old");
-    EXPECT_EQ(Stored("Pdf", "Width"), "2.50,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00");
+    EXPECT_EQ(Stored("Pdf", "Width"),
+              "2.50,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00");
 
     m_host.errors.clear();
     m_host.outputPath = m_folder.Sub("missing/plan.pdf");

@@ -139,18 +139,17 @@ TEST(PrintLayout, TilesFollowThePrintedSizeAndCutTheLastColumnAndRow) {
         int32_t lastColumnPixels;
     };
     const Case cases[] = {
-        {420, 297, 287, 200, 2, 2, 133, 1330},     // two by two, cut at 133 mm
-        {420, 297, 210, 148.5, 2, 2, 210, 2100},   // exact multiples: no extra column or row
-        {297, 420, 287, 200, 2, 3, 10, 100},       // rotated paper
-        {840, 594, 287, 200, 3, 3, 266, 2660},     // actual size at scale 2
-        {100, 50, 287, 200, 1, 1, 100, 1000},      // smaller than a page
+        {420, 297, 287, 200, 2, 2, 133, 1330},   // two by two, cut at 133 mm
+        {420, 297, 210, 148.5, 2, 2, 210, 2100}, // exact multiples: no extra column or row
+        {297, 420, 287, 200, 2, 3, 10, 100},     // rotated paper
+        {840, 594, 287, 200, 3, 3, 266, 2660},   // actual size at scale 2
+        {100, 50, 287, 200, 1, 1, 100, 1000},    // smaller than a page
     };
     for (const Case& c : cases) {
         print::TileLayout layout;
-        ASSERT_TRUE(print::LayOutTiles(c.width, c.height, c.pageWidth, c.pageHeight,
-                                       static_cast<int32_t>(c.pageWidth * 10),
-                                       static_cast<int32_t>(c.pageHeight * 10), c.width, c.height,
-                                       layout));
+        ASSERT_TRUE(print::LayOutTiles(
+            c.width, c.height, c.pageWidth, c.pageHeight, static_cast<int32_t>(c.pageWidth * 10),
+            static_cast<int32_t>(c.pageHeight * 10), c.width, c.height, layout));
         SCOPED_TRACE(c.width);
         EXPECT_EQ(layout.columns.size(), c.columns);
         EXPECT_EQ(layout.rows.size(), c.rows);
@@ -214,11 +213,10 @@ TEST_F(PrintJob, PagesFollowDivisionRotationAndActualSizeOnCopiesOfTheFrozenStat
         size_t pages;
     };
     const Case cases[] = {
-        {1, 0, 0, 1, 4}, // 420 x 297 mm on 287 x 200 mm pages
-        {0, 0, 0, 1, 1},
-        {1, 1, 0, 1, 6}, // 297 x 420 mm
-        {1, 0, 2, 2, 9}, // 840 x 594 mm
-        {1, 0, 0, 2, 4}, // full paper ignores the scale
+        {1, 0, 0, 1, 4},                  // 420 x 297 mm on 287 x 200 mm pages
+        {0, 0, 0, 1, 1}, {1, 1, 0, 1, 6}, // 297 x 420 mm
+        {1, 0, 2, 2, 9},                  // 840 x 594 mm
+        {1, 0, 0, 2, 4},                  // full paper ignores the scale
     };
     for (const Case& c : cases) {
         m_settings.division = c.division;

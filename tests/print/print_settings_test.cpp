@@ -113,7 +113,8 @@ TEST_F(PrintSettingsTest, AFixedPrintIsStoredInTheFormatsOfTheProfileWhateverThe
     EXPECT_EQ(Stored("Print", "SelectSize"), "0");
     EXPECT_EQ(Stored("Print", "Division"), "Off");
     EXPECT_EQ(Stored("Print", "Monochrome"), "On");
-    EXPECT_EQ(Stored("Print", "Width"), "1.50,1.50,1.50,1.00,1.00,1.00,1.00,0.00,0.00,0.00,0.00,0.00");
+    EXPECT_EQ(Stored("Print", "Width"),
+              "1.50,1.50,1.50,1.00,1.00,1.00,1.00,0.00,0.00,0.00,0.00,0.00");
     EXPECT_EQ(Stored("Print", "Rotate"), "Off");
     EXPECT_EQ(Stored("Print", "PenSort"), "Off");
     EXPECT_EQ(Stored("Print", "PaperSet"), "Off");

@@ -534,7 +534,8 @@ struct GreyPage {
                 const int column = static_cast<int>(x) + dx;
                 const int row = height - static_cast<int>(y) + dy;
                 if (column >= 0 && row >= 0 && column < width && row < height) {
-                    darkest = std::min<int>(darkest, levels[static_cast<size_t>(row * width + column)]);
+                    darkest =
+                        std::min<int>(darkest, levels[static_cast<size_t>(row * width + column)]);
                 }
             }
         }
@@ -550,7 +551,8 @@ GreyPage ReadPgm(const fs::path& path) {
     in >> magic >> page.width >> page.height >> maxValue;
     in.get();
     page.levels.resize(static_cast<size_t>(std::max(page.width, 0) * std::max(page.height, 0)));
-    in.read(reinterpret_cast<char*>(page.levels.data()), static_cast<std::streamsize>(page.levels.size()));
+    in.read(reinterpret_cast<char*>(page.levels.data()),
+            static_cast<std::streamsize>(page.levels.size()));
     return page;
 }
 
@@ -572,8 +574,8 @@ TEST_F(DrawingProbeTest, ConvertToPdfWritesAFileOutsideReadersAccept) {
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("寸法"), std::string::npos) << text.out;
     fs::path prefix = m_folder / "page";
-    ProbeRun raster = RunProgram("/usr/bin/pdftoppm",
-                                 {"-gray", "-r", "72", "-singlefile", out.string(), prefix.string()});
+    ProbeRun raster = RunProgram(
+        "/usr/bin/pdftoppm", {"-gray", "-r", "72", "-singlefile", out.string(), prefix.string()});
     ASSERT_EQ(raster.status, 0) << raster.err;
     const GreyPage page = ReadPgm(prefix.string() + ".pgm");
     ASSERT_EQ(page.width, 841);
@@ -587,5 +589,6 @@ TEST_F(DrawingProbeTest, ConvertToPdfWritesAFileOutsideReadersAccept) {
         left.push_back(entry.path().filename().string());
     }
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"page.pgm", "sample.pdf", "stderr.txt", "stdout.txt"}));
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"page.pgm", "sample.pdf", "stderr.txt", "stdout.txt"}));
 }
