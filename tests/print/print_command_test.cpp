@@ -13,9 +13,11 @@
 #include "engine/model/editing_steps.h"
 #include "platform/ini_file.h"
 #include "platform/profile.h"
+#include "platform/recording_device.h"
 #include "print/output_dialog_model.h"
 #include "print/print_command.h"
 #include "tests/engine/model/drawing_test_support.h"
+#include "tests/print/fake_printer.h"
 #include "tests/print/pdf_test_support.h"
 
 namespace {
@@ -28,8 +30,7 @@ using print_test::ReadWholeFile;
 class FakeCommandHost final : public print::PrintCommandHost {
 public:
     std::unique_ptr<print::PrinterDevice> CreatePrinter() override {
-        calls.emplace_back("CreatePrinter");
-        return nullptr;
+        return std::make_unique<print_test::FakePrinter>(calls, device);
     }
     void StartPreview() override { calls.emplace_back("Preview"); }
     bool OpenProgress(std::string_view) override { return true; }
@@ -65,6 +66,7 @@ public:
     std::string DataFolder() override { return dataFolder; }
     void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
 
+    platform::RecordingDevice device;
     bool acceptDialog = true;
     bool cancelJob = false;
     std::function<void(print::OutputControls&)> editPdf;
@@ -135,7 +137,8 @@ TEST_F(PrintCommands, APrintStoresTheFixedValuesForTheDrawingsPaperAndReachesThe
         EXPECT_EQ(Stored("Print", "Division"), "Off");
         EXPECT_EQ(Stored("Print", "Monochrome"), "On");
         EXPECT_EQ(Stored("Print", "Penno"), "1,1,1,1,1,1,1,1,1,1,1,1");
-        EXPECT_EQ(m_host.calls, std::vector<std::string>{"CreatePrinter"});
+        EXPECT_EQ(m_host.calls, (std::vector<std::string>{"StartDoc Corvex - plan.vkt", "StartPage",
+                                                          "EndPage", "EndDoc"}));
     }
     EXPECT_EQ(m_host.copies, 2);
     EXPECT_EQ(m_host.printerText, "lp - cups");
