@@ -1,6 +1,7 @@
 #include "shell/ui/print_windows.h"
 
 #include <QCoreApplication>
+#include <chrono>
 
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/input/busy_dialogs.h"
@@ -14,6 +15,12 @@
 #include "shell/ui/corvex_application.h"
 
 namespace shell {
+
+namespace {
+
+constexpr std::chrono::milliseconds PumpInterval{40};
+
+} // namespace
 
 PrintWindows::PrintWindows(PrintParts parts) : m_parts(std::move(parts)) {
     input::CommandDispatcher& dispatcher = m_parts.router.Dispatcher();
@@ -48,9 +55,15 @@ void PrintWindows::ShowProgress(int percent) {
     }
 }
 
-// Whatever runs meanwhile may switch documents; the job's drawing context is put back after.
+// The renderer asks between any two elements; letting the messages run a few times a second
+// keeps the windows alive without costing a large drawing its speed. Whatever runs meanwhile may
+// switch documents: the job's drawing context is put back after.
 bool PrintWindows::PumpMessages() {
-    m_parts.busy.YieldToMessagesKeepView(m_parts.router.ActiveView());
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastPump >= PumpInterval) {
+        m_lastPump = now;
+        m_parts.busy.YieldToMessagesKeepView(m_parts.router.ActiveView());
+    }
     return m_progress && m_progress->Cancelled();
 }
 

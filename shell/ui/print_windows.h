@@ -3,6 +3,7 @@
 // application's windows, documents and settings, and their routines bound to commands 1020 and
 // 1036 (table B) and 1303 (immediate), which the dispatcher brackets.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,6 +68,7 @@ private:
 
     PrintParts m_parts;
     std::unique_ptr<print::PrintProgressDialog> m_progress;
+    std::chrono::steady_clock::time_point m_lastPump;
 };
 
 } // namespace shell
