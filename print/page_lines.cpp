@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/display/truncation.h"
-#include "platform/number_text.h"
 #include "print/page_geometry.h"
 #include "print/page_pens.h"
 #include "print/pdf_document.h"
+#include "print/pdf_number.h"
 
 namespace print {
 
@@ -48,17 +48,26 @@ PageClipRect TileRect(const PageRenderState& state) {
 
 void SelectPagePen(PageRenderState& state, int pen) {
     if (state.pdf != nullptr) {
-        SetPdfStrokePen(*state.pdf, *state.print, pen);
+        // A page changes pens often and every change writes the same lines again.
+        const size_t slot = static_cast<size_t>(std::clamp(pen, 0, PagePenCount));
+        std::string& text = state.pdfPenTexts[slot];
+        if (text.empty()) {
+            text = PdfStrokePenText(*state.print, pen);
+        }
+        state.pdf->WriteContentLine(text);
     } else if (state.job->printDC != nullptr && pen >= 0 && pen < PagePenCount) {
         state.job->printDC->SelectPen(state.pens[static_cast<size_t>(pen)]);
     }
     state.currentPen = static_cast<int16_t>(pen);
 }
 
-std::string PdfPoint(const PageRenderState& state, const platform::DevicePoint& point) {
+// "x y" of the point in PDF coordinates.
+void AppendPdfPoint(std::string& out, const PageRenderState& state,
+                    const platform::DevicePoint& point) {
     const double y = static_cast<double>(state.job->vertRes) - point.y - 1;
-    return platform::FormatRealFixed(PdfXOf(state, point.x), 4) + " " +
-           platform::FormatRealFixed(PdfYOf(state, y), 4);
+    AppendPdfFixed4(out, PdfXOf(state, point.x));
+    out += ' ';
+    AppendPdfFixed4(out, PdfYOf(state, y));
 }
 
 const DashSlots& SlotsOf(int lineType) {
@@ -105,6 +114,7 @@ void CreatePagePens() {
         state.pens[static_cast<size_t>(pen)] = PagePen(*state.print, *state.job, pen);
     }
     state.pensCreated = true;
+    state.pdfPenTexts = {};
     state.points.clear();
     state.points.reserve(PolylineCapacity);
     state.currentPen = -1;
@@ -133,12 +143,17 @@ void FlushPendingPolyline() {
 }
 
 int FlushPagePolyline(platform::DrawDevice* dc, std::span<const platform::DevicePoint> points) {
-    const PageRenderState& state = PageState();
+    PageRenderState& state = PageState();
     if (state.pdf != nullptr) {
+        // One write for the whole path, in a buffer kept from path to path.
+        std::string& path = state.pathText;
+        path.clear();
         for (size_t i = 0; i < points.size(); ++i) {
-            state.pdf->WriteContentLine(PdfPoint(state, points[i]) + (i == 0 ? " m" : " l"));
+            AppendPdfPoint(path, state, points[i]);
+            path += i == 0 ? " m\n" : " l\n";
         }
-        state.pdf->WriteContentLine("S");
+        path += 'S';
+        state.pdf->WriteContentLine(path);
         return 0;
     }
     if (dc == nullptr) {

@@ -73,20 +73,22 @@ platform::Pen PagePen(const PrintState& print, const PrintJobState& job, int pen
     return {platform::PenStyle::Solid, width, colour};
 }
 
-int16_t SetPdfStrokePen(CPdfDocument& pdf, const PrintState& print, int pen) {
+std::string PdfStrokePenText(const PrintState& print, int pen) {
     const PrintSettings& settings = print.settings;
     double width = ValidPen(pen) ? settings.width[static_cast<size_t>(pen - 1)] : 0.0;
     width *= PointsPerMillimetre;
     if (width == 0) {
         width = ZeroWidthPoints;
     }
-    if (pdf.WriteContentLine(platform::FormatRealFixed(width, 3) + " w") != 0) {
-        return CPdfDocument::Failed;
-    }
+    std::string text = platform::FormatRealFixed(width, 3) + " w\n";
     if (settings.monochrome != 0) {
-        return pdf.WriteContentLine("0 G");
+        return text + "0 G";
     }
-    return pdf.WriteContentLine(ColourOperands(print, ColourNumberOf(settings, pen)) + "RG");
+    return text + ColourOperands(print, ColourNumberOf(settings, pen)) + "RG";
+}
+
+int16_t SetPdfStrokePen(CPdfDocument& pdf, const PrintState& print, int pen) {
+    return pdf.WriteContentLine(PdfStrokePenText(print, pen));
 }
 
 int16_t SetPdfFillPen(CPdfDocument& pdf, const PrintState& print, int colourNumber) {

@@ -4,6 +4,7 @@
 // setting says, or in monochrome as the display's line-width factors say.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/draw_device.h"
 #include "print/page_render_state.h"
@@ -17,6 +18,8 @@ platform::Pen PagePen(const PrintState& print, const PrintJobState& job, int pen
 
 // Writes the stroke width and colour of the pen into the page content: "%.3lf w" with the print
 // Width in points (0 as 0.25), then "0 G" in monochrome, else "%.1lf %.1lf %.1lf RG". 0 or -1.
+// The width and colour operator lines of the pen, without the last line feed.
+std::string PdfStrokePenText(const PrintState& print, int pen);
 int16_t SetPdfStrokePen(CPdfDocument& pdf, const PrintState& print, int pen);
 // Writes the fill colour of text for a colour number: "0 g" in monochrome, else
 // "%.1lf %.1lf %.1lf rg" with 1 and 4 exchanged and white as black. 0 or -1.

@@ -8,39 +8,27 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/display/line_width_factors.h"
 #include "engine/model/draw_request.h"
+#include "engine/model/drawing_header.h"
+#include "engine/model/element_list.h"
 #include "engine/model/element_record.h"
 #include "engine/model/layer_display_table.h"
 #include "platform/draw_device.h"
 #include "print/page_cut_order_marks.h"
-
-namespace model {
-struct ElementList;
-}
+#include "print/print_settings.h"
 
 namespace print {
 
 class CPdfDocument;
 
-inline constexpr int PagePenCount = 13;          // pen 0 and pens 1 to 12
-inline constexpr int DashPatternSlots = 30;      // "Pichtbls%d", slot 0 unused
-inline constexpr int PolylineCapacity = 1000;    // points of one gathered polyline
+inline constexpr int PagePenCount = 13;       // pen 0 and pens 1 to 12
+inline constexpr int DashPatternSlots = 30;   // "Pichtbls%d", slot 0 unused
+inline constexpr int PolylineCapacity = 1000; // points of one gathered polyline
 inline constexpr double PointsPerMillimetre = 2.834645669;
-
-// The values of the print (or PDF) settings the renderer reads.
-struct PrintSettings {
-    int16_t magnification = 100; // percent
-    int16_t selectSize = 2;      // 2 = actual size
-    int16_t division = 0;
-    int16_t monochrome = 0;
-    std::array<double, 12> width{};  // pen widths in mm, pen n at n - 1
-    int16_t rotate = 0;
-    int16_t penSort = 0;
-    std::array<int16_t, 12> penno = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}; // colour numbers
-};
 
 // A window in world units.
 struct PrintWindow {
@@ -66,6 +54,8 @@ struct PrintDeviceRect {
 struct PrintState {
     PrintSettings settings;
     const model::ElementList* elementList = nullptr;
+    model::ElementList frozenList; // the header copy elementList names once frozen
+    model::DrawingHeader header;   // its paper is the paper the job lays out
     PrintWindow tileWindow;
     PrintDeviceRect tileDeviceRect;
     PrintWindow paperLimits;
@@ -77,8 +67,8 @@ struct PrintState {
     double paperHeight = 0.0; // world units, for Rotate
     model::LayerDisplayTable layerDisplay;
     bool fastDraw2 = false;
-    int16_t stFont = 0;      // [Condition] "STFont": placement mode of stroke-font texts, 0 to 8
-    double fontSpace = 0.3;  // [Condition] "FontSpace": the share of mode 2's free length in gaps
+    int16_t stFont = 0;     // [Condition] "STFont": placement mode of stroke-font texts, 0 to 8
+    double fontSpace = 0.3; // [Condition] "FontSpace": the share of mode 2's free length in gaps
     display::LineWidthFactors lineWidthFactors = {1.0, 1.0};
     std::array<platform::Color, PagePenCount> penColors{}; // the pen colour table, 0 to 12
     // Dash and gap weights of line types 1 to 7 in slots 4-5, 6-9, 10-15, 16-17, 18-19, 20-23
@@ -100,12 +90,12 @@ public:
 // The values of a running job the renderer reads and changes.
 struct PrintJobState {
     platform::DrawDevice* printDC = nullptr;
-    int32_t vertRes = 0;           // page height in pixels
+    int32_t vertRes = 0; // page height in pixels
     int32_t pageWidthPixels = 0;
     double pageWidthMm = 0;
-    int32_t offX = 0;              // page offset in pixels
+    int32_t offX = 0; // page offset in pixels
     int32_t offY = 0;
-    bool countOnly = false;        // dry run
+    bool countOnly = false; // dry run
     int16_t tileHasContent = 0;
     bool aborted = false;
     int32_t pageCounter = 0;
@@ -152,7 +142,9 @@ struct PageRenderState {
 
     std::array<platform::Pen, PagePenCount> pens{};
     bool pensCreated = false;
-    std::vector<platform::DevicePoint> points; // the pending polyline, rows downward
+    std::vector<platform::DevicePoint> points;             // the pending polyline, rows downward
+    std::string pathText;                                  // its PDF path operators
+    std::array<std::string, PagePenCount + 1> pdfPenTexts; // PDF pen operators, made on first use
     int16_t currentPen = -1;
     std::array<double, 6> dashBreaks{};
     int16_t dashCount = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// Integers as the PDF writer puts them into the file: plain decimal digits, never localised.
+// Numbers as the PDF writer puts them into the file: plain decimal digits, never localised.
 
 #include <cstdint>
 #include <string>
@@ -12,5 +12,10 @@ std::string PdfIntegerPadded(int64_t value, int width);
 // "<number> 0 obj" and "<number> 0 R".
 std::string PdfObjectLine(int32_t number);
 std::string PdfReference(int32_t number);
+
+// Appends the value with four decimals, exactly as std::to_chars in fixed notation gives it
+// (platform::FormatRealFixed(value, 4)); page coordinates take this road millions of times, so
+// ordinary values are formatted from their rounded ten-thousandths.
+void AppendPdfFixed4(std::string& out, double value);
 
 } // namespace print

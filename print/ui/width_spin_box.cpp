@@ -5,9 +5,12 @@
 
 namespace print {
 
-WidthSpinBox::WidthSpinBox(QWidget* parent) : QAbstractSpinBox(parent) {
-    m_spin.SetValueRange(0, 1000);
-    m_spin.SetStep(0.1);
+WidthSpinBox::WidthSpinBox(QWidget* parent) : WidthSpinBox(0, 1000, 0.1, parent) {}
+
+WidthSpinBox::WidthSpinBox(double minimum, double maximum, double step, QWidget* parent)
+    : QAbstractSpinBox(parent) {
+    m_spin.SetValueRange(minimum, maximum);
+    m_spin.SetStep(step);
 }
 
 void WidthSpinBox::SetText(const QString& text) {

@@ -14,6 +14,8 @@ class WidthSpinBox : public QAbstractSpinBox {
 public:
     // The width fields' range and step: 0 to 1000 mm by 0.1.
     explicit WidthSpinBox(QWidget* parent = nullptr);
+    // A number field with other limits: the size, offset, magnification and copies fields.
+    WidthSpinBox(double minimum, double maximum, double step, QWidget* parent = nullptr);
 
     void SetText(const QString& text);
     void stepBy(int steps) override;

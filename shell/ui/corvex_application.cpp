@@ -58,6 +58,7 @@
 #include "shell/ui/help_files.h"
 #include "shell/ui/instance_hand_over.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/print_windows.h"
 #include "shell/ui/progress_adapters.h"
 #include "shell/ui/prompt_bar_widget.h"
 
@@ -421,6 +422,9 @@ void CorvexApplication::CreateCommandRouter() {
                 view->Invalidate();
             }
         }});
+    m_print = std::make_unique<PrintWindows>(
+        PrintParts{*m_router, m_window.get(), *m_busy, m_settings,
+                   [this](const std::string& text) { ShowMessage(text); }});
     m_window->SetCommandAvailability(
         [this](int commandId) { return m_router->IsWithoutRoutine(commandId); });
 }

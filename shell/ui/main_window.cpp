@@ -65,6 +65,7 @@ constexpr MenuItem FileItems[] = {
     {"名前を付けて保存(&A)...", SaveAsCommand, 0, true},
     {"上書き保存(&S)", SaveCommand, 'S', true},
     {"エクスポート...", ExportCommand, 0, true},
+    {"ＰＤＦで保存...", 1303, 0, true},
     Separator,
     {"ＣＡＭ出力(&L)", 1030, 'L', true},
     Separator,

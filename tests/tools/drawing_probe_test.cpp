@@ -518,3 +518,77 @@ TEST_F(DrawingProbeTest, MemoryImageParsesWithAnIndependentReader) {
 }
 
 } // namespace
+
+namespace {
+
+// The grey levels of the first page at 72 dpi (one pixel a point), rows from the top.
+struct GreyPage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> levels;
+    // The darkest pixel within two points of (x, y) points from the bottom left.
+    int DarkestNear(double x, double y) const {
+        int darkest = 255;
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int column = static_cast<int>(x) + dx;
+                const int row = height - static_cast<int>(y) + dy;
+                if (column >= 0 && row >= 0 && column < width && row < height) {
+                    darkest =
+                        std::min<int>(darkest, levels[static_cast<size_t>(row * width + column)]);
+                }
+            }
+        }
+        return darkest;
+    }
+};
+
+GreyPage ReadPgm(const fs::path& path) {
+    std::istringstream in(ReadText(path));
+    std::string magic;
+    int maxValue = 0;
+    GreyPage page;
+    in >> magic >> page.width >> page.height >> maxValue;
+    in.get();
+    page.levels.resize(static_cast<size_t>(std::max(page.width, 0) * std::max(page.height, 0)));
+    in.read(reinterpret_cast<char*>(page.levels.data()),
+            static_cast<std::streamsize>(page.levels.size()));
+    return page;
+}
+
+} // namespace
+
+// The save-as-PDF road with the "Pdf" settings at their defaults: the drawing's own A4 paper,
+// monochrome, thinnest pens; lines, arcs, dashes, texts and a bitmap.
+TEST_F(DrawingProbeTest, ConvertToPdfWritesAFileOutsideReadersAccept) {
+    fs::path out = m_folder / "sample.pdf";
+    ProbeRun convert = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string()});
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    ProbeRun check = RunProgram("/usr/bin/qpdf", {"--check", out.string()});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    ProbeRun info = RunProgram("/usr/bin/pdfinfo", {out.string()});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Page size:       841 x 595 pts"), std::string::npos) << info.out;
+    ProbeRun text = RunProgram("/usr/bin/pdftotext", {"-enc", "UTF-8", out.string(), "-"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("寸法"), std::string::npos) << text.out;
+    fs::path prefix = m_folder / "page";
+    ProbeRun raster = RunProgram(
+        "/usr/bin/pdftoppm", {"-gray", "-r", "72", "-singlefile", out.string(), prefix.string()});
+    ASSERT_EQ(raster.status, 0) << raster.err;
+    const GreyPage page = ReadPgm(prefix.string() + ".pgm");
+    ASSERT_EQ(page.width, 841);
+    // The half circle about (100, 50) of radius 50 drawing units at scale 2: its rightmost point
+    // lies at 75 x 25 mm of the paper, its centre stays white.
+    constexpr double PointsPerMm = 72 / 25.4;
+    EXPECT_LT(page.DarkestNear(75 * PointsPerMm, 25 * PointsPerMm), 224); // a 0.25 point hairline
+    EXPECT_EQ(page.DarkestNear(50 * PointsPerMm, 25 * PointsPerMm), 255);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(m_folder)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"page.pgm", "sample.pdf", "stderr.txt", "stdout.txt"}));
+}

@@ -29,6 +29,9 @@
 #include "platform/app_folders.h"
 #include "platform/byte_order.h"
 #include "platform/file_replacement.h"
+#include "platform/freetype_fonts.h"
+#include "print/output_dialog_model.h"
+#include "print/print_command.h"
 #include "shell/shell_document.h"
 #include "tests/tools/probe_session.h"
 #include "tests/tools/probe_symbols.h"
@@ -172,23 +175,88 @@ int WriteDxfDrawing(ProbeSession&, const std::filesystem::path& out, const std::
     return result == exchange::DxfWriteDone ? 0 : files::WriteFailedError;
 }
 
-// As the export saves all data as an NC program, with the stroke-text layout at its default and
-// the program's stroke font (the one the build generates) for the texts. A failed write reports
-// the save error.
-int WriteNcProgram(ProbeSession&, const std::filesystem::path& out, const std::filesystem::path&,
-                   const ProbeOptions&) {
+// The program's stroke font (the one the build generates), for the writers that draw texts.
+bool LoadBuildStrokeFont() {
     constexpr size_t MaxFontBytes = 64 * 1024 * 1024;
     const platform::AppFolders folders =
         platform::ResolveAppFolders(platform::CorvexProgram, platform::RunningProgramPath());
     platform::FileReadResult font =
         platform::ReadSmallFile(folders.buildShareFolder / model::StrokeFontFileName, MaxFontBytes);
     if (font.status != platform::FileReadStatus::Ok) {
-        return files::ReadFailedError;
+        return false;
     }
     model::GlobalStrokeFont().Adopt({font.bytes.begin(), font.bytes.end()});
+    return true;
+}
+
+// As the export saves all data as an NC program, with the stroke-text layout at its default and
+// the program's stroke font for the texts. A failed write reports the save error.
+int WriteNcProgram(ProbeSession&, const std::filesystem::path& out, const std::filesystem::path&,
+                   const ProbeOptions&) {
+    if (!LoadBuildStrokeFont()) {
+        return files::ReadFailedError;
+    }
     const uint16_t result = cam::ExportNcFile(out.string(), {});
     model::GlobalStrokeFont().Free();
     return result == cam::NcExportDone ? 0 : files::WriteFailedError;
+}
+
+// The save-as-PDF command as a user runs it who confirms its dialog as it opens (the "Pdf"
+// settings at their defaults) and chooses OUT; no printer, no progress dialog, and the job's
+// error code kept instead of shown.
+class ProbePdfHost final : public print::PrintCommandHost {
+public:
+    ProbePdfHost(std::string path, std::string dataFolder)
+        : m_path(std::move(path)), m_dataFolder(std::move(dataFolder)) {}
+
+    std::unique_ptr<print::PrinterDevice> CreatePrinter() override { return nullptr; }
+    void StartPreview() override {}
+    bool OpenProgress(std::string_view) override { return true; }
+    void ShowProgress(int) override {}
+    bool PumpMessages() override { return false; }
+    void CloseProgress() override {}
+    void ShowJobError(int code, std::string_view) override { m_error = code; }
+    std::string PrinterText() override { return {}; }
+    int PrintCopies() override { return 1; }
+    void SetPrintCopies(int) override {}
+    bool RunPrintDialog(print::PrintOptionsDialogModel&) override { return false; }
+    bool RunPdfDialog(print::PdfSaveDialogModel& dialog) override {
+        dialog.OnInitDialog();
+        if (!dialog.AcceptValues()) {
+            return false;
+        }
+        std::string folder;
+        dialog.TakeOutputPath(m_path, folder);
+        return true;
+    }
+    std::string DocumentPath() override { return {}; }
+    print::PrintConditions Conditions() override { return {}; }
+    std::string DataFolder() override { return m_dataFolder; }
+    void ShowMessage(std::string_view) override { m_error = files::WriteFailedError; }
+
+    std::optional<int> Error() const { return m_error; }
+
+private:
+    std::string m_path;
+    std::string m_dataFolder;
+    std::optional<int> m_error;
+};
+
+// The save-as-PDF road with the installed TrueType faces and the program's stroke font; work
+// files go beside OUT. A job that fails or writes nothing reports the save error.
+int WritePdfDrawing(ProbeSession&, const std::filesystem::path& out, const std::filesystem::path&,
+                    const ProbeOptions&) {
+    const platform::FreeTypeFontEngine engine;
+    platform::InstallFontEngine(&engine);
+    const bool strokeFont = LoadBuildStrokeFont();
+    std::filesystem::path absolute = std::filesystem::absolute(out);
+    ProbePdfHost host(absolute.string(), absolute.parent_path().string());
+    print::SaveAsPdfCommand(host);
+    if (strokeFont) {
+        model::GlobalStrokeFont().Free();
+    }
+    platform::InstallFontEngine(nullptr);
+    return host.Error().has_value() ? files::WriteFailedError : 0;
 }
 
 // As the import reads a Gerber or drill file when the user confirms the settings dialog as it
@@ -224,6 +292,7 @@ constexpr FileFormat Formats[] = {
     {".xln", ReadGerberDrawing, nullptr},
     {".nc", nullptr, WriteNcProgram}, // read as the viewer reads any NC program
     {".sbl", nullptr, WriteSymbolLibrary}, // dumped by slot (probe_symbols.h)
+    {".pdf", nullptr, WritePdfDrawing},
 };
 
 std::string LowerCase(std::string text) {

@@ -26,6 +26,8 @@
 #include "engine/model/editing_steps.h"
 #include "engine/settings/command_texts.h"
 #include "engine/settings/shell_texts.h"
+#include "print/ui/pdf_save_dialog.h"
+#include "print/ui/print_options_dialog.h"
 #include "shell/clipboard_image.h"
 #include "shell/shell_document.h"
 #include "shell/ui/busy_dialog.h"
@@ -47,6 +49,8 @@ namespace fs = std::filesystem;
 constexpr int ContinuousLineCommand = 2011;
 constexpr int CutSegmentCommand = 5091; // a drawing command no module carries out yet
 constexpr int CamOutputCommand = 1030;
+constexpr int PrintCommand = 1020;
+constexpr int SaveAsPdfCommand = 1303;
 
 // The application with its settings, data and state folders in a fresh temporary folder.
 class CorvexApplicationCommandsTest : public ::testing::Test {
@@ -542,6 +546,44 @@ TEST_F(CorvexApplicationCommandsTest, CamOutputFromTheMenuWritesTheOutputFile) {
     // The command waits for the next origin.
     EXPECT_EQ(view->Context().state.runningCommand.commandId, CamOutputCommand);
     EXPECT_EQ(view->Context().state.runningCommand.step, 1);
+    application.ShutDown();
+}
+
+// The print and save-as-PDF commands reach their dialogs from the menu and the PDF is written;
+// the dispatcher greys the print items while they run.
+TEST_F(CorvexApplicationCommandsTest, PrintAndSaveAsPdfRunFromTheMenu) {
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithDrawing(application);
+    ASSERT_NE(view, nullptr);
+    const fs::path pdf = m_root / "plan.pdf";
+    std::vector<QString> titles;
+    bool greyed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<print::CPdfSaveDialog*>(modal)) {
+            titles.push_back(dialog->windowTitle());
+            greyed = !MenuItem(*application.Window(), PrintCommand)->isEnabled();
+            dialog->SetFileChooser([&pdf](const std::string&) { return pdf.string(); });
+            dialog->accept();
+        } else if (auto* print = qobject_cast<print::CPrintOptionsDialog*>(modal)) {
+            titles.push_back(print->windowTitle());
+            print->accept();
+        }
+    });
+    poll.start(10);
+    Choose(*application.Window(), SaveAsPdfCommand);
+    Choose(*application.Window(), PrintCommand);
+    poll.stop();
+    EXPECT_EQ(titles, (std::vector<QString>{QString::fromUtf8("ＰＤＦで保存"), QString::fromUtf8("印刷")}));
+    EXPECT_TRUE(greyed);
+    EXPECT_TRUE(MenuItem(*application.Window(), PrintCommand)->isEnabled());
+    std::ifstream file(pdf, std::ios::binary);
+    std::string head(8, '\0');
+    file.read(head.data(), 8);
+    EXPECT_EQ(head, "%PDF-1.2");
+    const std::string settings = SettingsText();
+    EXPECT_NE(settings.find("Penno=1,1,1,1,1,1,1,1,1,1,1,1"), std::string::npos) << settings;
     application.ShutDown();
 }
 

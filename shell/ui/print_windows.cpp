@@ -1,0 +1,109 @@
+#include "shell/ui/print_windows.h"
+
+#include <QCoreApplication>
+#include <chrono>
+
+#include "engine/display/ui/drawing_view_widget.h"
+#include "engine/input/busy_dialogs.h"
+#include "engine/model/document_context.h"
+#include "engine/settings/shell_settings.h"
+#include "print/ui/pdf_save_dialog.h"
+#include "print/ui/print_options_dialog.h"
+#include "print/ui/print_progress_dialog.h"
+#include "shell/shell_document.h"
+#include "shell/ui/command_router.h"
+#include "shell/ui/corvex_application.h"
+
+namespace shell {
+
+namespace {
+
+constexpr std::chrono::milliseconds PumpInterval{40};
+
+} // namespace
+
+PrintWindows::PrintWindows(PrintParts parts) : m_parts(std::move(parts)) {
+    input::CommandDispatcher& dispatcher = m_parts.router.Dispatcher();
+    dispatcher.Tables().Bind(input::PrintCommandId,
+                             [this] { return print::PrintCommand(*this, 0); });
+    dispatcher.Tables().Bind(input::PrintPreviewCommandId,
+                             [this] { return print::PrintCommand(*this, 1); });
+    dispatcher.BindImmediate(input::SaveAsPdfCommandId,
+                             [this] { return print::SaveAsPdfCommand(*this); });
+}
+
+PrintWindows::~PrintWindows() = default;
+
+Document* PrintWindows::CurrentDocument() {
+    auto* widget = dynamic_cast<display::DrawingViewWidget*>(m_parts.router.ActiveView());
+    return widget != nullptr ? DocumentOfView(*widget) : nullptr;
+}
+
+// The progress dialog stands for the disabled main window: while it is shown no other window of
+// the program takes input.
+bool PrintWindows::OpenProgress(std::string_view fileName) {
+    m_progress = std::make_unique<print::PrintProgressDialog>(fileName, m_parts.window);
+    m_progress->setWindowModality(Qt::ApplicationModal);
+    m_progress->show();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void PrintWindows::ShowProgress(int percent) {
+    if (m_progress) {
+        m_progress->SetPercent(percent);
+    }
+}
+
+// The renderer asks between any two elements; letting the messages run a few times a second
+// keeps the windows alive without costing a large drawing its speed. Whatever runs meanwhile may
+// switch documents: the job's drawing context is put back after.
+bool PrintWindows::PumpMessages() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastPump >= PumpInterval) {
+        m_lastPump = now;
+        m_parts.busy.YieldToMessagesKeepView(m_parts.router.ActiveView());
+    }
+    return m_progress && m_progress->Cancelled();
+}
+
+void PrintWindows::CloseProgress() {
+    m_progress.reset();
+}
+
+void PrintWindows::ShowJobError(int code, std::string_view) {
+    m_parts.showMessage(std::string(print::PrintJobErrorText(code)));
+}
+
+bool PrintWindows::RunPrintDialog(print::PrintOptionsDialogModel& dialog) {
+    model::KeptViewContext kept(m_parts.router.ActiveView());
+    print::CPrintOptionsDialog window(dialog, m_parts.window);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool PrintWindows::RunPdfDialog(print::PdfSaveDialogModel& dialog) {
+    model::KeptViewContext kept(m_parts.router.ActiveView());
+    print::CPdfSaveDialog window(dialog, m_parts.settings.directories.pdfSave, m_parts.window);
+    return window.exec() == QDialog::Accepted;
+}
+
+std::string PrintWindows::DocumentPath() {
+    const Document* document = CurrentDocument();
+    return document != nullptr ? document->Path().string() : std::string();
+}
+
+print::PrintConditions PrintWindows::Conditions() {
+    const settings::ShellSettings& settings = m_parts.settings;
+    return {settings.condition.fastDraw != 0, static_cast<int16_t>(settings.condition.stFont),
+            settings.fontSpace};
+}
+
+std::string PrintWindows::DataFolder() {
+    return m_parts.settings.dataFolder.string();
+}
+
+void PrintWindows::ShowMessage(std::string_view text) {
+    m_parts.showMessage(std::string(text));
+}
+
+} // namespace shell

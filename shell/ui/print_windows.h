@@ -1,0 +1,74 @@
+#pragma once
+// The print, preview and save-as-PDF commands in the running program: their host over the
+// application's windows, documents and settings, and their routines bound to commands 1020 and
+// 1036 (table B) and 1303 (immediate), which the dispatcher brackets.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "print/print_command.h"
+
+class QWidget;
+
+namespace input {
+class BusyDialogs;
+}
+namespace print {
+class PrintProgressDialog;
+}
+namespace settings {
+struct ShellSettings;
+}
+
+namespace shell {
+
+class CommandRouter;
+class Document;
+
+// What the application lends the commands.
+struct PrintParts {
+    CommandRouter& router;
+    QWidget* window;
+    input::BusyDialogs& busy; // its message pump keeps the job's drawing context
+    settings::ShellSettings& settings;
+    std::function<void(const std::string&)> showMessage;
+};
+
+class PrintWindows final : public print::PrintCommandHost {
+public:
+    // Binds commands 1020, 1036 and 1303 in the router's dispatcher.
+    explicit PrintWindows(PrintParts parts);
+    ~PrintWindows() override;
+
+    // print::PrintJobHost. The printer output and the preview pages come with the printer
+    // selection: until then a print ends without output and the preview shows nothing.
+    std::unique_ptr<print::PrinterDevice> CreatePrinter() override { return nullptr; }
+    void StartPreview() override {}
+    bool OpenProgress(std::string_view fileName) override;
+    void ShowProgress(int percent) override;
+    bool PumpMessages() override;
+    void CloseProgress() override;
+    void ShowJobError(int code, std::string_view caption) override;
+
+    // print::PrintCommandHost.
+    std::string PrinterText() override { return {}; }
+    int PrintCopies() override { return 1; }
+    void SetPrintCopies(int) override {}
+    bool RunPrintDialog(print::PrintOptionsDialogModel& dialog) override;
+    bool RunPdfDialog(print::PdfSaveDialogModel& dialog) override;
+    std::string DocumentPath() override;
+    print::PrintConditions Conditions() override;
+    std::string DataFolder() override;
+    void ShowMessage(std::string_view text) override;
+
+private:
+    Document* CurrentDocument();
+
+    PrintParts m_parts;
+    std::unique_ptr<print::PrintProgressDialog> m_progress;
+    std::chrono::steady_clock::time_point m_lastPump;
+};
+
+} // namespace shell

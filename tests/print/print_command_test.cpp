@@ -1,0 +1,233 @@
+// The print, preview and save-as-PDF commands on a drawing in the global state, with a host that
+// runs the dialogs' logic as a user would and records what the windows would show; the PDF files
+// are checked with qpdf and poppler.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/model/editing_steps.h"
+#include "platform/ini_file.h"
+#include "platform/profile.h"
+#include "platform/recording_device.h"
+#include "print/output_dialog_model.h"
+#include "print/print_command.h"
+#include "tests/engine/model/drawing_test_support.h"
+#include "tests/print/fake_printer.h"
+#include "tests/print/pdf_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using print::PdfSaveDialogModel;
+using print::PrintOptionsDialogModel;
+using print_test::ReadWholeFile;
+
+class FakeCommandHost final : public print::PrintCommandHost {
+public:
+    std::unique_ptr<print::PrinterDevice> CreatePrinter() override {
+        return std::make_unique<print_test::FakePrinter>(calls, device);
+    }
+    void StartPreview() override { calls.emplace_back("Preview"); }
+    bool OpenProgress(std::string_view) override { return true; }
+    void ShowProgress(int) override {}
+    bool PumpMessages() override { return cancelJob; }
+    void CloseProgress() override {}
+    void ShowJobError(int code, std::string_view) override { errors.push_back(code); }
+
+    std::string PrinterText() override { return "lp - cups"; }
+    int PrintCopies() override { return 2; }
+    void SetPrintCopies(int value) override { copies = value; }
+    bool RunPrintDialog(PrintOptionsDialogModel& dialog) override {
+        dialog.OnInitDialog();
+        printerText = dialog.printerText;
+        if (dialog.OnPaint()) {
+            return true; // the preview passes through
+        }
+        return acceptDialog && dialog.OnOK();
+    }
+    bool RunPdfDialog(PdfSaveDialogModel& dialog) override {
+        dialog.OnInitDialog();
+        if (editPdf) {
+            editPdf(dialog.Controls());
+        }
+        if (!acceptDialog || !dialog.AcceptValues()) {
+            return false;
+        }
+        dialog.TakeOutputPath(outputPath, pdfFolder);
+        return true;
+    }
+    std::string DocumentPath() override { return "/plans/plan.vkt"; }
+    print::PrintConditions Conditions() override { return {}; }
+    std::string DataFolder() override { return dataFolder; }
+    void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+
+    platform::RecordingDevice device;
+    bool acceptDialog = true;
+    bool cancelJob = false;
+    std::function<void(print::OutputControls&)> editPdf;
+    std::string outputPath;
+    std::string dataFolder;
+    std::string pdfFolder;
+    std::string printerText;
+    int copies = 0;
+    std::vector<std::string> calls;
+    std::vector<int> errors;
+    std::vector<std::string> messages;
+};
+
+// A new A3 drawing and a settings file of its own.
+class PrintCommands : public model::testing::DrawingStateFixture {
+protected:
+    void SetUp() override {
+        DrawingStateFixture::SetUp();
+        m_profile.emplace(m_folder.Sub("corvex.ini"));
+        m_profile->Load();
+        platform::AttachProfile(&*m_profile);
+        m_host.outputPath = m_folder.Sub("plan.pdf");
+        m_host.dataFolder = m_folder.Sub("data");
+        print::PrintFromPreview() = 0;
+    }
+    void TearDown() override {
+        platform::AttachProfile(nullptr);
+        DrawingStateFixture::TearDown();
+    }
+
+    void Add(model::ElementRecord record) { ASSERT_EQ(model::AddElement(record), model::ListDone); }
+    void AddSampleDrawing() {
+        Add(test_support::LineRecord(20, 250, 400, 250, {.pen = 1, .layer = 1, .depth = 0}));
+        Add(test_support::LineRecord(
+            20, 150, 400, 150, {.pen = 2, .lineType = 1, .layer = 1, .pitch = 10, .depth = 0}));
+        Add(test_support::ArcRecord(100, 70, 40, 40, 0, 360, 0,
+                                    {.pen = 3, .layer = 1, .depth = 0}));
+    }
+    std::optional<std::string> Stored(const char* section, const char* key) const {
+        return m_profile->Find(section, key);
+    }
+
+    print_test::ScratchFolder m_folder;
+    print_test::ScratchFolder m_tools;
+    std::optional<platform::IniFile> m_profile;
+    FakeCommandHost m_host;
+};
+
+TEST_F(PrintCommands, APrintStoresTheFixedValuesForTheDrawingsPaperAndReachesTheJob) {
+    struct Case {
+        double width, height;
+        const char* size;
+        const char* paperNo;
+    };
+    const Case cases[] = {{420, 297, "420.000,297.000", "3"}, {400, 300, "400.000,300.000", "32"}};
+    Add(test_support::LineRecord(20, 20, 40, 40, {.layer = 1, .depth = 0}));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(m_profile->Set("Print", "Magnification", "33.0"));
+        ASSERT_TRUE(m_profile->Set("Print", "Division", "On"));
+        State().document.header.paperWidth = c.width;
+        State().document.header.paperHeight = c.height;
+        m_host.calls.clear();
+        EXPECT_EQ(print::PrintCommand(m_host, 0), print::DialogOk);
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(Stored("Print", "Size"), c.size);
+        EXPECT_EQ(Stored("Print", "PaperNo"), c.paperNo);
+        EXPECT_EQ(Stored("Print", "Magnification"), "100.0");
+        EXPECT_EQ(Stored("Print", "Division"), "Off");
+        EXPECT_EQ(Stored("Print", "Monochrome"), "On");
+        EXPECT_EQ(Stored("Print", "Penno"), "1,1,1,1,1,1,1,1,1,1,1,1");
+        EXPECT_EQ(m_host.calls, (std::vector<std::string>{"StartDoc Corvex - plan.vkt", "StartPage",
+                                                          "EndPage", "EndDoc"}));
+    }
+    EXPECT_EQ(m_host.copies, 2);
+    EXPECT_EQ(m_host.printerText, "lp - cups");
+}
+
+TEST_F(PrintCommands, ThePreviewCommandPassesThroughTheDialogAndCancelKeepsTheSettings) {
+    Add(test_support::LineRecord(20, 20, 40, 40, {.layer = 1, .depth = 0}));
+    EXPECT_EQ(print::PrintCommand(m_host, 1), print::DialogOk);
+    EXPECT_EQ(m_host.calls, std::vector<std::string>{"Preview"});
+    EXPECT_EQ(Stored("Print", "Magnification"), "100.0");
+    ASSERT_TRUE(m_profile->Set("Print", "Magnification", "33.0"));
+    m_host.acceptDialog = false;
+    EXPECT_EQ(print::PrintCommand(m_host, 0), print::DialogCancel);
+    EXPECT_EQ(Stored("Print", "Magnification"), "33.0");
+}
+
+TEST_F(PrintCommands, AnEmptyDrawingPrintsSilentlyAndItsPdfSaySoWithoutAFile) {
+    EXPECT_EQ(print::PrintCommand(m_host, 0), print::DialogOk);
+    EXPECT_TRUE(m_host.calls.empty());
+    EXPECT_TRUE(m_host.messages.empty());
+    EXPECT_EQ(print::SaveAsPdfCommand(m_host), print::DialogOk);
+    EXPECT_EQ(m_host.messages, std::vector<std::string>{std::string(print::NoPdfWrittenText)});
+    EXPECT_FALSE(fs::exists(m_host.outputPath));
+}
+
+TEST_F(PrintCommands, SaveAsPdfWritesAFileOutsideReadersAcceptAndKeepsThePrintSettings) {
+    AddSampleDrawing();
+    ASSERT_TRUE(m_profile->Set("Print", "Magnification", "33.0"));
+    m_host.editPdf = [](print::OutputControls& c) {
+        c.colourIndex = 0;
+        c.widths.fill("0.5");
+    };
+    ASSERT_EQ(print::SaveAsPdfCommand(m_host), print::DialogOk);
+    EXPECT_TRUE(m_host.errors.empty());
+    EXPECT_EQ(Stored("Print", "Magnification"), "33.0");
+    EXPECT_EQ(Stored("Pdf", "Monochrome"), "Off");
+    EXPECT_EQ(Stored("Pdf", "Size"), "420.000,297.000");
+    EXPECT_EQ(print::GlobalPrintSettings().print.magnification, 33.0);
+    EXPECT_EQ(m_host.pdfFolder, m_folder.Path());
+    EXPECT_EQ(print_test::ListFolder(m_folder.Sub("data")), std::vector<std::string>{});
+
+    const std::string path = m_host.outputPath;
+    print_test::ExpectQpdfAccepts(path, m_tools.Path());
+    const print_test::ToolResult info = print_test::RunTool({"pdfinfo", path}, m_tools.Path());
+    ASSERT_EQ(info.status, 0) << info.output;
+    EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("1190 x 841 pts"), std::string::npos) << info.output;
+    const auto raster = print_test::RenderPage(path, 1, m_tools.Path());
+    ASSERT_TRUE(raster.has_value());
+    auto at = [&](double x, double y) {
+        return raster->Pixel(static_cast<int>(x * 2.83465),
+                             static_cast<int>(raster->height - y * 2.83465));
+    };
+    EXPECT_NE(at(200, 250), 0xFFFFFFu); // pen 1
+    EXPECT_EQ(at(200, 200), 0xFFFFFFu);
+    EXPECT_NE(at(140, 70), 0xFFFFFFu); // the circle's right edge
+    EXPECT_EQ(at(100, 70), 0xFFFFFFu); // its centre
+}
+
+TEST_F(PrintCommands, ACancelledSaveLeavesNoFileAndKeepsTheOldOne) {
+    AddSampleDrawing();
+    print_test::WriteWholeFile(m_host.outputPath, "old");
+    m_host.cancelJob = true;
+    ASSERT_EQ(print::SaveAsPdfCommand(m_host), print::DialogOk);
+    EXPECT_EQ(m_host.errors, std::vector<int>{print::PrintCancelCode});
+    EXPECT_EQ(ReadWholeFile(m_host.outputPath), "old");
+    EXPECT_EQ(print_test::ListFolder(m_folder.Path()),
+              (std::vector<std::string>{"corvex.ini", "data", "plan.pdf"}));
+    EXPECT_EQ(print_test::ListFolder(m_folder.Sub("data")), std::vector<std::string>{});
+}
+
+TEST_F(PrintCommands, AFailedSaveShowsTheErrorKeepsTheOldFileAndHasSavedTheSettings) {
+    AddSampleDrawing();
+    print_test::WriteWholeFile(m_host.outputPath, "old");
+    print_test::WriteWholeFile(m_folder.Sub("blocker"), "");
+    m_host.dataFolder = m_folder.Sub("blocker/data"); // no work file can be made
+    m_host.editPdf = [](print::OutputControls& c) { c.widths[0] = "2.5"; };
+    ASSERT_EQ(print::SaveAsPdfCommand(m_host), print::DialogOk);
+    EXPECT_EQ(m_host.errors, std::vector<int>{print::PrintGeneralError});
+    EXPECT_EQ(ReadWholeFile(m_host.outputPath), "old");
+    EXPECT_EQ(Stored("Pdf", "Width"),
+              "2.50,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00");
+
+    m_host.errors.clear();
+    m_host.outputPath = m_folder.Sub("missing/plan.pdf");
+    m_host.dataFolder = m_folder.Sub("data");
+    ASSERT_EQ(print::SaveAsPdfCommand(m_host), print::DialogOk);
+    EXPECT_EQ(m_host.errors, std::vector<int>{print::PrintCreateFileError});
+    EXPECT_EQ(m_host.pdfFolder, m_folder.Sub("missing"));
+}
+
+} // namespace
