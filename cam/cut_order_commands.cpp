@@ -137,11 +137,9 @@ ElementRecord ConnectingLine(double x1, double y1, double x2, double y2, uint8_t
     return r;
 }
 
-// ---- 4208 ----------------------------------------------------------------------------------
-
 // With the automatic redraw on, the drawing is shown again: re-zoomed when the element drawing
 // asked for it (what only a full repaint cleans), else by drawing every element.
-void RedrawAfterOptimising(input::CommandHost& host, ElementList& list) {
+void RedrawWholeDrawing(input::CommandHost& host, ElementList& list) {
     model::DrawingState& state = Drawing();
     if (state.editingOptions.cleanRedraw) {
         if (state.repaintFlag != 0) {
@@ -153,6 +151,8 @@ void RedrawAfterOptimising(input::CommandHost& host, ElementList& list) {
     }
     state.repaintFlag = 0;
 }
+
+// ---- 4208 ----------------------------------------------------------------------------------
 
 void OptimizeFromStartPoint(CutOrderCommandState& state, const CutOrderFrame& frame) {
     CutOrderHost& windows = frame.windows;
@@ -187,7 +187,7 @@ void OptimizeFromStartPoint(CutOrderCommandState& state, const CutOrderFrame& fr
     }
     windows.RestoreCursor();
     if (!cancelled) {
-        RedrawAfterOptimising(frame.host, list);
+        RedrawWholeDrawing(frame.host, list);
         input::ShowPrompt(frame.host, input::DialogInputPrompt);
         windows.ShowMessage(outcome == OptimizeOutcome::Good ? OptimizedUnprovenText : OptimizedText,
                             0);
@@ -407,7 +407,7 @@ void PickNextElement(TemporaryNumbering& numbering, const CutOrderFrame& frame) 
         break;
     }
     numbering.nextNumber = std::min(numbering.nextNumber, std::max(0, path.GetCount() - 1));
-    Drawing().repaintFlag = 1;
+    RedrawWholeDrawing(frame.host, list);
 }
 
 // The restored connecting element between the two points, if any.

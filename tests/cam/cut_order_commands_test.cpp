@@ -122,7 +122,7 @@ protected:
         display::ViewTransform view = display::ViewTransformOf(state);
         display::RecomputeMapping(view);
         display::PrepareDisplayLayer(state, view);
-        BindCutOrderCommands(m_tables, m_state, {m_routing, m_picks, m_windows2});
+        BindCutOrderCommands(m_tables, m_state, {m_routing, m_picks, m_cutOrderHost});
         model::SaveDocumentContext(&m_view);
     }
     void TearDown() override {
@@ -168,9 +168,9 @@ protected:
     }
 
     int ClickWith(double x, double y, int16_t key) {
-        m_windows2.m_key = key;
+        m_cutOrderHost.m_key = key;
         const int step = Click(x, y);
-        m_windows2.m_key = 0;
+        m_cutOrderHost.m_key = 0;
         return step;
     }
 
@@ -185,7 +185,7 @@ protected:
     CutOrderCommandState m_state;
     RecordingRouting m_routing{m_view};
     test_support::FakeObjectSnapHost m_picks{&m_document};
-    FakeCutOrderHost m_windows2;
+    FakeCutOrderHost m_cutOrderHost;
 };
 
 TEST_F(CutOrderCommandsTest, OptimiseRebuildsThePathFromTheStartPointAndUndoTakesItBack) {
@@ -199,7 +199,7 @@ TEST_F(CutOrderCommandsTest, OptimiseRebuildsThePathFromTheStartPointAndUndoTake
         {20, 0, 10, 0, 7, 0},   {10, 0, 0, 0, 1, 3},
     };
     EXPECT_EQ(Path(), expected);
-    EXPECT_EQ(m_windows2.m_messages, (Messages{{26545, 0}}));
+    EXPECT_EQ(m_cutOrderHost.m_messages, (Messages{{26545, 0}}));
 
     Undo();
     EXPECT_EQ(Path(), before);
@@ -217,7 +217,7 @@ TEST_F(CutOrderCommandsTest, OptimiseOfAnEmptyPathStillReportsTheEnd) {
     Start(OptimizeCutOrderCommandId);
     Click(0, 0);
     EXPECT_EQ(List().recordCount, 0);
-    EXPECT_EQ(m_windows2.m_messages, (Messages{{26545, 0}}));
+    EXPECT_EQ(m_cutOrderHost.m_messages, (Messages{{26545, 0}}));
 }
 
 // With the automatic redraw on, the views are re-zoomed only when the element drawing asked for
@@ -265,7 +265,7 @@ TEST_F(CutOrderCommandsTest, OptimiseSaysWhenTheSearchRanOutOfItsBudget) {
     m_state.limits.searchNodes = 50;
     Start(OptimizeCutOrderCommandId);
     Click(0, 0);
-    EXPECT_EQ(m_windows2.m_messages, (Messages{{26546, 0}}));
+    EXPECT_EQ(m_cutOrderHost.m_messages, (Messages{{26546, 0}}));
     double travel = 0;
     for (const PathEntry& e : Path()) {
         if (e.pen > 4) {
@@ -278,11 +278,11 @@ TEST_F(CutOrderCommandsTest, OptimiseSaysWhenTheSearchRanOutOfItsBudget) {
 TEST_F(CutOrderCommandsTest, CancelledOptimisationChangesNothing) {
     Draw({Cut(0, 0, 10, 0), Cut(100, 0, 110, 0), Cut(30, 0, 20, 0)});
     const int32_t records = List().recordCount;
-    m_windows2.m_busy.m_cancel = true;
+    m_cutOrderHost.m_busy.m_cancel = true;
     Start(OptimizeCutOrderCommandId);
     Click(111, 0);
     EXPECT_EQ(List().recordCount, records);
-    EXPECT_TRUE(m_windows2.m_messages.empty());
+    EXPECT_TRUE(m_cutOrderHost.m_messages.empty());
 }
 
 TEST_F(CutOrderCommandsTest, ReverseAsksFirstAndTwiceRestoresTheCuts) {
@@ -291,12 +291,12 @@ TEST_F(CutOrderCommandsTest, ReverseAsksFirstAndTwiceRestoresTheCuts) {
     Draw({Cut(0, 0, 10, 0), connecting, Cut(20, 0, 30, 5, 2)});
     const std::vector<PathEntry> before = Path();
 
-    m_windows2.m_answer = false;
+    m_cutOrderHost.m_answer = false;
     Start(ReverseCutOrderCommandId);
-    EXPECT_EQ(m_windows2.m_questions, (Messages{{26543, 26544}}));
+    EXPECT_EQ(m_cutOrderHost.m_questions, (Messages{{26543, 26544}}));
     EXPECT_EQ(Path(), before);
 
-    m_windows2.m_answer = true;
+    m_cutOrderHost.m_answer = true;
     Start(ReverseCutOrderCommandId);
     const std::vector<PathEntry> reversed = {
         {30, 5, 20, 0, 2, 1}, {20, 0, 10, 0, 6, 0}, {10, 0, 0, 0, 1, 2}};
@@ -318,7 +318,7 @@ TEST_F(CutOrderCommandsTest, ChangeTakesTheClickedOrderAndKeepsMatchingConnectin
     const int32_t records = List().recordCount;
 
     EXPECT_EQ(Start(ChangeCutOrderCommandId), 1);
-    EXPECT_TRUE(m_windows2.m_detail);
+    EXPECT_TRUE(m_cutOrderHost.m_detail);
     EXPECT_EQ(m_routing.panes, (test_support::PromptPanes{5499, 4206, 22219}));
     EXPECT_EQ(m_routing.selectionModes, (std::vector{input::NoSelectionModes}));
     // Undo is refused while the command runs.
@@ -329,8 +329,11 @@ TEST_F(CutOrderCommandsTest, ChangeTakesTheClickedOrderAndKeepsMatchingConnectin
 
     // Ctrl on the first cut makes the next plain click give number 1; Alt reverses the last.
     ClickWith(5, 0, SetNextNumberKey);
+    // Each pick shows the drawing again, re-zoomed while the start's full repaint is due.
+    EXPECT_EQ(m_routing.zooms, (std::vector{-2.0}));
     ClickWith(35, 0, ReverseElementKey);
-    EXPECT_EQ(m_windows2.m_inputEndStep, 1);
+    EXPECT_EQ(WholeListDraws(), 1);
+    EXPECT_EQ(m_cutOrderHost.m_inputEndStep, 1);
     EXPECT_EQ(m_routing.panes.prompt, 22220);
     Click(35, 0);
     EXPECT_EQ(Click(25, 0), 1);
@@ -380,11 +383,11 @@ TEST_F(CutOrderCommandsTest, ChangePicksWithConfirmationAndOnlyOnLayerZero) {
 
     m_picks.answers = {1, 0};
     Click(5, 20.5);
-    EXPECT_EQ(m_windows2.m_inputEndStep, 0);
+    EXPECT_EQ(m_cutOrderHost.m_inputEndStep, 0);
     m_picks.answers = {1, 1};
     Click(5, 20.5);
     EXPECT_EQ(std::count(m_picks.calls.begin(), m_picks.calls.end(), "confirm"), 4);
-    EXPECT_EQ(m_windows2.m_inputEndStep, 1);
+    EXPECT_EQ(m_cutOrderHost.m_inputEndStep, 1);
 
     Finish(0, 0);
     const std::vector<PathEntry> expected = {
@@ -406,7 +409,7 @@ TEST_F(CutOrderCommandsTest, ChangeStartedInAnotherViewSharesOneCopyPerDocument)
     EXPECT_EQ(m_routing.panes, (test_support::PromptPanes{5499, 4206, 22219}));
     EXPECT_EQ(m_routing.selectionModes, (std::vector{input::NoSelectionModes}));
     EXPECT_EQ(State().undoLock, 0);
-    EXPECT_FALSE(m_windows2.m_detail);
+    EXPECT_FALSE(m_cutOrderHost.m_detail);
     EXPECT_EQ(Cuts().size(), 2u);
     EXPECT_EQ(Path().size(), 2u); // the copies, without connecting elements
     const int32_t records = List().recordCount;
@@ -440,7 +443,7 @@ TEST_F(CutOrderCommandsTest, ChangeEndedWithoutInputLeavesThePathAsItWas) {
 
 TEST_F(CutOrderCommandsTest, ChangeOnAnEmptyPathSaysSo) {
     Start(ChangeCutOrderCommandId);
-    EXPECT_EQ(m_windows2.m_messages, (Messages{{26541, 26542}}));
+    EXPECT_EQ(m_cutOrderHost.m_messages, (Messages{{26541, 26542}}));
     EXPECT_EQ(State().undoLock, 0);
     EXPECT_EQ(Running().commandId, 0);
 }
