@@ -6,10 +6,14 @@
 #include "cam/path/cut_order.h"
 #include "cam/path/path_write_back.h"
 #include "cam/path/tool_path.h"
+#include "engine/display/object_snap.h"
+#include "engine/display/view_transform.h"
 #include "engine/input/busy_dialogs.h"
 #include "engine/input/command_dispatcher.h"
+#include "engine/input/command_frame.h"
+#include "engine/input/command_host.h"
 #include "engine/input/command_tables.h"
-#include "engine/input/prompt_bar_state.h"
+#include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
 #include "engine/model/element_list_context.h"
@@ -21,9 +25,7 @@ using model::ElementList;
 using model::ElementRecord;
 using model::ElementType;
 
-constexpr int MachiningGroupText = 5499;  // "加工"
 constexpr int ProcessingPrompt = 22038;   // "データ処理中"
-constexpr int DialogPrompt = 22100;       // "ダイアログ内の項目を入力してください。"
 constexpr int StartPointPrompt = 22122;   // "開始する座標点を指定してください。"
 constexpr int PickPrompt = 22219;         // "要素を指定してください。[ ... ]"
 constexpr int PickOrEndPrompt = 22220;    // "... 右クリックで指定終了。[ ... ]"
@@ -33,30 +35,25 @@ constexpr int ReverseQuestion = 26543;    // "カット順を反転します。.
 constexpr int ReverseCaption = 26544;     // "カット順の反転"
 constexpr int OptimizedText = 26545;      // "データの最適化が終了しました。"
 constexpr int OptimizedUnprovenText = 26546;
-constexpr double FitZoomCode = -2.0;
-// The pick reaches this many pixels from an element.
-constexpr double PickPixels = 5.0;
+constexpr double FitZoomCode = display::RecomputeMappingOnly;
+// The element types the pick of 4206 takes: lines and arcs.
+constexpr int16_t FirstPickType = 1;
+constexpr int16_t LastPickType = 2;
 
 model::DrawingState& Drawing() {
     return model::GlobalDrawingState();
-}
-
-model::RunningCommand& Running() {
-    return Drawing().view.runningCommand;
 }
 
 ElementList& List() {
     return *Drawing().currentElementList;
 }
 
-void ShowPrompt(CutOrderHost& host, int commandId, int text) {
-    host.SendPromptMessage(input::SetPromptMode, MachiningGroupText);
-    host.SendPromptMessage(input::SetPromptCommand, commandId);
-    host.SendPromptMessage(input::SetPromptText, text);
+void ShowPrompt(input::CommandHost& host, int commandId, int text) {
+    input::ShowPrompts(host, input::MachiningModeText, commandId, text);
 }
 
 // Ends the command with every view redrawn.
-void Finish(CutOrderHost& host) {
+void Finish(input::CommandHost& host) {
     Drawing().repaintFlag = 1;
     host.RefreshAllViews();
 }
@@ -64,16 +61,8 @@ void Finish(CutOrderHost& host) {
 // A click code of 0 or more advances the step (above 2 it wraps to 1); -1 steps back, not
 // below 1.
 int AdvanceStep() {
-    model::RunningCommand& running = Running();
-    if (running.subState >= 0) {
-        running.step = static_cast<int16_t>(running.step + 1);
-        if (running.step > 2) {
-            running.step = 1;
-        }
-    } else if (running.subState == -1) {
-        running.step = static_cast<int16_t>(std::max(1, running.step - 1));
-    }
-    return running.step;
+    const model::RunningCommand& running = input::Running();
+    return input::EndCall(input::NextStep(running.step, running.subState, 2, 1));
 }
 
 // Element t gets the state and a reference marker, so that undo brings it back.
@@ -148,18 +137,34 @@ ElementRecord ConnectingLine(double x1, double y1, double x2, double y2, uint8_t
     return r;
 }
 
+// With the automatic redraw on, the drawing is shown again: re-zoomed when the element drawing
+// asked for it (what only a full repaint cleans), else by drawing every element.
+void RedrawWholeDrawing(input::CommandHost& host, ElementList& list) {
+    model::DrawingState& state = Drawing();
+    if (state.editingOptions.cleanRedraw) {
+        if (state.repaintFlag != 0) {
+            host.ApplyZoom(FitZoomCode);
+        } else if (list.recordCount > 0) {
+            model::ActiveViewUpdates().DrawAndUpdateViews(list, 0, list.recordCount - 1,
+                                                          state.defaultDrawRequest);
+        }
+    }
+    state.repaintFlag = 0;
+}
+
 // ---- 4208 ----------------------------------------------------------------------------------
 
-void OptimizeFromStartPoint(CutOrderCommandState& state, CutOrderHost& host) {
-    host.SendPromptMessage(input::SetPromptText, ProcessingPrompt);
-    host.ShowWaitCursor();
+void OptimizeFromStartPoint(CutOrderCommandState& state, const CutOrderFrame& frame) {
+    CutOrderHost& windows = frame.windows;
+    input::ShowPrompt(frame.host, ProcessingPrompt);
+    windows.ShowWaitCursor();
     ElementList& list = List();
     CToolPath path;
     GatherPathElements(list, path);
     CToolPath ordered;
-    input::BusyDialogs& busy = host.Busy();
+    input::BusyDialogs& busy = windows.Busy();
     busy.ShowBusyDialog();
-    OptimizeOptions options{state.limits, [&host] { return host.KeepWorking(); }};
+    OptimizeOptions options{state.limits, [&windows] { return windows.KeepWorking(); }};
     const OptimizeOutcome outcome = OptimizeChain(path, ordered, state.startX, state.startY, options);
     const bool cancelled = busy.EndBusyDialog() != 0 || outcome == OptimizeOutcome::Cancelled;
     if (!cancelled && ordered.GetCount() > 0) {
@@ -180,13 +185,15 @@ void OptimizeFromStartPoint(CutOrderCommandState& state, CutOrderHost& host) {
             AppendWithCutOrder(list, e);
         }
     }
-    host.RestoreCursor();
+    windows.RestoreCursor();
     if (!cancelled) {
-        host.SendPromptMessage(input::SetPromptText, DialogPrompt);
-        host.ShowMessage(outcome == OptimizeOutcome::Good ? OptimizedUnprovenText : OptimizedText,
-                         0);
+        RedrawWholeDrawing(frame.host, list);
+        input::ShowPrompt(frame.host, input::DialogInputPrompt);
+        windows.ShowMessage(outcome == OptimizeOutcome::Good ? OptimizedUnprovenText : OptimizedText,
+                            0);
     }
-    Finish(host);
+    input::ClearPrompts(frame.host);
+    frame.host.RefreshAllViews();
 }
 
 // ---- 4207 ----------------------------------------------------------------------------------
@@ -221,8 +228,8 @@ ElementRecord ReversedCopy(const ToolPathElement& e) {
     return r;
 }
 
-void ReversePath(CutOrderHost& host) {
-    host.ShowWaitCursor();
+void ReversePath(const CutOrderFrame& frame) {
+    frame.windows.ShowWaitCursor();
     ElementList& list = List();
     CToolPath path;
     GatherPathElements(list, path);
@@ -243,18 +250,58 @@ void ReversePath(CutOrderHost& host) {
         }
         model::RevertCurrentStep(list);
     }
-    host.ApplyZoom(FitZoomCode);
-    host.RestoreCursor();
-    Finish(host);
+    frame.host.ApplyZoom(FitZoomCode);
+    frame.windows.RestoreCursor();
+    Finish(frame.host);
 }
 
 // ---- 4206 ----------------------------------------------------------------------------------
 
+const model::DrawingDocument* ActiveDocument(input::CommandHost& host) {
+    model::DrawingView* view = host.ActiveView();
+    return view != nullptr ? view->Document() : nullptr;
+}
+
+TemporaryNumbering* NumberingOf(CutOrderCommandState& state, input::CommandHost& host) {
+    const model::DrawingDocument* document = ActiveDocument(host);
+    for (TemporaryNumbering& numbering : state.numberings) {
+        if (numbering.document == document) {
+            return &numbering;
+        }
+    }
+    return nullptr;
+}
+
+// The copy of the active document is in the drawing no more.
+void ForgetNumbering(CutOrderCommandState& state, input::CommandHost& host) {
+    const model::DrawingDocument* document = ActiveDocument(host);
+    std::erase_if(state.numberings,
+                  [document](const TemporaryNumbering& n) { return n.document == document; });
+}
+
+// Copies of documents whose views are all gone went with their documents.
+void ForgetClosedDocuments(CutOrderCommandState& state, input::CommandHost& host) {
+    const std::vector<model::DrawingView*> views = host.Views();
+    std::erase_if(state.numberings, [&views](const TemporaryNumbering& n) {
+        return std::none_of(views.begin(), views.end(), [&n](model::DrawingView* view) {
+            return view != nullptr && view->Document() == n.document;
+        });
+    });
+}
+
 // The path hidden in the current step and its cutting elements appended again, numbered from 0
-// with the cut sequence one above; false for an empty path.
-bool BuildTemporaryNumbering(CutOrderCommandState& state) {
+// with the cut sequence one above, and the context saved so that the document's other views
+// see the copy; false for an empty path. A document whose copy another of its views made keeps
+// that one: a second copy would be built from the first and committed over it, and the end
+// could then bring back neither the connecting lines nor the path that undo should restore.
+bool BuildTemporaryNumbering(CutOrderCommandState& state, input::CommandHost& host) {
+    ForgetClosedDocuments(state, host);
+    if (TemporaryNumbering* numbering = NumberingOf(state, host)) {
+        numbering->nextNumber = 0;
+        return true;
+    }
     ElementList& list = List();
-    state.firstTemporary = list.recordCount;
+    const int32_t firstTemporary = list.recordCount;
     model::CommitStep(list);
     CToolPath path;
     if (GatherPathElements(list, path) == 0) {
@@ -263,21 +310,23 @@ bool BuildTemporaryNumbering(CutOrderCommandState& state) {
     for (int i = 0; i < path.GetCount(); ++i) {
         MarkInStep(list, path.GetTagAt(i), model::StateDeletedInStep);
     }
-    model::KeepNumbersScope keep;
-    int32_t c = 0;
-    for (int i = 0; i < path.GetCount(); ++i) {
-        ElementRecord copy = *path.GetElementAt(i);
-        if (!IsCuttingPen(copy.pen)) {
-            continue;
+    {
+        model::KeepNumbersScope keep;
+        int32_t c = 0;
+        for (int i = 0; i < path.GetCount(); ++i) {
+            ElementRecord copy = *path.GetElementAt(i);
+            if (!IsCuttingPen(copy.pen)) {
+                continue;
+            }
+            copy.cutOrder = c;
+            copy.cutSequence = c + 1;
+            copy.state = model::StateAdded;
+            model::AppendElement(list, copy);
+            ++c;
         }
-        copy.cutOrder = c;
-        copy.cutSequence = c + 1;
-        copy.state = model::StateAdded;
-        model::AppendElement(list, copy);
-        ++c;
     }
-    state.nextNumber = 0;
-    state.numbering = true;
+    state.numberings.push_back({ActiveDocument(host), firstTemporary, 0});
+    model::SaveDocumentContext(host.ActiveView());
     return true;
 }
 
@@ -303,34 +352,45 @@ void SetNumber(ElementList& list, int32_t t, int32_t number) {
     }
 }
 
-void OfferEndOfInput(CutOrderHost& host) {
-    host.SetInputEndStep(1);
-    host.SendPromptMessage(input::SetPromptText, PickOrEndPrompt);
+void OfferEndOfInput(const CutOrderFrame& frame) {
+    frame.windows.SetInputEndStep(1);
+    input::ShowPrompt(frame.host, PickOrEndPrompt);
 }
 
-void PickNextElement(CutOrderCommandState& state, CutOrderHost& host) {
+// The cutting element of the path under the point, confirmed when the settings ask for it;
+// elements off layer 0 are passed over. -1 for nothing, a connecting element or a cancel.
+int32_t PickCuttingElement(display::ObjectSnapHost& picks, model::DrawingPoint at,
+                           ElementRecord& record) {
+    int32_t element = 0;
+    while (display::FindNextElementNear(picks, at.x, at.y, FirstPickType, LastPickType, element,
+                                        record, 0) == 1) {
+        if (record.layer == model::MainLayer) {
+            return IsCuttingPen(record.pen) ? element : -1;
+        }
+        ++element;
+    }
+    return -1;
+}
+
+void PickNextElement(TemporaryNumbering& numbering, const CutOrderFrame& frame) {
     ElementList& list = List();
-    const model::DrawingPoint at = Drawing().view.workPoint;
-    const double tolerance =
-        PickPixels / std::max(model::ActiveElementListContext().ViewPixelsPerUnit(), 1e-9);
-    const int32_t picked = PickPathElement(at.x, at.y, tolerance);
     ElementRecord record;
-    if (picked < 0 || model::ReadElement(list, picked, record) != model::ListDone ||
-        !IsCuttingPen(record.pen)) {
+    const int32_t picked = PickCuttingElement(frame.picks, input::CursorPoint(), record);
+    if (picked < 0) {
         return;
     }
     CToolPath path;
     GatherPathElements(list, path);
     const int32_t l = record.cutOrder;
-    const int32_t m = state.nextNumber;
-    switch (host.HeldKey()) {
+    const int32_t m = numbering.nextNumber;
+    switch (frame.windows.HeldKey()) {
     case SetNextNumberKey:
-        state.nextNumber = l + 1;
+        numbering.nextNumber = l + 1;
         break;
     case ReverseElementKey:
         CToolPath::ReverseElement(record);
         model::ReplaceElement(list, picked, record);
-        OfferEndOfInput(host);
+        OfferEndOfInput(frame);
         break;
     default:
         if (m < l) {
@@ -341,13 +401,13 @@ void PickNextElement(CutOrderCommandState& state, CutOrderHost& host) {
             SetNumber(list, picked, m);
         }
         if (m != l) {
-            OfferEndOfInput(host);
+            OfferEndOfInput(frame);
         }
-        state.nextNumber = m + 1;
+        numbering.nextNumber = m + 1;
         break;
     }
-    state.nextNumber = std::min(state.nextNumber, std::max(0, path.GetCount() - 1));
-    Drawing().repaintFlag = 1;
+    numbering.nextNumber = std::min(numbering.nextNumber, std::max(0, path.GetCount() - 1));
+    RedrawWholeDrawing(frame.host, list);
 }
 
 // The restored connecting element between the two points, if any.
@@ -374,19 +434,21 @@ const ToolPathElement* ConnectingBetween(const CToolPath& restored, double x1, d
 
 // The new order of the temporary copies becomes the path: the originals are deleted in a new
 // step and the cutting elements appended in that order, joined by connecting lines.
-void RebuildPath(CutOrderCommandState& state, CutOrderHost& host) {
+void RebuildPath(CutOrderCommandState& state, const CutOrderFrame& frame) {
     Drawing().undoLock = 0;
-    if (!state.numbering) {
-        Finish(host);
+    const TemporaryNumbering* numbering = NumberingOf(state, frame.host);
+    if (numbering == nullptr) {
+        Finish(frame.host);
         return;
     }
-    state.numbering = false;
-    host.ShowWaitCursor();
+    const int32_t firstTemporary = numbering->firstTemporary;
+    ForgetNumbering(state, frame.host);
+    frame.windows.ShowWaitCursor();
     ElementList& list = List();
     CToolPath ordered;
     GatherPathElements(list, ordered);
     model::UndoStep(list);
-    DeleteFrom(list, state.firstTemporary);
+    DeleteFrom(list, firstTemporary);
     CToolPath restored;
     GatherPathElements(list, restored);
     model::CommitStep(list);
@@ -420,34 +482,39 @@ void RebuildPath(CutOrderCommandState& state, CutOrderHost& host) {
         e.cutOrder = counter++;
         model::AppendElement(list, e);
     }
-    host.RestoreCursor();
-    host.EndCommandInOtherViews(ChangeCutOrderCommandId);
-    Finish(host);
-    host.ApplyZoom(FitZoomCode);
+    frame.windows.RestoreCursor();
+    frame.windows.EndCommandInOtherViews(ChangeCutOrderCommandId);
+    Finish(frame.host);
+    frame.host.ApplyZoom(FitZoomCode);
 }
 
 // The temporary copy is taken back and the path is as it was.
-void DropTemporaryNumbering(CutOrderCommandState& state, bool always) {
+void DropTemporaryNumbering(CutOrderCommandState& state, input::CommandHost& host, bool always) {
     Drawing().undoLock = 0;
     // Another view's end call after the copy is gone must not undo the user's own step.
-    if (!state.numbering) {
+    const TemporaryNumbering* numbering = NumberingOf(state, host);
+    if (numbering == nullptr) {
         return;
     }
-    state.numbering = false;
+    const int32_t firstTemporary = numbering->firstTemporary;
+    ForgetNumbering(state, host);
     ElementList& list = List();
-    if (always || list.recordCount - state.firstTemporary > 1) {
+    if (always || list.recordCount - firstTemporary > 1) {
         model::UndoStep(list);
     }
-    DeleteFrom(list, state.firstTemporary);
+    DeleteFrom(list, firstTemporary);
 }
 
-void StartChange(CutOrderCommandState& state, CutOrderHost& host) {
+void StartChange(CutOrderCommandState& state, const CutOrderFrame& frame) {
+    input::CommandHost& host = frame.host;
     Drawing().undoLock = 1;
-    host.SwitchDetailDisplayOn();
-    ShowPrompt(host, ChangeCutOrderCommandId, PickPrompt);
-    if (!BuildTemporaryNumbering(state)) {
+    frame.windows.SwitchDetailDisplayOn();
+    model::SaveDocumentContext(host.ActiveView());
+    input::StartWithoutSelection(host, input::MachiningModeText, ChangeCutOrderCommandId,
+                                 PickPrompt);
+    if (!BuildTemporaryNumbering(state, host)) {
         Drawing().undoLock = 0;
-        host.ShowMessage(NoElementsText, NoElementsCaption);
+        frame.windows.ShowMessage(NoElementsText, NoElementsCaption);
         host.SetCommandButtonsPressed(input::FirstCommandButton, input::LastCommandButton, 0);
         Finish(host);
         return;
@@ -455,77 +522,41 @@ void StartChange(CutOrderCommandState& state, CutOrderHost& host) {
     Drawing().repaintFlag = 1;
 }
 
-// The closest approach of (x, y) to the segment.
-double DistanceToSegment(double x, double y, double x1, double y1, double x2, double y2) {
-    const double dx = x2 - x1;
-    const double dy = y2 - y1;
-    const double length2 = dx * dx + dy * dy;
-    const double t = length2 > 0 ? std::clamp(((x - x1) * dx + (y - y1) * dy) / length2, 0.0, 1.0)
-                                  : 0.0;
-    return std::hypot(x - (x1 + t * dx), y - (y1 + t * dy));
-}
-
-double DistanceToElement(const ElementRecord& e, double x, double y) {
-    if (e.type == ElementType::Line) {
-        return DistanceToSegment(x, y, e.line.x1, e.line.y1, e.line.x2, e.line.y2);
-    }
-    constexpr int Steps = 72;
-    double best = HUGE_VAL;
-    double px = 0;
-    double py = 0;
-    CToolPath::PointAt(e, 0, px, py);
-    for (int i = 1; i <= Steps; ++i) {
-        double qx = px;
-        double qy = py;
-        CToolPath::PointAt(e, static_cast<double>(i) / Steps, qx, qy);
-        best = std::min(best, DistanceToSegment(x, y, px, py, qx, qy));
-        px = qx;
-        py = qy;
-    }
-    return best;
+// Another view's share of the start: the same copy without the lock, the detail display, the
+// message and the view update, which the view the user started in takes care of.
+void StartInOtherView(CutOrderCommandState& state, input::CommandHost& host) {
+    model::SaveDocumentContext(host.ActiveView());
+    input::StartWithoutSelection(host, input::MachiningModeText, ChangeCutOrderCommandId,
+                                 PickPrompt);
+    BuildTemporaryNumbering(state, host);
 }
 
 } // namespace
 
-int32_t PickPathElement(double x, double y, double tolerance) {
-    const ElementList& list = List();
-    CToolPath path;
-    GatherPathElements(list, path);
-    int32_t picked = -1;
-    double nearest = tolerance;
-    for (int i = 0; i < path.GetCount(); ++i) {
-        const double d = DistanceToElement(*path.GetElementAt(i), x, y);
-        if (d <= nearest) {
-            nearest = d;
-            picked = path.GetTagAt(i);
-        }
-    }
-    return picked;
-}
-
-int OptimizeCutOrderCommand(CutOrderCommandState& state, CutOrderHost& host) {
-    model::RunningCommand& running = Running();
+int OptimizeCutOrderCommand(CutOrderCommandState& state, const CutOrderFrame& frame) {
+    model::RunningCommand& running = input::Running();
     switch (running.step) {
-    case 0:
-        host.SetCommandButtonsPressed(input::FirstCommandButton, input::LastCommandButton,
-                                      OptimizeCutOrderCommandId);
-        ShowPrompt(host, OptimizeCutOrderCommandId, StartPointPrompt);
+    case input::FirstCallStep:
+        frame.host.SetCommandButtonsPressed(input::FirstCommandButton, input::LastCommandButton,
+                                            OptimizeCutOrderCommandId);
+        ShowPrompt(frame.host, OptimizeCutOrderCommandId, StartPointPrompt);
         break;
     case 1:
         if (running.subState < 0) {
-            Finish(host);
+            input::ClearPrompts(frame.host);
+            frame.host.RefreshAllViews();
             break;
         }
-        state.startX = Drawing().view.workPoint.x;
-        state.startY = Drawing().view.workPoint.y;
+        state.startX = input::CursorPoint().x;
+        state.startY = input::CursorPoint().y;
         running.step = 2;
-        OptimizeFromStartPoint(state, host);
+        OptimizeFromStartPoint(state, frame);
         break;
     case 2:
-        OptimizeFromStartPoint(state, host);
+        OptimizeFromStartPoint(state, frame);
         break;
     case input::StartInOtherViewStep:
-        ShowPrompt(host, OptimizeCutOrderCommandId, StartPointPrompt);
+        ShowPrompt(frame.host, OptimizeCutOrderCommandId, StartPointPrompt);
         return running.step;
     default:
         return running.step;
@@ -533,45 +564,48 @@ int OptimizeCutOrderCommand(CutOrderCommandState& state, CutOrderHost& host) {
     return AdvanceStep();
 }
 
-int ReverseCutOrderCommand(CutOrderCommandState&, CutOrderHost& host) {
-    if (Running().step < 0) {
-        return Running().step;
+int ReverseCutOrderCommand(CutOrderCommandState&, const CutOrderFrame& frame) {
+    const int16_t step = input::Running().step;
+    if (step < 0) {
+        return step;
     }
-    ShowPrompt(host, ReverseCutOrderCommandId, DialogPrompt);
-    if (host.AskYesNo(ReverseQuestion, ReverseCaption)) {
-        ReversePath(host);
+    ShowPrompt(frame.host, ReverseCutOrderCommandId, input::DialogInputPrompt);
+    if (frame.windows.AskYesNo(ReverseQuestion, ReverseCaption)) {
+        ReversePath(frame);
     } else {
-        Finish(host);
+        Finish(frame.host);
     }
-    return Running().step;
+    return input::Running().step;
 }
 
-int ChangeCutOrderCommand(CutOrderCommandState& state, CutOrderHost& host) {
-    model::RunningCommand& running = Running();
+int ChangeCutOrderCommand(CutOrderCommandState& state, const CutOrderFrame& frame) {
+    model::RunningCommand& running = input::Running();
     switch (running.step) {
-    case 0:
-        StartChange(state, host);
+    case input::FirstCallStep:
+        StartChange(state, frame);
         break;
     case 1:
-        if (running.subState == 0) {
-            PickNextElement(state, host);
-            running.subState = -1;
+        if (running.subState == input::ClickEvent) {
+            if (TemporaryNumbering* numbering = NumberingOf(state, frame.host)) {
+                PickNextElement(*numbering, frame);
+            }
+            running.subState = input::StepBackEvent;
         } else if (running.subState > 0) {
-            RebuildPath(state, host);
+            RebuildPath(state, frame);
         } else {
-            DropTemporaryNumbering(state, true);
-            host.EndCommandInOtherViews(ChangeCutOrderCommandId);
-            Finish(host);
+            DropTemporaryNumbering(state, frame.host, true);
+            frame.windows.EndCommandInOtherViews(ChangeCutOrderCommandId);
+            Finish(frame.host);
         }
         break;
     case 2:
-        RebuildPath(state, host);
+        RebuildPath(state, frame);
         break;
     case input::EndCallStep:
-        DropTemporaryNumbering(state, false);
+        DropTemporaryNumbering(state, frame.host, false);
         return running.step;
     case input::StartInOtherViewStep:
-        ShowPrompt(host, ChangeCutOrderCommandId, PickPrompt);
+        StartInOtherView(state, frame.host);
         return running.step;
     default:
         return running.step;
@@ -580,13 +614,13 @@ int ChangeCutOrderCommand(CutOrderCommandState& state, CutOrderHost& host) {
 }
 
 void BindCutOrderCommands(input::CommandTables& tables, CutOrderCommandState& state,
-                          CutOrderHost& host) {
+                          CutOrderFrame frame) {
     tables.Bind(ChangeCutOrderCommandId,
-                [&state, &host] { return ChangeCutOrderCommand(state, host); });
+                [&state, frame] { return ChangeCutOrderCommand(state, frame); });
     tables.Bind(ReverseCutOrderCommandId,
-                [&state, &host] { return ReverseCutOrderCommand(state, host); });
+                [&state, frame] { return ReverseCutOrderCommand(state, frame); });
     tables.Bind(OptimizeCutOrderCommandId,
-                [&state, &host] { return OptimizeCutOrderCommand(state, host); });
+                [&state, frame] { return OptimizeCutOrderCommand(state, frame); });
 }
 
 } // namespace cam

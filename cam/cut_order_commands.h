@@ -6,13 +6,23 @@
 // takes it back; while 4206 runs, undo does nothing.
 
 #include <cstdint>
+#include <vector>
 
 #include "cam/path/cut_order_optimizer.h"
 
+namespace display {
+class ObjectSnapHost;
+}
+
 namespace input {
 class BusyDialogs;
+class CommandHost;
 class CommandTables;
 } // namespace input
+
+namespace model {
+class DrawingDocument;
+}
 
 namespace cam {
 
@@ -24,22 +34,18 @@ inline constexpr int OptimizeCutOrderCommandId = 4208;
 inline constexpr int16_t SetNextNumberKey = 17; // Ctrl
 inline constexpr int16_t ReverseElementKey = 18; // Alt
 
-// What the commands ask of the windows. The user interface implements it; tests record the calls.
+// What the commands ask of the windows beyond routing. The user interface implements it; tests
+// record the calls.
 class CutOrderHost {
 public:
     virtual ~CutOrderHost() = default;
 
-    virtual void SendPromptMessage(int message, long argument) = 0;
-    virtual void SetCommandButtonsPressed(int first, int last, int commandId) = 0;
     // A question with Yes and No; true for Yes.
     virtual bool AskYesNo(int textId, int captionId) = 0;
     // A message box with OK; caption 0 is the program's own.
     virtual void ShowMessage(int textId, int captionId) = 0;
     virtual void ShowWaitCursor() = 0;
     virtual void RestoreCursor() = 0;
-    // Ends the command in every view, empties the prompt bar and redraws every view.
-    virtual void RefreshAllViews() = 0;
-    virtual void ApplyZoom(double code) = 0;
     // The busy dialog of a long search, whose Cancel stops it.
     virtual input::BusyDialogs& Busy() = 0;
     // Lets pending messages through with the active view's context kept; false after Cancel.
@@ -54,25 +60,38 @@ public:
     virtual void EndCommandInOtherViews(int commandId) = 0;
 };
 
+// What the commands reach around them: routing (prompt bar, buttons, selection modes, views,
+// zoom), the pick with its confirmation, and the windows above.
+struct CutOrderFrame {
+    input::CommandHost& host;
+    display::ObjectSnapHost& picks;
+    CutOrderHost& windows;
+};
+
+// 4206's renumbered copy of one document's path: the first record of the copy and the number
+// the next plain click gives. The command starts in every view, so a document gets at most one
+// copy however many of its views run the command.
+struct TemporaryNumbering {
+    const model::DrawingDocument* document = nullptr;
+    int32_t firstTemporary = 0;
+    int32_t nextNumber = 0;
+};
+
 // What the commands keep between their calls.
 struct CutOrderCommandState {
     double startX = 0; // 4208's start point
     double startY = 0;
-    int32_t firstTemporary = 0; // 4206: the first record of the renumbered copy
-    int32_t nextNumber = 0;     // 4206: the number the next plain click gives
-    bool numbering = false;     // 4206: the renumbered copy is in the drawing
+    std::vector<TemporaryNumbering> numberings;
     OptimizerLimits limits;
 };
 
 // One call of each command with the running command's step and click code; the new step.
-int ChangeCutOrderCommand(CutOrderCommandState& state, CutOrderHost& host);
-int ReverseCutOrderCommand(CutOrderCommandState& state, CutOrderHost& host);
-int OptimizeCutOrderCommand(CutOrderCommandState& state, CutOrderHost& host);
+int ChangeCutOrderCommand(CutOrderCommandState& state, const CutOrderFrame& frame);
+int ReverseCutOrderCommand(CutOrderCommandState& state, const CutOrderFrame& frame);
+int OptimizeCutOrderCommand(CutOrderCommandState& state, const CutOrderFrame& frame);
 
+// The state and the frame must outlive the tables' use.
 void BindCutOrderCommands(input::CommandTables& tables, CutOrderCommandState& state,
-                          CutOrderHost& host);
-
-// The live layer-0 line or arc nearest (x, y) within tolerance; -1 when there is none.
-int32_t PickPathElement(double x, double y, double tolerance);
+                          CutOrderFrame frame);
 
 } // namespace cam

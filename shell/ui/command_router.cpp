@@ -49,7 +49,7 @@ CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
       m_drawingCommands({*this, m_commandDialogs, cam::AddDrawnElement}, *this) {
     display::BindZoomCommands(m_dispatcher.Tables(), m_zoom, *this);
     m_drawingCommands.Bind(m_dispatcher.Tables());
-    cam::BindCutOrderCommands(m_dispatcher.Tables(), m_cutOrder, *this);
+    cam::BindCutOrderCommands(m_dispatcher.Tables(), m_cutOrder, {*this, *this, *this});
     display::BindCursorCommands(m_dispatcher.Tables(), *this);
     display::BindObjectSnapCommands(m_dispatcher.Tables(), *this);
     if (m_window != nullptr) {

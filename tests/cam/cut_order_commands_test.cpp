@@ -2,18 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "cam/path/cut_order.h"
 #include "cam/path/path_write_back.h"
 #include "cam/path/tool_path.h"
+#include "engine/display/display_layer.h"
+#include "engine/display/drawing_state_view.h"
+#include "engine/display/object_snap.h"
 #include "engine/input/busy_dialogs.h"
 #include "engine/input/command_dispatcher.h"
-#include "engine/input/command_tables.h"
-#include "engine/input/prompt_bar_state.h"
-#include "engine/model/editing_steps.h"
-#include "tests/engine/model/drawing_test_support.h"
+#include "engine/model/document_context.h"
+#include "tests/engine/display/fake_object_snap_host.h"
+#include "tests/support/command_harness.h"
 
 namespace cam {
 namespace {
@@ -39,14 +42,8 @@ public:
     int m_shown = 0;
 };
 
-class FakeHost : public CutOrderHost {
+class FakeCutOrderHost : public CutOrderHost {
 public:
-    void SendPromptMessage(int message, long argument) override {
-        if (message == input::SetPromptText && argument != 0) {
-            m_prompts.push_back(static_cast<int>(argument));
-        }
-    }
-    void SetCommandButtonsPressed(int, int, int) override {}
     bool AskYesNo(int textId, int captionId) override {
         m_questions.push_back({textId, captionId});
         return m_answer;
@@ -56,8 +53,6 @@ public:
     }
     void ShowWaitCursor() override {}
     void RestoreCursor() override {}
-    void RefreshAllViews() override { model::GlobalDrawingState().view.runningCommand.commandId = 0; }
-    void ApplyZoom(double) override {}
     input::BusyDialogs& Busy() override { return m_busy; }
     bool KeepWorking() override { return m_busy.YieldToMessages() == 1; }
     int16_t HeldKey() override { return m_key; }
@@ -65,7 +60,6 @@ public:
     void SwitchDetailDisplayOn() override { m_detail = true; }
     void EndCommandInOtherViews(int) override {}
 
-    std::vector<int> m_prompts;
     std::vector<std::pair<int, int>> m_questions;
     std::vector<std::pair<int, int>> m_messages;
     bool m_answer = true;
@@ -73,6 +67,21 @@ public:
     int16_t m_inputEndStep = 0;
     bool m_detail = false;
     FakeBusy m_busy;
+};
+
+// Routing as the harness has it, with the zooms and the repaint request at each refresh written
+// down.
+class RecordingRouting : public test_support::HarnessHost {
+public:
+    using HarnessHost::HarnessHost;
+    void ApplyZoom(double code) override { zooms.push_back(code); }
+    void RefreshAllViews() override {
+        repaintAtRefresh.push_back(model::GlobalDrawingState().repaintFlag);
+        HarnessHost::RefreshAllViews();
+    }
+
+    std::vector<double> zooms;
+    std::vector<int16_t> repaintAtRefresh;
 };
 
 // One element of the machining path as the tests compare it.
@@ -92,22 +101,48 @@ std::ostream& operator<<(std::ostream& out, const PathEntry& e) {
                << int(e.pen) << " seq " << e.cutSequence;
 }
 
-class CutOrderCommandsTest : public model::testing::DrawingStateFixture {
+ElementRecord Cut(double x1, double y1, double x2, double y2, uint8_t pen = 1) {
+    return test_support::LineRecord(x1, y1, x2, y2, {.pen = pen});
+}
+
+using Messages = std::vector<std::pair<int, int>>;
+
+// The sheet fills a drawing window of one pixel per millimetre, so that a pick reaches 4 mm.
+class CutOrderCommandsTest : public test_support::CommandHarness {
 protected:
-    model::ElementList& L() { return List(); }
+    void SetUp() override {
+        CommandHarness::SetUp();
+        display::ProgramObjectSnapSettings() = {};
+        model::DrawingState& state = State();
+        const model::WindowLimits paper = state.document.paperLimits;
+        state.view.worldWindow = paper;
+        const auto width = static_cast<int16_t>(paper.width);
+        const auto height = static_cast<int16_t>(paper.height);
+        state.view.drawingWindow = {0, 0, width, height, width, height};
+        display::ViewTransform view = display::ViewTransformOf(state);
+        display::RecomputeMapping(view);
+        display::PrepareDisplayLayer(state, view);
+        BindCutOrderCommands(m_tables, m_state, {m_routing, m_picks, m_cutOrderHost});
+        model::SaveDocumentContext(&m_view);
+    }
+    void TearDown() override {
+        display::ProgramObjectSnapSettings() = {};
+        display::Layer() = display::DisplayLayer{};
+        CommandHarness::TearDown();
+    }
 
     // Appends the cuts as a drawing command would, with connecting lines, as one committed step.
     void Draw(const std::vector<ElementRecord>& cuts) {
         for (ElementRecord cut : cuts) {
             cut.state = model::StateAdded;
-            AppendWithCutOrder(L(), cut);
+            AppendWithCutOrder(List(), cut);
         }
-        model::CommitStep(L());
+        model::CommitStep(List());
     }
 
     std::vector<PathEntry> Path() {
         CToolPath path;
-        GatherPathElements(L(), path);
+        GatherPathElements(List(), path);
         std::vector<PathEntry> entries;
         for (int i = 0; i < path.GetCount(); ++i) {
             PathEntry e{};
@@ -132,60 +167,84 @@ protected:
         return cuts;
     }
 
-    // One call of the command with the step and click code, as the dispatcher makes it.
-    void Call(int (*command)(CutOrderCommandState&, CutOrderHost&), int16_t step,
-              int16_t clickCode) {
-        model::RunningCommand& running = State().view.runningCommand;
-        running.step = step;
-        running.subState = clickCode;
-        running.step = static_cast<int16_t>(command(m_state, m_host));
+    int ClickWith(double x, double y, int16_t key) {
+        m_cutOrderHost.m_key = key;
+        const int step = Click(x, y);
+        m_cutOrderHost.m_key = 0;
+        return step;
     }
 
-    void ClickAt(int (*command)(CutOrderCommandState&, CutOrderHost&), double x, double y,
-                 int16_t key = 0) {
-        State().view.workPoint = {x, y};
-        m_host.m_key = key;
-        Call(command, State().view.runningCommand.step, 0);
+    // The draws of the whole list the commands asked of the views.
+    int WholeListDraws() const {
+        return static_cast<int>(std::count_if(
+            m_views.m_calls.begin(), m_views.m_calls.end(), [this](const model::testing::ViewCall& c) {
+                return c.what == "draw" && c.first == 0 && c.last == List().recordCount - 1;
+            }));
     }
 
     CutOrderCommandState m_state;
-    FakeHost m_host;
+    RecordingRouting m_routing{m_view};
+    test_support::FakeObjectSnapHost m_picks{&m_document};
+    FakeCutOrderHost m_cutOrderHost;
 };
-
-ElementRecord Cut(double x1, double y1, double x2, double y2, uint8_t pen = 1) {
-    return test_support::LineRecord(x1, y1, x2, y2, {.pen = pen});
-}
 
 TEST_F(CutOrderCommandsTest, OptimiseRebuildsThePathFromTheStartPointAndUndoTakesItBack) {
     Draw({Cut(0, 0, 10, 0), Cut(100, 0, 110, 0), Cut(30, 0, 20, 0)});
     const std::vector<PathEntry> before = Path();
-    Call(OptimizeCutOrderCommand, 0, 0);
-    EXPECT_EQ(m_host.m_prompts.back(), 22122);
-    ClickAt(OptimizeCutOrderCommand, 111, 0);
+    EXPECT_EQ(Start(OptimizeCutOrderCommandId), 1);
+    EXPECT_EQ(m_routing.panes, (test_support::PromptPanes{5499, 4208, 22122}));
+    Click(111, 0);
     const std::vector<PathEntry> expected = {
         {110, 0, 100, 0, 1, 1}, {100, 0, 30, 0, 7, 0}, {30, 0, 20, 0, 1, 2},
         {20, 0, 10, 0, 7, 0},   {10, 0, 0, 0, 1, 3},
     };
     EXPECT_EQ(Path(), expected);
-    EXPECT_EQ(m_host.m_messages, (std::vector<std::pair<int, int>>{{26545, 0}}));
+    EXPECT_EQ(m_cutOrderHost.m_messages, (Messages{{26545, 0}}));
 
-    model::UndoStep(L());
+    Undo();
     EXPECT_EQ(Path(), before);
 }
 
 TEST_F(CutOrderCommandsTest, OptimiseKeepsThePathOnLayerZeroWhateverTheCurrentLayer) {
     Draw({Cut(0, 0, 10, 0), Cut(30, 0, 20, 0)});
     State().currentAttributes.layer = 5;
-    Call(OptimizeCutOrderCommand, 0, 0);
-    ClickAt(OptimizeCutOrderCommand, 0, 0);
+    Start(OptimizeCutOrderCommandId);
+    Click(0, 0);
     EXPECT_EQ(Cuts().size(), 2u);
 }
 
 TEST_F(CutOrderCommandsTest, OptimiseOfAnEmptyPathStillReportsTheEnd) {
-    Call(OptimizeCutOrderCommand, 0, 0);
-    ClickAt(OptimizeCutOrderCommand, 0, 0);
-    EXPECT_EQ(L().recordCount, 0);
-    EXPECT_EQ(m_host.m_messages, (std::vector<std::pair<int, int>>{{26545, 0}}));
+    Start(OptimizeCutOrderCommandId);
+    Click(0, 0);
+    EXPECT_EQ(List().recordCount, 0);
+    EXPECT_EQ(m_cutOrderHost.m_messages, (Messages{{26545, 0}}));
+}
+
+// With the automatic redraw on, the views are re-zoomed only when the element drawing asked for
+// a full repaint, else every element is drawn; nothing forces the refresh to repaint them again.
+TEST_F(CutOrderCommandsTest, OptimiseReZoomsOnlyWhenTheDrawingAsksForIt) {
+    struct Case {
+        bool cleanRedraw;
+        int16_t repaintRequest;
+        std::vector<double> zooms;
+        int draws;
+    };
+    const Case cases[] = {
+        {true, 0, {}, 1}, {true, 1, {-2.0}, 0}, {false, 1, {}, 0}, {false, 0, {}, 0}};
+    Draw({Cut(0, 0, 10, 0), Cut(100, 0, 110, 0)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cleanRedraw << " " << c.repaintRequest);
+        State().editingOptions.cleanRedraw = c.cleanRedraw;
+        m_routing.zooms.clear();
+        m_routing.repaintAtRefresh.clear();
+        m_views.m_calls.clear();
+        Start(OptimizeCutOrderCommandId);
+        State().repaintFlag = c.repaintRequest;
+        Click(111, 0);
+        EXPECT_EQ(m_routing.zooms, c.zooms);
+        EXPECT_EQ(WholeListDraws(), c.draws);
+        EXPECT_EQ(m_routing.repaintAtRefresh, (std::vector<int16_t>{0}));
+    }
 }
 
 TEST_F(CutOrderCommandsTest, OptimiseSaysWhenTheSearchRanOutOfItsBudget) {
@@ -204,9 +263,9 @@ TEST_F(CutOrderCommandsTest, OptimiseSaysWhenTheSearchRanOutOfItsBudget) {
         return optimizer.BestCost();
     }();
     m_state.limits.searchNodes = 50;
-    Call(OptimizeCutOrderCommand, 0, 0);
-    ClickAt(OptimizeCutOrderCommand, 0, 0);
-    EXPECT_EQ(m_host.m_messages, (std::vector<std::pair<int, int>>{{26546, 0}}));
+    Start(OptimizeCutOrderCommandId);
+    Click(0, 0);
+    EXPECT_EQ(m_cutOrderHost.m_messages, (Messages{{26546, 0}}));
     double travel = 0;
     for (const PathEntry& e : Path()) {
         if (e.pen > 4) {
@@ -218,12 +277,12 @@ TEST_F(CutOrderCommandsTest, OptimiseSaysWhenTheSearchRanOutOfItsBudget) {
 
 TEST_F(CutOrderCommandsTest, CancelledOptimisationChangesNothing) {
     Draw({Cut(0, 0, 10, 0), Cut(100, 0, 110, 0), Cut(30, 0, 20, 0)});
-    const int32_t records = L().recordCount;
-    m_host.m_busy.m_cancel = true;
-    Call(OptimizeCutOrderCommand, 0, 0);
-    ClickAt(OptimizeCutOrderCommand, 111, 0);
-    EXPECT_EQ(L().recordCount, records);
-    EXPECT_TRUE(m_host.m_messages.empty());
+    const int32_t records = List().recordCount;
+    m_cutOrderHost.m_busy.m_cancel = true;
+    Start(OptimizeCutOrderCommandId);
+    Click(111, 0);
+    EXPECT_EQ(List().recordCount, records);
+    EXPECT_TRUE(m_cutOrderHost.m_messages.empty());
 }
 
 TEST_F(CutOrderCommandsTest, ReverseAsksFirstAndTwiceRestoresTheCuts) {
@@ -232,20 +291,20 @@ TEST_F(CutOrderCommandsTest, ReverseAsksFirstAndTwiceRestoresTheCuts) {
     Draw({Cut(0, 0, 10, 0), connecting, Cut(20, 0, 30, 5, 2)});
     const std::vector<PathEntry> before = Path();
 
-    m_host.m_answer = false;
-    Call(ReverseCutOrderCommand, 0, 0);
-    EXPECT_EQ(m_host.m_questions, (std::vector<std::pair<int, int>>{{26543, 26544}}));
+    m_cutOrderHost.m_answer = false;
+    Start(ReverseCutOrderCommandId);
+    EXPECT_EQ(m_cutOrderHost.m_questions, (Messages{{26543, 26544}}));
     EXPECT_EQ(Path(), before);
 
-    m_host.m_answer = true;
-    Call(ReverseCutOrderCommand, 0, 0);
+    m_cutOrderHost.m_answer = true;
+    Start(ReverseCutOrderCommandId);
     const std::vector<PathEntry> reversed = {
         {30, 5, 20, 0, 2, 1}, {20, 0, 10, 0, 6, 0}, {10, 0, 0, 0, 1, 2}};
     EXPECT_EQ(Path(), reversed);
 
-    Call(ReverseCutOrderCommand, 0, 0);
+    Start(ReverseCutOrderCommandId);
     EXPECT_EQ(Path(), before);
-    model::UndoStep(L());
+    Undo();
     EXPECT_EQ(Path(), reversed);
 }
 
@@ -256,28 +315,31 @@ TEST_F(CutOrderCommandsTest, ChangeTakesTheClickedOrderAndKeepsMatchingConnectin
     // 0: (0,0)-(10,0), 1: (20,0)-(30,0), 2: (30,0)-(40,0) touching 1.
     Draw({Cut(0, 0, 10, 0), connecting, Cut(20, 0, 30, 0), Cut(30, 0, 40, 0)});
     const std::vector<PathEntry> before = Path();
-    const int32_t records = L().recordCount;
+    const int32_t records = List().recordCount;
 
-    Call(ChangeCutOrderCommand, 0, 0);
-    EXPECT_TRUE(m_host.m_detail);
-    EXPECT_EQ(m_host.m_prompts.back(), 22219);
+    EXPECT_EQ(Start(ChangeCutOrderCommandId), 1);
+    EXPECT_TRUE(m_cutOrderHost.m_detail);
+    EXPECT_EQ(m_routing.panes, (test_support::PromptPanes{5499, 4206, 22219}));
+    EXPECT_EQ(m_routing.selectionModes, (std::vector{input::NoSelectionModes}));
     // Undo is refused while the command runs.
-    const int32_t during = L().recordCount;
-    model::UndoStep(L());
-    EXPECT_EQ(L().recordCount, during);
+    const int32_t during = List().recordCount;
+    Undo();
+    EXPECT_EQ(List().recordCount, during);
     EXPECT_EQ(Cuts().size(), 3u);
 
     // Ctrl on the first cut makes the next plain click give number 1; Alt reverses the last.
-    ClickAt(ChangeCutOrderCommand, 5, 0, SetNextNumberKey);
-    ClickAt(ChangeCutOrderCommand, 35, 0, ReverseElementKey);
-    EXPECT_EQ(m_host.m_inputEndStep, 1);
-    EXPECT_EQ(m_host.m_prompts.back(), 22220);
-    ClickAt(ChangeCutOrderCommand, 35, 0);
-    ClickAt(ChangeCutOrderCommand, 25, 0);
-    EXPECT_EQ(State().view.runningCommand.step, 1);
-    ClickAt(ChangeCutOrderCommand, 500, 500); // nothing there
+    ClickWith(5, 0, SetNextNumberKey);
+    // Each pick shows the drawing again, re-zoomed while the start's full repaint is due.
+    EXPECT_EQ(m_routing.zooms, (std::vector{-2.0}));
+    ClickWith(35, 0, ReverseElementKey);
+    EXPECT_EQ(WholeListDraws(), 1);
+    EXPECT_EQ(m_cutOrderHost.m_inputEndStep, 1);
+    EXPECT_EQ(m_routing.panes.prompt, 22220);
+    Click(35, 0);
+    EXPECT_EQ(Click(25, 0), 1);
+    Click(200, 200); // nothing there
 
-    Call(ChangeCutOrderCommand, 1, 1); // the end of input
+    Finish(0, 0);
     EXPECT_EQ(State().undoLock, 0);
     const std::vector<PathEntry> expected = {
         {0, 0, 10, 0, 1, 1},  {10, 0, 40, 0, 7, 0}, {40, 0, 30, 0, 1, 2},
@@ -285,9 +347,9 @@ TEST_F(CutOrderCommandsTest, ChangeTakesTheClickedOrderAndKeepsMatchingConnectin
     };
     EXPECT_EQ(Path(), expected);
 
-    model::UndoStep(L());
+    Undo();
     EXPECT_EQ(Path(), before);
-    EXPECT_GT(L().recordCount, records);
+    EXPECT_GT(List().recordCount, records);
 }
 
 TEST_F(CutOrderCommandsTest, ChangeKeepsTheConnectingLineBetweenTheSamePoints) {
@@ -295,12 +357,12 @@ TEST_F(CutOrderCommandsTest, ChangeKeepsTheConnectingLineBetweenTheSamePoints) {
     connecting.line.depth = 2.0;
     connecting.line.cutSpeed = 40;
     Draw({Cut(0, 0, 10, 0), connecting, Cut(20, 0, 30, 0)});
-    Call(ChangeCutOrderCommand, 0, 0);
-    ClickAt(ChangeCutOrderCommand, 5, 0);
-    ClickAt(ChangeCutOrderCommand, 25, 0);
-    Call(ChangeCutOrderCommand, 1, 1);
+    Start(ChangeCutOrderCommandId);
+    Click(5, 0);
+    Click(25, 0);
+    Finish(0, 0);
     CToolPath path;
-    GatherPathElements(L(), path);
+    GatherPathElements(List(), path);
     ASSERT_EQ(path.GetCount(), 3);
     const ElementRecord& line = *path.GetElementAt(1);
     EXPECT_EQ(line.pen, 5);
@@ -309,30 +371,86 @@ TEST_F(CutOrderCommandsTest, ChangeKeepsTheConnectingLineBetweenTheSamePoints) {
     EXPECT_EQ(line.lineType, ConnectingLineType);
 }
 
+// The pick passes over elements off layer 0 and, with "ConfirmElement" on, asks before it takes
+// one; Cancel changes nothing.
+TEST_F(CutOrderCommandsTest, ChangePicksWithConfirmationAndOnlyOnLayerZero) {
+    ElementRecord other = Cut(0, 21, 10, 21);
+    other.layer = 2;
+    model::AppendElement(List(), other);
+    Draw({Cut(0, 0, 10, 0), Cut(0, 20, 10, 20)});
+    display::ProgramObjectSnapSettings().confirmElement = true;
+    Start(ChangeCutOrderCommandId);
+
+    m_picks.answers = {1, 0};
+    Click(5, 20.5);
+    EXPECT_EQ(m_cutOrderHost.m_inputEndStep, 0);
+    m_picks.answers = {1, 1};
+    Click(5, 20.5);
+    EXPECT_EQ(std::count(m_picks.calls.begin(), m_picks.calls.end(), "confirm"), 4);
+    EXPECT_EQ(m_cutOrderHost.m_inputEndStep, 1);
+
+    Finish(0, 0);
+    const std::vector<PathEntry> expected = {
+        {0, 20, 10, 20, 1, 1}, {10, 20, 0, 0, 7, 0}, {0, 0, 10, 0, 1, 2}};
+    EXPECT_EQ(Path(), expected);
+}
+
+// The command starts in every view: another view builds the copy too (selection modes, context
+// saved for the document's other views), without the lock or the detail display; a view of a
+// document that has its copy already does not build a second one, so the end restores the path
+// with its connecting lines and one undo takes the change back.
+TEST_F(CutOrderCommandsTest, ChangeStartedInAnotherViewSharesOneCopyPerDocument) {
+    ElementRecord connecting = Cut(10, 0, 20, 0, 5);
+    connecting.line.depth = 2.0;
+    Draw({Cut(0, 0, 10, 0), connecting, Cut(20, 0, 30, 0)});
+    const std::vector<PathEntry> before = Path();
+
+    StartInOtherView(ChangeCutOrderCommandId);
+    EXPECT_EQ(m_routing.panes, (test_support::PromptPanes{5499, 4206, 22219}));
+    EXPECT_EQ(m_routing.selectionModes, (std::vector{input::NoSelectionModes}));
+    EXPECT_EQ(State().undoLock, 0);
+    EXPECT_FALSE(m_cutOrderHost.m_detail);
+    EXPECT_EQ(Cuts().size(), 2u);
+    EXPECT_EQ(Path().size(), 2u); // the copies, without connecting elements
+    const int32_t records = List().recordCount;
+    EXPECT_EQ(m_document.Context().block.state.mainElementList.recordCount, records);
+
+    Start(ChangeCutOrderCommandId);
+    EXPECT_EQ(List().recordCount, records);
+    EXPECT_EQ(State().undoLock, 1);
+    Click(25, 0);
+    Finish(0, 0);
+    const std::vector<PathEntry> expected = {
+        {20, 0, 30, 0, 1, 1}, {30, 0, 0, 0, 7, 0}, {0, 0, 10, 0, 1, 2}};
+    EXPECT_EQ(Path(), expected);
+    Undo();
+    EXPECT_EQ(Path(), before);
+}
+
 TEST_F(CutOrderCommandsTest, ChangeEndedWithoutInputLeavesThePathAsItWas) {
     Draw({Cut(0, 0, 10, 0), Cut(20, 0, 30, 0)});
     const std::vector<PathEntry> before = Path();
-    Call(ChangeCutOrderCommand, 0, 0);
-    ClickAt(ChangeCutOrderCommand, 25, 0);
-    Call(ChangeCutOrderCommand, 1, -3);
+    Start(ChangeCutOrderCommandId);
+    Click(25, 0);
+    Call(1, -3);
     EXPECT_EQ(State().undoLock, 0);
     EXPECT_EQ(Path(), before);
     // A later end call from another view finds nothing to take back.
-    Call(ChangeCutOrderCommand, input::EndCallStep, 0);
+    Running().commandId = ChangeCutOrderCommandId;
+    End();
     EXPECT_EQ(Path(), before);
 }
 
 TEST_F(CutOrderCommandsTest, ChangeOnAnEmptyPathSaysSo) {
-    Call(ChangeCutOrderCommand, 0, 0);
-    EXPECT_EQ(m_host.m_messages, (std::vector<std::pair<int, int>>{{26541, 26542}}));
+    Start(ChangeCutOrderCommandId);
+    EXPECT_EQ(m_cutOrderHost.m_messages, (Messages{{26541, 26542}}));
     EXPECT_EQ(State().undoLock, 0);
+    EXPECT_EQ(Running().commandId, 0);
 }
 
 TEST_F(CutOrderCommandsTest, CommandsAreBoundToTheirRows) {
-    input::CommandTables tables;
-    BindCutOrderCommands(tables, m_state, m_host);
     for (const uint16_t id : {4206, 4207, 4208}) {
-        EXPECT_TRUE(tables.HasRoutine(id)) << id;
+        EXPECT_TRUE(m_tables.HasRoutine(id)) << id;
     }
 }
 
