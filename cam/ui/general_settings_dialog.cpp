@@ -14,8 +14,8 @@
 
 #include "cam/cam_texts.h"
 #include "cam/ui/cam_select_dialog.h"
-#include "cam/ui/number_spin_field.h"
 #include "engine/input/dialog_messages.h"
+#include "engine/input/ui/number_spin_field.h"
 #include "engine/settings/shell_texts.h"
 
 namespace cam {
@@ -181,9 +181,10 @@ void GeneralSettingsDialog::BuildButtons() {
 
 void GeneralSettingsDialog::AddNumberField(QFormLayout* form, int field, const char* label) {
     const SettingsNumberField* spin = SpinOf(field);
-    auto* control = spin != nullptr ? new NumberSpinField(spin->minimum, spin->maximum, spin->step,
-                                                          spin->whole, m_boxes, this)
-                                    : new NumberSpinField(0, 0, 0, false, m_boxes, this);
+    auto* control = spin != nullptr
+                        ? new input::NumberSpinField(spin->minimum, spin->maximum, spin->step,
+                                                     spin->whole, &m_boxes, this)
+                        : new input::NumberSpinField(0, 0, 0, false, &m_boxes, this);
     // Wide enough for a value with its decimals beside the arrows.
     control->setMinimumWidth(control->fontMetrics().horizontalAdvance("00000.000") +
                              NumberFieldArrowWidth);
@@ -208,7 +209,7 @@ QWidget* GeneralSettingsDialog::Control(int id) const {
 
 void GeneralSettingsDialog::ToControls() {
     for (auto& [id, control] : m_controls) {
-        if (auto* field = qobject_cast<NumberSpinField*>(control)) {
+        if (auto* field = qobject_cast<input::NumberSpinField*>(control)) {
             field->SetText(QString::fromStdString(m_model.FieldText(id)));
         }
     }
@@ -224,7 +225,7 @@ void GeneralSettingsDialog::ToControls() {
 
 bool GeneralSettingsDialog::FromControls() {
     for (auto& [id, control] : m_controls) {
-        auto* field = qobject_cast<NumberSpinField*>(control);
+        auto* field = qobject_cast<input::NumberSpinField*>(control);
         if (field == nullptr || m_model.TakeFieldText(id, field->Text().toStdString())) {
             continue;
         }

@@ -1,30 +1,16 @@
 #pragma once
-// A pen width field with its spin arrows. The field keeps the text as the user typed it (the
-// dialogs read the number it begins with); the arrows, the arrow keys and the wheel step that
-// number by the step within the value range and write it back.
+// A pen width field with its spin arrows: the shared number field with the width fields' range
+// and step (0 to 1000 mm by 0.1) unless a dialog gives its own (size, offset, copies).
 
-#include <QAbstractSpinBox>
-
-#include "engine/input/spin_fields.h"
+#include "engine/input/ui/number_spin_field.h"
 
 namespace print {
 
-class WidthSpinBox : public QAbstractSpinBox {
-    Q_OBJECT
+class WidthSpinBox : public input::NumberSpinField {
 public:
-    // The width fields' range and step: 0 to 1000 mm by 0.1.
-    explicit WidthSpinBox(QWidget* parent = nullptr);
-    // A number field with other limits: the size, offset, magnification and copies fields.
-    WidthSpinBox(double minimum, double maximum, double step, QWidget* parent = nullptr);
-
-    void SetText(const QString& text);
-    void stepBy(int steps) override;
-
-protected:
-    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
-
-private:
-    input::NumberSpinButton m_spin;
+    explicit WidthSpinBox(QWidget* parent = nullptr) : WidthSpinBox(0, 1000, 0.1, parent) {}
+    WidthSpinBox(double minimum, double maximum, double step, QWidget* parent = nullptr)
+        : NumberSpinField(minimum, maximum, step, false, nullptr, parent) {}
 };
 
 } // namespace print

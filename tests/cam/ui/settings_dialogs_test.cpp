@@ -13,8 +13,8 @@
 #include "cam/tool_position.h"
 #include "cam/ui/coord_capture_dialog.h"
 #include "cam/ui/general_settings_dialog.h"
-#include "cam/ui/number_spin_field.h"
 #include "engine/input/dialog_messages.h"
+#include "engine/input/ui/number_spin_field.h"
 #include "platform/number_text.h"
 #include "tests/cam/scoped_profile.h"
 #include "tests/cam/ui/cam_ui_test_support.h"
@@ -47,10 +47,10 @@ protected:
         Qt();
         ASSERT_TRUE(m_profile.Ready());
     }
-    NumberSpinField* Field(GeneralSettingsDialog& dialog, int id) {
-        return qobject_cast<NumberSpinField*>(dialog.Control(id));
+    input::NumberSpinField* Field(GeneralSettingsDialog& dialog, int id) {
+        return qobject_cast<input::NumberSpinField*>(dialog.Control(id));
     }
-    static double NumberIn(NumberSpinField* field) {
+    static double NumberIn(input::NumberSpinField* field) {
         return platform::ParseReal(field->Text().toStdString()).value_or(-12345);
     }
 
@@ -64,7 +64,7 @@ TEST_F(GeneralSettingsDialogTest, SpinsStepByTheirStepAndStopAtTheirLimits) {
     GeneralSettingsDialog dialog(m_model, m_boxes, m_store, {});
     for (const SettingsNumberField& spin : GeneralSettingsSpinFields) {
         SCOPED_TRACE(spin.field);
-        NumberSpinField* field = Field(dialog, spin.field);
+        input::NumberSpinField* field = Field(dialog, spin.field);
         ASSERT_NE(field, nullptr);
         field->SetText("5");
         field->stepUp();
@@ -81,7 +81,7 @@ TEST_F(GeneralSettingsDialogTest, SpinsStepByTheirStepAndStopAtTheirLimits) {
     }
     EXPECT_EQ(GeneralSettingsSpinFields[1].maximum, 10000);
     for (int id : EndPositionFields) {
-        NumberSpinField* field = Field(dialog, id);
+        input::NumberSpinField* field = Field(dialog, id);
         field->SetText("3");
         field->stepUp();
         EXPECT_EQ(field->Text(), "3");
@@ -105,7 +105,7 @@ TEST_F(GeneralSettingsDialogTest, ShowsTheProfileAndGreysTheEndPointUnlessAnyPos
 
 TEST_F(GeneralSettingsDialogTest, AFieldEndingInEqualsTakesTheValueOfItsExpression) {
     GeneralSettingsDialog dialog(m_model, m_boxes, m_store, {});
-    NumberSpinField* depth = Field(dialog, DepthField2);
+    input::NumberSpinField* depth = Field(dialog, DepthField2);
     depth->SetText("1.5*2=");
     EXPECT_EQ(depth->Text(), "3");
     depth->SetText("1+x=");

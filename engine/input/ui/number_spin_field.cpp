@@ -1,4 +1,4 @@
-#include "cam/ui/number_spin_field.h"
+#include "engine/input/ui/number_spin_field.h"
 
 #include <QLineEdit>
 #include <algorithm>
@@ -9,15 +9,17 @@
 #include "engine/input/calculator.h"
 #include "platform/text_to_number.h"
 
-namespace cam {
+namespace input {
 
 NumberSpinField::NumberSpinField(double minimum, double maximum, double step, bool whole,
-                                 input::MessageBoxes& boxes, QWidget* parent)
+                                 MessageBoxes* boxes, QWidget* parent)
     : QAbstractSpinBox(parent), m_whole(whole), m_boxes(boxes) {
     m_spin.SetValueRange(minimum, maximum);
     m_spin.SetStep(step);
     setButtonSymbols(step > 0 ? UpDownArrows : NoButtons);
-    connect(lineEdit(), &QLineEdit::textChanged, this, &NumberSpinField::Evaluate);
+    if (m_boxes != nullptr) {
+        connect(lineEdit(), &QLineEdit::textChanged, this, &NumberSpinField::Evaluate);
+    }
 }
 
 QString NumberSpinField::Text() const {
@@ -50,9 +52,9 @@ void NumberSpinField::stepBy(int steps) {
 
 void NumberSpinField::Evaluate(const QString& now) {
     std::string text = now.toStdString();
-    if (input::EvaluateFieldText(text, m_boxes)) {
+    if (EvaluateFieldText(text, *m_boxes)) {
         SetText(QString::fromStdString(text));
     }
 }
 
-} // namespace cam
+} // namespace input
