@@ -33,6 +33,7 @@
 #include "shell/ui/busy_dialog.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
+#include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
 #include "tests/support/test_paths.h"
 
@@ -57,19 +58,9 @@ class CorvexApplicationCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::Qt();
-        std::string root = ::testing::TempDir() + "corvex_commands_XXXXXX";
-        ASSERT_NE(mkdtemp(root.data()), nullptr);
-        m_root = root;
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
-            setenv(variable, (m_root / variable).c_str(), 1);
-        }
-        m_options.folders =
-            platform::ResolveAppFolders(platform::CorvexProgram, m_root / "usr" / "bin" / "corvex");
-        // The generated data of this build stands in for an installed share folder.
-        m_options.folders.buildShareFolder =
-            fs::path(test_support::BinaryFolder()) / "share" / "corvex";
-        m_options.lockFile = m_root / "instance.lock";
-        m_options.showMessageBoxes = false;
+        m_root = testing::MakeCorvexHome("corvex_commands_");
+        ASSERT_FALSE(m_root.empty());
+        m_options = testing::CorvexHomeOptions(m_root);
     }
     void TearDown() override { fs::remove_all(m_root); }
 
@@ -575,7 +566,8 @@ TEST_F(CorvexApplicationCommandsTest, PrintAndSaveAsPdfRunFromTheMenu) {
     Choose(*application.Window(), SaveAsPdfCommand);
     Choose(*application.Window(), PrintCommand);
     poll.stop();
-    EXPECT_EQ(titles, (std::vector<QString>{QString::fromUtf8("ＰＤＦで保存"), QString::fromUtf8("印刷")}));
+    EXPECT_EQ(titles,
+              (std::vector<QString>{QString::fromUtf8("ＰＤＦで保存"), QString::fromUtf8("印刷")}));
     EXPECT_TRUE(greyed);
     EXPECT_TRUE(MenuItem(*application.Window(), PrintCommand)->isEnabled());
     std::ifstream file(pdf, std::ios::binary);

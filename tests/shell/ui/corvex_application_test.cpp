@@ -25,6 +25,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/prompt_bar_widget.h"
 #include "tests/shell/shell_documents_test_support.h"
+#include "tests/shell/ui/corvex_test_home.h"
 #include "tests/support/test_paths.h"
 
 // Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
@@ -61,16 +62,12 @@ int FrameDrawer(model::ElementList&, int32_t first, int32_t last, const model::D
     return 0;
 }
 
-class CorvexApplicationTest : public testing::Test {
+class CorvexApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Qt();
-        std::string root = testing::TempDir() + "corvex_app_XXXXXX";
-        ASSERT_NE(mkdtemp(root.data()), nullptr);
-        m_root = root;
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
-            setenv(variable, (m_root / variable).c_str(), 1);
-        }
+        m_root = testing::MakeCorvexHome("corvex_app_");
+        ASSERT_FALSE(m_root.empty());
         display::InstallViewElementDrawers(FrameDrawer, FrameDrawer);
     }
     void TearDown() override {

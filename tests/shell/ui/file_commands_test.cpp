@@ -18,6 +18,7 @@
 #include "engine/files/ui/file_dialogs.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
+#include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
 #include "tests/support/test_paths.h"
 
@@ -53,18 +54,9 @@ class FileCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::Qt();
-        std::string root = ::testing::TempDir() + "corvex_files_XXXXXX";
-        ASSERT_NE(mkdtemp(root.data()), nullptr);
-        m_root = root;
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
-            setenv(variable, (m_root / variable).c_str(), 1);
-        }
-        m_options.folders =
-            platform::ResolveAppFolders(platform::CorvexProgram, m_root / "usr" / "bin" / "corvex");
-        m_options.folders.buildShareFolder =
-            fs::path(test_support::BinaryFolder()) / "share" / "corvex";
-        m_options.lockFile = m_root / "instance.lock";
-        m_options.showMessageBoxes = false;
+        m_root = testing::MakeCorvexHome("corvex_files_");
+        ASSERT_FALSE(m_root.empty());
+        m_options = testing::CorvexHomeOptions(m_root);
         fs::copy_file(fs::path(test_support::TestDataFolder()) / "engine/files/sample_drawing.vkt",
                       m_root / "plan.vkt");
         // A dialog that never shows must not hang the test.
@@ -140,8 +132,7 @@ TEST_F(FileCommandsTest, OpenSaveWithMemoAndDeleteGoThroughTheDialogs) {
     OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
         Type(dialog, plan);
         QMetaObject::invokeMethod(dialog, "accept");
-        OnNextModal<QMessageBox>(
-            [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+        OnNextModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
     });
     application.RunCommand(DeleteDrawingFileCommand);
     EXPECT_FALSE(fs::exists(plan));

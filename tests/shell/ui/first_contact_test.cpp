@@ -18,6 +18,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/qt_translations.h"
 #include "tests/shell/shell_documents_test_support.h"
+#include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
 #include "tests/support/test_paths.h"
 
@@ -34,18 +35,9 @@ class FirstContactTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::Qt();
-        std::string root = ::testing::TempDir() + "corvex_first_XXXXXX";
-        ASSERT_NE(mkdtemp(root.data()), nullptr);
-        m_root = root;
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
-            setenv(variable, (m_root / variable).c_str(), 1);
-        }
-        m_options.folders =
-            platform::ResolveAppFolders(platform::CorvexProgram, m_root / "usr" / "bin" / "corvex");
-        m_options.folders.buildShareFolder =
-            fs::path(test_support::BinaryFolder()) / "share" / "corvex";
-        m_options.lockFile = m_root / "instance.lock";
-        m_options.showMessageBoxes = false;
+        m_root = testing::MakeCorvexHome("corvex_first_");
+        ASSERT_FALSE(m_root.empty());
+        m_options = testing::CorvexHomeOptions(m_root);
     }
     void TearDown() override { fs::remove_all(m_root); }
 
