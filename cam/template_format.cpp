@@ -1,5 +1,6 @@
 #include "cam/template_format.h"
 #include "platform/ascii_text.h"
+#include "platform/fixed_real.h"
 
 #include <algorithm>
 #include <cctype>
@@ -211,6 +212,17 @@ std::string FormatInt(int value, const TemplateConversion& conversion) {
     return Pad(sign, digits, conversion, zeroPad);
 }
 
+std::string FormatBody(double value, std::chars_format format, int precision) {
+    if (format == std::chars_format::fixed && precision <= platform::MaxFixedDecimals) {
+        platform::FixedRealBuffer fixed;
+        return std::string(platform::FormatFixed(fixed, value, precision));
+    }
+    // Enough for the widest fixed text: 309 integer digits, the point and the largest precision.
+    char buffer[512];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+    return std::string(buffer, result.ptr);
+}
+
 std::string FormatReal(double value, const TemplateConversion& conversion) {
     const char lower =
         static_cast<char>(std::tolower(static_cast<unsigned char>(conversion.letter)));
@@ -218,10 +230,7 @@ std::string FormatReal(double value, const TemplateConversion& conversion) {
                                      : lower == 'e' ? std::chars_format::scientific
                                                     : std::chars_format::general;
     const int precision = conversion.precision < 0 ? 6 : conversion.precision;
-    // Enough for the widest fixed text: 309 integer digits, the point and the largest precision.
-    char buffer[512];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
-    std::string body(buffer, result.ptr);
+    std::string body = FormatBody(value, format, precision);
     std::string sign = PositiveSign(conversion);
     if (!body.empty() && body.front() == '-') {
         sign = "-";

@@ -1,5 +1,7 @@
 #include "platform/number_text.h"
 
+#include "platform/fixed_real.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -32,6 +34,10 @@ std::string FormatRealShortest(double value) {
 }
 
 std::string FormatRealFixed(double value, int decimals) {
+    if (decimals >= 0 && decimals <= MaxFixedDecimals) {
+        FixedRealBuffer fixed;
+        return std::string(FormatFixed(fixed, value, decimals));
+    }
     char buffer[400];
     auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);

@@ -5,56 +5,44 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include "bench/support/dxf_bench_text.h"
+
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-void AddGroup(std::string& text, std::string_view code, std::string_view value) {
-    text += code;
-    text += "\r\n";
-    text += value;
-    text += "\r\n";
-}
-
-std::string Real(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6f", value);
-    return buffer;
-}
-
 // About targetBytes of an ENTITIES section.
 std::string MakeDxfText(size_t targetBytes) {
     std::string text;
     text.reserve(targetBytes + 4096);
-    AddGroup(text, "  0", "SECTION");
-    AddGroup(text, "  2", "ENTITIES");
+    bench_support::AddDxfGroup(text, "  0", "SECTION");
+    bench_support::AddDxfGroup(text, "  2", "ENTITIES");
     for (int i = 0; text.size() < targetBytes; ++i) {
         double x = (i % 1000) * 1.25;
         double y = (i / 1000) * 0.75;
-        AddGroup(text, "  0", "LINE");
-        AddGroup(text, "  8", "OUTLINE");
-        AddGroup(text, " 62", "3");
-        AddGroup(text, " 10", Real(x));
-        AddGroup(text, " 20", Real(y));
-        AddGroup(text, " 11", Real(x + 10.5));
-        AddGroup(text, " 21", Real(y - 3.25));
-        AddGroup(text, "  0", "CIRCLE");
-        AddGroup(text, "  8", "HOLES");
-        AddGroup(text, " 10", Real(x));
-        AddGroup(text, " 20", Real(y));
-        AddGroup(text, " 40", Real(2.5));
-        AddGroup(text, "  0", "TEXT");
-        AddGroup(text, "  8", "TEXT");
-        AddGroup(text, " 10", Real(x));
-        AddGroup(text, " 20", Real(y));
-        AddGroup(text, " 40", Real(3.5));
-        AddGroup(text, "  1", "Part " + std::to_string(i) + " %%c10");
+        bench_support::AddDxfGroup(text, "  0", "LINE");
+        bench_support::AddDxfGroup(text, "  8", "OUTLINE");
+        bench_support::AddDxfGroup(text, " 62", "3");
+        bench_support::AddDxfGroup(text, " 10", bench_support::DxfReal(x));
+        bench_support::AddDxfGroup(text, " 20", bench_support::DxfReal(y));
+        bench_support::AddDxfGroup(text, " 11", bench_support::DxfReal(x + 10.5));
+        bench_support::AddDxfGroup(text, " 21", bench_support::DxfReal(y - 3.25));
+        bench_support::AddDxfGroup(text, "  0", "CIRCLE");
+        bench_support::AddDxfGroup(text, "  8", "HOLES");
+        bench_support::AddDxfGroup(text, " 10", bench_support::DxfReal(x));
+        bench_support::AddDxfGroup(text, " 20", bench_support::DxfReal(y));
+        bench_support::AddDxfGroup(text, " 40", bench_support::DxfReal(2.5));
+        bench_support::AddDxfGroup(text, "  0", "TEXT");
+        bench_support::AddDxfGroup(text, "  8", "TEXT");
+        bench_support::AddDxfGroup(text, " 10", bench_support::DxfReal(x));
+        bench_support::AddDxfGroup(text, " 20", bench_support::DxfReal(y));
+        bench_support::AddDxfGroup(text, " 40", bench_support::DxfReal(3.5));
+        bench_support::AddDxfGroup(text, "  1", "Part " + std::to_string(i) + " %%c10");
     }
-    AddGroup(text, "  0", "ENDSEC");
-    AddGroup(text, "  0", "EOF");
+    bench_support::AddDxfGroup(text, "  0", "ENDSEC");
+    bench_support::AddDxfGroup(text, "  0", "EOF");
     return text;
 }
 

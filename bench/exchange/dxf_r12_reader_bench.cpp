@@ -6,7 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include "bench/support/dxf_bench_text.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,45 +22,32 @@ namespace {
 
 constexpr size_t TargetBytes = 50u << 20;
 
-void AddGroup(std::string& text, const char* code, std::string_view value) {
-    text += code;
-    text += "\r\n";
-    text += value;
-    text += "\r\n";
-}
-
-std::string Real(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6f", value);
-    return buffer;
-}
-
 void AddTables(std::string& text) {
-    AddGroup(text, "  0", "SECTION");
-    AddGroup(text, "  2", "TABLES");
-    AddGroup(text, "  0", "TABLE");
-    AddGroup(text, "  2", "LTYPE");
-    AddGroup(text, "  0", "LTYPE");
-    AddGroup(text, "  2", "DASHED");
-    AddGroup(text, " 70", "0");
-    AddGroup(text, "  3", "__ __ __");
-    AddGroup(text, " 72", "65");
-    AddGroup(text, " 73", "2");
-    AddGroup(text, " 40", "10.0");
-    AddGroup(text, " 49", "6.0");
-    AddGroup(text, " 49", "-4.0");
-    AddGroup(text, "  0", "ENDTAB");
-    AddGroup(text, "  0", "TABLE");
-    AddGroup(text, "  2", "LAYER");
+    bench_support::AddDxfGroup(text, "  0", "SECTION");
+    bench_support::AddDxfGroup(text, "  2", "TABLES");
+    bench_support::AddDxfGroup(text, "  0", "TABLE");
+    bench_support::AddDxfGroup(text, "  2", "LTYPE");
+    bench_support::AddDxfGroup(text, "  0", "LTYPE");
+    bench_support::AddDxfGroup(text, "  2", "DASHED");
+    bench_support::AddDxfGroup(text, " 70", "0");
+    bench_support::AddDxfGroup(text, "  3", "__ __ __");
+    bench_support::AddDxfGroup(text, " 72", "65");
+    bench_support::AddDxfGroup(text, " 73", "2");
+    bench_support::AddDxfGroup(text, " 40", "10.0");
+    bench_support::AddDxfGroup(text, " 49", "6.0");
+    bench_support::AddDxfGroup(text, " 49", "-4.0");
+    bench_support::AddDxfGroup(text, "  0", "ENDTAB");
+    bench_support::AddDxfGroup(text, "  0", "TABLE");
+    bench_support::AddDxfGroup(text, "  2", "LAYER");
     for (const char* layer : {"0", "OUTLINE", "HOLES", "TEXT"}) {
-        AddGroup(text, "  0", "LAYER");
-        AddGroup(text, "  2", layer);
-        AddGroup(text, " 70", "0");
-        AddGroup(text, " 62", "3");
-        AddGroup(text, "  6", layer[0] == 'H' ? "DASHED" : "CONTINUOUS");
+        bench_support::AddDxfGroup(text, "  0", "LAYER");
+        bench_support::AddDxfGroup(text, "  2", layer);
+        bench_support::AddDxfGroup(text, " 70", "0");
+        bench_support::AddDxfGroup(text, " 62", "3");
+        bench_support::AddDxfGroup(text, "  6", layer[0] == 'H' ? "DASHED" : "CONTINUOUS");
     }
-    AddGroup(text, "  0", "ENDTAB");
-    AddGroup(text, "  0", "ENDSEC");
+    bench_support::AddDxfGroup(text, "  0", "ENDTAB");
+    bench_support::AddDxfGroup(text, "  0", "ENDSEC");
 }
 
 void AddEntity(std::string& text, int i) {
@@ -67,35 +55,35 @@ void AddEntity(std::string& text, int i) {
     double y = (i / 1000) * 0.75;
     switch (i % 3) {
     case 0:
-        AddGroup(text, "  0", "LINE");
-        AddGroup(text, "  8", "OUTLINE");
-        AddGroup(text, " 10", Real(x));
-        AddGroup(text, " 20", Real(y));
-        AddGroup(text, " 30", "0.0");
-        AddGroup(text, " 11", Real(x + 10.5));
-        AddGroup(text, " 21", Real(y - 3.25));
-        AddGroup(text, " 31", "0.0");
+        bench_support::AddDxfGroup(text, "  0", "LINE");
+        bench_support::AddDxfGroup(text, "  8", "OUTLINE");
+        bench_support::AddDxfGroup(text, " 10", bench_support::DxfReal(x));
+        bench_support::AddDxfGroup(text, " 20", bench_support::DxfReal(y));
+        bench_support::AddDxfGroup(text, " 30", "0.0");
+        bench_support::AddDxfGroup(text, " 11", bench_support::DxfReal(x + 10.5));
+        bench_support::AddDxfGroup(text, " 21", bench_support::DxfReal(y - 3.25));
+        bench_support::AddDxfGroup(text, " 31", "0.0");
         break;
     case 1:
-        AddGroup(text, "  0", "ARC");
-        AddGroup(text, "  8", "HOLES");
-        AddGroup(text, " 62", "5");
-        AddGroup(text, " 10", Real(x));
-        AddGroup(text, " 20", Real(y));
-        AddGroup(text, " 30", "0.0");
-        AddGroup(text, " 40", Real(2.5));
-        AddGroup(text, " 50", Real(i % 360));
-        AddGroup(text, " 51", Real((i * 7) % 360));
+        bench_support::AddDxfGroup(text, "  0", "ARC");
+        bench_support::AddDxfGroup(text, "  8", "HOLES");
+        bench_support::AddDxfGroup(text, " 62", "5");
+        bench_support::AddDxfGroup(text, " 10", bench_support::DxfReal(x));
+        bench_support::AddDxfGroup(text, " 20", bench_support::DxfReal(y));
+        bench_support::AddDxfGroup(text, " 30", "0.0");
+        bench_support::AddDxfGroup(text, " 40", bench_support::DxfReal(2.5));
+        bench_support::AddDxfGroup(text, " 50", bench_support::DxfReal(i % 360));
+        bench_support::AddDxfGroup(text, " 51", bench_support::DxfReal((i * 7) % 360));
         break;
     default:
-        AddGroup(text, "  0", "TEXT");
-        AddGroup(text, "  8", "TEXT");
-        AddGroup(text, " 10", Real(x));
-        AddGroup(text, " 20", Real(y));
-        AddGroup(text, " 30", "0.0");
-        AddGroup(text, " 40", Real(3.5));
-        AddGroup(text, "  1", "Part " + std::to_string(i) + " %%c10");
-        AddGroup(text, " 50", Real(i % 90));
+        bench_support::AddDxfGroup(text, "  0", "TEXT");
+        bench_support::AddDxfGroup(text, "  8", "TEXT");
+        bench_support::AddDxfGroup(text, " 10", bench_support::DxfReal(x));
+        bench_support::AddDxfGroup(text, " 20", bench_support::DxfReal(y));
+        bench_support::AddDxfGroup(text, " 30", "0.0");
+        bench_support::AddDxfGroup(text, " 40", bench_support::DxfReal(3.5));
+        bench_support::AddDxfGroup(text, "  1", "Part " + std::to_string(i) + " %%c10");
+        bench_support::AddDxfGroup(text, " 50", bench_support::DxfReal(i % 90));
         break;
     }
 }
@@ -103,19 +91,19 @@ void AddEntity(std::string& text, int i) {
 std::string MakeDxfText() {
     std::string text;
     text.reserve(TargetBytes + 4096);
-    AddGroup(text, "  0", "SECTION");
-    AddGroup(text, "  2", "HEADER");
-    AddGroup(text, "  9", "$ACADVER");
-    AddGroup(text, "  1", "AC1009");
-    AddGroup(text, "  0", "ENDSEC");
+    bench_support::AddDxfGroup(text, "  0", "SECTION");
+    bench_support::AddDxfGroup(text, "  2", "HEADER");
+    bench_support::AddDxfGroup(text, "  9", "$ACADVER");
+    bench_support::AddDxfGroup(text, "  1", "AC1009");
+    bench_support::AddDxfGroup(text, "  0", "ENDSEC");
     AddTables(text);
-    AddGroup(text, "  0", "SECTION");
-    AddGroup(text, "  2", "ENTITIES");
+    bench_support::AddDxfGroup(text, "  0", "SECTION");
+    bench_support::AddDxfGroup(text, "  2", "ENTITIES");
     for (int i = 0; text.size() < TargetBytes; ++i) {
         AddEntity(text, i);
     }
-    AddGroup(text, "  0", "ENDSEC");
-    AddGroup(text, "  0", "EOF");
+    bench_support::AddDxfGroup(text, "  0", "ENDSEC");
+    bench_support::AddDxfGroup(text, "  0", "EOF");
     return text;
 }
 

@@ -113,16 +113,14 @@ int WriteDxfR12Group(DxfR12Stream& stream, int code, const DxfR12Value& value) {
 
 std::string_view FormatDxfR12Real(DxfR12RealBuffer& buffer, double value, int figure) {
     figure = std::clamp(figure, 0, DxfR12Stream::MaxFigure);
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                std::chars_format::fixed, figure);
-    auto length = static_cast<size_t>(result.ptr - buffer.data());
+    std::string_view text = platform::FormatFixed(buffer, value, figure);
     // Only the last figure - 1 characters may go, so the digit after the point stays.
     size_t removable = figure > 1 ? static_cast<size_t>(figure - 1) : 0;
-    while (removable > 0 && length > 0 && buffer[length - 1] == '0') {
-        --length;
+    while (removable > 0 && !text.empty() && text.back() == '0') {
+        text.remove_suffix(1);
         --removable;
     }
-    return std::string_view(buffer.data(), length);
+    return text;
 }
 
 } // namespace exchange

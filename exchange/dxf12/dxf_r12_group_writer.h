@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fixed_real.h"
+
 namespace exchange {
 
 // Where the stream's bytes go: the new file, or a buffer in tests.
@@ -29,7 +31,7 @@ public:
     DxfR12Stream(const DxfR12Stream&) = delete;
     DxfR12Stream& operator=(const DxfR12Stream&) = delete;
 
-    static constexpr int MaxFigure = 20;
+    static constexpr int MaxFigure = platform::MaxFixedDecimals;
 
     void Append(std::string_view bytes) {
         m_buffer.append(bytes);
@@ -79,8 +81,7 @@ struct DxfR12Group {
 // the value line.
 int WriteDxfR12Group(DxfR12Stream& stream, int code, const DxfR12Value& value);
 
-// Room for the longest real: 309 digits, a sign, a point and MaxFigure decimals.
-using DxfR12RealBuffer = std::array<char, 384>;
+using DxfR12RealBuffer = platform::FixedRealBuffer;
 
 // The real with figure decimals ("%.*f" in the C locale), then trailing zeros removed as long as
 // they are among the last figure - 1 characters, so one decimal stays ("0.0", "0.333333333").

@@ -1,0 +1,21 @@
+#pragma once
+// Reals in fixed notation as files and command streams carry them (DXF groups, machine commands,
+// PDF operators): the same text as the C locale's "%.*f", always with a point, made with integer
+// arithmetic into the caller's buffer so a writer of millions of numbers allocates nothing.
+
+#include <array>
+#include <string_view>
+
+namespace platform {
+
+constexpr int MaxFixedDecimals = 20;
+
+// Room for the widest text: 309 integer digits, a sign, a point and MaxFixedDecimals decimals.
+using FixedRealBuffer = std::array<char, 344>;
+
+// value with `decimals` decimals (taken as 0 below 0 and as MaxFixedDecimals above it), rounded
+// half to even from the exact binary value; "-" kept on negative values that round to zero, "inf"
+// and "nan" as the C library writes them. Returns a view into buffer.
+std::string_view FormatFixed(FixedRealBuffer& buffer, double value, int decimals);
+
+} // namespace platform
