@@ -5,8 +5,11 @@
 // colour, extrusion), and lets it make its elements at the entity's end. A new entity kind is a
 // handler in a file of its own and one row of that table.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/model/element_record.h"
 #include "exchange/dxf12/dxf_object_axes.h"
@@ -80,17 +83,26 @@ public:
 
 private:
     struct LayerLookup {
-        bool valid = false;
-        std::string name;
         DxfAttributes attributes;
         DxfLookupResults lookup;
     };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    // Enough for every layer a table can hold, spelt a few ways; names past it are looked up in
+    // the table each time, so a file of made-up names cannot grow the map without end.
+    static constexpr size_t MaxResolvedLayers = 4096;
 
     void ApplyLayer(const std::string& name);
 
     DxfReadContext& m_context;
     DxfElementSink& m_sink;
-    LayerLookup m_lastLayer;
+    // The layers met so far by their names in the file: the look-up of a layer gives the same
+    // results every time after its first, and entities of many layers alternate.
+    std::unordered_map<std::string, LayerLookup, NameHash, std::equal_to<>> m_resolvedLayers;
     // Layer, pen and line type stay from one entity to the next unless its groups set them.
     DxfAttributes m_attributes;
     DxfVector3 m_extrusion;

@@ -157,16 +157,17 @@ void DxfEntityState::ApplyCommonGroup(const DxfGroup& group) {
     }
 }
 
-// Entities come in runs on one layer; the look-up of a layer gives the same results every time
-// after its first, so the last one is kept.
 void DxfEntityState::ApplyLayer(const std::string& name) {
-    if (m_lastLayer.valid && m_lastLayer.name == name) {
-        m_attributes = m_lastLayer.attributes;
-        m_context.lookup = m_lastLayer.lookup;
+    if (const auto found = m_resolvedLayers.find(std::string_view(name));
+        found != m_resolvedLayers.end()) {
+        m_attributes = found->second.attributes;
+        m_context.lookup = found->second.lookup;
         return;
     }
     ApplyDxfLayer(m_context, m_attributes, name);
-    m_lastLayer = {true, name, m_attributes, m_context.lookup};
+    if (m_resolvedLayers.size() < MaxResolvedLayers) {
+        m_resolvedLayers.emplace(name, LayerLookup{m_attributes, m_context.lookup});
+    }
 }
 
 DxfPoint DxfEntityState::FromFile(DxfPoint point) const {

@@ -7,6 +7,7 @@
 #include "platform/ascii_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -84,6 +85,28 @@ double ParseReal(std::string_view line) {
     return value;
 }
 
+// Where the first CR or LF of the window lies (window when there is none), eight bytes at a time:
+// DXF lines are mostly shorter than the set-up of a library search.
+size_t LineEndOffset(const char* first, size_t window) {
+    constexpr uint64_t Ones = 0x0101010101010101;
+    constexpr uint64_t Highs = 0x8080808080808080;
+    auto zeroBytes = [](uint64_t word) { return (word - Ones) & ~word & Highs; };
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= window; i += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, first + i, sizeof word);
+        // The lowest flag marks the first match; flags above it may be false ones.
+        const uint64_t found = zeroBytes(word ^ ('\r' * Ones)) | zeroBytes(word ^ ('\n' * Ones));
+        if (found != 0) {
+            return i + static_cast<size_t>(std::countr_zero(found)) / 8;
+        }
+    }
+    while (i < window && first[i] != '\r' && first[i] != '\n') {
+        ++i;
+    }
+    return i;
+}
+
 } // namespace
 
 DxfGroupReader::DxfGroupReader(DxfByteSource& source)
@@ -146,7 +169,7 @@ int DxfGroupReader::Refill() {
     return static_cast<unsigned char>(m_buffer[0]);
 }
 
-int DxfGroupReader::PeekByte(size_t ahead) {
+int DxfGroupReader::PeekRefilling(size_t ahead) {
     while (m_end - m_pos <= ahead) {
         if (m_failed) {
             return InputError;
@@ -171,18 +194,39 @@ int DxfGroupReader::PeekByte(size_t ahead) {
     return static_cast<unsigned char>(m_buffer[m_pos + ahead]);
 }
 
-// Reads one line into m_line without its line end, and keeps it up to its first NUL byte: values
-// are C texts.
+// Reads one line without its line end, and keeps it up to its first NUL byte: values are C
+// texts.
 DxfGroupReader::LineStatus DxfGroupReader::ReadLine(bool valueLine) {
-    LineStatus status = ReadLineBytes(valueLine);
-    if (status == LineStatus::Ok) {
-        size_t length = 0;
-        while (length < m_lineLength && m_line[length] != '\0') {
-            ++length;
+    if (!TakeBufferedLine()) {
+        LineStatus status = ReadLineBytes(valueLine);
+        if (status != LineStatus::Ok) {
+            return status;
         }
-        m_lineLength = length;
+        m_lineView = std::string_view(m_line, m_lineLength);
     }
-    return status;
+    if (const void* nul = std::memchr(m_lineView.data(), '\0', m_lineView.size())) {
+        m_lineView = m_lineView.substr(
+            0, static_cast<size_t>(static_cast<const char*>(nul) - m_lineView.data()));
+    }
+    return LineStatus::Ok;
+}
+
+// Nearly every line lies whole in the buffer, its line end and the two bytes after it too: then
+// the line is a view of the buffer, nothing is copied, and the line end is consumed without a
+// refill that would move the bytes under the view. Any other line takes the byte-wise road.
+bool DxfGroupReader::TakeBufferedLine() {
+    const char* first = m_buffer.data() + m_pos;
+    const size_t window = std::min(m_end - m_pos, DxfMaxLineLength + 1);
+    const size_t length = LineEndOffset(first, window);
+    const char* end = first + length;
+    if (length == window || m_pos + length + 2 >= m_end) {
+        return false;
+    }
+    m_lineView = std::string_view(first, length);
+    m_lineCut = false;
+    m_pos += length + 1;
+    ConsumeLineEnd(static_cast<unsigned char>(*end));
+    return true;
 }
 
 // Reads the bytes of one line. The end of the input inside a code line, or
@@ -253,19 +297,17 @@ void DxfGroupReader::ConsumeLineEnd(int terminator) {
     }
 }
 
-std::string DxfGroupReader::DecodeText(int16_t code, std::string_view line) const {
+// Plain texts are copied into the group's text, which keeps its memory from group to group.
+void DxfGroupReader::DecodeText(int16_t code, std::string_view line, std::string& text) const {
     if (m_eucOnly) {
-        return EucToSjis(line);
+        text = EucToSjis(line);
+    } else if (m_viewerDecoding && code <= 9 && m_utf8File) {
+        text = DecodeDxfUtf8Text(line);
+    } else if (m_viewerDecoding && code <= 9 && m_unicodeEscapes) {
+        text = DecodeDxfUnicodeEscapes(line);
+    } else {
+        text.assign(line);
     }
-    if (m_viewerDecoding && code <= 9) {
-        if (m_utf8File) {
-            return DecodeDxfUtf8Text(line);
-        }
-        if (m_unicodeEscapes) {
-            return DecodeDxfUnicodeEscapes(line);
-        }
-    }
-    return std::string(line);
 }
 
 void DxfGroupReader::StoreValue(DxfGroup& group) {
@@ -276,7 +318,7 @@ void DxfGroupReader::StoreValue(DxfGroup& group) {
         if (shortText && line.empty()) {
             group.text.assign(1, ' ');
         } else {
-            group.text = DecodeText(code, line);
+            DecodeText(code, line, group.text);
         }
         if (code == 1 && line == "AC1021") {
             m_utf8File = true;

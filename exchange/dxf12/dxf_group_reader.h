@@ -88,16 +88,21 @@ private:
         return m_pos < m_end ? static_cast<unsigned char>(m_buffer[m_pos++]) : Refill();
     }
     // The byte that many places after the next one, without consuming anything.
-    int PeekByte(size_t ahead);
+    int PeekByte(size_t ahead) {
+        return m_end - m_pos > ahead ? static_cast<unsigned char>(m_buffer[m_pos + ahead])
+                                     : PeekRefilling(ahead);
+    }
+    int PeekRefilling(size_t ahead);
     int Refill();
     LineStatus ReadLine(bool valueLine);
+    bool TakeBufferedLine();
     LineStatus ReadLineBytes(bool valueLine);
     void CopyLineRun();
     LineStatus SkipRestOfLine(bool valueLine);
     void ConsumeLineEnd(int terminator);
     void StoreValue(DxfGroup& group);
-    std::string DecodeText(int16_t code, std::string_view line) const;
-    std::string_view Line() const { return std::string_view(m_line, m_lineLength); }
+    void DecodeText(int16_t code, std::string_view line, std::string& text) const;
+    std::string_view Line() const { return m_lineView; }
 
     DxfByteSource& m_source;
     DxfProgressReporter* m_reporter = nullptr;
@@ -115,6 +120,9 @@ private:
     bool m_atEnd = false;
     bool m_failed = false;
 
+    // The line just read: a view into m_buffer, or into m_line where the line had to be
+    // gathered across a refill or cut. Valid until the next line is read.
+    std::string_view m_lineView;
     char m_line[DxfMaxLineLength] = {};
     size_t m_lineLength = 0;
     bool m_lineCut = false;

@@ -10,6 +10,10 @@ namespace exchange {
 
 std::string_view DxfName::Fit(std::string_view name) {
     name = name.substr(0, std::min(name.find('\0'), name.size()));
+    // Even a double-byte character at its end leaves such a name whole.
+    if (name.size() < FieldSize - 1) {
+        return name;
+    }
     size_t end = 0;
     while (end < name.size()) {
         size_t width = IsExchangeLeadByte(static_cast<unsigned char>(name[end])) ? 2 : 1;

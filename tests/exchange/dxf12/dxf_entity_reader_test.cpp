@@ -82,6 +82,24 @@ TEST_F(DxfEntityReaderTest, KeepsLayerAndPenForEntitiesThatDoNotSetThem) {
                                         "line pen=3 layer=1 lt=0 pitch=0 (5,6)-(5,6)", "sep"}));
 }
 
+// Entities whose layers alternate take each layer's pen and line type every time, not those of
+// the layer before; a layer missing from the table stays layer 0 with pen 1.
+TEST_F(DxfEntityReaderTest, EntitiesOfAlternatingLayersTakeTheirOwnLayer) {
+    Groups entities;
+    for (const char* layer : {"RED", "0", "RED", "GHOST", "0", "GHOST", "RED"}) {
+        for (const Groups::value_type& group :
+             Groups{{0, "LINE"}, {8, layer}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}}) {
+            entities.push_back(group);
+        }
+    }
+    const std::string red = "line pen=1 layer=1 lt=0 pitch=0 (0,0)-(1,0)";
+    const std::string zero = "line pen=7 layer=0 lt=0 pitch=0 (0,0)-(1,0)";
+    const std::string ghost = "line pen=1 layer=0 lt=0 pitch=0 (0,0)-(1,0)";
+    EXPECT_EQ(Read(entities),
+              (std::vector<std::string>{red, "sep", zero, "sep", red, "sep", ghost, "sep", zero,
+                                        "sep", ghost, "sep", red, "sep"}));
+}
+
 TEST_F(DxfEntityReaderTest, TakesPointsRelativeToTheImportOrigin) {
     m_sheet.sheet.x0 = 100;
     m_sheet.sheet.y0 = 50;

@@ -110,6 +110,35 @@ TEST(DxfGroupReader, EveryKindOfLineEndReadsTheSameGroups) {
     }
 }
 
+// Lines read as views of the reader's buffer and lines gathered byte by byte across refills
+// give the same groups: random codes, values of every length up to past the line limit, NUL
+// bytes and all kinds of line ends, over more than one buffer.
+TEST(DxfGroupReader, BufferedAndByteWiseLinesReadTheSameGroups) {
+    std::mt19937 random(72);
+    const std::string_view lineEnds[] = {"\n", "\r\n", "\r", "\r\r\n", "\n\r"};
+    const std::string_view codes[] = {"  0", " 10", "62", "  1", "999", "x"};
+    std::uniform_int_distribution<size_t> pick(0, 4);
+    std::uniform_int_distribution<size_t> length(0, 40);
+    std::string text;
+    while (text.size() < 100'000) {
+        text += codes[pick(random)];
+        text += lineEnds[pick(random)];
+        const size_t valueLength = pick(random) == 0 ? 505 + length(random) / 4 : length(random);
+        for (size_t i = 0; i < valueLength; ++i) {
+            const bool nul = i == 30 && valueLength < 100;
+            text += static_cast<char>(nul ? '\0' : '0' + (i + text.size()) % 10);
+        }
+        text += lineEnds[pick(random)];
+    }
+    for (size_t chunk : {size_t{5}, text.size()}) {
+        ChunkedSource source(text, chunk, false);
+        DxfGroupReader reader(source);
+        ReadResult result = ReadAll(reader);
+        EXPECT_EQ(result.groups, ReadAll(text).groups) << chunk;
+        EXPECT_EQ(reader.Position(), text.size()) << chunk;
+    }
+}
+
 TEST(DxfGroupReader, LastValueLineWithoutLineEndIsStillAGroup) {
     ReadResult result = ReadAll("0\nSECTION\n0\nEOF");
     EXPECT_EQ(result.groups, (std::vector<std::string>{"0:'SECTION'", "0:'EOF'"}));
