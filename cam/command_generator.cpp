@@ -121,7 +121,7 @@ double CamCommandGenerator::DepthToCut() {
 void CamCommandGenerator::Emit(const std::string& text, std::initializer_list<TemplateArg> args,
                                bool raw) {
     if (!text.empty()) {
-        m_emitter.EmitCamCommand(FillCommand(text, args), raw);
+        m_emitter.EmitCamCommand(m_templates.Fill(text, args), raw);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cam/cam_job.h"
+#include "cam/command_text.h"
 #include "cam/template_format.h"
 
 namespace model {
@@ -118,6 +119,7 @@ private:
     const CamJobParams& m_job;
     const MachineCommandSet& m_machine;
     CamCommandEmitter& m_emitter;
+    CommandTemplates m_templates;
     CamJobState m_state;
 };
 

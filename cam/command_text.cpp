@@ -34,6 +34,18 @@ std::string FillCommand(std::string_view text, std::span<const TemplateArg> args
     return FormatTemplate(text, args, RoundedForConversion);
 }
 
+std::string_view CommandTemplates::Fill(std::string_view text, std::span<const TemplateArg> args) {
+    auto found = m_kept.find(text.data());
+    if (found == m_kept.end() || found->second.text != text) {
+        found =
+            m_kept.insert_or_assign(text.data(), Kept{std::string(text), CompiledTemplate(text)})
+                .first;
+    }
+    m_filled.clear();
+    found->second.compiled.AppendFilled(m_filled, args, RoundedForConversion);
+    return m_filled;
+}
+
 std::string CollapsePercentSigns(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -3,6 +3,7 @@
 #include "platform/fixed_real.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -164,30 +165,32 @@ ParseResult ParseConversion(std::string_view text, size_t start) {
     return conversion;
 }
 
-std::string Pad(std::string sign, std::string body, const TemplateConversion& conversion,
-                bool zeroPad) {
+// sign and body in a field of the conversion's width.
+void AppendPadded(std::string& out, std::string_view sign, std::string_view body,
+                  const TemplateConversion& conversion, bool zeroPad) {
     const size_t used = sign.size() + body.size();
     const size_t width = conversion.width > 0 ? static_cast<size_t>(conversion.width) : 0;
-    if (used >= width) {
-        return sign + body;
+    const size_t fill = width > used ? width - used : 0;
+    if (fill > 0 && !conversion.left && !zeroPad) {
+        out.append(fill, ' ');
     }
-    const size_t fill = width - used;
-    if (conversion.left) {
-        return sign + body + std::string(fill, ' ');
+    out += sign;
+    if (fill > 0 && !conversion.left && zeroPad) {
+        out.append(fill, '0');
     }
-    if (zeroPad) {
-        return sign + std::string(fill, '0') + body;
+    out += body;
+    if (fill > 0 && conversion.left) {
+        out.append(fill, ' ');
     }
-    return std::string(fill, ' ') + sign + body;
 }
 
-std::string PositiveSign(const TemplateConversion& conversion) {
+std::string_view PositiveSign(const TemplateConversion& conversion) {
     return conversion.plus ? "+" : conversion.space ? " " : "";
 }
 
-std::string FormatInt(int value, const TemplateConversion& conversion) {
+void AppendInt(std::string& out, int value, const TemplateConversion& conversion) {
     const bool isSigned = conversion.letter == 'd' || conversion.letter == 'i';
-    std::string sign;
+    std::string_view sign;
     unsigned long long magnitude = static_cast<uint32_t>(value);
     if (isSigned) {
         sign = value < 0 ? "-" : PositiveSign(conversion);
@@ -209,39 +212,47 @@ std::string FormatInt(int value, const TemplateConversion& conversion) {
         digits.insert(0, static_cast<size_t>(conversion.precision) - digits.size(), '0');
     }
     const bool zeroPad = conversion.zero && !conversion.left && conversion.precision < 0;
-    return Pad(sign, digits, conversion, zeroPad);
+    AppendPadded(out, sign, digits, conversion, zeroPad);
 }
 
-std::string FormatBody(double value, std::chars_format format, int precision) {
+// Room for the widest text of any real conversion: 309 integer digits, the point and the
+// largest precision.
+using RealBuffer = std::array<char, 512>;
+
+std::string_view FormatBody(RealBuffer& buffer, double value, std::chars_format format,
+                            int precision) {
     if (format == std::chars_format::fixed && precision <= platform::MaxFixedDecimals) {
         platform::FixedRealBuffer fixed;
-        return std::string(platform::FormatFixed(fixed, value, precision));
+        const std::string_view text = platform::FormatFixed(fixed, value, precision);
+        std::copy(text.begin(), text.end(), buffer.begin());
+        return std::string_view(buffer.data(), text.size());
     }
-    // Enough for the widest fixed text: 309 integer digits, the point and the largest precision.
-    char buffer[512];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
-    return std::string(buffer, result.ptr);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
+    return std::string_view(buffer.data(), static_cast<size_t>(result.ptr - buffer.data()));
 }
 
-std::string FormatReal(double value, const TemplateConversion& conversion) {
+void AppendReal(std::string& out, double value, const TemplateConversion& conversion) {
     const char lower =
         static_cast<char>(std::tolower(static_cast<unsigned char>(conversion.letter)));
     const std::chars_format format = lower == 'f'   ? std::chars_format::fixed
                                      : lower == 'e' ? std::chars_format::scientific
                                                     : std::chars_format::general;
     const int precision = conversion.precision < 0 ? 6 : conversion.precision;
-    std::string body = FormatBody(value, format, precision);
-    std::string sign = PositiveSign(conversion);
+    RealBuffer buffer;
+    std::string_view body = FormatBody(buffer, value, format, precision);
+    std::string_view sign = PositiveSign(conversion);
     if (!body.empty() && body.front() == '-') {
         sign = "-";
-        body.erase(0, 1);
+        body.remove_prefix(1);
     }
     if (std::isupper(static_cast<unsigned char>(conversion.letter))) {
-        std::transform(body.begin(), body.end(), body.begin(),
+        const auto first = buffer.begin() + (body.data() - buffer.data());
+        std::transform(first, first + static_cast<std::ptrdiff_t>(body.size()), first,
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     }
     const bool zeroPad = conversion.zero && !conversion.left && std::isfinite(value);
-    return Pad(sign, body, conversion, zeroPad);
+    AppendPadded(out, sign, body, conversion, zeroPad);
 }
 
 } // namespace
@@ -274,39 +285,52 @@ std::optional<std::string> CheckTemplate(std::string_view text,
     return std::nullopt;
 }
 
-std::string FormatTemplate(std::string_view text, std::span<const TemplateArg> args,
-                           RealValueRule rule) {
-    std::string out;
-    size_t argument = 0;
+CompiledTemplate::CompiledTemplate(std::string_view text) : m_text(text) {
     size_t i = 0;
     while (i < text.size()) {
-        const size_t percent = text.find('%', i);
-        out.append(text.substr(i, percent == std::string_view::npos ? text.npos : percent - i));
-        if (percent == std::string_view::npos) {
+        const size_t percent = std::min(text.find('%', i), text.size());
+        if (percent > i) {
+            m_pieces.push_back({i, percent - i, std::nullopt});
+        }
+        if (percent == text.size()) {
             break;
         }
         ParseResult parsed = ParseConversion(text, percent);
         const TemplateConversion* conversion = std::get_if<TemplateConversion>(&parsed);
-        if (conversion == nullptr) {
-            out.push_back('%');
-            i = percent + 1;
+        if (conversion == nullptr || conversion->literalPercent) {
+            // A refused conversion gives its "%" and its other characters as plain text.
+            m_pieces.push_back({percent, 1, std::nullopt});
+            i = percent + (conversion == nullptr ? 1 : conversion->length);
             continue;
         }
+        m_pieces.push_back({percent, conversion->length, *conversion});
         i = percent + conversion->length;
-        if (conversion->literalPercent) {
-            out.push_back('%');
-        } else if (argument < args.size() && args[argument].kind == conversion->kind) {
-            const TemplateArg& arg = args[argument++];
-            if (conversion->kind == TemplateArgKind::Int) {
-                out += FormatInt(arg.intValue, *conversion);
-            } else {
-                const double value = rule ? rule(arg.realValue, *conversion) : arg.realValue;
-                out += FormatReal(value, *conversion);
-            }
+    }
+}
+
+void CompiledTemplate::AppendFilled(std::string& out, std::span<const TemplateArg> args,
+                                    RealValueRule rule) const {
+    size_t argument = 0;
+    for (const Piece& piece : m_pieces) {
+        const std::optional<TemplateConversion>& conversion = piece.conversion;
+        if (!conversion || argument >= args.size() || args[argument].kind != conversion->kind) {
+            out.append(m_text, piece.start, piece.length);
+            continue;
+        }
+        const TemplateArg& arg = args[argument++];
+        if (conversion->kind == TemplateArgKind::Int) {
+            AppendInt(out, arg.intValue, *conversion);
         } else {
-            out.append(text.substr(percent, conversion->length));
+            const double value = rule ? rule(arg.realValue, *conversion) : arg.realValue;
+            AppendReal(out, value, *conversion);
         }
     }
+}
+
+std::string FormatTemplate(std::string_view text, std::span<const TemplateArg> args,
+                           RealValueRule rule) {
+    std::string out;
+    CompiledTemplate(text).AppendFilled(out, args, rule);
     return out;
 }
 

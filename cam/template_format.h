@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cam {
 
@@ -53,6 +54,28 @@ using RealValueRule = double (*)(double value, const TemplateConversion& convers
 // may use fewer arguments than it is given, never more.
 std::optional<std::string> CheckTemplate(std::string_view text,
                                          std::span<const TemplateArgKind> kinds);
+
+// A template read once, to be filled many times: its runs of plain text and its conversions in
+// order. A machine writes the same few templates for every element of a path.
+class CompiledTemplate {
+public:
+    explicit CompiledTemplate(std::string_view text);
+
+    // As FormatTemplate on the template's text, appended to out.
+    void AppendFilled(std::string& out, std::span<const TemplateArg> args,
+                      RealValueRule rule) const;
+
+private:
+    // A run of the text [start, start + length): plain text, or a conversion when it has one.
+    struct Piece {
+        size_t start = 0;
+        size_t length = 0;
+        std::optional<TemplateConversion> conversion;
+    };
+
+    std::string m_text;
+    std::vector<Piece> m_pieces;
+};
 
 // The template filled with the arguments ("%%" gives one "%"). A conversion that CheckTemplate
 // would refuse, or that has no argument of its kind, is copied as it stands. Each real value

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace cam {
@@ -35,6 +36,25 @@ TEST(CommandText, FillRoundsWholeUnitsHalfAwayFromZeroAndDropsTheSignOfZero) {
     for (const FillCase& c : cases) {
         EXPECT_EQ(FillCommand(c.text, c.args), c.expected) << c.text;
     }
+}
+
+// A kept template gives every later fill the text a fresh one gives, whatever the values.
+TEST(CommandText, KeptTemplatesFillAsFreshOnes) {
+    CommandTemplates templates;
+    const char* texts[] = {"G01X%.3lfY%.3lf\n", "PU%.0lf,%.0lf;", "%s%.0lf 100%%", "M06T%dS%.0lf"};
+    for (int round = 0; round < 3; ++round) {
+        for (const char* text : texts) {
+            const std::vector<TemplateArg> args = {RealArg(round * 10.25 - 7.5),
+                                                   RealArg(-0.0004 * round)};
+            EXPECT_EQ(templates.Fill(text, args), FillCommand(text, args)) << text << round;
+        }
+    }
+    // A text changed where it lies is read again.
+    const std::vector<TemplateArg> value = {RealArg(1.25)};
+    std::string changing = "X%.1lf;";
+    EXPECT_EQ(templates.Fill(changing, value), "X1.2;");
+    changing.replace(0, changing.size(), "Y%.2lf;");
+    EXPECT_EQ(templates.Fill(changing, value), "Y1.25;");
 }
 
 TEST(CommandText, CollapsingTurnsEachDoublePercentIntoOne) {
