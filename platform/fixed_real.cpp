@@ -88,17 +88,19 @@ Wide ScaledFraction(uint64_t mantissa, int shift, int decimals) {
     return scaled;
 }
 
-// The whole part, the point and the decimals of scaled / 10^decimals, ending just before end;
-// 64-bit division serves all but the longest numbers.
+// The whole part, the point and the decimals of scaled / 10^decimals, ending just before end.
+// Below 2^64 all digits are written at once and the whole part moved to make room for the point,
+// which spares the division by a power of ten that is not known in advance.
 char* ScaledDigitsBefore(char* end, Wide scaled, int decimals) {
-    if (scaled <= UINT64_MAX && decimals < static_cast<int>(PowersOfTen.size())) {
-        const auto narrow = static_cast<uint64_t>(scaled);
-        const uint64_t unit = PowersOfTen[static_cast<size_t>(decimals)];
-        if (decimals > 0) {
-            end = DigitsBefore(end, narrow % unit, decimals);
-            *--end = '.';
+    if (scaled <= UINT64_MAX) {
+        char* first = DigitsBefore(end, static_cast<uint64_t>(scaled), decimals + 1);
+        if (decimals == 0) {
+            return first;
         }
-        return DigitsBefore(end, narrow / unit, 1);
+        char* const point = end - decimals - 1;
+        std::memmove(first - 1, first, static_cast<size_t>(point + 1 - first));
+        *point = '.';
+        return first - 1;
     }
     const Wide unit = PowerOfTen(decimals);
     if (decimals > 0) {
