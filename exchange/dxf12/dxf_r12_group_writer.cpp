@@ -72,6 +72,20 @@ void AppendCodeLine(DxfR12Stream& stream, int code) {
     stream.AppendLineEnd();
 }
 
+// The code line, the real and the line end handed over in one piece: most groups of a drawing are
+// coordinates. Real codes all have a made code line.
+void AppendRealGroup(DxfR12Stream& stream, int code, double real) {
+    DxfR12RealBuffer buffer;
+    const std::string_view text = FormatDxfR12Real(buffer, real, stream.Figure());
+    const CodeLine& codeLine = CodeLines[static_cast<size_t>(code)];
+    std::array<char, std::tuple_size_v<CodeLine> + std::tuple_size_v<DxfR12RealBuffer> + 2> group;
+    char* end = std::copy(codeLine.begin(), codeLine.end(), group.begin());
+    end = std::copy(text.begin(), text.end(), end);
+    *end++ = '\r';
+    *end++ = '\n';
+    stream.Append(std::string_view(group.data(), static_cast<size_t>(end - group.data())));
+}
+
 } // namespace
 
 DxfR12Stream::DxfR12Stream(DxfR12Sink& sink, int figure)
@@ -88,24 +102,24 @@ bool DxfR12Stream::Flush() {
 }
 
 int WriteDxfR12Group(DxfR12Stream& stream, int code, const DxfR12Value& value) {
+    const ValueKind kind = ValueKindOf(code);
+    if (kind == ValueKind::Real) {
+        AppendRealGroup(stream, code, value.real);
+        return stream.Error() ? 1 : 0;
+    }
     AppendCodeLine(stream, code);
     if (stream.Error()) {
         return 1;
     }
-    switch (ValueKindOf(code)) {
-    case ValueKind::None:
-        return 0;
+    switch (kind) {
     case ValueKind::Text:
         AppendText(stream, value.text);
         break;
-    case ValueKind::Real: {
-        DxfR12RealBuffer buffer;
-        stream.Append(FormatDxfR12Real(buffer, value.real, stream.Figure()));
-        break;
-    }
     case ValueKind::Integer:
         AppendAligned(stream, value.integer, 6);
         break;
+    default:
+        return 0;
     }
     stream.AppendLineEnd();
     return stream.Error() ? 1 : 0;
