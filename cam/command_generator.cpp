@@ -12,6 +12,7 @@
 #include "cam/path/tool_path.h"
 #include "cam/time_estimator.h"
 #include "engine/model/element_list.h"
+#include "engine/model/element_list_context.h"
 #include "engine/model/geometry_kernel.h"
 
 namespace cam {
@@ -597,14 +598,31 @@ void CamCommandGenerator::EndCamOutput() {
 
 namespace {
 
+// The drawing's record number of a path element, or -1 for an element the path made.
+int32_t DrawingNumber(const model::ElementList& list, const CToolPath& path, int index) {
+    const int32_t tag = path.GetTagAt(index);
+    const bool inDrawing =
+        tag >= 0 && tag < list.recordCount && model::ActiveElementListContext().ElementListReady();
+    return inDrawing ? tag : -1;
+}
+
 // The drawing's record of a path element, or the path's own copy for an element the path made.
 const model::ElementRecord& SourceRecord(const model::ElementList& list, const CToolPath& path,
                                          int index, model::ElementRecord& buffer) {
-    const int32_t tag = path.GetTagAt(index);
-    if (tag >= 0 && tag < list.recordCount && model::ReadElement(list, tag, buffer) == 0) {
+    const int32_t number = DrawingNumber(list, path, index);
+    if (number >= 0 && model::ReadElement(list, number, buffer) == 0) {
         return buffer;
     }
     return *path.GetElementAt(index);
+}
+
+// The pen of a path element, read from the stored record without decoding all of it.
+uint8_t SourcePen(const model::ElementList& list, const CToolPath& path, int index) {
+    const int32_t number = DrawingNumber(list, path, index);
+    if (number >= 0) {
+        return model::CElementIterator(list).GetRecord(number).Pen();
+    }
+    return path.GetElementAt(index)->pen;
 }
 
 bool IsConnectingPen(uint8_t pen) {
@@ -629,7 +647,6 @@ bool WalkPath(const model::ElementList& list, const CToolPath& path, CamCommandG
               const CamCommandEmitter& emitter, CamProgress& progress) {
     const int count = path.GetCount();
     model::ElementRecord current;
-    model::ElementRecord next;
     for (int i = 0; i < count; ++i) {
         progress.YieldToMessages();
         progress.Update(count, i);
@@ -638,7 +655,7 @@ bool WalkPath(const model::ElementList& list, const CToolPath& path, CamCommandG
         }
         const model::ElementRecord& record = SourceRecord(list, path, i, current);
         const bool last = i + 1 == count;
-        const bool returnAtEnd = last || IsConnectingPen(SourceRecord(list, path, i + 1, next).pen);
+        const bool returnAtEnd = last || IsConnectingPen(SourcePen(list, path, i + 1));
         generator.EmitPathElement(record, returnAtEnd);
     }
     return !emitter.Failed();
