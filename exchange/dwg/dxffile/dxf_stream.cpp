@@ -307,6 +307,10 @@ void CDxfStream::StoreValue(CDxfGroup& group, std::string_view value) const {
         ParseLeadingInt(value, group.integer);
         break;
     default:
+        if (m_version >= Utf8Version) {
+            group.text = Utf8ToCp932Escaped(value);
+            return;
+        }
         break;
     }
     group.text = value;

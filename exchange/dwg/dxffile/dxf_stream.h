@@ -22,6 +22,8 @@ namespace dwg {
 class CDxfStream {
 public:
     static constexpr int DefaultPrecision = 9;
+    // The first version whose files hold UTF-8 (2007, AC1021).
+    static constexpr int Utf8Version = 4;
     // Longest line the reader takes; a longer one is a read error.
     static constexpr int MaxLineLength = 4000;
 
@@ -33,6 +35,7 @@ public:
     CDxfStream& operator=(const CDxfStream&) = delete;
 
     // 0 = R13, 1 = R14, 2 = R2000; the HEADER reader also sets 3 and 4 for newer files.
+    // From version 4 on the file holds UTF-8: text values are read into code page 932.
     int GetVersion() const { return m_version; }
     void SetVersion(int version) { m_version = version; }
     int GetPrecision() const { return m_precision; }
@@ -120,6 +123,9 @@ public:
     static std::string DigitsToBlanks(std::string_view text);
     // Unicode escapes (backslash, "U", "+", four hexadecimal digits) to code page 932.
     static std::string DecodeUnicodeEscapes(std::string_view text);
+    // UTF-8 (the texts of 2007 files) to code page 932; a character that the code page lacks
+    // becomes its Unicode escape, a byte that is no UTF-8 the escape of U+FFFD.
+    static std::string Utf8ToCp932Escaped(std::string_view text);
 
 private:
     enum class LineStatus { Ok, End, Error, TooLong };
