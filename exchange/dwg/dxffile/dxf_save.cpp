@@ -85,7 +85,10 @@ int CDwgDatabase::SaveDxf(const std::string& path, int version) {
         const LayerNameGuard guard(*this, version < VersionR2000);
         WriteDxfSections(stream);
     }
-    stream.Close();
+    // The last bytes reach the file only when it is closed: a disk that is full shows here.
+    if (stream.Close() != 0 && errorText.empty()) {
+        errorText = "EOF WRITE ERROR !!";
+    }
     return errorText.empty() ? 0 : -1;
 }
 

@@ -47,7 +47,9 @@ public:
     // Mode "wt" writes (line feeds become CR LF), "rb" reads. The file size is taken first and
     // stays 0 when the file system cannot tell it. -1 when the file cannot be opened.
     int Open(const std::string& path, std::string_view mode);
-    void Close();
+    // -1 when a write failed or the buffered bytes could not be written out; the file is closed
+    // either way.
+    int Close();
     bool IsOpen() const { return m_file != nullptr; }
     // Offset of the next byte to be read or written; -1 without a file.
     int64_t Tell() const;
