@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -375,6 +376,8 @@ private:
     void FileInHandleIndex(CDwgObject* object) const;
     bool IsFiledInPlace(const CDwgObject* object) const;
     void Register(CDwgObject* object);
+    // Files a record of a named type in m_namedRecords.
+    void FileNamedRecord(CDwgObject* object);
     // Takes the objects out of the store and out of every list and pointer that refers to them,
     // and hands them back; the index is rebuilt.
     std::vector<std::unique_ptr<CDwgObject>>
@@ -385,6 +388,8 @@ private:
     friend class CDwgObject;
 
     std::vector<std::unique_ptr<CDwgObject>> m_objects;
+    // The records that FindTableRecord compares by name, by type, in store order.
+    std::unordered_map<int16_t, std::vector<CDwgObject*>> m_namedRecords;
     mutable std::vector<CDwgObject*> m_handleIndex;
     mutable bool m_indexValid = false;
     // BLOCK, LAYER, STYLE, LTYPE, VIEW, UCS, VPORT, APPID, DIMSTYLE, VP_ENT_HDR controls.

@@ -14,6 +14,8 @@
 
 namespace dwg {
 
+class CDxfGroup;
+
 // Stands in for an object of an unknown name: it keeps what the common object groups give
 // (handle, reactors, extension dictionary, extended data) and nothing else.
 class CDwgUnknownObject : public CDwgObject {
