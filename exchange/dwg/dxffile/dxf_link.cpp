@@ -5,16 +5,11 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dxf_object_factory.h"
+#include "exchange/dwg/objects/entity_reading.h"
 #include "exchange/dwg/objects/table_controls.h"
 
 namespace dwg {
 namespace {
-
-CDwgHandle AsSoftPointer(const CDwgHandle& handle) {
-    CDwgHandle copy = handle;
-    copy.SetCode(HandleCodeSoftPointer);
-    return copy;
-}
 
 bool HoldsEntityChain(int type) {
     return type == DwgTypeBlockHeader || type == DwgTypeInsert || type == DwgTypeMInsert;
@@ -30,8 +25,8 @@ void ChainChildren(CDwgObject& owner) {
     CDwgObject* previous = nullptr;
     for (CDwgObject* child : children) {
         if (previous != nullptr) {
-            child->prevEntityRef = AsSoftPointer(previous->ownHandle);
-            previous->nextEntityRef = AsSoftPointer(child->ownHandle);
+            child->prevEntityRef = WithCode(previous->ownHandle, HandleCodeSoftPointer);
+            previous->nextEntityRef = WithCode(child->ownHandle, HandleCodeSoftPointer);
         }
         child->noLinks = 0;
         previous = child;
@@ -43,10 +38,10 @@ void ChainChildren(CDwgObject& owner) {
     CDwgHandle* first = record->handles.GetAt(1);
     CDwgHandle* last = record->handles.GetAt(2);
     if (first->GetByteCount() == 0) {
-        *first = AsSoftPointer(children.front()->ownHandle);
+        *first = WithCode(children.front()->ownHandle, HandleCodeSoftPointer);
     }
     if (last->GetByteCount() == 0) {
-        *last = AsSoftPointer(children.back()->ownHandle);
+        *last = WithCode(children.back()->ownHandle, HandleCodeSoftPointer);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "exchange/dwg/dxffile/dxf_stream.h"
 #include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dim_style.h"
+#include "exchange/dwg/objects/entity_reading.h"
 #include "exchange/dwg/objects/object_type_table.h"
 #include "exchange/dwg/objects/table_controls.h"
 #include "exchange/dwg/objects/table_records.h"
@@ -74,12 +75,6 @@ bool IsDiscardedEntity(std::string_view name) {
 bool IsText(int type) {
     return type == DwgTypeText || type == DwgTypeAttrib || type == DwgTypeAttDef ||
            type == DwgTypeMText;
-}
-
-CDwgHandle WithCode(const CDwgHandle& handle, int code) {
-    CDwgHandle copy = handle;
-    copy.SetCode(code);
-    return copy;
 }
 
 // The TABLES section's table names and the classes of their controls and records.
@@ -244,7 +239,8 @@ int CDwgDatabase::ReadDxfHeaderSection(CDxfStream& stream) {
     if (version == nullptr) {
         return -1;
     }
-    const auto accepted = std::find(AcceptedVersions.begin(), AcceptedVersions.end(), version->text);
+    const auto accepted =
+        std::find(AcceptedVersions.begin(), AcceptedVersions.end(), version->text);
     if (accepted == AcceptedVersions.end()) {
         return -1;
     }
@@ -517,9 +513,9 @@ int CDwgDatabase::ReadDxfThumbnailSection(CDxfStream& stream) {
     if (byteCount >= 0 && byteCount <= stream.GetFileSize()) {
         previewBmp.resize(static_cast<size_t>(byteCount));
     }
-    const bool bitmap = previewBmp.size() >= BitmapInfoStart.size() &&
-                        std::equal(BitmapInfoStart.begin(), BitmapInfoStart.end(),
-                                   previewBmp.begin());
+    const bool bitmap =
+        previewBmp.size() >= BitmapInfoStart.size() &&
+        std::equal(BitmapInfoStart.begin(), BitmapInfoStart.end(), previewBmp.begin());
     if (!previewBmp.empty() && !bitmap) {
         previewWmf = std::move(previewBmp);
         previewBmp.clear();

@@ -60,8 +60,7 @@ constexpr std::array<DxfSectionWriter, 5> SectionWriters = {{
 }};
 
 int BeginSection(CDxfStream& stream, std::string_view name) {
-    return stream.WriteGroupText(0, "SECTION") != 0 || stream.WriteGroupText(2, name) != 0 ? -1
-                                                                                          : 0;
+    return stream.WriteGroupText(0, "SECTION") != 0 || stream.WriteGroupText(2, name) != 0 ? -1 : 0;
 }
 
 int EndSection(CDxfStream& stream) {

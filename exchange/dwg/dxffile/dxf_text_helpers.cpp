@@ -315,9 +315,11 @@ namespace {
 // character counts as one byte of U+FFFD.
 std::pair<uint32_t, size_t> NextUtf8(std::string_view text, size_t i) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                      : (lead >> 3) == 0x1E    ? 4
-                                                               : 0;
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
     if (length == 0 || i + length > text.size()) {
         return {0xFFFD, 1};
     }
@@ -332,7 +334,7 @@ std::pair<uint32_t, size_t> NextUtf8(std::string_view text, size_t i) {
     return {point, length};
 }
 
-std::string UnicodeEscape(uint32_t unit) {
+std::string EscapeOfCodeUnit(uint32_t unit) {
     constexpr std::string_view Digits = "0123456789ABCDEF";
     std::string escape = "\\U+";
     for (int shift = 12; shift >= 0; shift -= 4) {
@@ -360,9 +362,10 @@ std::string CDxfStream::Utf8ToCp932Escaped(std::string_view text) {
         } else if (point > 0xFFFF) {
             // Outside the basic plane: the escape of each half of its UTF-16 pair.
             const uint32_t offset = point - 0x10000;
-            out += UnicodeEscape(0xD800 + (offset >> 10)) + UnicodeEscape(0xDC00 + (offset & 0x3FF));
+            out += EscapeOfCodeUnit(0xD800 + (offset >> 10)) +
+                   EscapeOfCodeUnit(0xDC00 + (offset & 0x3FF));
         } else {
-            out += UnicodeEscape(point);
+            out += EscapeOfCodeUnit(point);
         }
         i += length;
     }

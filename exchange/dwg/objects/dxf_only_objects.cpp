@@ -71,7 +71,7 @@ bool IsMultiLeaderBlockCode(int code) {
     return std::find(Codes.begin(), Codes.end(), code) != Codes.end();
 }
 
-bool IsPointCode(int code, int xCode) {
+bool IsPointGroupOf(int code, int xCode) {
     return code == xCode || code == xCode + 10 || code == xCode + 20;
 }
 
@@ -207,11 +207,11 @@ int CDwgTable::ReadDxf(CDxfStream& stream) {
         default:
             break;
         }
-        if (IsPointCode(group.code, 10)) {
+        if (IsPointGroupOf(group.code, 10)) {
             TakeXyz(group, 10, insertionX, insertionY, insertionZ);
             return true;
         }
-        if (IsPointCode(group.code, 11)) {
+        if (IsPointGroupOf(group.code, 11)) {
             TakeXyz(group, 11, directionX, directionY, directionZ);
             return true;
         }
@@ -257,11 +257,11 @@ CDwgMultiLeader::CDwgMultiLeader() {
 }
 
 bool CDwgMultiLeader::TakeContextGroup(const CDxfGroup& group) {
-    if (IsPointCode(group.code, 10)) {
+    if (IsPointGroupOf(group.code, 10)) {
         TakeXyz(group, 10, contextX, contextY, contextZ);
         return true;
     }
-    if (IsPointCode(group.code, 12)) {
+    if (IsPointGroupOf(group.code, 12)) {
         TakeXyz(group, 12, textX, textY, textZ);
         return true;
     }
@@ -276,11 +276,11 @@ bool CDwgMultiLeader::TakeContextGroup(const CDxfGroup& group) {
 }
 
 bool CDwgMultiLeader::TakeLeaderGroup(const CDxfGroup& group) {
-    if (IsPointCode(group.code, 10)) {
+    if (IsPointGroupOf(group.code, 10)) {
         TakeXyz(group, 10, leaderX, leaderY, leaderZ);
         return true;
     }
-    if (IsPointCode(group.code, 11)) {
+    if (IsPointGroupOf(group.code, 11)) {
         TakeXyz(group, 11, leaderDirectionX, leaderDirectionY, leaderDirectionZ);
         return true;
     }

@@ -91,7 +91,7 @@ std::string DxfTypeOf(const dwg::CDwgObject& object) {
     }
     const dwg::DwgTypeRow* row = dwg::FindTypeRow(object.typeNumber);
     return row == nullptr || object.typeNumber == dwg::DwgTypeUnknown ? "?"
-                                                                       : std::string(row->dxfName);
+                                                                      : std::string(row->dxfName);
 }
 
 void CountChildren(const dwg::CDwgObject* record, std::map<std::string, int>& counts) {
@@ -206,8 +206,7 @@ TEST_F(DxfVersionFixtures, TextsOf2007FilesArriveInCodePage932) {
     const std::set<std::string> expected = {*platform::Utf8ToCp932("日本語テキスト"),
                                             "caf\\U+00E9"};
     EXPECT_EQ(texts, expected);
-    EXPECT_NE(database.FindTableRecord(dwg::DwgTypeLayer, *platform::Utf8ToCp932("部品")),
-              nullptr);
+    EXPECT_NE(database.FindTableRecord(dwg::DwgTypeLayer, *platform::Utf8ToCp932("部品")), nullptr);
 }
 
 } // namespace

@@ -41,30 +41,58 @@ DxfGroups Header(const std::string& version = "AC1015") {
 }
 
 DxfGroups BlockRecord(const std::string& handle, const std::string& name) {
-    return {{0, "BLOCK_RECORD"}, {5, handle},
-            {330, "1"},          {100, "AcDbSymbolTableRecord"},
+    return {{0, "BLOCK_RECORD"},           {5, handle}, {330, "1"}, {100, "AcDbSymbolTableRecord"},
             {100, "AcDbBlockTableRecord"}, {2, name}};
 }
 
 DxfGroups Tables() {
-    return Section(
-        "TABLES",
-        Join({{{0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {330, "0"}, {100, "AcDbSymbolTable"},
-               {70, "1"}, {0, "LAYER"}, {5, "10"}, {330, "2"}, {100, "AcDbSymbolTableRecord"},
-               {100, "AcDbLayerTableRecord"}, {2, "0"}, {70, "0"}, {62, "7"}, {0, "ENDTAB"},
-               {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {330, "0"},
-               {100, "AcDbSymbolTable"}, {70, "2"}},
-              BlockRecord("1F", "*Model_Space"), BlockRecord("1B", "*Paper_Space"),
-              {{0, "ENDTAB"}}}));
+    return Section("TABLES", Join({{{0, "TABLE"},
+                                    {2, "LAYER"},
+                                    {5, "2"},
+                                    {330, "0"},
+                                    {100, "AcDbSymbolTable"},
+                                    {70, "1"},
+                                    {0, "LAYER"},
+                                    {5, "10"},
+                                    {330, "2"},
+                                    {100, "AcDbSymbolTableRecord"},
+                                    {100, "AcDbLayerTableRecord"},
+                                    {2, "0"},
+                                    {70, "0"},
+                                    {62, "7"},
+                                    {0, "ENDTAB"},
+                                    {0, "TABLE"},
+                                    {2, "BLOCK_RECORD"},
+                                    {5, "1"},
+                                    {330, "0"},
+                                    {100, "AcDbSymbolTable"},
+                                    {70, "2"}},
+                                   BlockRecord("1F", "*Model_Space"),
+                                   BlockRecord("1B", "*Paper_Space"),
+                                   {{0, "ENDTAB"}}}));
 }
 
 DxfGroups BlockPair(const std::string& record, const std::string& begin, const std::string& end,
                     const std::string& name, const DxfGroups& entities = {}) {
-    return Join({{{0, "BLOCK"}, {5, begin}, {330, record}, {100, "AcDbEntity"}, {8, "0"},
-                  {100, "AcDbBlockBegin"}, {2, name}, {70, "0"}, {10, "0"}, {20, "0"},
-                  {30, "0"}, {3, name}, {1, ""}},
+    return Join({{{0, "BLOCK"},
+                  {5, begin},
+                  {330, record},
+                  {100, "AcDbEntity"},
+                  {8, "0"},
+                  {100, "AcDbBlockBegin"},
+                  {2, name},
+                  {70, "0"},
+                  {10, "0"},
+                  {20, "0"},
+                  {30, "0"},
+                  {3, name},
+                  {1, ""}},
                  entities,
-                 {{0, "ENDBLK"}, {5, end}, {330, record}, {100, "AcDbEntity"}, {8, "0"},
+                 {{0, "ENDBLK"},
+                  {5, end},
+                  {330, record},
+                  {100, "AcDbEntity"},
+                  {8, "0"},
                   {100, "AcDbBlockEnd"}}});
 }
 
@@ -74,8 +102,8 @@ DxfGroups Blocks() {
 }
 
 DxfGroups Line(const std::string& handle, bool paperSpace = false) {
-    DxfGroups line = {{0, "LINE"}, {5, handle}, {330, paperSpace ? "1B" : "1F"},
-                      {100, "AcDbEntity"}};
+    DxfGroups line = {
+        {0, "LINE"}, {5, handle}, {330, paperSpace ? "1B" : "1F"}, {100, "AcDbEntity"}};
     if (paperSpace) {
         line.emplace_back(67, "1");
     }
@@ -90,9 +118,15 @@ DxfGroups Entities(const DxfGroups& body) {
 }
 
 DxfGroups Objects() {
-    return Section("OBJECTS", {{0, "DICTIONARY"}, {5, "C"}, {330, "0"},
-                               {100, "AcDbDictionary"}, {3, "ACAD_GROUP"}, {350, "D"},
-                               {0, "DICTIONARY"}, {5, "D"}, {330, "C"},
+    return Section("OBJECTS", {{0, "DICTIONARY"},
+                               {5, "C"},
+                               {330, "0"},
+                               {100, "AcDbDictionary"},
+                               {3, "ACAD_GROUP"},
+                               {350, "D"},
+                               {0, "DICTIONARY"},
+                               {5, "D"},
+                               {330, "C"},
                                {100, "AcDbDictionary"}});
 }
 
@@ -144,10 +178,12 @@ TEST(DxfLoad, SectionOrderVersionsAndEndsOfFile) {
         {"OBJECTS before HEADER", Join({Objects(), Header(), EndOfFile}), 0, ""},
         {"no EOF", Join({Header(), Tables(), Blocks(), Entities(Line("30"))}), 0, ""},
         {"a section twice", Join({Header(), Header(), EndOfFile}), 0, ""},
-        {"end inside HEADER", {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}},
-         -1, "Load HEADER SECTTION ERROR"},
-        {"end inside CLASSES", Join({Header(), {{0, "SECTION"}, {2, "CLASSES"}, {0, "CLASS"}}}),
-         -1, "Load CLASS SECTTION ERROR"},
+        {"end inside HEADER",
+         {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}},
+         -1,
+         "Load HEADER SECTTION ERROR"},
+        {"end inside CLASSES", Join({Header(), {{0, "SECTION"}, {2, "CLASSES"}, {0, "CLASS"}}}), -1,
+         "Load CLASS SECTTION ERROR"},
         {"end inside TABLES", Join({Header(), {{0, "SECTION"}, {2, "TABLES"}}}), -1,
          "Load TABLES SECTTION ERROR"},
         {"end inside ENTITIES", Join({Header(), Tables(), Blocks(), withoutEndsec}), -1,
@@ -166,8 +202,7 @@ TEST(DxfLoad, SectionOrderVersionsAndEndsOfFile) {
          Complete({{0, "POLYLINE"}, {5, "30"}, {8, "0"}, {66, "1"}, {70, "0"}}), -1,
          "Load ENTITIES SECTTION ERROR"},
         {"unknown sections passed over",
-         Join({Section("FOO", {{0, "THING"}, {70, "2"}}), Header(), Section("BAR", {}),
-               EndOfFile}),
+         Join({Section("FOO", {{0, "THING"}, {70, "2"}}), Header(), Section("BAR", {}), EndOfFile}),
          0, ""},
         {"no HEADER at all", Join({Objects(), EndOfFile}), -1, ""},
     };
@@ -210,8 +245,7 @@ TEST(DxfLoad, UnknownEntitiesStayInModelSpaceAndUnknownObjectsAreDropped) {
     const DxfGroups unknownEntity = {{0, "WIDGET"}, {5, "31"}, {8, "0"}, {70, "3"}};
     const DxfGroups groups =
         Join({Header(), Tables(), Blocks(), Entities(Join({Line("30"), unknownEntity})),
-              Section("OBJECTS", {{0, "GADGET"}, {5, "50"}, {330, "C"}, {90, "4"}}),
-              EndOfFile});
+              Section("OBJECTS", {{0, "GADGET"}, {5, "50"}, {330, "C"}, {90, "4"}}), EndOfFile});
     CDwgDatabase database;
     ASSERT_EQ(Load(database, groups), 0);
     const dwg::CDwgObject* modelSpace = database.GetModelSpaceBlock();
@@ -224,9 +258,8 @@ TEST(DxfLoad, UnknownEntitiesStayInModelSpaceAndUnknownObjectsAreDropped) {
 
 TEST(DxfLoad, EntitiesOfEachSpaceAreChainedInFileOrder) {
     CDwgDatabase database;
-    ASSERT_EQ(Load(database, Complete(Join({Line("30"), Line("31", true), Line("32"),
-                                            Line("33")}))),
-              0);
+    ASSERT_EQ(
+        Load(database, Complete(Join({Line("30"), Line("31", true), Line("32"), Line("33")}))), 0);
     const auto* modelSpace = dynamic_cast<dwg::CDwgBlockHeader*>(database.GetModelSpaceBlock());
     ASSERT_NE(modelSpace, nullptr);
     std::vector<uint64_t> chain;
@@ -250,15 +283,16 @@ TEST(DxfLoad, EntitiesOfEachSpaceAreChainedInFileOrder) {
 }
 
 TEST(DxfLoad, BlockEntitiesBelongToTheirBlockRecord) {
-    const DxfGroups blocks =
-        Section("BLOCKS", Join({BlockPair("1F", "20", "21", "*Model_Space"),
-                                BlockPair("1B", "1C", "1D", "*Paper_Space"),
-                                BlockPair("40", "41", "44", "Part", Join({Line("42"),
-                                                                         Line("43")}))}));
+    const DxfGroups blocks = Section(
+        "BLOCKS", Join({BlockPair("1F", "20", "21", "*Model_Space"),
+                        BlockPair("1B", "1C", "1D", "*Paper_Space"),
+                        BlockPair("40", "41", "44", "Part", Join({Line("42"), Line("43")}))}));
     const DxfGroups tables = Section(
         "TABLES", Join({{{0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {330, "0"}, {70, "3"}},
-                        BlockRecord("1F", "*Model_Space"), BlockRecord("1B", "*Paper_Space"),
-                        BlockRecord("40", "PART"), {{0, "ENDTAB"}}}));
+                        BlockRecord("1F", "*Model_Space"),
+                        BlockRecord("1B", "*Paper_Space"),
+                        BlockRecord("40", "PART"),
+                        {{0, "ENDTAB"}}}));
     CDwgDatabase database;
     ASSERT_EQ(Load(database, Join({Header(), tables, blocks, EndOfFile})), 0);
     const auto* part = dynamic_cast<dwg::CDwgBlockHeader*>(
@@ -304,8 +338,8 @@ TEST(DxfLoad, ThumbnailBitmapAgainstMetafile) {
     };
     for (const Case& c : cases) {
         CDwgDatabase database;
-        ASSERT_EQ(Load(database, Join({Header(c.version), Section("THUMBNAILIMAGE", c.groups),
-                                       EndOfFile})),
+        ASSERT_EQ(Load(database,
+                       Join({Header(c.version), Section("THUMBNAILIMAGE", c.groups), EndOfFile})),
                   0);
         EXPECT_EQ(database.previewBmp, c.bitmap) << c.version;
         EXPECT_EQ(database.previewWmf, c.metafile) << c.version;

@@ -132,8 +132,7 @@ TEST(DxfSave, ALoadedCorpusFileIsSavedWithTheSectionLayoutOfEachVersion) {
         const DxfGroups groups = Saved(database, version);
         EXPECT_EQ(Layout(groups), FullLayout) << version;
         const std::string acadver[] = {"AC1012", "AC1014", "AC1015"};
-        EXPECT_EQ(dwg_test::VariableGroups(groups, "$ACADVER"),
-                  (DxfGroups{{1, acadver[version]}}));
+        EXPECT_EQ(dwg_test::VariableGroups(groups, "$ACADVER"), (DxfGroups{{1, acadver[version]}}));
     }
 }
 
@@ -151,13 +150,13 @@ TEST(DxfSave, TablesComeInTheirOrderWithTheirFirstRecordsAndNoneIsInventedOrEmpt
              {"BYBLOCK", 0x14}, {"BYLAYER", 0x15}, {"DASHED", 0x16}, {"HIDDEN", 0x17}}) {
         database.AddObject(std::make_unique<Recording<dwg::CDwgLinetypeTableRecord>>(tag, handle));
     }
-    auto* layers = static_cast<dwg::CDwgControlObject*>(database.AddObject(
-        std::make_unique<Recording<dwg::CDwgLayerControl>>("LAYER TABLE", 0x2)));
+    auto* layers = static_cast<dwg::CDwgControlObject*>(
+        database.AddObject(std::make_unique<Recording<dwg::CDwgLayerControl>>("LAYER TABLE", 0x2)));
     layers->entries.AppendCopy(Handle(0x10));
     layers->entryCount = 1;
     database.AddObject(std::make_unique<Recording<dwg::CDwgLayerTableRecord>>("LAYER 0", 0x10));
-    auto* blocks = static_cast<dwg::CDwgBlockControl*>(database.AddObject(
-        std::make_unique<Recording<dwg::CDwgBlockControl>>("BLOCK TABLE", 0x1)));
+    auto* blocks = static_cast<dwg::CDwgBlockControl*>(
+        database.AddObject(std::make_unique<Recording<dwg::CDwgBlockControl>>("BLOCK TABLE", 0x1)));
     blocks->modelSpaceRef = Handle(0x1F);
     blocks->paperSpaceRef = Handle(0x1B);
     database.AddObject(std::make_unique<RecordingObject>("*MODEL_SPACE", dwg::DwgTypeBlockHeader,
@@ -179,9 +178,8 @@ TEST(DxfSave, BlocksEntitiesAndObjectTreesComeInTheirSections) {
     const int16_t entity = dwg::ClassObjectEntity;
     database.AddObject(std::make_unique<RecordingObject>("BLOCK A", dwg::DwgTypeBlock, 0x40,
                                                          dwg::ClassObjectOther));
-    database.AddObject(std::make_unique<RecordingObject>("ENDBLK A", dwg::DwgTypeEndBlk, 0x41,
-                                                         dwg::ClassObjectOther,
-                                                         dwg::EntityModeModelSpace));
+    database.AddObject(std::make_unique<RecordingObject>(
+        "ENDBLK A", dwg::DwgTypeEndBlk, 0x41, dwg::ClassObjectOther, dwg::EntityModeModelSpace));
     database.AddObject(std::make_unique<RecordingObject>("LINE M", dwg::DwgTypeLine, 0x50, entity,
                                                          dwg::EntityModeModelSpace));
     database.AddObject(std::make_unique<RecordingObject>("LINE P", dwg::DwgTypeLine, 0x51, entity,
@@ -220,13 +218,13 @@ TEST(DxfSave, ClassApplicationNamesAreQuotedForR13AndR14Only) {
     database.classList.AddClass(500, 0, "ObjectDBX Classes", "AcDbRasterImage", "IMAGE", 0, 0x1F2);
     database.classList.AddClass(501, 0, "ObjectDBX Classes", "AcDbLayout", "LAYOUT", 0, 0x1F3);
     const auto number = [](int value) { return dwg::CDxfStream::FormatInt(value); };
-    const DxfGroups expectedImage = {{0, "CLASS"},        {1, "IMAGE"},      {2, "AcDbRasterImage"},
-                                     {3, ""},             {90, number(127)}, {280, number(0)},
+    const DxfGroups expectedImage = {{0, "CLASS"},    {1, "IMAGE"},      {2, "AcDbRasterImage"},
+                                     {3, ""},         {90, number(127)}, {280, number(0)},
                                      {281, number(1)}};
     for (int version = 0; version <= 2; ++version) {
         const DxfGroups groups = Saved(database, version);
-        const auto at = std::find(groups.begin(), groups.end(),
-                                  std::pair<int, std::string>{2, "CLASSES"});
+        const auto at =
+            std::find(groups.begin(), groups.end(), std::pair<int, std::string>{2, "CLASSES"});
         ASSERT_NE(at, groups.end());
         DxfGroups image(at + 1, at + 8);
         DxfGroups expected = expectedImage;

@@ -89,33 +89,15 @@ TEST(AcadTable, RowAndColumnCountsComeFromTheFirst91AndThe92AfterTheMarker) {
 }
 
 TEST(AcadTable, CellsTakeTheirGroups) {
-    Parsed<dwg::CDwgTable> table({{0, "ACAD_TABLE"},
-                                  {5, "40"},
-                                  {1, "before any cell"},
-                                  {172, "9"},
-                                  {2, "*T1"},
-                                  {10, "1.5"},
-                                  {20, "2.5"},
-                                  {342, "4F"},
-                                  {343, "50"},
-                                  {100, "AcDbTable"},
-                                  {91, "2"},
-                                  {92, "1"},
-                                  {141, "5.0"},
-                                  {141, "6.0"},
-                                  {142, "20.0"},
-                                  {171, "1"},
-                                  {172, "4"},
-                                  {140, "2.7"},
-                                  {170, "5"},
-                                  {1, "A^ B"},
-                                  {91, "3"},
-                                  {171, "2"},
-                                  {140, "2.7"},
-                                  {145, "0.5"},
-                                  {64, "3"},
-                                  {301, "CELL_VALUE"},
-                                  {91, "Inside"},
+    Parsed<dwg::CDwgTable> table({{0, "ACAD_TABLE"},  {5, "40"},           {1, "before any cell"},
+                                  {172, "9"},         {2, "*T1"},          {10, "1.5"},
+                                  {20, "2.5"},        {342, "4F"},         {343, "50"},
+                                  {100, "AcDbTable"}, {91, "2"},           {92, "1"},
+                                  {141, "5.0"},       {141, "6.0"},        {142, "20.0"},
+                                  {171, "1"},         {172, "4"},          {140, "2.7"},
+                                  {170, "5"},         {1, "A^ B"},         {91, "3"},
+                                  {171, "2"},         {140, "2.7"},        {145, "0.5"},
+                                  {64, "3"},          {301, "CELL_VALUE"}, {91, "Inside"},
                                   {310, "00FF"}});
     ASSERT_NE(table.object, nullptr);
     const dwg::CDwgTable& t = *table.object;
@@ -237,8 +219,7 @@ TEST(MultiLeader, TheTextStyleStartsAsStandard) {
     standard->head.name = "Standard";
     standard->ownHandle = dwg::CDwgDatabase::MakeHandle(0x11);
     database.InsertSorted(standard);
-    Parsed<dwg::CDwgMultiLeader> leader({{0, "MULTILEADER"}, {301, "}"}, {40, "3.0"}},
-                                        &database);
+    Parsed<dwg::CDwgMultiLeader> leader({{0, "MULTILEADER"}, {301, "}"}, {40, "3.0"}}, &database);
     ASSERT_NE(leader.object, nullptr);
     EXPECT_EQ(leader.result, 0);
     EXPECT_EQ(leader.object->textStyleRef.ToUInt64(), 0x11u);
