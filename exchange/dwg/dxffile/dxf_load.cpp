@@ -115,6 +115,12 @@ struct EntityRun {
     }
 };
 
+// A parser that read no group at all leaves its object's own group 0 current: the reader moves
+// past it, so that a record that no class reads cannot hold a section in one place. 0 or -1.
+int PassUnreadObject(CDxfStream& stream, uint64_t groupsBefore) {
+    return stream.GetGroupsRead() == groupsBefore ? stream.ReadGroup() : 0;
+}
+
 // Entries 1 and 2 of a block record that is no external reference name its first and last
 // entity.
 void SetEntityRun(CDwgObject* record, const EntityRun& run) {
@@ -301,7 +307,8 @@ int CDwgDatabase::ReadDxfTablesSection(CDxfStream& stream) {
             continue;
         }
         CDwgObject* object = AddObject(group.code == 2 ? kind->makeControl() : kind->makeRecord());
-        if (object->ReadDxf(stream) == -1) {
+        const uint64_t before = stream.GetGroupsRead();
+        if (object->ReadDxf(stream) == -1 || PassUnreadObject(stream, before) != 0) {
             return -1;
         }
         InsertSorted(object);
@@ -345,7 +352,8 @@ int CDwgDatabase::ReadDxfBlocksSection(CDxfStream& stream) {
         if (created == nullptr) {
             return -1;
         }
-        if (ParseDxfObject(*created, stream) == -1) {
+        const uint64_t before = stream.GetGroupsRead();
+        if (ParseDxfObject(*created, stream) == -1 || PassUnreadObject(stream, before) != 0) {
             return -1;
         }
         if (IsDiscardedEntity(name)) {
@@ -414,7 +422,9 @@ int CDwgDatabase::ReadDxfEntitiesSection(CDxfStream& stream) {
         }
         const std::string name = group.text;
         std::unique_ptr<CDwgObject> created = CreateDxfObject(stream);
-        if (created == nullptr || ParseDxfObject(*created, stream) == -1) {
+        const uint64_t before = stream.GetGroupsRead();
+        if (created == nullptr || ParseDxfObject(*created, stream) == -1 ||
+            PassUnreadObject(stream, before) != 0) {
             result = -1;
             break;
         }
@@ -463,10 +473,11 @@ int CDwgDatabase::ReadDxfObjectsSection(CDxfStream& stream) {
             return -1;
         }
         const int type = created->typeNumber;
+        const uint64_t before = stream.GetGroupsRead();
         if (type == DwgTypeDictionary || type == DwgTypeUnknown) {
             // A dictionary is registered by its owner, which only the parse gives it; an object
             // the library does not know is read past and not kept.
-            if (ParseDxfObject(*created, stream) == -1) {
+            if (ParseDxfObject(*created, stream) == -1 || PassUnreadObject(stream, before) != 0) {
                 return -1;
             }
             if (type == DwgTypeDictionary) {
@@ -475,7 +486,7 @@ int CDwgDatabase::ReadDxfObjectsSection(CDxfStream& stream) {
             continue;
         }
         CDwgObject* object = AddObject(std::move(created));
-        if (object->ReadDxf(stream) == -1) {
+        if (object->ReadDxf(stream) == -1 || PassUnreadObject(stream, before) != 0) {
             return -1;
         }
         InsertSorted(object);

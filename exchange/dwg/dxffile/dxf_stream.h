@@ -83,7 +83,13 @@ public:
     // that holds no number and on a line longer than MaxLineLength (the code is then
     // DxfEndGroupCode as well). After a line that is too long every later read fails too, since
     // the stream could not tell where the next group starts.
-    int ReadGroup() { return ReadGroupInto(m_group); }
+    int ReadGroup() {
+        ++m_groupsRead;
+        return ReadGroupInto(m_group);
+    }
+    // How many groups ReadGroup has read into the stream's own group; the section readers tell
+    // by it whether an object's parser read anything at all.
+    uint64_t GetGroupsRead() const { return m_groupsRead; }
     // The same into another record, leaving the stream's own group untouched (look-ahead).
     int ReadGroupInto(CDxfGroup& group);
 
@@ -142,6 +148,7 @@ private:
 
     int m_version = 0;
     CDxfGroup m_group;
+    uint64_t m_groupsRead = 0;
     int m_precision = DefaultPrecision;
     std::string m_path;
     int64_t m_fileSize = 0;
