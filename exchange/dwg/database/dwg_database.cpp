@@ -151,6 +151,7 @@ void CDwgDatabase::DeleteAllObjects() {
     }
     m_objects.clear();
     m_objects.shrink_to_fit();
+    m_namedRecords.clear();
 }
 
 CDwgObject* CDwgDatabase::AddObject(std::unique_ptr<CDwgObject> object) {
@@ -163,6 +164,7 @@ CDwgObject* CDwgDatabase::AddObject(std::unique_ptr<CDwgObject> object) {
     // fixed step would make a huge one quadratic to load.
     m_objects.push_back(std::move(object));
     added->m_database = this;
+    FileNamedRecord(added);
     Register(added);
     FileInHandleIndex(added);
     return added;
@@ -283,6 +285,10 @@ CDwgDatabase::ReleaseObjects(const std::vector<const CDwgObject*>& objects) {
         (leaving.count(object.get()) != 0 ? released : kept).push_back(std::move(object));
     }
     m_objects = std::move(kept);
+    m_namedRecords.clear();
+    for (const auto& object : m_objects) {
+        FileNamedRecord(object.get());
+    }
     for (const auto& object : m_objects) {
         object->Unlink(leaving);
     }
@@ -357,21 +363,30 @@ CDwgObject* CDwgDatabase::NextOfType(TypeIterator& iterator) const {
     return nullptr;
 }
 
+void CDwgDatabase::FileNamedRecord(CDwgObject* object) {
+    if (std::find(NamedRecordTypes.begin(), NamedRecordTypes.end(), object->typeNumber) !=
+        NamedRecordTypes.end()) {
+        m_namedRecords[object->typeNumber].push_back(object);
+    }
+}
+
+// The records of the type in store order: the readers ask once per entity for its layer, so a
+// look-up never walks the whole store.
 CDwgObject* CDwgDatabase::FindTableRecord(int type, std::string_view name) const {
     const bool byDxfName = type == DwgTypeBlockHeaderByDxfName;
     const int recordType = byDxfName ? DwgTypeBlockHeader : type;
-    if (std::find(NamedRecordTypes.begin(), NamedRecordTypes.end(), recordType) ==
-        NamedRecordTypes.end()) {
+    const auto records = m_namedRecords.find(static_cast<int16_t>(recordType));
+    if (records == m_namedRecords.end()) {
         return nullptr;
     }
-    for (const auto& object : m_objects) {
+    for (CDwgObject* object : records->second) {
         if (object->typeNumber != recordType) {
             continue;
         }
         const std::string recordName =
             byDxfName ? object->GetDxfRecordName() : object->GetRecordName();
         if (CompareNoCase(recordName, name) == 0) {
-            return object.get();
+            return object;
         }
     }
     return nullptr;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -208,6 +209,42 @@ public:
     // values each time it runs. Always 0.
     int NormalizeHeaderVars();
 
+    // Whole DXF files. LoadDxf reads R13 to 2007 files (ACADVER AC1012 to AC1021) section by
+    // section, links the objects and puts the header store into its canonical form; SaveDxf
+    // writes version 0 R13, 1 R14 or 2 R2000. 0, -1 with the failing section's text in
+    // errorText (empty when the file could not be opened or its sections came out of order), or
+    // -2 when the user cancelled.
+    int LoadDxf(const std::string& path);
+    int SaveDxf(const std::string& path, int version);
+
+    // The section readers of a DXF load, each called with the group 2 of the section's name
+    // current; 0 once the section's ENDSEC is consumed, -1 on a format error or the end of the
+    // file inside the section, -2 when the user cancelled.
+    int ReadDxfHeaderSection(CDxfStream& stream);
+    int ReadDxfClassesSection(CDxfStream& stream);
+    int ReadDxfTablesSection(CDxfStream& stream);
+    int ReadDxfBlocksSection(CDxfStream& stream);
+    int ReadDxfEntitiesSection(CDxfStream& stream);
+    int ReadDxfObjectsSection(CDxfStream& stream);
+    int ReadDxfThumbnailSection(CDxfStream& stream);
+    // The object that the current group 0 names, of the class its name selects (the catch-all
+    // for names the library does not know); null when the look-ahead of VERTEX, POLYLINE or
+    // DIMENSION finds nothing to decide by. The stream is where it was.
+    std::unique_ptr<CDwgObject> CreateDxfObject(CDxfStream& stream) const;
+    // After a DXF load or the export build: owners, entity chains and the post-load hooks of
+    // the objects with an extension dictionary. Always 0.
+    int LinkObjects();
+
+    // The section writers of a DXF save, in file order after the HEADER; 0 or -1.
+    int WriteDxfClassesSection(CDxfStream& stream);
+    int WriteDxfTablesSection(CDxfStream& stream);
+    int WriteDxfBlocksSection(CDxfStream& stream);
+    int WriteDxfEntitiesSection(CDxfStream& stream);
+    int WriteDxfObjectsSection(CDxfStream& stream);
+    // The object and, depth first, the writable entries of the dictionaries below it; an
+    // object already written (writtenMark set) is neither written nor entered again.
+    int WriteDxfObjectTree(CDxfStream& stream, CDwgObject* object);
+
     // The drawing pen of a DWG colour; ByLayer (256) takes the colour of the layer record.
     int ColourToPen(int colour, const CDwgHandle& layer) const;
 
@@ -319,6 +356,11 @@ public:
 
 private:
     int LoadDwgSections(std::FILE* stream);
+    int ReadDxfSections(CDxfStream& stream);
+    int ReportDxfProgress(const CDxfStream& stream);
+    int WriteDxfSections(CDxfStream& stream);
+    int WriteDxfTable(CDxfStream& stream, CDwgObject* control);
+    void RunPostLoadHooks();
     int SaveDwgSections(CDwgBitWriter& writer);
     int LoadObjectRecord(const DwgRecordSource& source, CDwgBitReader& reader, int64_t offset);
     void PassOver(int64_t offset, int recordType, DwgPassReason reason);
@@ -334,6 +376,8 @@ private:
     void FileInHandleIndex(CDwgObject* object) const;
     bool IsFiledInPlace(const CDwgObject* object) const;
     void Register(CDwgObject* object);
+    // Files a record of a named type in m_namedRecords.
+    void FileNamedRecord(CDwgObject* object);
     // Takes the objects out of the store and out of every list and pointer that refers to them,
     // and hands them back; the index is rebuilt.
     std::vector<std::unique_ptr<CDwgObject>>
@@ -344,6 +388,8 @@ private:
     friend class CDwgObject;
 
     std::vector<std::unique_ptr<CDwgObject>> m_objects;
+    // The records that FindTableRecord compares by name, by type, in store order.
+    std::unordered_map<int16_t, std::vector<CDwgObject*>> m_namedRecords;
     mutable std::vector<CDwgObject*> m_handleIndex;
     mutable bool m_indexValid = false;
     // BLOCK, LAYER, STYLE, LTYPE, VIEW, UCS, VPORT, APPID, DIMSTYLE, VP_ENT_HDR controls.

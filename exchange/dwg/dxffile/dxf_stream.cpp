@@ -82,13 +82,17 @@ int CDxfStream::Open(const std::string& path, std::string_view mode) {
     return m_file != nullptr ? 0 : -1;
 }
 
-void CDxfStream::Close() {
+int CDxfStream::Close() {
+    int result = 0;
     if (m_file != nullptr) {
-        std::fclose(m_file);
+        const bool failed = std::ferror(m_file) != 0;
+        const bool closeFailed = std::fclose(m_file) != 0;
+        result = failed || closeFailed ? -1 : 0;
         m_file = nullptr;
     }
     m_putBackCount = 0;
     m_outOfStep = false;
+    return result;
 }
 
 int64_t CDxfStream::Tell() const {
@@ -307,6 +311,10 @@ void CDxfStream::StoreValue(CDxfGroup& group, std::string_view value) const {
         ParseLeadingInt(value, group.integer);
         break;
     default:
+        if (m_version >= Utf8Version) {
+            group.text = Utf8ToCp932Escaped(value);
+            return;
+        }
         break;
     }
     group.text = value;

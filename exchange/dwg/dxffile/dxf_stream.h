@@ -22,6 +22,8 @@ namespace dwg {
 class CDxfStream {
 public:
     static constexpr int DefaultPrecision = 9;
+    // The first version whose files hold UTF-8 (2007, AC1021).
+    static constexpr int Utf8Version = 4;
     // Longest line the reader takes; a longer one is a read error.
     static constexpr int MaxLineLength = 4000;
 
@@ -33,6 +35,7 @@ public:
     CDxfStream& operator=(const CDxfStream&) = delete;
 
     // 0 = R13, 1 = R14, 2 = R2000; the HEADER reader also sets 3 and 4 for newer files.
+    // From version 4 on the file holds UTF-8: text values are read into code page 932.
     int GetVersion() const { return m_version; }
     void SetVersion(int version) { m_version = version; }
     int GetPrecision() const { return m_precision; }
@@ -44,7 +47,9 @@ public:
     // Mode "wt" writes (line feeds become CR LF), "rb" reads. The file size is taken first and
     // stays 0 when the file system cannot tell it. -1 when the file cannot be opened.
     int Open(const std::string& path, std::string_view mode);
-    void Close();
+    // -1 when a write failed or the buffered bytes could not be written out; the file is closed
+    // either way.
+    int Close();
     bool IsOpen() const { return m_file != nullptr; }
     // Offset of the next byte to be read or written; -1 without a file.
     int64_t Tell() const;
@@ -78,7 +83,13 @@ public:
     // that holds no number and on a line longer than MaxLineLength (the code is then
     // DxfEndGroupCode as well). After a line that is too long every later read fails too, since
     // the stream could not tell where the next group starts.
-    int ReadGroup() { return ReadGroupInto(m_group); }
+    int ReadGroup() {
+        ++m_groupsRead;
+        return ReadGroupInto(m_group);
+    }
+    // How many groups ReadGroup has read into the stream's own group; the section readers tell
+    // by it whether an object's parser read anything at all.
+    uint64_t GetGroupsRead() const { return m_groupsRead; }
     // The same into another record, leaving the stream's own group untouched (look-ahead).
     int ReadGroupInto(CDxfGroup& group);
 
@@ -120,6 +131,9 @@ public:
     static std::string DigitsToBlanks(std::string_view text);
     // Unicode escapes (backslash, "U", "+", four hexadecimal digits) to code page 932.
     static std::string DecodeUnicodeEscapes(std::string_view text);
+    // UTF-8 (the texts of 2007 files) to code page 932; a character that the code page lacks
+    // becomes its Unicode escape, a byte that is no UTF-8 the escape of U+FFFD.
+    static std::string Utf8ToCp932Escaped(std::string_view text);
 
 private:
     enum class LineStatus { Ok, End, Error, TooLong };
@@ -134,6 +148,7 @@ private:
 
     int m_version = 0;
     CDxfGroup m_group;
+    uint64_t m_groupsRead = 0;
     int m_precision = DefaultPrecision;
     std::string m_path;
     int64_t m_fileSize = 0;

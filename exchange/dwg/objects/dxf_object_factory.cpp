@@ -14,6 +14,7 @@ struct LookAhead {
     bool streamError = false;
     std::optional<int32_t> firstFlags; // the first group 70
     bool meshSubclass = false;
+    bool polyfaceSubclass = false;
     bool polyline3dSubclass = false;
     bool polyline2dSubclass = false;
     bool has71 = false;
@@ -37,6 +38,7 @@ LookAhead ScanObject(CDxfStream& stream) {
         }
         if (group.code == 100) {
             seen.meshSubclass |= group.text == "AcDbPolygonMesh";
+            seen.polyfaceSubclass |= group.text == "AcDbPolyFaceMesh";
             seen.polyline3dSubclass |= group.text == "AcDb3dPolyline";
             seen.polyline2dSubclass |= group.text == "AcDb2dPolyline";
         }
@@ -68,7 +70,12 @@ int PolylineType(const LookAhead& seen) {
     if (seen.polyline3dSubclass) {
         return DwgTypePolyline3d;
     }
-    if (seen.has71 && seen.has72) {
+    if (seen.polyfaceSubclass) {
+        return DwgTypePolylinePface;
+    }
+    // A 2-D polyline writes its mesh counts as zeros: only the polyface flag makes it a mesh.
+    const bool polyfaceFlag = (seen.firstFlags.value_or(0) & 0x40) != 0;
+    if (seen.has71 && seen.has72 && (!seen.polyline2dSubclass || polyfaceFlag)) {
         return DwgTypePolylinePface;
     }
     return seen.polyline2dSubclass ? DwgTypePolyline2d : 0;

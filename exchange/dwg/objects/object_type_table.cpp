@@ -8,6 +8,7 @@
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/dim_style.h"
 #include "exchange/dwg/objects/dimensions.h"
+#include "exchange/dwg/objects/dxf_only_objects.h"
 #include "exchange/dwg/objects/hatches.h"
 #include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/index_objects.h"
@@ -220,13 +221,13 @@ constexpr std::array Rows = std::to_array<DwgTypeRow>({
     {DwgTypeHelix, "", "HELIX", "CDwgHelix", ClassObjectEntity, DwgReading::None,
      DxfReading::ByName, MakeDwgObject<CDwgHelix>},
     {DwgTypeAcadTable, "", "ACAD_TABLE", "CDwgTable", ClassObjectEntity, DwgReading::None,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgTable>},
     {DwgTypeTableStyle, "", "TABLESTYLE", "CDwgTableStyle", ClassObjectEntity, DwgReading::None,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgTableStyle>},
     {DwgTypeMultiLeader, "", "MULTILEADER", "CDwgMultiLeader", ClassObjectEntity, DwgReading::None,
-     DxfReading::ByName, nullptr},
+     DxfReading::ByName, MakeDwgObject<CDwgMultiLeader>},
     {DwgTypeUnknown, "", "", "CDwgUnknownObject", ClassObjectOther, DwgReading::None,
-     DxfReading::None, nullptr},
+     DxfReading::None, MakeDwgObject<CDwgUnknownObject>},
 });
 
 constexpr int LastFixedType = 79;

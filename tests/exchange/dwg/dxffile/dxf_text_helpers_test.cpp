@@ -168,6 +168,24 @@ TEST(CDxfStreamText, UnicodeEscapesBecomeCodePage932) {
     }
 }
 
+// The texts of 2007 files: UTF-8 into code page 932, what the code page lacks as escapes.
+TEST(CDxfStreamText, Utf8BecomesCodePage932WithEscapes) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain", "plain"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96\x7B"}, // two kanji
+        {"caf\xC3\xA9", "caf\\U+00E9"},                   // not in the code page
+        {"\xE6\x97\xA5\xC3\xA9", "\x93\xFA\\U+00E9"},
+        {"a\xF0\x9F\x98\x80", "a\\U+D83D\\U+DE00"}, // outside the basic plane
+        {"a\xFF"
+         "b",
+         "a\\U+FFFDb"},                   // no UTF-8
+        {"\xE6\x97", "\\U+FFFD\\U+FFFD"}, // cut short
+    };
+    for (const auto& [utf8, expected] : cases) {
+        EXPECT_EQ(CDxfStream::Utf8ToCp932Escaped(utf8), expected) << utf8;
+    }
+}
+
 TEST(CDxfStreamText, LineweightsByIndex) {
     EXPECT_EQ(dwg::LineweightToIndex(211), 23);
     EXPECT_EQ(dwg::LineweightToIndex(7), 29);

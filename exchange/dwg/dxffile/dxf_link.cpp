@@ -1,0 +1,96 @@
+// The objects of a DXF file by their names, and the linking pass after the last section (also
+// run by the export build): owners, entity chains and the post-load hooks.
+
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/block_header.h"
+#include "exchange/dwg/objects/dxf_object_factory.h"
+#include "exchange/dwg/objects/entity_reading.h"
+#include "exchange/dwg/objects/table_controls.h"
+
+namespace dwg {
+namespace {
+
+bool HoldsEntityChain(int type) {
+    return type == DwgTypeBlockHeader || type == DwgTypeInsert || type == DwgTypeMInsert;
+}
+
+// Each child names the one before and after it; a block record of four entries names its first
+// and last child where it names none yet.
+void ChainChildren(CDwgObject& owner) {
+    const auto& children = owner.GetChildren();
+    if (children.empty()) {
+        return;
+    }
+    CDwgObject* previous = nullptr;
+    for (CDwgObject* child : children) {
+        if (previous != nullptr) {
+            child->prevEntityRef = WithCode(previous->ownHandle, HandleCodeSoftPointer);
+            previous->nextEntityRef = WithCode(child->ownHandle, HandleCodeSoftPointer);
+        }
+        child->noLinks = 0;
+        previous = child;
+    }
+    auto* record = dynamic_cast<CDwgBlockHeader*>(&owner);
+    if (record == nullptr || record->handles.GetCount() != 4) {
+        return;
+    }
+    CDwgHandle* first = record->handles.GetAt(1);
+    CDwgHandle* last = record->handles.GetAt(2);
+    if (first->GetByteCount() == 0) {
+        *first = WithCode(children.front()->ownHandle, HandleCodeSoftPointer);
+    }
+    if (last->GetByteCount() == 0) {
+        *last = WithCode(children.back()->ownHandle, HandleCodeSoftPointer);
+    }
+}
+
+bool HasExtensionDictionary(const CDwgObject& object) {
+    return object.xdictionaryRef.GetByteCount() > 0 && !object.xdictionaryRef.IsNull();
+}
+
+} // namespace
+
+std::unique_ptr<CDwgObject> CDwgDatabase::CreateDxfObject(CDxfStream& stream) const {
+    return dwg::CreateDxfObject(stream);
+}
+
+int CDwgDatabase::LinkObjects() {
+    if (auto* control = dynamic_cast<CDwgVpEntHdrControl*>(GetVpEntHdrControl())) {
+        control->LinkRecords();
+    }
+    RebuildHandleIndex();
+    for (const auto& object : m_objects) {
+        const CDwgHandle owner = object->GetOwnerHandle();
+        if (owner.GetByteCount() == 0) {
+            continue;
+        }
+        if (CDwgObject* found = FindByHandle(owner)) {
+            found->AddOwnedObject(object.get());
+        }
+    }
+    for (const auto& object : m_objects) {
+        if (HoldsEntityChain(object->typeNumber)) {
+            ChainChildren(*object);
+        }
+    }
+    RunPostLoadHooks();
+    return 0;
+}
+
+// A hook that added (or dropped) objects changes the store under the scan, which then starts
+// again. Each hook that reports a change has made its layouts and will not do so again; the
+// bound only keeps a hook that always reports one from holding the load for ever.
+void CDwgDatabase::RunPostLoadHooks() {
+    int restartsLeft = GetObjectCount() + 1;
+    bool restart = true;
+    while (restart && restartsLeft-- > 0) {
+        restart = false;
+        for (int slot = 0; slot < GetObjectCount() && !restart; ++slot) {
+            CDwgObject* object = GetObjectAt(slot);
+            restart = HasExtensionDictionary(*object) && object->PostLoad() == 1;
+        }
+    }
+}
+
+} // namespace dwg

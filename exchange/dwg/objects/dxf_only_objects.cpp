@@ -1,0 +1,358 @@
+#include "exchange/dwg/objects/dxf_only_objects.h"
+
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/objects/entity_reading.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace dwg {
+namespace {
+
+constexpr int32_t Unset = -1;
+constexpr std::string_view TableMarker = "ACDBTABLE";
+constexpr std::string_view CellValueMarker = "CELL_VALUE";
+constexpr std::string_view ContextBlock = "CONTEXT_DATA{";
+constexpr std::string_view LeaderBlock = "LEADER{";
+constexpr std::string_view LeaderLineBlock = "LEADER_LINE{";
+
+bool TakeLong(const CDxfGroup& group, int code, int32_t& field) {
+    if (group.code != code) {
+        return false;
+    }
+    field = group.integer;
+    return true;
+}
+
+// The groups of one cell style; false for a group that is none of them.
+bool TakeCellStyleGroup(const CDxfGroup& group, DwgTableCellStyle& style) {
+    const int code = group.code;
+    if (code >= 274 && code <= 279) {
+        style.borderLineweights[static_cast<size_t>(code - 274)] =
+            static_cast<int16_t>(group.integer);
+        return true;
+    }
+    if (code >= 284 && code <= 289) {
+        style.borderVisibility[static_cast<size_t>(code - 284)] =
+            static_cast<int16_t>(group.integer);
+        return true;
+    }
+    if (code >= 64 && code <= 69) {
+        style.borderColours[static_cast<size_t>(code - 64)] = static_cast<int16_t>(group.integer);
+        return true;
+    }
+    return TakeReal(group, 140, style.textHeight) || TakeShort(group, 170, style.alignment) ||
+           TakeShort(group, 62, style.textColour) || TakeShort(group, 63, style.fillColour) ||
+           TakeShort(group, 283, style.fillOn) || TakeLong(group, 90, style.dataType) ||
+           TakeLong(group, 91, style.unitType);
+}
+
+bool IsCellStyleCode(int code) {
+    DwgTableCellStyle probe;
+    CDxfGroup group;
+    group.code = code;
+    return TakeCellStyleGroup(group, probe);
+}
+
+void TakeXyz(const CDxfGroup& group, int xCode, double& x, double& y, double& z) {
+    DwgPoint3 point{x, y, z};
+    TakePointGroup(group, xCode, point);
+    x = point.x;
+    y = point.y;
+    z = point.z;
+}
+
+// Every code that one of the multileader's blocks takes; outside its block such a group is
+// dropped.
+bool IsMultiLeaderBlockCode(int code) {
+    static constexpr std::array<int, 19> Codes = {10, 20, 30, 11, 21,  31,  12,  22,  32, 40,
+                                                  41, 45, 90, 91, 140, 145, 171, 340, 342};
+    return std::find(Codes.begin(), Codes.end(), code) != Codes.end();
+}
+
+bool IsPointGroupOf(int code, int xCode) {
+    return code == xCode || code == xCode + 10 || code == xCode + 20;
+}
+
+} // namespace
+
+CDwgUnknownObject::CDwgUnknownObject() {
+    typeNumber = DwgTypeUnknown;
+    classObjectFlag = ClassObjectOther;
+}
+
+int CDwgUnknownObject::ReadDxf(CDxfStream& stream) {
+    return ReadObjectGroups(*this, stream, [](const CDxfGroup&) { return false; });
+}
+
+CDwgTable::CDwgTable() {
+    SetEntityType(*this, DwgTypeAcadTable);
+}
+
+std::string CDwgTable::CellText(const std::string& text) const {
+    const CDwgDatabase* database = GetDatabase();
+    const bool decode = database != nullptr && database->dxfsave9Mode == 1;
+    return CDxfStream::UnescapeCaret(decode ? CDxfStream::DecodeUnicodeEscapes(text) : text);
+}
+
+// The groups that belong to the current cell; a cell group before the first 171 is dropped.
+bool CDwgTable::TakeCellGroup(const CDxfGroup& group, const std::string& marker) {
+    DwgTableCell* cell = cells.empty() ? nullptr : cells.back().get();
+    DwgTableCell ignored;
+    DwgTableCell& target = cell != nullptr ? *cell : ignored;
+    switch (group.code) {
+    case 172:
+        target.cellFlag = group.integer;
+        return true;
+    case 173:
+        target.mergedFlag = group.integer;
+        return true;
+    case 174:
+        target.autofitFlag = group.integer;
+        return true;
+    case 175:
+        target.spanWidth = group.integer;
+        return true;
+    case 176:
+        target.spanHeight = group.integer;
+        return true;
+    case 177:
+        target.overrideFlag = group.integer;
+        return true;
+    case 178:
+        target.virtualEdgeFlag = group.integer;
+        return true;
+    case 145:
+        target.rotation = group.real;
+        return true;
+    case 140:
+        target.attribute = static_cast<int32_t>(group.real);
+        return true;
+    case 170:
+        target.attribute = group.integer;
+        return true;
+    case 64:
+        target.colour = group.integer;
+        return true;
+    case 1:
+        target.text = CellText(group.text);
+        return true;
+    case 91:
+        if (marker == CellValueMarker) {
+            target.text = CellText(group.text);
+        } else {
+            target.overrideFlag = group.integer & 1;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+int CDwgTable::ReadDxf(CDxfStream& stream) {
+    rowCount = Unset;
+    columnCount = Unset;
+    bool rowCountRead = false;
+    std::string marker;
+    const int result = ReadEntityGroups(*this, stream, [&](const CDxfGroup& group) {
+        switch (group.code) {
+        case 100:
+        case 301:
+        case 304:
+            marker = CDxfStream::ToUpper(group.text);
+            return true;
+        case 171:
+            cells.push_back(std::make_unique<DwgTableCell>());
+            cells.back()->cellType = group.integer;
+            return true;
+        case 91:
+            if (!rowCountRead) {
+                rowCountRead = true;
+                rowCount = group.integer;
+                return true;
+            }
+            return TakeCellGroup(group, marker);
+        case 92:
+            if (marker == TableMarker && columnCount == Unset) {
+                columnCount = group.integer;
+            }
+            return true;
+        case 141:
+            rowHeights.push_back(group.real);
+            return true;
+        case 142:
+            columnWidths.push_back(group.real);
+            return true;
+        case 342:
+            tableStyleRef = HandleFromDxf(group.text, HandleCodePlain);
+            return true;
+        case 343:
+            blockRecordRef = HandleFromDxf(group.text, HandleCodePlain);
+            return true;
+        case 310:
+            return true;
+        case 2:
+            blockName = group.text;
+            return true;
+        case 90:
+            valueFlag = group.integer;
+            return true;
+        case 93:
+        case 94:
+        case 95:
+        case 96:
+            overrideFlags[static_cast<size_t>(group.code - 93)] = group.integer;
+            return true;
+        default:
+            break;
+        }
+        if (IsPointGroupOf(group.code, 10)) {
+            TakeXyz(group, 10, insertionX, insertionY, insertionZ);
+            return true;
+        }
+        if (IsPointGroupOf(group.code, 11)) {
+            TakeXyz(group, 11, directionX, directionY, directionZ);
+            return true;
+        }
+        return TakeShort(group, 280, value280) || TakeShort(group, 281, value281) ||
+               TakeCellGroup(group, marker);
+    });
+    rowCount = rowCount == Unset ? 0 : rowCount;
+    columnCount = columnCount == Unset ? 0 : columnCount;
+    return result;
+}
+
+CDwgTableStyle::CDwgTableStyle() {
+    SetEntityType(*this, DwgTypeTableStyle);
+}
+
+int CDwgTableStyle::ReadDxf(CDxfStream& stream) {
+    return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
+        switch (group.code) {
+        case 7:
+            cellStyles.push_back(std::make_unique<DwgTableCellStyle>());
+            cellStyles.back()->textStyleName = group.text;
+            return true;
+        case 3:
+            description = group.text;
+            return true;
+        default:
+            break;
+        }
+        if (TakeShort(group, 70, flowDirection) || TakeShort(group, 71, flags) ||
+            TakeReal(group, 40, horizontalMargin) || TakeReal(group, 41, verticalMargin) ||
+            TakeShort(group, 280, value280) || TakeShort(group, 281, value281)) {
+            return true;
+        }
+        if (cellStyles.empty()) {
+            return IsCellStyleCode(group.code);
+        }
+        return TakeCellStyleGroup(group, *cellStyles.back());
+    });
+}
+
+CDwgMultiLeader::CDwgMultiLeader() {
+    SetEntityType(*this, DwgTypeMultiLeader);
+}
+
+bool CDwgMultiLeader::TakeContextGroup(const CDxfGroup& group) {
+    if (IsPointGroupOf(group.code, 10)) {
+        TakeXyz(group, 10, contextX, contextY, contextZ);
+        return true;
+    }
+    if (IsPointGroupOf(group.code, 12)) {
+        TakeXyz(group, 12, textX, textY, textZ);
+        return true;
+    }
+    if (group.code == 340) {
+        textStyleRef = HandleFromDxf(group.text, HandleCodeHardPointer);
+        return true;
+    }
+    return TakeReal(group, 40, contextScale) || TakeReal(group, 41, contextValueA) ||
+           TakeReal(group, 140, contextValueB) || TakeReal(group, 145, contextValueC) ||
+           TakeShort(group, 171, contextValue171) || TakeLong(group, 90, contextValue90) ||
+           TakeReal(group, 45, contextFactor);
+}
+
+bool CDwgMultiLeader::TakeLeaderGroup(const CDxfGroup& group) {
+    if (IsPointGroupOf(group.code, 10)) {
+        TakeXyz(group, 10, leaderX, leaderY, leaderZ);
+        return true;
+    }
+    if (IsPointGroupOf(group.code, 11)) {
+        TakeXyz(group, 11, leaderDirectionX, leaderDirectionY, leaderDirectionZ);
+        return true;
+    }
+    return TakeReal(group, 40, leaderLength);
+}
+
+bool CDwgMultiLeader::TakeLeaderLineGroup(const CDxfGroup& group) {
+    switch (group.code) {
+    case 10:
+        vertexX.push_back(group.real);
+        return true;
+    case 20:
+        vertexY.push_back(group.real);
+        return true;
+    case 30:
+        vertexZ.push_back(group.real);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CDwgMultiLeader::TakeTopGroup(const CDxfGroup& group) {
+    if (group.code == 342) {
+        topHandle342 = HandleFromDxf(group.text, HandleCodeHardPointer);
+        return true;
+    }
+    return TakeLong(group, 90, topValue90) || TakeLong(group, 91, topValue91);
+}
+
+int CDwgMultiLeader::ReadDxf(CDxfStream& stream) {
+    if (const CDwgDatabase* database = GetDatabase()) {
+        textStyleRef = WithCode(database->GetStandardStyleHandle(), HandleCodeHardPointer);
+    }
+    std::vector<std::string> blocks;
+    std::string current;
+    return ReadEntityGroups(*this, stream, [&](const CDxfGroup& group) {
+        switch (group.code) {
+        case 300:
+        case 302:
+            blocks.push_back(group.text);
+            current = group.text;
+            return true;
+        case 304:
+            if (group.text == LeaderLineBlock) {
+                blocks.push_back(group.text);
+                current = group.text;
+            } else {
+                textContents = group.text;
+            }
+            return true;
+        case 301:
+        case 303:
+        case 305:
+            if (!blocks.empty()) {
+                blocks.pop_back();
+            }
+            current = blocks.empty() ? std::string() : blocks.back();
+            return true;
+        default:
+            break;
+        }
+        if (TakeShort(group, 174, value174) || TakeShort(group, 290, value290)) {
+            return true;
+        }
+        const bool taken = current == ContextBlock      ? TakeContextGroup(group)
+                           : current == LeaderBlock     ? TakeLeaderGroup(group)
+                           : current == LeaderLineBlock ? TakeLeaderLineGroup(group)
+                           : current.empty()            ? TakeTopGroup(group)
+                                                        : false;
+        return taken || IsMultiLeaderBlockCode(group.code);
+    });
+}
+
+} // namespace dwg

@@ -1,0 +1,230 @@
+// The objects only DXF carries: ACAD_TABLE with its cells, TABLESTYLE with its cell styles,
+// MULTILEADER with its blocks, and the catch-all of unknown names.
+
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/dxf_object_factory.h"
+#include "exchange/dwg/objects/dxf_only_objects.h"
+#include "exchange/dwg/objects/table_records.h"
+#include "tests/exchange/dwg/dxffile/dxf_groups_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using dwg_test::DxfGroups;
+
+// The object that the first group names, parsed from the groups that follow it up to the
+// closing group 0 "EOF", as one of the database's.
+template <typename T> struct Parsed {
+    Parsed(const DxfGroups& groups, dwg::CDwgDatabase* database = nullptr) {
+        DxfGroups all = groups;
+        all.emplace_back(0, "EOF");
+        dwg_test::GroupStream stream(all);
+        std::unique_ptr<dwg::CDwgObject> created = dwg::CreateDxfObject(stream.stream);
+        EXPECT_NE(dynamic_cast<T*>(created.get()), nullptr);
+        result = database != nullptr ? database->ParseDxfObject(*created, stream.stream)
+                                     : created->ReadDxf(stream.stream);
+        endGroup = stream.stream.Group().text;
+        object.reset(dynamic_cast<T*>(created.release()));
+    }
+
+    std::unique_ptr<T> object;
+    int result = 0;
+    std::string endGroup;
+};
+
+TEST(UnknownObject, KeepsOnlyTheCommonGroupsAndReadsToTheNextObject) {
+    Parsed<dwg::CDwgUnknownObject> unknown({{0, "ACAD_EVALUATION_GRAPH"},
+                                            {5, "2A"},
+                                            {102, "{ACAD_REACTORS"},
+                                            {330, "1C"},
+                                            {102, "}"},
+                                            {100, "AcDbEvalGraph"},
+                                            {96, "7"},
+                                            {1, "text"},
+                                            {1001, "APP"},
+                                            {1000, "value"}});
+    ASSERT_NE(unknown.object, nullptr);
+    EXPECT_EQ(unknown.result, 0);
+    EXPECT_EQ(unknown.endGroup, "EOF");
+    EXPECT_EQ(unknown.object->typeNumber, dwg::DwgTypeUnknown);
+    EXPECT_EQ(unknown.object->classObjectFlag, dwg::ClassObjectOther);
+    EXPECT_EQ(unknown.object->ownHandle.ToUInt64(), 0x2Au);
+    ASSERT_EQ(unknown.object->reactors.GetCount(), 1);
+    EXPECT_EQ(unknown.object->reactors.GetAt(0)->ToUInt64(), 0x1Cu);
+    EXPECT_EQ(unknown.object->GetXDataCount() > 0, true);
+}
+
+TEST(UnknownObject, TheEndOfTheFileInsideFails) {
+    dwg_test::GroupStream stream({{0, "THING"}, {5, "2A"}});
+    dwg::CDwgUnknownObject object;
+    EXPECT_EQ(object.ReadDxf(stream.stream), -1);
+}
+
+TEST(AcadTable, RowAndColumnCountsComeFromTheFirst91AndThe92AfterTheMarker) {
+    struct Case {
+        const char* what;
+        DxfGroups groups;
+        int rows;
+        int columns;
+    };
+    const std::vector<Case> cases = {
+        {"counts", {{92, "7"}, {100, "AcDbTable"}, {91, "3"}, {92, "2"}, {92, "9"}}, 3, 2},
+        {"no counts", {{100, "AcDbTable"}}, 0, 0},
+        {"92 before the marker only", {{92, "2"}, {91, "4"}, {100, "AcDbBlockReference"}}, 4, 0},
+    };
+    for (const Case& c : cases) {
+        DxfGroups groups = {{0, "ACAD_TABLE"}};
+        groups.insert(groups.end(), c.groups.begin(), c.groups.end());
+        Parsed<dwg::CDwgTable> table(groups);
+        ASSERT_NE(table.object, nullptr);
+        EXPECT_EQ(table.result, 0) << c.what;
+        EXPECT_EQ(table.object->rowCount, c.rows) << c.what;
+        EXPECT_EQ(table.object->columnCount, c.columns) << c.what;
+    }
+}
+
+TEST(AcadTable, CellsTakeTheirGroups) {
+    Parsed<dwg::CDwgTable> table({{0, "ACAD_TABLE"},  {5, "40"},           {1, "before any cell"},
+                                  {172, "9"},         {2, "*T1"},          {10, "1.5"},
+                                  {20, "2.5"},        {342, "4F"},         {343, "50"},
+                                  {100, "AcDbTable"}, {91, "2"},           {92, "1"},
+                                  {141, "5.0"},       {141, "6.0"},        {142, "20.0"},
+                                  {171, "1"},         {172, "4"},          {140, "2.7"},
+                                  {170, "5"},         {1, "A^ B"},         {91, "3"},
+                                  {171, "2"},         {140, "2.7"},        {145, "0.5"},
+                                  {64, "3"},          {301, "CELL_VALUE"}, {91, "Inside"},
+                                  {310, "00FF"}});
+    ASSERT_NE(table.object, nullptr);
+    const dwg::CDwgTable& t = *table.object;
+    EXPECT_EQ(t.blockName, "*T1");
+    EXPECT_EQ(t.insertionX, 1.5);
+    EXPECT_EQ(t.insertionY, 2.5);
+    EXPECT_EQ(t.tableStyleRef.ToUInt64(), 0x4Fu);
+    EXPECT_EQ(t.tableStyleRef.GetCode(), dwg::HandleCodePlain);
+    EXPECT_EQ(t.blockRecordRef.ToUInt64(), 0x50u);
+    EXPECT_EQ(t.rowHeights, (std::vector<double>{5.0, 6.0}));
+    EXPECT_EQ(t.columnWidths, (std::vector<double>{20.0}));
+    ASSERT_EQ(t.cells.size(), 2u);
+    const dwg::DwgTableCell& first = *t.cells[0];
+    EXPECT_EQ(first.cellType, 1);
+    EXPECT_EQ(first.cellFlag, 4);
+    EXPECT_EQ(first.attribute, 5);
+    EXPECT_EQ(first.text, "A^B");
+    EXPECT_EQ(first.overrideFlag, 1);
+    const dwg::DwgTableCell& second = *t.cells[1];
+    EXPECT_EQ(second.cellType, 2);
+    EXPECT_EQ(second.attribute, 2);
+    EXPECT_EQ(second.rotation, 0.5);
+    EXPECT_EQ(second.colour, 3);
+    EXPECT_EQ(second.text, "Inside");
+    EXPECT_EQ(second.overrideFlag, 0);
+}
+
+TEST(TableStyle, MarginsAndCellStyles) {
+    Parsed<dwg::CDwgTableStyle> defaults({{0, "TABLESTYLE"}, {5, "4F"}, {3, "Standard"}});
+    ASSERT_NE(defaults.object, nullptr);
+    EXPECT_EQ(defaults.object->horizontalMargin, 0.06);
+    EXPECT_EQ(defaults.object->verticalMargin, 0.06);
+    EXPECT_EQ(defaults.object->description, "Standard");
+
+    Parsed<dwg::CDwgTableStyle> style({{0, "TABLESTYLE"},
+                                       {40, "0.5"},
+                                       {70, "1"},
+                                       {140, "9.0"},
+                                       {7, "Standard"},
+                                       {140, "0.18"},
+                                       {170, "5"},
+                                       {63, "7"},
+                                       {274, "-2"},
+                                       {289, "1"},
+                                       {69, "4"},
+                                       {7, "Title"},
+                                       {140, "0.25"}});
+    ASSERT_NE(style.object, nullptr);
+    const dwg::CDwgTableStyle& s = *style.object;
+    EXPECT_EQ(s.horizontalMargin, 0.5);
+    EXPECT_EQ(s.verticalMargin, 0.06);
+    EXPECT_EQ(s.flowDirection, 1);
+    ASSERT_EQ(s.cellStyles.size(), 2u);
+    EXPECT_EQ(s.cellStyles[0]->textStyleName, "Standard");
+    EXPECT_EQ(s.cellStyles[0]->textHeight, 0.18);
+    EXPECT_EQ(s.cellStyles[0]->alignment, 5);
+    EXPECT_EQ(s.cellStyles[0]->fillColour, 7);
+    EXPECT_EQ(s.cellStyles[0]->borderLineweights[0], -2);
+    EXPECT_EQ(s.cellStyles[0]->borderVisibility[5], 1);
+    EXPECT_EQ(s.cellStyles[0]->borderColours[5], 4);
+    EXPECT_EQ(s.cellStyles[1]->textHeight, 0.25);
+}
+
+TEST(MultiLeader, GroupsCountOnlyInsideTheirBlocks) {
+    Parsed<dwg::CDwgMultiLeader> leader({{0, "MULTILEADER"},
+                                         {10, "99"},
+                                         {90, "7"},
+                                         {342, "2B"},
+                                         {300, "CONTEXT_DATA{"},
+                                         {40, "2.0"},
+                                         {10, "1"},
+                                         {20, "2"},
+                                         {340, "11"},
+                                         {304, "Note"},
+                                         {302, "LEADER{"},
+                                         {10, "3"},
+                                         {20, "4"},
+                                         {10, "5"},
+                                         {20, "6"},
+                                         {41, "8.0"},
+                                         {304, "LEADER_LINE{"},
+                                         {10, "7"},
+                                         {20, "8"},
+                                         {30, "0"},
+                                         {10, "9"},
+                                         {20, "10"},
+                                         {30, "0"},
+                                         {305, "}"},
+                                         {303, "}"},
+                                         {301, "}"},
+                                         {301, "}"},
+                                         {174, "2"},
+                                         {91, "5"}});
+    ASSERT_NE(leader.object, nullptr);
+    EXPECT_EQ(leader.result, 0);
+    const dwg::CDwgMultiLeader& m = *leader.object;
+    EXPECT_EQ(m.topValue90, 7);
+    EXPECT_EQ(m.topValue91, 5);
+    EXPECT_EQ(m.topHandle342.ToUInt64(), 0x2Bu);
+    EXPECT_EQ(m.topHandle342.GetCode(), dwg::HandleCodeHardPointer);
+    EXPECT_EQ(m.contextScale, 2.0);
+    EXPECT_EQ(m.contextX, 1.0);
+    EXPECT_EQ(m.contextY, 2.0);
+    EXPECT_EQ(m.textStyleRef.ToUInt64(), 0x11u);
+    EXPECT_EQ(m.textContents, "Note");
+    EXPECT_EQ(m.leaderX, 5.0);
+    EXPECT_EQ(m.leaderY, 6.0);
+    EXPECT_EQ(m.contextValueA, 0.0);
+    EXPECT_EQ(m.vertexX, (std::vector<double>{7.0, 9.0}));
+    EXPECT_EQ(m.vertexY, (std::vector<double>{8.0, 10.0}));
+    EXPECT_EQ(m.vertexZ.size(), 2u);
+    EXPECT_EQ(m.value174, 2);
+}
+
+TEST(MultiLeader, TheTextStyleStartsAsStandard) {
+    dwg::CDwgDatabase database;
+    auto* standard = static_cast<dwg::CDwgTextStyleTableRecord*>(
+        database.AddObject(std::make_unique<dwg::CDwgTextStyleTableRecord>()));
+    standard->head.name = "Standard";
+    standard->ownHandle = dwg::CDwgDatabase::MakeHandle(0x11);
+    database.InsertSorted(standard);
+    Parsed<dwg::CDwgMultiLeader> leader({{0, "MULTILEADER"}, {301, "}"}, {40, "3.0"}}, &database);
+    ASSERT_NE(leader.object, nullptr);
+    EXPECT_EQ(leader.result, 0);
+    EXPECT_EQ(leader.object->textStyleRef.ToUInt64(), 0x11u);
+    EXPECT_EQ(leader.object->textStyleRef.GetCode(), dwg::HandleCodeHardPointer);
+    EXPECT_EQ(leader.object->contextScale, 1.0);
+}
+
+} // namespace
