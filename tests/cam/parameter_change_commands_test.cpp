@@ -1,0 +1,319 @@
+#include "cam/parameter_change_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "cam/path/cut_order.h"
+#include "cam/path/path_write_back.h"
+#include "cam/path/tool_path.h"
+#include "engine/commands/element_param_dialog.h"
+#include "engine/display/object_snap.h"
+#include "tests/support/command_harness.h"
+#include "tests/support/element_records.h"
+
+namespace cam {
+namespace {
+
+using commands::CElementParamDialog;
+using model::ElementRecord;
+using test_support::ArcRecord;
+using test_support::LineRecord;
+using test_support::PromptPanes;
+
+// The element picking of the view, confirming every element it offers.
+class PickHost : public display::ObjectSnapHost {
+public:
+    explicit PickHost(test_support::HarnessHost& windows) : m_windows(windows) {}
+    void MessageBeep() override {}
+    void InvalidateActiveView(bool) override {}
+    void HideCursorMarkInAllViews() override {}
+    void ShowCursorMarkInAllViews() override {}
+    void EraseCursorMarkInOtherViews() override {}
+    display::CursorMarkHost& Marks() override { return m_windows; }
+    bool AskCoordinates(std::span<double, 2>) override { return false; }
+    void CloseToolTip() override {}
+    void DrawOnActiveView(const std::function<void()>& draw) override { draw(); }
+    void RunClickStepAtCursor() override {}
+    void SendMarkHint(int) override {}
+    void SaveActiveContext() override {}
+    void RepairMachiningPaths(model::ElementList&) override {}
+    int ConfirmPickedElement() override { return 1; }
+    int AskDeleteElement() override { return 0; }
+    void ShowInfoDialog(const display::ElementInfoTable&) override {}
+    void ShowTextInfoDialog(const display::TextInfoDialogModel&) override {}
+
+private:
+    test_support::HarnessHost& m_windows;
+};
+
+// Each dialog runs the next scripted answer; without one it is cancelled.
+class ScriptedParameterDialogs : public ParameterCommandHost {
+public:
+    using Answer = std::function<bool(CElementParamDialog&)>;
+    std::deque<Answer> answers;
+    struct Opened {
+        int captionId = 0;
+        std::vector<ElementRecord> copies;
+    };
+    std::vector<Opened> opened;
+    int16_t inputEndStep = 0;
+
+    bool RunElementParamDialog(CElementParamDialog& dialog) override {
+        opened.push_back({dialog.CaptionId(), {}});
+        if (answers.empty()) {
+            return false;
+        }
+        Answer answer = std::move(answers.front());
+        answers.pop_front();
+        return answer(dialog);
+    }
+    void SetInputEndStep(int16_t step) override { inputEndStep = step; }
+    void ShowWaitCursor() override {}
+    void RestoreCursor() override {}
+};
+
+// An answer that types into the fields and presses OK.
+ScriptedParameterDialogs::Answer
+Typing(std::vector<std::pair<int, std::string>> edits,
+       commands::ElementMoveMode mode = commands::ElementMoveMode::XYOffset) {
+    return [edits = std::move(edits), mode](CElementParamDialog& dialog) {
+        dialog.SelectMoveMode(mode);
+        for (const auto& [edit, text] : edits) {
+            dialog.EditText(edit, text);
+        }
+        return dialog.Accept();
+    };
+}
+
+ElementRecord Cut(double x1, double y1, double x2, double y2) {
+    return LineRecord(x1, y1, x2, y2);
+}
+
+// One element of the machining path as the tests compare it.
+struct PathEntry {
+    double x1;
+    double y1;
+    double x2;
+    double y2;
+    uint8_t pen;
+    bool operator==(const PathEntry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PathEntry& e) {
+    return out << "(" << e.x1 << "," << e.y1 << ")-(" << e.x2 << "," << e.y2 << ") pen "
+               << int(e.pen);
+}
+
+class ParameterCommandsTest : public test_support::CommandHarness {
+protected:
+    void SetUp() override {
+        CommandHarness::SetUp();
+        BindParameterCommands(m_tables, {m_windows, m_pick, m_parameterDialogs});
+    }
+
+    // The cuts appended as a drawing command appends them, with connecting lines, committed.
+    void Draw(const std::vector<ElementRecord>& cuts) {
+        for (ElementRecord cut : cuts) {
+            cut.state = model::StateAdded;
+            AppendWithCutOrder(List(), cut);
+        }
+        model::CommitStep(List());
+    }
+    void Append(ElementRecord record) {
+        record.state = model::StateAdded;
+        model::AppendElement(List(), record);
+        model::CommitStep(List());
+    }
+
+    std::vector<PathEntry> Path() {
+        CToolPath path;
+        GatherPathElements(List(), path);
+        std::vector<PathEntry> entries;
+        for (int i = 0; i < path.GetCount(); ++i) {
+            PathEntry e{};
+            path.GetStartPointAt(i, e.x1, e.y1);
+            path.GetEndPointAt(i, e.x2, e.y2);
+            e.pen = path.GetElementAt(i)->pen;
+            entries.push_back(e);
+        }
+        return entries;
+    }
+    std::vector<int32_t> Marks() const {
+        const model::SelectionMarkList& marks = State().selectionMarks;
+        return {marks.elements.begin(), marks.elements.begin() + marks.count};
+    }
+
+    PickHost m_pick{m_windows};
+    ScriptedParameterDialogs m_parameterDialogs;
+};
+
+TEST_F(ParameterCommandsTest, OverlappingWindowsCollectEachMachiningElementOnce) {
+    Draw({Cut(10, 10, 20, 10), Cut(30, 10, 40, 10)}); // 0, 1 the connecting line, 2
+    Append(LineRecord(12, 12, 18, 12, {.layer = 1}));
+    model::TextTail text;
+    text.x = 12;
+    text.y = 11;
+    text.width = 2;
+    text.height = 2;
+    text.string = "A";
+    Append(test_support::TextRecord(text));
+
+    EXPECT_EQ(Start(BatchParameterChangeCommandId), 1);
+    EXPECT_EQ(m_windows.panes, (PromptPanes{5499, 5101, WindowCornerPrompt}));
+    EXPECT_EQ(m_windows.selectionModes.back(), (std::array<int16_t, 7>{1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Click(5, 5), 2);
+    EXPECT_EQ(m_windows.panes.prompt, WindowOppositeCornerPrompt);
+    EXPECT_EQ(RubberBand(), 2);
+    EXPECT_EQ(Click(5, 30), 2); // a window without width waits for another corner
+    EXPECT_EQ(Click(25, 30), 1);
+    EXPECT_EQ(Marks(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(m_windows.panes.prompt, WindowCornerOrFinishPrompt);
+    EXPECT_EQ(m_parameterDialogs.inputEndStep, 1);
+    EXPECT_EQ(State().batchCollecting, 1);
+
+    Click(15, 5);
+    Click(45, 30);
+    EXPECT_EQ(Marks(), (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(StepBack(), 1);
+    EXPECT_EQ(Marks(), (std::vector<int32_t>{0, 1}));
+    StepBack();
+    StepBack();
+    EXPECT_TRUE(Marks().empty());
+    EXPECT_EQ(m_windows.panes.prompt, WindowCornerPrompt);
+    EXPECT_EQ(m_parameterDialogs.inputEndStep, 0);
+    EXPECT_EQ(State().batchCollecting, 0);
+}
+
+TEST_F(ParameterCommandsTest, ACancelledBatchDialogKeepsTheCollectionForTheNextFinish) {
+    Draw({Cut(10, 10, 20, 10), Cut(30, 10, 40, 10)});
+    Start(BatchParameterChangeCommandId);
+    Click(5, 5);
+    Click(45, 30);
+    ASSERT_EQ(Marks().size(), 3u);
+    EXPECT_EQ(Finish(45, 30), 1);
+    ASSERT_EQ(m_parameterDialogs.opened.size(), 1u);
+    EXPECT_EQ(m_parameterDialogs.opened[0].captionId, 5101);
+    EXPECT_EQ(Marks().size(), 3u);
+    EXPECT_EQ(m_windows.panes.prompt, WindowCornerOrFinishPrompt);
+    EXPECT_EQ(State().batchCollecting, 1);
+
+    m_parameterDialogs.answers.push_back(Typing({{commands::DepthEdit, "1.5"}}));
+    Finish(45, 30);
+    EXPECT_EQ(m_parameterDialogs.opened.size(), 2u);
+    EXPECT_TRUE(Marks().empty());
+    EXPECT_EQ(State().batchCollecting, 0);
+    EXPECT_EQ(m_windows.panes.prompt, WindowCornerPrompt);
+    for (const ElementRecord& r : Live()) {
+        if (r.pen <= 4) {
+            EXPECT_EQ(r.line.depth, -1.5);
+            EXPECT_EQ(r.pen, 2);
+        }
+    }
+    End();
+    EXPECT_EQ(m_parameterDialogs.inputEndStep, 0);
+}
+
+TEST_F(ParameterCommandsTest, OkWritesOneEditingStepThatUndoTakesBackExactly) {
+    Draw({Cut(10, 10, 20, 10), Cut(30, 10, 40, 10)});
+    const std::vector<ElementRecord> before = Live();
+    EXPECT_EQ(Start(ParameterChangeCommandId), 1);
+    EXPECT_EQ(m_windows.panes, (PromptPanes{5499, 5102, PickElementPrompt}));
+    EXPECT_EQ(m_windows.selectionModes.back(), (std::array<int16_t, 7>{0, 0, 0, 1, 0, 0, 0}));
+    m_parameterDialogs.answers.push_back(
+        Typing({{commands::DepthEdit, "2.5"}, {commands::CutSpeedEdit, "30"}}));
+    EXPECT_EQ(Click(35, 10), 1);
+    ASSERT_EQ(m_parameterDialogs.opened.size(), 1u);
+    EXPECT_EQ(m_parameterDialogs.opened[0].captionId, 5102);
+    EXPECT_TRUE(Marks().empty());
+    EXPECT_EQ(m_windows.panes.prompt, PickElementPrompt);
+
+    const std::vector<ElementRecord> after = Live();
+    ASSERT_EQ(after.size(), before.size());
+    const ElementRecord& changed = after.back();
+    EXPECT_EQ(changed.line.x1, 30);
+    EXPECT_EQ(changed.line.depth, -2.5);
+    EXPECT_EQ(changed.line.cutSpeed, 30);
+    EXPECT_EQ(changed.pen, 2);
+
+    Undo();
+    const std::vector<ElementRecord> undone = Live();
+    ASSERT_EQ(undone.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(undone[i].line.x1, before[i].line.x1) << i;
+        EXPECT_EQ(undone[i].line.depth, before[i].line.depth) << i;
+        EXPECT_EQ(undone[i].line.cutSpeed, before[i].line.cutSpeed) << i;
+        EXPECT_EQ(undone[i].pen, before[i].pen) << i;
+        EXPECT_EQ(undone[i].cutOrder, before[i].cutOrder) << i;
+    }
+}
+
+TEST_F(ParameterCommandsTest, MovingOneElementOfAChainRepairsItsConnectingLines) {
+    Draw({Cut(0, 0, 10, 0), Cut(20, 0, 30, 0), Cut(40, 0, 50, 0)});
+    const std::vector<PathEntry> before = Path();
+    Start(ParameterChangeCommandId);
+    m_parameterDialogs.answers.push_back(Typing({{commands::OffsetYEdit, "5"}}));
+    Click(25, 0);
+    const std::vector<PathEntry> expected = {
+        {0, 0, 10, 0, 1},  {10, 0, 20, 5, 7}, {20, 5, 30, 5, 1},
+        {30, 5, 40, 0, 7}, {40, 0, 50, 0, 1},
+    };
+    EXPECT_EQ(Path(), expected);
+    Undo();
+    EXPECT_EQ(Path(), before);
+}
+
+TEST_F(ParameterCommandsTest, AnArcOffsetPastItsCentreLeavesTheDrawing) {
+    Draw({ArcRecord(20, 0, 0.3, 0.3, 90, -180)});
+    Start(ParameterChangeCommandId);
+    m_parameterDialogs.answers.push_back(
+        Typing({{commands::RightwardEdit, "0.5"}}, commands::ElementMoveMode::ElementOffset));
+    Click(20.3, 0);
+    ASSERT_EQ(m_parameterDialogs.opened.size(), 1u);
+    for (const ElementRecord& r : Live()) {
+        EXPECT_NE(r.type, model::ElementType::Arc);
+    }
+    Undo();
+    size_t arcs = 0;
+    for (const ElementRecord& r : Live()) {
+        arcs += r.type == model::ElementType::Arc ? 1 : 0;
+    }
+    EXPECT_EQ(arcs, 1u);
+}
+
+TEST_F(ParameterCommandsTest, APickPassesOverElementsOfOtherLayers) {
+    Draw({ArcRecord(0, 0, 10, 10, 0, 180)});
+    Append(LineRecord(-20, 10, 20, 10, {.layer = 1}));
+    Start(ParameterChangeCommandId);
+    Click(0, 10);
+    ASSERT_EQ(m_parameterDialogs.opened.size(), 1u);
+
+    Click(100, 100); // nothing near: no dialog
+    EXPECT_EQ(m_parameterDialogs.opened.size(), 1u);
+}
+
+TEST_F(ParameterCommandsTest, AReplacementTheStoreRefusesLeavesItsSourceLive) {
+    Draw({Cut(0, 0, 10, 0), ArcRecord(20, 0, 5, 5, 0, 90)});
+    CToolPath path;
+    GatherPathElements(List(), path);
+    ASSERT_EQ(path.GetCount(), 3);
+    ToolPathElement& arc = *path.GetElementAt(2);
+    ASSERT_EQ(arc.type, model::ElementType::Arc);
+    arc.arc.sweep = 0;
+    arc.state = ActionChanged;
+    WriteParameterChanges(path);
+    size_t arcs = 0;
+    for (const ElementRecord& r : Live()) {
+        if (r.type == model::ElementType::Arc) {
+            ++arcs;
+            EXPECT_EQ(r.arc.ra, 5);
+        }
+    }
+    EXPECT_EQ(arcs, 1u);
+}
+
+} // namespace
+} // namespace cam
