@@ -1,5 +1,6 @@
 #include "engine/commands/element_param_dialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -340,6 +341,15 @@ void CElementParamDialog::PressPadButton(int buttonId) {
     input::TextToDouble(Field(edit).text, value);
     *offset = value + delta;
     MutableField(edit).text = Fixed3(*offset);
+}
+
+void CElementParamDialog::StepSpin(int editId, bool up) {
+    const SpinRange range = SpinRangeOf(editId);
+    double value = 0;
+    input::TextToDouble(Field(editId).text, value);
+    value = std::clamp(value + (up ? range.step : -range.step), range.minimum, range.maximum);
+    const bool speed = editId == CutSpeedEdit || editId == PlungeSpeedEdit;
+    EditText(editId, speed ? std::to_string(static_cast<int32_t>(value)) : Fixed3(value));
 }
 
 ResetParamChoice CElementParamDialog::ResetOffer() const {

@@ -143,6 +143,9 @@ public:
     bool RightwardEnabled() const { return m_moveMode == ElementMoveMode::ElementOffset; }
     // A pad button: its edit's number plus or minus 0.1, written back with three decimals.
     void PressPadButton(int buttonId);
+    // A line step of the field's spin (up or down): its number (0 without one) plus or minus the
+    // spin's step, held within the spin's range; an edit of the field like any other.
+    void StepSpin(int editId, bool up);
 
     // What "標準に戻す" offers, and its answer: every ticked value becomes "標準".
     ResetParamChoice ResetOffer() const;

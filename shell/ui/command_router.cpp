@@ -8,6 +8,7 @@
 
 #include "cam/path/cut_order.h"
 #include "cam/path/path_write_back.h"
+#include "engine/commands/ui/element_param_window.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/element_info.h"
 #include "engine/display/ui/text_info_dialog.h"
@@ -50,6 +51,7 @@ CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
     display::BindZoomCommands(m_dispatcher.Tables(), m_zoom, *this);
     m_drawingCommands.Bind(m_dispatcher.Tables());
     cam::BindCutOrderCommands(m_dispatcher.Tables(), m_cutOrder, {*this, *this, *this});
+    cam::BindParameterCommands(m_dispatcher.Tables(), {*this, *this, *this});
     display::BindCursorCommands(m_dispatcher.Tables(), *this);
     display::BindObjectSnapCommands(m_dispatcher.Tables(), *this);
     if (m_window != nullptr) {
@@ -362,6 +364,11 @@ void CommandRouter::ShowWaitCursor() {
 
 void CommandRouter::RestoreCursor() {
     QApplication::restoreOverrideCursor();
+}
+
+bool CommandRouter::RunElementParamDialog(commands::CElementParamDialog& dialog) {
+    commands::ElementParamWindow window(dialog, m_window);
+    return RunModalDialog(window, m_views.ActiveView()) == QDialog::Accepted;
 }
 
 input::BusyDialogs& CommandRouter::Busy() {

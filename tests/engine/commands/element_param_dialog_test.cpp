@@ -315,12 +315,23 @@ TEST(ElementParamDialog, ResetOffersTheEnabledValuesOnly) {
     EXPECT_EQ(mixed.dialog->ResetOffer().enabled, (std::array<bool, 4>{true, true, true, true}));
 }
 
-TEST(ElementParamDialog, SpinRangesFollowTheirFields) {
+TEST(ElementParamDialog, SpinsStepWithinTheirRanges) {
     EXPECT_EQ(CElementParamDialog::SpinRangeOf(DepthEdit).maximum, 99999);
     EXPECT_EQ(CElementParamDialog::SpinRangeOf(DepthEdit).step, 0.1);
     EXPECT_EQ(CElementParamDialog::SpinRangeOf(CutSpeedEdit).step, 1.0);
     EXPECT_EQ(CElementParamDialog::SpinRangeOf(RightwardEdit).minimum, -999999);
     EXPECT_EQ(CElementParamDialog::SpinRangeOf(CoordinateEdit1).maximum, 9999999999.0);
+
+    Opened d({Cutting(LineRecord(0, 0, 1, 0), -0.05, 99999)});
+    d.dialog->StepSpin(DepthEdit, false);
+    d.dialog->StepSpin(CutSpeedEdit, true);
+    d.dialog->StepSpin(PlungeSpeedEdit, true);
+    d.dialog->StepSpin(CoordinateEdit1, true);
+    EXPECT_EQ(d.Text(DepthEdit), "0.000");
+    EXPECT_EQ(d.Text(CutSpeedEdit), "99999");
+    EXPECT_EQ(d.Text(PlungeSpeedEdit), "1"); // from "標準"
+    EXPECT_EQ(d.Text(CoordinateEdit1), "1.000");
+    EXPECT_TRUE(d.dialog->Field(DepthEdit).changed);
 }
 
 } // namespace

@@ -191,6 +191,46 @@ TEST_F(CommandRouterTest, ACircleTakesItsRadiusFromTheCentreAndRadiusDialog) {
     EXPECT_EQ(ViewState().runningCommand.step, 1);
 }
 
+TEST_F(CommandRouterTest, APickedLineTakesItsDepthFromTheElementParameterDialog) {
+    ASSERT_EQ(m_router->Dispatch(2012), 0);
+    Click(QPoint(200, 150));
+    Click(QPoint(400, 150));
+    ASSERT_EQ(m_router->Dispatch(5102), 0);
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answer] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) {
+            return;
+        }
+        answer.stop();
+        EXPECT_EQ(dialog->windowTitle(), "パラメータの変更");
+        auto* depth = dialog->findChild<QLineEdit*>("edit110");
+        ASSERT_NE(depth, nullptr);
+        depth->selectAll();
+        QTest::keyClicks(depth, "1.5");
+        dialog->findChild<QPushButton*>("button1")->click();
+    });
+    answer.start(10);
+    Click(QPoint(300, 150));
+    answer.stop();
+
+    model::LoadDocumentContext(m_view.get());
+    const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
+    int lines = 0;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord record;
+        ASSERT_EQ(model::ReadElement(list, n, record), 0);
+        if ((record.state & model::StateDeletedBit) == 0 &&
+            record.type == model::ElementType::Line) {
+            ++lines;
+            EXPECT_EQ(record.line.depth, -1.5);
+            EXPECT_EQ(record.pen, 2);
+        }
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(ViewState().runningCommand.step, 1);
+}
+
 TEST_F(CommandRouterTest, ADragThroughTheZoomWindowZoomsTheView) {
     ASSERT_EQ(ViewState().zoomScale, 1);
     ASSERT_EQ(m_router->Dispatch(1102), 0);
