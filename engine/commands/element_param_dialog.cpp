@@ -58,32 +58,17 @@ bool IsStandardZ(double z) {
     return z == HUGE_VAL;
 }
 
-std::string Fixed3(double value) {
-    return platform::FormatRealFixed(value, 3);
-}
-
 // A Z value as the dialog shows it: the absolute value for a depth, the value for an escape
 // height, "標準" for +inf.
 std::string ZText(double z, bool depth) {
     if (IsStandardZ(z)) {
         return std::string(Standard);
     }
-    return Fixed3(depth ? std::fabs(z) : z);
+    return FieldText3(depth ? std::fabs(z) : z);
 }
 
 std::string SpeedText(int32_t speed) {
     return speed == 0 ? std::string(Standard) : std::to_string(speed);
-}
-
-std::string_view Trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // What the selection of several elements holds.
@@ -137,6 +122,21 @@ struct CElementParamDialog::ValueInputs {
 struct CElementParamDialog::CoordinateInputs {
     std::array<double, CoordinateCount> values{};
 };
+
+std::string_view TrimFieldBlanks(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string FieldText3(double value) {
+    return platform::FormatRealFixed(value, 3);
+}
 
 std::string_view ElementParamText(int id) {
     for (const auto& [textId, text] : ParamTexts) {
@@ -223,7 +223,7 @@ void CElementParamDialog::Initialise() {
     m_offsetY = 0;
     m_rightward = 0;
     for (const int edit : {OffsetXEdit, OffsetYEdit, RightwardEdit}) {
-        MutableField(edit).text = Fixed3(0);
+        MutableField(edit).text = FieldText3(0);
     }
     for (ParamField& field : m_fields) {
         field.changed = false;
@@ -237,7 +237,7 @@ void CElementParamDialog::FillCoordinates(const ElementRecord& record) {
                                                             arc.start + arc.sweep};
         for (size_t i = 0; i < CoordinateCount; ++i) {
             m_coordinateLabels[i] = ArcCoordinateLabels + static_cast<int>(i);
-            m_fields[i].text = Fixed3(values[i]);
+            m_fields[i].text = FieldText3(values[i]);
         }
         return;
     }
@@ -245,7 +245,7 @@ void CElementParamDialog::FillCoordinates(const ElementRecord& record) {
     const std::array<double, 4> values = {line.x1, line.y1, line.x2, line.y2};
     for (size_t i = 0; i < values.size(); ++i) {
         m_coordinateLabels[i] = LineCoordinateLabels + static_cast<int>(i);
-        m_fields[i].text = Fixed3(values[i]);
+        m_fields[i].text = FieldText3(values[i]);
     }
     m_fields[4].visible = false;
 }
@@ -340,7 +340,7 @@ void CElementParamDialog::PressPadButton(int buttonId) {
     double value = 0;
     input::TextToDouble(Field(edit).text, value);
     *offset = value + delta;
-    MutableField(edit).text = Fixed3(*offset);
+    MutableField(edit).text = FieldText3(*offset);
 }
 
 void CElementParamDialog::StepSpin(int editId, bool up) {
@@ -349,7 +349,7 @@ void CElementParamDialog::StepSpin(int editId, bool up) {
     input::TextToDouble(Field(editId).text, value);
     value = std::clamp(value + (up ? range.step : -range.step), range.minimum, range.maximum);
     const bool speed = editId == CutSpeedEdit || editId == PlungeSpeedEdit;
-    EditText(editId, speed ? std::to_string(static_cast<int32_t>(value)) : Fixed3(value));
+    EditText(editId, speed ? std::to_string(static_cast<int32_t>(value)) : FieldText3(value));
 }
 
 ResetParamChoice CElementParamDialog::ResetOffer() const {
@@ -399,7 +399,7 @@ bool CElementParamDialog::ReadValues(ValueInputs& inputs) {
         if (!field.enabled || !field.visible) {
             continue;
         }
-        const std::string_view text = Trimmed(field.text);
+        const std::string_view text = TrimFieldBlanks(field.text);
         if (text.empty()) {
             field.changed = false;
             continue;

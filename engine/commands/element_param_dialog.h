@@ -107,6 +107,10 @@ int32_t& PlungeSpeedOf(model::ElementRecord& record);
 double ZValueOf(const model::ElementRecord& record);
 int32_t CutSpeedOf(const model::ElementRecord& record);
 int32_t PlungeSpeedOf(const model::ElementRecord& record);
+// A field's text without the blanks at either end.
+std::string_view TrimFieldBlanks(std::string_view text);
+// A value as the parameter dialogs show it, with three decimals and without the locale.
+std::string FieldText3(double value);
 // Pens 1 to 4 cut; the dialog treats every pen above 4 as connecting.
 inline bool IsCuttingPen(uint8_t pen) {
     return pen <= 4;
