@@ -6,6 +6,7 @@
 #include "cam/path/tool_path.h"
 #include "engine/commands/command_feedback.h"
 #include "engine/commands/element_param_dialog.h"
+#include "engine/commands/parameter_list_model.h"
 #include "engine/display/element_renderer.h"
 #include "engine/display/object_snap.h"
 #include "engine/display/search_window.h"
@@ -32,6 +33,9 @@ constexpr int16_t FirstPickType = 1;
 constexpr int16_t LastPickType = 10;
 // Zoom code of a full refresh of the active view.
 constexpr double FullRefreshZoomCode = -2;
+// The range of tool-bar buttons 1590 shows pressed.
+constexpr int FirstCommandButton = 999;
+constexpr int LastCommandButton = 11000;
 
 constexpr commands::ElementMoves PathMoves{&CToolPath::TranslateElement, &CToolPath::OffsetElement,
                                            &CToolPath::ReverseElement};
@@ -54,13 +58,18 @@ bool IsMachiningElement(const ElementRecord& record) {
            (record.type == ElementType::Line || record.type == ElementType::Arc);
 }
 
-// Runs dialog 847 over the copies of the path; true on OK.
-bool RunDialog(ParameterCommandHost& dialogs, int captionId, CToolPath& path) {
+// The path's copies, for the dialogs that edit them in place.
+std::vector<ElementRecord*> CopiesOf(CToolPath& path) {
     std::vector<ElementRecord*> copies;
     for (int i = 0; i < path.GetCount(); ++i) {
         copies.push_back(path.GetElementAt(i));
     }
-    commands::CElementParamDialog dialog(captionId, std::move(copies), PathMoves);
+    return copies;
+}
+
+// Runs dialog 847 over the copies of the path; true on OK.
+bool RunDialog(ParameterCommandHost& dialogs, int captionId, CToolPath& path) {
+    commands::CElementParamDialog dialog(captionId, CopiesOf(path), PathMoves);
     dialog.Initialise();
     return dialogs.RunElementParamDialog(dialog);
 }
@@ -329,10 +338,51 @@ int ParameterChangeCommand(const ParameterCommandContext& context) {
     }
 }
 
+commands::StandardValues StandardValuesOf(const CamOutputParams& params) {
+    commands::StandardValues values;
+    values.cutSpeed = params.ints[CutSpeedSlot];
+    values.plungeSpeed = params.ints[PlungeSpeedSlot];
+    values.escapeHeight = params.reals[EscapeHeightSlot];
+    values.depths = {params.reals[DepthSlot1], params.reals[DepthSlot2], params.reals[DepthSlot3],
+                     params.reals[DepthSlot4], params.reals[DepthSlot5]};
+    return values;
+}
+
+int ParameterListCommand(const ParameterCommandContext& context) {
+    const model::RunningCommand call = input::Running();
+    if (call.step < 0) {
+        return call.step;
+    }
+    input::CommandHost& routing = context.routing;
+    input::ShowPrompts(routing, input::MachiningModeText, ParameterListCommandId,
+                       input::DialogInputPrompt);
+    routing.SetCommandButtonsPressed(FirstCommandButton, LastCommandButton, ParameterListCommandId);
+    context.dialogs.ShowWaitCursor();
+    CToolPath path;
+    if (HasList()) {
+        GatherPathElements(List(), path);
+    }
+    context.dialogs.RestoreCursor();
+    commands::ParameterListModel list(CopiesOf(path),
+                                      StandardValuesOf(context.dialogs.DocumentCamParams()));
+    // The modal run brings the active view's drawing back before it returns.
+    if (context.dialogs.RunParameterListDialog(list) && HasList()) {
+        model::CommitStep(List());
+        ResetPathParameters(List(), path, 0);
+    }
+    path.RemoveAll();
+    routing.ApplyZoom(FullRefreshZoomCode);
+    input::ClearPrompts(routing);
+    routing.SetCommandButtonsPressed(FirstCommandButton, LastCommandButton, 0);
+    routing.RefreshAllViews();
+    return 0;
+}
+
 void BindParameterCommands(input::CommandTables& tables, const ParameterCommandContext& context) {
     tables.Bind(BatchParameterChangeCommandId,
                 [context] { return BatchParameterChangeCommand(context, WindowTouchingSearch); });
     tables.Bind(ParameterChangeCommandId, [context] { return ParameterChangeCommand(context); });
+    tables.Bind(ParameterListCommandId, [context] { return ParameterListCommand(context); });
 }
 
 } // namespace cam

@@ -174,6 +174,9 @@ public:
 
     // cam::ParameterCommandHost (the input end and the cursors are those of 4206 above).
     bool RunElementParamDialog(commands::CElementParamDialog& dialog) override;
+    bool RunParameterListDialog(commands::ParameterListModel& model) override;
+    // Of the active view's document; the constructor's values without one.
+    cam::CamOutputParams DocumentCamParams() override;
 
 private:
     static void Run(const std::function<void()>& action);

@@ -11,6 +11,7 @@
 #include "cam/path/path_write_back.h"
 #include "cam/path/tool_path.h"
 #include "engine/commands/element_param_dialog.h"
+#include "engine/commands/parameter_list_model.h"
 #include "engine/display/object_snap.h"
 #include "tests/support/command_harness.h"
 #include "tests/support/element_records.h"
@@ -61,6 +62,10 @@ public:
     };
     std::vector<Opened> opened;
     int16_t inputEndStep = 0;
+    using ListAnswer = std::function<bool(commands::ParameterListModel&)>;
+    std::deque<ListAnswer> listAnswers;
+    std::vector<std::vector<commands::ParameterRow>> listsOpened;
+    CamOutputParams camParams = CamOutputParams::ConstructorDefaults();
 
     bool RunElementParamDialog(CElementParamDialog& dialog) override {
         opened.push_back({dialog.CaptionId(), {}});
@@ -71,6 +76,16 @@ public:
         answers.pop_front();
         return answer(dialog);
     }
+    bool RunParameterListDialog(commands::ParameterListModel& model) override {
+        listsOpened.push_back(model.Rows());
+        if (listAnswers.empty()) {
+            return false;
+        }
+        ListAnswer answer = std::move(listAnswers.front());
+        listAnswers.pop_front();
+        return answer(model);
+    }
+    CamOutputParams DocumentCamParams() override { return camParams; }
     void SetInputEndStep(int16_t step) override { inputEndStep = step; }
     void ShowWaitCursor() override {}
     void RestoreCursor() override {}
@@ -313,6 +328,52 @@ TEST_F(ParameterCommandsTest, AReplacementTheStoreRefusesLeavesItsSourceLive) {
         }
     }
     EXPECT_EQ(arcs, 1u);
+}
+
+TEST_F(ParameterCommandsTest, TheListTakesItsStandardsFromTheDocumentAndWritesEditsOnOk) {
+    Draw({Cut(0, 0, 10, 0), Cut(20, 0, 30, 0)});
+    m_parameterDialogs.camParams.reals[DepthSlot2] = 0;
+    m_parameterDialogs.camParams.reals[DepthSlot3] = 0;
+    m_parameterDialogs.camParams.reals[DepthSlot4] = 0;
+    const std::vector<ElementRecord> before = Live();
+    m_parameterDialogs.listAnswers.push_back([](commands::ParameterListModel& list) {
+        return list.FinishEdit({2, 2}, "1.25") && list.FinishEdit({1, 3}, "");
+    });
+    Start(ParameterListCommandId);
+    ASSERT_EQ(m_parameterDialogs.listsOpened.size(), 1u);
+    const std::vector<commands::ParameterRow>& rows = m_parameterDialogs.listsOpened[0];
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].cells[2], "2.000");
+    EXPECT_EQ(rows[1].cells[3], "10.000");
+    EXPECT_EQ(rows[2].cells[2], "2.000"); // the empty slots are passed over
+    EXPECT_EQ(rows[2].cells[4], "10");
+    EXPECT_EQ(m_windows.pressedButtons, (std::vector<int>{1590, 0}));
+    EXPECT_EQ(m_windows.panes, PromptPanes{});
+    EXPECT_EQ(m_windows.refreshes, 1);
+
+    const std::vector<PathEntry> expected = {
+        {0, 0, 10, 0, 1}, {10, 0, 20, 0, 7}, {20, 0, 30, 0, 2}};
+    EXPECT_EQ(Path(), expected);
+    for (const ElementRecord& r : Live()) {
+        if (r.pen == 2) {
+            EXPECT_EQ(r.line.depth, -1.25);
+        }
+    }
+    Undo();
+    const std::vector<ElementRecord> undone = Live();
+    ASSERT_EQ(undone.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(undone[i].pen, before[i].pen) << i;
+        EXPECT_EQ(undone[i].line.depth, before[i].line.depth) << i;
+    }
+}
+
+TEST_F(ParameterCommandsTest, ACancelledListChangesNothing) {
+    Draw({Cut(0, 0, 10, 0)});
+    const int32_t records = List().recordCount;
+    Start(ParameterListCommandId);
+    EXPECT_EQ(m_parameterDialogs.listsOpened.size(), 1u);
+    EXPECT_EQ(List().recordCount, records);
 }
 
 } // namespace

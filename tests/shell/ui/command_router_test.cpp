@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -229,6 +230,48 @@ TEST_F(CommandRouterTest, APickedLineTakesItsDepthFromTheElementParameterDialog)
     }
     EXPECT_EQ(lines, 1);
     EXPECT_EQ(ViewState().runningCommand.step, 1);
+}
+
+TEST_F(CommandRouterTest, ADepthTypedIntoTheParameterListReachesTheDrawing) {
+    ASSERT_EQ(m_router->Dispatch(2012), 0);
+    Click(QPoint(200, 150));
+    Click(QPoint(400, 150));
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answer] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) {
+            return;
+        }
+        answer.stop();
+        auto* grid = dialog->findChild<QTableWidget*>("grid1148");
+        ASSERT_NE(grid, nullptr);
+        const QPoint cell = grid->visualRect(grid->model()->index(0, 2)).center();
+        QTest::mouseClick(grid->viewport(), ::Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid->viewport(), ::Qt::LeftButton, {}, cell);
+        auto* editor = dialog->findChild<QLineEdit*>("edit105");
+        editor->selectAll();
+        QTest::keyClicks(editor, "1.5");
+        QTest::keyClick(editor, ::Qt::Key_Return);
+        dialog->findChild<QPushButton*>("button1")->click();
+    });
+    answer.start(10);
+    ASSERT_EQ(m_router->Dispatch(1590), 0);
+    answer.stop();
+
+    model::LoadDocumentContext(m_view.get());
+    const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
+    int lines = 0;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord record;
+        ASSERT_EQ(model::ReadElement(list, n, record), 0);
+        if ((record.state & model::StateDeletedBit) == 0 &&
+            record.type == model::ElementType::Line) {
+            ++lines;
+            EXPECT_EQ(record.line.depth, -1.5);
+            EXPECT_EQ(record.pen, 2);
+        }
+    }
+    EXPECT_EQ(lines, 1);
 }
 
 TEST_F(CommandRouterTest, ADragThroughTheZoomWindowZoomsTheView) {
