@@ -57,6 +57,7 @@ void ParameterListModel::ComputeStandardDepths() {
 void ParameterListModel::SetListMode(ListMode mode) {
     m_mode = mode;
     m_rows.clear();
+    m_rows.reserve(m_copies.size());
     int number = 1;
     for (size_t i = 0; i < m_copies.size(); ++i) {
         const uint8_t pen = m_copies[i]->pen;
