@@ -65,6 +65,21 @@ TEST_F(ParameterCommandsTest, OverlappingWindowsCollectEachMachiningElementOnce)
     EXPECT_EQ(State().batchCollecting, 0);
 }
 
+TEST_F(ParameterCommandsTest, WindowsStopCollectingAtThirtyThousandElements) {
+    Draw({Cut(10, 10, 20, 10), Cut(30, 10, 40, 10)});
+    model::SelectionMarkList& marks = State().selectionMarks;
+    marks.count = model::SelectionMarkCapacity - 1;
+    for (int i = 0; i < marks.count; ++i) {
+        marks.elements[static_cast<size_t>(i)] = 100000 + i;
+    }
+    Start(BatchParameterChangeCommandId);
+    Click(5, 5);
+    Click(45, 30);
+    EXPECT_EQ(marks.count, model::SelectionMarkCapacity);
+    EXPECT_EQ(marks.elements[static_cast<size_t>(marks.count - 1)], 0);
+    marks.count = 0;
+}
+
 TEST_F(ParameterCommandsTest, ACancelledBatchDialogKeepsTheCollectionForTheNextFinish) {
     Draw({Cut(10, 10, 20, 10), Cut(30, 10, 40, 10)});
     Start(BatchParameterChangeCommandId);

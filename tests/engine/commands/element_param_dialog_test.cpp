@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cam/path/tool_path.h"
+#include "tests/support/comma_locale.h"
 #include "tests/support/element_records.h"
 
 namespace commands {
@@ -190,6 +191,17 @@ TEST(ElementParamDialog, InputErrorsKeepTheDialogOpenAndTheCopiesUntouched) {
         EXPECT_EQ(d.copies[0].state, 0);
         EXPECT_EQ(d.Text(c.edit), c.text);
     }
+}
+
+TEST(ElementParamDialog, NumbersAreShownAndReadWithoutTheLocale) {
+    const test_support::ScopedCommaLocale comma;
+    ASSERT_TRUE(comma.Active());
+    Opened d({Cutting(LineRecord(0.5, 0, 1, 0), -1.25)});
+    EXPECT_EQ(d.Text(CoordinateEdit1), "0.500");
+    EXPECT_EQ(d.Text(DepthEdit), "1.250");
+    d.dialog->EditText(DepthEdit, "2.5");
+    ASSERT_TRUE(d.dialog->Accept());
+    EXPECT_EQ(d.copies[0].line.depth, -2.5);
 }
 
 TEST(ElementParamDialog, SpeedsAreTruncatedAndStandardIsZero) {
