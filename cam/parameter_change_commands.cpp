@@ -10,6 +10,7 @@
 #include "engine/display/element_renderer.h"
 #include "engine/display/object_snap.h"
 #include "engine/display/search_window.h"
+#include "engine/input/command_dispatcher.h"
 #include "engine/input/command_frame.h"
 #include "engine/input/command_host.h"
 #include "engine/input/command_tables.h"
@@ -29,26 +30,23 @@ constexpr uint16_t RubberRectangle = 2;
 constexpr std::array<int16_t, 7> WindowSelectionOnly{1, 0, 0, 0, 0, 0, 0};
 constexpr std::array<int16_t, 7> SingleElementOnly{0, 0, 0, 1, 0, 0, 0};
 // Element types 1 to 10 are looked at when 5102 picks.
-constexpr int16_t FirstPickType = 1;
-constexpr int16_t LastPickType = 10;
+constexpr int16_t LowestPickType = 1;
+constexpr int16_t HighestPickType = 10;
 // Zoom code of a full refresh of the active view.
 constexpr double FullRefreshZoomCode = -2;
-// The range of tool-bar buttons 1590 shows pressed.
-constexpr int FirstCommandButton = 999;
-constexpr int LastCommandButton = 11000;
 
-constexpr commands::ElementMoves PathMoves{&CToolPath::TranslateElement, &CToolPath::OffsetElement,
-                                           &CToolPath::ReverseElement};
+constexpr commands::ElementMoves ChainMoves{&CToolPath::TranslateElement, &CToolPath::OffsetElement,
+                                            &CToolPath::ReverseElement};
 
 model::DrawingState& State() {
     return model::GlobalDrawingState();
 }
 
-model::ElementList& List() {
+model::ElementList& PathList() {
     return *model::ActiveElementListContext().CurrentElementList();
 }
 
-bool HasList() {
+bool HasPathList() {
     return model::ActiveElementListContext().CurrentElementList() != nullptr;
 }
 
@@ -69,7 +67,7 @@ std::vector<ElementRecord*> CopiesOf(CToolPath& path) {
 
 // Runs dialog 847 over the copies of the path; true on OK.
 bool RunDialog(ParameterCommandHost& dialogs, int captionId, CToolPath& path) {
-    commands::CElementParamDialog dialog(captionId, CopiesOf(path), PathMoves);
+    commands::CElementParamDialog dialog(captionId, CopiesOf(path), ChainMoves);
     dialog.Initialise();
     return dialogs.RunElementParamDialog(dialog);
 }
@@ -78,7 +76,7 @@ bool RunDialog(ParameterCommandHost& dialogs, int captionId, CToolPath& path) {
 // code asked for one.
 void RedrawAfterDialog(input::CommandHost& routing, bool refreshOnRequest) {
     model::DrawingState& state = State();
-    if (!state.editingOptions.cleanRedraw || !HasList()) {
+    if (!state.editingOptions.cleanRedraw || !HasPathList()) {
         return;
     }
     if (refreshOnRequest && state.repaintFlag != 0) {
@@ -86,7 +84,7 @@ void RedrawAfterDialog(input::CommandHost& routing, bool refreshOnRequest) {
         state.repaintFlag = 0;
         return;
     }
-    model::ElementList& list = List();
+    model::ElementList& list = PathList();
     if (list.recordCount > 0) {
         model::ActiveViewUpdates().DrawAndUpdateViews(list, 0, list.recordCount - 1,
                                                       state.defaultDrawRequest);
@@ -122,10 +120,10 @@ std::vector<int32_t> ElementsInWindow(model::DrawingPoint a, model::DrawingPoint
     model::IntWindow logical;
     model::ClampRectToPaper(a.x, a.y, b.x, b.y, world, logical);
     std::vector<int32_t> found;
-    if (!HasList()) {
+    if (!HasPathList()) {
         return found;
     }
-    const model::ElementList& list = List();
+    const model::ElementList& list = PathList();
     const auto room = static_cast<size_t>(model::SelectionMarkCapacity - CollectedCount());
     const display::SearchWindowScope scope(world, logical);
     const int32_t last = list.recordCount - 1;
@@ -158,12 +156,12 @@ void EditCollection(const ParameterCommandContext& context) {
     input::ShowPrompt(context.routing, input::DialogInputPrompt);
     context.dialogs.ShowWaitCursor();
     CToolPath path;
-    if (HasList()) {
+    if (HasPathList()) {
         const model::SelectionMarkList& marks = State().selectionMarks;
         for (int i = 0; i < marks.count; ++i) {
             const int32_t e = marks.elements[static_cast<size_t>(i)];
             ElementRecord record;
-            if (model::ReadElement(List(), e, record) == model::ListDone) {
+            if (model::ReadElement(PathList(), e, record) == model::ListDone) {
                 path.Add(record, 0, e, 1);
             }
         }
@@ -225,7 +223,7 @@ int32_t PickMachiningElement(display::ObjectSnapHost& snap, model::DrawingPoint 
     int32_t start = 0;
     while (true) {
         int32_t element = start;
-        if (display::FindNextElementNear(snap, point.x, point.y, FirstPickType, LastPickType,
+        if (display::FindNextElementNear(snap, point.x, point.y, LowestPickType, HighestPickType,
                                          element, record, 0) != 1) {
             return -1;
         }
@@ -260,11 +258,15 @@ void ReplaceByTag(CToolPath& rebuild, const CToolPath& dialogPath, int index) {
 
 } // namespace
 
+const commands::ElementMoves& PathElementMoves() {
+    return ChainMoves;
+}
+
 void WriteParameterChanges(CToolPath& dialogPath) {
-    if (!HasList()) {
+    if (!HasPathList()) {
         return;
     }
-    model::ElementList& list = List();
+    model::ElementList& list = PathList();
     model::CommitStep(list);
     CToolPath rebuild;
     GatherPathElements(list, rebuild);
@@ -356,24 +358,25 @@ int ParameterListCommand(const ParameterCommandContext& context) {
     input::CommandHost& routing = context.routing;
     input::ShowPrompts(routing, input::MachiningModeText, ParameterListCommandId,
                        input::DialogInputPrompt);
-    routing.SetCommandButtonsPressed(FirstCommandButton, LastCommandButton, ParameterListCommandId);
+    routing.SetCommandButtonsPressed(input::FirstCommandButton, input::LastCommandButton,
+                                     ParameterListCommandId);
     context.dialogs.ShowWaitCursor();
     CToolPath path;
-    if (HasList()) {
-        GatherPathElements(List(), path);
+    if (HasPathList()) {
+        GatherPathElements(PathList(), path);
     }
     context.dialogs.RestoreCursor();
     commands::ParameterListModel list(CopiesOf(path),
                                       StandardValuesOf(context.dialogs.DocumentCamParams()));
     // The modal run brings the active view's drawing back before it returns.
-    if (context.dialogs.RunParameterListDialog(list) && HasList()) {
-        model::CommitStep(List());
-        ResetPathParameters(List(), path, 0);
+    if (context.dialogs.RunParameterListDialog(list) && HasPathList()) {
+        model::CommitStep(PathList());
+        ResetPathParameters(PathList(), path, 0);
     }
     path.RemoveAll();
     routing.ApplyZoom(FullRefreshZoomCode);
     input::ClearPrompts(routing);
-    routing.SetCommandButtonsPressed(FirstCommandButton, LastCommandButton, 0);
+    routing.SetCommandButtonsPressed(input::FirstCommandButton, input::LastCommandButton, 0);
     routing.RefreshAllViews();
     return 0;
 }

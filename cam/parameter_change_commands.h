@@ -13,6 +13,7 @@
 namespace commands {
 class CElementParamDialog;
 class ParameterListModel;
+struct ElementMoves;
 struct StandardValues;
 } // namespace commands
 
@@ -67,6 +68,9 @@ struct ParameterCommandContext {
     display::ObjectSnapHost& snap; // element picking and the marked points
     ParameterCommandHost& dialogs;
 };
+
+// The moves the element parameter dialog makes, by the tool-path chain's geometry.
+const commands::ElementMoves& PathElementMoves();
 
 // One call of each command with the running command's step and input event; the new step.
 int BatchParameterChangeCommand(const ParameterCommandContext& context, int16_t searchMode);

@@ -371,11 +371,13 @@ void CommandRouter::RestoreCursor() {
 
 bool CommandRouter::RunElementParamDialog(commands::CElementParamDialog& dialog) {
     commands::ElementParamWindow window(dialog, m_window);
+    PlaceDialog(&window, 1);
     return RunModalDialog(window, m_views.ActiveView()) == QDialog::Accepted;
 }
 
 bool CommandRouter::RunParameterListDialog(commands::ParameterListModel& model) {
     commands::ParameterListWindow window(model, m_window);
+    PlaceDialog(&window, 1);
     return RunModalDialog(window, m_views.ActiveView()) == QDialog::Accepted;
 }
 

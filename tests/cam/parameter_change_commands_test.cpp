@@ -158,6 +158,39 @@ TEST_F(ParameterCommandsTest, MovingOneElementOfAChainRepairsItsConnectingLines)
     EXPECT_EQ(Path(), before);
 }
 
+TEST(ParameterDialogMoves, ElementOffsetGrowsCounterClockwiseArcsAndShrinksClockwiseOnes) {
+    struct Case {
+        ElementRecord record;
+        double radius; // after the offset; 0 for a deleted arc
+        uint16_t state;
+    };
+    const Case cases[] = {
+        {ArcRecord(0, 0, 5, 5, 0, 90), 5.5, 1},
+        {ArcRecord(0, 0, 5, 5, 90, -90), 4.5, 1},
+        {ArcRecord(0, 0, 0.3, 0.3, 90, -90), 0, 3},
+    };
+    for (const Case& c : cases) {
+        ElementRecord copy = c.record;
+        commands::CElementParamDialog dialog(ParameterChangeCommandId, {&copy}, PathElementMoves());
+        dialog.Initialise();
+        dialog.SelectMoveMode(commands::ElementMoveMode::ElementOffset);
+        dialog.EditText(commands::RightwardEdit, "0.5");
+        ASSERT_TRUE(dialog.Accept());
+        EXPECT_EQ(copy.state, c.state);
+        if (c.state == 1) {
+            EXPECT_DOUBLE_EQ(copy.arc.ra, c.radius);
+            EXPECT_DOUBLE_EQ(copy.arc.rb, c.radius);
+        }
+    }
+    ElementRecord line = LineRecord(0, 0, 10, 0);
+    commands::CElementParamDialog dialog(ParameterChangeCommandId, {&line}, PathElementMoves());
+    dialog.Initialise();
+    dialog.SelectMoveMode(commands::ElementMoveMode::ElementOffset);
+    dialog.EditText(commands::RightwardEdit, "-0.1");
+    ASSERT_TRUE(dialog.Accept());
+    EXPECT_NEAR(line.line.y1, 0.1, 1e-12); // left of a line running to +x
+}
+
 TEST_F(ParameterCommandsTest, AnArcOffsetPastItsCentreLeavesTheDrawing) {
     Draw({ArcRecord(20, 0, 0.3, 0.3, 90, -180)});
     Start(ParameterChangeCommandId);

@@ -261,6 +261,24 @@ bool ParameterListWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void ParameterListWindow::SizeColumns() {
+    // The grid's own margin of 300 twips (20 pixels at 96 dots per inch).
+    constexpr int Margin = 20;
+    const int width = (m_grid->viewport()->width() - Margin) / ParameterColumns;
+    m_grid->setColumnWidth(0, width / 2);
+    for (int c = 1; c < ParameterColumns; ++c) {
+        m_grid->setColumnWidth(c, width);
+    }
+    const int minimum = m_grid->horizontalHeader()->height() * 6 / 5;
+    m_grid->verticalHeader()->setMinimumSectionSize(minimum);
+    m_grid->verticalHeader()->setDefaultSectionSize(minimum);
+}
+
+void ParameterListWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    SizeColumns();
+}
+
 void ParameterListWindow::keyPressEvent(QKeyEvent* event) {
     if (IsEnter(event->key()) || event->key() == Qt::Key_Escape) {
         event->accept();

@@ -24,6 +24,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     enum class EditMode { None, Key, InputMethod };
@@ -39,6 +40,9 @@ private:
     bool GridKey(QKeyEvent* key);
     bool EditorKey(QKeyEvent* key);
     void PlaceEditor();
+    // A sixth of the grid's width less its margin for the value columns and half that for
+    // column 0; rows at least 1.2 times the header's height.
+    void SizeColumns();
 
     ParameterListModel& m_model;
     QTableWidget* m_grid = nullptr;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cam/path/tool_path.h"
+#include "tests/engine/commands/stand_in_moves.h"
 #include "tests/support/comma_locale.h"
 #include "tests/support/element_records.h"
 
@@ -17,8 +17,6 @@ using model::ElementRecord;
 using test_support::ArcRecord;
 using test_support::LineRecord;
 
-constexpr ElementMoves PathMoves{&cam::CToolPath::TranslateElement, &cam::CToolPath::OffsetElement,
-                                 &cam::CToolPath::ReverseElement};
 const std::string Standard = "標準";
 
 ElementRecord Cutting(ElementRecord r, double z = HUGE_VAL, int32_t cut = 0, int32_t plunge = 0) {
@@ -42,7 +40,8 @@ struct Opened {
         for (ElementRecord& r : copies) {
             pointers.push_back(&r);
         }
-        dialog = std::make_unique<CElementParamDialog>(ParameterChangeCaption, pointers, PathMoves);
+        dialog = std::make_unique<CElementParamDialog>(ParameterChangeCaption, pointers,
+                                                       testing::StandInMoves);
         dialog->Initialise();
     }
     std::string Text(int edit) const { return dialog->Field(edit).text; }
@@ -253,35 +252,32 @@ TEST(ElementParamDialog, MovesReachCuttingElementsOnly) {
     }
 }
 
-TEST(ElementParamDialog, ElementOffsetGrowsCounterClockwiseArcsAndDeletesArcsPastTheCentre) {
+TEST(ElementParamDialog, ElementOffsetShiftsByTheRightwardValueAndDeletesArcsWithoutARadius) {
     struct Case {
-        ElementRecord record;
-        double radius; // after the offset; 0 for a deleted arc
+        double radius;
+        const char* rightward;
         uint16_t state;
     };
-    const Case cases[] = {
-        {Cutting(ArcRecord(0, 0, 5, 5, 0, 90)), 5.5, 1},
-        {Cutting(ArcRecord(0, 0, 5, 5, 90, -90)), 4.5, 1},
-        {Cutting(ArcRecord(0, 0, 0.3, 0.3, 90, -90)), 0, 3},
-    };
+    const Case cases[] = {{5, "0.5", 1}, {0.3, "-0.5", 3}, {0.5, "-0.5", 3}, {5, "0", 0}};
     for (const Case& c : cases) {
-        Opened d({c.record});
+        SCOPED_TRACE(c.rightward);
+        Opened d({Cutting(ArcRecord(0, 0, c.radius, c.radius, 90, -90))});
         d.dialog->SelectMoveMode(ElementMoveMode::ElementOffset);
         EXPECT_TRUE(d.dialog->RightwardEnabled());
         EXPECT_FALSE(d.dialog->OffsetPadEnabled());
-        d.dialog->EditText(RightwardEdit, "0.5");
+        d.dialog->EditText(OffsetXEdit, "3"); // not read in this mode
+        d.dialog->EditText(RightwardEdit, c.rightward);
         ASSERT_TRUE(d.dialog->Accept());
         EXPECT_EQ(d.copies[0].state, c.state);
-        if (c.state == 1) {
-            EXPECT_DOUBLE_EQ(d.copies[0].arc.ra, c.radius);
-            EXPECT_DOUBLE_EQ(d.copies[0].arc.rb, c.radius);
-        }
+        EXPECT_EQ(d.copies[0].arc.cx, 0);
     }
     Opened line({Cutting(LineRecord(0, 0, 10, 0))});
     line.dialog->SelectMoveMode(ElementMoveMode::ElementOffset);
     line.dialog->PressPadButton(RightwardDownButton);
+    EXPECT_EQ(line.Text(RightwardEdit), "-0.100");
     ASSERT_TRUE(line.dialog->Accept());
-    EXPECT_NEAR(line.copies[0].line.y1, 0.1, 1e-12); // left of a line running to +x
+    EXPECT_DOUBLE_EQ(line.copies[0].line.y1, -0.1);
+    EXPECT_EQ(line.copies[0].state, 1);
 }
 
 TEST(ElementParamDialog, ReverseMarksEveryCuttingElement) {

@@ -15,14 +15,11 @@
 #include <memory>
 #include <optional>
 
-#include "cam/path/tool_path.h"
+#include "tests/engine/commands/stand_in_moves.h"
 #include "tests/support/element_records.h"
 
 namespace commands {
 namespace {
-
-constexpr ElementMoves PathMoves{&cam::CToolPath::TranslateElement, &cam::CToolPath::OffsetElement,
-                                 &cam::CToolPath::ReverseElement};
 
 // The suite's one application, which the colour window's tests may have made already.
 void EnsureApplication() {
@@ -57,7 +54,7 @@ protected:
     }
 
     model::ElementRecord m_line = test_support::LineRecord(0, 0, 10, 0);
-    CElementParamDialog m_model{ParameterChangeCaption, {&m_line}, PathMoves};
+    CElementParamDialog m_model{ParameterChangeCaption, {&m_line}, testing::StandInMoves};
     std::optional<ResetParamChoice> m_offered;
     std::unique_ptr<ElementParamWindow> m_window;
 };
