@@ -1,6 +1,7 @@
 #include "cam/path/path_write_back.h"
 
 #include <cmath>
+#include <utility>
 
 #include "cam/path/cut_order.h"
 #include "cam/path/tool_path.h"
@@ -8,6 +9,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
 #include "engine/model/element_list_context.h"
+#include "engine/model/element_record.h"
 #include "engine/model/view_update_sink.h"
 
 namespace cam {
@@ -143,8 +145,14 @@ void WriteBack(ElementList& list, CToolPath& path, WriteBackMode mode, int16_t k
             ApplyInsertedDefaults(inserted, mode, keep);
             Append(list, inserted, mode);
         } else if (ReadSource(list, t, true, source)) {
+            ElementRecord replacement = Replacement(e, source);
+            // A replacement the element store would refuse leaves its source live.
+            ElementRecord probe = replacement;
+            if (!model::NormaliseElementRecord(probe, model::RecordCheck::Append)) {
+                continue;
+            }
             DeleteSource(list, t, source, mode);
-            Append(list, Replacement(e, source), mode);
+            Append(list, std::move(replacement), mode);
         }
     }
 }

@@ -75,6 +75,9 @@ constexpr std::pair<int, std::string_view> CommandTextTable[] = {
     {26545, "データの最適化が終了しました。"},
     {26546,
      "データの最適化が終了しました。\n\n時間内に最短の順序であることは確かめられませんでした。"},
+    // The parameter commands.
+    {22008, "要素を指定してください。"},
+    {22056, "範囲枠角点を指定してください。右クリックで指定終了。"},
     // The input column of the context menu and the two-way choice of 4078.
     {8000, "アンドゥ"},
     {8001, "指定終了"},

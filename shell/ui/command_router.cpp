@@ -5,9 +5,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolTip>
+#include <algorithm>
 
 #include "cam/path/cut_order.h"
 #include "cam/path/path_write_back.h"
+#include "engine/commands/ui/element_param_window.h"
+#include "engine/commands/ui/parameter_list_window.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/element_info.h"
 #include "engine/display/ui/text_info_dialog.h"
@@ -20,6 +23,7 @@
 #include "engine/settings/settings_registry.h"
 #include "engine/settings/shell_texts.h"
 #include "platform/profile.h"
+#include "shell/ui/corvex_application.h"
 #include "shell/ui/dialog_inputs.h"
 #include "shell/ui/dialog_support.h"
 #include "shell/ui/main_window.h"
@@ -50,6 +54,7 @@ CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
     display::BindZoomCommands(m_dispatcher.Tables(), m_zoom, *this);
     m_drawingCommands.Bind(m_dispatcher.Tables());
     cam::BindCutOrderCommands(m_dispatcher.Tables(), m_cutOrder, {*this, *this, *this});
+    cam::BindParameterCommands(m_dispatcher.Tables(), {*this, *this, *this});
     display::BindCursorCommands(m_dispatcher.Tables(), *this);
     display::BindObjectSnapCommands(m_dispatcher.Tables(), *this);
     if (m_window != nullptr) {
@@ -362,6 +367,31 @@ void CommandRouter::ShowWaitCursor() {
 
 void CommandRouter::RestoreCursor() {
     QApplication::restoreOverrideCursor();
+}
+
+bool CommandRouter::RunElementParamDialog(commands::CElementParamDialog& dialog) {
+    commands::ElementParamWindow window(dialog, m_window);
+    PlaceDialog(&window, 1);
+    return RunModalDialog(window, m_views.ActiveView()) == QDialog::Accepted;
+}
+
+bool CommandRouter::RunParameterListDialog(commands::ParameterListModel& model) {
+    commands::ParameterListWindow window(model, m_window);
+    PlaceDialog(&window, 1);
+    return RunModalDialog(window, m_views.ActiveView()) == QDialog::Accepted;
+}
+
+cam::CamOutputParams CommandRouter::DocumentCamParams() {
+    display::DrawingViewWidget* view = m_views.ActiveView();
+    Document* document = view != nullptr ? DocumentOfView(*view) : nullptr;
+    if (document == nullptr) {
+        return cam::CamOutputParams::ConstructorDefaults();
+    }
+    cam::CamOutputParams params;
+    std::copy(document->Cam().reals.begin(), document->Cam().reals.end(), params.reals.begin());
+    std::copy(document->Cam().integers.begin(), document->Cam().integers.end(),
+              params.ints.begin());
+    return params;
 }
 
 input::BusyDialogs& CommandRouter::Busy() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cam/cut_order_commands.h"
+#include "cam/parameter_change_commands.h"
 #include "engine/commands/drawing_commands.h"
 #include "engine/display/cursor_commands.h"
 #include "engine/display/object_snap.h"
@@ -60,6 +61,7 @@ class CommandRouter : public input::CommandHost,
                       public display::ZoomHost,
                       public display::ViewWindows,
                       public cam::CutOrderHost,
+                      public cam::ParameterCommandHost,
                       public display::CursorMarkHost,
                       public display::ObjectSnapHost {
 public:
@@ -169,6 +171,12 @@ public:
     void SwitchDetailDisplayOn() override;
     void EndCommandInOtherViews(int commandId) override;
     cam::CutOrderCommandState& CutOrder() { return m_cutOrder; }
+
+    // cam::ParameterCommandHost (the input end and the cursors are those of 4206 above).
+    bool RunElementParamDialog(commands::CElementParamDialog& dialog) override;
+    bool RunParameterListDialog(commands::ParameterListModel& model) override;
+    // Of the active view's document; the constructor's values without one.
+    cam::CamOutputParams DocumentCamParams() override;
 
 private:
     static void Run(const std::function<void()>& action);

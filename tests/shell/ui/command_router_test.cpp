@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -189,6 +190,88 @@ TEST_F(CommandRouterTest, ACircleTakesItsRadiusFromTheCentreAndRadiusDialog) {
     EXPECT_EQ(drawn[0].arc.sweep, 360);
     EXPECT_EQ(model::GlobalDrawingState().document.markedPoints.count, 0);
     EXPECT_EQ(ViewState().runningCommand.step, 1);
+}
+
+TEST_F(CommandRouterTest, APickedLineTakesItsDepthFromTheElementParameterDialog) {
+    ASSERT_EQ(m_router->Dispatch(2012), 0);
+    Click(QPoint(200, 150));
+    Click(QPoint(400, 150));
+    ASSERT_EQ(m_router->Dispatch(5102), 0);
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answer] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) {
+            return;
+        }
+        answer.stop();
+        EXPECT_EQ(dialog->windowTitle(), "パラメータの変更");
+        auto* depth = dialog->findChild<QLineEdit*>("edit110");
+        ASSERT_NE(depth, nullptr);
+        depth->selectAll();
+        QTest::keyClicks(depth, "1.5");
+        dialog->findChild<QPushButton*>("button1")->click();
+    });
+    answer.start(10);
+    Click(QPoint(300, 150));
+    answer.stop();
+
+    model::LoadDocumentContext(m_view.get());
+    const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
+    int lines = 0;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord record;
+        ASSERT_EQ(model::ReadElement(list, n, record), 0);
+        if ((record.state & model::StateDeletedBit) == 0 &&
+            record.type == model::ElementType::Line) {
+            ++lines;
+            EXPECT_EQ(record.line.depth, -1.5);
+            EXPECT_EQ(record.pen, 2);
+        }
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(ViewState().runningCommand.step, 1);
+}
+
+TEST_F(CommandRouterTest, ADepthTypedIntoTheParameterListReachesTheDrawing) {
+    ASSERT_EQ(m_router->Dispatch(2012), 0);
+    Click(QPoint(200, 150));
+    Click(QPoint(400, 150));
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answer] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) {
+            return;
+        }
+        answer.stop();
+        auto* grid = dialog->findChild<QTableWidget*>("grid1148");
+        ASSERT_NE(grid, nullptr);
+        const QPoint cell = grid->visualRect(grid->model()->index(0, 2)).center();
+        QTest::mouseClick(grid->viewport(), ::Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid->viewport(), ::Qt::LeftButton, {}, cell);
+        auto* editor = dialog->findChild<QLineEdit*>("edit105");
+        editor->selectAll();
+        QTest::keyClicks(editor, "1.5");
+        QTest::keyClick(editor, ::Qt::Key_Return);
+        dialog->findChild<QPushButton*>("button1")->click();
+    });
+    answer.start(10);
+    ASSERT_EQ(m_router->Dispatch(1590), 0);
+    answer.stop();
+
+    model::LoadDocumentContext(m_view.get());
+    const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
+    int lines = 0;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord record;
+        ASSERT_EQ(model::ReadElement(list, n, record), 0);
+        if ((record.state & model::StateDeletedBit) == 0 &&
+            record.type == model::ElementType::Line) {
+            ++lines;
+            EXPECT_EQ(record.line.depth, -1.5);
+            EXPECT_EQ(record.pen, 2);
+        }
+    }
+    EXPECT_EQ(lines, 1);
 }
 
 TEST_F(CommandRouterTest, ADragThroughTheZoomWindowZoomsTheView) {
