@@ -57,6 +57,7 @@ std::vector<uint8_t> PrinterModeImage(const PrinterMode& mode) {
     writer.I16(mode.paperSize);
     writer.I16(mode.copies);
     writer.I16(mode.resolution);
+    writer.I16(0); // reserved
     writer.I32(mode.pageSizeId);
     writer.Zeros(PrinterModeReservedBytes);
     const std::string_view queue = std::string_view(mode.queue).substr(
@@ -76,6 +77,7 @@ PrinterMode ParsePrinterModeImage(std::span<const uint8_t> stored) {
     mode.paperSize = reader.I16();
     mode.copies = reader.I16();
     mode.resolution = reader.I16();
+    reader.Skip(2);
     mode.pageSizeId = reader.I32();
     reader.Skip(PrinterModeReservedBytes);
     const auto queue = std::span<const uint8_t>(image).subspan(reader.Position());
