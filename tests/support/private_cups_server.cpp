@@ -123,8 +123,7 @@ PrivateCupsServer::PrivateCupsServer(const std::vector<Queue>& queues) {
         return;
     }
     if (WriteConfiguration(queues) && Start()) {
-        const std::string server = "127.0.0.1:" + std::to_string(m_port);
-        cupsSetServer(server.c_str());
+        cupsSetServer(Address().c_str());
     }
 }
 

@@ -32,6 +32,8 @@ public:
     // Why the server did not start, with the end of its error log.
     const std::string& Error() const { return m_error; }
 
+    // "127.0.0.1:port", for CUPS_SERVER.
+    std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
     // The file the queue's device writes.
     std::filesystem::path OutputOf(const std::string& queue) const;
     // Waits until the server has no unfinished job; false when that takes too long.
