@@ -16,13 +16,8 @@ namespace print {
 CPrintPreviewWindow::CPrintPreviewWindow(PreviewWindowParts parts, QWidget* parent)
     : QDialog(parent), m_parts(std::move(parts)) {
     setWindowTitle(QString::fromUtf8("印刷プレビュー"));
-    if (m_parts.selection != nullptr) {
-        m_printer = CreatePrinterDC(*m_parts.selection);
-        PrinterMode* mode = LockDevMode(*m_parts.selection);
-        if (m_printer && mode != nullptr && m_parts.system != nullptr &&
-            SetPrinterPaperForDrawing(m_parts.settings, *mode, *m_parts.system)) {
-            ApplyPrinterMode(*mode, *m_printer);
-        }
+    if (m_parts.selection != nullptr && m_parts.system != nullptr) {
+        m_printer = SelectAppPrinter(*m_parts.selection, m_parts.settings, *m_parts.system);
     }
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;

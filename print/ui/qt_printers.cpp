@@ -205,6 +205,14 @@ PrinterMode PrinterModeOf(const QPrinter& printer) {
     return mode;
 }
 
+std::unique_ptr<QPrinter> SelectAppPrinter(PrinterSelection& selection,
+                                           const PrintSettings& settings, PrinterSystem& system) {
+    if (PrinterMode* mode = LockDevMode(selection)) {
+        SetPrinterPaperForDrawing(settings, *mode, system);
+    }
+    return CreatePrinterDC(selection);
+}
+
 std::string PrinterText(const PrinterSelection& selection) {
     if (!selection.names) {
         return {};

@@ -45,6 +45,11 @@ void ApplyPrinterMode(const PrinterMode& mode, QPrinter& printer);
 // The printer's queue, paper, orientation, copies and resolution as a mode.
 PrinterMode PrinterModeOf(const QPrinter& printer);
 
+// The printer the print preview borrows: the selection's, with the drawing's paper written into
+// the selection's mode first (so later prints keep it); null without a printer.
+std::unique_ptr<QPrinter> SelectAppPrinter(PrinterSelection& selection,
+                                           const PrintSettings& settings, PrinterSystem& system);
+
 // The printer text of the print dialog: "%s - %s" of the device and output names ("" without a
 // selection).
 std::string PrinterText(const PrinterSelection& selection);

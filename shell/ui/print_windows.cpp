@@ -103,12 +103,9 @@ void PrintWindows::ShowJobError(int code, std::string_view) {
 }
 
 std::unique_ptr<print::PrinterDevice> PrintWindows::CreatePrinter() {
-    print::PrinterSelection& selection = print::GlobalPrinterSelection();
-    if (print::PrinterMode* mode = print::LockDevMode(selection)) {
-        print::SetPrinterPaperForDrawing(print::GlobalPrintSettings().print, *mode,
-                                         print::SystemPrinters());
-    }
-    std::unique_ptr<QPrinter> printer = print::CreatePrinterDC(selection);
+    std::unique_ptr<QPrinter> printer =
+        print::SelectAppPrinter(print::GlobalPrinterSelection(), print::GlobalPrintSettings().print,
+                                print::SystemPrinters());
     if (!printer) {
         if (!print::SystemPrinters().DefaultQueue()) {
             ShowMessage(print::NoPrinterSetUpText);
