@@ -22,6 +22,7 @@
 #include "print/printer_selection.h"
 #include "print/ui/print_options_dialog.h"
 #include "print/ui/print_preview_window.h"
+#include "print/ui/qt_printers.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/prompt_bar_widget.h"
@@ -46,12 +47,16 @@ int CompletedJobs(const char* queue) {
     return count;
 }
 
-class ProgramPrinting : public ::testing::Test {
+class ProgramPrinting : public ::testing::TestWithParam<bool> {
 protected:
+    // With the parameter false the scheduler has no queue at all.
     void SetUp() override {
         testing::Qt();
-        m_server = std::make_unique<PrivateCupsServer>(std::vector<PrivateCupsServer::Queue>{
-            {"Office", "Office printer", ""}, {"Plotter", "Plotter", ""}});
+        std::vector<PrivateCupsServer::Queue> queues;
+        if (GetParam()) {
+            queues = {{"Office", "Office printer", ""}, {"Plotter", "Plotter", ""}};
+        }
+        m_server = std::make_unique<PrivateCupsServer>(queues);
         ASSERT_TRUE(m_server->Running()) << m_server->Error();
         setenv("CUPS_SERVER", m_server->Address().c_str(), 1);
         std::string root = ::testing::TempDir() + "corvex_print_XXXXXX";
@@ -130,7 +135,12 @@ protected:
     int m_previewPages = -1;
 };
 
-TEST_F(ProgramPrinting, PrintsAndPreviewsOnAQueueAndKeepsThePrinterOverARestart) {
+using ProgramWithQueues = ProgramPrinting;
+using ProgramWithoutQueues = ProgramPrinting;
+INSTANTIATE_TEST_SUITE_P(Queues, ProgramWithQueues, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(NoQueue, ProgramWithoutQueues, ::testing::Values(false));
+
+TEST_P(ProgramWithQueues, PrintsAndPreviewsOnAQueueAndKeepsThePrinterOverARestart) {
     std::string chosen;
     {
         CorvexApplication application(m_options);
@@ -160,6 +170,18 @@ TEST_F(ProgramPrinting, PrintsAndPreviewsOnAQueueAndKeepsThePrinterOverARestart)
     EXPECT_EQ(CompletedJobs(chosen.c_str()), 2);
     EXPECT_EQ(restarted.Window()->PromptBar()->isVisible(), promptBarShown);
     restarted.ShutDown();
+}
+
+// Without any queue the print says once that no printer is set up.
+TEST_P(ProgramWithoutQueues, APrintSaysThatNoPrinterIsSetUp) {
+    CorvexApplication application(m_options);
+    ASSERT_TRUE(Start(application));
+    EXPECT_FALSE(print::GlobalPrinterSelection().names.has_value());
+    const size_t before = application.Messages().size();
+    Run(application, input::PrintCommandId);
+    ASSERT_EQ(application.Messages().size(), before + 1);
+    EXPECT_EQ(application.Messages().back(), print::NoPrinterSetUpText);
+    application.ShutDown();
 }
 
 } // namespace
