@@ -213,9 +213,8 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
 }
 
 bool IniDocument::RemoveSection(std::string_view section) {
-    return std::erase_if(m_sections, [&](const IniSection& s) {
-               return IniNamesEqual(s.name, section);
-           }) > 0;
+    return std::erase_if(m_sections,
+                         [&](const IniSection& s) { return IniNamesEqual(s.name, section); }) > 0;
 }
 
 std::string IniDocument::Serialize() const {

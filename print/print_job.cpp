@@ -293,7 +293,6 @@ void ApplyOrientationAndSize(PrintState& layout) {
     }
 }
 
-
 void SetPrinterPage(JobPage& page, const PrinterPageMetrics& metrics) {
     page.pagePixelsWidth = metrics.horzRes;
     page.pagePixelsHeight = metrics.vertRes;
@@ -302,7 +301,6 @@ void SetPrinterPage(JobPage& page, const PrinterPageMetrics& metrics) {
     page.pageMmHeight =
         metrics.logPixelsY > 0 ? metrics.vertRes * MillimetresPerInch / metrics.logPixelsY : 0;
 }
-
 
 void SetJobPage(PrintJobState& job, const JobPage& page) {
     const PrintSettings& settings = page.layout.settings;

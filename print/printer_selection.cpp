@@ -60,8 +60,9 @@ std::vector<uint8_t> PrinterModeImage(const PrinterMode& mode) {
     writer.I16(0); // reserved
     writer.I32(mode.pageSizeId);
     writer.Zeros(PrinterModeReservedBytes);
-    const std::string_view queue = std::string_view(mode.queue).substr(
-        0, std::min(mode.queue.size(), PrinterModeQueueBytes - 1));
+    const std::string_view queue =
+        std::string_view(mode.queue)
+            .substr(0, std::min(mode.queue.size(), PrinterModeQueueBytes - 1));
     writer.Text(queue);
     writer.Zeros(PrinterModeQueueBytes - queue.size());
     return image;
@@ -133,8 +134,7 @@ bool ReadDevNamesSettings(PrinterSelection& selection) {
     names.driver = platform::ProfileGetText(PrintSection, "Driver", "", NameBufferBytes);
     names.device = platform::ProfileGetText(PrintSection, "Device", "", NameBufferBytes);
     names.output = platform::ProfileGetText(PrintSection, "Output", "", NameBufferBytes);
-    if (isDefault.empty() || names.driver.empty() || names.device.empty() ||
-        names.output.empty()) {
+    if (isDefault.empty() || names.driver.empty() || names.device.empty() || names.output.empty()) {
         return false;
     }
     names.isDefault = static_cast<int16_t>(LeadingInteger(isDefault).value_or(0));
@@ -150,8 +150,8 @@ bool WriteDevNamesSettings(const PrinterSelection& selection) {
     bool written = platform::ProfilePutText(PrintSection, "Driver", names.driver);
     written &= platform::ProfilePutText(PrintSection, "Device", names.device);
     written &= platform::ProfilePutText(PrintSection, "Output", names.output);
-    written &= platform::ProfilePutText(PrintSection, "DefaultPrinter",
-                                        std::to_string(names.isDefault));
+    written &=
+        platform::ProfilePutText(PrintSection, "DefaultPrinter", std::to_string(names.isDefault));
     return written;
 }
 
@@ -159,8 +159,8 @@ bool ReadDevModeSettings(PrinterSelection& selection) {
     if (selection.mode) {
         return false;
     }
-    const std::optional<long> length = LeadingInteger(
-        platform::ProfileGetText(PrintSection, "ExtLength", "", NameBufferBytes));
+    const std::optional<long> length =
+        LeadingInteger(platform::ProfileGetText(PrintSection, "ExtLength", "", NameBufferBytes));
     if (!length || *length <= ShortestPrinterModeLength || *length > LongestPrinterModeLength) {
         return false;
     }
@@ -299,7 +299,8 @@ bool SetPrinterPaperForDrawing(const PrintSettings& settings, PrinterMode& mode,
     if (id == 0) {
         return false;
     }
-    const bool landscape = (settings.paperNo >= 0 && settings.paperNo <= 15) != (settings.rotate != 0);
+    const bool landscape =
+        (settings.paperNo >= 0 && settings.paperNo <= 15) != (settings.rotate != 0);
     mode.paperSize = static_cast<int16_t>(id);
     mode.pageSizeId = -1; // the paper number decides
     mode.orientation = landscape ? LandscapeOrientation : PortraitOrientation;

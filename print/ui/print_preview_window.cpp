@@ -33,8 +33,8 @@ CPrintPreviewWindow::CPrintPreviewWindow(PreviewWindowParts parts, QWidget* pare
     }
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    m_preview = m_printer ? new QPrintPreviewWidget(m_printer.get(), this)
-                          : new QPrintPreviewWidget(this);
+    m_preview =
+        m_printer ? new QPrintPreviewWidget(m_printer.get(), this) : new QPrintPreviewWidget(this);
     m_preview->setViewMode(QPrintPreviewWidget::SinglePageView);
     layout->addWidget(m_preview, 1);
     print->setEnabled(m_printer != nullptr);

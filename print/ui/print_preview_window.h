@@ -58,7 +58,6 @@ private:
 
 // Prepares the pages of the frozen drawing on a printer and paints them through painter.
 int32_t PaintPreviewPages(PrintPreviewPages& pages, const PrintState& frozen,
-                          const PrintSettings& settings, QPrinter& printer,
-                          PreviewPagesHost& host);
+                          const PrintSettings& settings, QPrinter& printer, PreviewPagesHost& host);
 
 } // namespace print

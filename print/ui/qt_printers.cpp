@@ -129,8 +129,8 @@ uint16_t SystemPaperNumber(QPageSize::PageSizeId id) {
     return 0;
 }
 
-std::optional<std::vector<std::pair<PrinterPaper, QPageSize>>> QueuePageSizes(
-    std::string_view queue) {
+std::optional<std::vector<std::pair<PrinterPaper, QPageSize>>>
+QueuePageSizes(std::string_view queue) {
     const QPrinterInfo info = QueueInfo(queue);
     if (info.isNull()) {
         return std::nullopt;
@@ -143,9 +143,9 @@ std::optional<std::vector<std::pair<PrinterPaper, QPageSize>>> QueuePageSizes(
             number = privateNumber++;
         }
         const QSizeF mm = size.size(QPageSize::Millimeter);
-        sizes.emplace_back(
-            PrinterPaper{size.name().toStdString(), number, Tenths(mm.width()), Tenths(mm.height())},
-            size);
+        sizes.emplace_back(PrinterPaper{size.name().toStdString(), number, Tenths(mm.width()),
+                                        Tenths(mm.height())},
+                           size);
     }
     return sizes;
 }

@@ -34,8 +34,8 @@ QtPrinterSystem& SystemPrinters();
 // The paper number of a page size: the system's paper ids where one exists, else 0.
 uint16_t SystemPaperNumber(QPageSize::PageSizeId id);
 // A queue's page sizes with their papers, in the queue's order (nullopt for no such queue).
-std::optional<std::vector<std::pair<PrinterPaper, QPageSize>>> QueuePageSizes(
-    std::string_view queue);
+std::optional<std::vector<std::pair<PrinterPaper, QPageSize>>>
+QueuePageSizes(std::string_view queue);
 
 // A printer on the selection's queue with its mode applied; null when there is no selection or
 // the queue is gone.

@@ -159,8 +159,9 @@ void PrintWindows::RestoreCursor() {
 
 bool PrintWindows::ContinuePastHundredPages() {
     const QMessageBox::StandardButton answer = QMessageBox::warning(
-        nullptr, QString::fromUtf8(print::PreviewQuestionCaption.data(),
-                                   static_cast<qsizetype>(print::PreviewQuestionCaption.size())),
+        nullptr,
+        QString::fromUtf8(print::PreviewQuestionCaption.data(),
+                          static_cast<qsizetype>(print::PreviewQuestionCaption.size())),
         QString::fromUtf8(print::ManyPreviewPagesText.data(),
                           static_cast<qsizetype>(print::ManyPreviewPagesText.size())),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);

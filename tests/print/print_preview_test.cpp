@@ -74,9 +74,8 @@ TEST_F(PreviewPages, NoContentNoDeviceOrNoPageSizeGiveNoPages) {
     m_settings.division = 1;
     EXPECT_EQ(Prepare(), 0);
     MarkTile(0, 0);
-    EXPECT_EQ(m_pages.PreparePrintPages(m_print, m_settings, nullptr, {1000, 1000, 254, 254},
-                                        m_host),
-              0);
+    EXPECT_EQ(
+        m_pages.PreparePrintPages(m_print, m_settings, nullptr, {1000, 1000, 254, 254}, m_host), 0);
     EXPECT_EQ(Prepare({1000, 1000, 0, 0}), 0);
     EXPECT_EQ(m_pages.RenderPrintPreviewPage(0), 0);
     EXPECT_TRUE(m_device.Calls().empty());

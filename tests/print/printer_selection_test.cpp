@@ -94,7 +94,7 @@ TEST_F(PrinterSettingsTest, IncompleteKeysOrAShortModeTakeTheDefaultQueue) {
         bool fromProfile;
     };
     const Case cases[] = {
-        {"160", "CUPS", true},   {"153", "CUPS", true}, {"152", "CUPS", false},
+        {"160", "CUPS", true},   {"153", "CUPS", true},    {"152", "CUPS", false},
         {"", "CUPS", false},     {"70000", "CUPS", false}, {"160", "", false},
         {"junk", "CUPS", false},
     };
@@ -143,10 +143,10 @@ TEST_F(PrinterSettingsTest, WithoutAnyQueueTheSelectionStaysEmpty) {
 // Papers of a large-format queue: names, ids and sizes in tenths of a millimetre.
 std::vector<PrinterPaper> PlotterPapers() {
     return {
-        {"A2", 66, 4200, 5940},           {"A2 Extra", 300, 4450, 6100},
-        {"B1 (JIS)", 301, 7280, 10300},   {"B10", 302, 320, 450},
-        {"A0 roll", 303, 8410, 11890},    {"A0 long", 304, 8410, 20000},
-        {"A0 wide", 305, 9000, 11890},    {"Custom.100x100mm", 306, 1000, 1000},
+        {"A2", 66, 4200, 5940},         {"A2 Extra", 300, 4450, 6100},
+        {"B1 (JIS)", 301, 7280, 10300}, {"B10", 302, 320, 450},
+        {"A0 roll", 303, 8410, 11890},  {"A0 long", 304, 8410, 20000},
+        {"A0 wide", 305, 9000, 11890},  {"Custom.100x100mm", 306, 1000, 1000},
     };
 }
 
@@ -161,10 +161,14 @@ TEST(PaperList, FindPaperIdHasFixedAnswersAndSearchesBySize) {
         uint16_t id;
     };
     const Case cases[] = {
-        {"A3", 8}, {"A4", 9}, {"B4", 12}, // whatever the printer lists
-        {"A2", 66},                       // two names hold "A2": the exact size wins
+        {"A3", 8},
+        {"A4", 9},
+        {"B4", 12}, // whatever the printer lists
+        {"A2", 66}, // two names hold "A2": the exact size wins
         {"B1", 301},
-        {"B5", 0}, {"Letter", 0}, {"B2", 0},
+        {"B5", 0},
+        {"Letter", 0},
+        {"B2", 0},
         // "A0 roll" matches; "A0 long" has a worse long side and no better short side; "A0
         // wide" has the same long side and a worse short side.
         {"A0", 303},
@@ -220,17 +224,17 @@ TEST(PrinterPaperForDrawing, PaperRowPaperSetSizeAndRotateDecideThePaper) {
     constexpr int16_t L = print::LandscapeOrientation;
     constexpr int16_t P = print::PortraitOrientation;
     const Case cases[] = {
-        {11, 1, 0, 0, true, 12, L},   // US "A" asks for B4
-        {27, 1, 1, 0, true, 12, P},   // the portrait row of it
-        {27, 1, 1, 1, true, 12, L},   // rotated
-        {3, 1, 0, 1, true, 8, P},     // A3 rotated
-        {31, 1, 0, 0, true, 310, P},  // B0
-        {40, 1, 0, 0, true, 303, P},  // outside the table: A0
-        {15, 1, 0, 0, false, 0, P},   // "E" keeps the printer's paper
-        {3, 0, 0, 0, false, 0, P},    // PaperSet off
-        {3, 1, 2, 0, false, 0, P},    // actual size
-        {10, 1, 0, 0, false, 0, P},   // B5 is not searched
-        {7, 1, 0, 0, false, 0, P},    // no B2 paper listed
+        {11, 1, 0, 0, true, 12, L},  // US "A" asks for B4
+        {27, 1, 1, 0, true, 12, P},  // the portrait row of it
+        {27, 1, 1, 1, true, 12, L},  // rotated
+        {3, 1, 0, 1, true, 8, P},    // A3 rotated
+        {31, 1, 0, 0, true, 310, P}, // B0
+        {40, 1, 0, 0, true, 303, P}, // outside the table: A0
+        {15, 1, 0, 0, false, 0, P},  // "E" keeps the printer's paper
+        {3, 0, 0, 0, false, 0, P},   // PaperSet off
+        {3, 1, 2, 0, false, 0, P},   // actual size
+        {10, 1, 0, 0, false, 0, P},  // B5 is not searched
+        {7, 1, 0, 0, false, 0, P},   // no B2 paper listed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << &c - cases);

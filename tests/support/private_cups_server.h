@@ -2,9 +2,9 @@
 // A CUPS scheduler of the test's own: cupsd from the system's cups package, started in the
 // foreground on a free loopback port with a configuration in a temporary folder, so no system
 // printer and no root rights are involved. Its queues write what they receive into files
-// (device file:), through the stock pass-through filter (raw data and PDF alike): a queue without any filter would
-// accept a job and write nothing to a file device. The client library of this process is
-// pointed at it for the life of the object.
+// (device file:), through the stock pass-through filter (raw data and PDF alike): a queue without
+// any filter would accept a job and write nothing to a file device. The client library of this
+// process is pointed at it for the life of the object.
 
 #include <sys/types.h>
 

@@ -15,8 +15,8 @@
 
 namespace {
 
-using platform::DeviceRect;
 using platform::DevicePoint;
+using platform::DeviceRect;
 using platform::DrawDevice;
 
 constexpr int Size = 64;
@@ -76,25 +76,79 @@ TEST(PainterDevice, DrawsWhatTheRasterDeviceDraws) {
     const std::vector<DevicePoint> zigzag = {{5, 5}, {50, 5}, {50, 40}, {10, 60}};
     const std::vector<DevicePoint> triangle = {{5, 5}, {60, 10}, {20, 55}};
     const Case cases[] = {
-        {"lines", [&](DrawDevice& d) { d.SelectPen(red); d.MoveTo(3, 3); d.LineTo(60, 3); d.LineTo(60, 50); }, 2},
+        {"lines",
+         [&](DrawDevice& d) {
+             d.SelectPen(red);
+             d.MoveTo(3, 3);
+             d.LineTo(60, 3);
+             d.LineTo(60, 50);
+         },
+         2},
         // The end pixel, and a pixel where the slanted segment lies halfway between two.
-        {"polyline", [&](DrawDevice& d) { d.SelectPen(red); d.Polyline(zigzag); }, 2},
+        {"polyline",
+         [&](DrawDevice& d) {
+             d.SelectPen(red);
+             d.Polyline(zigzag);
+         },
+         2},
         // Slanted edges step to their next row a pixel apart from the raster device's; the
         // inside is the same.
-        {"polygon", [&](DrawDevice& d) { d.SelectPen(red); d.SelectBrush(blue); d.Polygon(triangle); }, 170},
-        {"filled rectangle", [&](DrawDevice& d) { d.SelectPen(red); d.SelectBrush(blue); d.Rectangle({10, 10, 40, 30}); }, 0},
-        {"hollow rectangle", [&](DrawDevice& d) { d.SelectPen(red); d.Rectangle({10, 10, 40, 30}); }, 0},
-        {"clipped rectangle", [&](DrawDevice& d) {
-             d.SelectPen(red); d.SelectBrush(blue);
-             d.IntersectClipRect({0, 0, 30, 64}); d.ExcludeClipRect({0, 0, 20, 20});
-             d.Rectangle({10, 10, 50, 50}); d.ResetClip(); d.Rectangle({55, 55, 60, 60}); }, 0},
-        {"stretched image", [&](DrawDevice& d) { d.StretchImage({8, 8, 40, 24}, TwoByTwo()); }, 0},
-        {"pixels ignore the raster operation", [&](DrawDevice& d) {
-             d.SetRop2(platform::RopNop); d.SetPixel(7, 9, platform::Rgb(1, 2, 3)); }, 0},
-        {"no-operation pen draws nothing", [&](DrawDevice& d) {
-             d.SelectPen(red); d.SetRop2(platform::RopNop); d.Rectangle({10, 10, 40, 30}); }, 0},
-        {"null pen", [&](DrawDevice& d) {
-             d.SelectPen({platform::PenStyle::Null, 1, 0}); d.SelectBrush(blue); d.Rectangle({10, 10, 40, 30}); }, 0},
+        {"polygon",
+         [&](DrawDevice& d) {
+             d.SelectPen(red);
+             d.SelectBrush(blue);
+             d.Polygon(triangle);
+         },
+         170},
+        {"filled rectangle",
+         [&](DrawDevice& d) {
+             d.SelectPen(red);
+             d.SelectBrush(blue);
+             d.Rectangle({10, 10, 40, 30});
+         },
+         0},
+        {"hollow rectangle",
+         [&](DrawDevice& d) {
+             d.SelectPen(red);
+             d.Rectangle({10, 10, 40, 30});
+         },
+         0},
+        {"clipped rectangle",
+         [&](DrawDevice& d) {
+             d.SelectPen(red);
+             d.SelectBrush(blue);
+             d.IntersectClipRect({0, 0, 30, 64});
+             d.ExcludeClipRect({0, 0, 20, 20});
+             d.Rectangle({10, 10, 50, 50});
+             d.ResetClip();
+             d.Rectangle({55, 55, 60, 60});
+         },
+         0},
+        {"stretched image",
+         [&](DrawDevice& d) {
+             d.StretchImage({8, 8, 40, 24}, TwoByTwo());
+         },
+         0},
+        {"pixels ignore the raster operation",
+         [&](DrawDevice& d) {
+             d.SetRop2(platform::RopNop);
+             d.SetPixel(7, 9, platform::Rgb(1, 2, 3));
+         },
+         0},
+        {"no-operation pen draws nothing",
+         [&](DrawDevice& d) {
+             d.SelectPen(red);
+             d.SetRop2(platform::RopNop);
+             d.Rectangle({10, 10, 40, 30});
+         },
+         0},
+        {"null pen",
+         [&](DrawDevice& d) {
+             d.SelectPen({platform::PenStyle::Null, 1, 0});
+             d.SelectBrush(blue);
+             d.Rectangle({10, 10, 40, 30});
+         },
+         0},
     };
     for (const Case& c : cases) {
         const Difference difference = Compare(c.draw);

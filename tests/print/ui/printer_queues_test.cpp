@@ -176,8 +176,8 @@ TEST_F(PrinterQueues, ThePaperOfTheDrawingReachesThePrinter) {
     m_selection.mode->queue = PaperQueue;
     m_settings.paperSet = 1;
     m_settings.paperNo = 2; // A2, landscape
-    ASSERT_TRUE(print::SetPrinterPaperForDrawing(m_settings, *m_selection.mode,
-                                                 print::SystemPrinters()));
+    ASSERT_TRUE(
+        print::SetPrinterPaperForDrawing(m_settings, *m_selection.mode, print::SystemPrinters()));
     std::unique_ptr<QPrinter> printer = print::CreatePrinterDC(m_selection);
     ASSERT_NE(printer, nullptr);
     EXPECT_EQ(printer->pageLayout().pageSize().id(), QPageSize::A2);
