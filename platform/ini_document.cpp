@@ -212,6 +212,11 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     return true;
 }
 
+bool IniDocument::RemoveSection(std::string_view section) {
+    return std::erase_if(m_sections,
+                         [&](const IniSection& s) { return IniNamesEqual(s.name, section); }) > 0;
+}
+
 std::string IniDocument::Serialize() const {
     std::string text;
     for (const std::string& comment : m_leadingComments) {

@@ -54,6 +54,8 @@ public:
     // stored value changed. Names and value must pass IsValidIniSection / IsValidIniKey /
     // IsValidIniValue; the caller checks.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
+    // Removes every section of that name with all its lines; true when one was there.
+    bool RemoveSection(std::string_view section);
 
     // The settings-file form: comments kept, "key=value" lines, a blank line between sections.
     std::string Serialize() const;

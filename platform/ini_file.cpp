@@ -50,6 +50,13 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     return m_holds > 0 || Flush();
 }
 
+bool IniFile::RemoveSection(std::string_view section) {
+    if (m_document.RemoveSection(section)) {
+        m_pending.push_back(PendingValue{std::string(section), {}, {}, true});
+    }
+    return m_holds > 0 || Flush();
+}
+
 bool IniFile::ReleaseWrites() {
     if (m_holds > 0) {
         --m_holds;
@@ -72,7 +79,11 @@ bool IniFile::Flush() {
     }
     IniDocument merged = IniDocument::Parse(disk.bytes, IniDialect::Settings);
     for (const PendingValue& pending : m_pending) {
-        merged.Set(pending.section, pending.key, pending.value);
+        if (pending.removeSection) {
+            merged.RemoveSection(pending.section);
+        } else {
+            merged.Set(pending.section, pending.key, pending.value);
+        }
     }
     std::string text = merged.Serialize();
     if (disk.status == FileReadStatus::Missing || text != disk.bytes) {

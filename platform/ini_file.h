@@ -32,6 +32,8 @@ public:
     // False for a name or value the file cannot hold (see IsValidIni*) and when the file could
     // not be written; while writes are held, only the first kind fails.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
+    // Removes the section with all its keys; false only when the file could not be written.
+    bool RemoveSection(std::string_view section);
 
     // Between HoldWrites and the matching ReleaseWrites changes collect in memory and reach the
     // disk in one write; ReleaseWrites returns whether that write succeeded.
@@ -47,6 +49,7 @@ private:
         std::string section;
         std::string key;
         std::string value;
+        bool removeSection = false; // the whole section goes; key and value are empty
     };
 
     bool Flush();

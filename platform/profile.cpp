@@ -51,6 +51,10 @@ bool ProfilePutText(std::string_view section, std::string_view key, std::string_
     return g_profile != nullptr && g_profile->Set(section, key, text);
 }
 
+bool ProfileDeleteSection(std::string_view section) {
+    return g_profile != nullptr && g_profile->RemoveSection(section);
+}
+
 int ProfileGetInt(std::string_view section, std::string_view key, int defaultValue) {
     std::optional<std::string> stored;
     if (g_profile != nullptr) {

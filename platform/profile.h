@@ -37,6 +37,8 @@ std::string ProfileGetText(std::string_view section, std::string_view key,
 bool ProfilePutText(std::string_view section, std::string_view key, std::string_view text);
 // The stored integer (its leading number, 0 when it has none), or the default when the key is
 // missing or empty.
+// Removes a whole section; false when the profile could not be written.
+bool ProfileDeleteSection(std::string_view section);
 int ProfileGetInt(std::string_view section, std::string_view key, int defaultValue);
 bool ProfilePutInt(std::string_view section, std::string_view key, int value);
 

@@ -42,48 +42,8 @@ bool LayOutAxis(double printed, double pageMm, int32_t pagePixels, double world,
     return true;
 }
 
-// The page as the job lays it out, from the frozen state in force.
-struct JobPage {
-    PrintState layout; // the frozen state with the job's settings, rotated or resized
-    TileLayout tiles;
-    std::vector<PrintWindow> windows; // row by row, column by column
-    std::vector<PrintDeviceRect> rects;
-    int32_t pagePixelsWidth = 0;
-    int32_t pagePixelsHeight = 0;
-    double pageMmWidth = 0;
-    double pageMmHeight = 0;
-};
-
-void ApplyOrientationAndSize(PrintState& layout) {
-    if (layout.settings.rotate != 0) {
-        PrintWindow& p = layout.paperLimits;
-        std::swap(p.x0, p.y0);
-        std::swap(p.x1, p.y1);
-        std::swap(p.width, p.height);
-        PrintDeviceRect& d = layout.tileDeviceRect;
-        std::swap(d.x0, d.y0);
-        std::swap(d.x1, d.y1);
-        std::swap(d.width, d.height);
-        std::swap(layout.header.paperWidth, layout.header.paperHeight);
-    }
-    if (layout.settings.selectSize == 2) {
-        const double factor = DrawingScaleFactor(layout.header);
-        layout.header.paperWidth *= factor;
-        layout.header.paperHeight *= factor;
-    }
-}
-
 int32_t OffsetPixels(int32_t pagePixels, double offset, double pageMm) {
     return pageMm > 0 ? TruncToInt(pagePixels * offset / pageMm) : 0;
-}
-
-void SetPrinterPage(JobPage& page, const PrinterPageMetrics& metrics) {
-    page.pagePixelsWidth = metrics.horzRes;
-    page.pagePixelsHeight = metrics.vertRes;
-    page.pageMmWidth =
-        metrics.logPixelsX > 0 ? metrics.horzRes * MillimetresPerInch / metrics.logPixelsX : 0;
-    page.pageMmHeight =
-        metrics.logPixelsY > 0 ? metrics.vertRes * MillimetresPerInch / metrics.logPixelsY : 0;
 }
 
 void SetPdfPage(JobPage& page, const CPdfDocument& pdf) {
@@ -93,39 +53,6 @@ void SetPdfPage(JobPage& page, const CPdfDocument& pdf) {
         TruncToInt(pdf.m_resolution / MillimetresPerInch * page.layout.header.paperHeight);
     page.pageMmWidth = page.layout.settings.sizeWidth;
     page.pageMmHeight = page.layout.settings.sizeHeight;
-}
-
-void SetJobPage(PrintJobState& job, const JobPage& page) {
-    const PrintSettings& settings = page.layout.settings;
-    job.vertRes = page.pagePixelsHeight;
-    job.pageWidthPixels = page.pagePixelsWidth;
-    job.pageWidthMm = page.pageMmWidth;
-    job.offX = OffsetPixels(page.pagePixelsWidth, settings.offsetX, page.pageMmWidth);
-    job.offY = OffsetPixels(page.pagePixelsHeight, settings.offsetY, page.pageMmHeight);
-}
-
-// Every tile's world window and pixel rectangle, row by row.
-bool LayOutPage(JobPage& page) {
-    const PrintState& layout = page.layout;
-    const double magnification = layout.settings.magnification * 0.01;
-    if (!LayOutTiles(magnification * layout.header.paperWidth,
-                     magnification * layout.header.paperHeight, page.pageMmWidth, page.pageMmHeight,
-                     page.pagePixelsWidth, page.pagePixelsHeight, layout.paperLimits.width,
-                     layout.paperLimits.height, page.tiles)) {
-        return false;
-    }
-    double y0 = layout.paperLimits.y0;
-    for (const TileSpan& row : page.tiles.rows) {
-        double x0 = layout.paperLimits.x0;
-        for (const TileSpan& column : page.tiles.columns) {
-            page.windows.push_back(
-                {x0, y0, x0 + column.world, y0 + row.world, column.world, row.world});
-            page.rects.push_back({0, 0, column.pixels, row.pixels, column.pixels, row.pixels});
-            x0 += column.world;
-        }
-        y0 += row.world;
-    }
-    return true;
 }
 
 // The renderer's hooks during a job: the host's message pump sets the cancel, and the progress
@@ -346,6 +273,67 @@ PrintJobResult Report(PrintJobHost& host, int code, bool aborted, CPdfDocument* 
 }
 
 } // namespace
+
+void ApplyOrientationAndSize(PrintState& layout) {
+    if (layout.settings.rotate != 0) {
+        PrintWindow& p = layout.paperLimits;
+        std::swap(p.x0, p.y0);
+        std::swap(p.x1, p.y1);
+        std::swap(p.width, p.height);
+        PrintDeviceRect& d = layout.tileDeviceRect;
+        std::swap(d.x0, d.y0);
+        std::swap(d.x1, d.y1);
+        std::swap(d.width, d.height);
+        std::swap(layout.header.paperWidth, layout.header.paperHeight);
+    }
+    if (layout.settings.selectSize == 2) {
+        const double factor = DrawingScaleFactor(layout.header);
+        layout.header.paperWidth *= factor;
+        layout.header.paperHeight *= factor;
+    }
+}
+
+void SetPrinterPage(JobPage& page, const PrinterPageMetrics& metrics) {
+    page.pagePixelsWidth = metrics.horzRes;
+    page.pagePixelsHeight = metrics.vertRes;
+    page.pageMmWidth =
+        metrics.logPixelsX > 0 ? metrics.horzRes * MillimetresPerInch / metrics.logPixelsX : 0;
+    page.pageMmHeight =
+        metrics.logPixelsY > 0 ? metrics.vertRes * MillimetresPerInch / metrics.logPixelsY : 0;
+}
+
+void SetJobPage(PrintJobState& job, const JobPage& page) {
+    const PrintSettings& settings = page.layout.settings;
+    job.vertRes = page.pagePixelsHeight;
+    job.pageWidthPixels = page.pagePixelsWidth;
+    job.pageWidthMm = page.pageMmWidth;
+    job.offX = OffsetPixels(page.pagePixelsWidth, settings.offsetX, page.pageMmWidth);
+    job.offY = OffsetPixels(page.pagePixelsHeight, settings.offsetY, page.pageMmHeight);
+}
+
+// Every tile's world window and pixel rectangle, row by row.
+bool LayOutPage(JobPage& page) {
+    const PrintState& layout = page.layout;
+    const double magnification = layout.settings.magnification * 0.01;
+    if (!LayOutTiles(magnification * layout.header.paperWidth,
+                     magnification * layout.header.paperHeight, page.pageMmWidth, page.pageMmHeight,
+                     page.pagePixelsWidth, page.pagePixelsHeight, layout.paperLimits.width,
+                     layout.paperLimits.height, page.tiles)) {
+        return false;
+    }
+    double y0 = layout.paperLimits.y0;
+    for (const TileSpan& row : page.tiles.rows) {
+        double x0 = layout.paperLimits.x0;
+        for (const TileSpan& column : page.tiles.columns) {
+            page.windows.push_back(
+                {x0, y0, x0 + column.world, y0 + row.world, column.world, row.world});
+            page.rects.push_back({0, 0, column.pixels, row.pixels, column.pixels, row.pixels});
+            x0 += column.world;
+        }
+        y0 += row.world;
+    }
+    return true;
+}
 
 bool LayOutTiles(double printedWidth, double printedHeight, double pageWidthMm, double pageHeightMm,
                  int32_t pageWidthPixels, int32_t pageHeightPixels, double worldWidth,

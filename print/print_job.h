@@ -93,6 +93,27 @@ bool LayOutTiles(double printedWidth, double printedHeight, double pageWidthMm, 
                  int32_t pageWidthPixels, int32_t pageHeightPixels, double worldWidth,
                  double worldHeight, TileLayout& layout);
 
+// The page as a job or the preview lays it out, from the frozen state in force.
+struct JobPage {
+    PrintState layout; // the frozen state with the job's settings, rotated or resized
+    TileLayout tiles;
+    std::vector<PrintWindow> windows; // row by row, column by column
+    std::vector<PrintDeviceRect> rects;
+    int32_t pagePixelsWidth = 0;
+    int32_t pagePixelsHeight = 0;
+    double pageMmWidth = 0;
+    double pageMmHeight = 0;
+};
+
+// Rotate exchanges the paper's axes; actual size scales the paper by the drawing's scale.
+void ApplyOrientationAndSize(PrintState& layout);
+void SetPrinterPage(JobPage& page, const PrinterPageMetrics& metrics);
+// The page sizes and offsets the renderer reads.
+void SetJobPage(PrintJobState& job, const JobPage& page);
+// Every tile's world window and pixel rectangle, row by row; false when the page cannot hold
+// the layout.
+bool LayOutPage(JobPage& page);
+
 // "Corvex - " and the part of the document path after its last "/" (nothing for an untitled
 // document), cut to 255 bytes at a character boundary.
 std::string PrintJobTitle(std::string_view documentPath);

@@ -41,6 +41,8 @@
 #include "platform/ini_file.h"
 #include "platform/profile.h"
 #include "platform/program_launcher.h"
+#include "print/printer_selection.h"
+#include "print/ui/qt_printers.h"
 #include "shell/document_opening.h"
 #include "shell/document_rules.h"
 #include "shell/exchange_settings.h"
@@ -280,6 +282,9 @@ bool CorvexApplication::RunStep(StartupStep step) {
     case StartupStep::LoadSaveOptions:
         settings::LoadSaveOptions(m_settings.saveOptions);
         return true;
+    case StartupStep::InitPrinterSettings:
+        print::InitPrinterSettings(print::GlobalPrinterSelection(), print::SystemPrinters());
+        return true;
     case StartupStep::LoadConditionSettings:
         settings::LoadConditionSettings(m_settings.condition, nullptr);
         if (m_settings.condition.infomation != 0) {
@@ -448,6 +453,9 @@ void CorvexApplication::RunStep(ShutdownStep step) {
             platform::ProfilePutOnOff(m_window->isMaximized() ? 1 : 0, "Condition",
                                       "InitFrameSizeMax");
         }
+        return;
+    case ShutdownStep::SavePrinterSettings:
+        print::SavePrinterSettings(print::GlobalPrinterSelection());
         return;
     case ShutdownStep::SaveConditionSettings:
         KeepCoordinateWindowPlace();

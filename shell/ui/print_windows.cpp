@@ -1,6 +1,9 @@
 #include "shell/ui/print_windows.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 
 #include "engine/display/ui/drawing_view_widget.h"
@@ -9,18 +12,42 @@
 #include "engine/settings/shell_settings.h"
 #include "print/ui/pdf_save_dialog.h"
 #include "print/ui/print_options_dialog.h"
+#include "print/ui/print_preview_window.h"
 #include "print/ui/print_progress_dialog.h"
+#include "print/ui/qt_printers.h"
 #include "shell/shell_document.h"
 #include "shell/ui/command_router.h"
 #include "shell/ui/corvex_application.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/prompt_bar_widget.h"
 
 namespace shell {
 
 namespace {
 
 constexpr std::chrono::milliseconds PumpInterval{40};
+constexpr char PromptBarShownProperty[] = "promptBarShownBeforePreview";
+
+PromptBarWidget* PromptBarOf(QWidget* mainWindow) {
+    auto* window = dynamic_cast<MainWindow*>(mainWindow);
+    return window != nullptr ? window->PromptBar() : nullptr;
+}
 
 } // namespace
+
+// The prompt bar is shown again only when it was shown before: the user may have turned it off.
+void HideAuxiliaryWindow(QWidget* mainWindow) {
+    if (PromptBarWidget* bar = PromptBarOf(mainWindow)) {
+        bar->setProperty(PromptBarShownProperty, bar->isVisible());
+        bar->hide();
+    }
+}
+
+void ShowAuxiliaryWindow(QWidget* mainWindow) {
+    if (PromptBarWidget* bar = PromptBarOf(mainWindow)) {
+        bar->setVisible(bar->property(PromptBarShownProperty).toBool());
+    }
+}
 
 PrintWindows::PrintWindows(PrintParts parts) : m_parts(std::move(parts)) {
     input::CommandDispatcher& dispatcher = m_parts.router.Dispatcher();
@@ -75,9 +102,79 @@ void PrintWindows::ShowJobError(int code, std::string_view) {
     m_parts.showMessage(std::string(print::PrintJobErrorText(code)));
 }
 
+std::unique_ptr<print::PrinterDevice> PrintWindows::CreatePrinter() {
+    std::unique_ptr<QPrinter> printer =
+        print::SelectAppPrinter(print::GlobalPrinterSelection(), print::GlobalPrintSettings().print,
+                                print::SystemPrinters());
+    if (!printer) {
+        if (!print::SystemPrinters().DefaultQueue()) {
+            ShowMessage(print::NoPrinterSetUpText);
+        }
+        return nullptr;
+    }
+    return std::make_unique<print::QtPrinterDevice>(std::move(printer));
+}
+
+// The preview borrows the printer selection for its pages; its print button runs the print
+// command once the preview has closed.
+void PrintWindows::StartPreview() {
+    HideAuxiliaryWindow(m_parts.window);
+    print::PreviewWindowParts parts;
+    parts.frozen = print::GlobalPrintState();
+    parts.settings = print::GlobalPrintSettings().print;
+    parts.selection = &print::GlobalPrinterSelection();
+    parts.system = &print::SystemPrinters();
+    parts.host = this;
+    CommandRouter& router = m_parts.router;
+    QWidget* window = m_parts.window;
+    parts.print = [&router, window] {
+        QTimer::singleShot(0, window, [&router] { router.Dispatch(input::PrintCommandId); });
+    };
+    parts.closed = [window] { ShowAuxiliaryWindow(window); };
+    model::KeptViewContext kept(m_parts.router.ActiveView());
+    print::CPrintPreviewWindow preview(std::move(parts), m_parts.window);
+    preview.exec();
+}
+
+std::string PrintWindows::PrinterText() {
+    return print::PrinterText(print::GlobalPrinterSelection());
+}
+
+int PrintWindows::PrintCopies() {
+    return print::GetPrintCopies(print::GlobalPrinterSelection());
+}
+
+void PrintWindows::SetPrintCopies(int copies) {
+    print::SetPrintCopies(print::GlobalPrinterSelection(),
+                          static_cast<int16_t>(std::clamp(copies, 1, 9999)));
+}
+
+void PrintWindows::ShowWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void PrintWindows::RestoreCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
+bool PrintWindows::ContinuePastHundredPages() {
+    const QMessageBox::StandardButton answer = QMessageBox::warning(
+        nullptr,
+        QString::fromUtf8(print::PreviewQuestionCaption.data(),
+                          static_cast<qsizetype>(print::PreviewQuestionCaption.size())),
+        QString::fromUtf8(print::ManyPreviewPagesText.data(),
+                          static_cast<qsizetype>(print::ManyPreviewPagesText.size())),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
 bool PrintWindows::RunPrintDialog(print::PrintOptionsDialogModel& dialog) {
     model::KeptViewContext kept(m_parts.router.ActiveView());
     print::CPrintOptionsDialog window(dialog, m_parts.window);
+    window.SetPrinterSetup([&window] {
+        return print::RunPrinterSetup(print::GlobalPrinterSelection(), print::SystemPrinters(),
+                                      &window);
+    });
     return window.exec() == QDialog::Accepted;
 }
 

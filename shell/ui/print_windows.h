@@ -9,6 +9,7 @@
 #include <string>
 
 #include "print/print_command.h"
+#include "print/print_preview.h"
 
 class QWidget;
 
@@ -36,16 +37,20 @@ struct PrintParts {
     std::function<void(const std::string&)> showMessage;
 };
 
-class PrintWindows final : public print::PrintCommandHost {
+// Hides the main window's prompt bar for a print preview / shows it again as it was.
+void HideAuxiliaryWindow(QWidget* mainWindow);
+void ShowAuxiliaryWindow(QWidget* mainWindow);
+
+class PrintWindows final : public print::PrintCommandHost, public print::PreviewPagesHost {
 public:
     // Binds commands 1020, 1036 and 1303 in the router's dispatcher.
     explicit PrintWindows(PrintParts parts);
     ~PrintWindows() override;
 
-    // print::PrintJobHost. The printer output and the preview pages come with the printer
-    // selection: until then a print ends without output and the preview shows nothing.
-    std::unique_ptr<print::PrinterDevice> CreatePrinter() override { return nullptr; }
-    void StartPreview() override {}
+    // print::PrintJobHost. The printer is the program's printer selection; with no print queue
+    // at all the print says so.
+    std::unique_ptr<print::PrinterDevice> CreatePrinter() override;
+    void StartPreview() override;
     bool OpenProgress(std::string_view fileName) override;
     void ShowProgress(int percent) override;
     bool PumpMessages() override;
@@ -53,15 +58,20 @@ public:
     void ShowJobError(int code, std::string_view caption) override;
 
     // print::PrintCommandHost.
-    std::string PrinterText() override { return {}; }
-    int PrintCopies() override { return 1; }
-    void SetPrintCopies(int) override {}
+    std::string PrinterText() override;
+    int PrintCopies() override;
+    void SetPrintCopies(int copies) override;
     bool RunPrintDialog(print::PrintOptionsDialogModel& dialog) override;
     bool RunPdfDialog(print::PdfSaveDialogModel& dialog) override;
     std::string DocumentPath() override;
     print::PrintConditions Conditions() override;
     std::string DataFolder() override;
     void ShowMessage(std::string_view text) override;
+
+    // print::PreviewPagesHost.
+    void ShowWaitCursor() override;
+    void RestoreCursor() override;
+    bool ContinuePastHundredPages() override;
 
 private:
     Document* CurrentDocument();

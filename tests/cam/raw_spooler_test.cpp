@@ -10,13 +10,13 @@
 
 #include "platform/profile.h"
 #include "tests/cam/cam_output_test_support.h"
-#include "tests/cam/private_cups_server.h"
 #include "tests/cam/scoped_profile.h"
+#include "tests/support/private_cups_server.h"
 
 namespace cam {
 namespace {
 
-using testing::PrivateCupsServer;
+using test_support::PrivateCupsServer;
 using testing::ReadBytes;
 using testing::RecordingMessages;
 using testing::TempFolder;
@@ -103,9 +103,9 @@ class RawSpoolerCupsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_server = std::make_unique<PrivateCupsServer>(std::vector<PrivateCupsServer::Queue>{
-            {"Varnel_TLQ-220", "Varnel TLQ-220"},
-            {"mill", "Varnel VKT-710"},
-            {"other", "Another printer"},
+            {"Varnel_TLQ-220", "Varnel TLQ-220", ""},
+            {"mill", "Varnel VKT-710", ""},
+            {"other", "Another printer", ""},
         });
     }
     static void TearDownTestSuite() { s_server.reset(); }

@@ -186,3 +186,25 @@ sys.stdout.buffer.write("".join(lines).encode("cp932"))
     EXPECT_EQ(exitStatus, 0);
     EXPECT_EQ(output, expected);
 }
+
+// A removed section goes from the disk too, while another program's keys of other sections,
+// written meanwhile, stay.
+TEST_F(IniFileTest, RemovingASectionMergesWithTheFileOnDisk) {
+    IniFile file(m_path);
+    file.Load();
+    ASSERT_TRUE(file.Set("PrintExt", "L0", "00ff"));
+    ASSERT_TRUE(file.Set("PrintExt", "L1", "01"));
+    IniFile other(m_path);
+    other.Load();
+    ASSERT_TRUE(other.Set("Print", "Device", "Office"));
+    ASSERT_TRUE(file.RemoveSection("printext"));
+    IniFile reread(m_path);
+    reread.Load();
+    EXPECT_FALSE(reread.Find("PrintExt", "L0").has_value());
+    EXPECT_FALSE(reread.Find("PrintExt", "L1").has_value());
+    EXPECT_EQ(reread.Find("Print", "Device"), "Office");
+    EXPECT_EQ(FileText().find("PrintExt"), std::string::npos);
+    const size_t writes = file.WriteCount();
+    EXPECT_TRUE(file.RemoveSection("PrintExt")); // nothing left to remove: nothing written
+    EXPECT_EQ(file.WriteCount(), writes);
+}

@@ -1,4 +1,4 @@
-#include "tests/cam/private_cups_server.h"
+#include "tests/support/private_cups_server.h"
 
 #include <arpa/inet.h>
 #include <cups/cups.h>
@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace cam::testing {
+namespace test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,6 +46,7 @@ constexpr const char* PassThroughPpd = R"ppd(*PPD-Adobe: "4.3"
 *LandscapeOrientation: Plus90
 *TTRasterizer: Type42
 *cupsFilter: "application/vnd.cups-raw 0 gziptoany"
+*cupsFilter: "application/pdf 0 gziptoany"
 *OpenUI *PageSize: PickOne
 *DefaultPageSize: A4
 *PageSize A4: ""
@@ -122,8 +123,7 @@ PrivateCupsServer::PrivateCupsServer(const std::vector<Queue>& queues) {
         return;
     }
     if (WriteConfiguration(queues) && Start()) {
-        const std::string server = "127.0.0.1:" + std::to_string(m_port);
-        cupsSetServer(server.c_str());
+        cupsSetServer(Address().c_str());
     }
 }
 
@@ -158,7 +158,8 @@ bool PrivateCupsServer::WriteConfiguration(const std::vector<Queue>& queues) {
         printers += "<Printer " + queue.name + ">\nInfo " + queue.info + "\nDeviceURI file://" +
                     OutputOf(queue.name).string() +
                     "\nState Idle\nAccepting Yes\nShared No\n</Printer>\n";
-        if (!WriteText(m_root / "ppd" / (queue.name + ".ppd"), PassThroughPpd)) {
+        if (!WriteText(m_root / "ppd" / (queue.name + ".ppd"),
+                       queue.ppd.empty() ? std::string(PassThroughPpd) : queue.ppd)) {
             Fail("cannot write the queue descriptions");
             return false;
         }
@@ -239,4 +240,4 @@ bool PrivateCupsServer::WaitUntilIdle(std::chrono::seconds timeout) const {
     return false;
 }
 
-} // namespace cam::testing
+} // namespace test_support

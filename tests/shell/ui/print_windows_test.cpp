@@ -1,0 +1,188 @@
+// The program on the print queues of a CUPS scheduler started by the test: the printer it takes
+// at start-up, a print from the menu, the preview's pages and its print button, and the printer
+// choice kept over a restart.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cups/cups.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "engine/display/ui/drawing_view_widget.h"
+#include "engine/input/command_dispatcher.h"
+#include "print/printer_selection.h"
+#include "print/ui/print_options_dialog.h"
+#include "print/ui/print_preview_window.h"
+#include "print/ui/qt_printers.h"
+#include "shell/ui/corvex_application.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/prompt_bar_widget.h"
+#include "tests/shell/ui/dialog_test_application.h"
+#include "tests/support/private_cups_server.h"
+#include "tests/support/test_paths.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::PrivateCupsServer;
+
+int CompletedJobs(const char* queue) {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_COMPLETED);
+    cupsFreeJobs(count > 0 ? count : 0, jobs);
+    return count;
+}
+
+class ProgramPrinting : public ::testing::TestWithParam<bool> {
+protected:
+    // With the parameter false the scheduler has no queue at all.
+    void SetUp() override {
+        testing::Qt();
+        std::vector<PrivateCupsServer::Queue> queues;
+        if (GetParam()) {
+            queues = {{"Office", "Office printer", ""}, {"Plotter", "Plotter", ""}};
+        }
+        m_server = std::make_unique<PrivateCupsServer>(queues);
+        ASSERT_TRUE(m_server->Running()) << m_server->Error();
+        setenv("CUPS_SERVER", m_server->Address().c_str(), 1);
+        std::string root = ::testing::TempDir() + "corvex_print_XXXXXX";
+        ASSERT_NE(mkdtemp(root.data()), nullptr);
+        m_root = root;
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+            setenv(variable, (m_root / variable).c_str(), 1);
+        }
+        m_options.folders =
+            platform::ResolveAppFolders(platform::CorvexProgram, m_root / "usr" / "bin" / "corvex");
+        m_options.folders.buildShareFolder =
+            fs::path(test_support::BinaryFolder()) / "share" / "corvex";
+        m_options.lockFile = m_root / "instance.lock";
+        m_options.showMessageBoxes = false;
+        m_drawing = m_root / "plan.vkt";
+        fs::copy_file(fs::path(test_support::TestDataFolder()) / "engine/files/sample_drawing.vkt",
+                      m_drawing);
+    }
+    void TearDown() override {
+        m_server.reset();
+        unsetenv("CUPS_SERVER");
+        fs::remove_all(m_root);
+    }
+
+    bool Start(CorvexApplication& application) {
+        CommandLine line;
+        line.fileToOpen = m_drawing.string();
+        return application.Start(line) == StartupOutcome::Normal &&
+               application.ActiveView() != nullptr &&
+               QTest::qWaitForWindowExposed(application.ActiveView());
+    }
+
+    // Runs the command from its menu item, answering the print dialog with OK and the preview
+    // with its print button.
+    void Run(CorvexApplication& application, int commandId) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<print::CPrintOptionsDialog*>(modal)) {
+                dialog->accept();
+            } else if (auto* preview = qobject_cast<print::CPrintPreviewWindow*>(modal)) {
+                m_previewPages = preview->PageCount();
+                for (QPushButton* button : preview->findChildren<QPushButton*>()) {
+                    if (button->text().startsWith(QString::fromUtf8("印刷"))) {
+                        button->click();
+                    }
+                }
+            }
+        });
+        poll.start(10);
+        for (QAction* entry : application.Window()->menuBar()->actions()) {
+            for (QAction* item : entry->menu()->actions()) {
+                if (item->data().isValid() && item->data().toInt() == commandId) {
+                    item->trigger();
+                }
+            }
+        }
+        for (int i = 0; i < 50; ++i) {
+            QTest::qWait(10); // the preview's print runs once the preview has closed
+        }
+        poll.stop();
+        ASSERT_TRUE(m_server->WaitUntilIdle(std::chrono::seconds(60)));
+    }
+
+    std::string Received(const std::string& queue) const {
+        std::ifstream file(m_server->OutputOf(queue), std::ios::binary);
+        std::string head(5, '\0');
+        file.read(head.data(), 5);
+        return head;
+    }
+
+    std::unique_ptr<PrivateCupsServer> m_server;
+    fs::path m_root;
+    fs::path m_drawing;
+    ApplicationOptions m_options;
+    int m_previewPages = -1;
+};
+
+using ProgramWithQueues = ProgramPrinting;
+using ProgramWithoutQueues = ProgramPrinting;
+INSTANTIATE_TEST_SUITE_P(Queues, ProgramWithQueues, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(NoQueue, ProgramWithoutQueues, ::testing::Values(false));
+
+TEST_P(ProgramWithQueues, PrintsAndPreviewsOnAQueueAndKeepsThePrinterOverARestart) {
+    std::string chosen;
+    {
+        CorvexApplication application(m_options);
+        ASSERT_TRUE(Start(application));
+        print::PrinterSelection& selection = print::GlobalPrinterSelection();
+        ASSERT_TRUE(selection.names.has_value());
+        const std::string first = selection.names->device;
+        EXPECT_TRUE(first == "Office" || first == "Plotter") << first;
+        // What the printer set-up would leave: the other queue.
+        chosen = first == "Office" ? "Plotter" : "Office";
+        selection.names->device = chosen;
+        selection.mode->queue = chosen;
+        Run(application, input::PrintCommandId);
+        EXPECT_EQ(Received(chosen), "%PDF-");
+        EXPECT_EQ(CompletedJobs(chosen.c_str()), 1);
+        application.ShutDown();
+    }
+    CorvexApplication restarted(m_options);
+    ASSERT_TRUE(Start(restarted));
+    ASSERT_TRUE(print::GlobalPrinterSelection().names.has_value());
+    EXPECT_EQ(print::GlobalPrinterSelection().names->device, chosen);
+    // The preview shows the drawing's page and hides the prompt bar meanwhile; its print button
+    // prints it.
+    const bool promptBarShown = restarted.Window()->PromptBar()->isVisible();
+    Run(restarted, input::PrintPreviewCommandId);
+    EXPECT_EQ(m_previewPages, 1);
+    EXPECT_EQ(CompletedJobs(chosen.c_str()), 2);
+    EXPECT_EQ(restarted.Window()->PromptBar()->isVisible(), promptBarShown);
+    restarted.ShutDown();
+}
+
+// Without any queue the print says once that no printer is set up.
+TEST_P(ProgramWithoutQueues, APrintSaysThatNoPrinterIsSetUp) {
+    CorvexApplication application(m_options);
+    ASSERT_TRUE(Start(application));
+    EXPECT_FALSE(print::GlobalPrinterSelection().names.has_value());
+    const size_t before = application.Messages().size();
+    Run(application, input::PrintCommandId);
+    ASSERT_EQ(application.Messages().size(), before + 1);
+    EXPECT_EQ(application.Messages().back(), print::NoPrinterSetUpText);
+    application.ShutDown();
+}
+
+} // namespace
+} // namespace shell
