@@ -185,9 +185,9 @@ void CGraphicListDialog::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 int BrowseGraphicList(QWidget* parent, std::string& chosenPath, std::string& folderBuffer,
-                      int mode, GraphicListDrawingSource drawingSource) {
-    CGraphicListDialog dialog(parent, folderBuffer, mode, std::move(drawingSource));
-    const int result = dialog.exec();
+                      int mode, const GraphicListHooks& hooks) {
+    CGraphicListDialog dialog(parent, folderBuffer, mode, hooks.drawingSource);
+    const int result = hooks.runModal ? hooks.runModal(dialog) : dialog.exec();
     if (result == QDialog::Accepted) {
         chosenPath = dialog.Grid().GetSelectedPath();
     }

@@ -68,9 +68,16 @@ private:
     bool m_dragging = false;
 };
 
+// What a caller may add to a browse: the drawing of the save panel, and how the dialog is run
+// modally (plain exec when not given).
+struct GraphicListHooks {
+    GraphicListDrawingSource drawingSource;
+    std::function<int(QDialog& dialog)> runModal;
+};
+
 // Runs the browser on folderBuffer; on OK chosenPath receives the selected file's path. The folder
 // last shown goes back into folderBuffer whatever the result. QDialog::Accepted or Rejected.
 int BrowseGraphicList(QWidget* parent, std::string& chosenPath, std::string& folderBuffer,
-                      int mode, GraphicListDrawingSource drawingSource = {});
+                      int mode, const GraphicListHooks& hooks = {});
 
 } // namespace files
