@@ -27,6 +27,9 @@ QString Canonical(const QString& path) {
 
 // The number of folder steps from root down to path, -1 when path is not inside root.
 int DepthBelow(const QString& root, const QString& path) {
+    if (root.isEmpty()) {
+        return -1; // a folder that went away on the way
+    }
     if (path == root) {
         return 0;
     }
