@@ -52,8 +52,7 @@ std::string& GraphicListFolder() {
 // The graphic list after a file dialog was left through its button, listing the files of type
 // fileType; the chosen path, or nullopt when the browser was cancelled.
 std::optional<std::string> BrowseFromDialog(QWidget* parent, const std::string& dialogFolder,
-                                            int fileType, int mode,
-                                            files::GraphicListHooks hooks) {
+                                            int fileType, int mode, files::GraphicListHooks hooks) {
     GraphicListFolder() = dialogFolder;
     files::FileTypeExtensionBuffer() = std::string(FileTypeExtension(fileType));
     for (;;) {
@@ -93,9 +92,8 @@ QStringList RunOpenDialog(QWidget* parent, const QString& title, const std::stri
             return {};
         }
         start = dialog.GraphicListFolder();
-        if (const std::optional<std::string> chosen =
-                BrowseFromDialog(parent, start, fileType, files::GraphicListReadMode,
-                                 ModalHooks(activeView))) {
+        if (const std::optional<std::string> chosen = BrowseFromDialog(
+                parent, start, fileType, files::GraphicListReadMode, ModalHooks(activeView))) {
             return {QString::fromStdString(*chosen)};
         }
     }
@@ -183,10 +181,9 @@ std::optional<fs::path> SaveDialogRun::Choose(QWidget* parent, int titleId,
         start = QString::fromStdString(dialog.GraphicListFolder());
         files::GraphicListHooks hooks;
         hooks.drawingSource = [document] { return PanelDrawingOf(document); };
-        if (const std::optional<std::string> chosen =
-                BrowseFromDialog(parent, dialog.GraphicListFolder(),
-                                 exporting ? DxfFileType : DrawingFileType,
-                                 files::GraphicListSaveMode, std::move(hooks))) {
+        if (const std::optional<std::string> chosen = BrowseFromDialog(
+                parent, dialog.GraphicListFolder(), exporting ? DxfFileType : DrawingFileType,
+                files::GraphicListSaveMode, std::move(hooks))) {
             return fs::path(*chosen);
         }
     }

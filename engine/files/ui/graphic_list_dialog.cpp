@@ -27,8 +27,9 @@ QPushButton* CommandButton(QWidget* parent, const QString& text, const char* nam
 CGraphicListDialog::CGraphicListDialog(QWidget* parent, const std::string& folder, int mode,
                                        GraphicListDrawingSource drawingSource)
     : QDialog(parent), m_folder(folder), m_mode(mode), m_drawingSource(std::move(drawingSource)) {
-    setWindowTitle(QStringLiteral("グラフィック一覧　（ネットワークが開かない時は、ネットワークドライブに"
-                                  "割り当てください）"));
+    setWindowTitle(
+        QStringLiteral("グラフィック一覧　（ネットワークが開かない時は、ネットワークドライブに"
+                       "割り当てください）"));
     setSizeGripEnabled(true);
     setMouseTracking(true);
     m_grid = new CThumbnailGrid(this, m_files);
@@ -89,13 +90,13 @@ void CGraphicListDialog::MemoClicked() {
     const std::optional<SavePanelDrawing> drawing =
         m_drawingSource ? m_drawingSource() : std::nullopt;
     if (drawing) {
-        ShowWriteFilePanel(this, path, *drawing, windowTitle(),
-                           [take](const SavePanelOutcome& outcome,
-                                  const std::filesystem::path& file) {
-                               if (outcome.save) {
-                                   take(file);
-                               }
-                           });
+        ShowWriteFilePanel(
+            this, path, *drawing, windowTitle(),
+            [take](const SavePanelOutcome& outcome, const std::filesystem::path& file) {
+                if (outcome.save) {
+                    take(file);
+                }
+            });
     }
 }
 
@@ -153,9 +154,8 @@ void CGraphicListDialog::mousePressEvent(QMouseEvent* event) {
     }
     grabMouse();
     m_dragging = true;
-    const int edge = std::min(std::max(x - m_splitterWidth / 2, SplitterMargin),
-                              width() - SplitterMargin) +
-                     1;
+    const int edge =
+        std::min(std::max(x - m_splitterWidth / 2, SplitterMargin), width() - SplitterMargin) + 1;
     m_bar->setGeometry(edge, 0, m_splitterWidth, height());
     m_bar->show();
     m_bar->raise();
@@ -184,8 +184,8 @@ void CGraphicListDialog::mouseReleaseEvent(QMouseEvent* event) {
     PlaceButtons();
 }
 
-int BrowseGraphicList(QWidget* parent, std::string& chosenPath, std::string& folderBuffer,
-                      int mode, const GraphicListHooks& hooks) {
+int BrowseGraphicList(QWidget* parent, std::string& chosenPath, std::string& folderBuffer, int mode,
+                      const GraphicListHooks& hooks) {
     CGraphicListDialog dialog(parent, folderBuffer, mode, hooks.drawingSource);
     const int result = hooks.runModal ? hooks.runModal(dialog) : dialog.exec();
     if (result == QDialog::Accepted) {

@@ -77,7 +77,7 @@ struct GraphicListHooks {
 
 // Runs the browser on folderBuffer; on OK chosenPath receives the selected file's path. The folder
 // last shown goes back into folderBuffer whatever the result. QDialog::Accepted or Rejected.
-int BrowseGraphicList(QWidget* parent, std::string& chosenPath, std::string& folderBuffer,
-                      int mode, const GraphicListHooks& hooks = {});
+int BrowseGraphicList(QWidget* parent, std::string& chosenPath, std::string& folderBuffer, int mode,
+                      const GraphicListHooks& hooks = {});
 
 } // namespace files

@@ -37,7 +37,8 @@ int DepthBelow(const QString& root, const QString& path) {
     if (!path.startsWith(prefix)) {
         return -1;
     }
-    return static_cast<int>(path.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts).size());
+    return static_cast<int>(
+        path.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts).size());
 }
 
 } // namespace
@@ -48,9 +49,8 @@ bool ShellFileList::Fill(const QString& folder, const std::string& filter) {
     if (!dir.exists()) {
         return false;
     }
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot,
-                          QDir::DirsFirst | QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot, QDir::DirsFirst | QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries) {
         if (ItemPassesFilter(entry.fileName().toStdString(), entry.isDir(), filter)) {
             m_items.append(entry);
@@ -77,7 +77,7 @@ QString ShellFolderTree::FolderOf(const QTreeWidgetItem* item) {
 }
 
 QTreeWidgetItem* ShellFolderTree::AddFolderItem(QTreeWidgetItem* parent, const QString& text,
-                                               const QString& folder) {
+                                                const QString& folder) {
     auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
     item->setText(0, text);
     item->setData(0, FolderRole, folder);
@@ -107,8 +107,7 @@ int ShellFolderTree::FillLevel(QTreeWidgetItem* item) {
         return item->childCount();
     }
     const QDir dir(FolderOf(item));
-    const QFileInfoList folders =
-        dir.entryInfoList(SubfolderFilter, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList folders = dir.entryInfoList(SubfolderFilter, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& folder : folders) {
         AddFolderItem(item, folder.fileName(), folder.absoluteFilePath());
     }

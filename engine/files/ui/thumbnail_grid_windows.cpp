@@ -149,8 +149,7 @@ void ThumbnailGridWindow::paintEvent(QPaintEvent* event) {
             painter.restore();
         }
         const QRect captionRect(cell.rect.left, cell.rect.top + captionOffset,
-                                cell.rect.right - cell.rect.left,
-                                cell.rect.bottom - cell.rect.top);
+                                cell.rect.right - cell.rect.left, cell.rect.bottom - cell.rect.top);
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
         const QString caption = Caption(cell.index);
         const QRect used = painter.boundingRect(captionRect, flags, caption);

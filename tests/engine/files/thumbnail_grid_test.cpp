@@ -41,8 +41,8 @@ TEST(ThumbnailGridModel, CellSizesFollowTheBaseUnitsAndTheView) {
         int height;
     };
     const Case cases[] = {
-        {GridKind::Files, false, {8, 16}, 92, 112},  {GridKind::Files, false, {9, 18}, 99, 118},
-        {GridKind::Files, true, {8, 16}, 176, 171},  {GridKind::Files, true, {18, 16}, 198, 171},
+        {GridKind::Files, false, {8, 16}, 92, 112},   {GridKind::Files, false, {9, 18}, 99, 118},
+        {GridKind::Files, true, {8, 16}, 176, 171},   {GridKind::Files, true, {18, 16}, 198, 171},
         {GridKind::Symbols, false, {8, 16}, 92, 112}, {GridKind::Symbols, false, {9, 16}, 99, 112},
         {GridKind::Symbols, false, {7, 16}, 91, 112},
     };
@@ -69,9 +69,9 @@ TEST(ThumbnailGridModel, TheMaximumTopRowComesFromItemsColumnsAndRows) {
     };
     const Case cases[] = {
         {10, 284, 224, 2, 2}, // 3 columns, 4 rows, 2 on a page
-        {0, 284, 224, 2, 0},  {6, 284, 224, 2, 0}, {7, 284, 224, 2, 1},
-        {5, 50, 112, 1, 4},   // too narrow for a column: still one
-        {9, 376, 335, 2, 1},  // 4 columns, partial rows do not count
+        {0, 284, 224, 2, 0},  {6, 284, 224, 2, 0},
+        {7, 284, 224, 2, 1},  {5, 50, 112, 1, 4}, // too narrow for a column: still one
+        {9, 376, 335, 2, 1},                      // 4 columns, partial rows do not count
     };
     for (const Case& c : cases) {
         ThumbnailGridModel model(GridKind::Files, Units8);
@@ -99,10 +99,10 @@ TEST(ThumbnailGridModel, EveryScrollCodeAndTheWheelGiveTheirStep) {
         int step;
     };
     const Case cases[] = {
-        {ScrollCode::LineUp, 0, -1},       {ScrollCode::LineDown, 0, 1},
-        {ScrollCode::PageUp, 0, -2},       {ScrollCode::PageDown, 0, 2},
-        {ScrollCode::ThumbTrack, 1, -2},   {ScrollCode::ThumbPosition, 1, 0},
-        {ScrollCode::Top, 0, -3},          {ScrollCode::Bottom, 0, 2},
+        {ScrollCode::LineUp, 0, -1},     {ScrollCode::LineDown, 0, 1},
+        {ScrollCode::PageUp, 0, -2},     {ScrollCode::PageDown, 0, 2},
+        {ScrollCode::ThumbTrack, 1, -2}, {ScrollCode::ThumbPosition, 1, 0},
+        {ScrollCode::Top, 0, -3},        {ScrollCode::Bottom, 0, 2},
         {ScrollCode::EndScroll, 0, 0},
     };
     for (const Case& c : cases) {
@@ -163,8 +163,8 @@ TEST(ThumbnailGridModel, ClicksSelectTheCellUnderThePointAndClearBetweenCells) {
         int selected;
     };
     const Case cases[] = {
-        {8, 8, 0},    {99, 119, 0}, {100, 8, 1},  {283, 230, -1}, {8, 120, 3},
-        {191, 60, 1}, {7, 60, -1},  {150, 4, -1}, {192, 120, -1}, // item 5 does not exist
+        {8, 8, 0},     {99, 119, 0}, {100, 8, 1},  {283, 230, -1}, {8, 120, 3},
+        {191, 60, 1},  {7, 60, -1},  {150, 4, -1}, {192, 120, -1}, // item 5 does not exist
         {190, 150, 4},
     };
     for (const Case& c : cases) {
@@ -194,12 +194,12 @@ TEST(ThumbnailGridModel, ArrowKeysMoveTheSelectionInsideTheItems) {
         int to;
     };
     const Case cases[] = {
-        {10, -1, GridKey::Right, 0}, {10, -1, GridKey::Down, 2}, {10, -1, GridKey::Left, -1},
-        {10, -1, GridKey::Up, -1},   {10, 0, GridKey::Left, 0},  {10, 0, GridKey::Up, 0},
-        {10, 9, GridKey::Right, 9},  {10, 9, GridKey::Down, 9},  {10, 4, GridKey::Up, 1},
-        {10, 4, GridKey::Down, 7},   {10, 4, GridKey::Left, 3},  {10, 4, GridKey::Right, 5},
+        {10, -1, GridKey::Right, 0}, {10, -1, GridKey::Down, 2},  {10, -1, GridKey::Left, -1},
+        {10, -1, GridKey::Up, -1},   {10, 0, GridKey::Left, 0},   {10, 0, GridKey::Up, 0},
+        {10, 9, GridKey::Right, 9},  {10, 9, GridKey::Down, 9},   {10, 4, GridKey::Up, 1},
+        {10, 4, GridKey::Down, 7},   {10, 4, GridKey::Left, 3},   {10, 4, GridKey::Right, 5},
         {10, 4, GridKey::Other, 4},  {0, -1, GridKey::Right, -1}, {0, -1, GridKey::Down, -1},
-        {2, -1, GridKey::Down, -1},  // the item below nothing does not exist
+        {2, -1, GridKey::Down, -1}, // the item below nothing does not exist
     };
     for (const Case& c : cases) {
         ThumbnailGridModel model = ThreeByTwo(c.count);
@@ -282,7 +282,7 @@ TEST_F(ThumbnailPictureTest, TheEnlargedViewShowsTheLargeIconOfADrawing) {
             ASSERT_EQ(cell.Pixel(10 + x, 10 + y), icon.Pixel(x, y)) << x << "," << y;
         }
     }
-    EXPECT_EQ(cell.Pixel(9, 9), platform::Black);                   // the frame
+    EXPECT_EQ(cell.Pixel(9, 9), platform::Black);                       // the frame
     EXPECT_EQ(cell.Pixel(10 + LargeBoxWidth + 1, 30), platform::White); // its inner edge
 }
 
@@ -312,7 +312,7 @@ TEST_F(ThumbnailPictureTest, FramesDrawBorderShadowAndCaptionStrip) {
         platform::Color colour;
     };
     const Probe normalProbes[] = {
-        {X - 1, Y - 1, platform::Black},  {X - 2, Y - 2, m_colours.window},
+        {X - 1, Y - 1, platform::Black},   {X - 2, Y - 2, m_colours.window},
         {X + 20, Y + 20, background},      {R, Y + 10, platform::Black},
         {R + 1, Y + 10, platform::White},  {R + 3, Y + 10, platform::Black},
         {R + 4, Y + 10, background},       {R + 3, Y + 2, background},
@@ -325,8 +325,10 @@ TEST_F(ThumbnailPictureTest, FramesDrawBorderShadowAndCaptionStrip) {
     platform::RasterDevice selected(200, 120, background);
     DrawThumbnailFrame(selected, X, Y, FrameStyle::Selected, 10, m_colours);
     const Probe selectedProbes[] = {
-        {X - 1, Y - 1, m_colours.highlight}, {X - 2, Y - 2, m_colours.highlight},
-        {R + 3, Y + 10, platform::Black},    {X + 10, B + 6, m_colours.highlight},
+        {X - 1, Y - 1, m_colours.highlight},
+        {X - 2, Y - 2, m_colours.highlight},
+        {R + 3, Y + 10, platform::Black},
+        {X + 10, B + 6, m_colours.highlight},
     };
     for (const Probe& p : selectedProbes) {
         EXPECT_EQ(selected.Pixel(p.x, p.y), p.colour) << "selected " << p.x << "," << p.y;
@@ -345,10 +347,10 @@ TEST(ThumbnailGridItems, TheFileTypeFilterIgnoresCaseAndListsFoldersOnlyForAll) 
         bool listed;
     };
     const Case cases[] = {
-        {"plan.vkt", false, "VKT", true},   {"PLAN.VkT", false, "VKT", true},
-        {"plan.vkt", false, "vkt", true},   {"plan.dxf", false, "VKT", false},
-        {"plan", false, "VKT", false},      {"parts.vkt", true, "VKT", false},
-        {"parts", true, "*.*", true},       {"plan", false, "*.*", true},
+        {"plan.vkt", false, "VKT", true},      {"PLAN.VkT", false, "VKT", true},
+        {"plan.vkt", false, "vkt", true},      {"plan.dxf", false, "VKT", false},
+        {"plan", false, "VKT", false},         {"parts.vkt", true, "VKT", false},
+        {"parts", true, "*.*", true},          {"plan", false, "*.*", true},
         {"plan.vkt.bak", false, "VKT", false},
     };
     for (const Case& c : cases) {

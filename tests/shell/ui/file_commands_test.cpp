@@ -155,8 +155,7 @@ TEST_F(FileCommandsTest, TheGraphicListButtonLeadsToTheBrowserAndBackToTheDialog
             seen.push_back(browser->Folder());
             files::CThumbnailGrid& grid = browser->Grid();
             const files::DialogBaseUnits units = grid.Model().Units();
-            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
-                              QPoint(units.x + 10, units.y));
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(units.x + 10, units.y));
             seen.push_back(grid.GetSelectedPath());
             if (round == 0) {
                 leaveDialog(1);

@@ -70,8 +70,8 @@ protected:
         return names;
     }
     static void SendMouse(QWidget& widget, QEvent::Type type, int x, int y) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                                                         : Qt::LeftButton;
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, QPointF(x, y), widget.mapToGlobal(QPointF(x, y)),
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
                           Qt::NoModifier);
@@ -144,11 +144,10 @@ TEST_F(GraphicListTest, TheBrowserShowsTheLargeIconsOfTheFolderAndADoubleClickRe
     const QImage shown = grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const DialogBaseUnits units = grid.Model().Units();
     platform::RasterDevice icon(LargeBoxWidth, LargeBoxHeight, platform::Black);
-    ASSERT_EQ(DrawDrawingFileLargeIcon(icon, m_folder / "plan.vkt", 0, 0, LargeBoxWidth,
-                                       LargeBoxHeight),
-              IconDrawn);
-    EXPECT_EQ(shown.copy(units.x, units.y / 2, LargeBoxWidth, LargeBoxHeight),
-              ImageOfRaster(icon));
+    ASSERT_EQ(
+        DrawDrawingFileLargeIcon(icon, m_folder / "plan.vkt", 0, 0, LargeBoxWidth, LargeBoxHeight),
+        IconDrawn);
+    EXPECT_EQ(shown.copy(units.x, units.y / 2, LargeBoxWidth, LargeBoxHeight), ImageOfRaster(icon));
 
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(units.x + 10, units.y));
     EXPECT_EQ(grid.SelectedIndex(), 0);
