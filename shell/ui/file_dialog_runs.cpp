@@ -179,11 +179,16 @@ std::optional<fs::path> SaveDialogRun::Choose(QWidget* parent, int titleId,
             return std::nullopt;
         }
         start = QString::fromStdString(dialog.GraphicListFolder());
+        // The dialog's choices stand; the browser's save panel tells whether it wrote the memo.
+        files::SaveDialogOptions options = dialog.Options();
+        options.memoWritten = false;
         files::GraphicListHooks hooks;
         hooks.drawingSource = [document] { return PanelDrawingOf(document); };
+        hooks.savePanelChose = [&options](bool memoWritten) { options.memoWritten = memoWritten; };
         if (const std::optional<std::string> chosen = BrowseFromDialog(
                 parent, dialog.GraphicListFolder(), exporting ? DxfFileType : DrawingFileType,
                 files::GraphicListSaveMode, std::move(hooks))) {
+            m_options = options;
             return fs::path(*chosen);
         }
     }

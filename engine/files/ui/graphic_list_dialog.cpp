@@ -25,8 +25,8 @@ QPushButton* CommandButton(QWidget* parent, const QString& text, const char* nam
 } // namespace
 
 CGraphicListDialog::CGraphicListDialog(QWidget* parent, const std::string& folder, int mode,
-                                       GraphicListDrawingSource drawingSource)
-    : QDialog(parent), m_folder(folder), m_mode(mode), m_drawingSource(std::move(drawingSource)) {
+                                       GraphicListHooks hooks)
+    : QDialog(parent), m_folder(folder), m_mode(mode), m_hooks(std::move(hooks)) {
     setWindowTitle(
         QStringLiteral("グラフィック一覧　（ネットワークが開かない時は、ネットワークドライブに"
                        "割り当てください）"));
@@ -88,16 +88,21 @@ void CGraphicListDialog::MemoClicked() {
         return;
     }
     const std::optional<SavePanelDrawing> drawing =
-        m_drawingSource ? m_drawingSource() : std::nullopt;
-    if (drawing) {
-        ShowWriteFilePanel(
-            this, path, *drawing, windowTitle(),
-            [take](const SavePanelOutcome& outcome, const std::filesystem::path& file) {
-                if (outcome.save) {
-                    take(file);
-                }
-            });
+        m_hooks.drawingSource ? m_hooks.drawingSource() : std::nullopt;
+    if (!drawing) {
+        return;
     }
+    ShowWriteFilePanel(
+        this, path, *drawing, windowTitle(),
+        [this, take](const SavePanelOutcome& outcome, const std::filesystem::path& file) {
+            if (!outcome.save) {
+                return;
+            }
+            if (m_hooks.savePanelChose) {
+                m_hooks.savePanelChose(outcome.memoWritten);
+            }
+            take(file);
+        });
 }
 
 void CGraphicListDialog::EnlargedClicked() {
@@ -186,7 +191,7 @@ void CGraphicListDialog::mouseReleaseEvent(QMouseEvent* event) {
 
 int BrowseGraphicList(QWidget* parent, std::string& chosenPath, std::string& folderBuffer, int mode,
                       const GraphicListHooks& hooks) {
-    CGraphicListDialog dialog(parent, folderBuffer, mode, hooks.drawingSource);
+    CGraphicListDialog dialog(parent, folderBuffer, mode, hooks);
     const int result = hooks.runModal ? hooks.runModal(dialog) : dialog.exec();
     if (result == QDialog::Accepted) {
         chosenPath = dialog.Grid().GetSelectedPath();

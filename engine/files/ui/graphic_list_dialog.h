@@ -26,11 +26,20 @@ constexpr int GraphicListSaveMode = 1;
 // The drawing a save mode's memo panel shows; none: no panel.
 using GraphicListDrawingSource = std::function<std::optional<SavePanelDrawing>()>;
 
+// What a caller may add to a browse: the drawing of the save panel, what it hears when that panel
+// chose the file (whether the panel wrote the memo, so the save leaves it alone), and how the
+// dialog is run modally (plain exec when not given).
+struct GraphicListHooks {
+    GraphicListDrawingSource drawingSource;
+    std::function<void(bool memoWritten)> savePanelChose;
+    std::function<int(QDialog& dialog)> runModal;
+};
+
 class CGraphicListDialog final : public QDialog {
     Q_OBJECT
 public:
     CGraphicListDialog(QWidget* parent, const std::string& folder, int mode,
-                       GraphicListDrawingSource drawingSource = {});
+                       GraphicListHooks hooks = {});
 
     CThumbnailGrid& Grid() { return *m_grid; }
     ShellFolderTree& Tree() { return *m_tree; }
@@ -63,16 +72,9 @@ private:
     QFrame* m_bar = nullptr;
     std::string m_folder;
     int m_mode;
-    GraphicListDrawingSource m_drawingSource;
+    GraphicListHooks m_hooks;
     int m_splitterWidth = 2;
     bool m_dragging = false;
-};
-
-// What a caller may add to a browse: the drawing of the save panel, and how the dialog is run
-// modally (plain exec when not given).
-struct GraphicListHooks {
-    GraphicListDrawingSource drawingSource;
-    std::function<int(QDialog& dialog)> runModal;
 };
 
 // Runs the browser on folderBuffer; on OK chosenPath receives the selected file's path. The folder

@@ -92,7 +92,9 @@ void ShellFolderTree::FillRoots() {
     clear();
     QStringList roots{QDir::rootPath(), QDir::homePath()};
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid() && volume.isReady() && !roots.contains(volume.rootPath())) {
+        // Containers mount single files too; only folders can be roots.
+        if (volume.isValid() && volume.isReady() && QFileInfo(volume.rootPath()).isDir() &&
+            !roots.contains(volume.rootPath())) {
             roots.append(volume.rootPath());
         }
     }

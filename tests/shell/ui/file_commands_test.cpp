@@ -178,5 +178,53 @@ TEST_F(FileCommandsTest, TheGraphicListButtonLeadsToTheBrowserAndBackToTheDialog
     EXPECT_EQ(seen, (std::vector<std::string>{folder, plan, folder, plan}));
 }
 
+TEST_F(FileCommandsTest, ASaveThroughTheBrowsersMemoPanelKeepsTheMemoTypedThere) {
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
+        Type(dialog, m_root / "plan.vkt");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    application.RunCommand(OpenDrawingCommand);
+    ASSERT_EQ(application.DocumentCount(), 1u);
+    std::ofstream(m_root / "plan.MKT", std::ios::binary) << "the drawing's own memo";
+    fs::copy_file(m_root / "plan.vkt", m_root / "other.vkt");
+
+    // other.vkt is the first cell; its save panel writes the memo after the overwrite question,
+    // and the save asks no second question. Any further question is answered Yes and counted.
+    int laterQuestions = 0;
+    QTimer answerLater;
+    answerLater.setInterval(10);
+    QObject::connect(&answerLater, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++laterQuestions;
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
+        dialog->setDirectory(QString::fromStdString(m_root.string()));
+        OnNextModal<files::CGraphicListDialog>([&](files::CGraphicListDialog* browser) {
+            files::CThumbnailGrid& grid = browser->Grid();
+            const files::DialogBaseUnits units = grid.Model().Units();
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(units.x + 10, units.y));
+            ASSERT_EQ(grid.GetSelectedPath(), (m_root / "other.vkt").string());
+            browser->findChild<QPushButton*>(QStringLiteral("memoButton"))->click();
+            files::WriteFilePanel* panel = files::CurrentWriteFilePanel();
+            ASSERT_NE(panel, nullptr);
+            panel->MemoEdit()->setPlainText(QStringLiteral("typed in the browser"));
+            OnNextModal<QMessageBox>([&](QMessageBox* box) {
+                box->button(QMessageBox::Yes)->click();
+                answerLater.start();
+            });
+            panel->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+        dialog->GraphicListButton()->click();
+    });
+    application.RunCommand(SaveAsCommand);
+    answerLater.stop();
+    EXPECT_EQ(laterQuestions, 0);
+    EXPECT_EQ(Read("other.MKT"), "typed in the browser");
+}
+
 } // namespace
 } // namespace shell
