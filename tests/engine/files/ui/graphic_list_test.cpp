@@ -13,8 +13,10 @@
 #include <fstream>
 
 #include "engine/files/icon_drawing.h"
+#include "engine/files/symbol_library.h"
 #include "engine/files/thumbnail_grid_items.h"
 #include "engine/files/ui/raster_image.h"
+#include "platform/byte_order.h"
 #include "platform/raster_device.h"
 #include "tests/support/test_paths.h"
 
@@ -254,6 +256,45 @@ TEST_F(GraphicListTest, TheMemoButtonIgnoresFilesWithoutMemo) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->Content().path, m_folder / "plan.vkt");
     panel->close();
+}
+
+TEST_F(GraphicListTest, TheSymbolGridSelectsSlotsAndKeepsTheLibraryAsItsText) {
+    // Two symbols, each a name and an icon of zero bytes.
+    const fs::path library = m_folder / "parts.sbl";
+    const size_t entryBytes = SymbolNameFieldBytes + 2200;
+    std::vector<uint8_t> bytes(SymbolIndexBytes + 2 * entryBytes, 0);
+    const char* names[] = {"BOLT", "NUT"};
+    for (size_t slot = 0; slot < 2; ++slot) {
+        const size_t offset = SymbolIndexBytes + slot * entryBytes;
+        platform::StoreLe32(bytes.data() + slot * SymbolSlotBytes, static_cast<uint32_t>(offset));
+        const auto field = SymbolNameField(names[slot]);
+        std::copy(field.begin(), field.end(), bytes.begin() + static_cast<long>(offset));
+    }
+    std::ofstream(library, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+
+    QDialog dialog;
+    dialog.resize(400, 300);
+    auto* grid = new CSymbolIconGrid(&dialog);
+    grid->setGeometry(0, 0, 400, 300);
+    dialog.show();
+    grid->SetLibrary(library.string(), 1);
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+    QTest::keyClick(grid, Qt::Key_Right); // past the last symbol
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+    QTest::keyClick(grid, Qt::Key_Left);
+    EXPECT_EQ(grid->SelectedIndex(), 0);
+    EXPECT_EQ(grid->SelectionText(), library.string());
+
+    const DialogBaseUnits units = grid->Model().Units();
+    const QPoint second(units.x + grid->Model().State().cellWidth + 5, units.y);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+    EXPECT_EQ(grid->SelectionText(), library.string());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(grid->SelectedIndex(), 1);
 }
 
 } // namespace
