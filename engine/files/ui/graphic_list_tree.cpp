@@ -90,7 +90,10 @@ QTreeWidgetItem* ShellFolderTree::AddFolderItem(QTreeWidgetItem* parent, const Q
 
 void ShellFolderTree::FillRoots() {
     clear();
-    QStringList roots{QDir::rootPath(), QDir::homePath()};
+    QStringList roots{QDir::rootPath()};
+    if (!roots.contains(QDir::homePath())) {
+        roots.append(QDir::homePath());
+    }
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         // Containers mount single files too; only folders can be roots.
         if (volume.isValid() && volume.isReady() && QFileInfo(volume.rootPath()).isDir() &&
