@@ -4,12 +4,15 @@
 
 #include "engine/files/file_types.h"
 #include "engine/files/preview_block.h"
+#include "engine/files/thumbnail_grid_items.h"
 #include "engine/files/ui/file_dialogs.h"
+#include "engine/files/ui/graphic_list_dialog.h"
 #include "engine/input/prompt_bar_state.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/settings/shell_texts.h"
 #include "platform/file_replacement.h"
+#include "shell/document_rules.h"
 #include "shell/document_saving.h"
 #include "shell/shell_document.h"
 #include "shell/ui/dialog_support.h"
@@ -20,6 +23,12 @@ namespace shell {
 namespace fs = std::filesystem;
 
 namespace {
+
+// File-type codes of the graphic list's filter (FileTypeExtension).
+constexpr int DrawingFileType = 1;
+constexpr int DwgFileType = 4;
+constexpr int DxfFileType = 5;
+constexpr int PdfFileType = 104;
 
 // The types of the open commands other than the drawing's own; their files have no memo.
 files::FileDialogFilter ForeignOpenFilter(int commandId) {
@@ -33,12 +42,44 @@ QString CommandTitle(int stringId) {
     return QString::fromStdString(settings::CutAtParenthesis(settings::ShellText(stringId)));
 }
 
+// The folder the graphic list shows first: the folder of the file dialog that handed over, and
+// after a browse the folder last shown, for as long as the program runs.
+std::string& GraphicListFolder() {
+    static std::string folder;
+    return folder;
+}
+
+// The graphic list after a file dialog was left through its button, listing the files of type
+// fileType; the chosen path, or nullopt when the browser was cancelled.
+std::optional<std::string> BrowseFromDialog(QWidget* parent, const std::string& dialogFolder,
+                                            int fileType, int mode, files::GraphicListHooks hooks) {
+    GraphicListFolder() = dialogFolder;
+    files::FileTypeExtensionBuffer() = std::string(FileTypeExtension(fileType));
+    for (;;) {
+        std::string chosen;
+        if (files::BrowseGraphicList(parent, chosen, GraphicListFolder(), mode, hooks) !=
+            QDialog::Accepted) {
+            return std::nullopt;
+        }
+        if (!chosen.empty()) {
+            return chosen;
+        }
+    }
+}
+
+files::GraphicListHooks ModalHooks(model::DrawingView* activeView) {
+    files::GraphicListHooks hooks;
+    hooks.runModal = [activeView](QDialog& dialog) { return RunModalDialog(dialog, activeView); };
+    return hooks;
+}
+
 // Runs the open dialog until it is confirmed or really cancelled: leaving it through the
-// graphic-list button opens it again where it was.
+// graphic-list button runs the graphic list, and cancelling that opens the dialog again where it
+// was.
 QStringList RunOpenDialog(QWidget* parent, const QString& title, const std::string& folder,
                           const files::FileDialogFilter& filter,
                           const files::OpenDialogOptions& options, QFileDialog::FileMode mode,
-                          model::DrawingView* activeView) {
+                          int fileType, model::DrawingView* activeView) {
     std::string start = folder;
     for (;;) {
         files::CKSFileOpenDialog dialog(parent, title, QString::fromStdString(start), filter,
@@ -51,7 +92,19 @@ QStringList RunOpenDialog(QWidget* parent, const QString& title, const std::stri
             return {};
         }
         start = dialog.GraphicListFolder();
+        if (const std::optional<std::string> chosen = BrowseFromDialog(
+                parent, start, fileType, files::GraphicListReadMode, ModalHooks(activeView))) {
+            return {QString::fromStdString(*chosen)};
+        }
     }
+}
+
+// The file type whose files the graphic list of an open command shows.
+int OpenCommandFileType(int commandId) {
+    if (commandId == OpenPdfCommand) {
+        return PdfFileType;
+    }
+    return commandId == OpenDrawingCommand ? DrawingFileType : DwgFileType;
 }
 
 // The drawing the save panel shows: the document's header and its icon as it would be saved.
@@ -91,8 +144,9 @@ QStringList RunOpenCommandDialog(QWidget* parent, int commandId, std::string& fo
     }
     files::OpenDialogOptions options;
     options.memoEnabled = drawing;
-    const QStringList chosen = RunOpenDialog(parent, CommandTitle(commandId), folder, *filter,
-                                             options, QFileDialog::ExistingFiles, activeView);
+    const QStringList chosen =
+        RunOpenDialog(parent, CommandTitle(commandId), folder, *filter, options,
+                      QFileDialog::ExistingFiles, OpenCommandFileType(commandId), activeView);
     if (!chosen.isEmpty()) {
         folder = platform::FolderOf(chosen.front().toStdString()).string();
     }
@@ -125,6 +179,18 @@ std::optional<fs::path> SaveDialogRun::Choose(QWidget* parent, int titleId,
             return std::nullopt;
         }
         start = QString::fromStdString(dialog.GraphicListFolder());
+        // The dialog's choices stand; the browser's save panel tells whether it wrote the memo.
+        files::SaveDialogOptions options = dialog.Options();
+        options.memoWritten = false;
+        files::GraphicListHooks hooks;
+        hooks.drawingSource = [document] { return PanelDrawingOf(document); };
+        hooks.savePanelChose = [&options](bool memoWritten) { options.memoWritten = memoWritten; };
+        if (const std::optional<std::string> chosen = BrowseFromDialog(
+                parent, dialog.GraphicListFolder(), exporting ? DxfFileType : DrawingFileType,
+                files::GraphicListSaveMode, std::move(hooks))) {
+            m_options = options;
+            return fs::path(*chosen);
+        }
     }
 }
 
@@ -145,7 +211,7 @@ std::optional<std::string> WindowDeleteHost::ChooseDrawing(const std::string& ca
     }
     const QStringList chosen =
         RunOpenDialog(m_parent, QString::fromStdString(caption), folder, *filter, {},
-                      QFileDialog::ExistingFile, m_activeView);
+                      QFileDialog::ExistingFile, files::SingleTypeOpenFilter, m_activeView);
     if (chosen.isEmpty()) {
         return std::nullopt;
     }

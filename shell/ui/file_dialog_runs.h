@@ -1,8 +1,8 @@
 #pragma once
 // The file commands' dialogs as the main window runs them: the open dialogs of the open commands,
 // the save dialog of the save commands and the dialog and question of Delete Drawing. The
-// graphic-list button leaves a dialog; until the graphic list is there, the dialog opens again in
-// the folder it showed.
+// graphic-list button leaves a dialog for the graphic-list browser; when that is cancelled, the
+// dialog opens again in the folder it showed.
 
 #include <QStringList>
 #include <filesystem>

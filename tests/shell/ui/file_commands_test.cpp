@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <iterator>
 
 #include "engine/files/ui/file_dialogs.h"
+#include "engine/files/ui/graphic_list_dialog.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
 #include "tests/shell/ui/corvex_test_home.h"
@@ -137,6 +139,91 @@ TEST_F(FileCommandsTest, OpenSaveWithMemoAndDeleteGoThroughTheDialogs) {
     application.RunCommand(DeleteDrawingFileCommand);
     EXPECT_FALSE(fs::exists(plan));
     EXPECT_EQ(application.Settings().directories.dataLoad, m_root.string());
+}
+
+TEST_F(FileCommandsTest, TheGraphicListButtonLeadsToTheBrowserAndBackToTheDialog) {
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    const std::string folder = m_root.string();
+    std::vector<std::string> seen;
+
+    // The browser shows the dialog's folder; cancelling it (round 0) brings the dialog back,
+    // whose button leads to the browser again, where a drawing is chosen (round 1).
+    std::function<void(int)> leaveDialog;
+    const std::function<void(int)> chooseInBrowser = [&](int round) {
+        OnNextModal<files::CGraphicListDialog>([&, round](files::CGraphicListDialog* browser) {
+            seen.push_back(browser->Folder());
+            files::CThumbnailGrid& grid = browser->Grid();
+            const files::DialogBaseUnits units = grid.Model().Units();
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(units.x + 10, units.y));
+            seen.push_back(grid.GetSelectedPath());
+            if (round == 0) {
+                leaveDialog(1);
+            }
+            const char* button = round == 0 ? "cancelButton" : "okButton";
+            browser->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
+    };
+    leaveDialog = [&](int round) {
+        OnNextModal<files::CKSFileOpenDialog>([&, round](files::CKSFileOpenDialog* dialog) {
+            dialog->setDirectory(QString::fromStdString(folder));
+            chooseInBrowser(round);
+            dialog->GraphicListButton()->click();
+        });
+    };
+    leaveDialog(0);
+    application.RunCommand(OpenDrawingCommand);
+    EXPECT_EQ(application.DocumentCount(), 1u);
+    const std::string plan = (m_root / "plan.vkt").string();
+    EXPECT_EQ(seen, (std::vector<std::string>{folder, plan, folder, plan}));
+}
+
+TEST_F(FileCommandsTest, ASaveThroughTheBrowsersMemoPanelKeepsTheMemoTypedThere) {
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
+        Type(dialog, m_root / "plan.vkt");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    application.RunCommand(OpenDrawingCommand);
+    ASSERT_EQ(application.DocumentCount(), 1u);
+    std::ofstream(m_root / "plan.MKT", std::ios::binary) << "the drawing's own memo";
+    fs::copy_file(m_root / "plan.vkt", m_root / "other.vkt");
+
+    // other.vkt is the first cell; its save panel writes the memo after the overwrite question,
+    // and the save asks no second question. Any further question is answered Yes and counted.
+    int laterQuestions = 0;
+    QTimer answerLater;
+    answerLater.setInterval(10);
+    QObject::connect(&answerLater, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++laterQuestions;
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
+        dialog->setDirectory(QString::fromStdString(m_root.string()));
+        OnNextModal<files::CGraphicListDialog>([&](files::CGraphicListDialog* browser) {
+            files::CThumbnailGrid& grid = browser->Grid();
+            const files::DialogBaseUnits units = grid.Model().Units();
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(units.x + 10, units.y));
+            ASSERT_EQ(grid.GetSelectedPath(), (m_root / "other.vkt").string());
+            browser->findChild<QPushButton*>(QStringLiteral("memoButton"))->click();
+            files::WriteFilePanel* panel = files::CurrentWriteFilePanel();
+            ASSERT_NE(panel, nullptr);
+            panel->MemoEdit()->setPlainText(QStringLiteral("typed in the browser"));
+            OnNextModal<QMessageBox>([&](QMessageBox* box) {
+                box->button(QMessageBox::Yes)->click();
+                answerLater.start();
+            });
+            panel->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+        dialog->GraphicListButton()->click();
+    });
+    application.RunCommand(SaveAsCommand);
+    answerLater.stop();
+    EXPECT_EQ(laterQuestions, 0);
+    EXPECT_EQ(Read("other.MKT"), "typed in the browser");
 }
 
 } // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// The items the thumbnail grids show: the files of a folder that pass the program-wide file-type
+// filter, and the used slots of a symbol library.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace files {
+
+// The filter of the graphic-list browser: an upper-case extension without dot, or "*.*" for every
+// file and folder. The command that opens the browser sets it.
+std::string& FileTypeExtensionBuffer();
+
+constexpr std::string_view AllFilesFilter = "*.*";
+
+// True when the folder entry name is listed under the filter: every entry for "*.*"; otherwise
+// only files whose extension equals the filter without regard to case.
+bool ItemPassesFilter(std::string_view name, bool isFolder, std::string_view filter);
+
+// The number of used slots of the library: a slot counts when its entry offset is not 0 and the
+// entry's 13-byte name can be read there. 0 when the library cannot be opened or ends before its
+// 200 slots.
+int CountSymbolSlots(const std::filesystem::path& libraryPath);
+// The slot's name with its trailing blanks cut; false (name empty) when it cannot be read.
+bool ReadSymbolSlotName(const std::filesystem::path& libraryPath, int slot, std::string& name);
+
+} // namespace files
