@@ -158,8 +158,7 @@ TEST_F(AutoSaveTest, WaitsForTheEndOfAReplayAndThenWritesTheWholeDrawing) {
     std::vector<Document*> documents = {document.get()};
     {
         cam::testing::DocumentReplayScreen screen(*document);
-        const cam::DataPreviewPolicy policy(
-            document->Context().block.state.layerDisplay);
+        const cam::DataPreviewPolicy policy(document->Context().block.state.layerDisplay);
         cam::ElementReplay replay(policy, screen);
         replay.Start();
         replay.Tick(0);
