@@ -48,12 +48,7 @@ int32_t DataPreviewPolicy::CountAtPosition(const model::ElementList& whole,
 
 int32_t CountShownElements(const model::ElementList& list,
                            const model::LayerDisplayTable& display) {
-    const DataPreviewPolicy policy(display);
-    int32_t shown = 0;
-    for (int32_t n = 0; n < list.recordCount; ++n) {
-        shown += policy.ShowsRecord(list, n) ? 1 : 0;
-    }
-    return shown;
+    return DataPreviewPolicy(display).CountShown(list);
 }
 
 void DataPreviewDialogModel::OnInitDialog() {

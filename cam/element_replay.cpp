@@ -18,6 +18,14 @@ bool ReplayPolicy::ShowsRecord(const model::ElementList& whole, int32_t number) 
     return Shows(model::CElementIterator(whole).GetRecord(number));
 }
 
+int32_t ReplayPolicy::CountShown(const model::ElementList& whole) const {
+    int32_t shown = 0;
+    for (int32_t n = 0; n < whole.recordCount; ++n) {
+        shown += ShowsRecord(whole, n) ? 1 : 0;
+    }
+    return shown;
+}
+
 bool ReplayRunning() {
     return g_narrowedHeads > 0;
 }
@@ -34,7 +42,7 @@ void ElementReplay::Start() {
     m_whole.Clear();
     m_whole.CopyFrom(list);
     m_total = list.recordCount;
-    m_visibleTotal = CountShown();
+    m_visibleTotal = m_policy.CountShown(m_whole);
     m_count = std::min(m_policy.FirstCount(m_whole), m_total);
     m_position = 0;
     m_steps = 0;
@@ -94,14 +102,6 @@ void ElementReplay::Restore() {
 void ElementReplay::Narrow(model::ElementList& list) const {
     list.recordCount = m_count;
     list.indexEntries = m_count;
-}
-
-int32_t ElementReplay::CountShown() const {
-    int32_t shown = 0;
-    for (int32_t n = 0; n < m_total; ++n) {
-        shown += m_policy.ShowsRecord(m_whole, n) ? 1 : 0;
-    }
-    return shown;
 }
 
 } // namespace cam

@@ -32,6 +32,8 @@ public:
 
     // Record number of the whole list; false past its end.
     bool ShowsRecord(const model::ElementList& whole, int32_t number) const;
+    // The records of the whole list that take a step.
+    int32_t CountShown(const model::ElementList& whole) const;
 };
 
 enum class ReplayRepaint {
@@ -85,7 +87,6 @@ public:
 
 private:
     void Narrow(model::ElementList& list) const;
-    int32_t CountShown() const;
 
     const ReplayPolicy& m_policy;
     ReplayScreen& m_screen;

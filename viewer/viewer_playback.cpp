@@ -55,12 +55,7 @@ bool ViewerPlaybackPolicy::FullRepaintDue(int32_t step) const {
 
 int32_t CountPlaybackElements(const model::ElementList& list,
                               const model::LayerDisplayTable& display, bool rapidMovesHidden) {
-    const ViewerPlaybackPolicy policy(display, rapidMovesHidden);
-    int32_t shown = 0;
-    for (int32_t n = 0; n < list.recordCount; ++n) {
-        shown += policy.ShowsRecord(list, n) ? 1 : 0;
-    }
-    return shown;
+    return ViewerPlaybackPolicy(display, rapidMovesHidden).CountShown(list);
 }
 
 int InitialSpeedRadio(int32_t recordCount, int speedLimit) {
