@@ -51,20 +51,6 @@ int32_t CountShownElements(const model::ElementList& list,
     return DataPreviewPolicy(display).CountShown(list);
 }
 
-void DataPreviewDialogModel::OnInitDialog() {
-    m_replay.Start();
-    m_slider = 0;
-}
-
-bool DataPreviewDialogModel::OnTimer(int32_t sliderPosition) {
-    const ReplayStep step = m_replay.Tick(sliderPosition);
-    m_slider = step.slider;
-    if (step.ended) {
-        m_replay.Restore();
-    }
-    return !step.ended;
-}
-
 int OnDataPreview(DataPreviewHost& host) {
     host.SetCommandButtonsPressed(input::FirstCommandButton, input::LastCommandButton,
                                   DataPreviewCommandId);

@@ -46,32 +46,18 @@ private:
 // CountShownElements: the shown elements among the list's records.
 int32_t CountShownElements(const model::ElementList& list, const model::LayerDisplayTable& display);
 
-// The logic of dialog 452, driven by its timer.
-class DataPreviewDialogModel {
+// The logic of dialog 452, with the tick interval of the speed chosen.
+class DataPreviewDialogModel : public ReplayDialogModel {
 public:
     DataPreviewDialogModel(ReplayScreen& screen, const model::LayerDisplayTable& display,
                            int interval)
-        : m_policy(display), m_replay(m_policy, screen), m_interval(interval) {}
+        : ReplayDialogModel(std::make_unique<DataPreviewPolicy>(display), screen),
+          m_interval(interval) {}
 
-    // OnInitDialog: the list is narrowed to nothing and the slider runs from 0 to the number of
-    // shown elements.
-    void OnInitDialog();
-    int32_t SliderMaximum() const { return m_replay.VisibleTotal(); }
-    int32_t SliderPosition() const { return m_slider; }
     int Interval() const { return m_interval; }
-    // The timer message with the slider's position: false when the dialog closes, else the
-    // timer starts again.
-    bool OnTimer(int32_t sliderPosition);
-    // OK, "中止", the window closed: the whole head goes back.
-    void OnClose() { m_replay.Restore(); }
-
-    const ElementReplay& Replay() const { return m_replay; }
 
 private:
-    DataPreviewPolicy m_policy;
-    ElementReplay m_replay;
     int m_interval;
-    int32_t m_slider = 0;
 };
 
 // What the command asks of the windows.

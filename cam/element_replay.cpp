@@ -99,6 +99,20 @@ void ElementReplay::Restore() {
     m_screen.SaveReplayContext();
 }
 
+void ReplayDialogModel::OnInitDialog() {
+    m_replay.Start();
+    m_slider = 0;
+}
+
+bool ReplayDialogModel::OnTimer(int32_t sliderPosition) {
+    const ReplayStep step = m_replay.Tick(sliderPosition);
+    m_slider = step.slider;
+    if (step.ended) {
+        m_replay.Restore();
+    }
+    return !step.ended;
+}
+
 void ElementReplay::Narrow(model::ElementList& list) const {
     list.recordCount = m_count;
     list.indexEntries = m_count;

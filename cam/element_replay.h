@@ -12,6 +12,7 @@
 // each step and repaints as the step says.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/model/element_list.h"
 
@@ -97,6 +98,32 @@ private:
     int32_t m_count = 0;
     int32_t m_position = 0; // the slider position after the last step
     int32_t m_steps = 0;
+};
+
+// The logic both replay dialogs share, driven by their timers: the replay starts when the dialog
+// does, each timer message is a step with the slider's position, and every way the dialog closes
+// puts the whole head back.
+class ReplayDialogModel {
+public:
+    ReplayDialogModel(std::unique_ptr<ReplayPolicy> policy, ReplayScreen& screen)
+        : m_policy(std::move(policy)), m_replay(*m_policy, screen) {}
+
+    // OnInitDialog: the slider runs from 0 to the number of records the replay shows.
+    void OnInitDialog();
+    int32_t SliderMaximum() const { return m_replay.VisibleTotal(); }
+    int32_t SliderPosition() const { return m_slider; }
+    // The timer message with the slider's position: false when the dialog closes, else the
+    // timer starts again.
+    bool OnTimer(int32_t sliderPosition);
+    // OK, "中止", the window closed: the whole head goes back.
+    void OnClose() { m_replay.Restore(); }
+
+    const ElementReplay& Replay() const { return m_replay; }
+
+private:
+    std::unique_ptr<ReplayPolicy> m_policy;
+    ElementReplay m_replay;
+    int32_t m_slider = 0;
 };
 
 // True while a replay holds a narrowed head anywhere in the program. A file written from a

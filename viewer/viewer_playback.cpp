@@ -73,15 +73,6 @@ int SpeedInterval(int radio) {
     }
 }
 
-bool ViewerPlaybackDialogModel::OnTimer(int32_t sliderPosition) {
-    const cam::ReplayStep step = m_replay.Tick(sliderPosition);
-    m_slider = step.slider;
-    if (step.ended) {
-        m_replay.Restore();
-    }
-    return !step.ended;
-}
-
 int ViewerPlaybackCommand(ViewerPlaybackHost& host) {
     cam::ReplayScreen* screen = host.Screen();
     if (screen == nullptr) {

@@ -54,34 +54,21 @@ int InitialSpeedRadio(int32_t recordCount, int speedLimit);
 // The timer interval of a speed radio; "中速" for any other id.
 int SpeedInterval(int radio);
 
-// The logic of dialog 340, driven by its timer.
-class ViewerPlaybackDialogModel {
+// The logic of dialog 340, with the speed radio whose interval the timer takes when it starts
+// next.
+class ViewerPlaybackDialogModel : public cam::ReplayDialogModel {
 public:
     ViewerPlaybackDialogModel(cam::ReplayScreen& screen, const ViewerPlaybackPolicy& policy,
                               int speedRadio)
-        : m_policy(policy), m_replay(m_policy, screen), m_radio(speedRadio) {}
+        : ReplayDialogModel(std::make_unique<ViewerPlaybackPolicy>(policy), screen),
+          m_radio(speedRadio) {}
 
-    // OnInitDialog: the list keeps its leading auxiliary records; the slider runs from 0 to the
-    // number of records the playback shows.
-    void OnInitDialog() { m_replay.Start(); }
-    int32_t SliderMaximum() const { return m_replay.VisibleTotal(); }
-    int32_t SliderPosition() const { return m_slider; }
     int SpeedRadio() const { return m_radio; }
-    // Takes effect when the timer starts next.
     void SetSpeedRadio(int radio) { m_radio = radio; }
     int Interval() const { return SpeedInterval(m_radio); }
-    // OnTimer: false when the dialog closes, else the timer starts again with Interval().
-    bool OnTimer(int32_t sliderPosition);
-    // OK, "中止", the window closed: the whole head goes back.
-    void OnClose() { m_replay.Restore(); }
-
-    const cam::ElementReplay& Replay() const { return m_replay; }
 
 private:
-    ViewerPlaybackPolicy m_policy;
-    cam::ElementReplay m_replay;
     int m_radio;
-    int32_t m_slider = 0;
 };
 
 // What the command asks of the viewer's windows.

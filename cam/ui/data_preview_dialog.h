@@ -1,34 +1,22 @@
 #pragma once
-// Dialog 452 "ﾃﾞｰﾀﾌﾟﾚﾋﾞｭｰ": the slider 1166 between "0%" and "100%" and the button "中止". Its
-// timer drives the replay of the model one step a tick; the dialog closes when the replay ends,
-// on "中止" and when its window is closed, and the model puts the whole drawing back each time.
-
-#include <QDialog>
+// Dialog 452 "ﾃﾞｰﾀﾌﾟﾚﾋﾞｭｰ": the slider 1166 and "中止" over the main program's replay, at the
+// interval of the speed the command asked.
 
 #include "cam/data_preview.h"
-
-class QSlider;
-class QTimer;
+#include "cam/ui/replay_dialog.h"
 
 namespace cam {
 
-class DataPreviewDialog : public QDialog {
+class DataPreviewDialog : public ReplayDialog {
     Q_OBJECT
 public:
-    DataPreviewDialog(DataPreviewDialogModel& model, QWidget* parent = nullptr);
+    explicit DataPreviewDialog(DataPreviewDialogModel& model, QWidget* parent = nullptr);
 
-    QSlider* Slider() const { return m_slider; }
-    QTimer* Timer() const { return m_timer; }
-
-    // OnOK and OnCancel: the timer stops and the dialog ends.
-    void done(int result) override;
+protected:
+    int Interval() const override { return m_model.Interval(); }
 
 private:
-    void OnTimer();
-
     DataPreviewDialogModel& m_model;
-    QSlider* m_slider = nullptr;
-    QTimer* m_timer = nullptr;
 };
 
 } // namespace cam

@@ -17,6 +17,7 @@ namespace {
 using testing::DocumentReplayScreen;
 using testing::ExpectWholeList;
 using testing::TakeSnapshot;
+using testing::Tick;
 
 constexpr uint8_t HiddenPen = 3;
 
@@ -50,28 +51,6 @@ void AppendRecords(const std::string& kinds) {
         if (kind == 'd') {
             model::CElementIterator(list).GetRecord(number).SetState(model::StateDeleted);
         }
-    }
-}
-
-// A tick with the slider where the user left it (-1: where the last step put it), and what it
-// gives: the record count the views draw, the slider, the repaint (n new records, f full, - none)
-// and whether the dialog closes.
-struct Tick {
-    int32_t slider;
-    int32_t count;
-    int32_t position;
-    char repaint;
-    bool ends = false;
-};
-
-char RepaintLetter(ReplayRepaint repaint) {
-    switch (repaint) {
-    case ReplayRepaint::NewRecords:
-        return 'n';
-    case ReplayRepaint::Full:
-        return 'f';
-    default:
-        return '-';
     }
 }
 
@@ -134,22 +113,7 @@ TEST_F(DataPreviewTest, ReplaysShownElementsOneATickAndJumpsToTheSlider) {
         EXPECT_EQ(model.SliderMaximum(), c.shownTotal);
         EXPECT_EQ(m_screen.DocumentCount(), 0);
         EXPECT_TRUE(ReplayRunning());
-        for (size_t i = 0; i < c.ticks.size(); ++i) {
-            const Tick& tick = c.ticks[i];
-            SCOPED_TRACE("tick " + std::to_string(i + 1));
-            const bool goesOn =
-                model.OnTimer(tick.slider < 0 ? model.SliderPosition() : tick.slider);
-            EXPECT_EQ(goesOn, !tick.ends);
-            EXPECT_EQ(model.SliderPosition(), tick.position);
-            EXPECT_EQ(model.Replay().Count(), tick.count);
-            const char shown = m_screen.m_shown.size() > i + 1
-                                   ? RepaintLetter(m_screen.m_shown.back().repaint)
-                                   : '-';
-            EXPECT_EQ(shown, tick.repaint);
-            if (!tick.ends) {
-                EXPECT_EQ(m_screen.DocumentCount(), tick.count);
-            }
-        }
+        testing::ExpectTicks(model, m_screen, c.ticks);
         model.OnClose();
         ExpectWholeList(m_document, before);
         m_screen.m_shown.clear();

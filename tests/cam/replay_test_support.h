@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "cam/element_replay.h"
@@ -36,6 +37,51 @@ public:
 private:
     model::DrawingDocument& m_document;
 };
+
+// A tick with the slider where the user left it (-1: where the last step put it), and what it
+// gives: the record count the views draw, the slider, the repaint (n the new records, f full,
+// - none) and whether the dialog closes.
+struct Tick {
+    int32_t slider;
+    int32_t count;
+    int32_t position;
+    char repaint;
+    bool ends = false;
+};
+
+inline char RepaintLetter(ReplayRepaint repaint) {
+    switch (repaint) {
+    case ReplayRepaint::NewRecords:
+        return 'n';
+    case ReplayRepaint::Full:
+        return 'f';
+    default:
+        return '-';
+    }
+}
+
+// Runs the ticks on a dialog model whose replay has started and checks what each gave.
+inline void ExpectTicks(ReplayDialogModel& model, const DocumentReplayScreen& screen,
+                        const std::vector<Tick>& ticks) {
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        const Tick& tick = ticks[i];
+        SCOPED_TRACE("tick " + std::to_string(i + 1));
+        const size_t shownBefore = screen.m_shown.size();
+        const bool goesOn = model.OnTimer(tick.slider < 0 ? model.SliderPosition() : tick.slider);
+        EXPECT_EQ(goesOn, !tick.ends);
+        EXPECT_EQ(model.SliderPosition(), tick.position);
+        EXPECT_EQ(model.Replay().Count(), tick.count);
+        const bool shown = screen.m_shown.size() > shownBefore;
+        EXPECT_EQ(shown ? RepaintLetter(screen.m_shown.back().repaint) : '-', tick.repaint);
+        if (tick.ends) {
+            continue;
+        }
+        EXPECT_EQ(screen.DocumentCount(), tick.count);
+        if (tick.repaint == 'n') {
+            EXPECT_EQ(screen.m_shown.back().lastNew, tick.count - 1);
+        }
+    }
+}
 
 // The document's list as it was: its head and every record's stored bytes.
 struct ListSnapshot {

@@ -16,6 +16,7 @@ namespace {
 using cam::testing::DocumentReplayScreen;
 using cam::testing::ExpectWholeList;
 using cam::testing::TakeSnapshot;
+using cam::testing::Tick;
 
 constexpr uint8_t HiddenTool = 2;
 
@@ -51,28 +52,6 @@ void AppendPath(const std::string& kinds) {
         }
     }
 }
-
-char RepaintLetter(cam::ReplayRepaint repaint) {
-    switch (repaint) {
-    case cam::ReplayRepaint::NewRecords:
-        return 'n';
-    case cam::ReplayRepaint::Full:
-        return 'f';
-    default:
-        return '-';
-    }
-}
-
-// A tick with the slider where the user left it (-1: where the last step put it), and what it
-// gives: the record count every view draws, the slider, the repaint (n the new last record, f
-// full, - none) and whether the dialog closes.
-struct Tick {
-    int32_t slider;
-    int32_t count;
-    int32_t position;
-    char repaint;
-    bool ends = false;
-};
 
 class ViewerPlaybackTest : public model::testing::DrawingStateFixture {
 protected:
@@ -153,25 +132,7 @@ TEST_F(ViewerPlaybackTest, PlaysThePathAfterTheLeadingAuxiliaryRecords) {
         model.OnInitDialog();
         EXPECT_EQ(model.SliderMaximum(), c.visibleTotal);
         EXPECT_EQ(m_screen.DocumentCount(), c.firstCount);
-        for (size_t i = 0; i < c.ticks.size(); ++i) {
-            const Tick& tick = c.ticks[i];
-            SCOPED_TRACE("tick " + std::to_string(i + 1));
-            const bool goesOn =
-                model.OnTimer(tick.slider < 0 ? model.SliderPosition() : tick.slider);
-            EXPECT_EQ(goesOn, !tick.ends);
-            EXPECT_EQ(model.SliderPosition(), tick.position);
-            EXPECT_EQ(model.Replay().Count(), tick.count);
-            const char shown = m_screen.m_shown.size() > i + 1
-                                   ? RepaintLetter(m_screen.m_shown.back().repaint)
-                                   : '-';
-            EXPECT_EQ(shown, tick.repaint);
-            if (!tick.ends) {
-                EXPECT_EQ(m_screen.DocumentCount(), tick.count);
-                if (tick.repaint == 'n') {
-                    EXPECT_EQ(m_screen.m_shown.back().lastNew, tick.count - 1);
-                }
-            }
-        }
+        cam::testing::ExpectTicks(model, m_screen, c.ticks);
         model.OnClose();
         ExpectWholeList(m_document, before);
         m_screen.m_shown.clear();

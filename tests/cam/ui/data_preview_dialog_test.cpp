@@ -13,6 +13,8 @@
 namespace cam {
 namespace {
 
+constexpr int ShortInterval = 1; // ms
+
 class DataPreviewDialogTest : public model::testing::DrawingStateFixture {
 protected:
     void SetUp() override {
@@ -31,11 +33,10 @@ protected:
 };
 
 TEST_F(DataPreviewDialogTest, RunsToItsEndAndPutsTheDrawingBack) {
-    DataPreviewDialogModel model(m_screen, State().document.layerDisplay, NormalSpeedInterval);
+    DataPreviewDialogModel model(m_screen, State().document.layerDisplay, ShortInterval);
     DataPreviewDialog dialog(model);
     EXPECT_EQ(dialog.Slider()->maximum(), 6);
     EXPECT_EQ(m_screen.DocumentCount(), 0);
-    dialog.Timer()->setInterval(1);
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_EQ(dialog.Slider()->value(), 6);
     // The start, six steps and the end.
@@ -44,9 +45,8 @@ TEST_F(DataPreviewDialogTest, RunsToItsEndAndPutsTheDrawingBack) {
 }
 
 TEST_F(DataPreviewDialogTest, StopPutsTheDrawingBackAtOnce) {
-    DataPreviewDialogModel model(m_screen, State().document.layerDisplay, NormalSpeedInterval);
+    DataPreviewDialogModel model(m_screen, State().document.layerDisplay, ShortInterval);
     DataPreviewDialog dialog(model);
-    dialog.Timer()->setInterval(1);
     int ticks = 0;
     QObject::connect(dialog.Timer(), &QTimer::timeout, &dialog, [&] {
         if (++ticks == 2) {
