@@ -24,34 +24,26 @@ constexpr uint8_t HiddenPen = 3;
 // One record of a drawing by letter: L a shown line, h a line of a hidden pen, y a line on a
 // layer that is not editable (the sub layer of a new drawing), d a deleted line, a an auxiliary
 // line, m a step marker.
-void AppendRecords(const std::string& kinds) {
-    model::ElementList& list = *model::GlobalDrawingState().currentElementList;
-    for (char kind : kinds) {
-        model::ElementRecord record = test_support::LineRecord(0, 0, 10, 10);
-        switch (kind) {
-        case 'h':
-            record.pen = HiddenPen;
-            break;
-        case 'y':
-            record.layer = model::SubLayer;
-            break;
-        case 'a':
-            record.type = model::ElementType::Auxiliary;
-            break;
-        case 'm':
-            record.type = model::ElementType::Auxiliary;
-            record.pen = 0;
-            break;
-        default:
-            break;
-        }
-        const int32_t number = list.recordCount;
-        ASSERT_EQ(model::AppendElement(list, record), model::ListDone);
-        ASSERT_EQ(list.recordCount, number + 1) << kind;
-        if (kind == 'd') {
-            model::CElementIterator(list).GetRecord(number).SetState(model::StateDeleted);
-        }
+model::ElementRecord RecordOf(char kind) {
+    model::ElementRecord record = test_support::LineRecord(0, 0, 10, 10);
+    switch (kind) {
+    case 'h':
+        record.pen = HiddenPen;
+        break;
+    case 'y':
+        record.layer = model::SubLayer;
+        break;
+    case 'a':
+        record.type = model::ElementType::Auxiliary;
+        break;
+    case 'm':
+        record.type = model::ElementType::Auxiliary;
+        record.pen = 0;
+        break;
+    default:
+        break;
     }
+    return record;
 }
 
 class DataPreviewTest : public model::testing::DrawingStateFixture {
@@ -63,7 +55,7 @@ protected:
 
     // The drawing of kinds, saved into the document.
     void Draw(const std::string& kinds) {
-        AppendRecords(kinds);
+        testing::AppendRecords(kinds, RecordOf);
         model::SaveStateToDocument(&m_document);
     }
 

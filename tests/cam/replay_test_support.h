@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,22 @@ public:
 private:
     model::DrawingDocument& m_document;
 };
+
+// Appends one record a letter to the current list, each the record that recordOf makes of its
+// letter; a record of letter d is deleted once it is stored.
+inline void AppendRecords(const std::string& kinds,
+                          const std::function<model::ElementRecord(char)>& recordOf) {
+    model::ElementList& list = *model::GlobalDrawingState().currentElementList;
+    for (char kind : kinds) {
+        model::ElementRecord record = recordOf(kind);
+        const int32_t number = list.recordCount;
+        ASSERT_EQ(model::AppendElement(list, record), model::ListDone);
+        ASSERT_EQ(list.recordCount, number + 1) << kind;
+        if (kind == 'd') {
+            model::CElementIterator(list).GetRecord(number).SetState(model::StateDeleted);
+        }
+    }
+}
 
 // A tick with the slider where the user left it (-1: where the last step put it), and what it
 // gives: the record count the views draw, the slider, the repaint (n the new records, f full,

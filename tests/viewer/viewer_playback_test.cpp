@@ -22,35 +22,27 @@ constexpr uint8_t HiddenTool = 2;
 
 // One record of a path by letter: x an axis record, m a step marker, f a feed move, r a rapid
 // move, t a feed move of a hidden tool, d a deleted feed move.
-void AppendPath(const std::string& kinds) {
-    model::ElementList& list = *model::GlobalDrawingState().currentElementList;
-    for (char kind : kinds) {
-        model::ElementRecord record = test_support::LineRecord(0, 0, 10, 10, {.pen = 1});
-        switch (kind) {
-        case 'x':
-            record.type = model::ElementType::Auxiliary;
-            record.pen = 14;
-            break;
-        case 'm':
-            record.type = model::ElementType::Auxiliary;
-            record.pen = 0;
-            break;
-        case 'r':
-            record.lineType = RapidMoveLineType;
-            break;
-        case 't':
-            record.pen = HiddenTool;
-            break;
-        default:
-            break;
-        }
-        const int32_t number = list.recordCount;
-        ASSERT_EQ(model::AppendElement(list, record), model::ListDone);
-        ASSERT_EQ(list.recordCount, number + 1) << kind;
-        if (kind == 'd') {
-            model::CElementIterator(list).GetRecord(number).SetState(model::StateDeleted);
-        }
+model::ElementRecord RecordOf(char kind) {
+    model::ElementRecord record = test_support::LineRecord(0, 0, 10, 10, {.pen = 1});
+    switch (kind) {
+    case 'x':
+        record.type = model::ElementType::Auxiliary;
+        record.pen = 14;
+        break;
+    case 'm':
+        record.type = model::ElementType::Auxiliary;
+        record.pen = 0;
+        break;
+    case 'r':
+        record.lineType = RapidMoveLineType;
+        break;
+    case 't':
+        record.pen = HiddenTool;
+        break;
+    default:
+        break;
     }
+    return record;
 }
 
 class ViewerPlaybackTest : public model::testing::DrawingStateFixture {
@@ -61,7 +53,7 @@ protected:
     }
 
     void Draw(const std::string& kinds) {
-        AppendPath(kinds);
+        cam::testing::AppendRecords(kinds, RecordOf);
         model::SaveStateToDocument(&m_document);
     }
 
