@@ -14,6 +14,7 @@
 #include "engine/model/drawing_state.h"
 #include "shell/ui/command_router.h"
 #include "shell/ui/dialog_inputs.h"
+#include "shell/ui/dialog_support.h"
 #include "shell/ui/main_window.h"
 
 namespace shell {
@@ -75,12 +76,12 @@ cam::ReplayScreen& DataPreviewWindows::Screen() {
 }
 
 void DataPreviewWindows::RunPreviewDialog(cam::DataPreviewDialogModel& model) {
-    model::KeptViewContext kept(m_view);
     EnableSaveCommands(m_parts.window, false);
     // The replay shows itself: the wait cursor is for the work before it.
     QApplication::restoreOverrideCursor();
     cam::DataPreviewDialog dialog(model, m_parts.window);
-    dialog.exec();
+    PlaceDialog(&dialog, 0);
+    RunModalDialog(dialog, m_view);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     EnableSaveCommands(m_parts.window, true);
 }

@@ -8,6 +8,7 @@
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "platform/profile.h"
+#include "shell/ui/dialog_support.h"
 #include "shell/ui/prompt_bar_widget.h"
 #include "viewer/ui/projection_frame.h"
 #include "viewer/ui/projection_view.h"
@@ -62,12 +63,12 @@ cam::ReplayScreen* ViewerPlaybackWindows::Screen() {
 }
 
 void ViewerPlaybackWindows::RunPlaybackDialog(ViewerPlaybackDialogModel& model) {
-    model::KeptViewContext kept(m_view);
     EnableSaveCommands(m_window, false);
     // The playback shows itself: the wait cursor is for the work before it.
     QApplication::restoreOverrideCursor();
     ViewerPlaybackDialog dialog(model, &m_window);
-    dialog.exec();
+    shell::PlaceDialog(&dialog, 0);
+    shell::RunModalDialog(dialog, m_view);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     EnableSaveCommands(m_window, true);
 }
