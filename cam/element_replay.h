@@ -2,8 +2,8 @@
 // The replay of a drawing element by element, shared by the main program's data preview and the
 // viewer's path playback: for the time of the replay the element list's head is narrowed, so
 // that the views draw only the records replayed so far, and a timer shows one more element at
-// each tick while a slider lets the user jump. The drawing itself is never changed: the head is
-// a copy of the real one with a smaller record count, and the real head is put back on every
+// each tick while a slider lets the user jump. The drawing itself is never changed: only the
+// head's record count is lowered, and the whole head, copied at the start, is put back on every
 // way out.
 //
 // A policy says which records the replay shows (the others are passed over without a tick of
@@ -31,7 +31,7 @@ public:
     // Whether step number step (counted from 1, jumps included) repaints the views in full.
     virtual bool FullRepaintDue(int32_t step) const = 0;
 
-    // Record number of the whole list; false past its end.
+    // Whether record number of the whole list takes a step; false past its end.
     bool ShowsRecord(const model::ElementList& whole, int32_t number) const;
     // The records of the whole list that take a step.
     int32_t CountShown(const model::ElementList& whole) const;
