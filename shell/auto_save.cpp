@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "cam/element_replay.h"
 #include "engine/files/auto_save_file.h"
 #include "engine/files/file_types.h"
 #include "engine/files/path_helpers.h"
@@ -56,6 +57,9 @@ fs::path MakeAutoSavePath(const fs::path& folder, int number) {
 
 int AutoSaveDocuments(std::span<Document* const> documents, const fs::path& folder) {
     int written = 0;
+    if (cam::ReplayRunning()) {
+        return written;
+    }
     for (Document* document : documents) {
         if (!document->IsModified()) {
             continue;

@@ -44,7 +44,8 @@ std::filesystem::path MakeAutoSavePath(const std::filesystem::path& folder, int 
 // names and that does not exist, so that one document's file is never another's. All data is
 // written, whatever the displayed-data setting says. Unmodified documents are left as they are.
 // The global drawing state is left holding the last document written: the caller saves the
-// active context before and loads it again after. Returns the number of documents written.
+// active context before and loads it again after. Returns the number of documents written: none
+// while a replay runs, since its document's list is narrowed to the part replayed so far.
 int AutoSaveDocuments(std::span<Document* const> documents, const std::filesystem::path& folder);
 
 // The auto-save files of the folder ("*.BPS", the extension in any case), sorted by name.

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <fstream>
 
+#include "cam/element_replay.h"
 #include "engine/commands/attribute_presets.h"
 #include "engine/commands/ui/color_scheme_window.h"
 #include "engine/display/cursor_commands.h"
@@ -54,6 +55,7 @@
 #include "shell/ui/cam_settings_windows.h"
 #include "shell/ui/clipboard_format.h"
 #include "shell/ui/command_router.h"
+#include "shell/ui/data_preview_windows.h"
 #include "shell/ui/dialog_inputs.h"
 #include "shell/ui/dialog_support.h"
 #include "shell/ui/file_dialog_runs.h"
@@ -420,6 +422,10 @@ void CorvexApplication::CreateCommandRouter() {
                                          m_window.get());
         return 0;
     });
+    m_dataPreview = std::make_unique<DataPreviewWindows>(DataPreviewParts{
+        *m_router, m_window.get(), [this](const std::string& text, const std::string& caption) {
+            ShowMessage(text, caption);
+        }});
     m_camSettings = std::make_unique<CamSettingsWindows>(CamSettingsParts{
         *m_router, m_window.get(), m_settings,
         m_options.folders.shareFolder / platform::AdministratorProgramsFile, [this] {
@@ -1060,6 +1066,10 @@ bool CorvexApplication::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CorvexApplication::AutoSaveTimerTick() {
+    // The turn waits for the end of a replay, whose narrowed list would be written.
+    if (cam::ReplayRunning()) {
+        return;
+    }
     if (m_autoSaveCountdown.Tick()) {
         AutoSaveAll();
     }

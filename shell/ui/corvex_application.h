@@ -40,6 +40,7 @@ namespace shell {
 class BusyReadProgress;
 class CamOutputWindows;
 class CamSettingsWindows;
+class DataPreviewWindows;
 class PrintWindows;
 class HandOverServer;
 class CommandRouter;
@@ -193,6 +194,7 @@ private:
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<CamOutputWindows> m_camOutput;
     std::unique_ptr<CamSettingsWindows> m_camSettings;
+    std::unique_ptr<DataPreviewWindows> m_dataPreview;
     std::unique_ptr<PrintWindows> m_print;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<QtBusyDialogs> m_busy;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "cam/data_preview.h"
 #include "engine/files/auto_save_file.h"
 #include "engine/files/document_open.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/settings/shell_texts.h"
+#include "tests/cam/replay_test_support.h"
 #include "tests/shell/shell_documents_test_support.h"
 
 namespace shell {
@@ -146,6 +148,38 @@ TEST_F(AutoSaveTest, AnUnreadableAutoSaveFileIsMovedAsideWithAMessage) {
     EXPECT_FALSE(fs::exists(broken));
     EXPECT_TRUE(fs::exists(m_folder / "KS00001.BPS.unreadable"));
     EXPECT_TRUE(FindAutoSaveFiles(m_folder).empty());
+}
+
+// A replay narrows the document's list to the part replayed so far: an auto-save due meanwhile
+// writes nothing, and the next one after the replay writes the whole drawing.
+TEST_F(AutoSaveTest, WaitsForTheEndOfAReplayAndThenWritesTheWholeDrawing) {
+    std::unique_ptr<Document> document = ModifiedDocument(5);
+    const int32_t whole = RecordCount(*document);
+    std::vector<Document*> documents = {document.get()};
+    {
+        cam::testing::DocumentReplayScreen screen(*document);
+        const cam::DataPreviewPolicy policy(document->Context().block.state.layerDisplay);
+        cam::ElementReplay replay(policy, screen);
+        replay.Start();
+        replay.Tick(0);
+        replay.Tick(1);
+        ASSERT_LT(RecordCount(*document), whole);
+        EXPECT_EQ(AutoSaveDocuments(documents, m_folder), 0);
+        EXPECT_TRUE(FindAutoSaveFiles(m_folder).empty());
+    }
+    EXPECT_EQ(RecordCount(*document), whole);
+    ASSERT_EQ(AutoSaveDocuments(documents, m_folder), 1);
+    const fs::path file = document->AutoSavePath();
+    document->SetAutoSavePath({});
+    OpenResult recovered = RecoverAutoSaveDocument(file, m_fonts);
+    ASSERT_NE(recovered.document, nullptr);
+    // The file reader ends the read with a step marker of its own.
+    const model::ElementList& read = recovered.document->Context().block.state.mainElementList;
+    int32_t lines = 0;
+    for (int32_t n = 0; n < read.recordCount; ++n) {
+        lines += model::CElementIterator(read).GetRecord(n).Type() == model::ElementType::Line;
+    }
+    EXPECT_EQ(lines, whole);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "viewer/ui/projection_frame.h"
 #include "viewer/ui/viewer_dialogs.h"
 #include "viewer/ui/viewer_main_window.h"
+#include "viewer/ui/viewer_playback_windows.h"
 #include "viewer/viewer_color_sets.h"
 #include "viewer/viewer_error.h"
 #include "viewer/viewer_open.h"
@@ -188,6 +189,9 @@ void LumoraApplication::RunCommand(int commandId) {
         break;
     case PenColorsCommandId:
         PenColorsCommand();
+        break;
+    case PlaybackCommandId:
+        RunPlaybackCommand(*m_window, *m_projections, m_current);
         break;
     default:
         m_projections->RunCommand(commandId);

@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "engine/display/display_layer.h"
 #include "engine/display/drawing_state_view.h"
+#include "engine/display/rulers.h"
 #include "engine/display/view_layout.h"
 #include "engine/display/view_painting.h"
 #include "engine/model/drawing_state.h"
@@ -26,6 +28,32 @@ ProjectionView::~ProjectionView() = default;
 
 void ProjectionView::Invalidate() {
     m_dirty = true;
+    update();
+}
+
+void ProjectionView::DrawRecords(int32_t first, int32_t last) {
+    const display::ElementRangeDrawer& drawer = display::ViewElementDrawer();
+    if (!m_backing || m_dirty || !drawer) {
+        Invalidate();
+        return;
+    }
+    model::ViewContextScope context(this);
+    model::DrawingState& state = model::GlobalDrawingState();
+    if (state.currentElementList == nullptr || last >= state.currentElementList->recordCount) {
+        Invalidate();
+        return;
+    }
+    display::DisplayLayer& layer = display::Layer();
+    platform::DrawDevice* previous = layer.currentDrawDC;
+    layer.currentDrawDC = m_backing.get();
+    display::ViewTransform transform = display::ViewTransformOf(state);
+    display::PrepareDisplayLayer(state, transform);
+    display::ExcludeRulerClip(*m_backing, transform, display::ProgramRulerMode(),
+                              m_backing->Width(), m_backing->Height());
+    drawer(*state.currentElementList, first, last, state.defaultDrawRequest);
+    m_backing->ResetClip();
+    layer.view = nullptr;
+    layer.currentDrawDC = previous;
     update();
 }
 

@@ -30,6 +30,9 @@ public:
 
     // Paints the whole view anew at the next paint.
     void Invalidate();
+    // Draws records first to last of the document's list over the image as it stands (a step of
+    // the playback); an image that waits for its repaint is painted whole instead.
+    void DrawRecords(int32_t first, int32_t last);
 
 signals:
     void Activated(ProjectionView* view);

@@ -12,6 +12,7 @@
 
 #include "shell/ui/prompt_bar_widget.h"
 #include "viewer/projection_windows.h"
+#include "viewer/viewer_playback.h"
 #include "viewer/viewer_save.h"
 
 namespace viewer {
@@ -119,6 +120,9 @@ void ViewerMainWindow::BuildMenus() {
     QAction* four = AddCommand(view, QString::fromUtf8("４面\tCtrl+A"), FourProjectionsCommand);
     four->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
     m_documentActions.append(four);
+    view->addSeparator();
+    m_documentActions.append(
+        AddCommand(view, QString::fromUtf8("プレビュー(&P)"), PlaybackCommandId));
     QMenu* window = menuBar()->addMenu(QString::fromUtf8("ｳｨﾝﾄﾞｳ(&W)"));
     for (const WindowItem& item : WindowMenu) {
         if (item.text == nullptr) {

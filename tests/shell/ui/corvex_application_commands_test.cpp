@@ -20,6 +20,7 @@
 #include "cam/path/path_write_back.h"
 #include "cam/path/tool_path.h"
 #include "cam/ui/cam_output_dialog.h"
+#include "cam/ui/data_preview_dialog.h"
 #include "engine/display/ui/coordinate_readout_window.h"
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/input/dialog_placement.h"
@@ -33,6 +34,7 @@
 #include "shell/ui/busy_dialog.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
+#include "tests/cam/replay_test_support.h"
 #include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
 #include "tests/support/test_paths.h"
@@ -576,6 +578,44 @@ TEST_F(CorvexApplicationCommandsTest, PrintAndSaveAsPdfRunFromTheMenu) {
     EXPECT_EQ(head, "%PDF-1.2");
     const std::string settings = SettingsText();
     EXPECT_NE(settings.find("Penno=1,1,1,1,1,1,1,1,1,1,1,1"), std::string::npos) << settings;
+    application.ShutDown();
+}
+
+// Command 1032 asks the speed, replays the drawing in its view to its end and puts it back; the
+// save commands are greyed meanwhile.
+TEST_F(CorvexApplicationCommandsTest, DataPreviewReplaysTheDrawingAndPutsItBack) {
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithDrawing(application);
+    ASSERT_NE(view, nullptr);
+    Document* document = DocumentOfView(*view);
+    const cam::testing::ListSnapshot before = cam::testing::TakeSnapshot(*document);
+    int ticks = 0;
+    int32_t narrowest = before.head.recordCount;
+    bool savesGreyed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* preview = qobject_cast<cam::DataPreviewDialog*>(modal)) {
+            preview->Timer()->setInterval(1);
+            narrowest = std::min(narrowest,
+                                 document->Context().block.state.mainElementList.recordCount);
+            savesGreyed = !MenuItem(*application.Window(), SaveCommand)->isEnabled();
+            ++ticks;
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->accept(); // the speed question, with its first answer
+        }
+    });
+    poll.start(5);
+    application.RunCommand(cam::DataPreviewCommandId);
+    poll.stop();
+    EXPECT_GT(ticks, 0);
+    EXPECT_LT(narrowest, before.head.recordCount);
+    EXPECT_TRUE(savesGreyed);
+    EXPECT_TRUE(MenuItem(*application.Window(), SaveCommand)->isEnabled());
+    cam::testing::ExpectWholeList(*document, before);
+    EXPECT_EQ(document->Context().block.state.endArrowDisplay, 0);
+    ASSERT_FALSE(application.Messages().empty());
+    EXPECT_EQ(application.Messages().back(), "データのプレビューが終了しました。");
     application.ShutDown();
 }
 

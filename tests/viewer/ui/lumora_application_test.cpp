@@ -15,6 +15,8 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QUrl>
 #include <cstdlib>
@@ -26,13 +28,18 @@
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "platform/app_folders.h"
+#include "platform/profile.h"
 #include "shell/shell_document.h"
+#include "tests/cam/replay_test_support.h"
 #include "tests/support/test_paths.h"
 #include "tests/viewer/path_recorder.h"
 #include "viewer/ui/projection_frame.h"
 #include "viewer/ui/projection_view.h"
 #include "viewer/ui/viewer_dialogs.h"
 #include "viewer/ui/viewer_main_window.h"
+#include "viewer/ui/viewer_playback_dialog.h"
+#include "viewer/viewer_playback.h"
+#include "viewer/viewer_save.h"
 
 // Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
 extern "C" const char* __lsan_default_suppressions() {
@@ -399,6 +406,48 @@ TEST_F(LumoraApplicationTest, TheSaveDialogsDataRangeShowsAndStoresDataSaveLeya)
             << Settings();
         m_application->ShutDown();
         m_application.reset();
+    }
+}
+
+// Command 1612 plays the path back in every projection window and puts the whole path back,
+// whether the user stops it or it runs to its end; the saves wait meanwhile.
+TEST_F(LumoraApplicationTest, PlaybackRunsInTheViewsAndLeavesThePathWhole) {
+    ASSERT_TRUE(Start({m_preview.string()}));
+    platform::ProfilePutInt("Condition", "SPEEDLIMIT", 0);
+    shell::Document* document = m_application->ActiveDocumentOf();
+    ASSERT_NE(document, nullptr);
+    const cam::testing::ListSnapshot before = cam::testing::TakeSnapshot(*document);
+    ViewerMainWindow* window = m_application->Window();
+    for (bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "to the end");
+        int ticks = 0;
+        int32_t narrowest = before.head.recordCount;
+        bool savesGreyed = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<ViewerPlaybackDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            ++ticks;
+            narrowest = std::min(narrowest,
+                                 document->Context().block.state.mainElementList.recordCount);
+            savesGreyed = !window->FindCommand(SaveCommand)->isEnabled();
+            EXPECT_TRUE(dialog->Radio(FastSpeedRadio)->isChecked());
+            if (stop && ticks == 3) {
+                dialog->findChild<QPushButton*>()->click();
+            }
+        });
+        watch.start();
+        window->FindCommand(PlaybackCommandId)->trigger();
+        watch.stop();
+        EXPECT_GE(ticks, 3);
+        EXPECT_LT(narrowest, before.head.recordCount);
+        EXPECT_TRUE(savesGreyed);
+        EXPECT_TRUE(window->FindCommand(SaveCommand)->isEnabled());
+        EXPECT_TRUE(window->FindCommand(PlaybackCommandId)->isEnabled());
+        cam::testing::ExpectWholeList(*document, before);
     }
 }
 
