@@ -68,6 +68,7 @@ constexpr MenuItem FileItems[] = {
     {"ＰＤＦで保存...", 1303, 0, true},
     Separator,
     {"ＣＡＭ出力(&L)", 1030, 'L', true},
+    {"データプレビュー...", 1032, 0, true},
     Separator,
     {"印刷ﾌﾟﾚﾋﾞｭｰ(&V)...", 1036, 'V', true},
     {"印刷(&P)...", 1020, 'P', true},

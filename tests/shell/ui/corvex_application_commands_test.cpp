@@ -581,7 +581,7 @@ TEST_F(CorvexApplicationCommandsTest, PrintAndSaveAsPdfRunFromTheMenu) {
     application.ShutDown();
 }
 
-// Command 1032 asks the speed, replays the drawing in its view to its end and puts it back; the
+// Command 1032, chosen from the File menu, asks the speed, replays the drawing in its view to its end and puts it back; the
 // save commands are greyed meanwhile.
 TEST_F(CorvexApplicationCommandsTest, DataPreviewReplaysTheDrawingAndPutsItBack) {
     CorvexApplication application(m_options);
@@ -606,7 +606,10 @@ TEST_F(CorvexApplicationCommandsTest, DataPreviewReplaysTheDrawingAndPutsItBack)
         }
     });
     poll.start(5);
-    application.RunCommand(cam::DataPreviewCommandId);
+    QAction* item = MenuItem(*application.Window(), cam::DataPreviewCommandId);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
     poll.stop();
     EXPECT_GT(ticks, 0);
     EXPECT_LT(narrowest, before.head.recordCount);
