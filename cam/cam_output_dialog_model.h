@@ -163,6 +163,8 @@ public:
     CamOutputTexts UpdateOutputTexts() const;
     void CollectOutputValues();
     std::optional<CamOutputRefusal> ValidateOutputValues() const;
+    // An end position outside the machine's window is moved into it: says so among the warnings.
+    void NoteEndPosition();
 
     // The buttons. Each collects the values first; the refusal is left in LastRefusal.
     OkOutcome PressOk();
@@ -191,7 +193,8 @@ public:
     bool Preview() const { return m_preview; }
     bool ValuesTaken() const { return m_valuesTaken; }
 
-    // What the user should know of the machines loaded so far, each machine's once; the list
+    // What the user should know of the machines loaded so far, each machine's once, and of an
+    // end position moved into the machine's window; the list
     // is emptied by taking it.
     std::vector<std::string> TakeMachineWarnings();
 

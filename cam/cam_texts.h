@@ -30,6 +30,9 @@ inline constexpr int SerialPortDialogCaption = 608;
 inline constexpr int MachineWithoutScaleText = 26930;   // the model put in
 inline constexpr int JobEndWithoutLineFeedText = 26931; // the model and the command's key
 inline constexpr int NoCuttingDepthText = 26932;
+inline constexpr int NoCuttingElementText = 26934;
+// The end position asked for, the model, and the end position in its window, in millimetres.
+inline constexpr int EndPositionClampedText = 26935;
 // The data exchange's messages for a field that does not convert.
 inline constexpr int EnterWholeNumberText = 61712;
 inline constexpr int EnterNumberText = 61715;

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "cam/cam_output_ui.h"
+#include "cam/cam_texts.h"
 #include "cam/command_emitter.h"
 #include "cam/command_stream.h"
 #include "cam/command_text.h"
@@ -539,31 +540,9 @@ void CamCommandGenerator::EmitStyleCommand(int lineType) {
 }
 
 void CamCommandGenerator::MoveToEndPosition() {
-    // The corners of the paper (with the paper centred on the origin, left is minus right and
-    // front minus back); an unknown kind ends at the left back corner.
-    const model::WindowLimits& paper = m_job.paper;
-    double x = paper.x0;
-    double y = paper.y1;
-    switch (m_job.endPosition) {
-    case EndRightBack:
-        x = paper.x1;
-        break;
-    case EndLeftFront:
-        y = paper.y0;
-        break;
-    case EndRightFront:
-        x = paper.x1;
-        y = paper.y0;
-        break;
-    case EndAnyPosition:
-        x = m_job.endX;
-        y = m_job.endY;
-        break;
-    default:
-        break;
-    }
-    m_state.x = x * m_state.sx;
-    m_state.y = y * m_state.sy;
+    const JobPoint end = EndPositionInWindow(m_job);
+    m_state.x = end.x * m_state.sx;
+    m_state.y = end.y * m_state.sy;
     m_state.hasPosition = true;
 }
 
@@ -629,11 +608,44 @@ bool IsConnectingPen(uint8_t pen) {
     return pen >= 5 && pen <= 7;
 }
 
+// Whether a path element cuts below the work surface: a line or arc of a cutting pen whose own
+// depth, or else the job's depth slots, goes deeper than 0.
+bool CutsBelowSurface(const model::ElementRecord& record, const CamJobParams& job) {
+    const bool drawn =
+        record.type == model::ElementType::Line || record.type == model::ElementType::Arc;
+    if (!drawn || record.pen < 1 || record.pen > LastCuttingPen) {
+        return false;
+    }
+    const double own = OwnDepth(record);
+    if (std::isfinite(own)) {
+        return own != 0;
+    }
+    return std::any_of(job.depthSlots.begin(), job.depthSlots.end(),
+                       [](double depth) { return depth != 0; });
+}
+
+// A drawing that no element cuts (all of it connecting pens, or cutting elements at depth 0, as
+// elements read from other programs' files come in) would only move the tool over the work.
+bool DrawingHasCuts(const model::ElementList& list, const CToolPath& path,
+                    const CamJobParams& job) {
+    model::ElementRecord buffer;
+    for (int i = 0; i < path.GetCount(); ++i) {
+        if (CutsBelowSurface(SourceRecord(list, path, i, buffer), job)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Shows why the run cannot start; true when it can.
-bool MayStart(const CamJobParams& job, CamMessageSink& messages) {
+bool MayStart(const model::ElementList& list, const CToolPath& path, const CamJobParams& job,
+              CamMessageSink& messages) {
     std::optional<std::string> refusal = CheckMachineForOutput(job.machine);
     if (!refusal) {
         refusal = CheckJobWritesCuts(job);
+    }
+    if (!refusal && !DrawingHasCuts(list, path, job)) {
+        refusal = std::string(CamText(NoCuttingElementText));
     }
     if (refusal) {
         messages.ShowMessage({0, 0, *refusal, CamMessageIcon::Warning});
@@ -683,7 +695,7 @@ CamRunResult RunEstimate(const model::ElementList& list, const CToolPath& path,
 
 CamRunResult GenerateCamOutput(const model::ElementList& list, const CToolPath& path,
                                const CamJobParams& job, CamRunContext& context) {
-    if (!MayStart(job, context.messages)) {
+    if (!MayStart(list, path, job, context.messages)) {
         return {CamRunFailed, 0};
     }
     if (job.estimateMode) {

@@ -78,7 +78,7 @@ public:
     // One element of the path; returnAtEnd when it is the last of the path or the next one is a
     // connecting element (the cut-element return then applies to a line).
     void EmitPathElement(const model::ElementRecord& record, bool returnAtEnd);
-    // The end position of the job becomes the current position.
+    // The end position of the job, moved into the machine's window, becomes the current position.
     void MoveToEndPosition();
     // The last commands of a job.
     void EndCamOutput();

@@ -257,6 +257,7 @@ void CamOutputDialog::PressOk() {
     case OkOutcome::Close:
         break;
     }
+    ShowWarnings();
     accept();
 }
 

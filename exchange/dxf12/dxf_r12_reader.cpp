@@ -12,6 +12,7 @@
 #include "exchange/dxf12/dxf_group_codes.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dxf12/dxf_read_context.h"
+#include "exchange/dxf12/dxf_sheet_fit.h"
 #include "exchange/dxf12/dxf_tables.h"
 
 namespace exchange {
@@ -163,6 +164,11 @@ int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
     }
     if (result != DxfReadDone && list->recordCount > stepStart) {
         model::TakeBackReadStep(*list, stepStart);
+    }
+    // A header without usable extents left a stand-in sheet far larger than the drawing, whose
+    // corners the CAM output would move the tool to: the elements read give the sheet instead.
+    if (result == DxfReadDone && sheet.extentsReplaced) {
+        FitSheetToElementsRead();
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
@@ -107,29 +108,35 @@ void SetSheet(model::DrawingState& drawing, double width, double height) {
     model::SetLogicalExtents(document, width, height);
 }
 
-} // namespace
+// The box of the live elements that count, or nullopt when none does.
+std::optional<model::WindowRect> LiveExtents(const model::ElementList& list) {
+    std::optional<model::WindowRect> box;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord r;
+        model::ReadElement(list, n, r);
+        if (Counts(r)) {
+            const model::WindowRect e = Extents(r);
+            box = box ? model::WindowRect{std::min(box->x0, e.x0), std::min(box->y0, e.y0),
+                                          std::max(box->x1, e.x1), std::max(box->y1, e.y1)}
+                      : e;
+        }
+    }
+    return box;
+}
 
-void FitSheetToImportedDrawing(DxfSheetRecord* sheet) {
+// The fit; with onlyWithElements a drawing without counting elements is left as it is. True when
+// the sheet was fitted.
+bool FitSheet(bool onlyWithElements, DxfSheetRecord* sheet) {
     model::DrawingState& drawing = model::GlobalDrawingState();
     model::ElementList* list = drawing.currentElementList;
     if (list == nullptr) {
-        return;
+        return false;
     }
-    model::WindowRect box{CoordinateLimit, CoordinateLimit, -CoordinateLimit, -CoordinateLimit};
-    bool any = false;
-    for (int32_t n = 0; n < list->recordCount; ++n) {
-        model::ElementRecord r;
-        model::ReadElement(*list, n, r);
-        if (Counts(r)) {
-            model::WindowRect e = Extents(r);
-            box = {std::min(box.x0, e.x0), std::min(box.y0, e.y0), std::max(box.x1, e.x1),
-                   std::max(box.y1, e.y1)};
-            any = true;
-        }
+    const std::optional<model::WindowRect> found = LiveExtents(*list);
+    if (!found && onlyWithElements) {
+        return false;
     }
-    if (!any) {
-        box = {};
-    }
+    const model::WindowRect box = found.value_or(model::WindowRect{});
     double width = box.x1 - box.x0 + 2 * Margin;
     double height = box.y1 - box.y0 + 2 * Margin;
     SetSheet(drawing, width, height);
@@ -138,7 +145,7 @@ void FitSheetToImportedDrawing(DxfSheetRecord* sheet) {
     }
     double dx = Margin - box.x0;
     double dy = Margin - box.y0;
-    for (int32_t n = 0; any && n < list->recordCount; ++n) {
+    for (int32_t n = 0; found && n < list->recordCount; ++n) {
         model::ElementRecord r;
         model::ReadElement(*list, n, r);
         if (Counts(r)) {
@@ -146,6 +153,17 @@ void FitSheetToImportedDrawing(DxfSheetRecord* sheet) {
             model::ReplaceElement(*list, n, r);
         }
     }
+    return true;
+}
+
+} // namespace
+
+void FitSheetToImportedDrawing(DxfSheetRecord* sheet) {
+    FitSheet(false, sheet);
+}
+
+bool FitSheetToElementsRead() {
+    return FitSheet(true, nullptr);
 }
 
 } // namespace exchange

@@ -12,4 +12,8 @@ struct DxfSheetRecord;
 // new paper limits as well.
 void FitSheetToImportedDrawing(DxfSheetRecord* sheet = nullptr);
 
+// The same fit for a file whose header left no extents: the elements read give them. A drawing
+// without any element keeps its sheet; false then.
+bool FitSheetToElementsRead();
+
 } // namespace exchange

@@ -11,6 +11,7 @@
 
 #include "cam/cam_output_params.h"
 #include "cam/cam_select_dialog_model.h"
+#include "cam/cam_texts.h"
 #include "cam/custom_cam_model.h"
 #include "engine/settings/shell_settings.h"
 #include "platform/profile.h"
@@ -235,6 +236,21 @@ TEST_F(CamOutputDialogModelTest, DistancesAddTheWayToTheEndCorner) {
         EXPECT_EQ(texts.distances, distances) << c.endPosition;
         EXPECT_EQ(texts.totalDistance, total) << c.endPosition;
     }
+}
+
+// The shipped G-code mill travels 300 x 200 mm: the back corners of the A3 paper lie beyond it.
+TEST_F(CamOutputDialogModelTest, OkWarnsOfAnEndPositionMovedIntoTheMachineWindow) {
+    CamOutputDialogModel& model = Filled();
+    model.TakeMachineWarnings();
+    model.Values().endPosition = EndLeftBack;
+    EXPECT_EQ(model.PressOk(), OkOutcome::Close);
+    const std::vector<std::string> warnings = model.TakeMachineWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], FormatCamText(EndPositionClampedText, 0.0, 297.0, "G-code NC mill",
+                                         0.0, 200.0));
+    model.Values().endPosition = EndLeftFront;
+    EXPECT_EQ(model.PressOk(), OkOutcome::Close);
+    EXPECT_TRUE(model.TakeMachineWarnings().empty());
 }
 
 TEST_F(CamOutputDialogModelTest, SpindleOnlyForTheMachineThatTakesIt) {

@@ -404,17 +404,70 @@ TEST_F(CommandGeneratorTest, EndPositionLiesAtThePaperCornerOrTheGivenPoint) {
     };
     const Case cases[] = {{EndLeftBack, paper.x0, paper.y1},  {EndRightBack, paper.x1, paper.y1},
                           {EndLeftFront, paper.x0, paper.y0}, {EndRightFront, paper.x1, paper.y0},
-                          {EndAnyPosition, 12.5, -7},         {9, paper.x0, paper.y1}};
+                          {EndAnyPosition, 12.5, 7},          {9, paper.x0, paper.y1}};
     for (const Case& c : cases) {
         CamJobParams job = Job("PREVIEW");
         job.endPosition = c.kind;
         job.endX = 12.5;
-        job.endY = -7;
+        job.endY = 7;
         m_destination.Reset();
         const std::vector<XY> rapids = Moves(Stream(job), "G00");
         ASSERT_FALSE(rapids.empty());
         EXPECT_NEAR(rapids.back().x, c.x, 1e-9) << c.kind;
         EXPECT_NEAR(rapids.back().y, c.y, 1e-9) << c.kind;
+    }
+}
+
+// The preview machine's window is 1000 x 1000 mm: a paper corner or a point beyond it would
+// send the machine past its travel.
+TEST_F(CommandGeneratorTest, EndPositionOutsideTheMachineWindowIsMovedIntoIt) {
+    Store({Line(0, 0, 10, 0, 1)});
+    struct Case {
+        int32_t kind;
+        double endX;
+        double endY;
+        XY expected;
+        bool warned;
+    };
+    const Case cases[] = {{EndLeftBack, 0, 0, {0, 1000}, true},
+                          {EndRightFront, 0, 0, {1000, 0}, true},
+                          {EndAnyPosition, -5, 2000, {0, 1000}, true},
+                          {EndAnyPosition, 300, 400, {300, 400}, false}};
+    for (const Case& c : cases) {
+        CamJobParams job = Job("PREVIEW");
+        job.paper = {0, 0, 42000, 29700, 42000, 29700};
+        job.endPosition = c.kind;
+        job.endX = c.endX;
+        job.endY = c.endY;
+        m_destination.Reset();
+        const std::vector<XY> rapids = Moves(Stream(job), "G00");
+        ASSERT_FALSE(rapids.empty());
+        EXPECT_NEAR(rapids.back().x, c.expected.x, 1e-9) << c.kind << " " << c.endX;
+        EXPECT_NEAR(rapids.back().y, c.expected.y, 1e-9) << c.kind << " " << c.endY;
+        EXPECT_EQ(EndPositionWarning(job).has_value(), c.warned) << c.kind;
+    }
+}
+
+// Elements read from other programs' files come in with pens that do not cut or with a depth of
+// 0 of their own: the run would only move the tool over the work at Z 0.
+TEST_F(CommandGeneratorTest, DrawingThatNoElementCutsIsRefusedBeforeAnythingIsWritten) {
+    ElementRecord zeroDepth = Line(0, 0, 10, 0, 1);
+    zeroDepth.line.depth = 0;
+    ElementRecord zeroArc = Arc(50, 50, 10, 10, 0, 360, 0, 2);
+    zeroArc.arc.depth = 0;
+    const std::vector<std::vector<ElementRecord>> drawings = {
+        {Line(0, 0, 10, 0, 7), Arc(50, 50, 10, 10, 0, 90, 0, 5)},
+        {zeroDepth, zeroArc, Line(10, 0, 50, 40, 7)},
+    };
+    for (const std::vector<ElementRecord>& drawing : drawings) {
+        Store(drawing);
+        m_messages = {};
+        m_destination.Reset();
+        EXPECT_EQ(Run(Job("GCODE")).status, CamRunFailed);
+        EXPECT_EQ(m_destination.created, 0);
+        EXPECT_TRUE(m_destination.Text().empty());
+        ASSERT_EQ(m_messages.messages.size(), 1u);
+        EXPECT_EQ(m_messages.messages[0].text, CamText(NoCuttingElementText));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/model/drawing_state.h"
+#include "exchange/dxf12/dxf_r12_reader.h"
 #include "tests/exchange/dxf12/dxf_import_test_support.h"
 
 namespace exchange {
@@ -86,6 +87,40 @@ TEST_F(DxfHeaderExtentsTest, ExtentsOfAnEmptyDrawingBecomeTheDefaultSheetAndTheP
     EXPECT_EQ(testing::Point(paper.x1, paper.y1), "(42000,29700)");
     // A0 at the drawing's scale.
     EXPECT_EQ(testing::Point(m_sheet.paperLimits.x1, m_sheet.paperLimits.y1), "(1189,841)");
+}
+
+// Writers mark the extents of a drawing they did not measure as empty (1e20 to -1e20): the
+// elements read give the sheet, so that its corners (where the CAM output ends) lie by the
+// drawing, not 420 m away. A file without elements keeps the stand-in sheet.
+TEST_F(DxfHeaderExtentsTest, EmptyExtentsGiveWayToTheElementsRead) {
+    const Groups header = Extents(1e20, 1e20, -1e20, -1e20);
+    const Groups line = {{0, "LINE"}, {8, "0"},    {10, "100"}, {20, "200"},
+                         {11, "300"}, {21, "260"}};
+    struct Case {
+        const char* name;
+        Groups entities;
+        const char* paper;
+        const char* imported;
+    };
+    const std::vector<Case> cases = {
+        {"with a line", line, "(220,80)", "(10,10)-(210,70)"},
+        {"without elements", {}, "(42000,29700)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const std::string text =
+            DxfText({Section("HEADER", header), Section("ENTITIES", c.entities)});
+        ASSERT_EQ(ReadExtents(text, true), DxfExtentsDone);
+        ASSERT_EQ(ReadDxfR12(nullptr, m_folder.Write("import.dxf", text), {}, m_sheet),
+                  DxfReadDone);
+        const model::WindowLimits& paper = State().document.paperLimits;
+        EXPECT_EQ(testing::Point(paper.x1, paper.y1), c.paper);
+        const std::vector<std::string> imported = Imported();
+        const std::string first = imported.empty() ? "" : imported.front();
+        EXPECT_NE(first.find(c.imported), std::string::npos) << first;
+    }
 }
 
 TEST_F(DxfHeaderExtentsTest, AFileWithoutHeaderKeepsThePaperAsSheet) {
