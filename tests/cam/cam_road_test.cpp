@@ -1,0 +1,188 @@
+// The user's road from a drawing to a machine, judged by the standalone G-code interpreter: a
+// drawing made with lines and arcs, and a DXF file drawn by another program (lines, an arc, a
+// circle and a text), get their machining values through the parameter change (5102), are saved
+// and run through drawing_probe's CAM output on the G-code machines of the shipped list. rs274
+// reads every stream back; its moves must cut each element end to end at its depth with its
+// speeds, without a rapid move into or across the work and without an interpreter error.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cam/cam_output_params.h"
+#include "cam/parameter_change_commands.h"
+#include "engine/commands/element_param_dialog.h"
+#include "engine/files/drawing_file.h"
+#include "exchange/dxf12/dxf_header_extents.h"
+#include "exchange/dxf12/dxf_r12_reader.h"
+#include "exchange/dxf12/dxf_read_options.h"
+#include "tests/cam/parameter_command_fixture.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_paths.h"
+
+namespace cam {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The machining values typed for one element, and a point that picks it.
+struct GivenValues {
+    double pickX;
+    double pickY;
+    double depth;   // mm
+    double cut;     // mm/s
+    double plunge;  // mm/s
+};
+
+// A cutting element as the interpreter's moves must trace it.
+struct ExpectedCut {
+    bool arc;
+    std::array<double, 4> geometry; // line: x1 y1 x2 y2; arc: cx cy radius (start, sweep below)
+    double start = 0;
+    double sweep = 0;
+    GivenValues values{};
+};
+
+// The G-code words carry millimetres per minute.
+constexpr double FeedPerSecond = 60;
+
+std::string Number(double value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(17);
+    out << value;
+    return out.str();
+}
+
+std::string ExpectationsJson(const std::vector<ExpectedCut>& cuts) {
+    std::string lines;
+    std::string arcs;
+    for (const ExpectedCut& c : cuts) {
+        const std::string values = "\"depth\": " + Number(c.values.depth) +
+                                   ", \"feed\": " + Number(c.values.cut * FeedPerSecond) +
+                                   ", \"plunge\": " + Number(c.values.plunge * FeedPerSecond);
+        const auto& g = c.geometry;
+        if (c.arc) {
+            arcs += std::string(arcs.empty() ? "" : ", ") + "{\"centre\": [" + Number(g[0]) + ", " +
+                    Number(g[1]) + "], \"radius\": " + Number(g[2]) +
+                    ", \"start\": " + Number(c.start) + ", \"sweep\": " + Number(c.sweep) + ", " +
+                    values + "}";
+        } else {
+            lines += std::string(lines.empty() ? "" : ", ") + "{\"from\": [" + Number(g[0]) +
+                     ", " + Number(g[1]) + "], \"to\": [" + Number(g[2]) + ", " + Number(g[3]) +
+                     "], " + values + "}";
+        }
+    }
+    return "{\"lines\": [" + lines + "], \"arcs\": [" + arcs + "]}";
+}
+
+class CamRoadTest : public ParameterCommandFixture {
+protected:
+    void SetUp() override {
+        ParameterCommandFixture::SetUp();
+        std::string folder = ::testing::TempDir() + "cam_road_XXXXXX";
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        m_folder = folder;
+    }
+    void TearDown() override {
+        fs::remove_all(m_folder);
+        ParameterCommandFixture::TearDown();
+    }
+
+    // Picks every element with the parameter change and types its values.
+    void GiveValues(const std::vector<ExpectedCut>& cuts) {
+        Start(ParameterChangeCommandId);
+        for (const ExpectedCut& c : cuts) {
+            m_parameterDialogs.answers.push_back(
+                Typing({{commands::DepthEdit, Number(c.values.depth)},
+                        {commands::CutSpeedEdit, Number(c.values.cut)},
+                        {commands::PlungeSpeedEdit, Number(c.values.plunge)}}));
+            Click(c.values.pickX, c.values.pickY);
+        }
+        End();
+    }
+
+    // The drawing as the Save command writes it, with the document's standard values.
+    fs::path Save() {
+        const CamOutputParams params = CamOutputParams::ConstructorDefaults();
+        files::CamParameterTables tables;
+        std::copy(params.ints.begin(), params.ints.end(), tables.integers.begin());
+        std::copy(params.reals.begin(), params.reals.end(), tables.reals.begin());
+        const fs::path path = m_folder / "road.vkt";
+        const std::array<uint8_t, files::PreviewBlockBytes> preview{};
+        EXPECT_EQ(files::WriteDrawingFile(path, path, preview, files::SaveFilterFor(false), true,
+                                          tables, platform::FileAccess::Shared),
+                  files::DrawingWritten);
+        return path;
+    }
+
+    // The saved drawing through drawing_probe's CAM output on each G-code machine, judged by rs274.
+    void ExpectInterpreterTracesTheCuts(const std::vector<ExpectedCut>& cuts) {
+        const fs::path drawing = Save();
+        const fs::path expectations = m_folder / "expected.json";
+        std::ofstream(expectations) << ExpectationsJson(cuts);
+        for (const char* machine : {"GCODE", "PREVIEW"}) {
+            SCOPED_TRACE(machine);
+            const fs::path stream = m_folder / (std::string(machine) + ".nc");
+            const test_support::ProgramRun probe = test_support::RunProgram(
+                {test_support::BinaryFolder() + "/tests/tools/drawing_probe", "cam",
+                 drawing.string(), "--pct", test_support::SourceFolder() + "/resources/CORVEX.PCT",
+                 "--machine", machine, "-o", stream.string()});
+            ASSERT_EQ(probe.status, 0) << probe.out;
+            const test_support::ProgramRun judged = test_support::RunProgram(
+                {"/usr/bin/python3", test_support::SourceFolder() + "/tests/support/rs274_road_check.py",
+                 stream.string(), expectations.string()});
+            std::ifstream written(stream, std::ios::binary);
+            EXPECT_EQ(judged.out, "ok\n") << "the stream:\n" << written.rdbuf();
+            EXPECT_EQ(judged.status, 0);
+        }
+    }
+
+    fs::path m_folder;
+};
+
+TEST_F(CamRoadTest, DrawingOfLinesAndArcsIsCutAsDrawn) {
+    Draw({Cut(10, 10, 60, 10), Cut(60, 10, 60, 40),
+          test_support::ArcRecord(80, 40, 20, 20, 180, -90, 0, {}),
+          test_support::ArcRecord(40, 80, 15, 15, 0, 360, 0, {})});
+    const std::vector<ExpectedCut> cuts = {
+        {false, {10, 10, 60, 10}, 0, 0, {35, 10, 1.5, 20, 4}},
+        {false, {60, 10, 60, 40}, 0, 0, {60, 25, 0.8, 25, 3}},
+        {true, {80, 40, 20, 0}, 180, -90, {80 - 20 * std::sqrt(0.5), 40 + 20 * std::sqrt(0.5), 1,
+                                            10, 2}},
+        {true, {40, 80, 15, 0}, 0, 360, {40, 95, 0.5, 15, 5}},
+    };
+    GiveValues(cuts);
+    ExpectInterpreterTracesTheCuts(cuts);
+}
+
+// Drawn by ezdxf: its header marks the extents as empty, every element has colour 1.
+TEST_F(CamRoadTest, DxfDrawingFromAnotherProgramIsCutAsDrawn) {
+    const std::string file =
+        (fs::path(test_support::TestDataFolder()) / "cam" / "road" / "four_elements.dxf").string();
+    exchange::DxfExtentsResult extents;
+    exchange::DxfImportSheet sheet;
+    ASSERT_EQ(exchange::ReadDxfExtents(file, true, extents, sheet), exchange::DxfExtentsDone);
+    ASSERT_EQ(exchange::ReadDxfR12(nullptr, file, {}, sheet), exchange::DxfReadDone);
+    model::CommitStep(List());
+    // The sheet fits the elements: its corners, where the output ends, lie by the drawing.
+    EXPECT_LT(State().document.paperLimits.x1, 200);
+    EXPECT_LT(State().document.paperLimits.y1, 200);
+    const std::vector<ExpectedCut> cuts = {
+        {false, {10, 10, 60, 10}, 0, 0, {35, 10, 1.5, 20, 4}},
+        {true, {80, 30, 15, 0}, 0, 90, {80 + 15 * std::sqrt(0.5), 30 + 15 * std::sqrt(0.5), 1,
+                                          10, 2}},
+        {true, {40, 50, 10, 0}, 0, 360, {40, 60, 0.5, 15, 5}},
+    };
+    GiveValues(cuts);
+    ExpectInterpreterTracesTheCuts(cuts);
+}
+
+} // namespace
+} // namespace cam

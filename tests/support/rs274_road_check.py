@@ -1,0 +1,184 @@
+"""Judges a written G-code program with the standalone interpreter (rs274 -g) against the drawing it
+was made from.
+
+    rs274_road_check.py PROGRAM EXPECTATIONS.json
+
+EXPECTATIONS holds the cutting elements, each with the depth and the feeds (mm/min) it is cut at:
+    {"lines": [{"from": [x, y], "to": [x, y], "depth": d, "feed": f, "plunge": p}, ...],
+     "arcs":  [{"centre": [x, y], "radius": r, "start": degrees, "sweep": degrees,
+                "depth": d, "feed": f, "plunge": p}, ...]}
+The interpreter must report no error; every line must be cut end to end, and every arc traversed
+about its centre through its sweep, by feed moves at its depth that carry its feed, reached by a
+plunge at its plunge feed; no rapid move may run below the work surface nor cross the work at it.
+Prints "ok", or one problem a line, and exits 1 when there is any.
+"""
+
+import json
+import math
+import re
+import subprocess
+import sys
+
+TOLERANCE = 0.001
+CALL = re.compile(r"^\s*\d+\s+N\.+\s+([A-Z_]+)\((.*)\)\s*$")
+
+
+def canonical_calls(program):
+    run = subprocess.run(["rs274", "-g", program], stdin=subprocess.DEVNULL,
+                         capture_output=True, text=True, timeout=60)
+    calls = []
+    for line in run.stdout.splitlines():
+        match = CALL.match(line)
+        if match:
+            args = [a.strip() for a in match.group(2).split(",")] if match.group(2) else []
+            calls.append((match.group(1), args))
+    error = run.stderr.replace("executing", "").strip()
+    return calls, (error if run.returncode != 0 or error else "")
+
+
+class Move:
+    def __init__(self, kind, start, end, feed, centre=None, turn=0):
+        self.kind, self.start, self.end, self.feed = kind, start, end, feed
+        self.centre, self.turn = centre, turn
+
+
+def moves_of(calls):
+    position = (0.0, 0.0, 0.0)
+    feed = 0.0
+    moves = []
+    for name, args in calls:
+        if name == "SET_FEED_RATE":
+            feed = float(args[0])
+        elif name in ("STRAIGHT_TRAVERSE", "STRAIGHT_FEED"):
+            end = tuple(float(a) for a in args[:3])
+            moves.append(Move("rapid" if name == "STRAIGHT_TRAVERSE" else "feed", position, end,
+                              feed))
+            position = end
+        elif name == "ARC_FEED":
+            end = (float(args[0]), float(args[1]), float(args[5]))
+            moves.append(Move("arc", position, end, feed, (float(args[2]), float(args[3])),
+                              int(args[4])))
+            position = end
+    return moves
+
+
+def near(a, b, tolerance=TOLERANCE):
+    return math.hypot(a[0] - b[0], a[1] - b[1]) <= tolerance
+
+
+def swept(move, centre):
+    """The signed angle (radians) a feed move turns about centre."""
+    a0 = math.atan2(move.start[1] - centre[1], move.start[0] - centre[0])
+    a1 = math.atan2(move.end[1] - centre[1], move.end[0] - centre[0])
+    delta = a1 - a0
+    if move.kind == "arc":
+        if move.turn > 0:
+            delta = delta % (2 * math.pi) or 2 * math.pi
+            return delta + 2 * math.pi * (move.turn - 1)
+        delta = -((-delta) % (2 * math.pi) or 2 * math.pi)
+        return delta - 2 * math.pi * (-move.turn - 1)
+    return (delta + math.pi) % (2 * math.pi) - math.pi
+
+
+def at_depth(move, depth):
+    return abs(move.start[2] + depth) <= TOLERANCE and abs(move.end[2] + depth) <= TOLERANCE
+
+
+def plunged(moves, index, element):
+    """Whether the cut starting at moves[index] was reached by a plunge at the element's feed: the
+    last feed move along Z before it (down from above, or up from a deeper cut before)."""
+    for move in reversed(moves[:index]):
+        if move.kind == "feed" and near(move.start, move.end) and move.end[2] != move.start[2]:
+            return abs(move.feed - element["plunge"]) <= TOLERANCE
+        if move.kind != "feed" or not near(move.start, move.end):
+            return False
+    return False
+
+
+def line_problem(moves, line):
+    ends = (tuple(line["from"]), tuple(line["to"]))
+    for i, move in enumerate(moves):
+        if move.kind != "feed" or not at_depth(move, line["depth"]):
+            continue
+        if {near(move.start, ends[0]) and near(move.end, ends[1]),
+                near(move.start, ends[1]) and near(move.end, ends[0])} != {False}:
+            if abs(move.feed - line["feed"]) > TOLERANCE:
+                return "line %s: feed %g, not %g" % (ends, move.feed, line["feed"])
+            if not plunged(moves, i, line):
+                return "line %s: not reached by a plunge at feed %g" % (ends, line["plunge"])
+            return None
+    return "line %s: no feed move at depth %g cuts it" % (ends, line["depth"])
+
+
+def arc_chain(moves, first, arc, start, sweep):
+    """Whether the feed moves from moves[first] on turn about the arc's centre from start through
+    sweep (radians) at the arc's depth and feed."""
+    centre = tuple(arc["centre"])
+    radius = arc["radius"]
+    if not near(moves[first].start, start):
+        return False
+    turned = 0.0
+    for move in moves[first:]:
+        if move.kind not in ("feed", "arc") or not at_depth(move, arc["depth"]):
+            return False
+        if abs(move.feed - arc["feed"]) > TOLERANCE:
+            return False
+        if move.kind == "arc" and not near(move.centre, centre):
+            return False
+        if abs(math.hypot(move.end[0] - centre[0], move.end[1] - centre[1]) - radius) > TOLERANCE:
+            return False
+        turned += swept(move, centre)
+        if abs(turned) * radius >= abs(sweep) * radius - TOLERANCE:
+            return abs(turned - sweep) * radius <= TOLERANCE
+    return False
+
+
+def arc_problem(moves, arc):
+    cx, cy = arc["centre"]
+    r = arc["radius"]
+    a0 = math.radians(arc["start"])
+    sweep = math.radians(arc["sweep"])
+    start = (cx + r * math.cos(a0), cy + r * math.sin(a0))
+    end = (cx + r * math.cos(a0 + sweep), cy + r * math.sin(a0 + sweep))
+    for i, move in enumerate(moves):
+        if move.kind in ("feed", "arc") and at_depth(move, arc["depth"]):
+            if arc_chain(moves, i, arc, start, sweep) or arc_chain(moves, i, arc, end, -sweep):
+                if not plunged(moves, i, arc):
+                    return "arc at %s: not reached by a plunge at feed %g" % (arc["centre"],
+                                                                                arc["plunge"])
+                return None
+    return "arc at %s r %g: no feed moves at depth %g trace it" % (arc["centre"], r, arc["depth"])
+
+
+def rapid_problems(moves):
+    problems = []
+    for move in moves:
+        if move.kind != "rapid":
+            continue
+        # A retract straight up out of a cut is a rapid move that starts below the surface.
+        if move.end[2] < -TOLERANCE:
+            problems.append("rapid move below the work surface: %s -> %s" % (move.start, move.end))
+        elif not near(move.start, move.end) and min(move.start[2], move.end[2]) <= TOLERANCE:
+            problems.append("rapid move across the work at its surface: %s -> %s" %
+                            (move.start, move.end))
+    return problems
+
+
+def main():
+    program, expectations = sys.argv[1], sys.argv[2]
+    with open(expectations, encoding="utf-8") as f:
+        expected = json.load(f)
+    calls, error = canonical_calls(program)
+    problems = ["interpreter: " + error] if error else []
+    moves = moves_of(calls)
+    if not any(move.kind in ("feed", "arc") for move in moves):
+        problems.append("no feed move")
+    problems += rapid_problems(moves)
+    problems += [p for p in (line_problem(moves, line) for line in expected.get("lines", [])) if p]
+    problems += [p for p in (arc_problem(moves, arc) for arc in expected.get("arcs", [])) if p]
+    print("\n".join(problems) if problems else "ok")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
