@@ -133,6 +133,7 @@ void ReplaceMissingExtents(bool fitToDrawing, DxfImportSheet& state) {
             return;
         }
     }
+    state.extentsEmpty = IsEmptyMark(s.x0, s.y0) || IsEmptyMark(s.x1, s.y1);
     if (IsEmptyMark(s.x0, s.y0)) {
         s.x0 = 0;
         s.y0 = 0;
@@ -201,6 +202,7 @@ int16_t ReadDxfHeaderExtents(DxfGroupReader& reader, DxfGroup& group, bool fitTo
                              DxfImportSheet& state) {
     SetSheet(state, DefaultExtents);
     state.extentsReplaced = false;
+    state.extentsEmpty = false;
     SetLineTypeScale(state, 1.0);
     if (reader.ReadDxfGroup(group) != DxfGroupStatus::Read) {
         return 1;

@@ -38,6 +38,9 @@ struct DxfImportSheet {
     DxfSheetRecord paperLimits;   // that paper in drawing units
     double unitFactor = 1.0;      // millimetres per unit of the header's unit code
     bool extentsReplaced = false; // the file had no usable extents; defaults stand in
+    // The header marked its extents as those of an empty drawing (1e20 to -1e20, as writers that
+    // do not measure leave them): the elements read give the sheet.
+    bool extentsEmpty = false;
 };
 
 // Where and how large the drawing is placed by default.

@@ -165,9 +165,9 @@ int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
     if (result != DxfReadDone && list->recordCount > stepStart) {
         model::TakeBackReadStep(*list, stepStart);
     }
-    // A header without usable extents left a stand-in sheet far larger than the drawing, whose
-    // corners the CAM output would move the tool to: the elements read give the sheet instead.
-    if (result == DxfReadDone && sheet.extentsReplaced) {
+    // Extents marked empty left a stand-in sheet far larger than the drawing, whose corners the
+    // CAM output would move the tool to: the elements read give the sheet instead.
+    if (result == DxfReadDone && sheet.extentsEmpty) {
         FitSheetToElementsRead();
     }
     return result;
