@@ -27,6 +27,7 @@
 #include "shell/ui/dialog_inputs.h"
 #include "shell/ui/dialog_support.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/tool_bar_windows.h"
 #include "shell/ui/prompt_bar_widget.h"
 
 namespace shell {
@@ -154,6 +155,9 @@ int16_t CommandRouter::PromptCommandNameId() const {
 }
 
 void CommandRouter::SetCommandButtonsPressed(int first, int last, int commandId) {
+    if (m_window != nullptr) {
+        m_window->ToolBars()->Buttons().SetCommandButtonsPressed(first, last, commandId);
+    }
     constexpr int SnapSwitch = input::SnapSwitchButton;
     if (first <= SnapSwitch && SnapSwitch <= last) {
         SetMenuItemChecked(SnapSwitch, commandId == SnapSwitch);

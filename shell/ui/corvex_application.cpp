@@ -62,6 +62,7 @@
 #include "shell/ui/help_files.h"
 #include "shell/ui/instance_hand_over.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/tool_bar_windows.h"
 #include "shell/ui/print_windows.h"
 #include "shell/ui/progress_adapters.h"
 #include "shell/ui/prompt_bar_widget.h"
@@ -230,6 +231,9 @@ void CorvexApplication::ShutDown() {
         CloseDocument(m_documents.back().get());
     }
     RunShutdown(*this);
+    if (m_window) {
+        m_window->ToolBars()->Model().DestroyToolBars();
+    }
     model::InstallViewUpdateSink(nullptr);
     model::InstallDrawingHost(nullptr);
     platform::AttachProfile(nullptr);
@@ -274,6 +278,7 @@ bool CorvexApplication::RunStep(StartupStep step) {
         return true;
     case StartupStep::CreateScreenFonts:
         CreateScreenFonts();
+        m_window->ToolBars()->StartToolBars();
         return true;
     case StartupStep::ResetDrawingState:
         model::ResetDrawingState();
@@ -515,9 +520,10 @@ model::ModifiableDocument* CorvexApplication::ActiveDocument() {
     return m_currentDocument;
 }
 
-void CorvexApplication::SetCommandButtonsEnabled(int, int, bool enable) {
+void CorvexApplication::SetCommandButtonsEnabled(int first, int last, bool enable) {
     if (m_window) {
         m_window->EnableDocumentCommands(enable || !m_documents.empty());
+        m_window->ToolBars()->Buttons().SetCommandButtonsEnabled(first, last, enable);
     }
 }
 

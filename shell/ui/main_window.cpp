@@ -10,6 +10,7 @@
 #include "engine/settings/shell_texts.h"
 #include "shell/recent_files.h"
 #include "shell/ui/prompt_bar_widget.h"
+#include "shell/ui/tool_bar_windows.h"
 
 namespace shell {
 
@@ -20,11 +21,13 @@ MainWindow::MainWindow(CommandHandler onCommand, QWidget* parent)
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_mdiArea = new QMdiArea(central);
+    m_toolBars = new ToolBarFrame([this](int id) { m_onCommand(id); }, central);
+    m_mdiArea = new QMdiArea(m_toolBars);
+    m_toolBars->SetClient(m_mdiArea);
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_promptBar = new PromptBarWidget(central);
-    layout->addWidget(m_mdiArea, 1);
+    layout->addWidget(m_toolBars, 1);
     layout->addWidget(m_promptBar);
     setCentralWidget(central);
     BuildMenus();
@@ -198,6 +201,7 @@ void MainWindow::BuildMenus() {
 }
 
 void MainWindow::EnableDocumentCommands(bool enable) {
+    m_toolBars->Buttons().EnableDocumentCommands(enable);
     for (QAction* action : m_documentActions) {
         action->setEnabled(enable && !WithoutRoutine(action));
     }

@@ -15,6 +15,7 @@ class QMdiArea;
 namespace shell {
 
 class PromptBarWidget;
+class ToolBarFrame;
 
 // Command ids of the menus.
 inline constexpr int NewDrawingCommand = 1001;
@@ -54,6 +55,8 @@ public:
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
     PromptBarWidget* PromptBar() const { return m_promptBar; }
+    // The tool bars around the MDI area and the state of their command buttons.
+    ToolBarFrame* ToolBars() const { return m_toolBars; }
     void SetCloseHandler(CloseHandler handler) { m_onClose = std::move(handler); }
     // Greys or enables the commands that need an open document; those without a routine stay
     // greyed.
@@ -81,6 +84,7 @@ private:
     CloseHandler m_onClose;
     QMdiArea* m_mdiArea = nullptr;
     PromptBarWidget* m_promptBar = nullptr;
+    ToolBarFrame* m_toolBars = nullptr;
     QList<QAction*> m_documentActions;
     QMenu* m_fileMenu = nullptr;
     QList<QAction*> m_recentActions;
