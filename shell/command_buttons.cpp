@@ -74,6 +74,17 @@ void CommandButtons::EnableDocumentCommands(bool open) {
     SetCommandButtonsEnabled(11002, 11009, false);
 }
 
+void CommandButtons::ResetCommandButtons(int runningCommandId) {
+    constexpr std::pair<int, int> Released[] = {
+        {57602, 57602}, {1000, 1051}, {6001, 6047}, {7001, 7004},   {7051, 7054},   {1131, 1156},
+        {7021, 7022},   {1161, 1162}, {7056, 7056}, {57665, 57665}, {57648, 57653},
+    };
+    for (const auto& [first, last] : Released) {
+        SetCommandButtonsPressed(first, last, 0);
+    }
+    SetCommandButtonsPressed(1000, LastCommandButton, runningCommandId);
+}
+
 void CommandButtons::RepaintToolBarFields() {
     auto& bars = m_bars.Records();
     for (size_t b = 0; b < bars.size(); ++b) {

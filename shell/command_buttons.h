@@ -18,6 +18,9 @@ public:
     void SetCommandButtonsPressed(int first, int last, int commandId);
     void EnableDocumentCommands(bool open);
     void RepaintToolBarFields();
+    // Releases the buttons of commands that have ended and presses the running command's; the
+    // switch buttons keep the state their switches gave them.
+    void ResetCommandButtons(int runningCommandId);
     void PressToolBarItem(int bar, int item);
     void ReleaseToolBarItem(int bar, int item);
     void SetToolBarItemEnabled(int bar, int item, bool enable);

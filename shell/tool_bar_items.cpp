@@ -13,6 +13,7 @@ constexpr int ItemGapUnit = 4;
 constexpr int FieldSpacing = 3;
 constexpr int FloatingLineHeight = 36;
 constexpr int ItemMargin = 4;
+constexpr size_t MaxItemCount = 32767;
 
 constexpr ItemTableEntry Button(uint16_t id) {
     return {ButtonItem, id, static_cast<int16_t>(id)};
@@ -115,7 +116,7 @@ std::vector<ToolBarItem> BuildToolBarItems(int barId, const ItemMeasurer& measur
 std::vector<ToolBarItem> LoadBarItems(std::string_view barName, const ItemMeasurer& measurer) {
     std::vector<ToolBarItem> items;
     const std::string section = ItemSection(barName);
-    for (size_t number = 1;; ++number) {
+    for (size_t number = 1; number <= MaxItemCount; ++number) {
         ToolBarItem item;
         if (!ParseItemDefinition(platform::ProfileGetText(section, ItemKey(number), "", 160),
                                  item)) {

@@ -15,6 +15,7 @@ constexpr int BarGap = 4;
 constexpr int HorizontalMargin = 8;
 constexpr int VerticalMargin = 9;
 constexpr int ItemsPerFloatingLine = 5;
+constexpr int MaxRecordCount = 32767;
 
 constexpr BuiltInBar BuiltInBarTable[] = {
     {"NORMAL1", 1101, 1, SideHorizontal, 0, 1},
@@ -157,7 +158,9 @@ void ToolBars::LoadToolBarLayout() {
     // A profile that cannot keep the built-in layout (the layout switched off) is read once
     // more only; the start goes on with the built-in set either way.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int count = platform::ProfileGetInt(LayoutSection, "Articles", 0);
+        // The record count is a 16-bit number; a larger one in the file is not believed.
+        const int count =
+            std::min(platform::ProfileGetInt(LayoutSection, "Articles", 0), MaxRecordCount);
         if (count > 0) {
             m_bars.clear();
             for (int i = 1; i <= count; ++i) {

@@ -269,6 +269,10 @@ bool CorvexApplication::RunStep(StartupStep step) {
     case StartupStep::CreateMainFrame:
         m_window = std::make_unique<MainWindow>([this](int id) { RunCommand(id); });
         m_window->SetCloseHandler([this] { return PrepareCloseAll(); });
+        m_window->ToolBars()->SetRunningCommandSource([this] {
+            display::DrawingViewWidget* view = ActiveView();
+            return view != nullptr ? view->Context().state.runningCommand.commandId : 0;
+        });
         m_busy = std::make_unique<QtBusyDialogs>(m_window.get());
         m_readProgress = std::make_unique<BusyReadProgress>(
             *m_busy, [](int id) { return std::string(settings::ShellText(id)); });

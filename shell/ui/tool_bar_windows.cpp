@@ -178,6 +178,7 @@ void ToolBarFrame::ClickAt(int window, QPoint point) {
     }
     if (m_bars.Records()[bar].items[item].kind == ButtonItem) {
         m_buttons.ClickButtonItem(bar, item, m_onCommand);
+        m_buttons.ResetCommandButtons(m_runningCommand ? m_runningCommand() : 0);
     }
 }
 

@@ -22,6 +22,10 @@ public:
     ~ToolBarFrame() override;
 
     void SetClient(QWidget* client);
+    // The command running in the active drawing window, 0 none; asked after every button click.
+    void SetRunningCommandSource(std::function<int()> source) {
+        m_runningCommand = std::move(source);
+    }
     ToolBars& Model() { return m_bars; }
     CommandButtons& Buttons() { return m_buttons; }
     // The layout the user left is read, then the built-in bars are put in place.
@@ -54,6 +58,7 @@ private:
     std::function<void(int commandId)> m_onCommand;
     ToolBars m_bars{*this, *this};
     CommandButtons m_buttons;
+    std::function<int()> m_runningCommand;
     QWidget* m_client = nullptr;
     BarWindowWidget* m_edges[4] = {};
     std::map<int, std::unique_ptr<BarWindowWidget>> m_floating;

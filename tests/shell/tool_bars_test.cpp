@@ -338,6 +338,11 @@ TEST_F(ToolBarsTest, ButtonStatesFollowTheCalls) {
     EXPECT_TRUE(buttons.ClickButtonItem(0, 2, [&](int id) { sent.push_back(id); }));
     EXPECT_EQ(sent, std::vector<int>{1001});
     EXPECT_EQ(state(0, 1001), ButtonPressed);
+    buttons.ResetCommandButtons(1001);
+    EXPECT_EQ(state(0, 1001), ButtonPressed);
+    buttons.ResetCommandButtons(0);
+    EXPECT_EQ(state(0, 1001), ButtonUp);
+    EXPECT_EQ(state(0, 1009), ButtonDisabled);
 }
 
 } // namespace
