@@ -85,6 +85,17 @@ void CommandButtons::ResetCommandButtons(int runningCommandId) {
     SetCommandButtonsPressed(1000, LastCommandButton, runningCommandId);
 }
 
+int16_t CommandButtons::ButtonState(int commandId) const {
+    for (const BarRecord& bar : m_bars.Records()) {
+        for (const ToolBarItem& item : bar.items) {
+            if (item.kind == ButtonItem && item.commandId == commandId) {
+                return item.state;
+            }
+        }
+    }
+    return -1;
+}
+
 void CommandButtons::RepaintToolBarFields() {
     auto& bars = m_bars.Records();
     for (size_t b = 0; b < bars.size(); ++b) {

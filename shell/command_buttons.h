@@ -18,6 +18,8 @@ public:
     void SetCommandButtonsPressed(int first, int last, int commandId);
     void EnableDocumentCommands(bool open);
     void RepaintToolBarFields();
+    // The state of the first button of the command, -1 when no bar holds one.
+    int16_t ButtonState(int commandId) const;
     // Releases the buttons of commands that have ended and presses the running command's; the
     // switch buttons keep the state their switches gave them.
     void ResetCommandButtons(int runningCommandId);

@@ -526,7 +526,7 @@ model::ModifiableDocument* CorvexApplication::ActiveDocument() {
 
 void CorvexApplication::SetCommandButtonsEnabled(int first, int last, bool enable) {
     if (m_window) {
-        m_window->EnableDocumentCommands(enable || !m_documents.empty());
+        m_window->EnableDocumentMenus(enable || !m_documents.empty());
         m_window->ToolBars()->Buttons().SetCommandButtonsEnabled(first, last, enable);
     }
 }

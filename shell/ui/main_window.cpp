@@ -202,6 +202,10 @@ void MainWindow::BuildMenus() {
 
 void MainWindow::EnableDocumentCommands(bool enable) {
     m_toolBars->Buttons().EnableDocumentCommands(enable);
+    EnableDocumentMenus(enable);
+}
+
+void MainWindow::EnableDocumentMenus(bool enable) {
     for (QAction* action : m_documentActions) {
         action->setEnabled(enable && !WithoutRoutine(action));
     }

@@ -61,6 +61,8 @@ public:
     // Greys or enables the commands that need an open document; those without a routine stay
     // greyed.
     void EnableDocumentCommands(bool enable);
+    // The same for the menus alone: the tool-bar buttons keep their pressed states.
+    void EnableDocumentMenus(bool enable);
     // Greys the menu commands that nothing would carry out; asked again whenever a menu opens.
     void SetCommandAvailability(std::function<bool(int commandId)> withoutRoutine);
     // The menu item of the command, null when no menu holds it.

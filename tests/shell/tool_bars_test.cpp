@@ -303,46 +303,39 @@ TEST_F(ToolBarsTest, ButtonStatesFollowTheCalls) {
     m_bars.CreateToolBars();
     int repaints = 0;
     CommandButtons buttons(m_bars, [&](int) { ++repaints; });
-    auto state = [&](int bar, int command) {
-        for (const ToolBarItem& item : m_bars.Records()[bar].items) {
-            if (item.commandId == command) {
-                return item.state;
-            }
-        }
-        return int16_t{-1};
-    };
+    auto state = [&](int command) { return buttons.ButtonState(command); };
     buttons.SetCommandButtonsPressed(999, 11000, 2012);
-    EXPECT_EQ(state(1, 2012), ButtonPressed);
+    EXPECT_EQ(state(2012), ButtonPressed);
     buttons.SetCommandButtonsPressed(999, 11000, 2011);
-    EXPECT_EQ(state(1, 2012), ButtonUp);
-    EXPECT_EQ(state(1, 2011), ButtonPressed);
+    EXPECT_EQ(state(2012), ButtonUp);
+    EXPECT_EQ(state(2011), ButtonPressed);
     buttons.SetCommandButtonsEnabled(2011, 2011, false);
     buttons.SetCommandButtonsPressed(999, 11000, 2011);
-    EXPECT_EQ(state(1, 2011), ButtonDisabled);
+    EXPECT_EQ(state(2011), ButtonDisabled);
     buttons.SetCommandButtonsPressed(999, 11000, 1009);
     buttons.SetCommandButtonsEnabled(1009, 1009, true);
-    EXPECT_EQ(state(0, 1009), ButtonUp);
+    EXPECT_EQ(state(1009), ButtonUp);
     m_bars.RemoveToolBar(1);
     repaints = 0;
     buttons.SetCommandButtonsEnabled(2012, 2012, false);
-    EXPECT_EQ(state(1, 2012), ButtonDisabled);
+    EXPECT_EQ(state(2012), ButtonDisabled);
     EXPECT_EQ(repaints, 0);
     buttons.EnableDocumentCommands(false);
-    EXPECT_EQ(state(0, 1009), ButtonDisabled);
-    EXPECT_EQ(state(0, 1001), ButtonUp);
-    EXPECT_EQ(state(3, 1110), ButtonDisabled);
+    EXPECT_EQ(state(1009), ButtonDisabled);
+    EXPECT_EQ(state(1001), ButtonUp);
+    EXPECT_EQ(state(1110), ButtonDisabled);
 
     std::vector<int> sent;
     EXPECT_FALSE(buttons.ClickButtonItem(1, 0, [&](int id) { sent.push_back(id); }));
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(buttons.ClickButtonItem(0, 2, [&](int id) { sent.push_back(id); }));
     EXPECT_EQ(sent, std::vector<int>{1001});
-    EXPECT_EQ(state(0, 1001), ButtonPressed);
+    EXPECT_EQ(state(1001), ButtonPressed);
     buttons.ResetCommandButtons(1001);
-    EXPECT_EQ(state(0, 1001), ButtonPressed);
+    EXPECT_EQ(state(1001), ButtonPressed);
     buttons.ResetCommandButtons(0);
-    EXPECT_EQ(state(0, 1001), ButtonUp);
-    EXPECT_EQ(state(0, 1009), ButtonDisabled);
+    EXPECT_EQ(state(1001), ButtonUp);
+    EXPECT_EQ(state(1009), ButtonDisabled);
 }
 
 } // namespace

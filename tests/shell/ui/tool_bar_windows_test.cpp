@@ -98,6 +98,11 @@ TEST_F(ToolBarWindowsTest, BuiltInBarsSurroundTheDrawingAreaAndTheirButtonsRunCo
 
     EXPECT_EQ(ClickButton(frame, SingleLineCommand), ButtonPressed);
     EXPECT_EQ(view->Context().state.runningCommand.commandId, SingleLineCommand);
+    // The drawing changes while the command runs: the save button follows, the command's
+    // button stays pressed.
+    application.SetCommandButtonsEnabled(1009, 1009, true);
+    EXPECT_EQ(frame.Buttons().ButtonState(SingleLineCommand), ButtonPressed);
+    EXPECT_EQ(frame.Buttons().ButtonState(1009), ButtonUp);
 
     frame.Buttons().SetCommandButtonsEnabled(ContinuousLineCommand, ContinuousLineCommand, false);
     EXPECT_EQ(ClickButton(frame, ContinuousLineCommand), ButtonDisabled);
