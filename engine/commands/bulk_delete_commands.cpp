@@ -5,7 +5,6 @@
 #include <charconv>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/commands/window_selection.h"
@@ -46,7 +45,7 @@ template <typename Chosen> void DeleteInOneStep(model::ElementList& list, Chosen
     ElementRecord r;
     for (int32_t e = 0; e < count; ++e) {
         if (model::ReadElement(list, e, r) != model::ListDone || r.type == ElementType::Auxiliary ||
-            !IsEditable(r, display) || !chosen(r)) {
+            !IsEditable(r, display) || !chosen(r, e)) {
             continue;
         }
         r.state = model::StateAdded;
@@ -66,47 +65,167 @@ bool WhollyOutside(const ElementRecord& r, const model::WindowRect& paper) {
     return model::ClassifyElementInWindow(r, paper) == 2;
 }
 
+// A scientific form split up: its significant digits (without sign and point) and the text of
+// its exponent ("e+01").
+struct ScientificForm {
+    std::array<char, FifteenDigitTextBytes> digits{};
+    size_t count = 0;
+    bool negative = false;
+    std::string_view exponent;
+};
+
+ScientificForm SplitScientific(const char* first, const char* last) {
+    ScientificForm form;
+    const std::string_view text(first, static_cast<size_t>(last - first));
+    const size_t e = text.find('e');
+    for (char c : text.substr(0, e)) {
+        if (c == '-') {
+            form.negative = true;
+        } else if (c != '.') {
+            form.digits[form.count++] = c;
+        }
+    }
+    form.exponent = text.substr(e);
+    return form;
+}
+
+// Rounds a longer form to 15 digits at the 16th; false when it lies on a rounding boundary or the
+// rounding carries out of the first digit, where only the exact value decides.
+bool RoundTo15Digits(ScientificForm& form) {
+    const std::string_view tail(form.digits.data() + FifteenDigitPrecision + 1,
+                                form.count - FifteenDigitPrecision - 1);
+    if (tail == "5" || tail == "50") {
+        return false;
+    }
+    const bool up = tail.front() >= '5';
+    form.count = FifteenDigitPrecision + 1;
+    for (size_t i = form.count; up && i-- > 0;) {
+        if (form.digits[i] != '9') {
+            ++form.digits[i];
+            return true;
+        }
+        form.digits[i] = '0';
+    }
+    return !up;
+}
+
+// The value rounded to 15 significant digits: sign, digits without trailing zeros, exponent. The
+// shortest form that reads back as the value is rounded as digits: it lies closer to the value
+// than half a unit of the 15th digit, so both round alike except on a boundary, where the exact
+// fixed-precision form is made instead.
 void AppendFifteenDigits(std::string& key, double value) {
     std::array<char, FifteenDigitTextBytes> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
-                                      std::chars_format::scientific, FifteenDigitPrecision);
-    key.append(text.data(), result.ptr);
+    char* const end = text.data() + text.size();
+    auto result = std::to_chars(text.data(), end, value, std::chars_format::scientific);
+    ScientificForm form = SplitScientific(text.data(), result.ptr);
+    if (form.count > FifteenDigitPrecision + 1 && !RoundTo15Digits(form)) {
+        result = std::to_chars(text.data(), end, value, std::chars_format::scientific,
+                               FifteenDigitPrecision);
+        form = SplitScientific(text.data(), result.ptr);
+    }
+    while (form.count > 1 && form.digits[form.count - 1] == '0') {
+        --form.count;
+    }
+    key.push_back(form.negative ? '-' : '+');
+    key.append(form.digits.data(), form.count);
+    key.append(form.exponent);
     key.push_back('|');
 }
 
-// What two duplicates share: the head, the geometry to 15 digits and a text's font and bytes.
-// Empty for the types that are never duplicates.
-std::string DuplicateKey(const ElementRecord& r) {
-    std::string key;
+void AppendWord(std::string& key, uint32_t word) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        key.push_back(static_cast<char>(word >> shift));
+    }
+}
+
+// What two duplicates share, into key (whose room is reused): the head, the geometry to 15 digits
+// and a text's font and bytes. Empty for the types that are never duplicates.
+void BuildDuplicateKey(const ElementRecord& r, std::string& key) {
+    key.clear();
     key.push_back(static_cast<char>(r.type));
     key.push_back(static_cast<char>(r.lineType));
     key.push_back(static_cast<char>(r.pen));
-    key.append(std::to_string(r.layer)).push_back('|');
+    AppendWord(key, r.layer);
     switch (r.type) {
     case ElementType::Line:
         for (double v : {r.line.x1, r.line.y1, r.line.x2, r.line.y2}) {
             AppendFifteenDigits(key, v);
         }
-        return key;
+        return;
     case ElementType::Arc: {
         const model::ArcTail& a = r.arc;
         for (double v : {a.cx, a.cy, a.ra, a.rb, a.start, a.sweep, a.rotation}) {
             AppendFifteenDigits(key, v);
         }
-        return key;
+        return;
     }
     case ElementType::Text: {
         const model::TextTail& t = r.text;
         for (double v : {t.x, t.y, t.width, t.height, t.spacing, t.direction, t.slant}) {
             AppendFifteenDigits(key, v);
         }
-        key.append(std::to_string(t.font)).push_back('|');
+        AppendWord(key, t.font);
         key.append(t.string);
-        return key;
+        return;
     }
     default:
-        return {};
+        key.clear();
+        return;
     }
+}
+
+struct KeyedElement {
+    size_t hash;
+    int32_t element;
+    auto operator<=>(const KeyedElement&) const = default;
+};
+
+std::string KeyOf(const model::ElementList& list, int32_t e) {
+    ElementRecord r;
+    std::string key;
+    if (model::ReadElement(list, e, r) == model::ListDone) {
+        BuildDuplicateKey(r, key);
+    }
+    return key;
+}
+
+// The editable elements that repeat an earlier one, in element order.
+std::vector<int32_t> FindDuplicates(const model::ElementList& list) {
+    const model::LayerDisplayTable& display =
+        model::GlobalDrawingState().document.layerDisplay;
+    std::vector<KeyedElement> keyed;
+    keyed.reserve(static_cast<size_t>(list.recordCount));
+    ElementRecord r;
+    std::string key;
+    for (int32_t e = 0; e < list.recordCount; ++e) {
+        if (model::ReadElement(list, e, r) != model::ListDone || !IsEditable(r, display)) {
+            continue;
+        }
+        BuildDuplicateKey(r, key);
+        if (!key.empty()) {
+            keyed.push_back({std::hash<std::string>{}(key), e});
+        }
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<int32_t> duplicates;
+    for (size_t first = 0; first < keyed.size();) {
+        size_t end = first + 1;
+        while (end < keyed.size() && keyed[end].hash == keyed[first].hash) {
+            ++end;
+        }
+        std::vector<std::string> kept;
+        for (size_t i = first; end - first > 1 && i < end; ++i) {
+            std::string key = KeyOf(list, keyed[i].element);
+            if (std::find(kept.begin(), kept.end(), key) != kept.end()) {
+                duplicates.push_back(keyed[i].element);
+            } else {
+                kept.push_back(std::move(key));
+            }
+        }
+        first = end;
+    }
+    std::sort(duplicates.begin(), duplicates.end());
+    return duplicates;
 }
 
 // The common frame: prompts and the pressed button, the question, the work with the wait cursor,
@@ -142,7 +261,7 @@ bool SameTo15Digits(double a, double b) {
 }
 
 void DeleteAllEditable(model::ElementList& list) {
-    DeleteInOneStep(list, [](const ElementRecord&) { return true; });
+    DeleteInOneStep(list, [](const ElementRecord&, int32_t) { return true; });
 }
 
 // Tested against the paper's rectangle by geometry, not by what the view draws: an editable
@@ -150,15 +269,16 @@ void DeleteAllEditable(model::ElementList& list) {
 void DeleteEditableOutsidePaper(model::ElementList& list) {
     const model::WindowLimits& limits = model::GlobalDrawingState().document.paperLimits;
     const model::WindowRect paper{limits.x0, limits.y0, limits.x1, limits.y1};
-    DeleteInOneStep(list, [&](const ElementRecord& r) { return WhollyOutside(r, paper); });
+    DeleteInOneStep(list,
+                    [&](const ElementRecord& r, int32_t) { return WhollyOutside(r, paper); });
 }
 
-// Grouped by key in one pass instead of comparing every pair; the first of each group stays.
+// Grouped by the hash of their keys instead of comparing every pair; within a group of equal
+// hashes the keys themselves decide, and the first element of each key stays.
 void DeleteDuplicateElements(model::ElementList& list) {
-    std::unordered_set<std::string> seen;
-    DeleteInOneStep(list, [&](const ElementRecord& r) {
-        std::string key = DuplicateKey(r);
-        return !key.empty() && !seen.insert(std::move(key)).second;
+    const std::vector<int32_t> duplicates = FindDuplicates(list);
+    DeleteInOneStep(list, [&](const ElementRecord&, int32_t e) {
+        return std::binary_search(duplicates.begin(), duplicates.end(), e);
     });
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <random>
 
 #include "tests/support/command_harness.h"
 #include "tests/support/element_records.h"
@@ -118,6 +121,15 @@ TEST(SameTo15Digits, ComparesRoundedDigitsExponentAndSign) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SameTo15Digits(c.a, c.b), c.same) << c.a << " " << c.b;
+    }
+    // Any value equals its own 15-digit form read back, whatever path the rounding takes.
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> spread(-1e6, 1e6);
+    for (int i = 0; i < 20000; ++i) {
+        const double value = i % 2 == 0 ? spread(random) : std::ldexp(spread(random), i % 200 - 100);
+        char text[40];
+        std::snprintf(text, sizeof text, "%.14e", value);
+        EXPECT_TRUE(SameTo15Digits(value, std::strtod(text, nullptr))) << text;
     }
 }
 
