@@ -102,6 +102,20 @@ TEST_F(DeleteCommandTest, ACutOutOfTheMiddleOfThePathIsBridgedAndUndoRestoresThe
     }
 }
 
+// Machining elements without a cut-order number (-1) all share it: the path copy taken out must
+// be the deleted element's own, or the other one would be dropped and the deleted one written back.
+TEST_F(DeleteCommandTest, UnorderedMachiningElementsLeaveThePathByTheirOwnCopy) {
+    Append(Cut(0, 0, 10, 0));
+    Append(Cut(20, 0, 30, 0));
+    ASSERT_EQ(Records()[0].cutOrder, -1);
+    Start(DeleteCommandId);
+    DeleteWindow(22, -2, 28, 2);
+    const std::vector<ElementRecord> live = Live();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].line.x1, 0);
+    EXPECT_EQ(live[0].line.x2, 10);
+}
+
 TEST_F(DeleteCommandTest, DeletingOnlyConnectingLinesPutsNewOnesInTheirPlace) {
     Draw({Cut(0, 0, 10, 0), Cut(20, 0, 30, 0)});
     const std::vector<PathEntry> before = Path();
