@@ -7,6 +7,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "cam/delete_command.h"
 #include "cam/path/cut_order.h"
 #include "cam/path/path_write_back.h"
 #include "engine/commands/ui/element_param_window.h"
@@ -56,6 +57,8 @@ CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
     m_drawingCommands.Bind(m_dispatcher.Tables());
     cam::BindCutOrderCommands(m_dispatcher.Tables(), m_cutOrder, {*this, *this, *this});
     cam::BindParameterCommands(m_dispatcher.Tables(), {*this, *this, *this});
+    cam::BindDeleteCommand(m_dispatcher.Tables(), {*this, *this});
+    commands::BindBulkDeleteCommands(m_dispatcher.Tables(), {*this, *this});
     display::BindCursorCommands(m_dispatcher.Tables(), *this);
     display::BindObjectSnapCommands(m_dispatcher.Tables(), *this);
     if (m_window != nullptr) {

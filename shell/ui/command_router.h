@@ -10,6 +10,7 @@
 
 #include "cam/cut_order_commands.h"
 #include "cam/parameter_change_commands.h"
+#include "engine/commands/bulk_delete_commands.h"
 #include "engine/commands/drawing_commands.h"
 #include "engine/display/cursor_commands.h"
 #include "engine/display/object_snap.h"
@@ -63,7 +64,8 @@ class CommandRouter : public input::CommandHost,
                       public cam::CutOrderHost,
                       public cam::ParameterCommandHost,
                       public display::CursorMarkHost,
-                      public display::ObjectSnapHost {
+                      public display::ObjectSnapHost,
+                      public commands::BulkDeleteQuestions {
 public:
     // window may be null (no prompt bar or menus).
     CommandRouter(ViewDirectory& views, MainWindow* window,
@@ -159,7 +161,7 @@ public:
     void ShowInfoDialog(const display::ElementInfoTable& table) override;
     void ShowTextInfoDialog(const display::TextInfoDialogModel& model) override;
 
-    // cam::CutOrderHost.
+    // cam::CutOrderHost and commands::BulkDeleteQuestions.
     bool AskYesNo(int textId, int captionId) override;
     void ShowMessage(int textId, int captionId) override;
     void ShowWaitCursor() override;

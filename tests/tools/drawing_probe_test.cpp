@@ -331,6 +331,26 @@ TEST_F(DrawingProbeTest, ConvertWritesAnNcProgramThatTheViewerReads) {
         << dump.out.substr(0, 2000);
 }
 
+TEST_F(DrawingProbeTest, StockFilesDumpAsPlacedAtTheOrigin) {
+    ProbeRun run = Run({"dump", Fixture("sample_stock.sbs").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("stock tagged=1\n")) << run.out;
+    EXPECT_NE(run.out.find("e i=0 state=1 type=1 lt=0 pen=8 layer=1 order=-1 seq=0 x1=0 y1=0 "
+                           "x2=40 y2=20 pitch=0 depth=none cut=0 plunge=0\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(" x=5 y=5 w=3 h=3 sp=0.5 dir=0 slant=0 font=0 text=\"AB\"\n"),
+              std::string::npos)
+        << run.out;
+
+    const std::string sample = ReadText(Fixture("sample_stock.sbs"));
+    fs::path cut = m_folder / "cut.sbs";
+    std::ofstream(cut, std::ios::binary) << sample.substr(0, sample.size() - 5);
+    run = Run({"dump", cut.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.starts_with("error: -13 ")) << run.err;
+}
+
 TEST_F(DrawingProbeTest, FailuresPrintTheErrorCode) {
     std::string sample = ReadText(Fixture("sample_drawing.vkt"));
     fs::path cut = m_folder / "cut.vkt";

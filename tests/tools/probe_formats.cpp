@@ -14,6 +14,7 @@
 #include "engine/files/drawing_file.h"
 #include "engine/files/icon_image.h"
 #include "engine/files/preview_block.h"
+#include "engine/files/stock_file.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_header.h"
 #include "engine/model/drawing_state.h"
@@ -121,6 +122,18 @@ int ReadAutoSavedDrawing(ProbeSession& session, const std::filesystem::path& pat
     session.AddFileLine("autosave path=" + QuotedPath(origin->documentPath) +
                         " kind=" + std::to_string(origin->kind));
     return LoadDrawingDocument(session, path);
+}
+
+// A stock file placed at the origin of a new drawing, as the import places it at a point.
+int ReadStockDrawing(ProbeSession& session, const std::filesystem::path& path) {
+    std::array<char, files::StockFileTag.size()> tag{};
+    std::ifstream(path, std::ios::binary).read(tag.data(), tag.size());
+    const bool tagged = std::string_view(tag.data(), tag.size()) == files::StockFileTag;
+    session.AddFileLine(std::string("stock tagged=") + (tagged ? "1" : "0"));
+    files::ImportStockFile(path, 0, 0);
+    model::SaveStateToDocument(&session.Document());
+    const int code = session.FailureCode();
+    return code == -1 ? 0 : code;
 }
 
 // As the Save command writes a drawing: both icons rendered in the preview block, every layer
@@ -292,6 +305,7 @@ constexpr FileFormat Formats[] = {
     {".xln", ReadGerberDrawing, nullptr},
     {".nc", nullptr, WriteNcProgram}, // read as the viewer reads any NC program
     {".sbl", nullptr, WriteSymbolLibrary}, // dumped by slot (probe_symbols.h)
+    {".sbs", ReadStockDrawing, nullptr},
     {".pdf", nullptr, WritePdfDrawing},
 };
 
