@@ -10,6 +10,7 @@
 #include "platform/freetype_fonts.h"
 #include "tests/exchange/dwg/database/fake_objects.h"
 #include "tests/support/fake_font_engine.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,36 @@ TEST(ConversionServices, ProgramWideCountersAndTables) {
     EXPECT_EQ(database.GetLtScale(), 1.0);
     database.headerVars.AddReal("LTSCALE", 0.5);
     EXPECT_EQ(database.GetLtScale(), 0.5);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConversionServices, LoadsEndBySettingThePaperFromTheExtents) {
+    struct Case {
+        const char* file;
+        double extra; // a DWG sheet is one unit larger on each side
+    };
+    for (const Case c : {Case{"example_2000.dxf", 0.0}, Case{"example_2000.dwg", 1.0}}) {
+        CDwgDatabase database;
+        const std::string path = test_support::TestDataFolder() + "/exchange/dwg/" + c.file;
+        const int result = std::string(c.file).ends_with(".dxf") ? database.LoadDxf(path)
+                                                                 : database.LoadDwg(path);
+        ASSERT_EQ(result, 0) << c.file;
+        std::array<double, 4> extents{};
+        database.GetExtents(extents[0], extents[1], extents[2], extents[3]);
+        const Paper paper = PaperOf(database);
+        EXPECT_EQ(paper.width, extents[2] - extents[0] + c.extra) << c.file;
+        EXPECT_EQ(paper.height, extents[3] - extents[1] + c.extra) << c.file;
+        EXPECT_EQ(paper.type, 15) << "no preset holds a drawing of kilometres";
+        const uint8_t* header = database.sheetHeader.data();
+        EXPECT_EQ(platform::LoadLe16(header + dwg::SheetUnitCode), 1);
+    }
+    CDwgDatabase cut;
+    const std::string path = test_support::TestDataFolder() + "/exchange/dwg/dxffile/header_r14.dxf";
+    cut.LoadDxf(path);
+    EXPECT_NE(PaperOf(cut).type, 4) << "a load replaces the default paper, whatever its result";
 }
 
 } // namespace
