@@ -8,12 +8,15 @@
 #include "exchange/dwg/objects/text_entities.h"
 #include "platform/byte_order.h"
 #include "platform/freetype_fonts.h"
+#include "platform/ini_file.h"
+#include "platform/profile.h"
 #include "tests/exchange/dwg/database/fake_objects.h"
 #include "tests/support/fake_font_engine.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -345,6 +348,36 @@ TEST(ConversionServices, LoadsEndBySettingThePaperFromTheExtents) {
     const std::string path = test_support::TestDataFolder() + "/exchange/dwg/dxffile/header_r14.dxf";
     cut.LoadDxf(path);
     EXPECT_NE(PaperOf(cut).type, 4) << "a load replaces the default paper, whatever its result";
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConversionServices, ProfileOptionsGiveTheTextStyleFontsAndAlignments) {
+    std::string folder = ::testing::TempDir() + "profile_options_XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    platform::IniFile file(std::filesystem::path(folder) / "corvex.ini");
+    file.Load();
+    platform::AttachProfile(&file);
+    CDwgDatabase database;
+    database.shxFontName = "old";
+    database.LoadProfileOptions();
+    EXPECT_EQ(database.shxFontName, "txt.shx");
+    EXPECT_EQ(database.bigFontName, "extfont.shx");
+    EXPECT_EQ(database.textAlignH, 0);
+
+    ASSERT_TRUE(platform::ProfilePutText("Condition", "AutoCadShxFont", "romans.shx"));
+    ASSERT_TRUE(platform::ProfilePutText("Condition", "AutoCadBigFont", "NONE"));
+    ASSERT_TRUE(platform::ProfilePutText("Condition", "AutoCadTextPosH", "8"));
+    ASSERT_TRUE(platform::ProfilePutText("Condition", "AutoCadTextPosZ", "9"));
+    database.LoadProfileOptions();
+    EXPECT_EQ(database.shxFontName, "romans.shx");
+    EXPECT_EQ(database.bigFontName, "extfont.shx");
+    EXPECT_EQ(database.textAlignH, 8);
+    EXPECT_EQ(database.textAlignV, 0) << "outside 0 to 8";
+    platform::AttachProfile(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
