@@ -1,6 +1,7 @@
 #include "exchange/dwg/database/dwg_database.h"
 
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/database/sheet_header.h"
 #include "exchange/dwg/dxffile/dxf_stream.h"
 #include "platform/byte_order.h"
 
@@ -43,20 +44,6 @@ constexpr int ColourByLayer = 256;
 constexpr int ColourOfLayerOff = -1;
 constexpr int ColourOfMissingLayer = 12;
 constexpr int PenOfOtherColours = 12;
-
-// Offsets of the drawing header's fields that a database sets.
-constexpr size_t SheetUnitText = 582;
-constexpr size_t SheetUnitFactor = 592;
-constexpr size_t SheetPaperWidth = 600;
-constexpr size_t SheetPaperHeight = 608;
-constexpr size_t SheetPaperType = 616;
-constexpr size_t SheetScale1 = 618;
-constexpr size_t SheetScale2 = 626;
-constexpr size_t SheetPaperCode = 642;
-constexpr size_t SheetUnitCode = 644;
-constexpr size_t SheetPlotScale1 = 646;
-constexpr size_t SheetPlotScale2 = CDwgDatabase::SheetLinetypeScaleOffset;
-static_assert(SheetPlotScale2 + 8 == SheetHeaderSize);
 
 bool Precedes(const CDwgObject* a, const CDwgObject* b) {
     return a->ownHandle.Compare(b->ownHandle) < 0;

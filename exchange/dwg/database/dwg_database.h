@@ -77,6 +77,13 @@ struct DxfHeaderSources {
 // The image of the drawing's 662-byte header that a drawing sheet is taken from or given to.
 constexpr size_t SheetHeaderSize = 662;
 
+// The program-wide line-type pattern values (30) that the export build gives its LTYPE records.
+void LoadLinetypePatterns(const std::array<double, 30>& patterns);
+const std::array<double, 30>& LinetypePatterns();
+// The raster image counter of the export: -1 takes the next number, any other n sets it; the
+// counter's new value.
+int NextImageNumber(int n);
+
 class CDwgDatabase : public DwgRecordLookup {
 public:
     static constexpr int StoreStep = 1000;
@@ -347,6 +354,63 @@ public:
     // The placeholder that the layers of a built database name as their plot style.
     CDwgHandle plotStyleHandle;
 
+    // The entity enumeration that turns the drawable entities (paper or model space, no BLOCK or
+    // ENDBLK) into drawing elements, one conversion step at a time: a conversion code of the
+    // object's conversion, or -1 at the end of the store (conversion_services.cpp).
+    int FirstEntityToDrawing(model::ElementRecord* target);
+    int NextEntityToDrawing(model::ElementRecord* target);
+    // The sum of the positive codes of a whole enumeration that produces nothing.
+    int CountDrawableEntities();
+
+    // layerNames and layerRecords from the LAYER_CONTROL's entries, up to 128. Always 0.
+    int BuildLayerTable();
+    // The position 0..127 of the handle among the LAYER_CONTROL's entries; 0 when it is not one.
+    int LayerIndexOfHandle(const CDwgHandle& handle) const;
+    // The name of the LAYER record with that handle; "" for any other object or none.
+    std::string GetLayerName(const CDwgHandle& handle) const;
+    // LTSCALE, 1.0 when the header holds none.
+    double GetLtScale() const;
+    // The LAYER record of drawing layer i, else that of drawing layer 0, else null.
+    CDwgObject* LayerRecordForIndex(int drawingLayer) const;
+
+    // fontNames from the STYLE records' TrueType faces and the MTEXT formatting. Always 0.
+    int BuildFontList();
+    int CopyFontList(std::vector<std::string>& names) const;
+    void AddFontName(std::string_view name);
+
+    // The drawing extents from EXTMIN/EXTMAX, else LIMMIN/LIMMAX; an A3 sheet in hundredths when
+    // the header gives nothing usable.
+    void GetExtents(double& minX, double& minY, double& maxX, double& maxY) const;
+    // Paper type, code and size of sheetHeader by type (-1: the smallest landscape preset that
+    // holds width x height); a positive width or height then replaces the preset's.
+    void SetPaperFormat(int type, double width, double height);
+    // Plot scales and unit (1000 "m", 25.4 "inch", else "mm").
+    void SetPlotUnits(double scale1, double scale2, double factor);
+    // The extents and paper step that ends a load; plusOne adds 1 to both paper sides.
+    void SetSheetFromExtents(bool plusOne);
+
+    // A null callback switches progress off. Always 0.
+    int SetProgressCallback(void* userData, DwgProgressCallback callback);
+    int SetProgressInterval(int interval);
+
+    // The LAYER records of the drawing's layers take names that DXF R13 and R14 accept; a name in
+    // which a character was replaced gets "_" and the drawing layer's number appended.
+    void SanitizeLayerNames(int16_t flags);
+
+    // The text options of the export from the profile section "Condition".
+    void LoadProfileOptions();
+
+    // Formats the library does not read or write: nothing is read or written and the answer is
+    // -1, so that no caller takes an empty result for a converted file.
+    int ReadJwwFile(const std::string& path);
+    int ReadSfcFile(const std::string& path);
+    int ReadP21File(const std::string& path);
+    int ReadAiFile(const std::string& path);
+    int WriteJwwFile(const std::string& path);
+    int WriteSfcFile(const std::string& path);
+    int WriteP21File(const std::string& path);
+    int WriteAiFile(const std::string& path);
+
     // Drawing-side tables: names and LAYER records by drawing layer, font names.
     std::vector<std::string> layerNames;
     std::vector<std::string> fontNames;
@@ -355,6 +419,7 @@ public:
     int32_t enumPosition = 0;
 
 private:
+    int RefuseWrite(const std::string& path);
     int LoadDwgSections(std::FILE* stream);
     int ReadDxfSections(CDxfStream& stream);
     int ReportDxfProgress(const CDxfStream& stream);

@@ -145,9 +145,11 @@ int CDwgDatabase::LoadDxf(const std::string& path) {
     stream.Close();
     const size_t slash = path.find_last_of("/\\");
     folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    if (result == 0 && LinkObjects() == 0) {
-        result = NormalizeHeaderVars();
+    if (result == 0 && LinkObjects() == 0 && NormalizeHeaderVars() != 0) {
+        return -1;
     }
+    // A failed or cancelled read still gives the sheet of what was read.
+    SetSheetFromExtents(false);
     return result;
 }
 

@@ -68,17 +68,7 @@ LayerNameGuard::LayerNameGuard(CDwgDatabase& database, bool active) {
             m_saved.emplace_back(layer, layer->head.name);
         }
     }
-    for (size_t i = 0; i < database.layerRecords.size(); ++i) {
-        auto* layer = dynamic_cast<CDwgLayerTableRecord*>(database.layerRecords[i]);
-        if (layer == nullptr || i >= database.layerNames.size() || database.layerNames[i].empty()) {
-            continue;
-        }
-        ValidTableName valid = MakeValidTableName(layer->head.name, database.textConversion);
-        if (valid.replaced) {
-            valid.name += "_" + std::to_string(i + 1);
-        }
-        layer->head.name = std::move(valid.name);
-    }
+    database.SanitizeLayerNames(database.textConversion);
 }
 
 LayerNameGuard::~LayerNameGuard() {

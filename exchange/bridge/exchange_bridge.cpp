@@ -1,0 +1,232 @@
+#include "exchange/bridge/exchange_bridge.h"
+
+#include "engine/input/busy_dialogs.h"
+#include "engine/settings/shell_settings.h"
+#include "exchange/bridge/dwg_placement.h"
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dxf12/dxf_r12_reader.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace exchange {
+namespace {
+
+constexpr int ArcDivisionsPerSpan = 5;
+// The DXF R12 reader's progress reaches the database's tick every 21st time.
+constexpr int R12ProgressInterval = 20;
+// Positions of files of any size are reported in thousandths.
+constexpr uint64_t ProgressSteps = 1000;
+
+// The R12 reader's progress through the database's tick, so that the busy dialog's Cancel
+// reaches it as it reaches the other reader.
+class DatabaseProgress final : public DxfProgressReporter {
+public:
+    explicit DatabaseProgress(dwg::CDwgDatabase& database) : m_database(database) {}
+    bool ReportProgress(uint64_t position, uint64_t fileSize) override {
+        const uint64_t done =
+            fileSize == 0 ? 0 : std::min(position, fileSize) / (fileSize / ProgressSteps + 1);
+        return m_database.Progress(static_cast<int>(std::min(done, ProgressSteps)),
+                                   static_cast<int>(ProgressSteps)) != ExchangeCancelled;
+    }
+
+private:
+    dwg::CDwgDatabase& m_database;
+};
+
+int ReadDxfR12Fallback(dwg::CDwgDatabase& database, const ImportRequest& request) {
+    database.SetProgressInterval(R12ProgressInterval);
+    DatabaseProgress progress(database);
+    return ReadDxfR12(&progress, request.path, request.r12Options, request.sheet);
+}
+
+int PlaceLoaded(dwg::CDwgDatabase& database, const ImportRequest& request) {
+    const DwgPlacement placement{request.placementMode, request.sheet.sheet.x0,
+                                 request.sheet.sheet.y0};
+    return PlaceDwgImport(database, placement);
+}
+
+int LoadAndPlace(dwg::CDwgDatabase& database, const ImportRequest& request) {
+    if (request.typeId == FileTypeDwgImport) {
+        const int result = database.LoadDwg(request.path);
+        return result != 0 ? result : PlaceLoaded(database, request);
+    }
+    const int result = request.options.dxfsave5Mode != 0 ? ExchangeFailed
+                                                          : database.LoadDxf(request.path);
+    if (result == ExchangeDone) {
+        return PlaceLoaded(database, request);
+    }
+    return result == ExchangeCancelled ? result : ReadDxfR12Fallback(database, request);
+}
+
+int ImportDwgOrDxf(dwg::CDwgDatabase& database, const ImportRequest& request) {
+    CopyImportOptions(request.options, database);
+    ExchangeProgressTarget target = request.progress;
+    database.SetProgressCallback(&target, ExchangeProgressCallback);
+    const int result = LoadAndPlace(database, request);
+    database.SetProgressCallback(nullptr, nullptr);
+    return result;
+}
+
+EntityPlacement EntityPlacementOf(const ImportRequest& request, bool progressBar) {
+    return {progressBar,   request.offsetX,      request.offsetY,      request.scale,
+            request.angle, request.currentLayer, request.placementMode};
+}
+
+// The formats without a reader of their own refuse the file; a reader that gave objects would
+// have them placed.
+int ImportStub(dwg::CDwgDatabase& database, const ImportRequest& request) {
+    int result = ExchangeFailed;
+    bool progressBar = true;
+    switch (request.typeId) {
+    case FileTypeJwwImport:
+        result = database.ReadJwwFile(request.path);
+        break;
+    case FileTypeSfcImport:
+        result = database.ReadSfcFile(request.path);
+        progressBar = false;
+        break;
+    case FileTypeP21Import:
+        result = database.ReadP21File(request.path);
+        progressBar = false;
+        break;
+    default:
+        database.arcDivisions = request.options.arcDivisions;
+        result = database.ReadAiFile(request.path);
+        break;
+    }
+    return result != 0 ? result
+                       : PlaceImportedEntities(request.progress, database,
+                                               EntityPlacementOf(request, progressBar));
+}
+
+int ImportPdf(dwg::CDwgDatabase& database, const ImportRequest& request) {
+    const int result =
+        request.modules != nullptr
+            ? request.modules->ImportPdfPage(request.progress.document, database, request.path)
+            : ExchangeFailed;
+    return result != 0 ? result
+                       : PlaceImportedEntities(request.progress, database,
+                                               EntityPlacementOf(request, true));
+}
+
+int Import(dwg::CDwgDatabase& database, const ImportRequest& request) {
+    switch (request.typeId) {
+    case FileTypeDxfImport:
+    case FileTypeDwgImport:
+        return ImportDwgOrDxf(database, request);
+    case FileTypeJwwImport:
+    case FileTypeSfcImport:
+    case FileTypeP21Import:
+    case FileTypeAiImport:
+        return ImportStub(database, request);
+    case FileTypePdfImport:
+        return ImportPdf(database, request);
+    default:
+        return ExchangeFailed;
+    }
+}
+
+int ExportStub(const ExportRequest& request) {
+    dwg::CDwgDatabase database;
+    switch (request.typeId) {
+    case FileTypeJwwExport:
+        return database.WriteJwwFile(request.path);
+    case FileTypeSfcExport:
+        return database.WriteSfcFile(request.path);
+    case FileTypeP21Export:
+        return database.WriteP21File(request.path);
+    default:
+        return database.WriteAiFile(request.path);
+    }
+}
+
+int Export(const ExportRequest& request) {
+    ExchangeModules* modules = request.modules;
+    switch (request.typeId) {
+    case FileTypeDxfR12Export:
+        return WriteDxfR12(request.path, request.layerMask, request.displayedOnly != 0,
+                           request.textOption, request.r12Settings);
+    case FileTypeNcExport:
+        return modules != nullptr ? modules->ExportNcFile(request.path, request.displayedOnly)
+                                  : ExchangeFailed;
+    case FileTypeBitmapExport:
+    case FileTypeJpegExport:
+        return modules != nullptr
+                   ? modules->ExportRasterImage(
+                         request.path, request.typeId == FileTypeBitmapExport ? "BMP" : "JPG")
+                   : ExchangeFailed;
+    case FileTypeJwwExport:
+    case FileTypeSfcExport:
+    case FileTypeP21Export:
+    case FileTypeAiExport:
+        return ExportStub(request);
+    default:
+        // The DWG and DXF writers wait for the build of a database from the drawing.
+        return ExchangeFailed;
+    }
+}
+
+} // namespace
+
+ExchangeOptions ExchangeOptionsFrom(const settings::SaveOptions& saveOptions, int vectorDivision) {
+    const int divisions = std::clamp(vectorDivision, 0, std::numeric_limits<int16_t>::max() /
+                                                            ArcDivisionsPerSpan);
+    return {saveOptions.dxfsave5,
+            saveOptions.dxfsave8,
+            saveOptions.dxfsavemw,
+            saveOptions.dxfsave9,
+            static_cast<int16_t>(divisions * ArcDivisionsPerSpan),
+            static_cast<int16_t>(saveOptions.figure)};
+}
+
+void CopyImportOptions(const ExchangeOptions& options, dwg::CDwgDatabase& database) {
+    database.dxfsave5Mode = options.dxfsave5Mode;
+    database.dxfsave8Mode = options.dxfsave8Mode;
+    database.dxfsavemwMode = options.dxfsavemwMode;
+    database.dxfsave9Mode = options.dxfsave9Mode;
+    database.arcDivisions = options.arcDivisions;
+}
+
+int ExchangeModules::ImportPdfPage(model::DrawingDocument*, dwg::CDwgDatabase&,
+                                   const std::string&) {
+    return ExchangeFailed;
+}
+
+int ExchangeModules::ExportNcFile(const std::string&, int) {
+    return ExchangeFailed;
+}
+
+int ExchangeModules::ExportRasterImage(const std::string&, const char*) {
+    return ExchangeFailed;
+}
+
+int ExchangeProgressCallback(void* userData, int done, int total, int* cancel) {
+    const auto* target = static_cast<const ExchangeProgressTarget*>(userData);
+    if (target == nullptr || target->document == nullptr || target->busy == nullptr) {
+        return 1;
+    }
+    target->busy->YieldToMessagesKeepDocument(target->document);
+    if (target->busy->BusyNotCancelled() == 0) {
+        *cancel = 1;
+        return 1;
+    }
+    if (done != -1 && total > 0) {
+        const int64_t percent = static_cast<int64_t>(std::min(done, total)) * 100 / total;
+        target->busy->DrawProgressBar(100, percent);
+    }
+    return 1;
+}
+
+int16_t ImportExchangeFile(const ImportRequest& request) {
+    dwg::CDwgDatabase database;
+    const int result = Import(database, request);
+    database.Reset();
+    return static_cast<int16_t>(result);
+}
+
+int16_t ExportDrawingFile(const ExportRequest& request) {
+    return static_cast<int16_t>(Export(request));
+}
+
+} // namespace exchange

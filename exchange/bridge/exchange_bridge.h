@@ -1,0 +1,137 @@
+#pragma once
+// The one road from the rest of the program into the DWG/DXF library: an import or export names
+// its file type by the id of the file dialogs' type string, and the bridge picks the reader or
+// writer. A DWG or DXF import loads the file into a temporary database and places its drawable
+// entities into the current drawing as one editing step; the formats the library does not handle
+// go to the modules that own them (DXF R12 here, PDF, NC and raster behind ExchangeModules).
+
+#include "exchange/dxf12/dxf_header_extents.h"
+#include "exchange/dxf12/dxf_r12_writer.h"
+#include "exchange/dxf12/dxf_read_options.h"
+
+#include <cstdint>
+#include <string>
+
+namespace dwg {
+class CDwgDatabase;
+}
+namespace input {
+class BusyDialogs;
+}
+namespace model {
+class DrawingDocument;
+}
+namespace settings {
+struct SaveOptions;
+}
+
+namespace exchange {
+
+// File-type ids.
+constexpr int FileTypeDwg2000Export = 12005;
+constexpr int FileTypeDwgR14Export = 12006;
+constexpr int FileTypeDwgR13Export = 12007;
+constexpr int FileTypeDxf2000Export = 12008;
+constexpr int FileTypeDxfR14Export = 12009;
+constexpr int FileTypeDxfR13Export = 12010;
+constexpr int FileTypeJwwExport = 12011;
+constexpr int FileTypeSfcExport = 12012;
+constexpr int FileTypeP21Export = 12013;
+constexpr int FileTypeAiExport = 12014;
+constexpr int FileTypeDwgImport = 12015;
+constexpr int FileTypeJwwImport = 12017;
+constexpr int FileTypeSfcImport = 12019;
+constexpr int FileTypeP21Import = 12021;
+constexpr int FileTypeAiImport = 12023;
+constexpr int FileTypeDxfR12Export = 20012;
+constexpr int FileTypeBitmapExport = 20027;
+constexpr int FileTypeJpegExport = 20028;
+constexpr int FileTypeDxfImport = 20035;
+constexpr int FileTypeNcExport = 20098;
+constexpr int FileTypePdfImport = 20104;
+
+// Results.
+constexpr int16_t ExchangeDone = 0;
+constexpr int16_t ExchangeFailed = -1;
+constexpr int16_t ExchangeCancelled = -2;
+
+// The options of a database that the bridge fills from the settings loaded at start-up.
+struct ExchangeOptions {
+    int16_t dxfsave5Mode = 0;
+    int16_t dxfsave8Mode = 0;
+    int16_t dxfsavemwMode = 0;
+    int16_t dxfsave9Mode = 1;
+    int16_t arcDivisions = 35; // [Vector] "Division" times 5
+    int16_t realDigits = 9;
+};
+
+// [SaveOption] and [Vector] "Division" as the bridge hands them on.
+ExchangeOptions ExchangeOptionsFrom(const settings::SaveOptions& saveOptions, int vectorDivision);
+// The options a load takes (the real digits of a load stay the database's own).
+void CopyImportOptions(const ExchangeOptions& options, dwg::CDwgDatabase& database);
+
+// The formats that other parts of the program read or write. Each answers -1 until its module
+// is installed.
+class ExchangeModules {
+public:
+    virtual ~ExchangeModules() = default;
+    // Interprets one PDF page into objects of the database; 0, -1 or -2.
+    virtual int ImportPdfPage(model::DrawingDocument* document, dwg::CDwgDatabase& database,
+                              const std::string& path);
+    // displayedOnly: the save dialog's displayed-data choice.
+    virtual int ExportNcFile(const std::string& path, int displayedOnly);
+    // format "BMP" or "JPG".
+    virtual int ExportRasterImage(const std::string& path, const char* format);
+};
+
+// Where the progress of a load goes: the busy dialog of the file read and the document whose
+// context the message pump keeps.
+struct ExchangeProgressTarget {
+    input::BusyDialogs* busy = nullptr;
+    model::DrawingDocument* document = nullptr;
+};
+
+// The progress callback of a database (user data: an ExchangeProgressTarget). Lets messages
+// through keeping the document, sets the cancel flag when the busy dialog was cancelled, else
+// draws the bar at done of total. Always 1.
+int ExchangeProgressCallback(void* userData, int done, int total, int* cancel);
+
+struct ImportRequest {
+    ExchangeProgressTarget progress;
+    std::string path;
+    int typeId = FileTypeDxfImport;
+    // Only for the PDF page and the stub types.
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    double scale = 1.0;
+    double angle = 0.0;
+    int32_t currentLayer = 0;
+    // DWG and DXF: the shift mode of PlaceDwgImport; the others: 0 also sets the sheet up.
+    int16_t placementMode = 1;
+    ExchangeOptions options;
+    // The DXF R12 reader's options and the sheet ReadDxfExtents left (also the extents minimum
+    // of shift mode 2).
+    DxfReadOptions r12Options;
+    DxfImportSheet sheet;
+    ExchangeModules* modules = nullptr;
+};
+
+// 0, -1 (no reader for the id, an unreadable file, a placement that failed), -2 cancelled, or on
+// the R12 fall-back the result of ReadDxfR12. A failed or cancelled import leaves the drawing as
+// it was.
+int16_t ImportExchangeFile(const ImportRequest& request);
+
+struct ExportRequest {
+    std::string path;
+    int typeId = FileTypeDxfR12Export;
+    uint16_t layerMask = 4;
+    int16_t displayedOnly = 0;
+    DxfTextOption textOption = DxfTextOption::AsDrawn;
+    DxfWriteSettings r12Settings;
+    ExchangeModules* modules = nullptr;
+};
+
+// The module's result for the R12, NC and raster ids; -1 for every id no writer handles.
+int16_t ExportDrawingFile(const ExportRequest& request);
+
+} // namespace exchange

@@ -1,0 +1,251 @@
+// Which reader or writer each file-type id reaches, the R12 fall-back of DXF imports, and the
+// progress callback between the database and the busy dialog.
+
+#include "exchange/bridge/exchange_bridge.h"
+
+#include "engine/input/busy_dialogs.h"
+#include "engine/model/drawing_state.h"
+#include "engine/settings/shell_settings.h"
+#include "exchange/dwg/database/dwg_database.h"
+#include "tests/exchange/bridge/scripted_entity.h"
+#include "tests/exchange/dxf12/dxf_import_test_support.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using exchange::ExchangeFailed;
+using exchange::testing::Group;
+using exchange::testing::Section;
+
+class ScriptedBusy final : public input::BusyDialogs {
+public:
+    void ShowBusyDialog() override {}
+    void ShowFileReadBusyDialog() override {}
+    void ShowPlotterOutputDialog(std::string_view) override {}
+    void SetBusyDialogText(std::string_view) override {}
+    int EndBusyDialog() override { return 0; }
+    int BusyNotCancelled() const override { return cancelled ? 0 : 1; }
+    int YieldToMessages() override { return 1; }
+    int YieldToMessagesKeepView(model::DrawingView*) override { return 1; }
+    int YieldToMessagesKeepDocument(model::DrawingDocument* document) override {
+        ++yields;
+        keptDocument = document;
+        return 1;
+    }
+    void DrawProgressBar(int64_t total, int64_t done) override {
+        bars.push_back(done * 100 / total);
+    }
+
+    bool cancelled = false;
+    int yields = 0;
+    model::DrawingDocument* keptDocument = nullptr;
+    std::vector<int64_t> bars;
+};
+
+// The modules of the other formats as they are asked.
+class RecordingModules final : public exchange::ExchangeModules {
+public:
+    int ImportPdfPage(model::DrawingDocument*, dwg::CDwgDatabase& database,
+                      const std::string& path) override {
+        calls.push_back("pdf " + path);
+        model::ElementRecord line;
+        line.type = model::ElementType::Line;
+        line.line = {1, 2, 3, 4};
+        database.AddObject(std::make_unique<exchange::testing::ScriptedEntity>(
+            0x40, std::vector<exchange::testing::Step>{{1, line}}));
+        database.headerVars.AddReal("EXTMIN _1", 1.0);
+        database.headerVars.AddReal("EXTMIN _2", 1.0);
+        return 0;
+    }
+    int ExportNcFile(const std::string& path, int displayedOnly) override {
+        calls.push_back("nc " + path + " " + std::to_string(displayedOnly));
+        return 3;
+    }
+    int ExportRasterImage(const std::string& path, const char* format) override {
+        calls.push_back("raster " + path + " " + format);
+        return 4;
+    }
+    std::vector<std::string> calls;
+};
+
+std::string DwgData(const std::string& name) {
+    return test_support::TestDataFolder() + "/exchange/dwg/" + name;
+}
+
+class ExchangeBridgeTest : public exchange::testing::DxfImportTest {
+protected:
+    exchange::ImportRequest Request(int typeId, const std::string& path) {
+        exchange::ImportRequest request;
+        request.progress = {&m_busy, &m_document};
+        request.typeId = typeId;
+        request.path = path;
+        request.modules = &m_modules;
+        return request;
+    }
+
+    ScriptedBusy m_busy;
+    RecordingModules m_modules;
+    exchange::testing::TemporaryFolder m_files;
+};
+
+TEST_F(ExchangeBridgeTest, ImportIdsWithoutAReaderAreRefused) {
+    const std::string path = m_files.Write("any.dat", "0\r\nEOF\r\n");
+    for (int id : {exchange::FileTypeJwwImport, exchange::FileTypeSfcImport,
+                   exchange::FileTypeP21Import, exchange::FileTypeAiImport, 12005, 20012, 0}) {
+        EXPECT_EQ(exchange::ImportExchangeFile(Request(id, path)), ExchangeFailed) << id;
+    }
+    exchange::ImportRequest noModules = Request(exchange::FileTypePdfImport, path);
+    noModules.modules = nullptr;
+    EXPECT_EQ(exchange::ImportExchangeFile(noModules), ExchangeFailed);
+    EXPECT_EQ(exchange::ImportExchangeFile(Request(exchange::FileTypeDwgImport, path)),
+              ExchangeFailed);
+    EXPECT_EQ(LiveElements(), 0);
+}
+
+TEST_F(ExchangeBridgeTest, APdfPageIsPlacedWithTheRequestsPlacement) {
+    exchange::ImportRequest request = Request(exchange::FileTypePdfImport, "page.pdf");
+    request.offsetX = 100;
+    request.scale = 2;
+    request.placementMode = 1;
+    ASSERT_EQ(exchange::ImportExchangeFile(request), 0);
+    EXPECT_EQ(m_modules.calls, std::vector<std::string>{"pdf page.pdf"});
+    EXPECT_EQ(Imported(), (std::vector<std::string>{
+                              "line pen=1 layer=0 lt=0 pitch=0 (100,2)-(104,6)", "sep"}));
+}
+
+TEST_F(ExchangeBridgeTest, DxfAndDwgFilesLoadIntoTheDatabaseAndNameTheLayers) {
+    for (const char* name : {"example_2000.dxf", "example_2000.dwg"}) {
+        const int id = std::string(name).ends_with(".dxf") ? exchange::FileTypeDxfImport
+                                                           : exchange::FileTypeDwgImport;
+        ASSERT_EQ(exchange::ImportExchangeFile(Request(id, DwgData(name))), 0) << name;
+        const model::LayerNameTable& names = State().document.layerNames;
+        EXPECT_EQ(names[0].View(), "0") << name;
+        EXPECT_EQ(names[1].View(), "Tavolo 2") << name;
+        EXPECT_EQ(names[127].View(), "128") << name;
+    }
+}
+
+TEST_F(ExchangeBridgeTest, DxfFilesTheDatabaseRefusesOrTheSixPenOptionGoToTheR12Reader) {
+    const std::string r12 = m_files.Write(
+        "r12.dxf", exchange::testing::DxfText(
+                       {Section("ENTITIES", {{0, "LINE"}, {8, "0"}, {10, "1"}, {20, "2"},
+                                             {11, "3"}, {21, "4"}})}));
+    // No HEADER section: no file of the database's versions, so the R12 reader takes it.
+    ASSERT_EQ(exchange::ImportExchangeFile(Request(exchange::FileTypeDxfImport, r12)), 0);
+    EXPECT_EQ(LiveElements(), 1);
+
+    const std::string notDxf = m_files.Write("text.dxf", "no drawing in here\n");
+    EXPECT_EQ(exchange::ImportExchangeFile(Request(exchange::FileTypeDxfImport, notDxf)),
+              exchange::DxfReadNotDxf);
+
+    exchange::ImportRequest sixPens = Request(exchange::FileTypeDxfImport,
+                                              DwgData("example_2000.dxf"));
+    sixPens.options.dxfsave5Mode = 1;
+    ASSERT_EQ(exchange::ImportExchangeFile(sixPens), 0);
+    EXPECT_GT(LiveElements(), 1) << "the R12 reader converts the file's entities";
+}
+
+TEST_F(ExchangeBridgeTest, ACancelDuringTheLoadEndsTheImportWithoutTheR12Reader) {
+    m_busy.cancelled = true;
+    const int32_t before = List().recordCount;
+    EXPECT_EQ(exchange::ImportExchangeFile(
+                  Request(exchange::FileTypeDxfImport, DwgData("example_2000.dxf"))),
+              exchange::ExchangeCancelled);
+    EXPECT_EQ(m_busy.yields, 1) << "one question, no second reader";
+    EXPECT_EQ(m_busy.keptDocument, &m_document);
+    EXPECT_EQ(List().recordCount, before);
+}
+
+TEST(ExchangeProgressCallback, PumpsThenCancelsOrDrawsTheBar) {
+    struct Case {
+        int done;
+        int total;
+        std::vector<int64_t> bars;
+    };
+    const Case cases[] = {
+        {50, 200, {25}}, {300, 200, {100}}, {-1, 200, {}}, {5, 0, {}}, {0, 7, {0}},
+    };
+    model::testing::FakeDocument document;
+    for (const Case& c : cases) {
+        ScriptedBusy busy;
+        exchange::ExchangeProgressTarget target{&busy, &document};
+        int cancel = 0;
+        EXPECT_EQ(exchange::ExchangeProgressCallback(&target, c.done, c.total, &cancel), 1);
+        EXPECT_EQ(cancel, 0);
+        EXPECT_EQ(busy.yields, 1);
+        EXPECT_EQ(busy.bars, c.bars) << c.done << "/" << c.total;
+    }
+    ScriptedBusy busy;
+    busy.cancelled = true;
+    exchange::ExchangeProgressTarget target{&busy, &document};
+    int cancel = 0;
+    exchange::ExchangeProgressCallback(&target, 1, 2, &cancel);
+    EXPECT_EQ(cancel, 1);
+    EXPECT_TRUE(busy.bars.empty());
+    exchange::ExchangeProgressTarget noDocument{&busy, nullptr};
+    exchange::ExchangeProgressCallback(&noDocument, 1, 2, &cancel);
+    EXPECT_EQ(busy.yields, 1);
+}
+
+TEST_F(ExchangeBridgeTest, ExportIdsReachTheirWriterOrAreRefused) {
+    struct Case {
+        int id;
+        int result;
+        std::string call;
+    };
+    const Case cases[] = {
+        {exchange::FileTypeNcExport, 3, "nc out 1"},
+        {exchange::FileTypeBitmapExport, 4, "raster out BMP"},
+        {exchange::FileTypeJpegExport, 4, "raster out JPG"},
+        {exchange::FileTypeDwg2000Export, ExchangeFailed, ""},
+        {exchange::FileTypeDxfR13Export, ExchangeFailed, ""},
+        {exchange::FileTypeJwwExport, ExchangeFailed, ""},
+        {exchange::FileTypeAiExport, ExchangeFailed, ""},
+        {exchange::FileTypeDxfImport, ExchangeFailed, ""},
+    };
+    for (const Case& c : cases) {
+        RecordingModules modules;
+        exchange::ExportRequest request;
+        request.path = "out";
+        request.typeId = c.id;
+        request.displayedOnly = 1;
+        request.modules = &modules;
+        EXPECT_EQ(exchange::ExportDrawingFile(request), c.result) << c.id;
+        EXPECT_EQ(modules.calls.empty() ? "" : modules.calls[0], c.call) << c.id;
+    }
+    exchange::ExportRequest r12;
+    r12.path = (m_files.Path() / "out.dxf").string();
+    EXPECT_EQ(exchange::ExportDrawingFile(r12), 0);
+    EXPECT_TRUE(std::filesystem::exists(r12.path));
+    r12.typeId = exchange::FileTypeNcExport;
+    EXPECT_EQ(exchange::ExportDrawingFile(r12), ExchangeFailed) << "no module installed";
+}
+
+TEST(ExchangeOptions, ComeFromTheSaveOptionsAndTheVectorDivision) {
+    settings::SaveOptions saveOptions;
+    saveOptions.dxfsave5 = 1;
+    saveOptions.dxfsavemw = 1;
+    saveOptions.figure = 4;
+    const exchange::ExchangeOptions options = exchange::ExchangeOptionsFrom(saveOptions, 7);
+    EXPECT_EQ(options.dxfsave5Mode, 1);
+    EXPECT_EQ(options.dxfsave8Mode, 0);
+    EXPECT_EQ(options.dxfsavemwMode, 1);
+    EXPECT_EQ(options.dxfsave9Mode, 1);
+    EXPECT_EQ(options.arcDivisions, 35);
+    EXPECT_EQ(options.realDigits, 4);
+    EXPECT_EQ(exchange::ExchangeOptionsFrom(saveOptions, 1 << 20).arcDivisions, 32765);
+
+    dwg::CDwgDatabase database;
+    exchange::CopyImportOptions(options, database);
+    EXPECT_EQ(database.dxfsave5Mode, 1);
+    EXPECT_EQ(database.arcDivisions, 35);
+    EXPECT_EQ(database.realDigits, 9) << "a load keeps its own digits";
+}
+
+} // namespace
