@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "viewer/viewer_commands.h"
+
 class QAction;
 class QMdiArea;
 
@@ -18,7 +20,6 @@ namespace viewer {
 inline constexpr int OpenFileCommandId = 1002;
 inline constexpr int CloseCommandId = 57602;
 inline constexpr int ExitCommandId = 57665;
-inline constexpr int PenColorsCommandId = 6031;
 
 class ViewerMainWindow : public QMainWindow {
     Q_OBJECT
