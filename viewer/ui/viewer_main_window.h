@@ -5,10 +5,12 @@
 #include <QMainWindow>
 #include <filesystem>
 #include <functional>
+#include <span>
 
 #include "viewer/viewer_commands.h"
 
 class QAction;
+class QMenu;
 class QMdiArea;
 
 namespace shell {
@@ -16,6 +18,8 @@ class PromptBarWidget;
 }
 
 namespace viewer {
+
+struct ViewerMenuItem;
 
 inline constexpr int OpenFileCommandId = 1002;
 inline constexpr int CloseCommandId = 57602;
@@ -37,6 +41,9 @@ public:
     // null when the window has none.
     QAction* FindCommand(int commandId) const;
 
+    // Runs the command as its menu item would.
+    void SendCommand(int commandId) { m_onCommand(commandId); }
+
     // Opens the local files of a drop, as a drop on the window does.
     void DropFiles(const QList<QUrl>& urls);
 
@@ -46,7 +53,8 @@ protected:
 
 private:
     void BuildMenus();
-    void BuildProjectionButtons();
+    void AddMenuItems(QMenu* menu, std::span<const ViewerMenuItem> items);
+    void BuildAccelerators();
     QAction* AddCommand(QWidget* owner, const QString& text, int commandId);
 
     CommandHandler m_onCommand;
