@@ -1,6 +1,7 @@
 #include "viewer/viewer_tool_bar.h"
 
 #include "engine/model/layer_display_table.h"
+#include "platform/draw_device.h"
 
 namespace viewer {
 
@@ -38,6 +39,29 @@ constexpr std::array<BarItem, 20> StandardItems = {{
     Button(1707, 1607),
     Button(1708, 1608),
 }};
+
+constexpr platform::Color HiddenCellColor = platform::Rgb(192, 192, 192);
+constexpr platform::Color SunkenDark = platform::Rgb(127, 127, 127);
+constexpr platform::Color SunkenLight = platform::Rgb(200, 200, 200);
+constexpr std::array<std::string_view, ToolFieldCells> CellTexts = {
+    "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "1", "2", "H"};
+
+void Box(platform::DrawDevice& device, const platform::DeviceRect& rect, platform::Color outline,
+         platform::Color fill) {
+    device.SelectPen({platform::PenStyle::Solid, 1, outline});
+    device.SelectBrush({platform::BrushStyle::Solid, fill});
+    device.Rectangle(rect);
+}
+
+void Line(platform::DrawDevice& device, platform::Color color, int x0, int y0, int x1, int y1) {
+    device.SelectPen({platform::PenStyle::Solid, 1, color});
+    device.MoveTo(x0, y0);
+    device.LineTo(x1, y1);
+}
+
+bool IsShown(const ToolDisplayState& state, int cell) {
+    return cell == ToolFieldCells ? state.rapidHidden == 0 : state.tools[cell - 1] != ToolHidden;
+}
 
 void SetAll(ToolDisplayState& state, bool shown) {
     state.tools.fill(shown ? ToolShown : ToolHidden);
@@ -118,6 +142,36 @@ bool ApplyToolFieldClick(const ToolFieldTarget& target, ToolDisplayState& state)
         return false;
     }
     return false;
+}
+
+void PaintToolNumberField(platform::DrawDevice& device, int left, int top,
+                          const ToolFieldMetrics& metrics, const ToolDisplayState& state,
+                          platform::Color (*colorOf)(int index), ToolFieldTexts& texts) {
+    const int right = left + metrics.Width();
+    const int bottom = top + metrics.Height();
+    const int middle = top + metrics.cellHeight;
+    Box(device, {left, top, right, bottom}, platform::White, platform::White);
+    texts.DrawLabel(ToolFieldLabelText, left, top, left + metrics.labelWidth, middle);
+    texts.DrawLabel(ToolFieldBlankText, left, middle, left + metrics.labelWidth, bottom);
+    for (int cell = 1; cell <= ToolFieldCells; ++cell) {
+        const int cellLeft = left + metrics.CellLeft(cell);
+        const int cellRight = cellLeft + metrics.cellWidth + 1;
+        texts.DrawCell(CellTexts[cell - 1], !IsShown(state, cell), cellLeft, top, cellRight,
+                       middle);
+        const platform::Color fill =
+            IsShown(state, cell) ? colorOf(ToolCellColorIndex(cell)) : HiddenCellColor;
+        Box(device, {cellLeft, middle, cellRight, bottom}, platform::Black, fill);
+    }
+    Box(device, {left + OnBoxLeft, middle + 2, left + OnBoxRight, bottom - 2}, platform::Black,
+        platform::White);
+    texts.DrawBoxText("on", left + OnBoxLeft, middle + 2, left + OnBoxRight, bottom - 2);
+    Box(device, {left + OffBoxLeft + 4, middle + 2, left + OffBoxRight, bottom - 2},
+        platform::Black, platform::White);
+    texts.DrawBoxText("off", left + OffBoxLeft + 4, middle + 2, left + OffBoxRight, bottom - 2);
+    Line(device, SunkenDark, left, bottom - 1, left, top);
+    Line(device, SunkenDark, left, top, right - 1, top);
+    Line(device, SunkenLight, right - 1, top, right - 1, bottom - 1);
+    Line(device, SunkenLight, right - 1, bottom - 1, left, bottom - 1);
 }
 
 int ToolCellColorIndex(int cell) {

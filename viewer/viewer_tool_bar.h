@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/draw_device.h"
+
 namespace model {
 struct LayerDisplayTable;
 }
@@ -18,7 +20,7 @@ namespace viewer {
 
 inline constexpr int ToolCount = 12;
 inline constexpr int ToolFieldCells = ToolCount + 1; // cell 13: "H", the rapid moves
-inline constexpr int ToolFieldLabelText = 20119;      // "ﾂｰﾙ No."
+inline constexpr int ToolFieldLabelText = 20119;     // "ﾂｰﾙ No."
 inline constexpr int ToolFieldBlankText = 20122;
 inline constexpr uint16_t ViewerBarItemTable = 1101;
 
@@ -87,6 +89,25 @@ struct ToolFieldTarget {
 ToolFieldTarget HitToolNumberField(const ToolFieldMetrics& metrics, int x, int y);
 // Toggles the cell's tool (or "H"), or shows or hides them all; false when nothing changes.
 bool ApplyToolFieldClick(const ToolFieldTarget& target, ToolDisplayState& state);
+
+// The field's texts, drawn by the bar's own text painting: the label 20119 and the blank 20122,
+// the cells "1".."9","0","1","2","H" (pressed while the tool is hidden) and the boxes' "on" and
+// "off". Rectangles from the field's top-left corner.
+class ToolFieldTexts {
+public:
+    virtual ~ToolFieldTexts() = default;
+    virtual void DrawLabel(int textId, int left, int top, int right, int bottom) = 0;
+    virtual void DrawCell(std::string_view text, bool pressed, int left, int top, int right,
+                          int bottom) = 0;
+    virtual void DrawBoxText(std::string_view text, int left, int top, int right, int bottom) = 0;
+};
+
+// Paints the field with its top-left corner at (left, top): white ground, the texts, the colour
+// cells (light grey while hidden) with a black border, the two boxes and the sunken border.
+// colorOf gives the colour of a colour-table index.
+void PaintToolNumberField(platform::DrawDevice& device, int left, int top,
+                          const ToolFieldMetrics& metrics, const ToolDisplayState& state,
+                          platform::Color (*colorOf)(int index), ToolFieldTexts& texts);
 
 // The pen whose colour a cell or a width row shows: pens 1 and 4 exchanged, cell 13 the rapid
 // moves' colour 13.

@@ -93,9 +93,9 @@ TEST(ViewerCommandRoad, TablesHoldOnlyTheirRowsAndUnboundRowsDoNothing) {
 
 TEST(ViewerAccelerators, DigitsSendTheProjectionButtonsInTheViewersOrder) {
     const std::vector<std::pair<char, int>> expected = {
-        {'1', 1701}, {'2', 1702}, {'3', 1703}, {'4', 1704}, {'5', 1705}, {'6', 1706},
-        {'7', 1709}, {'8', 1710}, {'9', 1707}, {'0', 1708}, {'A', 33121}, {'O', 1002},
-        {'P', 1020}, {'W', 11021}};
+        {'1', 1701},  {'2', 1702}, {'3', 1703}, {'4', 1704}, {'5', 1705},
+        {'6', 1706},  {'7', 1709}, {'8', 1710}, {'9', 1707}, {'0', 1708},
+        {'A', 33121}, {'O', 1002}, {'P', 1020}, {'W', 11021}};
     ASSERT_EQ(ViewerAccelerators.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(ViewerAccelerators[i].key, expected[i].first);

@@ -51,8 +51,9 @@ TEST_F(ViewerSettingsTest, AFreshProfileGivesZeroWidthsAtRealSizeAndSavingUnchan
     }
     EXPECT_EQ(display::Layer().lineWidthDisplay, 1);
 
-    ASSERT_TRUE(platform::ProfilePutText("DispOut", "Width", "0.00,0.00,0.00,0.00,0.00,0.00,"
-                                                             "0.00,0.00,0.00,0.00,0.00,0.00"));
+    ASSERT_TRUE(platform::ProfilePutText("DispOut", "Width",
+                                         "0.00,0.00,0.00,0.00,0.00,0.00,"
+                                         "0.00,0.00,0.00,0.00,0.00,0.00"));
     ASSERT_TRUE(platform::ProfilePutText("Condition", "DispMode", "On"));
     const size_t writes = m_file->WriteCount();
     EXPECT_TRUE(ViewerSaveDisplaySettings());

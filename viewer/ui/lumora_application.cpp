@@ -168,6 +168,9 @@ void LumoraApplication::BindCommandRoutines() {
         return 0;
     });
     m_road->Bind(ViewerTable::Settings, PenWidthCommandId, [this] { return PenWidthCommand(); });
+    // The tool bar and the print command are not built yet.
+    m_window->GreyCommand(ResetToolBarsCommandId);
+    m_window->GreyCommand(PrintCommandId);
 }
 
 void LumoraApplication::LoadFolderSettings() {
@@ -278,10 +281,10 @@ bool LumoraApplication::HasDocumentWindow() const {
 }
 
 void LumoraApplication::ShowAbout() {
-    QMessageBox::about(m_window.get(), QString::fromUtf8(ViewerTitle.data(),
-                                                         static_cast<qsizetype>(ViewerTitle.size())),
-                       QString::fromUtf8(ViewerTitle.data(),
-                                         static_cast<qsizetype>(ViewerTitle.size())));
+    QMessageBox::about(
+        m_window.get(),
+        QString::fromUtf8(ViewerTitle.data(), static_cast<qsizetype>(ViewerTitle.size())),
+        QString::fromUtf8(ViewerTitle.data(), static_cast<qsizetype>(ViewerTitle.size())));
 }
 
 // Ctrl+W: the real-size line widths on or off in the active view.
@@ -296,10 +299,10 @@ void LumoraApplication::ShowReadPanel() {
     if (m_current == nullptr || m_current->Path().empty()) {
         return;
     }
-    files::ShowReadFilePanel(m_window.get(), m_current->Path().string(),
-                             QString::fromUtf8(ReadPanelTitle.data(),
-                                               static_cast<qsizetype>(ReadPanelTitle.size())),
-                             [](const fs::path&) {});
+    files::ShowReadFilePanel(
+        m_window.get(), m_current->Path().string(),
+        QString::fromUtf8(ReadPanelTitle.data(), static_cast<qsizetype>(ReadPanelTitle.size())),
+        [](const fs::path&) {});
 }
 
 void LumoraApplication::RunProjectionButton(int commandId) {

@@ -129,8 +129,7 @@ void PenWidthDialog::accept() {
 int RunPenWidthDialog(QWidget* parent, input::MessageBoxes& boxes) {
     display::DisplayLayer& layer = display::Layer();
     PenWidthValues values;
-    std::copy(layer.lineWidthFactors.begin(), layer.lineWidthFactors.end(),
-              values.widths.begin());
+    std::copy(layer.lineWidthFactors.begin(), layer.lineWidthFactors.end(), values.widths.begin());
     values.realSize = layer.lineWidthDisplay != 0;
     PenWidthDialog dialog(values, ViewerPenColor, boxes, parent);
     const int result = dialog.exec();

@@ -33,7 +33,6 @@ namespace {
 constexpr int PromptSeparator1 = 20;
 constexpr int PromptSeparator2 = 38;
 
-
 constexpr std::array<ViewerMenuItem, 8> FileMenu = {{
     {"図面を開く(&O)...", OpenFileCommandId, QKeySequence::UnknownKey, false},
     {"閉じる(&C)", CloseCommandId, QKeySequence::UnknownKey, true},
@@ -133,8 +132,8 @@ void ViewerMainWindow::BuildAccelerators() {
     for (const ViewerAccelerator& accelerator : ViewerAccelerators) {
         QAction* action = FindCommand(accelerator.commandId);
         if (action == nullptr) {
-            action = AddCommand(this, QString::number(accelerator.commandId),
-                                accelerator.commandId);
+            action =
+                AddCommand(this, QString::number(accelerator.commandId), accelerator.commandId);
             if (accelerator.commandId != OpenFileCommandId) {
                 m_documentActions.append(action);
             }
@@ -147,6 +146,15 @@ void ViewerMainWindow::BuildAccelerators() {
 void ViewerMainWindow::EnableDocumentCommands(bool enable) {
     for (QAction* action : m_documentActions) {
         action->setEnabled(enable);
+    }
+}
+
+void ViewerMainWindow::GreyCommand(int commandId) {
+    for (QAction* action : findChildren<QAction*>()) {
+        if (action->data().toInt() == commandId) {
+            m_documentActions.removeAll(action);
+            action->setEnabled(false);
+        }
     }
 }
 

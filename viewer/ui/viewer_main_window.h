@@ -37,6 +37,8 @@ public:
     shell::PromptBarWidget* PromptBar() const { return m_promptBar; }
     // Greys or enables the commands that need an open document.
     void EnableDocumentCommands(bool enable);
+    // Greys the command's items and keys for good: nothing carries it out yet.
+    void GreyCommand(int commandId);
     // The action of a menu item or of a projection button (1701 to 1710, pressed while checked),
     // null when the window has none.
     QAction* FindCommand(int commandId) const;

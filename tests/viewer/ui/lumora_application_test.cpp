@@ -433,8 +433,8 @@ TEST_F(LumoraApplicationTest, PlaybackRunsInTheViewsAndLeavesThePathWhole) {
                 return;
             }
             ++ticks;
-            narrowest = std::min(narrowest,
-                                 document->Context().block.state.mainElementList.recordCount);
+            narrowest =
+                std::min(narrowest, document->Context().block.state.mainElementList.recordCount);
             savesGreyed = !window->FindCommand(SaveCommand)->isEnabled();
             EXPECT_TRUE(dialog->Radio(FastSpeedRadio)->isChecked());
             if (stop && ticks == 3) {

@@ -80,7 +80,9 @@ public:
 class PenWidthDialogTest : public ::testing::Test {
 protected:
     void SetUp() override { Qt(); }
-    static platform::Color ColorOf(int pen) { return platform::Rgb(static_cast<uint8_t>(pen), 0, 0); }
+    static platform::Color ColorOf(int pen) {
+        return platform::Rgb(static_cast<uint8_t>(pen), 0, 0);
+    }
 
     RecordingBoxes m_boxes;
 };
