@@ -69,17 +69,6 @@ bool ViewerCommandRoad::Bind(ViewerTable table, uint16_t commandId, ViewerRoutin
     return false;
 }
 
-bool ViewerCommandRoad::IsWithoutRoutine(int commandId) const {
-    for (const auto* rows : {&m_transparent, &m_settings}) {
-        for (const ViewerCommandEntry& row : *rows) {
-            if (row.commandId == commandId && !row.routine) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 int ViewerCommandRoad::Dispatch(int commandId) {
     if (commandId < FirstViewerRoutedCommand || commandId > LastViewerRoutedCommand) {
         return 1;

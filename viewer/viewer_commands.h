@@ -57,8 +57,6 @@ public:
 
     // Binds the routine to the table's row of the id; false when the table has no such row.
     bool Bind(ViewerTable table, uint16_t commandId, ViewerRoutine routine);
-    // True when a row of the tables holds the id and has no routine yet.
-    bool IsWithoutRoutine(int commandId) const;
 
     // 0 when a stage took the id, 1 when it goes on to the application.
     int Dispatch(int commandId);

@@ -84,8 +84,6 @@ TEST(ViewerCommandRoad, TablesHoldOnlyTheirRowsAndUnboundRowsDoNothing) {
     ViewerCommandRoad road(host);
     EXPECT_FALSE(road.Bind(ViewerTable::Settings, 1612, [] { return 0; }));
     EXPECT_FALSE(road.Bind(ViewerTable::Transparent, 7021, [] { return 0; }));
-    EXPECT_TRUE(road.IsWithoutRoutine(PrintCommandId));
-    EXPECT_FALSE(road.IsWithoutRoutine(AboutCommandId));
     EXPECT_EQ(road.Dispatch(PrintCommandId), 0);
     EXPECT_EQ(road.RunTable(2101), 1);
     EXPECT_TRUE(host.effects.empty());
