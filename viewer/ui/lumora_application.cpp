@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTranslator>
 
 #include "engine/commands/ui/color_scheme_window.h"
+#include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
 #include "engine/files/document_lock.h"
+#include "engine/files/ui/file_panels.h"
 #include "engine/input/prompt_bar_state.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
@@ -21,14 +24,19 @@
 #include "platform/profile.h"
 #include "shell/exchange_settings.h"
 #include "shell/shell_document.h"
+#include "shell/ui/dialog_support.h"
 #include "shell/ui/prompt_bar_widget.h"
+#include "viewer/path_renderer.h"
+#include "viewer/ui/pen_width_dialog.h"
 #include "viewer/ui/projection_frame.h"
+#include "viewer/ui/projection_view.h"
 #include "viewer/ui/viewer_dialogs.h"
 #include "viewer/ui/viewer_main_window.h"
 #include "viewer/ui/viewer_playback_windows.h"
 #include "viewer/viewer_color_sets.h"
 #include "viewer/viewer_error.h"
 #include "viewer/viewer_open.h"
+#include "viewer/viewer_settings.h"
 #include "viewer/viewer_stroke_font.h"
 #include "viewer/viewer_view_state.h"
 
@@ -42,6 +50,7 @@ constexpr std::string_view OpenDialogTitle = "図面を開く";
 constexpr std::string_view TranslationFile = "Lumora_ENG.qm";
 constexpr int DefaultMaxMru = 10;
 constexpr int DialogInputPrompt = 22100; // "ダイアログ内の項目を入力してください。"
+constexpr std::string_view ReadPanelTitle = "ツール No.";
 
 // A folder setting as stored: without a trailing slash.
 std::string FolderText(const fs::path& folder) {
@@ -85,6 +94,7 @@ bool LumoraApplication::Start(const ViewerCommandLine& commandLine) {
     m_fullPathTitle = fullPathTitle != 0;
     m_window->EnableDocumentCommands(false);
     ViewerApplySelectedColorSet();
+    ViewerLoadDisplaySettings();
     display::CreateDisplayPens();
     InstallViewerDrawing();
     LoadFolderSettings();
@@ -136,6 +146,31 @@ void LumoraApplication::CreateMainWindow() {
         ProjectionFrameEvents{
             [this](shell::Document* document) { m_current = document; },
             [this](shell::Document* document) { DocumentWindowClosed(document); }});
+    m_boxes = std::make_unique<shell::QtMessageBoxes>(m_window.get());
+    m_road = std::make_unique<ViewerCommandRoad>(*this);
+    BindCommandRoutines();
+}
+
+void LumoraApplication::BindCommandRoutines() {
+    m_road->Bind(ViewerTable::Transparent, PlaybackCommandId, [this] {
+        RunPlaybackCommand(*m_window, *m_projections, m_current);
+        return 0;
+    });
+    const ViewerRoutine wholePaper = [this] {
+        ViewerFitViewToPaths(*m_projections);
+        RedrawActiveView();
+        return 0;
+    };
+    m_road->Bind(ViewerTable::Transparent, WholePaperCommandId, wholePaper);
+    m_road->Bind(ViewerTable::Transparent, WholePaperKeyCommandId, wholePaper);
+    m_road->Bind(ViewerTable::Transparent, RedrawCommandId, [this] {
+        RedrawActiveView();
+        return 0;
+    });
+    m_road->Bind(ViewerTable::Settings, PenWidthCommandId, [this] { return PenWidthCommand(); });
+    // The tool bar and the print command are not built yet.
+    m_window->GreyCommand(ResetToolBarsCommandId);
+    m_window->GreyCommand(PrintCommandId);
 }
 
 void LumoraApplication::LoadFolderSettings() {
@@ -160,6 +195,7 @@ void LumoraApplication::ShutDown() {
         return;
     }
     m_shutDown = true;
+    ViewerSaveDisplaySettings();
     m_projections.reset();
     m_window.reset();
     m_documents.clear();
@@ -173,6 +209,9 @@ void LumoraApplication::ShutDown() {
 }
 
 void LumoraApplication::RunCommand(int commandId) {
+    if (m_road->Dispatch(commandId) == 0) {
+        return;
+    }
     switch (commandId) {
     case OpenFileCommandId:
         OpenFileCommand();
@@ -187,20 +226,17 @@ void LumoraApplication::RunCommand(int commandId) {
     case ExitCommandId:
         m_window->close();
         break;
-    case PenColorsCommandId:
-        PenColorsCommand();
-        break;
-    case PlaybackCommandId:
-        RunPlaybackCommand(*m_window, *m_projections, m_current);
-        break;
     default:
-        m_projections->RunCommand(commandId);
+        // The projection buttons went through the road, which declines them without a window.
+        if (commandId < FirstProjectionButton || commandId > LastProjectionButton) {
+            m_projections->RunCommand(commandId);
+        }
         break;
     }
 }
 
 // Command 6031: the colour dialog over the viewer's sets, with the prompt bar saying so.
-void LumoraApplication::PenColorsCommand() {
+void LumoraApplication::ShowPenColors() {
     shell::PromptBarWidget* bar = m_window->PromptBar();
     bar->SendMessage(input::SavePromptState);
     bar->SendMessage(input::SetPromptMode, PenColorsCommandId);
@@ -213,6 +249,64 @@ void LumoraApplication::PenColorsCommand() {
     };
     commands::ColorSchemeWindow::Run(ViewerColorSets(), std::move(actions), m_window.get());
     bar->SendMessage(input::RestorePromptState);
+}
+
+// Command 6023: the width dialog over the active view while a document window is open.
+int LumoraApplication::PenWidthCommand() {
+    shell::PromptBarWidget* bar = m_window->PromptBar();
+    bar->SendMessage(input::SavePromptState);
+    bar->SendMessage(input::SetPromptMode, PenWidthCommandId);
+    bar->SendMessage(input::SetPromptCommand, 0);
+    bar->SendMessage(input::SetPromptText, DialogInputPrompt);
+    if (HasDocumentWindow()) {
+        QWidget* parent = m_projections->ActiveProjectionView();
+        if (RunPenWidthDialog(parent != nullptr ? parent : m_window.get(), *m_boxes) ==
+            QDialog::Accepted) {
+            RedrawActiveView();
+        }
+    }
+    bar->SendMessage(input::RestorePromptState);
+    return 1;
+}
+
+void LumoraApplication::RedrawActiveView() {
+    if (ProjectionView* view = m_projections->ActiveProjectionView()) {
+        view->Invalidate();
+        view->repaint();
+    }
+}
+
+bool LumoraApplication::HasDocumentWindow() const {
+    return !m_window->MdiArea()->subWindowList().isEmpty();
+}
+
+void LumoraApplication::ShowAbout() {
+    QMessageBox::about(
+        m_window.get(),
+        QString::fromUtf8(ViewerTitle.data(), static_cast<qsizetype>(ViewerTitle.size())),
+        QString::fromUtf8(ViewerTitle.data(), static_cast<qsizetype>(ViewerTitle.size())));
+}
+
+// Ctrl+W: the real-size line widths on or off in the active view.
+void LumoraApplication::ToggleDisplayMode() {
+    int16_t& mode = display::Layer().lineWidthDisplay;
+    mode = mode != 0 ? 0 : 1;
+    RedrawActiveView();
+}
+
+// The tool-number label: the read panel of the active document's file.
+void LumoraApplication::ShowReadPanel() {
+    if (m_current == nullptr || m_current->Path().empty()) {
+        return;
+    }
+    files::ShowReadFilePanel(
+        m_window.get(), m_current->Path().string(),
+        QString::fromUtf8(ReadPanelTitle.data(), static_cast<qsizetype>(ReadPanelTitle.size())),
+        [](const fs::path&) {});
+}
+
+void LumoraApplication::RunProjectionButton(int commandId) {
+    m_projections->RunCommand(commandId);
 }
 
 shell::Document* LumoraApplication::OpenDocumentFile(const fs::path& path) {

@@ -12,10 +12,14 @@
 #include "engine/model/drawing_host.h"
 #include "platform/app_folders.h"
 #include "viewer/viewer_command_line.h"
+#include "viewer/viewer_commands.h"
 
 class QMdiSubWindow;
 class QTranslator;
 
+namespace input {
+class MessageBoxes;
+}
 namespace model {
 class FontCatalog;
 }
@@ -41,7 +45,7 @@ struct LumoraOptions {
     ViewerErrorSink* errors = nullptr;
 };
 
-class LumoraApplication : public QObject, public model::DrawingHost {
+class LumoraApplication : public QObject, public model::DrawingHost, public ViewerCommandHost {
     Q_OBJECT
 public:
     explicit LumoraApplication(LumoraOptions options);
@@ -54,6 +58,8 @@ public:
 
     ViewerMainWindow* Window() const { return m_window.get(); }
     ProjectionWindows* Projections() const { return m_projections.get(); }
+    ViewerCommandRoad& CommandRoad() { return *m_road; }
+    // The command road first, then the application's own commands.
     void RunCommand(int commandId);
 
     // Opens the file as a document in a new window by the viewer's rules; null when nothing
@@ -78,6 +84,14 @@ public:
     void ShowErrorCode(int code) override;
     void ShowInfoMessage(int stringId) override;
 
+    // ViewerCommandHost.
+    bool HasDocumentWindow() const override;
+    void ShowAbout() override;
+    void ShowPenColors() override;
+    void ToggleDisplayMode() override;
+    void ShowReadPanel() override;
+    void RunProjectionButton(int commandId) override;
+
 private:
     struct OpenDocument;
 
@@ -86,7 +100,9 @@ private:
     void CreateMainWindow();
     void LoadFolderSettings();
     void ShowMainWindow();
-    void PenColorsCommand();
+    void BindCommandRoutines();
+    int PenWidthCommand();
+    void RedrawActiveView();
     void CloseActiveDocument();
     void DocumentWindowClosed(shell::Document* document);
     OpenDocument* Find(const shell::Document* document);
@@ -99,6 +115,8 @@ private:
     std::unique_ptr<QTranslator> m_translator;
     std::unique_ptr<ViewerMainWindow> m_window;
     std::unique_ptr<ProjectionWindows> m_projections;
+    std::unique_ptr<ViewerCommandRoad> m_road;
+    std::unique_ptr<input::MessageBoxes> m_boxes;
     std::unique_ptr<ViewerDialogs> m_windowDialogs;
     std::unique_ptr<ViewerErrorSink> m_windowErrors;
     std::unique_ptr<platform::FontEngine> m_fontEngine;

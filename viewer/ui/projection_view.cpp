@@ -1,5 +1,6 @@
 #include "viewer/ui/projection_view.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -11,9 +12,25 @@
 #include "engine/display/view_painting.h"
 #include "engine/model/drawing_state.h"
 #include "platform/raster_device.h"
+#include "viewer/ui/viewer_keys.h"
+#include "viewer/ui/viewer_main_window.h"
 #include "viewer/viewer_cursor_marks.h"
 
 namespace viewer {
+
+// Backspace sends its command to the main window like a menu; letter keys send the drawing
+// commands of the engine's key table, which no stage of the viewer takes, so they do nothing.
+void ProjectionView::keyPressEvent(QKeyEvent* event) {
+    const ViewerKeyAction action =
+        ViewerTranslateKey(ViewerKeyPressOf(event->key(), event->modifiers()));
+    if (action.effect == ViewerKeyEffect::Shortcut) {
+        if (auto* main = qobject_cast<ViewerMainWindow*>(window())) {
+            main->SendCommand(action.commandId);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 ProjectionView::ProjectionView(model::DrawingDocument* document, QWidget* parent)
     : QWidget(parent), m_document(document) {
@@ -21,6 +38,8 @@ ProjectionView::ProjectionView(model::DrawingDocument* document, QWidget* parent
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setMinimumSize(160, 120);
+    // The right button does nothing: no context menu, not even the window's own.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     ViewerInitViewWindow(*this);
 }
 

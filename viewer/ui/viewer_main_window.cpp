@@ -9,13 +9,23 @@
 #include <QStatusBar>
 #include <QUrl>
 #include <array>
+#include <span>
 
 #include "shell/ui/prompt_bar_widget.h"
 #include "viewer/projection_windows.h"
+#include "viewer/viewer_commands.h"
 #include "viewer/viewer_playback.h"
 #include "viewer/viewer_save.h"
 
 namespace viewer {
+
+// An item of a menu table.
+struct ViewerMenuItem {
+    const char* text; // null: a separator
+    int commandId;
+    QKeySequence::StandardKey key;
+    bool needsDocument;
+};
 
 namespace {
 
@@ -23,46 +33,29 @@ namespace {
 constexpr int PromptSeparator1 = 20;
 constexpr int PromptSeparator2 = 38;
 
-struct MenuItem {
-    const char* text;
-    int commandId;
-    QKeySequence::StandardKey key;
-    bool needsDocument;
-};
-
-constexpr std::array<MenuItem, 5> FileMenu = {{
-    {"図面を開く(&O)...", OpenFileCommandId, QKeySequence::Open, false},
+constexpr std::array<ViewerMenuItem, 8> FileMenu = {{
+    {"図面を開く(&O)...", OpenFileCommandId, QKeySequence::UnknownKey, false},
     {"閉じる(&C)", CloseCommandId, QKeySequence::UnknownKey, true},
     {"上書き保存(&S)", SaveCommand, QKeySequence::Save, true},
     {"名前を付けて保存(&A)...", SaveAsCommand, QKeySequence::UnknownKey, true},
-    {"終了(&X)", ExitCommandId, QKeySequence::UnknownKey, false},
+    {nullptr, 0, QKeySequence::UnknownKey, false},
+    {"ルモラについて(&A)...", AboutCommandId, QKeySequence::UnknownKey, false},
+    {nullptr, 0, QKeySequence::UnknownKey, false},
+    {"ルモラの終了(&X)", ExitCommandId, QKeySequence::UnknownKey, false},
 }};
 
-struct WindowItem {
-    const char* text; // null: a separator
-    int commandId;
-};
-
-constexpr std::array<WindowItem, 4> WindowMenu = {{
-    {"ペン・背景色(&P)...", PenColorsCommandId},
-    {nullptr, 0},
-    {"重ねて表示(&C)", CascadeWindowsCommand},
-    {"並べて表示(&T)", TileWindowsCommand},
-}};
-
-// The keys of the projection buttons: Ctrl+1 to Ctrl+6 the first six, then Ctrl+7 and Ctrl+8
-// the front and back elevations (1709, 1710), Ctrl+9 and Ctrl+0 the sides (1707, 1708).
-constexpr std::array<std::pair<int, const char*>, ProjectionCount> ProjectionKeys = {{
-    {1701, "Ctrl+1"},
-    {1702, "Ctrl+2"},
-    {1703, "Ctrl+3"},
-    {1704, "Ctrl+4"},
-    {1705, "Ctrl+5"},
-    {1706, "Ctrl+6"},
-    {1709, "Ctrl+7"},
-    {1710, "Ctrl+8"},
-    {1707, "Ctrl+9"},
-    {1708, "Ctrl+0"},
+// The colour dialog opens without a document; the tool-bar reset too.
+constexpr std::array<ViewerMenuItem, 10> WindowMenu = {{
+    {"ペン・背景色(&P)...", PenColorsCommandId, QKeySequence::UnknownKey, false},
+    {"ペン線幅設定(&L)...", PenWidthCommandId, QKeySequence::UnknownKey, true},
+    {nullptr, 0, QKeySequence::UnknownKey, false},
+    {"再描画(&R)", RedrawCommandId, QKeySequence::UnknownKey, true},
+    {"全表示画面(&B)", WholePaperCommandId, QKeySequence::UnknownKey, true},
+    {nullptr, 0, QKeySequence::UnknownKey, false},
+    {"重ねて表示(&C)", CascadeWindowsCommand, QKeySequence::UnknownKey, true},
+    {"並べて表示(&T)", TileWindowsCommand, QKeySequence::UnknownKey, true},
+    {nullptr, 0, QKeySequence::UnknownKey, false},
+    {"ツールバー初期化(&I)", ResetToolBarsCommandId, QKeySequence::UnknownKey, false},
 }};
 
 bool IsProjectionItem(int commandId) {
@@ -100,10 +93,13 @@ QAction* ViewerMainWindow::AddCommand(QWidget* owner, const QString& text, int c
     return action;
 }
 
-void ViewerMainWindow::BuildMenus() {
-    QMenu* file = menuBar()->addMenu(QString::fromUtf8("ファイル(&F)"));
-    for (const MenuItem& item : FileMenu) {
-        QAction* action = AddCommand(file, QString::fromUtf8(item.text), item.commandId);
+void ViewerMainWindow::AddMenuItems(QMenu* menu, std::span<const ViewerMenuItem> items) {
+    for (const ViewerMenuItem& item : items) {
+        if (item.text == nullptr) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = AddCommand(menu, QString::fromUtf8(item.text), item.commandId);
         if (item.key != QKeySequence::UnknownKey) {
             action->setShortcut(item.key);
         }
@@ -111,45 +107,54 @@ void ViewerMainWindow::BuildMenus() {
             m_documentActions.append(action);
         }
     }
+}
+
+void ViewerMainWindow::BuildMenus() {
+    AddMenuItems(menuBar()->addMenu(QString::fromUtf8("ﾌｧｲﾙ(&F)")), FileMenu);
     QMenu* view = menuBar()->addMenu(QString::fromUtf8("表示(&V)"));
     for (const Projection& projection : ProjectionTable()) {
         m_documentActions.append(
             AddCommand(view, QString::fromUtf8(projection.menuText), projection.command));
     }
     view->addSeparator();
-    QAction* four = AddCommand(view, QString::fromUtf8("４面\tCtrl+A"), FourProjectionsCommand);
-    four->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    m_documentActions.append(four);
+    m_documentActions.append(
+        AddCommand(view, QString::fromUtf8("４面\tCtrl+A"), FourProjectionsCommand));
     view->addSeparator();
     m_documentActions.append(
         AddCommand(view, QString::fromUtf8("プレビュー(&P)"), PlaybackCommandId));
-    QMenu* window = menuBar()->addMenu(QString::fromUtf8("ｳｨﾝﾄﾞｳ(&W)"));
-    for (const WindowItem& item : WindowMenu) {
-        if (item.text == nullptr) {
-            window->addSeparator();
-            continue;
-        }
-        QAction* action = AddCommand(window, QString::fromUtf8(item.text), item.commandId);
-        if (item.commandId != PenColorsCommandId) {
-            m_documentActions.append(action);
-        }
-    }
-    BuildProjectionButtons();
+    AddMenuItems(menuBar()->addMenu(QString::fromUtf8("ｳｨﾝﾄﾞｳ(&W)")), WindowMenu);
+    BuildAccelerators();
 }
 
-// The projection buttons until the viewer has its tool bar: their keys, and their pressed state
-// as the actions' check marks.
-void ViewerMainWindow::BuildProjectionButtons() {
-    for (const auto& [button, key] : ProjectionKeys) {
-        QAction* action = AddCommand(this, QString::number(button), button);
-        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
-        m_documentActions.append(action);
+// The accelerators go on the menu item of their command, else on an action of their own: the
+// projection buttons (pressed while checked), print and the display-mode switch.
+void ViewerMainWindow::BuildAccelerators() {
+    for (const ViewerAccelerator& accelerator : ViewerAccelerators) {
+        QAction* action = FindCommand(accelerator.commandId);
+        if (action == nullptr) {
+            action =
+                AddCommand(this, QString::number(accelerator.commandId), accelerator.commandId);
+            if (accelerator.commandId != OpenFileCommandId) {
+                m_documentActions.append(action);
+            }
+        }
+        action->setShortcut(
+            QKeySequence(QStringLiteral("Ctrl+%1").arg(QChar::fromLatin1(accelerator.key))));
     }
 }
 
 void ViewerMainWindow::EnableDocumentCommands(bool enable) {
     for (QAction* action : m_documentActions) {
         action->setEnabled(enable);
+    }
+}
+
+void ViewerMainWindow::GreyCommand(int commandId) {
+    for (QAction* action : findChildren<QAction*>()) {
+        if (action->data().toInt() == commandId) {
+            m_documentActions.removeAll(action);
+            action->setEnabled(false);
+        }
     }
 }
 

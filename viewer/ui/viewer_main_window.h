@@ -5,8 +5,12 @@
 #include <QMainWindow>
 #include <filesystem>
 #include <functional>
+#include <span>
+
+#include "viewer/viewer_commands.h"
 
 class QAction;
+class QMenu;
 class QMdiArea;
 
 namespace shell {
@@ -15,10 +19,11 @@ class PromptBarWidget;
 
 namespace viewer {
 
+struct ViewerMenuItem;
+
 inline constexpr int OpenFileCommandId = 1002;
 inline constexpr int CloseCommandId = 57602;
 inline constexpr int ExitCommandId = 57665;
-inline constexpr int PenColorsCommandId = 6031;
 
 class ViewerMainWindow : public QMainWindow {
     Q_OBJECT
@@ -32,9 +37,14 @@ public:
     shell::PromptBarWidget* PromptBar() const { return m_promptBar; }
     // Greys or enables the commands that need an open document.
     void EnableDocumentCommands(bool enable);
+    // Greys the command's items and keys for good: nothing carries it out yet.
+    void GreyCommand(int commandId);
     // The action of a menu item or of a projection button (1701 to 1710, pressed while checked),
     // null when the window has none.
     QAction* FindCommand(int commandId) const;
+
+    // Runs the command as its menu item would.
+    void SendCommand(int commandId) { m_onCommand(commandId); }
 
     // Opens the local files of a drop, as a drop on the window does.
     void DropFiles(const QList<QUrl>& urls);
@@ -45,7 +55,8 @@ protected:
 
 private:
     void BuildMenus();
-    void BuildProjectionButtons();
+    void AddMenuItems(QMenu* menu, std::span<const ViewerMenuItem> items);
+    void BuildAccelerators();
     QAction* AddCommand(QWidget* owner, const QString& text, int commandId);
 
     CommandHandler m_onCommand;

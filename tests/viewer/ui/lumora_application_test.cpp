@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/display/display_layer.h"
 #include "engine/files/save_names.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
@@ -431,8 +433,8 @@ TEST_F(LumoraApplicationTest, PlaybackRunsInTheViewsAndLeavesThePathWhole) {
                 return;
             }
             ++ticks;
-            narrowest = std::min(narrowest,
-                                 document->Context().block.state.mainElementList.recordCount);
+            narrowest =
+                std::min(narrowest, document->Context().block.state.mainElementList.recordCount);
             savesGreyed = !window->FindCommand(SaveCommand)->isEnabled();
             EXPECT_TRUE(dialog->Radio(FastSpeedRadio)->isChecked());
             if (stop && ticks == 3) {
@@ -449,6 +451,33 @@ TEST_F(LumoraApplicationTest, PlaybackRunsInTheViewsAndLeavesThePathWhole) {
         EXPECT_TRUE(window->FindCommand(PlaybackCommandId)->isEnabled());
         cam::testing::ExpectWholeList(*document, before);
     }
+}
+
+// Without a document window the display-mode switch and the projection keys do nothing and the
+// width dialog does not open; with one, Ctrl+W toggles the switch, Backspace in a view runs the
+// whole-paper command and a right click opens no menu. The switch is written at shut-down.
+TEST_F(LumoraApplicationTest, CommandsThatNeedADocumentWindowWaitForOne) {
+    WriteSettings("[Condition]\nDispMode=On\n");
+    ASSERT_TRUE(Start({}));
+    int16_t& mode = display::Layer().lineWidthDisplay;
+    ASSERT_EQ(mode, 1);
+    ViewerMainWindow* window = m_application->Window();
+    window->SendCommand(DisplayModeCommandId);
+    window->SendCommand(PenWidthCommandId);
+    window->SendCommand(1705);
+    EXPECT_EQ(mode, 1);
+    EXPECT_TRUE(DocumentWindows().isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    ASSERT_NE(m_application->OpenDocumentFile(m_preview), nullptr);
+    window->FindCommand(DisplayModeCommandId)->trigger();
+    EXPECT_EQ(mode, 0);
+    ProjectionView* view = ViewOf(DocumentWindows().front());
+    EXPECT_EQ(view->contextMenuPolicy(), Qt::PreventContextMenu);
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(view, &backspace);
+    m_application->ShutDown();
+    EXPECT_NE(Settings().find("DispMode=Off"), std::string::npos) << Settings();
 }
 
 } // namespace
