@@ -50,10 +50,10 @@ bool AcceptableValues(const OffsetValues& values) {
            values.count > 0 && values.count <= MaxOffsetCount;
 }
 
-// The values dialog over the routine's values until they are usable; 0 or 2 (both sides) when
-// confirmed, another value when cancelled. The values are kept only when confirmed.
-int AskOffsetValues(input::CommandFrame& frame, OffsetValues& kept) {
-    model::UpdateSelectionMarks(Picked().element, model::MarksAdd);
+} // namespace
+
+int AskOffsetValues(input::CommandFrame& frame, int32_t element, OffsetValues& kept) {
+    model::UpdateSelectionMarks(element, model::MarksAdd);
     input::ShowPrompt(frame.host, input::DialogInputPrompt);
     int result = 0;
     OffsetValues values = kept;
@@ -75,27 +75,8 @@ int AskOffsetValues(input::CommandFrame& frame, OffsetValues& kept) {
     return result;
 }
 
-// The two first copies the user chooses between: left and right of a line, outer and inner of
-// an arc; when the inner one is impossible only the outer one can be chosen.
-struct OffsetCandidates {
-    std::array<ElementRecord, 2> records;
-    bool secondChoosable = true;
-};
-
-OffsetCandidates CandidatesOf(const ElementRecord& record, double interval) {
-    OffsetCandidates candidates{
-        {OffsetCandidate(record, interval, true), OffsetCandidate(record, interval, false)}};
-    if (IsImpossibleArc(candidates.records[1])) {
-        candidates.records[1] = candidates.records[0];
-        candidates.secondChoosable = false;
-    }
-    return candidates;
-}
-
-// Shows the candidates one at a time until the user takes one: its index, or -1 when cancelled.
-// The candidates are appended for the time of the question only and left deleted.
-int ChooseSide(input::CommandFrame& frame, model::ElementList& list,
-               const OffsetCandidates& candidates) {
+int ChooseOffsetSide(input::CommandFrame& frame, model::ElementList& list,
+                     const OffsetCandidates& candidates) {
     const int32_t first = list.recordCount;
     for (ElementRecord candidate : candidates.records) {
         candidate.state = model::StateAdded;
@@ -104,7 +85,7 @@ int ChooseSide(input::CommandFrame& frame, model::ElementList& list,
     if (list.recordCount != first + 2) {
         return -1;
     }
-    int shown = 0;
+    int shown = std::max(candidates.forced, 0);
     int answer = 0;
     input::ShowPrompt(frame.host, OffsetChooseActionPrompt);
     while (true) {
@@ -114,7 +95,7 @@ int ChooseSide(input::CommandFrame& frame, model::ElementList& list,
         if (answer != -1) {
             break;
         }
-        shown = candidates.secondChoosable ? 1 - shown : 0;
+        shown = candidates.forced < 0 ? 1 - shown : candidates.forced;
     }
     for (int32_t n = first; n < first + 2; ++n) {
         ElementRecord candidate;
@@ -123,6 +104,20 @@ int ChooseSide(input::CommandFrame& frame, model::ElementList& list,
         model::ReplaceElement(list, n, candidate);
     }
     return answer == 1 ? shown : -1;
+}
+
+namespace {
+
+// Left and right of a line, outer and inner of an arc; when the inner one is impossible only
+// the outer one can be chosen.
+OffsetCandidates CandidatesOf(const ElementRecord& record, double interval) {
+    OffsetCandidates candidates{
+        {OffsetCandidate(record, interval, true), OffsetCandidate(record, interval, false)}};
+    if (IsImpossibleArc(candidates.records[1])) {
+        candidates.records[1] = candidates.records[0];
+        candidates.forced = 0;
+    }
+    return candidates;
 }
 
 // Appends one copy as a drawing command would: on the machining layer after the last element of
@@ -165,20 +160,20 @@ void MakeCopies(input::CommandFrame& frame, model::ElementList& list, ElementRec
 void OffsetPickedElement(input::CommandFrame& frame, model::ElementList& list) {
     OffsetValues& values = SingleElementOffsetValues();
     while (true) {
-        const int result = AskOffsetValues(frame, values);
+        const int result = AskOffsetValues(frame, Picked().element, values);
         if (result != input::DialogOk && result != input::DialogOkBothSides) {
             return;
         }
         const OffsetCandidates candidates = CandidatesOf(Picked().record, values.interval);
         const bool bothSides = result == input::DialogOkBothSides;
-        const int side = bothSides ? 0 : ChooseSide(frame, list, candidates);
+        const int side = bothSides ? 0 : ChooseOffsetSide(frame, list, candidates);
         if (side < 0) {
             continue;
         }
         input::ShowPrompt(frame.host, OffsetProcessingPrompt);
         model::CommitStep(list);
         MakeCopies(frame, list, candidates.records[static_cast<size_t>(side)], values.count);
-        if (bothSides && candidates.secondChoosable) {
+        if (bothSides && candidates.forced < 0) {
             MakeCopies(frame, list, candidates.records[1], values.count);
         }
         return;
