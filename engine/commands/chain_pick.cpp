@@ -83,8 +83,9 @@ int32_t FindAround(ChainPoint at, int32_t start, int32_t limit) {
 
 class ChainRun {
 public:
-    ChainRun(input::CommandFrame& frame, model::ElementList& list, const ChainPickRequest& request)
-        : m_frame(frame), m_list(list), m_request(request), m_entryCount(list.recordCount) {}
+    ChainRun(const ChainPickWindows& windows, model::ElementList& list,
+             const ChainPickRequest& request)
+        : m_windows(windows), m_list(list), m_request(request), m_entryCount(list.recordCount) {}
 
     int Run();
 
@@ -94,7 +95,7 @@ private:
     int Follow();
     int Finish(int result);
 
-    input::CommandFrame& m_frame;
+    const ChainPickWindows& m_windows;
     model::ElementList& m_list;
     const ChainPickRequest& m_request;
     int32_t m_entryCount;
@@ -111,8 +112,8 @@ std::optional<model::ElementRecord> ChainRun::AskDirection(const model::ElementR
     int answer = 0;
     while (true) {
         model::UpdateSelectionMarks(picked, model::MarksAddWithArrows);
-        input::ShowPrompt(m_frame.host, ChooseActionPrompt);
-        answer = m_frame.dialogs.Confirm(input::ConfirmKind::ChainDirection);
+        m_windows.showPrompt(ChooseActionPrompt);
+        answer = m_windows.dialogs.Confirm(input::ConfirmKind::ChainDirection);
         model::UpdateSelectionMarks(picked, model::MarksRemove);
         if (answer != -1) {
             break;
@@ -165,9 +166,9 @@ int ChainRun::Follow() {
         }
         if (m_request.confirm) {
             model::UpdateSelectionMarks(found, model::MarksAdd);
-            input::ShowPrompt(m_frame.host, ChooseActionPrompt);
-            const int answer = m_frame.dialogs.Confirm(input::ConfirmKind::PickedElement2);
-            input::ShowPrompt(m_frame.host, ProcessingPrompt);
+            m_windows.showPrompt(ChooseActionPrompt);
+            const int answer = m_windows.dialogs.Confirm(input::ConfirmKind::PickedElement2);
+            m_windows.showPrompt(ProcessingPrompt);
             model::UpdateSelectionMarks(found, model::MarksRemove);
             if (answer == -1) {
                 continue;
@@ -205,7 +206,7 @@ int ChainRun::Run() {
     if (!Take(m_request.picked, *first)) {
         return Finish(ChainCancelled);
     }
-    input::ShowPrompt(m_frame.host, ProcessingPrompt);
+    m_windows.showPrompt(ProcessingPrompt);
     return Finish(Follow());
 }
 
@@ -235,10 +236,17 @@ model::ElementRecord Reversed(const model::ElementRecord& record) {
     return reversed;
 }
 
+int ChainPick(const ChainPickWindows& windows, model::ElementList& list,
+              const ChainPickRequest& request) {
+    ChainRun run(windows, list, request);
+    return run.Run();
+}
+
 int ChainPick(input::CommandFrame& frame, model::ElementList& list,
               const ChainPickRequest& request) {
-    ChainRun run(frame, list, request);
-    return run.Run();
+    input::CommandHost& host = frame.host;
+    return ChainPick({frame.dialogs, [&host](int promptId) { input::ShowPrompt(host, promptId); }},
+                     list, request);
 }
 
 } // namespace commands

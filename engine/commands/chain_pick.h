@@ -6,13 +6,15 @@
 // the step and an oriented copy of it appended, so the copies form the chain in order.
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/model/element_list.h"
 #include "engine/model/element_record.h"
 
 namespace input {
+class CommandDialogs;
 struct CommandFrame;
-}
+} // namespace input
 
 namespace commands {
 
@@ -47,9 +49,18 @@ ElementEnds EndsOf(const model::ElementRecord& record);
 // A line with its ends swapped; an arc run the other way round.
 model::ElementRecord Reversed(const model::ElementRecord& record);
 
+// What the pick asks and shows: the direction and element questions, and the prompt panes.
+struct ChainPickWindows {
+    input::CommandDialogs& dialogs;
+    std::function<void(int promptId)> showPrompt;
+};
+
 // Asks for the starting direction, then follows the chain from its free end through the
 // elements of editable layers drawn with shown pens that the current view's world window finds
 // around the free end. Elliptic arcs are never taken as further elements.
+int ChainPick(const ChainPickWindows& windows, model::ElementList& list,
+              const ChainPickRequest& request);
+// The same with the questions and prompts of a command's frame.
 int ChainPick(input::CommandFrame& frame, model::ElementList& list,
               const ChainPickRequest& request);
 
