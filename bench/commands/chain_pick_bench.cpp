@@ -9,6 +9,7 @@
 #include "bench/support/bench_drawing.h"
 #include "engine/commands/chain_pick.h"
 #include "engine/display/display_layer.h"
+#include "engine/display/drawing_state_view.h"
 #include "engine/display/view_transform.h"
 #include "engine/input/command_dialogs.h"
 #include "engine/model/editing_steps.h"
@@ -96,14 +97,18 @@ void BM_AutomaticChainPickOfAThousandLines(benchmark::State& state) {
     ShowWholePaper();
     YesDialogs dialogs;
     const commands::ChainPickWindows windows{dialogs, [](int) {}};
+    int32_t copies = 0;
     for (auto _ : state) {
+        const int32_t before = list.recordCount;
         benchmark::DoNotOptimize(commands::ChainPick(windows, list, {firstOfChain, 0.001, false}));
         state.PauseTiming();
+        copies = list.recordCount - before;
         model::RevertCurrentStep(list);
         model::CommitStep(list);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * ChainElements);
+    state.counters["copies"] = copies; // the whole chain: ChainElements
 }
 BENCHMARK(BM_AutomaticChainPickOfAThousandLines)->Unit(benchmark::kMillisecond);
 

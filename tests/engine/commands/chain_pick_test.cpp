@@ -132,16 +132,18 @@ TEST_F(ChainPickTest, CircularArcsAreOrientedAndEllipticArcsStopTheChain) {
 TEST_F(ChainPickTest, EndsConnectOnlyWithinTheTolerance) {
     struct Case {
         double gap;
+        double tolerance;
         size_t copies;
     };
-    for (const Case& c : {Case{0.0005, 2}, Case{0.002, 1}}) {
+    // A tolerance wider than the search square: the window search alone finds the elements.
+    for (const Case& c : {Case{0.0005, 0.001, 2}, Case{0.002, 0.001, 1}, Case{2, 10, 2}}) {
         SCOPED_TRACE(c.gap);
         const int32_t first = List().recordCount;
         Add(Line(100, 100, 110, 100));
         Add(Line(110 + c.gap, 100, 110, 120));
         const int32_t entry = List().recordCount;
         m_dialogs.confirmAnswers = {1};
-        EXPECT_EQ(Pick(first), ChainComplete);
+        EXPECT_EQ(Pick(first, false, c.tolerance), ChainComplete);
         EXPECT_EQ(Copies(entry).size(), c.copies);
         model::CommitStep(List());
         model::UndoStep(List());
