@@ -55,6 +55,10 @@ public:
     // Two numbers, each written back only when changed; 0 on OK, non-zero on Cancel.
     virtual int AskElementAngle(int titleId, const std::array<int, 2>& labelIds,
                                 std::span<double, 2> values) = 0;
+    // The same with the both-sides check box (dialog 658): 0 on OK, 2 on OK with the box set,
+    // any other value on Cancel.
+    virtual int AskElementAngleBothSides(int titleId, const std::array<int, 2>& labelIds,
+                                         std::span<double, 2> values) = 0;
     // 1 yes, 0 cancel, -1 the first extra button, -2 the second.
     virtual int Confirm(ConfirmKind kind) = 0;
     // Label and value pairs (two to seven) under a title; 0 OK, 1 Cancel.

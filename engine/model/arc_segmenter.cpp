@@ -37,6 +37,12 @@ CArcSegmenter::CArcSegmenter() : m_chordTolerance(ChordTolerance) {
 
 CArcSegmenter::~CArcSegmenter() = default;
 
+void CArcSegmenter::SetChordTolerance(double tolerance) {
+    if (std::isfinite(tolerance) && tolerance > 0) {
+        m_chordTolerance = tolerance;
+    }
+}
+
 void CArcSegmenter::AddArc(double cx, double cy, double ra, double rb, double start, double sweep,
                            double rotation) {
     m_arcs.push_back({cx, cy, ra, rb, start, sweep, rotation, EllipticArcKind});

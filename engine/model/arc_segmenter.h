@@ -20,6 +20,9 @@ public:
     // The drawing's scale, so that the tolerance holds on paper rather than in drawing units.
     // A numerator of 0 (the default) leaves radii as they are.
     void SetDrawingScale(double denominator, double numerator);
+    // The largest distance of a chord from the curve; a value that is not positive and finite
+    // keeps the one in use.
+    void SetChordTolerance(double tolerance);
 
     // Rebuilds the output from every stored arc: count = 0 steps by the chord tolerance, a
     // positive count makes that many equal steps per arc. Returns 0.

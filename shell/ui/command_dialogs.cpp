@@ -49,6 +49,13 @@ int ShellCommandDialogs::AskElementAngle(int titleId, const std::array<int, 2>& 
     return shell::AskElementAngle(environment, TextOf(titleId), TextsOf(labelIds), values);
 }
 
+int ShellCommandDialogs::AskElementAngleBothSides(int titleId, const std::array<int, 2>& labelIds,
+                                                  std::span<double, 2> values) {
+    QtMessageBoxes boxes(m_parent);
+    const DialogEnvironment environment{m_parent, m_views.ActiveView(), &boxes};
+    return shell::AskElementAngle(environment, TextOf(titleId), TextsOf(labelIds), values, true);
+}
+
 int ShellCommandDialogs::Confirm(input::ConfirmKind kind) {
     const DialogEnvironment environment{m_parent, m_views.ActiveView(), nullptr};
     return shell::Confirm(environment, ConfirmationOf(kind));

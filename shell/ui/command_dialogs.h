@@ -16,6 +16,8 @@ public:
     ShellCommandDialogs(QWidget* parent, ViewDirectory& views) : m_parent(parent), m_views(views) {}
 
     int AskAngle(int titleId, int labelId, double& value) override;
+    int AskElementAngleBothSides(int titleId, const std::array<int, 2>& labelIds,
+                                 std::span<double, 2> values) override;
     int AskElementAngle(int titleId, const std::array<int, 2>& labelIds,
                         std::span<double, 2> values) override;
     int Confirm(input::ConfirmKind kind) override;

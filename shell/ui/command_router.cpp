@@ -8,8 +8,10 @@
 #include <algorithm>
 
 #include "cam/delete_command.h"
+#include "cam/offset_chain_commands.h"
 #include "cam/path/cut_order.h"
 #include "cam/path/path_write_back.h"
+#include "cam/polyline_commands.h"
 #include "engine/commands/ui/element_param_window.h"
 #include "engine/commands/ui/parameter_list_window.h"
 #include "engine/display/display_layer.h"
@@ -52,13 +54,17 @@ CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
                              const input::ViewInputSettings& settings, ApplicationActions actions)
     : m_views(views), m_window(window), m_settings(settings), m_actions(std::move(actions)),
       m_commandDialogs(window, views),
-      m_drawingCommands({*this, m_commandDialogs, cam::AddDrawnElement}, *this) {
+      m_drawingCommands({*this, m_commandDialogs, cam::AddDrawnElement}, *this),
+      m_offsetFrame{*this, m_commandDialogs, cam::AddDrawnElement} {
     display::BindZoomCommands(m_dispatcher.Tables(), m_zoom, *this);
     m_drawingCommands.Bind(m_dispatcher.Tables());
     cam::BindCutOrderCommands(m_dispatcher.Tables(), m_cutOrder, {*this, *this, *this});
     cam::BindParameterCommands(m_dispatcher.Tables(), {*this, *this, *this});
     cam::BindDeleteCommand(m_dispatcher.Tables(), {*this, *this});
     commands::BindBulkDeleteCommands(m_dispatcher.Tables(), {*this, *this});
+    cam::BindPolylineCommands(m_dispatcher.Tables(), {*this, *this});
+    cam::BindOffsetCommand(m_dispatcher.Tables(), {m_offsetFrame, *this},
+                           [this] { return m_dispatcher.Routing().selectionMode; });
     display::BindCursorCommands(m_dispatcher.Tables(), *this);
     display::BindObjectSnapCommands(m_dispatcher.Tables(), *this);
     if (m_window != nullptr) {

@@ -18,6 +18,7 @@
 #include "engine/display/zoom_commands.h"
 #include "engine/input/busy_dialogs.h"
 #include "engine/input/command_dispatcher.h"
+#include "engine/input/command_frame.h"
 #include "engine/input/command_host.h"
 #include "engine/input/view_input.h"
 #include "shell/ui/command_dialogs.h"
@@ -195,6 +196,8 @@ private:
     std::vector<model::DrawingView*> m_drawingViews;
     ShellCommandDialogs m_commandDialogs;
     commands::DrawingCommands m_drawingCommands;
+    // The frame of the offset command, which outlives the tables' use like the drawing commands.
+    input::CommandFrame m_offsetFrame;
 };
 
 } // namespace shell

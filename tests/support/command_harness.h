@@ -56,6 +56,25 @@ public:
         return 0;
     }
     int AskElementAngle(int, const std::array<int, 2>&, std::span<double, 2>) override { return 1; }
+    // Each answer is the dialog's result with the values it leaves; without one it is cancelled.
+    struct BothSidesAnswer {
+        int result = 1;
+        std::array<double, 2> values{};
+    };
+    std::deque<BothSidesAnswer> bothSidesAnswers;
+    std::vector<std::array<double, 2>> bothSidesOffered;
+    int AskElementAngleBothSides(int, const std::array<int, 2>&,
+                                 std::span<double, 2> values) override {
+        bothSidesOffered.push_back({values[0], values[1]});
+        if (bothSidesAnswers.empty()) {
+            return 1;
+        }
+        const BothSidesAnswer answer = bothSidesAnswers.front();
+        bothSidesAnswers.pop_front();
+        values[0] = answer.values[0];
+        values[1] = answer.values[1];
+        return answer.result;
+    }
     int Confirm(input::ConfirmKind) override {
         if (confirmAnswers.empty()) {
             return 0;
