@@ -423,6 +423,7 @@ private:
     int LoadDwgSections(std::FILE* stream);
     int ReadDxfSections(CDxfStream& stream);
     int ReportDxfProgress(const CDxfStream& stream);
+    int NextDxfRecordStart(CDxfStream& stream);
     int WriteDxfSections(CDxfStream& stream);
     int WriteDxfTable(CDxfStream& stream, CDwgObject* control);
     void RunPostLoadHooks();

@@ -205,6 +205,29 @@ int CDwgDatabase::ReportDxfProgress(const CDxfStream& stream) {
     return Progress(static_cast<int>(done), static_cast<int>(total));
 }
 
+// Moves past the groups of a section that belong to no record: 1 when a record starts (a group 0),
+// 0 at the end of the section, -1 when the file ends or fails, -2 when cancelled.
+int CDwgDatabase::NextDxfRecordStart(CDxfStream& stream) {
+    for (;;) {
+        if (ReportDxfProgress(stream) != 0) {
+            return -2;
+        }
+        const CDxfGroup& group = stream.Group();
+        if (IsEnd(group)) {
+            return -1;
+        }
+        if (IsEndOfSection(group)) {
+            return 0;
+        }
+        if (group.code == 0) {
+            return 1;
+        }
+        if (stream.ReadGroup() != 0) {
+            return -1;
+        }
+    }
+}
+
 int CDwgDatabase::ReadDxfHeaderSection(CDxfStream& stream) {
     headerVars.Clear();
     std::string name;
@@ -333,22 +356,10 @@ int CDwgDatabase::ReadDxfBlocksSection(CDxfStream& stream) {
         return -1;
     }
     for (;;) {
-        if (ReportDxfProgress(stream) != 0) {
-            return -2;
+        if (const int at = NextDxfRecordStart(stream); at != 1) {
+            return at;
         }
         const CDxfGroup& group = stream.Group();
-        if (IsEnd(group)) {
-            return -1;
-        }
-        if (IsEndOfSection(group)) {
-            return 0;
-        }
-        if (group.code != 0) {
-            if (stream.ReadGroup() != 0) {
-                return -1;
-            }
-            continue;
-        }
         const std::string name = group.text;
         std::unique_ptr<CDwgObject> created = CreateDxfObject(stream);
         if (created == nullptr) {
@@ -406,22 +417,11 @@ int CDwgDatabase::ReadDxfEntitiesSection(CDxfStream& stream) {
     EntityRun paperRun;
     int result = stream.ReadGroup() != 0 ? -1 : 0;
     while (result == 0) {
-        if (ReportDxfProgress(stream) != 0) {
-            result = -2;
+        if (const int at = NextDxfRecordStart(stream); at != 1) {
+            result = at;
             break;
         }
         const CDxfGroup& group = stream.Group();
-        if (IsEnd(group)) {
-            result = -1;
-            break;
-        }
-        if (IsEndOfSection(group)) {
-            break;
-        }
-        if (group.code != 0) {
-            result = stream.ReadGroup() != 0 ? -1 : 0;
-            continue;
-        }
         const std::string name = group.text;
         std::unique_ptr<CDwgObject> created = CreateDxfObject(stream);
         const uint64_t before = stream.GetGroupsRead();
@@ -454,21 +454,8 @@ int CDwgDatabase::ReadDxfObjectsSection(CDxfStream& stream) {
         return -1;
     }
     for (;;) {
-        if (ReportDxfProgress(stream) != 0) {
-            return -2;
-        }
-        const CDxfGroup& group = stream.Group();
-        if (IsEnd(group)) {
-            return -1;
-        }
-        if (IsEndOfSection(group)) {
-            return 0;
-        }
-        if (group.code != 0) {
-            if (stream.ReadGroup() != 0) {
-                return -1;
-            }
-            continue;
+        if (const int at = NextDxfRecordStart(stream); at != 1) {
+            return at;
         }
         std::unique_ptr<CDwgObject> created = CreateDxfObject(stream);
         if (created == nullptr) {
