@@ -42,10 +42,12 @@ void FinishOpen(Document& document) {
 }
 
 // A new document on the default sheet, or on the template's when one is given; the default fonts
-// only where no file read follows that applies them. Null when the drawing could not be made (the
-// error box has been shown).
+// only where no file read follows that applies them. A new drawing without a template takes the
+// defaults of one: the default header, the base layer names and the titles. Null when the drawing
+// could not be made (the error box has been shown).
 std::unique_ptr<Document> MakeDocument(bool defaultFonts,
-                                       const files::NewDrawingTemplate* from = nullptr) {
+                                       const files::NewDrawingTemplate* from = nullptr,
+                                       bool newDrawing = false) {
     auto document = std::make_unique<Document>();
     if (!document->Created()) {
         return nullptr;
@@ -55,6 +57,8 @@ std::unique_ptr<Document> MakeDocument(bool defaultFonts,
         model::InitNewDrawing();
         if (from != nullptr) {
             files::ApplyNewDrawingTemplate(*from, *document);
+        } else if (newDrawing) {
+            model::SetDrawingDefaults();
         }
         if (defaultFonts) {
             model::SetUpDrawingSheet(document.get(), model::OriginAtPaperCorner);
@@ -310,7 +314,7 @@ std::string OpenResultMessage(const OpenResult& result) {
 
 std::unique_ptr<Document> NewDrawingDocument() {
     const std::optional<files::NewDrawingTemplate>& from = files::NewDrawingTemplateStore();
-    return MakeDocument(true, from ? &*from : nullptr);
+    return MakeDocument(true, from ? &*from : nullptr, true);
 }
 
 OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
