@@ -1,6 +1,5 @@
 #include "engine/commands/work_table.h"
 
-#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -23,8 +22,7 @@ constexpr int AttributeDecimals = 6;
 
 std::vector<std::string_view> SplitFields(std::string_view text) {
     std::vector<std::string_view> fields;
-    for (size_t comma = text.find(','); comma != std::string_view::npos;
-         comma = text.find(',')) {
+    for (size_t comma = text.find(','); comma != std::string_view::npos; comma = text.find(',')) {
         fields.push_back(text.substr(0, comma));
         text.remove_prefix(comma + 1);
     }
@@ -32,20 +30,11 @@ std::vector<std::string_view> SplitFields(std::string_view text) {
     return fields;
 }
 
-// The field as a size: a finite number above 0.
-std::optional<double> SizeField(const std::vector<std::string_view>& fields, size_t index) {
-    if (index >= fields.size()) {
-        return std::nullopt;
-    }
-    const std::optional<double> value = platform::ParseReal(fields[index]);
-    if (!value || !std::isfinite(*value) || *value <= 0) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 void TakeSize(const std::vector<std::string_view>& fields, size_t index, double& target) {
-    if (const std::optional<double> value = SizeField(fields, index)) {
+    if (index >= fields.size()) {
+        return;
+    }
+    if (const std::optional<double> value = files::ParseSheetSize(fields[index])) {
         target = *value;
     }
 }

@@ -16,15 +16,15 @@ constexpr int A0PaperType = 1;
 // The spare a paper must undercut to be taken first.
 constexpr double NoSpare = 1000000;
 
-std::optional<double> PositiveNumber(std::string_view text) {
+} // namespace
+
+std::optional<double> ParseSheetSize(std::string_view text) {
     const std::optional<double> value = platform::ParseReal(text);
     if (!value || !std::isfinite(*value) || *value <= 0) {
         return std::nullopt;
     }
     return value;
 }
-
-} // namespace
 
 int ChoosePaperType(double width, double height) {
     double bestWidthSpare = NoSpare;
@@ -120,8 +120,8 @@ NewDrawingDialogModel::NewDrawingDialogModel(MachineList& machines,
                                              std::string title,
                                              const model::LayerNameTable& baseLayerNames)
     : m_machines(machines), m_header(header), m_title(std::move(title)),
-      m_baseLayerNames(baseLayerNames), m_entries(machines.Names()), m_width(header.paperWidth), m_height(header.paperHeight),
-      m_author(header.workTableModel.View()) {
+      m_baseLayerNames(baseLayerNames), m_entries(machines.Names()), m_width(header.paperWidth),
+      m_height(header.paperHeight), m_author(header.workTableModel.View()) {
     m_entries.emplace_back(AnySizeMachineText);
     const int last = static_cast<int>(m_entries.size()) - 1;
     m_selection = machineIndex >= 0 && machineIndex < last ? machineIndex : last;
@@ -147,11 +147,11 @@ void NewDrawingDialogModel::Select(int position) {
 
 NewDrawingField NewDrawingDialogModel::Accept(std::string_view widthText,
                                               std::string_view heightText) {
-    const std::optional<double> width = PositiveNumber(widthText);
+    const std::optional<double> width = ParseSheetSize(widthText);
     if (!width) {
         return NewDrawingField::Width;
     }
-    const std::optional<double> height = PositiveNumber(heightText);
+    const std::optional<double> height = ParseSheetSize(heightText);
     if (!height) {
         return NewDrawingField::Height;
     }

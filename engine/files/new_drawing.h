@@ -34,6 +34,8 @@ int ChoosePaperType(double width, double height);
 // The paper type the drawing keeps in its older field: the type itself for the A and B papers
 // (1 to 10); otherwise the smallest A paper that holds the size, A0 when none does.
 int DrawingPaperType(int paperType, double width, double height);
+// A size typed or stored as text: a finite number above 0, nullopt for anything else.
+std::optional<double> ParseSheetSize(std::string_view text);
 // The text cut to the author field on a character boundary.
 std::string CutAuthor(std::string_view author);
 

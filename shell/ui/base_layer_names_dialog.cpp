@@ -24,10 +24,6 @@ constexpr const char* CaptionText = "ベースレイヤ名の変更";
 constexpr std::array<const char*, commands::LayerNamePatternCount> PatternTexts = {
     "パターン No.１", "パターン No.２", "パターン No.３"};
 
-QString FromCp932(std::string_view text) {
-    return QString::fromStdString(platform::Cp932ToUtf8Lossy(text));
-}
-
 } // namespace
 
 BaseLayerNamesDialogWidget::BaseLayerNamesDialogWidget(commands::BaseLayerNamesDialogModel& model,
@@ -79,7 +75,7 @@ void BaseLayerNamesDialogWidget::FillNameList() {
     const QSignalBlocker quiet(m_names);
     m_names->clear();
     for (const std::string& name : m_model.Names()) {
-        m_names->addItem(FromCp932(name));
+        m_names->addItem(Cp932Text(name));
     }
 }
 
@@ -88,7 +84,7 @@ void BaseLayerNamesDialogWidget::ShowSelection() {
         const QSignalBlocker quiet(m_names);
         m_names->setCurrentRow(m_model.ListSelectionShown() ? m_model.SelectedPosition() : -1);
     }
-    m_shownName->setText(FromCp932(m_model.ShownName()));
+    m_shownName->setText(Cp932Text(m_model.ShownName()));
 }
 
 void BaseLayerNamesDialogWidget::OnNameSelChange() {

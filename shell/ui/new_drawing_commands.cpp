@@ -18,8 +18,8 @@ Document* RunNewDrawingCommand(QWidget* window, CommandRouter& router,
                                const std::function<Document*()>& openDocument) {
     MachineFileList machines(machineFile);
     QtNewDrawingDialog dialog(window, router.ActiveView());
-    const std::string title = settings::CutAtParenthesis(
-        settings::ShellText(settings::NewDrawingCommandText));
+    const std::string title =
+        settings::CutAtParenthesis(settings::ShellText(settings::NewDrawingCommandText));
     if (commands::NewDrawingFromWorkTable(title, machines, dialog) != 0) {
         return nullptr;
     }

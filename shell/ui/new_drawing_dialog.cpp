@@ -19,10 +19,6 @@ namespace {
 
 constexpr int SizeDecimals = 3;
 
-QString FromCp932(std::string_view text) {
-    return QString::fromStdString(platform::Cp932ToUtf8Lossy(text));
-}
-
 QString SizeText(double value) {
     return QString::fromStdString(platform::FormatRealTrimmed(value, SizeDecimals));
 }
@@ -34,8 +30,8 @@ NumberSpinButtonWidget* SheetSpin(QLineEdit* field, QWidget* parent) {
     return spin;
 }
 
-void AddRow(QGridLayout* grid, int row, const char* label, QWidget* control,
-            QWidget* spin = nullptr) {
+void AddSheetRow(QGridLayout* grid, int row, const char* label, QWidget* control,
+                 QWidget* spin = nullptr) {
     auto* text = new QLabel(QString::fromUtf8(label));
     text->setBuddy(control);
     grid->addWidget(text, row, 0);
@@ -49,26 +45,27 @@ void AddRow(QGridLayout* grid, int row, const char* label, QWidget* control,
 
 NewDrawingDialogWidget::NewDrawingDialogWidget(files::NewDrawingDialogModel& model, QWidget* parent)
     : QDialog(parent), m_model(model) {
-    setWindowTitle(QString::fromStdString(m_model.Title().empty() ? "新規に作成" : m_model.Title()));
+    setWindowTitle(
+        QString::fromStdString(m_model.Title().empty() ? "新規に作成" : m_model.Title()));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout();
     m_machines = new QComboBox(this);
     for (const std::string& entry : m_model.ComboEntries()) {
-        m_machines->addItem(FromCp932(entry));
+        m_machines->addItem(Cp932Text(entry));
     }
     m_machines->setCurrentIndex(m_model.Selection());
     m_width = new QLineEdit(this);
     m_height = new QLineEdit(this);
     m_widthSpin = SheetSpin(m_width, this);
     m_heightSpin = SheetSpin(m_height, this);
-    AddRow(grid, 0, "サイズ(&F)：", m_machines);
-    AddRow(grid, 1, "&X(mm)：", m_width, m_widthSpin);
-    AddRow(grid, 2, "&Y(mm)：", m_height, m_heightSpin);
+    AddSheetRow(grid, 0, "サイズ(&F)：", m_machines);
+    AddSheetRow(grid, 1, "&X(mm)：", m_width, m_widthSpin);
+    AddSheetRow(grid, 2, "&Y(mm)：", m_height, m_heightSpin);
     layout->addLayout(grid);
 
     auto* author = new QGroupBox(QString::fromUtf8("作成者氏名"), this);
     auto* authorLayout = new QVBoxLayout(author);
-    m_author = new QLineEdit(FromCp932(m_model.Author()), author);
+    m_author = new QLineEdit(Cp932Text(m_model.Author()), author);
     authorLayout->addWidget(m_author);
     layout->addWidget(author);
 
@@ -94,9 +91,9 @@ void NewDrawingDialogWidget::ShowSize() {
     m_width->setText(SizeText(m_model.Width()));
     m_height->setText(SizeText(m_model.Height()));
     const bool enabled = m_model.SizeFieldsEnabled();
-    for (QWidget* control : {static_cast<QWidget*>(m_width), static_cast<QWidget*>(m_height),
-                             static_cast<QWidget*>(m_widthSpin),
-                             static_cast<QWidget*>(m_heightSpin)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_width), static_cast<QWidget*>(m_height),
+          static_cast<QWidget*>(m_widthSpin), static_cast<QWidget*>(m_heightSpin)}) {
         control->setEnabled(enabled);
     }
 }

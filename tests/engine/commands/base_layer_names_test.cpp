@@ -131,13 +131,8 @@ TEST(AskWriteLayer, AsksUntilTheLayerIsInRangeAndTruncatesIt) {
     };
     const double cancel = std::nan("");
     const Case cases[] = {
-        {{0, 129, 2.7}, 3, 1},
-        {{128}, 1, 127},
-        {{1}, 1, 0},
-        {{1.99}, 1, 0},
-        {{128.5, 64}, 2, 63},
-        {{cancel}, 1, 9},
-        {{-5, cancel}, 2, 9},
+        {{0, 129, 2.7}, 3, 1}, {{128}, 1, 127},  {{1}, 1, 0},          {{1.99}, 1, 0},
+        {{128.5, 64}, 2, 63},  {{cancel}, 1, 9}, {{-5, cancel}, 2, 9},
     };
     for (const Case& c : cases) {
         model::ResetDrawingState();

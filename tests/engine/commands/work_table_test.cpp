@@ -104,8 +104,8 @@ sys.stdout.buffer.write(out.encode("cp932"))
     const std::string read =
         test_support::RunPython(script, (m_folder / "corvex.ini").string(), status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(read, "1|" + AnySize + "|10,300.000000,200.000000,1.000000,mm,1.000000,1.000000|" +
-                        Yamada);
+    EXPECT_EQ(read,
+              "1|" + AnySize + "|10,300.000000,200.000000,1.000000,mm,1.000000,1.000000|" + Yamada);
 
     const model::DrawingHeader next = WorkTableHeader();
     EXPECT_EQ(next.paperType, 10);

@@ -50,17 +50,17 @@ struct PaperCase {
 
 TEST(NewDrawingPaper, TheSizeChoosesThePaperWithTheLeastSpareInBothDirections) {
     const PaperCase cases[] = {
-        {420, 297, 4, 4},        // A3 exactly
-        {297, 210, 5, 5},        // A4 exactly
-        {300, 200, 10, 10},      // B4 improves on A3 in both directions
-        {364, 257, 10, 10},      // B4 exactly
-        {1, 1, 5, 5},            // nothing improves on A4 in both directions
-        {279.4, 215.9, 11, 4},   // ANSI-A; A4 is too low, A3 holds it
-        {431.8, 279.4, 12, 3},   // ANSI-B; A2 holds it
-        {1117.6, 863.6, 15, 1},  // ANSI-E; no A paper holds it
-        {297, 420, 3, 3},        // portrait: A2 is the first paper as high as it
-        {2000, 1000, 15, 1},     // no paper holds it
-        {1189, 900, 6, 6},       // too high for A0: B0 holds it
+        {420, 297, 4, 4},       // A3 exactly
+        {297, 210, 5, 5},       // A4 exactly
+        {300, 200, 10, 10},     // B4 improves on A3 in both directions
+        {364, 257, 10, 10},     // B4 exactly
+        {1, 1, 5, 5},           // nothing improves on A4 in both directions
+        {279.4, 215.9, 11, 4},  // ANSI-A; A4 is too low, A3 holds it
+        {431.8, 279.4, 12, 3},  // ANSI-B; A2 holds it
+        {1117.6, 863.6, 15, 1}, // ANSI-E; no A paper holds it
+        {297, 420, 3, 3},       // portrait: A2 is the first paper as high as it
+        {2000, 1000, 15, 1},    // no paper holds it
+        {1189, 900, 6, 6},      // too high for A0: B0 holds it
     };
     for (const PaperCase& c : cases) {
         const int type = ChoosePaperType(c.width, c.height);
@@ -73,8 +73,8 @@ TEST(NewDrawingPaper, TheSizeChoosesThePaperWithTheLeastSpareInBothDirections) {
 TEST(NewDrawingDialogModel, AMachineFillsAndLocksTheSizeAndAnySizeFreesIt) {
     FakeMachines machines;
     NewDrawingDialogModel dialog(machines, PreparedHeader(), 1, "", BaseNames());
-    ASSERT_EQ(dialog.ComboEntries(),
-              (std::vector<std::string>{"GCODE", "PNZ630", "BROKEN", std::string(AnySizeMachineText)}));
+    ASSERT_EQ(dialog.ComboEntries(), (std::vector<std::string>{"GCODE", "PNZ630", "BROKEN",
+                                                               std::string(AnySizeMachineText)}));
     EXPECT_EQ(dialog.Selection(), 1);
     EXPECT_FALSE(dialog.SizeFieldsEnabled());
     EXPECT_EQ(dialog.Width(), 630);
@@ -106,8 +106,8 @@ TEST(NewDrawingDialogModel, AMachineIndexOutsideTheListMeansAnySizeWithTheWorkTa
 
 TEST(NewDrawingDialogModel, OkKeepsTheDialogOpenOnASizeThatIsNoNumberAboveZero) {
     const std::pair<const char*, const char*> bad[] = {
-        {"0", "200"}, {"-3", "200"}, {"abc", "200"}, {"", "200"}, {"nan", "200"},
-        {"inf", "200"}, {"300", "0"}, {"300", "1e999"}, {"300", "2x"},
+        {"0", "200"},   {"-3", "200"}, {"abc", "200"},   {"", "200"},   {"nan", "200"},
+        {"inf", "200"}, {"300", "0"},  {"300", "1e999"}, {"300", "2x"},
     };
     for (const auto& [width, height] : bad) {
         FakeMachines machines;
@@ -143,8 +143,9 @@ TEST(NewDrawingDialogModel, OkSetsUpTheHeaderAtItsFileOffsets) {
     auto real = [&bytes](size_t offset) { return platform::LoadLeDouble(bytes.data() + offset); };
     auto word = [&bytes](size_t offset) { return platform::LoadLe16(bytes.data() + offset); };
     EXPECT_EQ(text(0, 80), "R_N_T.QFX");
-    EXPECT_TRUE(std::all_of(bytes.begin() + 80, bytes.begin() + 464, [](uint8_t b) { return b == 0; }))
-        << "the font slots are cleared";
+    EXPECT_TRUE(std::all_of(bytes.begin() + 80, bytes.begin() + 464, [](uint8_t b) {
+        return b == 0;
+    })) << "the font slots are cleared";
     EXPECT_EQ(text(464, 84), author.substr(0, 78));
     EXPECT_EQ(text(582, 10), "mm");
     EXPECT_EQ(real(592), 1.0);
