@@ -140,26 +140,24 @@ TEST(NewDrawingDialogModel, OkSetsUpTheHeaderAtItsFileOffsets) {
         const char* start = reinterpret_cast<const char*>(bytes.data() + offset);
         return std::string(start, strnlen(start, size));
     };
-    auto real = [&bytes](size_t offset) { return platform::LoadLeDouble(bytes.data() + offset); };
-    auto word = [&bytes](size_t offset) { return platform::LoadLe16(bytes.data() + offset); };
     EXPECT_EQ(text(0, 80), "R_N_T.QFX");
     EXPECT_TRUE(std::all_of(bytes.begin() + 80, bytes.begin() + 464, [](uint8_t b) {
         return b == 0;
     })) << "the font slots are cleared";
     EXPECT_EQ(text(464, 84), author.substr(0, 78));
     EXPECT_EQ(text(582, 10), "mm");
-    EXPECT_EQ(real(592), 1.0);
-    EXPECT_EQ(real(600), 300.0);
-    EXPECT_EQ(real(608), 200.0);
-    EXPECT_EQ(word(616), 10);
-    EXPECT_EQ(real(618), 1.0);
-    EXPECT_EQ(real(626), 1.0);
     EXPECT_EQ(text(634, 6), "ZUMV2");
-    EXPECT_EQ(word(640), 0);
-    EXPECT_EQ(word(642), 10);
-    EXPECT_EQ(word(644), 1);
-    EXPECT_EQ(real(646), 1.0);
-    EXPECT_EQ(real(654), 1.0);
+    // Unit factor, paper width and height, scale in force, drawing scale.
+    const std::pair<size_t, double> reals[] = {{592, 1}, {600, 300}, {608, 200}, {618, 1},
+                                               {626, 1}, {646, 1},   {654, 1}};
+    for (const auto& [offset, value] : reals) {
+        EXPECT_EQ(platform::LoadLeDouble(bytes.data() + offset), value) << offset;
+    }
+    // Paper type in force, the word at 640, the drawing's paper type, the unit code.
+    const std::pair<size_t, uint16_t> words[] = {{616, 10}, {640, 0}, {642, 10}, {644, 1}};
+    for (const auto& [offset, value] : words) {
+        EXPECT_EQ(platform::LoadLe16(bytes.data() + offset), value) << offset;
+    }
 
     EXPECT_EQ(d.savedHeader, d.header);
     EXPECT_EQ(d.layerNames, BaseNames());

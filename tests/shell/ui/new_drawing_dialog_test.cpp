@@ -12,10 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <unistd.h>
 
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/model/drawing_state.h"
@@ -26,6 +24,7 @@
 #include "shell/ui/base_layer_names_dialog.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
+#include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
 #include "tests/support/test_paths.h"
 
@@ -112,18 +111,9 @@ protected:
     void SetUp() override {
         testing::Qt();
         files::NewDrawingTemplateStore().reset();
-        std::string root = ::testing::TempDir() + "corvex_new_drawing_XXXXXX";
-        ASSERT_NE(mkdtemp(root.data()), nullptr);
-        m_root = root;
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
-            setenv(variable, (m_root / variable).c_str(), 1);
-        }
-        m_options.folders =
-            platform::ResolveAppFolders(platform::CorvexProgram, m_root / "usr" / "bin" / "corvex");
-        m_options.folders.buildShareFolder =
-            fs::path(test_support::BinaryFolder()) / "share" / "corvex";
-        m_options.lockFile = m_root / "instance.lock";
-        m_options.showMessageBoxes = false;
+        m_root = testing::MakeCorvexHome("corvex_new_drawing_");
+        ASSERT_FALSE(m_root.empty());
+        m_options = testing::CorvexHomeOptions(m_root);
     }
     void TearDown() override {
         files::NewDrawingTemplateStore().reset();
