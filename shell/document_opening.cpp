@@ -10,6 +10,7 @@
 #include "engine/files/document_open.h"
 #include "engine/files/drawing_file.h"
 #include "engine/files/file_types.h"
+#include "engine/files/new_drawing.h"
 #include "engine/files/open_plan.h"
 #include "engine/files/path_helpers.h"
 #include "engine/input/busy_dialogs.h"
@@ -40,9 +41,13 @@ void FinishOpen(Document& document) {
     document.ClearModified();
 }
 
-// A new document on the default sheet; the default fonts only where no file read follows that
-// applies them. Null when the drawing could not be made (the error box has been shown).
-std::unique_ptr<Document> MakeDocument(bool defaultFonts) {
+// A new document on the default sheet, or on the template's when one is given; the default fonts
+// only where no file read follows that applies them. A new drawing without a template takes the
+// defaults of one: the default header, the base layer names and the titles. Null when the drawing
+// could not be made (the error box has been shown).
+std::unique_ptr<Document> MakeDocument(bool defaultFonts,
+                                       const files::NewDrawingTemplate* from = nullptr,
+                                       bool newDrawing = false) {
     auto document = std::make_unique<Document>();
     if (!document->Created()) {
         return nullptr;
@@ -50,6 +55,11 @@ std::unique_ptr<Document> MakeDocument(bool defaultFonts) {
     {
         model::DocumentStateScope scope(document.get());
         model::InitNewDrawing();
+        if (from != nullptr) {
+            files::ApplyNewDrawingTemplate(*from, *document);
+        } else if (newDrawing) {
+            model::SetDrawingDefaults();
+        }
         if (defaultFonts) {
             model::SetUpDrawingSheet(document.get(), model::OriginAtPaperCorner);
         } else {
@@ -303,7 +313,8 @@ std::string OpenResultMessage(const OpenResult& result) {
 }
 
 std::unique_ptr<Document> NewDrawingDocument() {
-    return MakeDocument(true);
+    const std::optional<files::NewDrawingTemplate>& from = files::NewDrawingTemplateStore();
+    return MakeDocument(true, from ? &*from : nullptr, true);
 }
 
 OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,

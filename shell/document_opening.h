@@ -30,8 +30,9 @@ struct ReadBusyDialog {
     files::ReadProgress& progress;
 };
 
-// A new document with an empty drawing on the default sheet; null when the drawing could not be
-// made (the error box has been shown).
+// A new document with an empty drawing on the sheet of the last confirmed new drawing dialog (the
+// default sheet before one was confirmed); null when the drawing could not be made (the error box
+// has been shown).
 std::unique_ptr<Document> NewDrawingDocument();
 
 struct OpenResult {

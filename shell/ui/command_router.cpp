@@ -26,6 +26,7 @@
 #include "engine/settings/settings_registry.h"
 #include "engine/settings/shell_texts.h"
 #include "platform/profile.h"
+#include "shell/shell_document.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/dialog_inputs.h"
 #include "shell/ui/dialog_support.h"

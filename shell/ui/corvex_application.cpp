@@ -12,6 +12,7 @@
 
 #include "cam/element_replay.h"
 #include "engine/commands/attribute_presets.h"
+#include "engine/commands/base_layer_names.h"
 #include "engine/commands/ui/color_scheme_window.h"
 #include "engine/display/cursor_commands.h"
 #include "engine/display/display_layer.h"
@@ -62,6 +63,7 @@
 #include "shell/ui/help_files.h"
 #include "shell/ui/instance_hand_over.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/new_drawing_commands.h"
 #include "shell/ui/tool_bar_windows.h"
 #include "shell/ui/print_windows.h"
 #include "shell/ui/progress_adapters.h"
@@ -298,6 +300,7 @@ bool CorvexApplication::RunStep(StartupStep step) {
         return true;
     case StartupStep::LoadConditionSettings:
         settings::LoadConditionSettings(m_settings.condition, nullptr);
+        commands::SetBaseLayerNames(m_settings.condition.layerNames);
         if (m_settings.condition.infomation != 0) {
             ShowCoordinateWindow(m_settings.condition.infomationLeft,
                                  m_settings.condition.infomationTop);
@@ -445,6 +448,7 @@ void CorvexApplication::CreateCommandRouter() {
     m_print = std::make_unique<PrintWindows>(
         PrintParts{*m_router, m_window.get(), *m_busy, m_settings,
                    [this](const std::string& text) { ShowMessage(text); }});
+    BindLayerNameCommands(*m_router, m_window.get());
     m_window->SetCommandAvailability(
         [this](int commandId) { return m_router->IsWithoutRoutine(commandId); });
 }
@@ -474,6 +478,7 @@ void CorvexApplication::RunStep(ShutdownStep step) {
         return;
     case ShutdownStep::SaveConditionSettings:
         KeepCoordinateWindowPlace();
+        m_settings.condition.layerNames = commands::BaseLayerNames();
         settings::SaveConditionSettings(m_settings.condition);
         return;
     case ShutdownStep::SaveAllSettings:
@@ -858,7 +863,8 @@ void CorvexApplication::RunCommand(int commandId) {
     }
     switch (commandId) {
     case NewDrawingCommand:
-        NewDocument();
+        RunNewDrawingCommand(m_window.get(), *m_router, m_settings.machineListFile,
+                             [this] { return NewDocument(); });
         return;
     case OpenDrawingCommand:
     case OpenDwgDxfCommand:

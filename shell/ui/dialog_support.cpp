@@ -14,6 +14,7 @@
 #include "engine/input/calculator.h"
 #include "engine/input/dialog_placement.h"
 #include "engine/model/document_context.h"
+#include "platform/cp932.h"
 
 namespace shell {
 namespace {
@@ -120,6 +121,10 @@ void EnableFieldsFromCheckBox(QAbstractButton* checkBox, QWidget* first, QWidget
         }
     };
     QObject::connect(checkBox, &QAbstractButton::clicked, checkBox, apply);
+}
+
+QString Cp932Text(std::string_view text) {
+    return QString::fromStdString(platform::Cp932ToUtf8Lossy(text));
 }
 
 } // namespace shell

@@ -3,7 +3,9 @@
 // active view's drawing, the message boxes, the calculator of numeric fields and the input method
 // switches of text fields.
 
+#include <QString>
 #include <functional>
+#include <string_view>
 
 #include "engine/input/dialog_messages.h"
 
@@ -40,6 +42,9 @@ private:
 // onEvaluated runs after the field was rewritten.
 void AttachFieldCalculator(QLineEdit* field, input::MessageBoxes& boxes,
                            std::function<void()> onEvaluated = {});
+
+// A Shift-JIS text of the drawing or the profile as the screen shows it.
+QString Cp932Text(std::string_view text);
 
 // The input method of a text field (the IME for Japanese text): open for names, closed for
 // numbers. Null fields are left alone.

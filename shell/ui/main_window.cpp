@@ -77,6 +77,7 @@ constexpr MenuItem FileItems[] = {
     {"印刷(&P)...", 1020, 'P', true},
     Separator,
     {"設定(&U)...", 1589},
+    {"ベースレイヤ名の変更...", 1164},
     Separator,
     {"終了(&X)", ExitCommand},
 };

@@ -470,6 +470,9 @@ TEST_F(CorvexApplicationCommandsTest, CopyInOneDrawingPastesIntoAnotherThroughTh
     ASSERT_NE(mime, nullptr);
     EXPECT_TRUE(mime->hasFormat(QString::fromUtf8(ClipboardMimeType.data())));
 
+    // The new drawing dialog comes up first; its OK takes the sheet it offers.
+    QTimer::singleShot(0,
+                       [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->accept(); });
     Choose(*application.Window(), NewDrawingCommand);
     ASSERT_EQ(application.DocumentCount(), 2u);
     Document* target = static_cast<Document*>(application.ActiveView()->Document());
