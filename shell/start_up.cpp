@@ -16,9 +16,16 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
+// "/" also starts every absolute path here: a slash argument is a switch only when it is one word
+// ("/Embedding"), never when it holds a further "/" or a "." as paths and file names do.
 bool IsSwitch(std::string_view argument) {
-    return argument.size() > 1 && (argument.front() == '-' || argument.front() == '/') &&
-           argument != "--";
+    if (argument.size() < 2 || argument == "--") {
+        return false;
+    }
+    if (argument.front() == '-') {
+        return true;
+    }
+    return argument.front() == '/' && argument.find_first_of("/.", 1) == std::string_view::npos;
 }
 
 // A step whose failure refuses the start, with the text shown (0: none).

@@ -19,7 +19,8 @@ struct CommandLine {
 
 // The program's arguments (without the program name). "-Embedding", "/Embedding", "-Automation"
 // and "/Automation" (any case) ask for a start without a main window and without the splash;
-// other switches are ignored; the first other argument is the file to open.
+// other switches are ignored; the first other argument is the file to open. A "/" argument with a
+// further "/" or a "." is a path, not a switch.
 CommandLine ParseCommandLine(std::span<const std::string> arguments);
 
 enum class StartupStep {

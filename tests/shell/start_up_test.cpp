@@ -92,6 +92,27 @@ TEST(StartUp, FileOnTheCommandLineIsOpenedAndItsFailureEndsTheStart) {
     EXPECT_EQ(RunStartup(failing, line), StartupOutcome::Refused);
 }
 
+// Absolute paths begin with "/" too: they are files, while one-word slash arguments stay switches.
+TEST(StartUp, SlashArgumentsArePathsUnlessTheyAreOneWord) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string file;
+        bool embedded;
+    };
+    const Case cases[] = {
+        {{"/home/user/plan.vkt"}, "/home/user/plan.vkt", false},
+        {{"/plan.vkt"}, "/plan.vkt", false},
+        {{"/AUTOMATION", "/srv/cut/plan.dxf"}, "/srv/cut/plan.dxf", true},
+        {{"/Unknown", "plan.vkt"}, "plan.vkt", false},
+        {{"-Embedding"}, "", true},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(line.fileToOpen, c.file) << c.arguments.front();
+        EXPECT_EQ(line.embedded, c.embedded) << c.arguments.front();
+    }
+}
+
 TEST(StartUp, ShutDownSavesSettingsBeforeFreeingAndReleasesTheLockLast) {
     struct Recording : ShutdownHost {
         void RunStep(ShutdownStep step) override { steps.push_back(step); }
