@@ -79,25 +79,6 @@ std::vector<ElementRecord> AreaPieces(const ElementRecord& record, const COLEAre
     return taken ? std::vector<ElementRecord>{record} : std::vector<ElementRecord>{};
 }
 
-void MoveRecord(ElementRecord& r, double dx, double dy) {
-    switch (r.type) {
-    case ElementType::Line:
-        r.line.x1 += dx, r.line.y1 += dy, r.line.x2 += dx, r.line.y2 += dy;
-        break;
-    case ElementType::Arc:
-        r.arc.cx += dx, r.arc.cy += dy;
-        break;
-    case ElementType::Text:
-        r.text.x += dx, r.text.y += dy;
-        break;
-    case ElementType::Bitmap:
-        r.bitmap.x1 += dx, r.bitmap.y1 += dy, r.bitmap.x2 += dx, r.bitmap.y2 += dy;
-        break;
-    default:
-        break;
-    }
-}
-
 void Append(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
     out.insert(out.end(), bytes.begin(), bytes.end());
 }
@@ -105,7 +86,7 @@ void Append(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
 // Appends one piece in the length of its type; false for a type the image has no form for.
 bool WritePiece(ElementRecord piece, const COLEArea& area, std::vector<uint8_t>& out) {
     piece.state = model::StateAdded;
-    MoveRecord(piece, -area.baseX, -area.baseY);
+    model::MoveElement(piece, -area.baseX, -area.baseY);
     std::array<uint8_t, model::ArcRecordBytes> image{};
     switch (piece.type) {
     case ElementType::Line:
@@ -346,8 +327,7 @@ size_t ParsePacked(std::span<const uint8_t> in, ImageRecord& out) {
 // Walks every record of the image in the form its first record has, handing each to visit
 // (false stops the walk); false for a malformed image. The image is walked twice, once to check
 // it and once to append, so that no copy of a large image is held in between.
-template <typename Visit>
-bool WalkImage(std::span<const uint8_t> image, Visit&& visit) {
+template <typename Visit> bool WalkImage(std::span<const uint8_t> image, Visit&& visit) {
     const uint32_t count = platform::LoadLe32(image.data());
     std::span<const uint8_t> rest = image.subspan(MemoryImageHeadBytes);
     const bool packed = rest.size() >= 2 && platform::LoadLe16(rest.data()) > model::StateAdded;
@@ -428,8 +408,8 @@ bool AppendRecord(ImageRecord& item, const model::DrawingHeader& imageHeader) {
         files::PackedElementRecord packed;
         files::PackElement(packed, r);
         packed.string = r.text.string;
-        packed.attributes = static_cast<uint16_t>(
-            (packed.attributes & ~files::PackedStateMask) | model::StateAdded);
+        packed.attributes = static_cast<uint16_t>((packed.attributes & ~files::PackedStateMask) |
+                                                  model::StateAdded);
         return files::AppendPackedElement(packed) == 0;
     }
     if (r.type == ElementType::Bitmap) {
@@ -461,7 +441,7 @@ ImageReadResult ReadMemoryImage(std::span<const uint8_t> image, const ImagePlace
         }
         const double radians = placement.angle * std::numbers::pi / 180;
         const PlacementTransform transform{std::cos(radians), std::sin(radians), placement.scale,
-                                           placement.angle, placement.x, placement.y};
+                                           placement.angle,   placement.x,       placement.y};
         const double pitchFactor = PitchFactor();
         const bool appended = WalkImage(image, [&](ImageRecord& item) {
             PlaceRecord(item.record, transform, pitchFactor);

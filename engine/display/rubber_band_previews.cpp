@@ -132,33 +132,6 @@ P Rotated(P p, double c, double s) {
     return {p.x * c - p.y * s, p.x * s + p.y * c};
 }
 
-void MoveRecord(ElementRecord& record, double dx, double dy) {
-    switch (record.type) {
-    case ElementType::Line:
-        record.line.x1 += dx;
-        record.line.y1 += dy;
-        record.line.x2 += dx;
-        record.line.y2 += dy;
-        return;
-    case ElementType::Bitmap:
-        record.bitmap.x1 += dx;
-        record.bitmap.y1 += dy;
-        record.bitmap.x2 += dx;
-        record.bitmap.y2 += dy;
-        return;
-    case ElementType::Arc:
-        record.arc.cx += dx;
-        record.arc.cy += dy;
-        return;
-    case ElementType::Text:
-        record.text.x += dx;
-        record.text.y += dy;
-        return;
-    default:
-        return;
-    }
-}
-
 void RotateRecord(ElementRecord& record, P base, double angle) {
     const double c = std::cos(angle * RadiansPerDegree);
     const double s = std::sin(angle * RadiansPerDegree);
@@ -425,8 +398,9 @@ void CRubberBand::DrawPreview(double x, double y, int16_t mode) {
         StretchPreview(preview, placement, c);
         return;
     case MoveMode:
-        ForEachPair(preview, placement.entries, placement.count,
-                    [&](ElementRecord& record) { MoveRecord(record, x - base.x, y - base.y); });
+        ForEachPair(preview, placement.entries, placement.count, [&](ElementRecord& record) {
+            model::MoveElement(record, x - base.x, y - base.y);
+        });
         return;
     case RotateMode: {
         double length = 0;

@@ -305,31 +305,6 @@ void ScaleIntoDrawing(model::ElementRecord& r, double k, double pitchFactor) {
     ScaleRecordLengths(r, 1 / k, pitchFactor / k);
 }
 
-void MoveBy(model::ElementRecord& r, double x, double y) {
-    switch (r.type) {
-    case ElementType::Arc:
-        r.arc.cx += x;
-        r.arc.cy += y;
-        break;
-    case ElementType::Text:
-        r.text.x += x;
-        r.text.y += y;
-        break;
-    case ElementType::Bitmap:
-        r.bitmap.x1 += x;
-        r.bitmap.y1 += y;
-        r.bitmap.x2 += x;
-        r.bitmap.y2 += y;
-        break;
-    default:
-        r.line.x1 += x;
-        r.line.y1 += y;
-        r.line.x2 += x;
-        r.line.y2 += y;
-        break;
-    }
-}
-
 void ReportStockError(int code) {
     model::ActiveDrawingHost().ShowErrorCode(code);
 }
@@ -411,13 +386,13 @@ void ImportStockFile(const std::filesystem::path& path, double x, double y,
             ReportStockError(ReadFailedError);
             return;
         }
-        const bool marker = (r.type == ElementType::Auxiliary || r.type == ElementType::Line) &&
-                            r.pen == 0;
+        const bool marker =
+            (r.type == ElementType::Auxiliary || r.type == ElementType::Line) && r.pen == 0;
         if (marker) {
             r.line.x1 = r.line.y1 = r.line.x2 = r.line.y2 = r.line.pitch = 0;
         } else {
             ScaleIntoDrawing(r, k, pitchFactor);
-            MoveBy(r, x, y);
+            model::MoveElement(r, x, y);
         }
         if (r.type == ElementType::Text) {
             model::RemapTextFontSlot(source.header, r, nullptr);

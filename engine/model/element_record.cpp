@@ -555,4 +555,30 @@ bool DecodeCurrentAttributes(std::span<const uint8_t> in, CurrentAttributes& a) 
     return true;
 }
 
+void MoveElement(ElementRecord& record, double dx, double dy) {
+    switch (record.type) {
+    case ElementType::Auxiliary:
+    case ElementType::Line:
+        record.line.x1 += dx;
+        record.line.y1 += dy;
+        record.line.x2 += dx;
+        record.line.y2 += dy;
+        break;
+    case ElementType::Arc:
+        record.arc.cx += dx;
+        record.arc.cy += dy;
+        break;
+    case ElementType::Text:
+        record.text.x += dx;
+        record.text.y += dy;
+        break;
+    case ElementType::Bitmap:
+        record.bitmap.x1 += dx;
+        record.bitmap.y1 += dy;
+        record.bitmap.x2 += dx;
+        record.bitmap.y2 += dy;
+        break;
+    }
+}
+
 } // namespace model

@@ -251,6 +251,10 @@ uint16_t GetBitmapHeight(const ElementRecord& record, uint32_t blockId = 0);
 // Byte images. Encode writes ElementRecordLength(record.type) bytes and fails when out is
 // shorter. Decode fills every field of the image from in (the text's `string` is cleared, since
 // the image only holds its id) and fails when in is shorter than the image of its type.
+// Moves the element by (dx, dy): the ends of lines and auxiliary elements, the centre of arcs,
+// the reference point of texts and both corners of bitmaps.
+void MoveElement(ElementRecord& record, double dx, double dy);
+
 bool EncodeElementRecord(const ElementRecord& record, std::span<uint8_t> out);
 bool DecodeElementRecord(std::span<const uint8_t> in, ElementRecord& record);
 

@@ -3,8 +3,8 @@
 #include "engine/input/busy_dialogs.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
-#include "engine/model/font_slots.h"
 #include "engine/model/element_list_context.h"
+#include "engine/model/font_slots.h"
 #include "engine/model/import_placement.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "platform/number_text.h"
@@ -73,8 +73,7 @@ private:
 
 model::ElementList* ReadyList() {
     model::ElementList* list = model::GlobalDrawingState().currentElementList;
-    return list != nullptr && model::ActiveElementListContext().ElementListReady() ? list
-                                                                                   : nullptr;
+    return list != nullptr && model::ActiveElementListContext().ElementListReady() ? list : nullptr;
 }
 
 void NumberLayerNames(model::LayerNameTable& names) {
@@ -106,32 +105,6 @@ void TakeFontFaces(const dwg::CDwgDatabase& database, model::FontSlotTable& slot
     }
 }
 
-void ShiftElement(ElementRecord& record, double dx, double dy) {
-    switch (record.type) {
-    case ElementType::Auxiliary:
-    case ElementType::Line:
-        record.line.x1 += dx;
-        record.line.y1 += dy;
-        record.line.x2 += dx;
-        record.line.y2 += dy;
-        break;
-    case ElementType::Arc:
-        record.arc.cx += dx;
-        record.arc.cy += dy;
-        break;
-    case ElementType::Text:
-        record.text.x += dx;
-        record.text.y += dy;
-        break;
-    case ElementType::Bitmap:
-        record.bitmap.x1 += dx;
-        record.bitmap.y1 += dy;
-        record.bitmap.x2 += dx;
-        record.bitmap.y2 += dy;
-        break;
-    }
-}
-
 // The element as the DWG placement takes it: false for one that is dropped (types 4 to 9, texts
 // without characters). A text whose face slot is empty falls back to the stroke font.
 bool PrepareDwgElement(ElementRecord& record, const model::FontSlotTable& slots, double dx,
@@ -154,7 +127,7 @@ bool PrepareDwgElement(ElementRecord& record, const model::FontSlotTable& slots,
     default:
         return false;
     }
-    ShiftElement(record, dx, dy);
+    model::MoveElement(record, dx, dy);
     return true;
 }
 
@@ -220,13 +193,12 @@ int PlaceOrFail(dwg::CDwgDatabase& database, const DwgPlacement& placement,
             return ExchangeCancelled;
         }
         ElementRecord record;
-        const int code = j == 0 ? database.FirstEntityToDrawing(&record)
-                                : database.NextEntityToDrawing(&record);
+        const int code =
+            j == 0 ? database.FirstEntityToDrawing(&record) : database.NextEntityToDrawing(&record);
         if (code < 0) {
             return ExchangeDone;
         }
-        if (ProducedElement(code) &&
-            PrepareDwgElement(record, document.header.fontSlots, dx, dy) &&
+        if (ProducedElement(code) && PrepareDwgElement(record, document.header.fontSlots, dx, dy) &&
             AppendImportedElement(record, database.dxfsave5Mode, true) != 0) {
             return ExchangeFailed;
         }
@@ -248,7 +220,7 @@ bool PlaceEntityElement(ElementRecord& record, const EntityPlacement& placement,
     if (placement.currentLayer != 0 && record.pen != 0) {
         record.layer = model::GlobalDrawingState().currentAttributes.layer;
     }
-    ShiftElement(record, dx, dy);
+    model::MoveElement(record, dx, dy);
     const model::ImportPlacement transform{placement.offsetX, placement.offsetY, placement.scale,
                                            placement.angle, 0};
     return model::PlaceImportedElement(record, transform);
@@ -270,8 +242,8 @@ int PlaceEntitiesOrFail(const ExchangeProgressTarget& progress, dwg::CDwgDatabas
             return ExchangeCancelled;
         }
         ElementRecord record;
-        const int code = j == 0 ? database.FirstEntityToDrawing(&record)
-                                : database.NextEntityToDrawing(&record);
+        const int code =
+            j == 0 ? database.FirstEntityToDrawing(&record) : database.NextEntityToDrawing(&record);
         if (code < 0) {
             break;
         }
@@ -325,9 +297,8 @@ void PlacementShift(const DwgPlacement& placement, double minX, double minY, dou
 }
 
 int PlaceDwgImport(dwg::CDwgDatabase& database, const DwgPlacement& placement) {
-    return RunPlacement([&](model::DocumentState& document) {
-        return PlaceOrFail(database, placement, document);
-    });
+    return RunPlacement(
+        [&](model::DocumentState& document) { return PlaceOrFail(database, placement, document); });
 }
 
 int PlaceImportedEntities(const ExchangeProgressTarget& progress, dwg::CDwgDatabase& database,

@@ -63,31 +63,6 @@ model::WindowRect Extents(const model::ElementRecord& r) {
     }
 }
 
-void Move(model::ElementRecord& r, double dx, double dy) {
-    switch (r.type) {
-    case model::ElementType::Line:
-        r.line.x1 += dx;
-        r.line.y1 += dy;
-        r.line.x2 += dx;
-        r.line.y2 += dy;
-        break;
-    case model::ElementType::Arc:
-        r.arc.cx += dx;
-        r.arc.cy += dy;
-        break;
-    case model::ElementType::Text:
-        r.text.x += dx;
-        r.text.y += dy;
-        break;
-    default:
-        r.bitmap.x1 += dx;
-        r.bitmap.y1 += dy;
-        r.bitmap.x2 += dx;
-        r.bitmap.y2 += dy;
-        break;
-    }
-}
-
 void SetSheet(model::DrawingState& drawing, double width, double height) {
     model::DocumentState& document = drawing.document;
     model::WindowLimits limits{0, 0, width, height, width, height};
@@ -149,7 +124,7 @@ bool FitSheet(bool onlyWithElements, DxfSheetRecord* sheet) {
         model::ElementRecord r;
         model::ReadElement(*list, n, r);
         if (Counts(r)) {
-            Move(r, dx, dy);
+            model::MoveElement(r, dx, dy);
             model::ReplaceElement(*list, n, r);
         }
     }
