@@ -118,6 +118,9 @@ constexpr MenuItem DrawItems[] = {
     {"座標取り込み(&I)...", 4205, 0, true},
     Separator,
     {"削除(&D)", 5000, 0, true},
+    {"全データ削除", 5201, 0, true},
+    {"用紙外データ削除", 5202, 0, true},
+    {"重複データ削除", 5203, 0, true},
     {"複写(&C)", 5010, 0, true},
     {"移動(&M)", 5040, 0, true},
     {"拡大縮小回転移動(&Z)", 5041, 0, true},
@@ -125,6 +128,9 @@ constexpr MenuItem DrawItems[] = {
     {"要素の延長短縮(&S)", 4209, 0, true},
     {"線分の延長(&E)", 5092, 0, true},
     {"線分のカット(&V)", 5091, 0, true},
+    {"オフセット(&O)", 5521, 0, true},
+    Separator,
+    {"要素の順送り(&W)", 8146, 0, true},
 };
 
 constexpr MenuItem MachiningItems[] = {

@@ -264,8 +264,14 @@ TEST_F(CorvexApplicationCommandsTest, MenusGreyCommandsWithoutRoutineOnly) {
         {CutSegmentCommand, false, false},
         {1589, true, true}, // settings
         {CoordinateInformationCommand, true, true},
+        {5201, false, true}, // the bulk deletes
+        {5202, false, true},
+        {5203, false, true},
+        {5521, false, true}, // offset
+        {8146, false, true}, // element walk
     };
     for (const Case& c : cases) {
+        ASSERT_NE(MenuItem(window, c.commandId), nullptr) << c.commandId;
         EXPECT_EQ(MenuItem(window, c.commandId)->isEnabled(), c.withoutDrawing) << c.commandId;
     }
     ASSERT_NE(application.OpenDocumentFile(SampleDrawing()), nullptr);
