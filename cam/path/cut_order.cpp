@@ -72,19 +72,6 @@ PathPoint RecordEnd(const ElementRecord& r) {
     return {r.line.x2, r.line.y2};
 }
 
-// What AppendElement would refuse without storing anything.
-bool ListWouldStore(const ElementRecord& record) {
-    model::ElementListContext& context = model::ActiveElementListContext();
-    if (!context.ElementListReady()) {
-        return false;
-    }
-    if (record.layer == model::MainLayer && !context.MainLayerShown()) {
-        return false;
-    }
-    ElementRecord working = record;
-    return model::NormaliseElementRecord(working, model::RecordCheck::Append);
-}
-
 // Appends with the record's own cut order and cut sequence; true when the list stored it.
 bool AppendKeepingCutOrder(ElementList& list, ElementRecord& record) {
     model::ElementListContext& context = model::ActiveElementListContext();
@@ -234,6 +221,18 @@ int32_t AppendWithCutOrder(ElementList& list, ElementRecord& record) {
     record.cutOrder = n;
     record.cutSequence = !IsCuttingPen(record.pen) ? 0 : lastSequence == -1 ? 1 : lastSequence + 1;
     return AppendKeepingCutOrder(list, record) ? n + 1 : 0;
+}
+
+bool ListWouldStore(const ElementRecord& record) {
+    model::ElementListContext& context = model::ActiveElementListContext();
+    if (!context.ElementListReady()) {
+        return false;
+    }
+    if (record.layer == model::MainLayer && !context.MainLayerShown()) {
+        return false;
+    }
+    ElementRecord working = record;
+    return model::NormaliseElementRecord(working, model::RecordCheck::Append);
 }
 
 int32_t AddDrawnElementAndDraw(ElementRecord& record) {

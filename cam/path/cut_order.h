@@ -37,6 +37,9 @@ int32_t LastInCutOrder(const model::ElementList& list, model::ElementRecord* out
 // when given); -1 when there is none or no list is ready.
 int32_t LastInCutSequence(const model::ElementList& list, model::ElementRecord* out);
 
+// False when AppendElement would refuse the record (invalid values, or the main layer while it is
+// hidden) or no list is ready.
+bool ListWouldStore(const model::ElementRecord& record);
 // Appends a line, arc or text after the last element in cut order, inserting a connecting line
 // from the end of the path to its start or moving the last connecting element there. Returns the
 // new element's cut order + 1, or 0 when nothing was appended (a coordinate that is not finite,

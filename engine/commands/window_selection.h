@@ -6,9 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 
+#include "engine/input/command_frame.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 
@@ -52,6 +56,30 @@ std::optional<SelectionWindow> MakeSelectionWindow(model::DrawingPoint a, model:
 // selects, as the view draws them, in log order. Deleted records, step markers and elements the
 // view does not draw are never selected.
 std::vector<int32_t> ElementsInWindow(const SelectionWindow& window, int16_t kind, int32_t last);
+
+// A selected element, and whether the search that found it passed a step boundary (a step marker
+// of kind 10 or less) or the record just before it is one.
+struct WindowHit {
+    int32_t element = 0;
+    bool afterBoundary = false;
+};
+std::vector<WindowHit> WindowHits(const SelectionWindow& window, int16_t kind, int32_t last);
+
+// The separator markers between the new records of a copy or a move: a hit after a boundary asks
+// for one kind-2 marker before the next new record, never two in a row.
+class SeparatorRule {
+public:
+    void Found(const WindowHit& hit) { m_pending = m_pending || hit.afterBoundary; }
+    void BeforeNewRecord();
+
+private:
+    bool m_pending = false;
+};
+
+// Appends a copied or moved record hidden (state 3), for the step's RevertCurrentStep; a bitmap
+// gets its own picture block, so that each record frees its own. A record the store refuses is
+// left out.
+void AppendPlacedRecord(model::ElementList& list, model::ElementRecord record);
 
 // Receives a copy of each selected element that is not auxiliary, with its element number.
 using SelectionSink = std::function<void(const model::ElementRecord& record, int32_t element)>;
@@ -101,5 +129,63 @@ struct PlacementTransform {
 // point, sizes and direction; bitmaps their frame's centre and size (the frame stays upright).
 // Other types stay as they are.
 void ApplyPlacementTransform(const PlacementTransform& placement, model::ElementRecord& record);
+
+// What copy and move reach around them.
+struct PlacementCommandContext {
+    input::CommandFrame frame;         // prompt bar, steps, dialogs, the drawn-element entry
+    display::CursorCommandHost& marks; // the marked points
+    // The stock file of the drag preview; an empty path fails the write.
+    std::function<std::filesystem::path()> stockFile;
+    // The designated-layer mode (11010): new records go onto the current layer.
+    std::function<bool()> specifiedLayer;
+    // The other views end their command and take this one at step 1; may be empty.
+    std::function<void(int commandId)> takeOverOtherViews;
+    // The views of the other documents go back to step 1 with the current prompt; may be empty.
+    std::function<void()> restartOtherViews;
+};
+
+// What copy and move keep between calls, in the document's command work values: the window, the
+// base point and the element-count bound of the copy.
+void KeepWindow(const SelectionWindow& window);
+SelectionWindow KeptWindow();
+void KeepBasePoint(model::DrawingPoint point);
+model::DrawingPoint KeptBasePoint();
+void KeepBound(int32_t bound);
+int32_t KeptBound();
+
+// Step 1 of copy and move: the other views take the command over, then the first corner.
+int16_t PlacementFirstCornerStep(const PlacementCommandContext& context, int commandId,
+                                 int16_t event);
+// Step 2's window for copy and move: not degenerate, and selecting at least one element that
+// counts among all records; nullopt when the click is ignored.
+std::optional<SelectionWindow> AcceptedWindow();
+// The window taken: kept, its corners marked, the rubber band off, prompt 22018. Step 3.
+int16_t AskBasePoint(const PlacementCommandContext& context, const SelectionWindow& window);
+// Back at the diagonal corner: marked points cleared, the rectangle from the anchor, prompt
+// 22007. Step 2.
+int16_t BackToDiagonalCorner(const PlacementCommandContext& context);
+
+// Writes the selection gathered at the base point to the stock file; a result of
+// files::WriteStockFile's kind.
+using SelectionWriter = std::function<int16_t(const std::filesystem::path& path,
+                                              model::DrawingPoint base,
+                                              std::span<const model::ElementRecord> records)>;
+// Step 3's point: the selection (below bound, when given) gathered and written relative to the
+// cursor, read back as the drag preview that follows the cursor, prompt 22019; step 4. When
+// nothing counts or the write fails: BackToDiagonalCorner.
+int16_t TakeBasePoint(const PlacementCommandContext& context, std::optional<int32_t> bound,
+                      const SelectionWriter& write);
+// Step 4's step back: only the corners kept, the rubber band off, prompt 22018. Step 3.
+int16_t DestinationStepBack(const PlacementCommandContext& context);
+// The drag preview started again after a placement: corners marked, preview from (0, 0),
+// prompt 22019.
+void ResumeDragPreview(const PlacementCommandContext& context);
+
+// The preview of scale-rotate-move: the records mapped about the base point to (0, 0), scaled
+// and turned, then written as the copy writes them.
+int16_t WriteTransformedSelectionToStock(const std::filesystem::path& path,
+                                         model::DrawingPoint base,
+                                         std::span<const model::ElementRecord> records,
+                                         double rotation, double scale);
 
 } // namespace commands

@@ -318,8 +318,7 @@ void FreeBlobOf(const model::ElementRecord& r) {
 // Each record of a preview pair owns its bitmap block, so that freeing the list frees each once.
 void DuplicateBlob(model::ElementRecord& r) {
     if (r.type == ElementType::Bitmap && r.bitmap.blockId != 0) {
-        std::span<const uint8_t> blob = model::GlobalBitmapBlocks().Find(r.bitmap.blockId);
-        r.bitmap.blockId = model::GlobalBitmapBlocks().Add({blob.begin(), blob.end()});
+        r.bitmap.blockId = model::GlobalBitmapBlocks().Duplicate(r.bitmap.blockId);
     }
 }
 
@@ -367,6 +366,35 @@ int16_t WriteStockFile(const std::filesystem::path& path, StockCorner corner,
         written = written && sink.WriteRecord(r);
         return written;
     });
+    return written && file.Commit() ? StockWritten : StockWriteFailed;
+}
+
+int16_t WriteSelectionToStock(const std::filesystem::path& path, model::DrawingPoint base,
+                              std::span<const model::ElementRecord> records,
+                              const StockPitchRule& pitch) {
+    const model::DrawingState& s = model::GlobalDrawingState();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    platform::FileReplacement file(path, platform::FileAccess::Private);
+    if (!file.IsOpen()) {
+        return StockNothingWritten;
+    }
+    StockSink sink(file);
+    const double k = s.document.unitValue;
+    const double pitchDivisor = StockPitchFactor(s, pitch);
+    bool written = WriteStockHeader(sink, s.document.header);
+    for (model::ElementRecord r : records) {
+        if (!written) {
+            break;
+        }
+        if (!IsStockType(r.type)) {
+            continue;
+        }
+        r.state = 0;
+        model::MoveElement(r, -base.x, -base.y);
+        ScaleRecordLengths(r, k, k / pitchDivisor);
+        written = sink.WriteRecord(r);
+    }
     return written && file.Commit() ? StockWritten : StockWriteFailed;
 }
 

@@ -18,6 +18,7 @@
 #include <span>
 #include <string_view>
 
+#include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 
 namespace model {
@@ -74,6 +75,15 @@ int16_t WriteStockFile(const std::filesystem::path& path, StockCorner corner,
                        const StockLayerSelection& layerSelected, int32_t firstIndex,
                        const model::ElementList& list, StockBoxSize& box,
                        const StockPitchRule& pitch = {});
+
+// The drag preview of copy and move: the lines, arcs and texts among records (other types are
+// left out) relative to base, with state 0, in millimetres, their pitches divided by the factor
+// the readers multiply them by; layers, pens and machining values stay. A file at path is
+// replaced once the new one is complete. StockWritten, StockWriteFailed when a write failed, or
+// StockNothingWritten when the file could not be made.
+int16_t WriteSelectionToStock(const std::filesystem::path& path, model::DrawingPoint base,
+                              std::span<const model::ElementRecord> records,
+                              const StockPitchRule& pitch = {});
 
 // Places the records of the file into the current drawing at (x, y), each added to the current
 // step and drawn. A missing file, a damaged header or a damaged record shows -13 (reading stops

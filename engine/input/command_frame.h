@@ -39,6 +39,7 @@ inline constexpr int EndPointPrompt = 22002;
 inline constexpr int CentrePointPrompt = 22011;
 inline constexpr int PassingPointPrompt = 22058;
 inline constexpr int DialogInputPrompt = 22100;
+inline constexpr int ProcessingPrompt = 22038; // "データ処理中"
 
 // Rubber-band modes of the commands.
 inline constexpr uint16_t NoRubberBand = 0;

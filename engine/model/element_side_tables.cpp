@@ -35,6 +35,15 @@ void BitmapBlockStore::Free(uint32_t id) {
     m_blocks.erase(id);
 }
 
+uint32_t BitmapBlockStore::Duplicate(uint32_t id) {
+    auto it = m_blocks.find(id);
+    if (it == m_blocks.end()) {
+        return 0;
+    }
+    std::vector<uint8_t> copy = it->second;
+    return Add(std::move(copy));
+}
+
 BitmapBlockStore& GlobalBitmapBlocks() {
     static BitmapBlockStore store;
     return store;

@@ -32,6 +32,9 @@ public:
     // Empty when the id is unknown.
     std::span<const uint8_t> Find(uint32_t id) const;
     void Free(uint32_t id);
+    // A new block holding a copy of block id, for a second record that must own its own; 0 when
+    // the id is unknown.
+    uint32_t Duplicate(uint32_t id);
     size_t Count() const { return m_blocks.size(); }
 
 private:

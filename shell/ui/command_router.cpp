@@ -7,7 +7,9 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "cam/copy_command.h"
 #include "cam/delete_command.h"
+#include "cam/move_command.h"
 #include "cam/offset_chain_commands.h"
 #include "cam/path/cut_order.h"
 #include "cam/path/path_write_back.h"
@@ -19,6 +21,7 @@
 #include "engine/display/ui/text_info_dialog.h"
 #include "engine/display/ui/zoom_magnification_dialog.h"
 #include "engine/display/update_hints.h"
+#include "engine/files/stock_file.h"
 #include "engine/input/dialog_inputs.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
@@ -62,6 +65,7 @@ CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
     cam::BindCutOrderCommands(m_dispatcher.Tables(), m_cutOrder, {*this, *this, *this});
     cam::BindParameterCommands(m_dispatcher.Tables(), {*this, *this, *this});
     cam::BindDeleteCommand(m_dispatcher.Tables(), {*this, *this});
+    BindPlacementCommands();
     commands::BindBulkDeleteCommands(m_dispatcher.Tables(), {*this, *this});
     cam::BindPolylineCommands(m_dispatcher.Tables(), {*this, *this});
     cam::BindOffsetCommand(m_dispatcher.Tables(), {m_offsetFrame, *this},
@@ -71,6 +75,22 @@ CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
     if (m_window != nullptr) {
         m_window->PromptBar()->SetTextLookup(settings::CommandPromptText);
     }
+}
+
+void CommandRouter::BindPlacementCommands() {
+    const commands::PlacementCommandContext context{
+        {*this, m_commandDialogs, cam::AddDrawnElement},
+        *this,
+        [this] {
+            const std::filesystem::path folder =
+                m_actions.dataFolder ? m_actions.dataFolder() : std::filesystem::path();
+            return folder.empty() ? folder : folder / files::StockFileName;
+        },
+        [this] { return m_dispatcher.Routing().specifiedLayer != 0; },
+        [this](int commandId) { EndCommandInOtherViews(commandId); },
+        [this] { m_dispatcher.RestartCommandInViews(1, commands::WindowFirstCornerPrompt); }};
+    cam::BindCopyCommand(m_dispatcher.Tables(), context);
+    cam::BindMoveCommands(m_dispatcher.Tables(), context);
 }
 
 void CommandRouter::AttachView(display::DrawingViewWidget* view) {

@@ -4,6 +4,7 @@
 // drawing window. The application owns one, gives it its views, and hands every command id of
 // its menus, tool bars and accelerators to Dispatch before its own handlers.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ struct ApplicationActions {
     std::function<void(int commandId)> mainWindowCommand;
     // A message with OK in the program's way; empty: a message box.
     std::function<void(const std::string& text)> showMessage;
+    // The data folder, where copy and move keep their stock file; empty: none.
+    std::function<std::filesystem::path()> dataFolder;
     // The busy dialogs of long commands; null: none shown and never cancelled.
     input::BusyDialogs* busy = nullptr;
 };
@@ -184,6 +187,7 @@ public:
 private:
     static void Run(const std::function<void()>& action);
     void PassSettingsToViews();
+    void BindPlacementCommands();
 
     ViewDirectory& m_views;
     MainWindow* m_window;

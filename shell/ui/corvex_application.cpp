@@ -406,6 +406,7 @@ void CorvexApplication::CreateCommandRouter() {
     actions.mainWindowCommand = [this](int commandId) { RunCommand(commandId); };
     actions.showMessage = [this](const std::string& text) { ShowMessage(text); };
     actions.busy = m_busy.get();
+    actions.dataFolder = [this] { return m_settings.dataFolder; };
     m_routedViews = std::make_unique<Views>(*this);
     m_router = std::make_unique<CommandRouter>(
         *m_routedViews, m_window.get(), input::ViewInputSettingsOf(m_settings), std::move(actions));

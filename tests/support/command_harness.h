@@ -55,7 +55,25 @@ public:
         value = *answer;
         return 0;
     }
-    int AskElementAngle(int, const std::array<int, 2>&, std::span<double, 2>) override { return 1; }
+    // Each answer replaces both values and presses OK; nullopt cancels, as does a missing one.
+    std::deque<std::optional<std::array<double, 2>>> elementAngleAnswers;
+    struct ElementAngleOffer {
+        int titleId = 0;
+        std::array<int, 2> labelIds{};
+        std::array<double, 2> values{};
+    };
+    std::vector<ElementAngleOffer> elementAnglesOffered;
+    int AskElementAngle(int titleId, const std::array<int, 2>& labelIds,
+                        std::span<double, 2> values) override {
+        elementAnglesOffered.push_back({titleId, labelIds, {values[0], values[1]}});
+        const std::optional<std::array<double, 2>> answer = Next(elementAngleAnswers);
+        if (!answer) {
+            return 1;
+        }
+        values[0] = (*answer)[0];
+        values[1] = (*answer)[1];
+        return 0;
+    }
     // Each answer is the dialog's result with the values it leaves; without one it is cancelled.
     struct BothSidesAnswer {
         int result = 1;
