@@ -34,15 +34,21 @@ void FreshMachiningValues(ElementRecord& r) {
 }
 
 // The copies of the machining elements, after the others, in ascending cut order and without a
-// connecting line at the end.
+// connecting line at the end. They join the path on the main layer whatever the current layer
+// is: on another layer they would leave the path, and each would draw one more connecting line
+// from the path's unchanged end.
 void AddPathCopies(const PlacementCommandContext& context, CToolPath& path) {
     path.SortByElementNumber(0);
     path.TrimMarkedTail();
+    uint16_t& currentLayer = model::GlobalDrawingState().currentAttributes.layer;
+    const uint16_t kept = currentLayer;
+    currentLayer = model::MainLayer;
     for (int i = 0; i < path.GetCount(); ++i) {
         ElementRecord r = *path.GetElementAt(i);
         FreshMachiningValues(r);
         context.frame.addDrawnElement(r);
     }
+    currentLayer = kept;
     path.RemoveAll();
 }
 

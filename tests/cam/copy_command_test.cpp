@@ -114,6 +114,8 @@ TEST_F(CopyCommandTest, EveryClickPlacesOneCopyAndNoneIsCopiedAgain) {
 TEST_F(CopyCommandTest, MachiningCopiesFollowThePathInCutOrderAfterTheOthers) {
     Draw({Cut(0, 0, 10, 0), Cut(20, 0, 30, 0)});
     Append(LineRecord(0, 5, 30, 5, {.layer = 3}));
+    // Machining copies stay on the main layer, whatever the current layer.
+    State().currentAttributes.layer = 5;
     const int32_t before = List().recordCount;
     Start(CopyCommandId);
     ASSERT_EQ(Select(-1, -1, 31, 6, 0, 0), 4);
@@ -135,6 +137,7 @@ TEST_F(CopyCommandTest, MachiningCopiesFollowThePathInCutOrderAfterTheOthers) {
         {30, 0, 0, 100, 7},   {0, 100, 10, 100, 1},  {10, 100, 20, 100, 7},
         {20, 100, 30, 100, 1}};
     EXPECT_EQ(Path(), expected);
+    EXPECT_EQ(State().currentAttributes.layer, 5);
 
     Undo();
     EXPECT_EQ(Path().size(), 3u);

@@ -191,6 +191,44 @@ TEST_F(StockFileTest, InchDrawingWritesMillimetresAndPlacesDrawingUnits) {
     EXPECT_TRUE(m_host.m_errors.empty());
 }
 
+// The copy and move preview: records relative to the base point in millimetres, with their own
+// layer, pen and machining values; pitches stored so that the readers' pitch factor gives them
+// back; bitmaps left out.
+TEST_F(StockFileTest, SelectionIsWrittenRelativeToTheBasePointAndReadBackAsItWas) {
+    State().document.unitValue = 25.4;
+    State().document.header.scaleNumerator = 2;
+    State().document.header.scaleDenominator = 1;
+    const StockPitchRule pitch{false, 2, 2};
+    ElementRecord line = MachinedLine(11, 20, 12, 20);
+    line.layer = 0;
+    const std::vector<ElementRecord> selection = {
+        line,
+        test_support::BitmapRecord(10, 20, 12, 22),
+        test_support::TextRecord({.x = 10, .y = 21, .width = 1, .height = 1, .string = "Z"},
+                                 {.pen = 3, .layer = 4})};
+    ASSERT_EQ(WriteSelectionToStock(m_stock, {10, 20}, selection, pitch), StockWritten);
+    const std::vector<std::string> report = PythonReport();
+    ASSERT_EQ(report.size(), 3u);
+    EXPECT_EQ(report[1], "line layer=0 pen=3 x1=25.400000 y1=0.000000 x2=50.800000 y2=0.000000 "
+                         "pitch=101.600000 depth=-1.500000 cut=20 plunge=5");
+    EXPECT_NE(report[2].find("text layer=4 pen=3 x=0.000000 y=25.400000 w=25.400000"),
+              std::string::npos);
+
+    const int32_t before = List().recordCount;
+    ReadStockFile(m_stock, pitch);
+    ASSERT_EQ(List().recordCount, before + 4);
+    ElementRecord back;
+    model::ReadElement(List(), before, back);
+    EXPECT_DOUBLE_EQ(back.line.x1, 1);
+    EXPECT_DOUBLE_EQ(back.line.x2, 2);
+    EXPECT_DOUBLE_EQ(back.line.pitch, 2);
+    EXPECT_TRUE(m_host.m_errors.empty());
+
+    // A file that cannot be made is reported, not taken for written.
+    EXPECT_EQ(WriteSelectionToStock(m_folder / "missing" / "stock.sbs", {0, 0}, selection),
+              StockNothingWritten);
+}
+
 TEST_F(StockFileTest, ImportReadsTheWrittenRecordsAtThePointAndABareFileFromOffsetZero) {
     Append(MachinedLine(10, 20, 50, 40));
     Append(test_support::TextRecord({.x = 10, .y = 20, .width = 3, .height = 3, .string = "X"},

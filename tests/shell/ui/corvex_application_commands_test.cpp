@@ -163,6 +163,55 @@ TEST_F(CorvexApplicationCommandsTest, ZoomMenuCommandsDriveTheDrawingWindow) {
               view->Document()->Context().block.state.paperLimits.width);
 }
 
+// Copy and move from the Draw menu as a user does them with the mouse: a window over the sheet,
+// a base point whose selection then follows the cursor, and a destination.
+TEST_F(CorvexApplicationCommandsTest, CopyAndMoveFromTheMenuPlaceTheWindowsElements) {
+    constexpr int CopyCommand = 5010;
+    constexpr int MoveCommand = 5040;
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithDrawing(application);
+    ASSERT_NE(view, nullptr);
+    const model::ElementList& list = view->Document()->Context().block.state.mainElementList;
+    cam::CToolPath before;
+    ASSERT_EQ(cam::GatherPathElements(list, before), 2);
+    const QSize size = view->Canvas()->size();
+    const QPoint low(4, 4);
+    const QPoint high(size.width() - 4, size.height() - 4);
+
+    Choose(*application.Window(), CopyCommand);
+    Click(*view, low);
+    Click(*view, high);
+    Click(*view, QPoint(200, 150));
+    EXPECT_EQ(view->Context().state.runningCommand.step, 4);
+    EXPECT_TRUE(fs::exists(m_root / "XDG_DATA_HOME" / "corvex" / "stock.sbs"));
+    Click(*view, QPoint(240, 150));
+    EXPECT_EQ(view->Context().state.runningCommand.step, 4);
+    // The copied line and half circle join the end of the path with a connecting line.
+    cam::CToolPath copied;
+    ASSERT_EQ(cam::GatherPathElements(list, copied), 5);
+    EXPECT_EQ(copied.GetElementAt(2)->pen, 7);
+    double x = 0;
+    double y = 0;
+    copied.GetStartPointAt(3, x, y);
+    EXPECT_GT(x, 0);
+    EXPECT_EQ(y, 0);
+
+    Choose(*application.Window(), MoveCommand);
+    Click(*view, low);
+    Click(*view, high);
+    Click(*view, QPoint(200, 150));
+    Click(*view, QPoint(200, 180));
+    EXPECT_EQ(view->Context().state.runningCommand.step, 1);
+    cam::CToolPath moved;
+    ASSERT_EQ(cam::GatherPathElements(list, moved), 5);
+    double movedX = 0;
+    double movedY = 0;
+    moved.GetStartPointAt(3, movedX, movedY);
+    EXPECT_DOUBLE_EQ(movedX, x);
+    EXPECT_LT(movedY, y);
+    application.ShutDown();
+}
+
 TEST_F(CorvexApplicationCommandsTest, OptimiseCutOrderFromTheMenuRebuildsThePath) {
     constexpr int OptimizeCutOrderCommand = 4208;
     CorvexApplication application(m_options);
