@@ -46,7 +46,9 @@ void MoveEnd(ElementRecord& record, PathPoint p) {
     record.line.y2 = p.y;
 }
 
-// The pen-up line from one cutting element to the next, with the current attributes' head.
+// The pen-up line from one cutting element to the next, with the current attributes' head but
+// on the main layer whatever the current layer: on another layer it would not be part of the
+// path it joins.
 ElementRecord ConnectingLine(PathPoint from, PathPoint to) {
     const model::CurrentAttributes& head = model::ActiveElementListContext().Attributes();
     ElementRecord line;
@@ -55,7 +57,7 @@ ElementRecord ConnectingLine(PathPoint from, PathPoint to) {
     line.lineType = ConnectingLineType;
     line.pen = ConnectingLinePen;
     line.reserved = head.reserved;
-    line.layer = head.layer;
+    line.layer = model::MainLayer;
     line.cutOrder = -1;
     line.cutSequence = head.cutSequence;
     line.line = model::LineTail{from.x, from.y, to.x, to.y, ConnectingLinePitch, 0, HUGE_VAL, 0, 0};

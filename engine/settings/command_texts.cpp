@@ -33,7 +33,7 @@ constexpr std::pair<int, std::string_view> CommandTextTable[] = {
     {5000, "削除"},
     {5010, "複写"},
     {5040, "移動"},
-    {5041, "拡縮・回転・移動"},
+    {5041, "拡大縮小回転移動"},
     {5091, "線分カット"},
     {5092, "線分延長"},
     {5101, "パラメータ一括変更"},
@@ -69,6 +69,7 @@ constexpr std::pair<int, std::string_view> CommandTextTable[] = {
     {22338, "距離"},
     {22339, "角度"},
     {22148, "倍率"},
+    {22147, "回転角"},
     // The cut-order commands.
     {5499, "加工"},
     {22038, "データ処理中"},

@@ -68,6 +68,8 @@ TEST_F(MoveCommandTest, AMoveByTheZeroVectorReplacesTheElementsAndUndoBringsThem
 TEST_F(MoveCommandTest, MovingPartOfThePathJoinsItAgainWithConnectingLines) {
     Draw({Cut(0, 0, 10, 0), Cut(10, 0, 20, 0), Cut(20, 0, 30, 0)});
     const std::vector<PathEntry> before = Path();
+    // The connecting lines join the path on its layer, whatever the current layer.
+    State().currentAttributes.layer = 5;
     Start(MoveCommandId);
     ASSERT_EQ(Select(12, -1, 18, 1, 10, 0), 4);
     Click(10, 5);

@@ -5,11 +5,15 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -168,6 +172,7 @@ TEST_F(CorvexApplicationCommandsTest, ZoomMenuCommandsDriveTheDrawingWindow) {
 TEST_F(CorvexApplicationCommandsTest, CopyAndMoveFromTheMenuPlaceTheWindowsElements) {
     constexpr int CopyCommand = 5010;
     constexpr int MoveCommand = 5040;
+    constexpr int ScaleRotateMoveCommand = 5041;
     CorvexApplication application(m_options);
     display::DrawingViewWidget* view = StartWithDrawing(application);
     ASSERT_NE(view, nullptr);
@@ -200,7 +205,7 @@ TEST_F(CorvexApplicationCommandsTest, CopyAndMoveFromTheMenuPlaceTheWindowsEleme
     Click(*view, low);
     Click(*view, high);
     Click(*view, QPoint(200, 150));
-    Click(*view, QPoint(200, 180));
+    Click(*view, QPoint(200, 120));
     EXPECT_EQ(view->Context().state.runningCommand.step, 1);
     cam::CToolPath moved;
     ASSERT_EQ(cam::GatherPathElements(list, moved), 5);
@@ -208,7 +213,45 @@ TEST_F(CorvexApplicationCommandsTest, CopyAndMoveFromTheMenuPlaceTheWindowsEleme
     double movedY = 0;
     moved.GetStartPointAt(3, movedX, movedY);
     EXPECT_DOUBLE_EQ(movedX, x);
-    EXPECT_LT(movedY, y);
+    EXPECT_GT(movedY, y);
+
+    // Scale-rotate-move asks for its factor and angle once the window is drawn.
+    bool asked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&asked, &poll] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) {
+            return;
+        }
+        poll.stop();
+        asked = true;
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("拡大縮小回転移動"));
+        const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+        ASSERT_EQ(edits.size(), 2);
+        edits[0]->selectAll();
+        QTest::keyClicks(edits[0], "2");
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    Choose(*application.Window(), ScaleRotateMoveCommand);
+    Click(*view, low);
+    poll.start(10);
+    Click(*view, high);
+    poll.stop();
+    EXPECT_TRUE(asked);
+    Click(*view, QPoint(200, 150));
+    Click(*view, QPoint(200, 150));
+    // The dimension line and its copy, both drawn at twice their length.
+    int doubled = 0;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord r;
+        model::ReadElement(list, n, r);
+        if ((r.state & model::StateDeletedBit) == 0 && r.type == model::ElementType::Line &&
+            r.layer == 3) {
+            EXPECT_NEAR(r.LineLength(), 2 * std::hypot(50.0, 50.0), 1e-9);
+            ++doubled;
+        }
+    }
+    EXPECT_EQ(doubled, 2);
     application.ShutDown();
 }
 
@@ -318,6 +361,9 @@ TEST_F(CorvexApplicationCommandsTest, MenusGreyCommandsWithoutRoutineOnly) {
         {5203, false, true},
         {5521, false, true}, // offset
         {8146, false, true}, // element walk
+        {5010, false, true}, // copy, move, scale-rotate-move
+        {5040, false, true},
+        {5041, false, true},
     };
     for (const Case& c : cases) {
         ASSERT_NE(MenuItem(window, c.commandId), nullptr) << c.commandId;
