@@ -88,6 +88,19 @@ void AddElements(dwg::CDwgDatabase& database, const ExportRequest& request,
     database.AddDrawingElement(nullptr, 0, 0);
 }
 
+size_t ModelSpaceCount(const dwg::CDwgDatabase& database) {
+    const dwg::CDwgObject* modelSpace = database.GetModelSpaceRecord();
+    return modelSpace != nullptr ? modelSpace->GetChildren().size() : 0;
+}
+
+// The written file must read back with at least as many objects as the build made entities: a
+// writer that left objects out (or a class without one) must not pass for a complete export.
+bool ReadsBackWhole(const std::string& path, int typeId, size_t entities) {
+    dwg::CDwgDatabase written;
+    const int result = IsDwg(typeId) ? written.LoadDwg(path) : written.LoadDxf(path);
+    return result == 0 && static_cast<size_t>(written.GetObjectCount()) >= entities;
+}
+
 // Writes beside the target and renames over it once the writer succeeded.
 int WriteBeside(dwg::CDwgDatabase& database, const ExportRequest& request) {
     const std::filesystem::path target = platform::ReplacementTarget(request.path);
@@ -100,7 +113,9 @@ int WriteBeside(dwg::CDwgDatabase& database, const ExportRequest& request) {
     const int version = VersionOf(request.typeId);
     const int result = IsDwg(request.typeId) ? database.SaveDwg(sibling.path, version)
                                              : database.SaveDxf(sibling.path, version);
-    if (result != 0 || std::rename(sibling.path.c_str(), target.c_str()) != 0) {
+    if (result != 0 ||
+        !ReadsBackWhole(sibling.path, request.typeId, ModelSpaceCount(database)) ||
+        std::rename(sibling.path.c_str(), target.c_str()) != 0) {
         std::remove(sibling.path.c_str());
         return ExchangeFailed;
     }
