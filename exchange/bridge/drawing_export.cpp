@@ -93,12 +93,14 @@ size_t ModelSpaceCount(const dwg::CDwgDatabase& database) {
     return modelSpace != nullptr ? modelSpace->GetChildren().size() : 0;
 }
 
-// The written file must read back with at least as many objects as the build made entities: a
-// writer that left objects out (or a class without one) must not pass for a complete export.
+// The written file must read back without a record passed over and with at least as many
+// objects as the build made entities: a writer that left objects out (or a class without one) must not pass
+// for a complete export.
 bool ReadsBackWhole(const std::string& path, int typeId, size_t entities) {
     dwg::CDwgDatabase written;
     const int result = IsDwg(typeId) ? written.LoadDwg(path) : written.LoadDxf(path);
-    return result == 0 && static_cast<size_t>(written.GetObjectCount()) >= entities;
+    return result == 0 && written.passedRecords.empty() && written.damagedRecordCount == 0 &&
+           static_cast<size_t>(written.GetObjectCount()) >= entities;
 }
 
 // Writes beside the target and renames over it once the writer succeeded.

@@ -66,7 +66,6 @@ TEST_F(DrawingExport, TheBuildTakesEveryLayerAndTheSelectedElements) {
 // The object writers of the library are not there yet: every id refuses the file it could not
 // write whole and leaves the target as it was, instead of passing off a file without its objects.
 TEST_F(DrawingExport, AFileThatDoesNotReadBackWholeIsRefusedAndTheTargetKept) {
-    Add(testing::Line(0, 0, 10, 0));
     for (const int id : {FileTypeDwg2000Export, FileTypeDwgR14Export, FileTypeDwgR13Export,
                          FileTypeDxf2000Export, FileTypeDxfR14Export, FileTypeDxfR13Export}) {
         const ExportRequest request = Request(id, "out" + std::to_string(id));
@@ -78,6 +77,7 @@ TEST_F(DrawingExport, AFileThatDoesNotReadBackWholeIsRefusedAndTheTargetKept) {
                   1)
             << "no temporary file is left behind";
         std::filesystem::remove(request.path);
+        Add(testing::Line(0, 0, 10, 0));
     }
     ExportRequest nowhere = Request(FileTypeDxf2000Export, "missing/out.dxf");
     EXPECT_EQ(ExportDrawingFile(nowhere), ExchangeFailed);
