@@ -7,6 +7,7 @@
 #include "engine/model/element_side_tables.h"
 #include "engine/model/text_metrics.h"
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/dxffile/dxf_stream.h"
 #include "exchange/dwg/objects/entity_reading.h"
 #include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/polylines.h"
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <string_view>
 
 namespace dwg {
 namespace {
@@ -79,6 +82,10 @@ constexpr std::array<std::array<double, 2>, 5> ImagePreviewPoints = {{
     {914.049463868544, 467.25918781244525},
 }};
 constexpr int32_t ProxyPolylinePrimitive = 6;
+
+// The header dates that a build stamps with the clock.
+constexpr std::array<std::string_view, 2> BuildDates = {"TDCREATE", "TDUPDATE"};
+constexpr double MillisecondsPerDay = 86400000.0;
 
 struct EntityAttributes {
     CDwgHandle layer;
@@ -626,11 +633,27 @@ int32_t CDwgDatabase::AddDrawingElement(model::ElementRecord* element, int16_t n
     return 0;
 }
 
+// The written file carries the time of the export: the day of both dates, and after the header
+// fix-up (which keeps whole days only) the milliseconds of that day for the DWG header.
 int32_t CDwgDatabase::FinishBuild() {
     if (LinkObjects() == -1) {
         return -1;
     }
-    return NormalizeHeaderVars() == -1 ? -1 : 0;
+    const double today =
+        dxfHeaderSources.julianDay ? dxfHeaderSources.julianDay() : CDxfStream::GetCurrentJulianDay();
+    for (const std::string_view date : BuildDates) {
+        headerVars.AddReal(40, date, today);
+    }
+    if (NormalizeHeaderVars() == -1) {
+        return -1;
+    }
+    const double milliseconds = std::round((today - std::floor(today)) * MillisecondsPerDay);
+    for (const std::string_view date : BuildDates) {
+        if (CDwgHeaderValue* time = headerVars.Find(std::string(date) + "(TIME)")) {
+            time->longValue = static_cast<int32_t>(milliseconds);
+        }
+    }
+    return 0;
 }
 
 } // namespace dwg

@@ -295,9 +295,7 @@ TEST_F(DrawingBuild, TextStylesSharedAndSplitByTheirKeyAndSizedByWidthCompensati
 TEST_F(DrawingBuild, AJapaneseSystemFaceGetsItsFileAndItsExtendedData) {
     // The Windows file names of the Japanese system fonts are known whether installed or not.
     auto* style = m_database.TextStyleForText("AB", 0, 4, 5, 1, 0, 1, "MS Gothic");
-    if (style->fontFile != "MS Gothic.ttf") {
-        GTEST_SKIP() << "no file for the face here";
-    }
+    ASSERT_EQ(style->fontFile, "MS Gothic.ttf");
     EXPECT_EQ(style->bigFontFile, "");
     ASSERT_NE(style->xdata, nullptr);
     ASSERT_EQ(style->xdata->GetCount(), 3);
@@ -309,7 +307,16 @@ TEST_F(DrawingBuild, FinishBuildLinksTheEntitiesAndCompletesTheHeader) {
     Add(LineRecord(0, 0, 10, 0));
     Add(test_support::CircleRecord(0, 0, 3));
     Close();
+    m_database.dxfHeaderSources.julianDay = [] { return 2461388.75; };
     EXPECT_EQ(m_database.FinishBuild(), 0);
+    for (const char* date : {"TDCREATE", "TDUPDATE"}) {
+        const CDwgHeaderValue* day = m_database.headerVars.Find(std::string(date) + "(DATE)");
+        const CDwgHeaderValue* time = m_database.headerVars.Find(std::string(date) + "(TIME)");
+        ASSERT_NE(day, nullptr) << date;
+        ASSERT_NE(time, nullptr) << date;
+        EXPECT_EQ(day->longValue, 2461388) << date;
+        EXPECT_EQ(time->longValue, 64800000) << date;
+    }
     const auto& line = First<CDwgLine>();
     const auto& circle = First<CDwgCircle>();
     EXPECT_EQ(line.nextEntityRef.Compare(circle.ownHandle), 0);
