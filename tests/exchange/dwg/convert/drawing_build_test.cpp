@@ -217,6 +217,23 @@ TEST_F(DrawingBuild, TextsAsMTextOrText) {
     EXPECT_NE(text.styleHandle.Compare(m_database.GetStandardStyleHandle()), 0);
 }
 
+// The PDF page import adds no layers and asks for TEXT: everything lies on layer "0".
+TEST_F(DrawingBuild, ABuildWithoutLayersPutsEverythingOnLayerZeroAndTextsAsText) {
+    m_database.Reset();
+    m_database.CreateDefaultObjects();
+    m_database.AddDrawingElement(nullptr, 0, 0);
+    model::ElementRecord text =
+        test_support::TextRecord({.width = 4, .height = 4, .string = "A"}, {.layer = 7});
+    model::ElementRecord line = LineRecord(0, 0, 5, 5, {.layer = 9});
+    m_database.AddDrawingElement(&text, 0, 0);
+    m_database.AddDrawingElement(&line, 0, 0);
+    Close();
+    EXPECT_EQ(Entities(), (std::vector<std::string>{"TEXT", "LINE"}));
+    for (const CDwgObject* entity : m_database.GetModelSpaceRecord()->GetChildren()) {
+        EXPECT_EQ(entity->layerRef.Compare(m_database.GetLayerZeroHandle()), 0);
+    }
+}
+
 TEST_F(DrawingBuild, ImagesAreNamedAfterTheOutputWithoutItsLastExtension) {
     m_database.outputName = "a.b.dwg";
     NextImageNumber(0);
