@@ -163,7 +163,8 @@ int16_t Write(Writer writer, const fs::path& writeName, const fs::path& target, 
         written = exchange::WriteDxfR12(writeName.string(), mask, displayedDataOnly,
                                         settings.dxfText, settings.dxf) == exchange::DxfWriteDone;
     } else if (writer == Writer::Dwg) {
-        written = ExportDwg(writeName, target, displayedDataOnly, settings) == exchange::ExchangeDone;
+        written =
+            ExportDwg(writeName, target, displayedDataOnly, settings) == exchange::ExchangeDone;
     } else if (writer == Writer::Nc) {
         written =
             cam::ExportNcFile(writeName.string(), {displayedDataOnly, settings.strokeTextLayout}) ==

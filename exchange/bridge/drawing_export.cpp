@@ -94,8 +94,8 @@ size_t ModelSpaceCount(const dwg::CDwgDatabase& database) {
 }
 
 // The written file must read back without a record passed over and with at least as many
-// objects as the build made entities: a writer that left objects out (or a class without one) must not pass
-// for a complete export.
+// objects as the build made entities: a writer that left objects out (or a class without one) must
+// not pass for a complete export.
 bool ReadsBackWhole(const std::string& path, int typeId, size_t entities) {
     dwg::CDwgDatabase written;
     const int result = IsDwg(typeId) ? written.LoadDwg(path) : written.LoadDxf(path);
@@ -115,8 +115,7 @@ int WriteBeside(dwg::CDwgDatabase& database, const ExportRequest& request) {
     const int version = VersionOf(request.typeId);
     const int result = IsDwg(request.typeId) ? database.SaveDwg(sibling.path, version)
                                              : database.SaveDxf(sibling.path, version);
-    if (result != 0 ||
-        !ReadsBackWhole(sibling.path, request.typeId, ModelSpaceCount(database)) ||
+    if (result != 0 || !ReadsBackWhole(sibling.path, request.typeId, ModelSpaceCount(database)) ||
         std::rename(sibling.path.c_str(), target.c_str()) != 0) {
         std::remove(sibling.path.c_str());
         return ExchangeFailed;
@@ -140,8 +139,8 @@ int BuildDatabaseFromDrawing(dwg::CDwgDatabase& database, const ExportRequest& r
     SetSheet(database, state.document);
     dwg::SetExportDashPatterns(request.r12Settings.dashPercentages);
     for (int32_t i = 0; i < dwg::CDwgDatabase::DrawingLayerCount; ++i) {
-        database.AddLayerForDrawingLayer(i, state.document.layerNames[static_cast<size_t>(i)].View(),
-                                         -1);
+        database.AddLayerForDrawingLayer(
+            i, state.document.layerNames[static_cast<size_t>(i)].View(), -1);
     }
     dwg::NextImageNumber(0);
     database.outputName =

@@ -432,9 +432,9 @@ void AddMText(CDwgDatabase& database, const model::ElementRecord& element,
         const double along = position.horizontal * model::HorizontalTextLength(element);
         const double across = position.vertical * text.height;
         const double normal = direction + std::numbers::pi / 2;
-        made->insertionPoint = {
-            text.x + along * std::cos(direction) + across * std::cos(normal),
-            text.y + along * std::sin(direction) + across * std::sin(normal), 0.0};
+        made->insertionPoint = {text.x + along * std::cos(direction) + across * std::cos(normal),
+                                text.y + along * std::sin(direction) + across * std::sin(normal),
+                                0.0};
         made->attachment = position.attachment;
         made->drawingDirection = MTextHorizontalDirection;
     }
@@ -606,7 +606,7 @@ int32_t CDwgDatabase::AddDrawingElement(model::ElementRecord* element, int16_t n
     }
     const bool auxiliaryRule =
         element->type == ElementType::Auxiliary || element->type == ElementType::Bitmap;
-    attributes.colour = !auxiliaryRule     ? ColourOfPen(element->pen)
+    attributes.colour = !auxiliaryRule      ? ColourOfPen(element->pen)
                         : dxfsave5Mode == 0 ? AuxiliaryColour
                                             : ByLayerColour;
     switch (element->type) {
@@ -639,8 +639,8 @@ int32_t CDwgDatabase::FinishBuild() {
     if (LinkObjects() == -1) {
         return -1;
     }
-    const double today =
-        dxfHeaderSources.julianDay ? dxfHeaderSources.julianDay() : CDxfStream::GetCurrentJulianDay();
+    const double today = dxfHeaderSources.julianDay ? dxfHeaderSources.julianDay()
+                                                    : CDxfStream::GetCurrentJulianDay();
     for (const std::string_view date : BuildDates) {
         headerVars.AddReal(40, date, today);
     }

@@ -397,8 +397,7 @@ public:
     // adds every line at once), texts become MTEXT with mtextFlag, else TEXT. A null element
     // adds the chain still held back; it must come before FinishBuild. The record is scaled by
     // scaleFactor in place: callers pass a copy. Always 0.
-    int32_t AddDrawingElement(model::ElementRecord* element, int16_t noChaining,
-                              int16_t mtextFlag);
+    int32_t AddDrawingElement(model::ElementRecord* element, int16_t noChaining, int16_t mtextFlag);
     // Links owners and entity chains, then completes the header variables; 0, or -1 when either
     // step fails.
     int32_t FinishBuild();

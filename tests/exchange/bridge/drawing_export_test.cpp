@@ -10,17 +10,17 @@
 #include "exchange/dwg/objects/table_controls.h"
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/text_entities.h"
-#include "tests/support/element_records.h"
 #include "tests/exchange/dxf12/dxf_r12_writer_test_support.h"
+#include "tests/support/element_records.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <string>
 #include <typeinfo>
 #include <vector>
-#include <fstream>
-#include <string>
 
 namespace exchange {
 namespace {
@@ -53,8 +53,7 @@ TEST_F(DrawingExport, TheBuildTakesEveryLayerAndTheSelectedElements) {
     Add(faced);
     Add(test_support::BitmapRecord(0, 0, 10, 10));
     Add(testing::Line(20, 0, 30, 0, 3));
-    model::CElementIterator(List()).GetRecord(List().recordCount - 1).SetState(
-        model::StateDeleted);
+    model::CElementIterator(List()).GetRecord(List().recordCount - 1).SetState(model::StateDeleted);
 
     dwg::CDwgDatabase all;
     ASSERT_EQ(BuildDatabaseFromDrawing(all, Request(FileTypeDxf2000Export, "a.dxf"),

@@ -55,14 +55,22 @@ protected:
             return "LWPOLYLINE" + std::to_string(polyline->pointCount) + "/" +
                    std::to_string(polyline->flags);
         }
-        if (dynamic_cast<const CDwgLine*>(&entity) != nullptr) return "LINE";
-        if (dynamic_cast<const CDwgPoint*>(&entity) != nullptr) return "POINT";
-        if (dynamic_cast<const CDwgArc*>(&entity) != nullptr) return "ARC";
-        if (dynamic_cast<const CDwgCircle*>(&entity) != nullptr) return "CIRCLE";
-        if (dynamic_cast<const CDwgEllipse*>(&entity) != nullptr) return "ELLIPSE";
-        if (dynamic_cast<const CDwgMText*>(&entity) != nullptr) return "MTEXT";
-        if (dynamic_cast<const CDwgText*>(&entity) != nullptr) return "TEXT";
-        if (dynamic_cast<const CDwgImage*>(&entity) != nullptr) return "IMAGE";
+        if (dynamic_cast<const CDwgLine*>(&entity) != nullptr)
+            return "LINE";
+        if (dynamic_cast<const CDwgPoint*>(&entity) != nullptr)
+            return "POINT";
+        if (dynamic_cast<const CDwgArc*>(&entity) != nullptr)
+            return "ARC";
+        if (dynamic_cast<const CDwgCircle*>(&entity) != nullptr)
+            return "CIRCLE";
+        if (dynamic_cast<const CDwgEllipse*>(&entity) != nullptr)
+            return "ELLIPSE";
+        if (dynamic_cast<const CDwgMText*>(&entity) != nullptr)
+            return "MTEXT";
+        if (dynamic_cast<const CDwgText*>(&entity) != nullptr)
+            return "TEXT";
+        if (dynamic_cast<const CDwgImage*>(&entity) != nullptr)
+            return "IMAGE";
         return "?";
     }
 
@@ -80,33 +88,39 @@ protected:
 
 TEST_F(DrawingBuild, ChainsAndTheirBreaks) {
     using Elements = std::vector<model::ElementRecord>;
-    const model::ElementRecord text = test_support::TextRecord({.width = 4, .height = 4, .string = "A"});
+    const model::ElementRecord text =
+        test_support::TextRecord({.width = 4, .height = 4, .string = "A"});
     struct Case {
         const char* name;
         Elements elements;
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"touching lines", {LineRecord(0, 0, 10, 0), LineRecord(10, 0.00000009, 10, 10)},
+        {"touching lines",
+         {LineRecord(0, 0, 10, 0), LineRecord(10, 0.00000009, 10, 10)},
          {"LWPOLYLINE3/256"}},
-        {"a gap of 1e-7", {LineRecord(0, 0, 10, 0), LineRecord(10, 1e-7, 10, 10)},
+        {"a gap of 1e-7",
+         {LineRecord(0, 0, 10, 0), LineRecord(10, 1e-7, 10, 10)},
          {"LINE", "LINE"}},
         {"back to the start",
          {LineRecord(0, 0, 10, 0), LineRecord(10, 0, 10, 10), LineRecord(10, 10, 0, 0)},
          {"LWPOLYLINE3/768"}},
         {"a single line and a single arc", {LineRecord(0, 0, 10, 0)}, {"LINE"}},
         {"a single arc", {ArcRecord(0, 0, 5, 5, 0, 90)}, {"ARC"}},
-        {"line then arc", {LineRecord(-5, 0, 5, 0), ArcRecord(0, 0, 5, 5, 0, 90)},
+        {"line then arc",
+         {LineRecord(-5, 0, 5, 0), ArcRecord(0, 0, 5, 5, 0, 90)},
          {"LWPOLYLINE3/272"}},
         {"another layer",
          {LineRecord(0, 0, 10, 0), LineRecord(10, 0, 10, 10, {.layer = 1})},
          {"LINE", "LINE"}},
-        {"another pen", {LineRecord(0, 0, 10, 0), LineRecord(10, 0, 10, 10, {.pen = 2})},
+        {"another pen",
+         {LineRecord(0, 0, 10, 0), LineRecord(10, 0, 10, 10, {.pen = 2})},
          {"LINE", "LINE"}},
         {"another pattern",
          {LineRecord(0, 0, 10, 0), LineRecord(10, 0, 10, 10, {.lineType = 1, .pitch = 3})},
          {"LINE", "LINE"}},
-        {"a text between", {LineRecord(0, 0, 10, 0), text, LineRecord(10, 0, 10, 10)},
+        {"a text between",
+         {LineRecord(0, 0, 10, 0), text, LineRecord(10, 0, 10, 10)},
          {"LINE", "MTEXT", "LINE"}},
         {"a full circle between",
          {LineRecord(0, 0, 10, 0), test_support::CircleRecord(0, 0, 3), LineRecord(10, 0, 10, 10)},
@@ -193,8 +207,8 @@ TEST_F(DrawingBuild, TextsAsMTextOrText) {
     Add(test_support::TextRecord({.x = 10, .y = 20, .width = 4, .height = 5, .string = "AB"}));
     Add(test_support::TextRecord({.x = 10, .y = 20, .width = 4, .height = 5, .string = "AB"},
                                  {.lineType = model::TextVerticalFlag}));
-    Add(test_support::TextRecord({.x = 1, .y = 2, .width = 4, .height = 5, .slant = 10,
-                                  .string = "AB"}),
+    Add(test_support::TextRecord(
+            {.x = 1, .y = 2, .width = 4, .height = 5, .slant = 10, .string = "AB"}),
         0, 0);
     Close();
     std::vector<const CDwgMText*> mtexts;
