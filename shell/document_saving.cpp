@@ -19,6 +19,7 @@
 #include "engine/model/layer_display_table.h"
 #include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
+#include "exchange/bridge/exchange_bridge.h"
 #include "platform/file_replacement.h"
 #include "shell/auto_save.h"
 #include "shell/shell_document.h"
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Writer { Native, Dxf, Nc, None };
+enum class Writer { Native, Dxf, Dwg, Nc, None };
 
 Writer WriterFor(const fs::path& path, SaveKind kind) {
     const std::string extension = files::GetUpperExtension(path.string());
@@ -42,6 +43,9 @@ Writer WriterFor(const fs::path& path, SaveKind kind) {
     if (kind == SaveKind::Export &&
         files::IsExtensionText(extension, files::NcOutputExtensionText)) {
         return Writer::Nc;
+    }
+    if (kind == SaveKind::Export && files::IsExtensionText(extension, files::DwgExtensionText)) {
+        return Writer::Dwg;
     }
     return Writer::None;
 }
@@ -129,6 +133,24 @@ void KeepOwnLock(Document& document, const std::string& own) {
     }
 }
 
+// A DWG of release 2000 through the exchange bridge, with the DXF settings of the save.
+int16_t ExportDwg(const fs::path& writeName, const fs::path& target, bool displayedDataOnly,
+                  const SaveSettings& settings) {
+    exchange::ExportRequest request;
+    request.path = writeName.string();
+    request.outputName = target.filename().string();
+    request.typeId = exchange::FileTypeDwg2000Export;
+    request.layerMask = displayedDataOnly ? model::LayerShown : model::LayerThirdFlag;
+    request.displayedOnly = displayedDataOnly ? 1 : 0;
+    request.textOption = settings.dxfText;
+    request.r12Settings = settings.dxf;
+    request.options.dxfsave5Mode = settings.dxf.compatMapping ? 1 : 0;
+    request.options.dxfsave8Mode = settings.dxf.keepSingleByte ? 1 : 0;
+    request.options.dxfsavemwMode = settings.dxf.narrowTextWidth ? 1 : 0;
+    request.options.realDigits = static_cast<int16_t>(settings.dxf.figure);
+    return exchange::ExportDrawingFile(request);
+}
+
 // files::DrawingWritten, or the error code of the failure: the disk-full code where the writer
 // could tell, else the write-error code.
 int16_t Write(Writer writer, const fs::path& writeName, const fs::path& target, Document& document,
@@ -140,6 +162,9 @@ int16_t Write(Writer writer, const fs::path& writeName, const fs::path& target, 
         const uint16_t mask = displayedDataOnly ? model::LayerShown : model::LayerThirdFlag;
         written = exchange::WriteDxfR12(writeName.string(), mask, displayedDataOnly,
                                         settings.dxfText, settings.dxf) == exchange::DxfWriteDone;
+    } else if (writer == Writer::Dwg) {
+        written =
+            ExportDwg(writeName, target, displayedDataOnly, settings) == exchange::ExchangeDone;
     } else if (writer == Writer::Nc) {
         written =
             cam::ExportNcFile(writeName.string(), {displayedDataOnly, settings.strokeTextLayout}) ==

@@ -2,6 +2,7 @@
 
 #include "engine/input/busy_dialogs.h"
 #include "engine/settings/shell_settings.h"
+#include "exchange/bridge/drawing_export.h"
 #include "exchange/bridge/dwg_placement.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
@@ -162,8 +163,7 @@ int Export(const ExportRequest& request) {
     case FileTypeAiExport:
         return ExportStub(request);
     default:
-        // The DWG and DXF writers wait for the build of a database from the drawing.
-        return ExchangeFailed;
+        return IsDatabaseExport(request.typeId) ? ExportDatabaseFile(request) : ExchangeFailed;
     }
 }
 

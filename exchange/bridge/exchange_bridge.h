@@ -127,11 +127,18 @@ struct ExportRequest {
     uint16_t layerMask = 4;
     int16_t displayedOnly = 0;
     DxfTextOption textOption = DxfTextOption::AsDrawn;
+    // The R12 writer's settings; the DWG and DXF R13 to R2000 exports take their dash table.
     DxfWriteSettings r12Settings;
+    // The DWG and DXF R13 to R2000 exports: the options of their database, and the name the
+    // written file will bear when path is a temporary one (empty: path's own), after which the
+    // IMAGE bitmaps are named.
+    ExchangeOptions options;
+    std::string outputName;
     ExchangeModules* modules = nullptr;
 };
 
-// The module's result for the R12, NC and raster ids; -1 for every id no writer handles.
+// The DWG and DXF R13 to R2000 writers' result for 12005 to 12010 (drawing_export.h), the
+// module's for the R12, NC and raster ids; -1 for every id no writer handles.
 int16_t ExportDrawingFile(const ExportRequest& request);
 
 } // namespace exchange

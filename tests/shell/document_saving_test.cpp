@@ -121,6 +121,7 @@ TEST_F(DocumentSavingTest, TypedNamesAreCheckedAndTakeTheExtensionOfTheirCommand
         {SaveKind::Export, "plan.txt", nullptr, settings::InvalidSaveNameText, nullptr},
         {SaveKind::SaveAs, "plan.jww", nullptr, settings::CannotSaveFormatText, nullptr},
         {SaveKind::Export, "plan.pdf", nullptr, settings::CannotSaveFormatText, nullptr},
+        {SaveKind::SaveAs, "plan.dwg", nullptr, settings::CannotSaveFormatText, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -147,6 +148,23 @@ TEST_F(DocumentSavingTest, TypedNamesAreCheckedAndTakeTheExtensionOfTheirCommand
         }
         files::UnlockDocumentFile(document->Context().block.state);
     }
+}
+
+// An export to ".dwg" goes to the DWG writer of the exchange bridge. Until the library writes
+// every object a built drawing holds, the file does not read back whole: the export reports
+// the failure and leaves neither the target nor a temporary file.
+TEST_F(DocumentSavingTest, ExportToDwgReachesTheDwgWriterAndAnIncompleteFileIsNotLeft) {
+    std::unique_ptr<Document> document = ModifiedDocument(3);
+    m_questions.m_paths = {m_folder / "plan.dwg"};
+    EXPECT_FALSE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
+    EXPECT_FALSE(m_questions.m_messages.empty());
+    EXPECT_FALSE(fs::exists(m_folder / "plan.dwg"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) {
+        EXPECT_EQ(entry.path().filename().string().find("plan.dwg"), std::string::npos)
+            << entry.path();
+    }
+    EXPECT_TRUE(document->IsModified());
+    files::UnlockDocumentFile(document->Context().block.state);
 }
 
 // What Save As and Export write as DXF reads without errors in another program.

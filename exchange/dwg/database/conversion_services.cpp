@@ -17,7 +17,10 @@
 namespace dwg {
 namespace {
 
-std::array<double, 30> g_linetypePatterns{};
+// The dash proportions of line types 1 to 7 until an export copies the drawing's in.
+std::array<double, 30> g_linetypePatterns = {0,  3, 15, 15, 60, 40, 70, 10, 10, 10,
+                                             75, 5, 5,  5,  5,  5,  5,  95, 80, 20,
+                                             85, 5, 5,  5,  90, 2,  2,  2,  2,  2};
 int g_imageNumber = 0;
 
 bool IsDrawable(const CDwgObject& object) {
@@ -120,8 +123,13 @@ std::string FolderOfPath(const std::string& path) {
 
 } // namespace
 
+void SetExportDashPatterns(std::span<const double> patterns) {
+    std::copy_n(patterns.begin(), std::min(patterns.size(), g_linetypePatterns.size()),
+                g_linetypePatterns.begin());
+}
+
 void LoadLinetypePatterns(const std::array<double, 30>& patterns) {
-    g_linetypePatterns = patterns;
+    SetExportDashPatterns(patterns);
 }
 
 const std::array<double, 30>& LinetypePatterns() {

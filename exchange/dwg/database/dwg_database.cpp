@@ -99,6 +99,9 @@ void CDwgDatabase::Reset() {
     fontNames.clear();
     convertContext = CDwgConvertContext();
     enumPosition = 0;
+    build = DwgBuildState();
+    scaleFactor = 1.0;
+    outputName.clear();
     ResetOptions();
     ResetSheetHeader();
 }

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,6 +38,39 @@ class CDwgVPortTableRecord;
 class FontFaceFiles;
 class FontFileCatalog;
 struct DwgHeaderField;
+
+// One LTYPE record the export build made for a drawing line type and pitch.
+struct BuiltLinetype {
+    uint32_t lineType = 0;
+    double pitch = 0.0;
+    CDwgLinetypeTableRecord* record = nullptr;
+};
+
+// What tells the STYLE records of the export build apart (doubles compared exactly).
+struct TextStyleKey {
+    int16_t doubleByte = 0;
+    int16_t direction = 0;
+    double width = 0.0;
+    double height = 0.0;
+    double spacing = 0.0;
+    double slant = 0.0;
+    std::string fontFile;
+    bool operator==(const TextStyleKey&) const = default;
+};
+
+struct BuiltTextStyle {
+    TextStyleKey key;
+    CDwgTextStyleTableRecord* record = nullptr;
+};
+
+// The state of one export build: the line, arc or light-weight polyline held back for chaining
+// (not in the store yet), and the records made on demand.
+struct DwgBuildState {
+    std::unique_ptr<CDwgObject> pendingChain;
+    std::vector<BuiltLinetype> linetypes;
+    std::vector<BuiltTextStyle> textStyles;
+    CDwgObject* continuous = nullptr;
+};
 
 // A walk over the objects of one type in store order.
 struct TypeIterator {
@@ -77,7 +111,11 @@ struct DxfHeaderSources {
 // The image of the drawing's 662-byte header that a drawing sheet is taken from or given to.
 constexpr size_t SheetHeaderSize = 662;
 
-// The program-wide line-type pattern values (30) that the export build gives its LTYPE records.
+// The program-wide dash proportions (30 values; line types 1 to 7 use the slots 4-5, 6-9, 10-15,
+// 16-17, 18-19, 20-23 and 24-29) that the export build gives its LTYPE records. They hold the
+// program's defaults until an export copies the drawing's table in; slots past the span keep
+// their values.
+void SetExportDashPatterns(std::span<const double> patterns);
 void LoadLinetypePatterns(const std::array<double, 30>& patterns);
 const std::array<double, 30>& LinetypePatterns();
 // The raster image counter of the export: -1 takes the next number, any other n sets it; the
@@ -353,6 +391,35 @@ public:
     int SetExtentsFromDrawing(double minX, double minY, double maxX, double maxY);
     // The placeholder that the layers of a built database name as their plot style.
     CDwgHandle plotStyleHandle;
+
+    // The drawing-to-database build (convert/drawing_build.cpp). One element becomes its DWG
+    // objects: lines and arcs that touch are chained into light-weight polylines (noChaining 1
+    // adds every line at once), texts become MTEXT with mtextFlag, else TEXT. A null element
+    // adds the chain still held back; it must come before FinishBuild. The record is scaled by
+    // scaleFactor in place: callers pass a copy. Always 0.
+    int32_t AddDrawingElement(model::ElementRecord* element, int16_t noChaining, int16_t mtextFlag);
+    // Links owners and entity chains, then completes the header variables; 0, or -1 when either
+    // step fails.
+    int32_t FinishBuild();
+    // The LAYER record of a drawing layer with a name, else that of layer 0, else null.
+    CDwgLayerTableRecord* LayerForDrawingLayer(int32_t drawingLayer) const;
+    // The DWG colour number of a pen: the pen itself, or the standard colour table with
+    // dxfsave5Mode.
+    int16_t ColourOfPen(int pen) const;
+    // Records made on demand and shared by every later element with the same values
+    // (convert/element_records.cpp). Line type 0 gives CONTINUOUS; 1 to 7 a "LTYPE%d" record with
+    // the dashes of the export pattern table scaled to the pitch.
+    CDwgLinetypeTableRecord* LinetypeForLineType(uint32_t lineType, double pitch);
+    // A "KANJI%d" STYLE record for the sizes, slant, writing direction and font of a text.
+    CDwgTextStyleTableRecord* TextStyleForText(std::string_view text, int32_t direction,
+                                               double width, double height, double spacing,
+                                               double slant, uint16_t fontWord,
+                                               std::string_view faceName);
+    // The build's scale of coordinates and lengths, and the exported file's name without its
+    // folder (the IMAGE bitmaps are named after it).
+    double scaleFactor = 1.0;
+    std::string outputName;
+    DwgBuildState build;
 
     // The entity enumeration that turns the drawable entities (paper or model space, no BLOCK or
     // ENDBLK) into drawing elements, one conversion step at a time: a conversion code of the

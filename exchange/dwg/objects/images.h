@@ -40,6 +40,9 @@ public:
     std::vector<double> clipY;
     CDwgHandle imageDefRef{HandleCodeHardPointer};
     CDwgHandle imageDefReactorRef{HandleCodeHardOwner};
+    // The packed device-independent bitmap of a drawing's bitmap element, which the export
+    // writes as the file its IMAGEDEF names; empty for an image read from a file.
+    std::vector<uint8_t> bitmap;
 
 private:
     bool ReadDwgClipBoundary(CDwgBitReader& reader);

@@ -3,7 +3,9 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/entity_reading.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 namespace dwg {
 namespace {
@@ -317,6 +319,29 @@ int CDwgModelerEntity::ReadDxf(CDxfStream& stream) {
         }
         return group.code == 3;
     });
+}
+
+double CDwgArc::GetStartX() const {
+    return centre.x + radius * std::cos(reversed != 0 ? endAngle : startAngle);
+}
+
+double CDwgArc::GetStartY() const {
+    return centre.y + radius * std::sin(reversed != 0 ? endAngle : startAngle);
+}
+
+double CDwgArc::GetEndX() const {
+    return centre.x + radius * std::cos(reversed != 0 ? startAngle : endAngle);
+}
+
+double CDwgArc::GetEndY() const {
+    return centre.y + radius * std::sin(reversed != 0 ? startAngle : endAngle);
+}
+
+double CDwgArc::GetBulge() const {
+    const double sweep = startAngle <= endAngle ? endAngle - startAngle
+                                                : 2 * std::numbers::pi - startAngle + endAngle;
+    const double bulge = std::tan(sweep / 4);
+    return reversed != 0 ? -bulge : bulge;
 }
 
 } // namespace dwg

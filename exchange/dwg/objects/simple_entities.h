@@ -73,6 +73,17 @@ public:
     double endAngle = 0.0;
     // Used by the conversion into the drawing only.
     int32_t conversionState = 0;
+    // Set by the export build for an arc drawn clockwise: it runs from its end angle to its
+    // start angle. The file keeps the counter-clockwise form.
+    int32_t reversed = 0;
+
+    // The ends in the direction of travel, and the bulge of the arc as a polyline segment
+    // (negative for a reversed arc).
+    double GetStartX() const;
+    double GetStartY() const;
+    double GetEndX() const;
+    double GetEndY() const;
+    double GetBulge() const;
 };
 
 class CDwgEllipse : public CDwgObject {

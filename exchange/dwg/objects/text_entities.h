@@ -78,6 +78,7 @@ public:
 
     // Filled by the conversion from the drawing for the writers; the readers leave them 0.
     double characterSpacing = 0.0;
+    double characterWidth = 0.0;
     double textLength = 0.0;
 };
 
@@ -131,6 +132,9 @@ public:
     void CollectFontNames(std::vector<std::string>& names);
     void FormatToLines(std::string_view text, std::vector<std::string>& lines);
 
+    // The drawing's character spacing and width, kept by the export build for the writers.
+    double characterSpacing = 0.0;
+    double characterWidth = 0.0;
     // Character widths of the conversion into the drawing.
     double singleByteWidth = 0.0;
     double doubleByteWidth = 0.0;

@@ -226,5 +226,33 @@ TEST_F(FileCommandsTest, ASaveThroughTheBrowsersMemoPanelKeepsTheMemoTypedThere)
     EXPECT_EQ(Read("other.MKT"), "typed in the browser");
 }
 
+// File > Export with a ".dwg" name reaches the DWG writer. While the library cannot write every
+// object of a built drawing the file does not read back whole: the user is told, and neither the
+// target nor a temporary file is left.
+TEST_F(FileCommandsTest, ExportAsDwgFromTheMenuReachesTheDwgWriter) {
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
+        Type(dialog, m_root / "plan.vkt");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    application.RunCommand(OpenDrawingCommand);
+    ASSERT_EQ(application.DocumentCount(), 1u);
+
+    const size_t messagesBefore = application.Messages().size();
+    OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("エクスポート"));
+        Type(dialog, m_root / "plan.dwg");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    application.RunCommand(ExportCommand);
+    EXPECT_FALSE(fs::exists(m_root / "plan.dwg"));
+    EXPECT_GT(application.Messages().size(), messagesBefore);
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_root)) {
+        EXPECT_EQ(entry.path().filename().string().find("plan.dwg"), std::string::npos)
+            << entry.path();
+    }
+}
+
 } // namespace
 } // namespace shell

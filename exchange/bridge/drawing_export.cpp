@@ -1,0 +1,166 @@
+#include "exchange/bridge/drawing_export.h"
+
+#include "engine/model/drawing_state.h"
+#include "engine/model/element_list.h"
+#include "engine/model/layer_display_table.h"
+#include "exchange/dwg/database/dwg_database.h"
+#include "platform/file_replacement.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <new>
+
+namespace exchange {
+namespace {
+
+// The file version of each id: 2 for R2000, 1 for R14, 0 for R13.
+int VersionOf(int typeId) {
+    switch (typeId) {
+    case FileTypeDwg2000Export:
+    case FileTypeDxf2000Export:
+        return 2;
+    case FileTypeDwgR14Export:
+    case FileTypeDxfR14Export:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool IsDwg(int typeId) {
+    return typeId >= FileTypeDwg2000Export && typeId <= FileTypeDwgR13Export;
+}
+
+void SetBuildOptions(dwg::CDwgDatabase& database, const ExportRequest& request) {
+    CopyImportOptions(request.options, database);
+    database.realDigits = request.options.realDigits;
+    database.unitFactor = 1.0;
+    database.scaleFactor = 1.0;
+    database.textConversion = static_cast<int16_t>(request.textOption);
+}
+
+void SetSheet(dwg::CDwgDatabase& database, const model::DocumentState& document) {
+    const model::DrawingHeader& header = document.header;
+    for (const auto& face : header.fontSlots.faces) {
+        database.AddFontName(face.View());
+    }
+    database.SetPaperFormat(header.paperType, header.paperWidth, header.paperHeight);
+    database.SetPlotUnits(header.scaleDenominator, header.scaleNumerator, header.unitValue);
+    const model::WindowLimits& sheet = document.paperLimits;
+    const double f = database.scaleFactor;
+    database.SetExtentsFromDrawing(sheet.x0 * f, sheet.y0 * f, sheet.x1 * f, sheet.y1 * f);
+}
+
+// The export's own filters: deleted records, auxiliary elements while they are hidden, layers
+// outside the mask and, for displayed data, pens whose display is off.
+bool Selects(const model::DrawingState& state, const ExportRequest& request,
+             const model::ElementRecord& record) {
+    const model::DocumentState& document = state.document;
+    if ((record.state & model::StateDeletedBit) != 0 || record.layer >= model::LayerCount) {
+        return false;
+    }
+    if (record.type == model::ElementType::Auxiliary && document.auxiliaryDisplay != 0) {
+        return false;
+    }
+    if ((document.layerDisplay.layerFlags[record.layer] & request.layerMask) == 0) {
+        return false;
+    }
+    return request.displayedOnly == 0 || record.pen < 1 || record.pen > model::PenCount ||
+           (document.layerDisplay.penFlags[record.pen - 1] & model::PenShown) != 0;
+}
+
+void AddElements(dwg::CDwgDatabase& database, const ExportRequest& request,
+                 const model::DrawingState& state) {
+    if (state.currentElementList == nullptr) {
+        return;
+    }
+    const model::ElementList& list = *state.currentElementList;
+    model::ElementRecord record;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        // A copy: the build scales the record it is given.
+        if (model::ReadElement(list, n, record) == model::ListDone &&
+            Selects(state, request, record)) {
+            database.AddDrawingElement(&record, 0, 1);
+        }
+    }
+    database.AddDrawingElement(nullptr, 0, 0);
+}
+
+size_t ModelSpaceCount(const dwg::CDwgDatabase& database) {
+    const dwg::CDwgObject* modelSpace = database.GetModelSpaceRecord();
+    return modelSpace != nullptr ? modelSpace->GetChildren().size() : 0;
+}
+
+// The written file must read back without a record passed over and with at least as many
+// objects as the build made entities: a writer that left objects out (or a class without one) must
+// not pass for a complete export.
+bool ReadsBackWhole(const std::string& path, int typeId, size_t entities) {
+    dwg::CDwgDatabase written;
+    const int result = IsDwg(typeId) ? written.LoadDwg(path) : written.LoadDxf(path);
+    return result == 0 && written.passedRecords.empty() && written.damagedRecordCount == 0 &&
+           static_cast<size_t>(written.GetObjectCount()) >= entities;
+}
+
+// Writes beside the target and renames over it once the writer succeeded.
+int WriteBeside(dwg::CDwgDatabase& database, const ExportRequest& request) {
+    const std::filesystem::path target = platform::ReplacementTarget(request.path);
+    platform::CreatedFile sibling =
+        platform::CreateReplacementSibling(target, platform::FileAccess::Shared);
+    if (sibling.fd < 0) {
+        return ExchangeFailed;
+    }
+    close(sibling.fd);
+    const int version = VersionOf(request.typeId);
+    const int result = IsDwg(request.typeId) ? database.SaveDwg(sibling.path, version)
+                                             : database.SaveDxf(sibling.path, version);
+    if (result != 0 || !ReadsBackWhole(sibling.path, request.typeId, ModelSpaceCount(database)) ||
+        std::rename(sibling.path.c_str(), target.c_str()) != 0) {
+        std::remove(sibling.path.c_str());
+        return ExchangeFailed;
+    }
+    return ExchangeDone;
+}
+
+} // namespace
+
+bool IsDatabaseExport(int typeId) {
+    return typeId >= FileTypeDwg2000Export && typeId <= FileTypeDxfR13Export;
+}
+
+int BuildDatabaseFromDrawing(dwg::CDwgDatabase& database, const ExportRequest& request,
+                             const model::DrawingState& state) {
+    SetBuildOptions(database, request);
+    database.LoadProfileOptions();
+    if (database.CreateDefaultObjects() == -1) {
+        return ExchangeFailed;
+    }
+    SetSheet(database, state.document);
+    dwg::SetExportDashPatterns(request.r12Settings.dashPercentages);
+    for (int32_t i = 0; i < dwg::CDwgDatabase::DrawingLayerCount; ++i) {
+        database.AddLayerForDrawingLayer(
+            i, state.document.layerNames[static_cast<size_t>(i)].View(), -1);
+    }
+    dwg::NextImageNumber(0);
+    database.outputName =
+        std::filesystem::path(request.outputName.empty() ? request.path : request.outputName)
+            .filename()
+            .string();
+    AddElements(database, request, state);
+    return database.FinishBuild() == -1 ? ExchangeFailed : ExchangeDone;
+}
+
+int ExportDatabaseFile(const ExportRequest& request) {
+    try {
+        dwg::CDwgDatabase database;
+        if (BuildDatabaseFromDrawing(database, request, model::GlobalDrawingState()) != 0) {
+            return ExchangeFailed;
+        }
+        return WriteBeside(database, request);
+    } catch (const std::bad_alloc&) {
+        return ExchangeFailed;
+    }
+}
+
+} // namespace exchange

@@ -1,0 +1,232 @@
+// The LTYPE and STYLE records that the elements of an export build refer to: one record for
+// every distinct line type and pitch, and for every distinct text look, handed to each later
+// element with the same values.
+
+#include "exchange/dwg/convert/font_face_files.h"
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/entity_reading.h"
+#include "exchange/dwg/objects/table_groups.h"
+#include "exchange/dwg/objects/table_records.h"
+
+#include <array>
+#include <numbers>
+#include <span>
+#include <string>
+
+namespace dwg {
+namespace {
+
+constexpr size_t CacheStep = 500;
+
+// A dashed line type: its description, where its proportions start in the export pattern table,
+// and the proportions of the older version, which the legacy mapping and an empty table take.
+struct DashedLineType {
+    std::string_view description;
+    size_t firstSlot;
+    std::span<const double> builtIn;
+};
+
+constexpr std::array<double, 2> HiddenDashes = {0.6, -0.4};
+constexpr std::array<double, 4> CenterDashes = {0.7, -0.1, 0.1, -0.1};
+constexpr std::array<double, 6> PhantomDashes = {0.75, -0.05, 0.05, -0.05, 0.05, -0.05};
+constexpr std::array<double, 2> DotX2Dashes = {0.05, -0.95};
+constexpr std::array<double, 2> HiddenX2Dashes = {0.8, -0.2};
+constexpr std::array<double, 4> CenterX2Dashes = {0.85, -0.05, 0.05, -0.05};
+constexpr std::array<double, 6> PhantomX2Dashes = {0.9, -0.02, 0.02, -0.02, 0.02, -0.02};
+
+constexpr std::array<DashedLineType, 7> DashedLineTypes = {{
+    {"HIDDEN", 4, HiddenDashes},
+    {"CENTER", 6, CenterDashes},
+    {"PHANTOM", 10, PhantomDashes},
+    {"DOTX2", 16, DotX2Dashes},
+    {"HIDDENX2", 18, HiddenX2Dashes},
+    {"CENTERX2", 20, CenterX2Dashes},
+    {"PHANTOMX2", 24, PhantomX2Dashes},
+}};
+
+// The TrueType files of the Japanese system fonts, with the family name and the character set
+// and pitch-and-family word that readers of the file expect in the style's extended data.
+struct KnownFontFile {
+    std::string_view fileName;
+    std::string_view familyName;
+    int32_t flags;
+};
+
+constexpr std::array<KnownFontFile, 10> KnownFontFiles = {{
+    {"MS PGothic.ttf", "MS PGothic", 32818},
+    {"MS PMincho.ttf", "MS PMincho", 32786},
+    {"MS Gothic.ttf", "MS Gothic", 32817},
+    {"MS Mincho.ttf", "MS Mincho", 32785},
+    {"MS UI Gothic.ttf", "MS UI Gothic", 32818},
+    {"@MS PGothic.ttf", "@MS PGothic", 32818},
+    {"@MS PMincho.ttf", "@MS PMincho", 32786},
+    {"@MS Gothic.ttf", "@MS Gothic", 32817},
+    {"@MS Mincho.ttf", "@MS Mincho", 32785},
+    {"@MS UI Gothic.ttf", "@MS UI Gothic", 32818},
+}};
+
+// The width-compensation rule of the styles: the program's texts are 82 % as wide as their
+// cells when the option is on.
+constexpr double CompensatedWidth = 0.82;
+
+template <typename Entry> void GrowByStep(std::vector<Entry>& cache) {
+    if (cache.size() == cache.capacity()) {
+        cache.reserve(cache.capacity() + CacheStep);
+    }
+}
+
+void AddDashes(CDwgLinetypeTableRecord& record, const DashedLineType& type, double pitch,
+               bool builtIn) {
+    const std::array<double, 30>& table = LinetypePatterns();
+    const size_t count = type.builtIn.size();
+    double sum = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        sum += table[type.firstSlot + i];
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const double proportion = table[type.firstSlot + i] / sum;
+        const double length =
+            builtIn ? type.builtIn[i] * pitch : (i % 2 == 0 ? pitch : -pitch) * proportion;
+        record.AddDash(length, 0, 0.0, 0.0, 1.0, 0.0, 0);
+    }
+    record.dashCount = static_cast<int16_t>(count);
+}
+
+void DescribeLinetype(CDwgLinetypeTableRecord& record, uint32_t lineType, double pitch,
+                      bool legacyMapping) {
+    if (lineType < 1 || lineType > DashedLineTypes.size()) {
+        return;
+    }
+    const DashedLineType& type = DashedLineTypes[lineType - 1];
+    record.description = type.description;
+    record.patternLength = pitch;
+    const bool builtIn = legacyMapping || LinetypePatterns()[type.firstSlot] == 0.0;
+    AddDashes(record, type, pitch, builtIn);
+}
+
+// Any Shift-JIS lead byte makes the text double-byte.
+int16_t HasLeadByte(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 0x80 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+std::string FontFileOfWord(const CDwgDatabase& database, uint16_t fontWord,
+                           std::string_view faceName) {
+    std::string fileName;
+    if ((fontWord & 0x0F) != 0 &&
+        database.GetFontFaceFiles().FileNameOfFace(faceName, fileName) != 1) {
+        fileName.clear();
+    }
+    return fileName;
+}
+
+void SizeStyle(CDwgTextStyleTableRecord& style, const TextStyleKey& key, bool compensate) {
+    const double cell = key.doubleByte != 0 ? key.width : key.width / 2;
+    const double h = key.height;
+    const double s = key.spacing;
+    if (!compensate) {
+        style.fixedHeight = h;
+        style.widthFactor = cell / h;
+    } else if (key.direction == 1) {
+        style.fixedHeight = CompensatedWidth * (s + h);
+        style.widthFactor = cell / (s + h) / CompensatedWidth;
+    } else {
+        style.fixedHeight = h;
+        style.widthFactor = CompensatedWidth * (s + cell) / h;
+    }
+    style.lastHeight = style.fixedHeight;
+    style.vertical = key.direction == 1 ? 1 : 0;
+    style.obliqueAngle = key.slant * std::numbers::pi / 180.0;
+}
+
+// An empty extended-data block for the application "ACAD", given to an object that has none;
+// false when it has some already or the database registers no "ACAD".
+bool GiveAcadXData(CDwgObject& object, const CDwgDatabase& database) {
+    const CDwgObject* acad = database.FindTableRecord(DwgTypeAppId, "ACAD");
+    if (object.xdata != nullptr || acad == nullptr) {
+        return false;
+    }
+    object.xdata = std::make_unique<CDwgXData>();
+    object.xdata->appHandles.AppendCopyWithCode(acad->ownHandle, HandleCodeHardPointer);
+    object.xdata->Add(CDwgXDataItem(XDataAppStart, int16_t{0}));
+    return true;
+}
+
+void SetStyleFonts(CDwgTextStyleTableRecord& style, const CDwgDatabase& database,
+                   const std::string& fontFile) {
+    if (fontFile.empty()) {
+        style.fontFile = database.shxFontName;
+        style.bigFontFile = database.bigFontName;
+        return;
+    }
+    style.fontFile = fontFile;
+    style.bigFontFile.clear();
+    for (const KnownFontFile& known : KnownFontFiles) {
+        if (known.fileName == fontFile && GiveAcadXData(style, database)) {
+            style.xdata->Add(CDwgXDataItem(XDataString, std::string(known.familyName)));
+            style.xdata->Add(CDwgXDataItem(XDataLong, known.flags));
+        }
+    }
+}
+
+} // namespace
+
+CDwgLinetypeTableRecord* CDwgDatabase::LinetypeForLineType(uint32_t lineType, double pitch) {
+    if (lineType == 0) {
+        if (build.continuous == nullptr) {
+            build.continuous = FindByHandle(GetContinuousLinetypeHandle());
+        }
+        return dynamic_cast<CDwgLinetypeTableRecord*>(build.continuous);
+    }
+    for (const BuiltLinetype& entry : build.linetypes) {
+        if (entry.lineType == lineType && entry.pitch == pitch) {
+            return entry.record;
+        }
+    }
+    GrowByStep(build.linetypes);
+    const std::string name = "LTYPE" + std::to_string(build.linetypes.size() + 1);
+    CDwgLinetypeTableRecord* record = AddLinetype(name, "", -1);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    build.linetypes.push_back({lineType, pitch, record});
+    DescribeLinetype(*record, lineType, pitch, dxfsave5Mode != 0);
+    return record;
+}
+
+CDwgTextStyleTableRecord* CDwgDatabase::TextStyleForText(std::string_view text, int32_t direction,
+                                                         double width, double height,
+                                                         double spacing, double slant,
+                                                         uint16_t fontWord,
+                                                         std::string_view faceName) {
+    const TextStyleKey key{HasLeadByte(text),
+                           static_cast<int16_t>(direction),
+                           width,
+                           height,
+                           spacing,
+                           slant,
+                           FontFileOfWord(*this, fontWord, faceName)};
+    for (const BuiltTextStyle& entry : build.textStyles) {
+        if (entry.key == key) {
+            return entry.record;
+        }
+    }
+    GrowByStep(build.textStyles);
+    auto made = std::make_unique<CDwgTextStyleTableRecord>();
+    made->ownHandle = NewHandle();
+    made->head.name = "KANJI" + std::to_string(build.textStyles.size());
+    auto* style = static_cast<CDwgTextStyleTableRecord*>(AddObject(std::move(made)));
+    LinkToControl(*style, GetStyleControl(), style->styleControlRef);
+    build.textStyles.push_back({key, style});
+    SizeStyle(*style, key, dxfsavemwMode != 0);
+    SetStyleFonts(*style, *this, key.fontFile);
+    return style;
+}
+
+} // namespace dwg

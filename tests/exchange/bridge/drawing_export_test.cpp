@@ -1,0 +1,126 @@
+// The DWG and DXF R13 to R2000 export: the database built from a drawing with its filters, and
+// the files written through the bridge.
+
+#include "engine/model/drawing_state.h"
+#include "engine/model/layer_display_table.h"
+#include "exchange/bridge/drawing_export.h"
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/objects/images.h"
+#include "exchange/dwg/objects/simple_entities.h"
+#include "exchange/dwg/objects/table_controls.h"
+#include "exchange/dwg/objects/table_records.h"
+#include "exchange/dwg/objects/text_entities.h"
+#include "tests/exchange/dxf12/dxf_r12_writer_test_support.h"
+#include "tests/support/element_records.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace exchange {
+namespace {
+
+class DrawingExport : public testing::DxfR12WriterTest {
+protected:
+    ExportRequest Request(int typeId, const std::string& name) const {
+        ExportRequest request;
+        request.typeId = typeId;
+        request.path = Path(name);
+        return request;
+    }
+
+    int ModelSpaceCount(const dwg::CDwgDatabase& database) const {
+        return static_cast<int>(database.GetModelSpaceRecord()->GetChildren().size());
+    }
+};
+
+TEST_F(DrawingExport, TheBuildTakesEveryLayerAndTheSelectedElements) {
+    model::DocumentState& document = model::GlobalDrawingState().document;
+    document.layerNames[5].Set("\x89\xc1\x8d\x48"); // "加工" in code page 932
+    document.header.fontSlots.faces[0].Set("MS Gothic");
+    Add(testing::Line(0, 0, 10, 0));
+    Add(testing::Line(0, 5, 10, 5, 2, 0, 0, 5));
+    Add(testing::Auxiliary(0, 9, 10, 9));
+    Add(testing::Arc(0, 0, 5, 5, 0, 360));
+    Add(testing::Text("A", 1, 1, 4, 4));
+    model::ElementRecord faced = testing::Text("B", 1, 9, 4, 4);
+    faced.text.font = 1;
+    Add(faced);
+    Add(test_support::BitmapRecord(0, 0, 10, 10));
+    Add(testing::Line(20, 0, 30, 0, 3));
+    model::CElementIterator(List()).GetRecord(List().recordCount - 1).SetState(model::StateDeleted);
+
+    dwg::CDwgDatabase all;
+    ASSERT_EQ(BuildDatabaseFromDrawing(all, Request(FileTypeDxf2000Export, "a.dxf"),
+                                       model::GlobalDrawingState()),
+              0);
+    // Line, line (another layer), auxiliary line, circle, two texts, image; the deleted line is
+    // left out.
+    std::map<std::string, int> types;
+    for (const dwg::CDwgObject* entity : all.GetModelSpaceRecord()->GetChildren()) {
+        ++types[typeid(*entity).name()];
+        EXPECT_EQ(entity->GetOwnerCache(), all.GetModelSpaceRecord());
+    }
+    EXPECT_EQ(ModelSpaceCount(all), 7);
+    EXPECT_EQ(types[typeid(dwg::CDwgLine).name()], 3);
+    EXPECT_EQ(types[typeid(dwg::CDwgCircle).name()], 1);
+    EXPECT_EQ(types[typeid(dwg::CDwgMText).name()], 2);
+    EXPECT_EQ(types[typeid(dwg::CDwgImage).name()], 1);
+    EXPECT_EQ(all.LayerForDrawingLayer(5)->head.name, "\x89\xc1\x8d\x48");
+    EXPECT_EQ(all.LayerForDrawingLayer(127)->head.name, "128");
+    EXPECT_EQ(static_cast<const dwg::CDwgControlObject*>(all.GetLayerControl())->entryCount,
+              dwg::CDwgDatabase::DrawingLayerCount);
+    EXPECT_EQ(all.outputName, "a.dxf");
+    EXPECT_EQ(all.fontNames.front(), "MS Gothic");
+    std::vector<std::string> faces;
+    std::vector<std::string> images;
+    for (int i = 0; i < all.GetObjectCount(); ++i) {
+        if (const auto* mtext = dynamic_cast<const dwg::CDwgMText*>(all.GetObjectAt(i))) {
+            faces.push_back(mtext->faceName);
+        } else if (const auto* image = dynamic_cast<const dwg::CDwgImageDef*>(all.GetObjectAt(i))) {
+            images.push_back(image->filePath);
+        }
+    }
+    EXPECT_EQ(faces, (std::vector<std::string>{"", "MS Gothic"}));
+    EXPECT_EQ(images, std::vector<std::string>{"a_0001.BMP"});
+    EXPECT_NE(all.headerVars.Find("HANDSEED ORG"), nullptr) << "the header is normalised";
+
+    // Hidden auxiliary elements, a layer outside the mask and a hidden pen of displayed data.
+    document.auxiliaryDisplay = 1;
+    document.layerDisplay.layerFlags[5] = 0;
+    document.layerDisplay.penFlags[0] = 0;
+    ExportRequest displayed = Request(FileTypeDwg2000Export, "b.dwg");
+    displayed.displayedOnly = 1;
+    dwg::CDwgDatabase some;
+    ASSERT_EQ(BuildDatabaseFromDrawing(some, displayed, model::GlobalDrawingState()), 0);
+    EXPECT_EQ(ModelSpaceCount(some), 0);
+}
+
+// The object writers of the library are not there yet: every id refuses the file it could not
+// write whole and leaves the target as it was, instead of passing off a file without its objects.
+TEST_F(DrawingExport, AFileThatDoesNotReadBackWholeIsRefusedAndTheTargetKept) {
+    for (const int id : {FileTypeDwg2000Export, FileTypeDwgR14Export, FileTypeDwgR13Export,
+                         FileTypeDxf2000Export, FileTypeDxfR14Export, FileTypeDxfR13Export}) {
+        const ExportRequest request = Request(id, "out" + std::to_string(id));
+        { std::ofstream(request.path) << "kept"; }
+        EXPECT_EQ(ExportDrawingFile(request), ExchangeFailed) << id;
+        EXPECT_EQ(testing::ReadWholeFile(request.path), "kept") << id;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "no temporary file is left behind";
+        std::filesystem::remove(request.path);
+        Add(testing::Line(0, 0, 10, 0));
+    }
+    ExportRequest nowhere = Request(FileTypeDxf2000Export, "missing/out.dxf");
+    EXPECT_EQ(ExportDrawingFile(nowhere), ExchangeFailed);
+    EXPECT_FALSE(std::filesystem::exists(nowhere.path));
+}
+
+} // namespace
+} // namespace exchange
