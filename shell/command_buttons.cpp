@@ -1,5 +1,6 @@
 #include "shell/command_buttons.h"
 
+#include <bit>
 #include <utility>
 
 namespace shell {
@@ -8,6 +9,15 @@ namespace {
 constexpr int SaveButton = 1009;
 constexpr int FirstCommandButton = 999;
 constexpr int LastCommandButton = 11000;
+constexpr int FirstModeButton = 11002;
+constexpr int LastModeButton = 11009;
+constexpr int SpecifiedLayerButton = 11010;
+constexpr int SnapButton = 11012;
+constexpr int MainLayerButton = 11025;
+constexpr int SubLayerButton = 11026;
+constexpr int SubLayerEditButton = 11027;
+constexpr int DetailButton = 11028;
+constexpr int LineWidthButton = 11029;
 
 // The buttons that need a drawing; 11002 to 11009 (selection modes) are greyed apart.
 constexpr std::pair<int, int> DocumentCommandRanges[] = {
@@ -71,18 +81,72 @@ void CommandButtons::EnableDocumentCommands(bool open) {
     for (const auto& [first, last] : DocumentCommandRanges) {
         SetCommandButtonsEnabled(first, last, open);
     }
-    SetCommandButtonsEnabled(11002, 11009, false);
+    SetCommandButtonsEnabled(FirstModeButton, LastModeButton, false);
 }
 
-void CommandButtons::ResetCommandButtons(int runningCommandId) {
+void CommandButtons::PressWhen(int commandId, bool on) {
+    SetCommandButtonsPressed(commandId, commandId, on ? commandId : 0);
+}
+
+void CommandButtons::ShowSwitches(const ButtonSwitches& switches) {
+    PressWhen(SnapButton, switches.snap);
+    PressWhen(SpecifiedLayerButton, switches.specifiedLayer);
+    PressWhen(MainLayerButton, switches.mainLayerShown);
+    PressWhen(SubLayerButton, switches.subLayerShown);
+    PressWhen(SubLayerEditButton, switches.subLayerEditable);
+    PressWhen(DetailButton, switches.detailDisplay);
+    PressWhen(LineWidthButton, switches.lineWidthDisplay);
+}
+
+void CommandButtons::ResetCommandButtons(const ButtonSwitches& switches) {
+    SetCommandButtonsPressed(57602, 57602, 0);
+    SetCommandButtonsPressed(1000, 1051, 0);
+    SetCommandButtonsPressed(FirstModeButton, LastModeButton,
+                             switches.selectionMode > 0 ? FirstModeButton - 1 + switches.selectionMode
+                                                        : 0);
     constexpr std::pair<int, int> Released[] = {
-        {57602, 57602}, {1000, 1051}, {6001, 6047}, {7001, 7004},   {7051, 7054},   {1131, 1156},
-        {7021, 7022},   {1161, 1162}, {7056, 7056}, {57665, 57665}, {57648, 57653},
+        {6001, 6047}, {7001, 7004}, {7051, 7054}, {1131, 1156}, {7021, 7022}, {1161, 1162},
     };
     for (const auto& [first, last] : Released) {
         SetCommandButtonsPressed(first, last, 0);
     }
-    SetCommandButtonsPressed(1000, LastCommandButton, runningCommandId);
+    SetCommandButtonsPressed(1000, LastCommandButton, switches.runningCommand);
+    PressWhen(SnapButton, switches.snap);
+    PressWhen(SpecifiedLayerButton, switches.specifiedLayer);
+    SetCommandButtonsPressed(7056, 7056, 0);
+    SetCommandButtonsPressed(57665, 57665, 0);
+    SetCommandButtonsPressed(57648, 57653, 0);
+    PressWhen(MainLayerButton, switches.mainLayerShown);
+    PressWhen(SubLayerButton, switches.subLayerShown);
+    PressWhen(SubLayerEditButton, switches.subLayerEditable);
+    PressWhen(DetailButton, switches.detailDisplay);
+    PressWhen(LineWidthButton, switches.lineWidthDisplay);
+}
+
+int CommandButtons::SetSelectionModeAvailability(uint16_t mask, int mode) {
+    mask &= 0x7F;
+    for (int i = 0; i < SelectionModeCount; ++i) {
+        SetCommandButtonsEnabled(FirstModeButton + i, FirstModeButton + i, (mask >> i & 1) != 0);
+    }
+    const bool offered = mode >= 1 && mode < SelectionModeCount && (mask >> (mode - 1) & 1) != 0;
+    if (mode >= 1 && mode <= SelectionModeCount && mask != 0 && !offered) {
+        mode = std::countr_zero(mask) + 1;
+    }
+    SetCommandButtonsPressed(FirstModeButton, LastModeButton,
+                             mode > 0 ? FirstModeButton - 1 + mode : 0);
+    return mode;
+}
+
+void CommandButtons::RefreshSelectionModeButtons(bool drawingWindow, uint16_t mask, int mode) {
+    if (!drawingWindow) {
+        mask = 0;
+    }
+    for (int i = 0; i < SelectionModeCount; ++i) {
+        SetCommandButtonsEnabled(FirstModeButton + i, FirstModeButton + i, (mask >> i & 1) != 0);
+    }
+    if (mask != 0 && mode > 0) {
+        SetCommandButtonsPressed(FirstModeButton, LastModeButton, FirstModeButton - 1 + mode);
+    }
 }
 
 int16_t CommandButtons::ButtonState(int commandId) const {
@@ -134,7 +198,8 @@ void CommandButtons::SetToolBarItemEnabled(int bar, int item, bool enable) {
 }
 
 bool CommandButtons::ClickButtonItem(int bar, int item,
-                                     const std::function<void(int commandId)>& send) {
+                                     const std::function<void(int commandId)>& send,
+                                     const ButtonSwitches& switches) {
     const ToolBarItem button = m_bars.Records().at(bar).items.at(item);
     const int c = button.commandId;
     if (c >= FirstCommandButton && c <= LastCommandButton) {
@@ -143,8 +208,11 @@ bool CommandButtons::ClickButtonItem(int bar, int item,
         SetCommandButtonsPressed(c, c, 0);
     } else if (c >= 57648 && c <= 57653) {
         SetCommandButtonsPressed(57648, 57653, 0);
-    } else if (button.state == ButtonUp && c >= 11002 && c <= 11009) {
-        SetCommandButtonsPressed(11002, 11009, 0);
+    } else if (button.state == ButtonUp) {
+        if (c >= FirstModeButton && c <= LastModeButton) {
+            SetCommandButtonsPressed(FirstModeButton, LastModeButton, 0);
+        }
+        ShowSwitches(switches);
     }
     if (m_bars.Records()[bar].items[item].state == ButtonUp) {
         PressToolBarItem(bar, item);

@@ -194,6 +194,16 @@ void CommandRouter::SetCommandButtonsPressed(int first, int last, int commandId)
     }
 }
 
+void CommandRouter::SetSelectionModeAvailability(const std::array<int16_t, 7>& flags) {
+    m_dispatcher.SetSelectionModeAvailability(flags);
+    if (m_window != nullptr) {
+        input::CommandRoutingState& routing = m_dispatcher.Routing();
+        routing.selectionMode = static_cast<int16_t>(
+            m_window->ToolBars()->Buttons().SetSelectionModeAvailability(
+                model::GlobalDrawingState().selectionModeMask, routing.selectionMode));
+    }
+}
+
 void CommandRouter::SetMenuItemChecked(int itemId, bool checked) {
     if (m_window != nullptr) {
         m_window->SetCommandChecked(itemId, checked);

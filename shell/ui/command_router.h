@@ -118,9 +118,8 @@ public:
     void FocusMainWindow() override;
     void AutoSaveBeforePrint() override { Run(m_actions.autoSave); }
     int AskTwoWayChoice(int titleId, int firstChoiceId, int secondChoiceId, int preset) override;
-    void SetSelectionModeAvailability(const std::array<int16_t, 7>& flags) override {
-        m_dispatcher.SetSelectionModeAvailability(flags);
-    }
+    // The menus and the selection-mode buttons.
+    void SetSelectionModeAvailability(const std::array<int16_t, 7>& flags) override;
     void AdvanceCommandStep(int16_t delta) override { m_dispatcher.AdvanceCommandStep(delta); }
 
     // display::ZoomHost.

@@ -50,6 +50,7 @@
 #include "shell/exchange_settings.h"
 #include "shell/memory_image.h"
 #include "shell/screen_fonts.h"
+#include "shell/ui/tool_bar_host.h"
 #include "shell/shell_document.h"
 #include "shell/ui/busy_dialog.h"
 #include "shell/ui/cam_output_windows.h"
@@ -271,10 +272,7 @@ bool CorvexApplication::RunStep(StartupStep step) {
     case StartupStep::CreateMainFrame:
         m_window = std::make_unique<MainWindow>([this](int id) { RunCommand(id); });
         m_window->SetCloseHandler([this] { return PrepareCloseAll(); });
-        m_window->ToolBars()->SetRunningCommandSource([this] {
-            display::DrawingViewWidget* view = ActiveView();
-            return view != nullptr ? view->Context().state.runningCommand.commandId : 0;
-        });
+        CreateToolBarHost();
         m_busy = std::make_unique<QtBusyDialogs>(m_window.get());
         m_readProgress = std::make_unique<BusyReadProgress>(
             *m_busy, [](int id) { return std::string(settings::ShellText(id)); });
@@ -524,6 +522,25 @@ void CorvexApplication::ShowMessage(const std::string& text, const std::string& 
     }
     QMessageBox::information(m_window.get(), QString::fromUtf8(settings::ProgramTitle.data()),
                              QString::fromStdString(text));
+}
+
+void CorvexApplication::CreateToolBarHost() {
+    ToolBarHostLinks links;
+    links.activeView = [this] { return ActiveView(); };
+    links.dispatcher = [this] { return m_router ? &m_router->Dispatcher() : nullptr; };
+    links.autoSave = [this] { AutoSaveAll(); };
+    links.toolTipsOn = [this] { return m_settings.condition.itemHelp != 0; };
+    links.parent = m_window.get();
+    m_toolBarHost = std::make_unique<ApplicationToolBarHost>(std::move(links));
+    m_window->ToolBars()->SetHost(m_toolBarHost.get());
+}
+
+void CorvexApplication::RefreshSelectionModeButtons() {
+    if (m_window && m_router) {
+        m_window->ToolBars()->Buttons().RefreshSelectionModeButtons(
+            m_activeView != nullptr, model::GlobalDrawingState().selectionModeMask,
+            m_router->Dispatcher().Routing().selectionMode);
+    }
 }
 
 model::ModifiableDocument* CorvexApplication::ActiveDocument() {

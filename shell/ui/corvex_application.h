@@ -43,6 +43,7 @@ class CamSettingsWindows;
 class DataPreviewWindows;
 class PrintWindows;
 class HandOverServer;
+class ApplicationToolBarHost;
 class CommandRouter;
 class Document;
 class MainWindow;
@@ -130,7 +131,7 @@ public:
     // model::DrawingHost.
     model::ModifiableDocument* ActiveDocument() override;
     void SetCommandButtonsEnabled(int first, int last, bool enable) override;
-    void RefreshSelectionModeButtons() override {}
+    void RefreshSelectionModeButtons() override;
     void SendPromptMessage(int message) override;
     void ShowErrorCode(int code) override;
     void ShowInfoMessage(int stringId) override;
@@ -156,6 +157,7 @@ private:
     // A box with the program's title, or an error box under caption.
     void ShowMessage(const std::string& text, const std::string& caption = {});
     void CreateCommandRouter();
+    void CreateToolBarHost();
     void ShowAboutBox();
     DocumentQuestions& Questions();
     SaveSettings CurrentSaveSettings();
@@ -192,6 +194,7 @@ private:
     // The routing outlives the main window and its drawing windows, whose input reaches it.
     std::unique_ptr<Views> m_routedViews;
     std::unique_ptr<CommandRouter> m_router;
+    std::unique_ptr<ApplicationToolBarHost> m_toolBarHost;
     std::unique_ptr<CamOutputWindows> m_camOutput;
     std::unique_ptr<CamSettingsWindows> m_camSettings;
     std::unique_ptr<DataPreviewWindows> m_dataPreview;

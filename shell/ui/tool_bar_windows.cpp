@@ -1,11 +1,18 @@
 #include "shell/ui/tool_bar_windows.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <string>
+#include <QRubberBand>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
 
-#include "engine/settings/command_texts.h"
+#include "shell/ui/tool_bar_definition.h"
+#include "shell/ui/tool_bar_field_painting.h"
 
 namespace shell {
 namespace {
@@ -14,7 +21,8 @@ const QColor LightGrey(192, 192, 192);
 const QColor DarkEdge(50, 50, 50);
 const QColor MidGrey(127, 127, 127);
 const QColor PaleGrey(180, 180, 180);
-constexpr int FieldLabelWidth = 20 * 8 + 20;
+const QColor InnerShadow(155, 155, 155);
+constexpr int FieldRefreshMilliseconds = 100;
 
 void Line(QPainter& painter, const QColor& colour, QPoint a, QPoint b, QPoint c) {
     painter.setPen(colour);
@@ -42,16 +50,21 @@ void DrawSunkenEdge(QPainter& painter, const QRect& r) {
     Line(painter, PaleGrey, {left + 2, bottom - 2}, {left + 2, top + 2}, {right - 2, top + 2});
 }
 
-// The command's name as the menus and prompt show it, cut at its first "(".
-QString CommandName(int commandId) {
-    std::string text(settings::CommandText(commandId));
-    const size_t bracket = text.find('(');
-    return QString::fromStdString(text.substr(0, bracket));
+// The frame of a docked bar in its edge window.
+void DrawBarFrame(QPainter& painter, const QRect& r) {
+    const int left = r.left();
+    const int top = r.top();
+    const int right = r.left() + r.width();
+    const int bottom = r.top() + r.height();
+    painter.fillRect(r, LightGrey);
+    Line(painter, InnerShadow, {right - 2, top + 1}, {right - 2, bottom - 2}, {left + 2, bottom - 2});
+    Line(painter, MidGrey, {left + 1, bottom - 1}, {right - 1, bottom - 1}, {right - 1, top});
+    Line(painter, Qt::white, {right - 1, top}, {left + 1, top}, {left + 1, bottom - 1});
 }
 
-// Until the button pictures are drawn, a face shows the first letter of its command's name.
+// A face shows the first letter of its command's name.
 void DrawFace(QPainter& painter, const QRect& face, const ToolBarItem& item) {
-    const QString name = CommandName(item.commandId);
+    const QString name = QString::fromStdString(ToolTipText(item.commandId));
     QColor ink = item.state == ButtonDisabled ? MidGrey : Qt::black;
     if (item.state == ButtonDisabled) {
         painter.setPen(Qt::white);
@@ -73,36 +86,8 @@ void DrawButtonItem(QPainter& painter, const ToolBarItem& item, QPoint at) {
     DrawFace(painter, r.adjusted(2 + shift, 2 + shift, -2 + shift, -2 + shift), item);
 }
 
-QStringList FieldLines(const ToolBarItem& item) {
-    switch (item.kind) {
-    case CoordinateFieldItem:
-        return {QString::asprintf(" X %12.3lf ", 0.0), QString::asprintf(" Y %12.3lf ", 0.0)};
-    case PenFieldItem:
-        return {QStringLiteral(" PEN 1 "), QStringLiteral(" STYL 0 PICH 1.0 ")};
-    case ScaleFieldItem:
-        return {QString::fromUtf8(" 倍率 %1 絶対系 ").arg(1.0, 4, 'f', 1),
-                QString::asprintf(" STEP %8.3lf ", 1.0)};
-    default:
-        return {QString::fromUtf8(" ﾒｲﾝﾚｲﾔ "), QString::fromUtf8(" ﾊﾞｯｸﾚｲﾔ ")};
-    }
-}
-
-void DrawFieldItem(QPainter& painter, const ToolBarItem& item, QPoint at) {
-    const QRect r(at, QSize(item.width, item.height));
-    painter.fillRect(r, Qt::white);
-    painter.setPen(MidGrey);
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(QColor(200, 200, 200));
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.drawLine(r.topRight(), r.bottomRight());
-    painter.setPen(Qt::black);
-    const QStringList lines = FieldLines(item);
-    const int half = r.height() / 2;
-    for (int i = 0; i < lines.size(); ++i) {
-        painter.drawText(QRect(r.left() + 2, r.top() + i * half, r.width() - 4, half),
-                         Qt::AlignVCenter | Qt::AlignLeft, lines[i]);
-    }
+BarPoint ToBar(QPoint p) {
+    return {p.x(), p.y()};
 }
 
 } // namespace
@@ -113,9 +98,17 @@ ToolBarFrame::ToolBarFrame(std::function<void(int commandId)> onCommand, QWidget
     for (int edge = TopEdge; edge <= RightEdge; ++edge) {
         m_edges[edge - 1] = new BarWindowWidget(*this, edge, this);
     }
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] { RefreshFields(); });
+    timer->start(FieldRefreshMilliseconds);
 }
 
-ToolBarFrame::~ToolBarFrame() = default;
+ToolBarFrame::~ToolBarFrame() {
+    CloseToolTip();
+    delete m_outline;
+    delete m_iconOutline;
+    delete m_definition;
+}
 
 void ToolBarFrame::SetClient(QWidget* client) {
     m_client = client;
@@ -142,6 +135,22 @@ void ToolBarFrame::resizeEvent(QResizeEvent*) {
     PlaceClient();
 }
 
+BarRect ToolBarFrame::ZoneClient() const {
+    return {0, 0, width(), height() + PromptLineHeight};
+}
+
+int ToolBarFrame::CaptionHeight() const {
+    return std::max(8, style()->pixelMetric(QStyle::PM_TitleBarHeight) / 2);
+}
+
+BarWindowWidget* ToolBarFrame::BarWidget(int window) const {
+    if (window >= TopEdge && window <= RightEdge) {
+        return m_edges[window - 1];
+    }
+    auto found = m_floating.find(window);
+    return found != m_floating.end() ? found->second.get() : nullptr;
+}
+
 std::vector<BarPoint> ToolBarFrame::ItemPositions(const BarRecord& bar, int clientWidth) const {
     BarPoint origin;
     if (bar.side != SideFloating) {
@@ -152,15 +161,14 @@ std::vector<BarPoint> ToolBarFrame::ItemPositions(const BarRecord& bar, int clie
 }
 
 bool ToolBarFrame::FindItem(int window, QPoint point, int& bar, int& item) const {
+    const QWidget* widget = BarWidget(window);
     const auto& bars = m_bars.Records();
-    for (size_t b = 0; b < bars.size(); ++b) {
+    for (size_t b = 0; b < bars.size() && widget != nullptr; ++b) {
         if (bars[b].window != window || !bars[b].shown) {
             continue;
         }
-        const QWidget* widget = window <= RightEdge ? m_edges[window - 1] : nullptr;
-        const int clientWidth = widget != nullptr ? widget->width() : bars[b].floatingWidth;
-        const int found = FindBarItemAtPoint(bars[b].items, ItemPositions(bars[b], clientWidth),
-                                             {point.x(), point.y()});
+        const int found = FindBarItemAtPoint(
+            bars[b].items, ItemPositions(bars[b], widget->width()), ToBar(point));
         if (found >= 0) {
             bar = static_cast<int>(b);
             item = found;
@@ -170,25 +178,311 @@ bool ToolBarFrame::FindItem(int window, QPoint point, int& bar, int& item) const
     return false;
 }
 
-void ToolBarFrame::ClickAt(int window, QPoint point) {
+bool ToolBarFrame::ClickAt(int window, QPoint point) {
+    CloseToolTip();
     int bar = -1;
     int item = -1;
     if (!FindItem(window, point, bar, item)) {
+        return false;
+    }
+    const ButtonSwitches switches = m_host != nullptr ? m_host->Switches() : ButtonSwitches{};
+    bool handled = true;
+    if (m_bars.Records()[bar].items[item].kind == ButtonItem) {
+        m_buttons.ClickButtonItem(bar, item, m_onCommand, switches);
+    } else {
+        handled = ClickField(bar, item, point);
+    }
+    const ButtonSwitches after = m_host != nullptr ? m_host->Switches() : ButtonSwitches{};
+    m_buttons.ResetCommandButtons(after);
+    if (after.drawing) {
+        m_buttons.SetCommandButtonsEnabled(1009, 1009, after.modified);
+    } else {
+        m_buttons.SetCommandButtonsEnabled(57602, 57602, false);
+    }
+    return handled;
+}
+
+bool ToolBarFrame::ClickField(int bar, int item, QPoint point) {
+    if (m_host == nullptr || !m_host->FieldState().drawing) {
+        return true;
+    }
+    const BarRecord& record = m_bars.Records()[bar];
+    const BarWindowWidget* widget = BarWidget(record.window);
+    const BarPoint at = ItemPositions(record, widget->width())[item];
+    const FieldClick click = FieldClickAt(record.items[item].kind,
+                                          FieldGeometryOf(record.items[item], font()),
+                                          {point.x() - at.x, point.y() - at.y});
+    if (click.action == FieldAction::None) {
+        return false;
+    }
+    m_host->RunFieldAction(click);
+    RefreshFields();
+    m_buttons.RepaintToolBarFields();
+    return true;
+}
+
+void ToolBarFrame::RefreshFields() {
+    if (m_host == nullptr) {
         return;
     }
-    if (m_bars.Records()[bar].items[item].kind == ButtonItem) {
-        m_buttons.ClickButtonItem(bar, item, m_onCommand);
-        m_buttons.ResetCommandButtons(m_runningCommand ? m_runningCommand() : 0);
+    BarFieldState fields = m_host->FieldState();
+    if (fields == m_fields) {
+        return;
     }
+    m_fields = std::move(fields);
+    m_buttons.RepaintToolBarFields();
 }
 
 void ToolBarFrame::RepaintBar(int bar) {
-    const int window = m_bars.Records()[bar].window;
-    if (window >= TopEdge && window <= RightEdge) {
-        m_edges[window - 1]->update();
-    } else if (auto found = m_floating.find(window); found != m_floating.end()) {
-        found->second->update();
+    if (QWidget* widget = BarWidget(m_bars.Records()[bar].window)) {
+        widget->update();
     }
+}
+
+void ToolBarFrame::BeginBarDrag(int window, QPoint global) {
+    const int bar = m_bars.FindBarByWindow(window);
+    BarWindowWidget* widget = BarWidget(window);
+    if (bar < 0 || widget == nullptr) {
+        return;
+    }
+    CloseToolTip();
+    m_drag.bar = bar;
+    m_drag.saved = m_bars.Records()[bar];
+    m_drag.startGrab = ToBar(global - widget->geometry().topLeft());
+    m_drag.grab = m_drag.startGrab;
+    if (m_outline == nullptr) {
+        m_outline = new QRubberBand(QRubberBand::Rectangle);
+    }
+    const BarRecord& record = m_drag.saved;
+    m_outline->setGeometry(global.x() - m_drag.grab.x, global.y() - m_drag.grab.y,
+                           record.floatingWidth, record.floatingHeight);
+    m_outline->show();
+}
+
+void ToolBarFrame::MoveBarDrag(QPoint global) {
+    if (!Dragging()) {
+        return;
+    }
+    BarRecord shape = m_drag.saved;
+    const DropZone zone = FindDropZone(m_bars, ToBar(mapFromGlobal(global)), ZoneClient());
+    const DragFrame frame = ShapeDragFrame(m_bars, shape, zone, ToBar(global), m_drag.startGrab);
+    m_drag.grab = frame.grab;
+    m_outline->setGeometry(frame.rect.left, frame.rect.top, frame.rect.Width(),
+                           frame.rect.Height());
+}
+
+void ToolBarFrame::EndBarDrag(QPoint global) {
+    if (!Dragging()) {
+        return;
+    }
+    MoveBarDrag(global);
+    m_outline->hide();
+    const int index = m_drag.bar;
+    m_drag.bar = -1;
+    BarRecord& record = m_bars.Records()[index];
+    record = m_drag.saved;
+    record.grabX = m_drag.grab.x;
+    record.grabY = m_drag.grab.y;
+    if (m_host != nullptr) {
+        m_host->AutoSaveDocuments();
+    }
+    const QPoint client = mapFromGlobal(global);
+    const DropZone zone = FindDropZone(m_bars, ToBar(client), ZoneClient());
+    DropBar(m_bars, index, zone, ToBar(client), ToBar(global), ZoneClient());
+    PlaceClient();
+}
+
+QWidget* ToolBarFrame::DragOutline() const {
+    return m_outline;
+}
+
+QMenu* ToolBarFrame::BarListMenu(QWidget* parent) {
+    if (Dragging()) {
+        return nullptr;
+    }
+    auto* menu = new QMenu(parent);
+    for (const BarListEntry& entry : FillBarListMenu(m_bars)) {
+        QAction* action = menu->addAction(QString::fromStdString(entry.name));
+        action->setCheckable(true);
+        action->setChecked(entry.checked);
+        connect(action, &QAction::triggered, this, [this, id = entry.id] {
+            RunBarListCommand(id);
+        });
+    }
+    menu->addSeparator();
+    // Defining the bars is its own entry; the list command has no routine and stays greyed.
+    QAction* define = menu->addAction(QString::fromUtf8("ツールバーの定義..."));
+    connect(define, &QAction::triggered, this, [this] { OpenDefinitionDialog(); });
+    QAction* list = menu->addAction(QString::fromUtf8(ToolBarListText));
+    list->setEnabled(false);
+    return menu;
+}
+
+void ToolBarFrame::RunBarListCommand(int id) {
+    if (OnBarListCommand(m_bars, id)) {
+        PlaceClient();
+    }
+}
+
+void ToolBarFrame::HoverAt(int window, QPoint point, QPoint global) {
+    int bar = -1;
+    int item = -1;
+    if (Dragging() || m_host == nullptr || !m_host->ToolTipsOn() ||
+        !FindItem(window, point, bar, item) ||
+        m_bars.Records()[bar].items[item].kind != ButtonItem) {
+        CloseToolTip();
+        return;
+    }
+    ShowToolTip(m_bars.Records()[bar].items[item].commandId, global);
+}
+
+void ToolBarFrame::ShowToolTip(int commandId, QPoint global) {
+    if (m_tip != nullptr && m_tipCommand == commandId) {
+        return;
+    }
+    CloseToolTip();
+    const bool active = window()->isActiveWindow() ||
+                        (m_definition != nullptr && m_definition->isActiveWindow());
+    if (!active) {
+        return;
+    }
+    m_tip = new QLabel(QString::fromStdString(ToolTipText(commandId)), nullptr,
+                       Qt::ToolTip | Qt::FramelessWindowHint);
+    m_tip->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_tip->setFont(font());
+    m_tip->setStyleSheet(
+        QStringLiteral("QLabel { border: 1px solid black; background: palette(tooltip-base);"
+                       " color: palette(tooltip-text); padding: 1px; }"));
+    m_tip->adjustSize();
+    QScreen* screen = QGuiApplication::screenAt(global);
+    const int right = screen != nullptr ? screen->geometry().right() + 1 : global.x() + 1000;
+    const BarPoint at = PlaceToolTip(ToBar(global), {m_tip->width(), m_tip->height()}, right);
+    m_tip->move(at.x, at.y);
+    m_tip->show();
+    m_tipCommand = commandId;
+}
+
+void ToolBarFrame::CloseToolTip() {
+    delete m_tip;
+    m_tip = nullptr;
+    m_tipCommand = 0;
+}
+
+void ToolBarFrame::PaintItem(QPainter& painter, const ToolBarItem& item, QPoint at) const {
+    if (item.kind == ButtonItem) {
+        DrawButtonItem(painter, item, at);
+    } else {
+        DrawFieldItem(painter, item, at, font(), m_fields);
+    }
+}
+
+ToolBarDefinitionDialog* ToolBarFrame::OpenDefinitionDialog() {
+    if (m_definition == nullptr) {
+        m_definition = new ToolBarDefinitionDialog(*this, window());
+        connect(m_definition, &QObject::destroyed, this, [this] { EndIconDragQuietly(); });
+    }
+    m_definition->show();
+    m_definition->raise();
+    return m_definition;
+}
+
+void ToolBarFrame::BeginIconDrag(QWidget* holder, const ToolBarItem& item, int sourceBar,
+                                 int sourceIndex, BarPoint grab, QPoint global) {
+    CloseToolTip();
+    m_icon = {holder, item, sourceBar, sourceIndex, grab};
+    connect(holder, &QObject::destroyed, this, [this] { EndIconDragQuietly(); },
+            Qt::UniqueConnection);
+    if (m_iconOutline == nullptr) {
+        m_iconOutline = new QRubberBand(QRubberBand::Rectangle);
+    }
+    MoveIconDrag(global);
+    m_iconOutline->show();
+}
+
+void ToolBarFrame::MoveIconDrag(QPoint global) {
+    if (IconDragging()) {
+        m_iconOutline->setGeometry(global.x() - m_icon.grab.x, global.y() - m_icon.grab.y,
+                                   m_icon.item.width, m_icon.item.height);
+    }
+}
+
+void ToolBarFrame::EndIconDragQuietly() {
+    m_icon = {};
+    if (m_iconOutline != nullptr) {
+        m_iconOutline->hide();
+    }
+}
+
+void ToolBarFrame::EndIconDrag(QPoint global) {
+    if (!IconDragging()) {
+        return;
+    }
+    const IconDrag drag = m_icon;
+    EndIconDragQuietly();
+    int target = DropItemOnBar(global, drag.item, drag.grab);
+    if (drag.sourceBar >= 0) {
+        if (FindBarAtScreenPoint(global) != drag.sourceBar) {
+            target = -1;
+        }
+        int source = drag.sourceIndex;
+        if (target != -1 && source >= target) {
+            ++source;
+        }
+        RemoveItemAndRefit(drag.sourceBar, source);
+    }
+    const ButtonSwitches switches = m_host != nullptr ? m_host->Switches() : ButtonSwitches{};
+    m_buttons.EnableDocumentCommands(switches.drawing);
+    PlaceClient();
+}
+
+void ToolBarFrame::RemoveItemAndRefit(int bar, int item) {
+    RemoveBarItem(m_bars.Records()[bar], item);
+    RefitBarInPlace(m_bars, bar, ZoneClient());
+    RepaintBar(bar);
+}
+
+int ToolBarFrame::FindBarAtScreenPoint(QPoint global) const {
+    const auto& bars = m_bars.Records();
+    for (size_t b = 0; b < bars.size(); ++b) {
+        const BarWindowWidget* widget = BarWidget(bars[b].window);
+        if (!bars[b].shown || widget == nullptr) {
+            continue;
+        }
+        const QPoint p = widget->mapFromGlobal(global) - QPoint(0, widget->ClientTop());
+        BarRect area{0, 0, widget->width(), widget->height() - widget->ClientTop()};
+        if (bars[b].side != SideFloating) {
+            area = m_bars.DockedRect(bars[b]);
+        }
+        if (p.x() >= area.left && p.x() <= area.right && p.y() >= area.top &&
+            p.y() <= area.bottom) {
+            return static_cast<int>(b);
+        }
+    }
+    return -1;
+}
+
+int ToolBarFrame::DropItemOnBar(QPoint global, const ToolBarItem& item, BarPoint grab) {
+    const int index = FindBarAtScreenPoint(global);
+    if (index < 0) {
+        return -1;
+    }
+    BarRecord& bar = m_bars.Records()[index];
+    const BarWindowWidget* widget = BarWidget(bar.window);
+    QPoint reference = bar.side == SideVertical
+                           ? QPoint(global.x() + item.width / 2 - grab.x, global.y() - grab.y)
+                           : QPoint(global.x() - grab.x, global.y() + item.height / 2 - grab.y);
+    reference = widget->mapFromGlobal(reference) - QPoint(0, widget->ClientTop());
+    const ItemDrop drop =
+        FindItemDrop(bar, ItemPositions(bar, widget->width()), ToBar(reference));
+    if (drop.index < 0) {
+        return -1;
+    }
+    ToolBarItem added = item;
+    added.state = ButtonUp;
+    InsertBarItem(bar, drop.index, drop.gap, added);
+    RefitBarInPlace(m_bars, index, ZoneClient());
+    RepaintBar(index);
+    return drop.index;
 }
 
 int ToolBarFrame::CreateFloatingWindow(const BarRect& rect) {
@@ -202,17 +496,28 @@ int ToolBarFrame::CreateFloatingWindow(const BarRect& rect) {
 }
 
 void ToolBarFrame::DestroyFloatingWindow(int window) {
-    m_floating.erase(window);
+    auto found = m_floating.find(window);
+    if (found == m_floating.end()) {
+        return;
+    }
+    // The window may be the one whose mouse release docked it: it goes once the event is done.
+    BarWindowWidget* widget = found->second.release();
+    m_floating.erase(found);
+    widget->hide();
+    widget->deleteLater();
 }
 
 void ToolBarFrame::MoveFloatingWindow(int window, const BarRect& rect) {
-    if (auto found = m_floating.find(window); found != m_floating.end()) {
-        found->second->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    if (QWidget* widget = BarWidget(window); widget != nullptr && window > RightEdge) {
+        widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
     }
 }
 
-BarPoint ToolBarFrame::ClientOffset(int) const {
-    return {};
+BarPoint ToolBarFrame::ClientOffset(int window) const {
+    if (window >= TopEdge && window <= RightEdge) {
+        return {};
+    }
+    return {0, CaptionHeight()};
 }
 
 BarPoint ToolBarFrame::EdgeWindowSize(int edge) const {
@@ -246,45 +551,161 @@ BarPoint ToolBarFrame::MeasureItem(const ToolBarItem& item) const {
     if (item.kind == ButtonItem) {
         return {ButtonFaceHeight, ButtonFaceHeight};
     }
-    const QFontMetrics metrics(font());
-    int textWidth = 0;
-    for (const QString& line : FieldLines(item)) {
-        textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
-    }
-    if (item.kind == LayerFieldItem || item.kind == EditLayerFieldItem) {
-        textWidth += FieldLabelWidth;
-    }
-    return {textWidth + 4, std::min(2 * metrics.height(), ToolBarCellHeight - 8)};
+    const BarPoint size = MeasureField(item, font(), m_fields);
+    return {size.x, std::min(size.y, ToolBarCellHeight - 8)};
 }
 
 BarWindowWidget::BarWindowWidget(ToolBarFrame& frame, int window, QWidget* parent)
     : QWidget(parent), m_frame(frame), m_window(window) {
     setAutoFillBackground(true);
+    setMouseTracking(true);
 }
 
 void BarWindowWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), LightGrey);
+    if (Floating()) {
+        PaintCaption(painter);
+        painter.translate(0, ClientTop());
+        const int bottom = height() - ClientTop() - 1;
+        painter.setPen(Qt::black);
+        painter.drawLine(0, 0, width() - 1, 0);
+        painter.drawLine(width() - 1, 0, width() - 1, bottom);
+        painter.drawLine(width() - 1, bottom, 0, bottom);
+        painter.setPen(Qt::white);
+        painter.drawLine(0, 1, width() - 2, 1);
+    }
+    PaintBars(painter);
+}
+
+void BarWindowWidget::PaintCaption(QPainter& painter) {
+    const int bar = m_frame.Model().FindBarByWindow(m_window);
+    const bool active = isActiveWindow();
+    const QRect strip(0, 0, width(), ClientTop());
+    painter.fillRect(strip, palette().color(active ? QPalette::Active : QPalette::Inactive,
+                                            QPalette::Highlight));
+    if (bar < 0) {
+        return;
+    }
+    QFont caption = font();
+    caption.setPixelSize(std::max(6, ClientTop() - 2));
+    painter.setFont(caption);
+    painter.setPen(palette().color(active ? QPalette::Active : QPalette::Inactive,
+                                   QPalette::HighlightedText));
+    painter.drawText(strip, Qt::AlignCenter,
+                     QString::fromStdString(m_frame.Model().Records()[bar].name));
+    painter.setFont(font());
+}
+
+void BarWindowWidget::PaintBars(QPainter& painter) {
     for (const BarRecord& bar : m_frame.Model().Records()) {
         if (bar.window != m_window || !bar.shown) {
             continue;
         }
+        if (!Floating()) {
+            const BarRect r = m_frame.Model().DockedRect(bar);
+            DrawBarFrame(painter, QRect(r.left, r.top, r.Width(), r.Height()));
+        }
         const std::vector<BarPoint> positions = m_frame.ItemPositions(bar, width());
         for (size_t i = 0; i < bar.items.size(); ++i) {
-            const QPoint at(positions[i].x, positions[i].y);
-            if (bar.items[i].kind == ButtonItem) {
-                DrawButtonItem(painter, bar.items[i], at);
-            } else {
-                DrawFieldItem(painter, bar.items[i], at);
-            }
+            m_frame.PaintItem(painter, bar.items[i], QPoint(positions[i].x, positions[i].y));
         }
     }
 }
 
+QPoint BarWindowWidget::ClientPoint(const QMouseEvent* event) const {
+    return event->position().toPoint() - QPoint(0, ClientTop());
+}
+
 void BarWindowWidget::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        m_frame.ClickAt(m_window, event->position().toPoint());
+    const QPoint global = event->globalPosition().toPoint();
+    if (event->button() == Qt::RightButton) {
+        if (!Floating()) {
+            return;
+        }
+        if (QMenu* menu = m_frame.BarListMenu(this)) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(global);
+        }
+        return;
     }
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (Floating() && event->position().y() < ClientTop()) {
+        m_moving = true;
+        m_moveOffset = global - geometry().topLeft();
+        return;
+    }
+    if (m_frame.DefinitionMode()) {
+        int bar = -1;
+        int item = -1;
+        if (m_frame.FindItem(m_window, ClientPoint(event), bar, item)) {
+            const ToolBarItem& dragged = m_frame.Model().Records()[bar].items[item];
+            const BarPoint at = m_frame.ItemPositions(m_frame.Model().Records()[bar], width())[item];
+            const QPoint point = ClientPoint(event);
+            m_frame.BeginIconDrag(this, dragged, bar, item, {point.x() - at.x, point.y() - at.y},
+                                  global);
+        }
+        return;
+    }
+    if (!m_frame.ClickAt(m_window, ClientPoint(event)) && Floating()) {
+        m_frame.BeginBarDrag(m_window, global);
+    }
+}
+
+void BarWindowWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint global = event->globalPosition().toPoint();
+    if (m_moving) {
+        move(global - m_moveOffset);
+    } else if (m_frame.IconDragging()) {
+        m_frame.MoveIconDrag(global);
+    } else if (m_frame.Dragging()) {
+        m_frame.MoveBarDrag(global);
+    } else {
+        m_frame.HoverAt(m_window, ClientPoint(event), global);
+    }
+}
+
+void BarWindowWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    m_moving = false;
+    if (m_frame.IconDragging()) {
+        m_frame.EndIconDrag(event->globalPosition().toPoint());
+    } else if (m_frame.Dragging()) {
+        m_frame.EndBarDrag(event->globalPosition().toPoint());
+    }
+}
+
+void BarWindowWidget::leaveEvent(QEvent*) {
+    m_frame.CloseToolTip();
+}
+
+void BarWindowWidget::moveEvent(QMoveEvent*) {
+    if (!Floating()) {
+        return;
+    }
+    const int bar = m_frame.Model().FindBarByWindow(m_window);
+    if (bar >= 0) {
+        BarRecord& record = m_frame.Model().Records()[bar];
+        record.floatingX = static_cast<int16_t>(x());
+        record.floatingY = static_cast<int16_t>(y());
+    }
+}
+
+void BarWindowWidget::resizeEvent(QResizeEvent*) {
+    if (!Floating()) {
+        return;
+    }
+    const int bar = m_frame.Model().FindBarByWindow(m_window);
+    if (bar >= 0) {
+        BarRecord& record = m_frame.Model().Records()[bar];
+        record.floatingWidth = static_cast<int16_t>(width());
+        record.floatingHeight = static_cast<int16_t>(height());
+    }
+    update();
 }
 
 } // namespace shell

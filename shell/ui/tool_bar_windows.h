@@ -1,18 +1,42 @@
 #pragma once
 // The windows of the tool bars: the four edge windows around the MDI area and the floating bar
-// windows, painting the items of the bar model and sending the commands of their buttons.
+// windows with their caption strip, painting the items of the bar model, running their buttons
+// and fields, dragging floating bars to an edge or elsewhere, the bar list menu and the tool tips.
 
+#include <QPointer>
+#include <QPainter>
 #include <QWidget>
 #include <functional>
 #include <map>
 #include <memory>
 
+#include "shell/bar_dragging.h"
 #include "shell/command_buttons.h"
+#include "shell/tool_bar_fields.h"
 #include "shell/tool_bars.h"
+#include "shell/ui/tool_bar_definition.h"
+
+class QLabel;
+class QMenu;
+class QRubberBand;
 
 namespace shell {
 
 class BarWindowWidget;
+
+// What the bars need of the program.
+class ToolBarHost {
+public:
+    virtual ~ToolBarHost() = default;
+    // drawing is false without a drawing window.
+    virtual BarFieldState FieldState() = 0;
+    virtual ButtonSwitches Switches() = 0;
+    virtual void RunFieldAction(const FieldClick& click) = 0;
+    // Every modified document to its auto-save file.
+    virtual void AutoSaveDocuments() = 0;
+    // [Condition] "ItemHelp".
+    virtual bool ToolTipsOn() = 0;
+};
 
 // Holds the drawing area (the client) and the edge windows around it.
 class ToolBarFrame : public QWidget, public BarWindowLayer, public ItemMeasurer {
@@ -22,20 +46,63 @@ public:
     ~ToolBarFrame() override;
 
     void SetClient(QWidget* client);
-    // The command running in the active drawing window, 0 none; asked after every button click.
-    void SetRunningCommandSource(std::function<int()> source) {
-        m_runningCommand = std::move(source);
-    }
+    void SetHost(ToolBarHost* host) { m_host = host; }
     ToolBars& Model() { return m_bars; }
     CommandButtons& Buttons() { return m_buttons; }
     // The layout the user left is read, then the built-in bars are put in place.
     void StartToolBars();
     void PlaceClient();
     BarWindowWidget* EdgeWidget(int edge) const { return m_edges[edge - 1]; }
-    // The bar and item under a point of a bar window, and the item's top-left corner there.
+    BarWindowWidget* BarWidget(int window) const;
+    // The bar and item under a point of a bar window's client area.
     bool FindItem(int window, QPoint point, int& bar, int& item) const;
     std::vector<BarPoint> ItemPositions(const BarRecord& bar, int clientWidth) const;
-    void ClickAt(int window, QPoint point);
+    // Runs the item under the point; false when no item took the click.
+    bool ClickAt(int window, QPoint point);
+    // The caption strip of a floating bar: half a caption high.
+    int CaptionHeight() const;
+    // The rectangle zones are measured in: the frame with the prompt line below it.
+    BarRect ZoneClient() const;
+
+    // The drag of a floating bar by its empty area.
+    void BeginBarDrag(int window, QPoint global);
+    void MoveBarDrag(QPoint global);
+    void EndBarDrag(QPoint global);
+    bool Dragging() const { return m_drag.bar >= 0; }
+    QWidget* DragOutline() const;
+
+    // The bar list menu of a floating bar; none during a drag.
+    QMenu* BarListMenu(QWidget* parent);
+    void RunBarListCommand(int id);
+
+    // Tool tips of the buttons under the cursor.
+    void HoverAt(int window, QPoint point, QPoint global);
+    void ShowToolTip(int commandId, QPoint global);
+    void CloseToolTip();
+    QLabel* ToolTip() const { return m_tip; }
+    int ToolTipCommand() const { return m_tipCommand; }
+
+    // The definition dialog, modeless; while it is open presses on items drag them.
+    ToolBarDefinitionDialog* OpenDefinitionDialog();
+    ToolBarDefinitionDialog* DefinitionDialog() const { return m_definition; }
+    bool DefinitionMode() const { return m_definition != nullptr; }
+    // An icon dragged from holder (a bar window or the palette); sourceBar -1 for the palette.
+    // The drag ends with the holder when it goes first.
+    void BeginIconDrag(QWidget* holder, const ToolBarItem& item, int sourceBar, int sourceIndex,
+                       BarPoint grab, QPoint global);
+    void MoveIconDrag(QPoint global);
+    void EndIconDrag(QPoint global);
+    bool IconDragging() const { return m_icon.holder != nullptr; }
+    // The bar whose area holds the screen point, -1 none.
+    int FindBarAtScreenPoint(QPoint global) const;
+    // Inserts the dragged icon where it is dropped; the insert index or -1.
+    int DropItemOnBar(QPoint global, const ToolBarItem& item, BarPoint grab);
+    void PaintItem(QPainter& painter, const ToolBarItem& item, QPoint at) const;
+
+    // The values the fields show now.
+    const BarFieldState& Fields() const { return m_fields; }
+    // Reads the values again and repaints the fields when they changed.
+    void RefreshFields();
 
     // BarWindowLayer.
     int CreateFloatingWindow(const BarRect& rect) override;
@@ -53,16 +120,40 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct BarDrag {
+        int bar = -1;
+        BarRecord saved;
+        BarPoint startGrab;
+        BarPoint grab;
+    };
+    struct IconDrag {
+        QPointer<QWidget> holder;
+        ToolBarItem item;
+        int sourceBar = -1;
+        int sourceIndex = -1;
+        BarPoint grab;
+    };
     void RepaintBar(int bar);
+    void EndIconDragQuietly();
+    void RemoveItemAndRefit(int bar, int item);
+    bool ClickField(int bar, int item, QPoint point);
 
     std::function<void(int commandId)> m_onCommand;
     ToolBars m_bars{*this, *this};
     CommandButtons m_buttons;
-    std::function<int()> m_runningCommand;
+    ToolBarHost* m_host = nullptr;
     QWidget* m_client = nullptr;
     BarWindowWidget* m_edges[4] = {};
     std::map<int, std::unique_ptr<BarWindowWidget>> m_floating;
     int m_nextFloating = 16;
+    BarFieldState m_fields;
+    BarDrag m_drag;
+    QRubberBand* m_outline = nullptr;
+    QLabel* m_tip = nullptr;
+    QPointer<ToolBarDefinitionDialog> m_definition;
+    IconDrag m_icon;
+    QRubberBand* m_iconOutline = nullptr;
+    int m_tipCommand = 0;
 };
 
 // One edge window or floating bar window; paints the bars whose window it is.
@@ -71,14 +162,29 @@ class BarWindowWidget : public QWidget {
 public:
     BarWindowWidget(ToolBarFrame& frame, int window, QWidget* parent);
     int Window() const { return m_window; }
+    bool Floating() const { return m_window > RightEdge; }
+    // Where the bar's client area starts inside the widget.
+    int ClientTop() const { return Floating() ? m_frame.CaptionHeight() : 0; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void PaintCaption(QPainter& painter);
+    void PaintBars(QPainter& painter);
+    QPoint ClientPoint(const QMouseEvent* event) const;
+
     ToolBarFrame& m_frame;
     int m_window;
+    // The caption strip is being dragged from this cursor offset.
+    bool m_moving = false;
+    QPoint m_moveOffset;
 };
 
 } // namespace shell

@@ -11,7 +11,10 @@
 
 #include "platform/ini_file.h"
 #include "platform/profile.h"
+#include "engine/model/drawing_state.h"
+#include "shell/bar_dragging.h"
 #include "shell/command_buttons.h"
+#include "shell/tool_bar_fields.h"
 
 namespace shell {
 namespace {
@@ -331,11 +334,279 @@ TEST_F(ToolBarsTest, ButtonStatesFollowTheCalls) {
     EXPECT_TRUE(buttons.ClickButtonItem(0, 2, [&](int id) { sent.push_back(id); }));
     EXPECT_EQ(sent, std::vector<int>{1001});
     EXPECT_EQ(state(1001), ButtonPressed);
-    buttons.ResetCommandButtons(1001);
+    buttons.ResetCommandButtons({.runningCommand = 1001});
     EXPECT_EQ(state(1001), ButtonPressed);
-    buttons.ResetCommandButtons(0);
+    buttons.ResetCommandButtons({});
     EXPECT_EQ(state(1001), ButtonUp);
     EXPECT_EQ(state(1009), ButtonDisabled);
+}
+
+TEST_F(ToolBarsTest, SwitchButtonsFollowTheirSwitchesAndSelectionModesTheirAvailability) {
+    m_bars.CreateToolBars();
+    BarRecord modes;
+    modes.shown = 1;
+    modes.side = SideFloating;
+    modes.window = 100;
+    for (int id = 11002; id <= 11009; ++id) {
+        ToolBarItem item;
+        item.commandId = static_cast<uint16_t>(id);
+        modes.items.push_back(item);
+    }
+    m_bars.Records().push_back(modes);
+    CommandButtons buttons(m_bars, [](int) {});
+    auto state = [&](int command) { return buttons.ButtonState(command); };
+
+    ButtonSwitches on{.runningCommand = 2012, .selectionMode = 2, .snap = true,
+                      .mainLayerShown = true, .subLayerEditable = true, .lineWidthDisplay = true};
+    buttons.ResetCommandButtons(on);
+    struct Expected {
+        int command;
+        int16_t state;
+    };
+    for (const Expected& e : {Expected{2012, ButtonPressed}, {11012, ButtonPressed},
+                              {11025, ButtonPressed}, {11026, ButtonUp}, {11027, ButtonPressed},
+                              {11028, ButtonUp}, {11029, ButtonPressed}, {11003, ButtonPressed},
+                              {11002, ButtonUp}}) {
+        EXPECT_EQ(state(e.command), e.state) << e.command;
+    }
+    buttons.ResetCommandButtons({});
+    EXPECT_EQ(state(11012), ButtonUp);
+    EXPECT_EQ(state(2012), ButtonUp);
+
+    // The mode in use stays while offered, else the first offered one takes over; 11009 never.
+    struct ModeCase {
+        uint16_t mask;
+        int mode;
+        int result;
+    };
+    for (const ModeCase& c : {ModeCase{0b0000110, 2, 2}, {0b0000110, 1, 2}, {0b1111111, 8, 1},
+                              {0, 3, 3}, {0b1000000, 0, 0}}) {
+        EXPECT_EQ(buttons.SetSelectionModeAvailability(c.mask, c.mode), c.result) << c.mask;
+        EXPECT_EQ(state(11009), ButtonDisabled);
+        for (int i = 0; i < 7; ++i) {
+            const bool offered = (c.mask >> i & 1) != 0;
+            const int16_t expected = !offered                ? ButtonDisabled
+                                     : c.result == i + 1 ? ButtonPressed
+                                                             : ButtonUp;
+            EXPECT_EQ(state(11002 + i), expected) << c.mask << " button " << 11002 + i;
+        }
+    }
+    buttons.RefreshSelectionModeButtons(false, 0b11, 1);
+    EXPECT_EQ(state(11002), ButtonDisabled);
+    buttons.RefreshSelectionModeButtons(true, 0b11, 2);
+    EXPECT_EQ(state(11003), ButtonPressed);
+    EXPECT_EQ(state(11002), ButtonUp);
+}
+
+TEST_F(ToolBarsTest, DropZonesAroundTheDockedRows) {
+    m_bars.CreateToolBars(); // one top row, one left column
+    const BarRect client{0, 0, 800, 618};
+    struct Case {
+        BarPoint point;
+        DropZone zone;
+    };
+    const Case cases[] = {
+        {{10, 200}, DropZone::Left},    {{63, 200}, DropZone::Left},   {{64, 200}, DropZone::Float},
+        {{790, 200}, DropZone::Right},  {{400, 50}, DropZone::Top},    {{10, 20}, DropZone::Top},
+        {{400, 580}, DropZone::Bottom}, {{400, 610}, DropZone::Float}, {{400, 300}, DropZone::Float},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindDropZone(m_bars, c.point, client), c.zone)
+            << c.point.x << "," << c.point.y;
+    }
+}
+
+TEST_F(ToolBarsTest, ALongBarGrabbedAtItsRightEndIsCentredOnTheCursorInAColumn) {
+    m_bars.CreateToolBars();
+    BarRecord shape = m_bars.Records()[1];
+    ASSERT_GT(shape.width, 300);
+    const DragFrame row = ShapeDragFrame(m_bars, shape, DropZone::Top, {500, 20}, {300, 10});
+    EXPECT_EQ(row.grab, (BarPoint{300, 10}));
+    EXPECT_EQ(row.rect.Height(), ToolBarCellHeight);
+    const DragFrame column = ShapeDragFrame(m_bars, shape, DropZone::Left, {20, 200}, {300, 10});
+    EXPECT_EQ(column.rect.Width(), ToolBarCellWidth);
+    EXPECT_EQ(column.grab, (BarPoint{ToolBarCellWidth / 2, 10}));
+    EXPECT_EQ(column.rect.left, 20 - ToolBarCellWidth / 2);
+}
+
+TEST_F(ToolBarsTest, ADropJustBelowTheLastTopRowOpensANewRow) {
+    m_bars.CreateToolBars();
+    m_bars.AdjustRectForToolBars({0, 0, 800, 600}, true);
+    const BarRect client{0, 0, 800, 618};
+    ASSERT_EQ(m_bars.NearRows(1), 1);
+    const BarPoint point{100, ToolBarCellHeight + 4};
+    ASSERT_EQ(FindDropZone(m_bars, point, client), DropZone::Top);
+    DropBar(m_bars, 3, DropZone::Top, point, {}, client);
+    EXPECT_EQ(m_bars.NearRows(1), 2);
+    EXPECT_EQ(m_bars.Records()[3].row, 2);
+    EXPECT_EQ(m_bars.Records()[3].side, SideHorizontal);
+    EXPECT_EQ(m_bars.NearRows(2), 0); // the left column closed
+}
+
+TEST_F(ToolBarsTest, TheBarListHidesAndShowsBars) {
+    m_bars.CreateToolBars();
+    auto entries = FillBarListMenu(m_bars);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[3].name, "NORMAL4");
+    EXPECT_TRUE(entries[3].checked);
+    EXPECT_TRUE(OnBarListCommand(m_bars, 3));
+    EXPECT_FALSE(FillBarListMenu(m_bars)[3].checked);
+    EXPECT_EQ(m_bars.NearRows(2), 0);
+    EXPECT_TRUE(OnBarListCommand(m_bars, 3));
+    EXPECT_EQ(m_bars.NearRows(2), 1);
+    EXPECT_FALSE(OnBarListCommand(m_bars, ToolBarListCommand));
+}
+
+TEST_F(ToolBarsTest, ToolTipsEndAtTheScreensRightEdge) {
+    EXPECT_EQ(PlaceToolTip({100, 50}, {60, 20}, 1920), (BarPoint{100, 66}));
+    EXPECT_EQ(PlaceToolTip({1900, 50}, {60, 20}, 1920), (BarPoint{1860, 66}));
+    const std::string text = ToolTipText(2012);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find('('), std::string::npos);
+}
+
+// Three buttons 27 wide in a row at the left of a top edge window.
+BarRecord ThreeButtons(int side) {
+    BarRecord bar;
+    bar.side = static_cast<int16_t>(side);
+    bar.shown = 1;
+    for (int i = 0; i < 3; ++i) {
+        ToolBarItem item;
+        item.commandId = static_cast<uint16_t>(2000 + i);
+        item.x = static_cast<int16_t>(27 * i);
+        item.y = static_cast<int16_t>(27 * i);
+        item.width = 27;
+        item.height = 27;
+        bar.items.push_back(item);
+    }
+    return bar;
+}
+
+TEST_F(ToolBarsTest, IconDropsFindTheirPlace) {
+    const BarRecord docked = ThreeButtons(SideHorizontal);
+    const auto rowPositions = ItemWindowPositions(docked.items, SideHorizontal, {}, 640);
+    // A floating bar two buttons wide: the third starts a second line.
+    const BarRecord floating = ThreeButtons(SideFloating);
+    const auto linePositions = ItemWindowPositions(floating.items, SideFloating, {}, 4 + 54 + 10);
+    ASSERT_EQ(linePositions[2], (BarPoint{4, 40}));
+    struct Case {
+        const BarRecord* bar;
+        const std::vector<BarPoint>* positions;
+        BarPoint point;
+        ItemDrop drop;
+    };
+    const Case cases[] = {
+        {&docked, &rowPositions, {2, 10}, {0, 0}},          // before the first item
+        {&docked, &rowPositions, {10, 10}, {0, IconGap}},   // its first half: a gap
+        {&docked, &rowPositions, {25, 10}, {1, 0}},         // its second half: behind it
+        {&docked, &rowPositions, {300, 10}, {-1, 0}},       // past the row's end
+        {&docked, &rowPositions, {10, 100}, {-1, 0}},       // below the bar
+        {&floating, &linePositions, {50, 50}, {3, 0}},      // past the last line's end
+        {&floating, &linePositions, {40, 10}, {1, IconGap}}, // first line, second item
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindItemDrop(*c.bar, *c.positions, c.point), c.drop)
+            << c.point.x << "," << c.point.y;
+    }
+    BarRecord empty;
+    empty.side = SideHorizontal;
+    EXPECT_EQ(FindItemDrop(empty, {}, {500, 500}), (ItemDrop{0, 0}));
+}
+
+TEST_F(ToolBarsTest, InsertingAndRemovingIconsKeepsTheGaps) {
+    BarRecord bar = ThreeButtons(SideHorizontal);
+    ToolBarItem icon;
+    icon.commandId = 5000;
+    icon.width = 27;
+    icon.height = 27;
+    InsertBarItem(bar, 1, IconGap, icon);
+    ASSERT_EQ(bar.items.size(), 4u);
+    EXPECT_EQ(bar.items[1].x, 27 + IconGap);
+    EXPECT_EQ(bar.items[2].x, 27 + IconGap + 27);
+    EXPECT_EQ(bar.items[3].x, 27 + IconGap + 27 + 27);
+    RemoveBarItem(bar, 1);
+    ASSERT_EQ(bar.items.size(), 3u);
+    EXPECT_EQ(bar.items[1].x, 27);
+    EXPECT_EQ(bar.items[2].x, 54);
+
+    // Along its own bar: the first icon dropped behind the last one; the count is kept.
+    const ToolBarItem first = bar.items[0];
+    InsertBarItem(bar, 3, 0, first);
+    RemoveBarItem(bar, 0);
+    ASSERT_EQ(bar.items.size(), 3u);
+    EXPECT_EQ(bar.items[2].commandId, first.commandId);
+    EXPECT_EQ(bar.items[0].x, 0);
+
+    // The last icon off a bar: no items, the smallest size.
+    BarRecord single;
+    single.side = SideHorizontal;
+    single.items.push_back(first);
+    RemoveBarItem(single, 0);
+    EXPECT_TRUE(single.items.empty());
+    m_bars.FitBarToItems(single);
+    EXPECT_EQ(single.width, 32);
+    EXPECT_EQ(single.height, 36);
+}
+
+TEST_F(ToolBarsTest, FieldClicksByPlace) {
+    FieldGeometry g{.width = 200, .height = 30, .labelWidth = 40, .boxWidth = 8, .boxGap = 1};
+    struct Case {
+        int kind;
+        BarPoint point;
+        FieldClick click;
+    };
+    const Case cases[] = {
+        {CoordinateFieldItem, {50, 10}, {FieldAction::EnterCoordinates}},
+        {CoordinateFieldItem, {1, 10}, {}},
+        {PenFieldItem, {10, 5}, {FieldAction::ChoosePenAndLineType}},
+        {PenFieldItem, {100, 5}, {FieldAction::CyclePen}},
+        {PenFieldItem, {100, 20}, {FieldAction::CycleLineType}},
+        {ScaleFieldItem, {10, 20}, {FieldAction::ChooseStep}},
+        {ScaleFieldItem, {100, 5}, {FieldAction::CycleCoordinateSystem}},
+        {ScaleFieldItem, {100, 20}, {FieldAction::NextStep}},
+        {EditLayerFieldItem, {10, 5}, {FieldAction::AskWriteLayer}},
+        {EditLayerFieldItem, {40 + 9 * 4 + 2, 5}, {FieldAction::ToggleEditLayer, 4}},
+        {EditLayerFieldItem, {40 + 9 * 11 + 2, 20}, {FieldAction::SetWriteLayer, 11}},
+        {EditLayerFieldItem, {40 + 9 * 12 + 2, 20}, {}},
+        {EditLayerFieldItem, {40 + 8, 20}, {}}, // the gap between two boxes
+        {LayerFieldItem, {42, 5}, {FieldAction::ToggleMainLayer}},
+        {LayerFieldItem, {42, 20}, {FieldAction::ToggleBackLayer}},
+        {LayerFieldItem, {51, 20}, {FieldAction::ToggleBackLayerEdit}},
+        {LayerFieldItem, {51, 5}, {}},
+        {ButtonItem, {10, 10}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FieldClickAt(c.kind, g, c.point), c.click)
+            << c.kind << " at " << c.point.x << "," << c.point.y;
+    }
+    EXPECT_NE(CoordinateSystemCommand(AbsoluteSystem), CoordinateSystemCommand(RelativeSystem));
+    EXPECT_EQ(CoordinateSystemCommand(RelativeSystem), CoordinateSystemCommand(BasePointSystem));
+}
+
+TEST_F(ToolBarsTest, EditAndWriteLayerRules) {
+    auto state = std::make_unique<model::DrawingState>();
+    auto& flags = state->document.layerDisplay.layerFlags;
+    flags.fill(0);
+    flags[2] = model::LayerShown | model::LayerEditable;
+    flags[3] = model::LayerShown;
+    state->currentAttributes.layer = 2;
+    EXPECT_FALSE(ToggleEditLayer(*state, 5)) << "a hidden layer cannot become editable";
+    EXPECT_FALSE(SetWriteLayer(*state, 5)) << "layer 5 is not editable";
+    EXPECT_FALSE(ToggleEditLayer(*state, 2)) << "the write layer stays editable";
+    EXPECT_TRUE(ToggleEditLayer(*state, 3));
+    EXPECT_TRUE(SetWriteLayer(*state, 3));
+    EXPECT_EQ(state->currentAttributes.layer, 3);
+    EXPECT_TRUE(ToggleEditLayer(*state, 2));
+    EXPECT_EQ(flags[2], model::LayerShown);
+    EXPECT_TRUE(ToggleLayerSwitches(*state, FieldAction::ToggleMainLayer));
+    EXPECT_EQ(flags[0], model::LayerShown | model::LayerEditable);
+    state->currentAttributes.layer = 7;
+    MakeWriteLayerVisible(*state);
+    EXPECT_EQ(flags[7], model::AllDisplayFlags);
+    const BarFieldState read = ReadBarFieldState(*state);
+    EXPECT_TRUE(read.drawing);
+    EXPECT_EQ(read.writeLayer, 7);
+    EXPECT_EQ(read.coordinateSystem, AbsoluteSystem);
 }
 
 } // namespace
