@@ -105,9 +105,10 @@ ToolBarFrame::ToolBarFrame(std::function<void(int commandId)> onCommand, QWidget
 
 ToolBarFrame::~ToolBarFrame() {
     CloseToolTip();
+    delete m_definition;
     delete m_outline;
     delete m_iconOutline;
-    delete m_definition;
+    m_iconOutline = nullptr;
 }
 
 void ToolBarFrame::SetClient(QWidget* client) {

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
+#include <QTimer>
 #include <QTest>
 #include <filesystem>
 
+#include "engine/display/cursor_commands.h"
 #include "engine/display/ui/drawing_view_widget.h"
+#include "engine/model/drawing_state.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
 #include "tests/shell/ui/corvex_test_home.h"
@@ -124,6 +129,191 @@ TEST_F(ToolBarWindowsTest, PenAndStepDialogsExchangeListIndexes) {
     EXPECT_EQ(steps.Selection(), 5);
     steps.SetSelection(-1);
     EXPECT_EQ(steps.Selection(), 7);
+}
+
+// A frame with the built-in bars in a window of its own, no program around it.
+class BarFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::Qt();
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(900, 600);
+        m_frame = new ToolBarFrame([this](int id) { m_sent.push_back(id); }, m_window.get());
+        m_frame->setGeometry(0, 0, 900, 600);
+        m_frame->Model().CreateToolBars();
+        m_frame->PlaceClient();
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    // Bar 1 floating in the middle of the frame.
+    BarWindowWidget* FloatSecondBar() {
+        const QPoint middle = m_frame->mapToGlobal(QPoint(400, 300));
+        m_frame->Model().FloatBarAt(1, {middle.x(), middle.y()});
+        m_frame->PlaceClient();
+        BarWindowWidget* widget = m_frame->BarWidget(m_frame->Model().Records()[1].window);
+        if (widget != nullptr && !QTest::qWaitForWindowExposed(widget)) {
+            return nullptr;
+        }
+        return widget;
+    }
+    static void Flush() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::unique_ptr<QWidget> m_window;
+    ToolBarFrame* m_frame = nullptr;
+    std::vector<int> m_sent;
+};
+
+TEST_F(BarFrameTest, AFloatingBarDraggedIntoTheLeftZoneDocksAsAColumn) {
+    BarWindowWidget* floating = FloatSecondBar();
+    ASSERT_NE(floating, nullptr);
+    const BarRecord& bar = m_frame->Model().Records()[1];
+    ASSERT_EQ(bar.side, SideFloating);
+    EXPECT_EQ(floating->height(), bar.floatingHeight);
+    EXPECT_GT(floating->ClientTop(), 0) << "the caption strip";
+    // The empty corner of the client area starts a drag; the caption strip would move it.
+    const QPoint grab(1, floating->ClientTop() + 1);
+    QTest::mousePress(floating, Qt::LeftButton, {}, grab);
+    ASSERT_TRUE(m_frame->Dragging());
+    EXPECT_EQ(m_frame->BarListMenu(floating), nullptr) << "no menu during a drag";
+    const QPoint target = floating->mapFromGlobal(m_frame->mapToGlobal(QPoint(10, 250)));
+    QTest::mouseMove(floating, target);
+    m_frame->MoveBarDrag(floating->mapToGlobal(target));
+    EXPECT_EQ(m_frame->DragOutline()->width(), ToolBarCellWidth);
+    QTest::mouseRelease(floating, Qt::LeftButton, {}, target);
+    Flush();
+    EXPECT_FALSE(m_frame->Dragging());
+    EXPECT_EQ(bar.side, SideVertical);
+    EXPECT_EQ(bar.window, LeftEdge);
+    EXPECT_EQ(m_frame->Model().NearRows(2), 2);
+    EXPECT_EQ(m_frame->EdgeWidget(LeftEdge)->width(), 2 * ToolBarCellWidth);
+}
+
+TEST_F(BarFrameTest, TheBarListMenuHidesAndShowsABar) {
+    BarWindowWidget* floating = FloatSecondBar();
+    ASSERT_NE(floating, nullptr);
+    std::unique_ptr<QMenu> menu(m_frame->BarListMenu(floating));
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_GE(actions.size(), 7);
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("NORMAL4"));
+    EXPECT_TRUE(actions[3]->isChecked());
+    EXPECT_FALSE(actions.back()->isEnabled()) << "the list command has no routine";
+    actions[3]->trigger();
+    EXPECT_FALSE(m_frame->Model().Records()[3].shown);
+    EXPECT_FALSE(m_frame->EdgeWidget(LeftEdge)->isVisible());
+    std::unique_ptr<QMenu> again(m_frame->BarListMenu(floating));
+    EXPECT_FALSE(again->actions()[3]->isChecked());
+    again->actions()[3]->trigger();
+    EXPECT_TRUE(m_frame->Model().Records()[3].shown);
+    EXPECT_TRUE(m_frame->EdgeWidget(LeftEdge)->isVisible());
+}
+
+TEST_F(BarFrameTest, TheDefinitionDialogFillsThePaletteTakesIconsAndEndsTheMode) {
+    BarWindowWidget* floating = FloatSecondBar();
+    ASSERT_NE(floating, nullptr);
+    std::unique_ptr<QMenu> menu(m_frame->BarListMenu(floating));
+    QAction* define = menu->actions()[5];
+    ASSERT_EQ(define->text(), QString::fromUtf8("ツールバーの定義..."));
+    define->trigger();
+    ToolBarDefinitionDialog* dialog = m_frame->DefinitionDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_TRUE(m_frame->DefinitionMode());
+    ASSERT_EQ(dialog->GroupList()->count(), 1);
+    EXPECT_EQ(dialog->GroupList()->item(0)->text(), QStringLiteral("CAM\t1104"));
+    EXPECT_EQ(dialog->Palette()->Icons().size(), GetBarItemTable(1104).size());
+
+    // A palette icon dropped on the first button of the top row goes in before it.
+    const BarRecord& top = m_frame->Model().Records()[0];
+    const size_t before = top.items.size();
+    ItemPalette* palette = dialog->Palette();
+    const BarPoint icon = palette->IconPositions()[0];
+    QTest::mousePress(palette, Qt::LeftButton, {}, QPoint(icon.x + 2, icon.y + 2));
+    ASSERT_TRUE(m_frame->IconDragging());
+    const auto positions = m_frame->ItemPositions(top, m_frame->EdgeWidget(TopEdge)->width());
+    const QPoint onButton = m_frame->EdgeWidget(TopEdge)->mapToGlobal(
+        QPoint(positions[2].x + 2, positions[2].y + 2));
+    QTest::mouseRelease(palette, Qt::LeftButton, {}, palette->mapFromGlobal(onButton));
+    EXPECT_FALSE(m_frame->IconDragging());
+    ASSERT_EQ(top.items.size(), before + 1);
+    EXPECT_EQ(top.items[2].commandId, GetBarItemTable(1104)[0].commandId);
+
+    // In definition mode a press on a button drags it instead of running it; off every bar
+    // it is removed.
+    const auto placed = m_frame->ItemPositions(top, m_frame->EdgeWidget(TopEdge)->width());
+    QTest::mousePress(m_frame->EdgeWidget(TopEdge), Qt::LeftButton, {},
+                      QPoint(placed[3].x + 2, placed[3].y + 2));
+    ASSERT_TRUE(m_frame->IconDragging());
+    const QPoint nowhere = m_frame->mapToGlobal(QPoint(450, 300));
+    QTest::mouseRelease(m_frame->EdgeWidget(TopEdge), Qt::LeftButton, {},
+                        m_frame->EdgeWidget(TopEdge)->mapFromGlobal(nowhere));
+    EXPECT_EQ(top.items.size(), before);
+    EXPECT_TRUE(m_sent.empty());
+
+    dialog->reject();
+    Flush();
+    EXPECT_FALSE(m_frame->DefinitionMode());
+    // Without a drawing the drop greyed the document commands; opening one still runs.
+    const auto after = m_frame->ItemPositions(top, m_frame->EdgeWidget(TopEdge)->width());
+    const auto open = std::find_if(top.items.begin(), top.items.end(),
+                                   [](const ToolBarItem& item) { return item.commandId == 1002; });
+    ASSERT_NE(open, top.items.end());
+    const BarPoint at = after[open - top.items.begin()];
+    QTest::mouseClick(m_frame->EdgeWidget(TopEdge), Qt::LeftButton, {}, QPoint(at.x + 2, at.y + 2));
+    EXPECT_EQ(m_sent, std::vector<int>{1002}) << "presses run the items again";
+}
+
+TEST_F(ToolBarWindowsTest, TheScaleFieldOpensTheStepDialogAndTakesTheChosenStep) {
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithDrawing(application);
+    ASSERT_NE(view, nullptr);
+    ToolBarFrame& frame = *application.Window()->ToolBars();
+    frame.RefreshFields();
+    ASSERT_TRUE(frame.Fields().drawing);
+    const BarRecord& bar = frame.Model().Records()[0];
+    ASSERT_EQ(bar.items[1].kind, ScaleFieldItem);
+    const auto positions = frame.ItemPositions(bar, frame.EdgeWidget(TopEdge)->width());
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<StepValueDialog*>(QApplication::activeModalWidget());
+        shown = dialog != nullptr;
+        if (dialog != nullptr) {
+            dialog->SetSelection(3);
+            dialog->accept();
+        }
+    });
+    QTest::mouseClick(frame.EdgeWidget(TopEdge), Qt::LeftButton, {},
+                      QPoint(positions[1].x + 4, positions[1].y + 4));
+    EXPECT_TRUE(shown);
+    const auto& steps = display::ProgramCursorCommands().cursorSteps;
+    EXPECT_EQ(display::ProgramCursorCommands().cursorStepIndex, 3);
+    EXPECT_EQ(model::GlobalDrawingState().document.cursorStep, steps[3]);
+    frame.RefreshFields();
+    EXPECT_EQ(frame.Fields().step, steps[3]);
+
+    // The coordinate system cycles through the right part of the first line.
+    const int right = positions[1].x + bar.items[1].width - 4;
+    QTest::mouseClick(frame.EdgeWidget(TopEdge), Qt::LeftButton, {},
+                      QPoint(right, positions[1].y + 3));
+    frame.RefreshFields();
+    EXPECT_EQ(frame.Fields().coordinateSystem, RelativeSystem);
+}
+
+TEST_F(ToolBarWindowsTest, FieldClicksWithoutADrawingWindowDoNothing) {
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start(CommandLine{}), StartupOutcome::Normal);
+    ToolBarFrame& frame = *application.Window()->ToolBars();
+    const BarRecord& bar = frame.Model().Records()[0];
+    const auto positions = frame.ItemPositions(bar, frame.EdgeWidget(TopEdge)->width());
+    const double step = model::GlobalDrawingState().document.cursorStep;
+    QTest::mouseClick(frame.EdgeWidget(TopEdge), Qt::LeftButton, {},
+                      QPoint(positions[1].x + 4, positions[1].y + 4));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(model::GlobalDrawingState().document.cursorStep, step);
+    EXPECT_FALSE(frame.Fields().drawing);
 }
 
 } // namespace
