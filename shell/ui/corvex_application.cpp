@@ -530,6 +530,9 @@ void CorvexApplication::CreateToolBarHost() {
     links.dispatcher = [this] { return m_router ? &m_router->Dispatcher() : nullptr; };
     links.autoSave = [this] { AutoSaveAll(); };
     links.toolTipsOn = [this] { return m_settings.condition.itemHelp != 0; };
+    links.restorePrompt = [this] {
+        m_window->PromptBar()->SendMessage(input::RestorePromptState);
+    };
     links.parent = m_window.get();
     m_toolBarHost = std::make_unique<ApplicationToolBarHost>(std::move(links));
     m_window->ToolBars()->SetHost(m_toolBarHost.get());

@@ -21,6 +21,7 @@ struct ToolBarHostLinks {
     std::function<input::CommandDispatcher*()> dispatcher;
     std::function<void()> autoSave;
     std::function<bool()> toolTipsOn;
+    std::function<void()> restorePrompt;
     QWidget* parent = nullptr;
 };
 
@@ -33,6 +34,7 @@ public:
     void RunFieldAction(const FieldClick& click) override;
     void AutoSaveDocuments() override { Run(m_links.autoSave); }
     bool ToolTipsOn() override { return m_links.toolTipsOn && m_links.toolTipsOn(); }
+    void RestorePrompt() override { Run(m_links.restorePrompt); }
 
 private:
     static void Run(const std::function<void()>& action) {

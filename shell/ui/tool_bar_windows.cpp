@@ -381,6 +381,11 @@ ToolBarDefinitionDialog* ToolBarFrame::OpenDefinitionDialog() {
     if (m_definition == nullptr) {
         m_definition = new ToolBarDefinitionDialog(*this, window());
         connect(m_definition, &QObject::destroyed, this, [this] { EndIconDragQuietly(); });
+        connect(m_definition, &QDialog::finished, this, [this] {
+            if (m_host != nullptr) {
+                m_host->RestorePrompt();
+            }
+        });
     }
     m_definition->show();
     m_definition->raise();

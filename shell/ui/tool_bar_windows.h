@@ -36,6 +36,8 @@ public:
     virtual void AutoSaveDocuments() = 0;
     // [Condition] "ItemHelp".
     virtual bool ToolTipsOn() = 0;
+    // The definition dialog was closed: the prompt line shows what it showed before.
+    virtual void RestorePrompt() = 0;
 };
 
 // Holds the drawing area (the client) and the edge windows around it.
@@ -47,6 +49,7 @@ public:
 
     void SetClient(QWidget* client);
     void SetHost(ToolBarHost* host) { m_host = host; }
+    ToolBarHost* Host() const { return m_host; }
     ToolBars& Model() { return m_bars; }
     CommandButtons& Buttons() { return m_buttons; }
     // The layout the user left is read, then the built-in bars are put in place.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
@@ -131,6 +132,21 @@ TEST_F(ToolBarWindowsTest, PenAndStepDialogsExchangeListIndexes) {
     EXPECT_EQ(steps.Selection(), 7);
 }
 
+// The program's side as a test sets it.
+class FakeBarHost : public ToolBarHost {
+public:
+    BarFieldState FieldState() override { return {}; }
+    ButtonSwitches Switches() override { return {}; }
+    void RunFieldAction(const FieldClick&) override {}
+    void AutoSaveDocuments() override { ++autoSaves; }
+    bool ToolTipsOn() override { return tips; }
+    void RestorePrompt() override { ++prompts; }
+
+    bool tips = true;
+    int autoSaves = 0;
+    int prompts = 0;
+};
+
 // A frame with the built-in bars in a window of its own, no program around it.
 class BarFrameTest : public ::testing::Test {
 protected:
@@ -140,6 +156,7 @@ protected:
         m_window->resize(900, 600);
         m_frame = new ToolBarFrame([this](int id) { m_sent.push_back(id); }, m_window.get());
         m_frame->setGeometry(0, 0, 900, 600);
+        m_frame->SetHost(&m_host);
         m_frame->Model().CreateToolBars();
         m_frame->PlaceClient();
         m_window->show();
@@ -161,6 +178,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    FakeBarHost m_host;
     std::unique_ptr<QWidget> m_window;
     ToolBarFrame* m_frame = nullptr;
     std::vector<int> m_sent;
@@ -185,6 +203,7 @@ TEST_F(BarFrameTest, AFloatingBarDraggedIntoTheLeftZoneDocksAsAColumn) {
     QTest::mouseRelease(floating, Qt::LeftButton, {}, target);
     Flush();
     EXPECT_FALSE(m_frame->Dragging());
+    EXPECT_EQ(m_host.autoSaves, 1);
     EXPECT_EQ(bar.side, SideVertical);
     EXPECT_EQ(bar.window, LeftEdge);
     EXPECT_EQ(m_frame->Model().NearRows(2), 2);
@@ -256,6 +275,7 @@ TEST_F(BarFrameTest, TheDefinitionDialogFillsThePaletteTakesIconsAndEndsTheMode)
     dialog->reject();
     Flush();
     EXPECT_FALSE(m_frame->DefinitionMode());
+    EXPECT_EQ(m_host.prompts, 1);
     // Without a drawing the drop greyed the document commands; opening one still runs.
     const auto after = m_frame->ItemPositions(top, m_frame->EdgeWidget(TopEdge)->width());
     const auto open = std::find_if(top.items.begin(), top.items.end(),
@@ -264,6 +284,48 @@ TEST_F(BarFrameTest, TheDefinitionDialogFillsThePaletteTakesIconsAndEndsTheMode)
     const BarPoint at = after[open - top.items.begin()];
     QTest::mouseClick(m_frame->EdgeWidget(TopEdge), Qt::LeftButton, {}, QPoint(at.x + 2, at.y + 2));
     EXPECT_EQ(m_sent, std::vector<int>{1002}) << "presses run the items again";
+}
+
+TEST_F(BarFrameTest, AButtonShowsItsTipBelowTheCursorAndAFieldClosesIt) {
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    BarWindowWidget* top = m_frame->EdgeWidget(TopEdge);
+    const BarRecord& bar = m_frame->Model().Records()[0];
+    const auto positions = m_frame->ItemPositions(bar, top->width());
+    ASSERT_EQ(bar.items[2].kind, ButtonItem);
+    const QPoint onButton(positions[2].x + 5, positions[2].y + 5);
+    QTest::mouseMove(top, onButton);
+    ASSERT_NE(m_frame->ToolTip(), nullptr);
+    EXPECT_EQ(m_frame->ToolTipCommand(), bar.items[2].commandId);
+    EXPECT_EQ(m_frame->ToolTip()->text().toStdString(), ToolTipText(bar.items[2].commandId));
+    EXPECT_EQ(m_frame->ToolTip()->pos(), top->mapToGlobal(onButton) + QPoint(0, 16));
+    QTest::mouseMove(top, QPoint(positions[0].x + 5, positions[0].y + 5));
+    EXPECT_EQ(m_frame->ToolTip(), nullptr) << "a field closes the tip";
+    m_host.tips = false;
+    QTest::mouseMove(top, onButton);
+    EXPECT_EQ(m_frame->ToolTip(), nullptr) << "[Condition] ItemHelp off";
+}
+
+TEST_F(ToolBarWindowsTest, ThePenFieldChoiceSetsPenAndLineType) {
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithDrawing(application);
+    ASSERT_NE(view, nullptr);
+    ToolBarHost* host = application.Window()->ToolBars()->Host();
+    ASSERT_NE(host, nullptr);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<PenLineTypeDialog*>(QApplication::activeModalWidget());
+        shown = dialog != nullptr;
+        if (dialog != nullptr) {
+            dialog->SetSelection(4, 2);
+            dialog->accept();
+        }
+    });
+    host->RunFieldAction({FieldAction::ChoosePenAndLineType});
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(model::GlobalDrawingState().currentAttributes.pen, 5);
+    EXPECT_EQ(model::GlobalDrawingState().currentAttributes.lineType, 2);
+    EXPECT_EQ(host->FieldState().pen, 5);
 }
 
 TEST_F(ToolBarWindowsTest, TheScaleFieldOpensTheStepDialogAndTakesTheChosenStep) {
