@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/settings/command_texts.h"
+#include "engine/settings/shell_texts.h"
 
 namespace shell {
 namespace {
@@ -10,6 +11,18 @@ namespace {
 int16_t I16(int value) {
     return static_cast<int16_t>(value);
 }
+
+// The buttons whose commands have no text of their own are named as their menu items.
+constexpr std::pair<int, const char*> ButtonNames[] = {
+    {1001, "新規作成"},       {1002, "図面を開く"},     {1007, "名前を付けて保存"},
+    {1009, "上書き保存"},     {1137, "アンドゥ"},       {1140, "リドゥ"},
+    {1138, "前戻り"},         {1139, "指定終了"},       {11025, "メインレイヤ表示"},
+    {11026, "サブレイヤ表示"}, {11027, "サブレイヤ編集"}, {11028, "詳細表示"},
+    {11029, "線幅表示"},      {1101, "全表示画面"},     {1110, "再描画"},
+    {11012, "スナップ"},      {57650, "重ねて表示"},    {57652, "並べて表示"},
+    {7051, "CORVEXのヘルプ"}, {7054, "CORVEX について"}, {57602, "閉じる"},
+    {1036, "印刷ﾌﾟﾚﾋﾞｭｰ"},    {1020, "印刷"},           {57665, "終了"},
+};
 
 } // namespace
 
@@ -125,7 +138,14 @@ BarPoint PlaceToolTip(BarPoint cursor, BarPoint size, int screenRight) {
 
 std::string ToolTipText(int commandId) {
     std::string text(settings::CommandText(commandId));
-    return text.substr(0, text.find('('));
+    if (text.empty()) {
+        for (const auto& [id, name] : ButtonNames) {
+            if (id == commandId) {
+                text = name;
+            }
+        }
+    }
+    return settings::CutAtParenthesis(text);
 }
 
 void InsertBarItem(BarRecord& bar, int index, int gap, ToolBarItem item) {

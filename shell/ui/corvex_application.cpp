@@ -536,6 +536,9 @@ void CorvexApplication::CreateToolBarHost() {
     links.parent = m_window.get();
     m_toolBarHost = std::make_unique<ApplicationToolBarHost>(std::move(links));
     m_window->ToolBars()->SetHost(m_toolBarHost.get());
+    if (auto faces = platform::FindShareFile(m_options.folders, ButtonFacesFile)) {
+        m_window->ToolBars()->LoadButtonFaces(*faces);
+    }
 }
 
 void CorvexApplication::RefreshSelectionModeButtons() {

@@ -62,28 +62,26 @@ void DrawBarFrame(QPainter& painter, const QRect& r) {
     Line(painter, Qt::white, {right - 1, top}, {left + 1, top}, {left + 1, bottom - 1});
 }
 
-// A face shows the first letter of its command's name.
-void DrawFace(QPainter& painter, const QRect& face, const ToolBarItem& item) {
-    const QString name = QString::fromStdString(ToolTipText(item.commandId));
-    QColor ink = item.state == ButtonDisabled ? MidGrey : Qt::black;
-    if (item.state == ButtonDisabled) {
-        painter.setPen(Qt::white);
-        painter.drawText(face.translated(1, 1), Qt::AlignCenter, name.left(1));
-    }
-    painter.setPen(ink);
-    painter.drawText(face, Qt::AlignCenter, name.left(1));
-}
-
-void DrawButtonItem(QPainter& painter, const ToolBarItem& item, QPoint at) {
+void DrawButtonItem(QPainter& painter, const ToolBarItem& item, QPoint at,
+                    const ButtonFaces& faces) {
     const QRect r(at, QSize(item.width, item.height));
     painter.fillRect(r, LightGrey);
-    const int shift = item.state == ButtonUp ? 0 : 1;
     if (item.state == ButtonPressed) {
         DrawSunkenEdge(painter, r);
     } else {
         DrawRaisedEdge(painter, r);
     }
-    DrawFace(painter, r.adjusted(2 + shift, 2 + shift, -2 + shift, -2 + shift), item);
+    const QPixmap* face = faces.Face(item.bitmapId, item.state == ButtonDisabled);
+    if (face == nullptr) {
+        return;
+    }
+    const int shift = item.state == ButtonUp ? 0 : 1;
+    const QRect target(at.x() + 2 + shift, at.y() + 2 + shift, item.width - 4, item.height - 4);
+    painter.drawPixmap(target, *face);
+    if (item.state == ButtonPressed) {
+        // The pressed face is dimmed the way a held-down button looks.
+        painter.fillRect(target, QColor(127, 127, 127, 60));
+    }
 }
 
 BarPoint ToBar(QPoint p) {
@@ -134,6 +132,14 @@ void ToolBarFrame::PlaceClient() {
 
 void ToolBarFrame::resizeEvent(QResizeEvent*) {
     PlaceClient();
+}
+
+bool ToolBarFrame::LoadButtonFaces(const std::filesystem::path& file) {
+    const bool loaded = m_faces.Load(file);
+    for (BarWindowWidget* edge : m_edges) {
+        edge->update();
+    }
+    return loaded;
 }
 
 BarRect ToolBarFrame::ZoneClient() const {
@@ -371,7 +377,7 @@ void ToolBarFrame::CloseToolTip() {
 
 void ToolBarFrame::PaintItem(QPainter& painter, const ToolBarItem& item, QPoint at) const {
     if (item.kind == ButtonItem) {
-        DrawButtonItem(painter, item, at);
+        DrawButtonItem(painter, item, at, m_faces);
     } else {
         DrawFieldItem(painter, item, at, font(), m_fields);
     }

@@ -15,6 +15,7 @@
 #include "shell/tool_bar_fields.h"
 #include "shell/tool_bars.h"
 #include "shell/ui/tool_bar_definition.h"
+#include "shell/ui/tool_bar_faces.h"
 
 class QLabel;
 class QMenu;
@@ -49,6 +50,9 @@ public:
 
     void SetClient(QWidget* client);
     void SetHost(ToolBarHost* host) { m_host = host; }
+    // The button pictures; false when the file cannot serve them (the buttons stay blank).
+    bool LoadButtonFaces(const std::filesystem::path& file);
+    const ButtonFaces& Faces() const { return m_faces; }
     ToolBarHost* Host() const { return m_host; }
     ToolBars& Model() { return m_bars; }
     CommandButtons& Buttons() { return m_buttons; }
@@ -150,6 +154,7 @@ private:
     std::map<int, std::unique_ptr<BarWindowWidget>> m_floating;
     int m_nextFloating = 16;
     BarFieldState m_fields;
+    ButtonFaces m_faces;
     BarDrag m_drag;
     QRubberBand* m_outline = nullptr;
     QLabel* m_tip = nullptr;

@@ -460,9 +460,14 @@ TEST_F(ToolBarsTest, TheBarListHidesAndShowsBars) {
 TEST_F(ToolBarsTest, ToolTipsEndAtTheScreensRightEdge) {
     EXPECT_EQ(PlaceToolTip({100, 50}, {60, 20}, 1920), (BarPoint{100, 66}));
     EXPECT_EQ(PlaceToolTip({1900, 50}, {60, 20}, 1920), (BarPoint{1860, 66}));
-    const std::string text = ToolTipText(2012);
-    EXPECT_FALSE(text.empty());
-    EXPECT_EQ(text.find('('), std::string::npos);
+    EXPECT_EQ(ToolTipText(1001), "新規作成");
+    for (int barId = 1101; barId <= 1104; ++barId) {
+        for (const ItemTableEntry& entry : GetBarItemTable(barId)) {
+            if (entry.kind == ButtonItem) {
+                EXPECT_FALSE(ToolTipText(entry.commandId).empty()) << entry.commandId;
+            }
+        }
+    }
 }
 
 // Three buttons 27 wide in a row at the left of a top edge window.

@@ -102,6 +102,8 @@ TEST_F(ToolBarWindowsTest, BuiltInBarsSurroundTheDrawingAreaAndTheirButtonsRunCo
     EXPECT_EQ(area.topLeft(), QPoint(ToolBarCellWidth, ToolBarCellHeight));
     EXPECT_EQ(area.right() + 1, frame.width());
 
+    EXPECT_NE(frame.Faces().Face(SingleLineCommand, false), nullptr) << "the share folder's faces";
+
     EXPECT_EQ(ClickButton(frame, SingleLineCommand), ButtonPressed);
     EXPECT_EQ(view->Context().state.runningCommand.commandId, SingleLineCommand);
     // The drawing changes while the command runs: the save button follows, the command's
@@ -113,6 +115,30 @@ TEST_F(ToolBarWindowsTest, BuiltInBarsSurroundTheDrawingAreaAndTheirButtonsRunCo
     frame.Buttons().SetCommandButtonsEnabled(ContinuousLineCommand, ContinuousLineCommand, false);
     EXPECT_EQ(ClickButton(frame, ContinuousLineCommand), ButtonDisabled);
     EXPECT_EQ(view->Context().state.runningCommand.commandId, SingleLineCommand);
+}
+
+TEST(ButtonFacesTest, EveryButtonOfTheBuiltInBarsHasAFaceAndAGreyedOne) {
+    testing::Qt();
+    ButtonFaces faces;
+    const fs::path file = fs::path(test_support::SourceFolder()) / "resources" / ButtonFacesFile;
+    ASSERT_TRUE(faces.Load(file));
+    for (int barId = 1101; barId <= 1104; ++barId) {
+        for (const ItemTableEntry& entry : GetBarItemTable(barId)) {
+            if (entry.kind != ButtonItem) {
+                continue;
+            }
+            const QPixmap* face = faces.Face(entry.bitmapId, false);
+            const QPixmap* greyed = faces.Face(entry.bitmapId, true);
+            ASSERT_NE(face, nullptr) << entry.bitmapId;
+            ASSERT_NE(greyed, nullptr) << entry.bitmapId;
+            EXPECT_EQ(face->size(), QSize(ButtonFaceSize, ButtonFaceSize));
+            EXPECT_NE(face->toImage(), greyed->toImage()) << entry.bitmapId;
+        }
+    }
+    EXPECT_EQ(faces.Face(4242, false), nullptr);
+    ButtonFaces missing;
+    EXPECT_FALSE(missing.Load(file.parent_path() / "no_such_faces.xpm"));
+    EXPECT_EQ(missing.Face(2012, false), nullptr) << "a blank button";
 }
 
 TEST_F(ToolBarWindowsTest, PenAndStepDialogsExchangeListIndexes) {

@@ -1,0 +1,72 @@
+#include "shell/ui/tool_bar_faces.h"
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+
+namespace shell {
+namespace {
+
+constexpr int FaceIds[] = {
+    1001,  1002,  1004,  1006,  1007,  1009,  1020,  1030,  1036, 1050, 1101, 1102, 1110,
+    1116,  1117,  1118,  1119,  1589,  1590,  2011,  2012,  2015, 3021, 3045, 4205, 4206,
+    4207,  4208,  4209,  5000,  5011,  5041,  5042,  5091,  5092, 5101, 5102, 5556, 5557,
+    5631,  7001,  7002,  7051,  7054,  11012, 11025, 11026, 11027, 11028, 11029,
+};
+
+// The greyed face: the picture's shape in mid grey over a white copy one pixel lower right.
+QPixmap DisabledFace(const QPixmap& face) {
+    const QImage source = face.toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage shape(source.size(), QImage::Format_ARGB32);
+    shape.fill(Qt::transparent);
+    QImage white = shape;
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x) {
+            if (qAlpha(source.pixel(x, y)) == 0) {
+                continue;
+            }
+            shape.setPixel(x, y, qRgb(127, 127, 127));
+            if (x + 1 < source.width() && y + 1 < source.height()) {
+                white.setPixel(x + 1, y + 1, qRgb(255, 255, 255));
+            }
+        }
+    }
+    QPainter painter(&white);
+    painter.drawImage(0, 0, shape);
+    painter.end();
+    return QPixmap::fromImage(white);
+}
+
+} // namespace
+
+std::span<const int> ButtonFaces::BitmapIds() {
+    return FaceIds;
+}
+
+bool ButtonFaces::Load(const std::filesystem::path& file) {
+    m_faces.clear();
+    m_disabled.clear();
+    QImage strip;
+    const int count = static_cast<int>(std::size(FaceIds));
+    if (!strip.load(QString::fromStdString(file.string()), "XPM") ||
+        strip.width() != count * ButtonFaceSize || strip.height() != ButtonFaceSize) {
+        return false;
+    }
+    const QPixmap all = QPixmap::fromImage(strip);
+    for (int i = 0; i < count; ++i) {
+        m_faces.push_back(all.copy(i * ButtonFaceSize, 0, ButtonFaceSize, ButtonFaceSize));
+        m_disabled.push_back(DisabledFace(m_faces.back()));
+    }
+    return true;
+}
+
+const QPixmap* ButtonFaces::Face(int bitmapId, bool disabled) const {
+    const int* found = std::lower_bound(std::begin(FaceIds), std::end(FaceIds), bitmapId);
+    if (found == std::end(FaceIds) || *found != bitmapId || m_faces.empty()) {
+        return nullptr;
+    }
+    const size_t index = static_cast<size_t>(found - std::begin(FaceIds));
+    return disabled ? &m_disabled[index] : &m_faces[index];
+}
+
+} // namespace shell

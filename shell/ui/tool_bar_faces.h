@@ -1,0 +1,28 @@
+#pragma once
+// The pictures of the tool-bar buttons: one strip of square faces in the share folder
+// (TOOLBAR.XPM), a face a bitmap id, and the greyed faces derived from them.
+
+#include <QPixmap>
+#include <filesystem>
+#include <span>
+
+namespace shell {
+
+inline constexpr const char* ButtonFacesFile = "TOOLBAR.XPM";
+inline constexpr int ButtonFaceSize = 23;
+
+class ButtonFaces {
+public:
+    // False when the strip cannot be read or does not hold a face for every bitmap id.
+    bool Load(const std::filesystem::path& file);
+    // Null for a bitmap id without a face (the button stays blank).
+    const QPixmap* Face(int bitmapId, bool disabled) const;
+    // The bitmap ids of the strip's faces, left to right.
+    static std::span<const int> BitmapIds();
+
+private:
+    std::vector<QPixmap> m_faces;
+    std::vector<QPixmap> m_disabled;
+};
+
+} // namespace shell
