@@ -111,16 +111,10 @@ void CommandButtons::ResetCommandButtons(const ButtonSwitches& switches) {
         SetCommandButtonsPressed(first, last, 0);
     }
     SetCommandButtonsPressed(1000, LastCommandButton, switches.runningCommand);
-    PressWhen(SnapButton, switches.snap);
-    PressWhen(SpecifiedLayerButton, switches.specifiedLayer);
     SetCommandButtonsPressed(7056, 7056, 0);
     SetCommandButtonsPressed(57665, 57665, 0);
     SetCommandButtonsPressed(57648, 57653, 0);
-    PressWhen(MainLayerButton, switches.mainLayerShown);
-    PressWhen(SubLayerButton, switches.subLayerShown);
-    PressWhen(SubLayerEditButton, switches.subLayerEditable);
-    PressWhen(DetailButton, switches.detailDisplay);
-    PressWhen(LineWidthButton, switches.lineWidthDisplay);
+    ShowSwitches(switches);
 }
 
 int CommandButtons::SetSelectionModeAvailability(uint16_t mask, int mode) {

@@ -6,6 +6,10 @@
 namespace shell {
 namespace {
 
+constexpr int EnterCoordinatesCommand = 8145;
+constexpr int CyclePenCommand = 8127;
+constexpr int CycleLineTypeCommand = 8128;
+constexpr int NextStepCommand = 8139;
 constexpr int RelativeOriginCommand = 8143;
 constexpr int BasePointCommand = 8144;
 constexpr int FieldInset = 2;
@@ -116,6 +120,23 @@ int CoordinateSystemCommand(int system) {
     // Absolute to relative sets the relative origin; relative to base point and base point back
     // to absolute both flip the base point, which also ends the relative origin.
     return system == AbsoluteSystem ? RelativeOriginCommand : BasePointCommand;
+}
+
+int FieldViewCommand(FieldAction action, int coordinateSystem) {
+    switch (action) {
+    case FieldAction::EnterCoordinates:
+        return EnterCoordinatesCommand;
+    case FieldAction::CyclePen:
+        return CyclePenCommand;
+    case FieldAction::CycleLineType:
+        return CycleLineTypeCommand;
+    case FieldAction::NextStep:
+        return NextStepCommand;
+    case FieldAction::CycleCoordinateSystem:
+        return CoordinateSystemCommand(coordinateSystem);
+    default:
+        return 0;
+    }
 }
 
 bool ToggleLayerSwitches(model::DrawingState& state, FieldAction action) {

@@ -90,10 +90,9 @@ FieldClick FieldClickAt(int kind, const FieldGeometry& geometry, BarPoint point)
 
 // The view-table command that moves the coordinate system on: absolute, relative, base point.
 int CoordinateSystemCommand(int system);
-inline constexpr int EnterCoordinatesCommand = 8145;
-inline constexpr int CyclePenCommand = 8127;
-inline constexpr int CycleLineTypeCommand = 8128;
-inline constexpr int NextStepCommand = 8139;
+// The view-table command an action runs (the coordinate system's as it stands), 0 for the
+// actions that are no view command.
+int FieldViewCommand(FieldAction action, int coordinateSystem);
 
 // The layer switches of the fields on the loaded state; false when nothing changed.
 // The main and back "表示" boxes flip both the display and the edit flag of their layer.

@@ -61,23 +61,13 @@ void ApplicationToolBarHost::RunFieldAction(const FieldClick& click) {
     if (view == nullptr) {
         return;
     }
+    const int viewCommand = FieldViewCommand(
+        click.action, ReadBarFieldState(model::GlobalDrawingState()).coordinateSystem);
+    if (viewCommand != 0) {
+        RunViewCommand(viewCommand);
+        return;
+    }
     switch (click.action) {
-    case FieldAction::EnterCoordinates:
-        RunViewCommand(EnterCoordinatesCommand);
-        break;
-    case FieldAction::CyclePen:
-        RunViewCommand(CyclePenCommand);
-        break;
-    case FieldAction::CycleLineType:
-        RunViewCommand(CycleLineTypeCommand);
-        break;
-    case FieldAction::NextStep:
-        RunViewCommand(NextStepCommand);
-        break;
-    case FieldAction::CycleCoordinateSystem:
-        RunViewCommand(CoordinateSystemCommand(ReadBarFieldState(model::GlobalDrawingState())
-                                                   .coordinateSystem));
-        break;
     case FieldAction::ChoosePenAndLineType:
         ChoosePenAndLineType(view);
         break;

@@ -96,9 +96,9 @@ ToolBarFrame::ToolBarFrame(std::function<void(int commandId)> onCommand, QWidget
     for (int edge = TopEdge; edge <= RightEdge; ++edge) {
         m_edges[edge - 1] = new BarWindowWidget(*this, edge, this);
     }
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this] { RefreshFields(); });
-    timer->start(FieldRefreshMilliseconds);
+    m_fieldTimer = new QTimer(this);
+    m_fieldTimer->setInterval(FieldRefreshMilliseconds);
+    connect(m_fieldTimer, &QTimer::timeout, this, [this] { RefreshFields(); });
 }
 
 ToolBarFrame::~ToolBarFrame() {
@@ -132,6 +132,15 @@ void ToolBarFrame::PlaceClient() {
 
 void ToolBarFrame::resizeEvent(QResizeEvent*) {
     PlaceClient();
+}
+
+void ToolBarFrame::showEvent(QShowEvent*) {
+    m_fieldTimer->start();
+}
+
+void ToolBarFrame::hideEvent(QHideEvent*) {
+    m_fieldTimer->stop();
+    CloseToolTip();
 }
 
 bool ToolBarFrame::LoadButtonFaces(const std::filesystem::path& file) {
@@ -246,23 +255,48 @@ void ToolBarFrame::RepaintBar(int bar) {
     }
 }
 
-void ToolBarFrame::BeginBarDrag(int window, QPoint global) {
-    const int bar = m_bars.FindBarByWindow(window);
-    BarWindowWidget* widget = BarWidget(window);
-    if (bar < 0 || widget == nullptr) {
+int ToolBarFrame::FindBarAtPoint(int window, QPoint point) const {
+    const BarWindowWidget* widget = BarWidget(window);
+    const auto& bars = m_bars.Records();
+    for (size_t b = 0; b < bars.size() && widget != nullptr; ++b) {
+        if (bars[b].window != window || !bars[b].shown) {
+            continue;
+        }
+        BarRect area{0, 0, widget->width(), widget->height() - widget->ClientTop()};
+        if (bars[b].side != SideFloating) {
+            area = m_bars.DockedRect(bars[b]);
+        }
+        if (point.x() >= area.left && point.x() <= area.right && point.y() >= area.top &&
+            point.y() <= area.bottom) {
+            return static_cast<int>(b);
+        }
+    }
+    return -1;
+}
+
+void ToolBarFrame::BeginBarDrag(int bar, QPoint global) {
+    if (bar < 0 || bar >= static_cast<int>(m_bars.Records().size())) {
         return;
+    }
+    const BarRecord& record = m_bars.Records()[bar];
+    BarWindowWidget* widget = BarWidget(record.window);
+    if (widget == nullptr) {
+        return;
+    }
+    QPoint corner = widget->geometry().topLeft();
+    if (record.side != SideFloating) {
+        const BarRect docked = m_bars.DockedRect(record);
+        corner = widget->mapToGlobal(QPoint(docked.left, docked.top));
     }
     CloseToolTip();
     m_drag.bar = bar;
-    m_drag.saved = m_bars.Records()[bar];
-    m_drag.startGrab = ToBar(global - widget->geometry().topLeft());
+    m_drag.saved = record;
+    m_drag.startGrab = ToBar(global - corner);
     m_drag.grab = m_drag.startGrab;
     if (m_outline == nullptr) {
         m_outline = new QRubberBand(QRubberBand::Rectangle);
     }
-    const BarRecord& record = m_drag.saved;
-    m_outline->setGeometry(global.x() - m_drag.grab.x, global.y() - m_drag.grab.y,
-                           record.floatingWidth, record.floatingHeight);
+    MoveBarDrag(global);
     m_outline->show();
 }
 
@@ -457,16 +491,10 @@ int ToolBarFrame::FindBarAtScreenPoint(QPoint global) const {
     const auto& bars = m_bars.Records();
     for (size_t b = 0; b < bars.size(); ++b) {
         const BarWindowWidget* widget = BarWidget(bars[b].window);
-        if (!bars[b].shown || widget == nullptr) {
-            continue;
-        }
-        const QPoint p = widget->mapFromGlobal(global) - QPoint(0, widget->ClientTop());
-        BarRect area{0, 0, widget->width(), widget->height() - widget->ClientTop()};
-        if (bars[b].side != SideFloating) {
-            area = m_bars.DockedRect(bars[b]);
-        }
-        if (p.x() >= area.left && p.x() <= area.right && p.y() >= area.top &&
-            p.y() <= area.bottom) {
+        if (bars[b].shown && widget != nullptr &&
+            FindBarAtPoint(bars[b].window, widget->mapFromGlobal(global) -
+                                                QPoint(0, widget->ClientTop())) ==
+                static_cast<int>(b)) {
             return static_cast<int>(b);
         }
     }
@@ -632,9 +660,6 @@ QPoint BarWindowWidget::ClientPoint(const QMouseEvent* event) const {
 void BarWindowWidget::mousePressEvent(QMouseEvent* event) {
     const QPoint global = event->globalPosition().toPoint();
     if (event->button() == Qt::RightButton) {
-        if (!Floating()) {
-            return;
-        }
         if (QMenu* menu = m_frame.BarListMenu(this)) {
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->popup(global);
@@ -661,8 +686,8 @@ void BarWindowWidget::mousePressEvent(QMouseEvent* event) {
         }
         return;
     }
-    if (!m_frame.ClickAt(m_window, ClientPoint(event)) && Floating()) {
-        m_frame.BeginBarDrag(m_window, global);
+    if (!m_frame.ClickAt(m_window, ClientPoint(event))) {
+        m_frame.BeginBarDrag(m_frame.FindBarAtPoint(m_window, ClientPoint(event)), global);
     }
 }
 
@@ -695,27 +720,22 @@ void BarWindowWidget::leaveEvent(QEvent*) {
     m_frame.CloseToolTip();
 }
 
+BarRecord* BarWindowWidget::OwnRecord() const {
+    const int bar = Floating() ? m_frame.Model().FindBarByWindow(m_window) : -1;
+    return bar >= 0 ? &m_frame.Model().Records()[bar] : nullptr;
+}
+
 void BarWindowWidget::moveEvent(QMoveEvent*) {
-    if (!Floating()) {
-        return;
-    }
-    const int bar = m_frame.Model().FindBarByWindow(m_window);
-    if (bar >= 0) {
-        BarRecord& record = m_frame.Model().Records()[bar];
-        record.floatingX = static_cast<int16_t>(x());
-        record.floatingY = static_cast<int16_t>(y());
+    if (BarRecord* record = OwnRecord()) {
+        record->floatingX = static_cast<int16_t>(x());
+        record->floatingY = static_cast<int16_t>(y());
     }
 }
 
 void BarWindowWidget::resizeEvent(QResizeEvent*) {
-    if (!Floating()) {
-        return;
-    }
-    const int bar = m_frame.Model().FindBarByWindow(m_window);
-    if (bar >= 0) {
-        BarRecord& record = m_frame.Model().Records()[bar];
-        record.floatingWidth = static_cast<int16_t>(width());
-        record.floatingHeight = static_cast<int16_t>(height());
+    if (BarRecord* record = OwnRecord()) {
+        record->floatingWidth = static_cast<int16_t>(width());
+        record->floatingHeight = static_cast<int16_t>(height());
     }
     update();
 }

@@ -20,6 +20,7 @@
 class QLabel;
 class QMenu;
 class QRubberBand;
+class QTimer;
 
 namespace shell {
 
@@ -71,14 +72,16 @@ public:
     // The rectangle zones are measured in: the frame with the prompt line below it.
     BarRect ZoneClient() const;
 
-    // The drag of a floating bar by its empty area.
-    void BeginBarDrag(int window, QPoint global);
+    // The drag of a bar by its empty area, to an edge or to float.
+    void BeginBarDrag(int bar, QPoint global);
+    // The shown bar of a window whose area holds the point (client coordinates), -1 none.
+    int FindBarAtPoint(int window, QPoint point) const;
     void MoveBarDrag(QPoint global);
     void EndBarDrag(QPoint global);
     bool Dragging() const { return m_drag.bar >= 0; }
     QWidget* DragOutline() const;
 
-    // The bar list menu of a floating bar; none during a drag.
+    // The bar list menu of the bar windows; none during a drag.
     QMenu* BarListMenu(QWidget* parent);
     void RunBarListCommand(int id);
 
@@ -125,6 +128,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The fields follow the drawing while the bars are on the screen.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct BarDrag {
@@ -154,6 +160,7 @@ private:
     std::map<int, std::unique_ptr<BarWindowWidget>> m_floating;
     int m_nextFloating = 16;
     BarFieldState m_fields;
+    QTimer* m_fieldTimer = nullptr;
     ButtonFaces m_faces;
     BarDrag m_drag;
     QRubberBand* m_outline = nullptr;
@@ -187,6 +194,8 @@ private:
     void PaintCaption(QPainter& painter);
     void PaintBars(QPainter& painter);
     QPoint ClientPoint(const QMouseEvent* event) const;
+    // The record of a floating window's bar, null for an edge window.
+    BarRecord* OwnRecord() const;
 
     ToolBarFrame& m_frame;
     int m_window;

@@ -584,8 +584,13 @@ TEST_F(ToolBarsTest, FieldClicksByPlace) {
         EXPECT_EQ(FieldClickAt(c.kind, g, c.point), c.click)
             << c.kind << " at " << c.point.x << "," << c.point.y;
     }
-    EXPECT_NE(CoordinateSystemCommand(AbsoluteSystem), CoordinateSystemCommand(RelativeSystem));
-    EXPECT_EQ(CoordinateSystemCommand(RelativeSystem), CoordinateSystemCommand(BasePointSystem));
+    // Absolute to relative sets the relative origin (8143); relative to base point and back to
+    // absolute flip the base point (8144).
+    EXPECT_EQ(FieldViewCommand(FieldAction::CycleCoordinateSystem, AbsoluteSystem), 8143);
+    EXPECT_EQ(FieldViewCommand(FieldAction::CycleCoordinateSystem, RelativeSystem), 8144);
+    EXPECT_EQ(FieldViewCommand(FieldAction::CycleCoordinateSystem, BasePointSystem), 8144);
+    EXPECT_EQ(FieldViewCommand(FieldAction::EnterCoordinates, AbsoluteSystem), 8145);
+    EXPECT_EQ(FieldViewCommand(FieldAction::ToggleEditLayer, AbsoluteSystem), 0);
 }
 
 TEST_F(ToolBarsTest, EditAndWriteLayerRules) {

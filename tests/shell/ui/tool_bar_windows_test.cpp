@@ -236,6 +236,36 @@ TEST_F(BarFrameTest, AFloatingBarDraggedIntoTheLeftZoneDocksAsAColumn) {
     EXPECT_EQ(m_frame->EdgeWidget(LeftEdge)->width(), 2 * ToolBarCellWidth);
 }
 
+TEST_F(BarFrameTest, ADockedBarDraggedByItsEdgeFloatsAndDocksAgain) {
+    BarWindowWidget* top = m_frame->EdgeWidget(TopEdge);
+    const BarRecord& bar = m_frame->Model().Records()[2];
+    const BarRect docked = m_frame->Model().DockedRect(bar);
+    // The bar's frame left of its first item.
+    const QPoint edge(docked.left + 1, docked.top + 2);
+    const QPoint middle = top->mapFromGlobal(m_frame->mapToGlobal(QPoint(450, 300)));
+    QTest::mousePress(top, Qt::LeftButton, {}, edge);
+    ASSERT_TRUE(m_frame->Dragging());
+    QTest::mouseMove(top, middle);
+    QTest::mouseRelease(top, Qt::LeftButton, {}, middle);
+    Flush();
+    ASSERT_EQ(bar.side, SideFloating);
+    BarWindowWidget* floating = m_frame->BarWidget(bar.window);
+    ASSERT_NE(floating, nullptr);
+    EXPECT_EQ(floating->geometry().topLeft(), top->mapToGlobal(middle) - QPoint(1, 2));
+    EXPECT_TRUE(m_sent.empty()) << "a drag runs no item";
+
+    // Back into the top row behind the other bars.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(floating));
+    QTest::mousePress(floating, Qt::LeftButton, {}, QPoint(1, floating->ClientTop() + 1));
+    const QPoint row = floating->mapFromGlobal(top->mapToGlobal(QPoint(880, 10)));
+    QTest::mouseMove(floating, row);
+    QTest::mouseRelease(floating, Qt::LeftButton, {}, row);
+    Flush();
+    EXPECT_EQ(bar.side, SideHorizontal);
+    EXPECT_EQ(bar.window, TopEdge);
+    EXPECT_EQ(m_host.autoSaves, 2);
+}
+
 TEST_F(BarFrameTest, TheBarListMenuHidesAndShowsABar) {
     BarWindowWidget* floating = FloatSecondBar();
     ASSERT_NE(floating, nullptr);
