@@ -1,7 +1,6 @@
 #include "shell/ui/tool_bar_faces.h"
 
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 
 namespace shell {
@@ -14,27 +13,31 @@ constexpr int FaceIds[] = {
     5631,  7001,  7002,  7051,  7054,  11012, 11025, 11026, 11027, 11028, 11029,
 };
 
-// The greyed face: the picture's shape in mid grey over a white copy one pixel lower right.
+// The greyed face: the picture's dark strokes in mid grey over a white copy one pixel lower
+// right; its light parts drop out.
 QPixmap DisabledFace(const QPixmap& face) {
     const QImage source = face.toImage().convertToFormat(QImage::Format_ARGB32);
-    QImage shape(source.size(), QImage::Format_ARGB32);
-    shape.fill(Qt::transparent);
-    QImage white = shape;
+    QImage greyed(source.size(), QImage::Format_ARGB32);
+    greyed.fill(Qt::transparent);
+    auto dark = [&source](int x, int y) {
+        const QRgb pixel = source.pixel(x, y);
+        return qAlpha(pixel) != 0 && qGray(pixel) < 160;
+    };
     for (int y = 0; y < source.height(); ++y) {
         for (int x = 0; x < source.width(); ++x) {
-            if (qAlpha(source.pixel(x, y)) == 0) {
-                continue;
-            }
-            shape.setPixel(x, y, qRgb(127, 127, 127));
-            if (x + 1 < source.width() && y + 1 < source.height()) {
-                white.setPixel(x + 1, y + 1, qRgb(255, 255, 255));
+            if (dark(x, y) && x + 1 < source.width() && y + 1 < source.height()) {
+                greyed.setPixel(x + 1, y + 1, qRgb(255, 255, 255));
             }
         }
     }
-    QPainter painter(&white);
-    painter.drawImage(0, 0, shape);
-    painter.end();
-    return QPixmap::fromImage(white);
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x) {
+            if (dark(x, y)) {
+                greyed.setPixel(x, y, qRgb(127, 127, 127));
+            }
+        }
+    }
+    return QPixmap::fromImage(greyed);
 }
 
 } // namespace

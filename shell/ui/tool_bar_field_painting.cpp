@@ -1,6 +1,7 @@
 #include "shell/ui/tool_bar_field_painting.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 
 namespace shell {
 namespace {
@@ -128,10 +129,15 @@ BarPoint MeasureField(const ToolBarItem& item, const QFont& font, const BarField
     case PenFieldItem:
         width = metrics.horizontalAdvance(LineTypeLine(state));
         break;
-    case ScaleFieldItem:
-        width = std::max(metrics.horizontalAdvance(ScaleLine(state) + SystemText(state)),
-                         metrics.horizontalAdvance(StepLine(state)));
+    case ScaleFieldItem: {
+        // Room for the usual unit names, so that opening a drawing does not cut the step.
+        BarFieldState widest = state;
+        widest.unitName = "inch";
+        width = std::max({metrics.horizontalAdvance(ScaleLine(state) + SystemText(state)),
+                          metrics.horizontalAdvance(StepLine(state)),
+                          metrics.horizontalAdvance(StepLine(widest))});
         break;
+    }
     default:
         width = metrics.horizontalAdvance(Utf8(MainLayerLabel)) + LayerFieldExtra;
         break;

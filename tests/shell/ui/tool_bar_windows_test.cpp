@@ -222,6 +222,13 @@ TEST_F(BarFrameTest, AFloatingBarDraggedIntoTheLeftZoneDocksAsAColumn) {
     QTest::mousePress(floating, Qt::LeftButton, {}, grab);
     ASSERT_TRUE(m_frame->Dragging());
     EXPECT_EQ(m_frame->BarListMenu(floating), nullptr) << "no menu during a drag";
+    // A press and release on the spot floats the bar again where it was.
+    const QPoint before = floating->pos();
+    QTest::mouseRelease(floating, Qt::LeftButton, {}, grab);
+    EXPECT_FALSE(m_frame->Dragging());
+    EXPECT_EQ(floating->pos(), before);
+    EXPECT_EQ(m_host.autoSaves, 1);
+    QTest::mousePress(floating, Qt::LeftButton, {}, grab);
     const QPoint target = floating->mapFromGlobal(m_frame->mapToGlobal(QPoint(10, 250)));
     QTest::mouseMove(floating, target);
     m_frame->MoveBarDrag(floating->mapToGlobal(target));
@@ -229,7 +236,7 @@ TEST_F(BarFrameTest, AFloatingBarDraggedIntoTheLeftZoneDocksAsAColumn) {
     QTest::mouseRelease(floating, Qt::LeftButton, {}, target);
     Flush();
     EXPECT_FALSE(m_frame->Dragging());
-    EXPECT_EQ(m_host.autoSaves, 1);
+    EXPECT_EQ(m_host.autoSaves, 2);
     EXPECT_EQ(bar.side, SideVertical);
     EXPECT_EQ(bar.window, LeftEdge);
     EXPECT_EQ(m_frame->Model().NearRows(2), 2);
@@ -328,8 +335,13 @@ TEST_F(BarFrameTest, TheDefinitionDialogFillsThePaletteTakesIconsAndEndsTheMode)
     EXPECT_EQ(top.items.size(), before);
     EXPECT_TRUE(m_sent.empty());
 
+    // A drag whose palette goes with the dialog ends with it.
+    const BarPoint again = palette->IconPositions()[1];
+    QTest::mousePress(palette, Qt::LeftButton, {}, QPoint(again.x + 2, again.y + 2));
+    ASSERT_TRUE(m_frame->IconDragging());
     dialog->reject();
     Flush();
+    EXPECT_FALSE(m_frame->IconDragging());
     EXPECT_FALSE(m_frame->DefinitionMode());
     EXPECT_EQ(m_host.prompts, 1);
     // Without a drawing the drop greyed the document commands; opening one still runs.
