@@ -101,9 +101,9 @@ void CommandButtons::ShowSwitches(const ButtonSwitches& switches) {
 void CommandButtons::ResetCommandButtons(const ButtonSwitches& switches) {
     SetCommandButtonsPressed(57602, 57602, 0);
     SetCommandButtonsPressed(1000, 1051, 0);
-    SetCommandButtonsPressed(FirstModeButton, LastModeButton,
-                             switches.selectionMode > 0 ? FirstModeButton - 1 + switches.selectionMode
-                                                        : 0);
+    SetCommandButtonsPressed(
+        FirstModeButton, LastModeButton,
+        switches.selectionMode > 0 ? FirstModeButton - 1 + switches.selectionMode : 0);
     constexpr std::pair<int, int> Released[] = {
         {6001, 6047}, {7001, 7004}, {7051, 7054}, {1131, 1156}, {7021, 7022}, {1161, 1162},
     };

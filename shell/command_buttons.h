@@ -11,7 +11,7 @@ namespace shell {
 
 // The program states some buttons show: the running command, the switches and the layer flags.
 struct ButtonSwitches {
-    bool drawing = false; // a drawing window is active
+    bool drawing = false;  // a drawing window is active
     bool modified = false; // its document has changes to save
     int runningCommand = 0;
     int selectionMode = 0; // 1 to 8 = buttons 11002 to 11009, 0 none

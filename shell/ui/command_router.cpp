@@ -198,8 +198,8 @@ void CommandRouter::SetSelectionModeAvailability(const std::array<int16_t, 7>& f
     m_dispatcher.SetSelectionModeAvailability(flags);
     if (m_window != nullptr) {
         input::CommandRoutingState& routing = m_dispatcher.Routing();
-        routing.selectionMode = static_cast<int16_t>(
-            m_window->ToolBars()->Buttons().SetSelectionModeAvailability(
+        routing.selectionMode =
+            static_cast<int16_t>(m_window->ToolBars()->Buttons().SetSelectionModeAvailability(
                 model::GlobalDrawingState().selectionModeMask, routing.selectionMode));
     }
 }

@@ -50,7 +50,6 @@
 #include "shell/exchange_settings.h"
 #include "shell/memory_image.h"
 #include "shell/screen_fonts.h"
-#include "shell/ui/tool_bar_host.h"
 #include "shell/shell_document.h"
 #include "shell/ui/busy_dialog.h"
 #include "shell/ui/cam_output_windows.h"
@@ -65,10 +64,11 @@
 #include "shell/ui/instance_hand_over.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/new_drawing_commands.h"
-#include "shell/ui/tool_bar_windows.h"
 #include "shell/ui/print_windows.h"
 #include "shell/ui/progress_adapters.h"
 #include "shell/ui/prompt_bar_widget.h"
+#include "shell/ui/tool_bar_host.h"
+#include "shell/ui/tool_bar_windows.h"
 
 namespace shell {
 
@@ -530,9 +530,7 @@ void CorvexApplication::CreateToolBarHost() {
     links.dispatcher = [this] { return m_router ? &m_router->Dispatcher() : nullptr; };
     links.autoSave = [this] { AutoSaveAll(); };
     links.toolTipsOn = [this] { return m_settings.condition.itemHelp != 0; };
-    links.restorePrompt = [this] {
-        m_window->PromptBar()->SendMessage(input::RestorePromptState);
-    };
+    links.restorePrompt = [this] { m_window->PromptBar()->SendMessage(input::RestorePromptState); };
     links.parent = m_window.get();
     m_toolBarHost = std::make_unique<ApplicationToolBarHost>(std::move(links));
     m_window->ToolBars()->SetHost(m_toolBarHost.get());

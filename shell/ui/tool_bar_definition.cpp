@@ -116,8 +116,8 @@ ToolBarDefinitionDialog::ToolBarDefinitionDialog(ToolBarFrame& frame, QWidget* p
     m_groups = new QListWidget(this);
     m_groups->setObjectName(QStringLiteral("groupList701"));
     for (const ToolBarDefinitionGroup& group : Groups) {
-        m_groups->addItem(QStringLiteral("%1\t%2").arg(QString::fromUtf8(group.name)).arg(
-            group.groupId));
+        m_groups->addItem(
+            QStringLiteral("%1\t%2").arg(QString::fromUtf8(group.name)).arg(group.groupId));
     }
     layout->addWidget(m_groups);
     layout->addWidget(new QLabel(QString::fromUtf8("アイコン一覧:"), this));

@@ -191,8 +191,8 @@ void DrawFieldItem(QPainter& painter, const ToolBarItem& item, QPoint at, const 
     case ScaleFieldItem: {
         const QString first = ScaleLine(s);
         DrawText(painter, line1, first, Qt::black);
-        DrawText(painter, line1.adjusted(metrics.horizontalAdvance(first), 0, 0, 0),
-                 SystemText(s), SystemColour(s.coordinateSystem));
+        DrawText(painter, line1.adjusted(metrics.horizontalAdvance(first), 0, 0, 0), SystemText(s),
+                 SystemColour(s.coordinateSystem));
         DrawText(painter, line2, StepLine(s), Qt::black);
         break;
     }

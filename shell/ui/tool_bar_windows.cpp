@@ -57,7 +57,8 @@ void DrawBarFrame(QPainter& painter, const QRect& r) {
     const int right = r.left() + r.width();
     const int bottom = r.top() + r.height();
     painter.fillRect(r, LightGrey);
-    Line(painter, InnerShadow, {right - 2, top + 1}, {right - 2, bottom - 2}, {left + 2, bottom - 2});
+    Line(painter, InnerShadow, {right - 2, top + 1}, {right - 2, bottom - 2},
+         {left + 2, bottom - 2});
     Line(painter, MidGrey, {left + 1, bottom - 1}, {right - 1, bottom - 1}, {right - 1, top});
     Line(painter, Qt::white, {right - 1, top}, {left + 1, top}, {left + 1, bottom - 1});
 }
@@ -183,8 +184,8 @@ bool ToolBarFrame::FindItem(int window, QPoint point, int& bar, int& item) const
         if (bars[b].window != window || !bars[b].shown) {
             continue;
         }
-        const int found = FindBarItemAtPoint(
-            bars[b].items, ItemPositions(bars[b], widget->width()), ToBar(point));
+        const int found = FindBarItemAtPoint(bars[b].items, ItemPositions(bars[b], widget->width()),
+                                             ToBar(point));
         if (found >= 0) {
             bar = static_cast<int>(b);
             item = found;
@@ -225,9 +226,9 @@ bool ToolBarFrame::ClickField(int bar, int item, QPoint point) {
     const BarRecord& record = m_bars.Records()[bar];
     const BarWindowWidget* widget = BarWidget(record.window);
     const BarPoint at = ItemPositions(record, widget->width())[item];
-    const FieldClick click = FieldClickAt(record.items[item].kind,
-                                          FieldGeometryOf(record.items[item], font()),
-                                          {point.x() - at.x, point.y() - at.y});
+    const FieldClick click =
+        FieldClickAt(record.items[item].kind, FieldGeometryOf(record.items[item], font()),
+                     {point.x() - at.x, point.y() - at.y});
     if (click.action == FieldAction::None) {
         return false;
     }
@@ -346,9 +347,8 @@ QMenu* ToolBarFrame::BarListMenu(QWidget* parent) {
         QAction* action = menu->addAction(QString::fromStdString(entry.name));
         action->setCheckable(true);
         action->setChecked(entry.checked);
-        connect(action, &QAction::triggered, this, [this, id = entry.id] {
-            RunBarListCommand(id);
-        });
+        connect(action, &QAction::triggered, this,
+                [this, id = entry.id] { RunBarListCommand(id); });
     }
     menu->addSeparator();
     // Defining the bars is its own entry; the list command has no routine and stays greyed.
@@ -382,8 +382,8 @@ void ToolBarFrame::ShowToolTip(int commandId, QPoint global) {
         return;
     }
     CloseToolTip();
-    const bool active = window()->isActiveWindow() ||
-                        (m_definition != nullptr && m_definition->isActiveWindow());
+    const bool active =
+        window()->isActiveWindow() || (m_definition != nullptr && m_definition->isActiveWindow());
     if (!active) {
         return;
     }
@@ -436,8 +436,8 @@ void ToolBarFrame::BeginIconDrag(QWidget* holder, const ToolBarItem& item, int s
                                  int sourceIndex, BarPoint grab, QPoint global) {
     CloseToolTip();
     m_icon = {holder, item, sourceBar, sourceIndex, grab};
-    connect(holder, &QObject::destroyed, this, [this] { EndIconDragQuietly(); },
-            Qt::UniqueConnection);
+    connect(
+        holder, &QObject::destroyed, this, [this] { EndIconDragQuietly(); }, Qt::UniqueConnection);
     if (m_iconOutline == nullptr) {
         m_iconOutline = new QRubberBand(QRubberBand::Rectangle);
     }
@@ -492,8 +492,8 @@ int ToolBarFrame::FindBarAtScreenPoint(QPoint global) const {
     for (size_t b = 0; b < bars.size(); ++b) {
         const BarWindowWidget* widget = BarWidget(bars[b].window);
         if (bars[b].shown && widget != nullptr &&
-            FindBarAtPoint(bars[b].window, widget->mapFromGlobal(global) -
-                                                QPoint(0, widget->ClientTop())) ==
+            FindBarAtPoint(bars[b].window,
+                           widget->mapFromGlobal(global) - QPoint(0, widget->ClientTop())) ==
                 static_cast<int>(b)) {
             return static_cast<int>(b);
         }
@@ -512,8 +512,7 @@ int ToolBarFrame::DropItemOnBar(QPoint global, const ToolBarItem& item, BarPoint
                            ? QPoint(global.x() + item.width / 2 - grab.x, global.y() - grab.y)
                            : QPoint(global.x() - grab.x, global.y() + item.height / 2 - grab.y);
     reference = widget->mapFromGlobal(reference) - QPoint(0, widget->ClientTop());
-    const ItemDrop drop =
-        FindItemDrop(bar, ItemPositions(bar, widget->width()), ToBar(reference));
+    const ItemDrop drop = FindItemDrop(bar, ItemPositions(bar, widget->width()), ToBar(reference));
     if (drop.index < 0) {
         return -1;
     }
@@ -630,8 +629,8 @@ void BarWindowWidget::PaintCaption(QPainter& painter) {
     QFont caption = font();
     caption.setPixelSize(std::max(6, ClientTop() - 2));
     painter.setFont(caption);
-    painter.setPen(palette().color(active ? QPalette::Active : QPalette::Inactive,
-                                   QPalette::HighlightedText));
+    painter.setPen(
+        palette().color(active ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
     painter.drawText(strip, Qt::AlignCenter,
                      QString::fromStdString(m_frame.Model().Records()[bar].name));
     painter.setFont(font());
@@ -679,7 +678,8 @@ void BarWindowWidget::mousePressEvent(QMouseEvent* event) {
         int item = -1;
         if (m_frame.FindItem(m_window, ClientPoint(event), bar, item)) {
             const ToolBarItem& dragged = m_frame.Model().Records()[bar].items[item];
-            const BarPoint at = m_frame.ItemPositions(m_frame.Model().Records()[bar], width())[item];
+            const BarPoint at =
+                m_frame.ItemPositions(m_frame.Model().Records()[bar], width())[item];
             const QPoint point = ClientPoint(event);
             m_frame.BeginIconDrag(this, dragged, bar, item, {point.x() - at.x, point.y() - at.y},
                                   global);

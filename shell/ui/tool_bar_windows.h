@@ -3,8 +3,8 @@
 // windows with their caption strip, painting the items of the bar model, running their buttons
 // and fields, dragging floating bars to an edge or elsewhere, the bar list menu and the tool tips.
 
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <map>

@@ -9,9 +9,9 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/model/drawing_state.h"
 #include "platform/ini_file.h"
 #include "platform/profile.h"
-#include "engine/model/drawing_state.h"
 #include "shell/bar_dragging.h"
 #include "shell/command_buttons.h"
 #include "shell/tool_bar_fields.h"
@@ -356,16 +356,25 @@ TEST_F(ToolBarsTest, SwitchButtonsFollowTheirSwitchesAndSelectionModesTheirAvail
     CommandButtons buttons(m_bars, [](int) {});
     auto state = [&](int command) { return buttons.ButtonState(command); };
 
-    ButtonSwitches on{.runningCommand = 2012, .selectionMode = 2, .snap = true,
-                      .mainLayerShown = true, .subLayerEditable = true, .lineWidthDisplay = true};
+    ButtonSwitches on{.runningCommand = 2012,
+                      .selectionMode = 2,
+                      .snap = true,
+                      .mainLayerShown = true,
+                      .subLayerEditable = true,
+                      .lineWidthDisplay = true};
     buttons.ResetCommandButtons(on);
     struct Expected {
         int command;
         int16_t state;
     };
-    for (const Expected& e : {Expected{2012, ButtonPressed}, {11012, ButtonPressed},
-                              {11025, ButtonPressed}, {11026, ButtonUp}, {11027, ButtonPressed},
-                              {11028, ButtonUp}, {11029, ButtonPressed}, {11003, ButtonPressed},
+    for (const Expected& e : {Expected{2012, ButtonPressed},
+                              {11012, ButtonPressed},
+                              {11025, ButtonPressed},
+                              {11026, ButtonUp},
+                              {11027, ButtonPressed},
+                              {11028, ButtonUp},
+                              {11029, ButtonPressed},
+                              {11003, ButtonPressed},
                               {11002, ButtonUp}}) {
         EXPECT_EQ(state(e.command), e.state) << e.command;
     }
@@ -379,15 +388,18 @@ TEST_F(ToolBarsTest, SwitchButtonsFollowTheirSwitchesAndSelectionModesTheirAvail
         int mode;
         int result;
     };
-    for (const ModeCase& c : {ModeCase{0b0000110, 2, 2}, {0b0000110, 1, 2}, {0b1111111, 8, 1},
-                              {0, 3, 3}, {0b1000000, 0, 0}}) {
+    for (const ModeCase& c : {ModeCase{0b0000110, 2, 2},
+                              {0b0000110, 1, 2},
+                              {0b1111111, 8, 1},
+                              {0, 3, 3},
+                              {0b1000000, 0, 0}}) {
         EXPECT_EQ(buttons.SetSelectionModeAvailability(c.mask, c.mode), c.result) << c.mask;
         EXPECT_EQ(state(11009), ButtonDisabled);
         for (int i = 0; i < 7; ++i) {
             const bool offered = (c.mask >> i & 1) != 0;
-            const int16_t expected = !offered                ? ButtonDisabled
+            const int16_t expected = !offered            ? ButtonDisabled
                                      : c.result == i + 1 ? ButtonPressed
-                                                             : ButtonUp;
+                                                         : ButtonUp;
             EXPECT_EQ(state(11002 + i), expected) << c.mask << " button " << 11002 + i;
         }
     }
@@ -406,13 +418,14 @@ TEST_F(ToolBarsTest, DropZonesAroundTheDockedRows) {
         DropZone zone;
     };
     const Case cases[] = {
-        {{10, 200}, DropZone::Left},    {{63, 200}, DropZone::Left},   {{64, 200}, DropZone::Float},
-        {{790, 200}, DropZone::Right},  {{400, 50}, DropZone::Top},    {{10, 20}, DropZone::Top},
-        {{400, 580}, DropZone::Bottom}, {{400, 610}, DropZone::Float}, {{400, 300}, DropZone::Float},
+        {{10, 200}, DropZone::Left},    {{63, 200}, DropZone::Left},
+        {{64, 200}, DropZone::Float},   {{790, 200}, DropZone::Right},
+        {{400, 50}, DropZone::Top},     {{10, 20}, DropZone::Top},
+        {{400, 580}, DropZone::Bottom}, {{400, 610}, DropZone::Float},
+        {{400, 300}, DropZone::Float},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FindDropZone(m_bars, c.point, client), c.zone)
-            << c.point.x << "," << c.point.y;
+        EXPECT_EQ(FindDropZone(m_bars, c.point, client), c.zone) << c.point.x << "," << c.point.y;
     }
 }
 
@@ -501,12 +514,12 @@ TEST_F(ToolBarsTest, IconDropsFindTheirPlace) {
         ItemDrop drop;
     };
     const Case cases[] = {
-        {&docked, &rowPositions, {2, 10}, {0, 0}},          // before the first item
-        {&docked, &rowPositions, {10, 10}, {0, IconGap}},   // its first half: a gap
-        {&docked, &rowPositions, {25, 10}, {1, 0}},         // its second half: behind it
-        {&docked, &rowPositions, {300, 10}, {-1, 0}},       // past the row's end
-        {&docked, &rowPositions, {10, 100}, {-1, 0}},       // below the bar
-        {&floating, &linePositions, {50, 50}, {3, 0}},      // past the last line's end
+        {&docked, &rowPositions, {2, 10}, {0, 0}},           // before the first item
+        {&docked, &rowPositions, {10, 10}, {0, IconGap}},    // its first half: a gap
+        {&docked, &rowPositions, {25, 10}, {1, 0}},          // its second half: behind it
+        {&docked, &rowPositions, {300, 10}, {-1, 0}},        // past the row's end
+        {&docked, &rowPositions, {10, 100}, {-1, 0}},        // below the bar
+        {&floating, &linePositions, {50, 50}, {3, 0}},       // past the last line's end
         {&floating, &linePositions, {40, 10}, {1, IconGap}}, // first line, second item
     };
     for (const Case& c : cases) {

@@ -8,8 +8,8 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "engine/display/cursor_commands.h"
@@ -316,8 +316,8 @@ TEST_F(BarFrameTest, TheDefinitionDialogFillsThePaletteTakesIconsAndEndsTheMode)
     QTest::mousePress(palette, Qt::LeftButton, {}, QPoint(icon.x + 2, icon.y + 2));
     ASSERT_TRUE(m_frame->IconDragging());
     const auto positions = m_frame->ItemPositions(top, m_frame->EdgeWidget(TopEdge)->width());
-    const QPoint onButton = m_frame->EdgeWidget(TopEdge)->mapToGlobal(
-        QPoint(positions[2].x + 2, positions[2].y + 2));
+    const QPoint onButton =
+        m_frame->EdgeWidget(TopEdge)->mapToGlobal(QPoint(positions[2].x + 2, positions[2].y + 2));
     QTest::mouseRelease(palette, Qt::LeftButton, {}, palette->mapFromGlobal(onButton));
     EXPECT_FALSE(m_frame->IconDragging());
     ASSERT_EQ(top.items.size(), before + 1);
