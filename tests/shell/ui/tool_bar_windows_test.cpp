@@ -296,9 +296,13 @@ TEST_F(BarFrameTest, TheBarListMenuHidesAndShowsABar) {
 TEST_F(BarFrameTest, TheDefinitionDialogFillsThePaletteTakesIconsAndEndsTheMode) {
     BarWindowWidget* floating = FloatSecondBar();
     ASSERT_NE(floating, nullptr);
-    std::unique_ptr<QMenu> menu(m_frame->BarListMenu(floating));
+    // The bar list opens with a right click on a bar window.
+    QTest::mousePress(m_frame->EdgeWidget(TopEdge), Qt::RightButton, {}, QPoint(400, 10));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
     QAction* define = menu->actions()[5];
     ASSERT_EQ(define->text(), QString::fromUtf8("ツールバーの定義..."));
+    menu->close();
     define->trigger();
     ToolBarDefinitionDialog* dialog = m_frame->DefinitionDialog();
     ASSERT_NE(dialog, nullptr);
