@@ -6,6 +6,7 @@
 namespace shell {
 namespace {
 
+// The bitmap ids of the strip's faces, left to right.
 constexpr int FaceIds[] = {
     1001, 1002, 1004, 1006, 1007, 1009,  1020,  1030,  1036,  1050,  1101,  1102, 1110,
     1116, 1117, 1118, 1119, 1589, 1590,  2011,  2012,  2015,  3021,  3045,  4205, 4206,
@@ -41,10 +42,6 @@ QPixmap DisabledFace(const QPixmap& face) {
 }
 
 } // namespace
-
-std::span<const int> ButtonFaces::BitmapIds() {
-    return FaceIds;
-}
 
 bool ButtonFaces::Load(const std::filesystem::path& file) {
     m_faces.clear();

@@ -4,7 +4,7 @@
 
 #include <QPixmap>
 #include <filesystem>
-#include <span>
+#include <vector>
 
 namespace shell {
 
@@ -17,8 +17,6 @@ public:
     bool Load(const std::filesystem::path& file);
     // Null for a bitmap id without a face (the button stays blank).
     const QPixmap* Face(int bitmapId, bool disabled) const;
-    // The bitmap ids of the strip's faces, left to right.
-    static std::span<const int> BitmapIds();
 
 private:
     std::vector<QPixmap> m_faces;
