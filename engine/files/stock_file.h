@@ -23,7 +23,8 @@
 
 namespace model {
 class DrawingView;
-}
+struct WindowRect;
+} // namespace model
 
 namespace files {
 
@@ -66,6 +67,9 @@ struct StockPitchRule {
     double pitchScale1 = 1;
     double pitchScale2 = 1;
 };
+
+// Widens box by the record's extents: line ends, arc extents, the text's box, bitmap corners.
+void WidenElementBox(model::WindowRect& box, const model::ElementRecord& r);
 
 // Writes the live lines, arcs and texts of list from firstIndex on that lie on a selected layer,
 // relative to the corner of their box and turned by the corner's angle, on layer StockLayer with
