@@ -1,0 +1,328 @@
+#include "shell/import_command.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cam/path/path_write_back.h"
+#include "cam/path/tool_path.h"
+#include "engine/commands/attribute_presets.h"
+#include "engine/commands/import_orientation.h"
+#include "engine/commands/window_selection.h"
+#include "engine/files/drawing_file.h"
+#include "engine/files/path_helpers.h"
+#include "engine/files/stock_file.h"
+#include "engine/input/busy_dialogs.h"
+#include "engine/input/command_frame.h"
+#include "engine/input/command_host.h"
+#include "engine/model/document_context.h"
+#include "engine/model/drawing_host.h"
+#include "engine/model/editing_steps.h"
+#include "engine/model/view_update_sink.h"
+#include "engine/model/window_clip.h"
+#include "engine/settings/command_texts.h"
+#include "engine/settings/shell_texts.h"
+#include "engine/settings/shell_settings.h"
+#include "exchange/bridge/exchange_bridge.h"
+#include "exchange/dxf12/dxf_header_extents.h"
+#include "platform/profile.h"
+#include "shell/exchange_settings.h"
+#include "shell/gerber_settings.h"
+
+namespace shell {
+namespace {
+
+using model::ElementRecord;
+
+// The tool-bar buttons of the commands, pressed and released as one range.
+constexpr int CommandButtonsFirst = 999;
+constexpr int CommandButtonsLast = 11000;
+constexpr int NoCommandButton = 999;
+// The zoom that shows the whole paper.
+constexpr double WholePaperZoom = -2;
+// Pens of the plotter's pen-up moves.
+constexpr uint8_t FirstPenUpPen = 5;
+constexpr int DefaultSelectColor = 1;
+
+// The type chosen last, preselected in the next dialog for as long as the program runs.
+int& LastImportType() {
+    static int type = ImportDxfType;
+    return type;
+}
+
+model::DrawingState& State() {
+    return model::GlobalDrawingState();
+}
+
+// The command's end: the prompt bar cleared, every view without a running command, the
+// buttons released.
+int EndImport(const ImportCommandContext& c) {
+    input::ClearPrompts(c.routing);
+    c.routing.RefreshAllViews();
+    c.routing.SetCommandButtonsPressed(CommandButtonsFirst, CommandButtonsLast, NoCommandButton);
+    return input::EndCall(1);
+}
+
+void RedrawActiveView(const ImportCommandContext& c) {
+    if (model::DrawingView* view = c.routing.ActiveView()) {
+        c.routing.RedrawView(*view);
+    }
+}
+
+// Everything from first on taken out again, the drawing redrawn without it.
+void CutBack(const ImportCommandContext& c, model::ElementList& list, int32_t first) {
+    model::FreeBitmapElementsFrom(list, first);
+    RedrawActiveView(c);
+}
+
+std::filesystem::path StockPath(const ImportCommandContext& c) {
+    return c.settings.dataFolder / files::StockFileName;
+}
+
+void ShowStart(const ImportCommandContext& c) {
+    input::ShowPrompts(c.routing, ImportCommandId, 0, input::DialogInputPrompt);
+    c.routing.SetCommandButtonsPressed(CommandButtonsFirst, CommandButtonsLast, ImportCommandId);
+}
+
+// The file and its type, the folder kept in "TuikaDirectory"; the Gerber settings confirmed for a
+// Gerber file. nullopt when the user cancelled the file dialog.
+std::optional<ImportFileChoice> ChooseFile(const ImportCommandContext& c,
+                                           exchange::GerberImportSettings& gerber) {
+    const std::optional<files::FileDialogFilter> filter = files::BuildImportFilter();
+    const std::string caption = settings::CutAtParenthesis(settings::CommandText(ImportCommandId));
+    for (;;) {
+        ShowStart(c);
+        if (!filter) {
+            return std::nullopt;
+        }
+        std::optional<ImportFileChoice> choice = c.dialogs.ChooseImportFile(
+            caption, c.settings.directories.tuika, *filter, LastImportType());
+        if (!choice) {
+            return std::nullopt;
+        }
+        LastImportType() = choice->type;
+        if (choice->type == ImportGerberType && !IsDxfPath(choice->path) &&
+            ImportGerber(choice->path, c.dialogs.GerberSettings(), gerber) ==
+                GerberImportCancelled) {
+            continue;
+        }
+        input::ShowPrompt(c.routing, commands::BasePointPrompt);
+        std::string folder = files::SplitPathAtLastSeparator(choice->path).folder;
+        files::TrimTrailingBackslash(folder);
+        c.settings.directories.tuika = folder;
+        return choice;
+    }
+}
+
+double FiniteOr(double value, double otherwise) {
+    return std::isfinite(value) ? value : otherwise;
+}
+
+// The DXF file through the exchange bridge, under the file-read busy dialog: 0 when read (or
+// when its extents could not be read and nothing was), the bridge's failure otherwise.
+int16_t ReadDxf(const ImportCommandContext& c, const std::string& path) {
+    exchange::DxfExtentsResult extents;
+    exchange::ImportRequest request;
+    if (exchange::ReadDxfExtents(path, false, extents, request.sheet) != exchange::DxfExtentsDone) {
+        return exchange::ExchangeDone;
+    }
+    request.sheet.lineTypeScale = FiniteOr(request.sheet.lineTypeScale, 1.0);
+    request.path = path;
+    request.typeId = exchange::FileTypeDxfImport;
+    request.options = exchange::ExchangeOptionsFrom(
+        c.settings.saveOptions, commands::ProgramAttributePresets().vectorDivision);
+    request.r12Options = LoadDxfReadOptions(c.settings.saveOptions);
+    model::DrawingView* view = c.routing.ActiveView();
+    request.progress = {&c.busy, view != nullptr ? view->Document() : nullptr};
+    c.busy.ShowFileReadBusyDialog();
+    int16_t result = exchange::ImportExchangeFile(request);
+    if (c.busy.EndBusyDialog() != 0 && result == exchange::ExchangeDone) {
+        result = exchange::ExchangeCancelled;
+    }
+    return result;
+}
+
+// The position that centres a stock box on the paper; a quarter turn exchanges its sides.
+model::DrawingPoint CentredPosition(const files::StockBoxSize& box, files::StockCorner corner) {
+    const model::WindowLimits& paper = State().document.paperLimits;
+    const bool quarterTurn =
+        corner == files::StockCorner::UpperLeft || corner == files::StockCorner::LowerRight;
+    const double width = quarterTurn ? box.height : box.width;
+    const double height = quarterTurn ? box.width : box.height;
+    return {paper.x0 + (paper.width - width) / 2, paper.y0 + (paper.height - height) / 2};
+}
+
+// The stock file placed at the point as one editing step, shown whole.
+void PlaceStock(const ImportCommandContext& c, model::DrawingPoint at) {
+    model::ViewUpdateSink& views = model::ActiveViewUpdates();
+    views.ShowWaitCursor();
+    model::CommitStep(*State().currentElementList);
+    files::ImportStockFile(StockPath(c), at.x, at.y, c.routing.ActiveView());
+    views.RestoreCursor();
+}
+
+void ShowSetPositionPrompt(const ImportCommandContext& c) {
+    input::ShowPrompts(c.routing, ImportCommandId, 0, SetPositionPrompt);
+    c.routing.SetSelectionModeAvailability(input::NoSelectionModes);
+}
+
+// The records from first on chosen and turned in the orientation dialog, moved out to the stock
+// file and placed back centred on the paper; the new step counter.
+int PlaceImported(const ImportCommandContext& c, model::ElementList& list, int32_t first) {
+    const int32_t end = list.recordCount;
+    if (end == first) {
+        c.dialogs.ShowMessage(ImportNothingReadText);
+        return EndImport(c);
+    }
+    commands::ImportOrientationModel orientation(
+        list, first, end, platform::ProfileGetInt("Color", "SelectColor", DefaultSelectColor));
+    bool confirmed = false;
+    {
+        commands::ElementCountScope hidden(list, first);
+        orientation.Open();
+        confirmed = c.dialogs.ChooseOrientation(orientation);
+    }
+    files::StockBoxSize box;
+    const int16_t written =
+        confirmed ? files::WriteStockFile(StockPath(c), orientation.Corner(),
+                                          orientation.LayerFlags(), first, list, box)
+                  : files::StockNothingWritten;
+    CutBack(c, list, first);
+    if (written != files::StockWritten) {
+        return EndImport(c);
+    }
+    ShowSetPositionPrompt(c);
+    PlaceStock(c, CentredPosition(box, orientation.Corner()));
+    c.routing.ApplyZoom(WholePaperZoom);
+    ShowSetPositionPrompt(c);
+    return input::EndCall(3);
+}
+
+// The extents of the lines.
+model::WindowRect LinesBox(const std::vector<ElementRecord>& lines) {
+    constexpr double Start = std::numeric_limits<double>::max();
+    model::WindowRect box{Start, Start, -Start, -Start};
+    for (const ElementRecord& line : lines) {
+        files::WidenElementBox(box, line);
+    }
+    return box;
+}
+
+// The plotter file's moves without the pen-up lead-in, centred on the paper and joined to the
+// machining path, whose own elements stay where they are.
+int ImportPlotterFile(const ImportCommandContext& c, const std::string& path) {
+    std::vector<ElementRecord> lines;
+    if (!c.readPlotterFile || c.readPlotterFile(path, lines) != 0) {
+        model::ActiveDrawingHost().ShowErrorCode(files::ReadFailedError);
+        return EndImport(c);
+    }
+    const auto drawn = std::find_if(lines.begin(), lines.end(), [](const ElementRecord& line) {
+        return line.pen < FirstPenUpPen;
+    });
+    lines.erase(lines.begin(), drawn);
+    if (lines.empty()) {
+        c.dialogs.ShowMessage(ImportNothingReadText);
+        return EndImport(c);
+    }
+    const model::WindowRect box = LinesBox(lines);
+    const model::WindowLimits& paper = State().document.paperLimits;
+    const double dx = paper.x0 + paper.width / 2 - (box.x0 + box.x1) / 2;
+    const double dy = paper.y0 + paper.height / 2 - (box.y0 + box.y1) / 2;
+    model::ElementList& list = *State().currentElementList;
+    model::CommitStep(list);
+    cam::CToolPath joined;
+    cam::GatherPathElements(list, joined);
+    for (ElementRecord line : lines) {
+        model::MoveElement(line, dx, dy);
+        line.state = cam::ActionChanged;
+        joined.InsertAt(joined.GetCount(), line, 0, cam::ChainMadeTag, 1);
+    }
+    joined.CloseGaps(0);
+    cam::ResetPathParameters(list, joined, 1);
+    joined.RemoveAll();
+    RedrawActiveView(c);
+    return EndImport(c);
+}
+
+// Step 2: the file read into the drawing from a committed step on, then placed; whatever fails
+// takes the read back out.
+int ReadAndPlace(const ImportCommandContext& c, const ImportFileChoice& choice,
+                 const exchange::GerberImportSettings& gerber) {
+    model::ElementList& list = *State().currentElementList;
+    const bool dxf = IsDxfPath(choice.path);
+    if (choice.type == ImportPlotterType && !dxf) {
+        return ImportPlotterFile(c, choice.path);
+    }
+    model::CommitStep(list);
+    const int32_t first = list.recordCount;
+    model::ViewUpdateSink& views = model::ActiveViewUpdates();
+    views.ShowWaitCursor();
+    int16_t result = exchange::ExchangeDone;
+    if (choice.type == ImportGerberType && !dxf) {
+        result = exchange::ReadGerberFolder(choice.path, gerber) == exchange::GerberFolderReadError
+                     ? exchange::ExchangeFailed
+                     : exchange::ExchangeDone;
+    } else if (dxf) {
+        result = ReadDxf(c, choice.path);
+    }
+    views.RestoreCursor();
+    if (result != exchange::ExchangeDone) {
+        CutBack(c, list, first);
+        if (result != exchange::ExchangeCancelled) {
+            model::ActiveDrawingHost().ShowErrorCode(files::ReadFailedError);
+        }
+        return EndImport(c);
+    }
+    return PlaceImported(c, list, first);
+}
+
+// Steps 0 and 1 leading on into step 2.
+int ChooseReadAndPlace(const ImportCommandContext& c) {
+    exchange::GerberImportSettings gerber;
+    const std::optional<ImportFileChoice> choice = ChooseFile(c, gerber);
+    if (!choice) {
+        model::LoadDocumentContext(c.routing.ActiveView());
+        return EndImport(c);
+    }
+    return ReadAndPlace(c, *choice, gerber);
+}
+
+// Step 3: a click places the stock again at the cursor; "前戻り" goes back to the file.
+int PlaceAgain(const ImportCommandContext& c, int16_t event) {
+    if (event == input::StepBackEvent) {
+        return ChooseReadAndPlace(c);
+    }
+    PlaceStock(c, input::CursorPoint());
+    RedrawActiveView(c);
+    ShowSetPositionPrompt(c);
+    return input::EndCall(3);
+}
+
+} // namespace
+
+bool IsDxfPath(std::string_view path) {
+    return files::ExtensionEquals(path, "DXF");
+}
+
+int ImportCommand(const ImportCommandContext& context) {
+    const model::RunningCommand call = input::Running();
+    switch (call.step) {
+    case input::FirstCallStep:
+    case 1:
+    case 2:
+        return ChooseReadAndPlace(context);
+    case 3:
+        return PlaceAgain(context, call.subState);
+    case input::StartInOtherViewStep:
+        input::ClearPrompts(context.routing);
+        return call.step;
+    default:
+        return call.step;
+    }
+}
+
+void BindImportCommand(input::CommandTables& tables, const ImportCommandContext& context) {
+    tables.Bind(ImportCommandId, [context] { return ImportCommand(context); });
+}
+
+} // namespace shell

@@ -1,0 +1,282 @@
+#include "shell/import_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/commands/import_orientation.h"
+#include "engine/files/stock_file.h"
+#include "engine/input/busy_dialogs.h"
+#include "engine/model/window_clip.h"
+#include "engine/settings/shell_settings.h"
+#include "platform/ini_file.h"
+#include "platform/profile.h"
+#include "shell/gerber_settings.h"
+#include "tests/support/command_harness.h"
+#include "tests/support/test_paths.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using model::ElementRecord;
+
+constexpr double Tolerance = 1e-6;
+
+class ScriptedGerberDialog final : public GerberSettingsDialog {
+public:
+    std::deque<bool> answers;
+    int runs = 0;
+    bool Run(GerberDialogValues&) override {
+        ++runs;
+        const bool answer = !answers.empty() && answers.front();
+        if (!answers.empty()) {
+            answers.pop_front();
+        }
+        return answer;
+    }
+};
+
+// The file dialog answers from a queue (nullopt cancels); the orientation dialog takes every
+// layer of the drawing with the queued turn, or is cancelled when no turn is queued.
+class ScriptedImportDialogs final : public ImportDialogs {
+public:
+    std::deque<std::optional<ImportFileChoice>> files;
+    std::deque<int> turns;
+    std::vector<int> typesOffered;
+    std::vector<std::string> foldersOffered;
+    std::vector<std::string> messages;
+    int orientations = 0;
+    int32_t countWhileOpen = -1;
+    ScriptedGerberDialog gerber;
+
+    std::optional<ImportFileChoice> ChooseImportFile(const std::string&, const std::string& folder,
+                                                     const files::FileDialogFilter&,
+                                                     int type) override {
+        typesOffered.push_back(type);
+        foldersOffered.push_back(folder);
+        if (files.empty()) {
+            return std::nullopt;
+        }
+        std::optional<ImportFileChoice> answer = files.front();
+        files.pop_front();
+        return answer;
+    }
+    GerberSettingsDialog& GerberSettings() override { return gerber; }
+    bool ChooseOrientation(commands::ImportOrientationModel& model) override {
+        ++orientations;
+        countWhileOpen = model::GlobalDrawingState().currentElementList->recordCount;
+        if (turns.empty()) {
+            return false;
+        }
+        for (int row = 0; row <= commands::ImportScrollMax; ++row) {
+            model.ScrollTo(row);
+            for (int preview = 0; preview < commands::ImportPreviewCount; ++preview) {
+                model.SetPreviewChecked(preview, true);
+            }
+        }
+        model.SetTurn(turns.front());
+        turns.pop_front();
+        return true;
+    }
+    void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+};
+
+class ImportCommandTest : public test_support::CommandHarness {
+protected:
+    void SetUp() override {
+        CommandHarness::SetUp();
+        std::string folder = ::testing::TempDir() + "import_XXXXXX";
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        m_folder = folder;
+        m_profile.emplace(m_folder / "corvex.ini");
+        m_profile->Load();
+        platform::AttachProfile(&*m_profile);
+        m_settings.dataFolder = m_folder;
+        BindImportCommand(m_tables, {m_windows, m_import, m_busy, m_settings, m_plotter});
+    }
+    void TearDown() override {
+        platform::AttachProfile(nullptr);
+        fs::remove_all(m_folder);
+        CommandHarness::TearDown();
+    }
+
+    static fs::path Plate() {
+        return fs::path(test_support::TestDataFolder()) / "shell/import/plate.dxf";
+    }
+    // A copy of the plate under a name of the test's choosing.
+    fs::path PlateAs(const fs::path& relative) const {
+        const fs::path path = m_folder / relative;
+        fs::create_directories(path.parent_path());
+        fs::copy_file(Plate(), path, fs::copy_options::overwrite_existing);
+        return path;
+    }
+
+    // The box of the live elements from index first of Live() on.
+    static model::WindowRect BoxOf(const std::vector<ElementRecord>& records, size_t first = 0) {
+        model::WindowRect box{1e300, 1e300, -1e300, -1e300};
+        for (size_t n = first; n < records.size(); ++n) {
+            files::WidenElementBox(box, records[n]);
+        }
+        return box;
+    }
+    model::WindowLimits Paper() const { return State().document.paperLimits; }
+
+    fs::path m_folder;
+    std::optional<platform::IniFile> m_profile;
+    settings::ShellSettings m_settings;
+    ScriptedImportDialogs m_import;
+    input::SilentBusyDialogs m_busy;
+    std::vector<ElementRecord> m_plotterLines;
+    int16_t m_plotterResult = 0;
+    PlotterFileReader m_plotter = [this](const std::string&, std::vector<ElementRecord>& lines) {
+        lines = m_plotterLines;
+        return m_plotterResult;
+    };
+};
+
+TEST_F(ImportCommandTest, PlacesTheDxfCentredOnThePaperForEveryTurn) {
+    for (int turn = 0; turn < 4; ++turn) {
+        const size_t before = Live().size();
+        m_import.files.push_back(ImportFileChoice{Plate().string(), ImportDxfType});
+        m_import.turns.push_back(turn);
+        EXPECT_EQ(Start(ImportCommandId), 3) << turn;
+        const std::vector<ElementRecord> live = Live();
+        ASSERT_EQ(live.size(), before + 6) << turn;
+        const model::WindowRect box = BoxOf(live, before);
+        const bool quarter = turn % 2 == 1;
+        EXPECT_NEAR(box.x1 - box.x0, quarter ? 100 : 200, Tolerance) << turn;
+        EXPECT_NEAR(box.y1 - box.y0, quarter ? 200 : 100, Tolerance) << turn;
+        EXPECT_NEAR((box.x0 + box.x1) / 2, Paper().x0 + Paper().width / 2, Tolerance) << turn;
+        EXPECT_NEAR((box.y0 + box.y1) / 2, Paper().y0 + Paper().height / 2, Tolerance) << turn;
+        EXPECT_EQ(m_windows.panes.prompt, SetPositionPrompt);
+    }
+    // The folder and type are kept for the next import.
+    EXPECT_EQ(m_settings.directories.tuika, Plate().parent_path().string());
+    EXPECT_EQ(m_import.typesOffered.back(), ImportDxfType);
+    EXPECT_TRUE(fs::exists(m_folder / files::StockFileName));
+}
+
+TEST_F(ImportCommandTest, ClicksPlaceTheStockAgainAtTheCursor) {
+    m_import.files.push_back(ImportFileChoice{Plate().string(), ImportDxfType});
+    m_import.turns.push_back(0);
+    ASSERT_EQ(Start(ImportCommandId), 3);
+    const size_t placed = Live().size();
+    EXPECT_EQ(Click(30, 40), 3);
+    const std::vector<ElementRecord> live = Live();
+    ASSERT_EQ(live.size(), placed + 6);
+    const model::WindowRect box = BoxOf(live, placed);
+    EXPECT_NEAR(box.x0, 30, Tolerance);
+    EXPECT_NEAR(box.y0, 40, Tolerance);
+    // Each placement is one step of its own.
+    Undo();
+    EXPECT_EQ(Live().size(), placed);
+}
+
+TEST_F(ImportCommandTest, CancelsLeaveTheDrawingAsItWas) {
+    const int32_t records = List().recordCount;
+    // At the file dialog.
+    Start(ImportCommandId);
+    EXPECT_EQ(m_import.typesOffered.size(), 1u);
+    EXPECT_EQ(m_windows.refreshes, 1);
+    EXPECT_EQ(m_import.orientations, 0);
+    // At the orientation dialog: everything read is taken out again.
+    m_import.files.push_back(ImportFileChoice{Plate().string(), ImportDxfType});
+    Start(ImportCommandId);
+    EXPECT_EQ(m_import.orientations, 1);
+    EXPECT_EQ(m_windows.refreshes, 2);
+    EXPECT_TRUE(Live().empty());
+    EXPECT_LE(List().recordCount, records + 1);
+    EXPECT_EQ(m_import.countWhileOpen, List().recordCount);
+    // A cancelled Gerber settings dialog opens the file dialog again.
+    m_import.files.push_back(ImportFileChoice{(m_folder / "board.gbr").string(), ImportGerberType});
+    Start(ImportCommandId);
+    EXPECT_EQ(m_import.gerber.runs, 1);
+    EXPECT_EQ(m_import.typesOffered.size(), 4u);
+    EXPECT_EQ(m_import.typesOffered.back(), ImportGerberType);
+    EXPECT_TRUE(Live().empty());
+}
+
+TEST_F(ImportCommandTest, TheFileTypeFollowsTheExtensionOnly) {
+    // plan.dxf chosen as Gerber is read as DXF, without the Gerber settings.
+    m_import.files.push_back(ImportFileChoice{PlateAs("plan.dxf").string(), ImportGerberType});
+    m_import.turns.push_back(0);
+    EXPECT_EQ(Start(ImportCommandId), 3);
+    EXPECT_EQ(m_import.gerber.runs, 0);
+    EXPECT_EQ(Live().size(), 6u);
+    Running().commandId = 0;
+
+    // A Gerber file in a folder named like a DXF file is Gerber.
+    const fs::path board = m_folder / "boards.dxf" / "board.gbr";
+    fs::create_directories(board.parent_path());
+    fs::copy_file(fs::path(test_support::TestDataFolder()) / "exchange/gerber/board.gbr", board);
+    m_import.files.push_back(ImportFileChoice{board.string(), ImportGerberType});
+    m_import.gerber.answers.push_back(true);
+    m_import.turns.push_back(0);
+    EXPECT_EQ(Start(ImportCommandId), 3);
+    EXPECT_EQ(m_import.gerber.runs, 1);
+    EXPECT_GT(Live().size(), 6u);
+    EXPECT_TRUE(m_import.messages.empty());
+}
+
+TEST_F(ImportCommandTest, FilesWithNothingToPlaceSaySo) {
+    const fs::path empty = m_folder / "empty.dxf";
+    std::ofstream(empty) << "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+    const fs::path notDxf = m_folder / "notes.dxf";
+    std::ofstream(notDxf) << "hello";
+    for (const fs::path& path : {empty, notDxf}) {
+        m_import.files.push_back(ImportFileChoice{path.string(), ImportDxfType});
+        Start(ImportCommandId);
+    }
+    EXPECT_EQ(m_import.orientations, 0);
+    EXPECT_EQ(m_import.messages.size(), 2u);
+    EXPECT_TRUE(Live().empty());
+}
+
+TEST_F(ImportCommandTest, PlotterMovesJoinThePathCentredWithoutTheirLeadIn) {
+    ElementRecord existing = model::testing::MakeLine(10, 10, 30, 10, 0);
+    existing.pen = 1;
+    model::AppendElement(List(), existing);
+    model::CommitStep(List());
+    ElementRecord leadIn = model::testing::MakeLine(0, 0, 500, 500, 0);
+    leadIn.pen = 6;
+    ElementRecord first = model::testing::MakeLine(500, 500, 600, 500, 0);
+    ElementRecord second = model::testing::MakeLine(600, 500, 600, 560, 0);
+    m_plotterLines = {leadIn, first, second};
+    m_import.files.push_back(ImportFileChoice{(m_folder / "job.nkl").string(), ImportPlotterType});
+    Start(ImportCommandId);
+    EXPECT_EQ(m_import.orientations, 0);
+
+    const std::vector<ElementRecord> live = Live();
+    bool existingKept = false;
+    std::vector<ElementRecord> imported;
+    for (const ElementRecord& r : live) {
+        const bool isExisting = r.line.x1 == 10 && r.line.y1 == 10 && r.line.x2 == 30;
+        existingKept |= isExisting;
+        if (r.pen < 5 && !isExisting) {
+            imported.push_back(r);
+        }
+    }
+    EXPECT_TRUE(existingKept);
+    // The two drawn moves, centred on the paper; the lead-in's 500 x 500 box is not there.
+    ASSERT_EQ(imported.size(), 2u);
+    const model::WindowRect box = BoxOf(imported);
+    EXPECT_NEAR((box.x0 + box.x1) / 2, Paper().x0 + Paper().width / 2, Tolerance);
+    EXPECT_NEAR((box.y0 + box.y1) / 2, Paper().y0 + Paper().height / 2, Tolerance);
+    EXPECT_NEAR(box.x1 - box.x0, 100, Tolerance);
+
+    // A failed read shows the read error and changes nothing.
+    const size_t before = Live().size();
+    m_plotterResult = -1;
+    m_import.files.push_back(ImportFileChoice{(m_folder / "job.nkl").string(), ImportPlotterType});
+    Start(ImportCommandId);
+    EXPECT_EQ(Live().size(), before);
+    ASSERT_FALSE(m_host.m_errors.empty());
+    EXPECT_EQ(m_host.m_errors.back(), -13);
+}
+
+} // namespace
+} // namespace shell
