@@ -61,6 +61,7 @@
 #include "shell/ui/dialog_support.h"
 #include "shell/ui/file_dialog_runs.h"
 #include "shell/ui/help_files.h"
+#include "shell/ui/import_windows.h"
 #include "shell/ui/instance_hand_over.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/new_drawing_commands.h"
@@ -448,6 +449,9 @@ void CorvexApplication::CreateCommandRouter() {
         PrintParts{*m_router, m_window.get(), *m_busy, m_settings,
                    [this](const std::string& text) { ShowMessage(text); }});
     BindLayerNameCommands(*m_router, m_window.get());
+    m_import = std::make_unique<ImportWindows>(
+        ImportParts{*m_router, m_window.get(), *m_busy, m_settings,
+                    [this](const std::string& text) { ShowMessage(text); }});
     m_window->SetCommandAvailability(
         [this](int commandId) { return m_router->IsWithoutRoutine(commandId); });
 }

@@ -41,6 +41,7 @@ class BusyReadProgress;
 class CamOutputWindows;
 class CamSettingsWindows;
 class DataPreviewWindows;
+class ImportWindows;
 class PrintWindows;
 class HandOverServer;
 class ApplicationToolBarHost;
@@ -199,6 +200,7 @@ private:
     std::unique_ptr<CamSettingsWindows> m_camSettings;
     std::unique_ptr<DataPreviewWindows> m_dataPreview;
     std::unique_ptr<PrintWindows> m_print;
+    std::unique_ptr<ImportWindows> m_import;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<QtBusyDialogs> m_busy;
     std::unique_ptr<BusyReadProgress> m_readProgress;

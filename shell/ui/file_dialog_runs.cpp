@@ -29,6 +29,8 @@ constexpr int DrawingFileType = 1;
 constexpr int DwgFileType = 4;
 constexpr int DxfFileType = 5;
 constexpr int PdfFileType = 104;
+// A code without an extension of its own: every file.
+constexpr int AnyFileType = 0;
 
 // The types of the open commands other than the drawing's own; their files have no memo.
 files::FileDialogFilter ForeignOpenFilter(int commandId) {
@@ -151,6 +153,40 @@ QStringList RunOpenCommandDialog(QWidget* parent, int commandId, std::string& fo
         folder = platform::FolderOf(chosen.front().toStdString()).string();
     }
     return chosen;
+}
+
+std::optional<ImportFileChoice> RunImportDialog(QWidget* parent, const std::string& caption,
+                                                const std::string& folder,
+                                                const files::FileDialogFilter& filter, int type,
+                                                model::DrawingView* activeView) {
+    files::ReadDialogOptions options;
+    options.showPreview = false;
+    options.showLayerOption = false;
+    const QStringList names = files::QtNameFilters(filter);
+    std::string start = folder;
+    for (;;) {
+        files::CKSFileReadDialog dialog(parent, QString::fromStdString(caption),
+                                        QString::fromStdString(start), filter, options);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (type >= 1 && type <= names.size()) {
+            dialog.selectNameFilter(names[type - 1]);
+        }
+        if (RunModalDialog(dialog, activeView) == QDialog::Accepted &&
+            !dialog.selectedFiles().isEmpty()) {
+            return ImportFileChoice{dialog.selectedFiles().front().toStdString(),
+                                    dialog.FilterIndex()};
+        }
+        if (!dialog.Options().graphicListChosen) {
+            return std::nullopt;
+        }
+        start = dialog.GraphicListFolder();
+        type = dialog.FilterIndex();
+        if (const std::optional<std::string> chosen = BrowseFromDialog(
+                parent, start, type == ImportDxfType ? DxfFileType : AnyFileType,
+                files::GraphicListReadMode, ModalHooks(activeView))) {
+            return ImportFileChoice{*chosen, type};
+        }
+    }
 }
 
 std::optional<fs::path> SaveDialogRun::Choose(QWidget* parent, int titleId,

@@ -13,6 +13,7 @@
 #include "engine/files/delete_drawing.h"
 #include "engine/files/file_dialog_rules.h"
 #include "shell/document_saving.h"
+#include "shell/import_command.h"
 
 class QWidget;
 
@@ -29,6 +30,14 @@ exchange::DxfTextOption DxfTextOptionOf(int stored);
 // in folder; empty when cancelled. The folder of the choice goes into folder.
 QStringList RunOpenCommandDialog(QWidget* parent, int commandId, std::string& folder,
                                  model::DrawingView* activeView);
+
+// The import's read dialog titled caption in folder, with the type (from 1) preselected and
+// neither preview nor layer buttons; the file with the type it was chosen under, or nullopt when
+// cancelled. Its graphic-list button lists DXF files for the DXF type, every file for the others.
+std::optional<ImportFileChoice> RunImportDialog(QWidget* parent, const std::string& caption,
+                                                const std::string& folder,
+                                                const files::FileDialogFilter& filter, int type,
+                                                model::DrawingView* activeView);
 
 // The save dialog of a save command (title string id) with its memo panel showing document's
 // drawing; what it chose besides the path is kept for TakeChoices.

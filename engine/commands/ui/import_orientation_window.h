@@ -26,6 +26,7 @@ class DrawingView;
 namespace commands {
 
 class ImportOrientationWindow : public QDialog {
+    Q_OBJECT
 public:
     // The previews draw with view's drawing loaded (null: the drawing loaded now).
     ImportOrientationWindow(ImportOrientationModel& model, model::DrawingView* view,

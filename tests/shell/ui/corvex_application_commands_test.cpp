@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -25,15 +26,20 @@
 #include "cam/path/tool_path.h"
 #include "cam/ui/cam_output_dialog.h"
 #include "cam/ui/data_preview_dialog.h"
+#include "engine/commands/ui/import_orientation_window.h"
 #include "engine/display/ui/coordinate_readout_window.h"
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/input/dialog_placement.h"
+#include "engine/files/stock_file.h"
+#include "engine/files/ui/file_dialogs.h"
 #include "engine/model/editing_steps.h"
+#include "engine/model/window_clip.h"
 #include "engine/settings/command_texts.h"
 #include "engine/settings/shell_texts.h"
 #include "print/ui/pdf_save_dialog.h"
 #include "print/ui/print_options_dialog.h"
 #include "shell/clipboard_image.h"
+#include "shell/import_command.h"
 #include "shell/shell_document.h"
 #include "shell/ui/busy_dialog.h"
 #include "shell/ui/corvex_application.h"
@@ -723,6 +729,62 @@ TEST_F(CorvexApplicationCommandsTest, DataPreviewReplaysTheDrawingAndPutsItBack)
     EXPECT_EQ(document->Context().block.state.endArrowDisplay, 0);
     ASSERT_FALSE(application.Messages().empty());
     EXPECT_EQ(application.Messages().back(), "データのプレビューが終了しました。");
+    application.ShutDown();
+}
+
+// Command 1003, chosen from the File menu, reads a DXF file through the read dialog, takes every
+// layer in the orientation dialog and places the drawing centred on the paper; the command then
+// waits for further placements.
+TEST_F(CorvexApplicationCommandsTest, ImportFromTheMenuPlacesADxfCentredOnThePaper) {
+    const fs::path plate = m_root / "plate.dxf";
+    fs::copy_file(fs::path(test_support::TestDataFolder()) / "shell/import/plate.dxf", plate);
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithDrawing(application);
+    ASSERT_NE(view, nullptr);
+    Document* document = DocumentOfView(*view);
+    const size_t before = DrawnElements(document->Context().block.state.mainElementList).size();
+    bool read = false;
+    bool oriented = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<files::CKSFileReadDialog*>(modal)) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(QString::fromStdString(plate.string()));
+            read = true;
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else if (auto* window = qobject_cast<commands::ImportOrientationWindow*>(modal)) {
+            auto* scroll = window->findChild<QScrollBar*>(QStringLiteral("scroll1405"));
+            for (int row = 0; row <= scroll->maximum(); ++row) {
+                scroll->setValue(row);
+                for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
+                    if (box->isEnabled() && !box->isChecked()) {
+                        box->click();
+                    }
+                }
+            }
+            oriented = true;
+            window->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        }
+    });
+    poll.start(5);
+    Choose(*application.Window(), shell::ImportCommandId);
+    poll.stop();
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(oriented);
+    EXPECT_TRUE(application.Messages().empty());
+    const std::vector<model::ElementRecord> drawn =
+        DrawnElements(document->Context().block.state.mainElementList);
+    ASSERT_EQ(drawn.size(), before + 6);
+    model::WindowRect box{1e300, 1e300, -1e300, -1e300};
+    for (size_t n = before; n < drawn.size(); ++n) {
+        files::WidenElementBox(box, drawn[n]);
+    }
+    const model::WindowLimits& paper = document->Context().block.state.paperLimits;
+    EXPECT_NEAR((box.x0 + box.x1) / 2, paper.x0 + paper.width / 2, 1e-6);
+    EXPECT_NEAR((box.y0 + box.y1) / 2, paper.y0 + paper.height / 2, 1e-6);
+    EXPECT_EQ(view->Context().state.runningCommand.commandId, shell::ImportCommandId);
+    EXPECT_EQ(application.Settings().directories.tuika, m_root.string());
     application.ShutDown();
 }
 
