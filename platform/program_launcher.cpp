@@ -29,12 +29,13 @@ struct ProgramName {
     std::string_view fixedPath; // a system program, absolute
 };
 
-constexpr std::array<ProgramName, 5> ProgramNames = {{
+constexpr std::array<ProgramName, 6> ProgramNames = {{
     {OutsideProgram::Viewer, "Viewer", "lumora", ""},
     {OutsideProgram::OutputTool, "OutputTool", "tessel", ""},
     {OutsideProgram::VectorizingTool, "VectorizingTool", "quillon", ""},
     {OutsideProgram::FolderViewer, "FolderViewer", "", "/usr/bin/xdg-open"},
     {OutsideProgram::UtilityProgram, "UtilityProgram", "zizer10", ""},
+    {OutsideProgram::ImageConverter, "ImageConverter", "MARFIN.EXE", ""},
 }};
 
 const ProgramName& NameOf(OutsideProgram program) {
@@ -144,6 +145,28 @@ std::optional<int> ProgramLauncher::WaitForExit(pid_t pid) {
         return std::nullopt;
     }
     return WEXITSTATUS(status);
+}
+
+bool ProgramLauncher::HasEnded(pid_t pid) {
+    const auto started = std::find(m_started.begin(), m_started.end(), pid);
+    if (started == m_started.end()) {
+        return true;
+    }
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid || (ended < 0 && errno == ECHILD)) {
+        m_started.erase(started);
+        return true;
+    }
+    return false;
+}
+
+void ProgramLauncher::Stop(pid_t pid) {
+    if (std::find(m_started.begin(), m_started.end(), pid) == m_started.end()) {
+        return;
+    }
+    ::kill(pid, SIGKILL);
+    WaitForExit(pid);
 }
 
 } // namespace platform

@@ -23,11 +23,12 @@ enum class OutsideProgram {
     VectorizingTool, // command 1300
     FolderViewer,    // shows the output folder
     UtilityProgram,  // the utility program of the help menu (command 7056)
+    ImageConverter,  // turns an image into a bitmap ("MARFIN.EXE")
 };
 
 // The file an administrator may install beside the shared data (not the per-user copy), naming
 // programs by absolute path in section "Programs": keys "Viewer", "OutputTool",
-// "VectorizingTool", "FolderViewer", "UtilityProgram".
+// "VectorizingTool", "FolderViewer", "UtilityProgram", "ImageConverter".
 inline constexpr std::string_view AdministratorProgramsFile = "programs.ini";
 inline constexpr std::string_view AdministratorProgramsSection = "Programs";
 
@@ -49,7 +50,8 @@ public:
     ProgramLauncher& operator=(const ProgramLauncher&) = delete;
 
     // The program's executable file: the administrator's path, else its file in the install
-    // folder ("lumora", "tessel", "quillon", "zizer10"; the file manager "/usr/bin/xdg-open");
+    // folder ("lumora", "tessel", "quillon", "zizer10", "MARFIN.EXE"; the file manager
+    // "/usr/bin/xdg-open");
     // nullopt when that is not an executable file.
     std::optional<std::filesystem::path> Find(OutsideProgram program) const;
 
@@ -61,6 +63,10 @@ public:
     void CollectEnded();
     // Waits for a started program to end (tests); its exit status, or nullopt.
     std::optional<int> WaitForExit(pid_t pid);
+    // True once a started program has ended (it is then collected), without waiting.
+    bool HasEnded(pid_t pid);
+    // Ends a started program that is still running and collects it.
+    void Stop(pid_t pid);
 
 private:
     OutsidePrograms m_programs;

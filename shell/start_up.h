@@ -95,7 +95,7 @@ public:
 void RunShutdown(ShutdownHost& host);
 
 // The temporary files that the exit removes from the data folder.
-inline constexpr std::string_view TemporaryFileNames[] = {"tmp.bmp", "stock.sbs", "CORVEXOUT.TXT"};
+inline constexpr std::string_view TemporaryFileNames[] = {"TMP.BMP", "stock.sbs", "CORVEXOUT.TXT"};
 void DeleteTemporaryFiles(const std::filesystem::path& dataFolder);
 
 } // namespace shell

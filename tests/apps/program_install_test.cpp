@@ -58,7 +58,8 @@ TEST_F(ProgramInstallTest, InstallsBothProgramsWithTheirDataAndDesktopFiles) {
     ASSERT_EQ(install.exitCode, 0) << install.output;
 
     for (const char* file :
-         {"bin/corvex", "bin/lumora", "share/corvex/CORVEX.PCT", "share/corvex/R_N_T.QFX",
+         {"bin/corvex", "bin/lumora", "bin/MARFIN.EXE", "share/corvex/CORVEX.PCT",
+          "share/corvex/R_N_T.QFX",
           "share/applications/corvex.desktop", "share/mime/packages/corvex.xml",
           "share/icons/hicolor/scalable/apps/corvex.svg"}) {
         EXPECT_TRUE(fs::exists(m_prefix / file)) << file;

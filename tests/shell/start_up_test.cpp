@@ -129,12 +129,12 @@ TEST(StartUp, ShutDownSavesSettingsBeforeFreeingAndReleasesTheLockLast) {
 TEST(StartUp, ExitRemovesOnlyTheTemporaryFiles) {
     std::filesystem::path folder = ::testing::TempDir() + "start_up_temporaries";
     std::filesystem::create_directories(folder);
-    for (const char* name : {"tmp.bmp", "stock.sbs", "CORVEXOUT.TXT", "plan.vkt"}) {
+    for (const char* name : {"TMP.BMP", "stock.sbs", "CORVEXOUT.TXT", "plan.vkt"}) {
         std::ofstream(folder / name) << "x";
     }
     DeleteTemporaryFiles(folder);
     DeleteTemporaryFiles(folder);
-    EXPECT_FALSE(std::filesystem::exists(folder / "tmp.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "TMP.BMP"));
     EXPECT_FALSE(std::filesystem::exists(folder / "CORVEXOUT.TXT"));
     EXPECT_TRUE(std::filesystem::exists(folder / "plan.vkt"));
     std::filesystem::remove_all(folder);
