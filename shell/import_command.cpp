@@ -118,9 +118,23 @@ double FiniteOr(double value, double otherwise) {
     return std::isfinite(value) ? value : otherwise;
 }
 
+// The drawing's sheet, put back when the scope ends: a DXF header without extents gives the
+// current drawing default paper limits, which an import must not leave behind.
+class KeptPaper {
+public:
+    KeptPaper() : m_paper(State().document.paperLimits) {}
+    ~KeptPaper() { State().document.paperLimits = m_paper; }
+    KeptPaper(const KeptPaper&) = delete;
+    KeptPaper& operator=(const KeptPaper&) = delete;
+
+private:
+    model::WindowLimits m_paper;
+};
+
 // The DXF file through the exchange bridge, under the file-read busy dialog: 0 when read (or
 // when its extents could not be read and nothing was), the bridge's failure otherwise.
 int16_t ReadDxf(const ImportCommandContext& c, const std::string& path) {
+    const KeptPaper paper;
     exchange::DxfExtentsResult extents;
     exchange::ImportRequest request;
     if (exchange::ReadDxfExtents(path, false, extents, request.sheet) != exchange::DxfExtentsDone) {

@@ -236,6 +236,28 @@ TEST_F(ImportCommandTest, FilesWithNothingToPlaceSaySo) {
     EXPECT_TRUE(Live().empty());
 }
 
+// Writers that do not measure their drawing mark its extents as empty; the header reader then
+// gives the current drawing default paper limits, which the import puts back.
+TEST_F(ImportCommandTest, AHeaderWithEmptyExtentsLeavesTheSheetAsItWas) {
+    const model::WindowLimits paper = Paper();
+    const fs::path path = m_folder / "bare.dxf";
+    std::ofstream(path) << "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n1e20\n20\n1e20\n"
+                           "9\n$EXTMAX\n10\n-1e20\n20\n-1e20\n0\nENDSEC\n"
+                           "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n5000\n20\n5000\n"
+                           "11\n5040\n21\n5010\n0\nENDSEC\n0\nEOF\n";
+    m_import.files.push_back(ImportFileChoice{path.string(), ImportDxfType});
+    m_import.turns.push_back(0);
+    EXPECT_EQ(Start(ImportCommandId), 3);
+    EXPECT_EQ(Paper().width, paper.width);
+    EXPECT_EQ(Paper().height, paper.height);
+    EXPECT_EQ(Paper().x0, paper.x0);
+    const std::vector<ElementRecord> live = Live();
+    ASSERT_EQ(live.size(), 1u);
+    const model::WindowRect box = BoxOf(live);
+    EXPECT_NEAR((box.x0 + box.x1) / 2, paper.x0 + paper.width / 2, Tolerance);
+    EXPECT_NEAR((box.y0 + box.y1) / 2, paper.y0 + paper.height / 2, Tolerance);
+}
+
 TEST_F(ImportCommandTest, PlotterMovesJoinThePathCentredWithoutTheirLeadIn) {
     ElementRecord existing = model::testing::MakeLine(10, 10, 30, 10, 0);
     existing.pen = 1;
