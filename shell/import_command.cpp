@@ -21,8 +21,8 @@
 #include "engine/model/view_update_sink.h"
 #include "engine/model/window_clip.h"
 #include "engine/settings/command_texts.h"
-#include "engine/settings/shell_texts.h"
 #include "engine/settings/shell_settings.h"
+#include "engine/settings/shell_texts.h"
 #include "exchange/bridge/exchange_bridge.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "platform/profile.h"
@@ -197,10 +197,10 @@ int PlaceImported(const ImportCommandContext& c, model::ElementList& list, int32
         confirmed = c.dialogs.ChooseOrientation(orientation);
     }
     files::StockBoxSize box;
-    const int16_t written =
-        confirmed ? files::WriteStockFile(StockPath(c), orientation.Corner(),
-                                          orientation.LayerFlags(), first, list, box)
-                  : files::StockNothingWritten;
+    const int16_t written = confirmed
+                                ? files::WriteStockFile(StockPath(c), orientation.Corner(),
+                                                        orientation.LayerFlags(), first, list, box)
+                                : files::StockNothingWritten;
     CutBack(c, list, first);
     if (written != files::StockWritten) {
         return EndImport(c);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/display/element_renderer.h"
 #include "engine/display/drawing_state_view.h"
+#include "engine/display/element_renderer.h"
 #include "engine/files/icon_rendering.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
@@ -122,8 +122,8 @@ void ImportOrientationModel::NormalizeImportedElements() {
     const double margin = MarginShare * std::max(width, height);
     const double dx = margin - box.x0;
     const double dy = margin - box.y0;
-    m_window = {0, 0, width + 2 * margin, height + 2 * margin, width + 2 * margin,
-                height + 2 * margin};
+    m_window = {
+        0, 0, width + 2 * margin, height + 2 * margin, width + 2 * margin, height + 2 * margin};
     for (int32_t n = m_first; n < m_end; ++n) {
         if (model::ReadElement(m_list, n, r) != model::ListDone ||
             (r.state & model::StateDeletedBit) != 0) {

@@ -45,8 +45,7 @@ std::filesystem::path ConvertedBitmapPath(const std::filesystem::path& dataFolde
 // bitmap exists afterwards, ImageNotConverted when the source is no regular file, the converter
 // is missing or cannot start, it was cancelled or ran out of time (it is then ended), or it wrote
 // nothing. With report a failure also shows error -9.
-int16_t RunImageConverter(const ImageConverterSetup& setup, const std::string& source,
-                          bool report);
+int16_t RunImageConverter(const ImageConverterSetup& setup, const std::string& source, bool report);
 // The same without the error box.
 int16_t ConvertImageToBmp(const ImageConverterSetup& setup, const std::string& source);
 

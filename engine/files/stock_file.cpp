@@ -69,7 +69,6 @@ bool IsStockType(ElementType type) {
     return type == ElementType::Line || type == ElementType::Arc || type == ElementType::Text;
 }
 
-
 // Live lines, arcs and texts on a selected layer, from firstIndex on.
 class QualifyingRecords {
 public:

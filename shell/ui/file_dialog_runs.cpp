@@ -181,9 +181,9 @@ std::optional<ImportFileChoice> RunImportDialog(QWidget* parent, const std::stri
         }
         start = dialog.GraphicListFolder();
         type = dialog.FilterIndex();
-        if (const std::optional<std::string> chosen = BrowseFromDialog(
-                parent, start, type == ImportDxfType ? DxfFileType : AnyFileType,
-                files::GraphicListReadMode, ModalHooks(activeView))) {
+        if (const std::optional<std::string> chosen =
+                BrowseFromDialog(parent, start, type == ImportDxfType ? DxfFileType : AnyFileType,
+                                 files::GraphicListReadMode, ModalHooks(activeView))) {
             return ImportFileChoice{*chosen, type};
         }
     }

@@ -9,14 +9,14 @@ namespace shell {
 
 ImportWindows::ImportWindows(ImportParts parts)
     : m_parts(std::move(parts)), m_boxes(m_parts.window), m_gerber(&m_boxes, m_parts.window) {
-    BindImportCommand(m_parts.router.Dispatcher().Tables(),
-                      {m_parts.router, *this, m_parts.busy, m_parts.settings,
-                       exchange::ImportNklFile});
+    BindImportCommand(
+        m_parts.router.Dispatcher().Tables(),
+        {m_parts.router, *this, m_parts.busy, m_parts.settings, exchange::ImportNklFile});
 }
 
-std::optional<ImportFileChoice> ImportWindows::ChooseImportFile(
-    const std::string& caption, const std::string& folder, const files::FileDialogFilter& filter,
-    int type) {
+std::optional<ImportFileChoice>
+ImportWindows::ChooseImportFile(const std::string& caption, const std::string& folder,
+                                const files::FileDialogFilter& filter, int type) {
     return RunImportDialog(m_parts.window, caption, folder, filter, type,
                            m_parts.router.ActiveView());
 }

@@ -104,7 +104,8 @@ bool ImportOrientationWindow::eventFilter(QObject* watched, QEvent* event) {
                                              -ImportPreviewInset, -ImportPreviewInset),
                      BackgroundColour(m_model.WhiteBackground()));
     if (!m_previews[i].isNull()) {
-        const ImportPreviewViewport viewport = m_model.FitPreview(widget->width(), widget->height());
+        const ImportPreviewViewport viewport =
+            m_model.FitPreview(widget->width(), widget->height());
         painter.drawImage(viewport.x, viewport.y, m_previews[i]);
     }
     painter.end();

@@ -110,8 +110,8 @@ protected:
             }
         }
         const fs::path jpeg = m_folder / "a picture's \"copy\".jpg";
-        EXPECT_EQ(test_support::RunProgram({"/usr/bin/cjpeg", "-quality", "90", "-outfile",
-                                            jpeg.string(), ppm.string()})
+        EXPECT_EQ(test_support::RunProgram(
+                      {"/usr/bin/cjpeg", "-quality", "90", "-outfile", jpeg.string(), ppm.string()})
                       .status,
                   0);
         return jpeg;
@@ -126,8 +126,8 @@ TEST_F(ImageConverterTest, TheConvertedBitmapMatchesDjpeg) {
     UseBuiltConverter();
     const fs::path jpeg = Jpeg();
     const fs::path reference = m_folder / "reference.bmp";
-    ASSERT_EQ(test_support::RunProgram({"/usr/bin/djpeg", "-bmp", "-outfile", reference.string(),
-                                        jpeg.string()})
+    ASSERT_EQ(test_support::RunProgram(
+                  {"/usr/bin/djpeg", "-bmp", "-outfile", reference.string(), jpeg.string()})
                   .status,
               0);
     ASSERT_EQ(ConvertImageToBmp(m_setup, jpeg.string()), ImageConverted);
