@@ -320,6 +320,9 @@ bool IsDxfPath(std::string_view path) {
 
 int ImportCommand(const ImportCommandContext& context) {
     const model::RunningCommand call = input::Running();
+    if (call.step >= input::FirstCallStep && State().currentElementList == nullptr) {
+        return EndImport(context);
+    }
     switch (call.step) {
     case input::FirstCallStep:
     case 1:

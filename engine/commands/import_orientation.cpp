@@ -43,7 +43,7 @@ platform::Color BackgroundOf(bool white) {
 }
 
 // The view that puts the preview window onto an image of the size.
-display::ViewTransform PreviewView(const model::DrawingState& s, const ImportPreviewWindow& window,
+display::ViewTransform PreviewView(const model::DrawingState& s, const model::WindowLimits& window,
                                    int width, int height) {
     display::ViewTransform view = display::ViewTransformOf(s);
     view.pixelLeft = 0;

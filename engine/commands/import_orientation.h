@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/files/stock_file.h"
+#include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 #include "platform/raster_device.h"
 
@@ -25,17 +26,6 @@ inline constexpr int ImportScrollPage = 6;
 inline constexpr int ImportPreviewInset = 2;
 // The "SelectColor" value of white previews.
 inline constexpr int WhitePreviewColor = 2;
-
-// The preview window, in the form of the view's window blocks.
-struct ImportPreviewWindow {
-    double x0 = 0;
-    double y0 = 0;
-    double x1 = 0;
-    double y1 = 0;
-    double width = 0;
-    double height = 0;
-    bool operator==(const ImportPreviewWindow&) const = default;
-};
 
 // A preview's place inside its frame, in pixels from the frame's top-left corner.
 struct ImportPreviewViewport {
@@ -59,7 +49,8 @@ public:
     // The dialog's opening: moves the imported records to the origin and preselects layers.
     void Open();
 
-    const ImportPreviewWindow& Window() const { return m_window; }
+    // The preview window, in the form of the view's window blocks.
+    const model::WindowLimits& Window() const { return m_window; }
     bool WhiteBackground() const { return m_background == WhitePreviewColor; }
 
     int ScrollPosition() const { return m_scroll; }
@@ -91,7 +82,7 @@ private:
     int32_t m_first;
     int32_t m_end;
     int m_background;
-    ImportPreviewWindow m_window;
+    model::WindowLimits m_window;
     files::StockLayerSelection m_flags{};
     int m_scroll = 0;
     int m_turn = 0;

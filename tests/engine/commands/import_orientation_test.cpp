@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,12 @@ namespace {
 
 using model::ElementRecord;
 using model::testing::MakeLine;
+
+// The preview window as x0, y0, x1, y1, width, height.
+std::array<double, 6> WindowOf(const ImportOrientationModel& model) {
+    const model::WindowLimits& w = model.Window();
+    return {w.x0, w.y0, w.x1, w.y1, w.width, w.height};
+}
 
 class ImportOrientationTest : public model::testing::DrawingStateFixture {
 protected:
@@ -58,7 +65,7 @@ TEST_F(ImportOrientationTest, MovesTheDrawingToTheMarginAndFramesIt) {
     ElementRecord line = MakeLine(1000, 500, 1200, 600, 3);
     line.pen = 4;
     ImportOrientationModel& model = Import({line});
-    EXPECT_EQ(model.Window(), (ImportPreviewWindow{0, 0, 220, 120, 220, 120}));
+    EXPECT_EQ(WindowOf(model), (std::array<double, 6>{0, 0, 220, 120, 220, 120}));
     const ElementRecord moved = Imported(0);
     EXPECT_DOUBLE_EQ(moved.line.x1, 10);
     EXPECT_DOUBLE_EQ(moved.line.y1, 10);
@@ -75,7 +82,7 @@ TEST_F(ImportOrientationTest, MovesTheDrawingToTheMarginAndFramesIt) {
 TEST_F(ImportOrientationTest, FlatAndEmptyDrawingsGetAWindow) {
     struct Case {
         std::vector<ElementRecord> records;
-        ImportPreviewWindow window;
+        std::array<double, 6> window;
     };
     const Case cases[] = {
         // A vertical line: 50 on every side, then the margin of 5 % of the 150 high box.
@@ -86,7 +93,7 @@ TEST_F(ImportOrientationTest, FlatAndEmptyDrawingsGetAWindow) {
     };
     for (const Case& c : cases) {
         Restart();
-        EXPECT_EQ(Import(c.records).Window(), c.window);
+        EXPECT_EQ(WindowOf(Import(c.records)), c.window);
     }
 }
 
