@@ -69,9 +69,26 @@ void RedrawActiveView(const ImportCommandContext& c) {
     }
 }
 
-// Everything from first on taken out again, the drawing redrawn without it.
-void CutBack(const ImportCommandContext& c, model::ElementList& list, int32_t first) {
+// The drawing's layer names and font slots, which the readers fill from the file (a Gerber read
+// of a whole folder empties the names it does not use).
+struct DrawingTables {
+    model::LayerNameTable layerNames;
+    model::FontSlotTable fontSlots;
+};
+
+DrawingTables TablesOfDrawing() {
+    const model::DocumentState& document = State().document;
+    return {document.layerNames, document.header.fontSlots};
+}
+
+// Everything from first on taken out again and the drawing's tables as they were, the drawing
+// redrawn without the read. The imported elements come back on the stock's layer with their
+// texts on this drawing's font slots, so the file's tables have nothing left to describe.
+void CutBack(const ImportCommandContext& c, model::ElementList& list, int32_t first,
+             const DrawingTables& tables) {
     model::FreeBitmapElementsFrom(list, first);
+    State().document.layerNames = tables.layerNames;
+    State().document.header.fontSlots = tables.fontSlots;
     RedrawActiveView(c);
 }
 
@@ -182,9 +199,11 @@ void ShowSetPositionPrompt(const ImportCommandContext& c) {
 
 // The records from first on chosen and turned in the orientation dialog, moved out to the stock
 // file and placed back centred on the paper; the new step counter.
-int PlaceImported(const ImportCommandContext& c, model::ElementList& list, int32_t first) {
+int PlaceImported(const ImportCommandContext& c, model::ElementList& list, int32_t first,
+                  const DrawingTables& tables) {
     const int32_t end = list.recordCount;
     if (end == first) {
+        CutBack(c, list, first, tables);
         c.dialogs.ShowMessage(ImportNothingReadText);
         return EndImport(c);
     }
@@ -201,7 +220,7 @@ int PlaceImported(const ImportCommandContext& c, model::ElementList& list, int32
                                 ? files::WriteStockFile(StockPath(c), orientation.Corner(),
                                                         orientation.LayerFlags(), first, list, box)
                                 : files::StockNothingWritten;
-    CutBack(c, list, first);
+    CutBack(c, list, first, tables);
     if (written != files::StockWritten) {
         return EndImport(c);
     }
@@ -269,6 +288,7 @@ int ReadAndPlace(const ImportCommandContext& c, const ImportFileChoice& choice,
     }
     model::CommitStep(list);
     const int32_t first = list.recordCount;
+    const DrawingTables tables = TablesOfDrawing();
     model::ViewUpdateSink& views = model::ActiveViewUpdates();
     views.ShowWaitCursor();
     int16_t result = exchange::ExchangeDone;
@@ -281,13 +301,13 @@ int ReadAndPlace(const ImportCommandContext& c, const ImportFileChoice& choice,
     }
     views.RestoreCursor();
     if (result != exchange::ExchangeDone) {
-        CutBack(c, list, first);
+        CutBack(c, list, first, tables);
         if (result != exchange::ExchangeCancelled) {
             model::ActiveDrawingHost().ShowErrorCode(files::ReadFailedError);
         }
         return EndImport(c);
     }
-    return PlaceImported(c, list, first);
+    return PlaceImported(c, list, first, tables);
 }
 
 // Steps 0 and 1 leading on into step 2.

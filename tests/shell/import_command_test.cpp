@@ -30,8 +30,10 @@ class ScriptedGerberDialog final : public GerberSettingsDialog {
 public:
     std::deque<bool> answers;
     int runs = 0;
-    bool Run(GerberDialogValues&) override {
+    bool readAll = false;
+    bool Run(GerberDialogValues& values) override {
         ++runs;
+        values.settings.readAll = readAll ? 1 : 0;
         const bool answer = !answers.empty() && answers.front();
         if (!answers.empty()) {
             answers.pop_front();
@@ -158,6 +160,29 @@ TEST_F(ImportCommandTest, PlacesTheDxfCentredOnThePaperForEveryTurn) {
     EXPECT_EQ(m_settings.directories.tuika, Plate().parent_path().string());
     EXPECT_EQ(m_import.typesOffered.back(), ImportDxfType);
     EXPECT_TRUE(fs::exists(m_folder / files::StockFileName));
+}
+
+// A Gerber read of a whole folder names the drawing's layers after its files and empties the
+// others while the orientation is chosen; the placed elements lie on the stock's layer, and the
+// drawing keeps its own names whichever way the import ends.
+TEST_F(ImportCommandTest, TheDrawingKeepsItsLayerNames) {
+    State().document.layerNames[3].Set("MINE");
+    const model::LayerNameTable names = State().document.layerNames;
+    const fs::path board = m_folder / "boards" / "board.gbr";
+    fs::create_directories(board.parent_path());
+    fs::copy_file(fs::path(test_support::TestDataFolder()) / "exchange/gerber/board.gbr", board);
+    m_import.gerber.readAll = true;
+    for (const bool confirm : {false, true}) {
+        m_import.files.push_back(ImportFileChoice{board.string(), ImportGerberType});
+        m_import.gerber.answers.push_back(true);
+        if (confirm) {
+            m_import.turns.push_back(0);
+        }
+        Start(ImportCommandId);
+        EXPECT_EQ(m_import.orientations, confirm ? 2 : 1);
+        EXPECT_EQ(State().document.layerNames, names) << confirm;
+    }
+    EXPECT_FALSE(Live().empty());
 }
 
 TEST_F(ImportCommandTest, ClicksPlaceTheStockAgainAtTheCursor) {
