@@ -50,7 +50,7 @@ int& LastImportType() {
     return type;
 }
 
-model::DrawingState& State() {
+model::DrawingState& Drawing() {
     return model::GlobalDrawingState();
 }
 
@@ -77,7 +77,7 @@ struct DrawingTables {
 };
 
 DrawingTables TablesOfDrawing() {
-    const model::DocumentState& document = State().document;
+    const model::DocumentState& document = Drawing().document;
     return {document.layerNames, document.header.fontSlots};
 }
 
@@ -87,8 +87,8 @@ DrawingTables TablesOfDrawing() {
 void CutBack(const ImportCommandContext& c, model::ElementList& list, int32_t first,
              const DrawingTables& tables) {
     model::FreeBitmapElementsFrom(list, first);
-    State().document.layerNames = tables.layerNames;
-    State().document.header.fontSlots = tables.fontSlots;
+    Drawing().document.layerNames = tables.layerNames;
+    Drawing().document.header.fontSlots = tables.fontSlots;
     RedrawActiveView(c);
 }
 
@@ -139,8 +139,8 @@ double FiniteOr(double value, double otherwise) {
 // current drawing default paper limits, which an import must not leave behind.
 class KeptPaper {
 public:
-    KeptPaper() : m_paper(State().document.paperLimits) {}
-    ~KeptPaper() { State().document.paperLimits = m_paper; }
+    KeptPaper() : m_paper(Drawing().document.paperLimits) {}
+    ~KeptPaper() { Drawing().document.paperLimits = m_paper; }
     KeptPaper(const KeptPaper&) = delete;
     KeptPaper& operator=(const KeptPaper&) = delete;
 
@@ -175,7 +175,7 @@ int16_t ReadDxf(const ImportCommandContext& c, const std::string& path) {
 
 // The position that centres a stock box on the paper; a quarter turn exchanges its sides.
 model::DrawingPoint CentredPosition(const files::StockBoxSize& box, files::StockCorner corner) {
-    const model::WindowLimits& paper = State().document.paperLimits;
+    const model::WindowLimits& paper = Drawing().document.paperLimits;
     const bool quarterTurn =
         corner == files::StockCorner::UpperLeft || corner == files::StockCorner::LowerRight;
     const double width = quarterTurn ? box.height : box.width;
@@ -187,7 +187,7 @@ model::DrawingPoint CentredPosition(const files::StockBoxSize& box, files::Stock
 void PlaceStock(const ImportCommandContext& c, model::DrawingPoint at) {
     model::ViewUpdateSink& views = model::ActiveViewUpdates();
     views.ShowWaitCursor();
-    model::CommitStep(*State().currentElementList);
+    model::CommitStep(*Drawing().currentElementList);
     files::ImportStockFile(StockPath(c), at.x, at.y, c.routing.ActiveView());
     views.RestoreCursor();
 }
@@ -258,10 +258,10 @@ int ImportPlotterFile(const ImportCommandContext& c, const std::string& path) {
         return EndImport(c);
     }
     const model::WindowRect box = LinesBox(lines);
-    const model::WindowLimits& paper = State().document.paperLimits;
+    const model::WindowLimits& paper = Drawing().document.paperLimits;
     const double dx = paper.x0 + paper.width / 2 - (box.x0 + box.x1) / 2;
     const double dy = paper.y0 + paper.height / 2 - (box.y0 + box.y1) / 2;
-    model::ElementList& list = *State().currentElementList;
+    model::ElementList& list = *Drawing().currentElementList;
     model::CommitStep(list);
     cam::CToolPath joined;
     cam::GatherPathElements(list, joined);
@@ -281,7 +281,7 @@ int ImportPlotterFile(const ImportCommandContext& c, const std::string& path) {
 // takes the read back out.
 int ReadAndPlace(const ImportCommandContext& c, const ImportFileChoice& choice,
                  const exchange::GerberImportSettings& gerber) {
-    model::ElementList& list = *State().currentElementList;
+    model::ElementList& list = *Drawing().currentElementList;
     const bool dxf = IsDxfPath(choice.path);
     if (choice.type == ImportPlotterType && !dxf) {
         return ImportPlotterFile(c, choice.path);
@@ -340,7 +340,7 @@ bool IsDxfPath(std::string_view path) {
 
 int ImportCommand(const ImportCommandContext& context) {
     const model::RunningCommand call = input::Running();
-    if (call.step >= input::FirstCallStep && State().currentElementList == nullptr) {
+    if (call.step >= input::FirstCallStep && Drawing().currentElementList == nullptr) {
         return EndImport(context);
     }
     switch (call.step) {

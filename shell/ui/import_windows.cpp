@@ -3,6 +3,7 @@
 #include "engine/commands/ui/import_orientation_window.h"
 #include "exchange/gerber/nkl_import.h"
 #include "shell/ui/command_router.h"
+#include "shell/ui/dialog_support.h"
 #include "shell/ui/file_dialog_runs.h"
 
 namespace shell {
@@ -24,6 +25,7 @@ ImportWindows::ChooseImportFile(const std::string& caption, const std::string& f
 bool ImportWindows::ChooseOrientation(commands::ImportOrientationModel& model) {
     model::DrawingView* view = m_parts.router.ActiveView();
     commands::ImportOrientationWindow window(model, view, m_parts.window);
+    PlaceDialog(&window, 1);
     return RunModalDialog(window, view) == QDialog::Accepted;
 }
 
