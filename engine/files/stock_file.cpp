@@ -69,6 +69,43 @@ bool IsStockType(ElementType type) {
     return type == ElementType::Line || type == ElementType::Arc || type == ElementType::Text;
 }
 
+} // namespace
+
+void WidenElementBox(model::WindowRect& box, const model::ElementRecord& r) {
+    double x0 = box.x0;
+    double y0 = box.y0;
+    double x1 = box.x1;
+    double y1 = box.y1;
+    switch (r.type) {
+    case ElementType::Arc:
+        r.ArcExtents(x0, y0, x1, y1);
+        break;
+    case ElementType::Text: {
+        model::WindowRect text = model::TextBox(r);
+        x0 = text.x0;
+        y0 = text.y0;
+        x1 = text.x1;
+        y1 = text.y1;
+        break;
+    }
+    case ElementType::Bitmap:
+        x0 = std::min(r.bitmap.x1, r.bitmap.x2);
+        y0 = std::min(r.bitmap.y1, r.bitmap.y2);
+        x1 = std::max(r.bitmap.x1, r.bitmap.x2);
+        y1 = std::max(r.bitmap.y1, r.bitmap.y2);
+        break;
+    default:
+        r.LineExtents(x0, y0, x1, y1);
+        break;
+    }
+    box.x0 = std::min(box.x0, x0);
+    box.y0 = std::min(box.y0, y0);
+    box.x1 = std::max(box.x1, x1);
+    box.y1 = std::max(box.y1, y1);
+}
+
+namespace {
+
 // Live lines, arcs and texts on a selected layer, from firstIndex on.
 class QualifyingRecords {
 public:
@@ -299,39 +336,6 @@ void FreeUnstored(const model::ElementList& list, int32_t first, const model::El
 }
 
 } // namespace
-
-void WidenElementBox(model::WindowRect& box, const model::ElementRecord& r) {
-    double x0 = box.x0;
-    double y0 = box.y0;
-    double x1 = box.x1;
-    double y1 = box.y1;
-    switch (r.type) {
-    case ElementType::Arc:
-        r.ArcExtents(x0, y0, x1, y1);
-        break;
-    case ElementType::Text: {
-        model::WindowRect text = model::TextBox(r);
-        x0 = text.x0;
-        y0 = text.y0;
-        x1 = text.x1;
-        y1 = text.y1;
-        break;
-    }
-    case ElementType::Bitmap:
-        x0 = std::min(r.bitmap.x1, r.bitmap.x2);
-        y0 = std::min(r.bitmap.y1, r.bitmap.y2);
-        x1 = std::max(r.bitmap.x1, r.bitmap.x2);
-        y1 = std::max(r.bitmap.y1, r.bitmap.y2);
-        break;
-    default:
-        r.LineExtents(x0, y0, x1, y1);
-        break;
-    }
-    box.x0 = std::min(box.x0, x0);
-    box.y0 = std::min(box.y0, y0);
-    box.x1 = std::max(box.x1, x1);
-    box.y1 = std::max(box.y1, y1);
-}
 
 int16_t WriteStockFile(const std::filesystem::path& path, StockCorner corner,
                        const StockLayerSelection& layerSelected, int32_t firstIndex,
