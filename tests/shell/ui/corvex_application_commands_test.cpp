@@ -733,8 +733,8 @@ TEST_F(CorvexApplicationCommandsTest, DataPreviewReplaysTheDrawingAndPutsItBack)
 }
 
 // Command 1003, chosen from the File menu, reads a DXF file through the read dialog, takes every
-// layer in the orientation dialog and places the drawing centred on the paper; the command then
-// waits for further placements.
+// layer in the orientation dialog and places the drawing centred on the paper; each click then
+// places it again.
 TEST_F(CorvexApplicationCommandsTest, ImportFromTheMenuPlacesADxfCentredOnThePaper) {
     const fs::path plate = m_root / "plate.dxf";
     fs::copy_file(fs::path(test_support::TestDataFolder()) / "shell/import/plate.dxf", plate);
@@ -785,6 +785,9 @@ TEST_F(CorvexApplicationCommandsTest, ImportFromTheMenuPlacesADxfCentredOnThePap
     EXPECT_NEAR((box.y0 + box.y1) / 2, paper.y0 + paper.height / 2, 1e-6);
     EXPECT_EQ(view->Context().state.runningCommand.commandId, shell::ImportCommandId);
     EXPECT_EQ(application.Settings().directories.tuika, m_root.string());
+    // A click in the drawing places the stock once more.
+    Click(*view, view->Canvas()->rect().center());
+    EXPECT_EQ(DrawnElements(document->Context().block.state.mainElementList).size(), before + 12);
     application.ShutDown();
 }
 
