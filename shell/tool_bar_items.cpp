@@ -101,8 +101,13 @@ std::span<const ItemTableEntry> GetBarItemTable(int barId) {
 }
 
 std::vector<ToolBarItem> BuildToolBarItems(int barId, const ItemMeasurer& measurer) {
+    return BuildToolBarItems(GetBarItemTable(barId), measurer);
+}
+
+std::vector<ToolBarItem> BuildToolBarItems(std::span<const ItemTableEntry> table,
+                                           const ItemMeasurer& measurer) {
     std::vector<ToolBarItem> items;
-    for (const ItemTableEntry& entry : GetBarItemTable(barId)) {
+    for (const ItemTableEntry& entry : table) {
         ToolBarItem item;
         item.kind = entry.kind;
         item.commandId = entry.commandId;

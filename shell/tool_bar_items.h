@@ -57,6 +57,8 @@ public:
 // The built-in items of a bar id; empty for an id without a table.
 std::span<const ItemTableEntry> GetBarItemTable(int barId);
 std::vector<ToolBarItem> BuildToolBarItems(int barId, const ItemMeasurer& measurer);
+std::vector<ToolBarItem> BuildToolBarItems(std::span<const ItemTableEntry> table,
+                                           const ItemMeasurer& measurer);
 
 // Profile section "Toolbar.<name>", keys "Item1", "Item2", ...
 std::vector<ToolBarItem> LoadBarItems(std::string_view barName, const ItemMeasurer& measurer);

@@ -193,7 +193,7 @@ void ToolBars::SaveToolBarLayout() const {
 
 void ToolBars::CreateToolBars() {
     DestroyToolBars();
-    for (const BuiltInBar& entry : BuiltInBars()) {
+    for (const BuiltInBar& entry : m_set.bars) {
         BarRecord bar;
         bar.name = entry.name;
         bar.shown = entry.shown;
@@ -211,7 +211,7 @@ void ToolBars::CreateToolBars() {
         if (bar.x != 0) {
             bar.x = I16(bar.x + BarGap);
         }
-        bar.items = BuildToolBarItems(entry.barId, m_measurer);
+        bar.items = BuildToolBarItems(m_set.itemTable(entry.barId), m_measurer);
         if (bar.shown) {
             if (bar.side == SideFloating) {
                 bar.window = m_windows.CreateFloatingWindow({});

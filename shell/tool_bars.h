@@ -62,6 +62,12 @@ struct BuiltInBar {
 // NORMAL1 to NORMAL4: three bars side by side in top row 1 and one column at the left edge.
 std::span<const BuiltInBar> BuiltInBars();
 
+// A program's built-in bars and the item tables their ids name; the main program's by default.
+struct BarSet {
+    std::span<const BuiltInBar> bars = BuiltInBars();
+    std::span<const ItemTableEntry> (*itemTable)(int barId) = GetBarItemTable;
+};
+
 // What the bars need of their windows.
 class BarWindowLayer {
 public:
@@ -83,6 +89,9 @@ class ToolBars {
 public:
     ToolBars(BarWindowLayer& windows, ItemMeasurer& measurer)
         : m_windows(windows), m_measurer(measurer) {}
+
+    // The bars CreateToolBars builds from now on.
+    void UseBarSet(const BarSet& set) { m_set = set; }
 
     std::vector<BarRecord>& Records() { return m_bars; }
     const std::vector<BarRecord>& Records() const { return m_bars; }
@@ -143,6 +152,7 @@ private:
 
     BarWindowLayer& m_windows;
     ItemMeasurer& m_measurer;
+    BarSet m_set;
     std::vector<BarRecord> m_bars;
 };
 

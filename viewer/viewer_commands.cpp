@@ -1,5 +1,11 @@
 #include "viewer/viewer_commands.h"
 
+#include <algorithm>
+
+#include "engine/display/cursor_position.h"
+#include "engine/display/drawing_state_view.h"
+#include "engine/display/view_transform.h"
+#include "engine/model/drawing_state.h"
 #include "viewer/projection_windows.h"
 #include "viewer/viewer_playback.h"
 
@@ -155,6 +161,47 @@ ViewerKeyAction ViewerTranslateKey(const ViewerKeyPress& press) {
         action.storedSlot = (press.letter - 'A') + (press.shift ? LetterSlots : 0);
     }
     return action;
+}
+
+ViewerScrollSwitches& ViewerScrollSettings() {
+    static ViewerScrollSwitches switches;
+    return switches;
+}
+
+bool ViewerMoveCursorByKeys(int dx, int dy, bool shift, const ViewerScrollSwitches& switches) {
+    model::DrawingState& state = model::GlobalDrawingState();
+    display::ViewTransform view = display::ViewTransformOf(state);
+    if (view.pixelWidth <= 0 || view.pixelHeight <= 0) {
+        return false;
+    }
+    const display::GridSettings grid = display::GridSettingsOf(state);
+    const model::ElementRecord& current = state.document.recordBuffers.currentElement;
+    display::DrawingPoint target =
+        display::CursorKeyTarget(state.view.cursor, grid, static_cast<int16_t>(dx),
+                                 static_cast<int16_t>(dy), current.line.x1, current.line.y1);
+    const model::WindowLimits& paper = state.document.paperLimits;
+    target.x = std::clamp(target.x, std::min(paper.x0, paper.x1), std::max(paper.x0, paper.x1));
+    target.y = std::clamp(target.y, std::min(paper.y0, paper.y1), std::max(paper.y0, paper.y1));
+    display::SetCursorInWindow(view, state.view.cursor, state.view.gridPhase, grid, target.x,
+                               target.y, false);
+    const bool left = target.x < view.windowX0 || target.x > view.windowX1 ||
+                      target.y < view.windowY0 || target.y > view.windowY1;
+    bool moved = false;
+    if (switches.autoScroll && left) {
+        display::SetViewScale(view, display::FollowWorkPoint, target.x, target.y);
+        moved = true;
+    }
+    if (shift && switches.dropScroll && view.zoomScale > 1) {
+        display::SetViewScale(view, display::CentreOnCursor, target.x, target.y);
+        moved = true;
+    }
+    display::StoreViewTransform(view, state);
+    return moved;
+}
+
+void ViewerTakeCursorAsLastPoint() {
+    model::ViewState& view = model::GlobalDrawingState().view;
+    view.workPoint = {view.cursor.x, view.cursor.y};
 }
 
 } // namespace viewer

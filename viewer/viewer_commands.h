@@ -137,6 +137,21 @@ struct ViewerKeyAction {
 
 ViewerKeyAction ViewerTranslateKey(const ViewerKeyPress& press);
 
+// [Condition] "AutoScroll" and "DropScroll", read at start-up.
+struct ViewerScrollSwitches {
+    bool autoScroll = false;
+    bool dropScroll = true;
+};
+ViewerScrollSwitches& ViewerScrollSettings();
+
+// On the loaded drawing state of a view: moves the cursor by (dx, dy) cursor steps within the
+// paper, then pans the world window after the cursor when AutoScroll is on and the cursor left
+// it, and centres the window on it with Shift held, DropScroll on and the view zoomed in. True
+// when the world window moved (the view must be painted anew).
+bool ViewerMoveCursorByKeys(int dx, int dy, bool shift, const ViewerScrollSwitches& switches);
+// Enter: the cursor position becomes the last point (what message 2030 hands the command).
+void ViewerTakeCursorAsLastPoint();
+
 // The viewer's platform: the arrow keys of the keypad move by ten units.
 struct ViewerWindowsVersion {
     int platformKind = 2;

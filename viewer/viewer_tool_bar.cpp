@@ -2,23 +2,22 @@
 
 #include "engine/model/layer_display_table.h"
 #include "platform/draw_device.h"
+#include "viewer/projection_windows.h"
 
 namespace viewer {
 
 namespace {
 
-constexpr uint16_t ToolFieldParameter = 101;
-
-constexpr std::array<BarRecord, 1> BarTable = {{
-    {"標準１", ViewerBarItemTable, true, 2, 0, 1},
+constexpr std::array<shell::BuiltInBar, 1> BarTable = {{
+    {"標準１", ViewerBarItemTable, 1, shell::SideHorizontal, 0, 1},
 }};
 
-constexpr BarItem Button(uint16_t command, uint16_t bitmap) {
-    return {BarItemKind::Button, command, bitmap};
+constexpr shell::ItemTableEntry Button(uint16_t command, int16_t bitmap) {
+    return {shell::ButtonItem, command, bitmap};
 }
 
-constexpr std::array<BarItem, 20> StandardItems = {{
-    {BarItemKind::ToolNumberField, ToolFieldParameter, 0},
+constexpr std::array<shell::ItemTableEntry, 20> StandardItems = {{
+    {ToolNumberFieldKind, ToolNumberFieldParameter, 0},
     Button(1101, 1101),
     Button(1110, 1110),
     Button(6031, 6031),
@@ -39,6 +38,37 @@ constexpr std::array<BarItem, 20> StandardItems = {{
     Button(1707, 1607),
     Button(1708, 1608),
 }};
+
+struct CommandRange {
+    int first;
+    int last;
+};
+
+constexpr int SaveCommandButton = 1009;
+
+// The document commands, in the order they are set; 11002 to 11009 are greyed between the two
+// lists whatever the flag.
+constexpr std::array<CommandRange, 22> DocumentRanges = {{
+    {1003, 1005}, {1015, 1015}, {1006, 1008}, {1010, 1010}, {1013, 1013}, {1016, 1018},
+    {1019, 1024}, {1131, 1136}, {1137, 1139}, {1140, 1140}, {2000, 6023}, {6041, 6047},
+    {6042, 6042}, {6043, 6043}, {1141, 1141}, {1163, 1163}, {7000, 7004}, {1100, 1112},
+    {11012, 11012}, {57602, 57602},
+}};
+constexpr std::array<CommandRange, 4> LateDocumentRanges = {{
+    {11010, 11010}, {6001, 6001}, {6051, 6052}, {57648, 57653},
+}};
+constexpr CommandRange SelectionModes = {11002, 11009};
+
+constexpr std::array<CommandRange, 8> ReleasedFirst = {{
+    {57602, 57602}, {1000, 1051}, {6001, 6047}, {7001, 7004}, {7051, 7054}, {1131, 1153},
+    {7021, 7022}, {1161, 1162},
+}};
+constexpr std::array<CommandRange, 3> ReleasedLast = {{{7056, 7056}, {57665, 57665}, {57648, 57653}}};
+constexpr CommandRange RunningCommands = {1000, 11000};
+
+std::span<const shell::ItemTableEntry> ItemTableOf(int itemTable) {
+    return ViewerBarItems(itemTable);
+}
 
 constexpr platform::Color HiddenCellColor = platform::Rgb(192, 192, 192);
 constexpr platform::Color SunkenDark = platform::Rgb(127, 127, 127);
@@ -70,15 +100,41 @@ void SetAll(ToolDisplayState& state, bool shown) {
 
 } // namespace
 
-std::span<const BarRecord> ViewerBarTable() {
-    return BarTable;
+shell::BarSet ViewerBarSet() {
+    return {BarTable, ItemTableOf};
 }
 
-std::span<const BarItem> ViewerBarItems(uint16_t itemTable) {
+std::span<const shell::ItemTableEntry> ViewerBarItems(int itemTable) {
     if (itemTable != ViewerBarItemTable) {
         return {};
     }
     return StandardItems;
+}
+
+void ViewerEnableDocumentCommands(shell::CommandButtons& buttons, bool open, bool modified) {
+    buttons.SetCommandButtonsEnabled(SaveCommandButton, SaveCommandButton, open && modified);
+    for (const CommandRange& range : DocumentRanges) {
+        buttons.SetCommandButtonsEnabled(range.first, range.last, open);
+    }
+    buttons.SetCommandButtonsEnabled(SelectionModes.first, SelectionModes.last, false);
+    for (const CommandRange& range : LateDocumentRanges) {
+        buttons.SetCommandButtonsEnabled(range.first, range.last, open);
+    }
+}
+
+void ViewerRefreshPressedStates(shell::CommandButtons& buttons, int runningCommand,
+                                const std::function<bool(int projectionCommand)>& isOpen) {
+    for (const CommandRange& range : ReleasedFirst) {
+        buttons.SetCommandButtonsPressed(range.first, range.last, 0);
+    }
+    buttons.SetCommandButtonsPressed(RunningCommands.first, RunningCommands.last, runningCommand);
+    for (const CommandRange& range : ReleasedLast) {
+        buttons.SetCommandButtonsPressed(range.first, range.last, 0);
+    }
+    for (int command = FirstProjectionCommand; command <= LastProjectionCommand; ++command) {
+        const int button = command + ProjectionButtonOffset;
+        buttons.SetCommandButtonsPressed(button, button, isOpen(command) ? button : 0);
+    }
 }
 
 ToolDisplayState ReadToolDisplay(const model::LayerDisplayTable& display, int16_t rapidHidden) {

@@ -7,10 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
 #include "platform/draw_device.h"
+#include "shell/command_buttons.h"
+#include "shell/tool_bars.h"
 
 namespace model {
 struct LayerDisplayTable;
@@ -22,30 +25,23 @@ inline constexpr int ToolCount = 12;
 inline constexpr int ToolFieldCells = ToolCount + 1; // cell 13: "H", the rapid moves
 inline constexpr int ToolFieldLabelText = 20119;     // "ﾂｰﾙ No."
 inline constexpr int ToolFieldBlankText = 20122;
-inline constexpr uint16_t ViewerBarItemTable = 1101;
+inline constexpr int ViewerBarItemTable = 1101;
+inline constexpr int16_t ToolNumberFieldKind = 4; // the viewer's kind 4 in place of the layer field
+inline constexpr uint16_t ToolNumberFieldParameter = 101;
 
-enum class BarItemKind : uint16_t { Button = 1, ToolNumberField = 4 };
-
-struct BarItem {
-    BarItemKind kind;
-    uint16_t command; // the parameter for the field
-    uint16_t bitmap;  // 0 for the field
-};
-
-// Dock side 1 floating, 2 horizontal edges, 3 vertical edges; a positive row counts from the
-// top edge.
-struct BarRecord {
-    std::string_view name;
-    uint16_t itemTable;
-    bool shown;
-    int16_t side;
-    int16_t column;
-    int16_t row;
-};
-
-std::span<const BarRecord> ViewerBarTable();
+// The bar "標準１" docked at the top in row 1, and its item table 1101: the tool-number field
+// and nineteen buttons.
+shell::BarSet ViewerBarSet();
 // The items of an item table; empty for an unknown table.
-std::span<const BarItem> ViewerBarItems(uint16_t itemTable);
+std::span<const shell::ItemTableEntry> ViewerBarItems(int itemTable);
+
+// Enables or greys the buttons of the commands that need a document window; the save button
+// follows the document's modified flag.
+void ViewerEnableDocumentCommands(shell::CommandButtons& buttons, bool open, bool modified);
+// The pressed state of every button after a command: the running command's pressed, the
+// projection buttons pressed while their projection is open, the rest released.
+void ViewerRefreshPressedStates(shell::CommandButtons& buttons, int runningCommand,
+                                const std::function<bool(int projectionCommand)>& isOpen);
 
 // Tool state values and pen flag bytes of a shown and a hidden tool.
 inline constexpr int16_t ToolShown = 0;

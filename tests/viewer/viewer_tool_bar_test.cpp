@@ -19,26 +19,28 @@ namespace viewer {
 namespace {
 
 TEST(ViewerBarTable, OneStandardBarWithTheFieldAndNineteenButtons) {
-    ASSERT_EQ(ViewerBarTable().size(), 1u);
-    const BarRecord& bar = ViewerBarTable()[0];
-    EXPECT_EQ(bar.name, "標準１");
-    EXPECT_TRUE(bar.shown);
-    EXPECT_EQ(bar.side, 2);
-    EXPECT_EQ(bar.row, 1);
-    const auto items = ViewerBarItems(bar.itemTable);
+    const shell::BarSet set = ViewerBarSet();
+    ASSERT_EQ(set.bars.size(), 1u);
+    const shell::BuiltInBar& bar = set.bars[0];
+    EXPECT_STREQ(bar.name, "標準１");
+    EXPECT_EQ(bar.shown, 1);
+    EXPECT_EQ(bar.side, shell::SideHorizontal);
+    EXPECT_EQ(bar.y, 1);
+    const auto items = set.itemTable(bar.barId);
     ASSERT_EQ(items.size(), 20u);
-    EXPECT_EQ(items[0].kind, BarItemKind::ToolNumberField);
+    EXPECT_EQ(items[0].kind, ToolNumberFieldKind);
+    EXPECT_EQ(items[0].commandId, ToolNumberFieldParameter);
     const std::vector<std::pair<int, int>> buttons = {
         {1101, 1101},  {1110, 1110}, {6031, 6031}, {6023, 6023},  {57650, 7001},
         {57652, 7002}, {1611, 1611}, {1612, 1612}, {57665, 1050}, {1701, 1601},
         {1702, 1602},  {1703, 1603}, {1704, 1604}, {1705, 1605},  {1706, 1606},
         {1709, 1609},  {1710, 1610}, {1707, 1607}, {1708, 1608}};
     for (size_t i = 0; i < buttons.size(); ++i) {
-        EXPECT_EQ(items[i + 1].kind, BarItemKind::Button);
-        EXPECT_EQ(items[i + 1].command, buttons[i].first);
-        EXPECT_EQ(items[i + 1].bitmap, buttons[i].second);
+        EXPECT_EQ(items[i + 1].kind, shell::ButtonItem);
+        EXPECT_EQ(items[i + 1].commandId, buttons[i].first);
+        EXPECT_EQ(items[i + 1].bitmapId, buttons[i].second);
     }
-    EXPECT_TRUE(ViewerBarItems(1102).empty());
+    EXPECT_TRUE(set.itemTable(1102).empty());
 }
 
 struct HitCase {
@@ -174,6 +176,97 @@ TEST(ToolNumberField, PaintsCellsInTheirPensColoursAndHiddenOnesGrey) {
         std::ofstream(golden, std::ios::binary) << picture;
     }
     EXPECT_EQ(picture, ReadText(golden));
+}
+
+} // namespace
+} // namespace viewer
+
+namespace viewer {
+namespace {
+
+class FixedMeasurer : public shell::ItemMeasurer {
+public:
+    shell::BarPoint MeasureItem(const shell::ToolBarItem& item) const override {
+        return item.kind == shell::ButtonItem ? shell::BarPoint{27, 27}
+                                              : shell::BarPoint{170, 36};
+    }
+};
+
+class NoWindows : public shell::BarWindowLayer {
+public:
+    int CreateFloatingWindow(const shell::BarRect&) override { return 100; }
+    void DestroyFloatingWindow(int) override {}
+    void MoveFloatingWindow(int, const shell::BarRect&) override {}
+    shell::BarPoint ClientOffset(int) const override { return {}; }
+    shell::BarPoint EdgeWindowSize(int) const override { return {800, 36}; }
+    void InvalidateEdge(int) override {}
+    void PlaceEdgeWindow(int, const shell::BarRect&) override {}
+    void ShowBarWindows(bool) override {}
+};
+
+class ViewerBarButtonsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_bars.UseBarSet(ViewerBarSet());
+        m_bars.CreateToolBars();
+    }
+    int16_t State(int command) const { return m_buttons.ButtonState(command); }
+
+    NoWindows m_windows;
+    FixedMeasurer m_measurer;
+    shell::ToolBars m_bars{m_windows, m_measurer};
+    shell::CommandButtons m_buttons{m_bars, [](int) {}};
+};
+
+TEST_F(ViewerBarButtonsTest, TheBuiltBarIsTheViewersOneBarDockedAtTheTop) {
+    ASSERT_EQ(m_bars.Records().size(), 1u);
+    const shell::BarRecord& bar = m_bars.Records()[0];
+    EXPECT_EQ(bar.name, "標準１");
+    EXPECT_EQ(bar.window, shell::TopEdge);
+    ASSERT_EQ(bar.items.size(), 20u);
+    EXPECT_EQ(bar.items[0].kind, ToolNumberFieldKind);
+}
+
+// Without a document window every document command is greyed; the colour dialog, the bar reset,
+// the preview, the exit and the projection buttons stay usable.
+TEST_F(ViewerBarButtonsTest, DocumentCommandsFollowTheOpenWindowFlag) {
+    struct Case {
+        int command;
+        int16_t closed;
+        int16_t open;
+    };
+    const std::vector<Case> cases = {
+        {1101, shell::ButtonDisabled, shell::ButtonUp},
+        {1110, shell::ButtonDisabled, shell::ButtonUp},
+        {6023, shell::ButtonDisabled, shell::ButtonUp},
+        {57650, shell::ButtonDisabled, shell::ButtonUp},
+        {57652, shell::ButtonDisabled, shell::ButtonUp},
+        {6031, shell::ButtonUp, shell::ButtonUp},
+        {1611, shell::ButtonUp, shell::ButtonUp},
+        {57665, shell::ButtonUp, shell::ButtonUp},
+        {1705, shell::ButtonUp, shell::ButtonUp},
+    };
+    ViewerEnableDocumentCommands(m_buttons, false, false);
+    for (const Case& c : cases) {
+        EXPECT_EQ(State(c.command), c.closed) << c.command;
+    }
+    ViewerEnableDocumentCommands(m_buttons, true, false);
+    for (const Case& c : cases) {
+        EXPECT_EQ(State(c.command), c.open) << c.command;
+    }
+}
+
+TEST_F(ViewerBarButtonsTest, RefreshPressesTheOpenProjectionsAndReleasesTheRest) {
+    m_buttons.SetCommandButtonsPressed(1110, 1110, 1110);
+    m_buttons.SetCommandButtonsPressed(1702, 1702, 1702);
+    ViewerRefreshPressedStates(m_buttons, 0, [](int projection) {
+        return projection == 1601 || projection == 1605;
+    });
+    EXPECT_EQ(State(1110), shell::ButtonUp);
+    EXPECT_EQ(State(1701), shell::ButtonPressed);
+    EXPECT_EQ(State(1705), shell::ButtonPressed);
+    EXPECT_EQ(State(1702), shell::ButtonUp);
+    EXPECT_EQ(State(57665), shell::ButtonUp);
 }
 
 } // namespace

@@ -26,10 +26,12 @@
 #include "shell/shell_document.h"
 #include "shell/ui/dialog_support.h"
 #include "shell/ui/prompt_bar_widget.h"
+#include "shell/ui/tool_bar_windows.h"
 #include "viewer/path_renderer.h"
 #include "viewer/ui/pen_width_dialog.h"
 #include "viewer/ui/projection_frame.h"
 #include "viewer/ui/projection_view.h"
+#include "viewer/ui/tool_number_field.h"
 #include "viewer/ui/viewer_dialogs.h"
 #include "viewer/ui/viewer_main_window.h"
 #include "viewer/ui/viewer_playback_windows.h"
@@ -37,6 +39,7 @@
 #include "viewer/viewer_error.h"
 #include "viewer/viewer_open.h"
 #include "viewer/viewer_settings.h"
+#include "viewer/viewer_draw_state.h"
 #include "viewer/viewer_stroke_font.h"
 #include "viewer/viewer_view_state.h"
 
@@ -149,6 +152,49 @@ void LumoraApplication::CreateMainWindow() {
     m_boxes = std::make_unique<shell::QtMessageBoxes>(m_window.get());
     m_road = std::make_unique<ViewerCommandRoad>(*this);
     BindCommandRoutines();
+    StartToolBars();
+}
+
+void LumoraApplication::StartToolBars() {
+    ToolNumberField::Actions actions;
+    actions.send = [this](int id) { RunCommand(id); };
+    actions.state = [this] { return ActiveToolDisplay(); };
+    actions.apply = [this](const ToolDisplayState& state) { ApplyToolDisplay(state); };
+    m_toolField = std::make_unique<ToolNumberField>(std::move(actions), m_window->font());
+    m_window->StartToolBars(m_toolField.get(), [this] { RefreshPressedStates(); });
+}
+
+void LumoraApplication::ViewerCreateToolBars() {
+    m_window->CreateToolBars();
+    ViewerUpdateProjectionButtons(*m_projections);
+}
+
+void LumoraApplication::RefreshPressedStates() {
+    ViewerRefreshPressedStates(m_window->ToolBars()->Buttons(), 0, [this](int projection) {
+        return m_projections->IsMenuItemChecked(projection);
+    });
+}
+
+// The field shows the active document's tools; with no document window the cells still switch
+// the state the next document starts from.
+ToolDisplayState LumoraApplication::ActiveToolDisplay() {
+    model::ViewContextScope context(m_projections->ActiveProjectionView());
+    return ReadToolDisplay(model::GlobalDrawingState().document.layerDisplay,
+                           ViewerState().rapidMovesHidden);
+}
+
+void LumoraApplication::ApplyToolDisplay(const ToolDisplayState& state) {
+    {
+        model::ViewContextScope context(m_projections->ActiveProjectionView());
+        WriteToolDisplay(state, model::GlobalDrawingState().document.layerDisplay);
+        ViewerState().rapidMovesHidden = state.rapidHidden;
+    }
+    if (m_current != nullptr) {
+        for (ProjectionView* view : m_projections->ViewsOf(m_current)) {
+            view->Invalidate();
+        }
+    }
+    m_window->ToolBars()->Buttons().RepaintToolBarFields();
 }
 
 void LumoraApplication::BindCommandRoutines() {
@@ -168,8 +214,7 @@ void LumoraApplication::BindCommandRoutines() {
         return 0;
     });
     m_road->Bind(ViewerTable::Settings, PenWidthCommandId, [this] { return PenWidthCommand(); });
-    // The tool bar and the print command are not built yet.
-    m_window->GreyCommand(ResetToolBarsCommandId);
+    // The print command is not built yet.
     m_window->GreyCommand(PrintCommandId);
 }
 
@@ -209,10 +254,20 @@ void LumoraApplication::ShutDown() {
 }
 
 void LumoraApplication::RunCommand(int commandId) {
+    RunCommandOnce(commandId);
+    if (m_window && m_projections) {
+        RefreshPressedStates();
+    }
+}
+
+void LumoraApplication::RunCommandOnce(int commandId) {
     if (m_road->Dispatch(commandId) == 0) {
         return;
     }
     switch (commandId) {
+    case ResetToolBarsCommandId:
+        ViewerCreateToolBars();
+        break;
     case OpenFileCommandId:
         OpenFileCommand();
         break;

@@ -13,6 +13,7 @@
 #include "platform/app_folders.h"
 #include "viewer/viewer_command_line.h"
 #include "viewer/viewer_commands.h"
+#include "viewer/viewer_tool_bar.h"
 
 class QMdiSubWindow;
 class QTranslator;
@@ -34,6 +35,7 @@ class Document;
 namespace viewer {
 
 class ProjectionWindows;
+class ToolNumberField;
 class ViewerDialogs;
 class ViewerErrorSink;
 class ViewerMainWindow;
@@ -59,8 +61,13 @@ public:
     ViewerMainWindow* Window() const { return m_window.get(); }
     ProjectionWindows* Projections() const { return m_projections.get(); }
     ViewerCommandRoad& CommandRoad() { return *m_road; }
-    // The command road first, then the application's own commands.
+    // The command road first, then the application's own commands; the bar's pressed states
+    // are refreshed afterwards.
     void RunCommand(int commandId);
+    // Command 1611: the viewer's built-in bar again, its buttons enabled by the open windows and
+    // the projection buttons pressed by the open projections.
+    void ViewerCreateToolBars();
+    ToolNumberField* ToolField() const { return m_toolField.get(); }
 
     // Opens the file as a document in a new window by the viewer's rules; null when nothing
     // opened (the reason shown).
@@ -101,6 +108,11 @@ private:
     void LoadFolderSettings();
     void ShowMainWindow();
     void BindCommandRoutines();
+    void StartToolBars();
+    void RunCommandOnce(int commandId);
+    void RefreshPressedStates();
+    ToolDisplayState ActiveToolDisplay();
+    void ApplyToolDisplay(const ToolDisplayState& state);
     int PenWidthCommand();
     void RedrawActiveView();
     void CloseActiveDocument();
@@ -113,6 +125,7 @@ private:
     ViewerCommandLine m_commandLine;
     std::unique_ptr<platform::IniFile> m_profile;
     std::unique_ptr<QTranslator> m_translator;
+    std::unique_ptr<ToolNumberField> m_toolField;
     std::unique_ptr<ViewerMainWindow> m_window;
     std::unique_ptr<ProjectionWindows> m_projections;
     std::unique_ptr<ViewerCommandRoad> m_road;

@@ -107,6 +107,7 @@ void ProjectionWindows::SetMenuItemChecked(int command, bool checked) {
 
 void ProjectionWindows::SetButtonPressed(int button, bool pressed) {
     SetMenuItemChecked(button, pressed);
+    m_window.SetBarButtonPressed(button, pressed);
 }
 
 bool ProjectionWindows::OpenNewWindow() {

@@ -12,10 +12,12 @@
 #include <span>
 
 #include "shell/ui/prompt_bar_widget.h"
+#include "shell/ui/tool_bar_windows.h"
 #include "viewer/projection_windows.h"
 #include "viewer/viewer_commands.h"
 #include "viewer/viewer_playback.h"
 #include "viewer/viewer_save.h"
+#include "viewer/viewer_tool_bar.h"
 
 namespace viewer {
 
@@ -67,8 +69,11 @@ bool IsProjectionItem(int commandId) {
 
 ViewerMainWindow::ViewerMainWindow(CommandHandler onCommand, DropHandler onDrop, QWidget* parent)
     : QMainWindow(parent), m_onCommand(std::move(onCommand)), m_onDrop(std::move(onDrop)) {
-    m_mdiArea = new QMdiArea(this);
-    setCentralWidget(m_mdiArea);
+    m_toolBars = new shell::ToolBarFrame([this](int id) { m_onCommand(id); }, this);
+    m_toolBars->Model().UseBarSet(ViewerBarSet());
+    m_mdiArea = new QMdiArea(m_toolBars);
+    m_toolBars->SetClient(m_mdiArea);
+    setCentralWidget(m_toolBars);
     m_promptBar = new shell::PromptBarWidget(this);
     m_promptBar->SetSeparators(PromptSeparator1, PromptSeparator2);
     statusBar()->addPermanentWidget(m_promptBar, 1);
@@ -143,10 +148,31 @@ void ViewerMainWindow::BuildAccelerators() {
     }
 }
 
+void ViewerMainWindow::StartToolBars(shell::BarFieldHandler* field,
+                                     std::function<void()> refresh) {
+    m_toolBars->SetFieldHandler(field);
+    m_toolBars->SetPressedStateRefresh(std::move(refresh));
+    m_toolBars->StartToolBars();
+    ViewerEnableDocumentCommands(m_toolBars->Buttons(), m_documentsOpen, false);
+}
+
+void ViewerMainWindow::CreateToolBars() {
+    m_toolBars->Model().CreateToolBars();
+    m_toolBars->PlaceClient();
+    ViewerEnableDocumentCommands(m_toolBars->Buttons(), m_documentsOpen, false);
+}
+
+void ViewerMainWindow::SetBarButtonPressed(int commandId, bool pressed) {
+    m_toolBars->Buttons().SetCommandButtonsPressed(commandId, commandId,
+                                                   pressed ? commandId : 0);
+}
+
 void ViewerMainWindow::EnableDocumentCommands(bool enable) {
+    m_documentsOpen = enable;
     for (QAction* action : m_documentActions) {
         action->setEnabled(enable);
     }
+    ViewerEnableDocumentCommands(m_toolBars->Buttons(), enable, false);
 }
 
 void ViewerMainWindow::GreyCommand(int commandId) {
@@ -156,6 +182,7 @@ void ViewerMainWindow::GreyCommand(int commandId) {
             action->setEnabled(false);
         }
     }
+    m_toolBars->Buttons().SetCommandButtonsEnabled(commandId, commandId, false);
 }
 
 QAction* ViewerMainWindow::FindCommand(int commandId) const {

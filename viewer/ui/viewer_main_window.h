@@ -14,8 +14,10 @@ class QMenu;
 class QMdiArea;
 
 namespace shell {
+class BarFieldHandler;
 class PromptBarWidget;
-}
+class ToolBarFrame;
+} // namespace shell
 
 namespace viewer {
 
@@ -34,6 +36,13 @@ public:
     ViewerMainWindow(CommandHandler onCommand, DropHandler onDrop, QWidget* parent = nullptr);
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
+    shell::ToolBarFrame* ToolBars() const { return m_toolBars; }
+    // The viewer's bar with the field drawn and clicked by field; refresh runs after every click
+    // on the bar.
+    void StartToolBars(shell::BarFieldHandler* field, std::function<void()> refresh);
+    // Command 1611: the built-in bar again, whatever the layout was.
+    void CreateToolBars();
+    void SetBarButtonPressed(int commandId, bool pressed);
     shell::PromptBarWidget* PromptBar() const { return m_promptBar; }
     // Greys or enables the commands that need an open document.
     void EnableDocumentCommands(bool enable);
@@ -61,9 +70,11 @@ private:
 
     CommandHandler m_onCommand;
     DropHandler m_onDrop;
+    shell::ToolBarFrame* m_toolBars = nullptr;
     QMdiArea* m_mdiArea = nullptr;
     shell::PromptBarWidget* m_promptBar = nullptr;
     QList<QAction*> m_documentActions;
+    bool m_documentsOpen = false;
 };
 
 } // namespace viewer
