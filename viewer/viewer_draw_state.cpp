@@ -23,7 +23,11 @@ void ApplyViewerColors() {
         layer.screenColors[static_cast<size_t>(i)] = ViewerState().colors[static_cast<size_t>(i)];
     }
     display::DeleteDisplayPens();
-    display::CreateDisplayPens();
+    ViewerCreateDisplayPens();
+}
+
+void ViewerCreateDisplayPens() {
+    display::CreateDisplayPens(std::array<double, 12>{});
 }
 
 } // namespace viewer

@@ -30,6 +30,10 @@ ViewerDrawState& ViewerState();
 // The colour of an index of the set, black outside it.
 platform::Color ViewerPenColor(int colorIndex);
 
+// The display layer's pens with the print widths of pens 1 to 12 all 0: the viewer keeps no
+// copy-output settings and reads none.
+void ViewerCreateDisplayPens();
+
 // Gives the display layer the screen colours 0 to 13 of the viewer's set and has its pens made
 // again.
 void ApplyViewerColors();

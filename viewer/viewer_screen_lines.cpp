@@ -95,7 +95,7 @@ void ViewerDrawRopLine(const display::ScreenLine& line) {
     if (device == nullptr) {
         return;
     }
-    display::CreateDisplayPens();
+    ViewerCreateDisplayPens();
     device->SetRop2(display::MapRop(line.rop));
     if (line.x0 == line.x1 && line.y0 == line.y1) {
         DrawPoint(*device, line.x0, line.y0, ViewerLineColor(line.color));

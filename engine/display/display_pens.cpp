@@ -81,11 +81,17 @@ int DisplayLineWidth(int factorIndex) {
 }
 
 void CreateDisplayPens() {
+    if (Layer().pensCreated) {
+        return;
+    }
+    CreateDisplayPens(settings::LoadCopyOutSettings().penWidths);
+}
+
+void CreateDisplayPens(const std::array<double, 12>& printWidths) {
     DisplayLayer& layer = Layer();
     if (layer.pensCreated) {
         return;
     }
-    const settings::CopyOutSettings copyOut = settings::LoadCopyOutSettings();
     for (int i = 0; i < ColorIndexCount; ++i) {
         layer.penColors[i] =
             layer.outputKind == OutputCopyMonochrome ? platform::Black : layer.screenColors[i];
@@ -101,7 +107,7 @@ void CreateDisplayPens() {
     for (int i = 0; i < ColorIndexCount; ++i) {
         int width = 1;
         if (layer.outputKind != OutputScreen && i >= FirstPen && i <= LastPen) {
-            width = CopyOutputWidth(copyOut.penWidths[SwapPens1And4(i) - 1]);
+            width = CopyOutputWidth(printWidths[SwapPens1And4(i) - 1]);
         }
         layer.pens[WidthPenBase + i] = SolidPen(width, layer.penColors[i]);
     }

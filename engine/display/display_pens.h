@@ -3,6 +3,7 @@
 // WidthPens, ThinPens and XorPens, made once per colour change, and the colour rules that
 // single pixels and dashed lines follow. All pens are solid.
 
+#include <array>
 #include <cstdint>
 
 #include "platform/draw_device.h"
@@ -13,6 +14,9 @@ namespace display {
 // copy-output settings again; nothing while the pens exist. Callers that change the colours or
 // OutputKind delete the pens and make them again.
 void CreateDisplayPens();
+// The same with the print widths of pens 1 to 12 given (in paper millimetres) instead of read:
+// a program that keeps no copy-output settings passes zeros.
+void CreateDisplayPens(const std::array<double, 12>& printWidths);
 void DeleteDisplayPens();
 
 // A line's raster-operation code as the device takes it: 0 copy, 1 exclusive-or, 2 mask with

@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include "engine/commands/ui/color_scheme_window.h"
+#include "engine/display/ui/coordinate_readout_window.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
 #include "engine/files/document_lock.h"
@@ -92,13 +93,12 @@ bool LumoraApplication::Start(const ViewerCommandLine& commandLine) {
     model::InstallDrawingStateContext();
     model::InstallDrawingHost(this);
     CreateMainWindow();
-    int16_t fullPathTitle = 0;
-    platform::ProfileGetOnOff(fullPathTitle, "Condition", "FullPathTitle");
-    m_fullPathTitle = fullPathTitle != 0;
     m_window->EnableDocumentCommands(false);
     ViewerApplySelectedColorSet();
     ViewerLoadDisplaySettings();
-    display::CreateDisplayPens();
+    ViewerLoadConditionSwitches();
+    m_fullPathTitle = ViewerConditions().condition.fullPathTitle != 0;
+    ViewerCreateDisplayPens();
     InstallViewerDrawing();
     LoadFolderSettings();
     ViewerLoadStrokeFont(model::LocateStrokeFont(m_options.folders, m_dataFolder));
@@ -112,10 +112,28 @@ bool LumoraApplication::Start(const ViewerCommandLine& commandLine) {
         return false;
     }
     ShowMainWindow();
+    const settings::ConditionSettings& condition = ViewerConditions().condition;
+    if (condition.infomation != 0) {
+        ShowReadoutWindow(condition.infomationLeft, condition.infomationTop);
+    }
     if (!m_documents.empty()) {
         ArrangeFourProjections(*m_projections);
     }
     return true;
+}
+
+// The readout window of "Infomation" at its stored corner (the main window's top-left when none
+// is stored); the main window keeps the focus. Its decimals stay as they are.
+void LumoraApplication::ShowReadoutWindow(int left, int top) {
+    auto* readout = new display::CoordinateReadoutWindow(
+        m_window.get(), [](int) -> std::optional<double> { return std::nullopt; });
+    if (left == -1 || top == -1) {
+        left = m_window->geometry().left();
+        top = m_window->geometry().top();
+    }
+    readout->move(left, top);
+    readout->show();
+    m_window->activateWindow();
 }
 
 void LumoraApplication::LoadTranslation() {
@@ -241,6 +259,12 @@ void LumoraApplication::ShutDown() {
     }
     m_shutDown = true;
     ViewerSaveDisplaySettings();
+    std::optional<WindowCorner> readout;
+    if (display::CoordinateReadoutWindow* window = display::CoordinateReadoutWindow::Instance()) {
+        readout = WindowCorner{window->x(), window->y()};
+        delete window;
+    }
+    ViewerSaveConditionSwitches(readout);
     m_projections.reset();
     m_window.reset();
     m_documents.clear();

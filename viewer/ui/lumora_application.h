@@ -103,6 +103,7 @@ private:
     struct OpenDocument;
 
     void LoadTranslation();
+    void ShowReadoutWindow(int left, int top);
     void AttachSettings();
     void CreateMainWindow();
     void LoadFolderSettings();

@@ -18,16 +18,42 @@
 
 namespace viewer {
 
-// Backspace sends its command to the main window like a menu; letter keys send the drawing
-// commands of the engine's key table, which no stage of the viewer takes, so they do nothing.
+// Enter takes the cursor as the last point; the arrows and the keypad move the cursor, scrolling
+// by "AutoScroll" and "DropScroll"; Backspace sends its command to the main window like a menu.
+// Letter keys send the drawing commands of the engine's key table, which no stage of the viewer
+// takes, so they do nothing.
 void ProjectionView::keyPressEvent(QKeyEvent* event) {
     const ViewerKeyAction action =
         ViewerTranslateKey(ViewerKeyPressOf(event->key(), event->modifiers()));
-    if (action.effect == ViewerKeyEffect::Shortcut) {
+    switch (action.effect) {
+    case ViewerKeyEffect::Shortcut:
         if (auto* main = qobject_cast<ViewerMainWindow*>(window())) {
             main->SendCommand(action.commandId);
         }
         return;
+    case ViewerKeyEffect::LastPoint: {
+        model::ViewContextScope context(this);
+        ViewerTakeCursorAsLastPoint();
+        return;
+    }
+    case ViewerKeyEffect::Move: {
+        emit Activated(this);
+        bool scrolled = false;
+        {
+            model::ViewContextScope context(this);
+            scrolled = ViewerMoveCursorByKeys(action.dx, action.dy,
+                                              event->modifiers().testFlag(Qt::ShiftModifier),
+                                              ViewerScrollSettings());
+        }
+        if (scrolled) {
+            Invalidate();
+        }
+        return;
+    }
+    case ViewerKeyEffect::StoredCommand:
+        return;
+    case ViewerKeyEffect::None:
+        break;
     }
     QWidget::keyPressEvent(event);
 }
