@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <cstdlib>
@@ -26,22 +27,29 @@
 #include <sstream>
 
 #include "engine/display/display_layer.h"
+#include "engine/display/drawing_state_view.h"
+#include "engine/display/ui/coordinate_readout_window.h"
+#include "engine/display/view_transform.h"
 #include "engine/files/save_names.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "platform/app_folders.h"
 #include "platform/profile.h"
 #include "shell/shell_document.h"
+#include "shell/ui/tool_bar_windows.h"
 #include "tests/cam/replay_test_support.h"
 #include "tests/support/test_paths.h"
 #include "tests/viewer/path_recorder.h"
 #include "viewer/ui/projection_frame.h"
 #include "viewer/ui/projection_view.h"
+#include "viewer/ui/tool_number_field.h"
 #include "viewer/ui/viewer_dialogs.h"
 #include "viewer/ui/viewer_main_window.h"
 #include "viewer/ui/viewer_playback_dialog.h"
 #include "viewer/viewer_playback.h"
+#include "viewer/viewer_draw_state.h"
 #include "viewer/viewer_save.h"
+#include "viewer/viewer_settings.h"
 
 // Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
 extern "C" const char* __lsan_default_suppressions() {
@@ -478,6 +486,144 @@ TEST_F(LumoraApplicationTest, CommandsThatNeedADocumentWindowWaitForOne) {
     QApplication::sendEvent(view, &backspace);
     m_application->ShutDown();
     EXPECT_NE(Settings().find("DispMode=Off"), std::string::npos) << Settings();
+}
+
+// The point of an item of the viewer's bar in its top edge window, offset by (dx, dy).
+QPoint ItemPoint(shell::ToolBarFrame& frame, int item, int dx, int dy) {
+    const shell::BarRecord& bar = frame.Model().Records().at(0);
+    const auto positions =
+        frame.ItemPositions(bar, frame.EdgeWidget(shell::TopEdge)->width());
+    return {positions.at(item).x + dx, positions.at(item).y + dy};
+}
+
+int16_t ButtonState(shell::ToolBarFrame& frame, int command) {
+    return frame.Buttons().ButtonState(command);
+}
+
+uint8_t PenFlagsOf(shell::Document* document, int pen) {
+    return document->Context().block.state.layerDisplay.penFlags[pen - 1];
+}
+
+// The one bar "標準１" sits at the top above the documents' area; its buttons run their commands
+// and follow the open projections, and the reset builds the bar again after it was moved away.
+TEST_F(LumoraApplicationTest, TheStandardBarDocksAtTheTopAndItsResetRebuildsIt) {
+    ASSERT_TRUE(Start({"/PCB", m_preview.string()}));
+    ViewerMainWindow* window = m_application->Window();
+    shell::ToolBarFrame& frame = *window->ToolBars();
+    ASSERT_EQ(frame.Model().Records().size(), 1u);
+    const shell::BarRecord& bar = frame.Model().Records()[0];
+    EXPECT_EQ(bar.name, "標準１");
+    EXPECT_EQ(bar.window, shell::TopEdge);
+    ASSERT_EQ(bar.items.size(), 20u);
+    EXPECT_EQ(bar.items[0].kind, ToolNumberFieldKind);
+    QWidget* top = frame.EdgeWidget(shell::TopEdge);
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_GE(window->MdiArea()->geometry().top(), top->geometry().bottom());
+    EXPECT_EQ(ButtonState(frame, 1704), shell::ButtonPressed); // "/PCB": X-Y-Z only
+    EXPECT_EQ(ButtonState(frame, 1705), shell::ButtonUp);
+
+    // Item 10 is 1701: the X-Y button 1705 is item 14.
+    ASSERT_EQ(bar.items[14].commandId, 1705);
+    EXPECT_TRUE(frame.ClickAt(shell::TopEdge, ItemPoint(frame, 14, 5, 5)));
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"X-Y-Z(左手前)", "X-Y"}));
+    EXPECT_EQ(ButtonState(frame, 1705), shell::ButtonPressed);
+    EXPECT_EQ(ButtonState(frame, 1704), shell::ButtonPressed);
+
+    frame.Model().FloatBarAt(0, {300, 300});
+    ASSERT_NE(frame.Model().Records()[0].side, shell::SideHorizontal);
+    window->SendCommand(ResetToolBarsCommandId);
+    ASSERT_EQ(frame.Model().Records().size(), 1u);
+    EXPECT_EQ(frame.Model().Records()[0].side, shell::SideHorizontal);
+    EXPECT_EQ(frame.Model().Records()[0].window, shell::TopEdge);
+    EXPECT_EQ(ButtonState(frame, 1705), shell::ButtonPressed);
+    EXPECT_EQ(ButtonState(frame, 1101), shell::ButtonUp);
+}
+
+// The field's cells hide and show the active document's tools through its pen flags; a press
+// on the field outside its label, cells and boxes is declined, so it would move the bar.
+TEST_F(LumoraApplicationTest, TheToolNumberFieldSwitchesTheDocumentsTools) {
+    ASSERT_TRUE(Start({m_preview.string()}));
+    shell::ToolBarFrame& frame = *m_application->Window()->ToolBars();
+    shell::Document* document = m_application->ActiveDocumentOf();
+    const ToolFieldMetrics& m = m_application->ToolField()->Metrics();
+    const int row2 = m.cellHeight + 2;
+    ASSERT_EQ(PenFlagsOf(document, 1), ShownToolPenFlags);
+
+    EXPECT_TRUE(frame.ClickAt(shell::TopEdge, ItemPoint(frame, 0, m.CellLeft(1) + 1, row2)));
+    EXPECT_EQ(PenFlagsOf(document, 1), HiddenToolPenFlags);
+    EXPECT_EQ(PenFlagsOf(document, 2), ShownToolPenFlags);
+    EXPECT_TRUE(frame.ClickAt(shell::TopEdge, ItemPoint(frame, 0, OffBoxRight - 2, row2)));
+    for (int pen = 1; pen <= ToolCount; ++pen) {
+        EXPECT_EQ(PenFlagsOf(document, pen), HiddenToolPenFlags) << pen;
+    }
+    EXPECT_EQ(ViewerState().rapidMovesHidden, 1);
+    EXPECT_TRUE(frame.ClickAt(shell::TopEdge, ItemPoint(frame, 0, OnBoxLeft + 1, row2)));
+    EXPECT_EQ(PenFlagsOf(document, 7), ShownToolPenFlags);
+    EXPECT_EQ(ViewerState().rapidMovesHidden, 0);
+
+    EXPECT_FALSE(frame.ClickAt(shell::TopEdge, ItemPoint(frame, 0, 1, row2)));
+    EXPECT_FALSE(frame.ClickAt(shell::TopEdge, ItemPoint(frame, 0, m.CellLeft(2), 2)));
+}
+
+// The arrows move the cursor by one step, ten with Shift; with "AutoScroll" on a zoomed view
+// follows the cursor out of its window.
+TEST_F(LumoraApplicationTest, MoveKeysMoveTheCursorAndAutoScrollFollowsIt) {
+    WriteSettings("[Condition]\nAutoScroll=On\nDropScroll=Off\n");
+    ASSERT_TRUE(Start({"/PCB", m_preview.string()}));
+    ProjectionView* view = ViewOf(DocumentWindows().front());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    auto cursorX = [view] {
+        model::ViewContextScope context(view);
+        return model::GlobalDrawingState().view.cursor.x;
+    };
+    auto press = [view](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(view, &event);
+    };
+    const double start = cursorX();
+    press(Qt::Key_Right, Qt::NoModifier);
+    const double step = cursorX() - start;
+    EXPECT_GT(step, 0);
+    press(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_NEAR(cursorX() - start, 11 * step, 1e-9);
+
+    double windowRight = 0;
+    {
+        model::ViewContextScope context(view);
+        model::DrawingState& state = model::GlobalDrawingState();
+        display::ViewTransform transform = display::ViewTransformOf(state);
+        display::SetViewScale(transform, 8, transform.windowX0, transform.windowY0);
+        state.view.cursor.x = transform.windowX1;
+        display::StoreViewTransform(transform, state);
+        windowRight = transform.windowX1;
+    }
+    press(Qt::Key_Right, Qt::ControlModifier);
+    {
+        model::ViewContextScope context(view);
+        EXPECT_GT(display::ViewTransformOf(model::GlobalDrawingState()).windowX1, windowRight);
+    }
+}
+
+// A profile without "DispMode" shows widths at real size and one without "Infomation" opens no
+// readout window; a stored window opens at its corner and is written back as it stands.
+TEST_F(LumoraApplicationTest, ConditionSwitchesOpenTheReadoutWindowOnlyWhenStored) {
+    WriteSettings("[Condition]\nDispMode=\n");
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(display::Layer().lineWidthDisplay, 1);
+    EXPECT_EQ(display::CoordinateReadoutWindow::Instance(), nullptr);
+    EXPECT_DOUBLE_EQ(ViewerConditions().searchArea, 8.0);
+    EXPECT_EQ(ViewerConditions().condition.layerNames[127], "128");
+    m_application->ShutDown();
+    m_application.reset();
+
+    WriteSettings("[Condition]\nInfomation=On,30,40\nSearchArea=2.5\n");
+    ASSERT_TRUE(Start({}));
+    display::CoordinateReadoutWindow* readout = display::CoordinateReadoutWindow::Instance();
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ(readout->pos(), QPoint(30, 40));
+    EXPECT_DOUBLE_EQ(ViewerConditions().searchArea, 2.5);
+    m_application->ShutDown();
+    EXPECT_NE(Settings().find("Infomation=On,30,40"), std::string::npos) << Settings();
 }
 
 } // namespace
