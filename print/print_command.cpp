@@ -19,23 +19,6 @@ void FreezeDrawing(PrintCommandHost& host) {
     LoadPrintSettings(GlobalPrintSettings());
 }
 
-void GiveDialogValues(OutputDialogModel& dialog, const PrintSettings& settings) {
-    dialog.Settings() = settings;
-    const PrintState& print = GlobalPrintState();
-    for (size_t n = 0; n < OutputPenCount; ++n) {
-        dialog.PenChecks()[n] = print.penFlags[n] & 1;
-    }
-}
-
-// Bit 0 of every pen flag from the dialog's pen checks; the other bits stay.
-void TakePenChecks(const OutputDialogModel& dialog) {
-    PrintState& print = GlobalPrintState();
-    for (size_t n = 0; n < OutputPenCount; ++n) {
-        print.penFlags[n] = static_cast<uint8_t>((print.penFlags[n] & ~1u) |
-                                                 (dialog.Controls().printed[n] ? 1u : 0u));
-    }
-}
-
 bool HasRecords() {
     const PrintState& print = GlobalPrintState();
     return print.elementList != nullptr && print.elementList->recordCount > 0;
@@ -70,11 +53,26 @@ PrintJobResult WritePdf(PrintCommandHost& host, const std::string& path) {
 
 } // namespace
 
+void GiveDialogValues(OutputDialogModel& dialog, const PrintSettings& settings,
+                      const PrintState& print) {
+    dialog.Settings() = settings;
+    for (size_t n = 0; n < OutputPenCount; ++n) {
+        dialog.PenChecks()[n] = print.penFlags[n] & 1;
+    }
+}
+
+void TakePenChecks(const OutputDialogModel& dialog, PrintState& print) {
+    for (size_t n = 0; n < OutputPenCount; ++n) {
+        print.penFlags[n] = static_cast<uint8_t>((print.penFlags[n] & ~1u) |
+                                                 (dialog.Controls().printed[n] ? 1u : 0u));
+    }
+}
+
 int PrintCommand(PrintCommandHost& host, int mode) {
     FreezeDrawing(host);
     PrintSettingsInstances& settings = GlobalPrintSettings();
     PrintOptionsDialogModel dialog(PaperOf(GlobalPrintState()));
-    GiveDialogValues(dialog, settings.print);
+    GiveDialogValues(dialog, settings.print, GlobalPrintState());
     dialog.printerText = host.PrinterText();
     dialog.copies = host.PrintCopies();
     dialog.mode = mode;
@@ -85,7 +83,7 @@ int PrintCommand(PrintCommandHost& host, int mode) {
     SetFixedPrintValues(settings.print, chosen.sizeWidth, chosen.sizeHeight, chosen.paperNo);
     host.SetPrintCopies(dialog.copies);
     SavePrintSettings(settings);
-    TakePenChecks(dialog);
+    TakePenChecks(dialog, GlobalPrintState());
     if (HasRecords()) {
         PrintDrawing(host, mode == 1 ? 1 : dialog.previewRequested, nullptr, GlobalPrintState(),
                      settings.print, host.DocumentPath());
@@ -97,13 +95,13 @@ int SaveAsPdfCommand(PrintCommandHost& host) {
     FreezeDrawing(host);
     PrintSettingsInstances& settings = GlobalPrintSettings();
     PdfSaveDialogModel dialog(PaperOf(GlobalPrintState()));
-    GiveDialogValues(dialog, settings.pdf);
+    GiveDialogValues(dialog, settings.pdf, GlobalPrintState());
     if (!host.RunPdfDialog(dialog)) {
         return DialogCancel;
     }
     TakePdfValues(settings.pdf, dialog.Settings());
     SavePrintSettings(settings);
-    TakePenChecks(dialog);
+    TakePenChecks(dialog, GlobalPrintState());
     if (!HasRecords() || WritePdf(host, dialog.outputPath) == PrintJobResult::NothingToPrint) {
         host.ShowMessage(NoPdfWrittenText);
     }

@@ -13,6 +13,7 @@
 
 namespace print {
 
+class OutputDialogModel;
 class PdfSaveDialogModel;
 class PrintOptionsDialogModel;
 
@@ -40,6 +41,12 @@ public:
     virtual std::string DataFolder() = 0;
     virtual void ShowMessage(std::string_view text) = 0;
 };
+
+// The dialog's values from the settings, its pen checks from bit 0 of the frozen pen flags.
+void GiveDialogValues(OutputDialogModel& dialog, const PrintSettings& settings,
+                      const PrintState& print);
+// Bit 0 of every pen flag from the dialog's pen checks; the other bits stay.
+void TakePenChecks(const OutputDialogModel& dialog, PrintState& print);
 
 // mode 0 print, 1 preview. DialogOk or DialogCancel.
 int PrintCommand(PrintCommandHost& host, int mode);

@@ -20,7 +20,6 @@ namespace {
 
 using display::TruncToInt;
 
-constexpr std::string_view TitlePrefix = "Corvex - ";
 constexpr size_t TitleBytes = 255;
 constexpr int PenSortPasses = 12;
 constexpr double MillimetresPerInch = 25.4;
@@ -84,8 +83,9 @@ private:
 class JobRun {
 public:
     JobRun(std::string_view title, JobPage& page, PrintJobState& job, CPdfDocument* pdf,
-           PrinterDevice* printer)
-        : m_title(title), m_page(page), m_job(job), m_pdf(pdf), m_printer(printer) {}
+           PrinterDevice* printer, PageRenderer renderer)
+        : m_title(title), m_page(page), m_job(job), m_pdf(pdf), m_printer(printer),
+          m_render(renderer != nullptr ? renderer : RenderDrawingPage) {}
 
     // 0 when the walk and the finish went well, else the result code.
     int Run() {
@@ -110,7 +110,7 @@ private:
         SelectTile(tile);
         m_job.tileHasContent = 0;
         m_job.countOnly = true;
-        RenderDrawingPage(m_page.layout, m_job, m_pdf);
+        m_render(m_page.layout, m_job, m_pdf);
         return m_job.tileHasContent != 0;
     }
 
@@ -180,7 +180,7 @@ private:
             return PrintGeneralError;
         }
         m_job.countOnly = false;
-        RenderDrawingPage(m_page.layout, m_job, m_pdf);
+        m_render(m_page.layout, m_job, m_pdf);
         return ClosePdfPage();
     }
 
@@ -210,7 +210,7 @@ private:
         while (!band.IsEmpty() && !m_job.aborted) {
             device.IntersectClipRect(clip);
             m_job.countOnly = false;
-            RenderDrawingPage(m_page.layout, m_job, nullptr);
+            m_render(m_page.layout, m_job, nullptr);
             device.ResetClip();
             const int next = m_printer->NextBand(band);
             if (next < 0) {
@@ -252,6 +252,7 @@ private:
     PrintJobState& m_job;
     CPdfDocument* m_pdf;
     PrinterDevice* m_printer;
+    PageRenderer m_render;
 };
 
 PrintJobResult Report(PrintJobHost& host, int code, bool aborted, CPdfDocument* pdf,
@@ -347,10 +348,11 @@ bool LayOutTiles(double printedWidth, double printedHeight, double pageWidthMm, 
     return laid;
 }
 
-std::string PrintJobTitle(std::string_view documentPath) {
+std::string PrintJobTitle(std::string_view documentPath, const PrintJobStyle& style) {
     const size_t slash = documentPath.rfind('/');
-    std::string title(TitlePrefix);
-    title += slash == std::string_view::npos ? documentPath : documentPath.substr(slash + 1);
+    std::string title(style.titlePrefix);
+    title += style.wholePath || slash == std::string_view::npos ? documentPath
+                                                                : documentPath.substr(slash + 1);
     if (title.size() > TitleBytes) {
         size_t cut = TitleBytes;
         while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) {
@@ -361,9 +363,9 @@ std::string PrintJobTitle(std::string_view documentPath) {
     return title;
 }
 
-std::string_view TitleFileName(std::string_view title) {
-    return title.size() > TitlePrefix.size() ? title.substr(TitlePrefix.size())
-                                             : std::string_view{};
+std::string_view TitleFileName(std::string_view title, const PrintJobStyle& style) {
+    return title.size() > style.titlePrefix.size() ? title.substr(style.titlePrefix.size())
+                                                   : std::string_view{};
 }
 
 int PrintProgressPercent(int32_t progress, const PrintSettings& settings, int32_t tileCount,
@@ -396,7 +398,7 @@ std::string_view PrintJobErrorText(int code) {
 
 PrintJobResult PrintDrawing(PrintJobHost& host, int mode, CPdfDocument* pdf,
                             const PrintState& frozen, const PrintSettings& settings,
-                            std::string_view documentPath) {
+                            std::string_view documentPath, const PrintJobStyle& style) {
     if (mode == 1) {
         host.StartPreview();
         return PrintJobResult::Preview;
@@ -409,8 +411,8 @@ PrintJobResult PrintDrawing(PrintJobHost& host, int mode, CPdfDocument* pdf,
     if (pdf == nullptr && (printer = host.CreatePrinter()) == nullptr) {
         return PrintJobResult::NoDevice;
     }
-    const std::string title = PrintJobTitle(documentPath);
-    if (!host.OpenProgress(TitleFileName(title))) {
+    const std::string title = PrintJobTitle(documentPath, style);
+    if (!host.OpenProgress(TitleFileName(title, style))) {
         return PrintJobResult::NoDevice;
     }
     if (pdf != nullptr) {
@@ -424,10 +426,10 @@ PrintJobResult PrintDrawing(PrintJobHost& host, int mode, CPdfDocument* pdf,
     const bool laid = LayOutPage(page);
     JobHooks hooks(host, job, page.layout, static_cast<int32_t>(page.windows.size()));
     job.hooks = &hooks;
-    JobRun run(title, page, job, pdf, printer.get());
+    JobRun run(title, page, job, pdf, printer.get(), style.renderer);
     const int code = laid ? run.Run() : PrintGeneralError;
     host.CloseProgress();
-    return Report(host, code, job.aborted, pdf, TitleFileName(title));
+    return Report(host, code, job.aborted, pdf, TitleFileName(title, style));
 }
 
 } // namespace print

@@ -114,11 +114,22 @@ void SetJobPage(PrintJobState& job, const JobPage& page);
 // the layout.
 bool LayOutPage(JobPage& page);
 
-// "Corvex - " and the part of the document path after its last "/" (nothing for an untitled
-// document), cut to 255 bytes at a character boundary.
-std::string PrintJobTitle(std::string_view documentPath);
-// The file-name part of a title.
-std::string_view TitleFileName(std::string_view title);
+// Renders one tile of a job (see page_renderer.h for the results).
+using PageRenderer = int16_t (*)(const PrintState& print, PrintJobState& job, CPdfDocument* pdf);
+
+// What a program makes its own of a job: the renderer of its pages and its title, the prefix
+// followed by the document's file name or its whole path.
+struct PrintJobStyle {
+    PageRenderer renderer = nullptr; // null: the drawing's page renderer
+    std::string_view titlePrefix = "Corvex - ";
+    bool wholePath = false;
+};
+
+// The prefix and the part of the document path after its last "/" (the whole path with
+// wholePath; nothing for an untitled document), cut to 255 bytes at a character boundary.
+std::string PrintJobTitle(std::string_view documentPath, const PrintJobStyle& style = {});
+// The part of a title after its prefix: the caption of the job's message boxes.
+std::string_view TitleFileName(std::string_view title, const PrintJobStyle& style = {});
 
 // The bar's percent: progress over passes (12 with PenSort) x tiles (with Division) x records.
 int PrintProgressPercent(int32_t progress, const PrintSettings& settings, int32_t tileCount,
@@ -132,6 +143,6 @@ std::string_view PrintJobErrorText(int code);
 // paper size, monochrome flag and resolution are set. Shows its own failures and the cancel.
 PrintJobResult PrintDrawing(PrintJobHost& host, int mode, CPdfDocument* pdf,
                             const PrintState& frozen, const PrintSettings& settings,
-                            std::string_view documentPath);
+                            std::string_view documentPath, const PrintJobStyle& style = {});
 
 } // namespace print

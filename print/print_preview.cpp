@@ -60,7 +60,11 @@ int PrintPreviewPages::RenderPrintPreviewPage(int32_t page) {
             const int32_t rows = m_page.pagePixelsHeight;
             m_job.printDC->IntersectClipRect({r.x0 - 1, rows - r.y1 - 2, r.x1 + 1, rows - r.y0});
             m_job.countOnly = false;
-            RenderPreviewDrawingPage(m_page.layout, m_job);
+            if (m_render != nullptr) {
+                m_render(m_page.layout, m_job, nullptr);
+            } else {
+                RenderPreviewDrawingPage(m_page.layout, m_job);
+            }
             m_job.printDC->ResetClip();
             return 0;
         }
@@ -73,7 +77,7 @@ bool PrintPreviewPages::HasContent(size_t tile) {
     SelectTile(tile);
     m_job.tileHasContent = 0;
     m_job.countOnly = true;
-    RenderDrawingPage(m_page.layout, m_job, nullptr);
+    (m_render != nullptr ? m_render : RenderDrawingPage)(m_page.layout, m_job, nullptr);
     return m_job.tileHasContent != 0;
 }
 

@@ -29,6 +29,9 @@ public:
 
 class PrintPreviewPages {
 public:
+    // renderer null: the drawing's page renderer and its preview twin.
+    explicit PrintPreviewPages(PageRenderer renderer = nullptr) : m_render(renderer) {}
+
     // The number of preview pages of the frozen drawing on pages of the metrics; 0 without a
     // device or without a tile with content. With Division the count stops at 100 unless the
     // host's question is answered Yes.
@@ -46,6 +49,7 @@ private:
     bool HasContent(size_t tile);
     void SelectTile(size_t tile);
 
+    PageRenderer m_render;
     JobPage m_page;
     PrintJobState m_job;
     int32_t m_tileCount = 0;

@@ -40,7 +40,9 @@ std::array<double, 2> ReadPair(std::string_view section, std::string_view key,
     return ParseList<double, 2>(text, fallback, platform::TextToReal);
 }
 
-void ReadSection(std::string_view section, PrintSettings& settings) {
+} // namespace
+
+void ReadPrintSection(std::string_view section, PrintSettings& settings, bool penNumbers) {
     settings.paperNo =
         static_cast<int16_t>(platform::TextToInt(ReadProfileKey(section, "PaperNo", "0")));
     const std::array<double, 2> size = ReadPair(section, "Size", "", DefaultSizeText);
@@ -61,15 +63,22 @@ void ReadSection(std::string_view section, PrintSettings& settings) {
     platform::ProfileGetOnOff(settings.rotate, section, "Rotate");
     platform::ProfileGetOnOff(settings.penSort, section, "PenSort");
     platform::ProfileGetOnOff(settings.paperSet, section, "PaperSet");
-    settings.penno = ReadList<int16_t, SettingsPenCount>(section, "Penno", DefaultPennoText,
-                                                         platform::TextToInt);
+    if (penNumbers) {
+        settings.penno = ReadList<int16_t, SettingsPenCount>(section, "Penno", DefaultPennoText,
+                                                             platform::TextToInt);
+    }
 }
+
+namespace {
 
 std::string PairText(double first, double second) {
     return platform::FormatRealFixed(first, 3) + "," + platform::FormatRealFixed(second, 3);
 }
 
-bool WriteSection(std::string_view section, const PrintSettings& settings) {
+} // namespace
+
+bool WritePrintSection(std::string_view section, const PrintSettings& settings,
+                       bool penNumbers) {
     using platform::ProfilePutOnOff;
     using platform::ProfilePutText;
     bool stored =
@@ -87,11 +96,11 @@ bool WriteSection(std::string_view section, const PrintSettings& settings) {
     stored &= ProfilePutOnOff(settings.rotate, section, "Rotate");
     stored &= ProfilePutOnOff(settings.penSort, section, "PenSort");
     stored &= ProfilePutOnOff(settings.paperSet, section, "PaperSet");
-    stored &= ProfilePutText(section, "Penno", ListText(settings.penno, IntText));
+    if (penNumbers) {
+        stored &= ProfilePutText(section, "Penno", ListText(settings.penno, IntText));
+    }
     return stored;
 }
-
-} // namespace
 
 PrintSettingsInstances& GlobalPrintSettings() {
     static PrintSettingsInstances instances;
@@ -99,8 +108,8 @@ PrintSettingsInstances& GlobalPrintSettings() {
 }
 
 void LoadPrintSettings(PrintSettingsInstances& settings) {
-    ReadSection(PrintSection, settings.print);
-    ReadSection(PdfSection, settings.pdf);
+    ReadPrintSection(PrintSection, settings.print, true);
+    ReadPrintSection(PdfSection, settings.pdf, true);
     settings.pdf.offsetX = 0;
     settings.pdf.offsetY = 0;
     settings.pdf.rotate = 0;
@@ -109,8 +118,8 @@ void LoadPrintSettings(PrintSettingsInstances& settings) {
 
 bool SavePrintSettings(const PrintSettingsInstances& settings) {
     platform::ProfileWriteBatch batch;
-    bool stored = WriteSection(PrintSection, settings.print);
-    stored &= WriteSection(PdfSection, settings.pdf);
+    bool stored = WritePrintSection(PrintSection, settings.print, true);
+    stored &= WritePrintSection(PdfSection, settings.pdf, true);
     return batch.Commit() && stored;
 }
 

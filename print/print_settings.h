@@ -45,6 +45,12 @@ void LoadPrintSettings(PrintSettingsInstances& settings);
 // Writes both sections in one write of the profile; false when the profile could not be written.
 bool SavePrintSettings(const PrintSettingsInstances& settings);
 
+// One section's keys; with penNumbers "Penno" too. A missing key keeps its default, a number
+// that does not parse reads as 0.
+void ReadPrintSection(std::string_view section, PrintSettings& settings, bool penNumbers);
+// False when a key could not be written.
+bool WritePrintSection(std::string_view section, const PrintSettings& settings, bool penNumbers);
+
 // The values every print stores whatever the dialog showed: the drawing's paper size and its
 // table row, offset 0, 100 %, full paper, one page, monochrome, no rotation, pen number 1 for
 // every pen, widths 1.5 mm for pens 1-3, 1.0 for 4-7 and 0 for 8-12, no pen sort, no paper set.

@@ -14,7 +14,7 @@
 namespace print {
 
 CPrintPreviewWindow::CPrintPreviewWindow(PreviewWindowParts parts, QWidget* parent)
-    : QDialog(parent), m_parts(std::move(parts)) {
+    : QDialog(parent), m_parts(std::move(parts)), m_pages(m_parts.renderer) {
     setWindowTitle(QString::fromUtf8("印刷プレビュー"));
     if (m_parts.selection != nullptr && m_parts.system != nullptr) {
         m_printer = SelectAppPrinter(*m_parts.selection, m_parts.settings, *m_parts.system);

@@ -22,6 +22,7 @@ struct PreviewWindowParts {
     PrinterSelection* selection = nullptr; // the printer the preview borrows
     PrinterSystem* system = nullptr;
     PreviewPagesHost* host = nullptr;
+    PageRenderer renderer = nullptr; // null: the drawing's page renderer
     // The print button: after PrintFromPreview is set and the window closed.
     std::function<void()> print;
     // After the window closed, whatever closed it.

@@ -23,6 +23,8 @@
 #include "platform/freetype_fonts.h"
 #include "platform/ini_file.h"
 #include "platform/profile.h"
+#include "print/printer_selection.h"
+#include "print/ui/qt_printers.h"
 #include "shell/exchange_settings.h"
 #include "shell/shell_document.h"
 #include "shell/ui/dialog_support.h"
@@ -33,6 +35,7 @@
 #include "viewer/ui/projection_frame.h"
 #include "viewer/ui/projection_view.h"
 #include "viewer/ui/tool_number_field.h"
+#include "viewer/ui/viewer_print_windows.h"
 #include "viewer/ui/viewer_dialogs.h"
 #include "viewer/ui/viewer_main_window.h"
 #include "viewer/ui/viewer_playback_windows.h"
@@ -101,6 +104,7 @@ bool LumoraApplication::Start(const ViewerCommandLine& commandLine) {
     ViewerCreateDisplayPens();
     InstallViewerDrawing();
     LoadFolderSettings();
+    print::InitPrinterSettings(print::GlobalPrinterSelection(), print::SystemPrinters());
     ViewerLoadStrokeFont(model::LocateStrokeFont(m_options.folders, m_dataFolder));
     m_fontEngine = std::make_unique<platform::FreeTypeFontEngine>();
     m_fonts = std::make_unique<model::SystemFontCatalog>(*m_fontEngine);
@@ -232,8 +236,17 @@ void LumoraApplication::BindCommandRoutines() {
         return 0;
     });
     m_road->Bind(ViewerTable::Settings, PenWidthCommandId, [this] { return PenWidthCommand(); });
-    // The print command is not built yet.
-    m_window->GreyCommand(PrintCommandId);
+    m_road->Bind(ViewerTable::Settings, PrintCommandId, [this] { return PrintCommand(); });
+    ViewerPrintParts print;
+    print.window = m_window.get();
+    print.documentPath = [this] {
+        return m_current != nullptr ? m_current->Path().string() : std::string();
+    };
+    print.showMessage = [this](std::string_view text, std::string_view caption) {
+        Dialogs().ShowMessage(text, caption);
+    };
+    print.printAgain = [this] { RunCommand(PrintCommandId); };
+    m_print = std::make_unique<ViewerPrintWindows>(std::move(print));
 }
 
 void LumoraApplication::LoadFolderSettings() {
@@ -265,6 +278,7 @@ void LumoraApplication::ShutDown() {
         delete window;
     }
     ViewerSaveConditionSwitches(readout);
+    print::SavePrinterSettings(print::GlobalPrinterSelection());
     m_projections.reset();
     m_window.reset();
     m_documents.clear();
@@ -345,6 +359,18 @@ int LumoraApplication::PenWidthCommand() {
         }
     }
     bar->SendMessage(input::RestorePromptState);
+    return 1;
+}
+
+// Command 1020: the print dialog and the job on the active view while a document window is
+// open.
+int LumoraApplication::PrintCommand() {
+    ProjectionView* view = m_projections->ActiveProjectionView();
+    if (!HasDocumentWindow() || view == nullptr) {
+        return 1;
+    }
+    model::ViewContextScope context(view);
+    ViewerPrintCommand(*m_print, view);
     return 1;
 }
 

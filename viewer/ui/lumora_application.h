@@ -36,6 +36,7 @@ namespace viewer {
 
 class ProjectionWindows;
 class ToolNumberField;
+class ViewerPrintWindows;
 class ViewerDialogs;
 class ViewerErrorSink;
 class ViewerMainWindow;
@@ -115,6 +116,7 @@ private:
     ToolDisplayState ActiveToolDisplay();
     void ApplyToolDisplay(const ToolDisplayState& state);
     int PenWidthCommand();
+    int PrintCommand();
     void RedrawActiveView();
     void CloseActiveDocument();
     void DocumentWindowClosed(shell::Document* document);
@@ -127,6 +129,7 @@ private:
     std::unique_ptr<platform::IniFile> m_profile;
     std::unique_ptr<QTranslator> m_translator;
     std::unique_ptr<ToolNumberField> m_toolField;
+    std::unique_ptr<ViewerPrintWindows> m_print;
     std::unique_ptr<ViewerMainWindow> m_window;
     std::unique_ptr<ProjectionWindows> m_projections;
     std::unique_ptr<ViewerCommandRoad> m_road;

@@ -35,11 +35,13 @@ namespace {
 constexpr int PromptSeparator1 = 20;
 constexpr int PromptSeparator2 = 38;
 
-constexpr std::array<ViewerMenuItem, 8> FileMenu = {{
+constexpr std::array<ViewerMenuItem, 10> FileMenu = {{
     {"図面を開く(&O)...", OpenFileCommandId, QKeySequence::UnknownKey, false},
     {"閉じる(&C)", CloseCommandId, QKeySequence::UnknownKey, true},
     {"上書き保存(&S)", SaveCommand, QKeySequence::Save, true},
     {"名前を付けて保存(&A)...", SaveAsCommand, QKeySequence::UnknownKey, true},
+    {nullptr, 0, QKeySequence::UnknownKey, false},
+    {"印刷(&P)...", PrintCommandId, QKeySequence::UnknownKey, true},
     {nullptr, 0, QKeySequence::UnknownKey, false},
     {"ルモラについて(&A)...", AboutCommandId, QKeySequence::UnknownKey, false},
     {nullptr, 0, QKeySequence::UnknownKey, false},

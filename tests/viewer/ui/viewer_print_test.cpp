@@ -1,0 +1,168 @@
+// The viewer's print command on a print queue of the test's own: reached from the File menu,
+// the print dialog answered with OK, the job's PDF rendered by pdftoppm. The printed page shows
+// the path as the active view projects it: the views from above and from the front print
+// different pictures of one program.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/app_folders.h"
+#include "print/printer_selection.h"
+#include "print/ui/print_options_dialog.h"
+#include "tests/print/pdf_test_support.h"
+#include "tests/support/private_cups_server.h"
+#include "tests/support/test_paths.h"
+#include "viewer/ui/lumora_application.h"
+#include "viewer/ui/projection_frame.h"
+#include "viewer/ui/projection_view.h"
+#include "viewer/ui/viewer_main_window.h"
+#include "viewer/viewer_print.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libcups\n";
+}
+
+namespace viewer {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::PrivateCupsServer;
+
+QApplication& Qt() {
+    static int argc = 1;
+    static char name[] = "viewer_print_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
+}
+
+class ViewerPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Qt();
+        m_server = std::make_unique<PrivateCupsServer>(
+            std::vector<PrivateCupsServer::Queue>{{"Office", "Office printer", ""}});
+        ASSERT_TRUE(m_server->Running()) << m_server->Error();
+        setenv("CUPS_SERVER", m_server->Address().c_str(), 1);
+        std::string root = ::testing::TempDir() + "lumora_print_XXXXXX";
+        ASSERT_NE(mkdtemp(root.data()), nullptr);
+        m_root = root;
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+            setenv(variable, (m_root / variable).c_str(), 1);
+        }
+        m_preview = m_root / "PREVIEW.DAT";
+        fs::copy_file(fs::path(test_support::TestDataFolder()) / "viewer" / "preview_program.nc",
+                      m_preview);
+    }
+    void TearDown() override {
+        if (m_application) {
+            m_application->ShutDown();
+            m_application.reset();
+        }
+        m_server.reset();
+        unsetenv("CUPS_SERVER");
+        fs::remove_all(m_root);
+    }
+
+    void Start() {
+        LumoraOptions options;
+        options.folders =
+            platform::ResolveAppFolders(platform::LumoraProgram, m_root / "bin" / "lumora");
+        m_application = std::make_unique<LumoraApplication>(std::move(options));
+        const std::vector<std::string> arguments = {"/PCB", m_preview.string()};
+        ASSERT_TRUE(m_application->Start(ParseViewerCommandLine(arguments)));
+    }
+
+    QAction* FileMenuItem(int commandId) {
+        for (QAction* entry : m_application->Window()->menuBar()->actions()) {
+            for (QAction* item : entry->menu()->actions()) {
+                if (item->data().isValid() && item->data().toInt() == commandId) {
+                    return item;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // The File menu's print, the dialog answered with OK; the queue's output as a page picture.
+    std::optional<print_test::Raster> PrintFromTheMenu(const std::string& copyName) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [] {
+            if (auto* dialog =
+                    qobject_cast<print::CPrintOptionsDialog*>(QApplication::activeModalWidget())) {
+                dialog->accept();
+            }
+        });
+        poll.start(10);
+        QAction* item = FileMenuItem(PrintCommandId);
+        EXPECT_NE(item, nullptr);
+        EXPECT_TRUE(item != nullptr && item->isEnabled());
+        if (item != nullptr) {
+            item->trigger();
+        }
+        poll.stop();
+        EXPECT_TRUE(m_server->WaitUntilIdle(std::chrono::seconds(60)));
+        const fs::path copy = m_root / copyName;
+        std::error_code error;
+        fs::copy_file(m_server->OutputOf("Office"), copy, fs::copy_options::overwrite_existing,
+                      error);
+        EXPECT_FALSE(error) << error.message();
+        std::ifstream file(copy, std::ios::binary);
+        std::string head(5, '\0');
+        file.read(head.data(), 5);
+        EXPECT_EQ(head, "%PDF-");
+        return print_test::RenderPage(copy.string(), 1, m_root.string());
+    }
+
+    static int InkPixels(const print_test::Raster& page) {
+        int ink = 0;
+        for (int y = 0; y < page.height; ++y) {
+            for (int x = 0; x < page.width; ++x) {
+                ink += page.Pixel(x, y) != 0xFFFFFF ? 1 : 0;
+            }
+        }
+        return ink;
+    }
+
+    std::unique_ptr<PrivateCupsServer> m_server;
+    fs::path m_root;
+    fs::path m_preview;
+    std::unique_ptr<LumoraApplication> m_application;
+};
+
+TEST_F(ViewerPrintTest, TheFileMenuPrintsTheActiveViewsProjection) {
+    Start();
+    ViewerMainWindow* window = m_application->Window();
+    ASSERT_TRUE(print::GlobalPrinterSelection().names.has_value());
+    window->FindCommand(1605)->trigger(); // X-Y, from above
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_application->Projections()->ActiveProjectionView()));
+    const std::optional<print_test::Raster> above = PrintFromTheMenu("above.pdf");
+    ASSERT_TRUE(above.has_value());
+    const int aboveInk = InkPixels(*above);
+    EXPECT_GT(aboveInk, 50);
+
+    window->FindCommand(1609)->trigger(); // X-Z, from the front
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_application->Projections()->ActiveProjectionView()));
+    const std::optional<print_test::Raster> front = PrintFromTheMenu("front.pdf");
+    ASSERT_TRUE(front.has_value());
+    EXPECT_GT(InkPixels(*front), 50);
+    EXPECT_NE(above->rgb, front->rgb);
+
+    // The title names the whole path; the profile keeps the viewer's eleven keys only.
+    EXPECT_EQ(print::PrintJobTitle(m_preview.string(), ViewerPrintJobStyle()),
+              "KESTREL CAD - " + m_preview.string());
+}
+
+} // namespace
+} // namespace viewer
