@@ -132,11 +132,16 @@ public:
     PageScope(const print::PrintState& print, platform::DrawDevice& device)
         : m_state(model::GlobalDrawingState()), m_view(m_state.view),
           m_pens(m_state.document.layerDisplay.penFlags), m_layer(display::Layer()),
-          m_device(m_layer.currentDrawDC), m_output(m_layer.outputKind) {
+          m_device(m_layer.currentDrawDC), m_output(m_layer.outputKind),
+          m_background(m_layer.screenColors[0]) {
         for (size_t n = 0; n < m_pens.size(); ++n) {
             uint8_t& flags = m_state.document.layerDisplay.penFlags[n];
             flags = static_cast<uint8_t>((flags & ~model::PenShown) |
                                          (print.penFlags[n] & model::PenShown));
+        }
+        // A monochrome copy draws in the background colour of the screen; paper takes black.
+        if (print.settings.monochrome != 0) {
+            m_layer.screenColors[0] = platform::Black;
         }
         SetOutput(print.settings.monochrome != 0 ? display::OutputCopyMonochrome
                                                  : display::OutputCopyColor);
@@ -147,6 +152,7 @@ public:
         m_state.document.layerDisplay.penFlags = m_pens;
         m_layer.currentDrawDC = m_device;
         m_layer.view = nullptr;
+        m_layer.screenColors[0] = m_background;
         SetOutput(m_output);
     }
     PageScope(const PageScope&) = delete;
@@ -165,6 +171,7 @@ private:
     display::DisplayLayer& m_layer;
     platform::DrawDevice* m_device;
     int16_t m_output;
+    platform::Color m_background;
 };
 
 void DrawTile(const print::PrintState& print, TileDevice& device) {
