@@ -77,8 +77,7 @@ std::string PairText(double first, double second) {
 
 } // namespace
 
-bool WritePrintSection(std::string_view section, const PrintSettings& settings,
-                       bool penNumbers) {
+bool WritePrintSection(std::string_view section, const PrintSettings& settings, bool penNumbers) {
     using platform::ProfilePutOnOff;
     using platform::ProfilePutText;
     bool stored =

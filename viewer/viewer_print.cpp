@@ -25,7 +25,8 @@ constexpr std::string_view PrintSection = "Print";
 // anything was drawn.
 class TileDevice final : public platform::DrawDevice {
 public:
-    TileDevice(platform::DrawDevice* target, int dx, int dy) : m_target(target), m_dx(dx), m_dy(dy) {}
+    TileDevice(platform::DrawDevice* target, int dx, int dy)
+        : m_target(target), m_dx(dx), m_dy(dy) {}
 
     bool Drew() const { return m_drew; }
 
@@ -78,9 +79,8 @@ public:
     bool Arc(const platform::DeviceRect& box, platform::DevicePoint start,
              platform::DevicePoint end) override {
         Drawn();
-        return m_target == nullptr ||
-               m_target->Arc(Moved(box), {start.x + m_dx, start.y + m_dy},
-                             {end.x + m_dx, end.y + m_dy});
+        return m_target == nullptr || m_target->Arc(Moved(box), {start.x + m_dx, start.y + m_dy},
+                                                    {end.x + m_dx, end.y + m_dy});
     }
     void SetPixel(int x, int y, platform::Color color) override {
         Drawn();
@@ -273,8 +273,8 @@ int ViewerPrintCommand(ViewerPrintHost& host, model::DrawingView* view) {
     SaveViewerPrintSettings(record.settings);
     print::TakePenChecks(dialog, record.frozen);
     if (record.frozen.elementList != nullptr && record.frozen.elementList->recordCount > 0) {
-        print::PrintDrawing(host, dialog.previewRequested, nullptr, record.frozen,
-                            record.settings, host.DocumentPath(), ViewerPrintJobStyle());
+        print::PrintDrawing(host, dialog.previewRequested, nullptr, record.frozen, record.settings,
+                            host.DocumentPath(), ViewerPrintJobStyle());
     }
     return print::DialogOk;
 }

@@ -40,8 +40,8 @@ ViewerPrintStateRecord& ViewerPrintState();
 
 // Draws the tile of the frozen state with the viewer's loops on the job's device (a dry run
 // only finds out whether anything reaches the tile), in the context of the view the drawing was
-// frozen from (the loaded one when none is recorded). -1 for an empty tile, a cancel and content found in a dry run, else 0. The
-// viewer has no PDF output: a PDF page gets nothing.
+// frozen from (the loaded one when none is recorded). -1 for an empty tile, a cancel and content
+// found in a dry run, else 0. The viewer has no PDF output: a PDF page gets nothing.
 int16_t RenderViewerPage(const print::PrintState& print, print::PrintJobState& job,
                          print::CPdfDocument* pdf);
 

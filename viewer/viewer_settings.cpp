@@ -16,7 +16,7 @@ constexpr size_t WidthTextSize = 256;
 constexpr size_t ConditionTextSize = 80;
 constexpr double DefaultSearchArea = 8.0;
 
-}
+} // namespace
 
 void ViewerLoadDisplaySettings() {
     display::DisplayLayer& layer = display::Layer();
@@ -55,8 +55,8 @@ void ViewerLoadConditionSwitches() {
 bool ViewerSaveConditionSwitches(const std::optional<WindowCorner>& readoutWindow) {
     std::string position;
     if (readoutWindow) {
-        position = "," + std::to_string(readoutWindow->left) + "," +
-                   std::to_string(readoutWindow->top);
+        position =
+            "," + std::to_string(readoutWindow->left) + "," + std::to_string(readoutWindow->top);
     }
     return platform::ProfilePutOnOff(readoutWindow ? 1 : 0, "Condition", "Infomation", position);
 }

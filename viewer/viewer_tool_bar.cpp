@@ -49,21 +49,31 @@ constexpr int SaveCommandButton = 1009;
 // The document commands, in the order they are set; 11002 to 11009 are greyed between the two
 // lists whatever the flag.
 constexpr std::array<CommandRange, 22> DocumentRanges = {{
-    {1003, 1005}, {1015, 1015}, {1006, 1008}, {1010, 1010}, {1013, 1013}, {1016, 1018},
-    {1019, 1024}, {1131, 1136}, {1137, 1139}, {1140, 1140}, {2000, 6023}, {6041, 6047},
-    {6042, 6042}, {6043, 6043}, {1141, 1141}, {1163, 1163}, {7000, 7004}, {1100, 1112},
-    {11012, 11012}, {57602, 57602},
+    {1003, 1005}, {1015, 1015}, {1006, 1008}, {1010, 1010},   {1013, 1013},
+    {1016, 1018}, {1019, 1024}, {1131, 1136}, {1137, 1139},   {1140, 1140},
+    {2000, 6023}, {6041, 6047}, {6042, 6042}, {6043, 6043},   {1141, 1141},
+    {1163, 1163}, {7000, 7004}, {1100, 1112}, {11012, 11012}, {57602, 57602},
 }};
 constexpr std::array<CommandRange, 4> LateDocumentRanges = {{
-    {11010, 11010}, {6001, 6001}, {6051, 6052}, {57648, 57653},
+    {11010, 11010},
+    {6001, 6001},
+    {6051, 6052},
+    {57648, 57653},
 }};
 constexpr CommandRange SelectionModes = {11002, 11009};
 
 constexpr std::array<CommandRange, 8> ReleasedFirst = {{
-    {57602, 57602}, {1000, 1051}, {6001, 6047}, {7001, 7004}, {7051, 7054}, {1131, 1153},
-    {7021, 7022}, {1161, 1162},
+    {57602, 57602},
+    {1000, 1051},
+    {6001, 6047},
+    {7001, 7004},
+    {7051, 7054},
+    {1131, 1153},
+    {7021, 7022},
+    {1161, 1162},
 }};
-constexpr std::array<CommandRange, 3> ReleasedLast = {{{7056, 7056}, {57665, 57665}, {57648, 57653}}};
+constexpr std::array<CommandRange, 3> ReleasedLast = {
+    {{7056, 7056}, {57665, 57665}, {57648, 57653}}};
 constexpr CommandRange RunningCommands = {1000, 11000};
 
 std::span<const shell::ItemTableEntry> ItemTableOf(int itemTable) {

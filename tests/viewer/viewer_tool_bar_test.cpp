@@ -187,8 +187,7 @@ namespace {
 class FixedMeasurer : public shell::ItemMeasurer {
 public:
     shell::BarPoint MeasureItem(const shell::ToolBarItem& item) const override {
-        return item.kind == shell::ButtonItem ? shell::BarPoint{27, 27}
-                                              : shell::BarPoint{170, 36};
+        return item.kind == shell::ButtonItem ? shell::BarPoint{27, 27} : shell::BarPoint{170, 36};
     }
 };
 
@@ -259,9 +258,8 @@ TEST_F(ViewerBarButtonsTest, DocumentCommandsFollowTheOpenWindowFlag) {
 TEST_F(ViewerBarButtonsTest, RefreshPressesTheOpenProjectionsAndReleasesTheRest) {
     m_buttons.SetCommandButtonsPressed(1110, 1110, 1110);
     m_buttons.SetCommandButtonsPressed(1702, 1702, 1702);
-    ViewerRefreshPressedStates(m_buttons, 0, [](int projection) {
-        return projection == 1601 || projection == 1605;
-    });
+    ViewerRefreshPressedStates(
+        m_buttons, 0, [](int projection) { return projection == 1601 || projection == 1605; });
     EXPECT_EQ(State(1110), shell::ButtonUp);
     EXPECT_EQ(State(1701), shell::ButtonPressed);
     EXPECT_EQ(State(1705), shell::ButtonPressed);

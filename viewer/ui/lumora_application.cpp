@@ -7,9 +7,9 @@
 #include <QTranslator>
 
 #include "engine/commands/ui/color_scheme_window.h"
-#include "engine/display/ui/coordinate_readout_window.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
+#include "engine/display/ui/coordinate_readout_window.h"
 #include "engine/files/document_lock.h"
 #include "engine/files/ui/file_panels.h"
 #include "engine/input/prompt_bar_state.h"
@@ -35,15 +35,15 @@
 #include "viewer/ui/projection_frame.h"
 #include "viewer/ui/projection_view.h"
 #include "viewer/ui/tool_number_field.h"
-#include "viewer/ui/viewer_print_windows.h"
 #include "viewer/ui/viewer_dialogs.h"
 #include "viewer/ui/viewer_main_window.h"
 #include "viewer/ui/viewer_playback_windows.h"
+#include "viewer/ui/viewer_print_windows.h"
 #include "viewer/viewer_color_sets.h"
+#include "viewer/viewer_draw_state.h"
 #include "viewer/viewer_error.h"
 #include "viewer/viewer_open.h"
 #include "viewer/viewer_settings.h"
-#include "viewer/viewer_draw_state.h"
 #include "viewer/viewer_stroke_font.h"
 #include "viewer/viewer_view_state.h"
 

@@ -37,8 +37,8 @@ public:
     }
     void DrawCell(std::string_view text, bool pressed, int left, int top, int right,
                   int bottom) override {
-        m_texts.push_back({Utf8(text), QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)),
-                           pressed});
+        m_texts.push_back(
+            {Utf8(text), QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), pressed});
     }
     void DrawBoxText(std::string_view text, int left, int top, int right, int bottom) override {
         m_texts.push_back({Utf8(text), QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))});
@@ -82,8 +82,7 @@ shell::BarPoint ToolNumberField::MeasureField(const shell::ToolBarItem&) const {
     return {m_metrics.Width(), m_metrics.Height()};
 }
 
-void ToolNumberField::PaintField(QPainter& painter, const shell::ToolBarItem&,
-                                 const QRect& rect) {
+void ToolNumberField::PaintField(QPainter& painter, const shell::ToolBarItem&, const QRect& rect) {
     platform::RasterDevice device(m_metrics.Width(), m_metrics.Height());
     DeferredTexts texts;
     PaintToolNumberField(device, 0, 0, m_metrics, m_actions.state(), ViewerPenColor, texts);

@@ -150,8 +150,7 @@ void ViewerMainWindow::BuildAccelerators() {
     }
 }
 
-void ViewerMainWindow::StartToolBars(shell::BarFieldHandler* field,
-                                     std::function<void()> refresh) {
+void ViewerMainWindow::StartToolBars(shell::BarFieldHandler* field, std::function<void()> refresh) {
     m_toolBars->SetFieldHandler(field);
     m_toolBars->SetPressedStateRefresh(std::move(refresh));
     m_toolBars->StartToolBars();
@@ -165,8 +164,7 @@ void ViewerMainWindow::CreateToolBars() {
 }
 
 void ViewerMainWindow::SetBarButtonPressed(int commandId, bool pressed) {
-    m_toolBars->Buttons().SetCommandButtonsPressed(commandId, commandId,
-                                                   pressed ? commandId : 0);
+    m_toolBars->Buttons().SetCommandButtonsPressed(commandId, commandId, pressed ? commandId : 0);
 }
 
 void ViewerMainWindow::EnableDocumentCommands(bool enable) {

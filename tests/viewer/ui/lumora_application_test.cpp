@@ -46,8 +46,8 @@
 #include "viewer/ui/viewer_dialogs.h"
 #include "viewer/ui/viewer_main_window.h"
 #include "viewer/ui/viewer_playback_dialog.h"
-#include "viewer/viewer_playback.h"
 #include "viewer/viewer_draw_state.h"
+#include "viewer/viewer_playback.h"
 #include "viewer/viewer_save.h"
 #include "viewer/viewer_settings.h"
 
@@ -491,8 +491,7 @@ TEST_F(LumoraApplicationTest, CommandsThatNeedADocumentWindowWaitForOne) {
 // The point of an item of the viewer's bar in its top edge window, offset by (dx, dy).
 QPoint ItemPoint(shell::ToolBarFrame& frame, int item, int dx, int dy) {
     const shell::BarRecord& bar = frame.Model().Records().at(0);
-    const auto positions =
-        frame.ItemPositions(bar, frame.EdgeWidget(shell::TopEdge)->width());
+    const auto positions = frame.ItemPositions(bar, frame.EdgeWidget(shell::TopEdge)->width());
     return {positions.at(item).x + dx, positions.at(item).y + dy};
 }
 
