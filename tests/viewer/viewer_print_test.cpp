@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "engine/display/display_layer.h"
 #include "platform/ini_file.h"
 #include "platform/profile.h"
 #include "print/print_state.h"
+#include "tests/print/fake_printer.h"
 #include "tests/viewer/viewer_render_fixture.h"
 
 namespace viewer {
@@ -106,6 +109,86 @@ TEST_F(ViewerPageTest, ColourPagesUseTheToolsColoursAndUncheckedPensPrintNothing
     RenderViewerPage(m_print, m_job, nullptr);
     EXPECT_TRUE(Lines().empty());
     EXPECT_TRUE(State().document.layerDisplay.IsPenShown(2));
+}
+
+// The job of the main program with the viewer's renderer and title, on a printer whose page
+// holds 287 x 200 mm: the 300 x 200 mm paper takes two pages side by side.
+class ViewerJobTest : public ViewerPageTest, public print::PrintJobHost {
+protected:
+    void SetUp() override {
+        ViewerPageTest::SetUp();
+        State().document.header.paperWidth = 300;
+        State().document.header.paperHeight = 200;
+        print::FreezePrintState(m_print, State(), {});
+        m_print.drawRequest = m_request;
+        m_settings.magnification = 100;
+        m_settings.selectSize = 0;
+    }
+    print::PrintJobResult Run() {
+        return print::PrintDrawing(*this, 0, nullptr, m_print, m_settings, "/data/PREVIEW.DAT",
+                                   ViewerPrintJobStyle());
+    }
+    int Pages() const {
+        return static_cast<int>(
+            std::count(m_calls.begin(), m_calls.end(), std::string("StartPage")));
+    }
+
+    std::unique_ptr<print::PrinterDevice> CreatePrinter() override {
+        return std::make_unique<print_test::FakePrinter>(m_calls, m_page);
+    }
+    void StartPreview() override { ++m_previews; }
+    bool OpenProgress(std::string_view) override { return true; }
+    void ShowProgress(int) override {}
+    bool PumpMessages() override { return m_cancel; }
+    void CloseProgress() override {}
+    void ShowJobError(int code, std::string_view caption) override {
+        m_errors.push_back(std::string(print::PrintJobErrorText(code)) + "|" +
+                           std::string(caption));
+    }
+
+    print::PrintSettings m_settings;
+    std::vector<std::string> m_calls;
+    std::vector<std::string> m_errors;
+    int m_previews = 0;
+    bool m_cancel = false;
+};
+
+TEST_F(ViewerJobTest, OnlyPagesWithContentAreSentAndTheTitleHoldsTheWholePath) {
+    struct Case {
+        bool division;
+        bool farPiece; // a second piece of path on the right-hand page
+        int pages;
+    };
+    for (const Case& c :
+         {Case{false, false, 1}, Case{true, false, 1}, Case{false, true, 1}, Case{true, true, 2}}) {
+        SCOPED_TRACE(::testing::Message() << c.division << c.farPiece);
+        if (c.farPiece && List().recordCount == 3) {
+            AddVertex(295, 100, 0, 1);
+            AddVertex(298, 150, 0);
+            print::FreezePrintState(m_print, State(), {});
+            m_print.drawRequest = m_request;
+        }
+        m_settings.division = c.division ? 1 : 0;
+        m_calls.clear();
+        EXPECT_EQ(Run(), print::PrintJobResult::Done);
+        EXPECT_EQ(Pages(), c.pages);
+        ASSERT_FALSE(m_calls.empty());
+        EXPECT_EQ(m_calls.front(), "StartDoc KESTREL CAD - /data/PREVIEW.DAT");
+        EXPECT_EQ(m_calls.back(), "EndDoc");
+    }
+    EXPECT_TRUE(m_errors.empty());
+}
+
+// Mode 1 starts the preview and nothing else.
+TEST_F(ViewerJobTest, ACancelAbortsTheJobWithTheWholePathAsCaption) {
+    m_cancel = true;
+    EXPECT_EQ(Run(), print::PrintJobResult::Cancelled);
+    EXPECT_EQ(m_calls.back(), "AbortDoc");
+    EXPECT_EQ(m_errors, std::vector<std::string>{"印刷を中止しました|/data/PREVIEW.DAT"});
+    EXPECT_EQ(
+        print::PrintDrawing(*this, 1, nullptr, m_print, m_settings, "", ViewerPrintJobStyle()),
+        print::PrintJobResult::Preview);
+    EXPECT_EQ(m_previews, 1);
 }
 
 class ViewerPrintSettingsTest : public ::testing::Test {
