@@ -205,6 +205,7 @@ void PrintOptionsDialogModel::UpdateData(bool save) {
 }
 
 void PrintOptionsDialogModel::OnInitDialog() {
+    m_openingChecks = m_penChecks;
     InitPaperControls();
     OnDivisionClicked();
     if (PrintFromPreview() != 0 && m_controls.sizeMode == 1 && m_settings.magnification > 0) {
@@ -217,9 +218,15 @@ void PrintOptionsDialogModel::OnInitDialog() {
 void PrintOptionsDialogModel::OnInitializeSettings() {
     ResetPenControls();
     m_controls.division = false;
-    m_controls.penSort = false;
+    m_controls.penSort = viewerReset;
     m_controls.rotate = false;
-    m_controls.paperSet = true;
+    if (viewerReset) {
+        for (size_t n = 0; n < OutputPenCount; ++n) {
+            m_controls.printed[n] = m_openingChecks[n] != 0;
+        }
+    } else {
+        m_controls.paperSet = true;
+    }
     m_controls.copiesText = "1";
     m_controls.offsetXText = "0";
     m_controls.offsetYText = "0";

@@ -106,6 +106,9 @@ public:
 
     int copies = 1;
     std::string printerText;
+    // The viewer's "初期化(&N)": the pen checks go back to what they showed when the dialog
+    // opened, "ペン番号順(&E)" is ticked and automatic paper is left as it is.
+    bool viewerReset = false;
     int mode = 0;             // 1: the preview command, which passes through at the first paint
     int previewRequested = 0; // set by "ﾌﾟﾚﾋﾞｭｰ"
 
@@ -120,6 +123,9 @@ public:
 
 protected:
     bool HasPaperSet() const override { return true; }
+
+private:
+    std::array<int, OutputPenCount> m_openingChecks{};
 };
 
 // The index of the last preset the print dialog used, kept across dialogs.

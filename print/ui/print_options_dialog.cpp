@@ -20,7 +20,8 @@ CPrintOptionsDialog::CPrintOptionsDialog(PrintOptionsDialogModel& model, QWidget
     m_printer = Register(PrinterTextId, new QLabel(this));
     printer->addWidget(m_printer, 1);
     layout->addLayout(printer);
-    layout->addWidget(BuildHiddenControls());
+    m_hidden = BuildHiddenControls();
+    layout->addWidget(m_hidden);
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton(QString::fromUtf8("了解"), this);
     auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
@@ -65,6 +66,10 @@ QWidget* CPrintOptionsDialog::BuildHiddenControls() {
             [this] { Run([this] { m_model.OnInitializeSettings(); }); });
     hidden->hide();
     return hidden;
+}
+
+void CPrintOptionsDialog::ShowAllControls() {
+    m_hidden->show();
 }
 
 void CPrintOptionsDialog::SetPrinterSetup(PrinterSetup setup) {

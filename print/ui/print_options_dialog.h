@@ -33,6 +33,8 @@ public:
     // nothing when it was cancelled. Without one the button is disabled.
     using PrinterSetup = std::function<std::optional<std::string>()>;
     void SetPrinterSetup(PrinterSetup setup);
+    // Shows the controls the main program's template keeps hidden (the viewer's shows them all).
+    void ShowAllControls();
 
     void OnPreview();
     void accept() override;
@@ -50,6 +52,7 @@ private:
     PrintOptionsDialogModel& m_model;
     PrinterSetup m_setup;
     QLabel* m_printer = nullptr;
+    QWidget* m_hidden = nullptr;
 };
 
 } // namespace print

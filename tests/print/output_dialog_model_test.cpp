@@ -122,6 +122,31 @@ TEST(OutputDialogModel, ResetAndPresetsFillThePenRows) {
     EXPECT_EQ(dialog.PenChecks()[2], 0);
 }
 
+// The viewer's reset gives the pen checks of the opening back, ticks the pen order and leaves
+// automatic paper alone; the rest is the main program's reset.
+TEST(OutputDialogModel, TheViewersResetRestoresThePenChecksOfTheOpening) {
+    PrintOptionsDialogModel dialog(A3);
+    dialog.viewerReset = true;
+    dialog.Settings().paperSet = 0;
+    dialog.Settings().rotate = 1;
+    dialog.PenChecks()[3] = 0;
+    dialog.PenChecks()[4] = 1;
+    dialog.OnInitDialog();
+    dialog.Controls().printed[4] = false;
+    dialog.Controls().widths[0] = "2";
+    dialog.OnInitializeSettings();
+    const OutputControls& c = dialog.Controls();
+    EXPECT_FALSE(c.printed[3]);
+    EXPECT_TRUE(c.printed[4]);
+    EXPECT_TRUE(c.penSort);
+    EXPECT_FALSE(c.paperSet);
+    EXPECT_FALSE(c.rotate);
+    EXPECT_EQ(c.sizeMode, 0);
+    EXPECT_EQ(c.colourIndex, 1);
+    EXPECT_EQ(c.widths[0], "0");
+    EXPECT_EQ(c.offsetXText, "0");
+}
+
 TEST(OutputDialogModel, ThePreviewPassesThroughAtTheFirstPaintAndThePreviewButtonEndsTheDialog) {
     PrintOptionsDialogModel dialog(A3);
     EXPECT_FALSE(dialog.OnPaint());

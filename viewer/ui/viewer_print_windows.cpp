@@ -91,7 +91,9 @@ void ViewerPrintWindows::SetPrintCopies(int copies) {
 
 bool ViewerPrintWindows::RunPrintDialog(print::PrintOptionsDialogModel& dialog) {
     model::KeptViewContext kept(ViewerPrintState().view);
+    dialog.viewerReset = true;
     print::CPrintOptionsDialog window(dialog, m_parts.window);
+    window.ShowAllControls();
     window.SetPrinterSetup([&window] {
         return print::RunPrinterSetup(print::GlobalPrinterSelection(), print::SystemPrinters(),
                                       &window);

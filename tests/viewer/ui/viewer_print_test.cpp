@@ -98,9 +98,10 @@ protected:
     // The File menu's print, the dialog answered with OK; the queue's output as a page picture.
     std::optional<print_test::Raster> PrintFromTheMenu(const std::string& copyName) {
         QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [] {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
             if (auto* dialog =
                     qobject_cast<print::CPrintOptionsDialog*>(QApplication::activeModalWidget())) {
+                m_divisionShown = dialog->Control(print::DivisionCheck)->isVisible();
                 dialog->accept();
             }
         });
@@ -139,6 +140,7 @@ protected:
     fs::path m_root;
     fs::path m_preview;
     std::unique_ptr<LumoraApplication> m_application;
+    bool m_divisionShown = false;
 };
 
 TEST_F(ViewerPrintTest, TheFileMenuPrintsTheActiveViewsProjection) {
@@ -149,8 +151,8 @@ TEST_F(ViewerPrintTest, TheFileMenuPrintsTheActiveViewsProjection) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_application->Projections()->ActiveProjectionView()));
     const std::optional<print_test::Raster> above = PrintFromTheMenu("above.pdf");
     ASSERT_TRUE(above.has_value());
-    const int aboveInk = InkPixels(*above);
-    EXPECT_GT(aboveInk, 50);
+    EXPECT_GT(InkPixels(*above), 50);
+    EXPECT_TRUE(m_divisionShown); // the viewer's dialog shows all its controls
 
     window->FindCommand(1609)->trigger(); // X-Z, from the front
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_application->Projections()->ActiveProjectionView()));
