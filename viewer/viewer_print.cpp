@@ -1,5 +1,6 @@
 #include "viewer/viewer_print.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <vector>
@@ -124,15 +125,27 @@ private:
     bool m_drew = false;
 };
 
+// A pen width of the print settings in dots of the page: its dots per millimetre across.
+int PenDots(const print::PrintJobState& job, double millimetres) {
+    if (!(job.pageWidthMm > 0) || !(millimetres > 0)) {
+        return 0;
+    }
+    return static_cast<int>(std::min(job.pageWidthPixels * millimetres / job.pageWidthMm, 1000.0));
+}
+
 // The display layer and the drawing state as a page needs them, put back as they were when the
 // page is done: the tile's window on a drawing rectangle of the tile's size, the printed pens'
-// shown flags, black pens in monochrome and the page device.
+// shown flags, black pens in monochrome, the pens as wide as the print settings say and the page
+// device.
 class PageScope {
 public:
-    PageScope(const print::PrintState& print, platform::DrawDevice& device)
+    PageScope(const print::PrintState& print, const print::PrintJobState& job,
+              platform::DrawDevice& device)
         : m_state(model::GlobalDrawingState()), m_view(m_state.view),
           m_pens(m_state.document.layerDisplay.penFlags), m_layer(display::Layer()),
-          m_device(m_layer.currentDrawDC), m_output(m_layer.outputKind),
+          m_device(m_layer.currentDrawDC), m_transform(m_layer.view),
+          m_unitFactor(m_layer.unitFactor), m_paperSizeHeight(m_layer.paperSizeHeight),
+          m_output(m_layer.outputKind), m_widthDisplay(m_layer.lineWidthDisplay),
           m_background(m_layer.screenColors[0]) {
         for (size_t n = 0; n < m_pens.size(); ++n) {
             uint8_t& flags = m_state.document.layerDisplay.penFlags[n];
@@ -145,14 +158,23 @@ public:
         }
         SetOutput(print.settings.monochrome != 0 ? display::OutputCopyMonochrome
                                                  : display::OutputCopyColor);
+        // Solid lines of a copy take the width pen of their colour, tool k's in colour k.
+        m_layer.lineWidthDisplay = 0;
+        for (int pen = 1; pen <= model::PenCount; ++pen) {
+            m_layer.pens[display::WidthPenBase + pen].width =
+                PenDots(job, print.settings.width[pen - 1]);
+        }
         m_layer.currentDrawDC = &device;
     }
     ~PageScope() {
         m_state.view = m_view;
         m_state.document.layerDisplay.penFlags = m_pens;
         m_layer.currentDrawDC = m_device;
-        m_layer.view = nullptr;
+        m_layer.view = m_transform;
+        m_layer.unitFactor = m_unitFactor;
+        m_layer.paperSizeHeight = m_paperSizeHeight;
         m_layer.screenColors[0] = m_background;
+        m_layer.lineWidthDisplay = m_widthDisplay;
         SetOutput(m_output);
     }
     PageScope(const PageScope&) = delete;
@@ -170,14 +192,18 @@ private:
     std::array<uint8_t, model::PenCount> m_pens;
     display::DisplayLayer& m_layer;
     platform::DrawDevice* m_device;
+    display::ViewTransform* m_transform;
+    double m_unitFactor;
+    double m_paperSizeHeight;
     int16_t m_output;
+    int16_t m_widthDisplay;
     platform::Color m_background;
 };
 
-void DrawTile(const print::PrintState& print, TileDevice& device) {
+void DrawTile(const print::PrintState& print, const print::PrintJobState& job, TileDevice& device) {
     const print::PrintWindow& window = print.tileWindow;
     const print::PrintDeviceRect& rect = print.tileDeviceRect;
-    PageScope scope(print, device);
+    PageScope scope(print, job, device);
     model::DrawingState& state = model::GlobalDrawingState();
     display::ViewTransform view = display::ViewTransformOf(state);
     view.pixelLeft = 0;
@@ -242,7 +268,7 @@ int16_t RenderViewerPage(const print::PrintState& print, print::PrintJobState& j
     TileDevice device(target, dx, dy);
     {
         model::ViewContextScope context(ViewerPrintState().view);
-        DrawTile(print, device);
+        DrawTile(print, job, device);
     }
     if (job.countOnly && device.Drew()) {
         job.tileHasContent = 1;

@@ -98,11 +98,18 @@ TEST_F(ViewerPageTest, ADrawnPageShowsThePathAtTheTilesPlaceInBlackWhenMonochrom
     EXPECT_EQ(display::Layer().outputKind, display::OutputScreen);
 }
 
+// Pens are as wide as the print settings say, in the page's dots per millimetre.
 TEST_F(ViewerPageTest, ColourPagesUseTheToolsColoursAndUncheckedPensPrintNothing) {
     m_print.settings.monochrome = 0;
+    m_print.settings.width[1] = 0.5;
+    display::Layer().lineWidthDisplay = 1;
+    m_job.pageWidthPixels = 2870;
+    m_job.pageWidthMm = 287;
     RenderViewerPage(m_print, m_job, nullptr);
     ASSERT_FALSE(Lines().empty());
     EXPECT_EQ(Lines().front().pen.color, ViewerPenColor(2));
+    EXPECT_EQ(Lines().front().pen.width, 5);
+    EXPECT_EQ(display::Layer().lineWidthDisplay, 1);
 
     m_page = platform::RecordingDevice();
     m_print.penFlags[1] = 0;
