@@ -43,6 +43,7 @@
 #include "viewer/ui/projection_frame.h"
 #include "viewer/ui/projection_view.h"
 #include "viewer/ui/tool_number_field.h"
+#include "viewer/ui/viewer_bar_drag.h"
 #include "viewer/ui/viewer_dialogs.h"
 #include "viewer/ui/viewer_main_window.h"
 #include "viewer/ui/viewer_playback_dialog.h"
@@ -527,6 +528,11 @@ TEST_F(LumoraApplicationTest, TheStandardBarDocksAtTheTopAndItsResetRebuildsIt) 
     EXPECT_EQ(Captions(), (std::vector<std::string>{"X-Y-Z(左手前)", "X-Y"}));
     EXPECT_EQ(ButtonState(frame, 1705), shell::ButtonPressed);
     EXPECT_EQ(ButtonState(frame, 1704), shell::ButtonPressed);
+    // Through the window's mouse: the press runs the button once, whoever watches the bar.
+    ASSERT_EQ(bar.items[15].commandId, 1706);
+    QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, ItemPoint(frame, 15, 5, 5));
+    EXPECT_EQ(DocumentWindows().size(), 3);
+    EXPECT_EQ(ButtonState(frame, 1706), shell::ButtonPressed);
 
     frame.Model().FloatBarAt(0, {300, 300});
     ASSERT_NE(frame.Model().Records()[0].side, shell::SideHorizontal);
@@ -601,6 +607,41 @@ TEST_F(LumoraApplicationTest, MoveKeysMoveTheCursorAndAutoScrollFollowsIt) {
         model::ViewContextScope context(view);
         EXPECT_GT(display::ViewTransformOf(model::GlobalDrawingState()).windowX1, windowRight);
     }
+}
+
+// A press on the field outside its label, cells and boxes picks the bar up: dropped in the middle
+// of the window it floats there, dropped in the top zone it docks at the top again. A button
+// takes its press and the bar stays.
+TEST_F(LumoraApplicationTest, TheBarMovesFromItsEmptyPartsButNotFromItsButtons) {
+    ASSERT_TRUE(Start({m_preview.string()}));
+    m_application->Window()->resize(800, 600);
+    shell::ToolBarFrame& frame = *m_application->Window()->ToolBars();
+    ASSERT_GT(frame.height(), 300);
+    ViewerBarDrag& drag = *m_application->Window()->BarDrag();
+    const ToolFieldMetrics& m = m_application->ToolField()->Metrics();
+    const QPoint empty = ItemPoint(frame, 0, 1, m.cellHeight + 2);
+    const auto bar = [&frame]() -> const shell::BarRecord& { return frame.Model().Records()[0]; };
+
+    EXPECT_FALSE(drag.Press(shell::TopEdge, ItemPoint(frame, 2, 5, 5), {500, 500})); // 1110
+    EXPECT_FALSE(drag.Dragging());
+    ASSERT_TRUE(drag.Press(shell::TopEdge, empty, {500, 500}));
+    EXPECT_FALSE(drag.Release({200, 200}, {500, 500})); // not moved
+    EXPECT_EQ(bar().side, shell::SideHorizontal);
+
+    ASSERT_TRUE(drag.Press(shell::TopEdge, empty, {500, 500}));
+    EXPECT_TRUE(drag.Release(QPoint(frame.width() / 2, frame.height() / 2), {600, 640}));
+    EXPECT_EQ(bar().side, shell::SideFloating);
+    EXPECT_NE(bar().window, shell::TopEdge);
+    EXPECT_EQ(bar().floatingX, 600 - empty.x());
+    EXPECT_FALSE(frame.EdgeWidget(shell::TopEdge)->isVisible());
+
+    const auto floating = frame.ItemPositions(bar(), bar().floatingWidth);
+    const QPoint fieldEmpty(floating[0].x + 1, floating[0].y + m.cellHeight + 2);
+    ASSERT_TRUE(drag.Press(bar().window, fieldEmpty, {600, 640}));
+    EXPECT_TRUE(drag.Release({100, 5}, {300, 300}));
+    EXPECT_EQ(bar().side, shell::SideHorizontal);
+    EXPECT_EQ(bar().window, shell::TopEdge);
+    EXPECT_EQ(bar().row, 1);
 }
 
 // A profile without "DispMode" shows widths at real size and one without "Infomation" opens no
