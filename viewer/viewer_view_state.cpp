@@ -32,11 +32,14 @@ void ViewerContextSwap::Save(model::DrawingView& view) {
     } else {
         model::SaveViewState(view.Context());
     }
+    m_rapidHidden[view.Document()] = ViewerState().rapidMovesHidden;
     model::SaveStateToDocument(view.Document());
 }
 
 void ViewerContextSwap::Load(model::DrawingView& view) {
     model::LoadStateFromDocument(view.Document());
+    const auto rapid = m_rapidHidden.find(view.Document());
+    ViewerState().rapidMovesHidden = rapid != m_rapidHidden.end() ? rapid->second : 0;
     if (auto* viewer = dynamic_cast<ViewerDrawingView*>(&view)) {
         ViewerLoadViewState(viewer->ViewerContext());
     } else {
@@ -44,9 +47,13 @@ void ViewerContextSwap::Load(model::DrawingView& view) {
     }
 }
 
-void InstallViewerDrawing() {
+ViewerContextSwap& ViewerDocumentSwap() {
     static ViewerContextSwap swap;
-    model::InstallDocumentContextSwap(&swap);
+    return swap;
+}
+
+void InstallViewerDrawing() {
+    model::InstallDocumentContextSwap(&ViewerDocumentSwap());
     display::InstallViewElementDrawers(ViewerDrawElements, ViewerDrawElementRange);
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include <map>
+
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_header.h"
 #include "engine/model/drawing_state.h"
@@ -36,12 +38,21 @@ void ViewerLoadViewState(const ViewerViewPart& part);
 
 // Saves the view's part, then its document's. A load takes the document's part first and the
 // view's over it, so the paper, the header and the logical extents are the view's own. Views that
-// are not viewer views are swapped as the engine swaps them.
+// are not viewer views are swapped as the engine swaps them. The rapid moves' "H" switch of the
+// tool display travels with the document, as its pens' shown flags do.
 class ViewerContextSwap : public model::DocumentContextSwap {
 public:
     void Save(model::DrawingView& view) override;
     void Load(model::DrawingView& view) override;
+    // A closed document's switch is dropped; a new one starts with its rapid moves shown.
+    void Forget(const model::DrawingDocument* document) { m_rapidHidden.erase(document); }
+
+private:
+    std::map<const model::DrawingDocument*, int16_t> m_rapidHidden;
 };
+
+// The swap InstallViewerDrawing installs.
+ViewerContextSwap& ViewerDocumentSwap();
 
 // The viewer's start-up: its context swap and its two drawing loops take the place of the
 // engine's for every view, until UninstallViewerDrawing puts the engine's back.

@@ -493,6 +493,7 @@ void LumoraApplication::DocumentWindowClosed(shell::Document* document) {
     if (document != nullptr) {
         // Another program (the main program saving the drawing) may write the file again.
         files::UnlockDocumentFile(document->Context().block.state);
+        ViewerDocumentSwap().Forget(document);
     }
     std::erase_if(m_documents,
                   [document](const auto& open) { return open->document.get() == document; });

@@ -568,6 +568,22 @@ TEST_F(LumoraApplicationTest, TheToolNumberFieldSwitchesTheDocumentsTools) {
 
     EXPECT_FALSE(frame.ClickAt(shell::TopEdge, ItemPoint(frame, 0, 1, row2)));
     EXPECT_FALSE(frame.ClickAt(shell::TopEdge, ItemPoint(frame, 0, m.CellLeft(2), 2)));
+
+    // "H" goes with its document: a second document starts with its rapid moves shown.
+    EXPECT_TRUE(
+        frame.ClickAt(shell::TopEdge, ItemPoint(frame, 0, m.CellLeft(ToolFieldCells) + 1, row2)));
+    const fs::path second = m_root / "SECOND.DAT";
+    fs::copy_file(m_preview, second);
+    shell::Document* other = m_application->OpenDocumentFile(second);
+    ASSERT_NE(other, nullptr);
+    auto rapidHiddenIn = [this](shell::Document* of) {
+        ProjectionView* view = m_application->Projections()->ViewsOf(of).front();
+        model::ViewContextScope context(view);
+        return ViewerState().rapidMovesHidden;
+    };
+    EXPECT_EQ(rapidHiddenIn(other), 0);
+    EXPECT_EQ(rapidHiddenIn(document), 1);
+    EXPECT_EQ(rapidHiddenIn(other), 0);
 }
 
 // The arrows move the cursor by one step, ten with Shift; with "AutoScroll" on a zoomed view
