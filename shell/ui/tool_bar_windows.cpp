@@ -209,6 +209,10 @@ bool ToolBarFrame::ClickAt(int window, QPoint point) {
     } else {
         handled = ClickField(bar, item, point);
     }
+    if (m_refresh) {
+        m_refresh();
+        return handled;
+    }
     const ButtonSwitches after = m_host != nullptr ? m_host->Switches() : ButtonSwitches{};
     m_buttons.ResetCommandButtons(after);
     if (after.drawing) {
@@ -220,12 +224,15 @@ bool ToolBarFrame::ClickAt(int window, QPoint point) {
 }
 
 bool ToolBarFrame::ClickField(int bar, int item, QPoint point) {
-    if (m_host == nullptr || !m_host->FieldState().drawing) {
-        return true;
-    }
     const BarRecord& record = m_bars.Records()[bar];
     const BarWindowWidget* widget = BarWidget(record.window);
     const BarPoint at = ItemPositions(record, widget->width())[item];
+    if (m_fieldHandler != nullptr && m_fieldHandler->OwnsField(record.items[item])) {
+        return m_fieldHandler->ClickField(record.items[item], point - QPoint(at.x, at.y));
+    }
+    if (m_host == nullptr || !m_host->FieldState().drawing) {
+        return true;
+    }
     const FieldClick click =
         FieldClickAt(record.items[item].kind, FieldGeometryOf(record.items[item], font()),
                      {point.x() - at.x, point.y() - at.y});
@@ -410,7 +417,9 @@ void ToolBarFrame::CloseToolTip() {
 }
 
 void ToolBarFrame::PaintItem(QPainter& painter, const ToolBarItem& item, QPoint at) const {
-    if (item.kind == ButtonItem) {
+    if (m_fieldHandler != nullptr && m_fieldHandler->OwnsField(item)) {
+        m_fieldHandler->PaintField(painter, item, QRect(at, QSize(item.width, item.height)));
+    } else if (item.kind == ButtonItem) {
         DrawButtonItem(painter, item, at, m_faces);
     } else {
         DrawFieldItem(painter, item, at, font(), m_fields);
@@ -587,6 +596,9 @@ void ToolBarFrame::ShowBarWindows(bool show) {
 }
 
 BarPoint ToolBarFrame::MeasureItem(const ToolBarItem& item) const {
+    if (m_fieldHandler != nullptr && m_fieldHandler->OwnsField(item)) {
+        return m_fieldHandler->MeasureField(item);
+    }
     if (item.kind == ButtonItem) {
         return {ButtonFaceHeight, ButtonFaceHeight};
     }

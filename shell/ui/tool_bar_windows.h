@@ -42,6 +42,18 @@ public:
     virtual void RestorePrompt() = 0;
 };
 
+// A program's own read-out fields: the frame leaves the measure, paint and click of the items
+// the handler owns to it.
+class BarFieldHandler {
+public:
+    virtual ~BarFieldHandler() = default;
+    virtual bool OwnsField(const ToolBarItem& item) const = 0;
+    virtual BarPoint MeasureField(const ToolBarItem& item) const = 0;
+    virtual void PaintField(QPainter& painter, const ToolBarItem& item, const QRect& rect) = 0;
+    // at from the field's top-left corner; false when the field declines the press.
+    virtual bool ClickField(const ToolBarItem& item, QPoint at) = 0;
+};
+
 // Holds the drawing area (the client) and the edge windows around it.
 class ToolBarFrame : public QWidget, public BarWindowLayer, public ItemMeasurer {
     Q_OBJECT
@@ -51,6 +63,11 @@ public:
 
     void SetClient(QWidget* client);
     void SetHost(ToolBarHost* host) { m_host = host; }
+    // Set before StartToolBars; it must outlive the frame's bars.
+    void SetFieldHandler(BarFieldHandler* handler) { m_fieldHandler = handler; }
+    // A program's own refresh of the pressed states after a click on an item, in place of the
+    // reset by the host's switches.
+    void SetPressedStateRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
     // The button pictures; false when the file cannot serve them (the buttons stay blank).
     bool LoadButtonFaces(const std::filesystem::path& file);
     const ButtonFaces& Faces() const { return m_faces; }
@@ -155,6 +172,8 @@ private:
     ToolBars m_bars{*this, *this};
     CommandButtons m_buttons;
     ToolBarHost* m_host = nullptr;
+    BarFieldHandler* m_fieldHandler = nullptr;
+    std::function<void()> m_refresh;
     QWidget* m_client = nullptr;
     BarWindowWidget* m_edges[4] = {};
     std::map<int, std::unique_ptr<BarWindowWidget>> m_floating;

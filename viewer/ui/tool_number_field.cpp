@@ -63,7 +63,8 @@ ToolFieldMetrics MetricsOf(const QFont& font) {
     const QFontMetrics metrics(font);
     ToolFieldMetrics field;
     field.cellWidth = std::max(8, metrics.averageCharWidth());
-    field.cellHeight = std::max(14, metrics.height());
+    // Two rows within the height a bar gives its fields.
+    field.cellHeight = (shell::ToolBarCellHeight - 8) / 2;
     // The boxes "on" and "off" reach x 47: the label column is never narrower.
     field.labelWidth = std::max(OffBoxRight + 4, metrics.horizontalAdvance(Utf8(LabelText)) + 4);
     return field;

@@ -14,7 +14,6 @@
 #include "shell/ui/prompt_bar_widget.h"
 #include "shell/ui/tool_bar_windows.h"
 #include "viewer/projection_windows.h"
-#include "viewer/ui/viewer_bar_drag.h"
 #include "viewer/viewer_commands.h"
 #include "viewer/viewer_playback.h"
 #include "viewer/viewer_save.h"
@@ -155,7 +154,6 @@ void ViewerMainWindow::StartToolBars(shell::BarFieldHandler* field, std::functio
     m_toolBars->SetFieldHandler(field);
     m_toolBars->SetPressedStateRefresh(std::move(refresh));
     m_toolBars->StartToolBars();
-    m_barDrag = new ViewerBarDrag(*m_toolBars);
     ViewerEnableDocumentCommands(m_toolBars->Buttons(), m_documentsOpen, false);
 }
 

@@ -21,7 +21,6 @@ class ToolBarFrame;
 
 namespace viewer {
 
-class ViewerBarDrag;
 struct ViewerMenuItem;
 
 inline constexpr int OpenFileCommandId = 1002;
@@ -38,7 +37,6 @@ public:
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
     shell::ToolBarFrame* ToolBars() const { return m_toolBars; }
-    ViewerBarDrag* BarDrag() const { return m_barDrag; }
     // The viewer's bar with the field drawn and clicked by field; refresh runs after every click
     // on the bar.
     void StartToolBars(shell::BarFieldHandler* field, std::function<void()> refresh);
@@ -73,7 +71,6 @@ private:
     CommandHandler m_onCommand;
     DropHandler m_onDrop;
     shell::ToolBarFrame* m_toolBars = nullptr;
-    ViewerBarDrag* m_barDrag = nullptr;
     QMdiArea* m_mdiArea = nullptr;
     shell::PromptBarWidget* m_promptBar = nullptr;
     QList<QAction*> m_documentActions;

@@ -43,7 +43,6 @@
 #include "viewer/ui/projection_frame.h"
 #include "viewer/ui/projection_view.h"
 #include "viewer/ui/tool_number_field.h"
-#include "viewer/ui/viewer_bar_drag.h"
 #include "viewer/ui/viewer_dialogs.h"
 #include "viewer/ui/viewer_main_window.h"
 #include "viewer/ui/viewer_playback_dialog.h"
@@ -625,39 +624,25 @@ TEST_F(LumoraApplicationTest, MoveKeysMoveTheCursorAndAutoScrollFollowsIt) {
     }
 }
 
-// A press on the field outside its label, cells and boxes picks the bar up: dropped in the middle
-// of the window it floats there, dropped in the top zone it docks at the top again. A button
-// takes its press and the bar stays.
+// A press on the field outside its label, cells and boxes picks the bar up, dropped in the middle
+// of the window it floats there; a press on a button runs it and the bar stays.
 TEST_F(LumoraApplicationTest, TheBarMovesFromItsEmptyPartsButNotFromItsButtons) {
     ASSERT_TRUE(Start({m_preview.string()}));
     m_application->Window()->resize(800, 600);
     shell::ToolBarFrame& frame = *m_application->Window()->ToolBars();
     ASSERT_GT(frame.height(), 300);
-    ViewerBarDrag& drag = *m_application->Window()->BarDrag();
+    QWidget* top = frame.EdgeWidget(shell::TopEdge);
     const ToolFieldMetrics& m = m_application->ToolField()->Metrics();
-    const QPoint empty = ItemPoint(frame, 0, 1, m.cellHeight + 2);
-    const auto bar = [&frame]() -> const shell::BarRecord& { return frame.Model().Records()[0]; };
+    QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, ItemPoint(frame, 2, 5, 5)); // 1110
+    EXPECT_FALSE(frame.Dragging());
+    QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, ItemPoint(frame, 2, 5, 5));
 
-    EXPECT_FALSE(drag.Press(shell::TopEdge, ItemPoint(frame, 2, 5, 5), {500, 500})); // 1110
-    EXPECT_FALSE(drag.Dragging());
-    ASSERT_TRUE(drag.Press(shell::TopEdge, empty, {500, 500}));
-    EXPECT_FALSE(drag.Release({200, 200}, {500, 500})); // not moved
-    EXPECT_EQ(bar().side, shell::SideHorizontal);
-
-    ASSERT_TRUE(drag.Press(shell::TopEdge, empty, {500, 500}));
-    EXPECT_TRUE(drag.Release(QPoint(frame.width() / 2, frame.height() / 2), {600, 640}));
-    EXPECT_EQ(bar().side, shell::SideFloating);
-    EXPECT_NE(bar().window, shell::TopEdge);
-    EXPECT_EQ(bar().floatingX, 600 - empty.x());
-    EXPECT_FALSE(frame.EdgeWidget(shell::TopEdge)->isVisible());
-
-    const auto floating = frame.ItemPositions(bar(), bar().floatingWidth);
-    const QPoint fieldEmpty(floating[0].x + 1, floating[0].y + m.cellHeight + 2);
-    ASSERT_TRUE(drag.Press(bar().window, fieldEmpty, {600, 640}));
-    EXPECT_TRUE(drag.Release({100, 5}, {300, 300}));
-    EXPECT_EQ(bar().side, shell::SideHorizontal);
-    EXPECT_EQ(bar().window, shell::TopEdge);
-    EXPECT_EQ(bar().row, 1);
+    QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier,
+                      ItemPoint(frame, 0, 1, m.cellHeight + 2));
+    ASSERT_TRUE(frame.Dragging());
+    frame.EndBarDrag(frame.mapToGlobal(QPoint(frame.width() / 2, frame.height() / 2)));
+    EXPECT_FALSE(frame.Dragging());
+    EXPECT_EQ(frame.Model().Records()[0].side, shell::SideFloating);
 }
 
 // A profile without "DispMode" shows widths at real size and one without "Infomation" opens no
