@@ -183,6 +183,9 @@ void LumoraApplication::StartToolBars() {
     actions.state = [this] { return ActiveToolDisplay(); };
     actions.apply = [this](const ToolDisplayState& state) { ApplyToolDisplay(state); };
     m_toolField = std::make_unique<ToolNumberField>(std::move(actions), m_window->font());
+    if (auto faces = platform::FindShareFile(m_options.folders, shell::ButtonFacesFile)) {
+        m_window->ToolBars()->LoadButtonFaces(*faces);
+    }
     m_window->StartToolBars(m_toolField.get(), [this] { RefreshPressedStates(); });
 }
 
