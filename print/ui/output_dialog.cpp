@@ -116,6 +116,7 @@ QWidget* OutputDialog::BuildPenGroup(QWidget* parent) {
     colours->addWidget(mono);
     layout->addLayout(colours);
     auto* grid = new QGridLayout;
+    m_penGrid = grid;
     for (int pen = 1; pen <= OutputPenCount; ++pen) {
         AddPenRow(*grid, group, pen);
     }
@@ -146,6 +147,19 @@ void OutputDialog::AddPenRow(QGridLayout& grid, QWidget* parent, int pen) {
     grid.addWidget(m_printed[n], row, column);
     grid.addWidget(m_pens[n], row, column + 1);
     grid.addWidget(m_widths[n], row, column + 2);
+}
+
+void OutputDialog::ShowPenSwatches(const PenSwatchMaker& make) {
+    for (int pen = 1; pen <= OutputPenCount; ++pen) {
+        CPenComboBox* combo = m_pens[static_cast<size_t>(pen - 1)];
+        int row = 0;
+        int column = 0;
+        int rows = 0;
+        int columns = 0;
+        m_penGrid->getItemPosition(m_penGrid->indexOf(combo), &row, &column, &rows, &columns);
+        combo->hide();
+        m_penGrid->addWidget(make(pen, combo->parentWidget()), row, column);
+    }
 }
 
 void OutputDialog::showEvent(QShowEvent* event) {

@@ -57,6 +57,10 @@ public:
     void ShowControls();
     // Takes the widgets' input into the model's controls.
     void CollectControls();
+    // A program's own picture in place of each pen row's pen-number box (the viewer shows the
+    // colour each pen prints in); the boxes stay, hidden.
+    using PenSwatchMaker = std::function<QWidget*(int pen, QWidget* parent)>;
+    void ShowPenSwatches(const PenSwatchMaker& make);
 
 protected:
     OutputDialog(OutputDialogModel& model, int& presetIndex, QWidget* parent);
@@ -86,6 +90,7 @@ private:
     QButtonGroup* m_colours = nullptr;
     std::array<QCheckBox*, OutputPenCount> m_printed{};
     std::array<CPenComboBox*, OutputPenCount> m_pens{};
+    QGridLayout* m_penGrid = nullptr;
     std::array<WidthSpinBox*, OutputPenCount> m_widths{};
     bool m_initialised = false;
 };

@@ -10,6 +10,8 @@
 #include "print/ui/print_preview_window.h"
 #include "print/ui/print_progress_dialog.h"
 #include "print/ui/qt_printers.h"
+#include "viewer/ui/pen_width_dialog.h"
+#include "viewer/viewer_draw_state.h"
 
 namespace viewer {
 
@@ -94,6 +96,9 @@ bool ViewerPrintWindows::RunPrintDialog(print::PrintOptionsDialogModel& dialog) 
     dialog.viewerReset = true;
     print::CPrintOptionsDialog window(dialog, m_parts.window);
     window.ShowAllControls();
+    // Each row shows the colour its pen prints in, as the pen-width dialog shows its pens.
+    window.ShowPenSwatches(
+        [](int pen, QWidget* parent) { return new PenColorButton(pen, ViewerPenColor, parent); });
     window.SetPrinterSetup([&window] {
         return print::RunPrinterSetup(print::GlobalPrinterSelection(), print::SystemPrinters(),
                                       &window);

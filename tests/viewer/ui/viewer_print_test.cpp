@@ -1,7 +1,7 @@
 // The viewer's print command on a print queue of the test's own: reached from the File menu,
-// the print dialog answered with OK, the job's PDF rendered by pdftoppm. The printed page shows
-// the path as the active view projects it: the views from above and from the front print
-// different pictures of one program.
+// the print dialog answered with OK, the job's PDF checked by qpdf and rendered by pdftoppm. The
+// printed page shows the path as the active view projects it: the views from above and from the
+// front print different pictures of one program.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -24,6 +24,7 @@
 #include "tests/support/private_cups_server.h"
 #include "tests/support/test_paths.h"
 #include "viewer/ui/lumora_application.h"
+#include "viewer/ui/pen_width_dialog.h"
 #include "viewer/ui/projection_frame.h"
 #include "viewer/ui/projection_view.h"
 #include "viewer/ui/viewer_main_window.h"
@@ -102,6 +103,10 @@ protected:
             if (auto* dialog =
                     qobject_cast<print::CPrintOptionsDialog*>(QApplication::activeModalWidget())) {
                 m_divisionShown = dialog->Control(print::DivisionCheck)->isVisible();
+                m_swatches = 0;
+                for (PenColorButton* swatch : dialog->findChildren<PenColorButton*>()) {
+                    m_swatches += swatch->isVisible() ? 1 : 0;
+                }
                 dialog->accept();
             }
         });
@@ -123,6 +128,7 @@ protected:
         std::string head(5, '\0');
         file.read(head.data(), 5);
         EXPECT_EQ(head, "%PDF-");
+        print_test::ExpectQpdfAccepts(copy.string(), m_root.string());
         return print_test::RenderPage(copy.string(), 1, m_root.string());
     }
 
@@ -141,6 +147,7 @@ protected:
     fs::path m_preview;
     std::unique_ptr<LumoraApplication> m_application;
     bool m_divisionShown = false;
+    int m_swatches = 0;
 };
 
 TEST_F(ViewerPrintTest, TheFileMenuPrintsTheActiveViewsProjection) {
@@ -153,6 +160,7 @@ TEST_F(ViewerPrintTest, TheFileMenuPrintsTheActiveViewsProjection) {
     ASSERT_TRUE(above.has_value());
     EXPECT_GT(InkPixels(*above), 50);
     EXPECT_TRUE(m_divisionShown); // the viewer's dialog shows all its controls
+    EXPECT_EQ(m_swatches, 12);
 
     window->FindCommand(1609)->trigger(); // X-Z, from the front
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_application->Projections()->ActiveProjectionView()));
