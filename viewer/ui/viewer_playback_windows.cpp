@@ -8,6 +8,7 @@
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "platform/profile.h"
+#include "shell/ui/tool_bar_windows.h"
 #include "shell/ui/dialog_support.h"
 #include "shell/ui/prompt_bar_widget.h"
 #include "viewer/ui/projection_frame.h"
@@ -39,8 +40,9 @@ ViewerPlaybackWindows::ViewerPlaybackWindows(ViewerMainWindow& window,
     : m_window(window), m_projections(projections), m_document(document),
       m_view(projections.ActiveProjectionView()) {}
 
-// The viewer's tool bar is not built yet: the menu item stands for button 1612.
-void ViewerPlaybackWindows::SetCommandButtonsPressed(int, int, int commandId) {
+// The bar's button 1612 is pressed while the playback runs; its menu item is greyed meanwhile.
+void ViewerPlaybackWindows::SetCommandButtonsPressed(int first, int last, int commandId) {
+    m_window.ToolBars()->Buttons().SetCommandButtonsPressed(first, last, commandId);
     if (QAction* action = m_window.FindCommand(PlaybackCommandId)) {
         action->setEnabled(commandId != PlaybackCommandId);
     }
