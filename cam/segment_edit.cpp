@@ -93,8 +93,8 @@ int OpenArcCut(ArcSpan span, double a1, double a2, std::array<AngleRange, 2>& ra
     if (!secondStrictlyInside) {
         return 0;
     }
-    ranges[0] = std::fabs(a1 - span.hi) < SpanSlack ? AngleRange{span.lo, a2}
-                                                     : AngleRange{a2, span.hi};
+    ranges[0] =
+        std::fabs(a1 - span.hi) < SpanSlack ? AngleRange{span.lo, a2} : AngleRange{a2, span.hi};
     return 1;
 }
 
@@ -108,7 +108,8 @@ int FullCircleCut(ArcSpan span, double a1, double a2, std::array<AngleRange, 2>&
         ranges = {AngleRange{span.lo, a1}, AngleRange{a1, span.hi}};
         return 2;
     }
-    ranges[0] = a1 <= a2 ? AngleRange{a2, a1 + FullTurnDegrees} : AngleRange{a1, a2 + FullTurnDegrees};
+    ranges[0] =
+        a1 <= a2 ? AngleRange{a2, a1 + FullTurnDegrees} : AngleRange{a1, a2 + FullTurnDegrees};
     return 1;
 }
 

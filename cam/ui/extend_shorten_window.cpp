@@ -41,7 +41,8 @@ ExtendShortenWindow::ExtendShortenWindow(CExtendShortenDialog& model, input::Mes
         auto* radio = new QRadioButton(QString::fromUtf8(row.text), this);
         radio->setObjectName(QStringLiteral("radio%1").arg(row.id));
         radio->setChecked(model.End() == row.end);
-        connect(radio, &QRadioButton::clicked, this, [this, end = row.end] { m_model.ChooseEnd(end); });
+        connect(radio, &QRadioButton::clicked, this,
+                [this, end = row.end] { m_model.ChooseEnd(end); });
         m_radios[static_cast<size_t>(row.end)] = radio;
         radios->addWidget(radio);
     }

@@ -33,8 +33,15 @@ PathEntry Placed(PathEntry e) {
 
 ElementRecord Placed(ElementRecord r) {
     if (r.type == model::ElementType::Line) {
-        r.line = {Origin + Scale * r.line.x1, Origin + Scale * r.line.y1, Origin + Scale * r.line.x2,
-                  Origin + Scale * r.line.y2, r.line.pitch, r.line.direction, r.line.depth, 0, 0};
+        r.line = {Origin + Scale * r.line.x1,
+                  Origin + Scale * r.line.y1,
+                  Origin + Scale * r.line.x2,
+                  Origin + Scale * r.line.y2,
+                  r.line.pitch,
+                  r.line.direction,
+                  r.line.depth,
+                  0,
+                  0};
     } else {
         r.arc.cx = Origin + Scale * r.arc.cx;
         r.arc.cy = Origin + Scale * r.arc.cy;
@@ -163,37 +170,67 @@ const PathEntry FollowerEntry = CutEntry(10, 0, 10, 10);
 
 std::vector<LineRow> LineRows() {
     return {
-        {"CutBothInside", Horizontal, true, {{3, 0}, {7, 0}},
+        {"CutBothInside",
+         Horizontal,
+         true,
+         {{3, 0}, {7, 0}},
          {CutEntry(0, 0, 3, 0), CutEntry(7, 0, 10, 0)},
          {CutEntry(0, 0, 3, 0), Connecting(3, 0, 7, 0), CutEntry(7, 0, 10, 0), FollowerEntry}},
-        {"CutBothInsideSecondNearerTheStart", Horizontal, true, {{7, 1}, {3, -2}},
+        {"CutBothInsideSecondNearerTheStart",
+         Horizontal,
+         true,
+         {{7, 1}, {3, -2}},
          {CutEntry(0, 0, 3, 0), CutEntry(7, 0, 10, 0)},
          {CutEntry(0, 0, 3, 0), Connecting(3, 0, 7, 0), CutEntry(7, 0, 10, 0), FollowerEntry}},
-        {"CutOneBeyondTheStart", Horizontal, true, {{-2, 0}, {4, 0}},
+        {"CutOneBeyondTheStart",
+         Horizontal,
+         true,
+         {{-2, 0}, {4, 0}},
          {CutEntry(4, 0, 10, 0)},
          {CutEntry(4, 0, 10, 0), FollowerEntry}},
-        {"CutOneBeyondTheEnd", Horizontal, true, {{6, 0}, {12, 3}},
+        {"CutOneBeyondTheEnd",
+         Horizontal,
+         true,
+         {{6, 0}, {12, 3}},
          {CutEntry(0, 0, 6, 0)},
          {CutEntry(0, 0, 6, 0), Connecting(6, 0, 10, 0), FollowerEntry}},
-        {"CutFromExactlyOnTheStart", Horizontal, true, {{0, 0}, {4, 0}},
+        {"CutFromExactlyOnTheStart",
+         Horizontal,
+         true,
+         {{0, 0}, {4, 0}},
          {CutEntry(4, 0, 10, 0)},
          {CutEntry(4, 0, 10, 0), FollowerEntry}},
         {"CutBothOutside", Horizontal, true, {{-2, 0}, {12, 0}}, {}, {}},
-        {"CutSteepLineKeepsThePointsY", Cut(0, 0, 2, 10), true, {{5, 3}, {-5, 7}},
+        {"CutSteepLineKeepsThePointsY",
+         Cut(0, 0, 2, 10),
+         true,
+         {{5, 3}, {-5, 7}},
          {CutEntry(0, 0, 0.6, 3), CutEntry(1.4, 7, 2, 10)},
          {CutEntry(0, 0, 0.6, 3), Connecting(0.6, 3, 1.4, 7), CutEntry(1.4, 7, 2, 10),
           Connecting(2, 10, 10, 0), FollowerEntry}},
-        {"CutShallowLineKeepsThePointsX", Cut(0, 0, 10, 2), true, {{2.5, 9}, {7.5, -9}},
+        {"CutShallowLineKeepsThePointsX",
+         Cut(0, 0, 10, 2),
+         true,
+         {{2.5, 9}, {7.5, -9}},
          {CutEntry(0, 0, 2.5, 0.5), CutEntry(7.5, 1.5, 10, 2)},
          {CutEntry(0, 0, 2.5, 0.5), Connecting(2.5, 0.5, 7.5, 1.5), CutEntry(7.5, 1.5, 10, 2),
           Connecting(10, 2, 10, 0), FollowerEntry}},
-        {"ExtendBeyondTheEnd", Horizontal, false, {{15, 3}},
+        {"ExtendBeyondTheEnd",
+         Horizontal,
+         false,
+         {{15, 3}},
          {CutEntry(0, 0, 15, 0)},
          {CutEntry(0, 0, 15, 0), Connecting(15, 0, 10, 0), FollowerEntry}},
-        {"ExtendBeyondTheStart", Horizontal, false, {{-5, 0}},
+        {"ExtendBeyondTheStart",
+         Horizontal,
+         false,
+         {{-5, 0}},
          {CutEntry(-5, 0, 10, 0)},
          {CutEntry(-5, 0, 10, 0), FollowerEntry}},
-        {"ExtendShallowLineAlongItself", Cut(0, 0, 10, 2), false, {{15, 0}},
+        {"ExtendShallowLineAlongItself",
+         Cut(0, 0, 10, 2),
+         false,
+         {{15, 0}},
          {CutEntry(0, 0, 15, 3)},
          {CutEntry(0, 0, 15, 3), Connecting(15, 3, 10, 0), FollowerEntry}},
         {"ExtendInsideTheLine", Horizontal, false, {{5, 1}}, {}, {}},
@@ -233,8 +270,8 @@ struct ArcRow {
     std::string name;
     ElementRecord arc;
     bool cut;
-    double pick;                 // angle of the pick (point 1 of an extension)
-    std::vector<double> angles;  // of the clicked points
+    double pick;                                   // angle of the pick (point 1 of an extension)
+    std::vector<double> angles;                    // of the clicked points
     std::vector<std::pair<double, double>> pieces; // start and sweep
     std::vector<PathEntry> path;
 };
@@ -257,27 +294,77 @@ std::vector<ArcRow> ArcRows() {
     const PathPoint p30 = AtAngle(30);
     const PathPoint p60 = AtAngle(60);
     return {
-        {"ExtendCounterClockwiseAtTheHighEnd", Ccw, false, 80, {120}, {{0, 120}},
+        {"ExtendCounterClockwiseAtTheHighEnd",
+         Ccw,
+         false,
+         80,
+         {120},
+         {{0, 120}},
          {ArcEntry(0, 120), Connecting(p120.x, p120.y, 0, 5), ccwNext}},
-        {"ExtendCounterClockwiseAtTheLowEnd", Ccw, false, 10, {330}, {{330, 120}},
+        {"ExtendCounterClockwiseAtTheLowEnd",
+         Ccw,
+         false,
+         10,
+         {330},
+         {{330, 120}},
          {ArcEntry(330, 90), ccwNext}},
-        {"ExtendClockwiseAtTheHighEnd", Cw, false, 80, {120}, {{120, -120}},
+        {"ExtendClockwiseAtTheHighEnd",
+         Cw,
+         false,
+         80,
+         {120},
+         {{120, -120}},
          {ArcEntry(120, 0), cwNext}},
-        {"ExtendClockwiseAtTheLowEnd", Cw, false, 10, {330}, {{90, -120}},
+        {"ExtendClockwiseAtTheLowEnd",
+         Cw,
+         false,
+         10,
+         {330},
+         {{90, -120}},
          {ArcEntry(90, 330), Connecting(AtAngle(330).x, AtAngle(330).y, 5, 0), cwNext}},
         {"ExtendToTheEndItselfChangesNothing", Ccw, false, 10, {0}, {}, {}},
         {"ExtendAFullCircleChangesNothing", Circle, false, 45, {120}, {}, {}},
-        {"CutCounterClockwiseInside", Ccw, true, 45, {30, 60}, {{0, 30}, {60, 30}},
+        {"CutCounterClockwiseInside",
+         Ccw,
+         true,
+         45,
+         {30, 60},
+         {{0, 30}, {60, 30}},
          {ArcEntry(0, 30), Connecting(p30.x, p30.y, p60.x, p60.y), ArcEntry(60, 90), ccwNext}},
-        {"CutClockwiseRunsThePiecesItsWay", Cw, true, 45, {30, 60}, {{30, -30}, {90, -30}},
+        {"CutClockwiseRunsThePiecesItsWay",
+         Cw,
+         true,
+         45,
+         {30, 60},
+         {{30, -30}, {90, -30}},
          {ArcEntry(90, 60), Connecting(p60.x, p60.y, p30.x, p30.y), ArcEntry(30, 0), cwNext}},
-        {"CutWithTheSecondPointBeyondTheHighEnd", Ccw, true, 45, {60, 120}, {{0, 60}},
+        {"CutWithTheSecondPointBeyondTheHighEnd",
+         Ccw,
+         true,
+         45,
+         {60, 120},
+         {{0, 60}},
          {ArcEntry(0, 60), Connecting(p60.x, p60.y, 0, 5), ccwNext}},
-        {"CutFromTheHighEnd", Ccw, true, 45, {90, 30}, {{0, 30}},
+        {"CutFromTheHighEnd",
+         Ccw,
+         true,
+         45,
+         {90, 30},
+         {{0, 30}},
          {ArcEntry(0, 30), Connecting(p30.x, p30.y, 0, 5), ccwNext}},
-        {"CutFullCircleAtOneAngle", Circle, true, 45, {45, 45}, {{0, 45}, {45, 315}},
+        {"CutFullCircleAtOneAngle",
+         Circle,
+         true,
+         45,
+         {45, 45},
+         {{0, 45}, {45, 315}},
          {ArcEntry(0, 45), ArcEntry(45, 360), CutEntry(5, 0, 5, -5)}},
-        {"CutFullCircleAtTwoAngles", Circle, true, 45, {10, 40}, {{40, 330}},
+        {"CutFullCircleAtTwoAngles",
+         Circle,
+         true,
+         45,
+         {10, 40},
+         {{40, 330}},
          {ArcEntry(40, 370), Connecting(AtAngle(10).x, AtAngle(10).y, 5, 0),
           CutEntry(5, 0, 5, -5)}},
     };
@@ -298,9 +385,8 @@ TEST_P(ArcSegmentTest, LeavesThePiecesAndRepairsThePath) {
         EXPECT_NEAR(a.start, row.pieces[static_cast<size_t>(i)].first, 1e-9) << i;
         EXPECT_NEAR(a.sweep, row.pieces[static_cast<size_t>(i)].second, 1e-9) << i;
     }
-    const ElementRecord& follower = row.arc.arc.sweep < 0 || row.arc.arc.sweep >= 360
-                                        ? CwFollower
-                                        : CcwFollower;
+    const ElementRecord& follower =
+        row.arc.arc.sweep < 0 || row.arc.arc.sweep >= 360 ? CwFollower : CcwFollower;
     std::vector<PathPoint> points;
     for (const double angle : row.angles) {
         points.push_back(AtAngle(angle, 5.5));

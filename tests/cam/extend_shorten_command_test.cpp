@@ -49,17 +49,17 @@ class ExtendShortenTest : public ParameterCommandFixture {
 protected:
     void SetUp() override {
         ParameterCommandFixture::SetUp();
-        BindExtendShortenCommand(m_tables, {m_windows, m_pick, m_parameterDialogs,
-                                            [this](CExtendShortenDialog& dialog) {
-                                                offered.push_back(dialog.Values());
-                                                if (answers.empty()) {
-                                                    return false;
-                                                }
-                                                const DialogAnswer answer = answers.front();
-                                                answers.pop_front();
-                                                dialog.ChooseEnd(answer.end);
-                                                return dialog.Accept(answer.amount);
-                                            }});
+        BindExtendShortenCommand(
+            m_tables, {m_windows, m_pick, m_parameterDialogs, [this](CExtendShortenDialog& dialog) {
+                           offered.push_back(dialog.Values());
+                           if (answers.empty()) {
+                               return false;
+                           }
+                           const DialogAnswer answer = answers.front();
+                           answers.pop_front();
+                           dialog.ChooseEnd(answer.end);
+                           return dialog.Accept(answer.amount);
+                       }});
     }
 
     // One window from corner to corner with the command running; the step after it.
