@@ -64,7 +64,7 @@ namespace fs = std::filesystem;
 
 constexpr int ContinuousLineCommand = 2011;
 constexpr int CutSegmentCommand = 5091;
-constexpr int UnboundDrawCommand = 5041; // a drawing command no module carries out yet
+constexpr int UnboundCommand = 1003; // the import, which no module carries out yet
 constexpr int CamOutputCommand = 1030;
 constexpr int PrintCommand = 1020;
 constexpr int SaveAsPdfCommand = 1303;
@@ -363,7 +363,7 @@ TEST_F(CorvexApplicationCommandsTest, MenusGreyCommandsWithoutRoutineOnly) {
         {WholeSheetCommand, false, true},
         {1137, false, true}, // undo, handed to the drawing window
         {ContinuousLineCommand, false, true},
-        {UnboundDrawCommand, false, false},
+        {UnboundCommand, false, false},
         {CutSegmentCommand, false, true},
         {1589, true, true}, // settings
         {CoordinateInformationCommand, true, true},
@@ -385,10 +385,10 @@ TEST_F(CorvexApplicationCommandsTest, MenusGreyCommandsWithoutRoutineOnly) {
         EXPECT_EQ(MenuItem(window, c.commandId)->isEnabled(), c.withDrawing) << c.commandId;
     }
     // Opening the menu asks again.
-    QMenu* draw = MenuHolding(window, UnboundDrawCommand);
-    ASSERT_NE(draw, nullptr);
-    emit draw->aboutToShow();
-    EXPECT_FALSE(MenuItem(window, UnboundDrawCommand)->isEnabled());
+    QMenu* menu = MenuHolding(window, UnboundCommand);
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(MenuItem(window, UnboundCommand)->isEnabled());
     EXPECT_TRUE(MenuItem(window, ContinuousLineCommand)->isEnabled());
 }
 
