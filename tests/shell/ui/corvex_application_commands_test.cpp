@@ -64,7 +64,6 @@ namespace fs = std::filesystem;
 
 constexpr int ContinuousLineCommand = 2011;
 constexpr int CutSegmentCommand = 5091;
-constexpr int UnboundCommand = 1003; // the import, which no module carries out yet
 constexpr int CamOutputCommand = 1030;
 constexpr int PrintCommand = 1020;
 constexpr int SaveAsPdfCommand = 1303;
@@ -363,8 +362,9 @@ TEST_F(CorvexApplicationCommandsTest, MenusGreyCommandsWithoutRoutineOnly) {
         {WholeSheetCommand, false, true},
         {1137, false, true}, // undo, handed to the drawing window
         {ContinuousLineCommand, false, true},
-        {UnboundCommand, false, false},
-        {CutSegmentCommand, false, true},
+        {CutSegmentCommand, false, true}, // the segment commands
+        {5092, false, true},
+        {4209, false, true},
         {1589, true, true}, // settings
         {CoordinateInformationCommand, true, true},
         {5201, false, true}, // the bulk deletes
@@ -384,11 +384,11 @@ TEST_F(CorvexApplicationCommandsTest, MenusGreyCommandsWithoutRoutineOnly) {
     for (const Case& c : cases) {
         EXPECT_EQ(MenuItem(window, c.commandId)->isEnabled(), c.withDrawing) << c.commandId;
     }
-    // Opening the menu asks again.
-    QMenu* menu = MenuHolding(window, UnboundCommand);
-    ASSERT_NE(menu, nullptr);
-    emit menu->aboutToShow();
-    EXPECT_FALSE(MenuItem(window, UnboundCommand)->isEnabled());
+    // Opening the menu asks the routing again, which greys none of the commands it carries out.
+    QMenu* draw = MenuHolding(window, CutSegmentCommand);
+    ASSERT_NE(draw, nullptr);
+    emit draw->aboutToShow();
+    EXPECT_TRUE(MenuItem(window, CutSegmentCommand)->isEnabled());
     EXPECT_TRUE(MenuItem(window, ContinuousLineCommand)->isEnabled());
 }
 
