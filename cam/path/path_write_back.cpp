@@ -188,6 +188,15 @@ void RepairMachiningPaths(ElementList& list) {
     path.RemoveAll();
 }
 
+bool DeleteSourceElement(ElementList& list, int32_t element) {
+    ElementRecord source;
+    if (!ReadSource(list, element, true, source) || (source.state & model::StateDeletedBit) != 0) {
+        return false;
+    }
+    DeleteSource(list, element, source, WriteBackMode::Direct);
+    return true;
+}
+
 void ApplyPathDefaults(ElementList& list, CToolPath& path) {
     WriteBack(list, path, WriteBackMode::Inverted, 0);
 }

@@ -24,6 +24,9 @@ void ResetPathParameters(model::ElementList& list, CToolPath& path, int16_t keep
 // paths gathered, their gaps closed again and the result written back into the same step, so
 // that one undo brings back the element and every connecting line the repair changed.
 void RepairMachiningPaths(model::ElementList& list);
+// Deletes a live line or arc in the current step as the write-back deletes a replaced source:
+// erased from all views, state 2 and a reference marker. False when it is no such element.
+bool DeleteSourceElement(model::ElementList& list, int32_t element);
 // Writes the chain back inverted, for the caller's RevertCurrentStep: sources get state 1 with a
 // reference marker, replacements are appended hidden (state 3) and not drawn.
 void ApplyPathDefaults(model::ElementList& list, CToolPath& path);

@@ -95,6 +95,10 @@ constexpr std::pair<int, std::string_view> CommandTextTable[] = {
     // The parameter commands.
     {22008, "要素を指定してください。"},
     {22056, "範囲枠角点を指定してください。右クリックで指定終了。"},
+    // Cut and extend segment.
+    {22031, "切断点１を指定してください。"},
+    {22032, "切断点２を指定してください。"},
+    {22033, "延長点を指定してください。"},
     // The input column of the context menu and the two-way choice of 4078.
     {8000, "アンドゥ"},
     {8001, "指定終了"},

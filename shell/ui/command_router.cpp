@@ -8,12 +8,15 @@
 #include <algorithm>
 
 #include "cam/copy_command.h"
+#include "cam/cut_extend_segment_command.h"
 #include "cam/delete_command.h"
+#include "cam/extend_shorten_command.h"
 #include "cam/move_command.h"
 #include "cam/offset_chain_commands.h"
 #include "cam/path/cut_order.h"
 #include "cam/path/path_write_back.h"
 #include "cam/polyline_commands.h"
+#include "cam/ui/extend_shorten_window.h"
 #include "engine/commands/ui/element_param_window.h"
 #include "engine/commands/ui/parameter_list_window.h"
 #include "engine/display/display_layer.h"
@@ -52,6 +55,15 @@ QString Text(int id) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
+// Dialog 859 of the extend-and-shorten command over the active view.
+bool RunExtendShortenWindow(cam::CExtendShortenDialog& dialog, QWidget* window,
+                            model::DrawingView* activeView) {
+    QtMessageBoxes boxes(window);
+    cam::ExtendShortenWindow extendShorten(dialog, boxes, window);
+    PlaceDialog(&extendShorten, 1);
+    return RunModalDialog(extendShorten, activeView) == QDialog::Accepted;
+}
+
 } // namespace
 
 CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
@@ -68,6 +80,12 @@ CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
     BindPlacementCommands();
     commands::BindBulkDeleteCommands(m_dispatcher.Tables(), {*this, *this});
     cam::BindPolylineCommands(m_dispatcher.Tables(), {*this, *this});
+    cam::BindCutExtendSegmentCommands(m_dispatcher.Tables(), {*this, *this});
+    cam::BindExtendShortenCommand(m_dispatcher.Tables(),
+                                  {*this, *this, *this, [this](cam::CExtendShortenDialog& dialog) {
+                                       return RunExtendShortenWindow(dialog, m_window,
+                                                                     m_views.ActiveView());
+                                   }});
     cam::BindOffsetCommand(m_dispatcher.Tables(), {m_offsetFrame, *this},
                            [this] { return m_dispatcher.Routing().selectionMode; });
     display::BindCursorCommands(m_dispatcher.Tables(), *this);

@@ -6,6 +6,8 @@
 
 #include "cam/path/cut_order.h"
 #include "cam/path/tool_path.h"
+#include "engine/model/element_list_context.h"
+#include "engine/model/layer_display_table.h"
 #include "tests/cam/path/path_test_records.h"
 
 namespace cam {
@@ -64,6 +66,21 @@ TEST(CloseGaps, JoinsCuttingElementsWithAConnectingLine) {
     EXPECT_EQ(line.line.x2, 20);
     EXPECT_EQ(line.line.y2, 5);
     EXPECT_EQ(path.GetTagAt(2), 1);
+}
+
+TEST(CloseGaps, TheConnectingLineLiesOnTheMachiningLayerWhateverTheCurrentLayer) {
+    model::DefaultElementListContext context;
+    model::CurrentAttributes head;
+    head.layer = 127;
+    context.SetAttributes(head);
+    model::InstallElementListContext(&context);
+    CToolPath path;
+    Fill(path, {Line(0, 0, 10, 0, Cut), Line(20, 5, 30, 5, Cut)});
+    path.CloseGaps(0);
+    model::InstallElementListContext(nullptr);
+    ASSERT_EQ(path.GetCount(), 3);
+    EXPECT_EQ(path.GetElementAt(1)->pen, ConnectingLinePen);
+    EXPECT_EQ(path.GetElementAt(1)->layer, model::MainLayer);
 }
 
 struct GapCase {

@@ -387,7 +387,10 @@ TEST_F(CommandRouterTest, PickedLineTypeSetsTheCurrentPitch) {
 }
 
 TEST_F(CommandRouterTest, CommandsWithoutRoutineAreReportedForTheMenus) {
-    EXPECT_TRUE(m_router->IsWithoutRoutine(5091));
+    EXPECT_TRUE(m_router->IsWithoutRoutine(1154)) << "the custom-menu setting has none";
+    for (const int segmentCommand : {5091, 5092, 4209}) {
+        EXPECT_FALSE(m_router->IsWithoutRoutine(segmentCommand)) << segmentCommand;
+    }
     EXPECT_FALSE(m_router->IsWithoutRoutine(2011)) << "the drawing commands are bound";
     EXPECT_FALSE(m_router->IsWithoutRoutine(1102));
     EXPECT_FALSE(m_router->IsWithoutRoutine(1001));

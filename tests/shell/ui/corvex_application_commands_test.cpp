@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -26,12 +27,14 @@
 #include "cam/path/tool_path.h"
 #include "cam/ui/cam_output_dialog.h"
 #include "cam/ui/data_preview_dialog.h"
+#include "cam/ui/extend_shorten_window.h"
 #include "engine/commands/ui/import_orientation_window.h"
 #include "engine/display/ui/coordinate_readout_window.h"
 #include "engine/display/ui/drawing_view_widget.h"
-#include "engine/input/dialog_placement.h"
 #include "engine/files/stock_file.h"
 #include "engine/files/ui/file_dialogs.h"
+#include "engine/input/dialog_placement.h"
+#include "engine/input/ui/number_spin_field.h"
 #include "engine/model/editing_steps.h"
 #include "engine/model/window_clip.h"
 #include "engine/settings/command_texts.h"
@@ -60,7 +63,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int ContinuousLineCommand = 2011;
-constexpr int CutSegmentCommand = 5091; // a drawing command no module carries out yet
+constexpr int CutSegmentCommand = 5091;
 constexpr int CamOutputCommand = 1030;
 constexpr int PrintCommand = 1020;
 constexpr int SaveAsPdfCommand = 1303;
@@ -359,7 +362,9 @@ TEST_F(CorvexApplicationCommandsTest, MenusGreyCommandsWithoutRoutineOnly) {
         {WholeSheetCommand, false, true},
         {1137, false, true}, // undo, handed to the drawing window
         {ContinuousLineCommand, false, true},
-        {CutSegmentCommand, false, false},
+        {CutSegmentCommand, false, true}, // the segment commands
+        {5092, false, true},
+        {4209, false, true},
         {1589, true, true}, // settings
         {CoordinateInformationCommand, true, true},
         {5201, false, true}, // the bulk deletes
@@ -379,11 +384,11 @@ TEST_F(CorvexApplicationCommandsTest, MenusGreyCommandsWithoutRoutineOnly) {
     for (const Case& c : cases) {
         EXPECT_EQ(MenuItem(window, c.commandId)->isEnabled(), c.withDrawing) << c.commandId;
     }
-    // Opening the menu asks again.
+    // Opening the menu asks the routing again, which greys none of the commands it carries out.
     QMenu* draw = MenuHolding(window, CutSegmentCommand);
     ASSERT_NE(draw, nullptr);
     emit draw->aboutToShow();
-    EXPECT_FALSE(MenuItem(window, CutSegmentCommand)->isEnabled());
+    EXPECT_TRUE(MenuItem(window, CutSegmentCommand)->isEnabled());
     EXPECT_TRUE(MenuItem(window, ContinuousLineCommand)->isEnabled());
 }
 
@@ -788,6 +793,91 @@ TEST_F(CorvexApplicationCommandsTest, ImportFromTheMenuPlacesADxfCentredOnThePap
     // A click in the drawing places the stock once more.
     Click(*view, view->Canvas()->rect().center());
     EXPECT_EQ(DrawnElements(document->Context().block.state.mainElementList).size(), before + 12);
+    application.ShutDown();
+}
+
+// The pixel of the drawing window where a drawing point shows.
+QPoint PixelOf(display::DrawingViewWidget& view, double x, double y) {
+    const model::ViewState& v = view.Context().state;
+    return QPoint(static_cast<int>(std::lround(v.drawingWindow.x0 + (x - v.worldWindow.x0) *
+                                                                        v.drawingWindow.width /
+                                                                        v.worldWindow.width)),
+                  static_cast<int>(std::lround((v.worldWindow.y1 - y) * v.drawingWindow.height /
+                                               v.worldWindow.height)));
+}
+
+// The cut segment, extend segment and extend-and-shorten commands, chosen from the Draw menu,
+// rework the sample's line (0, 0)-(100, 0), which the half circle follows.
+TEST_F(CorvexApplicationCommandsTest, SegmentCommandsFromTheDrawMenuReworkTheMachiningPath) {
+    constexpr int ExtendSegmentCommand = 5092;
+    constexpr int ExtendShortenCommand = 4209;
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithDrawing(application);
+    ASSERT_NE(view, nullptr);
+    const model::ElementList& list = view->Document()->Context().block.state.mainElementList;
+    const auto path = [&list] {
+        cam::CToolPath gathered;
+        cam::GatherPathElements(list, gathered);
+        std::vector<std::array<double, 4>> entries;
+        for (int i = 0; i < gathered.GetCount(); ++i) {
+            std::array<double, 4> e{};
+            gathered.GetStartPointAt(i, e[0], e[1]);
+            gathered.GetEndPointAt(i, e[2], e[3]);
+            entries.push_back(e);
+        }
+        return entries;
+    };
+    ASSERT_EQ(path().size(), 2u);
+
+    // Cut: the line, then the two cut points; a connecting line bridges the gap.
+    Choose(*application.Window(), CutSegmentCommand);
+    EXPECT_EQ(view->Context().state.runningCommand.commandId, CutSegmentCommand);
+    Click(*view, PixelOf(*view, 50, 0));
+    Click(*view, PixelOf(*view, 30, 0));
+    Click(*view, PixelOf(*view, 70, 0));
+    std::vector<std::array<double, 4>> after = path();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_NEAR(after[0][2], 30, 1);
+    EXPECT_EQ(after[1][0], after[0][2]); // the connecting line
+    EXPECT_EQ(after[1][2], after[2][0]);
+    EXPECT_NEAR(after[2][0], 70, 1);
+    const double firstEnd = after[0][2];
+
+    // Extend: the last piece runs on to the point; the half circle is reached by a new move.
+    Choose(*application.Window(), ExtendSegmentCommand);
+    Click(*view, PixelOf(*view, 85, 0));
+    Click(*view, PixelOf(*view, 120, 0));
+    after = path();
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_NEAR(after[2][2], 120, 1);
+    EXPECT_EQ(after[3][0], after[2][2]);
+    EXPECT_DOUBLE_EQ(after[3][2], 100);
+
+    // Extend and shorten: a window over the first piece, shortened at its end by 10 in the dialog.
+    bool shown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&shown, &poll] {
+        auto* dialog = qobject_cast<cam::ExtendShortenWindow*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        poll.stop();
+        shown = true;
+        dialog->EndRadio(cam::RunEnd::End)->click();
+        dialog->AmountField()->SetText("-10");
+        dialog->accept();
+    });
+    poll.start(10);
+    Choose(*application.Window(), ExtendShortenCommand);
+    Click(*view, PixelOf(*view, 10, 10));
+    Click(*view, PixelOf(*view, 20, -10));
+    poll.stop();
+    EXPECT_TRUE(shown);
+    after = path();
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_NEAR(after[0][2], firstEnd - 10, 1e-9);
+    EXPECT_EQ(after[1][0], after[0][2]);
+    EXPECT_TRUE(DocumentOfView(*view)->IsModified());
     application.ShutDown();
 }
 
