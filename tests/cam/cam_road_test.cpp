@@ -1,17 +1,16 @@
 // The user's road from a drawing to a machine, judged by the standalone G-code interpreter: a
 // drawing made with lines and arcs, and a DXF file drawn by another program (lines, an arc, a
 // circle and a text), get their machining values through the parameter change (5102), are saved
-// and run through drawing_probe's CAM output on the G-code machines of the shipped list. rs274
-// reads every stream back; its moves must cut each element end to end at its depth with its
-// speeds, without a rapid move into or across the work and without an interpreter error.
+// and run through drawing_probe's CAM output on the shipped machines that speak millimetre G-code
+// (the mill, the preview machine and the tool-changing mill). rs274 reads every stream back; its
+// moves must cut each element end to end at its depth with its speeds, without a rapid move into
+// or across the work and without an interpreter error.
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "exchange/dxf12/dxf_r12_reader.h"
 #include "exchange/dxf12/dxf_read_options.h"
 #include "tests/cam/parameter_command_fixture.h"
+#include "tests/support/road_expectations.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_paths.h"
 
@@ -31,56 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The machining values typed for one element, and a point that picks it.
-struct GivenValues {
-    double pickX;
-    double pickY;
-    double depth;   // mm
-    double cut;     // mm/s
-    double plunge;  // mm/s
-};
-
-// A cutting element as the interpreter's moves must trace it.
-struct ExpectedCut {
-    bool arc;
-    std::array<double, 4> geometry; // line: x1 y1 x2 y2; arc: cx cy radius (start, sweep below)
-    double start = 0;
-    double sweep = 0;
-    GivenValues values{};
-};
-
-// The G-code words carry millimetres per minute.
-constexpr double FeedPerSecond = 60;
-
-std::string Number(double value) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out.precision(17);
-    out << value;
-    return out.str();
-}
-
-std::string ExpectationsJson(const std::vector<ExpectedCut>& cuts) {
-    std::string lines;
-    std::string arcs;
-    for (const ExpectedCut& c : cuts) {
-        const std::string values = "\"depth\": " + Number(c.values.depth) +
-                                   ", \"feed\": " + Number(c.values.cut * FeedPerSecond) +
-                                   ", \"plunge\": " + Number(c.values.plunge * FeedPerSecond);
-        const auto& g = c.geometry;
-        if (c.arc) {
-            arcs += std::string(arcs.empty() ? "" : ", ") + "{\"centre\": [" + Number(g[0]) + ", " +
-                    Number(g[1]) + "], \"radius\": " + Number(g[2]) +
-                    ", \"start\": " + Number(c.start) + ", \"sweep\": " + Number(c.sweep) + ", " +
-                    values + "}";
-        } else {
-            lines += std::string(lines.empty() ? "" : ", ") + "{\"from\": [" + Number(g[0]) +
-                     ", " + Number(g[1]) + "], \"to\": [" + Number(g[2]) + ", " + Number(g[3]) +
-                     "], " + values + "}";
-        }
-    }
-    return "{\"lines\": [" + lines + "], \"arcs\": [" + arcs + "]}";
-}
+using test_support::ExpectationsJson;
+using test_support::ExpectedCut;
+using test_support::RoadNumber;
 
 class CamRoadTest : public ParameterCommandFixture {
 protected:
@@ -100,9 +53,9 @@ protected:
         Start(ParameterChangeCommandId);
         for (const ExpectedCut& c : cuts) {
             m_parameterDialogs.answers.push_back(
-                Typing({{commands::DepthEdit, Number(c.values.depth)},
-                        {commands::CutSpeedEdit, Number(c.values.cut)},
-                        {commands::PlungeSpeedEdit, Number(c.values.plunge)}}));
+                Typing({{commands::DepthEdit, RoadNumber(c.values.depth)},
+                        {commands::CutSpeedEdit, RoadNumber(c.values.cut)},
+                        {commands::PlungeSpeedEdit, RoadNumber(c.values.plunge)}}));
             Click(c.values.pickX, c.values.pickY);
         }
         End();
@@ -127,7 +80,7 @@ protected:
         const fs::path drawing = Save();
         const fs::path expectations = m_folder / "expected.json";
         std::ofstream(expectations) << ExpectationsJson(cuts);
-        for (const char* machine : {"GCODE", "PREVIEW"}) {
+        for (const char* machine : {"GCODE", "PREVIEW", "PNZ630"}) {
             SCOPED_TRACE(machine);
             const fs::path stream = m_folder / (std::string(machine) + ".nc");
             const test_support::ProgramRun probe = test_support::RunProgram(
@@ -136,7 +89,8 @@ protected:
                  "--machine", machine, "-o", stream.string()});
             ASSERT_EQ(probe.status, 0) << probe.out;
             const test_support::ProgramRun judged = test_support::RunProgram(
-                {"/usr/bin/python3", test_support::SourceFolder() + "/tests/support/rs274_road_check.py",
+                {"/usr/bin/python3",
+                 test_support::SourceFolder() + "/tests/support/rs274_road_check.py",
                  stream.string(), expectations.string()});
             std::ifstream written(stream, std::ios::binary);
             EXPECT_EQ(judged.out, "ok\n") << "the stream:\n" << written.rdbuf();
@@ -154,8 +108,11 @@ TEST_F(CamRoadTest, DrawingOfLinesAndArcsIsCutAsDrawn) {
     const std::vector<ExpectedCut> cuts = {
         {false, {10, 10, 60, 10}, 0, 0, {35, 10, 1.5, 20, 4}},
         {false, {60, 10, 60, 40}, 0, 0, {60, 25, 0.8, 25, 3}},
-        {true, {80, 40, 20, 0}, 180, -90, {80 - 20 * std::sqrt(0.5), 40 + 20 * std::sqrt(0.5), 1,
-                                            10, 2}},
+        {true,
+         {80, 40, 20, 0},
+         180,
+         -90,
+         {80 - 20 * std::sqrt(0.5), 40 + 20 * std::sqrt(0.5), 1, 10, 2}},
         {true, {40, 80, 15, 0}, 0, 360, {40, 95, 0.5, 15, 5}},
     };
     GiveValues(cuts);
@@ -176,8 +133,11 @@ TEST_F(CamRoadTest, DxfDrawingFromAnotherProgramIsCutAsDrawn) {
     EXPECT_LT(State().document.paperLimits.y1, 200);
     const std::vector<ExpectedCut> cuts = {
         {false, {10, 10, 60, 10}, 0, 0, {35, 10, 1.5, 20, 4}},
-        {true, {80, 30, 15, 0}, 0, 90, {80 + 15 * std::sqrt(0.5), 30 + 15 * std::sqrt(0.5), 1,
-                                          10, 2}},
+        {true,
+         {80, 30, 15, 0},
+         0,
+         90,
+         {80 + 15 * std::sqrt(0.5), 30 + 15 * std::sqrt(0.5), 1, 10, 2}},
         {true, {40, 50, 10, 0}, 0, 360, {40, 60, 0.5, 15, 5}},
     };
     GiveValues(cuts);

@@ -7,9 +7,11 @@ EXPECTATIONS holds the cutting elements, each with the depth and the feeds (mm/m
     {"lines": [{"from": [x, y], "to": [x, y], "depth": d, "feed": f, "plunge": p}, ...],
      "arcs":  [{"centre": [x, y], "radius": r, "start": degrees, "sweep": degrees,
                 "depth": d, "feed": f, "plunge": p}, ...]}
+Either kind may carry "order": n.
 The interpreter must report no error; every line must be cut end to end, and every arc traversed
 about its centre through its sweep, by feed moves at its depth that carry its feed, reached by a
 plunge at its plunge feed; no rapid move may run below the work surface nor cross the work at it.
+Elements with an "order" must be cut in that order among themselves.
 Prints "ok", or one problem a line, and exits 1 when there is any.
 """
 
@@ -103,11 +105,11 @@ def line_problem(moves, line):
         if {near(move.start, ends[0]) and near(move.end, ends[1]),
                 near(move.start, ends[1]) and near(move.end, ends[0])} != {False}:
             if abs(move.feed - line["feed"]) > TOLERANCE:
-                return "line %s: feed %g, not %g" % (ends, move.feed, line["feed"])
+                return "line %s: feed %g, not %g" % (ends, move.feed, line["feed"]), i
             if not plunged(moves, i, line):
-                return "line %s: not reached by a plunge at feed %g" % (ends, line["plunge"])
-            return None
-    return "line %s: no feed move at depth %g cuts it" % (ends, line["depth"])
+                return "line %s: not reached by a plunge at feed %g" % (ends, line["plunge"]), i
+            return None, i
+    return "line %s: no feed move at depth %g cuts it" % (ends, line["depth"]), None
 
 
 def arc_chain(moves, first, arc, start, sweep):
@@ -145,9 +147,19 @@ def arc_problem(moves, arc):
             if arc_chain(moves, i, arc, start, sweep) or arc_chain(moves, i, arc, end, -sweep):
                 if not plunged(moves, i, arc):
                     return "arc at %s: not reached by a plunge at feed %g" % (arc["centre"],
-                                                                                arc["plunge"])
-                return None
-    return "arc at %s r %g: no feed moves at depth %g trace it" % (arc["centre"], r, arc["depth"])
+                                                                                arc["plunge"]), i
+                return None, i
+    return "arc at %s r %g: no feed moves at depth %g trace it" % (arc["centre"], r,
+                                                                    arc["depth"]), None
+
+
+def order_problems(found):
+    """found: (element, index of its first cutting move) of every element traced."""
+    ordered = sorted((e["order"], i) for e, i in found if "order" in e and i is not None)
+    for (order_a, at_a), (order_b, at_b) in zip(ordered, ordered[1:]):
+        if at_a >= at_b:
+            return ["cut %d comes after cut %d" % (order_a, order_b)]
+    return []
 
 
 def rapid_problems(moves):
@@ -174,8 +186,10 @@ def main():
     if not any(move.kind in ("feed", "arc") for move in moves):
         problems.append("no feed move")
     problems += rapid_problems(moves)
-    problems += [p for p in (line_problem(moves, line) for line in expected.get("lines", [])) if p]
-    problems += [p for p in (arc_problem(moves, arc) for arc in expected.get("arcs", [])) if p]
+    found = [(line, line_problem(moves, line)) for line in expected.get("lines", [])]
+    found += [(arc, arc_problem(moves, arc)) for arc in expected.get("arcs", [])]
+    problems += [problem for _, (problem, _) in found if problem]
+    problems += order_problems([(element, at) for element, (_, at) in found])
     print("\n".join(problems) if problems else "ok")
     return 1 if problems else 0
 
