@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -98,7 +99,15 @@ public:
             }
             m_poll.stop();
             m_shown = true;
+            QPointer<QWidget> shown(dialog);
             m_answer(*dialog);
+            // An answer cut short by a failed check leaves the dialog open; the test goes on
+            // instead of waiting on it for ever.
+            if (auto* left = qobject_cast<QDialog*>(shown.data());
+                left != nullptr && left->isVisible()) {
+                ADD_FAILURE() << "dialog left open: " << left->windowTitle().toStdString();
+                left->reject();
+            }
         });
         m_poll.start(10);
     }
@@ -140,6 +149,12 @@ void Click(display::DrawingViewWidget& view, QPoint at) {
     QTest::mouseMove(view.Canvas(), at);
     QTest::mouseClick(view.Canvas(), Qt::LeftButton, {}, at);
     QCoreApplication::processEvents();
+}
+
+// Lets the events a command leaves behind after a dialog or the end of its input run out, as they
+// do before a user's next action.
+void Settle() {
+    QTest::qWait(100);
 }
 
 void ClickAt(display::DrawingViewWidget& view, double x, double y) {
@@ -290,9 +305,7 @@ TEST_F(CamRoadProgramTest, DxfOfAnotherProgramTakesValuesAndCutOrderFromTheMenus
         }
     }
     ChooseFromMenu(*application.Window(), EndInputCommand);
-    // The rebuilt path is fitted into the view; the events that follow settle before a user
-    // reaches the next menu item.
-    QTest::qWait(100);
+    Settle();
     EXPECT_TRUE(application.Messages().empty());
 
     const fs::path written = RunCamOutput(application, *view);
@@ -327,6 +340,7 @@ TEST_F(CamRoadProgramTest, DrawingMadeWithTheMouseIsCutAsDrawn) {
     });
     ClickAt(*view, 80, 120);
     ASSERT_TRUE(radius.Shown());
+    Settle();
 
     const std::vector<model::ElementRecord> drawn = CuttingElements(*view);
     ASSERT_EQ(drawn.size(), 3u);
@@ -337,6 +351,7 @@ TEST_F(CamRoadProgramTest, DrawingMadeWithTheMouseIsCutAsDrawn) {
     DialogAnswer given([&values](QWidget& dialog) { AnswerElementParameters(dialog, values); });
     ChooseFromMenu(window, EndInputCommand);
     ASSERT_TRUE(given.Shown());
+    Settle();
 
     std::vector<ExpectedCut> cuts;
     for (const model::ElementRecord& e : drawn) {
