@@ -18,10 +18,10 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/new_drawing.h"
 #include "engine/settings/shell_texts.h"
+#include "exchange/bridge/dwg_placement.h"
+#include "exchange/bridge/exchange_bridge.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
-#include "exchange/dxf12/dxf_read_options.h"
-#include "exchange/dxf12/dxf_sheet_fit.h"
 #include "shell/auto_save.h"
 #include "shell/document_rules.h"
 
@@ -101,23 +101,6 @@ public:
 private:
     ReadBusyDialog* m_reading;
     files::SilentReadProgress m_silent;
-};
-
-// The DXF reader's progress shown on the file-read busy dialog.
-class DxfDialogProgress final : public exchange::DxfProgressReporter {
-public:
-    DxfDialogProgress(files::ReadProgress& progress, model::DrawingDocument* document)
-        : m_progress(progress), m_document(document) {}
-
-    bool ReportProgress(uint64_t position, uint64_t fileSize) override {
-        m_progress.DrawProgressBar(fileSize, position);
-        m_progress.YieldToMessagesKeepDocument(m_document);
-        return m_progress.BusyNotCancelled();
-    }
-
-private:
-    files::ReadProgress& m_progress;
-    model::DrawingDocument* m_document;
 };
 
 // A cancelled open keeps nothing: the lock the open took on the file goes with the document.
@@ -214,26 +197,10 @@ int16_t ExtentsFailure(int16_t result) {
     }
 }
 
-// The reader's result, the cancel of the dialog counting as the reader's. skipped receives the
-// entity kinds the reader passed over.
-int16_t ReadDxfDrawing(const files::OpenPlan& plan, const OpenOptions& options,
-                       model::DrawingDocument* document, exchange::DxfSkippedKinds& skipped) {
-    exchange::DxfExtentsResult extents;
-    exchange::DxfImportSheet sheet;
-    int16_t result = exchange::ReadDxfExtents(plan.path.string(), true, extents, sheet);
-    if (result != exchange::DxfExtentsDone) {
-        return ExtentsFailure(result);
-    }
-    DialogRead dialog(options.reading);
-    DxfDialogProgress progress(dialog.Progress(), document);
-    result = exchange::ReadDxfR12(&progress, plan.path.string(), options.dxf, sheet, &skipped);
-    if (dialog.End() && result == exchange::DxfReadDone) {
-        result = exchange::DxfReadCancelled;
-    }
-    if (result == exchange::DxfReadDone && options.fullScale) {
-        exchange::FitSheetToImportedDrawing();
-    }
-    return result;
+// The bridge's progress target of a read under the busy dialog; none without one.
+exchange::ExchangeProgressTarget ProgressTarget(const OpenOptions& options,
+                                                model::DrawingDocument* document) {
+    return {options.reading != nullptr ? &options.reading->busy : nullptr, document};
 }
 
 // Why a DXF read failed, as the line before the path; empty when there is nothing more to say
@@ -269,16 +236,24 @@ std::string KindsNotReadNote(const exchange::DxfSkippedKinds& kinds) {
     return text.substr(0, slot) + list + text.substr(slot + 2);
 }
 
-OpenResult OpenDxf(const files::OpenPlan& plan, const OpenOptions& options) {
+// "3" for a DWG that left three damaged records out; empty when it left none.
+std::string RecordsLeftOutNote(const exchange::ImportReport& report) {
+    return report.damagedRecords > 0
+               ? settings::FormatShellText(settings::DwgRecordsLeftOutText,
+                                           std::to_string(report.damagedRecords))
+               : std::string();
+}
+
+OpenResult OpenExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& options) {
     std::unique_ptr<Document> document = MakeDocument(true);
     if (!document) {
         return {};
     }
     int16_t result = 0;
-    exchange::DxfSkippedKinds skipped;
+    exchange::ImportReport report;
     {
         model::DocumentStateScope scope(document.get());
-        result = ReadDxfDrawing(plan, options, document.get(), skipped);
+        result = ReadExchangeDrawing(plan, options, document.get(), report);
     }
     // A cancelled read took its elements back out; the new drawing goes with nothing to keep.
     if (result == exchange::DxfReadCancelled) {
@@ -294,11 +269,44 @@ OpenResult OpenDxf(const files::OpenPlan& plan, const OpenOptions& options) {
     document->SetTitle(plan.path.filename().string());
     OpenResult opened;
     opened.document = std::move(document);
-    opened.promptNote = KindsNotReadNote(skipped);
+    const std::string kinds = KindsNotReadNote(report.skippedKinds);
+    const std::string records = RecordsLeftOutNote(report);
+    opened.promptNote = kinds.empty() || records.empty() ? kinds + records : kinds + " " + records;
     return opened;
 }
 
 } // namespace
+
+int16_t ReadExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& options,
+                            model::DrawingDocument* document, exchange::ImportReport& report) {
+    exchange::ImportRequest request;
+    request.path = plan.path.string();
+    request.options = options.exchange;
+    request.r12Options = options.dxf;
+    request.report = &report;
+    request.progress = ProgressTarget(options, document);
+    if (plan.route == files::OpenRoute::Dwg) {
+        request.typeId = exchange::FileTypeDwgImport;
+        request.placementMode = exchange::ShiftExactExtents;
+    } else {
+        exchange::DxfExtentsResult extents;
+        const int16_t result =
+            exchange::ReadDxfExtents(request.path, true, extents, request.sheet);
+        if (result != exchange::DxfExtentsDone) {
+            return ExtentsFailure(result);
+        }
+        request.typeId = exchange::FileTypeDxfImport;
+        request.placementMode = exchange::ShiftPrescanExtents;
+    }
+    request.fitSheet = options.fullScale || request.sheet.extentsEmpty;
+    DialogRead dialog(options.reading);
+    int16_t result = exchange::ImportExchangeFile(request);
+    // The new drawing is dropped on a cancel, whatever the reader had read.
+    if (dialog.End() && result == exchange::ExchangeDone) {
+        result = exchange::ExchangeCancelled;
+    }
+    return result;
+}
 
 std::string OpenResultMessage(const OpenResult& result) {
     if (result.messageId == 0) {
@@ -327,7 +335,8 @@ OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
     case files::OpenRoute::HandOver:
         return OpenHandOver(plan, fonts, options.reading);
     case files::OpenRoute::Dxf:
-        return OpenDxf(plan, options);
+    case files::OpenRoute::Dwg:
+        return OpenExchangeDrawing(plan, options);
     case files::OpenRoute::Spreadsheet:
         return Refused(settings::SpreadsheetNotSupportedText);
     case files::OpenRoute::NotYetSupported:

@@ -7,13 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "exchange/bridge/exchange_bridge.h"
 #include "exchange/dxf12/dxf_read_options.h"
 #include "shell/shell_document.h"
 
 namespace files {
 class ReadProgress;
+struct OpenPlan;
 }
 namespace model {
+class DrawingDocument;
 class FontCatalog;
 }
 
@@ -53,17 +56,30 @@ struct OpenOptions {
     // fitted around it.
     bool fullScale = false;
     exchange::DxfReadOptions dxf;
+    // The options of the DWG and DXF reader of the exchange bridge.
+    exchange::ExchangeOptions exchange;
     // Null: the drawing is read without a dialog and cannot be cancelled.
     ReadBusyDialog* reading = nullptr;
 };
 
-// Opens path by the route its plan gives: native drawings through the drawing reader, DXF files
-// as a new, untitled drawing through the DXF reader, every other format refused with a message. An
+// Opens path by the route its plan gives: native drawings through the drawing reader, DWG and DXF
+// files as a new, untitled drawing through the exchange bridge (DXF files that its reader does not
+// take through the R12 reader), every other format refused with a message. The prompt note names
+// the DXF entity kinds passed over and the damaged DWG records left out. An
 // unreadable auto-save backup is moved aside by the file subsystem, never deleted; the hand-over
 // file is deleted once read. A read the user cancelled opens nothing, shows no message and leaves
 // the file as it was (no lock kept, a backup or hand-over file where it lies).
 OpenResult OpenDocument(const std::filesystem::path& path, const model::FontCatalog& fonts,
                         const OpenOptions& options);
+
+// Reads a DWG or DXF file (the plan's route) through the exchange bridge into the current drawing,
+// as the open does: DWG by the DWG reader, DXF R13 and later by the DXF reader and every other DXF
+// by the R12 reader, shifted by the extents minimum the file gives, the sheet fitted around the
+// drawing for the full-scale open and for a file that marks its extents empty. The reader's
+// result (exchange::ExchangeDone, ExchangeFailed, ExchangeCancelled or the R12 reader's code); a
+// cancel of the busy dialog counts as the reader's.
+int16_t ReadExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& options,
+                            model::DrawingDocument* document, exchange::ImportReport& report);
 
 // Brings an auto-save file back as a modified document: the path it was saved from (none for an
 // untitled one), that path and "(自動保存されたファイル)" as title, and the file as the

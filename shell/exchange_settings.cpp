@@ -37,6 +37,11 @@ exchange::DxfReadOptions LoadDxfReadOptions(const settings::SaveOptions& saveOpt
     return options;
 }
 
+exchange::ExchangeOptions LoadExchangeOptions(const settings::SaveOptions& saveOptions) {
+    return exchange::ExchangeOptionsFrom(saveOptions,
+                                         commands::ProgramAttributePresets().vectorDivision);
+}
+
 exchange::DxfR12Condition LoadDxfR12Condition() {
     exchange::DxfR12Condition condition;
     condition.shxFont = FontFileSetting("AutoCadShxFont", "txt.shx");

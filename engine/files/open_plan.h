@@ -11,9 +11,10 @@ enum class OpenRoute {
     AutoSaveBackup,  // "BPS": a native drawing, moved aside when it cannot be read
     HandOver,        // "$O$U$T$.ZM~" or "$O$U$T$.VK~", left by another program: a native drawing
                      // that opens untitled and goes once it was read whole
-    Dxf,             // a new drawing filled by the DXF reader
+    Dxf,             // a new drawing filled by the DXF readers
+    Dwg,             // a new drawing filled by the DWG reader
     Spreadsheet,     // "XLS" and "XLSX": never opened
-    NotYetSupported, // DWG, PDF and every other format
+    NotYetSupported, // PDF and every other format
 };
 
 struct OpenPlan {

@@ -43,6 +43,7 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {DxfNestingTooDeepText, "ブロックの入れ子が深すぎるか、ブロックがそれ自身を挿入しています。"},
     {DxfDrawingFullText, "図面がいっぱいになり、これ以上読み込めません。"},
     {DxfKindsNotReadText, "%s は読み込まれませんでした"},
+    {DwgRecordsLeftOutText, "読み込めなかったレコード %s 個を省きました"},
     {ReadOnlyTargetText, "%s は、書き込み禁止属性のファイルです。\n上書きできません。"},
     {DxfTooMuchWorkText,
      "ブロックの挿入や配列で作られる要素が多すぎるため、読み込みを中止しました。"},

@@ -37,6 +37,8 @@ inline constexpr int DxfNestingTooDeepText = 26911;
 inline constexpr int DxfDrawingFullText = 26912;
 inline constexpr int DxfKindsNotReadText = 26913;
 inline constexpr int DxfTooMuchWorkText = 26914;
+// The prompt after a DWG open that left damaged records out ("%s": how many).
+inline constexpr int DwgRecordsLeftOutText = 26916;
 // The save commands' questions and boxes ("%s": the target's path).
 inline constexpr int OverwriteQuestionText = 21006;
 inline constexpr int BackupRenameFailedText = 21025;

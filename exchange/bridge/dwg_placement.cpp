@@ -1,6 +1,7 @@
 #include "exchange/bridge/dwg_placement.h"
 
 #include "engine/input/busy_dialogs.h"
+#include "engine/model/drawing_header.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
 #include "engine/model/element_list_context.h"
@@ -38,19 +39,31 @@ bool ProducedElement(int code) {
     return code > 0 && code != ConversionNothingMade;
 }
 
-// What a placement changes besides the element list, kept to be put back when it fails.
+// What a placement changes besides the element list, kept to be put back when it fails: the
+// layer names, the header (faces, and the sheet of placement mode 0) and the sheet windows.
 struct DrawingTables {
     model::LayerNameTable layerNames;
-    model::FontSlotTable fontSlots;
+    model::DrawingHeader header;
+    model::WindowLimits paperLimits;
+    model::WindowLimits worldWindow;
+    int16_t logicalExtentX = 0;
+    int16_t logicalExtentY = 0;
 };
 
-DrawingTables SaveTables(const model::DocumentState& document) {
-    return {document.layerNames, document.header.fontSlots};
+DrawingTables SaveTables(const model::DrawingState& state) {
+    const model::DocumentState& document = state.document;
+    return {document.layerNames,     document.header,         document.paperLimits,
+            state.view.worldWindow, document.logicalExtentX, document.logicalExtentY};
 }
 
-void RestoreTables(model::DocumentState& document, const DrawingTables& tables) {
+void RestoreTables(model::DrawingState& state, const DrawingTables& tables) {
+    model::DocumentState& document = state.document;
     document.layerNames = tables.layerNames;
-    document.header.fontSlots = tables.fontSlots;
+    document.header = tables.header;
+    document.paperLimits = tables.paperLimits;
+    state.view.worldWindow = tables.worldWindow;
+    document.logicalExtentX = tables.logicalExtentX;
+    document.logicalExtentY = tables.logicalExtentY;
 }
 
 // The placement's own editing step: ended before, taken back when the placement does not finish.
@@ -208,6 +221,35 @@ int PlaceOrFail(dwg::CDwgDatabase& database, const DwgPlacement& placement,
     }
 }
 
+// The drawing sheet of the database: the extents' size as sheet window and paper, the unit, paper
+// and scales of the database's sheet block, and the layer names of its layer entries.
+void TakeSheet(const dwg::CDwgDatabase& database, double width, double height,
+               model::DrawingState& state) {
+    model::DocumentState& document = state.document;
+    model::DrawingHeader sheet;
+    model::DecodeDrawingHeader(database.sheetHeader, sheet);
+    model::DrawingHeader& header = document.header;
+    header.formatTag.Set(model::DrawingFormatTag);
+    header.unitName = sheet.unitName;
+    header.unitValue = sheet.unitValue;
+    header.paperWidth = sheet.paperWidth;
+    header.paperHeight = sheet.paperHeight;
+    header.paperType = sheet.paperType;
+    header.scaleDenominator = sheet.scaleDenominator;
+    header.scaleNumerator = sheet.scaleNumerator;
+    header.oldPaperType = sheet.oldPaperType;
+    header.unitCode = sheet.unitCode;
+    header.oldScaleDenominator = sheet.oldScaleDenominator;
+    header.oldScaleNumerator = sheet.oldScaleNumerator;
+    header.workTableModel.Set("");
+    const model::WindowLimits limits{0, 0, width, height, width, height};
+    document.paperLimits = limits;
+    state.view.worldWindow = limits;
+    model::SetLogicalExtents(document, std::max(header.paperWidth, 0.0),
+                             std::max(header.paperHeight, 0.0));
+    TakeLayerNames(database, document.layerNames);
+}
+
 // The PDF page and stub placement of one element: shifted, then placed by the request's own
 // scale, angle and offsets. False for a type it drops.
 bool PlaceEntityElement(ElementRecord& record, const EntityPlacement& placement, double dx,
@@ -227,14 +269,14 @@ bool PlaceEntityElement(ElementRecord& record, const EntityPlacement& placement,
 }
 
 int PlaceEntitiesOrFail(const ExchangeProgressTarget& progress, dwg::CDwgDatabase& database,
-                        const EntityPlacement& placement, model::DocumentState& document) {
+                        const EntityPlacement& placement, model::DrawingState& state) {
     double minX = 0.0;
     double minY = 0.0;
     double maxX = 0.0;
     double maxY = 0.0;
     database.GetExtents(minX, minY, maxX, maxY);
     if (placement.placementMode == 0) {
-        TakeLayerNames(database, document.layerNames);
+        TakeSheet(database, maxX - minX, maxY - minY, state);
     }
     const int total = database.CountDrawableEntities();
     for (int j = 0;; ++j) {
@@ -259,19 +301,19 @@ int PlaceEntitiesOrFail(const ExchangeProgressTarget& progress, dwg::CDwgDatabas
 }
 
 // Runs a placement as one editing step; a placement that does not finish takes back its
-// elements and the layer names and faces it changed.
+// elements and the layer names, faces and sheet it changed.
 template <typename Place> int RunPlacement(Place place) {
     model::ElementList* list = ReadyList();
     if (list == nullptr) {
         return ExchangeFailed;
     }
-    model::DocumentState& document = model::GlobalDrawingState().document;
-    const DrawingTables saved = SaveTables(document);
+    model::DrawingState& state = model::GlobalDrawingState();
+    const DrawingTables saved = SaveTables(state);
     PlacementStep step(*list);
-    const int result = place(document);
+    const int result = place(state);
     if (result != ExchangeDone) {
         step.TakeBack();
-        RestoreTables(document, saved);
+        RestoreTables(state, saved);
     }
     return result;
 }
@@ -298,13 +340,13 @@ void PlacementShift(const DwgPlacement& placement, double minX, double minY, dou
 
 int PlaceDwgImport(dwg::CDwgDatabase& database, const DwgPlacement& placement) {
     return RunPlacement(
-        [&](model::DocumentState& document) { return PlaceOrFail(database, placement, document); });
+        [&](model::DrawingState& state) { return PlaceOrFail(database, placement, state.document); });
 }
 
 int PlaceImportedEntities(const ExchangeProgressTarget& progress, dwg::CDwgDatabase& database,
                           const EntityPlacement& placement) {
-    return RunPlacement([&](model::DocumentState& document) {
-        return PlaceEntitiesOrFail(progress, database, placement, document);
+    return RunPlacement([&](model::DrawingState& state) {
+        return PlaceEntitiesOrFail(progress, database, placement, state);
     });
 }
 

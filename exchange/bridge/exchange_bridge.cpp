@@ -6,6 +6,7 @@
 #include "exchange/bridge/dwg_placement.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
+#include "exchange/dxf12/dxf_sheet_fit.h"
 
 #include <algorithm>
 #include <limits>
@@ -38,18 +39,31 @@ private:
 int ReadDxfR12Fallback(dwg::CDwgDatabase& database, const ImportRequest& request) {
     database.SetProgressInterval(R12ProgressInterval);
     DatabaseProgress progress(database);
-    return ReadDxfR12(&progress, request.path, request.r12Options, request.sheet);
+    DxfSkippedKinds* skipped = request.report != nullptr ? &request.report->skippedKinds : nullptr;
+    const int result =
+        ReadDxfR12(&progress, request.path, request.r12Options, request.sheet, skipped);
+    if (result == ExchangeDone && request.fitSheet) {
+        FitSheetToImportedDrawing();
+    }
+    return result;
 }
 
 int PlaceLoaded(dwg::CDwgDatabase& database, const ImportRequest& request) {
     const DwgPlacement placement{request.placementMode, request.sheet.sheet.x0,
                                  request.sheet.sheet.y0};
-    return PlaceDwgImport(database, placement);
+    const int result = PlaceDwgImport(database, placement);
+    if (result == ExchangeDone && request.fitSheet) {
+        FitSheetToImportedDrawing();
+    }
+    return result;
 }
 
 int LoadAndPlace(dwg::CDwgDatabase& database, const ImportRequest& request) {
     if (request.typeId == FileTypeDwgImport) {
         const int result = database.LoadDwg(request.path);
+        if (request.report != nullptr) {
+            request.report->damagedRecords = database.damagedRecordCount;
+        }
         return result != 0 ? result : PlaceLoaded(database, request);
     }
     const int result = request.options.dxfsave5Mode != 0 ? ExchangeFailed

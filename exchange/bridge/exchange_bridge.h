@@ -6,6 +6,7 @@
 // go to the modules that own them (DXF R12 here, PDF, NC and raster behind ExchangeModules).
 
 #include "exchange/dxf12/dxf_header_extents.h"
+#include "exchange/dxf12/dxf_r12_reader.h"
 #include "exchange/dxf12/dxf_r12_writer.h"
 #include "exchange/dxf12/dxf_read_options.h"
 
@@ -96,6 +97,14 @@ struct ExchangeProgressTarget {
 // draws the bar at done of total. Always 1.
 int ExchangeProgressCallback(void* userData, int done, int total, int* cancel);
 
+// What a DWG or DXF import tells its caller besides its result.
+struct ImportReport {
+    // The records of a DWG file that were damaged and left out.
+    int32_t damagedRecords = 0;
+    // The entity kinds the DXF R12 reader passed over, when the import fell back to it.
+    DxfSkippedKinds skippedKinds;
+};
+
 struct ImportRequest {
     ExchangeProgressTarget progress;
     std::string path;
@@ -113,7 +122,12 @@ struct ImportRequest {
     // of shift mode 2).
     DxfReadOptions r12Options;
     DxfImportSheet sheet;
+    // The fit-sheet request: once a DWG or DXF file is placed (or read by the R12 reader), the
+    // sheet is fitted around the drawing (FitSheetToImportedDrawing).
+    bool fitSheet = false;
     ExchangeModules* modules = nullptr;
+    // Filled when given.
+    ImportReport* report = nullptr;
 };
 
 // 0, -1 (no reader for the id, an unreadable file, a placement that failed), -2 cancelled, or on

@@ -731,6 +731,7 @@ Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
     options.fullPathTitle = m_settings.condition.fullPathTitle != 0;
     options.fullScale = m_fullScale;
     options.dxf = LoadDxfReadOptions(m_settings.saveOptions);
+    options.exchange = LoadExchangeOptions(m_settings.saveOptions);
     ReadBusyDialog reading{*m_busy, *m_readProgress};
     options.reading = &reading;
     OpenResult result = OpenDocument(path, *m_fonts, options);

@@ -57,7 +57,12 @@ int Unsupported(const fs::path& path, std::string_view what) {
 }
 
 // Loads the file into the session's document; 0 or the module's error code.
-int Load(ProbeSession& session, const fs::path& path) {
+// The reader of the path's type, with the reader choice of the command line.
+int Load(ProbeSession& session, const fs::path& path, const ProbeOptions& options) {
+    if (const auto reader = options.find("--dxf-reader");
+        reader != options.end() && reader->second == "r12") {
+        session.UseDxfR12Reader();
+    }
     const FileFormat* format = FindFileFormat(path);
     if (format == nullptr || format->read == nullptr) {
         return Unsupported(path, "reader");
@@ -166,7 +171,7 @@ int RunDump(const CommandLine& line) {
         int code = ReadGerberFolderDrawing(session, path);
         status = code == 0 ? ExitSuccess : Fail(code);
     } else {
-        status = Load(session, path);
+        status = Load(session, path, line.options);
     }
     if (status != ExitSuccess) {
         return status;
@@ -183,7 +188,7 @@ int RunConvert(const CommandLine& line) {
     fs::path out = line.operands[1];
     if (line.options.contains("--memory-image")) {
         ProbeSession session;
-        const int status = Load(session, in);
+        const int status = Load(session, in, line.options);
         return status == ExitSuccess ? WriteMemoryImage(out) : status;
     }
     const FileFormat* target = FindFileFormat(out);
@@ -191,7 +196,7 @@ int RunConvert(const CommandLine& line) {
         return Unsupported(out, "writer");
     }
     ProbeSession session;
-    if (int status = Load(session, in); status != ExitSuccess) {
+    if (int status = Load(session, in, line.options); status != ExitSuccess) {
         return status;
     }
     int code = target->write(session, out, in, line.options);
@@ -207,7 +212,7 @@ int RunCam(const CommandLine& line) {
         return ExitUsage;
     }
     ProbeSession session;
-    if (int status = Load(session, line.operands[0]); status != ExitSuccess) {
+    if (int status = Load(session, line.operands[0], line.options); status != ExitSuccess) {
         return status;
     }
     return RunCamOutput(session, {pct->second, machine->second, out->second, line.settings});
@@ -216,13 +221,14 @@ int RunCam(const CommandLine& line) {
 constexpr std::string_view DumpFlags[] = {"--all", "--viewer", "--read-all", "--memory-image",
                                           "--nkl"};
 constexpr std::string_view ConvertFlags[] = {"--memory-image"};
-constexpr std::string_view CamValueOptions[] = {"--pct", "--machine", "-o"};
-constexpr std::string_view DumpValueOptions[] = {"--slot"};
-constexpr std::string_view ConvertValueOptions[] = {"--dxf-version", "--dwg-version", "--symbol"};
+constexpr std::string_view CamValueOptions[] = {"--pct", "--machine", "-o", "--dxf-reader"};
+constexpr std::string_view DumpValueOptions[] = {"--slot", "--dxf-reader"};
+constexpr std::string_view ConvertValueOptions[] = {"--dxf-version", "--dwg-version", "--symbol",
+                                                    "--dxf-reader"};
 
 constexpr Command Commands[] = {
     {"dump",
-     "dump [--all] [--viewer | --read-all | --memory-image | --nkl] FILE | "
+     "dump [--all] [--viewer | --read-all | --memory-image | --nkl] [--dxf-reader r12] FILE | "
      "dump LIB.sbl [--slot N]",
      1,
      DumpFlags,
@@ -230,13 +236,13 @@ constexpr Command Commands[] = {
      RunDump},
     {"convert",
      "convert IN OUT [--dxf-version R12|R13|R14|R2000] [--dwg-version R13|R14|R2000] "
-     "[--memory-image] [--symbol NAME (OUT.sbl)]",
+     "[--memory-image] [--symbol NAME (OUT.sbl)] [--dxf-reader r12]",
      2,
      ConvertFlags,
      ConvertValueOptions,
      RunConvert},
     {"cam",
-     "cam IN --pct MACHINEFILE --machine NAME -o OUT [--set KEY=VALUE ...]",
+     "cam IN --pct MACHINEFILE --machine NAME -o OUT [--set KEY=VALUE ...] [--dxf-reader r12]",
      1,
      {},
      CamValueOptions,

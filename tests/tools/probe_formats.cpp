@@ -11,6 +11,7 @@
 #include "engine/commands/attribute_settings.h"
 #include "engine/files/auto_save_file.h"
 #include "engine/files/document_open.h"
+#include "engine/files/open_plan.h"
 #include "engine/files/drawing_file.h"
 #include "engine/files/icon_image.h"
 #include "engine/files/preview_block.h"
@@ -33,6 +34,7 @@
 #include "platform/freetype_fonts.h"
 #include "print/output_dialog_model.h"
 #include "print/print_command.h"
+#include "shell/document_opening.h"
 #include "shell/shell_document.h"
 #include "tests/tools/probe_session.h"
 #include "tests/tools/probe_symbols.h"
@@ -155,9 +157,10 @@ int WriteAutoSavedDrawing(ProbeSession& session, const std::filesystem::path& ou
                : session.FailureCode();
 }
 
-// As the import reads a DXF file: the header gives the origin and line-type scale, then the DXF
-// R12 reader reads the file with the settings at their defaults and the placement unchanged.
-int ReadDxfDrawing(ProbeSession& session, const std::filesystem::path& path) {
+// As the import read a DXF file before the exchange bridge: the header gives the origin and
+// line-type scale, then the DXF R12 reader reads the file with the settings at their defaults and
+// the placement unchanged.
+int ReadDxfR12Drawing(ProbeSession& session, const std::filesystem::path& path) {
     exchange::DxfExtentsResult extents;
     exchange::DxfImportSheet sheet;
     if (exchange::ReadDxfExtents(path.string(), false, extents, sheet) !=
@@ -170,6 +173,27 @@ int ReadDxfDrawing(ProbeSession& session, const std::filesystem::path& path) {
     }
     model::SaveStateToDocument(&session.Document());
     return 0;
+}
+
+// As the open road reads a DWG or DXF file into its new drawing, without the full-scale switch
+// and with the settings at their defaults. A DWG that left damaged records out notes how many.
+int ReadExchangeFile(ProbeSession& session, const std::filesystem::path& path) {
+    exchange::ImportReport report;
+    const int16_t result = shell::ReadExchangeDrawing(files::PlanOpen(path), shell::OpenOptions{},
+                                                      &session.Document(), report);
+    if (result != exchange::ExchangeDone) {
+        return result;
+    }
+    if (report.damagedRecords > 0) {
+        session.AddFileLine("dwg damaged=" + std::to_string(report.damagedRecords));
+    }
+    model::SaveStateToDocument(&session.Document());
+    return 0;
+}
+
+int ReadDxfDrawing(ProbeSession& session, const std::filesystem::path& path) {
+    return session.DxfR12Reader() ? ReadDxfR12Drawing(session, path)
+                                  : ReadExchangeFile(session, path);
 }
 
 // As the export saves all data as DXF R12: every layer and pen, texts as drawn, the save options
@@ -299,6 +323,7 @@ constexpr FileFormat Formats[] = {
     {".vk~", ReadNativeDrawing, nullptr},                  // backup and temporary write names
     {".bps", ReadAutoSavedDrawing, WriteAutoSavedDrawing}, // auto-save files
     {".dxf", ReadDxfDrawing, WriteDxfDrawing},
+    {".dwg", ReadExchangeFile, nullptr},
     {".gbr", ReadGerberDrawing, nullptr},
     {".ger", ReadGerberDrawing, nullptr},
     {".drl", ReadGerberDrawing, nullptr}, // drill files, told from Gerber data by their content

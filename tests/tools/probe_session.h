@@ -74,10 +74,16 @@ public:
     void AddFileLine(std::string line) { m_fileLines.push_back(std::move(line)); }
     const std::vector<std::string>& FileLines() const { return m_fileLines; }
 
+    // "--dxf-reader r12": DXF files go to the R12 reader alone, as the open did before the
+    // exchange bridge read them.
+    void UseDxfR12Reader() { m_dxfR12Reader = true; }
+    bool DxfR12Reader() const { return m_dxfR12Reader; }
+
 private:
     ProbeDocument m_document;
     ProbeHost m_host{&m_document};
     files::CamParameterTables m_cam;
+    bool m_dxfR12Reader = false;
     EveryFaceCatalog m_fonts;
     std::vector<std::string> m_fileLines;
 };

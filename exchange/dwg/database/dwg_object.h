@@ -10,6 +10,7 @@
 // table-record lists only point at objects of that database; the database deletes objects, and
 // when it lets one go it takes it out of every such list first.
 
+#include "exchange/dwg/convert/convert_context.h"
 #include "exchange/dwg/database/dwg_handle.h"
 #include "exchange/dwg/database/dwg_xdata.h"
 #include "exchange/dwg/dwgfile/bit_writer.h"
@@ -33,15 +34,15 @@ class CDwgDatabase;
 class CDwgObject;
 class CDxfStream;
 
-// What the entity enumeration hands to the conversion of one object into drawing elements.
-struct CDwgConvertContext {
-    int32_t counter = 0;
-    // Converted first by the next enumeration step; an object that gives several elements
-    // leaves itself or a child here.
-    CDwgObject* pendingObject = nullptr;
-    // Where the element goes; null to count without producing.
-    model::ElementRecord* target = nullptr;
+// A point or direction of an entity; only x and y reach the drawing.
+struct DwgPoint3 {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
 };
+
+// The extrusion direction of a new entity.
+constexpr DwgPoint3 DefaultExtrusion = {0.0, 0.0, 1.0};
 
 // Entity modes.
 constexpr int16_t EntityModeOwnerGiven = 0;
@@ -150,6 +151,23 @@ public:
     // The drawing line type 0 to 7 and the scaled pattern length of the entity's linetype.
     int GetLineStyle();
     double GetLinePatternLength();
+
+    // The extrusion rule of the conversion: only the direction (0, 0, -1), exactly, is honoured;
+    // it mirrors x (x negated, angles a become 180 - a, sweeps negated). Every other direction
+    // counts as (0, 0, 1). z coordinates are dropped everywhere (convert/extrusion.cpp).
+    static bool IsMirroring(const DwgPoint3& extrusion);
+    static double OcsX(double x, const DwgPoint3& extrusion);
+    static double OcsY(double y, const DwgPoint3& extrusion);
+    static double OcsXSign(const DwgPoint3& extrusion);
+    static double OcsYSign(const DwgPoint3& extrusion);
+    // 180 - a brought into [0, 360) for the mirroring direction, else a.
+    static double OcsAngle(double angle, const DwgPoint3& extrusion);
+    // The rule on an element already filled in the entity's own coordinates.
+    static void ApplyExtrusion(model::ElementRecord& record, const DwgPoint3& extrusion);
+
+    // Gives an object without extended data an empty block of the application "ACAD": 1, or 0
+    // when it has extended data already or the database has no APPID record "ACAD".
+    int CreateAcadXData();
 
     // The common data of an entity's DWG record, in R13, R14 or R2000 as the stream's version
     // says; each entity class's ReadDwg and WriteDwg call them around its own fields. 0, or -1 at

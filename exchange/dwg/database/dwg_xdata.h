@@ -79,6 +79,13 @@ public:
 
     int GetCount() const { return items.GetCount(); }
     CDwgXDataItem* GetAt(int index) const { return items.GetAt(index); }
+    // The names the conversion reads the items by.
+    int GetItemCount() const { return GetCount(); }
+    CDwgXDataItem* GetExtendedDataItem(int index) const { return GetAt(index); }
+    // A dimension-variable override: after the string item name, inside the "{" "}" pair that
+    // follows it, the 16-bit item of value code followed by a real item. 1 with that real, else
+    // 0 (convert/dim_style_override.cpp).
+    int GetDimStyleOverride(std::string_view name, int code, double& value) const;
     void Add(CDwgXDataItem item);
     // The handle of application appIndex, with bytes: an application known only by its name
     // takes the handle of the APPID record of that name (code 5). Null for an index outside

@@ -12,20 +12,13 @@
 
 namespace dwg {
 
-struct DwgPoint3 {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
-
-// The extrusion direction of a new entity.
-constexpr DwgPoint3 DefaultExtrusion = {0.0, 0.0, 1.0};
-
 class CDwgLine : public CDwgObject {
 public:
     CDwgLine();
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    // convert/line_conversions.cpp and convert/arc_conversions.cpp.
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 start;
     DwgPoint3 end;
@@ -40,6 +33,7 @@ public:
     CDwgPoint();
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 position;
     double thickness = 0.0;
@@ -52,6 +46,7 @@ public:
     CDwgCircle();
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 centre;
     double radius = 0.0;
@@ -64,6 +59,7 @@ public:
     CDwgArc();
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 centre;
     double radius = 0.0;
@@ -91,6 +87,7 @@ public:
     CDwgEllipse();
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 centre;
     // The end of the major axis, relative to the centre.
@@ -175,11 +172,13 @@ public:
 class CDwgRay : public CDwgInfiniteLine {
 public:
     CDwgRay();
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 };
 
 class CDwgXLine : public CDwgInfiniteLine {
 public:
     CDwgXLine();
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 };
 
 // REGION, 3DSOLID and BODY: the modeler data, kept as bytes.

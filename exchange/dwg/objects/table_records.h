@@ -117,6 +117,10 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64; }
+    // The drawing line type 0 to 7 of the pattern, and the pattern length times LTSCALE
+    // (convert/linetype_codes.cpp).
+    int GetLineTypeCode() const override;
+    double GetScaledPatternLength() const override;
 
     // Appends a dash; the dash count and the shape-file handles stay as they are.
     void AddDash(double length, int16_t shapeNumber, double xOffset, double yOffset, double scale,
@@ -132,6 +136,9 @@ public:
     CDwgHandle linetypeControlRef{HandleCodeSoftPointer};
     CDwgHandle xrefBlockRef{HandleCodeHardPointer};
     CDwgHandleList shapeFileRefs;
+    // The drawing line type a record made from a drawing line type stands for; 0 for records
+    // read from files, whose code follows from the pattern.
+    int16_t presetLineType = 0;
 
 private:
     int ReadDwgDashes(CDwgBitReader& reader);

@@ -1,0 +1,314 @@
+#include "exchange/dwg/convert/convert_context.h"
+
+#include "engine/model/element_record.h"
+#include "exchange/dwg/database/dwg_database.h"
+#include "platform/angle_units.h"
+#include "platform/cp932.h"
+
+#include <cmath>
+#include <string>
+
+namespace dwg {
+namespace {
+
+using model::ElementRecord;
+using model::ElementType;
+using platform::DegreesPerRadian;
+
+constexpr double ShortestLength = 1e-7;
+constexpr double SmallestDeterminant = 1e-16;
+constexpr int ByBlockColour = 0;
+constexpr int ByLayerColour = 256;
+
+bool IsLineType(uint8_t type) {
+    return type == static_cast<uint8_t>(ElementType::Auxiliary) ||
+           type == static_cast<uint8_t>(ElementType::Line);
+}
+
+bool IsArcType(uint8_t type) {
+    return type == static_cast<uint8_t>(ElementType::Arc);
+}
+
+// The line-type pitch of the record's type: a line's, an arc's, or none.
+double* PitchOf(ElementRecord& record) {
+    const auto type = static_cast<uint8_t>(record.type);
+    return IsLineType(type) ? &record.line.pitch : IsArcType(type) ? &record.arc.pitch : nullptr;
+}
+
+void TransformPoint(double& px, double& py, double x, double y, double sx, double sy, double c,
+                    double s) {
+    const double qx = sx * px;
+    const double qy = sy * py;
+    px = x + qx * c - qy * s;
+    py = y + qx * s + qy * c;
+}
+
+// w brought into -180 < w <= 180.
+double SignedTurn(double w) {
+    while (w > 180.0) {
+        w -= 360.0;
+    }
+    while (w <= -180.0) {
+        w += 360.0;
+    }
+    return w;
+}
+
+} // namespace
+
+void CDwgConvertContext::SaveElementTemplate() {
+    if (target == nullptr) {
+        return;
+    }
+    const ElementRecord& record = *target;
+    head = {record.state,    static_cast<uint8_t>(record.type),
+            record.lineType, record.pen,
+            record.reserved, record.layer,
+            record.cutOrder, record.cutSequence};
+    const double* pitch = PitchOf(*target);
+    savedPitch = pitch != nullptr ? *pitch : 0.0;
+}
+
+void CDwgConvertContext::RestoreElementHead(uint8_t type) {
+    if (target == nullptr) {
+        return;
+    }
+    ElementRecord& record = *target;
+    record.state = head.state;
+    record.type = static_cast<ElementType>(type);
+    record.lineType = head.lineType;
+    record.pen = head.pen;
+    record.reserved = head.mark;
+    record.layer = head.layer;
+    record.cutOrder = head.cutOrder;
+    record.cutSequence = head.cutSequence;
+    ResetElementExtras(record);
+    if (double* pitch = PitchOf(record)) {
+        *pitch = savedPitch;
+    }
+}
+
+int CDwgConvertContext::HandOver(CDwgObject& object, int index, int count) {
+    if (count <= 1) {
+        return ConversionOnly;
+    }
+    if (index + 1 >= count) {
+        return ConversionLast;
+    }
+    pendingObject = &object;
+    if (index == 0) {
+        SaveElementTemplate();
+        return ConversionFirst;
+    }
+    return ConversionFurther;
+}
+
+void CDwgConvertContext::ResetElementExtras(ElementRecord& record) {
+    switch (record.type) {
+    case ElementType::Auxiliary:
+    case ElementType::Line:
+        record.work = 0;
+        record.line.pitch = 0.0;
+        record.line.direction = 0.0;
+        return;
+    case ElementType::Arc:
+        record.work = 0;
+        record.arc.pitch = 0.0;
+        record.arc.direction = 0.0;
+        record.arc.work = 0;
+        return;
+    case ElementType::Text:
+        record.work = 0;
+        record.text.font = 0;
+        return;
+    case ElementType::Bitmap:
+        record.work = 0;
+        return;
+    default:
+        return;
+    }
+}
+
+void CDwgConvertContext::TransformElement(ElementRecord& record, double x, double y, double sx,
+                                          double sy, double angle) {
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    switch (record.type) {
+    case ElementType::Auxiliary:
+    case ElementType::Line:
+        TransformPoint(record.line.x1, record.line.y1, x, y, sx, sy, c, s);
+        TransformPoint(record.line.x2, record.line.y2, x, y, sx, sy, c, s);
+        return;
+    case ElementType::Arc: {
+        model::ArcTail& arc = record.arc;
+        TransformPoint(arc.cx, arc.cy, x, y, sx, sy, c, s);
+        arc.ra *= std::fabs(sx);
+        arc.rb *= std::fabs(sy);
+        if (sx < 0.0) {
+            arc.start = 180.0 - arc.start;
+            arc.sweep = -arc.sweep;
+        }
+        if (sy < 0.0) {
+            arc.start = -arc.start;
+            arc.sweep = -arc.sweep;
+        }
+        arc.rotation += angle * DegreesPerRadian;
+        return;
+    }
+    case ElementType::Text:
+        TransformPoint(record.text.x, record.text.y, x, y, sx, sy, c, s);
+        record.text.width *= sx;
+        record.text.height *= sy;
+        record.text.direction += angle * DegreesPerRadian;
+        return;
+    default:
+        return;
+    }
+}
+
+void CDwgConvertContext::MoveElement(ElementRecord& record, double dx, double dy) {
+    switch (record.type) {
+    case ElementType::Line:
+        record.line.x1 += dx;
+        record.line.y1 += dy;
+        record.line.x2 += dx;
+        record.line.y2 += dy;
+        return;
+    case ElementType::Arc:
+        record.arc.cx += dx;
+        record.arc.cy += dy;
+        return;
+    case ElementType::Text:
+        record.text.x += dx;
+        record.text.y += dy;
+        return;
+    default:
+        return;
+    }
+}
+
+int CDwgConvertContext::LengthAndAngle(double x1, double y1, double x2, double y2,
+                                       double& length, double& angle) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    length = std::sqrt(dx * dx + dy * dy);
+    angle = 0.0;
+    if (length < ShortestLength) {
+        return 1;
+    }
+    const double c = dx / length;
+    if (c > 1.0) {
+        angle = 0.0;
+    } else if (c < -1.0) {
+        angle = 180.0;
+    } else {
+        angle = std::acos(c) * DegreesPerRadian;
+        if (dy < 0.0) {
+            angle = 360.0 - angle;
+        }
+    }
+    return 0;
+}
+
+int CDwgConvertContext::ArcThroughThreePoints(double x1, double y1, double x2, double y2,
+                                              double x3, double y3, double& cx, double& cy,
+                                              double& radius, double& start, double& sweep) {
+    const double d = 2.0 * (x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2));
+    const double e = 2.0 * (y1 * (x2 - x3) + y2 * (x3 - x1) + y3 * (x1 - x2));
+    if (std::fabs(d) < SmallestDeterminant || std::fabs(e) < SmallestDeterminant) {
+        return 1;
+    }
+    const double s1 = x1 * x1 + y1 * y1;
+    const double s2 = x2 * x2 + y2 * y2;
+    const double s3 = x3 * x3 + y3 * y3;
+    cx = (s1 * (y2 - y3) + s2 * (y3 - y1) + s3 * (y1 - y2)) / d;
+    cy = (s1 * (x2 - x3) + s2 * (x3 - x1) + s3 * (x1 - x2)) / e;
+    double a1 = 0.0;
+    double a3 = 0.0;
+    double b13 = 0.0;
+    double b12 = 0.0;
+    double ignored = 0.0;
+    if (LengthAndAngle(cx, cy, x1, y1, radius, a1) != 0 ||
+        LengthAndAngle(cx, cy, x3, y3, ignored, a3) != 0 ||
+        LengthAndAngle(x1, y1, x3, y3, ignored, b13) != 0 ||
+        LengthAndAngle(x1, y1, x2, y2, ignored, b12) != 0) {
+        return 1;
+    }
+    if (SignedTurn(b12 - b13) < 0.0) {
+        while (a3 < a1) {
+            a3 += 360.0;
+        }
+    } else {
+        while (a3 > a1) {
+            a3 -= 360.0;
+        }
+    }
+    start = a1;
+    sweep = a3 - a1;
+    return 0;
+}
+
+double ElementTextLength(std::string_view text, double width, double spacing) {
+    double doubleBytes = 0.0;
+    double singleBytes = 0.0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (platform::IsCp932LeadByte(static_cast<unsigned char>(text[i])) &&
+            i + 1 < text.size()) {
+            doubleBytes += 1.0;
+            ++i;
+        } else {
+            singleBytes += 1.0;
+        }
+    }
+    return (2.0 * doubleBytes + singleBytes) * width / 2.0 +
+           (doubleBytes + singleBytes - 1.0) * spacing;
+}
+
+void FillElementHead(CDwgObject& object, ElementRecord& record, uint8_t type) {
+    record.type = static_cast<ElementType>(type);
+    CDwgConvertContext::ResetElementExtras(record);
+    record.state = 0;
+    record.layer = static_cast<uint16_t>(object.GetLayerIndex());
+    record.pen = static_cast<uint8_t>(object.GetPenNumber());
+    record.lineType = static_cast<uint8_t>(object.GetLineStyle());
+    if (double* pitch = PitchOf(record)) {
+        *pitch = object.GetLinePatternLength();
+    }
+}
+
+void MarkBlockInheritance(CDwgObject& entity, ElementRecord& record) {
+    if (record.layer != 0) {
+        return;
+    }
+    record.reserved = entity.colour == ByBlockColour   ? InheritByBlock
+                      : entity.colour == ByLayerColour ? InheritByLayer
+                                                       : InheritNone;
+    const CDwgDatabase* database = entity.GetDatabase();
+    const bool onLayerNamedZero =
+        database != nullptr && database->GetLayerName(entity.layerRef) == "0";
+    if (entity.colour == ByBlockColour || (entity.colour == ByLayerColour && onLayerNamedZero)) {
+        record.pen = 0;
+    }
+}
+
+void ResolveBlockInheritance(CDwgObject& reference, ElementRecord& record) {
+    if (record.layer == 0) {
+        record.layer = static_cast<uint16_t>(reference.GetLayerIndex());
+        if (record.pen == 0) {
+            record.pen = static_cast<uint8_t>(record.reserved == InheritByLayer
+                                                  ? reference.GetPenNumberForColour(ByLayerColour)
+                                                  : reference.GetPenNumber());
+        }
+        record.reserved = InheritNone;
+        double* pitch = PitchOf(record);
+        if (pitch != nullptr && record.type != ElementType::Auxiliary && record.lineType == 0) {
+            record.lineType = static_cast<uint8_t>(reference.GetLineStyle());
+            *pitch = reference.GetLinePatternLength();
+        }
+    }
+    if (record.pen == 0) {
+        record.pen = static_cast<uint8_t>(reference.GetPenNumber());
+    }
+}
+
+} // namespace dwg
