@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/drawing_state.h"
+#include "engine/model/element_list.h"
 #include "engine/settings/shell_texts.h"
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
 #include "tests/shell/shell_documents_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace shell {
 namespace {
@@ -77,6 +82,70 @@ TEST_F(DocumentOpeningTest, AnOpenNamesTheEntityKindsItPassedOver) {
         Open("plain.dxf", Groups({"0", "SECTION", "2", "ENTITIES", "0", "ENDSEC", "0", "EOF"}));
     ASSERT_NE(result.document, nullptr);
     EXPECT_EQ(result.promptNote, "");
+}
+
+// The elements of an opened document's drawing (step markers and deleted records aside).
+std::vector<model::ElementRecord> ElementsOf(Document& document) {
+    model::DocumentStateScope scope(&document);
+    const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
+    std::vector<model::ElementRecord> elements;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord record;
+        model::ReadElement(list, n, record);
+        if (record.pen != 0 && (record.state & model::StateDeletedBit) == 0) {
+            elements.push_back(record);
+        }
+    }
+    return elements;
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const fs::path DwgCorpus = fs::path(test_support::TestDataFolder()) / "exchange" / "dwg";
+
+TEST_F(DocumentOpeningTest, DwgAndModernDxfDrawingsOpenThroughTheExchangeBridge) {
+    OpenResult dwg = Open("arc.dwg", ReadBytes(DwgCorpus / "2000_Arc.dwg"));
+    ASSERT_NE(dwg.document, nullptr) << OpenResultMessage(dwg);
+    EXPECT_EQ(dwg.document->Title(), "arc.dwg");
+    EXPECT_TRUE(dwg.document->Path().empty());
+    EXPECT_EQ(dwg.promptNote, "");
+    const auto arcs = ElementsOf(*dwg.document);
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_EQ(arcs[0].type, model::ElementType::Arc);
+    EXPECT_NEAR(arcs[0].arc.ra, 8.293098, 1e-6);
+
+    OpenResult dxf = Open("example.dxf", ReadBytes(DwgCorpus / "example_2000.dxf"));
+    ASSERT_NE(dxf.document, nullptr) << OpenResultMessage(dxf);
+    EXPECT_FALSE(ElementsOf(*dxf.document).empty());
+
+    OpenResult broken = Open("broken.dwg", "AC1015 and nothing more");
+    EXPECT_EQ(broken.document, nullptr);
+    EXPECT_EQ(broken.messageId, settings::OpenFailedText);
+}
+
+// The LINE record of a corpus drawing stating a size that ends inside its fields: the drawing
+// opens without it and the prompt says that one record was left out.
+TEST_F(DocumentOpeningTest, ADwgThatLeftDamagedRecordsOutSaysHowMany) {
+    const fs::path source = DwgCorpus / "2000_Line.dwg";
+    dwg::CDwgDatabase database;
+    ASSERT_EQ(database.LoadDwg(source.string()), 0);
+    int32_t offset = -1;
+    for (int i = 0; i < database.GetObjectCount(); ++i) {
+        if (database.GetObjectAt(i)->typeNumber == dwg::DwgTypeLine) {
+            offset = database.GetObjectAt(i)->fileOffset;
+        }
+    }
+    ASSERT_GT(offset, 0);
+    std::string bytes = ReadBytes(source);
+    bytes[static_cast<size_t>(offset)] = 12;
+    bytes[static_cast<size_t>(offset) + 1] = 0;
+    OpenResult result = Open("damaged.dwg", bytes);
+    ASSERT_NE(result.document, nullptr) << OpenResultMessage(result);
+    EXPECT_TRUE(ElementsOf(*result.document).empty());
+    EXPECT_EQ(result.promptNote, settings::FormatShellText(settings::DwgRecordsLeftOutText, "1"));
 }
 
 } // namespace

@@ -99,6 +99,42 @@ TEST_F(DrawingProbeTest, DumpOfTheSampleDrawingMatchesTheGolden) {
     ExpectSameText(run.out, ReadText(Fixture("sample_drawing.dump")));
 }
 
+fs::path DwgFixture(const std::string& name) {
+    return fs::path(test_support::TestDataFolder()) / "exchange" / "dwg" / name;
+}
+
+TEST_F(DrawingProbeTest, DwgDrawingsDumpAsTheOpenReadsThem) {
+    for (const char* name : {"2000_Line", "2000_Arc", "2000_Ellipse"}) {
+        ProbeRun run = Run({"dump", DwgFixture(std::string(name) + ".dwg").string()});
+        EXPECT_EQ(run.status, 0) << name << run.err;
+        ExpectSameText(run.out, ReadText(DwgFixture(std::string(name) + ".dump")));
+    }
+}
+
+// A DXF R2000 file goes through the exchange bridge; "--dxf-reader r12" keeps the R12 reader.
+// ezdxf marks the extents empty, so both fit the sheet around the drawing (a margin of 10).
+TEST_F(DrawingProbeTest, ModernDxfReadsThroughTheBridgeOrTheR12Reader) {
+    const fs::path file = m_folder / "circle.dxf";
+    const std::string command = "/usr/bin/python3 -c \"import ezdxf, sys; d = ezdxf.new('R2000'); "
+                                "d.modelspace().add_circle((10, 10), 5); "
+                                "d.modelspace().add_ellipse((10, 10), (4, 0, 0), 0.5); "
+                                "d.saveas(sys.argv[1])\" '" +
+                                file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"dump", file.string()},
+          std::vector<std::string>{"dump", "--dxf-reader", "r12", file.string()}}) {
+        ProbeRun run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("type=2 lt=0 pen=7 layer=0 order=-1 seq=0 cx=15 cy=15 a=5 b=5 "
+                               "start=0 sweep=360 rot=0 "),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("cx=15 cy=15 a=4 b=2 start=0 sweep=360 rot=0 "), std::string::npos)
+            << run.out;
+    }
+}
+
 TEST_F(DrawingProbeTest, ConvertWritesADrawingThatDumpsTheSame) {
     fs::path out = m_folder / "copy.VKT";
     ProbeRun convert = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string()});

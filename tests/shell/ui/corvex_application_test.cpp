@@ -203,6 +203,37 @@ TEST_F(CorvexApplicationTest, ViewDrawsTheDrawingThroughTheElementRenderer) {
     EXPECT_GT(inked, 0);
 }
 
+// The pixels of the view that are not the paper's colour.
+int InkedPixels(display::DrawingViewWidget& view) {
+    const QImage shown = view.Canvas()->grab().toImage();
+    const QRgb paper = shown.pixel(shown.width() - 1, shown.height() - 1);
+    int inked = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            inked += shown.pixel(x, y) != paper;
+        }
+    }
+    return inked;
+}
+
+// A user opens a DWG drawing (File > Open and the command line both come here): it opens as a new, untitled drawing whose
+// circle the view draws through the element renderer, as the display paints the same elements.
+TEST_F(CorvexApplicationTest, DwgDrawingOpensAndTheViewShowsIt) {
+    display::InstallViewElementDrawers({}, {});
+    CorvexApplication application(Options());
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    Document* opened = application.OpenDocumentFile(Fixture("exchange/dwg", "2000_circle.dwg"));
+    ASSERT_NE(opened, nullptr) << (application.Messages().empty() ? "" : application.Messages()[0]);
+    EXPECT_TRUE(opened->Path().empty());
+    EXPECT_EQ(opened->Title(), "2000_circle.dwg");
+    EXPECT_FALSE(opened->IsModified());
+    display::DrawingViewWidget* view = application.ActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(DocumentOfView(*view), opened);
+    EXPECT_EQ(PixelsDifferingFromThePainting(*view), 0);
+    EXPECT_GT(InkedPixels(*view), 0);
+}
+
 TEST_F(CorvexApplicationTest, ForeignFormatsAreImportedOrRefusedWithAMessage) {
     CorvexApplication application(Options());
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
