@@ -1,0 +1,143 @@
+// Speed of the open road's import through the exchange bridge into an element list: a corpus
+// DWG drawing, and a 20 MB R2000 DXF drawing of lines, arcs, circles and ellipses made from the
+// corpus DXF file; elements and bytes per second. The files are read from bench/data/dwg below
+// the folder the benchmark runs in (make bench runs it from the source folder).
+
+#include "exchange/bridge/dwg_placement.h"
+#include "exchange/bridge/exchange_bridge.h"
+
+#include "bench/support/bench_drawing.h"
+#include "bench/support/dxf_bench_text.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t DxfTargetBytes = 20u << 20;
+constexpr const char* DwgFile = "bench/data/dwg/example_2000.dwg";
+constexpr const char* DxfSource = "bench/data/dwg/example_2000.dxf";
+
+void AddEntity(std::string& text, int n) {
+    using bench_support::AddDxfGroup;
+    using bench_support::DxfReal;
+    static constexpr const char* Kinds[] = {"LINE", "ARC", "CIRCLE", "ELLIPSE"};
+    const char* kind = Kinds[n % 4];
+    const double x = (n % 1000) * 2.5;
+    const double y = (n / 1000) * 2.5;
+    char handle[16];
+    std::snprintf(handle, sizeof handle, "%X", 0x100000 + n);
+    AddDxfGroup(text, "  0", kind);
+    AddDxfGroup(text, "  5", handle);
+    AddDxfGroup(text, "  8", "0");
+    AddDxfGroup(text, " 10", DxfReal(x));
+    AddDxfGroup(text, " 20", DxfReal(y));
+    AddDxfGroup(text, " 30", "0.0");
+    if (n % 4 == 0) {
+        AddDxfGroup(text, " 11", DxfReal(x + 2.0));
+        AddDxfGroup(text, " 21", DxfReal(y + 1.0));
+        AddDxfGroup(text, " 31", "0.0");
+    } else if (n % 4 == 3) {
+        AddDxfGroup(text, " 11", "1.0");
+        AddDxfGroup(text, " 21", "0.5");
+        AddDxfGroup(text, " 31", "0.0");
+        AddDxfGroup(text, " 40", "0.5");
+        AddDxfGroup(text, " 41", "0.0");
+        AddDxfGroup(text, " 42", "6.283185");
+    } else {
+        AddDxfGroup(text, " 40", "1.0");
+        if (n % 4 == 1) {
+            AddDxfGroup(text, " 50", "15.0");
+            AddDxfGroup(text, " 51", "200.0");
+        }
+    }
+}
+
+// The corpus DXF file with generated entities at the start of its ENTITIES section, up to 20 MB,
+// written once into a temporary file.
+class GeneratedDxf {
+public:
+    GeneratedDxf() : m_path(fs::temp_directory_path() / (std::to_string(getpid()) + "_bridge.dxf")) {
+        std::ifstream in(DxfSource, std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const size_t section = text.find("ENTITIES\r\n");
+        if (section == std::string::npos) {
+            return;
+        }
+        std::string entities;
+        for (int n = 0; text.size() + entities.size() < DxfTargetBytes; ++n) {
+            AddEntity(entities, n);
+        }
+        text.insert(section + 10, entities);
+        std::ofstream(m_path, std::ios::binary) << text;
+        m_size = static_cast<int64_t>(text.size());
+    }
+    ~GeneratedDxf() {
+        std::error_code ignored;
+        fs::remove(m_path, ignored);
+    }
+    GeneratedDxf(const GeneratedDxf&) = delete;
+    GeneratedDxf& operator=(const GeneratedDxf&) = delete;
+
+    std::string Path() const { return m_path.string(); }
+    int64_t Size() const { return m_size; }
+
+private:
+    fs::path m_path;
+    int64_t m_size = 0;
+};
+
+void RunImport(benchmark::State& state, const std::string& path, int typeId, int64_t size) {
+    exchange::ImportRequest request;
+    request.path = path;
+    request.typeId = typeId;
+    request.placementMode = exchange::ShiftExactExtents;
+    int64_t elements = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto drawing = std::make_unique<bench_support::BenchDrawing>();
+        state.ResumeTiming();
+        if (exchange::ImportExchangeFile(request) != exchange::ExchangeDone) {
+            state.SkipWithError(("the import of " + path + " failed").c_str());
+            break;
+        }
+        state.PauseTiming();
+        elements += drawing->Records();
+        drawing.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+    state.SetItemsProcessed(elements);
+}
+
+void BM_ImportDwgThroughTheBridge(benchmark::State& state) {
+    std::error_code error;
+    const auto size = fs::file_size(DwgFile, error);
+    if (error) {
+        state.SkipWithError("bench/data/dwg/example_2000.dwg is missing");
+        return;
+    }
+    RunImport(state, DwgFile, exchange::FileTypeDwgImport, static_cast<int64_t>(size));
+}
+BENCHMARK(BM_ImportDwgThroughTheBridge)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ImportDxfThroughTheBridge(benchmark::State& state) {
+    static const GeneratedDxf file;
+    if (file.Size() == 0) {
+        state.SkipWithError("bench/data/dwg/example_2000.dxf is missing");
+        return;
+    }
+    RunImport(state, file.Path(), exchange::FileTypeDxfImport, file.Size());
+}
+BENCHMARK(BM_ImportDxfThroughTheBridge)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
