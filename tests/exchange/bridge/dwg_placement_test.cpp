@@ -197,6 +197,87 @@ TEST_F(DwgPlacementTest, LayerNamesComeFromTheLayerTableOrStayNumbered) {
     EXPECT_EQ(names[2].View(), "3") << "the fall-back record is named 0";
 }
 
+class CountingBusy final : public input::BusyDialogs {
+public:
+    void ShowBusyDialog() override {}
+    void ShowFileReadBusyDialog() override {}
+    void ShowPlotterOutputDialog(std::string_view) override {}
+    void SetBusyDialogText(std::string_view) override {}
+    int EndBusyDialog() override { return 0; }
+    int BusyNotCancelled() const override { return cancelled ? 0 : 1; }
+    int YieldToMessages() override { return 1; }
+    int YieldToMessagesKeepView(model::DrawingView*) override { return 1; }
+    int YieldToMessagesKeepDocument(model::DrawingDocument*) override {
+        ++yields;
+        return 1;
+    }
+    void DrawProgressBar(int64_t total, int64_t done) override { bars.push_back(done * 100 / total); }
+
+    bool cancelled = false;
+    int yields = 0;
+    std::vector<int64_t> bars;
+};
+
+// Placement mode 0 of the PDF page and stub formats sets the sheet up from the database: the
+// extents' size as sheet window, paper, unit and scales of its sheet block, numbered layers;
+// any other mode keeps the sheet.
+TEST_F(DwgPlacementTest, PlacementModeZeroSetsTheSheetUpFromTheDatabase) {
+    SetExtentsMinimum(10, 20);
+    m_database.headerVars.AddReal("EXTMAX _1", 110);
+    m_database.headerVars.AddReal("EXTMAX _2", 70);
+    m_database.SetPaperFormat(3, 0, 0);
+    m_database.SetPlotUnits(1.0, 2.0, 25.4);
+    AddEntity({{1, Line(10, 20, 110, 70)}});
+    model::DocumentState& document = State().document;
+    document.header.workTableModel.Set("TABLE");
+    document.layerNames[5].Set("mine");
+    const model::DrawingHeader before = document.header;
+
+    exchange::EntityPlacement keep;
+    keep.placementMode = 1;
+    ASSERT_EQ(exchange::PlaceImportedEntities({}, m_database, keep), 0);
+    EXPECT_EQ(document.header, before);
+    EXPECT_EQ(document.layerNames[5].View(), "mine");
+
+    ASSERT_EQ(exchange::PlaceImportedEntities({}, m_database, {}), 0);
+    const model::DrawingHeader& header = document.header;
+    EXPECT_TRUE(header.HasFormatTag());
+    EXPECT_EQ(header.paperType, 3);
+    EXPECT_DOUBLE_EQ(header.paperWidth, 594);
+    EXPECT_DOUBLE_EQ(header.paperHeight, 420);
+    EXPECT_EQ(header.unitName.View(), "inch");
+    EXPECT_DOUBLE_EQ(header.unitValue, 25.4);
+    EXPECT_DOUBLE_EQ(header.scaleDenominator, 1.0);
+    EXPECT_DOUBLE_EQ(header.scaleNumerator, 2.0);
+    EXPECT_EQ(header.workTableModel.View(), "");
+    EXPECT_EQ(header.fontSlots, before.fontSlots);
+    EXPECT_DOUBLE_EQ(document.paperLimits.x1, 100);
+    EXPECT_DOUBLE_EQ(document.paperLimits.y1, 50);
+    EXPECT_DOUBLE_EQ(State().view.worldWindow.width, 100);
+    EXPECT_EQ(document.logicalExtentX, 30000);
+    EXPECT_EQ(document.logicalExtentY, 30000 * 420 / 594);
+    EXPECT_EQ(document.layerNames[5].View(), "6");
+}
+
+// A mode-0 placement that fails puts the sheet back with the elements.
+TEST_F(DwgPlacementTest, AFailedSheetPlacementLeavesTheSheetAsItWas) {
+    m_database.SetPaperFormat(3, 0, 0);
+    AddEntity({{1, Line(0, 0, 1, 1)}});
+    model::DocumentState& document = State().document;
+    const model::DrawingHeader before = document.header;
+    const model::WindowLimits paper = document.paperLimits;
+    CountingBusy busy;
+    busy.cancelled = true;
+    for (int i = 0; i < 200; ++i) {
+        AddEntity({{1, Line(i, 0, i, 1)}});
+    }
+    EXPECT_EQ(exchange::PlaceImportedEntities({&busy, nullptr}, m_database, {}),
+              exchange::ExchangeCancelled);
+    EXPECT_EQ(document.header, before);
+    EXPECT_DOUBLE_EQ(document.paperLimits.x1, paper.x1);
+    EXPECT_EQ(LiveElements(), 0);
+}
+
 int CancelAtSecondCall(void* userData, int, int, int* cancel) {
     int& calls = *static_cast<int*>(userData);
     *cancel = ++calls == 2 ? 1 : 0;
@@ -224,27 +305,6 @@ TEST_F(DwgPlacementTest, ACancelledPlacementLeavesTheDrawingAsItWas) {
     model::UndoStep(List());
     EXPECT_EQ(LiveElements(), 0);
 }
-
-class CountingBusy final : public input::BusyDialogs {
-public:
-    void ShowBusyDialog() override {}
-    void ShowFileReadBusyDialog() override {}
-    void ShowPlotterOutputDialog(std::string_view) override {}
-    void SetBusyDialogText(std::string_view) override {}
-    int EndBusyDialog() override { return 0; }
-    int BusyNotCancelled() const override { return cancelled ? 0 : 1; }
-    int YieldToMessages() override { return 1; }
-    int YieldToMessagesKeepView(model::DrawingView*) override { return 1; }
-    int YieldToMessagesKeepDocument(model::DrawingDocument*) override {
-        ++yields;
-        return 1;
-    }
-    void DrawProgressBar(int64_t total, int64_t done) override { bars.push_back(done * 100 / total); }
-
-    bool cancelled = false;
-    int yields = 0;
-    std::vector<int64_t> bars;
-};
 
 TEST_F(DwgPlacementTest, PlacementTicksReportEveryHundredAndFirstCall) {
     CountingBusy busy;

@@ -131,6 +131,36 @@ TEST_F(ExchangeBridgeTest, DxfAndDwgFilesLoadIntoTheDatabaseAndNameTheLayers) {
     }
 }
 
+// The fit-sheet request: the sheet is the drawing plus 10 on every side, whichever reader read
+// the file; without the request the sheet stays. The report gives the damaged records.
+TEST_F(ExchangeBridgeTest, TheFitSheetRequestFitsTheSheetAroundTheImportedDrawing) {
+    const model::WindowLimits before = State().document.paperLimits;
+    exchange::ImportReport report;
+    report.damagedRecords = -1;
+    exchange::ImportRequest plain = Request(exchange::FileTypeDwgImport, DwgData("2000_circle.dwg"));
+    plain.report = &report;
+    ASSERT_EQ(exchange::ImportExchangeFile(plain), 0);
+    EXPECT_EQ(report.damagedRecords, 0);
+    EXPECT_DOUBLE_EQ(State().document.paperLimits.x1, before.x1);
+
+    exchange::ImportRequest fit = Request(exchange::FileTypeDwgImport, DwgData("2000_circle.dwg"));
+    fit.fitSheet = true;
+    ASSERT_EQ(exchange::ImportExchangeFile(fit), 0);
+    // Both circles (radius 13.530414), shifted alike, lie 10 inside the fitted sheet.
+    EXPECT_NEAR(State().document.paperLimits.x1, 2 * 13.530414 + 20, 1e-5);
+    EXPECT_NEAR(State().document.paperLimits.y1, 2 * 13.530414 + 20, 1e-5);
+
+    const std::string r12 = m_files.Write(
+        "r12.dxf", exchange::testing::DxfText(
+                       {Section("ENTITIES", {{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"},
+                                             {11, "30"}, {21, "40"}})}));
+    exchange::ImportRequest fitR12 = Request(exchange::FileTypeDxfImport, r12);
+    fitR12.fitSheet = true;
+    ASSERT_EQ(exchange::ImportExchangeFile(fitR12), 0);
+    // The fitted circles lie from 10 to 37.06 up; the line runs from 0 to 40.
+    EXPECT_NEAR(State().document.paperLimits.y1, 40 + 20, 1e-9);
+}
+
 TEST_F(ExchangeBridgeTest, DxfFilesTheDatabaseRefusesOrTheSixPenOptionGoToTheR12Reader) {
     const std::string r12 = m_files.Write(
         "r12.dxf", exchange::testing::DxfText(
