@@ -236,7 +236,7 @@ std::string KindsNotReadNote(const exchange::DxfSkippedKinds& kinds) {
     return text.substr(0, slot) + list + text.substr(slot + 2);
 }
 
-// "3" for a DWG that left three damaged records out; empty when it left none.
+// The prompt of a DWG open that left damaged records out, with their count; empty for none.
 std::string RecordsLeftOutNote(const exchange::ImportReport& report) {
     return report.damagedRecords > 0
                ? settings::FormatShellText(settings::DwgRecordsLeftOutText,

@@ -1,7 +1,7 @@
 // Speed of the open road's import through the exchange bridge into an element list: a corpus
 // DWG drawing, and a 20 MB R2000 DXF drawing of lines, arcs, circles and ellipses made from the
-// corpus DXF file; elements and bytes per second. The files are read from bench/data/dwg below
-// the folder the benchmark runs in (make bench runs it from the source folder).
+// corpus DXF file of the tests; elements and bytes per second. The files are read below the
+// folder the benchmark runs in, the source folder.
 
 #include "exchange/bridge/dwg_placement.h"
 #include "exchange/bridge/exchange_bridge.h"
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr size_t DxfTargetBytes = 20u << 20;
 constexpr const char* DwgFile = "bench/data/dwg/example_2000.dwg";
-constexpr const char* DxfSource = "bench/data/dwg/example_2000.dxf";
+constexpr const char* DxfSource = "tests/data/exchange/dwg/example_2000.dxf";
 
 void AddEntity(std::string& text, int n) {
     using bench_support::AddDxfGroup;
@@ -133,7 +133,7 @@ BENCHMARK(BM_ImportDwgThroughTheBridge)->Unit(benchmark::kMillisecond)->MinTime(
 void BM_ImportDxfThroughTheBridge(benchmark::State& state) {
     static const GeneratedDxf file;
     if (file.Size() == 0) {
-        state.SkipWithError("bench/data/dwg/example_2000.dxf is missing");
+        state.SkipWithError("tests/data/exchange/dwg/example_2000.dxf is missing");
         return;
     }
     RunImport(state, file.Path(), exchange::FileTypeDxfImport, file.Size());
