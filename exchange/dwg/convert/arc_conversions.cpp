@@ -15,7 +15,7 @@ using platform::DegreesPerRadian;
 
 constexpr auto ArcType = static_cast<uint8_t>(model::ElementType::Arc);
 constexpr double FullCircle = 360.0;
-// Bit 0 of an arc's conversion state: made from a clockwise arc of the drawing.
+// Bit 0 of an arc's reversed flag: made from a clockwise arc of the drawing.
 constexpr int32_t ReversedArcBit = 1;
 
 bool IsDefaultExtrusion(const DwgPoint3& extrusion) {
@@ -58,7 +58,7 @@ int CDwgArc::ConvertToDrawing(CDwgConvertContext& context) {
     arc.start = startAngle * DegreesPerRadian;
     const double end = endAngle * DegreesPerRadian;
     arc.sweep = endAngle >= startAngle ? end - arc.start : end + FullCircle - arc.start;
-    if ((conversionState & ReversedArcBit) != 0) {
+    if ((reversed & ReversedArcBit) != 0) {
         arc.start += arc.sweep;
         arc.sweep = -arc.sweep;
     }

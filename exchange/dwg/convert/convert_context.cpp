@@ -17,8 +17,8 @@ using platform::DegreesPerRadian;
 
 constexpr double ShortestLength = 1e-7;
 constexpr double SmallestDeterminant = 1e-16;
-constexpr int ByBlockColour = 0;
-constexpr int ByLayerColour = 256;
+constexpr int BlockColourCode = 0;
+constexpr int LayerColourCode = 256;
 
 bool IsLineType(uint8_t type) {
     return type == static_cast<uint8_t>(ElementType::Auxiliary) ||
@@ -280,13 +280,13 @@ void MarkBlockInheritance(CDwgObject& entity, ElementRecord& record) {
     if (record.layer != 0) {
         return;
     }
-    record.reserved = entity.colour == ByBlockColour   ? InheritByBlock
-                      : entity.colour == ByLayerColour ? InheritByLayer
+    record.reserved = entity.colour == BlockColourCode   ? InheritByBlock
+                      : entity.colour == LayerColourCode ? InheritByLayer
                                                        : InheritNone;
     const CDwgDatabase* database = entity.GetDatabase();
     const bool onLayerNamedZero =
         database != nullptr && database->GetLayerName(entity.layerRef) == "0";
-    if (entity.colour == ByBlockColour || (entity.colour == ByLayerColour && onLayerNamedZero)) {
+    if (entity.colour == BlockColourCode || (entity.colour == LayerColourCode && onLayerNamedZero)) {
         record.pen = 0;
     }
 }
@@ -296,7 +296,7 @@ void ResolveBlockInheritance(CDwgObject& reference, ElementRecord& record) {
         record.layer = static_cast<uint16_t>(reference.GetLayerIndex());
         if (record.pen == 0) {
             record.pen = static_cast<uint8_t>(record.reserved == InheritByLayer
-                                                  ? reference.GetPenNumberForColour(ByLayerColour)
+                                                  ? reference.GetPenNumberForColour(LayerColourCode)
                                                   : reference.GetPenNumber());
         }
         record.reserved = InheritNone;

@@ -101,6 +101,7 @@ void DescribeLinetype(CDwgLinetypeTableRecord& record, uint32_t lineType, double
     const DashedLineType& type = DashedLineTypes[lineType - 1];
     record.description = type.description;
     record.patternLength = pitch;
+    record.presetLineType = static_cast<int16_t>(lineType);
     const bool builtIn = legacyMapping || LinetypePatterns()[type.firstSlot] == 0.0;
     AddDashes(record, type, pitch, builtIn);
 }
@@ -145,19 +146,6 @@ void SizeStyle(CDwgTextStyleTableRecord& style, const TextStyleKey& key, bool co
     style.obliqueAngle = key.slant * std::numbers::pi / 180.0;
 }
 
-// An empty extended-data block for the application "ACAD", given to an object that has none;
-// false when it has some already or the database registers no "ACAD".
-bool GiveAcadXData(CDwgObject& object, const CDwgDatabase& database) {
-    const CDwgObject* acad = database.FindTableRecord(DwgTypeAppId, "ACAD");
-    if (object.xdata != nullptr || acad == nullptr) {
-        return false;
-    }
-    object.xdata = std::make_unique<CDwgXData>();
-    object.xdata->appHandles.AppendCopyWithCode(acad->ownHandle, HandleCodeHardPointer);
-    object.xdata->Add(CDwgXDataItem(XDataAppStart, int16_t{0}));
-    return true;
-}
-
 void SetStyleFonts(CDwgTextStyleTableRecord& style, const CDwgDatabase& database,
                    const std::string& fontFile) {
     if (fontFile.empty()) {
@@ -168,7 +156,7 @@ void SetStyleFonts(CDwgTextStyleTableRecord& style, const CDwgDatabase& database
     style.fontFile = fontFile;
     style.bigFontFile.clear();
     for (const KnownFontFile& known : KnownFontFiles) {
-        if (known.fileName == fontFile && GiveAcadXData(style, database)) {
+        if (known.fileName == fontFile && style.CreateAcadXData() != 0) {
             style.xdata->Add(CDwgXDataItem(XDataString, std::string(known.familyName)));
             style.xdata->Add(CDwgXDataItem(XDataLong, known.flags));
         }

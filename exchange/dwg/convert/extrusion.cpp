@@ -68,11 +68,8 @@ int CDwgObject::CreateAcadXData() {
         return 0;
     }
     xdata = std::make_unique<CDwgXData>();
-    xdata->appHandles.Add(std::make_unique<CDwgHandle>(application->ownHandle));
-    CDwgXDataItem start;
-    start.code = XDataAppStart;
-    start.shortValue = 0;
-    xdata->Add(std::move(start));
+    xdata->appHandles.AppendCopyWithCode(application->ownHandle, HandleCodeHardPointer);
+    xdata->Add(CDwgXDataItem(XDataAppStart, int16_t{0}));
     eedSize = 1;
     return 1;
 }

@@ -14,7 +14,7 @@ using model::ElementType;
 
 constexpr auto LineType = static_cast<uint8_t>(ElementType::Line);
 // The colour that marks a construction line of the drawing when the legacy mapping is off.
-constexpr int AuxiliaryColour = 99;
+constexpr int ConstructionLineColour = 99;
 constexpr uint8_t AuxiliaryPen = 1;
 // How far a ray runs from its base point.
 constexpr double RayLength = 1e20;
@@ -68,7 +68,7 @@ int CDwgLine::ConvertToDrawing(CDwgConvertContext& context) {
     SetLine(record, OcsX(start.x, extrusion), OcsY(start.y, extrusion), OcsX(end.x, extrusion),
             OcsY(end.y, extrusion));
     const CDwgDatabase* database = GetDatabase();
-    if (colour == AuxiliaryColour && database != nullptr && database->dxfsave5Mode == 0) {
+    if (colour == ConstructionLineColour && database != nullptr && database->dxfsave5Mode == 0) {
         record.type = ElementType::Auxiliary;
         record.pen = AuxiliaryPen;
     }

@@ -241,6 +241,19 @@ TEST(ConvertContext, LineTypeCodesOfPatterns) {
     EXPECT_EQ(CodeOf(database, 1, 0.5, 6), 0);
 }
 
+// A record the export build made from a drawing line type converts back into that line type,
+// whatever its dashes would say.
+TEST(ConvertContext, LinetypesOfTheExportBuildKeepTheirDrawingLineType) {
+    dwg::CDwgDatabase database;
+    database.CreateDefaultObjects();
+    for (uint32_t lineType = 1; lineType <= 7; ++lineType) {
+        const dwg::CDwgLinetypeTableRecord* record = database.LinetypeForLineType(lineType, 4.0);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->GetLineTypeCode(), static_cast<int>(lineType));
+        EXPECT_DOUBLE_EQ(record->GetScaledPatternLength(), 4.0);
+    }
+}
+
 TEST(ConvertContext, ScaledPatternLengthFollowsLtscale) {
     ConversionDatabase fixture;
     const auto* dashed = fixture.database.FindByHandle(dwg_test::Handle(dwg_test::DashedHandle));

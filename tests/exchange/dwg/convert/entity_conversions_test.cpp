@@ -145,7 +145,7 @@ TEST(ArcConversions, ArcsAndTheirReversedAndMirroredForms) {
     for (const auto& c : cases) {
         arc.startAngle = c.from * Radian;
         arc.endAngle = c.to * Radian;
-        arc.conversionState = c.reversed;
+        arc.reversed = c.reversed;
         arc.extrusion = c.extrusion;
         const auto r = Convert(arc).record;
         EXPECT_DOUBLE_EQ(r.arc.cx, c.cx);
