@@ -18,7 +18,9 @@
 
 #include "engine/files/ui/file_dialogs.h"
 #include "engine/files/ui/graphic_list_dialog.h"
+#include "engine/model/drawing_state.h"
 #include "shell/ui/corvex_application.h"
+#include "shell/shell_document.h"
 #include "shell/ui/main_window.h"
 #include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
@@ -84,6 +86,29 @@ protected:
     ApplicationOptions m_options;
     QTimer m_watchdog;
 };
+
+// File > "DWG・DXFファイルを現尺で開く..." with a DWG drawing chosen in its dialog: the drawing opens
+// untitled at its real size, the sheet fitted 10 around its circle.
+TEST_F(FileCommandsTest, TheFullScaleDwgOpenFitsTheSheetAroundTheDrawing) {
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    const fs::path drawing = m_root / "circle.dwg";
+    fs::copy_file(fs::path(test_support::TestDataFolder()) / "exchange/dwg/2000_circle.dwg",
+                  drawing);
+    OnNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        Type(dialog, drawing);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    application.RunCommand(OpenDwgDxfFullScaleCommand);
+    ASSERT_EQ(application.DocumentCount(), 1u)
+        << (application.Messages().empty() ? "" : application.Messages().back());
+    Document* document = DocumentOfView(*application.ActiveView());
+    EXPECT_EQ(document->Title(), "circle.dwg");
+    EXPECT_TRUE(document->Path().empty());
+    const model::DocumentState& state = document->Context().block.state;
+    EXPECT_NEAR(state.paperLimits.width, 2 * 13.530414 + 20, 1e-5);
+    EXPECT_NEAR(state.paperLimits.height, 2 * 13.530414 + 20, 1e-5);
+}
 
 TEST_F(FileCommandsTest, OpenSaveWithMemoAndDeleteGoThroughTheDialogs) {
     CorvexApplication application(m_options);
