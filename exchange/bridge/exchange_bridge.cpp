@@ -4,12 +4,16 @@
 #include "engine/settings/shell_settings.h"
 #include "exchange/bridge/drawing_export.h"
 #include "exchange/bridge/dwg_placement.h"
+#include "exchange/dwg/convert/convert_context.h"
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/objects/object_type_table.h"
+#include "exchange/dxf12/dxf_entity_reader.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
 #include "exchange/dxf12/dxf_sheet_fit.h"
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace exchange {
 namespace {
@@ -48,6 +52,36 @@ int ReadDxfR12Fallback(dwg::CDwgDatabase& database, const ImportRequest& request
     return result;
 }
 
+// The entity kinds of the loaded database that no conversion turns into elements yet.
+DxfSkippedKinds UnconvertedKinds(dwg::CDwgDatabase& database) {
+    DxfSkippedKinds kinds;
+    dwg::CDwgConvertContext& context = database.convertContext;
+    context.unconvertedObject = nullptr;
+    for (int code = database.FirstEntityToDrawing(nullptr); code >= 0;
+         code = database.NextEntityToDrawing(nullptr)) {
+        const dwg::CDwgObject* left = std::exchange(context.unconvertedObject, nullptr);
+        if (left == nullptr) {
+            continue;
+        }
+        const dwg::DwgTypeRow* row = dwg::FindTypeRow(left->typeNumber);
+        CountSkippedKind(kinds, row != nullptr && !row->dxfName.empty() ? row->dxfName : "?");
+    }
+    return kinds;
+}
+
+// A DXF file holding kinds the database cannot convert yet but the R12 reader reads is better
+// read by the R12 reader: the drawing keeps everything it read before.
+bool R12ReadsMore(const DxfSkippedKinds& unconverted) {
+    return std::any_of(unconverted.begin(), unconverted.end(),
+                       [](const DxfSkippedKind& kind) { return DxfR12ReadsEntity(kind.name); });
+}
+
+void ReportKinds(const ImportRequest& request, DxfSkippedKinds kinds) {
+    if (request.report != nullptr) {
+        request.report->skippedKinds = std::move(kinds);
+    }
+}
+
 int PlaceLoaded(dwg::CDwgDatabase& database, const ImportRequest& request) {
     const DwgPlacement placement{request.placementMode, request.sheet.sheet.x0,
                                  request.sheet.sheet.y0};
@@ -64,11 +98,20 @@ int LoadAndPlace(dwg::CDwgDatabase& database, const ImportRequest& request) {
         if (request.report != nullptr) {
             request.report->damagedRecords = database.damagedRecordCount;
         }
-        return result != 0 ? result : PlaceLoaded(database, request);
+        if (result != 0) {
+            return result;
+        }
+        ReportKinds(request, UnconvertedKinds(database));
+        return PlaceLoaded(database, request);
     }
-    const int result = request.options.dxfsave5Mode != 0 ? ExchangeFailed
-                                                          : database.LoadDxf(request.path);
+    const int result =
+        request.options.dxfsave5Mode != 0 ? ExchangeFailed : database.LoadDxf(request.path);
     if (result == ExchangeDone) {
+        DxfSkippedKinds unconverted = UnconvertedKinds(database);
+        if (R12ReadsMore(unconverted)) {
+            return ReadDxfR12Fallback(database, request);
+        }
+        ReportKinds(request, std::move(unconverted));
         return PlaceLoaded(database, request);
     }
     return result == ExchangeCancelled ? result : ReadDxfR12Fallback(database, request);
@@ -184,8 +227,8 @@ int Export(const ExportRequest& request) {
 } // namespace
 
 ExchangeOptions ExchangeOptionsFrom(const settings::SaveOptions& saveOptions, int vectorDivision) {
-    const int divisions = std::clamp(vectorDivision, 0, std::numeric_limits<int16_t>::max() /
-                                                            ArcDivisionsPerSpan);
+    const int divisions =
+        std::clamp(vectorDivision, 0, std::numeric_limits<int16_t>::max() / ArcDivisionsPerSpan);
     return {saveOptions.dxfsave5,
             saveOptions.dxfsave8,
             saveOptions.dxfsavemw,

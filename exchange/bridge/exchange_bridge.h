@@ -101,7 +101,8 @@ int ExchangeProgressCallback(void* userData, int done, int total, int* cancel);
 struct ImportReport {
     // The records of a DWG file that were damaged and left out.
     int32_t damagedRecords = 0;
-    // The entity kinds the DXF R12 reader passed over, when the import fell back to it.
+    // The entity kinds passed over: by the DXF R12 reader when the import fell back to it, else
+    // the kinds of the drawing that have no conversion yet.
     DxfSkippedKinds skippedKinds;
 };
 

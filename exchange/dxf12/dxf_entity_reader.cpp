@@ -99,17 +99,20 @@ bool ReadEntity(DxfReadContext& context, DxfEntityState& state, DxfEntityHandler
     return true;
 }
 
-// Counts an entity kind passed over, under its name in printable characters, so that the user can
-// be told what the drawing lacks.
+// Counts an entity kind passed over, so that the user can be told what the drawing lacks.
 void NoteSkippedKind(DxfReadContext& context, std::string_view name) {
-    if (context.skipped == nullptr) {
-        return;
+    if (context.skipped != nullptr) {
+        CountSkippedKind(*context.skipped, name);
     }
+}
+
+} // namespace
+
+void CountSkippedKind(DxfSkippedKinds& kinds, std::string_view name) {
     std::string shown;
     for (char c : name.substr(0, DxfSkippedNameLength)) {
         shown.push_back(c > ' ' && c < 0x7f ? c : '?');
     }
-    DxfSkippedKinds& kinds = *context.skipped;
     auto it = std::find_if(kinds.begin(), kinds.end(),
                            [&](const DxfSkippedKind& kind) { return kind.name == shown; });
     if (it != kinds.end()) {
@@ -119,7 +122,11 @@ void NoteSkippedKind(DxfReadContext& context, std::string_view name) {
     }
 }
 
-} // namespace
+bool DxfR12ReadsEntity(std::string_view name) {
+    return std::any_of(EntityRows.begin(), EntityRows.end(), [name](const DxfEntityRow& row) {
+        return row.name == name && row.make != nullptr;
+    });
+}
 
 void DxfEntityState::BeginEntity() {
     m_extrusion = DxfVector3{};

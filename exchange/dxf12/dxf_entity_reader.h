@@ -9,6 +9,7 @@
 // Every other entity is passed over.
 
 #include <cstdint>
+#include <string_view>
 
 namespace exchange {
 
@@ -18,5 +19,8 @@ struct DxfReadContext;
 // stopped first or the drawing took no more elements (the context's drawingFull then says so).
 // The elements appended before stay.
 int16_t ReadDxfEntities(DxfReadContext& context);
+
+// Whether the reader turns an entity of this group 0 name into elements.
+bool DxfR12ReadsEntity(std::string_view name);
 
 } // namespace exchange

@@ -40,6 +40,9 @@ using DxfSkippedKinds = std::vector<DxfSkippedKind>;
 constexpr size_t MaxDxfSkippedKinds = 16;
 constexpr size_t DxfSkippedNameLength = 32;
 
+// Counts one entity of a kind passed over, under its name in printable characters.
+void CountSkippedKind(DxfSkippedKinds& kinds, std::string_view name);
+
 // Reads the file at path into the current drawing. progress, when given, hears of the read
 // position every 21 groups and may cancel. sheet is what ReadDxfExtents left (its origin and
 // line-type scale). The read is done only when the file ends with its EOF group; on any other

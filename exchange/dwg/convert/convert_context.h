@@ -18,11 +18,11 @@ namespace dwg {
 class CDwgObject;
 
 // The result of one ConvertToDrawing call.
-constexpr int ConversionNothing = 0;     // no element in this call
-constexpr int ConversionOnly = 1;        // one element; the object is finished
-constexpr int ConversionFirst = 2;       // the first of several elements
-constexpr int ConversionFurther = 3;     // a further element; more follow
-constexpr int ConversionLast = 4;        // the last element; the object is finished
+constexpr int ConversionNothing = 0;       // no element in this call
+constexpr int ConversionOnly = 1;          // one element; the object is finished
+constexpr int ConversionFirst = 2;         // the first of several elements
+constexpr int ConversionFurther = 3;       // a further element; more follow
+constexpr int ConversionLast = 4;          // the last element; the object is finished
 constexpr int ConversionFinishedEmpty = 5; // no element; the object is finished
 constexpr int ConversionEndOfWalk = -1;
 
@@ -52,6 +52,8 @@ public:
     CDwgObject* pendingObject = nullptr;
     // Where the element goes; null to count without producing.
     model::ElementRecord* target = nullptr;
+    // The last object walked whose kind has no conversion yet; the walk's caller takes it.
+    const CDwgObject* unconvertedObject = nullptr;
     // The head of the first element of a multi-element object, and its line-type pitch.
     ElementHead head;
     double savedPitch = 0.0;

@@ -1,5 +1,7 @@
 #include "exchange/dwg/database/dwg_object.h"
 
+#include "exchange/dwg/convert/convert_context.h"
+
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 
@@ -53,8 +55,11 @@ const CDwgObject* FindTyped(const CDwgDatabase& database, const CDwgHandle& hand
 
 CDwgObject::~CDwgObject() = default;
 
-int CDwgObject::ConvertToDrawing(CDwgConvertContext&) {
-    return 0;
+// A kind without a conversion of its own gives nothing and says so, so that the import can tell
+// the user, or read the file another way.
+int CDwgObject::ConvertToDrawing(CDwgConvertContext& context) {
+    context.unconvertedObject = this;
+    return ConversionNothing;
 }
 
 int CDwgObject::PostLoad() {

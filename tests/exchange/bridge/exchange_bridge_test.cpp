@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -115,8 +117,8 @@ TEST_F(ExchangeBridgeTest, APdfPageIsPlacedWithTheRequestsPlacement) {
     request.placementMode = 1;
     ASSERT_EQ(exchange::ImportExchangeFile(request), 0);
     EXPECT_EQ(m_modules.calls, std::vector<std::string>{"pdf page.pdf"});
-    EXPECT_EQ(Imported(), (std::vector<std::string>{
-                              "line pen=1 layer=0 lt=0 pitch=0 (100,2)-(104,6)", "sep"}));
+    EXPECT_EQ(Imported(),
+              (std::vector<std::string>{"line pen=1 layer=0 lt=0 pitch=0 (100,2)-(104,6)", "sep"}));
 }
 
 TEST_F(ExchangeBridgeTest, DxfAndDwgFilesLoadIntoTheDatabaseAndNameTheLayers) {
@@ -137,7 +139,8 @@ TEST_F(ExchangeBridgeTest, TheFitSheetRequestFitsTheSheetAroundTheImportedDrawin
     const model::WindowLimits before = State().document.paperLimits;
     exchange::ImportReport report;
     report.damagedRecords = -1;
-    exchange::ImportRequest plain = Request(exchange::FileTypeDwgImport, DwgData("2000_circle.dwg"));
+    exchange::ImportRequest plain =
+        Request(exchange::FileTypeDwgImport, DwgData("2000_circle.dwg"));
     plain.report = &report;
     ASSERT_EQ(exchange::ImportExchangeFile(plain), 0);
     EXPECT_EQ(report.damagedRecords, 0);
@@ -151,9 +154,9 @@ TEST_F(ExchangeBridgeTest, TheFitSheetRequestFitsTheSheetAroundTheImportedDrawin
     EXPECT_NEAR(State().document.paperLimits.y1, 2 * 13.530414 + 20, 1e-5);
 
     const std::string r12 = m_files.Write(
-        "r12.dxf", exchange::testing::DxfText(
-                       {Section("ENTITIES", {{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"},
-                                             {11, "30"}, {21, "40"}})}));
+        "r12.dxf",
+        exchange::testing::DxfText({Section(
+            "ENTITIES", {{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "30"}, {21, "40"}})}));
     exchange::ImportRequest fitR12 = Request(exchange::FileTypeDxfImport, r12);
     fitR12.fitSheet = true;
     ASSERT_EQ(exchange::ImportExchangeFile(fitR12), 0);
@@ -163,9 +166,9 @@ TEST_F(ExchangeBridgeTest, TheFitSheetRequestFitsTheSheetAroundTheImportedDrawin
 
 TEST_F(ExchangeBridgeTest, DxfFilesTheDatabaseRefusesOrTheSixPenOptionGoToTheR12Reader) {
     const std::string r12 = m_files.Write(
-        "r12.dxf", exchange::testing::DxfText(
-                       {Section("ENTITIES", {{0, "LINE"}, {8, "0"}, {10, "1"}, {20, "2"},
-                                             {11, "3"}, {21, "4"}})}));
+        "r12.dxf",
+        exchange::testing::DxfText({Section(
+            "ENTITIES", {{0, "LINE"}, {8, "0"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}})}));
     // No HEADER section: no file of the database's versions, so the R12 reader takes it.
     ASSERT_EQ(exchange::ImportExchangeFile(Request(exchange::FileTypeDxfImport, r12)), 0);
     EXPECT_EQ(LiveElements(), 1);
@@ -174,11 +177,41 @@ TEST_F(ExchangeBridgeTest, DxfFilesTheDatabaseRefusesOrTheSixPenOptionGoToTheR12
     EXPECT_EQ(exchange::ImportExchangeFile(Request(exchange::FileTypeDxfImport, notDxf)),
               exchange::DxfReadNotDxf);
 
-    exchange::ImportRequest sixPens = Request(exchange::FileTypeDxfImport,
-                                              DwgData("example_2000.dxf"));
+    exchange::ImportRequest sixPens =
+        Request(exchange::FileTypeDxfImport, DwgData("example_2000.dxf"));
     sixPens.options.dxfsave5Mode = 1;
     ASSERT_EQ(exchange::ImportExchangeFile(sixPens), 0);
     EXPECT_GT(LiveElements(), 1) << "the R12 reader converts the file's entities";
+}
+
+// A DXF file holding a kind the database cannot convert yet but the R12 reader reads (here a
+// leader) is read by the R12 reader, so that nothing it read before is lost. A DWG file has no
+// second reader: the report names the kinds left out, and none for a drawing that all converts.
+TEST_F(ExchangeBridgeTest, KindsWithoutConversionSendDxfToTheR12ReaderAndAreReportedForDwg) {
+    const std::string leader = DwgData("2000_Leader.dxf");
+    int32_t before = LiveElements();
+    exchange::ImportRequest r12 = Request(exchange::FileTypeDxfImport, leader);
+    r12.options.dxfsave5Mode = 1;
+    ASSERT_EQ(exchange::ImportExchangeFile(r12), 0);
+    const int32_t readByR12 = LiveElements() - before;
+    before = LiveElements();
+    ASSERT_EQ(exchange::ImportExchangeFile(Request(exchange::FileTypeDxfImport, leader)), 0);
+    EXPECT_EQ(LiveElements() - before, readByR12);
+
+    exchange::ImportReport report;
+    exchange::ImportRequest dwg = Request(exchange::FileTypeDwgImport, DwgData("2000_Leader.dwg"));
+    dwg.report = &report;
+    ASSERT_EQ(exchange::ImportExchangeFile(dwg), 0);
+    EXPECT_TRUE(std::any_of(report.skippedKinds.begin(), report.skippedKinds.end(),
+                            [](const exchange::DxfSkippedKind& kind) {
+                                return kind.name == "LEADER" && kind.count == 1;
+                            }));
+
+    exchange::ImportReport none;
+    exchange::ImportRequest lines = Request(exchange::FileTypeDwgImport, DwgData("2000_Line.dwg"));
+    lines.report = &none;
+    ASSERT_EQ(exchange::ImportExchangeFile(lines), 0);
+    EXPECT_TRUE(none.skippedKinds.empty());
 }
 
 TEST_F(ExchangeBridgeTest, ACancelDuringTheLoadEndsTheImportWithoutTheR12Reader) {
