@@ -56,8 +56,7 @@ public:
         const int lines = mtext.GetLineCount();
         m_pitches.reserve(static_cast<size_t>(lines));
         for (int k = 0; k < lines; ++k) {
-            m_pitches.push_back(mtext.GetLineHeight(k) * mtext.lineSpacingFactor *
-                                LinePitchFactor);
+            m_pitches.push_back(mtext.GetLineHeight(k) * mtext.lineSpacingFactor * LinePitchFactor);
             m_total += m_pitches.back();
         }
     }

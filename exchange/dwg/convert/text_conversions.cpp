@@ -35,7 +35,14 @@ constexpr int16_t InvisibleAttributeBit = 0x01;
 constexpr int16_t HiddenEntity = 1;
 constexpr int BlockColour = 0;
 
-enum TextHorizontal { AlignLeft = 0, AlignCentre = 1, AlignRight = 2, AlignAligned = 3, AlignMiddle = 4, AlignFit = 5 };
+enum TextHorizontal {
+    AlignLeft = 0,
+    AlignCentre = 1,
+    AlignRight = 2,
+    AlignAligned = 3,
+    AlignMiddle = 4,
+    AlignFit = 5
+};
 enum TextVertical { AlignBaseline = 0, AlignBottom = 1, AlignMiddleLine = 2, AlignTop = 3 };
 
 struct TextPoint {
@@ -54,7 +61,7 @@ struct TextRules {
     std::string measured; // the text whose width places a centred or right-aligned element
     double widthFactor = 1.0;
     double spacing = 0.0;
-    bool fits = false;           // TEXT: code 5 is fit; attributes: left/baseline
+    bool fits = false;             // TEXT: code 5 is fit; attributes: left/baseline
     bool attributeSpacing = false; // vertical attributes: spacing 0.4 x character width
 };
 
@@ -76,7 +83,7 @@ void NormaliseAlignment(int& h, int& v, bool fits) {
 
 // Step 9's table for codes 0 to 2; fit and its neighbours are placed by the caller.
 TextPoint AlignedInsertion(const CDwgTextEntity& entity, int h, int v, double w, double height,
-                       double theta) {
+                           double theta) {
     const TextPoint insertion{entity.insertionX, entity.insertionY};
     TextPoint anchor{entity.alignmentX, entity.alignmentY};
     if (h == AlignLeft && (v == AlignBaseline || v == AlignBottom)) {
@@ -112,8 +119,8 @@ void FitBetweenPoints(const CDwgTextEntity& entity, model::TextTail& text) {
     const double c = text.width;
     const double s = text.spacing;
     if (n == 1) {
-        const double centring = counts.singleByte == 1 ? SingleByteFitCentring
-                                                       : DoubleByteFitCentring;
+        const double centring =
+            counts.singleByte == 1 ? SingleByteFitCentring : DoubleByteFitCentring;
         const TextPoint moved = TextAlong({text.x, text.y}, length / 2.0 - centring * c, alpha);
         text.x = moved.x;
         text.y = moved.y;
@@ -144,7 +151,8 @@ void PlaceText(const CDwgTextEntity& entity, model::ElementRecord& record, const
     if (record.lineType != 0) {
         text.direction = theta - text.slant;
         if (h == AlignLeft || h == AlignCentre || h == AlignRight) {
-            const TextPoint moved = TextAlong({text.x, text.y}, text.width / 2.0, text.direction + 180.0);
+            const TextPoint moved =
+                TextAlong({text.x, text.y}, text.width / 2.0, text.direction + 180.0);
             text.x = moved.x;
             text.y = moved.y;
         }

@@ -19,8 +19,7 @@ constexpr double ShortestTurnRadius = 1e-7;
 TextCharCounts CountSingleAndDoubleChars(std::string_view text) {
     TextCharCounts counts;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (platform::IsCp932LeadByte(static_cast<unsigned char>(text[i])) &&
-            i + 1 < text.size()) {
+        if (platform::IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
             ++counts.doubleByte;
             ++i;
         } else {

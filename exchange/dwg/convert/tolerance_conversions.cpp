@@ -77,8 +77,8 @@ std::vector<std::string> SplitFrameText(std::string_view text) {
 class FrameLayout {
 public:
     FrameLayout(CDwgTolerance& tolerance, double dimScale, double dimTxt)
-        : m_tolerance(tolerance), m_dimScale(dimScale), m_dimTxt(dimTxt),
-          m_unit(dimScale * dimTxt), m_rowCentre(tolerance.insertionPoint.y) {
+        : m_tolerance(tolerance), m_dimScale(dimScale), m_dimTxt(dimTxt), m_unit(dimScale * dimTxt),
+          m_rowCentre(tolerance.insertionPoint.y) {
         StartRow();
     }
 

@@ -54,7 +54,7 @@ constexpr SymbolPart SymbolCirclePart(double u, double v, double radius, double 
     return {SymbolArc, u, v, radius, sweep};
 }
 constexpr SymbolPart SymbolLetterPart(const char* text, double height = 0.8, double u = 0.35,
-                            double v = -0.4, double du = 0.0, double dv = 0.0) {
+                                      double v = -0.4, double du = 0.0, double dv = 0.0) {
     return {SymbolText, u, v, height, 0.0, text, du, dv};
 }
 
@@ -63,11 +63,15 @@ struct SymbolShape {
     std::span<const SymbolPart> parts;
 };
 
-constexpr std::array Angularity{SymbolLinePart(0, -0.42, 1.5, -0.42), SymbolLinePart(0, -0.42, 1.5, -0.42 + 1.5 * Tan30)};
-constexpr std::array Perpendicularity{SymbolLinePart(0, -0.75, 2, -0.75), SymbolLinePart(1, -0.75, 1, 0.75)};
-constexpr std::array Flatness{SymbolLinePart(0, -0.5, 1.5, -0.5), SymbolLinePart(1.5, -0.5, 1.5 + Tan30, 0.5),
-                              SymbolLinePart(1.5 + Tan30, 0.5, Tan30, 0.5), SymbolLinePart(Tan30, 0.5, 0, -0.5)};
-constexpr std::array ProfileOfSurface{SymbolLinePart(0, -0.5, 2, -0.5), SymbolCirclePart(1, -0.5, 1, 180)};
+constexpr std::array Angularity{SymbolLinePart(0, -0.42, 1.5, -0.42),
+                                SymbolLinePart(0, -0.42, 1.5, -0.42 + 1.5 * Tan30)};
+constexpr std::array Perpendicularity{SymbolLinePart(0, -0.75, 2, -0.75),
+                                      SymbolLinePart(1, -0.75, 1, 0.75)};
+constexpr std::array Flatness{
+    SymbolLinePart(0, -0.5, 1.5, -0.5), SymbolLinePart(1.5, -0.5, 1.5 + Tan30, 0.5),
+    SymbolLinePart(1.5 + Tan30, 0.5, Tan30, 0.5), SymbolLinePart(Tan30, 0.5, 0, -0.5)};
+constexpr std::array ProfileOfSurface{SymbolLinePart(0, -0.5, 2, -0.5),
+                                      SymbolCirclePart(1, -0.5, 1, 180)};
 constexpr std::array Circularity{SymbolCirclePart(0.75, 0, 0.75)};
 constexpr std::array Parallelism{SymbolLinePart(0, -0.75, 1.5 * Tan30, 0.75),
                                  SymbolLinePart(0.6, -0.75, 0.6 + 1.5 * Tan30, 0.75)};
@@ -77,7 +81,8 @@ constexpr std::array Cylindricity{SymbolLinePart(0, -0.75, 1.5 * Tan30, 0.75),
 constexpr std::array CircularRunout{
     SymbolLinePart(0, -0.75, ArrowShaftEnd, -0.75 + ArrowShaftEnd),
     SymbolLinePart(ArrowNear, -0.75 + ArrowFar, ArrowFar, -0.75 + ArrowNear),
-    SymbolLinePart(ArrowFar, -0.75 + ArrowNear, 1.5, 0.75), SymbolLinePart(1.5, 0.75, ArrowNear, -0.75 + ArrowFar)};
+    SymbolLinePart(ArrowFar, -0.75 + ArrowNear, 1.5, 0.75),
+    SymbolLinePart(1.5, 0.75, ArrowNear, -0.75 + ArrowFar)};
 constexpr std::array Symmetry{SymbolLinePart(0, 0, 1.5, 0), SymbolLinePart(0.45, 0.5, 1.05, 0.5),
                               SymbolLinePart(0.45, -0.5, 1.05, -0.5)};
 constexpr std::array Position{SymbolLinePart(0, 0, 1.5, 0), SymbolLinePart(0.75, -0.75, 0.75, 0.75),
@@ -87,14 +92,15 @@ constexpr std::array LeastMaterial{SymbolCirclePart(0.75, 0, 0.75), SymbolLetter
 constexpr std::array MaximumMaterial{SymbolCirclePart(0.75, 0, 0.75), SymbolLetterPart(FullWidthM)};
 constexpr std::array Diameter{SymbolLinePart(0.5 - 0.75 * Tan30, -0.75, 0.5 + 0.75 * Tan30, 0.75),
                               SymbolCirclePart(0.5, 0, 0.5)};
-constexpr std::array Square{SymbolLinePart(0, -0.5, 1, -0.5), SymbolLinePart(1, -0.5, 1, 0.5), SymbolLinePart(1, 0.5, 0, 0.5),
-                            SymbolLinePart(0, 0.5, 0, -0.5)};
+constexpr std::array Square{SymbolLinePart(0, -0.5, 1, -0.5), SymbolLinePart(1, -0.5, 1, 0.5),
+                            SymbolLinePart(1, 0.5, 0, 0.5), SymbolLinePart(0, 0.5, 0, -0.5)};
 constexpr std::array ProjectedZone{SymbolCirclePart(0.75, 0, 0.75), SymbolLetterPart(FullWidthP)};
 // "c" over "L", placed in drawing units about a point 0.4 unit sizes on.
 constexpr std::array CentreLine{SymbolLetterPart("c", 0.6, 0.4, 0, -0.3, -0.3),
                                 SymbolLetterPart("L", 0.6, 0.4, 0, -0.2, -0.4)};
 constexpr std::array Concentricity{SymbolCirclePart(0.75, 0, 0.75), SymbolCirclePart(0.75, 0, 0.5)};
-constexpr std::array RegardlessOfSize{SymbolCirclePart(0.75, 0, 0.75), SymbolLetterPart(FullWidthS)};
+constexpr std::array RegardlessOfSize{SymbolCirclePart(0.75, 0, 0.75),
+                                      SymbolLetterPart(FullWidthS)};
 constexpr std::array TotalRunout{
     SymbolLinePart(0, -0.75, ArrowShaftEnd, -0.75 + ArrowShaftEnd),
     SymbolLinePart(ArrowNear, -0.75 + ArrowFar, ArrowFar, -0.75 + ArrowNear),
@@ -102,17 +108,20 @@ constexpr std::array TotalRunout{
     SymbolLinePart(1.5, 0.75, ArrowNear, -0.75 + ArrowFar),
     SymbolLinePart(0, -0.75, RunoutShift, -0.75),
     SymbolLinePart(RunoutShift, -0.75, RunoutShift + ArrowShaftEnd, -0.75 + ArrowShaftEnd),
-    SymbolLinePart(RunoutShift + ArrowNear, -0.75 + ArrowFar, RunoutShift + ArrowFar, -0.75 + ArrowNear),
+    SymbolLinePart(RunoutShift + ArrowNear, -0.75 + ArrowFar, RunoutShift + ArrowFar,
+                   -0.75 + ArrowNear),
     SymbolLinePart(RunoutShift + ArrowFar, -0.75 + ArrowNear, 2.6, 0.75),
     SymbolLinePart(2.6, 0.75, RunoutShift + ArrowNear, -0.75 + ArrowFar)};
 constexpr std::array Straightness{SymbolLinePart(0, 0, 2, 0)};
-constexpr std::array Basic{SymbolLinePart(0, 0.5, 0, -0.5), SymbolLinePart(0, -0.5, 2, -0.5), SymbolLinePart(2, -0.5, 2, 0.5)};
+constexpr std::array Basic{SymbolLinePart(0, 0.5, 0, -0.5), SymbolLinePart(0, -0.5, 2, -0.5),
+                           SymbolLinePart(2, -0.5, 2, 0.5)};
 constexpr std::array Countersink{SymbolLinePart(0, 0.5, 1, -0.5), SymbolLinePart(1, -0.5, 2, 0.5)};
-constexpr std::array Depth{SymbolLinePart(0, 0.5, 1, 0.5), SymbolLinePart(0.5, 0.5, 0.5, -0.5),
-                           SymbolLinePart(0.5, -0.5, 0.5 - TickLength * Cos60, -0.5 + TickLength * Sin60),
-                           SymbolLinePart(0.5, -0.5, 0.5 + TickLength * Cos60, -0.5 + TickLength * Sin60)};
-constexpr std::array Slope{SymbolLinePart(0, 0, 4.73, 0), SymbolLinePart(0.5, 1, 0.5, -1), SymbolLinePart(0.5, -1, 4.23, 0),
-                           SymbolLinePart(4.23, 0, 0.5, 1)};
+constexpr std::array Depth{
+    SymbolLinePart(0, 0.5, 1, 0.5), SymbolLinePart(0.5, 0.5, 0.5, -0.5),
+    SymbolLinePart(0.5, -0.5, 0.5 - TickLength * Cos60, -0.5 + TickLength * Sin60),
+    SymbolLinePart(0.5, -0.5, 0.5 + TickLength * Cos60, -0.5 + TickLength * Sin60)};
+constexpr std::array Slope{SymbolLinePart(0, 0, 4.73, 0), SymbolLinePart(0.5, 1, 0.5, -1),
+                           SymbolLinePart(0.5, -1, 4.23, 0), SymbolLinePart(4.23, 0, 0.5, 1)};
 constexpr std::array Conical{SymbolLinePart(0, 0.5, 0, -0.5), SymbolLinePart(0, -0.5, 3.73, -0.5),
                              SymbolLinePart(3.73, -0.5, 0, 0.5)};
 

@@ -52,8 +52,8 @@ std::vector<std::string> Describe(const std::vector<dwg_test::Converted>& elemen
             lines.push_back("A " + n(r.arc.cx) + " " + n(r.arc.cy) + " " + n(r.arc.ra) + " " +
                             n(r.arc.sweep));
         } else {
-            lines.push_back("T " + n(r.text.x) + " " + n(r.text.y) + " " + n(r.text.height) +
-                            " '" + r.text.string + "'");
+            lines.push_back("T " + n(r.text.x) + " " + n(r.text.y) + " " + n(r.text.height) + " '" +
+                            r.text.string + "'");
         }
     }
     return lines;
@@ -68,10 +68,16 @@ TEST(ToleranceConversion, APositionFrameWithTwoBoxes) {
     auto& tolerance = AddTolerance(fixture, "{\\Fgdt;j}%%v0.1%%vA");
     const auto elements = ConvertAll(tolerance);
     const std::vector<std::string> expected = {
-        "L 1.125 0 4.875 0",          "L 3 -1.875 3 1.875",         "A 3 0 1.25 360",
-        "L 6 -2.5 6 2.5",             "T 6 -1 2 '" + Wide("0.1") + "'",
-        "L 13.125 -2.5 13.125 2.5",   "T 13.125 -1 2 '" + Wide("A") + "'",
-        "L 0 -2.5 15.75 -2.5",        "L 0 2.5 15.75 2.5",          "L 0 -2.5 0 2.5",
+        "L 1.125 0 4.875 0",
+        "L 3 -1.875 3 1.875",
+        "A 3 0 1.25 360",
+        "L 6 -2.5 6 2.5",
+        "T 6 -1 2 '" + Wide("0.1") + "'",
+        "L 13.125 -2.5 13.125 2.5",
+        "T 13.125 -1 2 '" + Wide("A") + "'",
+        "L 0 -2.5 15.75 -2.5",
+        "L 0 2.5 15.75 2.5",
+        "L 0 -2.5 0 2.5",
         "L 15.75 -2.5 15.75 2.5",
     };
     EXPECT_EQ(Describe(elements), expected);
@@ -101,33 +107,29 @@ TEST(ToleranceConversion, TokenRules) {
         {"a leading and a doubled separator draw once",
          "%%vA%%v%%vB",
          {"T 0.625 -1 2 '" + a + "'", "L 3.75 -2.5 3.75 2.5", "T 3.75 -1 2 '" + b + "'",
-          "L 0 -2.5 6.375 -2.5", "L 0 2.5 6.375 2.5", "L 0 -2.5 0 2.5",
-          "L 6.375 -2.5 6.375 2.5"}},
+          "L 0 -2.5 6.375 -2.5", "L 0 2.5 6.375 2.5", "L 0 -2.5 0 2.5", "L 6.375 -2.5 6.375 2.5"}},
         {"a row ending in a separator has it as its right edge",
          "A%%v",
          {"T 0.625 -1 2 '" + a + "'", "L 3.75 -2.5 3.75 2.5", "L 0 -2.5 3.75 -2.5",
           "L 0 2.5 3.75 2.5", "L 0 -2.5 0 2.5"}},
         {"two rows share the line between them",
          "A\nB",
-         {"T 0.625 -1 2 '" + a + "'", "L 0 -2.5 3.25 -2.5", "L 0 2.5 3.25 2.5",
-          "L 0 -2.5 0 2.5", "L 3.25 -2.5 3.25 2.5", "T 0.625 -6 2 '" + b + "'",
-          "L 0 -7.5 3.25 -7.5", "L 0 -2.5 3.25 -2.5", "L 0 -7.5 0 -2.5",
-          "L 3.25 -7.5 3.25 -2.5"}},
+         {"T 0.625 -1 2 '" + a + "'", "L 0 -2.5 3.25 -2.5", "L 0 2.5 3.25 2.5", "L 0 -2.5 0 2.5",
+          "L 3.25 -2.5 3.25 2.5", "T 0.625 -6 2 '" + b + "'", "L 0 -7.5 3.25 -7.5",
+          "L 0 -2.5 3.25 -2.5", "L 0 -7.5 0 -2.5", "L 3.25 -7.5 3.25 -2.5"}},
         {"an empty row is two margins wide",
          "A\n\nB",
-         {"T 0.625 -1 2 '" + a + "'", "L 0 -2.5 3.25 -2.5", "L 0 2.5 3.25 2.5",
-          "L 0 -2.5 0 2.5", "L 3.25 -2.5 3.25 2.5", "L 0 -7.5 1.25 -7.5", "L 0 -2.5 1.25 -2.5",
-          "L 0 -7.5 0 -2.5", "L 1.25 -7.5 1.25 -2.5", "T 0.625 -11 2 '" + b + "'",
-          "L 0 -12.5 3.25 -12.5", "L 0 -7.5 3.25 -7.5", "L 0 -12.5 0 -7.5",
-          "L 3.25 -12.5 3.25 -7.5"}},
+         {"T 0.625 -1 2 '" + a + "'", "L 0 -2.5 3.25 -2.5", "L 0 2.5 3.25 2.5", "L 0 -2.5 0 2.5",
+          "L 3.25 -2.5 3.25 2.5", "L 0 -7.5 1.25 -7.5", "L 0 -2.5 1.25 -2.5", "L 0 -7.5 0 -2.5",
+          "L 1.25 -7.5 1.25 -2.5", "T 0.625 -11 2 '" + b + "'", "L 0 -12.5 3.25 -12.5",
+          "L 0 -7.5 3.25 -7.5", "L 0 -12.5 0 -7.5", "L 3.25 -12.5 3.25 -7.5"}},
         {"a lone per cent sign goes",
          "50%",
          {"T 0.625 -1 2 '" + Wide("50") + "'", "L 0 -2.5 5.25 -2.5", "L 0 2.5 5.25 2.5",
           "L 0 -2.5 0 2.5", "L 5.25 -2.5 5.25 2.5"}},
         {"a symbol group without a semicolon and an unknown letter draw nothing",
          "{\\Fgdt}{\\Fgdt;A}",
-         {"L 0 -2.5 1.75 -2.5", "L 0 2.5 1.75 2.5", "L 0 -2.5 0 2.5",
-          "L 1.75 -2.5 1.75 2.5"}},
+         {"L 0 -2.5 1.75 -2.5", "L 0 2.5 1.75 2.5", "L 0 -2.5 0 2.5", "L 1.75 -2.5 1.75 2.5"}},
     };
     for (const TokenCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,10 +144,10 @@ TEST(ToleranceConversion, TheStyleAndItsOverridesSizeTheFrame) {
     auto& tolerance = AddTolerance(fixture, "A");
     tolerance.xdata = std::make_unique<dwg::CDwgXData>();
     using Item = dwg::CDwgXDataItem;
-    for (Item item : {Item(int16_t{0}, std::string("DSTYLE")), Item(int16_t{2}, std::string("{")),
-                      Item(int16_t{70}, int16_t{140}), Item(int16_t{40}, 5.0),
-                      Item(int16_t{70}, int16_t{40}), Item(int16_t{40}, 2.0),
-                      Item(int16_t{2}, std::string("}"))}) {
+    for (Item item :
+         {Item(int16_t{0}, std::string("DSTYLE")), Item(int16_t{2}, std::string("{")),
+          Item(int16_t{70}, int16_t{140}), Item(int16_t{40}, 5.0), Item(int16_t{70}, int16_t{40}),
+          Item(int16_t{40}, 2.0), Item(int16_t{2}, std::string("}"))}) {
         tolerance.xdata->Add(std::move(item));
     }
     const auto lines = Describe(ConvertAll(tolerance));
@@ -203,12 +205,18 @@ TEST(ToleranceSymbols, EveryLetterHasItsShape) {
     const SymbolCase cases[] = {
         {'a', 1.5, {"L 0 -0.42 1.5 -0.42", "L 0 -0.42 1.5 0.446"}},
         {'b', 2, {"L 0 -0.75 2 -0.75", "L 1 -0.75 1 0.75"}},
-        {'c', 2.0774, {"L 0 -0.5 1.5 -0.5", "L 1.5 -0.5 2.0774 0.5", "L 2.0774 0.5 0.5774 0.5", "L 0.5774 0.5 0 -0.5"}},
+        {'c',
+         2.0774,
+         {"L 0 -0.5 1.5 -0.5", "L 1.5 -0.5 2.0774 0.5", "L 2.0774 0.5 0.5774 0.5",
+          "L 0.5774 0.5 0 -0.5"}},
         {'d', 2, {"L 0 -0.5 2 -0.5", "A 1 -0.5 1 180"}},
         {'e', 1.5, {"A 0.75 0 0.75 360"}},
         {'f', 1.466, {"L 0 -0.75 0.866 0.75", "L 0.6 -0.75 1.466 0.75"}},
         {'g', 2.0207, {"L 0 -0.75 0.866 0.75", "L 1.1547 -0.75 2.0207 0.75", "A 1.0104 0 0.5 360"}},
-        {'h', 1.5, {"L 0 -0.75 0.9899 0.2399", "L 0.7778 0.4521 1.2021 0.0278", "L 1.2021 0.0278 1.5 0.75", "L 1.5 0.75 0.7778 0.4521"}},
+        {'h',
+         1.5,
+         {"L 0 -0.75 0.9899 0.2399", "L 0.7778 0.4521 1.2021 0.0278", "L 1.2021 0.0278 1.5 0.75",
+          "L 1.5 0.75 0.7778 0.4521"}},
         {'i', 1.5, {"L 0 0 1.5 0", "L 0.45 0.5 1.05 0.5", "L 0.45 -0.5 1.05 -0.5"}},
         {'j', 1.5, {"L 0 0 1.5 0", "L 0.75 -0.75 0.75 0.75", "A 0.75 0 0.5 360"}},
         {'k', 2, {"A 1 -0.5 1 180"}},
@@ -220,11 +228,18 @@ TEST(ToleranceSymbols, EveryLetterHasItsShape) {
         {'q', 0.8, {"T 0.1 -0.3 0.6 0 'c'", "T 0.2 -0.4 0.6 0 'L'"}},
         {'r', 1.5, {"A 0.75 0 0.75 360", "A 0.75 0 0.5 360"}},
         {'s', 1.5, {"A 0.75 0 0.75 360", "T 0.35 -0.4 0.8 0 '\x82\x72'"}},
-        {'t', 2.6, {"L 0 -0.75 0.9899 0.2399", "L 0.7778 0.4521 1.2021 0.0278", "L 1.2021 0.0278 1.5 0.75", "L 1.5 0.75 0.7778 0.4521", "L 0 -0.75 1.1 -0.75", "L 1.1 -0.75 2.0899 0.2399", "L 1.8778 0.4521 2.3021 0.0278", "L 2.3021 0.0278 2.6 0.75", "L 2.6 0.75 1.8778 0.4521"}},
+        {'t',
+         2.6,
+         {"L 0 -0.75 0.9899 0.2399", "L 0.7778 0.4521 1.2021 0.0278", "L 1.2021 0.0278 1.5 0.75",
+          "L 1.5 0.75 0.7778 0.4521", "L 0 -0.75 1.1 -0.75", "L 1.1 -0.75 2.0899 0.2399",
+          "L 1.8778 0.4521 2.3021 0.0278", "L 2.3021 0.0278 2.6 0.75", "L 2.6 0.75 1.8778 0.4521"}},
         {'u', 2, {"L 0 0 2 0"}},
         {'v', 2, {"L 0 0.5 0 -0.5", "L 0 -0.5 2 -0.5", "L 2 -0.5 2 0.5"}},
         {'w', 2, {"L 0 0.5 1 -0.5", "L 1 -0.5 2 0.5"}},
-        {'x', 0.84, {"L 0 0.5 1 0.5", "L 0.5 0.5 0.5 -0.5", "L 0.5 -0.5 0.16 0.0889", "L 0.5 -0.5 0.84 0.0889"}},
+        {'x',
+         0.84,
+         {"L 0 0.5 1 0.5", "L 0.5 0.5 0.5 -0.5", "L 0.5 -0.5 0.16 0.0889",
+          "L 0.5 -0.5 0.84 0.0889"}},
         {'y', 4.73, {"L 0 0 4.73 0", "L 0.5 1 0.5 -1", "L 0.5 -1 4.23 0", "L 4.23 0 0.5 1"}},
         {'z', 3.73, {"L 0 0.5 0 -0.5", "L 0 -0.5 3.73 -0.5", "L 3.73 -0.5 0 0.5"}},
     };
@@ -296,13 +311,13 @@ TEST(ToleranceSymbols, AllSymbolsDrawn) {
                 }
             } else {
                 const double width = p.text.size() * p.c / 2.0;
-                device.Rectangle({px(p.a), px(centre - p.b - p.c), px(p.a + width) + 1,
-                                  px(centre - p.b) + 1});
+                device.Rectangle(
+                    {px(p.a), px(centre - p.b - p.c), px(p.a + width) + 1, px(centre - p.b) + 1});
             }
         }
     }
-    const std::string art = test_support::RasterArt(device, {{platform::White, '.'},
-                                                             {platform::Black, '#'}});
+    const std::string art =
+        test_support::RasterArt(device, {{platform::White, '.'}, {platform::Black, '#'}});
     const std::string golden =
         test_support::TestDataFolder() + "/exchange/dwg/tolerance_symbols.txt";
     if (std::getenv("CORVEX_UPDATE_GOLDEN") != nullptr) {
