@@ -49,15 +49,45 @@ bool IsDefaultExtrusion(const DwgPoint3& extrusion) {
     return extrusion.x == 0.0 && extrusion.y == 0.0 && extrusion.z == 1.0;
 }
 
+// Heights and widths of every line, in one pass over the runs: an MTEXT of many lines
+// is laid out in time linear in its runs.
+struct MTextLines {
+    std::vector<double> heights;
+    std::vector<double> widths;
+};
+
+// The value of a line, 0 for a line number outside the runs' lines.
+double ValueOfLine(const std::vector<double>& values, int line) {
+    return line >= 0 && static_cast<size_t>(line) < values.size()
+               ? values[static_cast<size_t>(line)]
+               : 0.0;
+}
+
+MTextLines MeasureLines(const CDwgMText& mtext) {
+    const auto count = static_cast<size_t>(mtext.GetLineCount());
+    MTextLines lines{std::vector<double>(count, 0.0), std::vector<double>(count, 0.0)};
+    for (const CDwgMTextRun& run : mtext.textRuns) {
+        if (run.line >= 0) {
+            const auto k = static_cast<size_t>(run.line);
+            lines.heights[k] = std::max(lines.heights[k], run.height);
+            lines.widths[k] += RunWidth(run);
+        }
+    }
+    if (mtext.lineSpacingStyle == ExactLineSpacing) {
+        std::fill(lines.heights.begin(), lines.heights.end(), mtext.textHeight);
+    }
+    return lines;
+}
+
 // The layout of the runs: each run's position goes into its offset fields.
 class MTextLayout {
 public:
-    MTextLayout(CDwgMText& mtext, double theta) : m_mtext(mtext), m_theta(theta) {
-        const int lines = mtext.GetLineCount();
-        m_pitches.reserve(static_cast<size_t>(lines));
-        for (int k = 0; k < lines; ++k) {
-            m_pitches.push_back(mtext.GetLineHeight(k) * mtext.lineSpacingFactor * LinePitchFactor);
-            m_total += m_pitches.back();
+    MTextLayout(CDwgMText& mtext, double theta)
+        : m_mtext(mtext), m_theta(theta), m_lines(MeasureLines(mtext)) {
+        m_above.reserve(m_lines.heights.size());
+        for (const double height : m_lines.heights) {
+            m_above.push_back(m_total);
+            m_total += height * mtext.lineSpacingFactor * LinePitchFactor;
         }
     }
 
@@ -77,7 +107,7 @@ public:
             run.offsetX = m_x;
             run.offsetY = m_y;
             if (vertical) {
-                const MTextStep up = MTextToward(m_mtext.GetLineHeight(run.line), m_theta + 90.0);
+                const MTextStep up = MTextToward(HeightOf(run.line), m_theta + 90.0);
                 run.offsetX += up.x;
                 run.offsetY += up.y;
             }
@@ -90,16 +120,13 @@ private:
         m_y += step.y;
     }
 
+    double HeightOf(int line) const { return ValueOfLine(m_lines.heights, line); }
+
     void StartLine(const CDwgMTextRun& run, bool first) {
         const int k = run.line;
-        const double h = m_mtext.GetLineHeight(k);
-        const double pitch = k >= 0 && static_cast<size_t>(k) < m_pitches.size()
-                                 ? m_pitches[static_cast<size_t>(k)]
-                                 : 0.0;
-        double above = 0.0;
-        for (int j = 0; j < k && static_cast<size_t>(j) < m_pitches.size(); ++j) {
-            above += m_pitches[static_cast<size_t>(j)];
-        }
+        const double h = HeightOf(k);
+        const double pitch = h * m_mtext.lineSpacingFactor * LinePitchFactor;
+        const double above = ValueOfLine(m_above, k);
         m_x = m_mtext.insertionPoint.x;
         m_y = m_mtext.insertionPoint.y;
         const int attachment = m_mtext.attachment;
@@ -114,7 +141,7 @@ private:
         }
         const int column = (attachment - 1) % 3;
         if (attachment >= 1 && attachment <= 9 && column > 0) {
-            const double width = m_mtext.GetLineWidth(k);
+            const double width = ValueOfLine(m_lines.widths, k);
             Move(MTextToward(column == 1 ? width / 2.0 : width, m_theta - 180.0));
         }
         if (first) {
@@ -145,7 +172,9 @@ private:
 
     CDwgMText& m_mtext;
     double m_theta;
-    std::vector<double> m_pitches;
+    MTextLines m_lines;
+    // The pitches of the lines above each line, and of all lines.
+    std::vector<double> m_above;
     double m_total = 0.0;
     double m_x = 0.0;
     double m_y = 0.0;
@@ -176,23 +205,11 @@ double CDwgMText::GetLineHeight(int line) const {
     if (lineSpacingStyle == ExactLineSpacing) {
         return textHeight;
     }
-    double height = 0.0;
-    for (const CDwgMTextRun& run : textRuns) {
-        if (run.line == line) {
-            height = std::max(height, run.height);
-        }
-    }
-    return height;
+    return ValueOfLine(MeasureLines(*this).heights, line);
 }
 
 double CDwgMText::GetLineWidth(int line) const {
-    double width = 0.0;
-    for (const CDwgMTextRun& run : textRuns) {
-        if (run.line == line) {
-            width += RunWidth(run);
-        }
-    }
-    return width;
+    return ValueOfLine(MeasureLines(*this).widths, line);
 }
 
 int CDwgMText::ConvertToDrawing(CDwgConvertContext& context) {
