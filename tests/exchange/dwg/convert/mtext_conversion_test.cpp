@@ -96,6 +96,20 @@ TEST(MTextConversion, RunsAreLaidOutByAttachmentAndLinePitch) {
     }
 }
 
+TEST(MTextConversion, TopDownLinesStartBelowTheFirstRun) {
+    TextConversionDatabase fixture;
+    auto& mtext = AddMText(fixture, "AB\\PA", 2);
+    auto elements = ConvertAll(mtext);
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_NEAR(elements[1].record.text.x, -1.25, 1e-9);
+    mtext.drawingDirection = 1;
+    elements = ConvertAll(mtext);
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_NEAR(elements[0].record.text.x, -2.5, 1e-9);
+    EXPECT_NEAR(elements[1].record.text.x, -2.5, 1e-9);
+    EXPECT_NEAR(elements[1].record.text.y, -2.5 - Pitch, 1e-9);
+}
+
 TEST(MTextConversion, ElementsAreHandedOverOneByOneAndTheObjectIsIdleAfterwards) {
     TextConversionDatabase fixture;
     auto& mtext = AddMText(fixture, "A\\PB\\PC");

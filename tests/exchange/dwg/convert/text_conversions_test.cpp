@@ -176,6 +176,10 @@ TEST(TextConversions, DrawingWidthSlantFontAndMirroring) {
     EXPECT_NEAR(r.text.slant, 15.0, 1e-9);
     EXPECT_EQ(r.text.font, 0);
     EXPECT_EQ(r.text.string, "AB");
+    // A text of height 0 keeps its own width factor instead of dividing by the height.
+    text.height = 0.0;
+    EXPECT_DOUBLE_EQ(Convert(text).record.text.width, 0.0);
+    text.height = 2.0;
     text.extrusion = {0, 0, -1};
     r = Convert(text).record;
     EXPECT_DOUBLE_EQ(r.text.x, -4.0);
