@@ -81,7 +81,10 @@ void NormaliseAlignment(int& h, int& v, bool fits) {
     }
 }
 
-// Step 9's table for codes 0 to 2; fit and its neighbours are placed by the caller.
+// Where a left, centred or right-aligned text starts: from the insertion point for left on the
+// baseline or bottom, else back from the alignment point by the text's width (half of it when
+// centred) and down by its height (half of it on the middle line). A bottom-aligned text's
+// alignment point is first taken onto the baseline through the insertion point.
 TextPoint AlignedInsertion(const CDwgTextEntity& entity, int h, int v, double w, double height,
                            double theta) {
     const TextPoint insertion{entity.insertionX, entity.insertionY};
@@ -136,7 +139,8 @@ void FitBetweenPoints(const CDwgTextEntity& entity, model::TextTail& text) {
     text.spacing = s + spacingGrowth;
 }
 
-// Steps 4 and 7 to 11 on an element whose head, slant, direction, font and spacing are set.
+// Places, sizes and mirrors an element whose head, slant, direction, font and spacing are set.
+// A vertical text stands half a character back along its direction instead of aligning.
 void PlaceText(const CDwgTextEntity& entity, model::ElementRecord& record, const TextRules& rules) {
     model::TextTail& text = record.text;
     int h = entity.horizontalAlignment;
@@ -178,7 +182,7 @@ void PlaceText(const CDwgTextEntity& entity, model::ElementRecord& record, const
     text.height *= CDwgObject::OcsYSign(entity.extrusion);
 }
 
-// Step 3 for the three kinds: head, vertical flag, slant and direction.
+// The head, vertical flag, slant and direction that the three kinds give alike.
 model::ElementRecord& StartText(CDwgTextEntity& entity, model::ElementRecord& record, int pen) {
     FillElementHead(entity, record, TextElementType);
     record.pen = static_cast<uint8_t>(pen);
