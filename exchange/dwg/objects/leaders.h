@@ -62,12 +62,42 @@ private:
     bool TakeLeaderGroup(const CDxfGroup& group);
 };
 
+// One line, arc or text of a feature-control frame as the conversion lays it out; kind is the
+// drawing element type (1 line, 2 arc, 3 text). Lines run from (a, b) to (c, d); arcs have the
+// centre (a, b), the radius c and the sweep d in degrees from angle 0; texts stand at (a, b)
+// with the character height and width c.
+struct TolerancePrimitive {
+    int32_t kind = 0;
+    double a = 0.0;
+    double b = 0.0;
+    double c = 0.0;
+    double d = 0.0;
+    std::string text;
+};
+
 class CDwgTolerance : public CDwgDimensionBase {
 public:
     CDwgTolerance();
     int ReadDwg(CDwgBitReader& reader) override;
     // The frame text's "^M" and "^J" become carriage returns and line feeds.
     int ReadDxf(CDxfStream& stream) override;
+    // The frame laid out once into primitives, handed over one per call
+    // (convert/tolerance_conversions.cpp).
+    int ConvertToDrawing(CDwgConvertContext& context) override;
+    void AddLinePrimitive(double x1, double y1, double x2, double y2);
+    // A text at the cursor, 0.8 unit sizes high and centred on the row; the cursor moves past
+    // it by 0.4 unit sizes per byte.
+    void AddTextPrimitive(double& cursorX, double rowCentreY, const std::string& text,
+                          double dimScale, double dimTxt);
+    // The shape of one symbol letter "a" to "z" at the cursor, which moves past it; other
+    // letters draw nothing (convert/tolerance_symbols.cpp). Always 0.
+    int DrawToleranceSymbol(double& cursorX, double rowCentreY, char letter, double dimScale,
+                            double dimTxt);
+
+    // Working values of the conversion: the laid-out frame and the primitive the next call
+    // hands over.
+    std::vector<TolerancePrimitive> primitives;
+    int32_t emitIndex = 0;
 
     // R13 and R14 records.
     int16_t unnamedShort = 0;

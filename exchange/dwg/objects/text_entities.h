@@ -35,6 +35,8 @@ public:
     void DecodeLoadedText() override;
     // A STYLE record without a font file takes the database's default SHX font.
     void SetDefaultStyleFont();
+    // The vertical flag (0 or 1) of the STYLE record; 0 without one (convert/text_conversions.cpp).
+    int16_t IsVerticalStyle() const;
 
     int16_t dataFlags = TextDataAllDefault;
     double elevation = 0.0;
@@ -75,6 +77,7 @@ public:
     CDwgText();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 
     // Filled by the conversion from the drawing for the writers; the readers leave them 0.
     double characterSpacing = 0.0;
@@ -87,6 +90,10 @@ public:
     CDwgAttrib();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int ConvertToDrawing(CDwgConvertContext& context) override;
+    // A ByBlock attribute takes the colour of the first entity of its INSERT's block, unless
+    // that entity lies in model space.
+    int GetPenNumber();
 
     std::string tag;
     int16_t fieldLength = 0;
@@ -98,6 +105,8 @@ public:
     CDwgAttDef();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // Only a definition of model space shows (its tag); those of blocks stay out.
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 
     std::string tag;
     int16_t fieldLength = 0;
@@ -111,6 +120,15 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
     void DecodeLoadedText() override;
+    // One element per call: a text per run, a bar before an underlined or overlined run
+    // (convert/mtext_conversion.cpp). The runs stay here until the last is handed over.
+    int ConvertToDrawing(CDwgConvertContext& context) override;
+    // Measures of the runs: lines, runs per line, a line's height (the MTEXT height with
+    // line-spacing style 2) and width.
+    int GetLineCount() const;
+    int GetRunColumnCount() const;
+    double GetLineHeight(int line) const;
+    double GetLineWidth(int line) const;
     void SetDefaultStyleFont();
 
     // The contents with every plain single-byte character in its full-width form; formatting
@@ -160,6 +178,7 @@ public:
     std::string baseFontName;
     std::vector<CDwgMTextRun> textRuns;
     std::string faceName;
+    // The run that the next conversion call hands over.
     int32_t conversionState = 0;
     std::string conversionText;
 
