@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace exchange {
 namespace {
@@ -72,33 +73,44 @@ void AppendCodeLine(DxfR12Stream& stream, int code) {
     stream.AppendLineEnd();
 }
 
-// The code line, the real and the line end handed over in one piece: most groups of a drawing are
-// coordinates. Real codes all have a made code line.
+// The code line, the real and the line end written straight into the stream's buffer: most groups
+// of a drawing are coordinates. Real codes all have a made code line.
 void AppendRealGroup(DxfR12Stream& stream, int code, double real) {
     DxfR12RealBuffer buffer;
     const std::string_view text = FormatDxfR12Real(buffer, real, stream.Figure());
     const CodeLine& codeLine = CodeLines[static_cast<size_t>(code)];
-    std::array<char, std::tuple_size_v<CodeLine> + std::tuple_size_v<DxfR12RealBuffer> + 2> group;
-    char* end = std::copy(codeLine.begin(), codeLine.end(), group.begin());
-    end = std::copy(text.begin(), text.end(), end);
+    char* end = stream.Reserve(codeLine.size() + buffer.size() + 2);
+    end = std::copy(codeLine.begin(), codeLine.end(), end);
+    std::memcpy(end, text.data(), text.size());
+    end += text.size();
     *end++ = '\r';
     *end++ = '\n';
-    stream.Append(std::string_view(group.data(), static_cast<size_t>(end - group.data())));
+    stream.CommitTo(end);
 }
 
 } // namespace
 
 DxfR12Stream::DxfR12Stream(DxfR12Sink& sink, int figure)
-    : m_sink(sink), m_figure(std::clamp(figure, 0, MaxFigure)) {
-    m_buffer.reserve(FlushSize + 1024);
-}
+    : m_sink(sink), m_figure(std::clamp(figure, 0, MaxFigure)),
+      m_buffer(std::make_unique<char[]>(BufferSize)) {}
 
 bool DxfR12Stream::Flush() {
-    if (!m_error && !m_buffer.empty() && !m_sink.Write(m_buffer)) {
+    if (!m_error && m_used > 0 && !m_sink.Write(std::string_view(m_buffer.get(), m_used))) {
         m_error = true;
     }
-    m_buffer.clear();
+    m_used = 0;
     return !m_error;
+}
+
+// What does not fit goes after the buffer's contents; a piece larger than the whole buffer goes
+// to the sink as it is.
+void DxfR12Stream::AppendPastRoom(std::string_view bytes) {
+    Flush();
+    if (bytes.size() <= BufferSize) {
+        Append(bytes);
+    } else if (!m_error && !m_sink.Write(bytes)) {
+        m_error = true;
+    }
 }
 
 int WriteDxfR12Group(DxfR12Stream& stream, int code, const DxfR12Value& value) {
