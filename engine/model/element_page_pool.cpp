@@ -1,7 +1,5 @@
 #include "engine/model/element_page_pool.h"
 
-#include <sys/mman.h>
-
 #include <bit>
 #include <cstdlib>
 #include <mutex>
@@ -22,7 +20,9 @@
 namespace model {
 namespace {
 
-// One huge page of the kernel; blocks are aligned to it so that the kernel can back them whole.
+// Blocks are aligned to their size, so a page finds its block by its address. They are not
+// offered to the kernel as huge pages: that saved a third of the first touch, but every walk
+// over the records was a quarter slower, and a drawing is walked far more often than filled.
 constexpr uintptr_t PageBlockBytes = uintptr_t{2} << 20;
 constexpr uint32_t PagesPerBlock = PageBlockBytes / ElementPageBytes;
 constexpr uint32_t AllPagesFree = PagesPerBlock == 32 ? UINT32_MAX : (1u << PagesPerBlock) - 1;
@@ -97,8 +97,6 @@ private:
         if (memory == nullptr) {
             return nullptr;
         }
-        // Only a hint: where the kernel has no huge pages the block is mapped page by page.
-        madvise(memory, PageBlockBytes, MADV_HUGEPAGE);
         CORVEX_POISON_PAGE(memory, PageBlockBytes);
         const auto base = reinterpret_cast<uintptr_t>(memory);
         m_freePages[base] = AllPagesFree;

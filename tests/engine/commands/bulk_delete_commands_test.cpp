@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 #include <random>
+#include <string>
 
 #include "tests/support/command_harness.h"
 #include "tests/support/element_records.h"
@@ -130,6 +131,32 @@ TEST(SameTo15Digits, ComparesRoundedDigitsExponentAndSign) {
         char text[40];
         std::snprintf(text, sizeof text, "%.14e", value);
         EXPECT_TRUE(SameTo15Digits(value, std::strtod(text, nullptr))) << text;
+    }
+}
+
+// Near a rounding boundary of the 15th digit two neighbouring doubles may round apart; whatever
+// road the rounding takes, it must agree with the exact rounding of the C library.
+TEST(SameTo15Digits, AgreesWithExactRoundingAtTheBoundaries) {
+    std::mt19937_64 random(15);
+    std::uniform_int_distribution<int64_t> digits(100'000'000'000'000, 999'999'999'999'999);
+    std::uniform_int_distribution<int> exponent(-20, 20);
+    auto exact = [](double value) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.14e", value);
+        return std::string(text);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        // A midpoint between two 15-digit numbers, and the doubles around it.
+        const std::string midpoint = std::to_string(digits(random)) + "5e" +
+                                     std::to_string(exponent(random) - 15);
+        double value = std::strtod(midpoint.c_str(), nullptr);
+        value = i % 2 == 0 ? value : -value;
+        for (int step = 0; step < 3; ++step) {
+            const double next = std::nextafter(value, i % 4 < 2 ? HUGE_VAL : -HUGE_VAL);
+            EXPECT_EQ(SameTo15Digits(value, next), exact(value) == exact(next))
+                << exact(value) << " " << exact(next);
+            value = next;
+        }
     }
 }
 
