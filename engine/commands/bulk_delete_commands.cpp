@@ -34,16 +34,14 @@ constexpr size_t FifteenDigitTextBytes = 32;
 
 bool IsEditable(const ElementRecord& r, const model::LayerDisplayTable& display) {
     return r.state == model::StateLive && r.layer < model::LayerCount &&
-           (display.layerFlags[r.layer] & model::LayerEditable) != 0 &&
-           display.IsPenShown(r.pen);
+           (display.layerFlags[r.layer] & model::LayerEditable) != 0 && display.IsPenShown(r.pen);
 }
 
 // The records of the list when the command starts that pass the filter get state 1 and a
 // reference marker; the step is then reverted, so that they end as deleted in this step.
 // Auxiliary elements are never deleted by these commands.
 template <typename Chosen> void DeleteInOneStep(model::ElementList& list, Chosen&& chosen) {
-    const model::LayerDisplayTable& display =
-        model::GlobalDrawingState().document.layerDisplay;
+    const model::LayerDisplayTable& display = model::GlobalDrawingState().document.layerDisplay;
     model::CommitStep(list);
     const int32_t count = list.recordCount;
     ElementRecord r;
@@ -328,8 +326,7 @@ void MarkRepeatedKeys(const model::ElementList& list, std::span<const HashedElem
 
 // The editable elements that repeat an earlier one, marked by element number.
 std::vector<bool> FindDuplicates(const model::ElementList& list) {
-    const model::LayerDisplayTable& display =
-        model::GlobalDrawingState().document.layerDisplay;
+    const model::LayerDisplayTable& display = model::GlobalDrawingState().document.layerDisplay;
     std::vector<HashedElement> hashed;
     hashed.reserve(static_cast<size_t>(list.recordCount));
     ElementRecord r;
@@ -395,17 +392,15 @@ void DeleteAllEditable(model::ElementList& list) {
 void DeleteEditableOutsidePaper(model::ElementList& list) {
     const model::WindowLimits& limits = model::GlobalDrawingState().document.paperLimits;
     const model::WindowRect paper{limits.x0, limits.y0, limits.x1, limits.y1};
-    DeleteInOneStep(list,
-                    [&](const ElementRecord& r, int32_t) { return WhollyOutside(r, paper); });
+    DeleteInOneStep(list, [&](const ElementRecord& r, int32_t) { return WhollyOutside(r, paper); });
 }
 
 // Grouped by the hash of their keys instead of comparing every pair; within equal hashes the keys
 // themselves decide, and the first element of each key stays.
 void DeleteDuplicateElements(model::ElementList& list) {
     const std::vector<bool> duplicates = FindDuplicates(list);
-    DeleteInOneStep(list, [&](const ElementRecord&, int32_t e) {
-        return duplicates[static_cast<size_t>(e)];
-    });
+    DeleteInOneStep(
+        list, [&](const ElementRecord&, int32_t e) { return duplicates[static_cast<size_t>(e)]; });
 }
 
 int DeleteAllCommand(const BulkDeleteContext& context) {

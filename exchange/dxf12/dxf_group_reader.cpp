@@ -73,9 +73,9 @@ int16_t ParseInteger16(std::string_view line) {
 
 // Digits that an integer below 2^53 always holds, and the powers of ten a double holds exactly.
 constexpr int ExactIntegerDigits = 15;
-constexpr std::array<double, 23> ExactPowersOfTen = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::array<double, 23> ExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The common real of a drawing, a plain decimal of at most 15 digits without an exponent, is an
 // exact integer divided by an exact power of ten: one correctly rounded division gives the same
@@ -138,8 +138,8 @@ size_t LineStopOffset(const char* first, size_t window) {
         uint64_t word = 0;
         std::memcpy(&word, first + i, sizeof word);
         // The lowest flag marks the first match; flags above it may be false ones.
-        const uint64_t found = zeroBytes(word ^ ('\r' * Ones)) |
-                               zeroBytes(word ^ ('\n' * Ones)) | zeroBytes(word);
+        const uint64_t found =
+            zeroBytes(word ^ ('\r' * Ones)) | zeroBytes(word ^ ('\n' * Ones)) | zeroBytes(word);
         if (found != 0) {
             return i + static_cast<size_t>(std::countr_zero(found)) / 8;
         }

@@ -24,16 +24,23 @@ ValueKind ValueKindOf(int code) {
     return ValueKind::None;
 }
 
-// The number right-aligned in a field of width characters (wider when it does not fit).
-void AppendAligned(DxfR12Stream& stream, int number, size_t width) {
-    char digits[16];
+// The number right-aligned in a field of width characters (wider when it does not fit), written at
+// out; returns the end.
+constexpr size_t AlignedNumberBytes = 16;
+char* WriteAligned(char* out, int number, size_t width) {
+    char digits[AlignedNumberBytes];
     auto result = std::to_chars(digits, digits + sizeof digits, number);
     auto length = static_cast<size_t>(result.ptr - digits);
-    static constexpr std::string_view Blanks = "        ";
     if (length < width) {
-        stream.Append(Blanks.substr(0, width - length));
+        out = std::fill_n(out, width - length, ' ');
     }
-    stream.Append(std::string_view(digits, length));
+    return std::copy(digits, result.ptr, out);
+}
+
+void AppendAligned(DxfR12Stream& stream, int number, size_t width) {
+    char text[2 * AlignedNumberBytes];
+    stream.Append(
+        std::string_view(text, static_cast<size_t>(WriteAligned(text, number, width) - text)));
 }
 
 void AppendText(DxfR12Stream& stream, std::string_view text) {
@@ -88,6 +95,36 @@ void AppendRealGroup(DxfR12Stream& stream, int code, double real) {
     stream.CommitTo(end);
 }
 
+// A text group without line breaks (nearly every one) and an integer group are handed over in one
+// piece too, when their code has a made code line.
+constexpr size_t ShortTextBytes = 256;
+
+bool AppendShortTextGroup(DxfR12Stream& stream, int code, std::string_view text) {
+    if (code < 0 || code >= static_cast<int>(CodeLines.size()) || text.size() > ShortTextBytes ||
+        text.find_first_of("\r\n") != std::string_view::npos) {
+        return false;
+    }
+    const CodeLine& codeLine = CodeLines[static_cast<size_t>(code)];
+    char* end = stream.Reserve(codeLine.size() + ShortTextBytes + 2);
+    end = std::copy(codeLine.begin(), codeLine.end(), end);
+    end = std::copy(text.begin(), text.end(), end);
+    *end++ = '\r';
+    *end++ = '\n';
+    stream.CommitTo(end);
+    return true;
+}
+
+void AppendIntegerGroup(DxfR12Stream& stream, int code, int16_t value) {
+    constexpr size_t IntegerWidth = 6;
+    const CodeLine& codeLine = CodeLines[static_cast<size_t>(code)];
+    char* end = stream.Reserve(codeLine.size() + AlignedNumberBytes + 2);
+    end = std::copy(codeLine.begin(), codeLine.end(), end);
+    end = WriteAligned(end, value, IntegerWidth);
+    *end++ = '\r';
+    *end++ = '\n';
+    stream.CommitTo(end);
+}
+
 } // namespace
 
 DxfR12Stream::DxfR12Stream(DxfR12Sink& sink, int figure)
@@ -119,20 +156,21 @@ int WriteDxfR12Group(DxfR12Stream& stream, int code, const DxfR12Value& value) {
         AppendRealGroup(stream, code, value.real);
         return stream.Error() ? 1 : 0;
     }
+    if (kind == ValueKind::Integer) {
+        AppendIntegerGroup(stream, code, value.integer);
+        return stream.Error() ? 1 : 0;
+    }
+    if (kind == ValueKind::Text && AppendShortTextGroup(stream, code, value.text)) {
+        return stream.Error() ? 1 : 0;
+    }
     AppendCodeLine(stream, code);
     if (stream.Error()) {
         return 1;
     }
-    switch (kind) {
-    case ValueKind::Text:
-        AppendText(stream, value.text);
-        break;
-    case ValueKind::Integer:
-        AppendAligned(stream, value.integer, 6);
-        break;
-    default:
+    if (kind != ValueKind::Text) {
         return 0;
     }
+    AppendText(stream, value.text);
     stream.AppendLineEnd();
     return stream.Error() ? 1 : 0;
 }

@@ -223,9 +223,26 @@ TEST(DxfGroupReader, ValueFieldIsChosenByTheCodeAndOtherCodesKeepEarlierValues) 
 // full conversion gives, sign of zero included.
 TEST(DxfGroupReader, PlainDecimalsReadAsTheFullConversion) {
     std::vector<std::string> values = {
-        "5.",    ".5",   "-.5",  "-0.0", "0",   "1.2.3", "0.1",  "-0.3", "1.5x", "1.5 ",
-        "999999999999999", "9999999999999999", "0.000000000000001", "123456.789012345",
-        "1234567890.12345", "0.30000000000000004", "007.25", "2.5e1", "1e5", "-",
+        "5.",
+        ".5",
+        "-.5",
+        "-0.0",
+        "0",
+        "1.2.3",
+        "0.1",
+        "-0.3",
+        "1.5x",
+        "1.5 ",
+        "999999999999999",
+        "9999999999999999",
+        "0.000000000000001",
+        "123456.789012345",
+        "1234567890.12345",
+        "0.30000000000000004",
+        "007.25",
+        "2.5e1",
+        "1e5",
+        "-",
     };
     std::mt19937 random(72);
     std::uniform_int_distribution<int> digit(0, 9);
@@ -248,8 +265,7 @@ TEST(DxfGroupReader, PlainDecimalsReadAsTheFullConversion) {
         ASSERT_EQ(reader.ReadDxfGroup(group), DxfGroupStatus::Read) << value;
         double expected = 0.0;
         std::from_chars(value.data(), value.data() + value.size(), expected);
-        EXPECT_EQ(std::bit_cast<uint64_t>(group.real), std::bit_cast<uint64_t>(expected))
-            << value;
+        EXPECT_EQ(std::bit_cast<uint64_t>(group.real), std::bit_cast<uint64_t>(expected)) << value;
     }
 }
 
