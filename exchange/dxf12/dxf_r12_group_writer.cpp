@@ -101,7 +101,7 @@ constexpr size_t ShortTextBytes = 256;
 
 bool AppendShortTextGroup(DxfR12Stream& stream, int code, std::string_view text) {
     if (code < 0 || code >= static_cast<int>(CodeLines.size()) || text.size() > ShortTextBytes ||
-        text.find_first_of("\r\n") != std::string_view::npos) {
+        std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; })) {
         return false;
     }
     const CodeLine& codeLine = CodeLines[static_cast<size_t>(code)];
