@@ -1,6 +1,7 @@
 // Writing a drawing of a million mixed elements (lines, runs of joined lines, circles, arcs,
 // elliptic arcs, texts and auxiliary lines on a few layers and line types) as a DXF R12 file, in
-// megabytes of file per second. The time includes flushing the file to the disk.
+// megabytes of file per second. The time includes flushing the file to the disk. Beside it, the
+// limit: the same number of bytes written in 256 KB pieces through the same file replacement.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include "bench/support/bench_drawing.h"
 #include "engine/model/drawing_state.h"
 #include "exchange/dxf12/dxf_r12_writer.h"
+#include "platform/file_replacement.h"
 
 namespace {
 
@@ -80,5 +82,20 @@ void BM_WriteDxfR12File(benchmark::State& state) {
     state.counters["records"] = model::GlobalDrawingState().currentElementList->recordCount;
 }
 BENCHMARK(BM_WriteDxfR12File)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_WriteSameBytes(benchmark::State& state) {
+    constexpr size_t FileBytes = 160'000'000;
+    constexpr size_t PieceBytes = 256 * 1024;
+    const std::string piece(PieceBytes, 'x');
+    bench_support::RunFileWriter(
+        state, "corvex_dxf_r12_same_bytes.dxf", [&](const std::string& path) {
+            platform::FileReplacement file(path, platform::FileAccess::Shared);
+            for (size_t written = 0; written < FileBytes; written += PieceBytes) {
+                file.Write(piece);
+            }
+            return file.Commit();
+        });
+}
+BENCHMARK(BM_WriteSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace

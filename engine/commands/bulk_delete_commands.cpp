@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cmath>
+#include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,16 +34,14 @@ constexpr size_t FifteenDigitTextBytes = 32;
 
 bool IsEditable(const ElementRecord& r, const model::LayerDisplayTable& display) {
     return r.state == model::StateLive && r.layer < model::LayerCount &&
-           (display.layerFlags[r.layer] & model::LayerEditable) != 0 &&
-           display.IsPenShown(r.pen);
+           (display.layerFlags[r.layer] & model::LayerEditable) != 0 && display.IsPenShown(r.pen);
 }
 
 // The records of the list when the command starts that pass the filter get state 1 and a
 // reference marker; the step is then reverted, so that they end as deleted in this step.
 // Auxiliary elements are never deleted by these commands.
 template <typename Chosen> void DeleteInOneStep(model::ElementList& list, Chosen&& chosen) {
-    const model::LayerDisplayTable& display =
-        model::GlobalDrawingState().document.layerDisplay;
+    const model::LayerDisplayTable& display = model::GlobalDrawingState().document.layerDisplay;
     model::CommitStep(list);
     const int32_t count = list.recordCount;
     ElementRecord r;
@@ -64,6 +66,18 @@ bool WhollyOutside(const ElementRecord& r, const model::WindowRect& paper) {
     }
     return model::ClassifyElementInWindow(r, paper) == 2;
 }
+
+// A number rounded to 15 significant digits: v = digits * 10^(exponent - 14), with digits in
+// [10^14, 10^15) or 0 for a zero. Values that are not finite get exponents no number has.
+struct FifteenDigits {
+    bool negative = false;
+    uint64_t digits = 0;
+    int32_t exponent = 0;
+    bool operator==(const FifteenDigits&) const = default;
+};
+
+constexpr uint64_t SmallestFifteenDigits = 100'000'000'000'000;
+constexpr uint64_t PastFifteenDigits = 1'000'000'000'000'000;
 
 // A scientific form split up: its significant digits (without sign and point) and the text of
 // its exponent ("e+01").
@@ -109,11 +123,10 @@ bool RoundTo15Digits(ScientificForm& form) {
     return !up;
 }
 
-// The value rounded to 15 significant digits: sign, digits without trailing zeros, exponent. The
-// shortest form that reads back as the value is rounded as digits: it lies closer to the value
-// than half a unit of the 15th digit, so both round alike except on a boundary, where the exact
-// fixed-precision form is made instead.
-void AppendFifteenDigits(std::string& key, double value) {
+// The rounding through text, for every finite value: the shortest form that reads back as the
+// value is rounded as digits: it lies closer to the value than half a unit of the 15th digit, so
+// both round alike except on a boundary, where the exact fixed-precision form is made instead.
+FifteenDigits FifteenDigitsFromText(double value) {
     std::array<char, FifteenDigitTextBytes> text{};
     char* const end = text.data() + text.size();
     auto result = std::to_chars(text.data(), end, value, std::chars_format::scientific);
@@ -123,19 +136,107 @@ void AppendFifteenDigits(std::string& key, double value) {
                                FifteenDigitPrecision);
         form = SplitScientific(text.data(), result.ptr);
     }
-    while (form.count > 1 && form.digits[form.count - 1] == '0') {
-        --form.count;
+    FifteenDigits rounded;
+    rounded.negative = form.negative;
+    for (size_t i = 0; i <= FifteenDigitPrecision; ++i) {
+        rounded.digits = rounded.digits * 10 + (i < form.count ? form.digits[i] - '0' : 0);
     }
-    key.push_back(form.negative ? '-' : '+');
-    key.append(form.digits.data(), form.count);
-    key.append(form.exponent);
-    key.push_back('|');
+    const std::string_view exponent = form.exponent.substr(1);
+    std::from_chars(exponent.data() + (exponent.front() == '+' ? 1 : 0),
+                    exponent.data() + exponent.size(), rounded.exponent);
+    return rounded;
 }
 
-void AppendWord(std::string& key, uint32_t word) {
-    for (int shift = 0; shift < 32; shift += 8) {
+static_assert(std::numeric_limits<long double>::digits >= 64);
+// Powers of ten that a 64-bit mantissa holds exactly.
+constexpr int ExactLongPowers = 27;
+constexpr std::array<long double, ExactLongPowers + 1> MakeLongPowersOfTen() {
+    std::array<long double, ExactLongPowers + 1> powers{};
+    long double power = 1;
+    for (long double& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}
+constexpr std::array<long double, ExactLongPowers + 1> LongPowersOfTen = MakeLongPowersOfTen();
+
+// The rounding by arithmetic: the value scaled by an exact power of ten into [10^14, 10^15) with
+// one rounding of a 64-bit mantissa, far finer than a unit there. The shortest form lies within
+// half a unit of the value's last binary place, so where the scaled value keeps more than that
+// (and the error of the scaling) away from the half, the text road rounds the same way. False
+// where it does not, or where the scale is not exact.
+bool FifteenDigitsByScaling(double value, FifteenDigits& rounded) {
+    const long double magnitude = std::fabs(static_cast<long double>(value));
+    int scale = 14 - static_cast<int>(std::floor(std::ilogb(value) * 0.30102999566398120));
+    long double scaled = 0;
+    for (int tries = 0; tries < 3; ++tries) {
+        if (scale < -ExactLongPowers || scale > ExactLongPowers) {
+            return false;
+        }
+        scaled = scale >= 0 ? magnitude * LongPowersOfTen[static_cast<size_t>(scale)]
+                            : magnitude / LongPowersOfTen[static_cast<size_t>(-scale)];
+        if (scaled < static_cast<long double>(SmallestFifteenDigits)) {
+            ++scale;
+        } else if (scaled >= static_cast<long double>(PastFifteenDigits)) {
+            --scale;
+        } else {
+            break;
+        }
+    }
+    if (scaled < static_cast<long double>(SmallestFifteenDigits) ||
+        scaled >= static_cast<long double>(PastFifteenDigits)) {
+        return false;
+    }
+    auto digits = static_cast<uint64_t>(scaled);
+    const long double rest = scaled - static_cast<long double>(digits);
+    // Half a unit of the last binary place of a double, relative to its value at most.
+    constexpr long double HalfBinaryPlace = 0x1p-53L;
+    constexpr long double ScalingError = 1e-4L;
+    if (std::fabs(rest - 0.5L) <= scaled * HalfBinaryPlace + ScalingError) {
+        return false;
+    }
+    int exponent = 14 - scale;
+    if (rest > 0.5L && ++digits == PastFifteenDigits) {
+        digits = SmallestFifteenDigits;
+        ++exponent;
+    }
+    rounded = {std::signbit(value), digits, exponent};
+    return true;
+}
+
+FifteenDigits RoundTo15(double value) {
+    FifteenDigits rounded;
+    if (!std::isfinite(value)) {
+        rounded.negative = std::signbit(value);
+        rounded.exponent = std::isnan(value) ? INT32_MIN : INT32_MAX;
+        return rounded;
+    }
+    if (value == 0) {
+        rounded.negative = std::signbit(value);
+        return rounded;
+    }
+    return FifteenDigitsByScaling(value, rounded) ? rounded : FifteenDigitsFromText(value);
+}
+
+void AppendWord(std::string& key, uint64_t word, int bytes) {
+    for (int shift = 0; shift < bytes * 8; shift += 8) {
         key.push_back(static_cast<char>(word >> shift));
     }
+}
+
+// The sign, the digits and the exponent in 13 bytes, added in one piece.
+void AppendFifteenDigits(std::string& key, double value) {
+    const FifteenDigits rounded = RoundTo15(value);
+    std::array<char, 13> bytes{};
+    bytes[0] = rounded.negative ? '-' : '+';
+    for (size_t i = 0; i < 8; ++i) {
+        bytes[1 + i] = static_cast<char>(rounded.digits >> (8 * i));
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        bytes[9 + i] = static_cast<char>(static_cast<uint32_t>(rounded.exponent) >> (8 * i));
+    }
+    key.append(bytes.data(), bytes.size());
 }
 
 // What two duplicates share, into key (whose room is reused): the head, the geometry to 15 digits
@@ -145,7 +246,7 @@ void BuildDuplicateKey(const ElementRecord& r, std::string& key) {
     key.push_back(static_cast<char>(r.type));
     key.push_back(static_cast<char>(r.lineType));
     key.push_back(static_cast<char>(r.pen));
-    AppendWord(key, r.layer);
+    AppendWord(key, r.layer, 4);
     switch (r.type) {
     case ElementType::Line:
         for (double v : {r.line.x1, r.line.y1, r.line.x2, r.line.y2}) {
@@ -164,7 +265,7 @@ void BuildDuplicateKey(const ElementRecord& r, std::string& key) {
         for (double v : {t.x, t.y, t.width, t.height, t.spacing, t.direction, t.slant}) {
             AppendFifteenDigits(key, v);
         }
-        AppendWord(key, t.font);
+        AppendWord(key, t.font, 4);
         key.append(t.string);
         return;
     }
@@ -173,12 +274,6 @@ void BuildDuplicateKey(const ElementRecord& r, std::string& key) {
         return;
     }
 }
-
-struct KeyedElement {
-    size_t hash;
-    int32_t element;
-    auto operator<=>(const KeyedElement&) const = default;
-};
 
 std::string KeyOf(const model::ElementList& list, int32_t e) {
     ElementRecord r;
@@ -189,12 +284,51 @@ std::string KeyOf(const model::ElementList& list, int32_t e) {
     return key;
 }
 
-// The editable elements that repeat an earlier one, in element order.
-std::vector<int32_t> FindDuplicates(const model::ElementList& list) {
-    const model::LayerDisplayTable& display =
-        model::GlobalDrawingState().document.layerDisplay;
-    std::vector<KeyedElement> keyed;
-    keyed.reserve(static_cast<size_t>(list.recordCount));
+struct HashedElement {
+    uint32_t hash;
+    int32_t element;
+};
+
+// Orders by hash, keeping element order within equal hashes: three stable passes of 11 bits each,
+// which read and write the entries in order instead of jumping about a table.
+void SortByHash(std::vector<HashedElement>& entries) {
+    constexpr int DigitBits = 11;
+    constexpr uint32_t DigitMask = (1u << DigitBits) - 1;
+    std::vector<HashedElement> sorted(entries.size());
+    for (int shift = 0; shift < 32; shift += DigitBits) {
+        std::vector<size_t> starts(DigitMask + 2, 0);
+        for (const HashedElement& entry : entries) {
+            ++starts[((entry.hash >> shift) & DigitMask) + 1];
+        }
+        for (size_t digit = 1; digit < starts.size(); ++digit) {
+            starts[digit] += starts[digit - 1];
+        }
+        for (const HashedElement& entry : entries) {
+            sorted[starts[(entry.hash >> shift) & DigitMask]++] = entry;
+        }
+        entries.swap(sorted);
+    }
+}
+
+// Within a run of equal hashes, the elements whose key an earlier element of the run had.
+void MarkRepeatedKeys(const model::ElementList& list, std::span<const HashedElement> run,
+                      std::vector<bool>& duplicates) {
+    std::vector<std::string> kept;
+    for (const HashedElement& entry : run) {
+        std::string key = KeyOf(list, entry.element);
+        if (std::find(kept.begin(), kept.end(), key) != kept.end()) {
+            duplicates[static_cast<size_t>(entry.element)] = true;
+        } else {
+            kept.push_back(std::move(key));
+        }
+    }
+}
+
+// The editable elements that repeat an earlier one, marked by element number.
+std::vector<bool> FindDuplicates(const model::ElementList& list) {
+    const model::LayerDisplayTable& display = model::GlobalDrawingState().document.layerDisplay;
+    std::vector<HashedElement> hashed;
+    hashed.reserve(static_cast<size_t>(list.recordCount));
     ElementRecord r;
     std::string key;
     for (int32_t e = 0; e < list.recordCount; ++e) {
@@ -203,28 +337,21 @@ std::vector<int32_t> FindDuplicates(const model::ElementList& list) {
         }
         BuildDuplicateKey(r, key);
         if (!key.empty()) {
-            keyed.push_back({std::hash<std::string>{}(key), e});
+            hashed.push_back({static_cast<uint32_t>(std::hash<std::string>{}(key)), e});
         }
     }
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<int32_t> duplicates;
-    for (size_t first = 0; first < keyed.size();) {
+    SortByHash(hashed);
+    std::vector<bool> duplicates(static_cast<size_t>(list.recordCount), false);
+    for (size_t first = 0; first < hashed.size();) {
         size_t end = first + 1;
-        while (end < keyed.size() && keyed[end].hash == keyed[first].hash) {
+        while (end < hashed.size() && hashed[end].hash == hashed[first].hash) {
             ++end;
         }
-        std::vector<std::string> kept;
-        for (size_t i = first; end - first > 1 && i < end; ++i) {
-            std::string key = KeyOf(list, keyed[i].element);
-            if (std::find(kept.begin(), kept.end(), key) != kept.end()) {
-                duplicates.push_back(keyed[i].element);
-            } else {
-                kept.push_back(std::move(key));
-            }
+        if (end - first > 1) {
+            MarkRepeatedKeys(list, std::span(hashed).subspan(first, end - first), duplicates);
         }
         first = end;
     }
-    std::sort(duplicates.begin(), duplicates.end());
     return duplicates;
 }
 
@@ -253,11 +380,7 @@ int RunBulkDelete(const BulkDeleteContext& context, int commandId, int questionI
 } // namespace
 
 bool SameTo15Digits(double a, double b) {
-    std::string first;
-    std::string second;
-    AppendFifteenDigits(first, a);
-    AppendFifteenDigits(second, b);
-    return first == second;
+    return RoundTo15(a) == RoundTo15(b);
 }
 
 void DeleteAllEditable(model::ElementList& list) {
@@ -269,17 +392,15 @@ void DeleteAllEditable(model::ElementList& list) {
 void DeleteEditableOutsidePaper(model::ElementList& list) {
     const model::WindowLimits& limits = model::GlobalDrawingState().document.paperLimits;
     const model::WindowRect paper{limits.x0, limits.y0, limits.x1, limits.y1};
-    DeleteInOneStep(list,
-                    [&](const ElementRecord& r, int32_t) { return WhollyOutside(r, paper); });
+    DeleteInOneStep(list, [&](const ElementRecord& r, int32_t) { return WhollyOutside(r, paper); });
 }
 
-// Grouped by the hash of their keys instead of comparing every pair; within a group of equal
-// hashes the keys themselves decide, and the first element of each key stays.
+// Grouped by the hash of their keys instead of comparing every pair; within equal hashes the keys
+// themselves decide, and the first element of each key stays.
 void DeleteDuplicateElements(model::ElementList& list) {
-    const std::vector<int32_t> duplicates = FindDuplicates(list);
-    DeleteInOneStep(list, [&](const ElementRecord&, int32_t e) {
-        return std::binary_search(duplicates.begin(), duplicates.end(), e);
-    });
+    const std::vector<bool> duplicates = FindDuplicates(list);
+    DeleteInOneStep(
+        list, [&](const ElementRecord&, int32_t e) { return duplicates[static_cast<size_t>(e)]; });
 }
 
 int DeleteAllCommand(const BulkDeleteContext& context) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/model/element_list_context.h"
+#include "engine/model/element_page_pool.h"
 #include "engine/model/element_side_tables.h"
 #include "engine/model/window_clip.h"
 #include "platform/byte_order.h"
@@ -196,9 +197,9 @@ bool BeginPage(ElementList& list) {
         return false;
     }
     // A page left in the next slot lies wholly behind this header's records; it is replaced.
-    std::free(list.pageTable[slot]);
+    ReleaseElementPage(list.pageTable[slot]);
     list.pageTable[slot] = nullptr;
-    auto* page = static_cast<uint8_t*>(std::malloc(ElementPageBytes));
+    uint8_t* page = AcquireElementPage();
     if (page == nullptr) {
         return false;
     }
@@ -351,11 +352,11 @@ ElementList* CreateElementList(ElementList& list) {
     list.Clear();
     auto* index = static_cast<uint32_t*>(std::malloc(IndexBlockBytes));
     auto* pageTable = static_cast<uint8_t**>(std::calloc(ElementPageSlots, sizeof(uint8_t*)));
-    auto* page = static_cast<uint8_t*>(std::malloc(ElementPageBytes));
+    uint8_t* page = AcquireElementPage();
     if (index == nullptr || pageTable == nullptr || page == nullptr) {
         std::free(index);
         std::free(pageTable);
-        std::free(page);
+        ReleaseElementPage(page);
         return nullptr;
     }
     pageTable[0] = page;
@@ -376,7 +377,7 @@ int DestroyElementList(ElementList& list) {
     FreeBitmapBlocks(list, 0);
     context.SetElementListReady(false);
     for (uint32_t slot = 0; slot < ElementPageSlots; ++slot) {
-        std::free(list.pageTable[slot]);
+        ReleaseElementPage(list.pageTable[slot]);
     }
     std::free(list.pageTable);
     std::free(list.index);

@@ -7,6 +7,7 @@
 #include "platform/ascii_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -70,6 +71,44 @@ int16_t ParseInteger16(std::string_view line) {
     return static_cast<int16_t>(value);
 }
 
+// Digits that an integer below 2^53 always holds, and the powers of ten a double holds exactly.
+constexpr int ExactIntegerDigits = 15;
+constexpr std::array<double, 23> ExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common real of a drawing, a plain decimal of at most 15 digits without an exponent, is an
+// exact integer divided by an exact power of ten: one correctly rounded division gives the same
+// double as the full conversion. False for anything else, which the full conversion reads.
+bool ParsePlainDecimal(std::string_view text, double& value) {
+    const bool negative = !text.empty() && text.front() == '-';
+    size_t i = negative ? 1 : 0;
+    uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (platform::IsAsciiDigit(c)) {
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            fraction += fraction >= 0 ? 1 : 0;
+            if (++count > ExactIntegerDigits) {
+                return false;
+            }
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    if (count == 0 || (i < text.size() && (text[i] == 'e' || text[i] == 'E'))) {
+        return false;
+    }
+    const double whole = static_cast<double>(digits);
+    const double magnitude = fraction > 0 ? whole / ExactPowersOfTen[fraction] : whole;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // A leading real in the C locale's form; anything after it is ignored. A line without a number,
 // or with one that is not finite, gives 0, so no infinity or NaN reaches the geometry.
 double ParseReal(std::string_view line) {
@@ -78,6 +117,9 @@ double ParseReal(std::string_view line) {
         text.remove_prefix(1);
     }
     double value = 0.0;
+    if (ParsePlainDecimal(text, value)) {
+        return value;
+    }
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc() || !std::isfinite(value)) {
         return 0.0;
@@ -85,9 +127,9 @@ double ParseReal(std::string_view line) {
     return value;
 }
 
-// Where the first CR or LF of the window lies (window when there is none), eight bytes at a time:
-// DXF lines are mostly shorter than the set-up of a library search.
-size_t LineEndOffset(const char* first, size_t window) {
+// Where the first CR, LF or NUL of the window lies (window when there is none), eight bytes at a
+// time: DXF lines are mostly shorter than the set-up of a library search.
+size_t LineStopOffset(const char* first, size_t window) {
     constexpr uint64_t Ones = 0x0101010101010101;
     constexpr uint64_t Highs = 0x8080808080808080;
     auto zeroBytes = [](uint64_t word) { return (word - Ones) & ~word & Highs; };
@@ -96,12 +138,13 @@ size_t LineEndOffset(const char* first, size_t window) {
         uint64_t word = 0;
         std::memcpy(&word, first + i, sizeof word);
         // The lowest flag marks the first match; flags above it may be false ones.
-        const uint64_t found = zeroBytes(word ^ ('\r' * Ones)) | zeroBytes(word ^ ('\n' * Ones));
+        const uint64_t found =
+            zeroBytes(word ^ ('\r' * Ones)) | zeroBytes(word ^ ('\n' * Ones)) | zeroBytes(word);
         if (found != 0) {
             return i + static_cast<size_t>(std::countr_zero(found)) / 8;
         }
     }
-    while (i < window && first[i] != '\r' && first[i] != '\n') {
+    while (i < window && first[i] != '\r' && first[i] != '\n' && first[i] != '\0') {
         ++i;
     }
     return i;
@@ -197,13 +240,14 @@ int DxfGroupReader::PeekRefilling(size_t ahead) {
 // Reads one line without its line end, and keeps it up to its first NUL byte: values are C
 // texts.
 DxfGroupReader::LineStatus DxfGroupReader::ReadLine(bool valueLine) {
-    if (!TakeBufferedLine()) {
-        LineStatus status = ReadLineBytes(valueLine);
-        if (status != LineStatus::Ok) {
-            return status;
-        }
-        m_lineView = std::string_view(m_line, m_lineLength);
+    if (TakeBufferedLine()) {
+        return LineStatus::Ok;
     }
+    LineStatus status = ReadLineBytes(valueLine);
+    if (status != LineStatus::Ok) {
+        return status;
+    }
+    m_lineView = std::string_view(m_line, m_lineLength);
     if (const void* nul = std::memchr(m_lineView.data(), '\0', m_lineView.size())) {
         m_lineView = m_lineView.substr(
             0, static_cast<size_t>(static_cast<const char*>(nul) - m_lineView.data()));
@@ -211,15 +255,16 @@ DxfGroupReader::LineStatus DxfGroupReader::ReadLine(bool valueLine) {
     return LineStatus::Ok;
 }
 
-// Nearly every line lies whole in the buffer, its line end and the two bytes after it too: then
-// the line is a view of the buffer, nothing is copied, and the line end is consumed without a
-// refill that would move the bytes under the view. Any other line takes the byte-wise road.
+// Nearly every line lies whole in the buffer, its line end and the two bytes after it too, and
+// holds no NUL: then the line is a view of the buffer, nothing is copied, and the line end is
+// consumed without a refill that would move the bytes under the view. Any other line takes the
+// byte-wise road.
 bool DxfGroupReader::TakeBufferedLine() {
     const char* first = m_buffer.data() + m_pos;
     const size_t window = std::min(m_end - m_pos, DxfMaxLineLength + 1);
-    const size_t length = LineEndOffset(first, window);
+    const size_t length = LineStopOffset(first, window);
     const char* end = first + length;
-    if (length == window || m_pos + length + 2 >= m_end) {
+    if (length == window || *end == '\0' || m_pos + length + 2 >= m_end) {
         return false;
     }
     m_lineView = std::string_view(first, length);

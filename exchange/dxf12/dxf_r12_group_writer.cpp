@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace exchange {
 namespace {
@@ -23,16 +24,23 @@ ValueKind ValueKindOf(int code) {
     return ValueKind::None;
 }
 
-// The number right-aligned in a field of width characters (wider when it does not fit).
-void AppendAligned(DxfR12Stream& stream, int number, size_t width) {
-    char digits[16];
+// The number right-aligned in a field of width characters (wider when it does not fit), written at
+// out; returns the end.
+constexpr size_t AlignedNumberBytes = 16;
+char* WriteAligned(char* out, int number, size_t width) {
+    char digits[AlignedNumberBytes];
     auto result = std::to_chars(digits, digits + sizeof digits, number);
     auto length = static_cast<size_t>(result.ptr - digits);
-    static constexpr std::string_view Blanks = "        ";
     if (length < width) {
-        stream.Append(Blanks.substr(0, width - length));
+        out = std::fill_n(out, width - length, ' ');
     }
-    stream.Append(std::string_view(digits, length));
+    return std::copy(digits, result.ptr, out);
+}
+
+void AppendAligned(DxfR12Stream& stream, int number, size_t width) {
+    char text[2 * AlignedNumberBytes];
+    stream.Append(
+        std::string_view(text, static_cast<size_t>(WriteAligned(text, number, width) - text)));
 }
 
 void AppendText(DxfR12Stream& stream, std::string_view text) {
@@ -72,33 +80,74 @@ void AppendCodeLine(DxfR12Stream& stream, int code) {
     stream.AppendLineEnd();
 }
 
-// The code line, the real and the line end handed over in one piece: most groups of a drawing are
-// coordinates. Real codes all have a made code line.
+// The code line, the real and the line end written straight into the stream's buffer: most groups
+// of a drawing are coordinates. Real codes all have a made code line.
 void AppendRealGroup(DxfR12Stream& stream, int code, double real) {
     DxfR12RealBuffer buffer;
     const std::string_view text = FormatDxfR12Real(buffer, real, stream.Figure());
     const CodeLine& codeLine = CodeLines[static_cast<size_t>(code)];
-    std::array<char, std::tuple_size_v<CodeLine> + std::tuple_size_v<DxfR12RealBuffer> + 2> group;
-    char* end = std::copy(codeLine.begin(), codeLine.end(), group.begin());
+    char* end = stream.Reserve(codeLine.size() + buffer.size() + 2);
+    end = std::copy(codeLine.begin(), codeLine.end(), end);
+    std::memcpy(end, text.data(), text.size());
+    end += text.size();
+    *end++ = '\r';
+    *end++ = '\n';
+    stream.CommitTo(end);
+}
+
+// A text group without line breaks (nearly every one) and an integer group are handed over in one
+// piece too, when their code has a made code line.
+constexpr size_t ShortTextBytes = 256;
+
+bool AppendShortTextGroup(DxfR12Stream& stream, int code, std::string_view text) {
+    if (code < 0 || code >= static_cast<int>(CodeLines.size()) || text.size() > ShortTextBytes ||
+        std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; })) {
+        return false;
+    }
+    const CodeLine& codeLine = CodeLines[static_cast<size_t>(code)];
+    char* end = stream.Reserve(codeLine.size() + ShortTextBytes + 2);
+    end = std::copy(codeLine.begin(), codeLine.end(), end);
     end = std::copy(text.begin(), text.end(), end);
     *end++ = '\r';
     *end++ = '\n';
-    stream.Append(std::string_view(group.data(), static_cast<size_t>(end - group.data())));
+    stream.CommitTo(end);
+    return true;
+}
+
+void AppendIntegerGroup(DxfR12Stream& stream, int code, int16_t value) {
+    constexpr size_t IntegerWidth = 6;
+    const CodeLine& codeLine = CodeLines[static_cast<size_t>(code)];
+    char* end = stream.Reserve(codeLine.size() + AlignedNumberBytes + 2);
+    end = std::copy(codeLine.begin(), codeLine.end(), end);
+    end = WriteAligned(end, value, IntegerWidth);
+    *end++ = '\r';
+    *end++ = '\n';
+    stream.CommitTo(end);
 }
 
 } // namespace
 
 DxfR12Stream::DxfR12Stream(DxfR12Sink& sink, int figure)
-    : m_sink(sink), m_figure(std::clamp(figure, 0, MaxFigure)) {
-    m_buffer.reserve(FlushSize + 1024);
-}
+    : m_sink(sink), m_figure(std::clamp(figure, 0, MaxFigure)),
+      m_buffer(std::make_unique<char[]>(BufferSize)) {}
 
 bool DxfR12Stream::Flush() {
-    if (!m_error && !m_buffer.empty() && !m_sink.Write(m_buffer)) {
+    if (!m_error && m_used > 0 && !m_sink.Write(std::string_view(m_buffer.get(), m_used))) {
         m_error = true;
     }
-    m_buffer.clear();
+    m_used = 0;
     return !m_error;
+}
+
+// What does not fit goes after the buffer's contents; a piece larger than the whole buffer goes
+// to the sink as it is.
+void DxfR12Stream::AppendPastRoom(std::string_view bytes) {
+    Flush();
+    if (bytes.size() <= BufferSize) {
+        Append(bytes);
+    } else if (!m_error && !m_sink.Write(bytes)) {
+        m_error = true;
+    }
 }
 
 int WriteDxfR12Group(DxfR12Stream& stream, int code, const DxfR12Value& value) {
@@ -107,20 +156,21 @@ int WriteDxfR12Group(DxfR12Stream& stream, int code, const DxfR12Value& value) {
         AppendRealGroup(stream, code, value.real);
         return stream.Error() ? 1 : 0;
     }
+    if (kind == ValueKind::Integer) {
+        AppendIntegerGroup(stream, code, value.integer);
+        return stream.Error() ? 1 : 0;
+    }
+    if (kind == ValueKind::Text && AppendShortTextGroup(stream, code, value.text)) {
+        return stream.Error() ? 1 : 0;
+    }
     AppendCodeLine(stream, code);
     if (stream.Error()) {
         return 1;
     }
-    switch (kind) {
-    case ValueKind::Text:
-        AppendText(stream, value.text);
-        break;
-    case ValueKind::Integer:
-        AppendAligned(stream, value.integer, 6);
-        break;
-    default:
+    if (kind != ValueKind::Text) {
         return 0;
     }
+    AppendText(stream, value.text);
     stream.AppendLineEnd();
     return stream.Error() ? 1 : 0;
 }

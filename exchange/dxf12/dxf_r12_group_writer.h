@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,23 +36,38 @@ public:
     static constexpr int MaxFigure = platform::MaxFixedDecimals;
 
     void Append(std::string_view bytes) {
-        m_buffer.append(bytes);
-        if (m_buffer.size() >= FlushSize) {
-            Flush();
+        if (bytes.size() > Room()) {
+            AppendPastRoom(bytes);
+            return;
         }
+        std::memcpy(m_buffer.get() + m_used, bytes.data(), bytes.size());
+        m_used += bytes.size();
     }
     void AppendLineEnd() { Append("\r\n"); }
+    // Room for up to maxBytes (at most BufferSize) written in place; CommitTo takes the end of
+    // what was written there.
+    char* Reserve(size_t maxBytes) {
+        if (maxBytes > Room()) {
+            Flush();
+        }
+        return m_buffer.get() + m_used;
+    }
+    void CommitTo(const char* end) { m_used = static_cast<size_t>(end - m_buffer.get()); }
     // Hands everything collected to the sink; false when the error flag is set.
     bool Flush();
     bool Error() const { return m_error; }
     int Figure() const { return m_figure; }
 
 private:
-    static constexpr size_t FlushSize = 256 * 1024;
+    static constexpr size_t BufferSize = 256 * 1024;
+
+    size_t Room() const { return BufferSize - m_used; }
+    void AppendPastRoom(std::string_view bytes);
 
     DxfR12Sink& m_sink;
     int m_figure;
-    std::string m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_used = 0;
     bool m_error = false;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 #include <random>
+#include <string>
 
 #include "tests/support/command_harness.h"
 #include "tests/support/element_records.h"
@@ -87,7 +88,8 @@ TEST_F(BulkDeleteTest, NoChangesNothingAndStillReleasesTheButton) {
     Add(LineRecord(1, 0, 2, 0, {.layer = 2}));
     const int32_t records = List().recordCount;
     m_questions.answer = false;
-    for (uint16_t id : {DeleteAllCommandId, DeleteOutsidePaperCommandId, DeleteDuplicatesCommandId}) {
+    for (uint16_t id :
+         {DeleteAllCommandId, DeleteOutsidePaperCommandId, DeleteDuplicatesCommandId}) {
         Run(id);
     }
     EXPECT_EQ(List().recordCount, records);
@@ -97,9 +99,9 @@ TEST_F(BulkDeleteTest, NoChangesNothingAndStillReleasesTheButton) {
 
 TEST_F(BulkDeleteTest, OutsidePaperKeepsWhatTouchesTheSheet) {
     State().document.layerDisplay.layerFlags[2] &= ~model::LayerShown; // editable, not displayed
-    Add(LineRecord(400, 10, 500, 10, {.layer = 4}));  // crosses the right edge
-    Add(LineRecord(500, 10, 600, 10, {.layer = 4}));  // wholly outside
-    Add(LineRecord(-10, -10, -5, -5, {.layer = 4}));  // wholly outside
+    Add(LineRecord(400, 10, 500, 10, {.layer = 4}));                   // crosses the right edge
+    Add(LineRecord(500, 10, 600, 10, {.layer = 4}));                   // wholly outside
+    Add(LineRecord(-10, -10, -5, -5, {.layer = 4}));                   // wholly outside
     Add(LineRecord(100, 100, 110, 100, {.layer = 2})); // on the sheet, layer not displayed
     Run(DeleteOutsidePaperCommandId);
     EXPECT_EQ(m_questions.asked.back(), (std::pair<int, int>{26419, 26420}));
@@ -115,8 +117,12 @@ TEST(SameTo15Digits, ComparesRoundedDigitsExponentAndSign) {
         bool same;
     };
     const Case cases[] = {
-        {10, 10.00000000000001, true},  {10, 10.0000000000001, false}, {1e300, 1e300, true},
-        {0.1 + 0.2, 0.3, true},          {1, -1, false},                {1e-5, 1e-6, false},
+        {10, 10.00000000000001, true},
+        {10, 10.0000000000001, false},
+        {1e300, 1e300, true},
+        {0.1 + 0.2, 0.3, true},
+        {1, -1, false},
+        {1e-5, 1e-6, false},
         {123456789012345.4, 123456789012345.1, true},
     };
     for (const Case& c : cases) {
@@ -126,10 +132,37 @@ TEST(SameTo15Digits, ComparesRoundedDigitsExponentAndSign) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> spread(-1e6, 1e6);
     for (int i = 0; i < 20000; ++i) {
-        const double value = i % 2 == 0 ? spread(random) : std::ldexp(spread(random), i % 200 - 100);
+        const double value =
+            i % 2 == 0 ? spread(random) : std::ldexp(spread(random), i % 200 - 100);
         char text[40];
         std::snprintf(text, sizeof text, "%.14e", value);
         EXPECT_TRUE(SameTo15Digits(value, std::strtod(text, nullptr))) << text;
+    }
+}
+
+// Near a rounding boundary of the 15th digit two neighbouring doubles may round apart; whatever
+// road the rounding takes, it must agree with the exact rounding of the C library.
+TEST(SameTo15Digits, AgreesWithExactRoundingAtTheBoundaries) {
+    std::mt19937_64 random(15);
+    std::uniform_int_distribution<int64_t> digits(100'000'000'000'000, 999'999'999'999'999);
+    std::uniform_int_distribution<int> exponent(-20, 20);
+    auto exact = [](double value) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.14e", value);
+        return std::string(text);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        // A midpoint between two 15-digit numbers, and the doubles around it.
+        const std::string midpoint =
+            std::to_string(digits(random)) + "5e" + std::to_string(exponent(random) - 15);
+        double value = std::strtod(midpoint.c_str(), nullptr);
+        value = i % 2 == 0 ? value : -value;
+        for (int step = 0; step < 3; ++step) {
+            const double next = std::nextafter(value, i % 4 < 2 ? HUGE_VAL : -HUGE_VAL);
+            EXPECT_EQ(SameTo15Digits(value, next), exact(value) == exact(next))
+                << exact(value) << " " << exact(next);
+            value = next;
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <fstream>
 #include <random>
 #include <string>
@@ -214,6 +216,56 @@ TEST(DxfGroupReader, ValueFieldIsChosenByTheCodeAndOtherCodesKeepEarlierValues) 
         if (!isInteger) {
             EXPECT_EQ(group.integer, 9) << c.code;
         }
+    }
+}
+
+// Plain decimals take a shorter road than other reals; every one must give the very double the
+// full conversion gives, sign of zero included.
+TEST(DxfGroupReader, PlainDecimalsReadAsTheFullConversion) {
+    std::vector<std::string> values = {
+        "5.",
+        ".5",
+        "-.5",
+        "-0.0",
+        "0",
+        "1.2.3",
+        "0.1",
+        "-0.3",
+        "1.5x",
+        "1.5 ",
+        "999999999999999",
+        "9999999999999999",
+        "0.000000000000001",
+        "123456.789012345",
+        "1234567890.12345",
+        "0.30000000000000004",
+        "007.25",
+        "2.5e1",
+        "1e5",
+        "-",
+    };
+    std::mt19937 random(72);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> length(1, 17);
+    for (int i = 0; i < 20000; ++i) {
+        std::string value = i % 2 == 0 ? "" : "-";
+        const int digits = length(random);
+        const int point = std::uniform_int_distribution<int>(0, digits)(random);
+        for (int d = 0; d < digits; ++d) {
+            value += d == point ? "." : "";
+            value += static_cast<char>('0' + digit(random));
+        }
+        values.push_back(value);
+    }
+    for (const std::string& value : values) {
+        const std::string text = "10\n" + value + "\n";
+        DxfMemorySource source(text);
+        DxfGroupReader reader(source);
+        DxfGroup group;
+        ASSERT_EQ(reader.ReadDxfGroup(group), DxfGroupStatus::Read) << value;
+        double expected = 0.0;
+        std::from_chars(value.data(), value.data() + value.size(), expected);
+        EXPECT_EQ(std::bit_cast<uint64_t>(group.real), std::bit_cast<uint64_t>(expected)) << value;
     }
 }
 
