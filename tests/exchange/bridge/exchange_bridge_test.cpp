@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -121,14 +122,17 @@ TEST_F(ExchangeBridgeTest, APdfPageIsPlacedWithTheRequestsPlacement) {
               (std::vector<std::string>{"line pen=1 layer=0 lt=0 pitch=0 (100,2)-(104,6)", "sep"}));
 }
 
+// The DXF file holds only kinds that convert, so the database reads it.
 TEST_F(ExchangeBridgeTest, DxfAndDwgFilesLoadIntoTheDatabaseAndNameTheLayers) {
-    for (const char* name : {"example_2000.dxf", "example_2000.dwg"}) {
+    const std::pair<const char*, const char*> files[] = {{"r13_v.dxf", "R-DOOR-ANNO"},
+                                                         {"example_2000.dwg", "Tavolo 2"}};
+    for (const auto& [name, secondLayer] : files) {
         const int id = std::string(name).ends_with(".dxf") ? exchange::FileTypeDxfImport
                                                            : exchange::FileTypeDwgImport;
         ASSERT_EQ(exchange::ImportExchangeFile(Request(id, DwgData(name))), 0) << name;
         const model::LayerNameTable& names = State().document.layerNames;
         EXPECT_EQ(names[0].View(), "0") << name;
-        EXPECT_EQ(names[1].View(), "Tavolo 2") << name;
+        EXPECT_EQ(names[1].View(), secondLayer) << name;
         EXPECT_EQ(names[127].View(), "128") << name;
     }
 }
