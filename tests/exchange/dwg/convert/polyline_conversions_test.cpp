@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <type_traits>
 #include <vector>
 
@@ -132,7 +133,7 @@ TEST(PolylineConversions, TheBulgeMiddlePointLiesOnTheArc) {
     } cases[] = {
         {0, 0, 10, 0, 1.0, 5, -5},
         {0, 0, 10, 0, -1.0, 5, 5},
-        {0, 0, 0, 2, std::tan(M_PI / 8), std::sqrt(2.0) - 1, 1},
+        {0, 0, 0, 2, std::tan(std::numbers::pi / 8), std::sqrt(2.0) - 1, 1},
     };
     for (const auto& c : cases) {
         double mx = 0.0;
