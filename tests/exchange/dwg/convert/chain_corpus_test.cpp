@@ -6,6 +6,7 @@
 
 #include "engine/model/element_record.h"
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/polylines.h"
 #include "exchange/dwg/objects/splines.h"
 #include "tests/exchange/dwg/convert/conversion_test_support.h"
@@ -211,7 +212,12 @@ void ExpectPolylineSegments(dwg::CDwgObject& polyline, const std::vector<PeerVer
         ExpectNearPoint(StartOf(r), from.x, from.y, "start");
         ExpectNearPoint(EndOf(r), to.x, to.y, "end");
         if (r.type == ElementType::Arc) {
-            EXPECT_NEAR(r.arc.sweep, 4.0 * std::atan(from.bulge) / Radian, Tolerance);
+            // Halfway along the arc lies the chord's middle moved by the sagitta (bulge times
+            // half the chord), to the right of the chord for a positive bulge.
+            const double sagitta = from.bulge / 2.0;
+            ExpectNearPoint(ArcPoint(r, 0.5),
+                            (from.x + to.x) / 2.0 + sagitta * (to.y - from.y),
+                            (from.y + to.y) / 2.0 - sagitta * (to.x - from.x), "middle");
         }
     }
 }
@@ -319,11 +325,24 @@ TEST_P(ChainCorpus, ConvertsWithTheVerticesAndArcsLibreDwgReads) {
         ExpectPolylineSegments(*header, vertices, closed);
     }
     EXPECT_GT(checked, 0);
+    // Every entity of these kinds makes elements, meshes and polyface meshes among them (the peer
+    // gives no vertices of theirs), as many as counting promised.
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        dwg::CDwgObject* object = database.GetObjectAt(slot);
+        const int type = object->typeNumber;
+        if (type == dwg::DwgTypeSpline || type == dwg::DwgTypeLwPolyline ||
+            (type >= dwg::DwgTypePolyline2d && type <= dwg::DwgTypePolyline3d) ||
+            (type >= dwg::DwgTypePolylinePface && type <= dwg::DwgTypeTrace)) {
+            SCOPED_TRACE("type " + std::to_string(type));
+            EXPECT_FALSE(dwg_test::ConvertRepeatably(*object).elements.empty());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ChainDrawings, ChainCorpus,
                          ::testing::Values("2000_Spline", "2000_PolyLine2D", "2000_PolyLine3D",
                                            "2000_Polyline", "2000_Donut", "2000_Polygon",
-                                           "2000_entities-3d"));
+                                           "2000_entities-3d", "2000_TS1", "example_2000",
+                                           "example_r14"));
 
 } // namespace
