@@ -44,23 +44,14 @@ Segment SegmentAt(const ElementChain& chain, size_t k) {
     return s;
 }
 
-// The segment as an arc; false when its three points make no circle.
+// The segment as an arc; false when its three points make no circle (the arc is then left
+// unusable).
 bool FillArc(const Segment& s, model::ArcTail& arc) {
-    double cx = 0.0;
-    double cy = 0.0;
-    double radius = 0.0;
-    double start = 0.0;
-    double sweep = 0.0;
-    if (CDwgConvertContext::ArcThroughThreePoints(s.x1, s.y1, s.mx, s.my, s.x2, s.y2, cx, cy,
-                                                  radius, start, sweep) != 0) {
+    if (CDwgConvertContext::ArcThroughThreePoints(s.x1, s.y1, s.mx, s.my, s.x2, s.y2, arc.cx,
+                                                  arc.cy, arc.ra, arc.start, arc.sweep) != 0) {
         return false;
     }
-    arc.cx = cx;
-    arc.cy = cy;
-    arc.ra = radius;
-    arc.rb = radius;
-    arc.start = start;
-    arc.sweep = sweep;
+    arc.rb = arc.ra;
     arc.rotation = 0.0;
     return true;
 }
@@ -117,7 +108,8 @@ int HandOutSegment(CDwgObject& object, CDwgConvertContext& context, ElementChain
         record.line.x2 = segment.x2;
         record.line.y2 = segment.y2;
     }
-    if (extrusion != nullptr && (extrusion->x != 0.0 || extrusion->y != 0.0 || extrusion->z != 1.0)) {
+    if (extrusion != nullptr &&
+        (extrusion->x != 0.0 || extrusion->y != 0.0 || extrusion->z != 1.0)) {
         CDwgObject::ApplyExtrusion(record, *extrusion);
     }
     const int code = context.HandOver(object, static_cast<int>(index), static_cast<int>(count));

@@ -123,8 +123,8 @@ void BuildPolyface(const CDwgPolylinePface& polyface, ElementChain& chain) {
     std::vector<MeshPoint> table;
     for (const CDwgObject* child : polyface.GetChildren()) {
         const auto* vertex = dynamic_cast<const CDwgVertexPoint*>(child);
-        if (vertex != nullptr && (child->typeNumber == DwgTypeVertexMesh ||
-                                  child->typeNumber == DwgTypeVertexPface)) {
+        if (vertex != nullptr &&
+            (child->typeNumber == DwgTypeVertexMesh || child->typeNumber == DwgTypeVertexPface)) {
             table.push_back({vertex->point.x, vertex->point.y});
         }
     }

@@ -88,9 +88,8 @@ bool FittedCurve(const CDwgObject& header, const std::vector<PathVertex>& vertic
             evaluator.AddControlPoint(v.x, v.y);
         }
     }
-    return EvaluateIntoChain(evaluator, closed ? model::CurveKindClosedCubic
-                                               : model::CurveKindOpenCubic,
-                             chain);
+    return EvaluateIntoChain(
+        evaluator, closed ? model::CurveKindClosedCubic : model::CurveKindOpenCubic, chain);
 }
 
 // A spline-fitted polyline whose fit vertices make no curve (too few of them, or none marked)
@@ -100,8 +99,7 @@ void BuildFittedPolyline(const CDwgObject& header, std::vector<PathVertex> verti
     if (FittedCurve(header, vertices, closed, chain)) {
         return;
     }
-    std::erase_if(vertices,
-                  [](const PathVertex& v) { return (v.flags & SplineFrameVertex) != 0; });
+    std::erase_if(vertices, [](const PathVertex& v) { return (v.flags & SplineFrameVertex) != 0; });
     for (PathVertex& v : vertices) {
         v.bulge = 0.0;
     }

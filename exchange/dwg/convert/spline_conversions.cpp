@@ -20,14 +20,13 @@ bool SameFitPoint(const CDwgSpline& spline, int a, int b) {
 }
 
 // With the legacy mapping the fit points are the path as they stand.
-bool FitPointPath(const CDwgSpline& spline, ElementChain& chain) {
+void FitPointPath(const CDwgSpline& spline, ElementChain& chain) {
     for (int i = 0; i < spline.GetFitPointCount(); ++i) {
         chain.Add(spline.GetFitPointX(i), spline.GetFitPointY(i));
     }
-    return chain.SegmentCount() > 0;
 }
 
-bool ControlPointCurve(const CDwgSpline& spline, int samples, ElementChain& chain) {
+void ControlPointCurve(const CDwgSpline& spline, int samples, ElementChain& chain) {
     const int controls = spline.controlPoints.GetCount();
     model::CCurveEvaluator evaluator;
     evaluator.SetSegments(CappedSamplesPerSpan(samples, static_cast<size_t>(controls)));
@@ -39,12 +38,12 @@ bool ControlPointCurve(const CDwgSpline& spline, int samples, ElementChain& chai
         evaluator.AddControlPoint(spline.GetControlPointX(i), spline.GetControlPointY(i));
         evaluator.AddWeight(i < weights ? spline.GetWeight(i) : 1.0);
     }
-    return EvaluateIntoChain(evaluator, model::CurveKindNurbs, chain);
+    EvaluateIntoChain(evaluator, model::CurveKindNurbs, chain);
 }
 
 // Through the fit points, closed when the last repeats the first. The evaluator draws no curve
 // through two points: two distinct fit points give the straight line that the curve is.
-bool FitPointCurve(const CDwgSpline& spline, int samples, ElementChain& chain) {
+void FitPointCurve(const CDwgSpline& spline, int samples, ElementChain& chain) {
     int used = spline.GetFitPointCount();
     int kind = model::CurveKindOpenCubic;
     if (used > 1 && SameFitPoint(spline, 0, used - 1)) {
@@ -58,27 +57,24 @@ bool FitPointCurve(const CDwgSpline& spline, int samples, ElementChain& chain) {
     for (int i = 0; i < used; ++i) {
         evaluator.AddFitPoint(spline.GetFitPointX(i), spline.GetFitPointY(i));
     }
-    if (EvaluateIntoChain(evaluator, kind, chain)) {
-        return true;
+    if (!EvaluateIntoChain(evaluator, kind, chain) && used == 2 &&
+        kind == model::CurveKindOpenCubic && !SameFitPoint(spline, 0, 1)) {
+        FitPointPath(spline, chain);
     }
-    if (used == 2 && kind == model::CurveKindOpenCubic && !SameFitPoint(spline, 0, 1)) {
-        return FitPointPath(spline, chain);
-    }
-    return false;
 }
 
-bool BuildSplineChain(const CDwgSpline& spline, ElementChain& chain) {
+void BuildSplineChain(const CDwgSpline& spline, ElementChain& chain) {
     chain.Clear();
     chain.layout = ChainLayout::Path;
     const CDwgDatabase* database = spline.GetDatabase();
     const int samples = database != nullptr ? database->arcDivisions : 0;
     if (database != nullptr && database->dxfsave5Mode != 0) {
-        return FitPointPath(spline, chain);
+        FitPointPath(spline, chain);
+    } else if (spline.controlPoints.GetCount() > 0) {
+        ControlPointCurve(spline, samples, chain);
+    } else if (spline.GetFitPointCount() > 0) {
+        FitPointCurve(spline, samples, chain);
     }
-    if (spline.controlPoints.GetCount() > 0) {
-        return ControlPointCurve(spline, samples, chain);
-    }
-    return spline.GetFitPointCount() > 0 && FitPointCurve(spline, samples, chain);
 }
 
 } // namespace

@@ -63,8 +63,7 @@ Point2 EndOf(const ElementRecord& r) {
 }
 
 dwg::CDwgObject* ObjectOf(dwg::CDwgDatabase& database, const std::string& handle) {
-    return database.FindByHandle(
-        dwg::CDwgDatabase::MakeHandle(std::stoull(handle, nullptr, 16)));
+    return database.FindByHandle(dwg::CDwgDatabase::MakeHandle(std::stoull(handle, nullptr, 16)));
 }
 
 // The expectations of make_chain_fixtures.py, by handle in file order.
@@ -215,8 +214,7 @@ void ExpectPolylineSegments(dwg::CDwgObject& polyline, const std::vector<PeerVer
             // Halfway along the arc lies the chord's middle moved by the sagitta (bulge times
             // half the chord), to the right of the chord for a positive bulge.
             const double sagitta = from.bulge / 2.0;
-            ExpectNearPoint(ArcPoint(r, 0.5),
-                            (from.x + to.x) / 2.0 + sagitta * (to.y - from.y),
+            ExpectNearPoint(ArcPoint(r, 0.5), (from.x + to.x) / 2.0 + sagitta * (to.y - from.y),
                             (from.y + to.y) / 2.0 - sagitta * (to.x - from.x), "middle");
         }
     }
@@ -264,9 +262,12 @@ void ExpectSplinePoints(dwg::CDwgSpline& spline, const std::vector<double>& v) {
     ExpectNearPoint(StartOf(run.elements.front()), v[first], v[first + 1], "first");
     ExpectNearPoint(EndOf(run.elements.back()), v[last], v[last + 1], "last");
     for (size_t i = knots + 3 * controls + 3; i < v.size(); i += 3) {
-        EXPECT_TRUE(std::any_of(run.elements.begin(), run.elements.end(), [&](const auto& r) {
-            return std::hypot(r.line.x2 - v[i], r.line.y2 - v[i + 1]) < Tolerance;
-        })) << "fit point " << (i - knots - 3 * controls) / 3;
+        EXPECT_TRUE(std::any_of(run.elements.begin(), run.elements.end(),
+                                [&](const auto& r) {
+                                    return std::hypot(r.line.x2 - v[i], r.line.y2 - v[i + 1]) <
+                                           Tolerance;
+                                }))
+            << "fit point " << (i - knots - 3 * controls) / 3;
     }
 }
 

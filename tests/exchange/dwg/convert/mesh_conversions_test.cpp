@@ -98,8 +98,8 @@ TEST(MeshConversions, PolyfaceFacesGiveTheirEdges) {
         std::array<int16_t, 4> indices;
         size_t edges;
     } cases[] = {
-        {{1, 2, 3, 4}, 4}, {{1, 2, 3, 0}, 3}, {{1, 2, 3, -4}, 3}, {{1, 2, 0, 0}, 1},
-        {{-1, 2, 3, 4}, 0}, {{1, 2, 0, 4}, 0}, {{1, 2, 9, 0}, 1}, {{1, 9, 3, 4}, 2},
+        {{1, 2, 3, 4}, 4},  {{1, 2, 3, 0}, 3}, {{1, 2, 3, -4}, 3}, {{1, 2, 0, 0}, 1},
+        {{-1, 2, 3, 4}, 0}, {{1, 2, 0, 4}, 0}, {{1, 2, 9, 0}, 1},  {{1, 9, 3, 4}, 2},
     };
     for (const auto& c : cases) {
         ConversionDatabase fixture;
@@ -110,8 +110,8 @@ TEST(MeshConversions, PolyfaceFacesGiveTheirEdges) {
         std::copy(c.indices.begin(), c.indices.end(), face.vertexIndex);
         polyface.AddChildEntity(&face);
         const auto run = ConvertRepeatably(polyface);
-        EXPECT_EQ(run.elements.size(), c.edges) << c.indices[0] << c.indices[1] << c.indices[2]
-                                                << c.indices[3];
+        EXPECT_EQ(run.elements.size(), c.edges)
+            << c.indices[0] << c.indices[1] << c.indices[2] << c.indices[3];
         if (c.edges == 3) {
             const std::vector<dwg_test::LineEnds> triangle = {
                 {0, 0, 1, 0}, {1, 0, 0, 1}, {0, 1, 0, 0}};

@@ -183,16 +183,16 @@ TEST(PolylineConversions, VerticesComeFromTheChildrenPresent) {
 // A spline-fitted polyline runs through its fit vertices (flag 8) along the curve; its frame
 // vertices (flag 16) lie off the curve and are not drawn.
 TEST(PolylineConversions, SplineFittedPolylinesFollowTheirFitVertices) {
-    const std::vector<Vertex> vertices = {
-        {0, 0, 0, 16}, {0, 0, 0, 8}, {5, 8, 0, 16}, {4, 4, 0, 8}, {10, 0, 0, 8}, {10, 0, 0, 16}};
+    const std::vector<Vertex> vertices = {{0, 0, 0, 16}, {0, 0, 0, 8},  {5, 8, 0, 16},
+                                          {4, 4, 0, 8},  {10, 0, 0, 8}, {10, 0, 0, 16}};
     ConversionDatabase fixture;
     fixture.database.arcDivisions = 10;
     auto& fitted2d = AddPolyline<dwg::CDwgPolyline2d, dwg::CDwgVertex2d>(fixture, vertices);
     fitted2d.curveType = 6;
     auto& fitted3d = AddPolyline<dwg::CDwgPolyline3d, dwg::CDwgVertex3d>(fixture, vertices);
     fitted3d.splineFlags = 2;
-    for (dwg::CDwgObject* polyline : {static_cast<dwg::CDwgObject*>(&fitted2d),
-                                      static_cast<dwg::CDwgObject*>(&fitted3d)}) {
+    for (dwg::CDwgObject* polyline :
+         {static_cast<dwg::CDwgObject*>(&fitted2d), static_cast<dwg::CDwgObject*>(&fitted3d)}) {
         const auto run = ConvertRepeatably(*polyline);
         ASSERT_EQ(run.elements.size(), 20u);
         EXPECT_EQ(run.codes.front(), 2);
@@ -216,8 +216,8 @@ TEST(PolylineConversions, SplineFittedPolylinesFollowTheirFitVertices) {
 
 TEST(PolylineConversions, ThreeDimensionalPolylinesAreLinesWithoutBulges) {
     ConversionDatabase fixture;
-    auto& polyline = AddPolyline<dwg::CDwgPolyline3d, dwg::CDwgVertex3d>(
-        fixture, {{0, 0}, {4, 0}, {4, 3}});
+    auto& polyline =
+        AddPolyline<dwg::CDwgPolyline3d, dwg::CDwgVertex3d>(fixture, {{0, 0}, {4, 0}, {4, 3}});
     auto run = ConvertRepeatably(polyline);
     EXPECT_EQ(run.codes, (std::vector<int>{2, 4}));
     polyline.closedFlags = 1;
