@@ -5,6 +5,7 @@
 // database's store. On the DXF path the header's parser reads the VERTEX and SEQEND entities
 // that follow it and chains them.
 
+#include "exchange/dwg/convert/element_chain.h"
 #include "exchange/dwg/database/dwg_object.h"
 #include "exchange/dwg/objects/simple_entities.h"
 
@@ -20,6 +21,8 @@ class CDxfGroup;
 class CDwgPolylineHeader : public CDwgObject {
 public:
     CDwgHandleList vertexHandles;
+    // Used by the conversion into the drawing only.
+    ElementChain conversionChain;
 
 protected:
     // The header's groups (take gets the class's own; 10, 20, 30 and 66 are passed over unless
@@ -39,6 +42,8 @@ public:
     CDwgPolyline2d();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // convert/polyline_conversions.cpp and convert/mesh_conversions.cpp.
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 
     int16_t flags = 0;
     int16_t curveType = 0;
@@ -54,6 +59,7 @@ public:
     CDwgPolyline3d();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 
     // Bit 1 quadratic, bit 2 cubic spline fit.
     int16_t splineFlags = 0;
@@ -65,6 +71,7 @@ public:
     CDwgPolylinePface();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 
     int16_t vertexCount = 0;
     int16_t faceCount = 0;
@@ -75,6 +82,7 @@ public:
     CDwgPolylineMesh();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 
     int16_t flags = 0;
     int16_t curveType = 0;
@@ -150,6 +158,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     // The counts end no higher than the points and arrays read, whatever group 90 promised.
     int ReadDxf(CDxfStream& stream) override;
+    int ConvertToDrawing(CDwgConvertContext& context) override;
     // Handles that the R13 form of the polyline takes: a POLYLINE's VERTEX a point and its
     // SEQEND (the POLYLINE keeps the LWPOLYLINE's own handle).
     int32_t GetR13HandleCount() const { return pointCount + 1; }
@@ -167,6 +176,8 @@ public:
     std::vector<double> bulges;
     std::vector<double> startWidths;
     std::vector<double> endWidths;
+    // Used by the conversion into the drawing only.
+    ElementChain conversionChain;
 
 private:
     bool ReadDwgPoints(CDwgBitReader& reader);

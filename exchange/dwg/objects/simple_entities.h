@@ -5,6 +5,7 @@
 // ELLIPSE by their constructors and relies on them), decodes its DWG record and parses its DXF
 // groups. Angles are held in radians.
 
+#include "exchange/dwg/convert/element_chain.h"
 #include "exchange/dwg/database/dwg_object.h"
 
 #include <cstdint>
@@ -104,16 +105,16 @@ class CDwgQuadrilateral : public CDwgObject {
 public:
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    // convert/face_conversions.cpp, as the 3D face's.
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 
     double thickness = 0.0;
     double elevation = 0.0;
     // Corners 1 to 4; only x and y are used.
     DwgPoint3 corners[4];
     DwgPoint3 extrusion = DefaultExtrusion;
-    // Filled by the conversion into the drawing only.
-    std::vector<double> outlineX;
-    std::vector<double> outlineY;
-    int32_t outlineCount = 0;
+    // Used by the conversion into the drawing only.
+    ElementChain conversionChain;
 };
 
 class CDwgSolid : public CDwgQuadrilateral {
@@ -148,6 +149,7 @@ public:
     CDwg3dFace();
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 
     // R2000 records leave the edge flags out when hasNoFlags is 1, and corner 1's z when
     // zIsZero is 1.

@@ -3,6 +3,7 @@
 // spline's control and fit points. The writers and the conversion into the drawing read a
 // spline through the accessors below, which answer 0.0 outside the lists.
 
+#include "exchange/dwg/convert/element_chain.h"
 #include "exchange/dwg/database/dwg_object.h"
 #include "exchange/dwg/database/dwg_ptr_list.h"
 #include "exchange/dwg/objects/simple_entities.h"
@@ -40,6 +41,8 @@ public:
     // Stops with 0 at a group 100 "AcDbHelix", which stays current: the HELIX parser reads the
     // rest. The scenario is decided once the groups end.
     int ReadDxf(CDxfStream& stream) override;
+    // convert/spline_conversions.cpp; a HELIX converts as the spline it is.
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 
     // The entries of fitPoints (not fitPointCount).
     int GetFitPointCount() const { return fitPoints.GetCount(); }
@@ -71,6 +74,8 @@ public:
     int32_t knotCount = 0;
     int32_t controlPointCount = 0;
     int16_t weighted = 0;
+    // Used by the conversion into the drawing only.
+    ElementChain conversionChain;
 
 protected:
     // The spline's groups from the result of a first read, as ReadDxf reads them.

@@ -8,8 +8,14 @@
 #include "exchange/dwg/objects/table_records.h"
 #include "tests/exchange/dwg/database/fake_objects.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
 #include <memory>
+#include <ostream>
 #include <utility>
+#include <vector>
 
 namespace dwg_test {
 
@@ -67,6 +73,78 @@ inline Converted Convert(dwg::CDwgObject& object) {
     context.target = &converted.record;
     converted.code = object.ConvertToDrawing(context);
     return converted;
+}
+
+// Every call of one object's conversion until it no longer leaves itself pending, as the walk
+// makes them: the result codes and the elements of the calls that gave one, with what counting
+// mode promised.
+struct ConvertedRun {
+    int counted = 0;
+    std::vector<int> codes;
+    std::vector<model::ElementRecord> elements;
+};
+
+inline ConvertedRun ConvertAll(dwg::CDwgObject& object) {
+    ConvertedRun run;
+    dwg::CDwgConvertContext counting;
+    run.counted = object.ConvertToDrawing(counting);
+    dwg::CDwgConvertContext context;
+    // More calls than any fixture needs: an object that never lets go fails the test.
+    for (int call = 0; call < 100000; ++call) {
+        model::ElementRecord record;
+        context.target = &record;
+        context.pendingObject = nullptr;
+        const int code = object.ConvertToDrawing(context);
+        run.codes.push_back(code);
+        if (code > 0 && code != dwg::ConversionFinishedEmpty) {
+            run.elements.push_back(record);
+        }
+        if (context.pendingObject != &object) {
+            break;
+        }
+    }
+    return run;
+}
+
+// The line ends of an element, for comparisons of whole runs.
+struct LineEnds {
+    double x1, y1, x2, y2;
+    bool operator==(const LineEnds&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const LineEnds& l) {
+    return out << "(" << l.x1 << ", " << l.y1 << ")-(" << l.x2 << ", " << l.y2 << ")";
+}
+
+inline std::vector<LineEnds> LinesOf(const ConvertedRun& run) {
+    std::vector<LineEnds> lines;
+    for (const model::ElementRecord& r : run.elements) {
+        lines.push_back({r.line.x1, r.line.y1, r.line.x2, r.line.y2});
+    }
+    return lines;
+}
+
+// What the conversion promises of every chain: counting mode tells the number of elements, and
+// the object is idle after its last element, so a second conversion gives the same elements.
+inline ConvertedRun ConvertRepeatably(dwg::CDwgObject& object) {
+    const ConvertedRun first = ConvertAll(object);
+    const ConvertedRun second = ConvertAll(object);
+    EXPECT_EQ(first.counted, static_cast<int>(first.elements.size()));
+    EXPECT_EQ(second.codes, first.codes);
+    EXPECT_EQ(second.elements.size(), first.elements.size());
+    for (size_t i = 0; i < std::min(first.elements.size(), second.elements.size()); ++i) {
+        const model::ElementRecord& a = first.elements[i];
+        const model::ElementRecord& b = second.elements[i];
+        EXPECT_EQ(a.type, b.type) << "element " << i;
+        EXPECT_EQ(a.pen, b.pen) << "element " << i;
+        EXPECT_EQ(a.layer, b.layer) << "element " << i;
+        EXPECT_EQ(a.lineType, b.lineType) << "element " << i;
+        EXPECT_EQ(a.line.x1, b.line.x1) << "element " << i;
+        EXPECT_EQ(a.line.y2, b.line.y2) << "element " << i;
+        EXPECT_EQ(a.arc.cx, b.arc.cx) << "element " << i;
+        EXPECT_EQ(a.arc.sweep, b.arc.sweep) << "element " << i;
+    }
+    return first;
 }
 
 } // namespace dwg_test

@@ -4,6 +4,7 @@
 
 #include "engine/model/element_record.h"
 #include "exchange/dwg/database/dwg_database.h"
+#include "tests/exchange/dwg/convert/peer_entities.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/support/test_paths.h"
 
@@ -21,46 +22,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using dwg_test::PeerEntities;
+using dwg_test::PeerEntity;
 using model::ElementRecord;
 using model::ElementType;
 
 constexpr double Tolerance = 1e-6;
 constexpr double Degrees = 180.0 / std::numbers::pi;
-
-struct PeerEntity {
-    int type = 0;
-    std::string handle;
-    std::vector<double> values;
-};
-
-std::vector<PeerEntity> PeerEntities(const std::string& output) {
-    std::vector<PeerEntity> entities;
-    std::istringstream lines(output);
-    std::string line;
-    bool inObjects = false;
-    while (std::getline(lines, line)) {
-        if (line.find("\"objects\": [") != std::string::npos) {
-            inObjects = true;
-            continue;
-        }
-        const auto pair = dwg_test::PeerPair(line);
-        if (!inObjects || !pair) {
-            inObjects = inObjects && line.find(" ]") == std::string::npos;
-            continue;
-        }
-        if (pair->first == "type") {
-            entities.push_back({std::stoi(pair->second), {}, {}});
-        } else if (pair->first == "handle" && !entities.empty()) {
-            entities.back().handle = pair->second.substr(1, pair->second.size() - 2);
-        } else if (pair->first == "values" && !entities.empty()) {
-            std::istringstream numbers(pair->second.substr(1, pair->second.size() - 2));
-            for (double value = 0; numbers >> value;) {
-                entities.back().values.push_back(value);
-            }
-        }
-    }
-    return entities;
-}
 
 // An angle difference brought into (0, 360].
 double PositiveTurn(double degrees) {
