@@ -14,7 +14,7 @@
 
 namespace {
 
-using dwg_test::ConvertAll;
+using dwg_test::ConvertCalls;
 using dwg_test::CountOf;
 using dwg_test::TextConversionDatabase;
 using model::ElementType;
@@ -80,7 +80,7 @@ TEST(MTextConversion, RunsAreLaidOutByAttachmentAndLinePitch) {
         mtext.lineSpacingStyle = c.lineSpacingStyle;
         // A brace closed before a line break leaves an empty run; the import drops its text.
         std::vector<dwg_test::Converted> elements;
-        for (const auto& element : ConvertAll(mtext)) {
+        for (const auto& element : ConvertCalls(mtext)) {
             if (!element.record.text.string.empty()) {
                 elements.push_back(element);
             }
@@ -99,11 +99,11 @@ TEST(MTextConversion, RunsAreLaidOutByAttachmentAndLinePitch) {
 TEST(MTextConversion, TopDownLinesStartBelowTheFirstRun) {
     TextConversionDatabase fixture;
     auto& mtext = AddMText(fixture, "AB\\PA", 2);
-    auto elements = ConvertAll(mtext);
+    auto elements = ConvertCalls(mtext);
     ASSERT_EQ(elements.size(), 2u);
     EXPECT_NEAR(elements[1].record.text.x, -1.25, 1e-9);
     mtext.drawingDirection = 1;
-    elements = ConvertAll(mtext);
+    elements = ConvertCalls(mtext);
     ASSERT_EQ(elements.size(), 2u);
     EXPECT_NEAR(elements[0].record.text.x, -2.5, 1e-9);
     EXPECT_NEAR(elements[1].record.text.x, -2.5, 1e-9);
@@ -113,14 +113,14 @@ TEST(MTextConversion, TopDownLinesStartBelowTheFirstRun) {
 TEST(MTextConversion, ElementsAreHandedOverOneByOneAndTheObjectIsIdleAfterwards) {
     TextConversionDatabase fixture;
     auto& mtext = AddMText(fixture, "A\\PB\\PC");
-    const auto elements = ConvertAll(mtext);
+    const auto elements = ConvertCalls(mtext);
     ASSERT_EQ(elements.size(), 3u);
     EXPECT_EQ(elements[0].code, dwg::ConversionFirst);
     EXPECT_EQ(elements[1].code, dwg::ConversionFurther);
     EXPECT_EQ(elements[2].code, dwg::ConversionLast);
     EXPECT_TRUE(mtext.textRuns.empty());
     EXPECT_EQ(mtext.conversionState, 0);
-    const auto again = ConvertAll(mtext);
+    const auto again = ConvertCalls(mtext);
     ASSERT_EQ(again.size(), 3u);
     EXPECT_EQ(again[2].record.text.string, "C");
     EXPECT_DOUBLE_EQ(again[2].record.text.y, elements[2].record.text.y);
@@ -128,7 +128,7 @@ TEST(MTextConversion, ElementsAreHandedOverOneByOneAndTheObjectIsIdleAfterwards)
     EXPECT_EQ(CountOf(mtext), 3);
     EXPECT_TRUE(mtext.textRuns.empty());
     auto& single = AddMText(fixture, "A");
-    const auto one = ConvertAll(single);
+    const auto one = ConvertCalls(single);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].code, dwg::ConversionOnly);
 }
@@ -137,16 +137,16 @@ TEST(MTextConversion, NoStyleOrNoRunMakesNothing) {
     TextConversionDatabase fixture;
     auto& mtext = AddMText(fixture, "A");
     mtext.styleHandle = dwg_test::Handle(0x99);
-    EXPECT_EQ(ConvertAll(mtext)[0].code, dwg::ConversionNothing);
+    EXPECT_EQ(ConvertCalls(mtext)[0].code, dwg::ConversionNothing);
     EXPECT_EQ(CountOf(mtext), 0);
     auto& empty = AddMText(fixture, "");
-    EXPECT_EQ(ConvertAll(empty)[0].code, dwg::ConversionNothing);
+    EXPECT_EQ(ConvertCalls(empty)[0].code, dwg::ConversionNothing);
 }
 
 TEST(MTextConversion, AnUnderlinedRunGivesABarBeforeItsText) {
     TextConversionDatabase fixture;
     auto& mtext = AddMText(fixture, "\\LAB");
-    const auto elements = ConvertAll(mtext);
+    const auto elements = ConvertCalls(mtext);
     ASSERT_EQ(elements.size(), 2u);
     const model::ElementRecord& bar = elements[0].record;
     EXPECT_EQ(elements[0].code, dwg::ConversionFirst);
@@ -164,7 +164,7 @@ TEST(MTextConversion, AnUnderlinedRunGivesABarBeforeItsText) {
     EXPECT_EQ(CountOf(mtext), 1);
     // An overline stands a run height higher.
     auto& over = AddMText(fixture, "\\OA");
-    const auto overlined = ConvertAll(over);
+    const auto overlined = ConvertCalls(over);
     ASSERT_EQ(overlined.size(), 2u);
     EXPECT_DOUBLE_EQ(overlined[0].record.line.y1, 0.0);
     EXPECT_EQ(overlined[1].code, dwg::ConversionLast);
@@ -174,7 +174,7 @@ TEST(MTextConversion, FontsColoursAndCharacterWidths) {
     TextConversionDatabase fixture;
     fixture.database.fontNames = {"Arial", "Century"};
     auto& mtext = AddMText(fixture, "{\\FCentury;A}{\\Fnofont;B}{\\C1;C}\x82\x60");
-    const auto elements = ConvertAll(mtext);
+    const auto elements = ConvertCalls(mtext);
     ASSERT_EQ(elements.size(), 4u);
     EXPECT_EQ(elements[0].record.text.font, 2 | dwg::ListedFontBit);
     EXPECT_EQ(elements[1].record.text.font, 0);
@@ -191,7 +191,7 @@ TEST(MTextConversion, TheMirroringExtrusionTurnsTheTextAboutItsInsertionPoint) {
     auto& mtext = AddMText(fixture, "\\LA");
     mtext.insertionPoint = {10, 0, 0};
     mtext.extrusion = {0, 0, -1};
-    const auto elements = ConvertAll(mtext);
+    const auto elements = ConvertCalls(mtext);
     ASSERT_EQ(elements.size(), 2u);
     const model::ElementRecord& bar = elements[0].record;
     EXPECT_NEAR(bar.line.x1, 10.0, 1e-9);

@@ -40,7 +40,7 @@ private:
 };
 
 // Every element the object gives while it leaves itself pending, with each call's result code.
-inline std::vector<Converted> ConvertAll(dwg::CDwgObject& object) {
+inline std::vector<Converted> ConvertCalls(dwg::CDwgObject& object) {
     std::vector<Converted> all;
     dwg::CDwgConvertContext context;
     dwg::CDwgObject* next = &object;

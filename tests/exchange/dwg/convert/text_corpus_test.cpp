@@ -28,7 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using dwg_test::ConvertAll;
+using dwg_test::ConvertCalls;
 using dwg_test::CountOf;
 using model::ElementType;
 
@@ -123,7 +123,7 @@ TEST_F(EzdxfTexts, TextsMtextsAndTheFrameAgreeWithEzdxf) {
         fields >> kind >> handle;
         dwg::CDwgObject* object = ObjectOf(m_database, handle);
         ASSERT_NE(object, nullptr);
-        const auto all = ConvertAll(*object);
+        const auto all = ConvertCalls(*object);
         const auto elements = TextElements(all);
         if (kind == "text") {
             double x = 0.0;
@@ -237,7 +237,7 @@ bool IsPlainAscii(const std::string& text) {
 }
 
 void ExpectSingleLineText(dwg::CDwgTextEntity& entity, const PeerText& peer) {
-    const auto all = ConvertAll(entity);
+    const auto all = ConvertCalls(entity);
     ASSERT_EQ(all.size(), 1u);
     if (entity.invisibility == 1) {
         EXPECT_EQ(all[0].code, dwg::ConversionNothing);
@@ -296,7 +296,7 @@ TEST_P(CorpusTexts, TextsAgreeWithLibreDwgAndMTextRunsWithEzdxf) {
         ASSERT_TRUE(std::getline(plains, plain));
         SCOPED_TRACE(mtext->contents);
         const int runs = CountOf(*mtext);
-        const auto all = ConvertAll(*mtext);
+        const auto all = ConvertCalls(*mtext);
         EXPECT_EQ(TextCount(all), runs);
         EXPECT_TRUE(mtext->textRuns.empty());
         // The readers keep the bytes of the file's own code page beyond ASCII as they are

@@ -21,7 +21,7 @@
 namespace {
 
 using dwg::TolerancePrimitive;
-using dwg_test::ConvertAll;
+using dwg_test::ConvertCalls;
 using dwg_test::CountOf;
 using dwg_test::TextConversionDatabase;
 using model::ElementType;
@@ -66,7 +66,7 @@ std::string Wide(const char* text) {
 TEST(ToleranceConversion, APositionFrameWithTwoBoxes) {
     TextConversionDatabase fixture;
     auto& tolerance = AddTolerance(fixture, "{\\Fgdt;j}%%v0.1%%vA");
-    const auto elements = ConvertAll(tolerance);
+    const auto elements = ConvertCalls(tolerance);
     const std::vector<std::string> expected = {
         "L 1.125 0 4.875 0",
         "L 3 -1.875 3 1.875",
@@ -91,7 +91,7 @@ TEST(ToleranceConversion, APositionFrameWithTwoBoxes) {
     EXPECT_TRUE(tolerance.primitives.empty());
     EXPECT_EQ(CountOf(tolerance), 11);
     EXPECT_TRUE(tolerance.primitives.empty());
-    EXPECT_EQ(Describe(ConvertAll(tolerance)), expected);
+    EXPECT_EQ(Describe(ConvertCalls(tolerance)), expected);
 }
 
 struct TokenCase {
@@ -135,7 +135,7 @@ TEST(ToleranceConversion, TokenRules) {
         SCOPED_TRACE(c.name);
         TextConversionDatabase fixture;
         auto& tolerance = AddTolerance(fixture, c.text);
-        EXPECT_EQ(Describe(ConvertAll(tolerance)), c.primitives);
+        EXPECT_EQ(Describe(ConvertCalls(tolerance)), c.primitives);
     }
 }
 
@@ -150,22 +150,22 @@ TEST(ToleranceConversion, TheStyleAndItsOverridesSizeTheFrame) {
           Item(int16_t{40}, 2.0), Item(int16_t{2}, std::string("}"))}) {
         tolerance.xdata->Add(std::move(item));
     }
-    const auto lines = Describe(ConvertAll(tolerance));
+    const auto lines = Describe(ConvertCalls(tolerance));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "T 2.5 -4 8 '" + Wide("A") + "'");
 
     tolerance.dimStyleHandle = dwg_test::Handle(0x99);
-    EXPECT_EQ(ConvertAll(tolerance)[0].code, dwg::ConversionNothing);
+    EXPECT_EQ(ConvertCalls(tolerance)[0].code, dwg::ConversionNothing);
     EXPECT_EQ(CountOf(tolerance), 0);
     auto& empty = AddTolerance(fixture, "");
-    EXPECT_EQ(ConvertAll(empty)[0].code, dwg::ConversionNothing);
+    EXPECT_EQ(ConvertCalls(empty)[0].code, dwg::ConversionNothing);
 }
 
 TEST(ToleranceConversion, TheMirroringExtrusionMirrorsEveryPrimitive) {
     TextConversionDatabase fixture;
     auto& tolerance = AddTolerance(fixture, "{\\Fgdt;k}A");
     tolerance.extrusion = {0, 0, -1};
-    const auto elements = ConvertAll(tolerance);
+    const auto elements = ConvertCalls(tolerance);
     ASSERT_GE(elements.size(), 3u);
     EXPECT_EQ(elements[0].record.type, ElementType::Arc);
     EXPECT_DOUBLE_EQ(elements[0].record.arc.cx, -(0.625 + 0.5 + 2.5));
