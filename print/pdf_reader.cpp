@@ -384,24 +384,25 @@ bool PdfReader::DecodeStep(CPdfStream& stream, PdfFilterKind kind) {
     return true;
 }
 
+const CPdfFont* PdfReader::FindPdfFontByName(std::string_view fontName) const {
+    for (const auto& font : m_fonts) {
+        if (font->m_name == fontName) {
+            return font.get();
+        }
+    }
+    return nullptr;
+}
+
 std::string PdfReader::ConvertTextWithFont(std::string_view fontName, std::string_view source,
                                            bool& vertical) const {
     vertical = false;
-    for (const auto& font : m_fonts) {
-        if (font->m_name == fontName) {
-            return font->ConvertText(source, vertical);
-        }
-    }
-    return std::string();
+    const CPdfFont* font = FindPdfFontByName(fontName);
+    return font != nullptr ? font->ConvertText(source, vertical) : std::string();
 }
 
 int PdfReader::IsFontVertical(std::string_view fontName) const {
-    for (const auto& font : m_fonts) {
-        if (font->m_name == fontName) {
-            return font->m_encoding.find("-V") != std::string::npos ? 1 : 0;
-        }
-    }
-    return 0;
+    const CPdfFont* font = FindPdfFontByName(fontName);
+    return font != nullptr && font->m_encoding.find("-V") != std::string::npos ? 1 : 0;
 }
 
 } // namespace print

@@ -76,6 +76,8 @@ public:
     // Fills the font record; returns the object to read as the font's CMap, or null.
     CPdfObject* ReadPdfFontDictionary(CPdfFont& font, const CPdfDictionary& dictionary);
 
+    // The first font of the page with exactly that name; null when there is none.
+    const CPdfFont* FindPdfFontByName(std::string_view fontName) const;
     // Through the first font of that name; empty when there is none.
     std::string ConvertTextWithFont(std::string_view fontName, std::string_view source,
                                     bool& vertical) const;

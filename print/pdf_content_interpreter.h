@@ -1,0 +1,164 @@
+#pragma once
+// The page interpreter of the PDF import: it walks a page's decoded content token by token, keeps
+// a small graphics and text state, and hands every path segment as a line and every shown string
+// as a text to a page sink. Nothing is filled, clipped or shaded: paths become their outlines
+// whatever painting operator follows, colours choose pens, dash arrays choose line types.
+//
+// All state (the operand stacks, the content cursor, the element head) belongs to one
+// interpreter object, so two imports never share it. The operand stack keeps at most
+// PdfOperandStackLimit entries, dropping the oldest: operators only ever take from the top.
+
+#include "engine/model/element_record.h"
+#include "platform/draw_device.h"
+#include "print/pdf_matrix.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace print {
+
+class PdfReader;
+
+// PDF user-space units (points) to millimetres.
+constexpr double PdfPointToMillimetre = 0.352777778;
+constexpr size_t PdfOperandStackLimit = 65536;
+// Tokens are cut to one byte less than this, as the scanner's buffer holds them.
+constexpr size_t PdfContentTokenCapacity = 1000;
+// The layer the page's elements are given; the placement puts them on the current layer.
+constexpr uint16_t PdfImportLayer = 999;
+constexpr int PdfSavedMatrixLimit = 10;
+constexpr int PdfDashSlotCount = 30;
+constexpr int PdfPenCount = 12;
+
+// Where the interpreter's records go: the page's database in the import, a list in tests.
+class PdfPageSink {
+public:
+    virtual ~PdfPageSink() = default;
+    // The record may be changed by the sink.
+    virtual void AddElement(model::ElementRecord& record) = 0;
+};
+
+// The settings the import follows: the dash percentage table of the attribute settings and the
+// pen colour table (entries 0 to 12, red in the low byte).
+struct PdfImportSettings {
+    std::array<double, PdfDashSlotCount> dashPatterns{};
+    std::array<platform::Color, PdfPenCount + 1> penColors{};
+    // The elements one page may make; 0: the work allowance of a read of the content's size.
+    int64_t maxElements = 0;
+};
+
+// The page box in millimetres (0, 0, width, height after a turn by 90 or 270 exchanged the
+// sides), the page's rotation in degrees and the origin subtracted from every point.
+struct PdfPageFrame {
+    double width = 0.0;
+    double height = 0.0;
+    double rotation = 0.0;
+    double originX = 0.0;
+    double originY = 0.0;
+};
+
+// Colour class 1 to 7 of an RGB colour (components 0 to 1).
+int ClassifyRgb(double r, double g, double b);
+struct PdfRgb {
+    double r = 0.0;
+    double g = 0.0;
+    double b = 0.0;
+};
+PdfRgb CmykToRgb(double c, double m, double y, double k);
+// Pen 1 to 12 of a CMYK colour, pens 1 and 4 exchanged.
+int PenForCmyk(double c, double m, double y, double k,
+               const std::array<platform::Color, PdfPenCount + 1>& penColors);
+// Turns the record's points (and a text's angle) from page space by the page's rotation.
+void RotateElementForPage(model::ElementRecord& record, const PdfPageFrame& page);
+
+class PdfContentInterpreter {
+public:
+    PdfContentInterpreter(const PdfReader& document, const PdfImportSettings& settings,
+                          PdfPageSink& sink);
+
+    // 0, or -1 when an operator found too few operands or the page would make more elements than
+    // a read of its size may.
+    int InterpretPdfPage(std::span<const uint8_t> content, const PdfPageFrame& page);
+
+    // The next token of the content cursor and its length, or -1 at the end.
+    int NextContentToken(std::string& token);
+
+    void ResetOperandStacks();
+    void ClearOperandStacks();
+    void PushOperand(std::string token);
+    // False when the stack is empty.
+    bool PopOperand(std::string& token);
+    size_t OperandCount() const { return m_operands.size(); }
+    void ResetSecondStack();
+    void PushSecondStack(std::string token);
+    bool PopSecondStack(std::string& token);
+
+    // Pops the dash array (the phase was popped before) and sets the line type and pitch.
+    void ReadDashPattern(uint8_t& lineType, double& pitch);
+
+private:
+    struct TextRun {
+        std::string source;
+        double adjustment = 0.0; // text space, along the writing direction
+    };
+
+    void ResetState();
+    // 1 when the token was an operator of the table, 0 when not, -1 when it lacked operands.
+    int RunOperator(const std::string& token);
+    int RunPathOperator(char op, bool& known);
+    int RunStateOperator(const std::string& token, bool& known);
+    int RunTextOperator(const std::string& token, bool& known);
+    bool PopNumbers(std::span<double> values);
+    bool PopMatrix(CPdfMatrix& matrix);
+    // Hands the record, turned for the page, to the sink while the page's budget lasts.
+    void Emit(model::ElementRecord& record);
+    void AddLine(double x1, double y1, double x2, double y2);
+    void AddCurve(std::span<const double> points);
+    void NextLine();
+    int ShowString();
+    int ShowArray();
+    void AddText(const TextRun& run, bool fromArray);
+    double SpaceAdjustment(std::string_view source) const;
+    // A record with the head every new element of the page gets: state 0, layer
+    // PdfImportLayer, no cut order.
+    model::ElementRecord PdfImportHead(model::ElementType type, uint8_t lineType,
+                                       uint8_t pen) const;
+
+    const PdfReader& m_document;
+    const PdfImportSettings& m_settings;
+    PdfPageSink& m_sink;
+    PdfPageFrame m_page;
+
+    std::span<const uint8_t> m_content;
+    int64_t m_position = 0;
+    std::deque<std::string> m_operands;
+    std::vector<std::string> m_arrayStack;
+
+    CPdfMatrix m_ctm;
+    CPdfMatrix m_textMatrix;
+    CPdfMatrix m_lineMatrix;
+    std::vector<CPdfMatrix> m_savedMatrices;
+    double m_currentX = 0.0;
+    double m_currentY = 0.0;
+    double m_startX = 0.0;
+    double m_startY = 0.0;
+    double m_charSpacing = 0.0;
+    double m_wordSpacing = 0.0;
+    double m_horizontalScale = 100.0;
+    double m_leading = 0.0;
+    double m_fontSize = 0.0;
+    std::string m_fontName;
+    double m_rise = 0.0;
+    uint8_t m_strokePen = 1;
+    uint8_t m_fillPen = 1;
+    uint8_t m_lineType = 0;
+    double m_dashPitch = 0.0;
+    int64_t m_elementsLeft = 0;
+};
+
+} // namespace print

@@ -1,0 +1,108 @@
+#include "print/pdf_page_import.h"
+
+#include "engine/commands/attribute_settings.h"
+#include "engine/commands/display_colors.h"
+#include "exchange/dwg/database/dwg_database.h"
+#include "print/pdf_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <utility>
+
+namespace print {
+namespace {
+
+// Each element goes into the database as the export build takes it, lines one by one as LINE
+// entities.
+class DatabaseSink final : public PdfPageSink {
+public:
+    explicit DatabaseSink(dwg::CDwgDatabase& database) : m_database(database) {}
+    void AddElement(model::ElementRecord& record) override {
+        m_database.AddDrawingElement(&record, 1, 0);
+    }
+
+private:
+    dwg::CDwgDatabase& m_database;
+};
+
+int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int pageNumber,
+                  const PdfImportSettings& settings) {
+    if (database.CreateDefaultObjects() == -1) {
+        return -1;
+    }
+    PdfReader document;
+    std::vector<uint8_t> content;
+    PdfPageBox box;
+    const int16_t opened = document.OpenPdf(path, content, box, pageNumber);
+    if (opened != PdfOpenOk) {
+        return opened;
+    }
+    const PdfPageFrame frame = PdfPageFrameOf(box, document.m_pageRotation);
+    document.m_pageOriginX = frame.originX;
+    document.m_pageOriginY = frame.originY;
+    database.SetExtentsFromDrawing(0.0, 0.0, frame.width, frame.height);
+    database.SetPaperFormat(-1, frame.width, frame.height);
+    database.SetPlotUnits(1.0, 1.0, 1.0);
+    dwg::SetExportDashPatterns(settings.dashPatterns);
+    DatabaseSink sink(database);
+    PdfContentInterpreter interpreter(document, settings, sink);
+    if (interpreter.InterpretPdfPage(content, frame) != 0) {
+        return -1;
+    }
+    database.AddDrawingElement(nullptr, 1, 0);
+    // A database whose build cannot be finished must not pass for an imported page.
+    return database.FinishBuild() == -1 ? -1 : 0;
+}
+
+} // namespace
+
+PdfPageFrame PdfPageFrameOf(const PdfPageBox& box, double rotation) {
+    const double left = std::min(box.left, box.right) * PdfPointToMillimetre;
+    const double right = std::max(box.left, box.right) * PdfPointToMillimetre;
+    const double bottom = std::min(box.bottom, box.top) * PdfPointToMillimetre;
+    const double top = std::max(box.bottom, box.top) * PdfPointToMillimetre;
+    PdfPageFrame frame{right - left, top - bottom, std::fmod(rotation, 360.0), left, bottom};
+    if (frame.rotation < 0.0) {
+        frame.rotation += 360.0;
+    }
+    if (std::fabs(frame.rotation - 90.0) < 1e-7 || std::fabs(frame.rotation - 270.0) < 1e-7) {
+        std::swap(frame.width, frame.height);
+        std::swap(frame.originX, frame.originY);
+    }
+    return frame;
+}
+
+PdfImportSettings ProgramPdfImportSettings() {
+    PdfImportSettings settings;
+    const auto& dashes = commands::GlobalAttributeSettings().dashPatterns;
+    std::copy_n(dashes.begin(), std::min(dashes.size(), settings.dashPatterns.size()),
+                settings.dashPatterns.begin());
+    const commands::DisplayColors& colors = commands::GlobalDisplayColorTable().colors;
+    std::copy_n(colors.begin(), settings.penColors.size(), settings.penColors.begin());
+    return settings;
+}
+
+int CountPdfPages(const std::string& path) {
+    PdfReader document;
+    std::vector<uint8_t> content;
+    PdfPageBox box;
+    const int16_t opened = document.OpenPdf(path, content, box, 1);
+    return opened == PdfOpenOk ? static_cast<int>(document.m_pageObjectNumbers.size()) : opened;
+}
+
+int ImportPdfPage(dwg::CDwgDatabase& database, const std::string& path, int pageNumber,
+                  const PdfImportSettings& settings) {
+    try {
+        return InterpretInto(database, path, pageNumber, settings);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+int PdfImportModules::ImportPdfPage(model::DrawingDocument*, dwg::CDwgDatabase& database,
+                                    const std::string& path) {
+    return print::ImportPdfPage(database, path, m_pdfImportPageNumber, ProgramPdfImportSettings());
+}
+
+} // namespace print

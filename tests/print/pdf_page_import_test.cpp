@@ -1,0 +1,233 @@
+#include "print/pdf_page_import.h"
+
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/objects/simple_entities.h"
+#include "exchange/dwg/objects/text_entities.h"
+#include "exchange/dxf12/dxf_r12_writer.h"
+#include "print/pdf_reader.h"
+#include "tests/print/pdf_reader_test_support.h"
+#include "tests/print/pdf_test_support.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+using model::ElementRecord;
+using model::ElementType;
+
+constexpr double Mm = print::PdfPointToMillimetre;
+constexpr double PageHeight = 841.8898;
+
+std::string ImportFixture(const std::string& name) {
+    return test_support::TestDataFolder() + "/print/pdf_import/" + name;
+}
+
+print::PdfImportSettings DefaultSettings() {
+    print::PdfImportSettings settings;
+    std::copy(exchange::DefaultDxfDashPercentages.begin(),
+              exchange::DefaultDxfDashPercentages.end(), settings.dashPatterns.begin());
+    settings.penColors.fill(platform::Rgb(0, 0, 0));
+    return settings;
+}
+
+class RecordingSink final : public print::PdfPageSink {
+public:
+    void AddElement(ElementRecord& record) override { records.push_back(record); }
+    std::vector<ElementRecord> records;
+};
+
+// The records the interpreter makes of a page of a file, as the import frames them.
+std::vector<ElementRecord> PageRecords(const std::string& path, int page) {
+    print::PdfReader reader;
+    std::vector<uint8_t> content;
+    print::PdfPageBox box;
+    EXPECT_EQ(reader.OpenPdf(path, content, box, page), print::PdfOpenOk);
+    const print::PdfPageFrame frame = print::PdfPageFrameOf(box, reader.m_pageRotation);
+    const print::PdfImportSettings settings = DefaultSettings();
+    RecordingSink sink;
+    print::PdfContentInterpreter interpreter(reader, settings, sink);
+    EXPECT_EQ(interpreter.InterpretPdfPage(content, frame), 0);
+    return sink.records;
+}
+
+struct Segment {
+    double x1, y1, x2, y2;
+};
+
+// The segments the fixture script drew on page 1, in points.
+const Segment DrawnLines[] = {
+    {72, 72, 300, 72},    {72, 72, 72, 300},   {100, 500, 400, 500}, {50, 600, 150, 600},
+    {150, 600, 150, 650}, {150, 650, 50, 650}, {50, 650, 50, 600},
+};
+
+bool SameLine(double x1, double y1, double x2, double y2, const Segment& s) {
+    constexpr double Tolerance = 1e-4;
+    return std::fabs(x1 - s.x1 * Mm) < Tolerance && std::fabs(y1 - s.y1 * Mm) < Tolerance &&
+           std::fabs(x2 - s.x2 * Mm) < Tolerance && std::fabs(y2 - s.y2 * Mm) < Tolerance;
+}
+
+struct WordBox {
+    std::string word;
+    double xMin, yMin, xMax, yMax;
+};
+
+// Each word's box as pdftotext reads it (points, y downwards from the page's top).
+std::vector<WordBox> PdftotextWords(const std::string& path) {
+    print_test::ScratchFolder folder;
+    const print_test::ToolResult run = print_test::RunTool(
+        {"/usr/bin/pdftotext", "-bbox", "-f", "1", "-l", "1", path, folder.Sub("words.html")},
+        folder.Path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string html = print_test::ReadWholeFile(folder.Sub("words.html"));
+    const std::regex pattern(
+        R"re(xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<)re");
+    std::vector<WordBox> words;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), pattern);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        words.push_back({m[5].str(), std::stod(m[1].str()), std::stod(m[2].str()),
+                         std::stod(m[3].str()), std::stod(m[4].str())});
+    }
+    return words;
+}
+
+TEST(PdfPageImport, TheFixturesAreSoundPdf) {
+    print_test::ScratchFolder folder;
+    for (const char* name : {"page.pdf", "one_page.pdf"}) {
+        print_test::ExpectQpdfAccepts(ImportFixture(name), folder.Path());
+    }
+    EXPECT_EQ(print::CountPdfPages(ImportFixture("page.pdf")), 2);
+    EXPECT_EQ(print::CountPdfPages(ImportFixture("one_page.pdf")), 1);
+    EXPECT_EQ(print::CountPdfPages(folder.Sub("missing.pdf")), print::PdfOpenFailed);
+}
+
+TEST(PdfPageImport, LinesLandWhereTheScriptDrewThem) {
+    const std::vector<ElementRecord> records = PageRecords(ImportFixture("page.pdf"), 1);
+    for (const Segment& drawn : DrawnLines) {
+        const auto found = std::find_if(records.begin(), records.end(), [&](const auto& r) {
+            return r.type == ElementType::Line &&
+                   SameLine(r.line.x1, r.line.y1, r.line.x2, r.line.y2, drawn);
+        });
+        ASSERT_NE(found, records.end()) << drawn.x1 << " " << drawn.y1;
+        if (drawn.y1 == 500) {
+            EXPECT_EQ(found->pen, 4); // blue
+            EXPECT_EQ(found->lineType, 1);
+            EXPECT_NEAR(found->line.pitch, 3.175, 1e-9); // 9 points
+        }
+        if (drawn.y2 == 72) {
+            EXPECT_EQ(found->pen, 2); // red
+        }
+    }
+    // The curve ends where the script ended it.
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const ElementRecord& r) {
+        return r.type == ElementType::Line && std::fabs(r.line.x2 - 300 * Mm) < 1e-6 &&
+               std::fabs(r.line.y2 - 100 * Mm) < 1e-6;
+    }));
+
+    // Page 2 is a landscape box turned by 90 degrees to portrait: its line runs down the sheet.
+    const std::vector<ElementRecord> turned = PageRecords(ImportFixture("page.pdf"), 2);
+    ASSERT_EQ(turned.size(), 1u);
+    EXPECT_TRUE(SameLine(turned[0].line.x1, turned[0].line.y1, turned[0].line.x2, turned[0].line.y2,
+                         {100, 741.8898, 100, 641.8898}));
+}
+
+// pdftotext reads the page independently: every text starts at its first word's box, and is
+// about as high as that box.
+TEST(PdfPageImport, TextsLandOnPdftotextsWordBoxes) {
+    const std::string path = ImportFixture("one_page.pdf");
+    const std::vector<ElementRecord> records = PageRecords(path, 1);
+    const std::vector<WordBox> words = PdftotextWords(path);
+    struct Expected {
+        const char* text;
+        const char* firstWord;
+        double size;
+    };
+    const Expected expected[] = {{"PLAIN", "PLAIN", 12},
+                                 {"SCALED", "SCALED", 24},
+                                 {"SPACED", "SP", 12},
+                                 {"\x93\xfa\x96{\x8c\xea", "日本語", 14}};
+    for (const Expected& e : expected) {
+        const auto text = std::find_if(records.begin(), records.end(), [&](const auto& r) {
+            return r.type == ElementType::Text && r.text.string == e.text;
+        });
+        ASSERT_NE(text, records.end()) << e.firstWord;
+        const auto word = std::find_if(words.begin(), words.end(),
+                                       [&](const WordBox& w) { return w.word == e.firstWord; });
+        ASSERT_NE(word, words.end()) << e.firstWord;
+        EXPECT_NEAR(text->text.x, word->xMin * Mm, 0.5) << e.firstWord;
+        // Below the baseline by the font box's lower edge, or on it for a font without a box:
+        // never farther from the box's bottom than a quarter of the size.
+        EXPECT_NEAR(text->text.y, (PageHeight - word->yMax) * Mm, 0.25 * e.size * Mm)
+            << e.firstWord;
+        EXPECT_NEAR(text->text.height, e.size * Mm, 1e-6) << e.firstWord;
+        EXPECT_NEAR(text->text.direction, 0.0, 1e-9);
+    }
+    // The TJ number opens the gap pdftotext sees between "SP" and "ACED", spread over the text.
+    const auto spaced = std::find_if(records.begin(), records.end(), [](const auto& r) {
+        return r.type == ElementType::Text && r.text.string == "SPACED";
+    });
+    EXPECT_NEAR(spaced->text.spacing, 6.0 / 6 * Mm, 1e-6);
+}
+
+std::vector<const dwg::CDwgLine*> DatabaseLines(const dwg::CDwgDatabase& database) {
+    std::vector<const dwg::CDwgLine*> lines;
+    for (const dwg::CDwgObject* child : database.GetModelSpaceRecord()->GetChildren()) {
+        if (const auto* line = dynamic_cast<const dwg::CDwgLine*>(child)) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST(PdfPageImport, ThePageFillsTheDatabase) {
+    dwg::CDwgDatabase database;
+    ASSERT_EQ(print::ImportPdfPage(database, ImportFixture("page.pdf"), 1, DefaultSettings()), 0);
+    ASSERT_NE(database.GetModelSpaceRecord(), nullptr);
+    const std::vector<const dwg::CDwgLine*> lines = DatabaseLines(database);
+    for (const Segment& drawn : DrawnLines) {
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const dwg::CDwgLine* line) {
+                                    return SameLine(line->start.x, line->start.y, line->end.x,
+                                                    line->end.y, drawn);
+                                }))
+            << drawn.x1 << " " << drawn.y1;
+    }
+    int texts = 0;
+    for (const dwg::CDwgObject* child : database.GetModelSpaceRecord()->GetChildren()) {
+        texts += dynamic_cast<const dwg::CDwgText*>(child) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(texts, 4);
+}
+
+TEST(PdfPageImport, FailuresAreReported) {
+    print_test::ScratchFolder folder;
+    struct Case {
+        std::string name;
+        std::string bytes;
+        int result;
+    };
+    const std::string shortContent = "5 l";
+    const std::vector<Case> cases = {
+        {"short.pdf", print_test::BuildPdf(print_test::OnePageBodies(shortContent, "")), -1},
+        {"encrypted.pdf",
+         print_test::BuildPdf(print_test::OnePageBodies("0 0 m 1 1 l", ""), "/Encrypt 9 0 R"),
+         print::PdfOpenEncrypted},
+        {"nothing.pdf", "%PDF-1.4\nnothing here\n", -1},
+    };
+    for (const Case& c : cases) {
+        print_test::WriteWholeFile(folder.Sub(c.name), c.bytes);
+        dwg::CDwgDatabase database;
+        EXPECT_EQ(print::ImportPdfPage(database, folder.Sub(c.name), 1, DefaultSettings()),
+                  c.result)
+            << c.name;
+    }
+    dwg::CDwgDatabase database;
+    EXPECT_EQ(print::ImportPdfPage(database, ImportFixture("page.pdf"), 3, DefaultSettings()), -1);
+}
+
+} // namespace
