@@ -1,5 +1,6 @@
 #include "shell/document_opening.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,11 +18,13 @@
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/new_drawing.h"
+#include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
 #include "exchange/bridge/dwg_placement.h"
 #include "exchange/bridge/exchange_bridge.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
+#include "print/pdf_page_import.h"
 #include "shell/auto_save.h"
 #include "shell/document_rules.h"
 
@@ -203,6 +206,17 @@ exchange::ExchangeProgressTarget ProgressTarget(const OpenOptions& options,
     return {options.reading != nullptr ? &options.reading->busy : nullptr, document};
 }
 
+// The bridge's import under the file-read busy dialog; the new drawing is dropped on a cancel,
+// whatever the reader had read.
+int16_t ImportUnderDialog(const exchange::ImportRequest& request, const OpenOptions& options) {
+    DialogRead dialog(options.reading);
+    int16_t result = exchange::ImportExchangeFile(request);
+    if (dialog.End() && result == exchange::ExchangeDone) {
+        result = exchange::ExchangeCancelled;
+    }
+    return result;
+}
+
 // Why a DXF read failed, as the line before the path; empty when there is nothing more to say
 // than that the file could not be opened.
 std::string_view DxfFailureReason(int16_t result) {
@@ -275,6 +289,61 @@ OpenResult OpenExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& o
     return opened;
 }
 
+// The page of the file to import: 1, or the user's choice when the file has more; 0 when the
+// choice was cancelled, a PdfOpen result when the file has no readable page.
+int ChoosePdfPage(const std::string& path, const OpenOptions& options) {
+    const int count = print::CountPdfPages(path);
+    if (count <= 1) {
+        return count;
+    }
+    return options.choosePdfPage ? std::clamp(options.choosePdfPage(count), 0, count) : 1;
+}
+
+// A PDF page that did not open: the reader's message for an encrypted file or one it cannot
+// read, the read error for every other failure (also a page whose content ran short).
+OpenResult PdfRefused(int result, const std::string& path) {
+    const int code =
+        result == print::PdfOpenEncrypted || result == print::PdfOpenUnsupportedStructure
+            ? result
+            : files::ReadFailedError;
+    return Refused(settings::OpenFailedText,
+                   std::string(settings::DialogText(settings::ErrorCodeTextId(code))) + "\n" +
+                       path);
+}
+
+// One page of a PDF file as a new, untitled drawing on a sheet of the page's size, read under
+// the file-read busy dialog through the exchange bridge.
+OpenResult OpenPdf(const files::OpenPlan& plan, const OpenOptions& options) {
+    const std::string path = plan.path.string();
+    const int page = ChoosePdfPage(path, options);
+    if (page == 0) {
+        return {};
+    }
+    if (page < 0) {
+        return PdfRefused(page, path);
+    }
+    std::unique_ptr<Document> document = MakeDocument(true);
+    if (!document) {
+        return {};
+    }
+    int16_t result = 0;
+    {
+        model::DocumentStateScope scope(document.get());
+        result = ReadPdfPage(path, page, options, document.get());
+    }
+    if (result == exchange::ExchangeCancelled) {
+        return {};
+    }
+    if (result != exchange::ExchangeDone) {
+        return PdfRefused(result, path);
+    }
+    FinishOpen(*document);
+    document->SetTitle(plan.path.filename().string());
+    OpenResult opened;
+    opened.document = std::move(document);
+    return opened;
+}
+
 } // namespace
 
 int16_t ReadExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& options,
@@ -299,13 +368,19 @@ int16_t ReadExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& opti
         request.placementMode = exchange::ShiftPrescanExtents;
     }
     request.fitSheet = options.fullScale || request.sheet.extentsEmpty;
-    DialogRead dialog(options.reading);
-    int16_t result = exchange::ImportExchangeFile(request);
-    // The new drawing is dropped on a cancel, whatever the reader had read.
-    if (dialog.End() && result == exchange::ExchangeDone) {
-        result = exchange::ExchangeCancelled;
-    }
-    return result;
+    return ImportUnderDialog(request, options);
+}
+
+int16_t ReadPdfPage(const std::string& path, int page, const OpenOptions& options,
+                    model::DrawingDocument* document) {
+    print::PdfImportModules modules(page);
+    exchange::ImportRequest request;
+    request.path = path;
+    request.typeId = exchange::FileTypePdfImport;
+    request.placementMode = 0;
+    request.modules = &modules;
+    request.progress = ProgressTarget(options, document);
+    return ImportUnderDialog(request, options);
 }
 
 std::string OpenResultMessage(const OpenResult& result) {
@@ -337,6 +412,8 @@ OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
     case files::OpenRoute::Dxf:
     case files::OpenRoute::Dwg:
         return OpenExchangeDrawing(plan, options);
+    case files::OpenRoute::Pdf:
+        return OpenPdf(plan, options);
     case files::OpenRoute::Spreadsheet:
         return Refused(settings::SpreadsheetNotSupportedText);
     case files::OpenRoute::NotYetSupported:

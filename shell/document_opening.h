@@ -4,6 +4,7 @@
 // has saved the active view's context before and owns the windows.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,13 +59,17 @@ struct OpenOptions {
     exchange::DxfReadOptions dxf;
     // The options of the DWG and DXF reader of the exchange bridge.
     exchange::ExchangeOptions exchange;
+    // Asks which page of a PDF file of more pages to open (the count given): 1 to the count, 0
+    // to open nothing. Unset: the first page.
+    std::function<int(int)> choosePdfPage;
     // Null: the drawing is read without a dialog and cannot be cancelled.
     ReadBusyDialog* reading = nullptr;
 };
 
 // Opens path by the route its plan gives: native drawings through the drawing reader, DWG and DXF
 // files as a new, untitled drawing through the exchange bridge (DXF files that its reader does not
-// take through the R12 reader), every other format refused with a message. The prompt note names
+// take through the R12 reader), one page of a PDF file as a new, untitled drawing through the
+// exchange bridge, every other format refused with a message. The prompt note names
 // the DXF entity kinds passed over and the damaged DWG records left out. An
 // unreadable auto-save backup is moved aside by the file subsystem, never deleted; the hand-over
 // file is deleted once read. A read the user cancelled opens nothing, shows no message and leaves
@@ -80,6 +85,13 @@ OpenResult OpenDocument(const std::filesystem::path& path, const model::FontCata
 // cancel of the busy dialog counts as the reader's.
 int16_t ReadExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& options,
                             model::DrawingDocument* document, exchange::ImportReport& report);
+
+// Reads page (from 1) of a PDF file through the exchange bridge into the current drawing, as the
+// open does: the page's lines and texts on a sheet of the page's size. ExchangeDone,
+// ExchangeCancelled (also for a cancel of the busy dialog), ExchangeFailed (also for content that
+// ran short of operands), or print::PdfOpenEncrypted / PdfOpenUnsupportedStructure.
+int16_t ReadPdfPage(const std::string& path, int page, const OpenOptions& options,
+                    model::DrawingDocument* document);
 
 // Brings an auto-save file back as a modified document: the path it was saved from (none for an
 // untitled one), that path and "(自動保存されたファイル)" as title, and the file as the

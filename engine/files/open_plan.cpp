@@ -25,6 +25,9 @@ OpenRoute RouteOf(const std::string& path) {
     if (IsExtensionText(extension, DxfExtensionText)) {
         return OpenRoute::Dxf;
     }
+    if (extension == "PDF") {
+        return OpenRoute::Pdf;
+    }
     if (IsExtensionText(extension, DwgExtensionText)) {
         return OpenRoute::Dwg;
     }

@@ -13,8 +13,9 @@ enum class OpenRoute {
                      // that opens untitled and goes once it was read whole
     Dxf,             // a new drawing filled by the DXF readers
     Dwg,             // a new drawing filled by the DWG reader
+    Pdf,             // a new drawing filled with one page of the PDF file
     Spreadsheet,     // "XLS" and "XLSX": never opened
-    NotYetSupported, // PDF and every other format
+    NotYetSupported, // every other format
 };
 
 struct OpenPlan {

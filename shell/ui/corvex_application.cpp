@@ -732,6 +732,9 @@ Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
     options.fullScale = m_fullScale;
     options.dxf = LoadDxfReadOptions(m_settings.saveOptions);
     options.exchange = LoadExchangeOptions(m_settings.saveOptions);
+    options.choosePdfPage = [this](int count) {
+        return RunPdfPageDialog(m_window.get(), count, m_activeView);
+    };
     ReadBusyDialog reading{*m_busy, *m_readProgress};
     options.reading = &reading;
     OpenResult result = OpenDocument(path, *m_fonts, options);

@@ -1,5 +1,6 @@
 #include "shell/ui/file_dialog_runs.h"
 
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include "engine/files/file_types.h"
@@ -124,6 +125,17 @@ std::optional<files::SavePanelDrawing> PanelDrawingOf(Document* document) {
 }
 
 } // namespace
+
+int RunPdfPageDialog(QWidget* parent, int pageCount, model::DrawingView* activeView) {
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("pdfPageDialog"));
+    dialog.setWindowTitle(CommandTitle(OpenPdfCommand));
+    dialog.setLabelText(QStringLiteral("読み込むページ (1-%1):").arg(pageCount));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(1, pageCount);
+    dialog.setIntValue(1);
+    return RunModalDialog(dialog, activeView) == QDialog::Accepted ? dialog.intValue() : 0;
+}
 
 exchange::DxfTextOption DxfTextOptionOf(int stored) {
     switch (stored) {

@@ -31,6 +31,10 @@ exchange::DxfTextOption DxfTextOptionOf(int stored);
 QStringList RunOpenCommandDialog(QWidget* parent, int commandId, std::string& folder,
                                  model::DrawingView* activeView);
 
+// The page of a PDF file of pageCount pages to open, asked before the import: 1 to pageCount, or
+// 0 when cancelled. The dialog's object name is "pdfPageDialog".
+int RunPdfPageDialog(QWidget* parent, int pageCount, model::DrawingView* activeView);
+
 // The import's read dialog titled caption in folder, with the type (from 1) preselected and
 // neither preview nor layer buttons; the file with the type it was chosen under, or nullopt when
 // cancelled. Its graphic-list button lists DXF files for the DXF type, every file for the others.

@@ -314,6 +314,16 @@ int ReadGerberImport(ProbeSession& session, const std::filesystem::path& path, b
     return result;
 }
 
+// As File > "PDFファイルを開く" reads a PDF file: its first page through the exchange bridge.
+int ReadPdfDrawing(ProbeSession& session, const std::filesystem::path& path) {
+    const int16_t result = shell::ReadPdfPage(path.string(), 1, {}, &session.Document());
+    if (result != 0) {
+        return result;
+    }
+    model::SaveStateToDocument(&session.Document());
+    return 0;
+}
+
 int ReadGerberDrawing(ProbeSession& session, const std::filesystem::path& path) {
     return ReadGerberImport(session, path, false);
 }
@@ -331,7 +341,7 @@ constexpr FileFormat Formats[] = {
     {".nc", nullptr, WriteNcProgram}, // read as the viewer reads any NC program
     {".sbl", nullptr, WriteSymbolLibrary}, // dumped by slot (probe_symbols.h)
     {".sbs", ReadStockDrawing, nullptr},
-    {".pdf", nullptr, WritePdfDrawing},
+    {".pdf", ReadPdfDrawing, WritePdfDrawing},
 };
 
 std::string LowerCase(std::string text) {

@@ -15,7 +15,7 @@ TEST(OpenPlan, RoutesNeverHandForeignFormatsToTheNativeReader) {
         {"/d/plan.bps", OpenRoute::AutoSaveBackup},  {"/d/$O$U$T$.ZM~", OpenRoute::HandOver},
         {"/d/$o$u$t$.zm~", OpenRoute::HandOver},     {"/d/$O$U$T$.VK~", OpenRoute::HandOver},
         {"/d/plan.ZM~", OpenRoute::NotYetSupported}, {"/d/plan.DXF", OpenRoute::Dxf},
-        {"/d/plan.DwG", OpenRoute::Dwg},             {"/d/plan.pdf", OpenRoute::NotYetSupported},
+        {"/d/plan.DwG", OpenRoute::Dwg},             {"/d/plan.pdf", OpenRoute::Pdf},
         {"/d/plan.xlsx", OpenRoute::Spreadsheet},    {"/d/plan", OpenRoute::NotYetSupported},
         {"/d.vkt/plan", OpenRoute::NotYetSupported}, {"/d/$O$U$T$.dxf", OpenRoute::Dxf},
     };

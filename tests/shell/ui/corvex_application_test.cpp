@@ -241,9 +241,9 @@ TEST_F(CorvexApplicationTest, ForeignFormatsAreImportedOrRefusedWithAMessage) {
     EXPECT_EQ(application.OpenDocumentFile(m_root / "plan.dwg"), nullptr);
     EXPECT_EQ(application.OpenDocumentFile(m_root / "plan.xlsx"), nullptr);
     ASSERT_EQ(application.Messages().size(), 3u);
-    EXPECT_EQ(
-        application.Messages()[0].rfind(settings::ShellText(settings::FormatNotYetOpenableText), 0),
-        0u);
+    // A PDF file opens through the page import: one that cannot be read says so.
+    EXPECT_EQ(application.Messages()[0].rfind(settings::ShellText(settings::OpenFailedText), 0),
+              0u);
     EXPECT_EQ(application.Messages()[2],
               settings::ShellText(settings::SpreadsheetNotSupportedText));
 
