@@ -135,6 +135,24 @@ TEST_F(DrawingProbeTest, ModernDxfReadsThroughTheBridgeOrTheR12Reader) {
     }
 }
 
+// A PDF page dumps as File > "PDFファイルを開く" opens it: the red line and the dashed blue line
+// the fixture script drew, on the page's sheet.
+TEST_F(DrawingProbeTest, PdfPageDumpsAsTheOpenReadsIt) {
+    const fs::path file =
+        fs::path(test_support::TestDataFolder()) / "print/pdf_import/one_page.pdf";
+    ProbeRun run = Run({"dump", file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("width=210.000003 height=297.000013"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("type=1 lt=0 pen=2 layer=0 order=-1 seq=0 x1=25.4 y1=25.4 "
+                           "x2=105.833333 y2=25.4 pitch=0 "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("type=1 lt=1 pen=4 layer=0 order=-1 seq=0 x1=35.277778 y1=176.388889 "
+                           "x2=141.111111 y2=176.388889 pitch=3.175 "),
+              std::string::npos)
+        << run.out;
+}
+
 TEST_F(DrawingProbeTest, ConvertWritesADrawingThatDumpsTheSame) {
     fs::path out = m_folder / "copy.VKT";
     ProbeRun convert = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string()});
