@@ -101,9 +101,19 @@ TEST(PdfPageImport, TheFixturesAreSoundPdf) {
     for (const char* name : {"page.pdf", "one_page.pdf"}) {
         print_test::ExpectQpdfAccepts(ImportFixture(name), folder.Path());
     }
-    EXPECT_EQ(print::CountPdfPages(ImportFixture("page.pdf")), 2);
+    EXPECT_EQ(print::CountPdfPages(ImportFixture("page.pdf")), 4);
     EXPECT_EQ(print::CountPdfPages(ImportFixture("one_page.pdf")), 1);
     EXPECT_EQ(print::CountPdfPages(folder.Sub("missing.pdf")), print::PdfOpenFailed);
+    // The script makes them byte for byte with reportlab as installed.
+    const print_test::ToolResult run = print_test::RunTool(
+        {"/usr/bin/python3", ImportFixture("make_import_fixtures.py"), folder.Sub("made")},
+        folder.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* name : {"page.pdf", "one_page.pdf"}) {
+        EXPECT_TRUE(print_test::ReadWholeFile(folder.Sub(std::string("made/") + name)) ==
+                    print_test::ReadWholeFile(ImportFixture(name)))
+            << name;
+    }
 }
 
 TEST(PdfPageImport, LinesLandWhereTheScriptDrewThem) {
@@ -129,11 +139,17 @@ TEST(PdfPageImport, LinesLandWhereTheScriptDrewThem) {
                std::fabs(r.line.y2 - 100 * Mm) < 1e-6;
     }));
 
-    // Page 2 is a landscape box turned by 90 degrees to portrait: its line runs down the sheet.
-    const std::vector<ElementRecord> turned = PageRecords(ImportFixture("page.pdf"), 2);
-    ASSERT_EQ(turned.size(), 1u);
-    EXPECT_TRUE(SameLine(turned[0].line.x1, turned[0].line.y1, turned[0].line.x2, turned[0].line.y2,
-                         {100, 741.8898, 100, 641.8898}));
+    // Pages 2 to 4 draw the same line on boxes turned by 90, 180 and 270 degrees to portrait.
+    const Segment turnedLines[] = {{100, 741.8898, 100, 641.8898},
+                                   {495.2756, 741.8898, 395.2756, 741.8898},
+                                   {495.2756, 100, 495.2756, 200}};
+    for (int page = 2; page <= 4; ++page) {
+        const std::vector<ElementRecord> turned = PageRecords(ImportFixture("page.pdf"), page);
+        ASSERT_EQ(turned.size(), 1u);
+        EXPECT_TRUE(SameLine(turned[0].line.x1, turned[0].line.y1, turned[0].line.x2,
+                             turned[0].line.y2, turnedLines[page - 2]))
+            << page;
+    }
 }
 
 // pdftotext reads the page independently: every text starts at its first word's box, and is
@@ -150,7 +166,8 @@ TEST(PdfPageImport, TextsLandOnPdftotextsWordBoxes) {
     const Expected expected[] = {{"PLAIN", "PLAIN", 12},
                                  {"SCALED", "SCALED", 24},
                                  {"SPACED", "SP", 12},
-                                 {"\x93\xfa\x96{\x8c\xea", "日本語", 14}};
+                                 {"\x93\xfa\x96{\x8c\xea", "日本語", 14},
+                                 {"\x8a\xbf\x8e\x9a\x82\xa9\x82\xc8", "漢字かな", 15}};
     for (const Expected& e : expected) {
         const auto text = std::find_if(records.begin(), records.end(), [&](const auto& r) {
             return r.type == ElementType::Text && r.text.string == e.text;
@@ -201,7 +218,7 @@ TEST(PdfPageImport, ThePageFillsTheDatabase) {
     for (const dwg::CDwgObject* child : database.GetModelSpaceRecord()->GetChildren()) {
         texts += dynamic_cast<const dwg::CDwgText*>(child) != nullptr ? 1 : 0;
     }
-    EXPECT_EQ(texts, 4);
+    EXPECT_EQ(texts, 5);
 }
 
 TEST(PdfPageImport, FailuresAreReported) {
@@ -227,7 +244,7 @@ TEST(PdfPageImport, FailuresAreReported) {
             << c.name;
     }
     dwg::CDwgDatabase database;
-    EXPECT_EQ(print::ImportPdfPage(database, ImportFixture("page.pdf"), 3, DefaultSettings()), -1);
+    EXPECT_EQ(print::ImportPdfPage(database, ImportFixture("page.pdf"), 5, DefaultSettings()), -1);
 }
 
 } // namespace

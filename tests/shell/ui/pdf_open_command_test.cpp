@@ -80,7 +80,7 @@ protected:
                 QMetaObject::invokeMethod(dialog, "accept");
             } else if (auto* pages = qobject_cast<QInputDialog*>(modal);
                        pages != nullptr && pages->objectName() == "pdfPageDialog") {
-                EXPECT_EQ(pages->intMaximum(), 2);
+                EXPECT_EQ(pages->intMaximum(), 4);
                 pages->setIntValue(page);
                 asked = true;
                 pages->accept();

@@ -3,7 +3,8 @@
 
 page.pdf, page 1: lines in RGB and CMYK colours, a dashed line, a rectangle filled and stroked,
 a Bezier curve, texts in a Type 1 font (one under a "cm" that scales by 2, one shown by a TJ
-array), and a text in a Shift-JIS CID font. Page 2 is turned by 90 degrees and holds one line.
+array), a text in a Shift-JIS CID font and one in a TrueType font under a "cm" that scales by 1.5.
+Pages 2, 3 and 4 are turned by 90, 180 and 270 degrees and hold one line each.
 one_page.pdf: page 1 alone.
 
 Usage: make_import_fixtures.py [OUTPUT_FOLDER]   (default: the folder of this script)
@@ -15,7 +16,10 @@ import sys
 from reportlab.lib.pagesizes import A4
 from reportlab.pdfbase import pdfmetrics
 from reportlab.pdfbase.cidfonts import CIDFont
+from reportlab.pdfbase.ttfonts import TTFont
 from reportlab.pdfgen import canvas
+
+IPA_GOTHIC = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
 
 
 def draw_first_page(pdf):
@@ -43,6 +47,12 @@ def draw_first_page(pdf):
     pdf._code.append("BT /F1 12 Tf 1 0 0 1 100 400 Tm [(SP) -500 (ACED)] TJ ET")
     pdf.setFont("HeiseiMin-W3-90ms-RKSJ-H", 14)
     pdf.drawString(100, 200, "日本語".encode("cp932").decode("latin-1"))
+    pdf.saveState()
+    pdf.translate(300, 150)
+    pdf.scale(1.5, 1.5)
+    pdf.setFont("IPAGothic", 10)
+    pdf.drawString(0, 0, "漢字かな")
+    pdf.restoreState()
     pdf.showPage()
 
 
@@ -50,12 +60,14 @@ def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     os.makedirs(folder, exist_ok=True)
     pdfmetrics.registerFont(CIDFont("HeiseiMin-W3", "90ms-RKSJ-H"))
+    pdfmetrics.registerFont(TTFont("IPAGothic", IPA_GOTHIC))
     pdf = canvas.Canvas(os.path.join(folder, "page.pdf"), pagesize=A4, pageCompression=0,
                         invariant=1)
     draw_first_page(pdf)
-    pdf.setPageRotation(90)
-    pdf.line(100, 100, 200, 100)
-    pdf.showPage()
+    for rotation in (90, 180, 270):
+        pdf.setPageRotation(rotation)
+        pdf.line(100, 100, 200, 100)
+        pdf.showPage()
     pdf.save()
     single = canvas.Canvas(os.path.join(folder, "one_page.pdf"), pagesize=A4, pageCompression=0,
                            invariant=1)
