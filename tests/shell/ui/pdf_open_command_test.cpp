@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -99,16 +100,16 @@ protected:
     ApplicationOptions m_options;
 };
 
-std::vector<model::ElementRecord> Lines(const model::ElementList& list) {
-    std::vector<model::ElementRecord> lines;
+std::vector<model::ElementRecord> Live(const model::ElementList& list, model::ElementType type) {
+    std::vector<model::ElementRecord> found;
     for (int32_t n = 0; n < list.recordCount; ++n) {
         model::ElementRecord r;
         model::ReadElement(list, n, r);
-        if ((r.state & model::StateDeletedBit) == 0 && r.type == model::ElementType::Line) {
-            lines.push_back(r);
+        if ((r.state & model::StateDeletedBit) == 0 && r.type == type) {
+            found.push_back(r);
         }
     }
-    return lines;
+    return found;
 }
 
 // The line is in the drawing, shifted as the placement shifted the page.
@@ -141,9 +142,25 @@ TEST_F(PdfOpenCommandTest, TheMenuOpensAChosenPageAsANewDrawing) {
     const model::DocumentState& state = document->Context().block.state;
     EXPECT_NEAR(state.paperLimits.width, 595.2756 * Mm, 0.01);
     EXPECT_NEAR(state.paperLimits.height, 841.8898 * Mm, 0.01);
-    const std::vector<model::ElementRecord> lines = Lines(state.mainElementList);
+    const std::vector<model::ElementRecord> lines =
+        Live(state.mainElementList, model::ElementType::Line);
     EXPECT_TRUE(HasLine(lines, 72, 72, 300, 72));
     EXPECT_TRUE(HasLine(lines, 50, 600, 150, 600));
+    // The texts the script drew, at their places and sizes (a scale of 2 for "SCALED").
+    const std::vector<model::ElementRecord> texts =
+        Live(state.mainElementList, model::ElementType::Text);
+    const struct {
+        const char* text;
+        double x, y, size;
+    } expected[] = {{"PLAIN", 100, 750, 12}, {"SCALED", 300, 300, 24}};
+    for (const auto& e : expected) {
+        const auto text = std::find_if(texts.begin(), texts.end(),
+                                       [&](const auto& r) { return r.text.string == e.text; });
+        ASSERT_NE(text, texts.end()) << e.text;
+        EXPECT_NEAR(text->text.x, e.x * Mm, 1e-3) << e.text;
+        EXPECT_NEAR(text->text.y, e.y * Mm, 1e-3) << e.text;
+        EXPECT_NEAR(text->text.height, e.size * Mm, 1e-3) << e.text;
+    }
     application.ShutDown();
 }
 
