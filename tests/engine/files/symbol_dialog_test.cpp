@@ -13,7 +13,7 @@
 #include "engine/settings/shell_settings.h"
 #include "platform/ini_file.h"
 #include "platform/profile.h"
-#include "tests/engine/files/symbol_names_fixture.h"
+#include "tests/engine/files/symbol_test_support.h"
 #include "tests/support/run_program.h"
 
 namespace files {
@@ -139,42 +139,11 @@ TEST_F(SymbolDialogTest, WithoutSelectionTheOpenDialogKeepsItsSlotAndTheSaveDial
     EXPECT_EQ(save.Slot(), -1);
 }
 
-// Answers each dialog run with the next prepared act and records the prompt bar.
-class ScriptedSymbolHost : public SymbolCommandHost {
-public:
-    using Act = std::function<bool(SymbolDialogModel&)>;
-    bool RunSymbolDialog(SymbolDialogModel& dialog) override {
-        ++m_runs;
-        if (m_acts.empty()) {
-            return false;
-        }
-        Act act = m_acts.front();
-        m_acts.pop_front();
-        dialog.Start(); // as every run of the window starts
-        const bool ok = act(dialog);
-        if (ok) {
-            dialog.Accept();
-        }
-        return ok;
-    }
-    void SendPromptMessage(int message, long argument) override {
-        m_prompts.emplace_back(message, argument);
-    }
-    SymbolPrompts& Prompts() override { return *m_symbolPrompts; }
-    void EnableSaveButton(bool enable) override { m_saveButton.push_back(enable); }
-
-    std::deque<Act> m_acts;
-    int m_runs = 0;
-    std::vector<std::pair<int, long>> m_prompts;
-    std::vector<bool> m_saveButton;
-    SymbolPrompts* m_symbolPrompts = nullptr;
-};
-
 TEST_F(SymbolDialogTest, OpenDialogRunsAgainForANameThatMatchesNothing) {
     const std::string library = Library("gap.sbl", {{0, "BOLT"}, {3, "NUT"}});
     SymbolFileSettings settings;
     settings.fileChange = library;
-    ScriptedSymbolHost host;
+    testing::ScriptedSymbolHost host;
     host.m_acts = {[](SymbolDialogModel& d) {
                        d.OnSymbolNameChange("nut");
                        return true;

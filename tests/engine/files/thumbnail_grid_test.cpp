@@ -12,7 +12,7 @@
 #include "engine/files/thumbnail_grid_items.h"
 #include "platform/byte_order.h"
 #include "platform/raster_device.h"
-#include "tests/engine/files/symbol_names_fixture.h"
+#include "tests/engine/files/symbol_test_support.h"
 #include "tests/support/test_paths.h"
 
 namespace files {
