@@ -23,10 +23,10 @@ namespace files::testing {
 // points at entries 100 bytes apart, each holding its 13-byte name field. The file is cut to size
 // bytes.
 inline void WriteSymbolNames(const std::filesystem::path& path,
-                             const std::vector<std::pair<int, std::string>>& slots, size_t size) {
+                             const std::vector<std::pair<int, std::string>>& named, size_t size) {
     std::vector<uint8_t> bytes(std::max(size, SymbolIndexBytes), 0);
     size_t next = SymbolIndexBytes;
-    for (const auto& [slot, name] : slots) {
+    for (const auto& [slot, name] : named) {
         platform::StoreLe32(bytes.data() + slot * SymbolSlotBytes, static_cast<uint32_t>(next));
         const std::array<char, SymbolNameFieldBytes> field = SymbolNameField(name);
         if (next + field.size() <= bytes.size()) {
