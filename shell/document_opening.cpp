@@ -335,8 +335,8 @@ std::unique_ptr<Document> NewSymbolDocument() {
 
 std::unique_ptr<Document> LoadSymbolDocument(const fs::path& library, int slot,
                                              bool fullPathTitle) {
-    std::unique_ptr<Document> document = MakeDocument(false, nullptr, false,
-                                                      model::OriginAtPaperCentre);
+    std::unique_ptr<Document> document =
+        MakeDocument(false, nullptr, false, model::OriginAtPaperCentre);
     if (!document) {
         return nullptr;
     }

@@ -27,8 +27,8 @@ std::optional<std::string> StoreSymbol(Document& document, const fs::path& libra
     {
         model::DocumentStateScope scope(&document);
         const model::WindowLimits& paper = model::GlobalDrawingState().document.paperLimits;
-        const files::SymbolSource source{paper.x0, paper.y0, paper.x1, paper.y1,
-                                         0,        0,        options.askBeforeOverwrite};
+        const files::SymbolSource source{
+            paper.x0, paper.y0, paper.x1, paper.y1, 0, 0, options.askBeforeOverwrite};
         result = files::RegisterSymbol(library, name, slot, source, host.Prompts());
     }
     if (result != files::SymbolRegistered) {

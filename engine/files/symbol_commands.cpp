@@ -71,7 +71,9 @@ void RegisterSymbolSettings(settings::SettingsRegistry& registry, SymbolFileSett
         [&settings] { SaveSymbolFileSettings(settings); });
     registry.Register(
         settings::SettingsModule::SymbolPaths,
-        [&settings, folder = std::move(programFolder)] { LoadSymbolPathSettings(settings, folder); },
+        [&settings, folder = std::move(programFolder)] {
+            LoadSymbolPathSettings(settings, folder);
+        },
         [&settings] { SaveSymbolPathSettings(settings); });
 }
 

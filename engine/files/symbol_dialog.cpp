@@ -77,8 +77,8 @@ void SymbolDialogModel::OnShowSymbolThumbnails(int position) {
 }
 
 void SymbolDialogModel::Accept() {
-    m_selectedText = m_selection >= 0 ? platform::Cp932ToUtf8Lossy(m_entries[m_selection].name)
-                                      : std::string();
+    m_selectedText =
+        m_selection >= 0 ? platform::Cp932ToUtf8Lossy(m_entries[m_selection].name) : std::string();
 }
 
 int SymbolDialogModel::IconSlot() const {

@@ -910,8 +910,9 @@ void CorvexApplication::RunCommand(int commandId) {
         DeleteDrawing();
         return;
     case NewSymbolCommand:
-        RunNewDrawingCommand(m_window.get(), *m_router, m_settings.machineListFile,
-                             [this] { return NewDocument(true); }, settings::NewSymbolCommandText);
+        RunNewDrawingCommand(
+            m_window.get(), *m_router, m_settings.machineListFile,
+            [this] { return NewDocument(true); }, settings::NewSymbolCommandText);
         return;
     case OpenSymbolCommand:
         OpenSymbolDocument();

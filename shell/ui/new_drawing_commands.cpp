@@ -18,8 +18,7 @@ Document* RunNewDrawingCommand(QWidget* window, CommandRouter& router,
                                const std::function<Document*()>& openDocument, int titleId) {
     MachineFileList machines(machineFile);
     QtNewDrawingDialog dialog(window, router.ActiveView());
-    const std::string title =
-        settings::CutAtParenthesis(settings::ShellText(titleId));
+    const std::string title = settings::CutAtParenthesis(settings::ShellText(titleId));
     if (commands::NewDrawingFromWorkTable(title, machines, dialog) != 0) {
         return nullptr;
     }

@@ -89,8 +89,7 @@ void SymbolIconFrame::paintEvent(QPaintEvent*) {
     if (slot < 0) {
         return;
     }
-    platform::RasterDevice device(files::SmallIcon.width, files::SmallIcon.height,
-                                  platform::Black);
+    platform::RasterDevice device(files::SmallIcon.width, files::SmallIcon.height, platform::Black);
     if (files::LoadSymbolIcon(device, m_model.LibraryPath(), static_cast<int16_t>(slot), 0, 0) !=
         files::IconDrawn) {
         return;

@@ -182,13 +182,13 @@ TEST_F(SymbolSavingTest, AnUntitledSymbolGoesThroughTheDialogIntoANewLibrary) {
     const fs::path fresh = m_folder / "new.sbl";
     // OK without a name runs the dialog again; a name 14 bytes long is cut to 12.
     m_symbolHost.m_acts = {[&](files::SymbolDialogModel& dialog) {
-                         dialog.OnChooseLibraryFile(fresh.string());
-                         return true;
-                     },
-                     [](files::SymbolDialogModel& dialog) {
-                         dialog.OnSymbolNameChange("ABCDEFGHIJKLMN");
-                         return true;
-                     }};
+                               dialog.OnChooseLibraryFile(fresh.string());
+                               return true;
+                           },
+                           [](files::SymbolDialogModel& dialog) {
+                               dialog.OnSymbolNameChange("ABCDEFGHIJKLMN");
+                               return true;
+                           }};
     EXPECT_EQ(Save(*document, SaveKind::Save), 1);
     EXPECT_EQ(m_symbolHost.m_runs, 2);
     std::string name;
@@ -199,9 +199,8 @@ TEST_F(SymbolSavingTest, AnUntitledSymbolGoesThroughTheDialogIntoANewLibrary) {
 
 // A library whose 200 slots hold symbols of just their head.
 void WriteFullLibrary(const fs::path& path) {
-    std::vector<uint8_t> bytes(files::SymbolIndexBytes +
-                                   files::SymbolSlotCount * files::SymbolEntryHeadBytes,
-                               0);
+    std::vector<uint8_t> bytes(
+        files::SymbolIndexBytes + files::SymbolSlotCount * files::SymbolEntryHeadBytes, 0);
     for (int slot = 0; slot < files::SymbolSlotCount; ++slot) {
         const size_t offset = files::SymbolIndexBytes + slot * files::SymbolEntryHeadBytes;
         platform::StoreLe32(bytes.data() + slot * files::SymbolSlotBytes,

@@ -42,8 +42,7 @@ inline void WriteSymbolNames(const std::filesystem::path& path,
 // Answers the registration's questions as a test sets them and records what was asked.
 class ScriptedPrompts : public SymbolPrompts {
 public:
-    int AskSymbolOverwrite(const std::filesystem::path&, std::string& name,
-                           int16_t slot) override {
+    int AskSymbolOverwrite(const std::filesystem::path&, std::string& name, int16_t slot) override {
         m_askedSlots.push_back(slot);
         if (m_names.empty()) {
             return 1;

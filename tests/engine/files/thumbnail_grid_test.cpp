@@ -363,7 +363,8 @@ TEST(ThumbnailGridItems, TheFileTypeFilterIgnoresCaseAndListsFoldersOnlyForAll) 
 TEST_F(ThumbnailPictureTest, SymbolSlotsCountWhenTheirNamesCanBeRead) {
     const fs::path library = m_folder / "parts.sbl";
     // Slot 2's entry lies past the end of the file.
-    testing::WriteSymbolNames(library, {{0, "BOLT"}, {1, "NUT"}, {2, "LOST"}}, SymbolIndexBytes + 150);
+    testing::WriteSymbolNames(library, {{0, "BOLT"}, {1, "NUT"}, {2, "LOST"}},
+                              SymbolIndexBytes + 150);
     EXPECT_EQ(CountSymbolSlots(library), 2);
     std::string name;
     EXPECT_TRUE(ReadSymbolSlotName(library, 0, name));
