@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -17,6 +19,7 @@
 #include <iterator>
 
 #include "engine/display/ui/drawing_view_widget.h"
+#include "engine/files/packed_element_record.h"
 #include "engine/files/symbol_library.h"
 #include "engine/files/ui/file_dialogs.h"
 #include "engine/files/ui/thumbnail_grid_windows.h"
@@ -190,6 +193,25 @@ TEST_F(SymbolCommandsTest, ASymbolIsMadeStoredAndOpenedAgainFromTheFileMenu) {
     EXPECT_EQ(opened->Path(), library);
     EXPECT_FALSE(opened->IsModified());
     EXPECT_TRUE(application.Messages().empty());
+
+    // Save in place asks through the overwrite dialog, then "Upsavecm"'s question.
+    model::ElementRecord cross = test_support::LineRecord(0, -5, 0, 5);
+    ASSERT_EQ(model::AppendElement(*model::GlobalDrawingState().currentElementList, cross),
+              model::ListDone);
+    opened->SetModified();
+    const uint32_t before = files::ReadSymbolSummary(library, 3)->length;
+    OnNextModal<QDialog>([](QDialog* overwrite) {
+        EXPECT_EQ(overwrite->windowTitle(), QStringLiteral("シンボル上書き保存"));
+        EXPECT_EQ(overwrite->findChild<QLineEdit*>()->text(), QStringLiteral("NUT"));
+        OnNextModal<QMessageBox>(
+            [](QMessageBox* question) { question->button(QMessageBox::Yes)->click(); });
+        overwrite->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    Choose(window, SaveCommand);
+    EXPECT_FALSE(opened->IsModified());
+    EXPECT_EQ(files::FindSymbol(library, "NUT"), 3);
+    // The cross is stored (with the step boundary between the loaded symbol and it).
+    EXPECT_GE(files::ReadSymbolSummary(library, 3)->length, before + files::PackedLineBytes);
 
     // The libraries of both dialogs are written at shut-down.
     application.ShutDown();
