@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int SaveButton = 1009;
-
 // Stores the document's drawing (its paper, base point (0, 0)) as the symbol name (code page 932)
 // in the slot; the name as stored after a rename in the overwrite dialog.
 std::optional<std::string> StoreSymbol(Document& document, const fs::path& library,
