@@ -155,6 +155,9 @@ void SymbolDialog::ShowModel() {
         }
         m_list->setProperty("library", QString::fromStdString(m_model.LibraryPath()));
     }
+    if (m_model.Selection() < 0) {
+        m_list->clearSelection();
+    }
     m_list->setCurrentRow(m_model.Selection());
     if (m_name->text().toStdString() != m_model.Name()) {
         m_name->setText(SymbolText(m_model.Name()));
