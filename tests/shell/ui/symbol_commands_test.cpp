@@ -221,5 +221,41 @@ TEST_F(SymbolCommandsTest, ASymbolIsMadeStoredAndOpenedAgainFromTheFileMenu) {
     EXPECT_NE(text.find("SBLFilePack=" + library.string()), std::string::npos);
 }
 
+TEST_F(SymbolCommandsTest, TheDialogFollowsTheTypedNameExactlyAndTakesNoMoreThanTwelveBytes) {
+    const fs::path library = m_root / "names.sbl";
+    files::testing::WriteSymbolNames(library, {{0, "BOLT"}, {2, "NUT"}},
+                                     files::SymbolIndexBytes + 200);
+    std::string folder;
+    files::SymbolDialogModel model(files::SymbolDialogKind::Save, library.string(), 0, folder);
+    CSymbolSaveDialog dialog(model, nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.PathLabel()->text().toStdString(), library.string());
+    EXPECT_EQ(dialog.List()->currentRow(), 0);
+    EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("BOLT"));
+
+    dialog.NameEdit()->clear();
+    QTest::keyClicks(dialog.NameEdit(), QStringLiteral("nut"));
+    EXPECT_EQ(dialog.List()->currentRow(), -1);
+    EXPECT_TRUE(dialog.List()->selectedItems().isEmpty());
+    EXPECT_EQ(model.Slot(), -1);
+    dialog.NameEdit()->clear();
+    QTest::keyClicks(dialog.NameEdit(), QStringLiteral("NUT"));
+    EXPECT_EQ(dialog.List()->currentRow(), 1);
+    EXPECT_EQ(model.Slot(), 2);
+
+    // Six double-byte characters fill the field; a seventh is refused.
+    dialog.NameEdit()->clear();
+    // Typed one character at a time, as input that the field's validator checks.
+    for (const QChar character : QStringLiteral("記号記号記号記")) {
+        dialog.NameEdit()->insert(QString(character));
+    }
+    EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("記号記号記号"));
+    dialog.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(model.Name(), "記号記号記号");
+    EXPECT_EQ(model.SelectedText(), "");
+}
+
 } // namespace
 } // namespace shell
