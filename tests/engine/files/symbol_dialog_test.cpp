@@ -231,6 +231,24 @@ TEST_F(SymbolDialogTest, TheFourSettingsAreWrittenAtShutDownUnlessDirectoryIsOff
     platform::AttachProfile(nullptr);
 }
 
+TEST_F(SymbolDialogTest, ALibraryPathLongerThanTheSettingIsOpenedWhole) {
+    const fs::path deep = m_folder / std::string(200, 'd') / std::string(100, 'e');
+    fs::create_directories(deep);
+    const fs::path path = deep / "parts.sbl";
+    testing::WriteSymbolNames(path, {{0, "BOLT"}}, SymbolIndexBytes + 100);
+    ASSERT_GT(path.string().size(), SymbolSettingBytes);
+    SymbolFileSettings settings;
+    settings.fileChange = path.string();
+    testing::ScriptedSymbolHost host;
+    host.m_acts = {[](SymbolDialogModel&) { return true; }};
+    std::string chosen;
+    int16_t slot = -1;
+    ASSERT_EQ(RunOpenSymbolDialog(settings, host, chosen, slot), 1);
+    EXPECT_EQ(chosen, path.string());
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(settings.fileChange, CutSymbolSetting(path.string()));
+}
+
 TEST_F(SymbolDialogTest, SettingsKeepAtMost259BytesOfWholeCharacters) {
     EXPECT_EQ(CutSymbolSetting("/a/b.sbl"), "/a/b.sbl");
     const std::string longPath = "/" + std::string(256, 'a') + "あ.sbl"; // あ spans bytes 258-260
