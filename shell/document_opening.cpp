@@ -14,7 +14,9 @@
 #include "engine/files/new_drawing.h"
 #include "engine/files/open_plan.h"
 #include "engine/files/path_helpers.h"
+#include "engine/files/symbol_library.h"
 #include "engine/input/busy_dialogs.h"
+#include "engine/model/default_fonts.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/new_drawing.h"
@@ -47,10 +49,11 @@ void FinishOpen(Document& document) {
 // A new document on the default sheet, or on the template's when one is given; the default fonts
 // only where no file read follows that applies them. A new drawing without a template takes the
 // defaults of one: the default header, the base layer names and the titles. Null when the drawing
-// could not be made (the error box has been shown).
+// could not be made (the error box has been shown). A symbol's sheet is centred on the origin.
 std::unique_ptr<Document> MakeDocument(bool defaultFonts,
                                        const files::NewDrawingTemplate* from = nullptr,
-                                       bool newDrawing = false) {
+                                       bool newDrawing = false,
+                                       int16_t originMode = model::OriginAtPaperCorner) {
     auto document = std::make_unique<Document>();
     if (!document->Created()) {
         return nullptr;
@@ -64,9 +67,9 @@ std::unique_ptr<Document> MakeDocument(bool defaultFonts,
             model::SetDrawingDefaults();
         }
         if (defaultFonts) {
-            model::SetUpDrawingSheet(document.get(), model::OriginAtPaperCorner);
+            model::SetUpDrawingSheet(document.get(), originMode);
         } else {
-            model::SetUpSheet(model::OriginAtPaperCorner);
+            model::SetUpSheet(originMode);
         }
         // The state the document was made from may still name another document's lock; closing
         // this one must never close that.
@@ -398,6 +401,37 @@ std::string OpenResultMessage(const OpenResult& result) {
 std::unique_ptr<Document> NewDrawingDocument() {
     const std::optional<files::NewDrawingTemplate>& from = files::NewDrawingTemplateStore();
     return MakeDocument(true, from ? &*from : nullptr, true);
+}
+
+std::unique_ptr<Document> NewSymbolDocument() {
+    const std::optional<files::NewDrawingTemplate>& from = files::NewDrawingTemplateStore();
+    return MakeDocument(true, from ? &*from : nullptr, true, model::OriginAtPaperCentre);
+}
+
+std::unique_ptr<Document> LoadSymbolDocument(const fs::path& library, int slot,
+                                             bool fullPathTitle) {
+    std::unique_ptr<Document> document =
+        MakeDocument(false, nullptr, false, model::OriginAtPaperCentre);
+    if (!document) {
+        return nullptr;
+    }
+    {
+        model::DocumentStateScope scope(document.get());
+        // The program's layer order, in which a library's layer codes are read.
+        model::GlobalDrawingState().document.layerDisplay.SetStandardOrder();
+        if (files::LoadSymbol(library, slot) != files::SymbolLoaded) {
+            return nullptr;
+        }
+        model::DocumentState& state = model::GlobalDrawingState().document;
+        state.originMode = files::SymbolDocumentKind;
+        state.savedHeader = state.header;
+        files::SetNoFileLock(state);
+        model::ApplyDefaultFonts(document.get());
+    }
+    document->SetNoFileLock(true);
+    document->SetPathName(library, false, fullPathTitle);
+    document->ClearModified();
+    return document;
 }
 
 OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,

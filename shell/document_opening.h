@@ -38,6 +38,13 @@ struct ReadBusyDialog {
 // default sheet before one was confirmed); null when the drawing could not be made (the error box
 // has been shown).
 std::unique_ptr<Document> NewDrawingDocument();
+// The same for a new symbol: the sheet centred on the origin, which is the symbol's base point.
+std::unique_ptr<Document> NewSymbolDocument();
+// A new symbol document holding the symbol of the library's slot: the library as its path (not
+// for the recent-file list), no file lock, the default fonts, not modified. Null when the symbol
+// could not be loaded (its message has been shown).
+std::unique_ptr<Document> LoadSymbolDocument(const std::filesystem::path& library, int slot,
+                                             bool fullPathTitle);
 
 struct OpenResult {
     std::unique_ptr<Document> document; // null when nothing opened

@@ -23,6 +23,7 @@
 #include "platform/file_replacement.h"
 #include "shell/auto_save.h"
 #include "shell/shell_document.h"
+#include "shell/symbol_saving.h"
 
 namespace shell {
 
@@ -372,6 +373,9 @@ std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQu
 
 bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& questions,
                   const SaveSettings& given) {
+    if (kind != SaveKind::Export && given.symbolSave && IsSymbolDocument(document)) {
+        return given.symbolSave(document, kind);
+    }
     SaveSettings settings = given;
     const std::string own = DocumentSavePath(document);
     const std::optional<Target> target = ChooseTarget(document, kind, own, questions, settings);

@@ -70,6 +70,8 @@ struct SaveSettings {
     bool timer = false; // [SaveOption] "Timer": autoSave runs once the save dialog was confirmed
     // The auto-save of every modified document, before the file is touched.
     std::function<void()> autoSave;
+    // The save road of symbol documents (Save and Save As); empty: they are saved as drawings.
+    std::function<bool(Document&, SaveKind)> symbolSave;
 };
 
 // The save commands' road (Save, Save As, Save a Copy As, Export and the framework's saves).
@@ -83,7 +85,7 @@ struct SaveSettings {
 // the "~" backup when [SaveOption] "Backup" is on; the memo and CAM settings of the previous
 // file follow a drawing to its new name. After a save the document owns and locks its new file;
 // after any failure it keeps its file, its lock and its modified flag. True when the file was
-// written.
+// written. Save and Save As of a symbol document take the settings' symbol road instead.
 bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& questions,
                   const SaveSettings& settings);
 

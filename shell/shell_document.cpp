@@ -65,6 +65,16 @@ Document::~Document() {
 
 void Document::SetTitleSuffix(std::string_view suffix) {
     m_title = shell::SetTitleSuffix(m_title, suffix);
+    m_titleSuffix = std::string(suffix);
+}
+
+std::optional<std::string> Document::TitleSuffix() const {
+    // A symbol name may hold parentheses itself; the suffix as it was set is taken while the
+    // title still ends with it.
+    if (m_titleSuffix && m_title.ends_with("(" + *m_titleSuffix + ")")) {
+        return m_titleSuffix;
+    }
+    return GetTitleSuffix(m_title);
 }
 
 bool Document::SetPathName(const std::filesystem::path& path, bool addToRecent,

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/files/drawing_file.h"
@@ -44,6 +45,8 @@ public:
     void SetTitle(std::string title) { m_title = std::move(title); }
     // The title's suffix rules (a symbol's name in parentheses).
     void SetTitleSuffix(std::string_view suffix);
+    // The text of the title's suffix; nullopt when the title has none.
+    std::optional<std::string> TitleSuffix() const;
 
     const std::filesystem::path& Path() const { return m_path; }
     // Applies the title rules of a path: the hand-over file, PDF and spreadsheet paths leave
@@ -69,6 +72,7 @@ private:
     bool m_noFileLock = true;
     int32_t m_pendingOpenError = 0;
     std::string m_title;
+    std::optional<std::string> m_titleSuffix; // the suffix last set
     std::filesystem::path m_path;
     std::filesystem::path m_autoSavePath;
     CamOutputParams m_cam = DefaultCamOutputParams();

@@ -57,6 +57,30 @@ bool ItemPassesFilter(std::string_view name, bool isFolder, std::string_view fil
     return GetUpperExtension(name) == GetUpperExtension("." + std::string(filter));
 }
 
+bool ListSymbolNames(const std::filesystem::path& libraryPath,
+                     std::vector<SymbolListEntry>& entries) {
+    entries.clear();
+    std::ifstream file(libraryPath, std::ios::binary);
+    if (!file) {
+        return false;
+    }
+    std::string name;
+    for (int slot = 0; slot < SymbolSlotCount; ++slot) {
+        const std::optional<uint32_t> offset = SlotOffset(file, slot);
+        if (!offset) {
+            return false;
+        }
+        if (*offset == 0) {
+            continue;
+        }
+        if (!ReadSlotName(file, *offset, name)) {
+            return false;
+        }
+        entries.push_back({slot, name});
+    }
+    return true;
+}
+
 int CountSymbolSlots(const std::filesystem::path& libraryPath) {
     std::ifstream file(libraryPath, std::ios::binary);
     if (!file) {

@@ -26,7 +26,8 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {DialogInputPromptText, "ダイアログ内の項目を入力してください。"},
     {SaveText, "上書き保存"},
     {SaveAsText, "名前を付けて保存"},
-    {1011, "シンボルの新規作成"},
+    {NewSymbolCommandText, "シンボルの新規作成"},
+    {OpenSymbolCommandText, "シンボルを開く"},
     {FormatNotYetOpenableText, "このファイル形式はまだ開くことができません。"},
     {SpreadsheetNotSupportedText, "EXCELファイルを開く機能はサポートされていません。"},
     {BackupMovedAsideText, "自動保存ファイルを読み込めませんでした。\n名前の後ろに \".unreadable\" "

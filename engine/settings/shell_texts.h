@@ -19,6 +19,8 @@ inline constexpr int OpenDwgDxfFullScaleCommandText = 1034;
 inline constexpr int OpenExcelCommandText = 1064;
 inline constexpr int OpenPdfCommandText = 1065;
 inline constexpr int DeleteDrawingCommandText = 1025;
+inline constexpr int NewSymbolCommandText = 1011;
+inline constexpr int OpenSymbolCommandText = 1012;
 inline constexpr int DeleteDrawingQuestionText = 21032; // "%s": the drawing's path
 inline constexpr int DialogInputPromptText = 22100;
 // Texts of this program's own that say why a file was not opened.

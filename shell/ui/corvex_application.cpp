@@ -29,6 +29,7 @@
 #include "engine/display/view_painting.h"
 #include "engine/files/delete_drawing.h"
 #include "engine/files/document_lock.h"
+#include "engine/files/symbol_library.h"
 #include "engine/input/dialog_placement.h"
 #include "engine/input/prompt_bar_state.h"
 #include "engine/input/view_input.h"
@@ -39,6 +40,7 @@
 #include "engine/model/system_font_catalog.h"
 #include "engine/settings/shell_texts.h"
 #include "exchange/dxf12/dxf_read_options.h"
+#include "platform/cp932.h"
 #include "platform/freetype_fonts.h"
 #include "platform/ini_file.h"
 #include "platform/profile.h"
@@ -51,6 +53,7 @@
 #include "shell/memory_image.h"
 #include "shell/screen_fonts.h"
 #include "shell/shell_document.h"
+#include "shell/symbol_saving.h"
 #include "shell/ui/busy_dialog.h"
 #include "shell/ui/cam_output_windows.h"
 #include "shell/ui/cam_settings_windows.h"
@@ -68,6 +71,7 @@
 #include "shell/ui/print_windows.h"
 #include "shell/ui/progress_adapters.h"
 #include "shell/ui/prompt_bar_widget.h"
+#include "shell/ui/symbol_commands.h"
 #include "shell/ui/tool_bar_host.h"
 #include "shell/ui/tool_bar_windows.h"
 
@@ -324,6 +328,8 @@ bool CorvexApplication::RunStep(StartupStep step) {
     case StartupStep::LoadAllSettings: {
         settings::RegisterShellSettings(m_registry, m_settings);
         commands::RegisterPresetSettings(m_registry);
+        files::RegisterSymbolSettings(m_registry, m_symbolSettings,
+                                      m_options.folders.userFolder.string());
         m_registry.Register(settings::SettingsModule::DialogPlacement,
                             input::LoadDialogPlacementSetting, {});
         CreateCommandRouter();
@@ -714,9 +720,9 @@ Document* CorvexApplication::Adopt(std::unique_ptr<Document> document) {
     return adopted;
 }
 
-Document* CorvexApplication::NewDocument() {
+Document* CorvexApplication::NewDocument(bool symbol) {
     SaveActiveContext();
-    std::unique_ptr<Document> document = NewDrawingDocument();
+    std::unique_ptr<Document> document = symbol ? NewSymbolDocument() : NewDrawingDocument();
     if (!document) {
         LoadActiveContext();
         return nullptr;
@@ -906,6 +912,14 @@ void CorvexApplication::RunCommand(int commandId) {
     case DeleteDrawingFileCommand:
         DeleteDrawing();
         return;
+    case NewSymbolCommand:
+        RunNewDrawingCommand(
+            m_window.get(), *m_router, m_settings.machineListFile,
+            [this] { return NewDocument(true); }, settings::NewSymbolCommandText);
+        return;
+    case OpenSymbolCommand:
+        OpenSymbolDocument();
+        return;
     case CloseCommand:
         if (QMdiSubWindow* frame = m_window->MdiArea()->activeSubWindow()) {
             frame->close();
@@ -1025,7 +1039,47 @@ SaveSettings CorvexApplication::CurrentSaveSettings() {
     settings.autoSave = [this] { AutoSaveAll(); };
     settings.dataSaveFolder = m_settings.directories.dataSave;
     settings.dxfSaveFolder = m_settings.directories.dxfSave;
+    settings.symbolSave = [this](Document& document, SaveKind kind) {
+        return SaveSymbolDocument(document, kind) == 1;
+    };
     return settings;
+}
+
+void CorvexApplication::OpenSymbolDocument() {
+    QtSymbolCommandHost host(DialogEnvironment{m_window.get(), m_activeView, nullptr},
+                             m_window->PromptBar(), [](bool) {});
+    m_router->SetCommandButtonsPressed(999, 11000, OpenSymbolCommand);
+    std::string library;
+    int16_t slot = 0;
+    const int16_t chosen = files::RunOpenSymbolDialog(m_symbolSettings, host, library, slot);
+    m_router->SetCommandButtonsPressed(999, 11000, 0);
+    if (chosen == 0) {
+        return;
+    }
+    SaveActiveContext();
+    std::unique_ptr<Document> document =
+        LoadSymbolDocument(library, slot, m_settings.condition.fullPathTitle != 0);
+    if (!document) {
+        LoadActiveContext();
+        return;
+    }
+    Document* opened = Adopt(std::move(document));
+    std::string name;
+    if (files::ReadSymbolName(library, slot, name) != 0) {
+        opened->SetTitleSuffix(platform::Cp932ToUtf8Lossy(name));
+        opened->ClearModified();
+    }
+    RefreshTitles(opened);
+}
+
+int CorvexApplication::SaveSymbolDocument(Document& document, SaveKind kind) {
+    QtSymbolCommandHost host(
+        DialogEnvironment{m_window.get(), m_activeView, nullptr}, m_window->PromptBar(),
+        [this](bool enable) { SetCommandButtonsEnabled(SaveCommand, SaveCommand, enable); });
+    SymbolSaveOptions options;
+    options.askBeforeOverwrite = m_settings.saveOptions.upsavecm != 0;
+    options.fullPathTitle = m_settings.condition.fullPathTitle != 0;
+    return SaveSymbolCommand(document, kind, m_symbolSettings, host, options);
 }
 
 void CorvexApplication::RefreshTitles(const Document* document) {

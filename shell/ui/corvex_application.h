@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/symbol_commands.h"
 #include "engine/model/drawing_host.h"
 #include "engine/model/view_update_sink.h"
 #include "engine/settings/settings_registry.h"
@@ -88,8 +89,9 @@ public:
     // menu bar) and checks its menu command; false when it is shown already.
     bool ShowCoordinateWindow(int x, int y);
 
-    // A new empty drawing in a new window; null when it could not be made.
-    Document* NewDocument();
+    // A new empty drawing (a symbol: its sheet centred on the base point) in a new window; null
+    // when it could not be made.
+    Document* NewDocument(bool symbol = false);
     // Opens the file in a new window by its route; null when nothing opened (the reason shown).
     Document* OpenDocumentFile(const std::filesystem::path& path);
     void CloseDocument(Document* document);
@@ -179,6 +181,10 @@ private:
     Document* Adopt(std::unique_ptr<Document> document);
     void SendHint(int hint, void* range);
     void OpenFilesCommand(int commandId);
+    // The open-symbol command: a symbol chosen in the dialog opens in a new window.
+    void OpenSymbolDocument();
+    // The save road of symbol documents; 1 when a symbol was stored.
+    int SaveSymbolDocument(Document& document, SaveKind kind);
     // Delete Drawing: 1 when the dialog was confirmed and nothing failed.
     int DeleteDrawing();
     void OpenHandedOverFile(const std::filesystem::path& file);
@@ -223,6 +229,7 @@ private:
     bool m_handedOver = false;
     settings::ShellSettings m_settings;
     settings::SettingsRegistry m_registry;
+    files::SymbolFileSettings m_symbolSettings;
     CommandLine m_commandLine;
     std::vector<std::unique_ptr<Document>> m_documents;
     std::vector<display::DrawingViewWidget*> m_views;

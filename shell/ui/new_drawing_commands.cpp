@@ -15,11 +15,10 @@ namespace shell {
 
 Document* RunNewDrawingCommand(QWidget* window, CommandRouter& router,
                                const std::filesystem::path& machineFile,
-                               const std::function<Document*()>& openDocument) {
+                               const std::function<Document*()>& openDocument, int titleId) {
     MachineFileList machines(machineFile);
     QtNewDrawingDialog dialog(window, router.ActiveView());
-    const std::string title =
-        settings::CutAtParenthesis(settings::ShellText(settings::NewDrawingCommandText));
+    const std::string title = settings::CutAtParenthesis(settings::ShellText(titleId));
     if (commands::NewDrawingFromWorkTable(title, machines, dialog) != 0) {
         return nullptr;
     }

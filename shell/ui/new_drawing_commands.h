@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "engine/settings/shell_texts.h"
+
 class QWidget;
 
 namespace shell {
@@ -13,12 +15,14 @@ namespace shell {
 class CommandRouter;
 class Document;
 
-// Runs the new drawing dialog from the work table; once it is confirmed, opens the new document
-// through openDocument and stores its sheet and author in the work table. The new document, null
-// when the dialog was cancelled or nothing opened.
+// Runs the new drawing dialog from the work table under the command name titleId; once it is
+// confirmed, opens the new document through openDocument and stores its sheet and author in the
+// work table. The new document, null when the dialog was cancelled or nothing opened. The new
+// symbol command runs it too.
 Document* RunNewDrawingCommand(QWidget* window, CommandRouter& router,
                                const std::filesystem::path& machineFile,
-                               const std::function<Document*()>& openDocument);
+                               const std::function<Document*()>& openDocument,
+                               int titleId = settings::NewDrawingCommandText);
 
 // Binds command 1164 in the router's immediate commands.
 void BindLayerNameCommands(CommandRouter& router, QWidget* window);

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QValidator>
 
 #include "engine/files/icon_drawing.h"
 #include "engine/files/icon_image.h"
@@ -55,16 +54,6 @@ private:
     int16_t m_slot;
 };
 
-// Refuses every edit that would take the name past 12 bytes of code page 932.
-class SymbolNameValidator final : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& text, int&) const override {
-        return input::SymbolOverwriteDialogModel::FitsName(text.toStdString()) ? Acceptable
-                                                                               : Invalid;
-    }
-};
-
 QMessageBox::StandardButton Box(QWidget* parent, QMessageBox::Icon icon,
                                 const files::SymbolMessage& message,
                                 QMessageBox::StandardButtons buttons) {
@@ -73,6 +62,10 @@ QMessageBox::StandardButton Box(QWidget* parent, QMessageBox::Icon icon,
 }
 
 } // namespace
+
+QValidator::State SymbolNameValidator::validate(QString& text, int&) const {
+    return input::SymbolOverwriteDialogModel::FitsName(text.toStdString()) ? Acceptable : Invalid;
+}
 
 int AskSymbolOverwrite(const DialogEnvironment& environment, const std::filesystem::path& library,
                        std::string& name, int16_t slot) {

@@ -2,6 +2,7 @@
 // The symbol overwrite dialog "シンボル上書き保存" and the other questions a symbol registration
 // asks, on screen.
 
+#include <QValidator>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,13 @@
 #include "shell/ui/dialog_inputs.h"
 
 namespace shell {
+
+// Refuses every edit that would take a symbol name past 12 bytes of code page 932.
+class SymbolNameValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& text, int& position) const override;
+};
 
 // Shows the slot's icon in a one-pixel black frame, the library and the name field, which takes
 // no more than 12 bytes of code page 932. 0 OK (name, code page 932, becomes the field's text), 1

@@ -242,26 +242,24 @@ CSymbolIconGrid::CSymbolIconGrid(QWidget* parent) : ThumbnailGridWindow(parent, 
     setObjectName(QStringLiteral("symbolIconGrid"));
 }
 
-void CSymbolIconGrid::SetLibrary(const std::string& libraryPath, int selectedSlot) {
+void CSymbolIconGrid::SetLibrary(const std::string& libraryPath, int selectedIndex) {
     Model().State().selectionText = libraryPath;
-    m_count = CountSymbolSlots(libraryPath);
+    ListSymbolNames(libraryPath, m_entries);
     ResetScroll();
-    Model().State().selectedIndex = selectedSlot;
+    Model().State().selectedIndex = selectedIndex;
 }
 
 bool CSymbolIconGrid::DrawPicture(platform::RasterDevice& device, int index) {
     const GridState& state = Model().State();
     DrawThumbnailFrame(device, state.cellX, state.cellY, FrameStyle::Normal, CaptionStrip(),
                        Colours());
-    LoadSymbolIcon(device, state.selectionText, static_cast<int16_t>(index), state.cellX,
-                   state.cellY);
+    LoadSymbolIcon(device, state.selectionText, static_cast<int16_t>(m_entries[index].slot),
+                   state.cellX, state.cellY);
     return true;
 }
 
 QString CSymbolIconGrid::Caption(int index) const {
-    std::string name;
-    ReadSymbolSlotName(Model().State().selectionText, index, name);
-    return QString::fromStdString(platform::Cp932ToUtf8Lossy(name));
+    return QString::fromStdString(platform::Cp932ToUtf8Lossy(m_entries[index].name));
 }
 
 } // namespace files

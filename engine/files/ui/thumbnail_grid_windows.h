@@ -6,9 +6,11 @@
 
 #include <QAbstractScrollArea>
 #include <string>
+#include <vector>
 
 #include "engine/files/thumbnail_grid.h"
 #include "engine/files/thumbnail_grid_drawing.h"
+#include "engine/files/thumbnail_grid_items.h"
 
 namespace platform {
 class RasterDevice;
@@ -84,17 +86,18 @@ class CSymbolIconGrid final : public ThumbnailGridWindow {
     Q_OBJECT
 public:
     explicit CSymbolIconGrid(QWidget* parent);
-    // The library shown and the slot selected at first.
-    void SetLibrary(const std::string& libraryPath, int selectedSlot);
+    // The library shown and the item selected at first. The items are the library's used slots
+    // in slot order, as the symbol dialogs list them: an item's index is its list position.
+    void SetLibrary(const std::string& libraryPath, int selectedIndex);
 
 protected:
-    int ItemCount() const override { return m_count; }
+    int ItemCount() const override { return static_cast<int>(m_entries.size()); }
     std::string ItemPath(int) const override { return {}; }
     bool DrawPicture(platform::RasterDevice& device, int index) override;
     QString Caption(int index) const override;
 
 private:
-    int m_count = 0;
+    std::vector<SymbolListEntry> m_entries;
 };
 
 } // namespace files

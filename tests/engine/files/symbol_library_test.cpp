@@ -18,6 +18,7 @@
 #include "platform/byte_order.h"
 #include "platform/raster_device.h"
 #include "tests/engine/files/drawing_file_test_support.h"
+#include "tests/engine/files/symbol_test_support.h"
 #include "tests/support/file_size_limit.h"
 
 extern char** environ;
@@ -31,33 +32,6 @@ namespace {
 
 constexpr double BaseX = 200;
 constexpr double BaseY = 100;
-
-// Answers the registration's questions as a test sets them and records what was asked.
-class ScriptedPrompts : public SymbolPrompts {
-public:
-    int AskSymbolOverwrite(const fs::path&, std::string& name, int16_t slot) override {
-        m_askedSlots.push_back(slot);
-        if (m_names.empty()) {
-            return 1;
-        }
-        name = m_names.front();
-        m_names.erase(m_names.begin());
-        return 0;
-    }
-    void ShowError(const SymbolMessage& message) override { m_errors.push_back(message); }
-    void ShowWarning(const SymbolMessage& message) override { m_warnings.push_back(message); }
-    bool AskYesNo(const SymbolMessage& message) override {
-        m_questions.push_back(message);
-        return m_yes;
-    }
-
-    std::vector<std::string> m_names; // the names typed into the overwrite dialog, in turn
-    bool m_yes = true;
-    std::vector<int16_t> m_askedSlots;
-    std::vector<SymbolMessage> m_errors;
-    std::vector<SymbolMessage> m_warnings;
-    std::vector<SymbolMessage> m_questions;
-};
 
 class SymbolLibraryTest : public DrawingFileFixture {
 protected:

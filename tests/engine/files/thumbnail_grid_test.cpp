@@ -12,6 +12,7 @@
 #include "engine/files/thumbnail_grid_items.h"
 #include "platform/byte_order.h"
 #include "platform/raster_device.h"
+#include "tests/engine/files/symbol_test_support.h"
 #include "tests/support/test_paths.h"
 
 namespace files {
@@ -359,28 +360,11 @@ TEST(ThumbnailGridItems, TheFileTypeFilterIgnoresCaseAndListsFoldersOnlyForAll) 
     }
 }
 
-// A library whose index points at the given entry offsets; entries hold just their names.
-void WriteLibrary(const fs::path& path, const std::vector<std::pair<int, std::string>>& slots,
-                  size_t size) {
-    std::vector<uint8_t> bytes(std::max(size, SymbolIndexBytes), 0);
-    size_t next = SymbolIndexBytes;
-    for (const auto& [slot, name] : slots) {
-        platform::StoreLe32(bytes.data() + slot * SymbolSlotBytes, static_cast<uint32_t>(next));
-        const std::array<char, SymbolNameFieldBytes> field = SymbolNameField(name);
-        if (next + field.size() <= bytes.size()) {
-            std::copy(field.begin(), field.end(), bytes.begin() + static_cast<long>(next));
-        }
-        next += 100;
-    }
-    bytes.resize(size);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
-}
-
 TEST_F(ThumbnailPictureTest, SymbolSlotsCountWhenTheirNamesCanBeRead) {
     const fs::path library = m_folder / "parts.sbl";
     // Slot 2's entry lies past the end of the file.
-    WriteLibrary(library, {{0, "BOLT"}, {1, "NUT"}, {2, "LOST"}}, SymbolIndexBytes + 150);
+    testing::WriteSymbolNames(library, {{0, "BOLT"}, {1, "NUT"}, {2, "LOST"}},
+                              SymbolIndexBytes + 150);
     EXPECT_EQ(CountSymbolSlots(library), 2);
     std::string name;
     EXPECT_TRUE(ReadSymbolSlotName(library, 0, name));
@@ -393,7 +377,7 @@ TEST_F(ThumbnailPictureTest, SymbolSlotsCountWhenTheirNamesCanBeRead) {
     EXPECT_FALSE(ReadSymbolSlotName(library, -1, name));
     EXPECT_TRUE(name.empty());
 
-    WriteLibrary(library, {{0, "BOLT"}}, SymbolIndexBytes - 8); // the index ends early
+    testing::WriteSymbolNames(library, {{0, "BOLT"}}, SymbolIndexBytes - 8); // the index ends early
     EXPECT_EQ(CountSymbolSlots(library), 0);
     EXPECT_EQ(CountSymbolSlots(m_folder / "missing.sbl"), 0);
 }

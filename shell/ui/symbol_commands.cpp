@@ -1,0 +1,33 @@
+#include "shell/ui/symbol_commands.h"
+
+#include <memory>
+
+#include "shell/ui/dialog_support.h"
+#include "shell/ui/prompt_bar_widget.h"
+#include "shell/ui/symbol_dialogs.h"
+
+namespace shell {
+
+QtSymbolCommandHost::QtSymbolCommandHost(const DialogEnvironment& environment,
+                                         PromptBarWidget* promptBar,
+                                         std::function<void(bool)> enableSaveButton)
+    : m_environment(environment), m_promptBar(promptBar),
+      m_enableSaveButton(std::move(enableSaveButton)), m_prompts(environment) {}
+
+bool QtSymbolCommandHost::RunSymbolDialog(files::SymbolDialogModel& dialog) {
+    std::unique_ptr<SymbolDialog> window;
+    if (dialog.Kind() == files::SymbolDialogKind::Open) {
+        window = std::make_unique<CSymbolOpenDialog>(dialog, m_environment.parent);
+    } else {
+        window = std::make_unique<CSymbolSaveDialog>(dialog, m_environment.parent);
+    }
+    return RunModalDialog(*window, m_environment.activeView) == QDialog::Accepted;
+}
+
+void QtSymbolCommandHost::SendPromptMessage(int message, long argument) {
+    if (m_promptBar != nullptr) {
+        m_promptBar->SendMessage(message, argument, 0);
+    }
+}
+
+} // namespace shell
