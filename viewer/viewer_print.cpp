@@ -377,6 +377,7 @@ int ViewerPrintCommand(ViewerPrintHost& host, model::DrawingView* view) {
                                     record.frozen.header.paperHeight,
                                     print::DrawingScaleFactor(record.frozen.header)};
     print::PrintOptionsDialogModel dialog(paper);
+    dialog.viewerRules = true;
     print::GiveDialogValues(dialog, record.settings, record.frozen);
     dialog.printerText = host.PrinterText();
     dialog.copies = host.PrintCopies();
