@@ -128,6 +128,10 @@ void OutputDialogModel::OnChosenSize() {
     if (m_controls.sizeMode != 1) {
         return;
     }
+    if (LooksUpDrawingPaper()) {
+        ShowDrawingPaperRow();
+        return;
+    }
     m_controls.paperRow = ValidRow(m_settings.paperNo);
     ShowPaperSize(m_paper.width, m_paper.height);
     m_controls.magnificationEnabled = true;
@@ -138,6 +142,18 @@ void OutputDialogModel::OnChosenSize() {
     const double own = m_settings.magnification;
     m_controls.magnificationText = OneDecimal(own != computed ? own : computed);
     m_controls.paperComboEnabled = true;
+    OnPaperSelected();
+}
+
+void OutputDialogModel::ShowDrawingPaperRow() {
+    const int row = FindPaperRow(m_paper.width, m_paper.height);
+    m_controls.paperRow = row;
+    ShowPaperSize(m_paper.width, m_paper.height);
+    m_controls.magnificationEnabled = true;
+    m_controls.paperSetEnabled = HasPaperSet();
+    m_controls.paperComboEnabled = true;
+    m_controls.magnificationText =
+        OneDecimal(row == FreePaperRow ? 100.0 : FittingMagnification(row));
     OnPaperSelected();
 }
 
@@ -218,9 +234,9 @@ void PrintOptionsDialogModel::OnInitDialog() {
 void PrintOptionsDialogModel::OnInitializeSettings() {
     ResetPenControls();
     m_controls.division = false;
-    m_controls.penSort = viewerReset;
+    m_controls.penSort = viewerRules;
     m_controls.rotate = false;
-    if (viewerReset) {
+    if (viewerRules) {
         for (size_t n = 0; n < OutputPenCount; ++n) {
             m_controls.printed[n] = m_openingChecks[n] != 0;
         }

@@ -86,11 +86,15 @@ protected:
     // The shared first part of the dialogs' initialisation, up to the size radios.
     void InitPaperControls();
     void ShowPaperSize(double width, double height);
+    // The viewer's size selection: the drawing paper's row and its fitting magnification.
+    void ShowDrawingPaperRow();
     // The pen combo boxes as the colour radios ask.
     void ShowColourMode();
     // The shared part of "初期化(&N)": full paper, monochrome, widths 0, every pen printed with
     // its own pen number.
     void ResetPenControls();
+    // "サイズ選択(&Y)" looks the drawing's paper up in the table instead of taking the stored row.
+    virtual bool LooksUpDrawingPaper() const { return false; }
     virtual bool HasPaperSet() const { return false; }
 
     DrawingPaper m_paper;
@@ -106,9 +110,11 @@ public:
 
     int copies = 1;
     std::string printerText;
-    // The viewer's "初期化(&N)": the pen checks go back to what they showed when the dialog
-    // opened, "ペン番号順(&E)" is ticked and automatic paper is left as it is.
-    bool viewerReset = false;
+    // The viewer's rules. "サイズ選択(&Y)" selects the row of the drawing's paper ("Free" when
+    // none matches) with its fitting magnification, "100.0" on "Free". "初期化(&N)": the pen
+    // checks go back to what they showed when the dialog opened, "ペン番号順(&E)" is ticked and
+    // automatic paper is left as it is.
+    bool viewerRules = false;
     int mode = 0;             // 1: the preview command, which passes through at the first paint
     int previewRequested = 0; // set by "ﾌﾟﾚﾋﾞｭｰ"
 
@@ -123,6 +129,7 @@ public:
 
 protected:
     bool HasPaperSet() const override { return true; }
+    bool LooksUpDrawingPaper() const override { return viewerRules; }
 
 private:
     std::array<int, OutputPenCount> m_openingChecks{};

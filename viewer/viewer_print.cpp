@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -20,14 +21,26 @@ namespace viewer {
 namespace {
 
 constexpr std::string_view PrintSection = "Print";
+constexpr int PenOrderPasses = 12; // pens 1 to 12, one pass each
+
+// Where a tile's drawing goes on the page: moved by (dx, dy), and for a turned print first
+// turned a quarter to the left within a tile of the given height in dots, so that the drawing's
+// x axis runs up the page and its y axis to the left.
+struct TilePlace {
+    int dx = 0;
+    int dy = 0;
+    bool turned = false;
+    int height = 0;
+};
 
 // The job's device seen from a tile drawn with its lower-left corner at the origin: every call
 // is moved to the tile's place on the page, or dropped in a dry run, which only notes whether
-// anything was drawn.
+// anything was drawn. A quarter turn keeps the sense of rotation, so arcs still run
+// counter-clockwise; bitmaps are not drawn turned.
 class TileDevice final : public platform::DrawDevice {
 public:
-    TileDevice(platform::DrawDevice* target, int dx, int dy)
-        : m_target(target), m_dx(dx), m_dy(dy) {}
+    TileDevice(platform::DrawDevice* target, const TilePlace& place)
+        : m_target(target), m_place(place) {}
 
     bool Drew() const { return m_drew; }
 
@@ -43,7 +56,8 @@ public:
         const platform::DevicePoint before = m_position;
         m_position = {x, y};
         if (m_target != nullptr) {
-            m_target->MoveTo(x + m_dx, y + m_dy);
+            const platform::DevicePoint p = Moved(platform::DevicePoint{x, y});
+            m_target->MoveTo(p.x, p.y);
         }
         return before;
     }
@@ -52,7 +66,8 @@ public:
         Drawn();
         m_position = {x, y};
         if (m_target != nullptr) {
-            m_target->LineTo(x + m_dx, y + m_dy);
+            const platform::DevicePoint p = Moved(platform::DevicePoint{x, y});
+            m_target->LineTo(p.x, p.y);
         }
     }
     void Polyline(std::span<const platform::DevicePoint> points) override {
@@ -80,19 +95,19 @@ public:
     bool Arc(const platform::DeviceRect& box, platform::DevicePoint start,
              platform::DevicePoint end) override {
         Drawn();
-        return m_target == nullptr || m_target->Arc(Moved(box), {start.x + m_dx, start.y + m_dy},
-                                                    {end.x + m_dx, end.y + m_dy});
+        return m_target == nullptr || m_target->Arc(Moved(box), Moved(start), Moved(end));
     }
     void SetPixel(int x, int y, platform::Color color) override {
         Drawn();
         if (m_target != nullptr) {
-            m_target->SetPixel(x + m_dx, y + m_dy, color);
+            const platform::DevicePoint p = Moved(platform::DevicePoint{x, y});
+            m_target->SetPixel(p.x, p.y, color);
         }
     }
     void StretchImage(const platform::DeviceRect& destination,
                       const platform::ImageSource& image) override {
         Drawn();
-        if (m_target != nullptr) {
+        if (m_target != nullptr && !m_place.turned) {
             m_target->StretchImage(Moved(destination), image);
         }
     }
@@ -106,21 +121,32 @@ public:
 
 private:
     void Drawn() { m_drew = true; }
+    platform::DevicePoint Moved(platform::DevicePoint p) const {
+        if (m_place.turned) {
+            return {m_place.dx + p.y, m_place.dy + m_place.height - p.x};
+        }
+        return {m_place.dx + p.x, m_place.dy + p.y};
+    }
+    // Right and bottom edges stay outside the rectangle.
     platform::DeviceRect Moved(const platform::DeviceRect& rect) const {
-        return {rect.left + m_dx, rect.top + m_dy, rect.right + m_dx, rect.bottom + m_dy};
+        if (m_place.turned) {
+            return {m_place.dx + rect.top, m_place.dy + m_place.height - rect.right + 1,
+                    m_place.dx + rect.bottom, m_place.dy + m_place.height - rect.left + 1};
+        }
+        return {rect.left + m_place.dx, rect.top + m_place.dy, rect.right + m_place.dx,
+                rect.bottom + m_place.dy};
     }
     std::vector<platform::DevicePoint> Moved(std::span<const platform::DevicePoint> points) {
-        std::vector<platform::DevicePoint> moved(points.begin(), points.end());
-        for (platform::DevicePoint& point : moved) {
-            point.x += m_dx;
-            point.y += m_dy;
+        std::vector<platform::DevicePoint> moved;
+        moved.reserve(points.size());
+        for (const platform::DevicePoint& point : points) {
+            moved.push_back(Moved(point));
         }
         return moved;
     }
 
     platform::DrawDevice* m_target;
-    int m_dx;
-    int m_dy;
+    TilePlace m_place;
     platform::DevicePoint m_position{};
     bool m_drew = false;
 };
@@ -133,14 +159,14 @@ int PenDots(const print::PrintJobState& job, double millimetres) {
     return static_cast<int>(std::min(job.pageWidthPixels * millimetres / job.pageWidthMm, 1000.0));
 }
 
-// The display layer and the drawing state as a page needs them, put back as they were when the
-// page is done: the tile's window on a drawing rectangle of the tile's size, the printed pens'
-// shown flags, black pens in monochrome, the pens as wide as the print settings say and the page
-// device.
+// The display layer and the drawing state as a pass over a page needs them, put back as they
+// were when the pass is done: the tile's window on a drawing rectangle of the tile's size, the
+// printed pens' shown flags (with pen order only the pass's pen), black pens in monochrome, the
+// pens as wide as the print settings say and the page device.
 class PageScope {
 public:
     PageScope(const print::PrintState& print, const print::PrintJobState& job,
-              platform::DrawDevice& device)
+              platform::DrawDevice& device, int passPen)
         : m_state(model::GlobalDrawingState()), m_view(m_state.view),
           m_pens(m_state.document.layerDisplay.penFlags), m_layer(display::Layer()),
           m_device(m_layer.currentDrawDC), m_transform(m_layer.view),
@@ -149,8 +175,9 @@ public:
           m_background(m_layer.screenColors[0]) {
         for (size_t n = 0; n < m_pens.size(); ++n) {
             uint8_t& flags = m_state.document.layerDisplay.penFlags[n];
+            const bool inPass = passPen == 0 || static_cast<size_t>(passPen) == n + 1;
             flags = static_cast<uint8_t>((flags & ~model::PenShown) |
-                                         (print.penFlags[n] & model::PenShown));
+                                         (inPass ? print.penFlags[n] & model::PenShown : 0));
         }
         // A monochrome copy draws in the background colour of the screen; paper takes black.
         if (print.settings.monochrome != 0) {
@@ -200,29 +227,60 @@ private:
     platform::Color m_background;
 };
 
-void DrawTile(const print::PrintState& print, const print::PrintJobState& job, TileDevice& device) {
+// The tile's window on a drawing rectangle of its size; turned, the drawing is made unturned on
+// a rectangle of the tile's height by its width over the window the turn came from (the turned
+// paper's u is the paper's y0 + y1 - y, its v the x).
+void SetTileView(const print::PrintState& print, display::ViewTransform& view) {
     const print::PrintWindow& window = print.tileWindow;
     const print::PrintDeviceRect& rect = print.tileDeviceRect;
-    PageScope scope(print, job, device);
-    model::DrawingState& state = model::GlobalDrawingState();
-    display::ViewTransform view = display::ViewTransformOf(state);
+    const bool turned = print.settings.rotate != 0;
+    const int width = turned ? rect.height : rect.width;
+    const int height = turned ? rect.width : rect.height;
     view.pixelLeft = 0;
     view.pixelBottom = 0;
-    view.pixelRight = static_cast<int16_t>(rect.width);
-    view.pixelTop = static_cast<int16_t>(rect.height);
-    view.pixelWidth = static_cast<int16_t>(rect.width);
-    view.pixelHeight = static_cast<int16_t>(rect.height);
-    view.windowX0 = window.x0;
-    view.windowY0 = window.y0;
-    view.windowX1 = window.x1;
-    view.windowY1 = window.y1;
-    view.windowWidth = window.width;
-    view.windowHeight = window.height;
+    view.pixelRight = static_cast<int16_t>(width);
+    view.pixelTop = static_cast<int16_t>(height);
+    view.pixelWidth = static_cast<int16_t>(width);
+    view.pixelHeight = static_cast<int16_t>(height);
+    if (turned) {
+        const double across = print.paperLimits.x0 + print.paperLimits.x1;
+        view.windowX0 = window.y0;
+        view.windowY0 = across - window.x1;
+        view.windowX1 = window.y1;
+        view.windowY1 = across - window.x0;
+    } else {
+        view.windowX0 = window.x0;
+        view.windowY0 = window.y0;
+        view.windowX1 = window.x1;
+        view.windowY1 = window.y1;
+    }
+    view.windowWidth = view.windowX1 - view.windowX0;
+    view.windowHeight = view.windowY1 - view.windowY0;
+}
+
+void DrawTile(const print::PrintState& print, const print::PrintJobState& job, TileDevice& device,
+              int passPen) {
+    PageScope scope(print, job, device, passPen);
+    model::DrawingState& state = model::GlobalDrawingState();
+    display::ViewTransform view = display::ViewTransformOf(state);
+    SetTileView(print, view);
     display::RecomputeMapping(view);
     display::StoreViewTransform(view, state);
     display::PrepareDisplayLayer(state, view);
     const model::ElementList& list = *print.elementList;
     ViewerDrawElements(list, 0, list.recordCount - 1, print.drawRequest);
+}
+
+// The bar's value after a pass: (pass + 1) x records x (the page with Division, else 1).
+void ShowPassProgress(const print::PrintState& print, print::PrintJobState& job, int pass) {
+    const int64_t pages = print.settings.division != 0 ? std::max(job.pageCounter, 1) : 1;
+    const int64_t value =
+        std::min<int64_t>(int64_t{pass + 1} * print.elementList->recordCount * pages,
+                          std::numeric_limits<int32_t>::max());
+    if (value > job.progress && job.hooks != nullptr) {
+        job.progress = static_cast<int32_t>(value);
+        job.hooks->ShowProgress(job.progress);
+    }
 }
 
 } // namespace
@@ -239,6 +297,23 @@ bool SaveViewerPrintSettings(const print::PrintSettings& settings) {
     return print::WritePrintSection(PrintSection, settings, false);
 }
 
+print::PrintWindow ViewerPaperWindow(const print::PrintWindow& paper, double paperWidth,
+                                     double paperHeight) {
+    if (!(paperWidth > 0) || !(paperHeight > 0) || !(paper.width > 0) || !(paper.height > 0)) {
+        return paper;
+    }
+    double width = paper.width;
+    double height = paper.height;
+    if (width * paperHeight < height * paperWidth) {
+        width = height * paperWidth / paperHeight;
+    } else {
+        height = width * paperHeight / paperWidth;
+    }
+    const double cx = paper.x0 + paper.width / 2;
+    const double cy = paper.y0 + paper.height / 2;
+    return {cx - width / 2, cy - height / 2, cx + width / 2, cy + height / 2, width, height};
+}
+
 ViewerPrintStateRecord& ViewerPrintState() {
     static ViewerPrintStateRecord record;
     return record;
@@ -253,26 +328,36 @@ int16_t RenderViewerPage(const print::PrintState& print, print::PrintJobState& j
         return -1;
     }
     if (!job.countOnly) {
-        if (job.hooks != nullptr) {
-            job.hooks->PumpMessages();
-        }
-        if (job.aborted) {
-            return -1;
-        }
         ++job.pageCounter;
     }
     // The tile's top row on the page: rows run downward from the page's top edge.
-    const int dx = rect.x0 + job.offX;
-    const int dy = job.vertRes - rect.y1 - job.offY;
+    const TilePlace place{rect.x0 + job.offX, job.vertRes - rect.y1 - job.offY,
+                          print.settings.rotate != 0, rect.height};
     platform::DrawDevice* target = job.countOnly || pdf != nullptr ? nullptr : job.printDC;
-    TileDevice device(target, dx, dy);
-    {
-        model::ViewContextScope context(ViewerPrintState().view);
-        DrawTile(print, job, device);
-    }
-    if (job.countOnly && device.Drew()) {
-        job.tileHasContent = 1;
-        return -1;
+    TileDevice device(target, place);
+    const bool penOrder = print.settings.penSort != 0;
+    const int passes = penOrder ? PenOrderPasses : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        // Messages run between passes, outside a pass's set-up of the display layer.
+        if (!job.countOnly) {
+            if (job.hooks != nullptr) {
+                job.hooks->PumpMessages();
+            }
+            if (job.aborted) {
+                return -1;
+            }
+        }
+        {
+            model::ViewContextScope context(ViewerPrintState().view);
+            DrawTile(print, job, device, penOrder ? pass + 1 : 0);
+        }
+        if (job.countOnly && device.Drew()) {
+            job.tileHasContent = 1;
+            return -1;
+        }
+        if (!job.countOnly) {
+            ShowPassProgress(print, job, pass);
+        }
     }
     return 0;
 }
@@ -283,11 +368,16 @@ int ViewerPrintCommand(ViewerPrintHost& host, model::DrawingView* view) {
     print::PrintConditions conditions;
     conditions.fastDraw2 = ViewerState().fastDraw2;
     print::FreezePrintState(record.frozen, model::GlobalDrawingState(), conditions);
+    record.frozen.paperLimits =
+        ViewerPaperWindow(record.frozen.paperLimits, record.frozen.header.paperWidth,
+                          record.frozen.header.paperHeight);
+    record.frozen.paperHeight = record.frozen.paperLimits.height;
     LoadViewerPrintSettings(record.settings);
     const print::DrawingPaper paper{record.frozen.header.paperWidth,
                                     record.frozen.header.paperHeight,
                                     print::DrawingScaleFactor(record.frozen.header)};
     print::PrintOptionsDialogModel dialog(paper);
+    dialog.viewerRules = true;
     print::GiveDialogValues(dialog, record.settings, record.frozen);
     dialog.printerText = host.PrinterText();
     dialog.copies = host.PrintCopies();

@@ -29,6 +29,13 @@ print::PrintJobStyle ViewerPrintJobStyle();
 void LoadViewerPrintSettings(print::PrintSettings& settings);
 bool SaveViewerPrintSettings(const print::PrintSettings& settings);
 
+// The paper window of a print: the view's fitted paper, a square about the path, widened on one
+// axis to the shape of the drawing's paper about the same centre, so that the job, which lays the
+// paper window out on the drawing's paper, does not stretch the print. The window as it is when
+// either has no size.
+print::PrintWindow ViewerPaperWindow(const print::PrintWindow& paper, double paperWidth,
+                                     double paperHeight);
+
 // The viewer's print state: the frozen drawing, the view it was frozen from and the settings of
 // the last command.
 struct ViewerPrintStateRecord {

@@ -126,7 +126,7 @@ TEST(OutputDialogModel, ResetAndPresetsFillThePenRows) {
 // automatic paper alone; the rest is the main program's reset.
 TEST(OutputDialogModel, TheViewersResetRestoresThePenChecksOfTheOpening) {
     PrintOptionsDialogModel dialog(A3);
-    dialog.viewerReset = true;
+    dialog.viewerRules = true;
     dialog.Settings().paperSet = 0;
     dialog.Settings().rotate = 1;
     dialog.PenChecks()[3] = 0;
@@ -145,6 +145,47 @@ TEST(OutputDialogModel, TheViewersResetRestoresThePenChecksOfTheOpening) {
     EXPECT_EQ(c.colourIndex, 1);
     EXPECT_EQ(c.widths[0], "0");
     EXPECT_EQ(c.offsetXText, "0");
+}
+
+// The viewer's size radios look the drawing's paper up in the table whatever row was stored.
+TEST(OutputDialogModel, TheViewersSizeSelectionTakesTheRowOfTheDrawingsPaper) {
+    struct Case {
+        DrawingPaper paper;
+        int16_t sizeMode;
+        int chosenRow; // chosen in the combo box after the opening; -1 none
+        int row;
+        const char* width;
+        const char* height;
+        const char* magnification;
+        bool magnificationEnabled;
+    };
+    const Case cases[] = {
+        {{420, 297, 1}, 1, -1, 3, "420.0", "297.0", "100.0", true},
+        {{420, 297, 1}, 1, 4, 4, "297.0", "210.0", "70.7", true},
+        {{400, 300, 1}, 1, -1, FreePaperRow, "400.0", "300.0", "100.0", true},
+        {{420, 297, 1}, 0, -1, 3, "420.0", "297.0", "100.0", false},
+        {A3, 2, -1, FreePaperRow, "840.0", "594.0", "100.0", false}, // A1 is 841 x 594
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.paper.width << " mode " << c.sizeMode);
+        PrintOptionsDialogModel dialog(c.paper);
+        dialog.viewerRules = true;
+        dialog.Settings().selectSize = c.sizeMode;
+        dialog.Settings().paperNo = 0;
+        dialog.Settings().magnification = 55;
+        dialog.OnInitDialog();
+        if (c.chosenRow >= 0) {
+            dialog.Controls().paperRow = c.chosenRow;
+            dialog.OnPaperSelected();
+        }
+        const OutputControls& shown = dialog.Controls();
+        EXPECT_EQ(shown.paperRow, c.row);
+        EXPECT_EQ(shown.widthText, c.width);
+        EXPECT_EQ(shown.heightText, c.height);
+        EXPECT_EQ(shown.magnificationText, c.magnification);
+        EXPECT_EQ(shown.magnificationEnabled, c.magnificationEnabled);
+        EXPECT_EQ(shown.paperComboEnabled, c.sizeMode == 1);
+    }
 }
 
 TEST(OutputDialogModel, ThePreviewPassesThroughAtTheFirstPaintAndThePreviewButtonEndsTheDialog) {

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "engine/display/display_layer.h"
 #include "platform/ini_file.h"
 #include "platform/profile.h"
+#include "print/output_dialog_model.h"
 #include "print/print_state.h"
 #include "tests/print/fake_printer.h"
 #include "tests/viewer/viewer_render_fixture.h"
@@ -118,6 +120,33 @@ TEST_F(ViewerPageTest, ColourPagesUseTheToolsColoursAndUncheckedPensPrintNothing
     EXPECT_TRUE(State().document.layerDisplay.IsPenShown(2));
 }
 
+// With pen order the page is drawn pen by pen, pen 1 first; without, in the path's order.
+TEST_F(ViewerPageTest, PenOrderDrawsThePensOneAfterAnother) {
+    AddVertex(60, 10, 0, FeedMoveLineType, 7);
+    AddVertex(70, 20, 0, FeedMoveLineType, 3);
+    print::FreezePrintState(m_print, State(), {});
+    m_print.drawRequest = m_request;
+    Tile(0, 0, 150, 200);
+    m_print.settings.monochrome = 0;
+    for (const int16_t penOrder : {0, 1}) {
+        SCOPED_TRACE(penOrder);
+        m_page = platform::RecordingDevice();
+        m_print.settings.penSort = penOrder;
+        EXPECT_EQ(RenderViewerPage(m_print, m_job, nullptr), 0);
+        std::vector<platform::Color> colours;
+        for (const platform::DrawCall& line : Lines()) {
+            if (colours.empty() || colours.back() != line.pen.color) {
+                colours.push_back(line.pen.color);
+            }
+        }
+        const std::vector<platform::Color> pathOrder = {ViewerPenColor(2), ViewerPenColor(7),
+                                                        ViewerPenColor(3)};
+        const std::vector<platform::Color> penByPen = {ViewerPenColor(2), ViewerPenColor(3),
+                                                       ViewerPenColor(7)};
+        EXPECT_EQ(colours, penOrder != 0 ? penByPen : pathOrder);
+    }
+}
+
 // The job of the main program with the viewer's renderer and title, on a printer whose page
 // holds 287 x 200 mm: the 300 x 200 mm paper takes two pages side by side.
 class ViewerJobTest : public ViewerPageTest, public print::PrintJobHost {
@@ -186,6 +215,81 @@ TEST_F(ViewerJobTest, OnlyPagesWithContentAreSentAndTheTitleHoldsTheWholePath) {
     EXPECT_TRUE(m_errors.empty());
 }
 
+// Turned, the 300 x 200 mm paper stands 200 x 300 mm on two pages one above the other: the
+// path's x runs up the first page and its y to the left.
+TEST_F(ViewerJobTest, RotateTurnsThePrintAQuarterToTheLeft) {
+    m_settings.rotate = 1;
+    EXPECT_EQ(Run(), print::PrintJobResult::Done);
+    EXPECT_EQ(Pages(), 1);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::vector<platform::DevicePoint> expected = {{1900, 1900}, {1900, 1500}, {1600, 1500}};
+    ASSERT_EQ(lines[0].points.size(), expected.size());
+    for (size_t n = 0; n < expected.size(); ++n) {
+        EXPECT_NEAR(lines[0].points[n].x, expected[n].x, 1) << n;
+        EXPECT_NEAR(lines[0].points[n].y, expected[n].y, 1) << n;
+    }
+}
+
+// The command's host: the test's printer and a dialog answered with OK as it opens.
+class AcceptingHost final : public ViewerPrintHost {
+public:
+    explicit AcceptingHost(print::PrintJobHost& job) : m_job(job) {}
+
+    std::unique_ptr<print::PrinterDevice> CreatePrinter() override { return m_job.CreatePrinter(); }
+    void StartPreview() override { m_job.StartPreview(); }
+    bool OpenProgress(std::string_view caption) override { return m_job.OpenProgress(caption); }
+    void ShowProgress(int percent) override { m_job.ShowProgress(percent); }
+    bool PumpMessages() override { return m_job.PumpMessages(); }
+    void CloseProgress() override { m_job.CloseProgress(); }
+    void ShowJobError(int code, std::string_view caption) override {
+        m_job.ShowJobError(code, caption);
+    }
+    std::string PrinterText() override { return "Office - ipp"; }
+    int PrintCopies() override { return 1; }
+    void SetPrintCopies(int) override {}
+    bool RunPrintDialog(print::PrintOptionsDialogModel& dialog) override {
+        dialog.OnInitDialog();
+        return dialog.OnOK();
+    }
+    std::string DocumentPath() override { return "/data/PREVIEW.DAT"; }
+
+private:
+    print::PrintJobHost& m_job;
+};
+
+// A fitted view's paper is a square about the path; printed full size on the 300 x 200 mm
+// drawing paper, the path keeps its shape: 10 dots a unit both ways.
+TEST_F(ViewerJobTest, TheCommandPrintsTheFittedSquareWithoutStretchingIt) {
+    std::string folder = ::testing::TempDir() + "viewer_print_command_XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    platform::IniFile profile(fs::path(folder) / "lumora.ini");
+    platform::AttachProfile(&profile);
+    platform::ProfilePutText("Print", "Monochrome", "OFF"); // the axis letters print apart
+    State().document.paperLimits = {0, 0, 200, 200, 200, 200};
+    AcceptingHost host(*this);
+    EXPECT_EQ(ViewerPrintCommand(host, nullptr), print::DialogOk);
+    platform::AttachProfile(nullptr);
+    fs::remove_all(folder);
+    const print::PrintWindow& paper = ViewerPrintState().frozen.paperLimits;
+    EXPECT_DOUBLE_EQ(paper.x0, -50);
+    EXPECT_DOUBLE_EQ(paper.width, 300);
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+    for (const platform::DrawCall& line : Lines()) {
+        if (line.pen.color != ViewerPenColor(2)) {
+            continue;
+        }
+        for (const platform::DevicePoint& point : line.points) {
+            left = std::min(left, point.x);
+            right = std::max(right, point.x);
+            top = std::min(top, point.y);
+            bottom = std::max(bottom, point.y);
+        }
+    }
+    EXPECT_NEAR(right - left, 400, 1); // 40 units across
+    EXPECT_NEAR(bottom - top, 300, 1); // 30 units up
+}
+
 // Mode 1 starts the preview and nothing else.
 TEST_F(ViewerJobTest, ACancelAbortsTheJobWithTheWholePathAsCaption) {
     m_cancel = true;
@@ -252,6 +356,19 @@ TEST_F(ViewerPrintSettingsTest, TheElevenKeysRoundTripWithoutPenNumbers) {
     LoadViewerPrintSettings(read);
     EXPECT_EQ(read, settings);
     EXPECT_EQ(platform::ProfileGetText("Print", "Penno", "none", 80), "none");
+}
+
+TEST(ViewerPaperWindowTest, TheFittedSquareIsWidenedToTheShapeOfTheDrawingsPaper) {
+    const print::PrintWindow square{0, 0, 100, 100, 100, 100};
+    const print::PrintWindow wide = ViewerPaperWindow(square, 420, 297);
+    EXPECT_NEAR(wide.width, 100 * 420.0 / 297, 1e-9);
+    EXPECT_DOUBLE_EQ(wide.height, 100);
+    EXPECT_NEAR(wide.x0 + wide.width / 2, 50, 1e-9);
+    EXPECT_DOUBLE_EQ(wide.y0, 0);
+    const print::PrintWindow tall = ViewerPaperWindow(square, 210, 297);
+    EXPECT_DOUBLE_EQ(tall.width, 100);
+    EXPECT_NEAR(tall.height, 100 * 297.0 / 210, 1e-9);
+    EXPECT_EQ(ViewerPaperWindow(square, 0, 297).width, 100);
 }
 
 TEST(ViewerPrintJobTitle, TheWholePathFollowsThePrefixCutAtACharacterBoundary) {

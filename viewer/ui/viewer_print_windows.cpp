@@ -93,7 +93,6 @@ void ViewerPrintWindows::SetPrintCopies(int copies) {
 
 bool ViewerPrintWindows::RunPrintDialog(print::PrintOptionsDialogModel& dialog) {
     model::KeptViewContext kept(ViewerPrintState().view);
-    dialog.viewerReset = true;
     print::CPrintOptionsDialog window(dialog, m_parts.window);
     window.ShowAllControls();
     // Each row shows the colour its pen prints in, as the pen-width dialog shows its pens.
