@@ -167,23 +167,9 @@ void CDwgConvertContext::TransformElement(ElementRecord& record, double x, doubl
 }
 
 void CDwgConvertContext::MoveElement(ElementRecord& record, double dx, double dy) {
-    switch (record.type) {
-    case ElementType::Line:
-        record.line.x1 += dx;
-        record.line.y1 += dy;
-        record.line.x2 += dx;
-        record.line.y2 += dy;
-        return;
-    case ElementType::Arc:
-        record.arc.cx += dx;
-        record.arc.cy += dy;
-        return;
-    case ElementType::Text:
-        record.text.x += dx;
-        record.text.y += dy;
-        return;
-    default:
-        return;
+    if (record.type == ElementType::Line || record.type == ElementType::Arc ||
+        record.type == ElementType::Text) {
+        model::MoveElement(record, dx, dy);
     }
 }
 
