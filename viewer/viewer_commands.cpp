@@ -199,9 +199,17 @@ bool ViewerMoveCursorByKeys(int dx, int dy, bool shift, const ViewerScrollSwitch
     return moved;
 }
 
-void ViewerTakeCursorAsLastPoint() {
+model::DrawingPoint ViewerTakeCursorAsLastPoint() {
     model::ViewState& view = model::GlobalDrawingState().view;
     view.workPoint = {view.cursor.x, view.cursor.y};
+    return view.workPoint;
+}
+
+void ViewerClickStep(const model::DrawingPoint& click) {
+    model::ViewState& view = model::GlobalDrawingState().view;
+    view.cursor.x = click.x;
+    view.cursor.y = click.y;
+    view.workPoint = click;
 }
 
 } // namespace viewer

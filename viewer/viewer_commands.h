@@ -12,6 +12,10 @@
 #include <functional>
 #include <vector>
 
+namespace model {
+struct DrawingPoint;
+}
+
 namespace viewer {
 
 inline constexpr int AboutCommandId = 7054;
@@ -149,8 +153,13 @@ ViewerScrollSwitches& ViewerScrollSettings();
 // it, and centres the window on it with Shift held, DropScroll on and the view zoomed in. True
 // when the world window moved (the view must be painted anew).
 bool ViewerMoveCursorByKeys(int dx, int dy, bool shift, const ViewerScrollSwitches& switches);
-// Enter: the cursor position becomes the last point (what message 2030 hands the command).
-void ViewerTakeCursorAsLastPoint();
+// Enter: the cursor position becomes the last point; it is also the click point that message
+// 2030, posted to the view, hands on.
+model::DrawingPoint ViewerTakeCursorAsLastPoint();
+// Message 2030 on the loaded drawing state of the view it was posted to: the cursor goes back to
+// the click point, which stays the last input point. The viewer runs no drawing command that
+// would take the point as a click.
+void ViewerClickStep(const model::DrawingPoint& click);
 
 // The viewer's platform: the arrow keys of the keypad move by ten units.
 struct ViewerWindowsVersion {

@@ -39,6 +39,28 @@ constexpr std::array<shell::ItemTableEntry, 20> StandardItems = {{
     Button(1708, 1608),
 }};
 
+constexpr std::array<int, 19> FaceIds = {
+    1050, 1101, 1110, 1601, 1602, 1603, 1604, 1605, 1606, 1607,
+    1608, 1609, 1610, 1611, 1612, 6023, 6031, 7001, 7002,
+};
+
+struct ButtonTip {
+    int commandId;
+    std::string_view text;
+};
+
+constexpr std::array<ButtonTip, 9> ButtonTips = {{
+    {1101, "全表示画面"},
+    {1110, "再描画"},
+    {6031, "ペン・背景色"},
+    {6023, "ペン線幅設定"},
+    {57650, "重ねて表示"},
+    {57652, "並べて表示"},
+    {1611, "ツールバー初期化"},
+    {1612, "プレビュー"},
+    {57665, "ｱﾌﾟﾘｹｰｼｮﾝを終了"},
+}};
+
 struct CommandRange {
     int first;
     int last;
@@ -119,6 +141,24 @@ std::span<const shell::ItemTableEntry> ViewerBarItems(int itemTable) {
         return {};
     }
     return StandardItems;
+}
+
+std::span<const int> ViewerButtonFaceIds() {
+    return FaceIds;
+}
+
+std::string ViewerButtonTip(int commandId) {
+    for (const ButtonTip& tip : ButtonTips) {
+        if (tip.commandId == commandId) {
+            return std::string(tip.text);
+        }
+    }
+    const Projection* projection = FindProjection(commandId - ProjectionButtonOffset);
+    if (projection == nullptr) {
+        return {};
+    }
+    // The menu text without its key.
+    return std::string(projection->menuText.substr(0, projection->menuText.find('\t')));
 }
 
 void ViewerEnableDocumentCommands(shell::CommandButtons& buttons, bool open, bool modified) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/draw_device.h"
@@ -34,6 +35,14 @@ inline constexpr uint16_t ToolNumberFieldParameter = 101;
 shell::BarSet ViewerBarSet();
 // The items of an item table; empty for an unknown table.
 std::span<const shell::ItemTableEntry> ViewerBarItems(int itemTable);
+
+// The viewer's own strip of button faces in the share folder, a face for every button of the bar.
+inline constexpr const char* ViewerButtonFacesFile = "LUMORA.XPM";
+// The bitmap ids of the strip's faces, left to right.
+std::span<const int> ViewerButtonFaceIds();
+// The tip of a button of the bar: its meaning in the item table, for a projection button its
+// menu item's text; empty for any other command.
+std::string ViewerButtonTip(int commandId);
 
 // Enables or greys the buttons of the commands that need a document window; the save button
 // follows the document's modified flag.

@@ -44,10 +44,15 @@ QPixmap DisabledFace(const QPixmap& face) {
 } // namespace
 
 bool ButtonFaces::Load(const std::filesystem::path& file) {
+    return Load(file, FaceIds);
+}
+
+bool ButtonFaces::Load(const std::filesystem::path& file, std::span<const int> faceIds) {
+    m_ids.clear();
     m_faces.clear();
     m_disabled.clear();
     QImage strip;
-    const int count = static_cast<int>(std::size(FaceIds));
+    const int count = static_cast<int>(faceIds.size());
     if (!strip.load(QString::fromStdString(file.string()), "XPM") ||
         strip.width() != count * ButtonFaceSize || strip.height() != ButtonFaceSize) {
         return false;
@@ -57,15 +62,16 @@ bool ButtonFaces::Load(const std::filesystem::path& file) {
         m_faces.push_back(all.copy(i * ButtonFaceSize, 0, ButtonFaceSize, ButtonFaceSize));
         m_disabled.push_back(DisabledFace(m_faces.back()));
     }
+    m_ids.assign(faceIds.begin(), faceIds.end());
     return true;
 }
 
 const QPixmap* ButtonFaces::Face(int bitmapId, bool disabled) const {
-    const int* found = std::lower_bound(std::begin(FaceIds), std::end(FaceIds), bitmapId);
-    if (found == std::end(FaceIds) || *found != bitmapId || m_faces.empty()) {
+    const auto found = std::lower_bound(m_ids.begin(), m_ids.end(), bitmapId);
+    if (found == m_ids.end() || *found != bitmapId) {
         return nullptr;
     }
-    const size_t index = static_cast<size_t>(found - std::begin(FaceIds));
+    const auto index = static_cast<size_t>(found - m_ids.begin());
     return disabled ? &m_disabled[index] : &m_faces[index];
 }
 

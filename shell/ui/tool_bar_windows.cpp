@@ -146,10 +146,21 @@ void ToolBarFrame::hideEvent(QHideEvent*) {
 
 bool ToolBarFrame::LoadButtonFaces(const std::filesystem::path& file) {
     const bool loaded = m_faces.Load(file);
+    UpdateEdges();
+    return loaded;
+}
+
+bool ToolBarFrame::LoadButtonFaces(const std::filesystem::path& file,
+                                   std::span<const int> faceIds) {
+    const bool loaded = m_faces.Load(file, faceIds);
+    UpdateEdges();
+    return loaded;
+}
+
+void ToolBarFrame::UpdateEdges() {
     for (BarWindowWidget* edge : m_edges) {
         edge->update();
     }
-    return loaded;
 }
 
 BarRect ToolBarFrame::ZoneClient() const {
@@ -359,8 +370,10 @@ QMenu* ToolBarFrame::BarListMenu(QWidget* parent) {
     }
     menu->addSeparator();
     // Defining the bars is its own entry; the list command has no routine and stays greyed.
-    QAction* define = menu->addAction(QString::fromUtf8("ツールバーの定義..."));
-    connect(define, &QAction::triggered, this, [this] { OpenDefinitionDialog(); });
+    if (m_host == nullptr || m_host->OffersBarDefinition()) {
+        QAction* define = menu->addAction(QString::fromUtf8("ツールバーの定義..."));
+        connect(define, &QAction::triggered, this, [this] { OpenDefinitionDialog(); });
+    }
     QAction* list = menu->addAction(QString::fromUtf8(ToolBarListText));
     list->setEnabled(false);
     return menu;
@@ -394,8 +407,10 @@ void ToolBarFrame::ShowToolTip(int commandId, QPoint global) {
     if (!active) {
         return;
     }
-    m_tip = new QLabel(QString::fromStdString(ToolTipText(commandId)), nullptr,
-                       Qt::ToolTip | Qt::FramelessWindowHint);
+    const std::string text =
+        m_host != nullptr ? m_host->ButtonTipText(commandId) : ToolTipText(commandId);
+    m_tip =
+        new QLabel(QString::fromStdString(text), nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
     m_tip->setAttribute(Qt::WA_ShowWithoutActivating);
     m_tip->setFont(font());
     m_tip->setStyleSheet(

@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
+#include <string>
 
 #include "shell/bar_dragging.h"
 #include "shell/command_buttons.h"
@@ -40,6 +42,10 @@ public:
     virtual bool ToolTipsOn() = 0;
     // The definition dialog was closed: the prompt line shows what it showed before.
     virtual void RestorePrompt() = 0;
+    // The tip of a button under the cursor.
+    virtual std::string ButtonTipText(int commandId) { return ToolTipText(commandId); }
+    // Whether the bar list menu offers the definition dialog.
+    virtual bool OffersBarDefinition() { return true; }
 };
 
 // A program's own read-out fields: the frame leaves the measure, paint and click of the items
@@ -70,6 +76,8 @@ public:
     void SetPressedStateRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
     // The button pictures; false when the file cannot serve them (the buttons stay blank).
     bool LoadButtonFaces(const std::filesystem::path& file);
+    // A program's own strip, its faces the bitmap ids given in ascending order.
+    bool LoadButtonFaces(const std::filesystem::path& file, std::span<const int> faceIds);
     const ButtonFaces& Faces() const { return m_faces; }
     ToolBarHost* Host() const { return m_host; }
     ToolBars& Model() { return m_bars; }
@@ -164,6 +172,7 @@ private:
         BarPoint grab;
     };
     void RepaintBar(int bar);
+    void UpdateEdges();
     void EndIconDragQuietly();
     void RemoveItemAndRefit(int bar, int item);
     bool ClickField(int bar, int item, QPoint point);

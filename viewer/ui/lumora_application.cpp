@@ -183,8 +183,8 @@ void LumoraApplication::StartToolBars() {
     actions.state = [this] { return ActiveToolDisplay(); };
     actions.apply = [this](const ToolDisplayState& state) { ApplyToolDisplay(state); };
     m_toolField = std::make_unique<ToolNumberField>(std::move(actions), m_window->font());
-    if (auto faces = platform::FindShareFile(m_options.folders, shell::ButtonFacesFile)) {
-        m_window->ToolBars()->LoadButtonFaces(*faces);
+    if (auto faces = platform::FindShareFile(m_options.folders, ViewerButtonFacesFile)) {
+        m_window->ToolBars()->LoadButtonFaces(*faces, ViewerButtonFaceIds());
     }
     m_window->StartToolBars(m_toolField.get(), [this] { RefreshPressedStates(); });
 }
@@ -249,6 +249,8 @@ void LumoraApplication::BindCommandRoutines() {
         Dialogs().ShowMessage(text, caption);
     };
     print.printAgain = [this] { RunCommand(PrintCommandId); };
+    print.hideBars = [this] { m_window->HideBarsForPreview(); };
+    print.showBars = [this] { m_window->ShowBarsAfterPreview(); };
     m_print = std::make_unique<ViewerPrintWindows>(std::move(print));
 }
 

@@ -18,10 +18,10 @@
 
 namespace viewer {
 
-// Enter takes the cursor as the last point; the arrows and the keypad move the cursor, scrolling
-// by "AutoScroll" and "DropScroll"; Backspace sends its command to the main window like a menu.
-// Letter keys send the drawing commands of the engine's key table, which no stage of the viewer
-// takes, so they do nothing.
+// Enter takes the cursor as the last point and posts message 2030 to the view; the arrows and the
+// keypad move the cursor, scrolling by "AutoScroll" and "DropScroll"; Backspace sends its command
+// to the main window like a menu. Letter keys send the drawing commands of the engine's key table,
+// which no stage of the viewer takes, so they do nothing.
 void ProjectionView::keyPressEvent(QKeyEvent* event) {
     const ViewerKeyAction action =
         ViewerTranslateKey(ViewerKeyPressOf(event->key(), event->modifiers()));
@@ -33,7 +33,9 @@ void ProjectionView::keyPressEvent(QKeyEvent* event) {
         return;
     case ViewerKeyEffect::LastPoint: {
         model::ViewContextScope context(this);
-        ViewerTakeCursorAsLastPoint();
+        const model::DrawingPoint click = ViewerTakeCursorAsLastPoint();
+        QMetaObject::invokeMethod(
+            this, [this, click] { ClickStep(click); }, Qt::QueuedConnection);
         return;
     }
     case ViewerKeyEffect::Move: {
@@ -56,6 +58,13 @@ void ProjectionView::keyPressEvent(QKeyEvent* event) {
         break;
     }
     QWidget::keyPressEvent(event);
+}
+
+// Message 2030, as a click at the point Enter took: the view's document becomes the current one.
+void ProjectionView::ClickStep(const model::DrawingPoint& click) {
+    emit Activated(this);
+    model::ViewContextScope context(this);
+    ViewerClickStep(click);
 }
 
 ProjectionView::ProjectionView(model::DrawingDocument* document, QWidget* parent)

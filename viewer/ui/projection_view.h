@@ -46,6 +46,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void ClickStep(const model::DrawingPoint& click);
     void RefreshBacking();
     void TrackCursor(const QPoint& at);
     void Pan(const QPoint& at);

@@ -17,6 +17,7 @@
 #include "viewer/viewer_commands.h"
 #include "viewer/viewer_playback.h"
 #include "viewer/viewer_save.h"
+#include "viewer/viewer_settings.h"
 #include "viewer/viewer_tool_bar.h"
 
 namespace viewer {
@@ -62,6 +63,21 @@ constexpr std::array<ViewerMenuItem, 10> WindowMenu = {{
     {"ツールバー初期化(&I)", ResetToolBarsCommandId, QKeySequence::UnknownKey, false},
 }};
 
+// The viewer's side of the bar: tips after [Condition] "ItemHelp" in the viewer's words, and no
+// definition dialog. Its one field is the viewer's own, so the engine's fields show nothing, and
+// the viewer keeps no auto-save files.
+class ViewerBarHost final : public shell::ToolBarHost {
+public:
+    shell::BarFieldState FieldState() override { return {}; }
+    shell::ButtonSwitches Switches() override { return {}; }
+    void RunFieldAction(const shell::FieldClick&) override {}
+    void AutoSaveDocuments() override {}
+    bool ToolTipsOn() override { return ViewerConditions().condition.itemHelp != 0; }
+    void RestorePrompt() override {}
+    std::string ButtonTipText(int commandId) override { return ViewerButtonTip(commandId); }
+    bool OffersBarDefinition() override { return false; }
+};
+
 bool IsProjectionItem(int commandId) {
     return (commandId >= FirstProjectionCommand && commandId <= LastProjectionCommand) ||
            (commandId >= FirstProjectionButton && commandId <= LastProjectionButton);
@@ -73,6 +89,8 @@ ViewerMainWindow::ViewerMainWindow(CommandHandler onCommand, DropHandler onDrop,
     : QMainWindow(parent), m_onCommand(std::move(onCommand)), m_onDrop(std::move(onDrop)) {
     m_toolBars = new shell::ToolBarFrame([this](int id) { m_onCommand(id); }, this);
     m_toolBars->Model().UseBarSet(ViewerBarSet());
+    m_barHost = std::make_unique<ViewerBarHost>();
+    m_toolBars->SetHost(m_barHost.get());
     m_mdiArea = new QMdiArea(m_toolBars);
     m_toolBars->SetClient(m_mdiArea);
     setCentralWidget(m_toolBars);
@@ -81,6 +99,11 @@ ViewerMainWindow::ViewerMainWindow(CommandHandler onCommand, DropHandler onDrop,
     statusBar()->addPermanentWidget(m_promptBar, 1);
     statusBar()->setSizeGripEnabled(false);
     BuildMenus();
+}
+
+// The bar windows go with the frame after the host: they must not reach it meanwhile.
+ViewerMainWindow::~ViewerMainWindow() {
+    m_toolBars->SetHost(nullptr);
 }
 
 // A check mark is the record of an open projection that the commands keep: a trigger leaves it
@@ -161,6 +184,23 @@ void ViewerMainWindow::CreateToolBars() {
     m_toolBars->Model().CreateToolBars();
     m_toolBars->PlaceClient();
     ViewerEnableDocumentCommands(m_toolBars->Buttons(), m_documentsOpen, false);
+}
+
+void ViewerMainWindow::HideBarsForPreview() {
+    m_promptShownBeforePreview = !statusBar()->isHidden();
+    statusBar()->hide();
+    const std::vector<shell::BarRecord>& bars = m_toolBars->Model().Records();
+    m_barShownBeforePreview = !bars.empty() && bars.front().shown != 0;
+    m_toolBars->Model().RemoveToolBar(0);
+    m_toolBars->PlaceClient();
+}
+
+void ViewerMainWindow::ShowBarsAfterPreview() {
+    statusBar()->setVisible(m_promptShownBeforePreview);
+    if (m_barShownBeforePreview) {
+        m_toolBars->Model().ShowBar(0);
+        m_toolBars->PlaceClient();
+    }
 }
 
 void ViewerMainWindow::SetBarButtonPressed(int commandId, bool pressed) {

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "viewer/viewer_commands.h"
@@ -17,6 +18,7 @@ namespace shell {
 class BarFieldHandler;
 class PromptBarWidget;
 class ToolBarFrame;
+class ToolBarHost;
 } // namespace shell
 
 namespace viewer {
@@ -34,6 +36,7 @@ public:
     using DropHandler = std::function<void(const std::filesystem::path& file)>;
 
     ViewerMainWindow(CommandHandler onCommand, DropHandler onDrop, QWidget* parent = nullptr);
+    ~ViewerMainWindow() override;
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
     shell::ToolBarFrame* ToolBars() const { return m_toolBars; }
@@ -44,6 +47,10 @@ public:
     void CreateToolBars();
     void SetBarButtonPressed(int commandId, bool pressed);
     shell::PromptBarWidget* PromptBar() const { return m_promptBar; }
+    // The print preview: the prompt bar hidden and the bar taken off; afterwards each is shown
+    // again when it was shown before.
+    void HideBarsForPreview();
+    void ShowBarsAfterPreview();
     // Greys or enables the commands that need an open document.
     void EnableDocumentCommands(bool enable);
     // Greys the command's items and keys for good: nothing carries it out yet.
@@ -70,11 +77,14 @@ private:
 
     CommandHandler m_onCommand;
     DropHandler m_onDrop;
+    std::unique_ptr<shell::ToolBarHost> m_barHost;
     shell::ToolBarFrame* m_toolBars = nullptr;
     QMdiArea* m_mdiArea = nullptr;
     shell::PromptBarWidget* m_promptBar = nullptr;
     QList<QAction*> m_documentActions;
     bool m_documentsOpen = false;
+    bool m_promptShownBeforePreview = false;
+    bool m_barShownBeforePreview = false;
 };
 
 } // namespace viewer

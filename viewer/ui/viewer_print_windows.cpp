@@ -44,8 +44,12 @@ void ViewerPrintWindows::StartPreview() {
     QWidget* window = m_parts.window;
     std::function<void()> again = m_parts.printAgain;
     parts.print = [window, again] { QTimer::singleShot(0, window, again); };
-    print::CPrintPreviewWindow preview(std::move(parts), m_parts.window);
-    preview.exec();
+    m_parts.hideBars();
+    {
+        print::CPrintPreviewWindow preview(std::move(parts), m_parts.window);
+        preview.exec();
+    }
+    m_parts.showBars();
 }
 
 // The progress dialog stands for the disabled main window.

@@ -29,6 +29,9 @@ struct ViewerPrintParts {
     std::function<void(std::string_view text, std::string_view caption)> showMessage;
     // The preview's print button: the print command again, once the preview has closed.
     std::function<void()> printAgain;
+    // The bars the preview hides while it is open, and shows again as they were.
+    std::function<void()> hideBars;
+    std::function<void()> showBars;
 };
 
 class ViewerPrintWindows final : public ViewerPrintHost, public print::PreviewPagesHost {

@@ -12,12 +12,15 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -127,9 +130,12 @@ protected:
     }
 
     bool Start(std::vector<std::string> arguments) {
+        return StartAs(m_root / "bin" / "lumora", std::move(arguments));
+    }
+    // The program as if it were the file given: installed under a prefix or in a build tree.
+    bool StartAs(const fs::path& program, std::vector<std::string> arguments) {
         LumoraOptions options;
-        options.folders =
-            platform::ResolveAppFolders(platform::LumoraProgram, m_root / "bin" / "lumora");
+        options.folders = platform::ResolveAppFolders(platform::LumoraProgram, program);
         options.dialogs = &m_dialogs;
         options.errors = &m_errors;
         m_application = std::make_unique<LumoraApplication>(std::move(options));
@@ -665,6 +671,108 @@ TEST_F(LumoraApplicationTest, ConditionSwitchesOpenTheReadoutWindowOnlyWhenStore
     EXPECT_DOUBLE_EQ(ViewerConditions().searchArea, 2.5);
     m_application->ShutDown();
     EXPECT_NE(Settings().find("Infomation=On,30,40"), std::string::npos) << Settings();
+}
+
+// Every button of the bar shows its face and its greyed face, with lumora installed under a
+// prefix (the strip in <prefix>/share/corvex, where the install test finds it) and run from the
+// build tree.
+TEST_F(LumoraApplicationTest, EveryButtonOfTheBarHasItsFaceInstalledAndInTheBuildTree) {
+    const fs::path strip =
+        fs::path(test_support::SourceFolder()) / "resources" / ViewerButtonFacesFile;
+    fs::create_directories(m_root / "share" / "corvex");
+    fs::copy_file(strip, m_root / "share" / "corvex" / ViewerButtonFacesFile);
+    const fs::path build = test_support::BinaryFolder();
+    for (const fs::path& program :
+         {m_root / "bin" / "lumora", build / "apps" / "lumora" / "lumora"}) {
+        ASSERT_TRUE(StartAs(program, {}));
+        shell::ToolBarFrame& frame = *m_application->Window()->ToolBars();
+        int buttons = 0;
+        for (const shell::ToolBarItem& item : frame.Model().Records().at(0).items) {
+            if (item.kind != shell::ButtonItem) {
+                continue;
+            }
+            ++buttons;
+            const QPixmap* face = frame.Faces().Face(item.bitmapId, false);
+            const QPixmap* greyed = frame.Faces().Face(item.bitmapId, true);
+            ASSERT_NE(face, nullptr) << program << " " << item.bitmapId;
+            ASSERT_NE(greyed, nullptr) << item.bitmapId;
+            EXPECT_NE(face->toImage(), greyed->toImage()) << item.bitmapId;
+        }
+        EXPECT_EQ(buttons, 19);
+        m_application->ShutDown();
+        m_application.reset();
+    }
+}
+
+// The tips name the viewer's commands while "ItemHelp" is on; the bar's menu lists the bar and
+// offers no definition dialog.
+TEST_F(LumoraApplicationTest, TheBarsTipsNameTheViewersCommandsAndItsMenuDefinesNothing) {
+    ASSERT_TRUE(Start({m_preview.string()}));
+    ViewerMainWindow* window = m_application->Window();
+    window->resize(1000, 600); // the whole bar in one row
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    shell::ToolBarFrame& frame = *window->ToolBars();
+    QWidget* top = frame.EdgeWidget(shell::TopEdge);
+    const std::vector<std::pair<int, std::string>> tips = {
+        {1, "全表示画面"}, {4, "ペン線幅設定"}, {9, "ｱﾌﾟﾘｹｰｼｮﾝを終了"}, {14, "X-Y(上)"}};
+    for (const auto& [item, text] : tips) {
+        // The last tip may have taken the activation from the window.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::mouseMove(top, ItemPoint(frame, item, 5, 5));
+        ASSERT_NE(frame.ToolTip(), nullptr) << item;
+        EXPECT_EQ(frame.ToolTip()->text().toStdString(), text);
+    }
+
+    QTest::mousePress(top, Qt::RightButton, Qt::NoModifier, ItemPoint(frame, 1, 5, 5));
+    QMenu* menu = top->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> entries;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            entries.push_back(action->text().toStdString());
+        }
+    }
+    EXPECT_EQ(entries, (std::vector<std::string>{"標準１", "ツールバー"}));
+    menu->close();
+    m_application->ShutDown();
+    m_application.reset();
+
+    WriteSettings("[Condition]\nItemHelp=Off\n");
+    ASSERT_TRUE(Start({m_preview.string()}));
+    m_application->Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_application->Window()));
+    shell::ToolBarFrame& quiet = *m_application->Window()->ToolBars();
+    QTest::mouseMove(quiet.EdgeWidget(shell::TopEdge), ItemPoint(quiet, 1, 5, 5));
+    EXPECT_EQ(quiet.ToolTip(), nullptr);
+}
+
+// Enter takes the cursor as the last point at once and posts message 2030 to the view, which
+// then puts the cursor back on that point, whatever moved it meanwhile.
+TEST_F(LumoraApplicationTest, EnterPostsTheClickStepToTheView) {
+    ASSERT_TRUE(Start({"/PCB", m_preview.string()}));
+    ProjectionView* view = ViewOf(DocumentWindows().front());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    auto state = [view] {
+        model::ViewContextScope context(view);
+        const model::ViewState& at = model::GlobalDrawingState().view;
+        return std::pair{model::DrawingPoint{at.cursor.x, at.cursor.y}, at.workPoint};
+    };
+    auto press = [view](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    };
+    press(Qt::Key_Right);
+    const model::DrawingPoint entered = state().first;
+    press(Qt::Key_Return);
+    EXPECT_EQ(state().second.x, entered.x);
+    EXPECT_EQ(state().second.y, entered.y);
+    press(Qt::Key_Right);
+    ASSERT_NE(state().first.x, entered.x);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state().first.x, entered.x) << "the posted step put the cursor back";
+    EXPECT_EQ(state().second.x, entered.x);
 }
 
 } // namespace

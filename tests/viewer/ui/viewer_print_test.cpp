@@ -12,6 +12,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -20,6 +22,9 @@
 #include "platform/app_folders.h"
 #include "print/printer_selection.h"
 #include "print/ui/print_options_dialog.h"
+#include "print/ui/print_preview_window.h"
+#include "shell/ui/prompt_bar_widget.h"
+#include "shell/ui/tool_bar_windows.h"
 #include "tests/print/pdf_test_support.h"
 #include "tests/support/private_cups_server.h"
 #include "tests/support/test_paths.h"
@@ -172,6 +177,41 @@ TEST_F(ViewerPrintTest, TheFileMenuPrintsTheActiveViewsProjection) {
     // The title names the whole path; the profile keeps the viewer's eleven keys only.
     EXPECT_EQ(print::PrintJobTitle(m_preview.string(), ViewerPrintJobStyle()),
               "KESTREL CAD - " + m_preview.string());
+}
+
+// The dialog's preview button opens the preview with the prompt bar hidden and the bar taken off
+// the window; both are back when it closes.
+TEST_F(ViewerPrintTest, ThePreviewHidesThePromptBarAndTheToolBarWhileItIsOpen) {
+    Start();
+    ViewerMainWindow* window = m_application->Window();
+    shell::ToolBarFrame& frame = *window->ToolBars();
+    bool previewSeen = false;
+    bool promptHidden = false;
+    bool barShown = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<print::CPrintOptionsDialog*>(modal)) {
+            qobject_cast<QPushButton*>(dialog->Control(print::PreviewButton))->click();
+        } else if (auto* preview = qobject_cast<print::CPrintPreviewWindow*>(modal)) {
+            previewSeen = true;
+            promptHidden = window->statusBar()->isHidden() && !window->PromptBar()->isVisible();
+            barShown = frame.Model().Records().at(0).shown != 0 ||
+                       frame.EdgeWidget(shell::TopEdge)->height() > 0;
+            preview->reject();
+        }
+    });
+    poll.start(10);
+    FileMenuItem(PrintCommandId)->trigger();
+    poll.stop();
+    EXPECT_TRUE(previewSeen);
+    EXPECT_TRUE(promptHidden);
+    EXPECT_FALSE(barShown);
+    EXPECT_FALSE(window->statusBar()->isHidden());
+    const shell::BarRecord& bar = frame.Model().Records().at(0);
+    EXPECT_NE(bar.shown, 0);
+    EXPECT_EQ(bar.window, shell::TopEdge);
+    EXPECT_GT(frame.EdgeWidget(shell::TopEdge)->height(), 0);
 }
 
 } // namespace
