@@ -261,6 +261,12 @@ std::string RecordsLeftOutNote(const exchange::ImportReport& report) {
                : std::string();
 }
 
+// The prompt of an open whose block references were cut short; empty otherwise.
+std::string BlocksCutNote(const exchange::ImportReport& report) {
+    return report.blocksCut ? std::string(settings::ShellText(settings::DwgBlocksCutText))
+                            : std::string();
+}
+
 OpenResult OpenExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& options) {
     std::unique_ptr<Document> document = MakeDocument(true);
     if (!document) {
@@ -286,9 +292,12 @@ OpenResult OpenExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& o
     document->SetTitle(plan.path.filename().string());
     OpenResult opened;
     opened.document = std::move(document);
-    const std::string kinds = KindsNotReadNote(report.skippedKinds);
-    const std::string records = RecordsLeftOutNote(report);
-    opened.promptNote = kinds.empty() || records.empty() ? kinds + records : kinds + " " + records;
+    std::string note;
+    for (const std::string& part :
+         {KindsNotReadNote(report.skippedKinds), RecordsLeftOutNote(report), BlocksCutNote(report)}) {
+        note += note.empty() || part.empty() ? part : " " + part;
+    }
+    opened.promptNote = note;
     return opened;
 }
 

@@ -41,6 +41,9 @@ inline constexpr int DxfKindsNotReadText = 26913;
 inline constexpr int DxfTooMuchWorkText = 26914;
 // The prompt after a DWG open that left damaged records out ("%s": how many).
 inline constexpr int DwgRecordsLeftOutText = 26916;
+// The prompt after an open whose block references were cut short (a block inside itself,
+// nesting too deep, too many copies).
+inline constexpr int DwgBlocksCutText = 26917;
 // The save commands' questions and boxes ("%s": the target's path).
 inline constexpr int OverwriteQuestionText = 21006;
 inline constexpr int BackupRenameFailedText = 21025;

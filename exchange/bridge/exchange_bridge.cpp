@@ -86,6 +86,9 @@ int PlaceLoaded(dwg::CDwgDatabase& database, const ImportRequest& request) {
     const DwgPlacement placement{request.placementMode, request.sheet.sheet.x0,
                                  request.sheet.sheet.y0};
     const int result = PlaceDwgImport(database, placement);
+    if (request.report != nullptr) {
+        request.report->blocksCut = database.convertContext.drawingCut;
+    }
     if (result == ExchangeDone && request.fitSheet) {
         FitSheetToImportedDrawing();
     }

@@ -104,6 +104,9 @@ struct ImportReport {
     // The entity kinds passed over: by the DXF R12 reader when the import fell back to it, else
     // the kinds of the drawing that have no conversion yet.
     DxfSkippedKinds skippedKinds;
+    // Block references of the drawing were cut short (a block inside itself, nesting or copies
+    // beyond their bounds): the drawing lacks part of what they place.
+    bool blocksCut = false;
 };
 
 struct ImportRequest {

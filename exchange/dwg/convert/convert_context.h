@@ -54,6 +54,11 @@ public:
     model::ElementRecord* target = nullptr;
     // The last object walked whose kind has no conversion yet; the walk's caller takes it.
     const CDwgObject* unconvertedObject = nullptr;
+    // The block copies placed and the block entities converted in this walk, and whether a
+    // bound of the block walks (nesting, a block inside itself, copies, work) cut the drawing.
+    int32_t placedCopies = 0;
+    int64_t blockEntityCount = 0;
+    bool drawingCut = false;
     // The head of the first element of a multi-element object, and its line-type pitch.
     ElementHead head;
     double savedPitch = 0.0;

@@ -144,6 +144,9 @@ int NextImageNumber(int n) {
 int CDwgDatabase::FirstEntityToDrawing(model::ElementRecord* target) {
     convertContext.counter = 0;
     convertContext.pendingObject = nullptr;
+    convertContext.placedCopies = 0;
+    convertContext.blockEntityCount = 0;
+    convertContext.drawingCut = false;
     enumPosition = 0;
     return NextEntityToDrawing(target);
 }

@@ -8,12 +8,14 @@
 #include "exchange/dwg/objects/simple_entities.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace dwg {
 
 class CDwgBlockHeader;
 class CDxfGroup;
+struct PlacedBlockElements;
 
 class CDwgBlock : public CDwgObject {
 public:
@@ -58,6 +60,10 @@ constexpr int16_t ScaleFlagsUnit = 3;    // none: 1, 1, 1
 // What INSERT and MINSERT share.
 class CDwgBlockReference : public CDwgObject {
 public:
+    // The block's entities placed by the reference (a MINSERT once per row and column), then the
+    // reference's attributes, one element per call (convert/block_conversions.cpp).
+    int ConvertToDrawing(CDwgConvertContext& context) override;
+
     DwgPoint3 insertionPoint;
     DwgPoint3 scale = {1.0, 1.0, 1.0};
     int16_t scaleFlags = ScaleFlagsAll;
@@ -67,6 +73,8 @@ public:
     CDwgHandle blockHeaderHandle{HandleCodeHardPointer};
     // First ATTRIB, last ATTRIB (code 4), SEQEND (code 3).
     CDwgHandleList attributeHandles;
+    // The elements of a conversion under way, made on its first call.
+    std::shared_ptr<PlacedBlockElements> placedElements;
 
 protected:
     // The record: common data, the placement, the class's fields between hasAttributes and the
