@@ -2,54 +2,35 @@
 // point, scaled, rotated, moved to the insertion point, mirrored by the extrusion), nested
 // references placing theirs inside it, then gives its attributes as they stand. A MINSERT does
 // the same once per row and column. The elements of one reference are made on its first call
-// and handed over one per call.
+// and handed over one per call, ended by a call that gives none.
 //
-// Outside data can make a block insert itself, directly or through others, nest without end or
-// multiply copies beyond any memory: a block met again inside its own walk gives nothing, and
-// nesting, copies and converted entities are bounded per walk. Reaching a bound marks the walk's
-// context, so that the open can say the drawing was cut.
+// Outside data can make a block insert itself, directly or through others (also through the
+// block of a dimension), nest without end or multiply copies beyond any memory: a block met
+// again inside its own walk gives nothing, and nesting, copies and converted entities are bounded
+// per walk of the drawing. Reaching a bound marks the walk's context, so that the open can say
+// the drawing was cut.
 
 #include "engine/model/element_record.h"
+#include "exchange/dwg/convert/block_walk.h"
 #include "exchange/dwg/convert/convert_context.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/block_header.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
 namespace dwg {
-
-struct PlacedBlockElements {
-    std::vector<model::ElementRecord> elements;
-    size_t next = 0;
-};
-
 namespace {
 
 using model::ElementRecord;
 
 constexpr int DeepestBlockNesting = 100;
-constexpr int32_t MostPlacedCopies = 100000;
+constexpr size_t MostPlacedCopies = 100000;
 constexpr int64_t MostBlockEntities = 2000000;
-
-// Where one copy of a block goes.
-struct BlockPlacement {
-    double x = 0.0;
-    double y = 0.0;
-    double sx = 1.0;
-    double sy = 1.0;
-    double angle = 0.0;
-};
-
-// The state of one expansion: the walk's context (bounds and the cut mark) and the blocks
-// whose walk is under way.
-struct BlockWalk {
-    CDwgConvertContext& walk;
-    std::vector<const CDwgObject*> openBlocks;
-};
 
 bool IsProduced(int code) {
     return code >= ConversionOnly && code <= ConversionLast;
@@ -60,21 +41,14 @@ bool IsStructural(const CDwgObject& entity) {
            entity.typeNumber == DwgTypeSeqEnd;
 }
 
-bool IsReference(const CDwgObject& entity) {
-    return entity.typeNumber == DwgTypeInsert || entity.typeNumber == DwgTypeMInsert;
-}
-
-bool IsOpen(const BlockWalk& state, const CDwgObject* block) {
-    for (const CDwgObject* open : state.openBlocks) {
-        if (open == block) {
-            return true;
-        }
-    }
-    return false;
+bool IsOpen(const BlockWalkState& state, const CDwgObject* block) {
+    return std::find(state.openBlocks.begin(), state.openBlocks.end(), block) !=
+           state.openBlocks.end();
 }
 
 // The copies of a reference in its own frame: one for an INSERT, rows times columns for a
-// MINSERT, the array turned with the reference.
+// MINSERT, the array turned with the reference. An array beyond the bound of copies stops one
+// past it, so that the bound is met and cuts the drawing.
 std::vector<BlockPlacement> PlacementsOf(const CDwgBlockReference& reference) {
     const BlockPlacement first{reference.insertionPoint.x, reference.insertionPoint.y,
                                reference.scale.x, reference.scale.y, reference.rotation};
@@ -85,8 +59,9 @@ std::vector<BlockPlacement> PlacementsOf(const CDwgBlockReference& reference) {
     std::vector<BlockPlacement> placements;
     const double c = std::cos(reference.rotation);
     const double s = std::sin(reference.rotation);
-    for (int row = 0; row < array->rowCount; ++row) {
-        for (int column = 0; column < array->columnCount; ++column) {
+    for (int row = 0; row < array->rowCount && placements.size() <= MostPlacedCopies; ++row) {
+        for (int column = 0; column < array->columnCount && placements.size() <= MostPlacedCopies;
+             ++column) {
             const double dx = column * array->columnSpacing;
             const double dy = row * array->rowSpacing;
             BlockPlacement placement = first;
@@ -101,11 +76,11 @@ std::vector<BlockPlacement> PlacementsOf(const CDwgBlockReference& reference) {
 // From the block's base point to the copy's place; the reference's extrusion last, as for any
 // entity filled in its own coordinates.
 void Place(ElementRecord& record, const CDwgBlockHeader& block, const BlockPlacement& placement,
-           const CDwgBlockReference& reference) {
+           const DwgPoint3& extrusion) {
     CDwgConvertContext::TransformElement(record, -block.baseX, -block.baseY, 1.0, 1.0, 0.0);
     CDwgConvertContext::TransformElement(record, placement.x, placement.y, placement.sx,
                                          placement.sy, placement.angle);
-    CDwgObject::ApplyExtrusion(record, reference.extrusion);
+    CDwgObject::ApplyExtrusion(record, extrusion);
 }
 
 // Whether a nested reference leaves what its block left to it for the reference around it: it
@@ -118,12 +93,14 @@ bool PassesInheritanceOn(CDwgObject& reference) {
     return probe.layer == 0 && probe.pen == 0;
 }
 
-// Every element an entity gives, asked again while it leaves itself pending.
-void ConvertEntity(CDwgObject& entity, BlockWalk& state, std::vector<ElementRecord>& out,
+// Every element an entity gives, asked again while it leaves itself pending; a reference or a
+// dimension inside it continues this walk.
+void ConvertEntity(CDwgObject& entity, BlockWalkState& state, std::vector<ElementRecord>& out,
                    bool marked) {
     CDwgConvertContext context;
     ElementRecord record;
     context.target = &record;
+    context.blockWalk = &state;
     CDwgObject* next = &entity;
     while (next != nullptr) {
         context.pendingObject = nullptr;
@@ -138,102 +115,151 @@ void ConvertEntity(CDwgObject& entity, BlockWalk& state, std::vector<ElementReco
         next = context.pendingObject;
     }
     if (context.unconvertedObject != nullptr) {
-        state.walk.unconvertedObject = context.unconvertedObject;
+        state.root.unconvertedObject = context.unconvertedObject;
     }
 }
 
-void ExpandReference(CDwgBlockReference& reference, BlockWalk& state, int depth,
-                     std::vector<ElementRecord>& out);
+// The block record the handle names, unless it cannot be walked now: none, one under way (a
+// block inside itself) or one too deep, both of which cut the drawing.
+CDwgBlockHeader* WalkableBlock(const CDwgObject& owner, const CDwgHandle& handle,
+                               BlockWalkState& state) {
+    const CDwgDatabase* database = owner.GetDatabase();
+    auto* block = database != nullptr
+                      ? dynamic_cast<CDwgBlockHeader*>(database->FindByHandle(handle))
+                      : nullptr;
+    if (block != nullptr && (state.depth >= DeepestBlockNesting || IsOpen(state, block))) {
+        state.root.drawingCut = true;
+        return nullptr;
+    }
+    return block;
+}
 
 // The block's entities in the block's own coordinates, nested references expanded.
-void ExpandBlockEntities(const CDwgObject& block, BlockWalk& state, int depth,
-                         std::vector<ElementRecord>& out) {
+std::vector<ElementRecord> ExpandBlockEntities(CDwgBlockHeader& block, BlockWalkState& state) {
+    std::vector<ElementRecord> out;
+    state.openBlocks.push_back(&block);
+    ++state.depth;
     for (CDwgObject* entity : block.GetChildren()) {
         if (IsStructural(*entity)) {
             continue;
         }
-        if (++state.walk.blockEntityCount > MostBlockEntities) {
-            state.walk.drawingCut = true;
-            return;
+        if (++state.root.blockEntityCount > MostBlockEntities) {
+            state.root.drawingCut = true;
+            break;
         }
-        auto* nested = dynamic_cast<CDwgBlockReference*>(entity);
-        if (nested == nullptr || !IsReference(*entity)) {
-            ConvertEntity(*entity, state, out, true);
-            continue;
-        }
-        ExpandReference(*nested, state, depth + 1, out);
+        ConvertEntity(*entity, state, out, true);
+    }
+    --state.depth;
+    state.openBlocks.pop_back();
+    return out;
+}
+
+// What the block left to its owner is resolved against the owner, unless the owner stands in
+// another block and leaves it in turn to the reference around it.
+void ResolveForOwner(CDwgObject& owner, const BlockWalkState& state,
+                     std::vector<ElementRecord>& elements) {
+    if (state.depth > 0 && PassesInheritanceOn(owner)) {
+        return;
+    }
+    for (ElementRecord& record : elements) {
+        ResolveBlockInheritance(owner, record);
     }
 }
 
-// The reference's copies and attributes in the coordinates the reference stands in. What the
-// block left to the reference is resolved here, unless a nested reference leaves it in turn to
-// the reference around it. Attributes stand where they are and keep their own properties.
-void ExpandReference(CDwgBlockReference& reference, BlockWalk& state, int depth,
+// The reference's copies and attributes in the coordinates the reference stands in. Attributes
+// stand where they are; the reference gives them what it gives its block's elements.
+void ExpandReference(CDwgBlockReference& reference, BlockWalkState& state,
                      std::vector<ElementRecord>& out) {
-    const CDwgDatabase* database = reference.GetDatabase();
-    auto* block = database != nullptr ? dynamic_cast<CDwgBlockHeader*>(
-                                            database->FindByHandle(reference.blockHeaderHandle))
-                                      : nullptr;
-    if (block != nullptr && (depth >= DeepestBlockNesting || IsOpen(state, block))) {
-        state.walk.drawingCut = true;
-        block = nullptr;
-    }
-    if (block != nullptr) {
-        std::vector<ElementRecord> own;
-        state.openBlocks.push_back(block);
-        ExpandBlockEntities(*block, state, depth, own);
-        state.openBlocks.pop_back();
-        if (depth == 0 || !PassesInheritanceOn(reference)) {
-            for (ElementRecord& record : own) {
-                ResolveBlockInheritance(reference, record);
-            }
-        }
+    if (CDwgBlockHeader* block = WalkableBlock(reference, reference.blockHeaderHandle, state)) {
+        std::vector<ElementRecord> own = ExpandBlockEntities(*block, state);
+        ResolveForOwner(reference, state, own);
         for (const BlockPlacement& placement : PlacementsOf(reference)) {
-            if (++state.walk.placedCopies > MostPlacedCopies) {
-                state.walk.drawingCut = true;
+            if (++state.root.placedCopies > static_cast<int32_t>(MostPlacedCopies)) {
+                state.root.drawingCut = true;
                 break;
             }
             for (ElementRecord record : own) {
-                Place(record, *block, placement, reference);
+                Place(record, *block, placement, reference.extrusion);
                 out.push_back(std::move(record));
             }
         }
     }
+    std::vector<ElementRecord> attributes;
     for (CDwgObject* attribute : reference.GetChildren()) {
         if (attribute->typeNumber == DwgTypeAttrib) {
-            ConvertEntity(*attribute, state, out, false);
+            ConvertEntity(*attribute, state, attributes, false);
         }
     }
+    for (ElementRecord& record : attributes) {
+        ResolveBlockInheritance(reference, record);
+        out.push_back(std::move(record));
+    }
+}
+
+// Continues the block walk the context belongs to, or starts one on the drawing's walk.
+template <typename Expand> void InWalk(CDwgConvertContext& context, Expand expand) {
+    if (context.blockWalk != nullptr) {
+        expand(*context.blockWalk);
+        return;
+    }
+    BlockWalkState state{context, {}, 0};
+    expand(state);
 }
 
 } // namespace
 
-// Counting mode tells the number of elements and leaves a conversion under way alone.
-int CDwgBlockReference::ConvertToDrawing(CDwgConvertContext& context) {
+void ExpandOwnedBlock(CDwgObject& owner, const CDwgHandle& handle, const BlockPlacement& placement,
+                      const DwgPoint3& extrusion, CDwgConvertContext& context,
+                      std::vector<ElementRecord>& out) {
+    InWalk(context, [&](BlockWalkState& state) {
+        CDwgBlockHeader* block = WalkableBlock(owner, handle, state);
+        if (block == nullptr) {
+            return;
+        }
+        out = ExpandBlockEntities(*block, state);
+        ResolveForOwner(owner, state, out);
+        for (ElementRecord& record : out) {
+            Place(record, *block, placement, extrusion);
+        }
+    });
+}
+
+int HandOutPlacedElements(CDwgObject& object, CDwgConvertContext& context,
+                          std::shared_ptr<PlacedBlockElements>& placed,
+                          const std::function<void(std::vector<ElementRecord>&)>& fill,
+                          bool endMarker) {
     if (context.target == nullptr) {
         std::vector<ElementRecord> counted;
-        BlockWalk state{context, {}};
-        ExpandReference(*this, state, 0, counted);
+        fill(counted);
         return static_cast<int>(counted.size());
     }
-    if (placedElements == nullptr) {
-        placedElements = std::make_shared<PlacedBlockElements>();
-        BlockWalk state{context, {}};
-        ExpandReference(*this, state, 0, placedElements->elements);
+    if (placed == nullptr) {
+        placed = std::make_shared<PlacedBlockElements>();
+        fill(placed->elements);
     }
-    const std::vector<ElementRecord>& elements = placedElements->elements;
-    const size_t index = placedElements->next++;
+    const std::vector<ElementRecord>& elements = placed->elements;
+    const size_t index = placed->next++;
+    const size_t calls = elements.size() + (endMarker && !elements.empty() ? 1 : 0);
     if (index >= elements.size()) {
-        placedElements.reset();
-        return ConversionNothing;
+        placed.reset();
+        return index > 0 ? ConversionFinishedEmpty : ConversionNothing;
     }
     *context.target = elements[index];
-    const int code =
-        context.HandOver(*this, static_cast<int>(index), static_cast<int>(elements.size()));
-    if (index + 1 >= elements.size()) {
-        placedElements.reset();
+    const int code = context.HandOver(object, static_cast<int>(index), static_cast<int>(calls));
+    if (index + 1 >= calls) {
+        placed.reset();
     }
     return code;
+}
+
+// Counting mode tells the number of elements and leaves a conversion under way alone.
+int CDwgBlockReference::ConvertToDrawing(CDwgConvertContext& context) {
+    return HandOutPlacedElements(
+        *this, context, placedElements,
+        [&](std::vector<ElementRecord>& out) {
+            InWalk(context, [&](BlockWalkState& state) { ExpandReference(*this, state, out); });
+        },
+        true);
 }
 
 } // namespace dwg

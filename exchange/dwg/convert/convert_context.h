@@ -16,6 +16,7 @@ struct ElementRecord;
 namespace dwg {
 
 class CDwgObject;
+struct BlockWalkState;
 
 // The result of one ConvertToDrawing call.
 constexpr int ConversionNothing = 0;       // no element in this call
@@ -59,6 +60,9 @@ public:
     int32_t placedCopies = 0;
     int64_t blockEntityCount = 0;
     bool drawingCut = false;
+    // The block walk that asks an entity of a block, so that a reference inside it continues
+    // that walk (its bounds and the blocks under way); null outside block walks.
+    BlockWalkState* blockWalk = nullptr;
     // The head of the first element of a multi-element object, and its line-type pitch.
     ElementHead head;
     double savedPitch = 0.0;

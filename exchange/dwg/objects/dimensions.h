@@ -7,11 +7,13 @@
 #include "exchange/dwg/objects/simple_entities.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace dwg {
 
 class CDxfGroup;
+struct PlacedBlockElements;
 
 // The DIMSTYLE reference of dimensions, leaders and tolerances.
 class CDwgDimensionBase : public CDwgObject {
@@ -31,6 +33,9 @@ constexpr int16_t DimensionBlockOwnedAlone = 0x2;
 // fields.
 class CDwgDimension : public CDwgDimensionBase {
 public:
+    // The entities of the dimension's block as they stand, one element per call, ended by a call
+    // that gives none (convert/dimension_conversions.cpp).
+    int ConvertToDrawing(CDwgConvertContext& context) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
 
@@ -54,6 +59,8 @@ public:
     double cloneInsertionY = 0.0;
     // The BLOCK_HEADER of the anonymous block that draws the dimension.
     CDwgHandle blockHandle{HandleCodeHardPointer};
+    // The elements of a conversion under way, made on its first call.
+    std::shared_ptr<PlacedBlockElements> placedElements;
 
 protected:
     explicit CDwgDimension(int16_t type);

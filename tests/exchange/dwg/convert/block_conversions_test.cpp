@@ -1,9 +1,11 @@
-// INSERT and MINSERT into the placed elements of their blocks and their attributes: the
-// transform, mirroring, layer-0 inheritance through nested references, arrays, and the bounds
-// that stop a block inside itself, deep nesting and runaway copies.
+// INSERT and MINSERT into the placed elements of their blocks and their attributes, and the
+// dimensions drawn by their blocks: the transform, mirroring, layer-0 inheritance through nested
+// references, arrays, and the bounds that stop a block inside itself, deep nesting and runaway
+// copies.
 
 #include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/block_header.h"
+#include "exchange/dwg/objects/dimensions.h"
 #include "exchange/dwg/objects/simple_entities.h"
 #include "exchange/dwg/objects/text_entities.h"
 #include "tests/exchange/dwg/convert/text_conversion_support.h"
@@ -100,7 +102,8 @@ TEST(BlockConversions, AReferenceMovesScalesTurnsAndMirrorsItsBlock) {
         insert.extrusion = c.extrusion;
         const auto run = ConvertRepeatably(insert);
         ASSERT_EQ(run.elements.size(), 1u);
-        EXPECT_EQ(run.codes, std::vector<int>{dwg::ConversionOnly});
+        EXPECT_EQ(run.codes,
+                  (std::vector<int>{dwg::ConversionFirst, dwg::ConversionFinishedEmpty}));
         ExpectEnds(LinesOf(run)[0], c.expected);
     }
 }
@@ -120,7 +123,8 @@ TEST(BlockConversions, LayerZeroElementsTakeTheReferenceThroughNestedBlocks) {
     insert.insertionPoint = {0, 100, 0};
     const auto run = ConvertRepeatably(insert);
     ASSERT_EQ(run.elements.size(), 2u);
-    EXPECT_EQ(run.codes, (std::vector<int>{dwg::ConversionFirst, dwg::ConversionLast}));
+    EXPECT_EQ(run.codes, (std::vector<int>{dwg::ConversionFirst, dwg::ConversionFurther,
+                                           dwg::ConversionFinishedEmpty}));
     ExpectEnds(LinesOf(run)[0], {10, 100, 11, 100});
     for (const model::ElementRecord& r : run.elements) {
         EXPECT_EQ(r.layer, 1);
@@ -158,6 +162,9 @@ TEST(BlockConversions, AttributesFollowTheBlockWhereTheyStand) {
     EXPECT_EQ(text.text.string, "A1");
     EXPECT_DOUBLE_EQ(text.text.x, 7.0);
     EXPECT_DOUBLE_EQ(text.text.y, 8.0);
+    // An attribute on layer "0" takes the reference's layer, as the block's elements do.
+    attrib.layerRef = Handle(LayerZeroHandle);
+    EXPECT_EQ(ConvertRepeatably(insert).elements[1].layer, 1);
 }
 
 TEST(BlockConversions, AMultipleInsertPlacesOneCopyPerRowAndColumn) {
@@ -251,6 +258,58 @@ TEST(BlockConversions, AMissingOrEmptyBlockGivesNothing) {
         EXPECT_TRUE(run.elements.empty());
         EXPECT_EQ(run.codes, std::vector<int>{dwg::ConversionNothing});
     }
+}
+
+TEST(BlockConversions, ADimensionGivesItsBlockAndEndsWithAStepOfItsOwn) {
+    BlockFixture fixture;
+    auto& block = fixture.AddBlock(0x50);
+    fixture.AddLine(block, {0, 0, 10, 0}).colour = 0;
+    fixture.AddLine(block, {0, 0, 0, 5}, dwg_test::WallsLayerHandle).colour = 2;
+    auto& dimension = fixture.AddEntity<dwg::CDwgDimLinear>(0x60);
+    dimension.colour = 4;
+    dimension.blockHandle = Handle(0x50, dwg::HandleCodeHardPointer);
+    const auto run = ConvertRepeatably(dimension);
+    EXPECT_EQ(run.codes, (std::vector<int>{dwg::ConversionFirst, dwg::ConversionFurther,
+                                           dwg::ConversionFinishedEmpty}));
+    ASSERT_EQ(run.elements.size(), 2u);
+    ExpectEnds(LinesOf(run)[0], {0, 0, 10, 0});
+    EXPECT_EQ(run.elements[0].pen, 4);
+    EXPECT_EQ(run.elements[0].layer, 1);
+    EXPECT_EQ(run.elements[1].pen, 2);
+    // The insertion point for clones, scale and rotation place the block.
+    dimension.cloneInsertionX = 100.0;
+    dimension.insertionRotation = Pi / 2;
+    ExpectEnds(LinesOf(ConvertRepeatably(dimension))[0], {100, 0, 100, 10});
+
+    // A dimension inside its own block gives the block once.
+    auto& inside = fixture.AddEntity<dwg::CDwgDimLinear>(0x61);
+    inside.entityMode = dwg::EntityModeOwnerGiven;
+    inside.blockHandle = dimension.blockHandle;
+    block.AddChildEntity(&inside);
+    dwg::CDwgConvertContext walk;
+    EXPECT_EQ(dimension.ConvertToDrawing(walk), 2);
+    EXPECT_TRUE(walk.drawingCut);
+}
+
+TEST(BlockConversions, AMissingDimensionBlockLeavesTheLaterEntitiesConverted) {
+    BlockFixture fixture;
+    auto& dimension = fixture.AddEntity<dwg::CDwgDimLinear>(0x60);
+    dimension.blockHandle = Handle(0x999, dwg::HandleCodeHardPointer);
+    auto& block = fixture.AddBlock(0x50);
+    fixture.AddLine(block, {0, 0, 1, 0});
+    fixture.AddReference(block).insertionPoint = {5, 5, 0};
+    fixture.AddEntity<dwg::CDwgLine>(0x70).end = {3, 4, 0};
+    dwg::CDwgDatabase& database = fixture.database;
+    std::vector<int> codes;
+    model::ElementRecord record;
+    for (int code = database.FirstEntityToDrawing(&record); code >= 0;
+         code = database.NextEntityToDrawing(&record)) {
+        codes.push_back(code);
+    }
+    EXPECT_EQ(codes, (std::vector<int>{dwg::ConversionNothing, dwg::ConversionFirst,
+                                       dwg::ConversionFinishedEmpty, dwg::ConversionOnly}));
+    EXPECT_EQ(database.CountDrawableEntities(), 2);
+    EXPECT_FALSE(database.convertContext.drawingCut);
 }
 
 } // namespace
