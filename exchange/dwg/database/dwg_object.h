@@ -164,6 +164,9 @@ public:
     static double OcsAngle(double angle, const DwgPoint3& extrusion);
     // The rule on an element already filled in the entity's own coordinates.
     static void ApplyExtrusion(model::ElementRecord& record, const DwgPoint3& extrusion);
+    // The x and y of the direction (ux, uy, uz) times d.
+    static double DirectionX(double ux, double uy, double uz, double d);
+    static double DirectionY(double ux, double uy, double uz, double d);
 
     // Gives an object without extended data an empty block of the application "ACAD": 1, or 0
     // when it has extended data already or the database has no APPID record "ACAD".

@@ -5,6 +5,7 @@
 #include "exchange/dwg/objects/dimensions.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,16 @@ public:
 
     // The shortest of the three vertex lists and pointCount (never below 0).
     int GetUsableVertexCount() const;
+
+    // The arrowhead, the leader lines and the line under the annotation, one element per call
+    // (convert/leader_conversions.cpp).
+    int ConvertToDrawing(CDwgConvertContext& context) override;
+    // The "DSTYLE" override of the extended data, else the dimension style's, else the header's:
+    // the arrow size (3.0 without any), the colour of the leader lines (0 without any: the
+    // leader's own) and the arrow block (empty without any: the default arrowhead).
+    double GetArrowSize() const;
+    int16_t GetDimLineColour() const;
+    CDwgHandle GetArrowBlockHandle() const;
 
     int16_t unnamedBit = 0;
     int16_t annotationType = 3;
@@ -54,6 +65,8 @@ public:
     int16_t hookLineFlag = 0;
     int16_t unnamedBitC = 0;
     CDwgHandle annotationHandle{HandleCodeHardPointer};
+    // The elements of a conversion under way, made on its first call.
+    std::shared_ptr<PlacedBlockElements> placedElements;
 
 private:
     bool ReadDwgVertices(CDwgBitReader& reader);

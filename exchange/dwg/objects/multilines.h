@@ -14,6 +14,7 @@
 namespace dwg {
 
 class CDxfGroup;
+struct PlacedBlockElements;
 
 // The parameters of one line of the style at one vertex.
 struct CDwgMLineParams {
@@ -26,6 +27,10 @@ public:
     // One vertex record with lineCount parameter records; 0, or -1 at the first failed read (the
     // parameter record being read is dropped, those read before it stay).
     int ReadDwg(CDwgBitReader& reader, int lineCount);
+    // 1 with the point of style line `line` here: the point moved along the miter direction by
+    // the line's first segment parameter (not at all without one); 0 for a line the vertex does
+    // not have or a miter direction shorter than 1e-7.
+    int GetLinePoint(int line, double& x, double& y) const;
 
     // One entry per line of the style, in line order.
     CDwgPtrList<CDwgMLineParams> lines;
@@ -41,6 +46,9 @@ constexpr int16_t MLineClosed = 3;
 class CDwgMLine : public CDwgObject {
 public:
     CDwgMLine();
+    // One line element per segment of every style line, one per call
+    // (convert/multiline_conversions.cpp); nothing without the style.
+    int ConvertToDrawing(CDwgConvertContext& context) override;
     int ReadDwg(CDwgBitReader& reader) override;
     // Vertex groups before the group 11 that opens a vertex, and parameter groups before the
     // group 74 that opens a parameter record, fail the object.
@@ -61,6 +69,8 @@ public:
     // What the file states; the vertices held are GetVertexCount.
     int16_t vertexCountRead = 0;
     CDwgHandle styleHandle{HandleCodeHardPointer};
+    // The elements of a conversion under way, made on its first call.
+    std::shared_ptr<PlacedBlockElements> placedElements;
 
 private:
     bool ReadDwgVertices(CDwgBitReader& reader);

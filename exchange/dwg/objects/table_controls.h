@@ -75,6 +75,9 @@ public:
     // The reverse: 32767 for "BYLAYER", 32766 for "BYBLOCK" (any letter case), else the place of
     // the first entry whose LTYPE record's name equals the name upper-cased; 32767 when none does.
     int32_t GetLinetypeIndex(std::string_view name) const;
+    // The LTYPE record of a linetype index: the ByLayer or ByBlock linetype, or entry index;
+    // null when there is none (convert/multiline_conversions.cpp).
+    const CDwgObject* GetLinetypeByIndex(int32_t index) const;
 
     CDwgHandle byBlockRef{HandleCodeHardOwner};
     CDwgHandle byLayerRef{HandleCodeHardOwner};

@@ -191,7 +191,15 @@ TEST_F(ExchangeBridgeTest, DxfFilesTheDatabaseRefusesOrTheSixPenOptionGoToTheR12
 // A DXF file holding a kind the database cannot convert yet but the R12 reader reads (here a
 // leader) is read by the R12 reader, so that nothing it read before is lost. A DWG file has no
 // second reader: the report names the kinds left out, and none for a drawing that all converts.
+// Every kind the R12 reader reads (LEADER, DIMENSION, INSERT among them) converts now, so a DXF
+// file goes to the R12 reader only for kinds that neither reads, and those are reported.
 TEST_F(ExchangeBridgeTest, KindsWithoutConversionSendDxfToTheR12ReaderAndAreReportedForDwg) {
+    const auto reportsMline = [](const exchange::ImportReport& report) {
+        return std::any_of(report.skippedKinds.begin(), report.skippedKinds.end(),
+                           [](const exchange::DxfSkippedKind& kind) {
+                               return kind.name == "MLINE" && kind.count == 1;
+                           });
+    };
     const std::string leader = DwgData("2000_Leader.dxf");
     int32_t before = LiveElements();
     exchange::ImportRequest r12 = Request(exchange::FileTypeDxfImport, leader);
@@ -199,17 +207,26 @@ TEST_F(ExchangeBridgeTest, KindsWithoutConversionSendDxfToTheR12ReaderAndAreRepo
     ASSERT_EQ(exchange::ImportExchangeFile(r12), 0);
     const int32_t readByR12 = LiveElements() - before;
     before = LiveElements();
-    ASSERT_EQ(exchange::ImportExchangeFile(Request(exchange::FileTypeDxfImport, leader)), 0);
-    EXPECT_EQ(LiveElements() - before, readByR12);
+    exchange::ImportReport leaderReport;
+    exchange::ImportRequest converted = Request(exchange::FileTypeDxfImport, leader);
+    converted.report = &leaderReport;
+    ASSERT_EQ(exchange::ImportExchangeFile(converted), 0);
+    EXPECT_GE(LiveElements() - before, readByR12);
+    EXPECT_TRUE(std::none_of(leaderReport.skippedKinds.begin(), leaderReport.skippedKinds.end(),
+                             [](const exchange::DxfSkippedKind& kind) {
+                                 return kind.name == "LEADER";
+                             }));
 
-    exchange::ImportReport report;
-    exchange::ImportRequest dwg = Request(exchange::FileTypeDwgImport, DwgData("2000_Leader.dwg"));
-    dwg.report = &report;
-    ASSERT_EQ(exchange::ImportExchangeFile(dwg), 0);
-    EXPECT_TRUE(std::any_of(report.skippedKinds.begin(), report.skippedKinds.end(),
-                            [](const exchange::DxfSkippedKind& kind) {
-                                return kind.name == "LEADER" && kind.count == 1;
-                            }));
+    for (const char* name : {"2000_TS1.dwg", "2000_TS1.dxf"}) {
+        exchange::ImportReport report;
+        const bool dwg = std::string(name).ends_with(".dwg");
+        exchange::ImportRequest request = Request(
+            dwg ? exchange::FileTypeDwgImport : exchange::FileTypeDxfImport, DwgData(name));
+        request.report = &report;
+        ASSERT_EQ(exchange::ImportExchangeFile(request), 0) << name;
+        EXPECT_TRUE(reportsMline(report)) << name;
+        EXPECT_FALSE(report.blocksCut) << name;
+    }
 
     exchange::ImportReport none;
     exchange::ImportRequest lines = Request(exchange::FileTypeDwgImport, DwgData("2000_Line.dwg"));
