@@ -148,5 +148,14 @@ TEST_F(DocumentOpeningTest, ADwgThatLeftDamagedRecordsOutSaysHowMany) {
     EXPECT_EQ(result.promptNote, settings::FormatShellText(settings::DwgRecordsLeftOutText, "1"));
 }
 
+// A block that inserts itself and a two-block cycle: the open ends, keeps what the blocks hold
+// once, and says that the drawing was cut.
+TEST_F(DocumentOpeningTest, ABlockInsideItselfOpensCutAndSaysSo) {
+    OpenResult result = Open("self_insert.dxf", ReadBytes(DwgCorpus / "blocks" / "self_insert.dxf"));
+    ASSERT_NE(result.document, nullptr) << OpenResultMessage(result);
+    EXPECT_EQ(ElementsOf(*result.document).size(), 4u);
+    EXPECT_EQ(result.promptNote, settings::ShellText(settings::DwgBlocksCutText));
+}
+
 } // namespace
 } // namespace shell

@@ -1,5 +1,6 @@
-// The block references of real drawings: each INSERT gives the same elements from the DWG file
-// as from its DXF form, the drawings' references place something, and no walk is cut.
+// The block references, dimensions, leaders and multilines of real drawings: each gives the same
+// elements from the DWG file as from its DXF form, each kind the drawing holds gives something,
+// and no walk is cut.
 
 #include "engine/model/element_record.h"
 #include "exchange/dwg/database/dwg_database.h"
@@ -8,23 +9,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The elements of every INSERT of model or paper space, by handle: their count and the sum of
-// their line ends, which tells a wrong placement from a right one.
+// The elements of every entity of model or paper space of one kind, by handle: their count and
+// the sum of their line ends, which tells a wrong placement from a right one.
 struct ReferenceElements {
     int count = 0;
     double sum = 0.0;
 };
 
-std::map<uint64_t, ReferenceElements> ReferencesOf(dwg::CDwgDatabase& database, bool& cut) {
+std::map<uint64_t, ReferenceElements> ReferencesOf(dwg::CDwgDatabase& database, int type,
+                                                   bool& cut) {
     std::map<uint64_t, ReferenceElements> found;
-    dwg::TypeIterator iterator{0, dwg::DwgTypeInsert};
+    dwg::TypeIterator iterator{0, type};
     for (dwg::CDwgObject* insert = database.FirstOfType(iterator); insert != nullptr;
          insert = database.NextOfType(iterator)) {
         if (insert->entityMode == dwg::EntityModeOwnerGiven) {
@@ -51,36 +57,131 @@ std::map<uint64_t, ReferenceElements> ReferencesOf(dwg::CDwgDatabase& database, 
     return found;
 }
 
-class BlockCorpus : public testing::TestWithParam<std::string> {};
+struct CorpusCase {
+    std::string name;
+    // The kinds the drawing holds, each of which must give elements.
+    std::vector<int> types;
+};
 
-TEST_P(BlockCorpus, ReferencesGiveTheSameElementsFromDwgAndDxf) {
+class BlockCorpus : public testing::TestWithParam<CorpusCase> {};
+
+TEST_P(BlockCorpus, EntitiesGiveTheSameElementsFromDwgAndDxf) {
     const std::string folder = test_support::TestDataFolder() + "/exchange/dwg/";
     dwg::CDwgDatabase fromDwg;
-    ASSERT_EQ(fromDwg.LoadDwg(folder + GetParam() + ".dwg"), 0);
+    ASSERT_EQ(fromDwg.LoadDwg(folder + GetParam().name + ".dwg"), 0);
     dwg::CDwgDatabase fromDxf;
-    ASSERT_EQ(fromDxf.LoadDxf(folder + GetParam() + ".dxf"), 0);
-    bool cut = false;
-    const auto dwgReferences = ReferencesOf(fromDwg, cut);
-    const auto dxfReferences = ReferencesOf(fromDxf, cut);
-    EXPECT_FALSE(cut);
-    ASSERT_FALSE(dwgReferences.empty());
-    // The DXF form may hold more references (layouts the DWG reader leaves out); every reference
-    // of the DWG file is there.
-    ASSERT_LE(dwgReferences.size(), dxfReferences.size());
-    int placed = 0;
-    for (const auto& [handle, elements] : dwgReferences) {
-        SCOPED_TRACE("INSERT " + std::to_string(handle));
-        const auto other = dxfReferences.find(handle);
-        ASSERT_NE(other, dxfReferences.end());
-        EXPECT_EQ(elements.count, other->second.count);
-        EXPECT_NEAR(elements.sum, other->second.sum, 1e-6 * (1.0 + std::abs(elements.sum)));
-        placed += elements.count;
+    ASSERT_EQ(fromDxf.LoadDxf(folder + GetParam().name + ".dxf"), 0);
+    for (const int type : GetParam().types) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        bool cut = false;
+        const auto dwgEntities = ReferencesOf(fromDwg, type, cut);
+        const auto dxfEntities = ReferencesOf(fromDxf, type, cut);
+        EXPECT_FALSE(cut);
+        ASSERT_FALSE(dwgEntities.empty());
+        // The DXF form may hold more (layouts the DWG reader leaves out); every entity of the
+        // DWG file is there.
+        ASSERT_LE(dwgEntities.size(), dxfEntities.size());
+        int placed = 0;
+        for (const auto& [handle, elements] : dwgEntities) {
+            SCOPED_TRACE("handle " + std::to_string(handle));
+            const auto other = dxfEntities.find(handle);
+            ASSERT_NE(other, dxfEntities.end());
+            EXPECT_EQ(elements.count, other->second.count);
+            EXPECT_NEAR(elements.sum, other->second.sum, 1e-6 * (1.0 + std::abs(elements.sum)));
+            placed += elements.count;
+        }
+        EXPECT_GT(placed, 0);
     }
-    EXPECT_GT(placed, 0);
 }
 
+constexpr int Insert = dwg::DwgTypeInsert;
+constexpr int Linear = dwg::DwgTypeDimLinear;
+constexpr int Leader = dwg::DwgTypeLeader;
+constexpr int MLine = dwg::DwgTypeMLine;
+
 INSTANTIATE_TEST_SUITE_P(Drawings, BlockCorpus,
-                         testing::Values("2000_entities-2d", "2000_TS1", "example_2000",
-                                         "example_r13"));
+                         testing::Values(CorpusCase{"2000_entities-2d", {Insert}},
+                                         CorpusCase{"2000_TS1", {Insert, Leader, MLine}},
+                                         CorpusCase{"2000_Leader", {Leader}},
+                                         CorpusCase{"r14_Leader", {Leader}},
+                                         CorpusCase{"example_2000", {Insert, Linear, MLine}},
+                                         CorpusCase{"example_r13", {Insert, Linear, MLine}}),
+                         [](const testing::TestParamInfo<CorpusCase>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// The line ends of every element of each reference, by handle, in the order they come.
+std::map<std::string, std::vector<double>> PlacedLines(dwg::CDwgDatabase& database) {
+    std::map<std::string, std::vector<double>> lines;
+    for (const int type : {dwg::DwgTypeInsert, dwg::DwgTypeMInsert}) {
+        dwg::TypeIterator iterator{0, type};
+        for (dwg::CDwgObject* insert = database.FirstOfType(iterator); insert != nullptr;
+             insert = database.NextOfType(iterator)) {
+            if (insert->entityMode == dwg::EntityModeOwnerGiven) {
+                continue;
+            }
+            std::ostringstream handle;
+            handle << std::uppercase << std::hex << insert->ownHandle.ToUInt64();
+            std::vector<double>& ends = lines[handle.str()];
+            dwg::CDwgConvertContext context;
+            model::ElementRecord record;
+            context.target = &record;
+            for (dwg::CDwgObject* next = insert; next != nullptr; next = context.pendingObject) {
+                context.pendingObject = nullptr;
+                const int code = next->ConvertToDrawing(context);
+                if (code >= dwg::ConversionOnly && code <= dwg::ConversionLast) {
+                    ends.insert(ends.end(), {record.line.x1, record.line.y1, record.line.x2,
+                                             record.line.y2});
+                }
+            }
+        }
+    }
+    return lines;
+}
+
+// ezdxf's explosion of nested, turned, scaled, mirrored and arrayed references is the judge.
+TEST(BlockCorpus, PlacedBlocksAgreeWithEzdxfsExplosion) {
+    const std::string folder = test_support::TestDataFolder() + "/exchange/dwg/";
+    std::map<std::string, std::vector<double>> expected;
+    std::ifstream text(folder + "blocks/blocks.txt");
+    std::string kind;
+    std::string handle;
+    double x1 = 0.0;
+    double y1 = 0.0;
+    double x2 = 0.0;
+    double y2 = 0.0;
+    while (text >> kind >> handle >> x1 >> y1 >> x2 >> y2) {
+        expected[handle].insert(expected[handle].end(), {x1, y1, x2, y2});
+    }
+    ASSERT_EQ(expected.size(), 4u);
+    dwg::CDwgDatabase database;
+    ASSERT_EQ(database.LoadDxf(folder + "blocks/blocks.dxf"), 0);
+    const auto placed = PlacedLines(database);
+    ASSERT_EQ(placed.size(), expected.size());
+    for (const auto& [reference, ends] : expected) {
+        SCOPED_TRACE("INSERT " + reference);
+        const auto found = placed.find(reference);
+        ASSERT_NE(found, placed.end());
+        ASSERT_EQ(found->second.size(), ends.size());
+        for (size_t i = 0; i < ends.size(); ++i) {
+            EXPECT_NEAR(found->second[i], ends[i], 1e-9) << "value " << i;
+        }
+    }
+}
+
+TEST(BlockCorpus, TheMultilineDrawingGivesItsLines) {
+    dwg::CDwgDatabase database;
+    ASSERT_EQ(database.LoadDwg(test_support::TestDataFolder() +
+                               "/exchange/dwg/2000_Multiline.dwg"),
+              0);
+    bool cut = false;
+    const auto mlines = ReferencesOf(database, MLine, cut);
+    ASSERT_FALSE(mlines.empty());
+    for (const auto& [handle, elements] : mlines) {
+        EXPECT_GT(elements.count, 0) << handle;
+    }
+}
 
 } // namespace
