@@ -191,13 +191,14 @@ TEST_F(ExchangeBridgeTest, DxfFilesTheDatabaseRefusesOrTheSixPenOptionGoToTheR12
 // A DXF file holding a kind the database cannot convert yet but the R12 reader reads (here a
 // leader) is read by the R12 reader, so that nothing it read before is lost. A DWG file has no
 // second reader: the report names the kinds left out, and none for a drawing that all converts.
-// Every kind the R12 reader reads (LEADER, DIMENSION, INSERT among them) converts now, so a DXF
-// file goes to the R12 reader only for kinds that neither reads, and those are reported.
-TEST_F(ExchangeBridgeTest, KindsWithoutConversionSendDxfToTheR12ReaderAndAreReportedForDwg) {
-    const auto reportsMline = [](const exchange::ImportReport& report) {
+// Every kind the R12 reader reads (LEADER, DIMENSION, INSERT among them) converts now: a DXF file
+// of them stays with the database, which gives at least what the R12 reader gives, and the kinds
+// that neither converts (the hatches of 2000_TS1) are reported for DWG and DXF alike.
+TEST_F(ExchangeBridgeTest, DxfOfConvertedKindsStaysWithTheDatabaseAndKindsLeftOutAreReported) {
+    const auto reportsHatches = [](const exchange::ImportReport& report) {
         return std::any_of(report.skippedKinds.begin(), report.skippedKinds.end(),
                            [](const exchange::DxfSkippedKind& kind) {
-                               return kind.name == "MLINE" && kind.count == 1;
+                               return kind.name == "HATCH" && kind.count == 2;
                            });
     };
     const std::string leader = DwgData("2000_Leader.dxf");
@@ -224,7 +225,7 @@ TEST_F(ExchangeBridgeTest, KindsWithoutConversionSendDxfToTheR12ReaderAndAreRepo
             dwg ? exchange::FileTypeDwgImport : exchange::FileTypeDxfImport, DwgData(name));
         request.report = &report;
         ASSERT_EQ(exchange::ImportExchangeFile(request), 0) << name;
-        EXPECT_TRUE(reportsMline(report)) << name;
+        EXPECT_TRUE(reportsHatches(report)) << name;
         EXPECT_FALSE(report.blocksCut) << name;
     }
 
