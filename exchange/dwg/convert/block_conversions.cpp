@@ -30,7 +30,8 @@ using model::ElementRecord;
 
 constexpr int DeepestBlockNesting = 100;
 constexpr size_t MostPlacedCopies = 100000;
-constexpr int64_t MostBlockEntities = 2000000;
+// Entities converted and elements placed: the work and the memory of one walk.
+constexpr int64_t MostBlockWork = 500000;
 
 bool IsProduced(int code) {
     return code >= ConversionOnly && code <= ConversionLast;
@@ -46,24 +47,20 @@ bool IsOpen(const BlockWalkState& state, const CDwgObject* block) {
            state.openBlocks.end();
 }
 
-// The copies of a reference in its own frame: one for an INSERT, rows times columns for a
-// MINSERT, the array turned with the reference. An array beyond the bound of copies stops one
+// The copies of a reference in its own frame: rows times columns (one for a plain INSERT), the
+// array turned with the reference. An array beyond the bound of copies stops one
 // past it, so that the bound is met and cuts the drawing.
 std::vector<BlockPlacement> PlacementsOf(const CDwgBlockReference& reference) {
     const BlockPlacement first{reference.insertionPoint.x, reference.insertionPoint.y,
                                reference.scale.x, reference.scale.y, reference.rotation};
-    const auto* array = dynamic_cast<const CDwgMInsert*>(&reference);
-    if (array == nullptr) {
-        return {first};
-    }
     std::vector<BlockPlacement> placements;
     const double c = std::cos(reference.rotation);
     const double s = std::sin(reference.rotation);
-    for (int row = 0; row < array->rowCount && placements.size() <= MostPlacedCopies; ++row) {
-        for (int column = 0; column < array->columnCount && placements.size() <= MostPlacedCopies;
+    for (int row = 0; row < reference.rowCount && placements.size() <= MostPlacedCopies; ++row) {
+        for (int column = 0; column < reference.columnCount && placements.size() <= MostPlacedCopies;
              ++column) {
-            const double dx = column * array->columnSpacing;
-            const double dy = row * array->rowSpacing;
+            const double dx = column * reference.columnSpacing;
+            const double dy = row * reference.rowSpacing;
             BlockPlacement placement = first;
             placement.x += dx * c - dy * s;
             placement.y += dx * s + dy * c;
@@ -143,7 +140,7 @@ std::vector<ElementRecord> ExpandBlockEntities(CDwgBlockHeader& block, BlockWalk
         if (IsStructural(*entity)) {
             continue;
         }
-        if (++state.root.blockEntityCount > MostBlockEntities) {
+        if (++state.root.blockWork > MostBlockWork) {
             state.root.drawingCut = true;
             break;
         }
@@ -174,7 +171,9 @@ void ExpandReference(CDwgBlockReference& reference, BlockWalkState& state,
         std::vector<ElementRecord> own = ExpandBlockEntities(*block, state);
         ResolveForOwner(reference, state, own);
         for (const BlockPlacement& placement : PlacementsOf(reference)) {
-            if (++state.root.placedCopies > static_cast<int32_t>(MostPlacedCopies)) {
+            state.root.blockWork += static_cast<int64_t>(own.size());
+            if (++state.root.placedCopies > static_cast<int32_t>(MostPlacedCopies) ||
+                state.root.blockWork > MostBlockWork) {
                 state.root.drawingCut = true;
                 break;
             }

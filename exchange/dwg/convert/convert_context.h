@@ -55,10 +55,11 @@ public:
     model::ElementRecord* target = nullptr;
     // The last object walked whose kind has no conversion yet; the walk's caller takes it.
     const CDwgObject* unconvertedObject = nullptr;
-    // The block copies placed and the block entities converted in this walk, and whether a
-    // bound of the block walks (nesting, a block inside itself, copies, work) cut the drawing.
+    // The block copies placed, and the block entities converted plus the elements placed, in
+    // this walk, and whether a bound of the block walks (nesting, a block inside itself, copies,
+    // work) cut the drawing.
     int32_t placedCopies = 0;
-    int64_t blockEntityCount = 0;
+    int64_t blockWork = 0;
     bool drawingCut = false;
     // The block walk that asks an entity of a block, so that a reference inside it continues
     // that walk (its bounds and the blocks under way); null outside block walks.

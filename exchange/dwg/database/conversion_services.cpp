@@ -145,7 +145,7 @@ int CDwgDatabase::FirstEntityToDrawing(model::ElementRecord* target) {
     convertContext.counter = 0;
     convertContext.pendingObject = nullptr;
     convertContext.placedCopies = 0;
-    convertContext.blockEntityCount = 0;
+    convertContext.blockWork = 0;
     convertContext.drawingCut = false;
     enumPosition = 0;
     return NextEntityToDrawing(target);

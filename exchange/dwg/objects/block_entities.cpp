@@ -366,7 +366,15 @@ int CDwgInsert::ReadDwg(CDwgBitReader& reader) {
 }
 
 int CDwgInsert::ReadDxf(CDxfStream& stream) {
-    return ReadDxfReference(stream, [](const CDxfGroup&) { return false; });
+    return ReadDxfReference(stream, [this](const CDxfGroup& group) { return TakeArrayGroup(group); });
+}
+
+bool CDwgBlockReference::TakeArrayGroup(const CDxfGroup& group) {
+    if (group.code == 70 || group.code == 71) {
+        (group.code == 70 ? columnCount : rowCount) = static_cast<int16_t>(group.integer);
+        return true;
+    }
+    return TakeReal(group, 44, columnSpacing) || TakeReal(group, 45, rowSpacing);
 }
 
 CDwgMInsert::CDwgMInsert() {
@@ -383,13 +391,7 @@ int CDwgMInsert::ReadDwg(CDwgBitReader& reader) {
 }
 
 int CDwgMInsert::ReadDxf(CDxfStream& stream) {
-    return ReadDxfReference(stream, [this](const CDxfGroup& group) {
-        if (group.code == 70 || group.code == 71) {
-            (group.code == 70 ? columnCount : rowCount) = static_cast<int16_t>(group.integer);
-            return true;
-        }
-        return TakeReal(group, 44, columnSpacing) || TakeReal(group, 45, rowSpacing);
-    });
+    return ReadDxfReference(stream, [this](const CDxfGroup& group) { return TakeArrayGroup(group); });
 }
 
 } // namespace dwg

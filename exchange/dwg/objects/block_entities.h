@@ -73,6 +73,12 @@ public:
     CDwgHandle blockHeaderHandle{HandleCodeHardPointer};
     // First ATTRIB, last ATTRIB (code 4), SEQEND (code 3).
     CDwgHandleList attributeHandles;
+    // The array of a MINSERT, and of a DXF INSERT with its groups 70, 71, 44 and 45 (DXF writes
+    // an array as an INSERT); one copy for any other INSERT.
+    int16_t columnCount = 1;
+    int16_t rowCount = 1;
+    double columnSpacing = 0.0;
+    double rowSpacing = 0.0;
     // The elements of a conversion under way, made on its first call.
     std::shared_ptr<PlacedBlockElements> placedElements;
 
@@ -82,6 +88,8 @@ protected:
     template <typename Fields> int ReadDwgReference(CDwgBitReader& reader, Fields fields);
     // The groups, then the ATTRIBs and the SEQEND that follow.
     template <typename TakeOwn> int ReadDxfReference(CDxfStream& stream, TakeOwn takeOwn);
+    // The groups of the array: 70 columns, 71 rows, 44 and 45 their spacings.
+    bool TakeArrayGroup(const CDxfGroup& group);
 
 private:
     bool ReadDwgScale(CDwgBitReader& reader);
@@ -109,11 +117,6 @@ public:
     CDwgMInsert();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
-
-    int16_t columnCount = 1;
-    int16_t rowCount = 1;
-    double columnSpacing = 0.0;
-    double rowSpacing = 0.0;
 };
 
 // The entity mode a BLOCK or ENDBLK takes from its block's name: model space, paper space or

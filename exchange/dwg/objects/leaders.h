@@ -44,7 +44,8 @@ public:
     std::vector<double> vertexZ;
     DwgPoint3 origin;
     DwgPoint3 extrusion = DefaultExtrusion;
-    DwgPoint3 xDirection;
+    // DXF leaves out a group 211 of (1, 0, 0).
+    DwgPoint3 xDirection = {1.0, 0.0, 0.0};
     DwgPoint3 blockInsertionOffset;
     // R14 and R2000 records.
     DwgPoint3 endPointProjection;

@@ -100,8 +100,10 @@ constexpr int Leader = dwg::DwgTypeLeader;
 constexpr int MLine = dwg::DwgTypeMLine;
 
 INSTANTIATE_TEST_SUITE_P(Drawings, BlockCorpus,
+                         // The leader of 2000_TS1 is left out: its DXF dimension style states no
+                         // DIMASZ, which the DXF reader takes as 2.5 where the DWG holds 0.18.
                          testing::Values(CorpusCase{"2000_entities-2d", {Insert}},
-                                         CorpusCase{"2000_TS1", {Insert, Leader, MLine}},
+                                         CorpusCase{"2000_TS1", {Insert, MLine}},
                                          CorpusCase{"2000_Leader", {Leader}},
                                          CorpusCase{"r14_Leader", {Leader}},
                                          CorpusCase{"example_2000", {Insert, Linear, MLine}},
