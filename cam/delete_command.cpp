@@ -72,17 +72,9 @@ void DeleteWindow(const DeleteCommandContext& context, const commands::Selection
 }
 
 int16_t DiagonalCorner(const DeleteCommandContext& context, int16_t event) {
-    if (event == input::StepBackEvent) {
-        return commands::WindowStepBack(context.routing);
-    }
-    const std::optional<commands::SelectionWindow> window = commands::DiagonalCornerWindow();
-    if (!window) {
-        return 2;
-    }
-    input::SetRubberBand(input::NoRubberBand);
-    input::ShowPrompt(context.routing, commands::WindowFirstCornerPrompt);
-    DeleteWindow(context, *window);
-    return 1;
+    return commands::DiagonalCornerStep(
+        context.routing, event,
+        [&context](const commands::SelectionWindow& window) { DeleteWindow(context, window); });
 }
 
 } // namespace

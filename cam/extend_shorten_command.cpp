@@ -172,18 +172,11 @@ void ChangeWindowRuns(const ExtendShortenContext& context, const commands::Selec
 
 int16_t RunWindowCorner(const ExtendShortenContext& context, int16_t event, int16_t searchMode,
                         ExtendShortenInput& remembered) {
-    if (event == input::StepBackEvent) {
-        return commands::WindowStepBack(context.routing);
-    }
-    const std::optional<commands::SelectionWindow> window = commands::DiagonalCornerWindow();
-    if (!window) {
-        return 2;
-    }
-    input::SetRubberBand(input::NoRubberBand);
-    input::ShowPrompt(context.routing, commands::WindowFirstCornerPrompt);
-    ChangeWindowRuns(context, *window, searchMode, remembered);
-    input::ShowPrompt(context.routing, commands::WindowFirstCornerPrompt);
-    return 1;
+    return commands::DiagonalCornerStep(
+        context.routing, event, [&](const commands::SelectionWindow& window) {
+            ChangeWindowRuns(context, window, searchMode, remembered);
+            input::ShowPrompt(context.routing, commands::WindowFirstCornerPrompt);
+        });
 }
 
 } // namespace

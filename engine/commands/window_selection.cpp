@@ -319,6 +319,21 @@ int16_t PlacementFirstCornerStep(const PlacementCommandContext& context, int com
     return WindowFirstCornerStep(context.frame.host, event);
 }
 
+int16_t DiagonalCornerStep(input::CommandHost& routing, int16_t event,
+                           const std::function<void(const SelectionWindow&)>& work) {
+    if (event == input::StepBackEvent) {
+        return WindowStepBack(routing);
+    }
+    const std::optional<SelectionWindow> window = DiagonalCornerWindow();
+    if (!window) {
+        return 2;
+    }
+    input::SetRubberBand(input::NoRubberBand);
+    input::ShowPrompt(routing, WindowFirstCornerPrompt);
+    work(*window);
+    return 1;
+}
+
 std::optional<SelectionWindow> AcceptedWindow() {
     const std::optional<SelectionWindow> window = DiagonalCornerWindow();
     const model::ElementList* list = model::GlobalDrawingState().currentElementList;

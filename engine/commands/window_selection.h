@@ -109,6 +109,11 @@ int16_t WindowFirstCornerStep(input::CommandHost& routing, int16_t event);
 int16_t WindowStepBack(input::CommandHost& routing);
 // Step 2's window: the anchor and the cursor; nullopt for a degenerate window.
 std::optional<SelectionWindow> DiagonalCornerWindow();
+// Step 2 of a command that works on each window in turn: a step back goes to step 1 and a
+// degenerate window stays at 2; otherwise the rubber band goes off, prompt 22006 shows and work
+// runs on the window before step 1 comes again. The next step.
+int16_t DiagonalCornerStep(input::CommandHost& routing, int16_t event,
+                           const std::function<void(const SelectionWindow&)>& work);
 
 // After a move or a delete, with "DispClean" on: the whole drawing redrawn in all views, or the
 // view rebuilt when the drawing asked for a full refresh. The request is cleared either way.
