@@ -13,6 +13,7 @@
 #include "engine/model/element_record.h"
 #include "exchange/dwg/convert/block_walk.h"
 #include "exchange/dwg/convert/convert_context.h"
+#include "exchange/dwg/convert/xref_loading.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/block_entities.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace dwg {
@@ -131,13 +133,11 @@ CDwgBlockHeader* WalkableBlock(const CDwgObject& owner, const CDwgHandle& handle
     return block;
 }
 
-// The block's entities in the block's own coordinates, nested references expanded.
-std::vector<ElementRecord> ExpandBlockEntities(CDwgBlockHeader& block, BlockWalkState& state) {
-    std::vector<ElementRecord> out;
-    state.openBlocks.push_back(&block);
-    ++state.depth;
-    for (CDwgObject* entity : block.GetChildren()) {
-        if (IsStructural(*entity)) {
+// Converts the entities in turn within the work bound of the walk.
+template <typename Entities>
+void ConvertEntities(const Entities& entities, BlockWalkState& state, std::vector<ElementRecord>& out) {
+    for (CDwgObject* entity : entities) {
+        if (entity == nullptr || IsStructural(*entity)) {
             continue;
         }
         if (++state.root.blockWork > MostBlockWork) {
@@ -145,6 +145,71 @@ std::vector<ElementRecord> ExpandBlockEntities(CDwgBlockHeader& block, BlockWalk
             break;
         }
         ConvertEntity(*entity, state, out, true);
+    }
+}
+
+void NoteUnloaded(BlockWalkState& state, const std::string& path) {
+    std::vector<std::string>& unloaded = state.root.unloadedReferences;
+    if (std::find(unloaded.begin(), unloaded.end(), path) == unloaded.end()) {
+        unloaded.push_back(path);
+    }
+}
+
+// The file of the reference, unless the chain holds it already (a file that references its
+// referrer) or is as long as it may be.
+std::string ReferencedFileToLoad(const CDwgBlockHeader& block, BlockWalkState& state) {
+    const CDwgDatabase* holder = block.GetDatabase();
+    if (holder == nullptr) {
+        return {};
+    }
+    if (state.openFiles.empty()) {
+        state.hostFile = FileIdentity(holder->fileName);
+    }
+    const std::string file = FindReferencedFile(block.xrefPath, holder->folder);
+    if (file.empty() || state.openFiles.size() + 1 >= MostReferencedFiles) {
+        return {};
+    }
+    const std::string identity = FileIdentity(file);
+    const bool inChain = identity == state.hostFile ||
+                         std::find(state.openFiles.begin(), state.openFiles.end(), identity) !=
+                             state.openFiles.end();
+    return inChain ? std::string() : identity;
+}
+
+// The model-space entities of the drawing an external reference names, as the block's contents;
+// false when it cannot be loaded, which is noted for the open's message. The loaded drawing
+// lives only for this walk, so the walk's note of an entity left unconverted is kept as it was.
+bool ExpandReferencedDrawing(const CDwgBlockHeader& block, BlockWalkState& state,
+                             std::vector<ElementRecord>& out) {
+    const std::string file = ReferencedFileToLoad(block, state);
+    std::unique_ptr<CDwgDatabase> drawing = file.empty() ? nullptr : LoadReferencedDrawing(file);
+    if (drawing == nullptr) {
+        NoteUnloaded(state, block.xrefPath);
+        return false;
+    }
+    std::vector<CDwgObject*> entities;
+    for (int slot = 0; slot < drawing->GetObjectCount(); ++slot) {
+        CDwgObject* object = drawing->GetObjectAt(slot);
+        if (object != nullptr && object->entityMode == EntityModeModelSpace) {
+            entities.push_back(object);
+        }
+    }
+    const CDwgObject* unconverted = state.root.unconvertedObject;
+    state.openFiles.push_back(file);
+    ConvertEntities(entities, state, out);
+    state.openFiles.pop_back();
+    state.root.unconvertedObject = unconverted;
+    return true;
+}
+
+// The block's entities in the block's own coordinates, nested references expanded; those of the
+// referenced drawing for an external reference that loads.
+std::vector<ElementRecord> ExpandBlockEntities(CDwgBlockHeader& block, BlockWalkState& state) {
+    std::vector<ElementRecord> out;
+    state.openBlocks.push_back(&block);
+    ++state.depth;
+    if (block.xrefPath.empty() || !ExpandReferencedDrawing(block, state, out)) {
+        ConvertEntities(block.GetChildren(), state, out);
     }
     --state.depth;
     state.openBlocks.pop_back();
@@ -201,7 +266,7 @@ template <typename Expand> void InWalk(CDwgConvertContext& context, Expand expan
         expand(*context.blockWalk);
         return;
     }
-    BlockWalkState state{context, {}, 0};
+    BlockWalkState state{context, {}, 0, {}, {}};
     expand(state);
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace dwg {
@@ -35,6 +36,9 @@ struct BlockWalkState {
     CDwgConvertContext& root;
     std::vector<const CDwgObject*> openBlocks;
     int depth = 0;
+    // The importing drawing's file and the referenced files being walked, in chain order.
+    std::string hostFile;
+    std::vector<std::string> openFiles;
 };
 
 // The entities of the block record placed once for its owner (a dimension) and resolved against

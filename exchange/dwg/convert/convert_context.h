@@ -7,7 +7,9 @@
 // uses only what is declared here.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace model {
 struct ElementRecord;
@@ -61,6 +63,9 @@ public:
     int32_t placedCopies = 0;
     int64_t blockWork = 0;
     bool drawingCut = false;
+    // The external references of this walk whose files could not be loaded, each named once as
+    // the drawing names it.
+    std::vector<std::string> unloadedReferences;
     // The block walk that asks an entity of a block, so that a reference inside it continues
     // that walk (its bounds and the blocks under way); null outside block walks.
     BlockWalkState* blockWalk = nullptr;

@@ -147,6 +147,7 @@ int CDwgDatabase::FirstEntityToDrawing(model::ElementRecord* target) {
     convertContext.placedCopies = 0;
     convertContext.blockWork = 0;
     convertContext.drawingCut = false;
+    convertContext.unloadedReferences.clear();
     enumPosition = 0;
     return NextEntityToDrawing(target);
 }

@@ -49,6 +49,7 @@ int CDwgDatabase::LoadDwg(const std::string& path) {
         return -1;
     }
     folder = FolderOf(path);
+    fileName = path;
     SetSheetFromExtents(true);
     return 0;
 }

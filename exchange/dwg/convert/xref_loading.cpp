@@ -1,0 +1,100 @@
+// External references name their files as the program that wrote them saw them, often with a
+// Windows folder that does not exist here: the file is then looked for beside the drawing that
+// references it. Only regular files are read, so that a name cannot make the open wait on a
+// device or a pipe.
+
+#include "exchange/dwg/convert/xref_loading.h"
+
+#include "exchange/dwg/database/dwg_database.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace dwg {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> PathParts(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : path) {
+        if (c == '\\' || c == '/') {
+            parts.push_back(std::move(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(std::move(part));
+    return parts;
+}
+
+bool IsRegularFile(const fs::path& file) {
+    std::error_code error;
+    return fs::is_regular_file(file, error);
+}
+
+std::string Lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The path as given: absolute when it starts at the root, else under the host's folder.
+fs::path AsGiven(const std::vector<std::string>& parts, const fs::path& folder) {
+    fs::path joined = parts.front().empty() && parts.size() > 1 ? fs::path("/") : folder;
+    for (const std::string& part : parts) {
+        if (!part.empty()) {
+            joined /= part;
+        }
+    }
+    return joined;
+}
+
+fs::path InFolderAnyCase(const fs::path& folder, const std::string& name) {
+    const std::string wanted = Lowered(name);
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (Lowered(it->path().filename().string()) == wanted && IsRegularFile(it->path())) {
+            return it->path();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string FindReferencedFile(const std::string& path, const std::string& hostFolder) {
+    const std::vector<std::string> parts = PathParts(path);
+    const fs::path folder = hostFolder.empty() ? fs::path(".") : fs::path(hostFolder);
+    const fs::path given = AsGiven(parts, folder);
+    if (IsRegularFile(given)) {
+        return given.string();
+    }
+    if (parts.back().empty()) {
+        return {};
+    }
+    return InFolderAnyCase(folder, parts.back()).string();
+}
+
+std::string FileIdentity(const std::string& file) {
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(file, error);
+    return error ? file : canonical.string();
+}
+
+std::unique_ptr<CDwgDatabase> LoadReferencedDrawing(const std::string& file) {
+    auto database = std::make_unique<CDwgDatabase>();
+    const bool isDwg = Lowered(fs::path(file).extension().string()) == ".dwg";
+    const int result = isDwg ? database->LoadDwg(file) : database->LoadDxf(file);
+    if (result != 0) {
+        return nullptr;
+    }
+    return database;
+}
+
+} // namespace dwg

@@ -1,0 +1,27 @@
+#pragma once
+// The files external references name: where they are and their loading
+// (convert/xref_loading.cpp).
+
+#include <memory>
+#include <string>
+
+namespace dwg {
+
+class CDwgDatabase;
+
+// Chains of drawings that reference drawings stop at this many files, the importing one counted.
+inline constexpr size_t MostReferencedFiles = 16;
+
+// The regular file a reference path names: split on "\" and "/", relative to the folder of the
+// drawing that holds the reference, else its last part in that folder whatever its case; "" when
+// none is found (a device, a pipe or a folder is never taken).
+std::string FindReferencedFile(const std::string& path, const std::string& hostFolder);
+
+// The same file whatever way it is named, so that a chain of references can tell a file it holds.
+std::string FileIdentity(const std::string& file);
+
+// The drawing in the file, read as DWG when the name ends in ".dwg" in any case, else as DXF;
+// null when it cannot be read.
+std::unique_ptr<CDwgDatabase> LoadReferencedDrawing(const std::string& file);
+
+} // namespace dwg

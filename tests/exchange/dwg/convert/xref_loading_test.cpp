@@ -1,0 +1,126 @@
+// External references: the referenced drawings' model space placed as the blocks' contents, found
+// by a relative name or beside the referrer when named by a Windows path, in DXF and DWG; a
+// missing file and a file that references its referrer are listed and give nothing.
+
+#include "engine/model/element_record.h"
+#include "exchange/dwg/convert/xref_loading.h"
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Line {
+    double x1, y1, x2, y2;
+};
+
+struct Walk {
+    std::vector<Line> lines;
+    int elements = 0;
+    std::vector<std::string> unloaded;
+};
+
+// The fixtures copied into a fresh folder, so that the references are found beside the host.
+fs::path FixtureFolder(const std::string& name, bool withDwg) {
+    const fs::path folder = fs::path(std::getenv("TEST_TMPDIR")) / name;
+    fs::create_directories(folder);
+    const fs::path source = fs::path(test_support::TestDataFolder()) / "exchange/dwg/xrefs";
+    for (const char* file : {"host.dxf", "part.dxf", "loop.dxf"}) {
+        fs::copy_file(source / file, folder / file, fs::copy_options::overwrite_existing);
+    }
+    if (withDwg) {
+        fs::copy_file(fs::path(test_support::TestDataFolder()) / "exchange/dwg/2000_entities-2d.dwg",
+                      folder / "wire.dwg", fs::copy_options::overwrite_existing);
+    }
+    return folder;
+}
+
+Walk WalkHost(const fs::path& folder) {
+    dwg::CDwgDatabase database;
+    Walk walk;
+    EXPECT_EQ(database.LoadDxf((folder / "host.dxf").string()), 0);
+    model::ElementRecord record;
+    for (int code = database.FirstEntityToDrawing(&record); code >= 0;
+         code = database.NextEntityToDrawing(&record)) {
+        if (code < dwg::ConversionOnly || code > dwg::ConversionLast) {
+            continue;
+        }
+        ++walk.elements;
+        if (record.type == model::ElementType::Line) {
+            walk.lines.push_back({record.line.x1, record.line.y1, record.line.x2, record.line.y2});
+        }
+    }
+    walk.unloaded = database.convertContext.unloadedReferences;
+    return walk;
+}
+
+bool Holds(const std::vector<Line>& lines, const Line& want) {
+    for (const Line& line : lines) {
+        if (std::abs(line.x1 - want.x1) < 1e-9 && std::abs(line.y1 - want.y1) < 1e-9 &&
+            std::abs(line.x2 - want.x2) < 1e-9 && std::abs(line.y2 - want.y2) < 1e-9) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(XrefLoading, ReferencedDrawingsArePlacedAndTheUnloadableListed) {
+    const Walk walk = WalkHost(FixtureFolder("all", true));
+    struct Case {
+        const char* what;
+        Line line;
+    };
+    for (const Case& c : {Case{"the host's own line", {-5, -5, -1, -1}},
+                          Case{"relative name", {100, 0, 110, 0}},
+                          Case{"relative name", {100, 0, 100, 5}},
+                          Case{"Windows path, other case", {0, 100, 0, 110}},
+                          Case{"Windows path, other case", {0, 100, -5, 100}},
+                          Case{"the referrer's reference", {500, 0, 501, 1}}}) {
+        EXPECT_TRUE(Holds(walk.lines, c.line)) << c.what;
+    }
+    // Missing, and the host met again through loop.dxf: listed once each, giving nothing.
+    EXPECT_EQ(walk.unloaded, (std::vector<std::string>{"gone.dxf", "host.dxf"}));
+
+    const Walk withoutDwg = WalkHost(FixtureFolder("no_dwg", false));
+    EXPECT_EQ(withoutDwg.unloaded,
+              (std::vector<std::string>{"gone.dxf", "host.dxf", "wire.DWG"}));
+    EXPECT_EQ(withoutDwg.elements, 6);
+    // The DWG drawing gives its elements as the block's contents.
+    EXPECT_GT(walk.elements, withoutDwg.elements);
+}
+
+TEST(XrefLoading, OnlyRegularFilesAreFound) {
+    const fs::path folder = FixtureFolder("find", false);
+    ASSERT_EQ(mkfifo((folder / "pipe.dxf").c_str(), 0600), 0);
+    fs::create_directories(folder / "sub.dxf");
+    const std::string host = folder.string() + "/";
+    struct Case {
+        std::string path;
+        std::string found;
+    };
+    for (const Case& c : {Case{"part.dxf", (folder / "part.dxf").string()},
+                          Case{"D:\\x\\y\\Part.DXF", (folder / "part.dxf").string()},
+                          Case{(folder / "part.dxf").string(), (folder / "part.dxf").string()},
+                          Case{"pipe.dxf", ""},
+                          Case{"C:\\pipe.dxf", ""},
+                          Case{"sub.dxf", ""},
+                          Case{"gone.dxf", ""},
+                          Case{"C:\\", ""},
+                          Case{"/dev/null", ""}}) {
+        EXPECT_EQ(dwg::FindReferencedFile(c.path, host), c.found) << c.path;
+    }
+}
+
+} // namespace
