@@ -267,6 +267,17 @@ std::string BlocksCutNote(const exchange::ImportReport& report) {
                             : std::string();
 }
 
+// The prompt of an open whose external references could not be loaded, naming their files;
+// empty when all loaded.
+std::string ReferencesNotLoadedNote(const exchange::ImportReport& report) {
+    std::string files;
+    for (const std::string& file : report.unloadedReferences) {
+        files += files.empty() ? file : ", " + file;
+    }
+    return files.empty() ? std::string()
+                         : settings::FormatShellText(settings::DwgReferencesNotLoadedText, files);
+}
+
 OpenResult OpenExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& options) {
     std::unique_ptr<Document> document = MakeDocument(true);
     if (!document) {
@@ -294,7 +305,8 @@ OpenResult OpenExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& o
     opened.document = std::move(document);
     std::string note;
     for (const std::string& part :
-         {KindsNotReadNote(report.skippedKinds), RecordsLeftOutNote(report), BlocksCutNote(report)}) {
+         {KindsNotReadNote(report.skippedKinds), RecordsLeftOutNote(report), BlocksCutNote(report),
+          ReferencesNotLoadedNote(report)}) {
         note += note.empty() || part.empty() ? part : " " + part;
     }
     opened.promptNote = note;

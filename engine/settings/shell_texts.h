@@ -44,6 +44,8 @@ inline constexpr int DwgRecordsLeftOutText = 26916;
 // The prompt after an open whose block references were cut short (a block inside itself,
 // nesting too deep, too many copies).
 inline constexpr int DwgBlocksCutText = 26917;
+// The prompt after an open whose external references could not be loaded ("%s": their files).
+inline constexpr int DwgReferencesNotLoadedText = 26918;
 // The save commands' questions and boxes ("%s": the target's path).
 inline constexpr int OverwriteQuestionText = 21006;
 inline constexpr int BackupRenameFailedText = 21025;

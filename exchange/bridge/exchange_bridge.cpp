@@ -88,6 +88,7 @@ int PlaceLoaded(dwg::CDwgDatabase& database, const ImportRequest& request) {
     const int result = PlaceDwgImport(database, placement);
     if (request.report != nullptr) {
         request.report->blocksCut = database.convertContext.drawingCut;
+        request.report->unloadedReferences = database.convertContext.unloadedReferences;
     }
     if (result == ExchangeDone && request.fitSheet) {
         FitSheetToImportedDrawing();

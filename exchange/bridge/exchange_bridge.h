@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dwg {
 class CDwgDatabase;
@@ -107,6 +108,9 @@ struct ImportReport {
     // Block references of the drawing were cut short (a block inside itself, nesting or copies
     // beyond their bounds): the drawing lacks part of what they place.
     bool blocksCut = false;
+    // The external references whose files could not be loaded (missing, unreadable, a file that
+    // references its referrer, a chain too long), as the drawing names them: they gave nothing.
+    std::vector<std::string> unloadedReferences;
 };
 
 struct ImportRequest {

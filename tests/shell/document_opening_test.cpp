@@ -157,5 +157,20 @@ TEST_F(DocumentOpeningTest, ABlockInsideItselfOpensCutAndSaysSo) {
     EXPECT_EQ(result.promptNote, settings::ShellText(settings::DwgBlocksCutText));
 }
 
+// External references beside the opened drawing are placed; those that cannot be loaded (a
+// missing file, one that references the opened drawing back) are named by the prompt.
+TEST_F(DocumentOpeningTest, UnloadableExternalReferencesAreNamed) {
+    const fs::path xrefs = DwgCorpus / "xrefs";
+    for (const char* file : {"part.dxf", "loop.dxf"}) {
+        fs::copy_file(xrefs / file, m_folder / file);
+    }
+    OpenResult result = Open("host.dxf", ReadBytes(xrefs / "host.dxf"));
+    ASSERT_NE(result.document, nullptr) << OpenResultMessage(result);
+    // The host's line, two of part.dxf for each of its two references, one of loop.dxf.
+    EXPECT_EQ(ElementsOf(*result.document).size(), 6u);
+    EXPECT_EQ(result.promptNote, settings::FormatShellText(settings::DwgReferencesNotLoadedText,
+                                                           "gone.dxf, host.dxf, wire.DWG"));
+}
+
 } // namespace
 } // namespace shell
