@@ -47,10 +47,10 @@ fs::path FixtureFolder(const std::string& name, bool withDwg) {
     return folder;
 }
 
-Walk WalkHost(const fs::path& folder) {
+Walk WalkHost(const fs::path& folder, const char* host = "host.dxf") {
     dwg::CDwgDatabase database;
     Walk walk;
-    EXPECT_EQ(database.LoadDxf((folder / "host.dxf").string()), 0);
+    EXPECT_EQ(database.LoadDxf((folder / host).string()), 0);
     model::ElementRecord record;
     for (int code = database.FirstEntityToDrawing(&record); code >= 0;
          code = database.NextEntityToDrawing(&record)) {
@@ -99,6 +99,23 @@ TEST(XrefLoading, ReferencedDrawingsArePlacedAndTheUnloadableListed) {
     EXPECT_EQ(withoutDwg.elements, 6);
     // The DWG drawing gives its elements as the block's contents.
     EXPECT_GT(walk.elements, withoutDwg.elements);
+}
+
+// Seventeen drawings each referencing the next: the opened one and fifteen more are loaded, the
+// last reference is refused and listed.
+TEST(XrefLoading, AChainStopsAtSixteenFiles) {
+    const fs::path folder = fs::path(std::getenv("TEST_TMPDIR")) / "chain";
+    fs::create_directories(folder);
+    const fs::path source = fs::path(test_support::TestDataFolder()) / "exchange/dwg/xrefs";
+    for (int n = 1; n <= 17; ++n) {
+        const std::string name = (n < 10 ? "chain0" : "chain") + std::to_string(n) + ".dxf";
+        fs::copy_file(source / name, folder / name, fs::copy_options::overwrite_existing);
+    }
+    const Walk walk = WalkHost(folder, "chain01.dxf");
+    EXPECT_EQ(walk.lines.size(), 16u);
+    EXPECT_TRUE(Holds(walk.lines, {15, 0, 16, 0}));
+    EXPECT_FALSE(Holds(walk.lines, {16, 0, 17, 0}));
+    EXPECT_EQ(walk.unloaded, (std::vector<std::string>{"chain17.dxf"}));
 }
 
 TEST(XrefLoading, OnlyRegularFilesAreFound) {

@@ -9,6 +9,7 @@ degrees, GONE naming gone.dxf, which does not exist, and LOOP naming loop.dxf, w
 host.dxf back, and WIRE naming wire.DWG at (1000, 0), a DWG drawing the tests put beside it.
 part.dxf: the lines (0, 0)-(10, 0) and (0, 0)-(0, 5).
 loop.dxf: the line (0, 0)-(1, 1) and a reference back to host.dxf.
+chain01.dxf to chain17.dxf: each the line (0, 0)-(1, 0) and a reference to the next at (1, 0).
 """
 import os
 import sys
@@ -33,6 +34,17 @@ def loop(folder):
     doc.saveas(os.path.join(folder, "loop.dxf"))
 
 
+def chain(folder):
+    for n in range(1, 18):
+        doc = ezdxf.new("R2000")
+        msp = doc.modelspace()
+        msp.add_line((0, 0), (1, 0))
+        if n < 17:
+            doc.add_xref_def(f"chain{n + 1:02d}.dxf", "NEXT")
+            msp.add_blockref("NEXT", (1, 0))
+        doc.saveas(os.path.join(folder, f"chain{n:02d}.dxf"))
+
+
 def host(folder):
     doc = ezdxf.new("R2000")
     doc.add_xref_def("part.dxf", "PART")
@@ -54,3 +66,4 @@ if __name__ == "__main__":
     part(sys.argv[1])
     loop(sys.argv[1])
     host(sys.argv[1])
+    chain(sys.argv[1])
