@@ -1,6 +1,7 @@
-# Fails when a source file includes a header of a folder above its own floor. The floors are the
-# folders of CORVEX_SOURCE_FOLDERS in the root CMakeLists.txt, bottom first; a file belongs to the
-# longest floor its path starts with, and tests/<floor> to that floor.
+# Fails when a source file includes a header of a folder above its own floor, or Qt outside a ui
+# folder or apps/. The floors are the folders of CORVEX_SOURCE_FOLDERS in the root CMakeLists.txt,
+# bottom first; a file belongs to the longest floor its path starts with, and tests/<floor> to
+# that floor.
 #
 # cmake -DROOT=<source folder> -DFLOORS="platform;engine/model;..." -P floor_check.cmake
 
@@ -28,6 +29,13 @@ foreach(source IN LISTS sources)
   if(path MATCHES "^build/|^bench/|^tests/support/|^tests/tools/|^cmake/")
     continue()
   endif()
+  # Qt stays in the ui folders and the programs, so that the core builds without it.
+  if(NOT source MATCHES "(^|/)ui/|^apps/")
+    file(STRINGS ${ROOT}/${source} qtIncludes REGEX "^#include <Q")
+    if(qtIncludes)
+      string(APPEND faults "  ${source} includes Qt outside a ui folder\n")
+    endif()
+  endif()
   string(REGEX REPLACE "^tests/" "" path "${path}")
   floor_of("${path}" own)
   if(own EQUAL -1)
@@ -46,5 +54,5 @@ foreach(source IN LISTS sources)
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "Includes that run up the floors:\n${faults}")
+  message(FATAL_ERROR "Includes that run up the floors or bring Qt into the core:\n${faults}")
 endif()
