@@ -301,9 +301,7 @@ int BatchParameterChangeCommand(const ParameterCommandContext& context, int16_t 
         return input::EndCall(1);
     case input::EndCallStep:
         EndCollection(context);
-        if (State().document.markedPoints.count > 0) {
-            commands::ClearMarkedPoints(context.snap);
-        }
+        commands::ClearShownMarkedPoints(context.snap);
         return call.step;
     default:
         return call.step;

@@ -7,9 +7,11 @@
 #include "cam/path/path_write_back.h"
 #include "cam/path/tool_path.h"
 #include "engine/commands/attribute_presets.h"
+#include "engine/commands/command_feedback.h"
 #include "engine/commands/import_orientation.h"
 #include "engine/commands/window_selection.h"
 #include "engine/files/drawing_file.h"
+#include "engine/files/file_dialog_rules.h"
 #include "engine/files/path_helpers.h"
 #include "engine/files/stock_file.h"
 #include "engine/input/busy_dialogs.h"
@@ -101,6 +103,15 @@ void ShowStart(const ImportCommandContext& c) {
     c.routing.SetCommandButtonsPressed(CommandButtonsFirst, CommandButtonsLast, ImportCommandId);
 }
 
+// One of the command's modal dialogs, with the prompt bar asking for its input while it is open
+// and showing what it showed before once it has closed.
+template <typename Run> auto UnderDialogPrompts(const ImportCommandContext& c, Run run) {
+    input::ShowDialogPrompts(c.routing, ImportCommandId);
+    auto result = run();
+    input::RestorePrompts(c.routing);
+    return result;
+}
+
 // The file and its type, the folder kept in "TuikaDirectory"; the Gerber settings confirmed for a
 // Gerber file. nullopt when the user cancelled the file dialog.
 std::optional<ImportFileChoice> ChooseFile(const ImportCommandContext& c,
@@ -112,15 +123,18 @@ std::optional<ImportFileChoice> ChooseFile(const ImportCommandContext& c,
         if (!filter) {
             return std::nullopt;
         }
-        std::optional<ImportFileChoice> choice = c.dialogs.ChooseImportFile(
-            caption, c.settings.directories.tuika, *filter, LastImportType());
+        std::optional<ImportFileChoice> choice = UnderDialogPrompts(c, [&] {
+            return c.dialogs.ChooseImportFile(caption, c.settings.directories.tuika, *filter,
+                                              LastImportType());
+        });
         if (!choice) {
             return std::nullopt;
         }
         LastImportType() = choice->type;
         if (choice->type == ImportGerberType && !IsDxfPath(choice->path) &&
-            ImportGerber(choice->path, c.dialogs.GerberSettings(), gerber) ==
-                GerberImportCancelled) {
+            UnderDialogPrompts(c, [&] {
+                return ImportGerber(choice->path, c.dialogs.GerberSettings(), gerber);
+            }) == GerberImportCancelled) {
             continue;
         }
         input::ShowPrompt(c.routing, commands::BasePointPrompt);
@@ -134,6 +148,23 @@ std::optional<ImportFileChoice> ChooseFile(const ImportCommandContext& c,
 double FiniteOr(double value, double otherwise) {
     return std::isfinite(value) ? value : otherwise;
 }
+
+// The placement the readers give what they add: the file's own position, scale and turn, and
+// with [Condition] "DataSetWLeya" on ("書き込み" in the read dialog's layer choice) every element
+// that has a pen on the write layer. The drawing's own placement comes back when the scope ends,
+// so that later opens read files as they stand.
+class ReadPlacement {
+public:
+    ReadPlacement() : m_kept(Drawing().importPlacement) {
+        Drawing().importPlacement = {0, 0, 1, 0, files::LoadReadDialogOptions().writeLayer ? 1 : 0};
+    }
+    ~ReadPlacement() { Drawing().importPlacement = m_kept; }
+    ReadPlacement(const ReadPlacement&) = delete;
+    ReadPlacement& operator=(const ReadPlacement&) = delete;
+
+private:
+    model::ImportPlacement m_kept;
+};
 
 // The drawing's sheet, put back when the scope ends: a DXF header without extents gives the
 // current drawing default paper limits, which an import must not leave behind.
@@ -213,7 +244,7 @@ int PlaceImported(const ImportCommandContext& c, model::ElementList& list, int32
     {
         commands::ElementCountScope hidden(list, first);
         orientation.Open();
-        confirmed = c.dialogs.ChooseOrientation(orientation);
+        confirmed = UnderDialogPrompts(c, [&] { return c.dialogs.ChooseOrientation(orientation); });
     }
     files::StockBoxSize box;
     const int16_t written = confirmed
@@ -292,12 +323,16 @@ int ReadAndPlace(const ImportCommandContext& c, const ImportFileChoice& choice,
     model::ViewUpdateSink& views = model::ActiveViewUpdates();
     views.ShowWaitCursor();
     int16_t result = exchange::ExchangeDone;
-    if (choice.type == ImportGerberType && !dxf) {
-        result = exchange::ReadGerberFolder(choice.path, gerber) == exchange::GerberFolderReadError
-                     ? exchange::ExchangeFailed
-                     : exchange::ExchangeDone;
-    } else if (dxf) {
-        result = ReadDxf(c, choice.path);
+    {
+        const ReadPlacement placement;
+        if (choice.type == ImportGerberType && !dxf) {
+            result =
+                exchange::ReadGerberFolder(choice.path, gerber) == exchange::GerberFolderReadError
+                    ? exchange::ExchangeFailed
+                    : exchange::ExchangeDone;
+        } else if (dxf) {
+            result = ReadDxf(c, choice.path);
+        }
     }
     views.RestoreCursor();
     if (result != exchange::ExchangeDone) {
@@ -352,6 +387,9 @@ int ImportCommand(const ImportCommandContext& context) {
         return PlaceAgain(context, call.subState);
     case input::StartInOtherViewStep:
         input::ClearPrompts(context.routing);
+        return call.step;
+    case input::EndCallStep:
+        commands::ClearShownMarkedPoints(context.marks);
         return call.step;
     default:
         return call.step;

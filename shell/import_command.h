@@ -20,6 +20,9 @@
 namespace commands {
 class ImportOrientationModel;
 }
+namespace display {
+class CursorCommandHost;
+}
 namespace input {
 class BusyDialogs;
 class CommandHost;
@@ -73,6 +76,8 @@ using PlotterFileReader =
 
 struct ImportCommandContext {
     input::CommandHost& routing;
+    // The marked points, hidden when another command takes over.
+    display::CursorCommandHost& marks;
     ImportDialogs& dialogs;
     input::BusyDialogs& busy;
     // "TuikaDirectory", the data folder of the stock file and the exchange options.

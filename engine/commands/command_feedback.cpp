@@ -14,4 +14,10 @@ void ClearMarkedPoints(display::CursorCommandHost& marks) {
     model::GlobalDrawingState().document.markedPoints.count = 0;
 }
 
+void ClearShownMarkedPoints(display::CursorCommandHost& marks) {
+    if (model::GlobalDrawingState().document.markedPoints.count > 0) {
+        ClearMarkedPoints(marks);
+    }
+}
+
 } // namespace commands

@@ -14,5 +14,8 @@ namespace commands {
 void StoreAnchor(model::DrawingPoint point);
 // Removes the temporary marked points from every view and empties the table.
 void ClearMarkedPoints(display::CursorCommandHost& marks);
+// The same when the table holds any: a command's end leaves no marks behind and redraws nothing
+// when there are none.
+void ClearShownMarkedPoints(display::CursorCommandHost& marks);
 
 } // namespace commands

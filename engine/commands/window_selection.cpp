@@ -200,9 +200,7 @@ void StartWindowCommand(input::CommandHost& routing, int commandId) {
 }
 
 void EndWindowCommand(display::CursorCommandHost& marks) {
-    if (model::GlobalDrawingState().document.markedPoints.count > 0) {
-        ClearMarkedPoints(marks);
-    }
+    ClearShownMarkedPoints(marks);
     model::UpdateSelectionMarks(-1, model::MarksClear);
 }
 

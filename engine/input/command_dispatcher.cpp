@@ -213,14 +213,11 @@ int CommandDispatcher::DispatchViewCommand(unsigned commandId) {
 
 void CommandDispatcher::RunBracketed(int nameId, uint16_t commandId,
                                      const CommandRoutine& routine) {
-    m_host.SendPromptMessage(SavePromptState, 0);
-    m_host.SendPromptMessage(SetPromptMode, nameId);
-    m_host.SendPromptMessage(SetPromptCommand, 0);
-    m_host.SendPromptMessage(SetPromptText, DialogInputPrompt);
+    ShowDialogPrompts(m_host, nameId);
     m_host.SetCommandButtonsPressed(FirstCommandButton, LastCommandButton, commandId);
     routine();
     LoadActiveContext();
-    m_host.SendPromptMessage(RestorePromptState, 0);
+    RestorePrompts(m_host);
     m_host.SetCommandButtonsPressed(FirstCommandButton, LastCommandButton, Running().commandId);
 }
 
@@ -660,10 +657,7 @@ void CommandDispatcher::SendStoredCommand() {
 }
 
 void CommandDispatcher::InputSwitchSettingCommand() {
-    m_host.SendPromptMessage(SavePromptState, 0);
-    m_host.SendPromptMessage(SetPromptMode, InputSwitchCommand);
-    m_host.SendPromptMessage(SetPromptCommand, 0);
-    m_host.SendPromptMessage(SetPromptText, DialogInputPrompt);
+    ShowDialogPrompts(m_host, InputSwitchCommand);
     m_host.SetCommandButtonsPressed(FirstCommandButton, LastCommandButton, InputSwitchCommand);
     int16_t on = 0;
     platform::ProfileGetOnOff(on, "Condition", "Nyuuryoku");
@@ -673,7 +667,7 @@ void CommandDispatcher::InputSwitchSettingCommand() {
         m_routing.inputSwitchOn = choice == 1;
         platform::ProfilePutOnOff(choice == 1 ? 1 : 0, "Condition", "Nyuuryoku");
     }
-    m_host.SendPromptMessage(RestorePromptState, 0);
+    RestorePrompts(m_host);
 }
 
 int CommandDispatcher::RunPrintCommand(int kind) {
@@ -687,10 +681,7 @@ int CommandDispatcher::RunPrintCommand(int kind) {
     }
     m_host.AutoSaveBeforePrint();
     LoadActiveContext();
-    m_host.SendPromptMessage(SavePromptState, 0);
-    m_host.SendPromptMessage(SetPromptMode, id);
-    m_host.SendPromptMessage(SetPromptCommand, 0);
-    m_host.SendPromptMessage(SetPromptText, DialogInputPrompt);
+    ShowDialogPrompts(m_host, id);
     m_host.SetCommandButtonsPressed(FirstCommandButton, LastCommandButton, id);
     m_host.SetMenuItemEnabled(PrintCommandId, false);
     m_host.SetMenuItemEnabled(1022, false);
@@ -698,7 +689,7 @@ int CommandDispatcher::RunPrintCommand(int kind) {
     m_host.SetMenuItemEnabled(PrintCommandId, true);
     m_host.SetMenuItemEnabled(1022, true);
     m_host.FocusMainWindow();
-    m_host.SendPromptMessage(RestorePromptState, 0);
+    RestorePrompts(m_host);
     m_host.SetCommandButtonsPressed(FirstCommandButton, LastCommandButton, Running().commandId);
     return result;
 }

@@ -44,6 +44,17 @@ void ClearPrompts(CommandHost& host) {
     ShowPrompts(host, 0, 0, 0);
 }
 
+void ShowDialogPrompts(CommandHost& host, int commandId) {
+    host.SendPromptMessage(SavePromptState, 0);
+    host.SendPromptMessage(SetPromptMode, commandId);
+    host.SendPromptMessage(SetPromptCommand, 0);
+    host.SendPromptMessage(SetPromptText, DialogInputPrompt);
+}
+
+void RestorePrompts(CommandHost& host) {
+    host.SendPromptMessage(RestorePromptState, 0);
+}
+
 void StartWithoutSelection(CommandHost& host, int modeId, int commandId, int promptId) {
     ShowPrompts(host, modeId, commandId, promptId);
     host.SetSelectionModeAvailability(NoSelectionModes);

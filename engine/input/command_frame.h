@@ -62,6 +62,11 @@ void ShowPrompts(CommandHost& host, int modeId, int commandId, int promptId);
 void ShowPrompt(CommandHost& host, int promptId);
 // The three panes cleared.
 void ClearPrompts(CommandHost& host);
+// A modal dialog opens: the bar remembers its texts, then shows the command's id in the first
+// pane, nothing in the second and "ダイアログ内の項目を入力してください。" in the third.
+void ShowDialogPrompts(CommandHost& host, int commandId);
+// The dialog has closed: the remembered texts come back.
+void RestorePrompts(CommandHost& host);
 // The start of a command that selects no elements: its prompt panes and no selection mode
 // offered.
 void StartWithoutSelection(CommandHost& host, int modeId, int commandId, int promptId);

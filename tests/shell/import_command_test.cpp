@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "engine/commands/import_orientation.h"
+#include "engine/commands/window_selection.h"
+#include "engine/files/file_dialog_rules.h"
 #include "engine/files/stock_file.h"
 #include "engine/input/busy_dialogs.h"
 #include "engine/model/window_clip.h"
@@ -53,11 +55,18 @@ public:
     std::vector<std::string> messages;
     int orientations = 0;
     int32_t countWhileOpen = -1;
+    // The only layer taken in the orientation dialog; every layer without one.
+    std::optional<int> onlyLayer;
     ScriptedGerberDialog gerber;
+    // The prompt bar while each dialog is open, and how many remembered texts it held then.
+    const test_support::HarnessHost* windows = nullptr;
+    std::vector<test_support::PromptPanes> panesInDialogs;
+    std::vector<int> savesOpenInDialogs;
 
     std::optional<ImportFileChoice> ChooseImportFile(const std::string&, const std::string& folder,
                                                      const files::FileDialogFilter&,
                                                      int type) override {
+        NotePrompts();
         typesOffered.push_back(type);
         foldersOffered.push_back(folder);
         if (files.empty()) {
@@ -69,6 +78,7 @@ public:
     }
     GerberSettingsDialog& GerberSettings() override { return gerber; }
     bool ChooseOrientation(commands::ImportOrientationModel& model) override {
+        NotePrompts();
         ++orientations;
         countWhileOpen = model::GlobalDrawingState().currentElementList->recordCount;
         if (turns.empty()) {
@@ -77,7 +87,8 @@ public:
         for (int row = 0; row <= commands::ImportScrollMax; ++row) {
             model.ScrollTo(row);
             for (int preview = 0; preview < commands::ImportPreviewCount; ++preview) {
-                model.SetPreviewChecked(preview, true);
+                model.SetPreviewChecked(preview,
+                                        !onlyLayer || model.LayerOfPreview(preview) == *onlyLayer);
             }
         }
         model.SetTurn(turns.front());
@@ -85,6 +96,14 @@ public:
         return true;
     }
     void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+
+private:
+    void NotePrompts() {
+        if (windows != nullptr) {
+            panesInDialogs.push_back(windows->panes);
+            savesOpenInDialogs.push_back(windows->promptSaves - windows->promptRestores);
+        }
+    }
 };
 
 class ImportCommandTest : public test_support::CommandHarness {
@@ -98,7 +117,9 @@ protected:
         m_profile->Load();
         platform::AttachProfile(&*m_profile);
         m_settings.dataFolder = m_folder;
-        BindImportCommand(m_tables, {m_windows, m_import, m_busy, m_settings, m_plotter});
+        m_import.windows = &m_windows;
+        BindImportCommand(m_tables,
+                          {m_windows, m_windows, m_import, m_busy, m_settings, m_plotter});
     }
     void TearDown() override {
         platform::AttachProfile(nullptr);
@@ -223,6 +244,67 @@ TEST_F(ImportCommandTest, CancelsLeaveTheDrawingAsItWas) {
     EXPECT_EQ(m_import.typesOffered.size(), 4u);
     EXPECT_EQ(m_import.typesOffered.back(), ImportGerberType);
     EXPECT_TRUE(Live().empty());
+}
+
+// Every dialog of the command asks for its input on the prompt bar and gives the bar back its
+// texts when it closes, whichever way it ends.
+TEST_F(ImportCommandTest, TheDialogsAskOnThePromptBarAndGiveItsTextsBack) {
+    const test_support::PromptPanes asking{ImportCommandId, 0, input::DialogInputPrompt};
+    m_import.files.push_back(ImportFileChoice{Plate().string(), ImportDxfType});
+    m_import.turns.push_back(0);
+    ASSERT_EQ(Start(ImportCommandId), 3);
+    EXPECT_EQ(m_import.panesInDialogs, (std::vector<test_support::PromptPanes>{asking, asking}));
+    EXPECT_EQ(m_import.savesOpenInDialogs, (std::vector<int>{1, 1}));
+    EXPECT_EQ(m_windows.promptSaves, 2);
+    EXPECT_EQ(m_windows.promptRestores, 2);
+    // The orientation dialog opened over the base-point prompt of the read, which came back.
+    EXPECT_EQ(m_windows.savedPanes.prompt, commands::BasePointPrompt);
+
+    // The Gerber settings dialog, cancelled, and the file dialog after it, cancelled.
+    Running().commandId = 0;
+    m_import.files.push_back(ImportFileChoice{(m_folder / "board.gbr").string(), ImportGerberType});
+    Start(ImportCommandId);
+    EXPECT_EQ(m_import.gerber.runs, 1);
+    EXPECT_EQ(m_windows.promptSaves, 5);
+    EXPECT_EQ(m_windows.promptRestores, 5);
+}
+
+// Marked points shown while the import waits for a click go when another command takes over.
+TEST_F(ImportCommandTest, TheEndCallHidesTheMarkedPoints) {
+    m_import.files.push_back(ImportFileChoice{Plate().string(), ImportDxfType});
+    m_import.turns.push_back(0);
+    ASSERT_EQ(Start(ImportCommandId), 3);
+    EXPECT_EQ(End(), input::EndCallStep);
+    EXPECT_TRUE(m_windows.markHints.empty()); // none shown, nothing redrawn
+    display::AddAuxiliaryPoint(m_windows, 30, 40, 0);
+    display::AddAuxiliaryPoint(m_windows, 50, 40, 0);
+    ASSERT_EQ(MarkedPoints(), 2);
+    const size_t hints = m_windows.markHints.size();
+    EXPECT_EQ(End(), input::EndCallStep);
+    EXPECT_EQ(MarkedPoints(), 0);
+    EXPECT_GT(m_windows.markHints.size(), hints);
+}
+
+// With "書き込み" as the read dialog's layer choice the read puts everything on the write layer:
+// taking only that layer in the orientation dialog then places the whole plate. The drawing's
+// own placement is left for later reads.
+TEST_F(ImportCommandTest, TheWriteLayerChoicePutsTheReadOnTheWriteLayer) {
+    constexpr uint16_t WriteLayer = 9;
+    State().currentAttributes.layer = WriteLayer;
+    State().importPlacement = {5, 6, 2, 0, 0};
+    m_import.onlyLayer = WriteLayer;
+    for (const bool writeLayer : {false, true}) {
+        files::StoreWriteLayer(writeLayer);
+        const size_t before = Live().size();
+        m_import.files.push_back(ImportFileChoice{Plate().string(), ImportDxfType});
+        m_import.turns.push_back(0);
+        Start(ImportCommandId);
+        Running().commandId = 0;
+        EXPECT_EQ(Live().size(), before + (writeLayer ? 6 : 0)) << writeLayer;
+        EXPECT_EQ(State().importPlacement.offsetX, 5);
+        EXPECT_EQ(State().importPlacement.scale, 2);
+        EXPECT_EQ(State().importPlacement.onCurrentLayer, 0);
+    }
 }
 
 TEST_F(ImportCommandTest, TheFileTypeFollowsTheExtensionOnly) {

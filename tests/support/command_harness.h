@@ -168,6 +168,14 @@ public:
         case input::SetPromptText:
             panes.prompt = argument;
             break;
+        case input::SavePromptState:
+            savedPanes = panes;
+            ++promptSaves;
+            break;
+        case input::RestorePromptState:
+            panes = savedPanes;
+            ++promptRestores;
+            break;
         default:
             break;
         }
@@ -224,6 +232,10 @@ public:
     void SendCursorMarkHint(model::DrawingView&, int, const model::DrawingPoint&) override {}
 
     PromptPanes panes;
+    // What the bar remembered last, and how often it remembered and restored.
+    PromptPanes savedPanes;
+    int promptSaves = 0;
+    int promptRestores = 0;
     std::vector<std::array<int16_t, 7>> selectionModes;
     std::vector<int> pressedButtons;
     std::vector<int> markHints;
