@@ -175,15 +175,6 @@ void PrepareStockRecord(model::ElementRecord& r, const CornerPlacement& p, doubl
     ScaleRecordLengths(r, k, k / pitchDivisor);
 }
 
-// The factor by which readers multiply stored pitches: 1 with the pitch switch set.
-double StockPitchFactor(const model::DrawingState& s, const StockPitchRule& rule) {
-    if (rule.pitchSwitch) {
-        return 1;
-    }
-    const model::DrawingHeader& h = s.document.header;
-    return h.scaleNumerator / h.scaleDenominator / rule.pitchScale1 / rule.pitchScale2;
-}
-
 class StockSink {
 public:
     explicit StockSink(platform::FileReplacement& file) : m_file(file) {}
@@ -339,8 +330,7 @@ void FreeUnstored(const model::ElementList& list, int32_t first, const model::El
 
 int16_t WriteStockFile(const std::filesystem::path& path, StockCorner corner,
                        const StockLayerSelection& layerSelected, int32_t firstIndex,
-                       const model::ElementList& list, StockBoxSize& box,
-                       const StockPitchRule& pitch) {
+                       const model::ElementList& list, StockBoxSize& box) {
     const model::DrawingState& s = model::GlobalDrawingState();
     QualifyingRecords records(list, firstIndex, layerSelected);
     model::WindowRect bounds{WriteBoxStart, WriteBoxStart, -WriteBoxStart, -WriteBoxStart};
@@ -363,7 +353,7 @@ int16_t WriteStockFile(const std::filesystem::path& path, StockCorner corner,
     const CornerPlacement placement = PlacementOf(corner, bounds);
     box = {bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
     const double k = s.document.unitValue;
-    const double pitchDivisor = StockPitchFactor(s, pitch);
+    const double pitchDivisor = model::StoredPitchFactor(s);
     bool written = WriteStockHeader(sink, s.document.header);
     records.ForEach([&](model::ElementRecord r) {
         PrepareStockRecord(r, placement, k, pitchDivisor);
@@ -374,8 +364,7 @@ int16_t WriteStockFile(const std::filesystem::path& path, StockCorner corner,
 }
 
 int16_t WriteSelectionToStock(const std::filesystem::path& path, model::DrawingPoint base,
-                              std::span<const model::ElementRecord> records,
-                              const StockPitchRule& pitch) {
+                              std::span<const model::ElementRecord> records) {
     const model::DrawingState& s = model::GlobalDrawingState();
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
@@ -385,7 +374,7 @@ int16_t WriteSelectionToStock(const std::filesystem::path& path, model::DrawingP
     }
     StockSink sink(file);
     const double k = s.document.unitValue;
-    const double pitchDivisor = StockPitchFactor(s, pitch);
+    const double pitchDivisor = model::StoredPitchFactor(s);
     bool written = WriteStockHeader(sink, s.document.header);
     for (model::ElementRecord r : records) {
         if (!written) {
@@ -403,7 +392,7 @@ int16_t WriteSelectionToStock(const std::filesystem::path& path, model::DrawingP
 }
 
 void ImportStockFile(const std::filesystem::path& path, double x, double y,
-                     model::DrawingView* view, const StockPitchRule& pitch) {
+                     model::DrawingView* view) {
     model::DrawingState& s = model::GlobalDrawingState();
     StockRecordSource source;
     if (!source.Open(path, s.document.header)) {
@@ -411,7 +400,7 @@ void ImportStockFile(const std::filesystem::path& path, double x, double y,
         return;
     }
     const double k = s.document.unitValue;
-    const double pitchFactor = StockPitchFactor(s, pitch);
+    const double pitchFactor = model::StoredPitchFactor(s);
     model::ElementRecord r;
     for (NextRecord next = source.Next(r); next != NextRecord::End; next = source.Next(r)) {
         if (next == NextRecord::Damaged) {
@@ -444,7 +433,7 @@ void ImportStockFile(const std::filesystem::path& path, double x, double y,
     }
 }
 
-void ReadStockFile(const std::filesystem::path& path, const StockPitchRule& pitch) {
+void ReadStockFile(const std::filesystem::path& path) {
     model::DrawingState& s = model::GlobalDrawingState();
     StockRecordSource source;
     if (!source.Open(path, s.document.header)) {
@@ -455,7 +444,7 @@ void ReadStockFile(const std::filesystem::path& path, const StockPitchRule& pitc
     placement.extents = {PlacementBoxStart, PlacementBoxStart, -PlacementBoxStart,
                          -PlacementBoxStart};
     const double k = s.document.unitValue;
-    const double pitchFactor = StockPitchFactor(s, pitch);
+    const double pitchFactor = model::StoredPitchFactor(s);
     model::ElementList& list = *s.currentElementList;
     model::ElementRecord r;
     while (placement.count + 2 <= model::SelectionMarkCapacity) {

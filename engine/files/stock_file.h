@@ -59,15 +59,6 @@ struct StockBoxSize {
     double height = 0;
 };
 
-// How the readers treat dash pitches. With the switch set (as in every new or opened drawing)
-// pitches are taken as stored; otherwise they are multiplied by the drawing's scale (drawing part
-// over paper part) divided by the two pitch-scale values.
-struct StockPitchRule {
-    bool pitchSwitch = true;
-    double pitchScale1 = 1;
-    double pitchScale2 = 1;
-};
-
 // Widens box by the record's extents: line ends, arc extents, the text's box, bitmap corners.
 void WidenElementBox(model::WindowRect& box, const model::ElementRecord& r);
 
@@ -77,8 +68,7 @@ void WidenElementBox(model::WindowRect& box, const model::ElementRecord& r);
 // the new one appears only once complete. box receives the box's size.
 int16_t WriteStockFile(const std::filesystem::path& path, StockCorner corner,
                        const StockLayerSelection& layerSelected, int32_t firstIndex,
-                       const model::ElementList& list, StockBoxSize& box,
-                       const StockPitchRule& pitch = {});
+                       const model::ElementList& list, StockBoxSize& box);
 
 // The drag preview of copy and move: the lines, arcs and texts among records (other types are
 // left out) relative to base, with state 0, in millimetres, their pitches divided by the factor
@@ -86,20 +76,19 @@ int16_t WriteStockFile(const std::filesystem::path& path, StockCorner corner,
 // replaced once the new one is complete. StockWritten, StockWriteFailed when a write failed, or
 // StockNothingWritten when the file could not be made.
 int16_t WriteSelectionToStock(const std::filesystem::path& path, model::DrawingPoint base,
-                              std::span<const model::ElementRecord> records,
-                              const StockPitchRule& pitch = {});
+                              std::span<const model::ElementRecord> records);
 
 // Places the records of the file into the current drawing at (x, y), each added to the current
 // step and drawn. A missing file, a damaged header or a damaged record shows -13 (reading stops
 // at the damaged record; the elements placed so far stay), a store failure -11. Texts move onto
 // this drawing's font slots; after a text the drawing state is saved into view, when one is given.
 void ImportStockFile(const std::filesystem::path& path, double x, double y,
-                     model::DrawingView* view = nullptr, const StockPitchRule& pitch = {});
+                     model::DrawingView* view = nullptr);
 
 // Appends each record of the file twice to the current list as deleted records and enters the
 // pair into the feedback placement (the drag preview of copy and move), until the placement holds
 // SelectionMarkCapacity entries; the placement's extents become the records' box. Failures show
 // -13 as ImportStockFile does.
-void ReadStockFile(const std::filesystem::path& path, const StockPitchRule& pitch = {});
+void ReadStockFile(const std::filesystem::path& path);
 
 } // namespace files

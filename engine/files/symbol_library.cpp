@@ -18,6 +18,7 @@
 #include "engine/input/dialog_numbers.h"
 #include "engine/model/drawing_host.h"
 #include "engine/model/fixed_text.h"
+#include "engine/model/view_update_sink.h"
 #include "platform/byte_order.h"
 #include "platform/cp932.h"
 #include "platform/file_replacement.h"
@@ -337,8 +338,13 @@ int16_t RegisterSymbol(const std::filesystem::path& libraryPath, std::string_vie
             return SymbolAbandoned;
         }
     }
-    std::optional<std::vector<uint8_t>> entry = BuildSymbolEntry(parts, source);
-    if (!entry || !WriteNewLibrary(libraryPath, exists ? &library : nullptr, slot, *entry)) {
+    bool written = false;
+    {
+        const model::WaitCursorScope wait;
+        const std::optional<std::vector<uint8_t>> entry = BuildSymbolEntry(parts, source);
+        written = entry && WriteNewLibrary(libraryPath, exists ? &library : nullptr, slot, *entry);
+    }
+    if (!written) {
         ShowLibraryError(WriteFailedError);
         return SymbolNotRegistered;
     }

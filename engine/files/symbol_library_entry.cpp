@@ -156,8 +156,8 @@ class SymbolRecordWriter {
 public:
     SymbolRecordWriter(std::vector<uint8_t>& out, const model::DrawingState& s, double bx,
                        double by)
-        : m_out(out), m_display(s.document.layerDisplay), m_k(s.document.unitValue), m_bx(bx),
-          m_by(by) {}
+        : m_out(out), m_display(s.document.layerDisplay), m_k(s.document.unitValue),
+          m_pitchK(m_k / model::StoredPitchFactor(s)), m_bx(bx), m_by(by) {}
 
     // A boundary goes only where the last written record does not already end a step.
     void Boundary() {
@@ -197,7 +197,7 @@ public:
 private:
     void WriteRecord(model::ElementRecord& r) {
         Translate(r);
-        ScaleRecordLengths(r, m_k, m_k);
+        ScaleRecordLengths(r, m_k, m_pitchK);
         r.state = 0;
         if (r.layer < model::LayerCount) {
             r.layer = m_display.order[r.layer];
@@ -243,6 +243,8 @@ private:
     std::vector<uint8_t>& m_out;
     const model::LayerDisplayTable& m_display;
     double m_k;
+    // Pitches in millimetres, divided by the factor of the pitch switch.
+    double m_pitchK;
     double m_bx;
     double m_by;
     bool m_boundaryWritten = false;

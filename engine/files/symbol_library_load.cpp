@@ -14,6 +14,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
 #include "engine/model/paper_table.h"
+#include "engine/model/view_update_sink.h"
 #include "platform/byte_order.h"
 
 namespace files {
@@ -271,31 +272,41 @@ int16_t Fail(int code) {
     return code == NoMemoryError ? SymbolStoreFailed : SymbolNotLoaded;
 }
 
-} // namespace
-
-int16_t LoadSymbol(const std::filesystem::path& libraryPath, int slot) {
+// The symbol of the slot as the current drawing: 0, or the error code to show.
+int ReadSymbolIntoDrawing(const std::filesystem::path& libraryPath, int slot) {
     std::optional<std::vector<uint8_t>> entry = ReadEntry(libraryPath, slot);
     SymbolHead head;
     if (!entry || !DecodeHead(*entry, head)) {
-        return Fail(ReadFailedError);
+        return ReadFailedError;
     }
     model::DrawingState& s = model::GlobalDrawingState();
     if (s.currentElementList == nullptr) {
-        return Fail(NoMemoryError);
+        return NoMemoryError;
     }
     const std::span<const uint8_t> bytes = std::span(*entry).subspan(SymbolEntryHeadBytes);
     std::vector<PackedElementRecord> records;
     if (!SymbolRecordReader(bytes, s, head).ReadAll(records)) {
-        return Fail(ReadFailedError);
+        return ReadFailedError;
     }
     ApplyHead(head, s);
     model::CommitStep(*s.currentElementList);
     for (const PackedElementRecord& record : records) {
         if (AppendPackedElement(record) == model::ListFailed) {
-            return Fail(NoMemoryError);
+            return NoMemoryError;
         }
     }
-    return SymbolLoaded;
+    return 0;
+}
+
+} // namespace
+
+int16_t LoadSymbol(const std::filesystem::path& libraryPath, int slot) {
+    int error = 0;
+    {
+        const model::WaitCursorScope wait;
+        error = ReadSymbolIntoDrawing(libraryPath, slot);
+    }
+    return error == 0 ? SymbolLoaded : Fail(error);
 }
 
 } // namespace files

@@ -86,6 +86,17 @@ DrawingState::DrawingState() : currentElementList(&document.mainElementList) {
     }
 }
 
+double StoredPitchFactor(const DrawingState& state) {
+    if (state.pitchSwitch != 0) {
+        return 1;
+    }
+    const DrawingHeader& h = state.document.header;
+    const double factor =
+        h.scaleNumerator / h.scaleDenominator / state.pitchScales[0] / state.pitchScales[1];
+    // A scale or pitch scale of zero would turn every stored pitch into infinity.
+    return IsPositiveFinite(factor) ? factor : 1;
+}
+
 double LineTypePitchFactor(const DrawingState& state, int lineType) {
     if (lineType < 0 || lineType >= static_cast<int>(state.lineTypePitches.size())) {
         return 0;

@@ -236,6 +236,11 @@ struct DrawingState {
     CurrentAttributes currentAttributes; // its layer word travels with the document
     double currentPitch = 0;
     bool keepCutOrderOnAppend = false;
+    // How the stock and symbol files hold dash pitches: with the switch off the writers divide
+    // them by StoredPitchFactor and the stock readers multiply them back. On in every new and
+    // opened drawing.
+    int16_t pitchSwitch = 1;
+    std::array<double, 2> pitchScales = {1, 1};
     DrawRequest defaultDrawRequest = StartDefaultDrawRequest();
     DrawRequest pickDrawRequest = StartPickDrawRequest();
     int16_t snapTracking = 0;
@@ -273,6 +278,10 @@ inline bool IsPositiveFinite(double v) {
     return std::isfinite(v) && v > 0;
 }
 
+// The factor of the pitch switch: 1 while it is on, else the header's scale in force (drawing
+// part over paper part) divided by each of the two pitch scales, or 1 when that is no positive
+// finite number.
+double StoredPitchFactor(const DrawingState& state);
 // The pitch factor of a line type ([PichTable]); 0 for a type outside the table.
 double LineTypePitchFactor(const DrawingState& state, int lineType);
 // The one place that changes the current pen and line type: pens 1 to 12 and line types 0 to 7

@@ -45,4 +45,16 @@ ViewUpdateSink& ActiveViewUpdates();
 // Installs a sink owned by the caller; null puts the silent one back.
 void InstallViewUpdateSink(ViewUpdateSink* sink);
 
+// The installed sink's wait cursor for as long as the scope lasts.
+class WaitCursorScope {
+public:
+    WaitCursorScope() : m_views(ActiveViewUpdates()) { m_views.ShowWaitCursor(); }
+    ~WaitCursorScope() { m_views.RestoreCursor(); }
+    WaitCursorScope(const WaitCursorScope&) = delete;
+    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+
+private:
+    ViewUpdateSink& m_views;
+};
+
 } // namespace model

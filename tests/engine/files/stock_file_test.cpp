@@ -198,7 +198,8 @@ TEST_F(StockFileTest, SelectionIsWrittenRelativeToTheBasePointAndReadBackAsItWas
     State().document.unitValue = 25.4;
     State().document.header.scaleNumerator = 2;
     State().document.header.scaleDenominator = 1;
-    const StockPitchRule pitch{false, 2, 2};
+    State().pitchSwitch = 0;
+    State().pitchScales = {2, 2};
     ElementRecord line = MachinedLine(11, 20, 12, 20);
     line.layer = 0;
     const std::vector<ElementRecord> selection = {
@@ -206,7 +207,7 @@ TEST_F(StockFileTest, SelectionIsWrittenRelativeToTheBasePointAndReadBackAsItWas
         test_support::BitmapRecord(10, 20, 12, 22),
         test_support::TextRecord({.x = 10, .y = 21, .width = 1, .height = 1, .string = "Z"},
                                  {.pen = 3, .layer = 4})};
-    ASSERT_EQ(WriteSelectionToStock(m_stock, {10, 20}, selection, pitch), StockWritten);
+    ASSERT_EQ(WriteSelectionToStock(m_stock, {10, 20}, selection), StockWritten);
     const std::vector<std::string> report = PythonReport();
     ASSERT_EQ(report.size(), 3u);
     EXPECT_EQ(report[1], "line layer=0 pen=3 x1=25.400000 y1=0.000000 x2=50.800000 y2=0.000000 "
@@ -215,7 +216,7 @@ TEST_F(StockFileTest, SelectionIsWrittenRelativeToTheBasePointAndReadBackAsItWas
               std::string::npos);
 
     const int32_t before = List().recordCount;
-    ReadStockFile(m_stock, pitch);
+    ReadStockFile(m_stock);
     ASSERT_EQ(List().recordCount, before + 4);
     ElementRecord back;
     model::ReadElement(List(), before, back);

@@ -15,6 +15,7 @@
 #include "engine/files/packed_element_record.h"
 #include "engine/files/symbol_library_entry.h"
 #include "engine/model/editing_steps.h"
+#include "engine/model/view_update_sink.h"
 #include "platform/byte_order.h"
 #include "platform/raster_device.h"
 #include "tests/engine/files/drawing_file_test_support.h"
@@ -70,13 +71,18 @@ protected:
         Append(MakeLine(2, 0, BaseX, BaseY - 5, BaseX, BaseY + 5));
     }
 
-    std::vector<std::string> PythonReport() {
+    // With pitches, each slot's line ends with the dash pitches of its lines and arcs.
+    std::vector<std::string> PythonReport(bool pitches = false) {
         const std::string script = FixturePath("read_symbol_library.py").string();
         const std::string library = m_library.string();
         const std::string report = (m_folder / "report.txt").string();
         std::vector<char*> argv = {
             const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str()),
-            const_cast<char*>(library.c_str()), const_cast<char*>(report.c_str()), nullptr};
+            const_cast<char*>(library.c_str()), const_cast<char*>(report.c_str())};
+        if (pitches) {
+            argv.push_back(const_cast<char*>("pitches"));
+        }
+        argv.push_back(nullptr);
         pid_t pid = 0;
         int status = 0;
         const bool ran = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 &&
@@ -297,6 +303,69 @@ TEST_F(SymbolLibraryTest, ASymbolLoadsBackWithEveryRecordTypeAroundACentredPaper
     EXPECT_DOUBLE_EQ(loaded[2].text.spacing, 0.5);
     EXPECT_EQ(loaded[3].type, model::ElementType::Auxiliary);
     EXPECT_DOUBLE_EQ(loaded[3].line.x2, 7);
+}
+
+// Dash pitches are stored in millimetres; with the pitch switch off they are divided by the
+// drawing's scale in force and the two pitch scales, as the stock file stores them.
+TEST_F(SymbolLibraryTest, DashPitchesAreStoredByThePitchSwitch) {
+    State().document.unitValue = 2;
+    State().document.header.scaleNumerator = 4;
+    State().document.header.scaleDenominator = 1;
+    Append(LineRecord(BaseX - 10, BaseY, BaseX + 10, BaseY, {.pen = 1, .lineType = 1, .pitch = 3}));
+    Append(test_support::ArcRecord(BaseX, BaseY, 4, 4, 0, 90, 0,
+                                   {.pen = 2, .lineType = 1, .pitch = 5}));
+    struct Case {
+        int16_t pitchSwitch;
+        std::array<double, 2> pitchScales;
+        std::string pitches; // line, arc
+    };
+    const Case cases[] = {
+        {1, {2, 4}, "6.000000,10.000000"},  // on: pitch x k
+        {0, {2, 4}, "12.000000,20.000000"}, // off: pitch x k / (4 / 1 / 2 / 4)
+        {0, {1, 1}, "1.500000,2.500000"},   // off: the scale alone
+        {0, {0, 1}, "6.000000,10.000000"},  // a zero pitch scale divides nothing
+    };
+    for (const Case& c : cases) {
+        State().pitchSwitch = c.pitchSwitch;
+        State().pitchScales = c.pitchScales;
+        m_prompts.m_names.push_back("DASH");
+        ASSERT_EQ(Register("DASH", 0), SymbolRegistered);
+        const std::vector<std::string> report = PythonReport(true);
+        ASSERT_EQ(report.size(), 2u);
+        EXPECT_NE(report[1].find(" pitches=" + c.pitches), std::string::npos)
+            << c.pitchSwitch << " " << report[1];
+    }
+}
+
+// The wait cursor shows while a symbol is built and written or read, and is gone again before
+// any message box.
+TEST_F(SymbolLibraryTest, TheWaitCursorShowsWhileTheLibraryIsWrittenOrRead) {
+    class CursorSink final : public model::NullViewUpdateSink {
+    public:
+        explicit CursorSink(const std::vector<int>& errors) : m_errors(errors) {}
+        void ShowWaitCursor() override { ++shown; }
+        void RestoreCursor() override {
+            ++restored;
+            errorsAtRestore.push_back(m_errors.size());
+        }
+        int shown = 0;
+        int restored = 0;
+        std::vector<size_t> errorsAtRestore;
+
+    private:
+        const std::vector<int>& m_errors;
+    } sink(m_host.m_errors);
+    model::InstallViewUpdateSink(&sink);
+    DrawTwoLines();
+    EXPECT_EQ(Register("ABC", 0), SymbolRegistered);
+    StartSymbolDocument();
+    EXPECT_EQ(LoadSymbol(m_library, 0), SymbolLoaded);
+    EXPECT_EQ(LoadSymbol(m_library, 1), SymbolNotLoaded); // an empty slot: -13
+    model::InstallViewUpdateSink(nullptr);
+    EXPECT_EQ(sink.shown, 3);
+    EXPECT_EQ(sink.restored, 3);
+    EXPECT_EQ(sink.errorsAtRestore, (std::vector<size_t>{0, 0, 0}));
+    EXPECT_EQ(m_host.m_errors, (std::vector<int>{-13}));
 }
 
 // Writes an entry by hand whose header predates the format tag.

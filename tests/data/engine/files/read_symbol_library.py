@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """An independent reader of symbol libraries for the tests: walks the index and every entry with
-struct alone and writes one line per occupied slot into the report file. Exits with status 1 and
-the reason on stderr when the layout is broken."""
+struct alone and writes one line per occupied slot into the report file; with a third argument
+"pitches" each slot's line ends with the dash pitches of its lines and arcs. Exits with status 1
+and the reason on stderr when the layout is broken."""
 
 import struct
 import sys
@@ -9,6 +10,9 @@ import sys
 INDEX = 1600
 HEAD = 2919
 LENGTHS = {0: 44, 1: 44, 2: 68, 3: 66}
+# Where the pitch double of a line and of an arc lies in its record.
+PITCH_AT = {1: 36, 2: 60}
+PITCHES = len(sys.argv) > 3 and sys.argv[3] == "pitches"
 
 
 def fail(reason):
@@ -24,6 +28,7 @@ def date(field):
 
 def records(body):
     counts = {"boundary": 0, "line": 0, "arc": 0, "text": 0, "auxiliary": 0}
+    pitches = []
     at = 0
     while at < len(body):
         (word,) = struct.unpack_from("<H", body, at)
@@ -38,6 +43,8 @@ def records(body):
             counts["boundary"] += 1
         else:
             counts[["auxiliary", "line", "arc", "text"][kind]] += 1
+        if kind in PITCH_AT and pen != 0:
+            pitches.append("%.6f" % struct.unpack_from("<d", body, at + PITCH_AT[kind])[0])
         if kind == 3:
             (count,) = struct.unpack_from("<I", body, at + 62)
             string = body[at + length : at + length + count]
@@ -45,7 +52,10 @@ def records(body):
                 fail("text string at %d" % at)
             length += count
         at += length
-    return " ".join("%s=%d" % item for item in sorted(counts.items()))
+    text = " ".join("%s=%d" % item for item in sorted(counts.items()))
+    if PITCHES:
+        text += " pitches=" + ",".join(pitches)
+    return text
 
 
 def main():
