@@ -54,7 +54,8 @@ int16_t ConvertImageToBmp(const ImageConverterSetup& setup, const std::string& s
 // The bitmap of source in a file of its own: a new file of a unique name made exclusively in the
 // data folder before the converter starts, so that neither another run nor another user can put
 // their file in its place. Its path, or nullopt (and no file left) when RunImageConverter would
-// fail, the data folder is not an absolute path or the converter left the file empty. The caller removes the file once it is read.
+// fail, the data folder is not an absolute path or the converter left the file empty. The caller
+// removes the file once it is read.
 std::optional<std::filesystem::path> ConvertImageToNewBmp(const ImageConverterSetup& setup,
                                                           const std::string& source);
 

@@ -886,9 +886,9 @@ void CorvexApplication::OpenHandedOverFile(const fs::path& file) {
 }
 
 platform::OutsidePrograms CorvexApplication::InstalledPrograms() const {
-    return platform::LoadOutsidePrograms(
-        m_options.installFolder,
-        m_options.folders.shareFolder / platform::AdministratorProgramsFile);
+    return platform::LoadOutsidePrograms(m_options.installFolder,
+                                         m_options.folders.shareFolder /
+                                             platform::AdministratorProgramsFile);
 }
 
 platform::ProgramLauncher& CorvexApplication::Launcher() {

@@ -183,8 +183,9 @@ TEST_F(DocumentOpeningTest, UnloadableImagesAreNamedInOneMessage) {
     OpenResult result = Open("pictures.dxf", ReadBytes(images / "pictures.dxf"));
     ASSERT_NE(result.document, nullptr) << OpenResultMessage(result);
     EXPECT_EQ(result.promptNote, "");
-    EXPECT_EQ(result.openedMessage, settings::FormatShellText(settings::DwgImagesNotLoadedText,
-                                                              "C:\\scans\\gone.bmp\nscan.png\nphoto.JPG"));
+    EXPECT_EQ(result.openedMessage,
+              settings::FormatShellText(settings::DwgImagesNotLoadedText,
+                                        "C:\\scans\\gone.bmp\nscan.png\nphoto.JPG"));
     const auto elements = ElementsOf(*result.document);
     ASSERT_EQ(elements.size(), 2u);
     EXPECT_EQ(elements[0].type, model::ElementType::Line);

@@ -41,10 +41,9 @@ bool IsJpegName(std::string_view name) {
     if (name.size() < JpegEnding.size()) {
         return false;
     }
-    return std::equal(JpegEnding.begin(), JpegEnding.end(), name.end() - JpegEnding.size(),
-                      [](char wanted, char c) {
-                          return wanted == std::toupper(static_cast<unsigned char>(c));
-                      });
+    return std::equal(
+        JpegEnding.begin(), JpegEnding.end(), name.end() - JpegEnding.size(),
+        [](char wanted, char c) { return wanted == std::toupper(static_cast<unsigned char>(c)); });
 }
 
 bool WithinLoaderLimit(const std::string& file) {
@@ -78,14 +77,14 @@ std::optional<files::LoadedBmp> LoadPicture(const std::string& name, const CDwgD
     return IsJpegName(name) ? LoadConverted(converter, file) : files::LoadBmpFile(file);
 }
 
-void NoteUnloaded(CDwgConvertContext& root, const std::string& name) {
+void NoteUnloadedImage(CDwgConvertContext& root, const std::string& name) {
     std::vector<std::string>& unloaded = root.unloadedImages;
     if (std::find(unloaded.begin(), unloaded.end(), name) == unloaded.end()) {
         unloaded.push_back(name);
     }
 }
 
-double Length(const DwgPoint3& v) {
+double VectorLength(const DwgPoint3& v) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
@@ -105,8 +104,8 @@ int CDwgImage::ConvertToDrawing(CDwgConvertContext& context) {
         return ConversionNothing;
     }
     // The rotation the vectors give is not drawn: the picture stays parallel to the axes.
-    const double x2 = insertionPoint.x + Length(uVector) * sizeU;
-    const double y2 = insertionPoint.y + Length(vVector) * sizeV;
+    const double x2 = insertionPoint.x + VectorLength(uVector) * sizeU;
+    const double y2 = insertionPoint.y + VectorLength(vVector) * sizeV;
     if (!std::isfinite(insertionPoint.x) || !std::isfinite(insertionPoint.y) ||
         !std::isfinite(x2) || !std::isfinite(y2)) {
         return ConversionNothing;
@@ -114,7 +113,7 @@ int CDwgImage::ConvertToDrawing(CDwgConvertContext& context) {
     std::optional<files::LoadedBmp> picture =
         LoadPicture(definition->filePath, *database, root.imageConverter);
     if (!picture) {
-        NoteUnloaded(root, definition->filePath);
+        NoteUnloadedImage(root, definition->filePath);
         return ConversionNothing;
     }
     model::ElementRecord& record = *context.target;

@@ -222,8 +222,7 @@ TEST_F(ImageConverterTest, NewBitmapsHaveFilesOfTheirOwn) {
         std::string bytes;
         in >> bytes;
         EXPECT_EQ(bytes, "BM");
-        EXPECT_EQ(fs::status(made).permissions() &
-                      (fs::perms::group_all | fs::perms::others_all),
+        EXPECT_EQ(fs::status(made).permissions() & (fs::perms::group_all | fs::perms::others_all),
                   fs::perms::none);
     }
 

@@ -292,8 +292,7 @@ TEST_F(CorvexApplicationTest, ImagesOpenAndThoseNotLoadedAreNamedInOneMessage) {
     std::ofstream(m_root / "data" / "photo.jpg") << "read by the converter only";
     CorvexApplication application(options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
-    Document* opened =
-        application.OpenDocumentFile(Fixture("exchange/dwg/images", "pictures.dxf"));
+    Document* opened = application.OpenDocumentFile(Fixture("exchange/dwg/images", "pictures.dxf"));
     ASSERT_NE(opened, nullptr);
     ASSERT_EQ(application.Messages().size(), 1u);
     EXPECT_EQ(application.Messages()[0],

@@ -66,14 +66,14 @@ std::vector<std::string> PointGroups(int code, const Vector3& p) {
 }
 
 std::string ImageEntity(const ImagePlacement& at, const std::string& handle) {
-    std::vector<std::string> lines = {"0", "IMAGE", "5", handle, "100", "AcDbEntity", "8", "0",
-                                      "100", "AcDbRasterImage"};
-    for (const auto& point : {PointGroups(10, at.insertion), PointGroups(11, at.u),
-                              PointGroups(12, at.v)}) {
+    std::vector<std::string> lines = {"0",          "IMAGE", "5", handle, "100",
+                                      "AcDbEntity", "8",     "0", "100",  "AcDbRasterImage"};
+    for (const auto& point :
+         {PointGroups(10, at.insertion), PointGroups(11, at.u), PointGroups(12, at.v)}) {
         lines.insert(lines.end(), point.begin(), point.end());
     }
-    lines.insert(lines.end(), {"13", std::to_string(at.width), "23", std::to_string(at.height),
-                               "340", "40"});
+    lines.insert(lines.end(),
+                 {"13", std::to_string(at.width), "23", std::to_string(at.height), "340", "40"});
     return Groups(lines);
 }
 
@@ -85,29 +85,35 @@ std::string BlockRecord(const std::string& handle, const std::string& name) {
 // A drawing with one IMAGE in model space whose definition names the file; with copies, also a
 // block holding an IMAGE of the same definition placed by a reference at twice the size in that
 // many columns 100 apart.
-std::string ImageDrawing(const std::string& fileName, const ImagePlacement& at,
-                         int copies = 0) {
-    std::string text =
-        Groups({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015", "0", "ENDSEC",
-                "0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "BLOCK_RECORD", "5", "1", "70",
-                "3"}) +
-        BlockRecord("1F", "*Model_Space") + BlockRecord("1B", "*Paper_Space") +
-        BlockRecord("1C", "PICTURE") + Groups({"0", "ENDTAB", "0", "ENDSEC"});
+std::string ImageDrawing(const std::string& fileName, const ImagePlacement& at, int copies = 0) {
+    std::string text = Groups({"0", "SECTION",      "2", "HEADER",  "9",  "$ACADVER", "1", "AC1015",
+                               "0", "ENDSEC",       "0", "SECTION", "2",  "TABLES",   "0", "TABLE",
+                               "2", "BLOCK_RECORD", "5", "1",       "70", "3"}) +
+                       BlockRecord("1F", "*Model_Space") + BlockRecord("1B", "*Paper_Space") +
+                       BlockRecord("1C", "PICTURE") + Groups({"0", "ENDTAB", "0", "ENDSEC"});
     if (copies > 0) {
-        text += Groups({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "5", "20", "8", "0", "2",
-                        "PICTURE", "70", "0", "10", "0", "20", "0", "30", "0"}) +
-                ImageEntity(at, "31") +
-                Groups({"0", "ENDBLK", "5", "21", "8", "0", "0", "ENDSEC"});
+        text += Groups({"0", "SECTION", "2",  "BLOCKS", "0",  "BLOCK", "5",  "20", "8",  "0",
+                        "2", "PICTURE", "70", "0",      "10", "0",     "20", "0",  "30", "0"}) +
+                ImageEntity(at, "31") + Groups({"0", "ENDBLK", "5", "21", "8", "0", "0", "ENDSEC"});
     }
     text += Groups({"0", "SECTION", "2", "ENTITIES"}) + ImageEntity(at, "30");
     if (copies > 0) {
-        text += Groups({"0", "INSERT", "5", "32", "8", "0", "2", "PICTURE", "10", "0", "20", "0",
-                        "30", "0", "41", "2", "42", "2", "70", std::to_string(copies), "44",
-                        "100"});
+        text += Groups(
+            {"0",  "INSERT", "5",  "32", "8",  "0", "2",  "PICTURE", "10", "0",
+             "20", "0",      "30", "0",  "41", "2", "42", "2",       "70", std::to_string(copies),
+             "44", "100"});
     }
-    text += Groups({"0", "ENDSEC", "0", "SECTION", "2", "OBJECTS", "0", "IMAGEDEF", "5", "40",
-                    "100", "AcDbRasterImageDef", "1", fileName, "10", std::to_string(at.width),
-                    "20", std::to_string(at.height), "0", "ENDSEC", "0", "EOF"});
+    text += Groups({"0",   "ENDSEC",
+                    "0",   "SECTION",
+                    "2",   "OBJECTS",
+                    "0",   "IMAGEDEF",
+                    "5",   "40",
+                    "100", "AcDbRasterImageDef",
+                    "1",   fileName,
+                    "10",  std::to_string(at.width),
+                    "20",  std::to_string(at.height),
+                    "0",   "ENDSEC",
+                    "0",   "EOF"});
     return text;
 }
 
@@ -127,7 +133,8 @@ std::vector<uint8_t> Picture(int width, int height) {
 
 void WriteBytes(const fs::path& path, std::span<const uint8_t> bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 // What one walk of the drawing gave.
@@ -222,7 +229,9 @@ TEST_F(ImageConversionTest, CornersComeFromTheInsertionPointAndTheVectorLengths)
     const CornerCase cases[] = {
         {"640 x 480", {}, 74, 68},
         {"turned a quarter", {{10, 20, 0}, {0, 0.1, 0}, {-0.1, 0, 0}, 640, 480}, 74, 68},
-        {"vectors out of the plane", {{10, 20, 0}, {0.06, 0, 0.08}, {0, 0.3, 0.4}, 640, 480}, 74,
+        {"vectors out of the plane",
+         {{10, 20, 0}, {0.06, 0, 0.08}, {0, 0.3, 0.4}, 640, 480},
+         74,
          260},
     };
     for (const CornerCase& c : cases) {
@@ -294,6 +303,17 @@ TEST_F(ImageConversionTest, PicturesThatCannotBeLoadedGiveNothingAndAreNamedOnce
         EXPECT_EQ(walk.unloaded, std::vector<std::string>{c.fileName});
         EXPECT_TRUE(fs::is_empty(m_data));
     }
+}
+
+// Corners beyond the range of numbers would make the whole drawing fail to be placed: such an
+// image gives nothing, and its picture is not read.
+TEST_F(ImageConversionTest, AnImageBeyondTheRangeOfNumbersGivesNothing) {
+    WriteBytes(m_drawings / "picture.bmp", Picture(640, 480));
+    ImagePlacement huge;
+    huge.u = {1e308, 0, 0};
+    const ImageWalk walk = Walk(ImageDrawing("picture.bmp", huge));
+    EXPECT_TRUE(walk.bitmaps.empty());
+    EXPECT_TRUE(walk.unloaded.empty());
 }
 
 // A PNG name does not keep a file that is a bitmap from loading: only the converter looks at the
