@@ -278,6 +278,17 @@ std::string ReferencesNotLoadedNote(const exchange::ImportReport& report) {
                          : settings::FormatShellText(settings::DwgReferencesNotLoadedText, files);
 }
 
+// The message of an open whose images could not be loaded, naming their files; empty when all
+// loaded.
+std::string ImagesNotLoadedMessage(const exchange::ImportReport& report) {
+    std::string files;
+    for (const std::string& file : report.unloadedImages) {
+        files += files.empty() ? file : "\n" + file;
+    }
+    return files.empty() ? std::string()
+                         : settings::FormatShellText(settings::DwgImagesNotLoadedText, files);
+}
+
 OpenResult OpenExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& options) {
     std::unique_ptr<Document> document = MakeDocument(true);
     if (!document) {
@@ -310,6 +321,7 @@ OpenResult OpenExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& o
         note += note.empty() || part.empty() ? part : " " + part;
     }
     opened.promptNote = note;
+    opened.openedMessage = ImagesNotLoadedMessage(report);
     return opened;
 }
 
@@ -376,6 +388,7 @@ int16_t ReadExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& opti
     request.path = plan.path.string();
     request.options = options.exchange;
     request.r12Options = options.dxf;
+    request.imageConverter = options.imageConverter;
     request.report = &report;
     request.progress = ProgressTarget(options, document);
     if (plan.route == files::OpenRoute::Dwg) {

@@ -13,6 +13,7 @@
 #include "shell/shell_document.h"
 
 namespace files {
+struct ImageConverterSetup;
 class ReadProgress;
 struct OpenPlan;
 }
@@ -52,6 +53,9 @@ struct OpenResult {
     std::string messageDetail;          // appended to the message (a reason, a path)
     // Shown on the prompt bar after an open: the entity kinds a DXF read passed over.
     std::string promptNote;
+    // Shown in one message box once the drawing is open: the image files that could not be
+    // loaded; empty when there is nothing to show.
+    std::string openedMessage;
 };
 
 // The message of an open that opened nothing: its text, then its detail on a line of its own;
@@ -66,6 +70,8 @@ struct OpenOptions {
     exchange::DxfReadOptions dxf;
     // The options of the DWG and DXF reader of the exchange bridge.
     exchange::ExchangeOptions exchange;
+    // The converter of the images' JPEG files; null: JPEG images give nothing.
+    const files::ImageConverterSetup* imageConverter = nullptr;
     // Asks which page of a PDF file of more pages to open (the count given): 1 to the count, 0
     // to open nothing. Unset: the first page.
     std::function<int(int)> choosePdfPage;

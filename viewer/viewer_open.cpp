@@ -66,6 +66,7 @@ ViewerOpenResult OpenWithEngine(const fs::path& path, const ViewerOpenContext& c
     result.engineDrawing = opened.document != nullptr;
     result.document = std::move(opened.document);
     result.promptNote = std::move(opened.promptNote);
+    result.openedMessage = std::move(opened.openedMessage);
     if (!result.document) {
         result.message = shell::OpenResultMessage(opened);
     }

@@ -35,6 +35,8 @@ struct ViewerOpenResult {
     bool engineDrawing = false;
     std::string message;    // when nothing opened: what to tell the user
     std::string promptNote; // after a DXF read: the entity kinds passed over
+    // Shown in one message once the drawing is open: the image files that could not be loaded.
+    std::string openedMessage;
 };
 
 struct ViewerOpenContext {

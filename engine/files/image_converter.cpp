@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/input/busy_dialogs.h"
@@ -17,6 +18,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds PollInterval{10};
+// The converted bitmaps of one run each: "IMG" and six random characters.
+constexpr std::string_view UniqueBitmapPattern = "IMGXXXXXX.BMP";
+constexpr int UniqueBitmapSuffixLength = 4;
 
 // Waits for the converter to end: false when the user cancelled or the time ran out, and the
 // converter was ended.
@@ -40,9 +44,10 @@ bool WaitForConverter(const ImageConverterSetup& setup, platform::ProgramLaunche
     return ended;
 }
 
-bool Convert(const ImageConverterSetup& setup, const std::string& source, const fs::path& output) {
-    std::error_code error;
-    fs::remove(output, error);
+// Runs the converter from source to output and waits for it: false when the source is no regular
+// file, the converter is missing or cannot start, or it was ended before it finished.
+bool RunConverter(const ImageConverterSetup& setup, const std::string& source,
+                  const fs::path& output) {
     if (!FileExists(source)) {
         return false;
     }
@@ -55,7 +60,35 @@ bool Convert(const ImageConverterSetup& setup, const std::string& source, const 
         launcher.Start(platform::OutsideProgram::ImageConverter, arguments);
     const bool finished = pid && WaitForConverter(setup, launcher, *pid);
     views.RestoreCursor();
-    return finished && FileExists(output);
+    return finished;
+}
+
+bool Convert(const ImageConverterSetup& setup, const std::string& source, const fs::path& output) {
+    std::error_code error;
+    fs::remove(output, error);
+    return RunConverter(setup, source, output) && FileExists(output);
+}
+
+// A new empty file of a unique name in the folder, made so that no file of that name existed
+// before (mode 0600); nullopt when none could be made. A folder that is not absolute would put
+// the file wherever the program happens to run.
+std::optional<fs::path> ReserveBitmapName(const fs::path& folder) {
+    if (!folder.is_absolute()) {
+        return std::nullopt;
+    }
+    std::string name = (folder / UniqueBitmapPattern).string();
+    const int descriptor = ::mkstemps(name.data(), UniqueBitmapSuffixLength);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    ::close(descriptor);
+    return fs::path(name);
+}
+
+bool HoldsBytes(const fs::path& path) {
+    std::error_code error;
+    const uintmax_t size = fs::file_size(path, error);
+    return !error && size > 0 && FileExists(path);
 }
 
 } // namespace
@@ -86,6 +119,20 @@ int16_t RunImageConverter(const ImageConverterSetup& setup, const std::string& s
 
 int16_t ConvertImageToBmp(const ImageConverterSetup& setup, const std::string& source) {
     return RunImageConverter(setup, source, false);
+}
+
+std::optional<fs::path> ConvertImageToNewBmp(const ImageConverterSetup& setup,
+                                             const std::string& source) {
+    std::optional<fs::path> output = ReserveBitmapName(setup.dataFolder);
+    if (!output) {
+        return std::nullopt;
+    }
+    if (RunConverter(setup, source, *output) && HoldsBytes(*output)) {
+        return output;
+    }
+    std::error_code error;
+    fs::remove(*output, error);
+    return std::nullopt;
 }
 
 } // namespace files

@@ -1,12 +1,14 @@
 #pragma once
-// Images the program cannot read itself (JPG) become the bitmap "TMP.BMP" in the per-user data
-// folder through the outside image converter. The converter is started with an argument vector,
-// never through a shell, and only from the program's install folder (or an administrator's
-// absolute path); it runs under the busy dialog, whose Cancel and a time limit end it.
+// Images the program cannot read itself (JPG) become a bitmap in the per-user data folder through
+// the outside image converter: "TMP.BMP", or a file of a unique name of its own for each image.
+// The converter is started with an argument vector, never through a shell, and only from the
+// program's install folder (or an administrator's absolute path); it runs under the busy dialog,
+// whose Cancel and a time limit end it.
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,5 +50,13 @@ std::filesystem::path ConvertedBitmapPath(const std::filesystem::path& dataFolde
 int16_t RunImageConverter(const ImageConverterSetup& setup, const std::string& source, bool report);
 // The same without the error box.
 int16_t ConvertImageToBmp(const ImageConverterSetup& setup, const std::string& source);
+
+// The bitmap of source in a file of its own: a new file of a unique name made exclusively in the
+// data folder before the converter starts, so that neither another run nor another user can put
+// their file in its place. Its path, or nullopt (and no file left) when RunImageConverter would
+// fail, the data folder is not an absolute path or the converter left the file empty. The caller
+// removes the file once it is read.
+std::optional<std::filesystem::path> ConvertImageToNewBmp(const ImageConverterSetup& setup,
+                                                          const std::string& source);
 
 } // namespace files

@@ -48,6 +48,7 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {DwgBlocksCutText, "ブロックの入れ子が深すぎるか、ブロックがそれ自身を挿入しているか、"
                        "挿入で作られる要素が多すぎるため、図面の一部を省きました"},
     {DwgReferencesNotLoadedText, "外部参照 %s を読み込めませんでした"},
+    {DwgImagesNotLoadedText, "次の画像ファイルを読み込めなかったため、その画像を省きました。\n%s"},
     {ReadOnlyTargetText, "%s は、書き込み禁止属性のファイルです。\n上書きできません。"},
     {DxfTooMuchWorkText,
      "ブロックの挿入や配列で作られる要素が多すぎるため、読み込みを中止しました。"},

@@ -46,6 +46,8 @@ inline constexpr int DwgRecordsLeftOutText = 26916;
 inline constexpr int DwgBlocksCutText = 26917;
 // The prompt after an open whose external references could not be loaded ("%s": their files).
 inline constexpr int DwgReferencesNotLoadedText = 26918;
+// The message after an open whose images could not be loaded ("%s": their files, one a line).
+inline constexpr int DwgImagesNotLoadedText = 26919;
 // The save commands' questions and boxes ("%s": the target's path).
 inline constexpr int OverwriteQuestionText = 21006;
 inline constexpr int BackupRenameFailedText = 21025;

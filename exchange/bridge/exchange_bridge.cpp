@@ -89,6 +89,7 @@ int PlaceLoaded(dwg::CDwgDatabase& database, const ImportRequest& request) {
     if (request.report != nullptr) {
         request.report->blocksCut = database.convertContext.drawingCut;
         request.report->unloadedReferences = database.convertContext.unloadedReferences;
+        request.report->unloadedImages = database.convertContext.unloadedImages;
     }
     if (result == ExchangeDone && request.fitSheet) {
         FitSheetToImportedDrawing();
@@ -123,6 +124,7 @@ int LoadAndPlace(dwg::CDwgDatabase& database, const ImportRequest& request) {
 
 int ImportDwgOrDxf(dwg::CDwgDatabase& database, const ImportRequest& request) {
     CopyImportOptions(request.options, database);
+    database.convertContext.imageConverter = request.imageConverter;
     ExchangeProgressTarget target = request.progress;
     database.SetProgressCallback(&target, ExchangeProgressCallback);
     const int result = LoadAndPlace(database, request);

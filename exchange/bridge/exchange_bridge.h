@@ -17,6 +17,9 @@
 namespace dwg {
 class CDwgDatabase;
 }
+namespace files {
+struct ImageConverterSetup;
+}
 namespace input {
 class BusyDialogs;
 }
@@ -111,6 +114,9 @@ struct ImportReport {
     // The external references whose files could not be loaded (missing, unreadable, a file that
     // references its referrer, a chain too long), as the drawing names them: they gave nothing.
     std::vector<std::string> unloadedReferences;
+    // The image files that could not be loaded (missing, no bitmap, a JPEG the converter did not
+    // turn into one), as the drawing names them: their images gave nothing.
+    std::vector<std::string> unloadedImages;
 };
 
 struct ImportRequest {
@@ -134,6 +140,9 @@ struct ImportRequest {
     // sheet is fitted around the drawing (FitSheetToImportedDrawing).
     bool fitSheet = false;
     ExchangeModules* modules = nullptr;
+    // DWG and DXF: the converter of the images' JPEG files and the data folder it writes to;
+    // null: JPEG images give nothing.
+    const files::ImageConverterSetup* imageConverter = nullptr;
     // Filled when given.
     ImportReport* report = nullptr;
 };

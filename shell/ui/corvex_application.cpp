@@ -29,6 +29,7 @@
 #include "engine/display/view_painting.h"
 #include "engine/files/delete_drawing.h"
 #include "engine/files/document_lock.h"
+#include "engine/files/image_converter.h"
 #include "engine/files/symbol_library.h"
 #include "engine/input/dialog_placement.h"
 #include "engine/input/prompt_bar_state.h"
@@ -743,6 +744,12 @@ Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
     };
     ReadBusyDialog reading{*m_busy, *m_readProgress};
     options.reading = &reading;
+    // The file-read busy dialog stands while the drawing is read, and one busy dialog is shown
+    // at a time: the converter is waited for (within its time limit) without one of its own.
+    files::ImageConverterSetup images;
+    images.programs = InstalledPrograms();
+    images.dataFolder = m_settings.dataFolder;
+    options.imageConverter = &images;
     OpenResult result = OpenDocument(path, *m_fonts, options);
     if (!result.document) {
         LoadActiveContext();
@@ -755,6 +762,9 @@ Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
     AddRecentFile(document->Path());
     if (m_window && !result.promptNote.empty()) {
         m_window->PromptBar()->ShowNote(result.promptNote);
+    }
+    if (!result.openedMessage.empty()) {
+        ShowMessage(result.openedMessage);
     }
     const int32_t pending = document->PendingOpenError();
     if (pending < 0) {
@@ -875,11 +885,15 @@ void CorvexApplication::OpenHandedOverFile(const fs::path& file) {
     m_window->activateWindow();
 }
 
+platform::OutsidePrograms CorvexApplication::InstalledPrograms() const {
+    return platform::LoadOutsidePrograms(m_options.installFolder,
+                                         m_options.folders.shareFolder /
+                                             platform::AdministratorProgramsFile);
+}
+
 platform::ProgramLauncher& CorvexApplication::Launcher() {
     if (!m_launcher) {
-        m_launcher = std::make_unique<platform::ProgramLauncher>(platform::LoadOutsidePrograms(
-            m_options.installFolder,
-            m_options.folders.shareFolder / platform::AdministratorProgramsFile));
+        m_launcher = std::make_unique<platform::ProgramLauncher>(InstalledPrograms());
     }
     m_launcher->CollectEnded();
     return *m_launcher;

@@ -29,6 +29,7 @@ class FontCatalog;
 }
 namespace platform {
 class ProgramLauncher;
+struct OutsidePrograms;
 class FontEngine;
 class IniFile;
 } // namespace platform
@@ -175,6 +176,8 @@ private:
     void StartUtilityProgram();
     // The launcher of the outside programs, made when first needed.
     platform::ProgramLauncher& Launcher();
+    // The outside programs of this installation, with the administrator's paths.
+    platform::OutsidePrograms InstalledPrograms() const;
     void Activate(display::DrawingViewWidget* view);
     display::DrawingViewWidget* AddView(Document* document);
     void ViewClosed(display::DrawingViewWidget* view, Document* document);

@@ -172,5 +172,27 @@ TEST_F(DocumentOpeningTest, UnloadableExternalReferencesAreNamed) {
                                                            "gone.dxf, host.dxf, wire.DWG"));
 }
 
+// Images whose files cannot be loaded (one named by a Windows path twice, a PNG file, a JPEG
+// file with no converter given) are named once each in the message after the open; the
+// drawing's line and the bitmap beside it open.
+TEST_F(DocumentOpeningTest, UnloadableImagesAreNamedInOneMessage) {
+    const fs::path images = DwgCorpus / "images";
+    for (const char* file : {"picture.bmp", "scan.png"}) {
+        fs::copy_file(images / file, m_folder / file);
+    }
+    OpenResult result = Open("pictures.dxf", ReadBytes(images / "pictures.dxf"));
+    ASSERT_NE(result.document, nullptr) << OpenResultMessage(result);
+    EXPECT_EQ(result.promptNote, "");
+    EXPECT_EQ(result.openedMessage,
+              settings::FormatShellText(settings::DwgImagesNotLoadedText,
+                                        "C:\\scans\\gone.bmp\nscan.png\nphoto.JPG"));
+    const auto elements = ElementsOf(*result.document);
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(elements[0].type, model::ElementType::Line);
+    EXPECT_EQ(elements[1].type, model::ElementType::Bitmap);
+    EXPECT_DOUBLE_EQ(elements[1].bitmap.x2 - elements[1].bitmap.x1, 8.0);
+    EXPECT_DOUBLE_EQ(elements[1].bitmap.y2 - elements[1].bitmap.y1, 4.0);
+}
+
 } // namespace
 } // namespace shell

@@ -237,6 +237,19 @@ TEST_F(ViewerOpenTest, EngineReadersOpenNativeDrawingsAndDxf) {
     }
 }
 
+// The viewer has no image converter: the JPEG image is named with the images that could not be
+// loaded, in the message shown once the drawing is open.
+TEST_F(ViewerOpenTest, ImagesThatCouldNotBeLoadedAreNamedAfterTheOpen) {
+    const fs::path images = fs::path(test_support::TestDataFolder()) / "exchange/dwg/images";
+    CopyFixture(images / "picture.bmp", "picture.bmp");
+    const ViewerOpenResult result =
+        Open(CopyFixture(images / "pictures.dxf", "pictures.dxf"), NoFileTypeCode);
+    ASSERT_NE(result.document, nullptr) << result.message;
+    EXPECT_EQ(result.openedMessage,
+              settings::FormatShellText(settings::DwgImagesNotLoadedText,
+                                        "C:\\scans\\gone.bmp\nscan.png\nphoto.JPG"));
+}
+
 TEST_F(ViewerOpenTest, FormatsWithoutReaderAreRefusedByName) {
     for (const char* name : {"a.dwg", "a.v3", "a.zmn", "a.vuz", "a.ydz", "a.sbl", "a.sfc", "a.p21",
                              "a.jww", "a.ai", "a.bmn"}) {

@@ -446,6 +446,9 @@ shell::Document* LumoraApplication::OpenDocumentFile(const fs::path& path) {
     if (!result.promptNote.empty()) {
         m_window->PromptBar()->ShowNote(result.promptNote);
     }
+    if (!result.openedMessage.empty()) {
+        Dialogs().ShowMessage(result.openedMessage, {});
+    }
     return document;
 }
 

@@ -11,6 +11,7 @@
 // the drawing was cut.
 
 #include "engine/model/element_record.h"
+#include "engine/model/element_side_tables.h"
 #include "exchange/dwg/convert/block_walk.h"
 #include "exchange/dwg/convert/convert_context.h"
 #include "exchange/dwg/convert/xref_loading.h"
@@ -228,6 +229,22 @@ void ResolveForOwner(CDwgObject& owner, const BlockWalkState& state,
     }
 }
 
+// A bitmap element frees its picture with itself, so every copy of a block after the first
+// gives its bitmaps pictures of their own, and the pictures of a block placed nowhere are freed.
+void TakeOwnPicture(ElementRecord& record) {
+    if (record.type == model::ElementType::Bitmap && record.bitmap.blockId != 0) {
+        record.bitmap.blockId = model::GlobalBitmapBlocks().Duplicate(record.bitmap.blockId);
+    }
+}
+
+void FreePictures(const std::vector<ElementRecord>& records) {
+    for (const ElementRecord& record : records) {
+        if (record.type == model::ElementType::Bitmap) {
+            model::GlobalBitmapBlocks().Free(record.bitmap.blockId);
+        }
+    }
+}
+
 // The reference's copies and attributes in the coordinates the reference stands in. Attributes
 // stand where they are; the reference gives them what it gives its block's elements.
 void ExpandReference(CDwgBlockReference& reference, BlockWalkState& state,
@@ -235,6 +252,7 @@ void ExpandReference(CDwgBlockReference& reference, BlockWalkState& state,
     if (CDwgBlockHeader* block = WalkableBlock(reference, reference.blockHeaderHandle, state)) {
         std::vector<ElementRecord> own = ExpandBlockEntities(*block, state);
         ResolveForOwner(reference, state, own);
+        size_t copies = 0;
         for (const BlockPlacement& placement : PlacementsOf(reference)) {
             state.root.blockWork += static_cast<int64_t>(own.size());
             if (++state.root.placedCopies > static_cast<int32_t>(MostPlacedCopies) ||
@@ -244,8 +262,15 @@ void ExpandReference(CDwgBlockReference& reference, BlockWalkState& state,
             }
             for (ElementRecord record : own) {
                 Place(record, *block, placement, reference.extrusion);
+                if (copies > 0) {
+                    TakeOwnPicture(record);
+                }
                 out.push_back(std::move(record));
             }
+            ++copies;
+        }
+        if (copies == 0) {
+            FreePictures(own);
         }
     }
     std::vector<ElementRecord> attributes;

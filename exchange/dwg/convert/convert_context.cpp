@@ -161,6 +161,17 @@ void CDwgConvertContext::TransformElement(ElementRecord& record, double x, doubl
         record.text.height *= sy;
         record.text.direction += angle * DegreesPerRadian;
         return;
+    case ElementType::Bitmap: {
+        // A picture stays parallel to the axes: its first corner is placed and the second
+        // follows at the scaled size.
+        model::BitmapTail& bitmap = record.bitmap;
+        const double width = (bitmap.x2 - bitmap.x1) * std::fabs(sx);
+        const double height = (bitmap.y2 - bitmap.y1) * std::fabs(sy);
+        TransformPoint(bitmap.x1, bitmap.y1, x, y, sx, sy, c, s);
+        bitmap.x2 = bitmap.x1 + width;
+        bitmap.y2 = bitmap.y1 + height;
+        return;
+    }
     default:
         return;
     }

@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+namespace files {
+struct ImageConverterSetup;
+}
 namespace model {
 struct ElementRecord;
 }
@@ -66,6 +69,12 @@ public:
     // The external references of this walk whose files could not be loaded, each named once as
     // the drawing names it.
     std::vector<std::string> unloadedReferences;
+    // The converter that turns the JPEG files of images into bitmaps, and the data folder it
+    // writes them to; null: JPEG images give nothing.
+    const files::ImageConverterSetup* imageConverter = nullptr;
+    // The image files of this walk that could not be loaded, each named once as the drawing
+    // names it.
+    std::vector<std::string> unloadedImages;
     // The block walk that asks an entity of a block, so that a reference inside it continues
     // that walk (its bounds and the blocks under way); null outside block walks.
     BlockWalkState* blockWalk = nullptr;
@@ -85,6 +94,7 @@ public:
     // Clears the work fields that follow the head, by the record's type.
     static void ResetElementExtras(model::ElementRecord& record);
     // Scale by (sx, sy), rotate by angle (radians), move to (x, y): a block reference's placing.
+    // A bitmap keeps parallel to the axes: its first corner is placed, its size scaled.
     static void TransformElement(model::ElementRecord& record, double x, double y, double sx,
                                  double sy, double angle);
     // Lines, arcs and texts; auxiliary elements and bitmaps stay where they are.

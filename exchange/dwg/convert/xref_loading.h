@@ -1,6 +1,6 @@
 #pragma once
-// The files external references name: where they are and their loading
-// (convert/xref_loading.cpp).
+// The files external references and images name: where they are, and the loading of referenced
+// drawings (convert/xref_loading.cpp).
 
 #include <memory>
 #include <string>
@@ -12,9 +12,10 @@ class CDwgDatabase;
 // Chains of drawings that reference drawings stop at this many files, the importing one counted.
 inline constexpr size_t MostReferencedFiles = 16;
 
-// The regular file a reference path names: split on "\" and "/", relative to the folder of the
-// drawing that holds the reference, else its last part in that folder whatever its case; "" when
-// none is found (a device, a pipe or a folder is never taken).
+// The regular file a path in a drawing names (an external reference, the picture of an image):
+// split on "\" and "/", relative to the folder of the drawing that holds the path, else its last
+// part in that folder whatever its case; "" when none is found (a device, a pipe or a folder is
+// never taken).
 std::string FindReferencedFile(const std::string& path, const std::string& hostFolder);
 
 // The same file whatever way it is named, so that a chain of references can tell a file it holds.

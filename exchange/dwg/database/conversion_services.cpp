@@ -148,6 +148,7 @@ int CDwgDatabase::FirstEntityToDrawing(model::ElementRecord* target) {
     convertContext.blockWork = 0;
     convertContext.drawingCut = false;
     convertContext.unloadedReferences.clear();
+    convertContext.unloadedImages.clear();
     enumPosition = 0;
     return NextEntityToDrawing(target);
 }

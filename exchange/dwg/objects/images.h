@@ -21,6 +21,9 @@ public:
     CDwgImage();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // convert/image_conversions.cpp: one bitmap element, or nothing when the picture cannot be
+    // loaded (its file is then noted in the walk's context).
+    int ConvertToDrawing(CDwgConvertContext& context) override;
 
     int32_t classVersion = 0;
     DwgPoint3 insertionPoint;

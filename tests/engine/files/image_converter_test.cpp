@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "engine/files/bmp_file.h"
@@ -200,6 +202,41 @@ TEST_F(ImageConverterTest, FailuresGiveMinusOneAndLeaveNoOldBitmap) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.name;
         EXPECT_FALSE(fs::exists(old)) << c.name;
     }
+}
+
+// Each conversion writes a new file of a name of its own, readable by the user alone, in the
+// data folder; a conversion that fails leaves no file, and a data folder that is not absolute is
+// refused.
+TEST_F(ImageConverterTest, NewBitmapsHaveFilesOfTheirOwn) {
+    UseScript("printf BM > \"$2\"");
+    const fs::path source = m_folder / "picture.jpg";
+    std::ofstream(source) << "x";
+    const std::optional<fs::path> first = ConvertImageToNewBmp(m_setup, source.string());
+    const std::optional<fs::path> second = ConvertImageToNewBmp(m_setup, source.string());
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    for (const fs::path& made : {*first, *second}) {
+        EXPECT_EQ(made.parent_path(), m_data);
+        EXPECT_NE(made.filename(), ConvertedBitmapName);
+        std::ifstream in(made);
+        std::string bytes;
+        in >> bytes;
+        EXPECT_EQ(bytes, "BM");
+        EXPECT_EQ(fs::status(made).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                  fs::perms::none);
+    }
+
+    UseScript("exit 0");
+    EXPECT_FALSE(ConvertImageToNewBmp(m_setup, source.string()));
+    UseScript("printf BM > \"$2\"");
+    EXPECT_FALSE(ConvertImageToNewBmp(m_setup, (m_folder / "none.jpg").string()));
+    const size_t files = static_cast<size_t>(
+        std::distance(fs::directory_iterator(m_data), fs::directory_iterator()));
+    EXPECT_EQ(files, 2u) << "failed conversions leave nothing";
+
+    ImageConverterSetup relative = m_setup;
+    relative.dataFolder = "data";
+    EXPECT_FALSE(ConvertImageToNewBmp(relative, source.string()));
 }
 
 } // namespace

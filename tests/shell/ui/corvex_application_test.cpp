@@ -17,6 +17,7 @@
 #include "engine/display/view_painting.h"
 #include "engine/input/prompt_bar_state.h"
 #include "engine/model/drawing_state.h"
+#include "engine/model/element_list.h"
 #include "engine/settings/shell_texts.h"
 #include "platform/raster_device.h"
 #include "shell/clipboard_image.h"
@@ -274,6 +275,41 @@ TEST_F(CorvexApplicationTest, DxfOpensNameWhatTheyPassedOverAndWhyTheyFailed) {
                                  std::string(settings::ShellText(settings::NotDxfFileText)) + "\n" +
                                  (m_root / "letter.dxf").string();
     EXPECT_EQ(application.Messages()[0], expected);
+}
+
+// The open of a drawing with images: the JPEG goes through the installed converter (a script
+// standing in for it) and its bitmap file is gone afterwards; the images that could not be
+// loaded are named in one message once the drawing is open.
+TEST_F(CorvexApplicationTest, ImagesOpenAndThoseNotLoadedAreNamedInOneMessage) {
+    ApplicationOptions options = Options();
+    options.installFolder = m_root / "bin";
+    fs::create_directories(options.installFolder);
+    const fs::path converter = options.installFolder / "MARFIN.EXE";
+    const fs::path picture = Fixture("exchange/dwg/images", "picture.bmp");
+    std::ofstream(converter) << "#!/bin/sh\ncp '" << picture.string() << "' \"$2\"\n";
+    fs::permissions(converter, fs::perms::owner_all);
+    Fixture("exchange/dwg/images", "scan.png");
+    std::ofstream(m_root / "data" / "photo.jpg") << "read by the converter only";
+    CorvexApplication application(options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    Document* opened = application.OpenDocumentFile(Fixture("exchange/dwg/images", "pictures.dxf"));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(application.Messages().size(), 1u);
+    EXPECT_EQ(application.Messages()[0],
+              settings::FormatShellText(settings::DwgImagesNotLoadedText,
+                                        "C:\\scans\\gone.bmp\nscan.png"));
+    int bitmaps = 0;
+    const model::ElementList& list = opened->Context().block.state.mainElementList;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord record;
+        model::ReadElement(list, n, record);
+        bitmaps += record.type == model::ElementType::Bitmap ? 1 : 0;
+    }
+    EXPECT_EQ(bitmaps, 2);
+    const fs::path dataFolder = application.Settings().dataFolder;
+    for (const auto& entry : fs::directory_iterator(dataFolder)) {
+        EXPECT_NE(entry.path().extension(), ".BMP") << entry.path();
+    }
 }
 
 TEST_F(CorvexApplicationTest, UnreadableBackupIsMovedAsideAndHandOverFileIsConsumed) {

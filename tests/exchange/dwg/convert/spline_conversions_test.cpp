@@ -3,10 +3,12 @@
 #include "engine/model/curve_evaluator.h"
 #include "exchange/dwg/objects/splines.h"
 #include "tests/exchange/dwg/convert/conversion_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -143,6 +145,44 @@ TEST(SplineConversions, SamplesPerSpanKeepACurveWithinItsPointBudget) {
         EXPECT_EQ(dwg::CappedSamplesPerSpan(c.samples, c.spans), c.expected)
             << c.samples << " x " << c.spans;
     }
+}
+
+// The hand-written drawing holds a HELIX and a SPLINE of the same spline groups: the helix gives
+// the spline's lines from the first control point to the last, and its helix part (whose group
+// 10 is the axis base point) adds nothing.
+TEST(SplineConversions, AHelixConvertsAsTheSplineItCarries) {
+    dwg::CDwgDatabase database;
+    const auto file = std::string(test_support::TestDataFolder()) + "/exchange/dwg/helix/helix.dxf";
+    ASSERT_EQ(database.LoadDxf(file), 0) << database.errorText;
+    dwg::CDwgObject* helix = nullptr;
+    dwg::CDwgObject* spline = nullptr;
+    for (int i = 0; i < database.GetObjectCount(); ++i) {
+        dwg::CDwgObject* object = database.GetObjectAt(i);
+        if (object->typeNumber == dwg::DwgTypeHelix) {
+            helix = object;
+        } else if (object->typeNumber == dwg::DwgTypeSpline) {
+            spline = object;
+        }
+    }
+    ASSERT_NE(helix, nullptr);
+    ASSERT_NE(spline, nullptr);
+    const dwg_test::ConvertedRun fromHelix = ConvertRepeatably(*helix);
+    ASSERT_GT(fromHelix.elements.size(), 1u);
+    EXPECT_EQ(dwg_test::LinesOf(fromHelix), dwg_test::LinesOf(ConvertRepeatably(*spline)));
+    const std::vector<Point2> path = PathOf(fromHelix);
+    EXPECT_NEAR(path.front().x, 10, 1e-9);
+    EXPECT_NEAR(path.front().y, 0, 1e-9);
+    EXPECT_NEAR(path.back().x, -10, 1e-9);
+    EXPECT_NEAR(path.back().y, 0, 1e-9);
+
+    database.convertContext.unconvertedObject = nullptr;
+    int elements = 0;
+    for (int code = database.FirstEntityToDrawing(nullptr); code >= 0;
+         code = database.NextEntityToDrawing(nullptr)) {
+        elements += code;
+    }
+    EXPECT_EQ(database.convertContext.unconvertedObject, nullptr);
+    EXPECT_EQ(elements, 2 * static_cast<int>(fromHelix.elements.size()));
 }
 
 } // namespace
