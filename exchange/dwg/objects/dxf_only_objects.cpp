@@ -98,9 +98,9 @@ std::string CDwgTable::CellText(const std::string& text) const {
 
 // The groups that belong to the current cell; a cell group before the first 171 is dropped.
 bool CDwgTable::TakeCellGroup(const CDxfGroup& group, const std::string& marker) {
-    DwgTableCell* cell = cells.empty() ? nullptr : cells.back().get();
-    DwgTableCell ignored;
-    DwgTableCell& target = cell != nullptr ? *cell : ignored;
+    CDwgTableCell* cell = cells.empty() ? nullptr : cells.back().get();
+    CDwgTableCell ignored;
+    CDwgTableCell& target = cell != nullptr ? *cell : ignored;
     switch (group.code) {
     case 172:
         target.cellFlag = group.integer;
@@ -127,10 +127,10 @@ bool CDwgTable::TakeCellGroup(const CDxfGroup& group, const std::string& marker)
         target.rotation = group.real;
         return true;
     case 140:
-        target.attribute = static_cast<int32_t>(group.real);
+        target.alignment = static_cast<int32_t>(group.real);
         return true;
     case 170:
-        target.attribute = group.integer;
+        target.alignment = group.integer;
         return true;
     case 64:
         target.colour = group.integer;
@@ -163,7 +163,7 @@ int CDwgTable::ReadDxf(CDxfStream& stream) {
             marker = CDxfStream::ToUpper(group.text);
             return true;
         case 171:
-            cells.push_back(std::make_unique<DwgTableCell>());
+            cells.push_back(std::make_unique<CDwgTableCell>());
             cells.back()->cellType = group.integer;
             return true;
         case 91:
