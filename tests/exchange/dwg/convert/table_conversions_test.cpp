@@ -15,6 +15,7 @@
 
 namespace {
 
+using dwg::CDwgTableCell;
 using dwg_test::ConvertAll;
 using dwg_test::ConvertedRun;
 using dwg_test::ConvertRepeatably;
@@ -311,6 +312,22 @@ TEST(TableBounds, SpansPastTheTableEndAtItsEdgeAndCountsMustAgree) {
     EXPECT_EQ(table.GetCell(2, 2), table.cells[3].get());
     EXPECT_EQ(table.GetCell(3, 1), nullptr);
     EXPECT_EQ(table.GetCell(1, 0), nullptr);
+}
+
+TEST(TableTexts, CellTextsStayAsReadSoEveryConversionGivesTheSameTexts) {
+    // An escaped backslash before "P" formats to a plain "\P"; formatted once more, that line
+    // would break into a paragraph and lose "b".
+    MemoryTable fixture;
+    dwg::CDwgTable& table = fixture.AddTable(1, 1);
+    table.columnWidths[0] = 100.0;
+    table.cells[0]->text = "a\\\\Pb";
+    const std::vector<ElementRecord> first = TextsOf(ConvertAll(table));
+    const std::vector<ElementRecord> second = TextsOf(ConvertAll(table));
+    ASSERT_EQ(first.size(), 1U);
+    ASSERT_EQ(second.size(), 1U);
+    EXPECT_EQ(table.cells[0]->text, "a\\\\Pb");
+    EXPECT_EQ(first[0].text.string, CDwgTableCell::GetDrawingText("a\\Pb"));
+    EXPECT_EQ(second[0].text.string, first[0].text.string);
 }
 
 TEST(CorpusTables, RealTableGivesItsBordersAndTexts) {
