@@ -240,7 +240,8 @@ TEST_F(ExchangeBridgeTest, DxfOfConvertedKindsStaysWithTheDatabaseAndKindsLeftOu
 // that convert (9, 7, 7, 5 and 7 elements), and the kind is not reported as left out.
 TEST_F(ExchangeBridgeTest, DxfTablesOpenAsTheirBordersAndCellTexts) {
     exchange::ImportReport report;
-    exchange::ImportRequest request = Request(exchange::FileTypeDxfImport, DwgData("tables.dxf"));
+    exchange::ImportRequest request =
+        Request(exchange::FileTypeDxfImport, DwgData("tables/tables.dxf"));
     request.report = &report;
     const int32_t before = LiveElements();
     ASSERT_EQ(exchange::ImportExchangeFile(request), 0);

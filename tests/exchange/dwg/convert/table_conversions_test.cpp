@@ -80,8 +80,9 @@ class DxfTables : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_database = std::make_unique<dwg::CDwgDatabase>();
-        ASSERT_EQ(s_database->LoadDxf(test_support::TestDataFolder() + "/exchange/dwg/tables.dxf"),
-                  0);
+        ASSERT_EQ(
+            s_database->LoadDxf(test_support::TestDataFolder() + "/exchange/dwg/tables/tables.dxf"),
+            0);
     }
     static void TearDownTestSuite() { s_database.reset(); }
 
