@@ -125,7 +125,7 @@ public:
     int16_t value281 = 0;
 
 private:
-    bool TakeCellGroup(const CDxfGroup& group, const std::string& marker);
+    bool TakeCellGroup(const CDxfGroup& group, const std::string& marker, std::string& chunks);
     std::string CellText(const std::string& text) const;
 };
 

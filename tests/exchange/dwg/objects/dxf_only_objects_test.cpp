@@ -125,6 +125,29 @@ TEST(AcadTable, CellsTakeTheirGroups) {
     EXPECT_EQ(second.overrideFlag, 0);
 }
 
+TEST(AcadTable, LongCellTextsJoinTheirChunksAndLeaveTheBlockNameAlone) {
+    // Chunks come in groups 2 or 3 and end with the cell's group 1; chunks that no group 1
+    // ends stay with their cell.
+    Parsed<dwg::CDwgTable> table({{0, "ACAD_TABLE"},
+                                  {2, "*T1"},
+                                  {100, "AcDbTable"},
+                                  {171, "1"},
+                                  {2, "abc"},
+                                  {3, "de^ f"},
+                                  {1, "ghi"},
+                                  {171, "1"},
+                                  {3, "lost"},
+                                  {171, "1"},
+                                  {1, "x"}});
+    ASSERT_NE(table.object, nullptr);
+    const dwg::CDwgTable& t = *table.object;
+    EXPECT_EQ(t.blockName, "*T1");
+    ASSERT_EQ(t.cells.size(), 3u);
+    EXPECT_EQ(t.cells[0]->text, "abcde^fghi");
+    EXPECT_EQ(t.cells[1]->text, "");
+    EXPECT_EQ(t.cells[2]->text, "x");
+}
+
 TEST(TableStyle, MarginsAndCellStyles) {
     Parsed<dwg::CDwgTableStyle> defaults({{0, "TABLESTYLE"}, {5, "4F"}, {3, "Standard"}});
     ASSERT_NE(defaults.object, nullptr);
