@@ -77,16 +77,25 @@ bool TableFlowsUp(const CDwgTableStyle& style) {
     return style.flowDirection != 0;
 }
 
-// The sum of values [first, last) of an array, within the array.
-double TableSpanSum(const std::vector<double>& values, int64_t first, int64_t last) {
-    const auto size = static_cast<int64_t>(values.size());
-    first = std::clamp<int64_t>(first, 0, size);
-    last = std::clamp<int64_t>(last, first, size);
-    double sum = 0.0;
-    for (int64_t i = first; i < last; ++i) {
-        sum += values[static_cast<size_t>(i)];
+// The distance from edge `first` to edge `last` of a list of edges; an edge past the list is its
+// last one.
+double EdgeDistance(const std::vector<double>& edges, int64_t first, int64_t last) {
+    if (edges.empty()) {
+        return 0.0;
     }
-    return sum;
+    const auto far = static_cast<int64_t>(edges.size()) - 1;
+    first = std::clamp<int64_t>(first, 0, far);
+    last = std::clamp<int64_t>(last, first, far);
+    return edges[static_cast<size_t>(last)] - edges[static_cast<size_t>(first)];
+}
+
+// 0 and the running sums of the sizes: the edges between them.
+std::vector<double> EdgesOf(const std::vector<double>& sizes) {
+    std::vector<double> edges(sizes.size() + 1, 0.0);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        edges[i + 1] = edges[i] + sizes[i];
+    }
+    return edges;
 }
 
 // The flags of the border grid: (2 rows + 1) x (2 columns + 1), set where a cell's border runs.
@@ -244,6 +253,7 @@ int CountTableElements(const CDwgTable& table) {
 void ResetTableConversion(CDwgTable& table) {
     table.segmentX.clear();
     table.segmentY.clear();
+    table.edges = {};
     table.segmentPosition = 0;
     table.cellPosition = 0;
     table.pendingTextCells = 0;
@@ -266,7 +276,7 @@ void ConvertCellText(CDwgTable& table, int n, ElementRecord& record) {
         record.pen = static_cast<uint8_t>(database->ColourToPen(cell.colour, table.layerRef));
     }
     record.text.string = CDwgTableCell::GetDrawingText(cell.FormatText());
-    cell.PlaceText(table, n / table.columnCount, n % table.columnCount, record);
+    cell.PlaceText(table, table.edges, n / table.columnCount, n % table.columnCount, record);
     record.text.x += table.insertionX;
     record.text.y += table.insertionY;
 }
@@ -300,6 +310,7 @@ int StartTableConversion(CDwgTable& table, CDwgConvertContext& context) {
         table.AddSegment(x1, y1, x2, y2);
     });
     table.pendingTextCells = CountTextCells(table);
+    table.edges = {EdgesOf(table.columnWidths), EdgesOf(table.rowHeights)};
     if (table.segmentX.empty()) {
         return HandOverTextCell(table, context, true);
     }
@@ -466,10 +477,10 @@ TableGridLines CDwgTableCell::GetGridLines(int row, int column) const {
     return lines;
 }
 
-void CDwgTableCell::GetSize(const CDwgTable& table, int row, int column, double& width,
+void CDwgTableCell::GetSize(const TableEdges& edges, int row, int column, double& width,
                             double& height) const {
-    width = TableSpanSum(table.columnWidths, column, static_cast<int64_t>(column) + spanWidth);
-    height = TableSpanSum(table.rowHeights, row, static_cast<int64_t>(row) + spanHeight);
+    width = EdgeDistance(edges.columns, column, static_cast<int64_t>(column) + spanWidth);
+    height = EdgeDistance(edges.rows, row, static_cast<int64_t>(row) + spanHeight);
 }
 
 std::string CDwgTableCell::FormatText() const {
@@ -497,7 +508,7 @@ TableTextMeasure CDwgTableCell::MeasureText(std::string_view text, double w, dou
     return {w, model::VerticalTextLength(record), true};
 }
 
-void CDwgTableCell::PlaceText(const CDwgTable& table, int row, int column,
+void CDwgTableCell::PlaceText(const CDwgTable& table, const TableEdges& edges, int row, int column,
                               ElementRecord& record) const {
     const CDwgTableStyle* style = ConvertibleStyle(table);
     if (style == nullptr) {
@@ -505,9 +516,9 @@ void CDwgTableCell::PlaceText(const CDwgTable& table, int row, int column,
     }
     double cellWidth = 0.0;
     double cellHeight = 0.0;
-    GetSize(table, row, column, cellWidth, cellHeight);
-    const double x0 = TableSpanSum(table.columnWidths, 0, column);
-    const double above = TableSpanSum(table.rowHeights, 0, row);
+    GetSize(edges, row, column, cellWidth, cellHeight);
+    const double x0 = EdgeDistance(edges.columns, 0, column);
+    const double above = EdgeDistance(edges.rows, 0, row);
     const double y0 = TableFlowsUp(*style) ? above : -above - cellHeight;
     const ChosenCellStyle chosen = ChooseCellStyle(table, *this, *style, row);
     const DwgTableCellStyle& cellStyle = *style->cellStyles[chosen.index];

@@ -47,13 +47,21 @@ struct TableTextMeasure {
     bool vertical = false;
 };
 
+// The edges of a table's columns from its left edge and of its rows from its first row's outer
+// edge, each list from 0 to the table's far edge: a cell's place and size cost the same in a table
+// of any size.
+struct TableEdges {
+    std::vector<double> columns;
+    std::vector<double> rows;
+};
+
 class CDwgTableCell {
 public:
     // The cell at row and column (both from 1): its rectangle reaches over its spans.
     TableGridLines GetGridLines(int row, int column) const;
     // Width and height over the spans of the cell at row and column (both from 0); a span that
     // runs past the table ends at its edge.
-    void GetSize(const CDwgTable& table, int row, int column, double& width, double& height) const;
+    void GetSize(const TableEdges& edges, int row, int column, double& width, double& height) const;
     // The first line of the cell text once its formatting codes are interpreted; empty when the
     // codes give no line.
     std::string FormatText() const;
@@ -66,7 +74,8 @@ public:
                                         double cellWidth);
     // Sizes, vertical flag and position (from the table's insertion point) of the text element
     // of the cell at row and column (both from 0), whose text the record already holds.
-    void PlaceText(const CDwgTable& table, int row, int column, model::ElementRecord& record) const;
+    void PlaceText(const CDwgTable& table, const TableEdges& edges, int row, int column,
+                   model::ElementRecord& record) const;
 
     int32_t cellType = 1;
     int32_t cellFlag = 0;
@@ -100,10 +109,11 @@ public:
     std::vector<double> columnWidths;
     std::vector<std::unique_ptr<CDwgTableCell>> cells;
     // Working storage of the conversion into the drawing: the border segments (two points
-    // each), the next segment's point, the next cell to look at and the text cells still to
-    // hand over. All back at 0 once the table is converted.
+    // each), the edges of the columns and rows, the next segment's point, the next cell to look
+    // at and the text cells still to hand over. All back at 0 once the table is converted.
     std::vector<double> segmentX;
     std::vector<double> segmentY;
+    TableEdges edges;
     int32_t segmentPosition = 0;
     int32_t cellPosition = 0;
     int32_t pendingTextCells = 0;
