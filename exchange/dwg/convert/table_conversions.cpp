@@ -108,13 +108,13 @@ public:
     // A rectangle that reaches past the grid ends at its edge; one whose spans are below 0 has
     // no extent.
     void Mark(const TableGridLines& lines) {
-        const auto top = static_cast<size_t>(std::max(lines.top, 0));
-        const auto left = static_cast<size_t>(std::max(lines.left, 0));
-        const size_t bottom = std::clamp(ToIndex(lines.bottom), top, m_rows - 1);
-        const size_t right = std::clamp(ToIndex(lines.right), left, m_columns - 1);
+        const size_t top = ToIndex(lines.top);
+        const size_t left = ToIndex(lines.left);
         if (top >= m_rows || left >= m_columns) {
             return;
         }
+        const size_t bottom = std::clamp(ToIndex(lines.bottom), top, m_rows - 1);
+        const size_t right = std::clamp(ToIndex(lines.right), left, m_columns - 1);
         for (size_t column = left; column <= right; ++column) {
             Set(top, column);
             Set(bottom, column);
@@ -130,7 +130,9 @@ public:
     }
 
 private:
-    static size_t ToIndex(int value) { return static_cast<size_t>(std::max(value, 0)); }
+    static size_t ToIndex(int64_t value) {
+        return static_cast<size_t>(std::max<int64_t>(value, 0));
+    }
     void Set(size_t row, size_t column) { m_flags[row * m_columns + column] = 1; }
 
     size_t m_rows;
@@ -469,11 +471,12 @@ int CDwgTable::ConvertToDrawing(CDwgConvertContext& context) {
 }
 
 TableGridLines CDwgTableCell::GetGridLines(int row, int column) const {
+    // In 64 bits: spans come from the file and may be anything a 32-bit number holds.
     TableGridLines lines;
-    lines.top = 2 * row - 2;
-    lines.left = 2 * column - 2;
-    lines.bottom = lines.top + 2 * spanHeight;
-    lines.right = lines.left + 2 * spanWidth;
+    lines.top = 2 * static_cast<int64_t>(row) - 2;
+    lines.left = 2 * static_cast<int64_t>(column) - 2;
+    lines.bottom = lines.top + 2 * static_cast<int64_t>(spanHeight);
+    lines.right = lines.left + 2 * static_cast<int64_t>(spanWidth);
     return lines;
 }
 

@@ -34,10 +34,10 @@ class CDwgTable;
 // A cell's rectangle on the table's border grid, whose even rows and columns are the border
 // lines and whose odd ones are the cell interiors.
 struct TableGridLines {
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
+    int64_t top = 0;
+    int64_t left = 0;
+    int64_t bottom = 0;
+    int64_t right = 0;
 };
 
 // How long a cell text runs and whether it stands vertical because it does not fit across.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -277,13 +279,14 @@ TEST(TableCellStyles, FirstTwoRowsChooseTheirCellStyleByTheOverrides) {
 TEST(TableBounds, SpansPastTheTableEndAtItsEdgeAndCountsMustAgree) {
     MemoryTable fixture;
     dwg::CDwgTable& table = fixture.AddTable(2, 2);
-    // The first cell claims 5 x 7 cells and the last -3 x -3: the first reaches to the table's
-    // edge, the last has no extent, and nothing is read past the heights, widths or grid.
-    table.cells[0]->spanWidth = 5;
+    // The first cell claims the most cells a 32-bit span names and the last the fewest: the
+    // first reaches to the table's edge, the last has no extent, and nothing is read past the
+    // heights, widths or grid.
+    table.cells[0]->spanWidth = std::numeric_limits<int32_t>::max();
     table.cells[0]->spanHeight = 7;
     table.cells[0]->text = "\\Pa";
     table.cells[3]->spanWidth = -3;
-    table.cells[3]->spanHeight = -3;
+    table.cells[3]->spanHeight = std::numeric_limits<int32_t>::min();
     const ConvertedRun run = ConvertRepeatably(table);
     EXPECT_EQ(SegmentsOf(run), (std::vector<LineEnds>{{0, 0, 20, 0},
                                                       {0, -10, 20, -10},
