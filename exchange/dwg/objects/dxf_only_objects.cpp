@@ -96,11 +96,13 @@ std::string CDwgTable::CellText(const std::string& text) const {
     return CDxfStream::UnescapeCaret(decode ? CDxfStream::DecodeUnicodeEscapes(text) : text);
 }
 
-// The groups that belong to the current cell; a cell group before the first 171 is dropped.
-bool CDwgTable::TakeCellGroup(const CDxfGroup& group, const std::string& marker) {
-    DwgTableCell* cell = cells.empty() ? nullptr : cells.back().get();
-    DwgTableCell ignored;
-    DwgTableCell& target = cell != nullptr ? *cell : ignored;
+// The groups that belong to the current cell; a cell group before the first 171 is dropped. A
+// cell text longer than 250 characters comes in chunks (groups 2 or 3) ended by its group 1.
+bool CDwgTable::TakeCellGroup(const CDxfGroup& group, const std::string& marker,
+                              std::string& chunks) {
+    CDwgTableCell* cell = cells.empty() ? nullptr : cells.back().get();
+    CDwgTableCell ignored;
+    CDwgTableCell& target = cell != nullptr ? *cell : ignored;
     switch (group.code) {
     case 172:
         target.cellFlag = group.integer;
@@ -127,16 +129,17 @@ bool CDwgTable::TakeCellGroup(const CDxfGroup& group, const std::string& marker)
         target.rotation = group.real;
         return true;
     case 140:
-        target.attribute = static_cast<int32_t>(group.real);
+        target.alignment = static_cast<int32_t>(group.real);
         return true;
     case 170:
-        target.attribute = group.integer;
+        target.alignment = group.integer;
         return true;
     case 64:
         target.colour = group.integer;
         return true;
     case 1:
-        target.text = CellText(group.text);
+        target.text = CellText(chunks + group.text);
+        chunks.clear();
         return true;
     case 91:
         if (marker == CellValueMarker) {
@@ -155,6 +158,7 @@ int CDwgTable::ReadDxf(CDxfStream& stream) {
     columnCount = Unset;
     bool rowCountRead = false;
     std::string marker;
+    std::string chunks;
     const int result = ReadEntityGroups(*this, stream, [&](const CDxfGroup& group) {
         switch (group.code) {
         case 100:
@@ -163,8 +167,9 @@ int CDwgTable::ReadDxf(CDxfStream& stream) {
             marker = CDxfStream::ToUpper(group.text);
             return true;
         case 171:
-            cells.push_back(std::make_unique<DwgTableCell>());
+            cells.push_back(std::make_unique<CDwgTableCell>());
             cells.back()->cellType = group.integer;
+            chunks.clear();
             return true;
         case 91:
             if (!rowCountRead) {
@@ -172,7 +177,7 @@ int CDwgTable::ReadDxf(CDxfStream& stream) {
                 rowCount = group.integer;
                 return true;
             }
-            return TakeCellGroup(group, marker);
+            return TakeCellGroup(group, marker, chunks);
         case 92:
             if (marker == TableMarker && columnCount == Unset) {
                 columnCount = group.integer;
@@ -193,7 +198,17 @@ int CDwgTable::ReadDxf(CDxfStream& stream) {
         case 310:
             return true;
         case 2:
-            blockName = group.text;
+            if (cells.empty()) {
+                blockName = group.text;
+            } else {
+                chunks += group.text;
+            }
+            return true;
+        case 3:
+            if (cells.empty()) {
+                return false;
+            }
+            chunks += group.text;
             return true;
         case 90:
             valueFlag = group.integer;
@@ -216,7 +231,7 @@ int CDwgTable::ReadDxf(CDxfStream& stream) {
             return true;
         }
         return TakeShort(group, 280, value280) || TakeShort(group, 281, value281) ||
-               TakeCellGroup(group, marker);
+               TakeCellGroup(group, marker, chunks);
     });
     rowCount = rowCount == Unset ? 0 : rowCount;
     columnCount = columnCount == Unset ? 0 : columnCount;

@@ -10,7 +10,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace model {
+struct ElementRecord;
+}
 
 namespace dwg {
 
@@ -24,9 +29,57 @@ public:
     int ReadDxf(CDxfStream& stream) override;
 };
 
-struct DwgTableCell {
+class CDwgTable;
+
+// A cell's rectangle on the table's border grid, whose even rows and columns are the border
+// lines and whose odd ones are the cell interiors.
+struct TableGridLines {
+    int64_t top = 0;
+    int64_t left = 0;
+    int64_t bottom = 0;
+    int64_t right = 0;
+};
+
+// How long a cell text runs and whether it stands vertical because it does not fit across.
+struct TableTextMeasure {
+    double length = 0.0; // along x: the text's length, or a character width when vertical
+    double height = 0.0; // along y: the character height, or the text's length when vertical
+    bool vertical = false;
+};
+
+// The edges of a table's columns from its left edge and of its rows from its first row's outer
+// edge, each list from 0 to the table's far edge: a cell's place and size cost the same in a table
+// of any size.
+struct TableEdges {
+    std::vector<double> columns;
+    std::vector<double> rows;
+};
+
+class CDwgTableCell {
+public:
+    // The cell at row and column (both from 1): its rectangle reaches over its spans.
+    TableGridLines GetGridLines(int row, int column) const;
+    // Width and height over the spans of the cell at row and column (both from 0); a span that
+    // runs past the table ends at its edge.
+    void GetSize(const TableEdges& edges, int row, int column, double& width, double& height) const;
+    // The first line of the cell text once its formatting codes are interpreted; empty when the
+    // codes give no line.
+    std::string FormatText() const;
+    // A formatted line as a text element holds it: codes decoded, single-byte characters
+    // widened, cut to what an element keeps.
+    static std::string GetDrawingText(std::string_view line);
+    // The text drawn with character width w and height h; one as long as the cell is wide, or
+    // longer, stands vertical.
+    static TableTextMeasure MeasureText(std::string_view text, double w, double h,
+                                        double cellWidth);
+    // Sizes, vertical flag and position (from the table's insertion point) of the text element
+    // of the cell at row and column (both from 0), whose text the record already holds.
+    void PlaceText(const CDwgTable& table, const TableEdges& edges, int row, int column,
+                   model::ElementRecord& record) const;
+
     int32_t cellType = 1;
     int32_t cellFlag = 0;
+    // Not 0 for a cell covered by another cell's merge.
     int32_t mergedFlag = 0;
     int32_t autofitFlag = 0;
     int32_t spanWidth = 0;
@@ -35,8 +88,9 @@ struct DwgTableCell {
     int32_t virtualEdgeFlag = 0;
     double rotation = 0.0;
     std::string text;
+    // 1 to 9 (top, middle, bottom rows of left, centre, right); 0 takes the cell style's.
     // Groups 140 (truncated) and 170 share it; the later one wins.
-    int32_t attribute = 0;
+    int32_t alignment = 0;
     int32_t colour = 0;
     std::array<int32_t, 2> reserved{};
 };
@@ -45,14 +99,24 @@ class CDwgTable : public CDwgObject {
 public:
     CDwgTable();
     int ReadDxf(CDxfStream& stream) override;
+    // The border lines, then a text per cell that holds one (convert/table_conversions.cpp).
+    int ConvertToDrawing(CDwgConvertContext& context) override;
+    void AddSegment(double x1, double y1, double x2, double y2);
+    // The cell at row and column (both from 1); null outside the table or its cells.
+    CDwgTableCell* GetCell(int row, int column) const;
 
     std::vector<double> rowHeights;
     std::vector<double> columnWidths;
-    std::vector<std::unique_ptr<DwgTableCell>> cells;
-    // Working storage of the conversion into the drawing.
-    std::vector<double> convertRows;
-    std::vector<double> convertColumns;
-    std::array<int32_t, 3> convertValues{};
+    std::vector<std::unique_ptr<CDwgTableCell>> cells;
+    // Working storage of the conversion into the drawing: the border segments (two points
+    // each), the edges of the columns and rows, the next segment's point, the next cell to look
+    // at and the text cells still to hand over. All back at 0 once the table is converted.
+    std::vector<double> segmentX;
+    std::vector<double> segmentY;
+    TableEdges edges;
+    int32_t segmentPosition = 0;
+    int32_t cellPosition = 0;
+    int32_t pendingTextCells = 0;
     std::string blockName;
     double insertionX = 0.0;
     double insertionY = 0.0;
@@ -71,7 +135,7 @@ public:
     int16_t value281 = 0;
 
 private:
-    bool TakeCellGroup(const CDxfGroup& group, const std::string& marker);
+    bool TakeCellGroup(const CDxfGroup& group, const std::string& marker, std::string& chunks);
     std::string CellText(const std::string& text) const;
 };
 

@@ -236,6 +236,21 @@ TEST_F(ExchangeBridgeTest, DxfOfConvertedKindsStaysWithTheDatabaseAndKindsLeftOu
     EXPECT_TRUE(none.skippedKinds.empty());
 }
 
+// Tables open with the drawing: the borders and cell texts of the five tables of the fixture
+// that convert (9, 7, 7, 5 and 7 elements), and the kind is not reported as left out.
+TEST_F(ExchangeBridgeTest, DxfTablesOpenAsTheirBordersAndCellTexts) {
+    exchange::ImportReport report;
+    exchange::ImportRequest request =
+        Request(exchange::FileTypeDxfImport, DwgData("tables/tables.dxf"));
+    request.report = &report;
+    const int32_t before = LiveElements();
+    ASSERT_EQ(exchange::ImportExchangeFile(request), 0);
+    EXPECT_EQ(LiveElements() - before, 35);
+    EXPECT_TRUE(std::none_of(
+        report.skippedKinds.begin(), report.skippedKinds.end(),
+        [](const exchange::DxfSkippedKind& kind) { return kind.name == "ACAD_TABLE"; }));
+}
+
 TEST_F(ExchangeBridgeTest, ACancelDuringTheLoadEndsTheImportWithoutTheR12Reader) {
     m_busy.cancelled = true;
     const int32_t before = List().recordCount;

@@ -110,19 +110,42 @@ TEST(AcadTable, CellsTakeTheirGroups) {
     EXPECT_EQ(t.rowHeights, (std::vector<double>{5.0, 6.0}));
     EXPECT_EQ(t.columnWidths, (std::vector<double>{20.0}));
     ASSERT_EQ(t.cells.size(), 2u);
-    const dwg::DwgTableCell& first = *t.cells[0];
+    const dwg::CDwgTableCell& first = *t.cells[0];
     EXPECT_EQ(first.cellType, 1);
     EXPECT_EQ(first.cellFlag, 4);
-    EXPECT_EQ(first.attribute, 5);
+    EXPECT_EQ(first.alignment, 5);
     EXPECT_EQ(first.text, "A^B");
     EXPECT_EQ(first.overrideFlag, 1);
-    const dwg::DwgTableCell& second = *t.cells[1];
+    const dwg::CDwgTableCell& second = *t.cells[1];
     EXPECT_EQ(second.cellType, 2);
-    EXPECT_EQ(second.attribute, 2);
+    EXPECT_EQ(second.alignment, 2);
     EXPECT_EQ(second.rotation, 0.5);
     EXPECT_EQ(second.colour, 3);
     EXPECT_EQ(second.text, "Inside");
     EXPECT_EQ(second.overrideFlag, 0);
+}
+
+TEST(AcadTable, LongCellTextsJoinTheirChunksAndLeaveTheBlockNameAlone) {
+    // Chunks come in groups 2 or 3 and end with the cell's group 1; chunks that no group 1
+    // ends stay with their cell.
+    Parsed<dwg::CDwgTable> table({{0, "ACAD_TABLE"},
+                                  {2, "*T1"},
+                                  {100, "AcDbTable"},
+                                  {171, "1"},
+                                  {2, "abc"},
+                                  {3, "de^ f"},
+                                  {1, "ghi"},
+                                  {171, "1"},
+                                  {3, "lost"},
+                                  {171, "1"},
+                                  {1, "x"}});
+    ASSERT_NE(table.object, nullptr);
+    const dwg::CDwgTable& t = *table.object;
+    EXPECT_EQ(t.blockName, "*T1");
+    ASSERT_EQ(t.cells.size(), 3u);
+    EXPECT_EQ(t.cells[0]->text, "abcde^fghi");
+    EXPECT_EQ(t.cells[1]->text, "");
+    EXPECT_EQ(t.cells[2]->text, "x");
 }
 
 TEST(TableStyle, MarginsAndCellStyles) {
