@@ -1073,10 +1073,10 @@ void CorvexApplication::OpenSymbolDocument() {
 }
 
 int CorvexApplication::SaveSymbolDocument(Document& document, SaveKind kind) {
-    QtSymbolCommandHost host(
-        DialogEnvironment{m_window.get(), m_activeView, nullptr}, m_window->PromptBar(),
-        m_router.get(),
-        [this](bool enable) { SetCommandButtonsEnabled(SaveCommand, SaveCommand, enable); });
+    QtSymbolCommandHost host(DialogEnvironment{m_window.get(), m_activeView, nullptr},
+                             m_window->PromptBar(), m_router.get(), [this](bool enable) {
+                                 SetCommandButtonsEnabled(SaveCommand, SaveCommand, enable);
+                             });
     SymbolSaveOptions options;
     options.askBeforeOverwrite = m_settings.saveOptions.upsavecm != 0;
     options.fullPathTitle = m_settings.condition.fullPathTitle != 0;

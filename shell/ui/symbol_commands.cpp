@@ -10,8 +10,7 @@
 namespace shell {
 
 QtSymbolCommandHost::QtSymbolCommandHost(const DialogEnvironment& environment,
-                                         PromptBarWidget* promptBar,
-                                         input::CommandHost* routing,
+                                         PromptBarWidget* promptBar, input::CommandHost* routing,
                                          std::function<void(bool)> enableSaveButton)
     : m_environment(environment), m_promptBar(promptBar), m_routing(routing),
       m_enableSaveButton(std::move(enableSaveButton)), m_prompts(environment) {}

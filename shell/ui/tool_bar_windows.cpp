@@ -502,6 +502,9 @@ void ToolBarFrame::EndIconDrag(QPoint global) {
     }
     const ButtonSwitches switches = m_host != nullptr ? m_host->Switches() : ButtonSwitches{};
     m_buttons.EnableDocumentCommands(switches.drawing);
+    // Greying the document commands greyed the selection modes the running command offers.
+    m_buttons.RefreshSelectionModeButtons(switches.drawing, switches.selectionModeMask,
+                                          switches.selectionMode);
     PlaceClient();
 }
 
@@ -736,10 +739,16 @@ void BarWindowWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     m_moving = false;
+    // A floating bar that took the focus with the press gives it back to the main window, where
+    // the keys drive the drawing; a dock may take the bar's window away meanwhile.
+    const bool hadFocus = Floating() && QApplication::activeWindow() == this;
     if (m_frame.IconDragging()) {
         m_frame.EndIconDrag(event->globalPosition().toPoint());
     } else if (m_frame.Dragging()) {
         m_frame.EndBarDrag(event->globalPosition().toPoint());
+    }
+    if (hadFocus) {
+        m_frame.window()->activateWindow();
     }
 }
 

@@ -251,9 +251,9 @@ TEST_F(CommandDispatcherTest, TheModeInUseStaysWhileOffered) {
         m_dispatcher.Routing().selectionMode = c.mode;
         m_dispatcher.SetSelectionModeAvailability(c.offered);
         EXPECT_EQ(m_dispatcher.Routing().selectionMode, c.result) << c.mode;
-        EXPECT_EQ(input::SelectionModeAfterOffer(model::GlobalDrawingState().selectionModeMask,
-                                                 c.mode),
-                  c.result);
+        EXPECT_EQ(
+            input::SelectionModeAfterOffer(model::GlobalDrawingState().selectionModeMask, c.mode),
+            c.result);
         EXPECT_EQ(m_host.calls.back(), "press 11002 " + std::to_string(11001 + c.result));
     }
 }
