@@ -356,6 +356,10 @@ QWidget* ToolBarFrame::DragOutline() const {
     return m_outline;
 }
 
+QWidget* ToolBarFrame::IconDragOutline() const {
+    return m_iconOutline;
+}
+
 QMenu* ToolBarFrame::BarListMenu(QWidget* parent) {
     if (Dragging()) {
         return nullptr;
@@ -459,9 +463,10 @@ ToolBarDefinitionDialog* ToolBarFrame::OpenDefinitionDialog() {
 void ToolBarFrame::BeginIconDrag(QWidget* holder, const ToolBarItem& item, int sourceBar,
                                  int sourceIndex, BarPoint grab, QPoint global) {
     CloseToolTip();
+    EndIconDragQuietly();
     m_icon = {holder, item, sourceBar, sourceIndex, grab};
-    connect(
-        holder, &QObject::destroyed, this, [this] { EndIconDragQuietly(); }, Qt::UniqueConnection);
+    m_icon.holderGone =
+        connect(holder, &QObject::destroyed, this, [this] { EndIconDragQuietly(); });
     if (m_iconOutline == nullptr) {
         m_iconOutline = new QRubberBand(QRubberBand::Rectangle);
     }
@@ -477,6 +482,7 @@ void ToolBarFrame::MoveIconDrag(QPoint global) {
 }
 
 void ToolBarFrame::EndIconDragQuietly() {
+    disconnect(m_icon.holderGone);
     m_icon = {};
     if (m_iconOutline != nullptr) {
         m_iconOutline->hide();

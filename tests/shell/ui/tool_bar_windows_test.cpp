@@ -399,6 +399,17 @@ TEST_F(BarFrameTest, TheDefinitionDialogFillsThePaletteTakesIconsAndEndsTheMode)
     EXPECT_EQ(own.items.size(), ownCount);
     EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == m_window.get(); }));
 
+    // A drag whose bar window goes (the bar list hides the bar) ends with it, outline and all.
+    const BarPoint last = m_frame->ItemPositions(own, floating->width()).back();
+    QTest::mousePress(floating, Qt::LeftButton, {},
+                      QPoint(last.x + 2, last.y + floating->ClientTop() + 2));
+    ASSERT_TRUE(m_frame->IconDragging());
+    m_frame->RunBarListCommand(1);
+    Flush();
+    EXPECT_FALSE(m_frame->IconDragging());
+    EXPECT_FALSE(m_frame->IconDragOutline()->isVisible());
+    m_frame->RunBarListCommand(1);
+
     // In definition mode a press on a button drags it instead of running it; off every bar
     // it is removed.
     const auto placed = m_frame->ItemPositions(top, m_frame->EdgeWidget(TopEdge)->width());
