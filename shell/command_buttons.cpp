@@ -1,7 +1,8 @@
 #include "shell/command_buttons.h"
 
-#include <bit>
 #include <utility>
+
+#include "engine/input/selection_modes.h"
 
 namespace shell {
 namespace {
@@ -122,10 +123,7 @@ int CommandButtons::SetSelectionModeAvailability(uint16_t mask, int mode) {
     for (int i = 0; i < SelectionModeCount; ++i) {
         SetCommandButtonsEnabled(FirstModeButton + i, FirstModeButton + i, (mask >> i & 1) != 0);
     }
-    const bool offered = mode >= 1 && mode < SelectionModeCount && (mask >> (mode - 1) & 1) != 0;
-    if (mode >= 1 && mode <= SelectionModeCount && mask != 0 && !offered) {
-        mode = std::countr_zero(mask) + 1;
-    }
+    mode = input::SelectionModeAfterOffer(mask, mode);
     SetCommandButtonsPressed(FirstModeButton, LastModeButton,
                              mode > 0 ? FirstModeButton - 1 + mode : 0);
     return mode;

@@ -14,7 +14,8 @@ struct ButtonSwitches {
     bool drawing = false;  // a drawing window is active
     bool modified = false; // its document has changes to save
     int runningCommand = 0;
-    int selectionMode = 0; // 1 to 8 = buttons 11002 to 11009, 0 none
+    int selectionMode = 0;          // 1 to 8 = buttons 11002 to 11009, 0 none
+    uint16_t selectionModeMask = 0; // the modes the running command offers, bit 0 = mode 1
     bool snap = false;
     bool specifiedLayer = false;
     bool mainLayerShown = false;

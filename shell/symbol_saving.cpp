@@ -115,7 +115,9 @@ std::optional<std::string> SymbolNameOf(const Document& document) {
 
 int SaveSymbolCommand(Document& document, SaveKind kind, files::SymbolFileSettings& settings,
                       files::SymbolCommandHost& host, const SymbolSaveOptions& options) {
-    files::ShowSymbolPrompts(host, static_cast<int>(kind));
+    files::BeginSymbolDialog(host, static_cast<int>(kind));
+    // The save runs with no mode at all; the mode word comes back with the prompt bar.
+    model::GlobalDrawingState().modeWord = 0;
     std::string library = document.Path().string();
     if (library == UntitledSymbolText) {
         library.clear();
@@ -124,7 +126,7 @@ int SaveSymbolCommand(Document& document, SaveKind kind, files::SymbolFileSettin
     const int result = kind != SaveKind::SaveAs && !library.empty() && name
                            ? SaveInPlace(document, library, *name, host, options)
                            : SaveThroughDialog(document, settings, host, options);
-    files::EndSymbolPrompts(host);
+    files::EndSymbolDialog(host);
     return result;
 }
 

@@ -63,14 +63,6 @@ bool IsDashed(const ScreenLine& line) {
     return line.dash != SolidDash && Layer().penMode != PenModeThin;
 }
 
-void DrawDashed(platform::DrawDevice& device, int x0, int y0, int x1, int y1, platform::Color color,
-                uint16_t dash) {
-    const platform::Pen old = device.SelectPen(ThinPen(color));
-    DashLineContext context{&device, color, dash, 1};
-    platform::LineDda(x0, y0, x1, y1, [&](int x, int y) { DashLineDdaProc(x, y, context); });
-    device.SelectPen(old);
-}
-
 // A single pixel. Through any raster operation but copy it is painted as a one-pixel line, so
 // that exclusive-or feedback of a zero-length line is removed again by drawing it twice.
 void DrawDot(platform::DrawDevice& device, int x, int y, platform::Color color) {
@@ -85,6 +77,14 @@ void DrawDot(platform::DrawDevice& device, int x, int y, platform::Color color) 
 }
 
 } // namespace
+
+void DrawDashedLine(platform::DrawDevice& device, int x0, int y0, int x1, int y1,
+                    platform::Color color, uint16_t dash) {
+    const platform::Pen old = device.SelectPen(ThinPen(color));
+    DashLineContext context{&device, color, dash, 1};
+    platform::LineDda(x0, y0, x1, y1, [&](int x, int y) { DashLineDdaProc(x, y, context); });
+    device.SelectPen(old);
+}
 
 void DashLineDdaProc(int x, int y, DashLineContext& context) {
     if (context.dash & context.runningBit) {
@@ -109,8 +109,8 @@ void DrawScreenLine(const ScreenLine& line) {
         return;
     }
     if (IsDashed(line)) {
-        DrawDashed(*device, line.x0, height - line.y0, line.x1, height - line.y1,
-                   LineColor(line.color), line.dash);
+        DrawDashedLine(*device, line.x0, height - line.y0, line.x1, height - line.y1,
+                       LineColor(line.color), line.dash);
         return;
     }
     SelectSlotPen(line, PenBase(line));
@@ -133,7 +133,7 @@ void DrawRopLine(const ScreenLine& line) {
         return;
     }
     if (IsDashed(line)) {
-        DrawDashed(*device, line.x0, line.y0, line.x1, line.y1, color, line.dash);
+        DrawDashedLine(*device, line.x0, line.y0, line.x1, line.y1, color, line.dash);
         return;
     }
     if (IsColorIndex(line.color)) {
@@ -218,8 +218,8 @@ void AddLineOutOfChain(const ScreenLine& line) {
     const int height = CurrentView().pixelHeight;
     if (buffer.dashed) {
         if (layer.currentDrawDC != nullptr) {
-            DrawDashed(*layer.currentDrawDC, line.x0, height - line.y0, line.x1, height - line.y1,
-                       LineColor(line.color), line.dash);
+            DrawDashedLine(*layer.currentDrawDC, line.x0, height - line.y0, line.x1,
+                           height - line.y1, LineColor(line.color), line.dash);
         }
         return;
     }

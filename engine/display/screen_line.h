@@ -65,5 +65,9 @@ struct DashLineContext {
     uint16_t runningBit = 1;
 };
 void DashLineDdaProc(int x, int y, DashLineContext& context);
+// A dashed line in device coordinates as they stand, pixel by pixel with a thin pen of the
+// colour: the start pixel takes bit 0 of the mask, the end pixel is left out.
+void DrawDashedLine(platform::DrawDevice& device, int x0, int y0, int x1, int y1,
+                    platform::Color color, uint16_t dash);
 
 } // namespace display

@@ -5,7 +5,9 @@
 #include "engine/files/path_helpers.h"
 #include "engine/files/symbol_dialog.h"
 #include "engine/input/command_frame.h"
+#include "engine/input/command_host.h"
 #include "engine/input/prompt_bar_state.h"
+#include "engine/model/document_context.h"
 #include "engine/settings/settings_registry.h"
 #include "platform/profile.h"
 
@@ -89,26 +91,29 @@ std::string CutSymbolSetting(const std::string& path) {
     return path.substr(0, end);
 }
 
-void ShowSymbolPrompts(SymbolCommandHost& host, int commandId) {
+void BeginSymbolDialog(SymbolCommandHost& host, int commandId) {
+    host.SetSelectionModeAvailability(input::NoSelectionModes);
+    model::RecallSavedMode();
     host.SendPromptMessage(input::SavePromptState, 0);
     host.SendPromptMessage(input::SetPromptMode, commandId);
     host.SendPromptMessage(input::SetPromptCommand, 0);
     host.SendPromptMessage(input::SetPromptText, input::DialogInputPrompt);
 }
 
-void EndSymbolPrompts(SymbolCommandHost& host) {
+void EndSymbolDialog(SymbolCommandHost& host) {
     host.SendPromptMessage(input::RestorePromptState, 0);
+    model::SaveCurrentMode();
 }
 
 int16_t RunOpenSymbolDialog(SymbolFileSettings& settings, SymbolCommandHost& host,
                             std::string& path, int16_t& slot) {
-    ShowSymbolPrompts(host, OpenSymbolCommandId);
+    BeginSymbolDialog(host, OpenSymbolCommandId);
     SymbolDialogModel dialog(SymbolDialogKind::Open, settings.fileChange, 0, settings.pathChange);
     bool ok = false;
     do {
         ok = host.RunSymbolDialog(dialog);
     } while (ok && (dialog.LibraryPath().empty() || dialog.Slot() == -1));
-    EndSymbolPrompts(host);
+    EndSymbolDialog(host);
     if (!ok || dialog.SelectedText().empty()) {
         return 0;
     }

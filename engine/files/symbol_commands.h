@@ -4,6 +4,7 @@
 // and the open-symbol dialog's run. The settings live in memory while the program runs and are
 // written at shut-down with the other folders of section "Directory".
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -53,12 +54,15 @@ public:
     virtual SymbolPrompts& Prompts() = 0;
     // Enables or greys the save button 1009.
     virtual void EnableSaveButton(bool enable) = 0;
+    // The target-element selection modes offered (input::SetSelectionModeAvailability).
+    virtual void SetSelectionModeAvailability(const std::array<int16_t, 7>& flags) = 0;
 };
 
-// The command name, the empty step and the dialog prompt on the prompt bar, the earlier texts
-// remembered; EndSymbolPrompts brings them back.
-void ShowSymbolPrompts(SymbolCommandHost& host, int commandId);
-void EndSymbolPrompts(SymbolCommandHost& host);
+// Before a symbol dialog: no selection mode offered (the dialog selects no elements), the mode
+// word put aside, and the command name, the empty step and the dialog prompt on the prompt bar
+// with the earlier texts remembered. EndSymbolDialog brings the texts and the mode word back.
+void BeginSymbolDialog(SymbolCommandHost& host, int commandId);
+void EndSymbolDialog(SymbolCommandHost& host);
 
 // Runs the open-symbol dialog on "SBLFileChange", again while it ends with OK but without a
 // library or with a typed name that matches no symbol. 1 when it ended with OK on a symbol:

@@ -5,6 +5,7 @@
 #include "engine/input/command_frame.h"
 #include "engine/input/command_host.h"
 #include "engine/input/prompt_bar_state.h"
+#include "engine/input/selection_modes.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
@@ -504,24 +505,19 @@ void CommandDispatcher::AdvanceCommandStep(int16_t delta) {
 
 void CommandDispatcher::SetSelectionModeAvailability(const std::array<int16_t, 7>& flags) {
     uint16_t mask = 0;
-    int16_t first = 0;
     for (size_t i = 0; i < flags.size(); ++i) {
         const bool offered = flags[i] == 1;
-        const int button = FirstSelectionModeButton + static_cast<int>(i);
-        m_host.SetMenuItemEnabled(button, offered);
-        if (!offered) {
-            continue;
-        }
-        mask = static_cast<uint16_t>(mask | 1u << i);
-        if (first == 0) {
-            first = static_cast<int16_t>(i + 1);
+        m_host.SetMenuItemEnabled(FirstSelectionModeButton + static_cast<int>(i), offered);
+        if (offered) {
+            mask = static_cast<uint16_t>(mask | 1u << i);
         }
     }
     model::GlobalDrawingState().selectionModeMask = mask;
-    if (first != 0) {
-        m_routing.selectionMode = first;
+    if (mask != 0) {
+        m_routing.selectionMode =
+            static_cast<int16_t>(SelectionModeAfterOffer(mask, m_routing.selectionMode));
         m_host.SetCommandButtonsPressed(FirstSelectionModeButton, LastSelectionModeButton,
-                                        FirstSelectionModeButton + first - 1);
+                                        FirstSelectionModeButton + m_routing.selectionMode - 1);
     }
 }
 

@@ -101,7 +101,8 @@ public:
     // Adds to the step counter and saves the active view's context.
     void AdvanceCommandStep(int16_t delta);
     // Enables the buttons of the modes offered (flag 1) and greys the others, keeps the mask in
-    // the drawing state and makes the first mode offered the current one.
+    // the drawing state; the current mode stays while offered, else the first offered one takes
+    // over (SelectionModeAfterOffer).
     void SetSelectionModeAvailability(const std::array<int16_t, 7>& flags);
     int ForEachView(ViewOperation operation, model::DrawingView* view, uint32_t value);
     // The views of the other documents take the step counter and the prompt text.

@@ -166,6 +166,16 @@ void CopyDocumentState(DrawingDocument& document, const DocumentBlock& source) {
     target.currentLayer = source.currentLayer;
 }
 
+void RecallSavedMode() {
+    DrawingState& state = GlobalDrawingState();
+    state.savedModeWord = state.modeWord;
+}
+
+void SaveCurrentMode() {
+    DrawingState& state = GlobalDrawingState();
+    state.modeWord = state.savedModeWord;
+}
+
 int CreateDocumentDrawing(DrawingDocument& document) {
     DrawingState& s = GlobalDrawingState();
     DrawingHost& host = ActiveDrawingHost();

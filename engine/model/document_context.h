@@ -155,6 +155,11 @@ private:
 // and value, paper limits, current layer) into the document's block.
 void CopyDocumentState(DrawingDocument& document, const DocumentBlock& source);
 
+// The mode word around a file dialog, one level deep: RecallSavedMode puts the global mode word
+// aside into its save, SaveCurrentMode takes it back from there.
+void RecallSavedMode();
+void SaveCurrentMode();
+
 // The document constructor's part: creates the document's element list and command work block,
 // clears the running command and the prompt line and saves the state into the document's block.
 // 1, or 0 after the error box when the list cannot be created.

@@ -245,6 +245,8 @@ struct DrawingState {
     DrawRequest pickDrawRequest = StartPickDrawRequest();
     int16_t snapTracking = 0;
     uint16_t selectionModeMask = 0;
+    uint32_t modeWord = 0;      // the program's mode word, put aside while a file dialog runs
+    uint32_t savedModeWord = 0; // its one-level save (RecallSavedMode, SaveCurrentMode)
     DrawingPoint rotatedGridOrigin;
     FeedbackPlacement feedbackPlacement; // what the rubber band previews
     int16_t undoneFlag = 0;              // 1 after an undo in toggle mode

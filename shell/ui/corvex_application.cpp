@@ -1061,7 +1061,7 @@ SaveSettings CorvexApplication::CurrentSaveSettings() {
 
 void CorvexApplication::OpenSymbolDocument() {
     QtSymbolCommandHost host(DialogEnvironment{m_window.get(), m_activeView, nullptr},
-                             m_window->PromptBar(), [](bool) {});
+                             m_window->PromptBar(), m_router.get(), [](bool) {});
     m_router->SetCommandButtonsPressed(999, 11000, OpenSymbolCommand);
     std::string library;
     int16_t slot = 0;
@@ -1087,9 +1087,10 @@ void CorvexApplication::OpenSymbolDocument() {
 }
 
 int CorvexApplication::SaveSymbolDocument(Document& document, SaveKind kind) {
-    QtSymbolCommandHost host(
-        DialogEnvironment{m_window.get(), m_activeView, nullptr}, m_window->PromptBar(),
-        [this](bool enable) { SetCommandButtonsEnabled(SaveCommand, SaveCommand, enable); });
+    QtSymbolCommandHost host(DialogEnvironment{m_window.get(), m_activeView, nullptr},
+                             m_window->PromptBar(), m_router.get(), [this](bool enable) {
+                                 SetCommandButtonsEnabled(SaveCommand, SaveCommand, enable);
+                             });
     SymbolSaveOptions options;
     options.askBeforeOverwrite = m_settings.saveOptions.upsavecm != 0;
     options.fullPathTitle = m_settings.condition.fullPathTitle != 0;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/input/command_host.h"
 #include "shell/ui/dialog_support.h"
 #include "shell/ui/prompt_bar_widget.h"
 #include "shell/ui/symbol_dialogs.h"
@@ -9,9 +10,9 @@
 namespace shell {
 
 QtSymbolCommandHost::QtSymbolCommandHost(const DialogEnvironment& environment,
-                                         PromptBarWidget* promptBar,
+                                         PromptBarWidget* promptBar, input::CommandHost* routing,
                                          std::function<void(bool)> enableSaveButton)
-    : m_environment(environment), m_promptBar(promptBar),
+    : m_environment(environment), m_promptBar(promptBar), m_routing(routing),
       m_enableSaveButton(std::move(enableSaveButton)), m_prompts(environment) {}
 
 bool QtSymbolCommandHost::RunSymbolDialog(files::SymbolDialogModel& dialog) {
@@ -27,6 +28,12 @@ bool QtSymbolCommandHost::RunSymbolDialog(files::SymbolDialogModel& dialog) {
 void QtSymbolCommandHost::SendPromptMessage(int message, long argument) {
     if (m_promptBar != nullptr) {
         m_promptBar->SendMessage(message, argument, 0);
+    }
+}
+
+void QtSymbolCommandHost::SetSelectionModeAvailability(const std::array<int16_t, 7>& flags) {
+    if (m_routing != nullptr) {
+        m_routing->SetSelectionModeAvailability(flags);
     }
 }
 

@@ -5,8 +5,10 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/ui/dialog_support.h"
 #include "shell/ui/tool_bar_windows.h"
 
 namespace shell {
@@ -124,7 +126,7 @@ ToolBarDefinitionDialog::ToolBarDefinitionDialog(ToolBarFrame& frame, QWidget* p
     m_palette = new ItemPalette(frame, this);
     layout->addWidget(m_palette, 1);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QString::fromUtf8("了解"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(QString::fromUtf8("了解"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QString::fromUtf8("取消"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -132,6 +134,8 @@ ToolBarDefinitionDialog::ToolBarDefinitionDialog(ToolBarFrame& frame, QWidget* p
     connect(m_groups, &QListWidget::currentRowChanged, this, [this] { OnSelectGroup(); });
     m_groups->setCurrentRow(0);
     OnSelectGroup();
+    adjustSize();
+    PlaceDialog(this, 0, ok);
 }
 
 void ToolBarDefinitionDialog::OnSelectGroup() {

@@ -3,6 +3,9 @@
 #include <QFontMetrics>
 #include <algorithm>
 
+#include "engine/display/screen_line.h"
+#include "platform/ui/painter_device.h"
+
 namespace shell {
 namespace {
 
@@ -85,39 +88,23 @@ void DrawSwitchBox(QPainter& painter, const QRect& box, bool pressed, const QStr
     painter.drawText(box, Qt::AlignCenter, text);
 }
 
-void DrawPenSample(QPainter& painter, const QRect& box, const BarFieldState& s) {
-    painter.fillRect(box, Qt::white);
-    QPen pen(Qt::black, 1);
-    const uint16_t mask = LineTypeMasks[static_cast<unsigned>(s.lineType) % 8];
-    if (mask != 0xFFFF) {
-        QList<qreal> dashes;
-        int run = 0;
-        bool on = true;
-        for (int bit = 15; bit >= 0; --bit) {
-            if (((mask >> bit & 1) != 0) != on) {
-                dashes << run;
-                run = 0;
-                on = !on;
-            }
-            ++run;
-        }
-        dashes << run;
-        if (dashes.size() % 2 != 0) {
-            dashes << 0;
-        }
-        pen.setDashPattern(dashes);
-    }
-    painter.setPen(pen);
-    const int y = box.center().y();
-    painter.drawLine(box.left() + 1, y, box.right() - 1, y);
-}
-
 void DrawText(QPainter& painter, const QRect& r, const QString& text, const QColor& colour) {
     painter.setPen(colour);
     painter.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, text);
 }
 
 } // namespace
+
+void DrawPenSample(QPainter& painter, const QRect& box, int lineType) {
+    painter.fillRect(box, Qt::white);
+    const uint16_t mask = LineTypeMasks[static_cast<unsigned>(lineType) % 8];
+    // Pixel by pixel as the drawing's own dashed lines, so the sample shows their dashes.
+    platform::PainterDevice device(
+        painter, {box.left(), box.top(), box.left() + box.width(), box.top() + box.height()});
+    const int y = box.center().y();
+    display::DrawDashedLine(device, box.left() + 1, y, box.left() + box.width() - 1, y,
+                            platform::Black, mask);
+}
 
 BarPoint MeasureField(const ToolBarItem& item, const QFont& font, const BarFieldState& state) {
     const QFontMetrics metrics(font);
@@ -185,7 +172,8 @@ void DrawFieldItem(QPainter& painter, const ToolBarItem& item, QPoint at, const 
         DrawText(painter, line1, first, Qt::black);
         DrawText(painter, line2, LineTypeLine(s), Qt::black);
         const int left = line1.left() + metrics.horizontalAdvance(first);
-        DrawPenSample(painter, QRect(left, line1.top() + 2, line1.right() - left, half - 4), s);
+        DrawPenSample(painter, QRect(left, line1.top() + 2, line1.right() - left, half - 4),
+                      s.lineType);
         break;
     }
     case ScaleFieldItem: {

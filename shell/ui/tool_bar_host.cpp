@@ -42,6 +42,7 @@ ButtonSwitches ApplicationToolBarHost::Switches() {
     if (const input::CommandDispatcher* dispatcher = Dispatcher()) {
         const input::CommandRoutingState& routing = dispatcher->Routing();
         switches.selectionMode = routing.selectionMode;
+        switches.selectionModeMask = model::GlobalDrawingState().selectionModeMask;
         switches.snap = routing.snapSwitch != 0;
         switches.specifiedLayer = routing.specifiedLayer != 0;
         switches.detailDisplay = routing.detailDisplay != 0;

@@ -356,6 +356,10 @@ QWidget* ToolBarFrame::DragOutline() const {
     return m_outline;
 }
 
+QWidget* ToolBarFrame::IconDragOutline() const {
+    return m_iconOutline;
+}
+
 QMenu* ToolBarFrame::BarListMenu(QWidget* parent) {
     if (Dragging()) {
         return nullptr;
@@ -459,9 +463,10 @@ ToolBarDefinitionDialog* ToolBarFrame::OpenDefinitionDialog() {
 void ToolBarFrame::BeginIconDrag(QWidget* holder, const ToolBarItem& item, int sourceBar,
                                  int sourceIndex, BarPoint grab, QPoint global) {
     CloseToolTip();
+    EndIconDragQuietly();
     m_icon = {holder, item, sourceBar, sourceIndex, grab};
-    connect(
-        holder, &QObject::destroyed, this, [this] { EndIconDragQuietly(); }, Qt::UniqueConnection);
+    m_icon.holderGone =
+        connect(holder, &QObject::destroyed, this, [this] { EndIconDragQuietly(); });
     if (m_iconOutline == nullptr) {
         m_iconOutline = new QRubberBand(QRubberBand::Rectangle);
     }
@@ -477,6 +482,7 @@ void ToolBarFrame::MoveIconDrag(QPoint global) {
 }
 
 void ToolBarFrame::EndIconDragQuietly() {
+    disconnect(m_icon.holderGone);
     m_icon = {};
     if (m_iconOutline != nullptr) {
         m_iconOutline->hide();
@@ -502,6 +508,9 @@ void ToolBarFrame::EndIconDrag(QPoint global) {
     }
     const ButtonSwitches switches = m_host != nullptr ? m_host->Switches() : ButtonSwitches{};
     m_buttons.EnableDocumentCommands(switches.drawing);
+    // Greying the document commands greyed the selection modes the running command offers.
+    m_buttons.RefreshSelectionModeButtons(switches.drawing, switches.selectionModeMask,
+                                          switches.selectionMode);
     PlaceClient();
 }
 
@@ -736,10 +745,16 @@ void BarWindowWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     m_moving = false;
+    // A floating bar that took the focus with the press gives it back to the main window, where
+    // the keys drive the drawing; a dock may take the bar's window away meanwhile.
+    const bool hadFocus = Floating() && QApplication::activeWindow() == this;
     if (m_frame.IconDragging()) {
         m_frame.EndIconDrag(event->globalPosition().toPoint());
     } else if (m_frame.Dragging()) {
         m_frame.EndBarDrag(event->globalPosition().toPoint());
+    }
+    if (hadFocus) {
+        m_frame.window()->activateWindow();
     }
 }
 

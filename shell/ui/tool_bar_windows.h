@@ -128,6 +128,7 @@ public:
     void MoveIconDrag(QPoint global);
     void EndIconDrag(QPoint global);
     bool IconDragging() const { return m_icon.holder != nullptr; }
+    QWidget* IconDragOutline() const;
     // The bar whose area holds the screen point, -1 none.
     int FindBarAtScreenPoint(QPoint global) const;
     // Inserts the dragged icon where it is dropped; the insert index or -1.
@@ -170,6 +171,7 @@ private:
         int sourceBar = -1;
         int sourceIndex = -1;
         BarPoint grab;
+        QMetaObject::Connection holderGone; // ends the drag when the holder goes first
     };
     void RepaintBar(int bar);
     void UpdateEdges();

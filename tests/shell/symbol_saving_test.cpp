@@ -7,6 +7,7 @@
 #include "engine/files/document_open.h"
 #include "engine/files/symbol_commands.h"
 #include "engine/files/symbol_library.h"
+#include "engine/input/command_host.h"
 #include "engine/input/prompt_bar_state.h"
 #include "engine/settings/shell_texts.h"
 #include "platform/byte_order.h"
@@ -153,7 +154,13 @@ TEST_F(SymbolSavingTest, SaveAsStoresIntoTheNamedSymbolOrTheFirstFreeSlot) {
     // A name in the list overwrites that symbol; the overwrite dialog renames it.
     m_symbolHost.m_acts = {Choose(m_library, "NUT")};
     m_symbolHost.m_symbolPrompts.m_names = {"NUT-B"};
+    model::GlobalDrawingState().modeWord = 0x55;
     EXPECT_EQ(Save(*document, SaveKind::SaveAs), 1);
+    // The dialog ran with the mode word 0 and no selection mode; the word is back after it.
+    EXPECT_EQ(m_symbolHost.m_modeWords, std::vector<uint32_t>{0});
+    EXPECT_EQ(m_symbolHost.m_offeredModes, std::vector{input::NoSelectionModes});
+    EXPECT_EQ(model::GlobalDrawingState().modeWord, 0x55u);
+    model::GlobalDrawingState().modeWord = 0;
     EXPECT_EQ(NameIn(2), "NUT-B");
     EXPECT_EQ(StoredElements(2), 3);
     EXPECT_EQ(document->Title().substr(document->Title().size() - 7), "(NUT-B)");

@@ -8,7 +8,9 @@
 #include <functional>
 
 #include "engine/files/symbol_commands.h"
+#include "engine/input/command_host.h"
 #include "engine/input/prompt_bar_state.h"
+#include "engine/model/drawing_state.h"
 #include "engine/settings/settings_registry.h"
 #include "engine/settings/shell_settings.h"
 #include "platform/ini_file.h"
@@ -144,8 +146,11 @@ TEST_F(SymbolDialogTest, OpenDialogRunsAgainForANameThatMatchesNothing) {
     SymbolFileSettings settings;
     settings.fileChange = library;
     testing::ScriptedSymbolHost host;
-    host.m_acts = {[](SymbolDialogModel& d) {
+    model::DrawingState& state = model::GlobalDrawingState();
+    state.modeWord = 0x12345;
+    host.m_acts = {[&state](SymbolDialogModel& d) {
                        d.OnSymbolNameChange("nut");
+                       state.modeWord = 7; // what runs while the dialog is up
                        return true;
                    },
                    [](SymbolDialogModel& d) {
@@ -158,6 +163,11 @@ TEST_F(SymbolDialogTest, OpenDialogRunsAgainForANameThatMatchesNothing) {
     EXPECT_EQ(host.m_runs, 2);
     EXPECT_EQ(path, library);
     EXPECT_EQ(slot, 3);
+    // The dialog selects no elements, and the mode word comes back as it was before it.
+    EXPECT_EQ(host.m_offeredModes, std::vector{input::NoSelectionModes});
+    EXPECT_EQ(host.m_modeWords.front(), 0x12345u);
+    EXPECT_EQ(state.modeWord, 0x12345u);
+    state.modeWord = 0;
     EXPECT_EQ(host.m_prompts.front(), (std::pair<int, long>{input::SavePromptState, 0}));
     EXPECT_EQ(host.m_prompts[1], (std::pair<int, long>{input::SetPromptMode, 1012}));
     EXPECT_EQ(host.m_prompts.back(), (std::pair<int, long>{input::RestorePromptState, 0}));

@@ -15,6 +15,7 @@
 #include "engine/files/symbol_commands.h"
 #include "engine/files/symbol_dialog.h"
 #include "engine/files/symbol_library.h"
+#include "engine/model/drawing_state.h"
 #include "platform/byte_order.h"
 
 namespace files::testing {
@@ -75,6 +76,7 @@ public:
 
     bool RunSymbolDialog(SymbolDialogModel& dialog) override {
         ++m_runs;
+        m_modeWords.push_back(model::GlobalDrawingState().modeWord);
         dialog.Start(); // as every run of the window starts
         if (m_acts.empty()) {
             return false;
@@ -92,11 +94,16 @@ public:
     }
     SymbolPrompts& Prompts() override { return m_symbolPrompts; }
     void EnableSaveButton(bool enable) override { m_saveButton.push_back(enable); }
+    void SetSelectionModeAvailability(const std::array<int16_t, 7>& flags) override {
+        m_offeredModes.push_back(flags);
+    }
 
     std::deque<Act> m_acts;
     int m_runs = 0;
     std::vector<std::pair<int, long>> m_prompts;
     std::vector<bool> m_saveButton;
+    std::vector<std::array<int16_t, 7>> m_offeredModes;
+    std::vector<uint32_t> m_modeWords; // the mode word while each dialog ran
     ScriptedPrompts m_symbolPrompts;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/selection_modes.h"
 #include "engine/model/drawing_state.h"
 #include "tests/engine/input/fake_command_host.h"
 #include "tests/engine/model/drawing_test_support.h"
@@ -233,6 +234,28 @@ TEST_F(CommandDispatcherTest, SelectionModeAvailabilityEnablesTheOfferedModes) {
     EXPECT_EQ(m_dispatcher.Routing().selectionMode, 4) << "no mode offered leaves the mode";
     EXPECT_FALSE(m_host.Called("press 11002 11005"));
     EXPECT_TRUE(m_host.Called("menu 11005 off"));
+}
+
+TEST_F(CommandDispatcherTest, TheModeInUseStaysWhileOffered) {
+    // The mode buttons follow the same rule, so the mode pressed is the mode worked in.
+    struct ModeCase {
+        int16_t mode;
+        std::array<int16_t, 7> offered;
+        int16_t result;
+    };
+    for (const ModeCase& c : {ModeCase{5, {0, 0, 0, 1, 1, 1, 0}, 5},
+                              {6, {0, 0, 0, 1, 1, 1, 0}, 6},
+                              {7, {0, 0, 0, 1, 1, 1, 0}, 4},
+                              {8, {1, 1, 1, 1, 1, 1, 1}, 1},
+                              {0, {1, 0, 0, 0, 0, 0, 0}, 0}}) {
+        m_dispatcher.Routing().selectionMode = c.mode;
+        m_dispatcher.SetSelectionModeAvailability(c.offered);
+        EXPECT_EQ(m_dispatcher.Routing().selectionMode, c.result) << c.mode;
+        EXPECT_EQ(
+            input::SelectionModeAfterOffer(model::GlobalDrawingState().selectionModeMask, c.mode),
+            c.result);
+        EXPECT_EQ(m_host.calls.back(), "press 11002 " + std::to_string(11001 + c.result));
+    }
 }
 
 TEST_F(CommandDispatcherTest, DisplaySwitchesToggleLayerFlagsAndAlwaysRedraw) {

@@ -1,9 +1,11 @@
 #include "shell/ui/tool_bar_windows.h"
 
 #include "shell/ui/tool_bar_dialogs.h"
+#include "shell/ui/tool_bar_field_painting.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -14,6 +16,7 @@
 
 #include "engine/display/cursor_commands.h"
 #include "engine/display/ui/drawing_view_widget.h"
+#include "engine/input/dialog_placement.h"
 #include "engine/model/drawing_state.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
@@ -141,6 +144,32 @@ TEST(ButtonFacesTest, EveryButtonOfTheBuiltInBarsHasAFaceAndAGreyedOne) {
     EXPECT_EQ(missing.Face(2012, false), nullptr) << "a blank button";
 }
 
+TEST(PenSampleTest, TheSampleLineIsDashedPixelByPixelFromBitZeroOfTheLineTypeMask) {
+    testing::Qt();
+    struct SampleCase {
+        int lineType;
+        uint16_t mask;
+    };
+    for (const SampleCase& c : {SampleCase{0, 0xFFFF}, {2, 0x33FF}, {4, 0x1111}, {7, 0x6DFF}}) {
+        const QRect box(3, 2, 40, 9);
+        QImage image(50, 14, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        {
+            QPainter painter(&image);
+            DrawPenSample(painter, box, c.lineType);
+        }
+        const int y = box.center().y();
+        // From the box's left + 1 up to its right - 1, the end left out.
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const int step = x - box.left() - 1;
+            const bool on = step >= 0 && x < box.right() && (c.mask >> (step % 16) & 1) != 0;
+            EXPECT_EQ(image.pixelColor(x, y), on ? QColor(Qt::black) : QColor(Qt::white))
+                << "line type " << c.lineType << " x " << x;
+        }
+        EXPECT_EQ(image.pixelColor(box.left() + 1, y - 1), QColor(Qt::white));
+    }
+}
+
 TEST_F(ToolBarWindowsTest, PenAndStepDialogsExchangeListIndexes) {
     PenLineTypeDialog pens;
     EXPECT_EQ(pens.windowTitle(), QString::fromUtf8("ペン線種の選択"));
@@ -162,12 +191,13 @@ TEST_F(ToolBarWindowsTest, PenAndStepDialogsExchangeListIndexes) {
 class FakeBarHost : public ToolBarHost {
 public:
     BarFieldState FieldState() override { return {}; }
-    ButtonSwitches Switches() override { return {}; }
+    ButtonSwitches Switches() override { return switches; }
     void RunFieldAction(const FieldClick&) override {}
     void AutoSaveDocuments() override { ++autoSaves; }
     bool ToolTipsOn() override { return tips; }
     void RestorePrompt() override { ++prompts; }
 
+    ButtonSwitches switches;
     bool tips = true;
     int autoSaves = 0;
     int prompts = 0;
@@ -296,6 +326,19 @@ TEST_F(BarFrameTest, TheBarListMenuHidesAndShowsABar) {
 TEST_F(BarFrameTest, TheDefinitionDialogFillsThePaletteTakesIconsAndEndsTheMode) {
     BarWindowWidget* floating = FloatSecondBar();
     ASSERT_NE(floating, nullptr);
+    // The user's own bars may hold the selection-mode buttons.
+    BarRecord& own = m_frame->Model().Records()[1];
+    for (const int mode : {11002, 11005, 11006}) {
+        ToolBarItem button;
+        button.commandId = static_cast<uint16_t>(mode);
+        button.bitmapId = static_cast<int16_t>(mode);
+        const BarPoint size = m_frame->MeasureItem(button);
+        button.width = static_cast<int16_t>(size.x);
+        button.height = static_cast<int16_t>(size.y);
+        InsertBarItem(own, static_cast<int>(own.items.size()), 0, button);
+    }
+    m_frame->PlaceClient();
+    input::SetDialogPlacement(input::PlaceBottomRight);
     // The bar list opens with a right click on a bar window.
     QTest::mousePress(m_frame->EdgeWidget(TopEdge), Qt::RightButton, {}, QPoint(400, 10));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -308,11 +351,20 @@ TEST_F(BarFrameTest, TheDefinitionDialogFillsThePaletteTakesIconsAndEndsTheMode)
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     EXPECT_TRUE(m_frame->DefinitionMode());
+    // Placed as the program places its dialogs.
+    input::SetDialogPlacement(input::PlaceUnderCursorOnScreen);
+    const QRect screen = dialog->screen()->geometry();
+    EXPECT_EQ(dialog->pos(), screen.topLeft() + QPoint((screen.width() - dialog->width()) & ~7,
+                                                       screen.height() - dialog->height()));
     ASSERT_EQ(dialog->GroupList()->count(), 1);
     EXPECT_EQ(dialog->GroupList()->item(0)->text(), QStringLiteral("CAM\t1104"));
     EXPECT_EQ(dialog->Palette()->Icons().size(), GetBarItemTable(1104).size());
 
-    // A palette icon dropped on the first button of the top row goes in before it.
+    // A palette icon dropped on the first button of the top row goes in before it. The drop
+    // greys the document commands again and offers what the running command offers.
+    m_host.switches.drawing = true;
+    m_host.switches.selectionMode = 5;
+    m_host.switches.selectionModeMask = 0b0111000;
     const BarRecord& top = m_frame->Model().Records()[0];
     const size_t before = top.items.size();
     ItemPalette* palette = dialog->Palette();
@@ -326,6 +378,37 @@ TEST_F(BarFrameTest, TheDefinitionDialogFillsThePaletteTakesIconsAndEndsTheMode)
     EXPECT_FALSE(m_frame->IconDragging());
     ASSERT_EQ(top.items.size(), before + 1);
     EXPECT_EQ(top.items[2].commandId, GetBarItemTable(1104)[0].commandId);
+    EXPECT_EQ(m_frame->Buttons().ButtonState(11002), ButtonDisabled);
+    EXPECT_EQ(m_frame->Buttons().ButtonState(11005), ButtonUp);
+    EXPECT_EQ(m_frame->Buttons().ButtonState(11006), ButtonPressed);
+    m_host.switches = {};
+
+    // An icon dragged along its own floating bar keeps the count, and the bar window that took
+    // the focus with the press gives it back to the main window.
+    floating = m_frame->BarWidget(own.window);
+    ASSERT_NE(floating, nullptr);
+    floating->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([floating] { return QApplication::activeWindow() == floating; }));
+    const size_t ownCount = own.items.size();
+    const BarPoint first = m_frame->ItemPositions(own, floating->width())[0];
+    const QPoint grip(first.x + 2, first.y + floating->ClientTop() + 2);
+    QTest::mousePress(floating, Qt::LeftButton, {}, grip);
+    ASSERT_TRUE(m_frame->IconDragging());
+    QTest::mouseRelease(floating, Qt::LeftButton, {}, grip);
+    Flush();
+    EXPECT_EQ(own.items.size(), ownCount);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == m_window.get(); }));
+
+    // A drag whose bar window goes (the bar list hides the bar) ends with it, outline and all.
+    const BarPoint last = m_frame->ItemPositions(own, floating->width()).back();
+    QTest::mousePress(floating, Qt::LeftButton, {},
+                      QPoint(last.x + 2, last.y + floating->ClientTop() + 2));
+    ASSERT_TRUE(m_frame->IconDragging());
+    m_frame->RunBarListCommand(1);
+    Flush();
+    EXPECT_FALSE(m_frame->IconDragging());
+    EXPECT_FALSE(m_frame->IconDragOutline()->isVisible());
+    m_frame->RunBarListCommand(1);
 
     // In definition mode a press on a button drags it instead of running it; off every bar
     // it is removed.
