@@ -284,90 +284,125 @@ bool CDwgMultiLeader::TakeContextGroup(const CDxfGroup& group) {
         textStyleRef = HandleFromDxf(group.text, HandleCodeHardPointer);
         return true;
     }
-    return TakeReal(group, 40, contextScale) || TakeReal(group, 41, contextValueA) ||
-           TakeReal(group, 140, contextValueB) || TakeReal(group, 145, contextValueC) ||
-           TakeShort(group, 171, contextValue171) || TakeLong(group, 90, contextValue90) ||
-           TakeReal(group, 45, contextFactor);
+    if (group.code == 304) {
+        textContents = group.text;
+        return true;
+    }
+    return TakeReal(group, 40, contextScale) || TakeReal(group, 41, textHeight) ||
+           TakeReal(group, 140, arrowheadSize) || TakeReal(group, 145, contextValueC) ||
+           TakeShort(group, 171, textAttachment) || TakeLong(group, 90, contextValue90) ||
+           TakeReal(group, 45, lineSpacingFactor);
 }
 
 bool CDwgMultiLeader::TakeLeaderGroup(const CDxfGroup& group) {
+    DwgMultiLeaderRoot& root = leaders.back();
     if (IsPointGroupOf(group.code, 10)) {
-        TakeXyz(group, 10, leaderX, leaderY, leaderZ);
+        TakeXyz(group, 10, root.landingX, root.landingY, root.landingZ);
         return true;
     }
     if (IsPointGroupOf(group.code, 11)) {
-        TakeXyz(group, 11, leaderDirectionX, leaderDirectionY, leaderDirectionZ);
+        TakeXyz(group, 11, root.doglegDirectionX, root.doglegDirectionY, root.doglegDirectionZ);
         return true;
     }
-    return TakeReal(group, 40, leaderLength);
+    return TakeReal(group, 40, root.doglegLength);
 }
 
+// A vertex is its groups 10 and 20, each counted against the bound.
 bool CDwgMultiLeader::TakeLeaderLineGroup(const CDxfGroup& group) {
-    switch (group.code) {
-    case 10:
-        vertexX.push_back(group.real);
-        return true;
-    case 20:
-        vertexY.push_back(group.real);
-        return true;
-    case 30:
-        vertexZ.push_back(group.real);
-        return true;
-    default:
-        return false;
+    DwgMultiLeaderLine& line = leaders.back().lines.back();
+    std::vector<double>* list = group.code == 10 ? &line.x : group.code == 20 ? &line.y : nullptr;
+    if (list == nullptr) {
+        return group.code == 30;
     }
+    if (m_coordinateCount < 2 * MostVertices) {
+        list->push_back(group.real);
+        ++m_coordinateCount;
+    }
+    return true;
 }
 
 bool CDwgMultiLeader::TakeTopGroup(const CDxfGroup& group) {
     if (group.code == 342) {
-        topHandle342 = HandleFromDxf(group.text, HandleCodeHardPointer);
+        arrowBlockRef = HandleFromDxf(group.text, HandleCodeHardPointer);
         return true;
     }
-    return TakeLong(group, 90, topValue90) || TakeLong(group, 91, topValue91);
+    return TakeLong(group, 90, topValue90) || TakeLong(group, 91, leaderLineColour);
+}
+
+// A leader opens inside the context block and a leader line inside a leader, each within the
+// bounds of their counts; any other block's groups are dropped.
+CDwgMultiLeader::Block CDwgMultiLeader::OpenBlock(Block outer, const std::string& name) {
+    if (outer == Block::Top && name == ContextBlock) {
+        return Block::Context;
+    }
+    if (outer == Block::Context && name == LeaderBlock && leaders.size() < MostLeaderRoots) {
+        leaders.emplace_back();
+        return Block::Leader;
+    }
+    if (outer == Block::Leader && name == LeaderLineBlock && m_lineCount < MostLeaderLines) {
+        ++m_lineCount;
+        leaders.back().lines.emplace_back();
+        return Block::LeaderLine;
+    }
+    return Block::Other;
+}
+
+bool CDwgMultiLeader::TakeBlockGroup(Block block, const CDxfGroup& group) {
+    switch (block) {
+    case Block::Top:
+        return TakeTopGroup(group);
+    case Block::Context:
+        return TakeContextGroup(group);
+    case Block::Leader:
+        return TakeLeaderGroup(group);
+    case Block::LeaderLine:
+        return TakeLeaderLineGroup(group);
+    case Block::Other:
+        break;
+    }
+    return false;
 }
 
 int CDwgMultiLeader::ReadDxf(CDxfStream& stream) {
     if (const CDwgDatabase* database = GetDatabase()) {
         textStyleRef = WithCode(database->GetStandardStyleHandle(), HandleCodeHardPointer);
     }
-    std::vector<std::string> blocks;
-    std::string current;
-    return ReadEntityGroups(*this, stream, [&](const CDxfGroup& group) {
-        switch (group.code) {
-        case 300:
-        case 302:
-            blocks.push_back(group.text);
-            current = group.text;
-            return true;
-        case 304:
-            if (group.text == LeaderLineBlock) {
-                blocks.push_back(group.text);
-                current = group.text;
+    // The open blocks, innermost last; a block nested deeper than the bound counts only in
+    // deeperBlocks, so that its closing does not close its outer block.
+    std::vector<Block> blocks;
+    size_t deeperBlocks = 0;
+    const auto current = [&] {
+        return deeperBlocks > 0 ? Block::Other : blocks.empty() ? Block::Top : blocks.back();
+    };
+    const int result = ReadEntityGroups(*this, stream, [&](const CDxfGroup& group) {
+        const bool opens = group.code == 300 || group.code == 302 ||
+                           (group.code == 304 && group.text == LeaderLineBlock);
+        if (opens) {
+            if (deeperBlocks > 0 || blocks.size() >= DeepestBlockNesting) {
+                ++deeperBlocks;
             } else {
-                textContents = group.text;
+                blocks.push_back(OpenBlock(current(), group.text));
             }
             return true;
-        case 301:
-        case 303:
-        case 305:
-            if (!blocks.empty()) {
+        }
+        if (group.code == 301 || group.code == 303 || group.code == 305) {
+            if (deeperBlocks > 0) {
+                --deeperBlocks;
+            } else if (!blocks.empty()) {
                 blocks.pop_back();
             }
-            current = blocks.empty() ? std::string() : blocks.back();
             return true;
-        default:
-            break;
         }
         if (TakeShort(group, 174, value174) || TakeShort(group, 290, value290)) {
             return true;
         }
-        const bool taken = current == ContextBlock      ? TakeContextGroup(group)
-                           : current == LeaderBlock     ? TakeLeaderGroup(group)
-                           : current == LeaderLineBlock ? TakeLeaderLineGroup(group)
-                           : current.empty()            ? TakeTopGroup(group)
-                                                        : false;
-        return taken || IsMultiLeaderBlockCode(group.code);
+        return TakeBlockGroup(current(), group) || IsMultiLeaderBlockCode(group.code);
     });
+    const CDwgDatabase* database = GetDatabase();
+    if (result == 0 && database != nullptr && database->dxfsave9Mode == 1) {
+        textContents = CDxfStream::DecodeUnicodeEscapes(textContents);
+    }
+    return result;
 }
 
 } // namespace dwg

@@ -20,6 +20,7 @@ struct ElementRecord;
 namespace dwg {
 
 class CDxfGroup;
+struct PlacedBlockElements;
 
 // Stands in for an object of an unknown name: it keeps what the common object groups give
 // (handle, reactors, extension dictionary, extended data) and nothing else.
@@ -170,53 +171,89 @@ public:
     std::vector<std::unique_ptr<DwgTableCellStyle>> cellStyles;
 };
 
+struct DwgMultiLeaderPoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// One leader line of a multileader: its vertices from the arrow tip towards the landing point.
+struct DwgMultiLeaderLine {
+    std::vector<double> x;
+    std::vector<double> y;
+};
+
+// One leader of a multileader: where its lines land, the dogleg from there, and its lines.
+struct DwgMultiLeaderRoot {
+    double landingX = 0.0;
+    double landingY = 0.0;
+    double landingZ = 0.0;
+    double doglegDirectionX = 0.0;
+    double doglegDirectionY = 0.0;
+    double doglegDirectionZ = 0.0;
+    double doglegLength = 0.0;
+    std::vector<DwgMultiLeaderLine> lines;
+};
+
 class CDwgMultiLeader : public CDwgObject {
 public:
+    // Bounds of what one multileader of a file may hold; what lies beyond them is dropped.
+    static constexpr size_t MostLeaderRoots = 1000;
+    static constexpr size_t MostLeaderLines = 10000;
+    static constexpr size_t MostVertices = 100000;
+    static constexpr size_t DeepestBlockNesting = 16;
+
     CDwgMultiLeader();
     int ReadDxf(CDxfStream& stream) override;
 
-    std::vector<double> vertexX;
-    std::vector<double> vertexY;
-    std::vector<double> vertexZ;
-    // Working storage of the conversion into the drawing.
-    int32_t convertValue = 0;
-    std::vector<double> convertX;
-    std::vector<double> convertY;
-    int32_t convertCount = 0;
+    // The arrowheads (the arrow block's elements, or three drawn lines), the leader lines through
+    // the vertices to the landing point and along the dogleg, then one text per line of the
+    // annotation; all made on the first call and handed over one per call
+    // (convert/multileader_conversions.cpp).
+    int ConvertToDrawing(CDwgConvertContext& context) override;
+    // The insertion point of the first text line, for the annotation cut into those lines, a
+    // width factor, a direction (degrees) and the vertical flag of the text style.
+    DwgMultiLeaderPoint GetTextPosition(const std::vector<std::string>& lines, double widthFactor,
+                              double direction, int16_t vertical) const;
+
+    std::vector<DwgMultiLeaderRoot> leaders;
+    // The elements made and not yet handed over.
+    std::shared_ptr<PlacedBlockElements> placedElements;
     double contextScale = 1.0;
     double contextX = 0.0;
     double contextY = 0.0;
     double contextZ = 0.0;
-    double contextValueA = 0.0;
-    double contextValueB = 0.0;
+    double textHeight = 0.0;
+    double arrowheadSize = 0.0;
     double contextValueC = 0.0;
     int16_t value174 = 0;
-    int16_t contextValue171 = 0;
+    // 1 left, 2 centre, 3 right.
+    int16_t textAttachment = 0;
     int16_t value290 = 0;
     std::string textContents;
     double textX = 0.0;
     double textY = 0.0;
     double textZ = 0.0;
     int32_t contextValue90 = 0;
-    double leaderX = 0.0;
-    double leaderY = 0.0;
-    double leaderZ = 0.0;
-    double leaderDirectionX = 0.0;
-    double leaderDirectionY = 0.0;
-    double leaderDirectionZ = 0.0;
-    double leaderLength = 0.0;
-    double contextFactor = 1.0;
+    double lineSpacingFactor = 1.0;
     int32_t topValue90 = 0;
-    int32_t topValue91 = 0;
-    std::vector<std::string> convertTexts;
+    // Its lowest byte is the colour number; 0 takes the entity's pen.
+    int32_t leaderLineColour = 0;
     CDwgHandle textStyleRef{HandleCodeHardPointer};
-    CDwgHandle topHandle342{HandleCodeHardPointer};
+    CDwgHandle arrowBlockRef{HandleCodeHardPointer};
 
 private:
+    // The blocks a group of the record may stand in.
+    enum class Block { Top, Context, Leader, LeaderLine, Other };
+
+    Block OpenBlock(Block outer, const std::string& name);
+    bool TakeBlockGroup(Block block, const CDxfGroup& group);
     bool TakeContextGroup(const CDxfGroup& group);
     bool TakeLeaderGroup(const CDxfGroup& group);
     bool TakeLeaderLineGroup(const CDxfGroup& group);
     bool TakeTopGroup(const CDxfGroup& group);
+
+    size_t m_lineCount = 0;
+    size_t m_coordinateCount = 0;
 };
 
 } // namespace dwg

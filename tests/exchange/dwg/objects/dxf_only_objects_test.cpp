@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -218,21 +219,94 @@ TEST(MultiLeader, GroupsCountOnlyInsideTheirBlocks) {
     EXPECT_EQ(leader.result, 0);
     const dwg::CDwgMultiLeader& m = *leader.object;
     EXPECT_EQ(m.topValue90, 7);
-    EXPECT_EQ(m.topValue91, 5);
-    EXPECT_EQ(m.topHandle342.ToUInt64(), 0x2Bu);
-    EXPECT_EQ(m.topHandle342.GetCode(), dwg::HandleCodeHardPointer);
+    EXPECT_EQ(m.leaderLineColour, 5);
+    EXPECT_EQ(m.arrowBlockRef.ToUInt64(), 0x2Bu);
+    EXPECT_EQ(m.arrowBlockRef.GetCode(), dwg::HandleCodeHardPointer);
     EXPECT_EQ(m.contextScale, 2.0);
     EXPECT_EQ(m.contextX, 1.0);
     EXPECT_EQ(m.contextY, 2.0);
     EXPECT_EQ(m.textStyleRef.ToUInt64(), 0x11u);
     EXPECT_EQ(m.textContents, "Note");
-    EXPECT_EQ(m.leaderX, 5.0);
-    EXPECT_EQ(m.leaderY, 6.0);
-    EXPECT_EQ(m.contextValueA, 0.0);
-    EXPECT_EQ(m.vertexX, (std::vector<double>{7.0, 9.0}));
-    EXPECT_EQ(m.vertexY, (std::vector<double>{8.0, 10.0}));
-    EXPECT_EQ(m.vertexZ.size(), 2u);
+    ASSERT_EQ(m.leaders.size(), 1u);
+    EXPECT_EQ(m.leaders[0].landingX, 5.0);
+    EXPECT_EQ(m.leaders[0].landingY, 6.0);
+    EXPECT_EQ(m.textHeight, 0.0);
+    ASSERT_EQ(m.leaders[0].lines.size(), 1u);
+    EXPECT_EQ(m.leaders[0].lines[0].x, (std::vector<double>{7.0, 9.0}));
+    EXPECT_EQ(m.leaders[0].lines[0].y, (std::vector<double>{8.0, 10.0}));
     EXPECT_EQ(m.value174, 2);
+}
+
+// Every leader and leader line keeps its own landing point, dogleg and vertices; a leader line
+// outside a leader and blocks nested past the bound are passed over without losing the
+// blocks around them.
+TEST(MultiLeader, LeadersAndTheirLinesStayApart) {
+    DxfGroups groups = {{0, "MULTILEADER"},   {300, "CONTEXT_DATA{"}, {41, "2.5"},
+                        {45, "1.5"},          {140, "4.0"},           {171, "3"},
+                        {304, "A\\PB"},     {304, "LEADER_LINE{"},  {10, "99"},
+                        {305, "}"},           {302, "LEADER{"},       {10, "1"},
+                        {20, "2"},            {11, "1"},              {21, "0"},
+                        {40, "8.0"},          {304, "LEADER_LINE{"},  {10, "3"},
+                        {20, "4"},            {305, "}"},             {304, "LEADER_LINE{"},
+                        {10, "5"},            {20, "6"},              {10, "7"},
+                        {20, "8"},            {305, "}"},             {303, "}"},
+                        {302, "LEADER{"},     {10, "-1"},             {20, "-2"}};
+    for (size_t depth = 0; depth < dwg::CDwgMultiLeader::DeepestBlockNesting + 4; ++depth) {
+        groups.emplace_back(302, "LEADER{");
+    }
+    groups.emplace_back(10, "77");
+    for (size_t depth = 0; depth < dwg::CDwgMultiLeader::DeepestBlockNesting + 4; ++depth) {
+        groups.emplace_back(303, "}");
+    }
+    groups.insert(groups.end(), {{40, "3.0"}, {303, "}"}, {12, "9"}, {22, "10"}, {301, "}"}});
+    Parsed<dwg::CDwgMultiLeader> leader(groups);
+    ASSERT_NE(leader.object, nullptr);
+    EXPECT_EQ(leader.result, 0);
+    const dwg::CDwgMultiLeader& m = *leader.object;
+    EXPECT_EQ(m.textHeight, 2.5);
+    EXPECT_EQ(m.lineSpacingFactor, 1.5);
+    EXPECT_EQ(m.arrowheadSize, 4.0);
+    EXPECT_EQ(m.textAttachment, 3);
+    EXPECT_EQ(m.textContents, "A\\PB");
+    EXPECT_EQ(m.textX, 9.0);
+    EXPECT_EQ(m.textY, 10.0);
+    ASSERT_GE(m.leaders.size(), 2u);
+    const dwg::DwgMultiLeaderRoot& first = m.leaders[0];
+    EXPECT_EQ(first.landingX, 1.0);
+    EXPECT_EQ(first.landingY, 2.0);
+    EXPECT_EQ(first.doglegDirectionX, 1.0);
+    EXPECT_EQ(first.doglegLength, 8.0);
+    ASSERT_EQ(first.lines.size(), 2u);
+    EXPECT_EQ(first.lines[0].x, std::vector<double>{3.0});
+    EXPECT_EQ(first.lines[1].x, (std::vector<double>{5.0, 7.0}));
+    EXPECT_EQ(first.lines[1].y, (std::vector<double>{6.0, 8.0}));
+    const dwg::DwgMultiLeaderRoot& second = m.leaders[1];
+    EXPECT_EQ(second.landingX, -1.0);
+    EXPECT_EQ(second.doglegLength, 3.0);
+    EXPECT_TRUE(second.lines.empty());
+    for (const dwg::DwgMultiLeaderRoot& root : m.leaders) {
+        EXPECT_NE(root.landingX, 77.0);
+        EXPECT_NE(root.landingX, 99.0);
+    }
+}
+
+// A file cannot make one multileader hold more vertices than the bound.
+TEST(MultiLeader, VerticesStopAtTheBound) {
+    DxfGroups groups = {{0, "MULTILEADER"},
+                        {300, "CONTEXT_DATA{"},
+                        {302, "LEADER{"},
+                        {304, "LEADER_LINE{"}};
+    for (size_t i = 0; i <= dwg::CDwgMultiLeader::MostVertices; ++i) {
+        groups.emplace_back(10, "1");
+        groups.emplace_back(20, "2");
+    }
+    groups.insert(groups.end(), {{305, "}"}, {303, "}"}, {301, "}"}});
+    Parsed<dwg::CDwgMultiLeader> leader(groups);
+    ASSERT_NE(leader.object, nullptr);
+    ASSERT_EQ(leader.object->leaders.size(), 1u);
+    ASSERT_EQ(leader.object->leaders[0].lines.size(), 1u);
+    EXPECT_EQ(leader.object->leaders[0].lines[0].x.size(), dwg::CDwgMultiLeader::MostVertices);
+    EXPECT_EQ(leader.object->leaders[0].lines[0].y.size(), dwg::CDwgMultiLeader::MostVertices);
 }
 
 TEST(MultiLeader, TheTextStyleStartsAsStandard) {
