@@ -181,8 +181,8 @@ private:
         const CDwgTextStyleTableRecord* style = FindTextStyle(m_leader, m_leader.textStyleRef);
         const double w = style != nullptr ? style->widthFactor : 1.0;
         const int16_t vertical = style != nullptr ? style->vertical : int16_t{0};
-        const double slant = style != nullptr ? style->obliqueAngle * platform::DegreesPerRadian
-                                              : 0.0;
+        const double slant =
+            style != nullptr ? style->obliqueAngle * platform::DegreesPerRadian : 0.0;
         const double h = m_leader.textHeight;
         const double pitch = m_leader.lineSpacingFactor * h * TextLinePitch;
         DwgMultiLeaderPoint position = m_leader.GetTextPosition(lines, w, 0.0, vertical);

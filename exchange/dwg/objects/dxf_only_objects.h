@@ -213,7 +213,7 @@ public:
     // The insertion point of the first text line, for the annotation cut into those lines, a
     // width factor, a direction (degrees) and the vertical flag of the text style.
     DwgMultiLeaderPoint GetTextPosition(const std::vector<std::string>& lines, double widthFactor,
-                              double direction, int16_t vertical) const;
+                                        double direction, int16_t vertical) const;
 
     std::vector<DwgMultiLeaderRoot> leaders;
     // The elements made and not yet handed over.

@@ -213,9 +213,12 @@ TEST_F(ExchangeBridgeTest, DxfOfConvertedKindsStaysWithTheDatabaseAndKindsLeftOu
     converted.report = &leaderReport;
     ASSERT_EQ(exchange::ImportExchangeFile(converted), 0);
     EXPECT_GE(LiveElements() - before, readByR12);
+    // Its leaders and its multileader convert (a multileader's type number is also the table
+    // style's, the name it would be reported by).
     EXPECT_TRUE(std::none_of(leaderReport.skippedKinds.begin(), leaderReport.skippedKinds.end(),
                              [](const exchange::DxfSkippedKind& kind) {
-                                 return kind.name == "LEADER";
+                                 return kind.name == "LEADER" || kind.name == "MULTILEADER" ||
+                                        kind.name == "TABLESTYLE";
                              }));
 
     for (const char* name : {"2000_TS1.dwg", "2000_TS1.dxf"}) {

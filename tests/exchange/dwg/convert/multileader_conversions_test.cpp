@@ -326,16 +326,16 @@ TEST(MultiLeaderConversions, TheCorpusMultileaderLandsWhereEzdxfReadsIt) {
     dwg::CDwgDatabase database;
     ASSERT_EQ(database.LoadDxf(test_support::TestDataFolder() + "/exchange/dwg/2000_Leader.dxf"),
               0);
-    auto* leader =
-        dynamic_cast<dwg::CDwgMultiLeader*>(database.FindByHandle(dwg::CDwgDatabase::MakeHandle(0x732)));
+    auto* leader = dynamic_cast<dwg::CDwgMultiLeader*>(
+        database.FindByHandle(dwg::CDwgDatabase::MakeHandle(0x732)));
     ASSERT_NE(leader, nullptr);
     const auto run = ConvertRepeatably(*leader);
     const auto lines = OfType(run.elements, ElementType::Line);
     ASSERT_EQ(lines.size(), 5u);
-    ExpectEnds(lines[3], {20.35815762854747, 13.73800829099032, 18.21036876255964,
-                          14.54310949558873});
-    ExpectEnds(lines[4], {18.21036876255964, 14.54310949558873, 17.85036876255964,
-                          14.54310949558873});
+    ExpectEnds(lines[3],
+               {20.35815762854747, 13.73800829099032, 18.21036876255964, 14.54310949558873});
+    ExpectEnds(lines[4],
+               {18.21036876255964, 14.54310949558873, 17.85036876255964, 14.54310949558873});
     const auto texts = OfType(run.elements, ElementType::Text);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text.string, "LEADER");

@@ -241,16 +241,36 @@ TEST(MultiLeader, GroupsCountOnlyInsideTheirBlocks) {
 // outside a leader and blocks nested past the bound are passed over without losing the
 // blocks around them.
 TEST(MultiLeader, LeadersAndTheirLinesStayApart) {
-    DxfGroups groups = {{0, "MULTILEADER"},   {300, "CONTEXT_DATA{"}, {41, "2.5"},
-                        {45, "1.5"},          {140, "4.0"},           {171, "3"},
-                        {304, "A\\PB"},     {304, "LEADER_LINE{"},  {10, "99"},
-                        {305, "}"},           {302, "LEADER{"},       {10, "1"},
-                        {20, "2"},            {11, "1"},              {21, "0"},
-                        {40, "8.0"},          {304, "LEADER_LINE{"},  {10, "3"},
-                        {20, "4"},            {305, "}"},             {304, "LEADER_LINE{"},
-                        {10, "5"},            {20, "6"},              {10, "7"},
-                        {20, "8"},            {305, "}"},             {303, "}"},
-                        {302, "LEADER{"},     {10, "-1"},             {20, "-2"}};
+    DxfGroups groups = {{0, "MULTILEADER"},
+                        {300, "CONTEXT_DATA{"},
+                        {41, "2.5"},
+                        {45, "1.5"},
+                        {140, "4.0"},
+                        {171, "3"},
+                        {304, "A\\PB"},
+                        {304, "LEADER_LINE{"},
+                        {10, "99"},
+                        {305, "}"},
+                        {302, "LEADER{"},
+                        {10, "1"},
+                        {20, "2"},
+                        {11, "1"},
+                        {21, "0"},
+                        {40, "8.0"},
+                        {304, "LEADER_LINE{"},
+                        {10, "3"},
+                        {20, "4"},
+                        {305, "}"},
+                        {304, "LEADER_LINE{"},
+                        {10, "5"},
+                        {20, "6"},
+                        {10, "7"},
+                        {20, "8"},
+                        {305, "}"},
+                        {303, "}"},
+                        {302, "LEADER{"},
+                        {10, "-1"},
+                        {20, "-2"}};
     for (size_t depth = 0; depth < dwg::CDwgMultiLeader::DeepestBlockNesting + 4; ++depth) {
         groups.emplace_back(302, "LEADER{");
     }
@@ -292,10 +312,8 @@ TEST(MultiLeader, LeadersAndTheirLinesStayApart) {
 
 // A file cannot make one multileader hold more vertices than the bound.
 TEST(MultiLeader, VerticesStopAtTheBound) {
-    DxfGroups groups = {{0, "MULTILEADER"},
-                        {300, "CONTEXT_DATA{"},
-                        {302, "LEADER{"},
-                        {304, "LEADER_LINE{"}};
+    DxfGroups groups = {
+        {0, "MULTILEADER"}, {300, "CONTEXT_DATA{"}, {302, "LEADER{"}, {304, "LEADER_LINE{"}};
     for (size_t i = 0; i <= dwg::CDwgMultiLeader::MostVertices; ++i) {
         groups.emplace_back(10, "1");
         groups.emplace_back(20, "2");
