@@ -101,17 +101,16 @@ private:
     void AddLeader(const DwgMultiLeaderRoot& root) {
         static const std::vector<DwgMultiLeaderLine> NoLines(1);
         const std::vector<DwgMultiLeaderLine>& lines = root.lines.empty() ? NoLines : root.lines;
-        const DwgMultiLeaderPoint landing{root.landingX, root.landingY};
-        DwgMultiLeaderPoint end = landing;
         for (const DwgMultiLeaderLine& line : lines) {
-            end = AddLine(line, root);
+            AddLine(line, root);
         }
+        const DwgMultiLeaderPoint landing{root.landingX, root.landingY};
         const double b = AngleDegrees(root.doglegDirectionX, root.doglegDirectionY);
-        AddSegment(end, Toward(landing, root.doglegLength, b));
+        AddSegment(landing, Toward(landing, root.doglegLength, b));
     }
 
-    // The arrowhead and the line from the tip to the landing point; its last point.
-    DwgMultiLeaderPoint AddLine(const DwgMultiLeaderLine& line, const DwgMultiLeaderRoot& root) {
+    // The arrowhead and the line from the tip to the landing point.
+    void AddLine(const DwgMultiLeaderLine& line, const DwgMultiLeaderRoot& root) {
         const ArrowPlace arrow = ArrowOf(line, root);
         std::vector<DwgMultiLeaderPoint> points;
         if (m_hasArrowBlock) {
@@ -134,7 +133,6 @@ private:
         for (size_t i = 0; i + 1 < points.size(); ++i) {
             AddSegment(points[i], points[i + 1]);
         }
-        return points.back();
     }
 
     void AddArrowBlock(const ArrowPlace& arrow) {
