@@ -171,6 +171,7 @@ public:
     std::vector<std::unique_ptr<DwgTableCellStyle>> cellStyles;
 };
 
+// A point in the plane of the drawing.
 struct DwgMultiLeaderPoint {
     double x = 0.0;
     double y = 0.0;

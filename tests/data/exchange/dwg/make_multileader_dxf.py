@@ -5,8 +5,9 @@ Usage: python3 make_multileader_dxf.py FILE
 FILE gets multileaders of MTEXT content: one or two leader lines of one or more vertices on
 either side, left, centred and right aligned texts of one or two lines. The standard output
 tells, per multileader, the line segments of ezdxf's own rendering of its leader lines and
-doglegs ("LINE handle x1 y1 x2 y2"; the first segment of a line starts behind the arrowhead)
-and the plain lines of its text ("TEXT handle line").
+doglegs ("LINE handle x1 y1 x2 y2"; the first segment of a line starts behind the arrowhead),
+the insertion point, text height and attachment point of its MTEXT ("MTEXT handle x y height
+attachment") and the plain lines of its text ("TEXT handle line").
 """
 import sys
 
@@ -48,6 +49,10 @@ def main(path):
                 s, e = virtual.dxf.start, virtual.dxf.end
                 report.append(f"LINE {handle} {fmt(s.x, s.y, e.x, e.y)}")
             elif virtual.dxftype() == "MTEXT":
+                i = virtual.dxf.insert
+                report.append(
+                    f"MTEXT {handle} {fmt(i.x, i.y, virtual.dxf.char_height)} "
+                    f"{virtual.dxf.attachment_point}")
                 for line in virtual.plain_text().split("\n"):
                     report.append(f"TEXT {handle} {line}")
     doc.saveas(path)

@@ -265,7 +265,16 @@ TEST(MultiLeaderConversions, LeadersAndLinesStayApart) {
     EXPECT_EQ(alone.elements[0].type, ElementType::Text);
 }
 
-// The segments of ezdxf's rendering: each ends where one of ours ends, on the same line.
+// Where ezdxf places a multileader's MTEXT.
+struct EzdxfMText {
+    double x = 0.0;
+    double y = 0.0;
+    double height = 0.0;
+    int attachment = 0;
+};
+
+// The segments of ezdxf's rendering: each ends where one of ours ends, on the same line; the
+// texts stand where ezdxf's MTEXT stands.
 TEST(MultiLeaderConversions, EzdxfsMultileadersEndWhereEzdxfDrawsThem) {
     const fs::path folder = fs::path(test_support::BinaryFolder()) / "multileader_conversion";
     fs::create_directories(folder);
@@ -279,6 +288,7 @@ TEST(MultiLeaderConversions, EzdxfsMultileadersEndWhereEzdxfDrawsThem) {
     ASSERT_EQ(database.LoadDxf(file.string()), 0);
     std::map<std::string, std::vector<LineEnds>> expectedLines;
     std::map<std::string, std::vector<std::string>> expectedTexts;
+    std::map<std::string, EzdxfMText> expectedMTexts;
     std::istringstream report(script.out);
     for (std::string line; std::getline(report, line);) {
         std::istringstream fields(line);
@@ -289,6 +299,9 @@ TEST(MultiLeaderConversions, EzdxfsMultileadersEndWhereEzdxfDrawsThem) {
             LineEnds ends{};
             fields >> ends.x1 >> ends.y1 >> ends.x2 >> ends.y2;
             expectedLines[handle].push_back(ends);
+        } else if (kind == "MTEXT") {
+            EzdxfMText& mtext = expectedMTexts[handle];
+            fields >> mtext.x >> mtext.y >> mtext.height >> mtext.attachment;
         } else {
             std::string text;
             std::getline(fields >> std::ws, text);
@@ -313,10 +326,20 @@ TEST(MultiLeaderConversions, EzdxfsMultileadersEndWhereEzdxfDrawsThem) {
             EXPECT_TRUE(found) << theirs;
         }
         std::vector<std::string> texts;
+        double longest = 0.0;
         for (const ElementRecord& r : OfType(run.elements, ElementType::Text)) {
             texts.push_back(r.text.string);
+            longest = std::max(longest, dwg::ElementTextLength(r.text.string, r.text.width, 0.0));
         }
         EXPECT_EQ(texts, expectedTexts[handle]);
+        // The first line hangs one text height below ezdxf's top-left, top-centre or top-right
+        // insertion point, the longest line starting, centred on or ending at it.
+        const EzdxfMText& mtext = expectedMTexts[handle];
+        ASSERT_GE(mtext.attachment, 1);
+        ASSERT_LE(mtext.attachment, 3);
+        const ElementRecord first = OfType(run.elements, ElementType::Text).front();
+        EXPECT_NEAR(first.text.y, mtext.y - mtext.height, 1e-9);
+        EXPECT_NEAR(first.text.x + longest * (mtext.attachment - 1) / 2.0, mtext.x, 1e-9);
     }
 }
 
