@@ -9,6 +9,7 @@
 #include "cam/nc_export.h"
 #include "engine/files/document_lock.h"
 #include "engine/files/drawing_file.h"
+#include "engine/files/file_dialog_rules.h"
 #include "engine/files/file_types.h"
 #include "engine/files/path_helpers.h"
 #include "engine/files/preview_block.h"
@@ -82,14 +83,21 @@ std::optional<Target> ChooseTarget(Document& document, SaveKind kind, const std:
     if (kind == SaveKind::Save && !own.empty() && !files::PathHasWildcard(own)) {
         return Target{own, false};
     }
+    const files::PromptSink prompt = [&questions](int message, long argument) {
+        questions.SendPromptMessage(message, argument);
+    };
+    files::BeginFileDialogPrompts(prompt, static_cast<int>(kind));
     questions.SetSaveDocument(&document);
     std::optional<fs::path> chosen = questions.ChooseSavePath(
         static_cast<int>(kind), SuggestedPath(document, kind, own, settings));
     questions.SetSaveDocument(nullptr);
+    if (chosen) {
+        questions.TakeSaveDialogChoices(settings);
+    }
+    files::EndFileDialogPrompts(prompt);
     if (!chosen) {
         return std::nullopt;
     }
-    questions.TakeSaveDialogChoices(settings);
     if (settings.timer && settings.autoSave) {
         settings.autoSave();
     }
@@ -416,7 +424,8 @@ bool ConfirmCloseDocument(Document& document, DocumentQuestions& questions,
     switch (questions.AskSaveChanges(document.Title())) {
     case SaveAnswer::Yes:
         // An untitled document is saved as Save As: its dialog and its overwrite question.
-        return SaveDocument(document, DocumentSavePath(document).empty() ? SaveKind::SaveAs : SaveKind::Save,
+        return SaveDocument(document,
+                            DocumentSavePath(document).empty() ? SaveKind::SaveAs : SaveKind::Save,
                             questions, settings);
     case SaveAnswer::No:
         return true;

@@ -44,6 +44,8 @@ public:
     virtual void ShowError(const std::string& text, const std::string& /*caption*/) {
         ShowMessage(text);
     }
+    // A prompt bar message (input/prompt_bar_state.h) while the save dialog is up.
+    virtual void SendPromptMessage(int /*message*/, long /*argument*/) {}
     // The document whose save dialog comes next: the dialog's memo panel shows its drawing.
     virtual void SetSaveDocument(Document* /*document*/) {}
     // What the confirmed save dialog changed: its data range and DXF text option, and whether

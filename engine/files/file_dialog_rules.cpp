@@ -5,6 +5,9 @@
 
 #include "engine/files/file_types.h"
 #include "engine/files/path_helpers.h"
+#include "engine/input/command_frame.h"
+#include "engine/input/prompt_bar_state.h"
+#include "engine/model/document_context.h"
 #include "platform/profile.h"
 
 namespace files {
@@ -12,13 +15,13 @@ namespace files {
 namespace {
 
 constexpr std::array DocumentFilterExtensions = {
-    StandardExtensionText, OlderDrawingText,  TextDrawingText,  DxfExtensionText,
-    DwgExtensionText,      V3ExtensionText,   SfcExtensionText, P21ExtensionText,
-    JwwExtensionText,      IllustrationText,  BitmapExtensionText, DocumentExtensionText};
-constexpr std::array SaveFilterExtensions = {
     StandardExtensionText, OlderDrawingText, TextDrawingText,     DxfExtensionText,
     DwgExtensionText,      V3ExtensionText,  SfcExtensionText,    P21ExtensionText,
-    JwwExtensionText,      IllustrationText, BitmapExtensionText, DocumentExtensionText,
+    JwwExtensionText,      IllustrationText, BitmapExtensionText, DocumentExtensionText};
+constexpr std::array SaveFilterExtensions = {
+    StandardExtensionText, OlderDrawingText,     TextDrawingText,     DxfExtensionText,
+    DwgExtensionText,      V3ExtensionText,      SfcExtensionText,    P21ExtensionText,
+    JwwExtensionText,      IllustrationText,     BitmapExtensionText, DocumentExtensionText,
     JpegExtensionText,     NcOutputExtensionText};
 constexpr std::array DxfFilterExtensions = {DxfExtensionText, DwgExtensionText};
 
@@ -68,8 +71,7 @@ std::optional<FileDialogFilter> BuildDxfFilter() {
     if (!AllExtensionsKnown(DxfFilterExtensions)) {
         return std::nullopt;
     }
-    return FileDialogFilter{{ExtensionEntry("DXFﾌｧｲﾙ R14/LT98 (*.dxf)", DxfExtensionText)},
-                            "DWG"};
+    return FileDialogFilter{{ExtensionEntry("DXFﾌｧｲﾙ R14/LT98 (*.dxf)", DxfExtensionText)}, "DWG"};
 }
 
 std::optional<FileDialogFilter> BuildImportFilter() {
@@ -160,6 +162,19 @@ void StoreWriteLayer(bool writeLayer) {
 
 bool PreviewShowsDrawingIcon(std::string_view path) {
     return IsExtensionText(GetUpperExtension(path), DocumentExtensionText);
+}
+
+void BeginFileDialogPrompts(const PromptSink& prompt, int commandId) {
+    prompt(input::SavePromptState, 0);
+    model::RecallSavedMode();
+    prompt(input::SetPromptMode, commandId);
+    prompt(input::SetPromptCommand, 0);
+    prompt(input::SetPromptText, input::DialogInputPrompt);
+}
+
+void EndFileDialogPrompts(const PromptSink& prompt) {
+    prompt(input::RestorePromptState, 0);
+    model::SaveCurrentMode();
 }
 
 } // namespace files

@@ -4,6 +4,7 @@
 // and the "Condition" settings their radio buttons keep. The dialogs in ui/ hold a model of each
 // kind and ask these rules at every change.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,5 +91,15 @@ void StoreWriteLayer(bool writeLayer);
 // The dialog's file name in the form the file type of a preview is judged by: the extension in
 // upper case without the dot; true when the preview shows the drawing's icon.
 bool PreviewShowsDrawingIcon(std::string_view path);
+
+// The prompt bar's messages (message id, argument).
+using PromptSink = std::function<void(int message, long argument)>;
+
+// While a command's file dialog is up the prompt bar remembers its texts and shows the command's
+// name, an empty step and "ダイアログ内の項目を入力してください。", and the mode word is put aside;
+// EndFileDialogPrompts brings the texts and the mode word back, whether the dialog was confirmed
+// or cancelled.
+void BeginFileDialogPrompts(const PromptSink& prompt, int commandId);
+void EndFileDialogPrompts(const PromptSink& prompt);
 
 } // namespace files

@@ -2,12 +2,10 @@
 
 #include <string_view>
 
+#include "engine/files/file_dialog_rules.h"
 #include "engine/files/path_helpers.h"
 #include "engine/files/symbol_dialog.h"
-#include "engine/input/command_frame.h"
 #include "engine/input/command_host.h"
-#include "engine/input/prompt_bar_state.h"
-#include "engine/model/document_context.h"
 #include "engine/settings/settings_registry.h"
 #include "platform/profile.h"
 
@@ -46,6 +44,10 @@ template <typename Keys> void SaveKeys(const SymbolFileSettings& settings, const
     for (const SymbolKey& entry : keys) {
         platform::ProfilePutText(DirectorySection, entry.key, settings.*entry.value);
     }
+}
+
+PromptSink PromptsOf(SymbolCommandHost& host) {
+    return [&host](int message, long argument) { host.SendPromptMessage(message, argument); };
 }
 
 } // namespace
@@ -93,16 +95,11 @@ std::string CutSymbolSetting(const std::string& path) {
 
 void BeginSymbolDialog(SymbolCommandHost& host, int commandId) {
     host.SetSelectionModeAvailability(input::NoSelectionModes);
-    model::RecallSavedMode();
-    host.SendPromptMessage(input::SavePromptState, 0);
-    host.SendPromptMessage(input::SetPromptMode, commandId);
-    host.SendPromptMessage(input::SetPromptCommand, 0);
-    host.SendPromptMessage(input::SetPromptText, input::DialogInputPrompt);
+    BeginFileDialogPrompts(PromptsOf(host), commandId);
 }
 
 void EndSymbolDialog(SymbolCommandHost& host) {
-    host.SendPromptMessage(input::RestorePromptState, 0);
-    model::SaveCurrentMode();
+    EndFileDialogPrompts(PromptsOf(host));
 }
 
 int16_t RunOpenSymbolDialog(SymbolFileSettings& settings, SymbolCommandHost& host,

@@ -11,10 +11,6 @@ namespace platform {
 
 namespace {
 
-QColor ToQColor(Color color) {
-    return QColor(RedOf(color), GreenOf(color), BlueOf(color));
-}
-
 QPolygon ToQPolygon(std::span<const DevicePoint> points) {
     QPolygon polygon(static_cast<int>(points.size()));
     for (size_t i = 0; i < points.size(); ++i) {
@@ -44,6 +40,10 @@ QRect OutlineRect(const DeviceRect& rect) {
 }
 
 } // namespace
+
+QColor ToQColor(Color color) {
+    return QColor(RedOf(color), GreenOf(color), BlueOf(color));
+}
 
 PainterDevice::PainterDevice(QPainter& painter, const DeviceRect& bounds)
     : m_painter(painter), m_bounds(bounds), m_clip(bounds) {}

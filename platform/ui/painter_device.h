@@ -7,9 +7,13 @@
 
 #include "platform/draw_device.h"
 
+class QColor;
 class QPainter;
 
 namespace platform {
+
+// The painter's colour of a device colour.
+QColor ToQColor(Color color);
 
 class PainterDevice final : public DrawDevice {
 public:

@@ -29,6 +29,7 @@
 #include "engine/display/view_painting.h"
 #include "engine/files/delete_drawing.h"
 #include "engine/files/document_lock.h"
+#include "engine/files/file_dialog_rules.h"
 #include "engine/files/image_converter.h"
 #include "engine/files/symbol_library.h"
 #include "engine/input/dialog_placement.h"
@@ -90,8 +91,10 @@ class WindowQuestions : public DocumentQuestions {
 public:
     using MessageSink = std::function<void(const std::string& text, const std::string& caption)>;
     using FolderSink = std::function<void(SaveKind kind, const std::string& folder)>;
-    WindowQuestions(QWidget* parent, MessageSink messages, FolderSink folders)
-        : m_parent(parent), m_messages(std::move(messages)), m_folders(std::move(folders)) {}
+    WindowQuestions(QWidget* parent, MessageSink messages, FolderSink folders,
+                    files::PromptSink prompt)
+        : m_parent(parent), m_messages(std::move(messages)), m_folders(std::move(folders)),
+          m_prompt(std::move(prompt)) {}
 
     SaveAnswer AskSaveChanges(std::string_view title) override {
         const QString text =
@@ -112,6 +115,8 @@ public:
     std::optional<fs::path> ChooseSavePath(int titleId, const fs::path& suggested) override {
         return m_saveDialog.Choose(m_parent, titleId, suggested, m_document);
     }
+
+    void SendPromptMessage(int message, long argument) override { m_prompt(message, argument); }
 
     void SetSaveDocument(Document* document) override { m_document = document; }
 
@@ -139,6 +144,7 @@ private:
     QWidget* m_parent;
     MessageSink m_messages;
     FolderSink m_folders;
+    files::PromptSink m_prompt;
     SaveDialogRun m_saveDialog;
     Document* m_document = nullptr;
 };
@@ -1029,6 +1035,9 @@ DocumentQuestions& CorvexApplication::Questions() {
             [this](SaveKind kind, const std::string& folder) {
                 (kind == SaveKind::Export ? m_settings.directories.dxfSave
                                           : m_settings.directories.dataSave) = folder;
+            },
+            [this](int message, long argument) {
+                m_window->PromptBar()->SendMessage(message, argument);
             });
     }
     return *m_windowQuestions;

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <algorithm>
 
+#include "engine/display/display_layer.h"
+#include "engine/display/display_pens.h"
 #include "engine/display/screen_line.h"
 #include "platform/ui/painter_device.h"
 
@@ -95,15 +97,29 @@ void DrawText(QPainter& painter, const QRect& r, const QString& text, const QCol
 
 } // namespace
 
-void DrawPenSample(QPainter& painter, const QRect& box, int lineType) {
-    painter.fillRect(box, Qt::white);
-    const uint16_t mask = LineTypeMasks[static_cast<unsigned>(lineType) % 8];
-    // Pixel by pixel as the drawing's own dashed lines, so the sample shows their dashes.
+void DrawPenSample(QPainter& painter, const QRect& box, int pen, int lineType) {
+    painter.fillRect(box, platform::ToQColor(display::ScreenColor(0)));
+    painter.setPen(Qt::white);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    // The line goes through the display layer as the drawing's own lines do, so the sample
+    // shows the pen's colour, solid lines through the pen and dashes pixel by pixel.
     platform::PainterDevice device(
         painter, {box.left(), box.top(), box.left() + box.width(), box.top() + box.height()});
+    const int colour = display::SwapPens1And4(pen);
     const int y = box.center().y();
-    display::DrawDashedLine(device, box.left() + 1, y, box.left() + box.width() - 1, y,
-                            platform::Black, mask);
+    display::ScreenLine line;
+    line.x0 = static_cast<int16_t>(box.left() + 1);
+    line.y0 = static_cast<int16_t>(y);
+    line.x1 = static_cast<int16_t>(box.left() + box.width() - 1);
+    line.y1 = line.y0;
+    line.color = static_cast<int16_t>(colour);
+    line.width = static_cast<int16_t>(colour);
+    line.dash = LineTypeMasks[static_cast<unsigned>(lineType) % 8];
+    display::DisplayLayer& layer = display::Layer();
+    platform::DrawDevice* const previous = layer.currentDrawDC;
+    layer.currentDrawDC = &device;
+    display::DrawRopLine(line);
+    layer.currentDrawDC = previous;
 }
 
 BarPoint MeasureField(const ToolBarItem& item, const QFont& font, const BarFieldState& state) {
@@ -172,7 +188,7 @@ void DrawFieldItem(QPainter& painter, const ToolBarItem& item, QPoint at, const 
         DrawText(painter, line1, first, Qt::black);
         DrawText(painter, line2, LineTypeLine(s), Qt::black);
         const int left = line1.left() + metrics.horizontalAdvance(first);
-        DrawPenSample(painter, QRect(left, line1.top() + 2, line1.right() - left, half - 4),
+        DrawPenSample(painter, QRect(left, line1.top() + 2, line1.right() - left, half - 4), s.pen,
                       s.lineType);
         break;
     }

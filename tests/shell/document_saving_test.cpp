@@ -7,6 +7,9 @@
 
 #include "engine/files/document_lock.h"
 #include "engine/files/save_names.h"
+#include "engine/input/command_frame.h"
+#include "engine/input/prompt_bar_state.h"
+#include "engine/model/drawing_state.h"
 #include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
 #include "platform/file_replacement.h"
@@ -512,6 +515,49 @@ TEST_F(DocumentSavingTest, AutoSaveRunsAfterAConfirmedDialogOnlyWithTheTimerOn) 
         EXPECT_EQ(runs, c.runs) << static_cast<int>(c.kind) << c.timer << c.chosen;
         files::UnlockDocumentFile(document->Context().block.state);
     }
+}
+
+// The prompt bar asks for the dialog's items while it is up, and whatever ran meanwhile, the
+// mode word is back as it was once the dialog is confirmed or cancelled.
+TEST_F(DocumentSavingTest, TheSaveDialogRunsWithItsPromptsAndTheModeWordPutAside) {
+    using Prompts = std::vector<std::pair<int, long>>;
+    const Prompts dialogPrompts{{input::SavePromptState, 0},
+                                {input::SetPromptMode, settings::SaveAsText},
+                                {input::SetPromptCommand, 0},
+                                {input::SetPromptText, input::DialogInputPrompt},
+                                {input::RestorePromptState, 0}};
+    struct Case {
+        SaveKind kind;
+        bool named;
+        bool chosen;
+        bool saved;
+        Prompts prompts;
+    };
+    const Case cases[] = {
+        {SaveKind::SaveAs, true, true, true, dialogPrompts},
+        {SaveKind::SaveAs, true, false, false, dialogPrompts}, // the dialog cancelled
+        {SaveKind::Save, true, false, true, {}},               // a plain save shows no dialog
+    };
+    const fs::path own = m_folder / "own.vkt";
+    SavedFile(own);
+    model::DrawingState& state = model::GlobalDrawingState();
+    for (const Case& c : cases) {
+        std::unique_ptr<Document> document = ModifiedDocument();
+        if (c.named) {
+            document->SetPathName(own, false, false);
+        }
+        FakeQuestions questions;
+        questions.m_modeWordInDialog = 0x77;
+        if (c.chosen) {
+            questions.m_paths = {m_folder / "prompted.vkt"};
+        }
+        state.modeWord = 0x12345;
+        EXPECT_EQ(SaveDocument(*document, c.kind, questions, m_settings), c.saved);
+        EXPECT_EQ(questions.m_prompts, c.prompts) << static_cast<int>(c.kind) << c.chosen;
+        EXPECT_EQ(state.modeWord, 0x12345u) << static_cast<int>(c.kind) << c.chosen;
+        files::UnlockDocumentFile(document->Context().block.state);
+    }
+    state.modeWord = 0;
 }
 
 TEST_F(DocumentSavingTest, ExportWritesAnNcProgramForTheNcExtension) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/model/drawing_state.h"
 #include "shell/document_opening.h"
 #include "shell/document_saving.h"
 #include "shell/shell_document.h"
@@ -28,6 +29,9 @@ public:
     std::optional<fs::path> ChooseSavePath(int titleId, const fs::path& suggested) override {
         m_chooserTitles.push_back(titleId);
         m_suggested.push_back(suggested);
+        if (m_modeWordInDialog) {
+            model::GlobalDrawingState().modeWord = *m_modeWordInDialog;
+        }
         if (m_paths.empty()) {
             return std::nullopt;
         }
@@ -44,6 +48,9 @@ public:
     void ShowError(const std::string& text, const std::string& caption) override {
         m_messages.push_back(text);
         m_captions.push_back(caption);
+    }
+    void SendPromptMessage(int message, long argument) override {
+        m_prompts.emplace_back(message, argument);
     }
     void SetSaveDocument(Document* document) override {
         if (document != nullptr) {
@@ -71,6 +78,8 @@ public:
     std::vector<std::pair<SaveKind, std::string>> m_folders;
     std::vector<Document*> m_saveDocuments; // whose save dialog was shown
     bool m_panelWroteMemo = false;          // the dialog's memo panel wrote the memo
+    std::vector<std::pair<int, long>> m_prompts;
+    std::optional<uint32_t> m_modeWordInDialog; // what the dialog leaves in the mode word
 };
 
 class ShellDocumentsFixture : public files::testing::DrawingFileFixture {

@@ -14,6 +14,7 @@
 #include "engine/input/dialog_placement.h"
 #include "engine/input/ui/number_spin_field.h"
 #include "platform/number_text.h"
+#include "platform/ui/painter_device.h"
 #include "shell/ui/dialog_support.h"
 #include "viewer/viewer_draw_state.h"
 
@@ -44,10 +45,6 @@ const std::array<PenWidthRow, PenWidthRows> Rows = {{
     {268, 249, 1111, 12},
 }};
 
-QColor ToQColor(platform::Color color) {
-    return QColor(platform::RedOf(color), platform::GreenOf(color), platform::BlueOf(color));
-}
-
 } // namespace
 
 const std::array<PenWidthRow, PenWidthRows>& PenWidthRowTable() {
@@ -55,7 +52,7 @@ const std::array<PenWidthRow, PenWidthRows>& PenWidthRowTable() {
 }
 
 void PaintPenColorSwatch(QPainter& painter, const QRect& rect, platform::Color color) {
-    painter.setBrush(ToQColor(color));
+    painter.setBrush(platform::ToQColor(color));
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
 }
 

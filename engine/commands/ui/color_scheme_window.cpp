@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/cp932.h"
+#include "platform/ui/painter_device.h"
 
 namespace commands {
 
@@ -39,10 +40,6 @@ std::optional<std::string> StorableName(const QString& typed) {
         return std::nullopt;
     }
     return name;
-}
-
-QColor ToQColor(platform::Color color) {
-    return QColor(platform::RedOf(color), platform::GreenOf(color), platform::BlueOf(color));
 }
 
 platform::Color FromQColor(const QColor& color) {
@@ -96,11 +93,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         const PreviewLayout layout = Layout();
         QPainter painter(this);
-        painter.fillRect(rect(), ToQColor(layout.background));
+        painter.fillRect(rect(), platform::ToQColor(layout.background));
         painter.setPen(Qt::black);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
         for (const PreviewLine& line : layout.lines) {
-            painter.setPen(QPen(ToQColor(line.color), 1));
+            painter.setPen(QPen(platform::ToQColor(line.color), 1));
             painter.drawLine(layout.left, line.y, layout.right - 1, line.y);
         }
     }
@@ -148,9 +145,9 @@ bool WindowColorSchemePrompts::AskDelete(std::string_view name) {
 std::optional<platform::Color> WindowColorSchemePrompts::ChooseColor(platform::Color initial,
                                                                      PaletteColors& custom) {
     for (int i = 0; i < PaletteColorCount; ++i) {
-        QColorDialog::setCustomColor(i, ToQColor(custom[static_cast<size_t>(i)]));
+        QColorDialog::setCustomColor(i, platform::ToQColor(custom[static_cast<size_t>(i)]));
     }
-    const QColor chosen = QColorDialog::getColor(ToQColor(initial), m_owner);
+    const QColor chosen = QColorDialog::getColor(platform::ToQColor(initial), m_owner);
     if (!chosen.isValid()) {
         return std::nullopt;
     }

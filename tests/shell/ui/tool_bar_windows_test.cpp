@@ -15,6 +15,8 @@
 #include <filesystem>
 
 #include "engine/display/cursor_commands.h"
+#include "engine/display/display_layer.h"
+#include "engine/display/display_pens.h"
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/input/dialog_placement.h"
 #include "engine/model/drawing_state.h"
@@ -144,30 +146,62 @@ TEST(ButtonFacesTest, EveryButtonOfTheBuiltInBarsHasAFaceAndAGreyedOne) {
     EXPECT_EQ(missing.Face(2012, false), nullptr) << "a blank button";
 }
 
-TEST(PenSampleTest, TheSampleLineIsDashedPixelByPixelFromBitZeroOfTheLineTypeMask) {
+// The sample as the drawing shows the pen: a box in the background colour with a white border,
+// crossed at mid-height from its left + 1 up to its right - 1 (the end left out) by a line one
+// pixel high in the pen's colour (pens 1 and 4 exchanged), dashed pixel by pixel from bit 0 of
+// the line type's mask.
+TEST(PenSampleTest, TheSampleShowsThePenColourAndDashesInABorderedBackgroundBox) {
     testing::Qt();
+    using platform::Rgb;
+    display::DisplayLayer& layer = display::Layer();
+    const display::DisplayLayer saved = layer;
+    const QColor background(20, 30, 40);
+    layer.screenColors = {Rgb(20, 30, 40),    Rgb(0, 0, 255),   Rgb(255, 0, 0),   Rgb(0, 160, 0),
+                          Rgb(200, 0, 200),   Rgb(255, 128, 0), Rgb(128, 64, 0),  Rgb(0, 0, 128),
+                          Rgb(160, 160, 160), Rgb(255, 0, 255), Rgb(0, 128, 128), Rgb(0, 192, 192),
+                          Rgb(128, 0, 128),   platform::Black};
+    layer.penMode = display::PenModeNormal;
+    layer.outputKind = display::OutputScreen;
+    layer.lineWidthDisplay = 0;
+    display::DeleteDisplayPens();
+    display::CreateDisplayPens(std::array<double, 12>{});
     struct SampleCase {
+        int pen;
+        QColor colour;
         int lineType;
         uint16_t mask;
     };
-    for (const SampleCase& c : {SampleCase{0, 0xFFFF}, {2, 0x33FF}, {4, 0x1111}, {7, 0x6DFF}}) {
+    const SampleCase cases[] = {
+        {1, QColor(200, 0, 200), 0, 0xFFFF}, // pen 1 takes colour 4
+        {4, QColor(0, 0, 255), 2, 0x33FF},   // and pen 4 colour 1
+        {3, QColor(0, 160, 0), 4, 0x1111},   {12, QColor(128, 0, 128), 7, 0x6DFF},
+        {7, QColor(0, 0, 128), 0, 0xFFFF},
+    };
+    for (const SampleCase& c : cases) {
         const QRect box(3, 2, 40, 9);
         QImage image(50, 14, QImage::Format_RGB32);
         image.fill(Qt::gray);
         {
             QPainter painter(&image);
-            DrawPenSample(painter, box, c.lineType);
+            DrawPenSample(painter, box, c.pen, c.lineType);
         }
         const int y = box.center().y();
-        // From the box's left + 1 up to its right - 1, the end left out.
         for (int x = box.left(); x <= box.right(); ++x) {
-            const int step = x - box.left() - 1;
-            const bool on = step >= 0 && x < box.right() && (c.mask >> (step % 16) & 1) != 0;
-            EXPECT_EQ(image.pixelColor(x, y), on ? QColor(Qt::black) : QColor(Qt::white))
-                << "line type " << c.lineType << " x " << x;
+            for (int row = box.top(); row <= box.bottom(); ++row) {
+                const bool border =
+                    x == box.left() || x == box.right() || row == box.top() || row == box.bottom();
+                const int step = x - box.left() - 1;
+                const bool on = !border && row == y && (c.mask >> (step % 16) & 1) != 0;
+                const QColor expected = border ? QColor(Qt::white) : on ? c.colour : background;
+                EXPECT_EQ(image.pixelColor(x, row), expected)
+                    << "pen " << c.pen << " line type " << c.lineType << " at " << x << "," << row;
+            }
         }
-        EXPECT_EQ(image.pixelColor(box.left() + 1, y - 1), QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(box.left() - 1, y), QColor(Qt::gray)) << "outside the box";
+        EXPECT_EQ(image.pixelColor(box.right() + 1, y), QColor(Qt::gray));
     }
+    EXPECT_EQ(layer.currentDrawDC, saved.currentDrawDC) << "the device is given back";
+    layer = saved;
 }
 
 TEST_F(ToolBarWindowsTest, PenAndStepDialogsExchangeListIndexes) {
