@@ -83,13 +83,10 @@ void AppendCodeLine(DxfR12Stream& stream, int code) {
 // The code line, the real and the line end written straight into the stream's buffer: most groups
 // of a drawing are coordinates. Real codes all have a made code line.
 void AppendRealGroup(DxfR12Stream& stream, int code, double real) {
-    DxfR12RealBuffer buffer;
-    const std::string_view text = FormatDxfR12Real(buffer, real, stream.Figure());
     const CodeLine& codeLine = CodeLines[static_cast<size_t>(code)];
-    char* end = stream.Reserve(codeLine.size() + buffer.size() + 2);
+    char* end = stream.Reserve(codeLine.size() + platform::MaxFixedChars + 2);
     end = std::copy(codeLine.begin(), codeLine.end(), end);
-    std::memcpy(end, text.data(), text.size());
-    end += text.size();
+    end = platform::WriteFixedTrimmed(end, real, stream.Figure());
     *end++ = '\r';
     *end++ = '\n';
     stream.CommitTo(end);
@@ -176,15 +173,8 @@ int WriteDxfR12Group(DxfR12Stream& stream, int code, const DxfR12Value& value) {
 }
 
 std::string_view FormatDxfR12Real(DxfR12RealBuffer& buffer, double value, int figure) {
-    figure = std::clamp(figure, 0, DxfR12Stream::MaxFigure);
-    std::string_view text = platform::FormatFixed(buffer, value, figure);
-    // Only the last figure - 1 characters may go, so the digit after the point stays.
-    size_t removable = figure > 1 ? static_cast<size_t>(figure - 1) : 0;
-    while (removable > 0 && !text.empty() && text.back() == '0') {
-        text.remove_suffix(1);
-        --removable;
-    }
-    return text;
+    const char* end = platform::WriteFixedTrimmed(buffer.data(), value, figure);
+    return std::string_view(buffer.data(), static_cast<size_t>(end - buffer.data()));
 }
 
 } // namespace exchange

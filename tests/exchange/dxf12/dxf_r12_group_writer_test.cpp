@@ -61,6 +61,11 @@ TEST(DxfR12GroupWriter, TheLargestRealFitsItsBuffer) {
     EXPECT_EQ(text.size(), 311u);
     EXPECT_TRUE(text.ends_with(".0")) << text;
     EXPECT_EQ(Real(-DBL_MAX, 200).size(), 312u) << "figures past the maximum are cut to it";
+    StringSink sink;
+    DxfR12Stream stream(sink, DxfR12Stream::MaxFigure);
+    EXPECT_EQ(WriteDxfR12Group(stream, 10, -DBL_MAX), 0);
+    ASSERT_TRUE(stream.Flush());
+    EXPECT_EQ(sink.m_text, " 10\r\n" + Real(-DBL_MAX, DxfR12Stream::MaxFigure) + "\r\n");
 }
 
 TEST(DxfR12GroupWriter, GroupsTakeTheirValueFormFromTheCode) {
