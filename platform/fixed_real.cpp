@@ -166,7 +166,8 @@ struct RoundedFixed {
 };
 
 // Below 2^-11 (shift 64 and more) the whole part is 0 and the fraction bits are the mantissa.
-RoundedFixed RoundTinyFixed(uint64_t mantissa, int shift, int decimals) {
+// Kept out of line so the common path stays short.
+[[gnu::noinline]] RoundedFixed RoundTinyFixed(uint64_t mantissa, int shift, int decimals) {
     const Wide scaled = ScaledFraction(mantissa, shift, decimals);
     const uint64_t unit = PowersOfTen[static_cast<size_t>(decimals)];
     return scaled == unit ? RoundedFixed{1, 0} : RoundedFixed{0, static_cast<uint64_t>(scaled)};
@@ -177,7 +178,7 @@ RoundedFixed RoundTinyFixed(uint64_t mantissa, int shift, int decimals) {
 // shift 64 the fraction bits times 10^decimals stay below 2^117 and half a unit of the last
 // decimal fits 64 bits, so the tie to even is one addition: half - 1, plus 1 when the truncated
 // last digit is odd, carries into the kept bits exactly when the rest rounds up.
-RoundedFixed RoundFixed(uint64_t mantissa, int shift, int decimals) {
+inline RoundedFixed RoundFixed(uint64_t mantissa, int shift, int decimals) {
     if (shift >= 64) {
         return RoundTinyFixed(mantissa, shift, decimals);
     }
@@ -192,23 +193,29 @@ RoundedFixed RoundFixed(uint64_t mantissa, int shift, int decimals) {
 }
 
 // The decimals after the point: all of them, or without their trailing zeros down to one. The
-// digit bytes are stored whole; only the end returned counts.
+// digit bytes are stored whole; only the end returned counts. Trimmed decimals that are all
+// zeros (whole numbers) or end within the first eight digits skip the digits they would cut.
 template <bool Trim> char* WriteDecimalDigits(char* out, uint64_t value, int decimals) {
+    if (Trim && value == 0) {
+        *out = '0';
+        return out + 1;
+    }
     if (decimals <= 8) {
         const uint64_t digits =
             EightDigitBytes(value * PowersOfTen[8 - static_cast<size_t>(decimals)]);
         StoreDigitBytes(out, digits);
-        return out + (Trim ? std::max(1, 8 - TrailingZeroDigits(digits)) : decimals);
+        return out + (Trim ? 8 - TrailingZeroDigits(digits) : decimals);
     }
     const uint64_t padded = value * PowersOfTen[16 - static_cast<size_t>(decimals)];
     const uint64_t high = EightDigitBytes(padded / EightDigitLimit);
-    const uint64_t low = EightDigitBytes(padded % EightDigitLimit);
-    StoreDigitBytes(StoreDigitBytes(out, high), low);
-    if (!Trim) {
-        return out + decimals;
+    const uint64_t lowValue = padded % EightDigitLimit;
+    StoreDigitBytes(out, high);
+    if (Trim && lowValue == 0) {
+        return out + 8 - TrailingZeroDigits(high);
     }
-    return out +
-           (low != 0 ? 16 - TrailingZeroDigits(low) : std::max(1, 8 - TrailingZeroDigits(high)));
+    const uint64_t low = EightDigitBytes(lowValue);
+    StoreDigitBytes(out + 8, low);
+    return out + (Trim ? 16 - TrailingZeroDigits(low) : decimals);
 }
 
 // The text written forward at out, or nullptr when the value is outside the quick path. Writes

@@ -11,7 +11,7 @@ namespace {
 
 enum class ValueKind { None, Text, Real, Integer };
 
-ValueKind ValueKindOf(int code) {
+constexpr ValueKind ValueKindOf(int code) {
     if (IsDxfTextCode(code)) {
         return ValueKind::Text;
     }
@@ -23,6 +23,16 @@ ValueKind ValueKindOf(int code) {
     }
     return ValueKind::None;
 }
+
+// The value kinds of the codes 0 to 255, looked up once for every group.
+constexpr std::array<ValueKind, 256> MakeValueKinds() {
+    std::array<ValueKind, 256> kinds{};
+    for (int code = 0; code < 256; ++code) {
+        kinds[static_cast<size_t>(code)] = ValueKindOf(code);
+    }
+    return kinds;
+}
+constexpr std::array<ValueKind, 256> ValueKinds = MakeValueKinds();
 
 // The number right-aligned in a field of width characters (wider when it does not fit), written at
 // out; returns the end.
@@ -148,7 +158,9 @@ void DxfR12Stream::AppendPastRoom(std::string_view bytes) {
 }
 
 int WriteDxfR12Group(DxfR12Stream& stream, int code, const DxfR12Value& value) {
-    const ValueKind kind = ValueKindOf(code);
+    const ValueKind kind = code >= 0 && code < static_cast<int>(ValueKinds.size())
+                               ? ValueKinds[static_cast<size_t>(code)]
+                               : ValueKindOf(code);
     if (kind == ValueKind::Real) {
         AppendRealGroup(stream, code, value.real);
         return stream.Error() ? 1 : 0;
