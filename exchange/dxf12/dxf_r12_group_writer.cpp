@@ -132,6 +132,29 @@ void AppendIntegerGroup(DxfR12Stream& stream, int code, int16_t value) {
     stream.CommitTo(end);
 }
 
+// Every group that is not a real. Kept out of line so that a real group, most of a drawing's,
+// runs through a short WriteDxfR12Group.
+[[gnu::noinline]] int WriteOtherGroup(DxfR12Stream& stream, int code, ValueKind kind,
+                                      const DxfR12Value& value) {
+    if (kind == ValueKind::Integer) {
+        AppendIntegerGroup(stream, code, value.integer);
+        return stream.Error() ? 1 : 0;
+    }
+    if (kind == ValueKind::Text && AppendShortTextGroup(stream, code, value.text)) {
+        return stream.Error() ? 1 : 0;
+    }
+    AppendCodeLine(stream, code);
+    if (stream.Error()) {
+        return 1;
+    }
+    if (kind != ValueKind::Text) {
+        return 0;
+    }
+    AppendText(stream, value.text);
+    stream.AppendLineEnd();
+    return stream.Error() ? 1 : 0;
+}
+
 } // namespace
 
 DxfR12Stream::DxfR12Stream(DxfR12Sink& sink, int figure)
@@ -165,23 +188,7 @@ int WriteDxfR12Group(DxfR12Stream& stream, int code, const DxfR12Value& value) {
         AppendRealGroup(stream, code, value.real);
         return stream.Error() ? 1 : 0;
     }
-    if (kind == ValueKind::Integer) {
-        AppendIntegerGroup(stream, code, value.integer);
-        return stream.Error() ? 1 : 0;
-    }
-    if (kind == ValueKind::Text && AppendShortTextGroup(stream, code, value.text)) {
-        return stream.Error() ? 1 : 0;
-    }
-    AppendCodeLine(stream, code);
-    if (stream.Error()) {
-        return 1;
-    }
-    if (kind != ValueKind::Text) {
-        return 0;
-    }
-    AppendText(stream, value.text);
-    stream.AppendLineEnd();
-    return stream.Error() ? 1 : 0;
+    return WriteOtherGroup(stream, code, kind, value);
 }
 
 std::string_view FormatDxfR12Real(DxfR12RealBuffer& buffer, double value, int figure) {
