@@ -165,12 +165,10 @@ struct RoundedFixed {
     uint64_t decimals;
 };
 
-// Below 2^-11 (shift 64 and more) the whole part is 0 and the fraction bits are the mantissa.
-// Kept out of line so the common path stays short.
+// Below 2^-11 (shift 64 and more) the whole part is 0 and stays 0, as nothing that small rounds
+// up to 1. Kept out of line so the common path stays short.
 [[gnu::noinline]] RoundedFixed RoundTinyFixed(uint64_t mantissa, int shift, int decimals) {
-    const Wide scaled = ScaledFraction(mantissa, shift, decimals);
-    const uint64_t unit = PowersOfTen[static_cast<size_t>(decimals)];
-    return scaled == unit ? RoundedFixed{1, 0} : RoundedFixed{0, static_cast<uint64_t>(scaled)};
+    return {0, static_cast<uint64_t>(ScaledFraction(mantissa, shift, decimals))};
 }
 
 // mantissa * 2^-shift with decimals decimals, rounded half to even as ScaledFraction rounds, for

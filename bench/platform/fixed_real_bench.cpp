@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <charconv>
 #include <random>
 #include <vector>
@@ -42,6 +43,15 @@ void BM_FormatFixed(benchmark::State& state) {
     });
 }
 
+// The DXF writer's form: the decimals without their trailing zeros.
+void BM_WriteFixedTrimmed(benchmark::State& state) {
+    RunFormatter(state, [](double value, int decimals) {
+        std::array<char, platform::MaxFixedChars> buffer;
+        return static_cast<size_t>(platform::WriteFixedTrimmed(buffer.data(), value, decimals) -
+                                   buffer.data());
+    });
+}
+
 void BM_LibraryFixed(benchmark::State& state) {
     RunFormatter(state, [](double value, int decimals) {
         char buffer[400];
@@ -54,4 +64,5 @@ void BM_LibraryFixed(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_FormatFixed)->Arg(3)->Arg(6)->Arg(16);
+BENCHMARK(BM_WriteFixedTrimmed)->Arg(3)->Arg(9)->Arg(16);
 BENCHMARK(BM_LibraryFixed)->Arg(3)->Arg(6)->Arg(16);
