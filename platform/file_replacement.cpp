@@ -16,6 +16,10 @@ namespace {
 constexpr int NameAttempts = 100;
 constexpr std::string_view SiblingSuffix = ".corvex-save";
 
+// How much of a file is written before its writeback is started: large enough that the disk gets
+// long runs, small enough that the dirty pages stay few.
+constexpr off_t WritebackWindow = 4 * 1024 * 1024;
+
 // When the program started, near enough: set while the program's statics are made.
 const std::time_t ProgramStart = std::time(nullptr);
 
@@ -29,6 +33,15 @@ std::string RandomName() {
         c = Letters[pick(generator)];
     }
     return name;
+}
+
+// Failures of sync_file_range that leave the pages dirty and the error unrecorded: the file system
+// or the kernel cannot start writeback early, or has no memory to; the final fsync writes the
+// pages and reports what goes wrong then. Every other error (EIO, ENOSPC, ...) may have been taken
+// from the file by the call, so that fsync would no longer report it.
+bool WritebackNotStarted(int error) {
+    return error == EINVAL || error == ESPIPE || error == ENOSYS || error == EOPNOTSUPP ||
+           error == ENOMEM;
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
@@ -201,10 +214,36 @@ FileReplacement::~FileReplacement() {
 }
 
 bool FileReplacement::Write(std::string_view bytes) {
-    if (m_ok && !WriteAll(m_fd, bytes)) {
+    if (!m_ok) {
+        return false;
+    }
+    if (!WriteAll(m_fd, bytes)) {
         return Fail();
     }
-    return m_ok;
+    m_written += static_cast<off_t>(bytes.size());
+    return StartWriteback();
+}
+
+// Once a window is complete its writeback starts, and the writeback of the windows before the
+// previous one is waited for: the disk works on two windows while the rest of the file is made,
+// and no more than about three windows are dirty at a time.
+bool FileReplacement::StartWriteback() {
+    if (m_written - m_windowStart < WritebackWindow) {
+        return true;
+    }
+    const off_t waitEnd = m_previousWindowStart;
+    m_previousWindowStart = m_windowStart;
+    m_windowStart = m_written;
+    if (sync_file_range(m_fd, m_previousWindowStart, m_windowStart - m_previousWindowStart,
+                        SYNC_FILE_RANGE_WRITE) != 0 &&
+        !WritebackNotStarted(errno)) {
+        return Fail();
+    }
+    if (waitEnd > 0 && sync_file_range(m_fd, 0, waitEnd, SYNC_FILE_RANGE_WAIT_BEFORE) != 0 &&
+        !WritebackNotStarted(errno)) {
+        return Fail();
+    }
+    return true;
 }
 
 bool FileReplacement::Fail() {

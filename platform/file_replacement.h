@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -96,7 +97,8 @@ bool ReplaceFileContents(const std::filesystem::path& path, std::string_view byt
 
 // ReplaceFileContents for files written piece by piece: the pieces go to the temporary sibling as
 // they come, and Commit flushes it and renames it over the path. Without a successful Commit the
-// sibling is removed and the path keeps what it had.
+// sibling is removed and the path keeps what it had. A large file is handed to the disk window by
+// window while it is written, so that Commit waits only for the last window, not the whole file.
 class FileReplacement {
 public:
     FileReplacement(const std::filesystem::path& path, FileAccess access);
@@ -117,11 +119,15 @@ public:
 private:
     void Discard();
     bool Fail();
+    bool StartWriteback();
     bool CopyIntoTarget();
 
     std::filesystem::path m_path;
     std::string m_temporary;
     int m_fd = -1;
+    off_t m_written = 0;             // bytes written to the temporary so far
+    off_t m_windowStart = 0;         // the bytes before it are on their way to the disk
+    off_t m_previousWindowStart = 0; // the window handed to the disk last starts here
     bool m_ok = false;
     int m_error = 0;
     bool m_inPlace = false; // the target has other hard links: it is rewritten, not replaced

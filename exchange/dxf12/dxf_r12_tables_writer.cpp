@@ -63,7 +63,7 @@ void CollectStyle(DxfR12WriteContext& context, const model::ElementRecord& recor
         return;
     }
     const model::TextTail& t = record.text;
-    DxfR12StyleEntry key{DxfR12TextHasDoubleByte(context, t.string),
+    DxfR12StyleEntry key{DxfR12TextHasDoubleByte(t.string),
                          record.lineType,
                          t.width,
                          t.height,

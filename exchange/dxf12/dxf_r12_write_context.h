@@ -93,9 +93,10 @@ struct DxfR12WriteContext {
 // hasDoubleByte says whether the text held a double-byte character.
 std::string WidenDxfR12Text(std::string_view text, bool& hasDoubleByte);
 
-// The text as the collection pass judges it: converted as the "keep single-byte" setting says,
-// only to learn whether it holds a double-byte character.
-bool DxfR12TextHasDoubleByte(const DxfR12WriteContext& context, std::string_view text);
+// Whether the text (up to its first NUL) holds a double-byte character, as every conversion of
+// the entity writer reports it, whatever the text option and the "keep single-byte" setting: the
+// first lead byte always starts a character. The collection pass needs only this, not the text.
+bool DxfR12TextHasDoubleByte(std::string_view text);
 
 // Section writers, in the order the file holds them. Each returns 0, or 1 on a write error.
 int WriteDxfR12Header(DxfR12WriteContext& context);

@@ -74,26 +74,15 @@ int DxfR12WriteContext::FindStyle(const DxfR12StyleEntry& key) const {
     return it == styles.end() ? -1 : static_cast<int>(it - styles.begin());
 }
 
-std::string WidenDxfR12Text(std::string_view text, bool& hasDoubleByte) {
-    std::string wide = ExchangeTextConverter::Widen(text);
-    hasDoubleByte = false;
-    for (size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
-        if (IsExchangeLeadByte(static_cast<unsigned char>(text[i]))) {
-            hasDoubleByte = true;
-            break;
-        }
-    }
-    return wide;
+bool DxfR12TextHasDoubleByte(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return IsExchangeLeadByte(static_cast<unsigned char>(c)); });
 }
 
-bool DxfR12TextHasDoubleByte(const DxfR12WriteContext& context, std::string_view text) {
-    bool hasDoubleByte = false;
-    if (context.settings.keepSingleByte) {
-        ExchangeTextConverter::ToDxfText(text, &hasDoubleByte);
-    } else {
-        WidenDxfR12Text(text, hasDoubleByte);
-    }
-    return hasDoubleByte;
+std::string WidenDxfR12Text(std::string_view text, bool& hasDoubleByte) {
+    hasDoubleByte = DxfR12TextHasDoubleByte(text);
+    return ExchangeTextConverter::Widen(text);
 }
 
 DxfWriteSettings DxfWriteSettingsFrom(const settings::SaveOptions& saveOptions,

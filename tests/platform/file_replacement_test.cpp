@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/file_size_limit.h"
+
 namespace platform {
 namespace {
 
@@ -174,6 +176,42 @@ TEST_F(FileReplacementTest, LinkedTargetsAreWrittenWhereTheyLead) {
     ASSERT_TRUE(ReplaceFileContents(dangling, "new", FileAccess::Shared));
     EXPECT_EQ(ReadSmallFile(dangling, 100).bytes, "new");
     EXPECT_EQ(FilesIn(m_folder), 4u) << "no temporary file is left";
+}
+
+// A file of many pieces is handed to the disk while it is written: it comes out whole, and a disk
+// that fills up after the disk has started on it fails the save, with the old file left as it was
+// and no temporary behind.
+TEST_F(FileReplacementTest, AFileHandedToTheDiskWhileWrittenIsWholeOrNotThereAtAll) {
+    const fs::path path = m_folder / "large.dxf";
+    constexpr size_t Pieces = 100;
+    constexpr size_t PieceBytes = 256 * 1024 + 7;
+    std::string expected;
+    {
+        FileReplacement replacement(path, FileAccess::Shared);
+        for (size_t i = 0; i < Pieces; ++i) {
+            const std::string piece(PieceBytes, static_cast<char>('a' + i % 26));
+            ASSERT_TRUE(replacement.Write(piece)) << i;
+            expected += piece;
+        }
+        ASSERT_TRUE(replacement.Commit());
+    }
+    EXPECT_TRUE(ReadSmallFile(path, expected.size()).bytes == expected);
+
+    bool written = true;
+    bool diskFull = false;
+    {
+        test_support::FileSizeLimit full(expected.size() / 2);
+        FileReplacement replacement(path, FileAccess::Shared);
+        for (size_t i = 0; i < Pieces && written; ++i) {
+            written = replacement.Write(std::string(PieceBytes, 'z'));
+        }
+        written = written && replacement.Commit();
+        diskFull = replacement.DiskFull();
+    }
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(diskFull);
+    EXPECT_TRUE(ReadSmallFile(path, expected.size()).bytes == expected);
+    EXPECT_EQ(FilesIn(m_folder), 1u) << "no temporary file is left";
 }
 
 // A file without write permission counts as read-only even for root, who could write it anyway.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/model/drawing_state.h"
+#include "exchange/dxf12/dxf_r12_write_context.h"
+#include "exchange/text/exchange_text_converter.h"
 #include "tests/exchange/dxf12/dxf_r12_writer_test_support.h"
 #include "tests/support/comma_locale.h"
 #include "tests/support/file_size_limit.h"
@@ -379,6 +381,40 @@ TEST_F(DxfR12WriterTest, TextOptionsFoldTheString) {
     EXPECT_EQ(Entities({}, 4, false, DxfTextOption::Folded)[0],
               head + "AB" + Kanji + " 50=0.0 41=1.0 51=0.0");
     EXPECT_EQ(Entities({}, 4, false, DxfTextOption::Ascii)[0], head + "AB__ 50=0.0 41=1.0 51=0.0");
+}
+
+// The style collection asks only whether a text holds a double-byte character; the answer is the
+// one every conversion of the entity writer gives, so a text and its style always agree.
+TEST(DxfR12TextHasDoubleByte, AgreesWithEveryConversion) {
+    const std::string cases[] = {
+        "",
+        "Label 12",
+        "%^\x7f",
+        "\xb1\xb2",            // half-width katakana: single-byte
+        Kanji,
+        "A" + Kanji + "B",
+        std::string("ab\0", 3) + Kanji, // past the end of the text
+        "ab\x90",              // a lead byte at the very end
+        "\x82\x60\x82\x81",    // full-width letters, folded to ASCII by the text options
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        bool widened = false;
+        WidenDxfR12Text(text, widened);
+        bool copied = false;
+        ExchangeTextConverter::ToDxfText(text, &copied);
+        bool folded = false;
+        ExchangeTextConverter::ToDxfTextFolded(text, &folded);
+        bool ascii = false;
+        ExchangeTextConverter::ToDxfTextAscii(text, &ascii);
+        const bool flag = DxfR12TextHasDoubleByte(text);
+        EXPECT_EQ(flag, widened);
+        EXPECT_EQ(flag, copied);
+        EXPECT_EQ(flag, folded);
+        EXPECT_EQ(flag, ascii);
+    }
+    EXPECT_FALSE(DxfR12TextHasDoubleByte("Label 12"));
+    EXPECT_TRUE(DxfR12TextHasDoubleByte("A" + Kanji));
 }
 
 TEST_F(DxfR12WriterTest, HorizontalTextsTakeTheAlignmentSettings) {
