@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 namespace exchange {
 namespace {
@@ -159,25 +160,34 @@ void AppendIntegerGroup(DxfR12Stream& stream, int code, int16_t value) {
 
 DxfR12Stream::DxfR12Stream(DxfR12Sink& sink, int figure)
     : m_sink(sink), m_figure(std::clamp(figure, 0, MaxFigure)),
-      m_buffer(std::make_unique<char[]>(BufferSize)) {}
+      m_buffer(std::make_unique<char[]>(BufferSize)),
+      m_otherBuffer(std::make_unique<char[]>(BufferSize)) {}
+
+// The sink may still be writing from a buffer.
+DxfR12Stream::~DxfR12Stream() {
+    m_sink.Finish();
+}
 
 bool DxfR12Stream::Flush() {
-    if (!m_error && m_used > 0 && !m_sink.Write(std::string_view(m_buffer.get(), m_used))) {
-        m_error = true;
+    if (!m_error && m_used > 0) {
+        m_error = !m_sink.Write(std::string_view(m_buffer.get(), m_used));
+        std::swap(m_buffer, m_otherBuffer);
     }
     m_used = 0;
     return !m_error;
 }
 
 // What does not fit goes after the buffer's contents; a piece larger than the whole buffer goes
-// to the sink as it is.
+// through the buffers in full pieces, as the sink may still read the bytes after its Write.
 void DxfR12Stream::AppendPastRoom(std::string_view bytes) {
     Flush();
-    if (bytes.size() <= BufferSize) {
-        Append(bytes);
-    } else if (!m_error && !m_sink.Write(bytes)) {
-        m_error = true;
+    while (bytes.size() > BufferSize) {
+        std::memcpy(m_buffer.get(), bytes.data(), BufferSize);
+        m_used = BufferSize;
+        Flush();
+        bytes.remove_prefix(BufferSize);
     }
+    Append(bytes);
 }
 
 int WriteDxfR12Group(DxfR12Stream& stream, int code, const DxfR12Value& value) {

@@ -20,16 +20,23 @@ namespace exchange {
 class DxfR12Sink {
 public:
     virtual ~DxfR12Sink() = default;
-    // False when the bytes could not be written.
+    // False when the bytes could not be written (or, for a sink that writes later, when bytes
+    // handed over before could not). A sink may go on using the bytes until its next Write or its
+    // Finish returns: the stream hands over its two buffers in turn and calls Finish before it
+    // frees them.
     virtual bool Write(std::string_view bytes) = 0;
+    // Returns once every piece handed over is written; false when one failed.
+    virtual bool Finish() { return true; }
 };
 
-// Collects output in a buffer and hands it to the sink in large pieces. Like the error
-// indicator of a C stream, a failed write sets an error flag that stays set.
+// Collects output in a buffer and hands it to the sink in large pieces, filling a second buffer
+// while the sink may still be busy with the first. Like the error indicator of a C stream, a
+// failed write sets an error flag that stays set.
 class DxfR12Stream {
 public:
     // figure: the number of decimals of every real (taken as 0 below 0 and as MaxFigure above it).
     DxfR12Stream(DxfR12Sink& sink, int figure);
+    ~DxfR12Stream();
     DxfR12Stream(const DxfR12Stream&) = delete;
     DxfR12Stream& operator=(const DxfR12Stream&) = delete;
 
@@ -66,7 +73,8 @@ private:
 
     DxfR12Sink& m_sink;
     int m_figure;
-    std::unique_ptr<char[]> m_buffer;
+    std::unique_ptr<char[]> m_buffer;      // being filled
+    std::unique_ptr<char[]> m_otherBuffer; // handed to the sink last
     size_t m_used = 0;
     bool m_error = false;
 };

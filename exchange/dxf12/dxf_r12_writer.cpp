@@ -7,6 +7,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/settings/shell_settings.h"
 #include "exchange/dxf12/dxf_r12_write_context.h"
+#include "exchange/dxf12/dxf_r12_writer_thread.h"
 #include "exchange/text/exchange_text_converter.h"
 #include "platform/file_replacement.h"
 
@@ -109,7 +110,8 @@ int16_t WriteDxfR12(const std::string& path, uint16_t layerMask, bool penFilter,
             return DxfWriteFailed;
         }
         FileSink sink(file);
-        DxfR12Stream stream(sink, settings.figure);
+        DxfR12WriterThread writer(sink);
+        DxfR12Stream stream(writer, settings.figure);
         DxfR12WriteContext context(stream, state.document, *state.currentElementList);
         context.layerMask = layerMask;
         context.penFilter = penFilter;
@@ -117,7 +119,7 @@ int16_t WriteDxfR12(const std::string& path, uint16_t layerMask, bool penFilter,
         context.settings = settings;
         context.lineTypes.reserve(DxfR12LineTypeCapacity);
         context.styles.reserve(DxfR12StyleCapacity);
-        if (WriteSections(context) != 0 || !stream.Flush() || !file.Commit()) {
+        if (WriteSections(context) != 0 || !stream.Flush() || !writer.Finish() || !file.Commit()) {
             return DxfWriteFailed;
         }
         return DxfWriteDone;

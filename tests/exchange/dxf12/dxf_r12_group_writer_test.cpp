@@ -1,4 +1,5 @@
 #include "exchange/dxf12/dxf_r12_group_writer.h"
+#include "exchange/dxf12/dxf_r12_writer_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,36 @@ public:
     std::string m_text;
     bool m_failing = false;
 };
+
+// Takes the first pieces and fails from the piece numbered failAt on.
+class FailingSink : public DxfR12Sink {
+public:
+    explicit FailingSink(int failAt) : m_failAt(failAt) {}
+    bool Write(std::string_view bytes) override {
+        if (++m_writes >= m_failAt) {
+            return false;
+        }
+        m_text += bytes;
+        return true;
+    }
+
+    int m_failAt;
+    int m_writes = 0;
+    std::string m_text;
+};
+
+// Groups enough for many buffers, with a text longer than a whole buffer among them; returns 0 or
+// the number of the group that failed.
+int WriteManyGroups(DxfR12Stream& stream) {
+    const std::string longText(600 * 1024, 'T');
+    for (int i = 1; i <= 100000; ++i) {
+        if (WriteDxfR12Group(stream, 10, i * 0.125) != 0 ||
+            WriteDxfR12Group(stream, 1, i == 5000 ? longText : "Label") != 0) {
+            return i;
+        }
+    }
+    return stream.Flush() ? 0 : -1;
+}
 
 std::string Real(double value, int figure) {
     DxfR12RealBuffer buffer;
@@ -107,6 +138,46 @@ TEST(DxfR12GroupWriter, AFailedWriteSetsAnErrorThatStays) {
     EXPECT_EQ(WriteDxfR12Group(stream, 0, "EOF"), 1);
     EXPECT_FALSE(stream.Flush());
     EXPECT_TRUE(sink.m_text.empty());
+}
+
+// The stream fills one buffer while the writer thread writes the other: the bytes come out as
+// written in turn.
+TEST(DxfR12WriterThread, WritesTheSameBytesInOrder) {
+    StringSink direct;
+    {
+        DxfR12Stream stream(direct, 9);
+        ASSERT_EQ(WriteManyGroups(stream), 0);
+    }
+    StringSink target;
+    DxfR12WriterThread writer(target);
+    {
+        DxfR12Stream stream(writer, 9);
+        ASSERT_EQ(WriteManyGroups(stream), 0);
+    }
+    ASSERT_TRUE(writer.Finish());
+    EXPECT_GT(direct.m_text.size(), 2'000'000u);
+    EXPECT_TRUE(target.m_text == direct.m_text);
+}
+
+// A failed write stops the groups at the next buffer handed over, and nothing is written after it.
+TEST(DxfR12WriterThread, AFailedWriteStopsTheStream) {
+    StringSink direct;
+    {
+        DxfR12Stream stream(direct, 9);
+        ASSERT_EQ(WriteManyGroups(stream), 0);
+    }
+    FailingSink target(3);
+    DxfR12WriterThread writer(target);
+    DxfR12Stream stream(writer, 9);
+    int failedGroup = WriteManyGroups(stream);
+    EXPECT_GT(failedGroup, 0);
+    EXPECT_LT(failedGroup, 100000);
+    EXPECT_TRUE(stream.Error());
+    EXPECT_FALSE(stream.Flush());
+    EXPECT_FALSE(writer.Finish());
+    EXPECT_EQ(target.m_writes, 3);
+    EXPECT_GT(target.m_text.size(), 256u * 1024);
+    EXPECT_TRUE(direct.m_text.starts_with(target.m_text)) << "two whole buffers before the failure";
 }
 
 TEST(DxfR12GroupWriter, NumbersDoNotFollowTheLocale) {

@@ -488,14 +488,20 @@ TEST_F(DxfR12WriterTest, AFailedWriteLeavesTheFileThatWasThere) {
     for (int i = 0; i < 20000; ++i) {
         Add(Line(i, 0, i, 1));
     }
-    int16_t result = 0;
-    {
-        test_support::FileSizeLimit full(64 * 1024);
-        result = WriteDxfR12(target, 4, false, DxfTextOption::AsDrawn, {});
+    // The disk fills up at the first buffer, or after several were handed to the writer thread.
+    for (rlim_t limit : {rlim_t{64 * 1024}, rlim_t{1024 * 1024}}) {
+        SCOPED_TRACE(limit);
+        int16_t result = 0;
+        {
+            test_support::FileSizeLimit full(limit);
+            result = WriteDxfR12(target, 4, false, DxfTextOption::AsDrawn, {});
+        }
+        EXPECT_EQ(result, DxfWriteFailed);
+        EXPECT_EQ(testing::ReadWholeFile(target), "what the user had");
     }
-
-    EXPECT_EQ(result, DxfWriteFailed);
-    EXPECT_EQ(testing::ReadWholeFile(target), "what the user had");
+    ASSERT_EQ(WriteDxfR12(Path("whole.dxf"), 4, false, DxfTextOption::AsDrawn, {}), DxfWriteDone);
+    EXPECT_GT(std::filesystem::file_size(Path("whole.dxf")), 2u * 1024 * 1024);
+    std::filesystem::remove(Path("whole.dxf"));
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry :
          std::filesystem::directory_iterator(m_folder.Path())) {
