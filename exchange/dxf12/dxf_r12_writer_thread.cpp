@@ -65,7 +65,7 @@ void DxfR12WriterThread::Run() {
         lock.unlock();
         const bool written = m_target.Write(piece);
         lock.lock();
-        m_failed = !written;
+        m_failed = m_failed || !written;
         m_busy = false;
         m_changed.notify_all();
     }
