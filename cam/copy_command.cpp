@@ -105,14 +105,12 @@ int16_t Destination(const PlacementCommandContext& context, int16_t event) {
     }
     const model::DrawingPoint destination = input::CursorPoint();
     input::SetRubberBand(input::NoRubberBand);
-    model::ViewUpdateSink& views = model::ActiveViewUpdates();
-    views.ShowWaitCursor();
+    const model::WaitCursorScope wait;
     input::ShowPrompt(routing, input::ProcessingPrompt);
     commands::ClearMarkedPoints(context.marks);
     model::CommitStep(*model::GlobalDrawingState().currentElementList);
     PlaceCopies(context, destination);
     commands::ResumeDragPreview(context);
-    views.RestoreCursor();
     return 4;
 }
 

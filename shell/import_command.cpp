@@ -216,11 +216,9 @@ model::DrawingPoint CentredPosition(const files::StockBoxSize& box, files::Stock
 
 // The stock file placed at the point as one editing step, shown whole.
 void PlaceStock(const ImportCommandContext& c, model::DrawingPoint at) {
-    model::ViewUpdateSink& views = model::ActiveViewUpdates();
-    views.ShowWaitCursor();
+    const model::WaitCursorScope wait;
     model::CommitStep(*Drawing().currentElementList);
     files::ImportStockFile(StockPath(c), at.x, at.y, c.routing.ActiveView());
-    views.RestoreCursor();
 }
 
 void ShowSetPositionPrompt(const ImportCommandContext& c) {
@@ -320,10 +318,9 @@ int ReadAndPlace(const ImportCommandContext& c, const ImportFileChoice& choice,
     model::CommitStep(list);
     const int32_t first = list.recordCount;
     const DrawingTables tables = TablesOfDrawing();
-    model::ViewUpdateSink& views = model::ActiveViewUpdates();
-    views.ShowWaitCursor();
     int16_t result = exchange::ExchangeDone;
     {
+        const model::WaitCursorScope wait;
         const ReadPlacement placement;
         if (choice.type == ImportGerberType && !dxf) {
             result =
@@ -334,7 +331,6 @@ int ReadAndPlace(const ImportCommandContext& c, const ImportFileChoice& choice,
             result = ReadDxf(c, choice.path);
         }
     }
-    views.RestoreCursor();
     if (result != exchange::ExchangeDone) {
         CutBack(c, list, first, tables);
         if (result != exchange::ExchangeCancelled) {

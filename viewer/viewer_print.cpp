@@ -236,12 +236,7 @@ void SetTileView(const print::PrintState& print, display::ViewTransform& view) {
     const bool turned = print.settings.rotate != 0;
     const int width = turned ? rect.height : rect.width;
     const int height = turned ? rect.width : rect.height;
-    view.pixelLeft = 0;
-    view.pixelBottom = 0;
-    view.pixelRight = static_cast<int16_t>(width);
-    view.pixelTop = static_cast<int16_t>(height);
-    view.pixelWidth = static_cast<int16_t>(width);
-    view.pixelHeight = static_cast<int16_t>(height);
+    display::SetPixelArea(view, width, height);
     if (turned) {
         const double across = print.paperLimits.x0 + print.paperLimits.x1;
         view.windowX0 = window.y0;

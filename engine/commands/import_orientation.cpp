@@ -46,12 +46,7 @@ platform::Color BackgroundOf(bool white) {
 display::ViewTransform PreviewView(const model::DrawingState& s, const model::WindowLimits& window,
                                    int width, int height) {
     display::ViewTransform view = display::ViewTransformOf(s);
-    view.pixelLeft = 0;
-    view.pixelBottom = 0;
-    view.pixelRight = static_cast<int16_t>(width);
-    view.pixelTop = static_cast<int16_t>(height);
-    view.pixelWidth = static_cast<int16_t>(width);
-    view.pixelHeight = static_cast<int16_t>(height);
+    display::SetPixelArea(view, width, height);
     view.windowX0 = window.x0;
     view.windowY0 = window.y0;
     view.windowX1 = window.x1;

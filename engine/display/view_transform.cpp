@@ -27,6 +27,15 @@ bool OutsideY(const ViewTransform& view, double y) {
 
 } // namespace
 
+void SetPixelArea(ViewTransform& view, int width, int height) {
+    view.pixelLeft = 0;
+    view.pixelBottom = 0;
+    view.pixelRight = static_cast<int16_t>(width);
+    view.pixelTop = static_cast<int16_t>(height);
+    view.pixelWidth = static_cast<int16_t>(width);
+    view.pixelHeight = static_cast<int16_t>(height);
+}
+
 void SetPaper(ViewTransform& view, double x0, double y0, double width, double height) {
     view.paperX0 = x0;
     view.paperY0 = y0;

@@ -78,6 +78,8 @@ struct PixelPoint {
     bool operator==(const PixelPoint&) const = default;
 };
 
+// The drawing area: a whole device of the size, from its lower-left pixel.
+void SetPixelArea(ViewTransform& view, int width, int height);
 // Paper limits from the lower-left corner and the size; the world window becomes the paper.
 void SetPaper(ViewTransform& view, double x0, double y0, double width, double height);
 void ShowWholePaper(ViewTransform& view);

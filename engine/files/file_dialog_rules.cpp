@@ -165,11 +165,8 @@ bool PreviewShowsDrawingIcon(std::string_view path) {
 }
 
 void BeginFileDialogPrompts(const PromptSink& prompt, int commandId) {
-    prompt(input::SavePromptState, 0);
+    input::ShowDialogPrompts(prompt, commandId);
     model::RecallSavedMode();
-    prompt(input::SetPromptMode, commandId);
-    prompt(input::SetPromptCommand, 0);
-    prompt(input::SetPromptText, input::DialogInputPrompt);
 }
 
 void EndFileDialogPrompts(const PromptSink& prompt) {

@@ -54,13 +54,10 @@ bool RunConverter(const ImageConverterSetup& setup, const std::string& source,
     platform::ProgramLauncher launcher(setup.programs);
     const std::array<std::string, 3> arguments = {source, output.string(),
                                                   std::string(ToBitmapWord)};
-    model::ViewUpdateSink& views = model::ActiveViewUpdates();
-    views.ShowWaitCursor();
+    const model::WaitCursorScope wait;
     const std::optional<pid_t> pid =
         launcher.Start(platform::OutsideProgram::ImageConverter, arguments);
-    const bool finished = pid && WaitForConverter(setup, launcher, *pid);
-    views.RestoreCursor();
-    return finished;
+    return pid && WaitForConverter(setup, launcher, *pid);
 }
 
 bool Convert(const ImageConverterSetup& setup, const std::string& source, const fs::path& output) {

@@ -19,12 +19,7 @@ constexpr double SheetProportion = 1.41421356;
 // The view transform that puts the whole paper onto the icon's extent from its top-left corner.
 display::ViewTransform IconView(const model::DrawingState& s, const IconExtent& extent) {
     display::ViewTransform view = display::ViewTransformOf(s);
-    view.pixelLeft = 0;
-    view.pixelBottom = 0;
-    view.pixelRight = static_cast<int16_t>(extent.width);
-    view.pixelTop = static_cast<int16_t>(extent.height);
-    view.pixelWidth = static_cast<int16_t>(extent.width);
-    view.pixelHeight = static_cast<int16_t>(extent.height);
+    display::SetPixelArea(view, extent.width, extent.height);
     display::ShowWholePaper(view);
     view.zoomScale = 1;
     display::RecomputeMapping(view);

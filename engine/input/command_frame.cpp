@@ -45,10 +45,17 @@ void ClearPrompts(CommandHost& host) {
 }
 
 void ShowDialogPrompts(CommandHost& host, int commandId) {
-    host.SendPromptMessage(SavePromptState, 0);
-    host.SendPromptMessage(SetPromptMode, commandId);
-    host.SendPromptMessage(SetPromptCommand, 0);
-    host.SendPromptMessage(SetPromptText, DialogInputPrompt);
+    ShowDialogPrompts(
+        [&host](int message, long argument) { host.SendPromptMessage(message, argument); },
+        commandId);
+}
+
+void ShowDialogPrompts(const std::function<void(int message, long argument)>& send,
+                       int commandId) {
+    send(SavePromptState, 0);
+    send(SetPromptMode, commandId);
+    send(SetPromptCommand, 0);
+    send(SetPromptText, DialogInputPrompt);
 }
 
 void RestorePrompts(CommandHost& host) {

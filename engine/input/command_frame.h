@@ -65,6 +65,9 @@ void ClearPrompts(CommandHost& host);
 // A modal dialog opens: the bar remembers its texts, then shows the command's id in the first
 // pane, nothing in the second and "ダイアログ内の項目を入力してください。" in the third.
 void ShowDialogPrompts(CommandHost& host, int commandId);
+// The same messages to a sink of prompt-bar messages.
+void ShowDialogPrompts(const std::function<void(int message, long argument)>& send,
+                       int commandId);
 // The dialog has closed: the remembered texts come back.
 void RestorePrompts(CommandHost& host);
 // The start of a command that selects no elements: its prompt panes and no selection mode

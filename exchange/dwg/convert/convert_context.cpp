@@ -2,6 +2,7 @@
 
 #include "engine/model/element_record.h"
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/text/exchange_text_converter.h"
 #include "platform/angle_units.h"
 #include "platform/cp932.h"
 
@@ -15,7 +16,6 @@ using model::ElementRecord;
 using model::ElementType;
 using platform::DegreesPerRadian;
 
-constexpr double ShortestLength = 1e-7;
 constexpr double SmallestDeterminant = 1e-16;
 constexpr int BlockColourCode = 0;
 constexpr int LayerColourCode = 256;
@@ -186,25 +186,7 @@ void CDwgConvertContext::MoveElement(ElementRecord& record, double dx, double dy
 
 int CDwgConvertContext::LengthAndAngle(double x1, double y1, double x2, double y2,
                                        double& length, double& angle) {
-    const double dx = x2 - x1;
-    const double dy = y2 - y1;
-    length = std::sqrt(dx * dx + dy * dy);
-    angle = 0.0;
-    if (length < ShortestLength) {
-        return 1;
-    }
-    const double c = dx / length;
-    if (c > 1.0) {
-        angle = 0.0;
-    } else if (c < -1.0) {
-        angle = 180.0;
-    } else {
-        angle = std::acos(c) * DegreesPerRadian;
-        if (dy < 0.0) {
-            angle = 360.0 - angle;
-        }
-    }
-    return 0;
+    return exchange::ExchangeTextConverter::VectorAngleDegrees(x1, y1, x2, y2, length, angle);
 }
 
 int CDwgConvertContext::ArcThroughThreePoints(double x1, double y1, double x2, double y2,

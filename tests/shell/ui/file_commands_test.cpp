@@ -35,19 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Acts on the next modal window of type T once it shows.
-template <typename T> void OnNextModal(std::function<void(T*)> act) {
-    auto* timer = new QTimer();
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(window);
-        }
-    });
-    timer->start();
-}
+using shell::testing::OnNextModal;
 
 void Type(QFileDialog* dialog, const fs::path& path) {
     dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))

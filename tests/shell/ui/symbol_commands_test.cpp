@@ -44,19 +44,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Acts on the next modal window of type T once it shows.
-template <typename T> void OnNextModal(std::function<void(T*)> act) {
-    auto* timer = new QTimer();
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(window);
-        }
-    });
-    timer->start();
-}
+using shell::testing::OnNextModal;
 
 // The library typed into the file choice of a symbol dialog, and the choice confirmed.
 void ChooseLibrary(SymbolDialog* dialog, const fs::path& library) {
