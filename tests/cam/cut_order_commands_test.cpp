@@ -427,6 +427,19 @@ TEST_F(CutOrderCommandsTest, ChangeStartedInAnotherViewSharesOneCopyPerDocument)
     EXPECT_EQ(Path(), before);
 }
 
+// A document closed while 4206 runs takes its copy's record with it.
+TEST_F(CutOrderCommandsTest, ACopysRecordGoesWithItsDocument) {
+    Draw({Cut(0, 0, 10, 0), Cut(20, 0, 30, 0)});
+    StartInOtherView(ChangeCutOrderCommandId);
+    ASSERT_EQ(m_state.numberings.size(), 1u);
+    EXPECT_EQ(m_state.numberings[0].documentSerial, m_document.Serial());
+    model::testing::FakeDocument other;
+    ForgetTemporaryNumbering(m_state, other);
+    EXPECT_EQ(m_state.numberings.size(), 1u);
+    ForgetTemporaryNumbering(m_state, m_document);
+    EXPECT_TRUE(m_state.numberings.empty());
+}
+
 TEST_F(CutOrderCommandsTest, ChangeEndedWithoutInputLeavesThePathAsItWas) {
     Draw({Cut(0, 0, 10, 0), Cut(20, 0, 30, 0)});
     const std::vector<PathEntry> before = Path();
