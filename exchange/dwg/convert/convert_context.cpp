@@ -110,12 +110,15 @@ void CDwgConvertContext::ResetElementExtras(ElementRecord& record) {
         record.work = 0;
         record.line.pitch = 0.0;
         record.line.direction = 0.0;
+        // No machining values of its own: the CAM dialog's, as for a drawn element.
+        record.line.depth = HUGE_VAL;
         return;
     case ElementType::Arc:
         record.work = 0;
         record.arc.pitch = 0.0;
         record.arc.direction = 0.0;
         record.arc.work = 0;
+        record.arc.depth = HUGE_VAL;
         return;
     case ElementType::Text:
         record.work = 0;
