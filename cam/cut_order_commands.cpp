@@ -192,8 +192,9 @@ void OptimizeFromStartPoint(CutOrderCommandState& state, const CutOrderFrame& fr
         windows.ShowMessage(outcome == OptimizeOutcome::Good ? OptimizedUnprovenText : OptimizedText,
                             0);
     }
-    input::ClearPrompts(frame.host);
-    frame.host.RefreshAllViews();
+    // The command waits for the next start point: the views are redrawn, not ended.
+    frame.host.RedrawAllViews();
+    ShowPrompt(frame.host, OptimizeCutOrderCommandId, StartPointPrompt);
 }
 
 // ---- 4207 ----------------------------------------------------------------------------------

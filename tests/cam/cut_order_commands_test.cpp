@@ -79,6 +79,10 @@ public:
         repaintAtRefresh.push_back(model::GlobalDrawingState().repaintFlag);
         HarnessHost::RefreshAllViews();
     }
+    void RedrawAllViews() override {
+        repaintAtRefresh.push_back(model::GlobalDrawingState().repaintFlag);
+        HarnessHost::RedrawAllViews();
+    }
 
     std::vector<double> zooms;
     std::vector<int16_t> repaintAtRefresh;
@@ -203,6 +207,21 @@ TEST_F(CutOrderCommandsTest, OptimiseRebuildsThePathFromTheStartPointAndUndoTake
 
     Undo();
     EXPECT_EQ(Path(), before);
+}
+
+// After each optimisation the command waits for the next start point in every view.
+TEST_F(CutOrderCommandsTest, OptimiseWaitsForTheNextStartPoint) {
+    Draw({Cut(0, 0, 10, 0), Cut(100, 0, 110, 0), Cut(30, 0, 20, 0)});
+    Start(OptimizeCutOrderCommandId);
+    Click(111, 0);
+    EXPECT_EQ(Running().commandId, OptimizeCutOrderCommandId);
+    EXPECT_EQ(m_routing.panes, (test_support::PromptPanes{5499, 4208, 22122}));
+    EXPECT_EQ(m_routing.refreshes, 0);
+    Click(0, 0);
+    EXPECT_EQ(Path().front(), (PathEntry{0, 0, 10, 0, 1, 1}));
+    EXPECT_EQ(m_cutOrderHost.m_messages, (Messages{{26545, 0}, {26545, 0}}));
+    StepBack();
+    EXPECT_EQ(Running().commandId, 0);
 }
 
 TEST_F(CutOrderCommandsTest, OptimiseKeepsThePathOnLayerZeroWhateverTheCurrentLayer) {
