@@ -215,15 +215,10 @@ std::optional<fs::path> SaveDialogRun::Choose(QWidget* parent, int titleId,
                                               const fs::path& suggested, Document* document) {
     m_options = {};
     const bool exporting = titleId == static_cast<int>(SaveKind::Export);
-    std::optional<files::FileDialogFilter> filter =
+    const std::optional<files::FileDialogFilter> filter =
         exporting ? files::BuildDxfFilter() : files::BuildSaveFilter();
     if (!filter) {
         return std::nullopt;
-    }
-    if (exporting) {
-        // An export also writes drawings and NC programs, chosen by their extension.
-        filter->entries.push_back({"標準データ (*.vkt)", "*.VKT"});
-        filter->entries.push_back({"NC G-code (*.dat)", "*.DAT"});
     }
     QString start = QString::fromStdString(suggested.string());
     for (;;) {

@@ -289,6 +289,8 @@ TEST_F(FileCommandsTest, ExportAsDwgFromTheMenuReachesTheDwgWriter) {
     const size_t messagesBefore = application.Messages().size();
     OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("エクスポート"));
+        // The export's one type; other writers are reached by the extension typed.
+        EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("DXFﾌｧｲﾙ R14/LT98 (*.dxf)")});
         Type(dialog, m_root / "plan.dwg");
         QMetaObject::invokeMethod(dialog, "accept");
     });
