@@ -230,6 +230,8 @@ TEST_F(CutOrderCommandsTest, OptimiseKeepsThePathOnLayerZeroWhateverTheCurrentLa
     Start(OptimizeCutOrderCommandId);
     Click(0, 0);
     EXPECT_EQ(Cuts().size(), 2u);
+    // The connecting line between them is part of the path too.
+    EXPECT_EQ(Path().size(), 3u);
 }
 
 TEST_F(CutOrderCommandsTest, OptimiseOfAnEmptyPathStillReportsTheEnd) {
