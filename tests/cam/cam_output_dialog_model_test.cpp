@@ -247,8 +247,8 @@ TEST_F(CamOutputDialogModelTest, OkWarnsOfAnEndPositionMovedIntoTheMachineWindow
     EXPECT_EQ(model.PressOk(), OkOutcome::Close);
     const std::vector<std::string> warnings = model.TakeMachineWarnings();
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], FormatCamText(EndPositionClampedText, -10.0, 277.0, "G-code NC mill",
-                                         0.0, 200.0));
+    EXPECT_EQ(warnings[0],
+              FormatCamText(EndPositionClampedText, -10.0, 277.0, "G-code NC mill", 0.0, 200.0));
     model.Values().endPosition = EndAnyPosition;
     model.Values().endX = 60;
     model.Values().endY = 70;
