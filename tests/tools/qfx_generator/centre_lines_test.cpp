@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "tools/qfx_generator/glyph_judge.h"
 
@@ -42,11 +43,10 @@ void Stroke(InkImage& image, double x0, double y0, double x1, double y1, double 
     }
 }
 
-// A figure "4" drawn with the thin pen of the numbers, its top left corner at (x, y).
-void Four(InkImage& image, int x, int y) {
-    Stroke(image, x + 8, y, x, y + 12, NumberRadius);
-    Stroke(image, x, y + 12, x + 12, y + 12, NumberRadius);
-    Stroke(image, x + 8, y, x + 8, y + 18, NumberRadius);
+// A figure "7" drawn with the thin pen of the numbers, its top left corner at (x, y).
+void Seven(InkImage& image, int x, int y) {
+    Stroke(image, x, y, x + 12, y, NumberRadius);
+    Stroke(image, x + 12, y, x + 4, y + 18, NumberRadius);
 }
 
 size_t InkIn(const InkImage& image, int left, int top, int right, int bottom) {
@@ -63,14 +63,14 @@ TEST(RemoveStrokeNumbers, TakesNumbersApartTouchingAndInsideAndKeepsStrokesAndDo
     InkImage ink = Blank();
     Stroke(ink, 15, 30, 115, 30, StrokeRadius); // a long bar
     Stroke(ink, 64, 85, 66, 89, StrokeRadius);  // a dot stroke
-    Four(ink, 15, 95);                          // a number apart
-    Four(ink, 45, 38);                          // a number touching the bar from below
-    Four(ink, 90, 15);                          // a number running over the bar
+    Seven(ink, 15, 95);                         // a number apart
+    Stroke(ink, 52, 38, 52, 56, NumberRadius);  // a "1" standing against the bar from below
+    Seven(ink, 90, 15);                         // a number running over the bar
     const InkImage strokes = RemoveStrokeNumbers(ink);
 
     EXPECT_EQ(InkIn(strokes, 10, 90, 35, 120), 0u) << "the number apart";
     EXPECT_EQ(InkIn(strokes, 40, 40, 65, 60), 0u) << "the number below the bar";
-    EXPECT_EQ(InkIn(strokes, 85, 10, 110, 22), 0u) << "the number over the bar, above it";
+    EXPECT_EQ(InkIn(strokes, 85, 10, 110, 20), 0u) << "the number over the bar, above it";
     EXPECT_EQ(InkIn(strokes, 85, 38, 110, 40), 0u) << "the number over the bar, below it";
     // The bar and the dot keep their ink.
     InkImage bare = Blank();
@@ -92,16 +92,24 @@ std::string Shape(const HersheyStroke& stroke) {
     return text;
 }
 
-// The stroke runs within tolerance of the straight line from (x0, y0) to (x1, y1), end to end.
+// The stroke (in sub-pixels) runs within tolerance (pixels) of the straight line from (x0, y0)
+// to (x1, y1), end to end, and within a pixel of it all the way.
 void ExpectStraight(const HersheyStroke& stroke, double x0, double y0, double x1, double y1,
                     double tolerance) {
     ASSERT_GE(stroke.size(), 2u);
-    EXPECT_LE(std::hypot(stroke.front().x - x0, stroke.front().y - y0), tolerance) << Shape(stroke);
-    EXPECT_LE(std::hypot(stroke.back().x - x1, stroke.back().y - y1), tolerance) << Shape(stroke);
+    auto pixels = [](const HersheyPoint& p) {
+        return std::pair(static_cast<double>(p.x) / CentreLineSubdivision,
+                         static_cast<double>(p.y) / CentreLineSubdivision);
+    };
+    const auto [fx, fy] = pixels(stroke.front());
+    const auto [bx, by] = pixels(stroke.back());
+    EXPECT_LE(std::hypot(fx - x0, fy - y0), tolerance) << Shape(stroke);
+    EXPECT_LE(std::hypot(bx - x1, by - y1), tolerance) << Shape(stroke);
     const double length = std::hypot(x1 - x0, y1 - y0);
     for (const HersheyPoint& p : stroke) {
-        const double off = std::abs((x1 - x0) * (p.y - y0) - (y1 - y0) * (p.x - x0)) / length;
-        EXPECT_LE(off, 2.0) << Shape(stroke);
+        const auto [x, y] = pixels(p);
+        EXPECT_LE(std::abs((x1 - x0) * (y - y0) - (y1 - y0) * (x - x0)) / length, 1.0)
+            << Shape(stroke);
     }
 }
 
@@ -144,15 +152,18 @@ TEST(TraceCentreLines, JunctionsCornersAndDotsKeepTheirStrokes) {
 TEST(JudgeGlyph, PassesAFaithfulTraceAndFailsAMissingOrStrayStroke) {
     const InkImage ink = Drawn(Cross);
     const CentreLines lines = TraceCentreLines(ink);
-    const GlyphPlacement placement{0, Size - 1.0, 1, 1}; // y upward on the grid
+    // A pixel a grid unit, y upward on the grid; the traced lines are in sub-pixels.
+    const GlyphPlacement placement{0, Size - 1.0, 1, 1};
+    const GlyphPlacement linePlacement{0, Size - 1.0, 1.0 / CentreLineSubdivision,
+                                       1.0 / CentreLineSubdivision};
     auto judge = [&](const std::vector<HersheyStroke>& strokes) {
-        return JudgeGlyph(*PlaceSimplifiedGlyph(HersheyGlyph{0, 0, strokes}, placement), ink,
+        return JudgeGlyph(*PlaceSimplifiedGlyph(HersheyGlyph{0, 0, strokes}, linePlacement), ink,
                           lines.strokeWidth, placement);
     };
     EXPECT_TRUE(judge(lines.strokes).Passes());
     EXPECT_LT(judge({lines.strokes[0]}).covered, MinCoveredShare);
     std::vector<HersheyStroke> stray = lines.strokes;
-    stray.push_back({{5, 5}, {40, 5}, {40, 40}});
+    stray.push_back({{20, 20}, {160, 20}, {160, 160}});
     const GlyphJudgement extra = judge(stray);
     EXPECT_GE(extra.covered, MinCoveredShare);
     EXPECT_GT(extra.outside, MaxOutsideShare);

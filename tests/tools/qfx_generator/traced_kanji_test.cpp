@@ -53,7 +53,7 @@ protected:
         std::vector<char32_t> characters;
         ForEachJisX0208([&](uint16_t code, JisGroup group) {
             if (group != JisGroup::NonKanji && HasGlyph(code)) {
-                results.push_back({code});
+                results.push_back({code, false, {}});
                 words.push_back(Glyph(code));
                 characters.push_back(DecodeUtf8(JisToUtf8(code)));
             }
