@@ -85,9 +85,9 @@ std::vector<Segment> OutsideCuts(const std::string& output) {
 }
 
 TEST_F(NcExportTest, AJapaneseNameInTheStrokeFontIsCutAlongItsGlyphs) {
-    const std::string image = testing::ReadWholeFile(
-        std::filesystem::path(test_support::BinaryFolder()) / "share/corvex" /
-        model::StrokeFontFileName);
+    const std::string image =
+        testing::ReadWholeFile(std::filesystem::path(test_support::BinaryFolder()) /
+                               "share/corvex" / model::StrokeFontFileName);
     ASSERT_FALSE(image.empty());
     model::GlobalStrokeFont().Adopt(std::vector<uint8_t>(image.begin(), image.end()));
     Add(testing::Text(platform::Utf8ToCp932(Name).value(), Left, Base, Size, Size, Spacing));

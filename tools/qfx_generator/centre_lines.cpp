@@ -115,14 +115,19 @@ bool Peelable(const std::array<bool, 8>& n, bool firstPass) {
 // toPaper: the squared distances of the picture's pixels to paper. A sub-iteration peels one
 // layer at most, so a pixel deeper than the layers peeled so far cannot be peeled yet.
 void Thin(Bitmap& bitmap, const std::vector<int>& toPaper) {
-    std::vector<HersheyPoint> live = bitmap.InkPoints();
     auto depth = [&](const HersheyPoint& p) {
         return toPaper[static_cast<size_t>(p.y) * static_cast<size_t>(bitmap.Width()) +
                        static_cast<size_t>(p.x)];
     };
-    std::stable_sort(live.begin(), live.end(), [&](const HersheyPoint& a, const HersheyPoint& b) {
-        return depth(a) < depth(b);
-    });
+    // The ink by depth, shallowest first.
+    std::map<int, std::vector<HersheyPoint>> layers;
+    for (const HersheyPoint& p : bitmap.InkPoints()) {
+        layers[depth(p)].push_back(p);
+    }
+    std::vector<HersheyPoint> live;
+    for (const auto& [d, points] : layers) {
+        live.insert(live.end(), points.begin(), points.end());
+    }
     bool changed = true;
     int layer = 0;
     std::vector<HersheyPoint> peeled;
@@ -163,9 +168,9 @@ void Thin(Bitmap& bitmap, const std::vector<int>& toPaper) {
 double MedianStrokeWidth(const std::vector<int>& toPaper, const Bitmap& skeleton) {
     std::vector<double> radii;
     for (const HersheyPoint& p : skeleton.InkPoints()) {
-        radii.push_back(std::sqrt(toPaper[static_cast<size_t>(p.y) *
-                                              static_cast<size_t>(skeleton.Width()) +
-                                          static_cast<size_t>(p.x)]));
+        radii.push_back(
+            std::sqrt(toPaper[static_cast<size_t>(p.y) * static_cast<size_t>(skeleton.Width()) +
+                              static_cast<size_t>(p.x)]));
     }
     if (radii.empty()) {
         return 0;
@@ -282,8 +287,8 @@ private:
             const int other = NodeOf(next.x, next.y);
             if (other >= 0) {
                 // Two nodes side by side: a free end next to a junction, or a run of two pixels.
-                if (other != node && m_skeleton.Index(start.x, start.y) <
-                                         m_skeleton.Index(next.x, next.y)) {
+                if (other != node &&
+                    m_skeleton.Index(start.x, start.y) < m_skeleton.Index(next.x, next.y)) {
                     m_edges.push_back({node, other, {start, next}});
                 }
             } else if (!m_visited[m_skeleton.Index(next.x, next.y)]) {
@@ -379,10 +384,11 @@ void PruneSpurs(std::vector<Node>& nodes, std::vector<Edge>& edges, double strok
         if (edge.from < 0 || edge.to < 0) {
             continue;
         }
-        const bool spur = (nodes[static_cast<size_t>(edge.from)].junction && degree(edge.from) >= 3 &&
-                           !nodes[static_cast<size_t>(edge.to)].junction) ||
-                          (nodes[static_cast<size_t>(edge.to)].junction && degree(edge.to) >= 3 &&
-                           !nodes[static_cast<size_t>(edge.from)].junction);
+        const bool spur =
+            (nodes[static_cast<size_t>(edge.from)].junction && degree(edge.from) >= 3 &&
+             !nodes[static_cast<size_t>(edge.to)].junction) ||
+            (nodes[static_cast<size_t>(edge.to)].junction && degree(edge.to) >= 3 &&
+             !nodes[static_cast<size_t>(edge.from)].junction);
         if (spur && static_cast<double>(edge.points.size()) < SpurShare * strokeWidth) {
             edge.live = false;
         }
@@ -392,8 +398,8 @@ void PruneSpurs(std::vector<Node>& nodes, std::vector<Edge>& edges, double strok
 // Thinning peels a stroke's free end back from the centre of its round cap; the free ends of
 // the traced edges are carried on in their direction while the ink around them stays as deep as
 // a stroke is, so a stroke drawn with a round pen covers its cap again.
-void ExtendFreeEnds(const std::vector<Node>& nodes, std::vector<Edge>& edges,
-                    const InkImage& ink, const std::vector<int>& toPaper, double strokeWidth) {
+void ExtendFreeEnds(const std::vector<Node>& nodes, std::vector<Edge>& edges, const InkImage& ink,
+                    const std::vector<int>& toPaper, double strokeWidth) {
     const double radius = strokeWidth / 2;
     const double deep = std::max(0.0, radius - 0.5);
     for (Edge& edge : edges) {
@@ -474,8 +480,7 @@ std::map<EdgeEnd, EdgeEnd> PairBranches(const std::vector<Node>& nodes,
                 for (size_t j = i + 1; j < open.size(); ++j) {
                     const double cosine = directions[i].first * directions[j].first +
                                           directions[i].second * directions[j].second;
-                    if (!taken[i] && !taken[j] && open[i].edge != open[j].edge &&
-                        cosine < best) {
+                    if (!taken[i] && !taken[j] && open[i].edge != open[j].edge && cosine < best) {
                         best = cosine;
                         pick = {i, j};
                     }
@@ -637,6 +642,10 @@ CentreLines TraceCentreLines(const InkImage& strokes) {
     }
     for (HersheyStroke& stroke : result.strokes) {
         stroke = Centred(stroke, strokes, result.strokeWidth);
+        for (HersheyPoint& p : stroke) {
+            p.x += strokes.left * CentreLineSubdivision;
+            p.y += strokes.top * CentreLineSubdivision;
+        }
         Orient(stroke);
     }
     std::stable_sort(result.strokes.begin(), result.strokes.end(),

@@ -22,9 +22,10 @@ InkImage RemoveStrokeNumbers(const InkImage& ink);
 // The traced polylines' coordinates are in this many parts of a pixel.
 inline constexpr int CentreLineSubdivision = 4;
 
-// The traced glyph: polylines in sub-pixels (x to the right, y down), each running from
-// its left end for a stroke that runs more across than down and from its top end otherwise, in
-// the order of their first points from the top; and the typical width of the strokes.
+// The traced glyph: polylines in sub-pixels of the whole picture (x to the right, y down), each
+// running from its left end for a stroke that runs more across than down and from its top end
+// otherwise, in the order of their first points from the top; and the typical width of the
+// strokes.
 struct CentreLines {
     std::vector<HersheyStroke> strokes;
     double strokeWidth = 0;

@@ -13,8 +13,10 @@ struct PicturePoint {
     double y = 0;
 };
 
-PicturePoint FromGrid(int x, int y, const GlyphPlacement& placement) {
-    return {(x - placement.originX) / placement.scaleX, (placement.originY - y) / placement.scaleY};
+// The grid point on the picture, which may be cut from the whole one.
+PicturePoint FromGrid(int x, int y, const GlyphPlacement& placement, const InkImage& picture) {
+    return {(x - placement.originX) / placement.scaleX - picture.left,
+            (placement.originY - y) / placement.scaleY - picture.top};
 }
 
 double DistanceToSegment(double x, double y, const PicturePoint& a, const PicturePoint& b) {
@@ -47,11 +49,12 @@ void StampSegment(InkImage& picture, const PicturePoint& a, const PicturePoint& 
 
 InkImage DrawGlyphWords(const std::vector<uint16_t>& words, const InkImage& like,
                         double strokeWidth, const GlyphPlacement& placement) {
-    InkImage picture{like.width, like.height, std::vector<uint8_t>(like.pixels.size(), 0)};
+    InkImage picture{like.width, like.height, std::vector<uint8_t>(like.pixels.size(), 0),
+                     like.left, like.top};
     PicturePoint pen;
     for (uint16_t word : words) {
         const model::StrokeWord step = model::DecodeStrokeWord(word);
-        const PicturePoint next = FromGrid(step.x, step.y, placement);
+        const PicturePoint next = FromGrid(step.x, step.y, placement, picture);
         StampSegment(picture, step.draw ? pen : next, next, strokeWidth / 2);
         pen = next;
     }

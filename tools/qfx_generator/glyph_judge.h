@@ -22,7 +22,7 @@ struct GlyphJudgement {
 };
 
 // words: the glyph's words on the grid; source: the ink it was traced from (numbers removed);
-// placement: how the picture's pixels (x right, y down) land on the grid.
+// placement: how the pixels of the whole picture (x right, y down) land on the grid.
 GlyphJudgement JudgeGlyph(const std::vector<uint16_t>& words, const InkImage& source,
                           double strokeWidth, const GlyphPlacement& placement);
 

@@ -21,7 +21,8 @@ void TransformRow(const int* g, int width, int* row, std::vector<int>& s, std::v
     s[0] = 0;
     t[0] = 0;
     for (int u = 1; u < width; ++u) {
-        while (q >= 0 && f(t[static_cast<size_t>(q)], s[static_cast<size_t>(q)]) > f(t[static_cast<size_t>(q)], u)) {
+        while (q >= 0 && f(t[static_cast<size_t>(q)], s[static_cast<size_t>(q)]) >
+                             f(t[static_cast<size_t>(q)], u)) {
             --q;
         }
         if (q < 0) {
@@ -56,15 +57,19 @@ std::vector<int> SquaredDistanceTo(const InkImage& image, uint8_t target) {
     const int h = image.height;
     const auto at = [w](int x, int y) { return static_cast<size_t>(y) * w + x; };
     const bool wanted = target != 0;
-    // Distances along each column, as two scans.
+    // Distances along each column, as a scan down and a scan up, row by row.
     std::vector<int> g(image.pixels.size());
     for (int x = 0; x < w; ++x) {
-        int run = Far;
-        for (int y = 0; y < h; ++y) {
-            run = (image.pixels[at(x, y)] != 0) == wanted ? 0 : std::min(Far, run + 1);
-            g[at(x, y)] = run;
+        g[at(x, 0)] = (image.pixels[at(x, 0)] != 0) == wanted ? 0 : Far;
+    }
+    for (int y = 1; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            g[at(x, y)] =
+                (image.pixels[at(x, y)] != 0) == wanted ? 0 : std::min(Far, g[at(x, y - 1)] + 1);
         }
-        for (int y = h - 2; y >= 0; --y) {
+    }
+    for (int y = h - 2; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
             g[at(x, y)] = std::min(g[at(x, y)], g[at(x, y + 1)] + 1);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // A two-level picture of a glyph at the working size of the centre-line tracer: one byte per
-// pixel, 1 for ink and 0 for paper, rows from the top.
+// pixel, 1 for ink and 0 for paper, rows from the top. A picture cut from a larger one knows
+// where its first pixel lies in it.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@ struct InkImage {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels; // width * height, row by row
+    int left = 0;                // the column and row of the first pixel in the whole picture
+    int top = 0;
 
     bool At(int x, int y) const {
         return x >= 0 && y >= 0 && x < width && y < height &&

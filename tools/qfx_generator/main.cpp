@@ -156,11 +156,16 @@ void AddMedians(const std::filesystem::path& folder, GlyphMap& glyphs) {
     });
 }
 
+// The traced kanji and those of them the shape judge fails.
+struct TracedKanjiReport {
+    int traced = 0;
+    std::string failing;
+};
+
 // Gives every kanji of JIS X 0208 the glyph traced from the stroke-order font, in place of
-// what the Hershey data drew; the number of glyphs traced. The kanji are shared out among a few
-// threads, each with its own copy of the font; the glyphs land by code, so the file is the same
-// whatever the threads' pace.
-int AddTracedKanji(const std::filesystem::path& fontPath, GlyphMap& glyphs) {
+// what the Hershey data drew. The kanji are shared out among a few threads, each with its own
+// copy of the font; the glyphs land by code, so the file is the same whatever the threads' pace.
+TracedKanjiReport AddTracedKanji(const std::filesystem::path& fontPath, GlyphMap& glyphs) {
     std::vector<uint16_t> codes;
     std::vector<char32_t> characters;
     ForEachJisX0208([&](uint16_t code, JisGroup group) {
@@ -169,7 +174,12 @@ int AddTracedKanji(const std::filesystem::path& fontPath, GlyphMap& glyphs) {
             characters.push_back(DecodeUtf8(JisToUtf8(code)));
         }
     });
-    std::vector<std::optional<std::vector<uint16_t>>> traced(codes.size());
+    // Only the words and the judge's verdict of each glyph are kept, not its pictures.
+    struct Traced {
+        std::vector<uint16_t> words;
+        bool passes = false;
+    };
+    std::vector<std::optional<Traced>> traced(codes.size());
     std::atomic<size_t> next{0};
     std::atomic<bool> opened{true};
     auto work = [&] {
@@ -181,7 +191,7 @@ int AddTracedKanji(const std::filesystem::path& fontPath, GlyphMap& glyphs) {
         for (size_t i = next++; i < codes.size(); i = next++) {
             std::optional<TracedGlyph> glyph = TraceKanji(*font, characters[i]);
             if (glyph) {
-                traced[i] = std::move(glyph->words);
+                traced[i] = Traced{std::move(glyph->words), glyph->judgement.Passes()};
             }
         }
     };
@@ -192,14 +202,17 @@ int AddTracedKanji(const std::filesystem::path& fontPath, GlyphMap& glyphs) {
             workers.emplace_back(work);
         }
     }
-    int added = 0;
+    TracedKanjiReport report;
     for (size_t i = 0; opened && i < codes.size(); ++i) {
         if (traced[i]) {
-            glyphs[codes[i]] = std::move(*traced[i]);
-            ++added;
+            glyphs[codes[i]] = std::move(traced[i]->words);
+            ++report.traced;
+            if (!traced[i]->passes) {
+                report.failing += JisToUtf8(codes[i]);
+            }
         }
     }
-    return added;
+    return report;
 }
 
 // One line per kanji group naming the kanji that draw the default square.
@@ -250,21 +263,23 @@ int Generate(const std::filesystem::path& folder, const std::filesystem::path& m
         return 1;
     }
     if (!AddNonKanji(folder, glyphs)) {
-        std::fprintf(stderr, "qfx_generator: the Greek, Cyrillic and symbol fonts in %s do not "
-                             "have the expected glyphs\n",
+        std::fprintf(stderr,
+                     "qfx_generator: the Greek, Cyrillic and symbol fonts in %s do not "
+                     "have the expected glyphs\n",
                      folder.c_str());
         return 1;
     }
     // A missing font or data folder would quietly leave kanji squares: the build stops instead.
     if (!ReadMedianGlyph(medianFolder, "日")) {
-        std::fprintf(stderr,
-                     "qfx_generator: no stroke medians in %s (run tools/install-deps)\n",
+        std::fprintf(stderr, "qfx_generator: no stroke medians in %s (run tools/install-deps)\n",
                      medianFolder.c_str());
         return 1;
     }
-    if (AddTracedKanji(strokeOrderFont, glyphs) == 0) {
-        std::fprintf(stderr, "qfx_generator: no kanji in the stroke-order font %s (run "
-                             "tools/install-deps)\n",
+    const TracedKanjiReport traced = AddTracedKanji(strokeOrderFont, glyphs);
+    if (traced.traced == 0) {
+        std::fprintf(stderr,
+                     "qfx_generator: no kanji in the stroke-order font %s (run "
+                     "tools/install-deps)\n",
                      strokeOrderFont.c_str());
         return 1;
     }
@@ -278,6 +293,8 @@ int Generate(const std::filesystem::path& folder, const std::filesystem::path& m
                })).c_str(),
                stdout);
     std::fputs(MissingKanjiReport(glyphs).c_str(), stdout);
+    std::printf("traced kanji: %d, failing the shape judge: %s\n", traced.traced,
+                traced.failing.c_str());
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <string_view>
 
 namespace qfx_generator {
@@ -14,6 +15,8 @@ constexpr long EmBottom = 144;
 // FreeType's outline coordinates are 26.6 fixed point.
 constexpr long SubPixels = 64;
 constexpr int InkThreshold = 128;
+// Paper kept round a glyph's box, so that the tracer never meets the picture's edge.
+constexpr int Margin = 2;
 
 } // namespace
 
@@ -49,15 +52,31 @@ std::optional<OutlineFont> OutlineFont::Open(const std::filesystem::path& path) 
 std::optional<InkImage> OutlineFont::Render(char32_t character) const {
     FT_Face face = m_face->face;
     const FT_UInt index = FT_Get_Char_Index(face, character);
-    if (index == 0 ||
-        FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
         return std::nullopt;
     }
+    // The em's bottom onto row 0 of the filled bitmap (FreeType fills it bottom up), then the
+    // glyph's box with a margin cut from it.
+    FT_Outline& outline = face->glyph->outline;
+    FT_Outline_Translate(&outline, 0, OutlinePixelsPerEm * EmBottom * SubPixels / 1024);
+    FT_BBox box{};
+    FT_Outline_Get_CBox(&outline, &box);
+    const auto column = [](FT_Pos value) { return static_cast<int>(value >> 6); };
+    const int left = std::max(0, column(box.xMin) - Margin);
+    const int bottom = std::max(0, column(box.yMin) - Margin);
+    const int right = std::min(OutlinePixelsPerEm, column(box.xMax + SubPixels - 1) + Margin);
+    const int upper = std::min(OutlinePixelsPerEm, column(box.yMax + SubPixels - 1) + Margin);
+    if (right <= left || upper <= bottom) {
+        return std::nullopt;
+    }
+    FT_Outline_Translate(&outline, -left * SubPixels, -bottom * SubPixels);
     InkImage image;
-    image.width = OutlinePixelsPerEm;
-    image.height = OutlinePixelsPerEm;
-    std::vector<uint8_t> grey(static_cast<size_t>(image.width) * image.height);
+    image.width = right - left;
+    image.height = upper - bottom;
+    image.left = left;
+    image.top = OutlinePixelsPerEm - upper;
+    std::vector<uint8_t> grey(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
     FT_Bitmap target{};
     target.rows = static_cast<unsigned>(image.height);
     target.width = static_cast<unsigned>(image.width);
@@ -65,9 +84,7 @@ std::optional<InkImage> OutlineFont::Render(char32_t character) const {
     target.buffer = grey.data();
     target.num_grays = 256;
     target.pixel_mode = FT_PIXEL_MODE_GRAY;
-    // The filled bitmap's bottom row is y 0 of the outline: lift the em's bottom onto it.
-    FT_Outline_Translate(&face->glyph->outline, 0, OutlinePixelsPerEm * EmBottom * SubPixels / 1024);
-    if (FT_Outline_Get_Bitmap(m_face->library, &face->glyph->outline, &target) != 0) {
+    if (FT_Outline_Get_Bitmap(m_face->library, &outline, &target) != 0) {
         return std::nullopt;
     }
     image.pixels.resize(grey.size());
@@ -82,9 +99,11 @@ char32_t DecodeUtf8(std::string_view text) {
         return 0;
     }
     const auto lead = static_cast<unsigned char>(text[0]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                  : (lead >> 3) == 0x1E ? 4
-                                                        : 0;
+    size_t length = lead < 0x80           ? 1
+                    : (lead >> 5) == 0x6  ? 2
+                    : (lead >> 4) == 0xE  ? 3
+                    : (lead >> 3) == 0x1E ? 4
+                                          : 0;
     if (length == 0 || text.size() != length) {
         return 0;
     }

@@ -26,8 +26,8 @@ public:
     OutlineFont& operator=(OutlineFont&&) noexcept;
     ~OutlineFont();
 
-    // The glyph of a Unicode character; nullopt when the font has none for it or its outline
-    // cannot be filled.
+    // The glyph of a Unicode character, cut from the em's picture to the glyph's box and a
+    // margin of paper; nullopt when the font has none for it or its outline cannot be filled.
     std::optional<InkImage> Render(char32_t character) const;
 
 private:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/qfx_generator/centre_lines.h"
+#include "tools/qfx_generator/glyph_judge.h"
 #include "tools/qfx_generator/ink_image.h"
 #include "tools/qfx_generator/outline_font.h"
 #include "tools/qfx_generator/stroke_font_builder.h"
@@ -28,7 +29,11 @@ inline constexpr GlyphPlacement TracedLinePlacement{
 struct TracedGlyph {
     InkImage strokes; // the source's ink, numbers removed
     CentreLines lines;
+    // How the picture's pixels land on the grid: TracedPlacement moved by less than half a grid
+    // unit, so that as many of the glyph's points as can fall on grid points.
+    GlyphPlacement placement;
     std::vector<uint16_t> words; // on the grid, within the word budget
+    GlyphJudgement judgement;    // of the words against the strokes
 };
 
 // nullopt when the font has no glyph for the character or its centre lines do not fit the

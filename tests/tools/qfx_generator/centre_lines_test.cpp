@@ -33,9 +33,8 @@ void Stroke(InkImage& image, double x0, double y0, double x1, double y1, double 
             const double dx = x1 - x0;
             const double dy = y1 - y0;
             const double length2 = dx * dx + dy * dy;
-            const double t = length2 == 0
-                                 ? 0
-                                 : std::clamp(((x - x0) * dx + (y - y0) * dy) / length2, 0.0, 1.0);
+            const double t =
+                length2 == 0 ? 0 : std::clamp(((x - x0) * dx + (y - y0) * dy) / length2, 0.0, 1.0);
             if (std::hypot(x - x0 - t * dx, y - y0 - t * dy) <= radius) {
                 image.pixels[static_cast<size_t>(y * image.width + x)] = 1;
             }

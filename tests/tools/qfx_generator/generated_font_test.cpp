@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/model/stroke_font.h"
@@ -28,6 +31,26 @@ namespace fs = std::filesystem;
 
 // The kanji the stroke-order font has traced cover both levels but for a handful.
 constexpr double KanjiPercent = 99.5;
+// The traced kanji the shape judge may fail at most; the grid of the font, three or four pixels
+// of the traced picture a unit, costs the thinnest glyphs their share of covered ink.
+constexpr double MaxFailingPercent = 2;
+// Kanji a name plate or a label is most likely to hold, and the simplest ones beside which
+// the numbers of the source sit: none of them may fail the shape judge.
+constexpr std::string_view CommonKanji = "広駅図売悪単発東京漢字鉄道機械加工一二三口日";
+
+// The count and the kanji of the report line "traced kanji: N, failing the shape judge: ...".
+std::pair<int, std::string> ShapeReport(const std::string& out) {
+    constexpr std::string_view Head = "traced kanji: ";
+    constexpr std::string_view Failing = ", failing the shape judge: ";
+    const size_t head = out.find(Head);
+    const size_t failing = out.find(Failing, head);
+    if (head == std::string::npos || failing == std::string::npos) {
+        return {0, ""};
+    }
+    const size_t end = out.find('\n', failing);
+    return {std::atoi(out.c_str() + head + Head.size()),
+            out.substr(failing + Failing.size(), end - failing - Failing.size())};
+}
 
 TEST_F(GeneratedFont, CoversKanaNonKanjiAndNearlyEveryKanji) {
     ASSERT_GT(Font().LoadedSize(), model::StrokeFontIndexBytes);
@@ -82,22 +105,25 @@ GeneratorRun Generate(const fs::path& medians, const fs::path& strokeOrderFont,
                       const fs::path& output) {
     fs::path out = output.string() + ".out";
     fs::path err = output.string() + ".err";
-    std::string command =
-        std::string("'") + (test_support::BinaryFolder() + "/tools/qfx_generator/qfx_generator") +
-        "' '" + test_support::CacheValue("CORVEX_HERSHEY_FONTS") + "' '" + medians.string() +
-        "' '" + strokeOrderFont.string() + "' '" + output.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
+    std::string command = std::string("'") +
+                          (test_support::BinaryFolder() + "/tools/qfx_generator/qfx_generator") +
+                          "' '" + test_support::CacheValue("CORVEX_HERSHEY_FONTS") + "' '" +
+                          medians.string() + "' '" + strokeOrderFont.string() + "' '" +
+                          output.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
     int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
 }
 
 // The build ran the generator once; a second run (its tracing threads keeping another pace)
-// writes the same bytes, reports its coverage and names every kanji it left out.
-TEST_F(GeneratedFont, GeneratorWritesTheSameBytesEveryRunAndReportsItsCoverage) {
+// writes the same bytes, reports its coverage, names every kanji it left out, and judges the
+// shape of every kanji it traced: drawn with the source's stroke width, a glyph must cover 85 %
+// of the source's strokes and put at most 10 % of its ink beside them.
+TEST_F(GeneratedFont, GeneratorWritesTheSameBytesEveryRunAndReportsCoverageAndShape) {
     fs::path folder = fs::path(::testing::TempDir()) / "qfx_generator";
     fs::create_directories(folder);
-    GeneratorRun run = Generate(test_support::CacheValue("CORVEX_STROKE_MEDIANS"),
-                                test_support::CacheValue("CORVEX_STROKE_ORDER_FONT"),
-                                folder / "again.QFX");
+    GeneratorRun run =
+        Generate(test_support::CacheValue("CORVEX_STROKE_MEDIANS"),
+                 test_support::CacheValue("CORVEX_STROKE_ORDER_FONT"), folder / "again.QFX");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadText(folder / "again.QFX"), ReadText(FontFolder() / "R_N_T.QFX"));
     EXPECT_NE(run.out.find("JIS X 0208 level-1 kanji: "), std::string::npos) << run.out;
@@ -107,6 +133,20 @@ TEST_F(GeneratedFont, GeneratorWritesTheSameBytesEveryRunAndReportsItsCoverage) 
             EXPECT_NE(run.out.find(JisToUtf8(code)), std::string::npos) << run.out;
         }
     });
+
+    const auto [traced, failing] = ShapeReport(run.out);
+    size_t failed = 0;
+    for (size_t pos = 0; pos < failing.size(); ++failed) {
+        NextCharacter(failing, pos);
+    }
+    std::printf("traced kanji: %d, failing the shape judge: %zu (%s)\n", traced, failed,
+                failing.c_str());
+    EXPECT_GT(traced, 6300);
+    EXPECT_LE(static_cast<double>(failed) * 100, MaxFailingPercent * traced) << failing;
+    for (size_t pos = 0; pos < CommonKanji.size();) {
+        const std::string_view character = NextCharacter(CommonKanji, pos);
+        EXPECT_EQ(failing.find(character), std::string::npos) << character;
+    }
 }
 
 TEST(QfxGenerator, FailsLoudlyWithoutTheMediansOrTheStrokeOrderFont) {
