@@ -4,12 +4,13 @@
 //                 <stroke-order font file> <output file>
 // The Latin letters, digits and signs come from the Roman simplex face and stand for both the
 // ASCII characters and their full-width forms (a single-byte character is drawn with the glyph
-// of its full-width form at half the width, so one glyph serves both). Kana and the few kanji
-// come from the Japanese face; the small kana are shrunk from the large ones. Every kanji is
-// traced along the centre lines of its Japanese form in the stroke-order font, so that all kanji
-// share one hand; the few that font lacks are drawn along the medians, unless their Japanese form
-// differs from the form the data draws. Every other code draws the default square. The coverage
-// of JIS X 0208, with the kanji left out, is printed at the end.
+// of its full-width form at half the width, so one glyph serves both). Kana come from the
+// Japanese face; the small kana are shrunk from the large ones. Every kanji, the face's few
+// included, is traced along the centre lines of its Japanese form in the stroke-order font, so
+// that all kanji share one hand; any that font lacks is drawn along the medians, unless its
+// Japanese form differs from the form the data draws. Every other code draws the default
+// square. The coverage of JIS X 0208, the kanji left out and the traced kanji the shape judge
+// fails are printed at the end.
 
 #include <algorithm>
 #include <atomic>

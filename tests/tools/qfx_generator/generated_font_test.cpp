@@ -1,6 +1,7 @@
-// The stroke font the build generated: its coverage of JIS X 0208, the generator's determinism
-// and failure on missing data, the acknowledgement beside it, and a sheet of every level-1 kanji
-// written into the build folder for a person to look at.
+// The stroke font the build generated: its coverage of JIS X 0208, the generator's determinism,
+// its shape judge of the traced kanji and its failure on missing sources, the acknowledgement
+// beside the font, and a sheet of every level-1 kanji written into the build folder for a
+// person to look at.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
