@@ -35,4 +35,34 @@ std::FILE* OpenRegularFileStream(const std::filesystem::path& path) {
     return file;
 }
 
+std::optional<std::vector<uint8_t>> ReadRegularFile(const std::filesystem::path& path) {
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    std::optional<std::vector<uint8_t>> bytes;
+    if (fstat(fd, &info) == 0) {
+        // The size is a first guess: a file that grows meanwhile is read to its end.
+        bytes.emplace(static_cast<size_t>(info.st_size) + 1);
+        size_t got = 0;
+        for (;;) {
+            if (got == bytes->size()) {
+                bytes->resize(bytes->size() * 2);
+            }
+            const ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                n < 0 ? bytes.reset() : bytes->resize(got);
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+    }
+    close(fd);
+    return bytes;
+}
+
 } // namespace platform

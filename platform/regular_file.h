@@ -4,9 +4,12 @@
 // O_NONBLOCK, refuse anything but a regular file on the descriptor itself, and only then read in
 // the ordinary blocking way.
 
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -16,5 +19,9 @@ int OpenRegularFile(const std::filesystem::path& path, int access = O_RDONLY);
 
 // The same as a stdio stream opened "rb"; null on failure.
 std::FILE* OpenRegularFileStream(const std::filesystem::path& path);
+
+// The whole regular file at path in memory, read with as few system calls as the kernel allows
+// (one read for the bytes, one to see the end); nullopt when it cannot be opened or read.
+std::optional<std::vector<uint8_t>> ReadRegularFile(const std::filesystem::path& path);
 
 } // namespace platform

@@ -147,10 +147,20 @@ bool IsKnownDwgVersion(DwgVersion version) {
 }
 
 int64_t DwgStreamSize(std::FILE* stream) {
+    if (stream == nullptr) {
+        return -1;
+    }
     struct stat status {};
-    return stream != nullptr && fstat(fileno(stream), &status) == 0
-               ? static_cast<int64_t>(status.st_size)
-               : -1;
+    if (const int fd = fileno(stream); fd >= 0) {
+        return fstat(fd, &status) == 0 ? static_cast<int64_t>(status.st_size) : -1;
+    }
+    // A stream over memory has no descriptor; its end is found by seeking there and back.
+    const off_t here = ftello(stream);
+    if (here < 0 || fseeko(stream, 0, SEEK_END) != 0) {
+        return -1;
+    }
+    const off_t end = ftello(stream);
+    return fseeko(stream, here, SEEK_SET) == 0 ? static_cast<int64_t>(end) : -1;
 }
 
 bool DwgRangeInFile(int64_t offset, int64_t size, int64_t fileSize) {

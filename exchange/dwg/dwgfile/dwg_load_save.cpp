@@ -4,6 +4,7 @@
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/dwgfile/bit_writer.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
+#include "platform/regular_file.h"
 
 #include <array>
 #include <memory>
@@ -37,7 +38,17 @@ struct SaveStep {
 int CDwgDatabase::LoadDwg(const std::string& path) {
     errorText.clear();
     progressInterval = 20;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    // The sections and records are read in map order, each with a seek and a read of its own:
+    // the file comes into memory in one read and the decoder reads it from there.
+    std::optional<std::vector<uint8_t>> bytes = platform::ReadRegularFile(path);
+    if (!bytes.has_value()) {
+        return -1;
+    }
+    if (bytes->empty()) {
+        errorText = DwgErrorLoadFileHeader;
+        return -1;
+    }
+    const std::unique_ptr<std::FILE, FileCloser> file(fmemopen(bytes->data(), bytes->size(), "rb"));
     if (file == nullptr) {
         return -1;
     }

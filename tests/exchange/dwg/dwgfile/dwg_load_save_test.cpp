@@ -74,6 +74,45 @@ TEST(LoadDwg, AFileThatCannotBeOpenedFailsWithoutText) {
     EXPECT_EQ(database.errorText, "");
 }
 
+// The read system calls the process has made so far, as the kernel counts them.
+int64_t ReadSystemCalls() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "syscr:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+// The file comes into memory at once: a small and a large drawing cost the same few reads, not
+// a few for every record.
+TEST(LoadDwg, ReadsTheFileWithAFixedNumberOfSystemCalls) {
+    if (ReadSystemCalls() < 0) {
+        GTEST_SKIP() << "the kernel does not count read calls here";
+    }
+    for (const char* name : {"r14_v.dwg", "example_2000.dwg"}) {
+        CDwgDatabase database;
+        const int64_t before = ReadSystemCalls();
+        ASSERT_EQ(database.LoadDwg((CorpusDir / name).string()), 0) << name;
+        const int64_t calls = ReadSystemCalls() - before;
+        EXPECT_GT(database.GetObjectCount(), 0) << name;
+        // Two for the file, the rest for reading the count itself.
+        EXPECT_LE(calls, 6) << name;
+    }
+}
+
+TEST(LoadDwg, AnEmptyFileFailsAtTheFileHeader) {
+    const std::string path = dwg_test::TestFilePath("empty.dwg");
+    WriteFile(path, {});
+    CDwgDatabase database;
+    EXPECT_EQ(database.LoadDwg(path), -1);
+    EXPECT_EQ(database.errorText, dwg::DwgErrorLoadFileHeader);
+    std::filesystem::remove(path);
+}
+
 int CancelAtOnce(void*, int, int, int* cancel) {
     *cancel = 1;
     return 1;
