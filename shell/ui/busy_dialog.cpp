@@ -26,10 +26,29 @@ constexpr int BarHeight = 22;
 
 ProgressBarWidget::ProgressBarWidget(QWidget* parent) : QWidget(parent) {
     setFixedSize(BarWidth, BarHeight);
+    m_pending.setSingleShot(true);
+    connect(&m_pending, &QTimer::timeout, this, &ProgressBarWidget::RepaintNow);
 }
 
 void ProgressBarWidget::SetPercent(int percent) {
     m_percent = percent;
+    if (percent == m_shownPercent) {
+        m_pending.stop();
+        return;
+    }
+    const auto sinceLast = std::chrono::steady_clock::now() - m_lastRepaint;
+    if (percent >= 100 || sinceLast >= MinRepaintGap) {
+        RepaintNow();
+    } else if (!m_pending.isActive()) {
+        m_pending.start(std::chrono::ceil<std::chrono::milliseconds>(MinRepaintGap - sinceLast));
+    }
+}
+
+void ProgressBarWidget::RepaintNow() {
+    m_pending.stop();
+    m_lastRepaint = std::chrono::steady_clock::now();
+    m_shownPercent = m_percent;
+    ++m_repaints;
     repaint();
 }
 

@@ -5,7 +5,9 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
 
 #include "engine/input/busy_dialogs.h"
 
@@ -14,19 +16,31 @@ class QLabel;
 namespace shell {
 
 // The bar: a black frame, the done part blue, the rest white, the percentage centred and read
-// blue on white and white on blue.
+// blue on white and white on blue. A long read reports thousands of times; the bar repaints at
+// most once every MinRepaintGap (the last value follows by a timer), and at once on reaching 100.
 class ProgressBarWidget : public QWidget {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds MinRepaintGap{50};
+
     explicit ProgressBarWidget(QWidget* parent = nullptr);
     void SetPercent(int percent);
     int Percent() const { return m_percent; }
+    // The percentage the last repaint showed, and how many repaints SetPercent caused.
+    int ShownPercent() const { return m_shownPercent; }
+    int RepaintCount() const { return m_repaints; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void RepaintNow();
+
     int m_percent = 0;
+    int m_shownPercent = -1;
+    int m_repaints = 0;
+    std::chrono::steady_clock::time_point m_lastRepaint{};
+    QTimer m_pending;
 };
 
 class BusyDialogWindow : public QDialog {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <chrono>
 #include <memory>
 
 #include "shell/ui/dialog_support.h"
@@ -116,6 +117,41 @@ TEST_F(BusyDialogTest, ProgressBarShowsTheDonePartInBlue) {
         EXPECT_EQ(image.pixel(image.width() - 3, 1), c.right) << c.done;
         EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0)); // the frame
     }
+    busy.EndBusyDialog();
+}
+
+// A long read reports far more often than anyone can see: the bar repaints under 25 times a
+// second however fast the reports come, and the last value still reaches the screen.
+TEST_F(BusyDialogTest, ProgressRepaintsAreThinnedByTime) {
+    QtBusyDialogs busy(m_mainWindow.get());
+    busy.ShowFileReadBusyDialog();
+    ProgressBarWidget* bar = busy.Window()->ProgressBar();
+    ASSERT_NE(bar, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const auto runFor = std::chrono::milliseconds(600);
+    int64_t done = 0;
+    while (std::chrono::steady_clock::now() - start < runFor) {
+        busy.DrawProgressBar(100000, done % 99000);
+        done += 7;
+        QCoreApplication::processEvents();
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(done / 7, 1000);
+    EXPECT_GT(bar->RepaintCount(), 1);
+    EXPECT_LT(bar->RepaintCount(), 25.0 * seconds + 1) << bar->RepaintCount() << " in " << seconds;
+
+    busy.DrawProgressBar(100, 40);
+    busy.DrawProgressBar(100, 41);
+    const auto settle = std::chrono::steady_clock::now() + 3 * ProgressBarWidget::MinRepaintGap;
+    while (std::chrono::steady_clock::now() < settle) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(bar->ShownPercent(), 41);
+    const int before = bar->RepaintCount();
+    busy.DrawProgressBar(100, 100); // the end shows at once
+    EXPECT_EQ(bar->ShownPercent(), 100);
+    EXPECT_EQ(bar->RepaintCount(), before + 1);
     busy.EndBusyDialog();
 }
 
