@@ -46,7 +46,9 @@ int ReadDxfR12Fallback(dwg::CDwgDatabase& database, const ImportRequest& request
     DxfSkippedKinds* skipped = request.report != nullptr ? &request.report->skippedKinds : nullptr;
     const int result =
         ReadDxfR12(&progress, request.path, request.r12Options, request.sheet, skipped);
-    if (result == ExchangeDone && request.fitSheet) {
+    // Extents marked empty made the R12 reader fit the sheet to what it read already; a second
+    // fit would only move every element by nothing.
+    if (result == ExchangeDone && request.fitSheet && !request.sheet.extentsEmpty) {
         FitSheetToImportedDrawing();
     }
     return result;

@@ -21,6 +21,8 @@ constexpr double Margin = 10;
 constexpr uint16_t OwnPaperType = 15;
 constexpr uint16_t MillimetreUnits = 1;
 
+int fitsRun = 0;
+
 bool Valid(double value) {
     return value >= -CoordinateLimit && value <= CoordinateLimit;
 }
@@ -111,6 +113,7 @@ bool FitSheet(bool onlyWithElements, DxfSheetRecord* sheet) {
     if (!found && onlyWithElements) {
         return false;
     }
+    ++fitsRun;
     const model::WindowRect box = found.value_or(model::WindowRect{});
     double width = box.x1 - box.x0 + 2 * Margin;
     double height = box.y1 - box.y0 + 2 * Margin;
@@ -139,6 +142,10 @@ void FitSheetToImportedDrawing(DxfSheetRecord* sheet) {
 
 bool FitSheetToElementsRead() {
     return FitSheet(true, nullptr);
+}
+
+int SheetFitCount() {
+    return fitsRun;
 }
 
 } // namespace exchange

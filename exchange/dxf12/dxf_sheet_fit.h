@@ -16,4 +16,7 @@ void FitSheetToImportedDrawing(DxfSheetRecord* sheet = nullptr);
 // without any element keeps its sheet; false then.
 bool FitSheetToElementsRead();
 
+// How many fits have run in this process; each one moves every element of the drawing.
+int SheetFitCount();
+
 } // namespace exchange

@@ -7,6 +7,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/settings/shell_settings.h"
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dxf12/dxf_sheet_fit.h"
 #include "tests/exchange/bridge/scripted_entity.h"
 #include "tests/exchange/dxf12/dxf_import_test_support.h"
 #include "tests/support/test_paths.h"
@@ -168,6 +169,23 @@ TEST_F(ExchangeBridgeTest, TheFitSheetRequestFitsTheSheetAroundTheImportedDrawin
     EXPECT_NEAR(State().document.paperLimits.y1, 40 + 20, 1e-9);
 }
 
+// A header that marks its extents empty makes the R12 reader fit the sheet itself; the fit-sheet
+// request then adds no second fit.
+TEST_F(ExchangeBridgeTest, EmptyExtentsAreFittedOnce) {
+    const std::string r12 = m_files.Write(
+        "bare.dxf",
+        exchange::testing::DxfText({Section(
+            "ENTITIES", {{0, "LINE"}, {8, "0"}, {10, "5"}, {20, "7"}, {11, "35"}, {21, "47"}})}));
+    for (const bool extentsEmpty : {false, true}) {
+        exchange::ImportRequest request = Request(exchange::FileTypeDxfImport, r12);
+        request.fitSheet = true;
+        request.sheet.extentsEmpty = extentsEmpty;
+        const int fitsBefore = exchange::SheetFitCount();
+        ASSERT_EQ(exchange::ImportExchangeFile(request), 0);
+        EXPECT_EQ(exchange::SheetFitCount() - fitsBefore, 1) << extentsEmpty;
+    }
+}
+
 TEST_F(ExchangeBridgeTest, DxfFilesTheDatabaseRefusesOrTheSixPenOptionGoToTheR12Reader) {
     const std::string r12 = m_files.Write(
         "r12.dxf",
@@ -224,8 +242,8 @@ TEST_F(ExchangeBridgeTest, DxfOfConvertedKindsStaysWithTheDatabaseAndKindsLeftOu
     for (const char* name : {"2000_TS1.dwg", "2000_TS1.dxf"}) {
         exchange::ImportReport report;
         const bool dwg = std::string(name).ends_with(".dwg");
-        exchange::ImportRequest request = Request(
-            dwg ? exchange::FileTypeDwgImport : exchange::FileTypeDxfImport, DwgData(name));
+        exchange::ImportRequest request =
+            Request(dwg ? exchange::FileTypeDwgImport : exchange::FileTypeDxfImport, DwgData(name));
         request.report = &report;
         ASSERT_EQ(exchange::ImportExchangeFile(request), 0) << name;
         EXPECT_TRUE(reportsHatches(report)) << name;
