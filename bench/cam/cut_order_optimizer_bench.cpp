@@ -1,7 +1,8 @@
 // The cut-order optimiser. The exact search against the plain search it replaces, on random,
 // identical and grid inputs of 8 to 13 segments, in the same run: milliseconds of each, the ratio
 // and whether the plain search hit its cap of nodes (it needs about a minute for 13 identical
-// segments). Then the improvement passes on 1,000 and 10,000 random segments: seconds.
+// segments). Then the improvement passes on 1,000 and 10,000 random segments: seconds, and the
+// travel against the greedy nearest-neighbour order they start from ("to_greedy").
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@ enum Shape { Random = 0, Identical = 1, Grid = 2 };
 struct Run {
     double milliseconds = 0;
     cam::OptimizeOutcome outcome = cam::OptimizeOutcome::Shortest;
+    double cost = 0;
 };
 
 Run Solve(int shape, int n, cam::OptimizerLimits limits) {
@@ -44,9 +46,9 @@ Run Solve(int shape, int n, cam::OptimizerLimits limits) {
     const auto start = std::chrono::steady_clock::now();
     Run run;
     run.outcome = optimizer.Solve(0, 0);
+    run.cost = optimizer.BestCost();
     run.milliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return run;
 }
 
@@ -77,6 +79,9 @@ void Heuristics(benchmark::State& state) {
         run = Solve(Random, n, {});
     }
     state.counters["seconds"] = run.milliseconds / 1000;
+    // Without work for the passes the greedy order stands.
+    const Run greedy = Solve(Random, n, {.heuristicWork = 0});
+    state.counters["to_greedy"] = run.cost / greedy.cost;
 }
 BENCHMARK(Heuristics)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "cam/path/nearest_ends.h"
 #include "cam/path/tool_path.h"
 #include "engine/model/intersections.h"
 
@@ -26,6 +27,11 @@ constexpr double BoundSlack = 1e-9;
 constexpr int64_t PollInterval = 1 << 18;
 // Work units of one crossing test beside a link cost.
 constexpr int64_t CrossingTestWork = 10;
+// The 2-opt passes try the moves that would end at one of this many nearest segment ends.
+constexpr int NeighbourCount = 8;
+// A 2-opt move is made only when it saves more than this share of the links it replaces, so that
+// rounding cannot make two moves undo each other for ever.
+constexpr double TwoOptGainShare = 1e-12;
 
 double Distance(double x1, double y1, double x2, double y2) {
     const double dx = x2 - x1;
@@ -186,20 +192,19 @@ OptimizeOutcome CCutOrderOptimizer::Solve(double x, double y) {
     }
     m_spent = 0;
     m_nextPoll = 0;
-    bool exhausted = false;
     if (m_count < ExactSearchLimit) {
         BuildLinkTable();
         BranchAndBound(0, 0.0);
         if (!m_stopped || m_cancelled) {
             return m_cancelled ? OptimizeOutcome::Cancelled : OptimizeOutcome::Shortest;
         }
-        exhausted = true;
     }
     Improve();
     if (m_cancelled) {
         return OptimizeOutcome::Cancelled;
     }
-    return exhausted ? OptimizeOutcome::Good : OptimizeOutcome::Shortest;
+    // The improvement passes find a good order, never a proof.
+    return OptimizeOutcome::Good;
 }
 
 void CCutOrderOptimizer::GreedyOrder() {
@@ -341,6 +346,7 @@ void CCutOrderOptimizer::Improve() {
     m_stopped = m_cancelled;
     m_spent = 0;
     m_nextPoll = PollInterval;
+    NeighbourTwoOpt();
     for (int iteration = 1; iteration < IterationLimit && !m_stopped; ++iteration) {
         double cost = OrderCost(m_result);
         bool improved = RelocationPass(cost);
@@ -362,6 +368,84 @@ void CCutOrderOptimizer::Improve() {
         m_result = start;
         m_bestCost = startCost;
     }
+}
+
+void CCutOrderOptimizer::NeighbourTwoOpt() {
+    const auto n = static_cast<size_t>(m_count);
+    // End 2k is the start of segment k + 1, end 2k + 1 its end.
+    std::vector<PlanePoint> ends(2 * n);
+    for (size_t k = 0; k < n; ++k) {
+        ends[2 * k] = {m_startX[k], m_startY[k]};
+        ends[2 * k + 1] = {m_endX[k], m_endY[k]};
+    }
+    if (!Spend(static_cast<int64_t>(ends.size()) * NeighbourCount * 4, m_limits.heuristicWork)) {
+        return;
+    }
+    const std::vector<int32_t> nearest = NearestPoints(ends, NeighbourCount, true);
+    std::vector<int32_t> position(n);
+    for (size_t i = 0; i < n; ++i) {
+        position[Index(m_result[i])] = static_cast<int32_t>(i);
+    }
+    double cost = OrderCost(m_result);
+    while (!m_stopped && NeighbourTwoOptPass(nearest, position, cost)) {
+    }
+    m_bestCost = cost;
+}
+
+// For each pen-up move, the moves that would let it end at one of the nearest ends of its start.
+bool CCutOrderOptimizer::NeighbourTwoOptPass(const std::vector<int32_t>& nearest,
+                                             std::vector<int32_t>& position, double& cost) {
+    const auto n = static_cast<size_t>(m_count);
+    bool improved = false;
+    for (size_t i = 0; i + 1 < n && !m_stopped; ++i) {
+        const int32_t s = m_result[i];
+        const size_t exitEnd = 2 * Index(s) + (s > 0 ? 1 : 0);
+        for (int m = 0; m < NeighbourCount && !m_stopped; ++m) {
+            const int32_t end = nearest[exitEnd * NeighbourCount + static_cast<size_t>(m)];
+            if (end < 0) {
+                break;
+            }
+            const auto p = static_cast<size_t>(position[static_cast<size_t>(end) / 2]);
+            // The move after the neighbour's segment, and the one before it.
+            for (const size_t j : {p, p - 1}) {
+                if (p == 0 && j == p - 1) {
+                    continue;
+                }
+                if (j != i && TryTwoOpt(std::min(i, j), std::max(i, j), position, cost)) {
+                    improved = true;
+                    break;
+                }
+            }
+        }
+    }
+    return improved;
+}
+
+// Reverses the run after move a up to and including the segment before move b (b = n - 1: up
+// to the last segment) when that shortens the path; the moves inside the run keep their lengths.
+bool CCutOrderOptimizer::TryTwoOpt(size_t a, size_t b, std::vector<int32_t>& position,
+                                   double& cost) {
+    const auto n = static_cast<size_t>(m_count);
+    std::vector<int32_t>& v = m_result;
+    if (!Spend(4, m_limits.heuristicWork)) {
+        return false;
+    }
+    const bool tail = b + 1 < n;
+    const double before = LinkCost(v[a], v[a + 1]) + (tail ? LinkCost(v[b], v[b + 1]) : 0.0);
+    const double after = LinkCost(v[a], -v[b]) + (tail ? LinkCost(-v[a + 1], v[b + 1]) : 0.0);
+    if (!(after < before - before * TwoOptGainShare)) {
+        return false;
+    }
+    const auto first = v.begin() + static_cast<ptrdiff_t>(a + 1);
+    const auto last = v.begin() + static_cast<ptrdiff_t>(b + 1);
+    std::reverse(first, last);
+    for (size_t k = a + 1; k <= b; ++k) {
+        v[k] = -v[k];
+        position[Index(v[k])] = static_cast<int32_t>(k);
+    }
+    Spend(static_cast<int64_t>(b - a), m_limits.heuristicWork);
+    cost += after - before;
+    return true;
 }
 
 bool CCutOrderOptimizer::RelocationPass(double& cost) {
@@ -526,8 +610,8 @@ OptimizeOutcome OptimizeChain(const CToolPath& in, CToolPath& out, double x, dou
         double ey = 0;
         in.GetStartPointAt(index, sx, sy);
         in.GetEndPointAt(index, ex, ey);
-        const bool open = std::fabs(sx - ex) >= SamePointTolerance ||
-                          std::fabs(sy - ey) >= SamePointTolerance;
+        const bool open =
+            std::fabs(sx - ex) >= SamePointTolerance || std::fabs(sy - ey) >= SamePointTolerance;
         append(index, open && Distance(x, y, ex, ey) < Distance(x, y, sx, sy));
         return OptimizeOutcome::Shortest;
     }

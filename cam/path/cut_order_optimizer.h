@@ -9,8 +9,10 @@
 // that begins with the segment nearest the start point, pruned by a lower bound of the links
 // still to come. Its answer is the order that the unpruned search returns, signs included, since
 // a branch is cut only when none of its orders could be strictly cheaper than the best one. From
-// 14 segments on, or when the exact search runs out of its work budget, relocation and flip
-// passes and the removal of crossing pen-up moves improve the greedy order.
+// 14 segments on, or when the exact search runs out of its work budget, the greedy order is
+// improved: first by reversing runs between pen-up moves (2-opt) where a move would then end
+// near one of the few nearest segment ends, then by relocation and flip passes and the removal of
+// crossing pen-up moves. Only an order the exact search proved is called the shortest.
 
 #include <cstdint>
 #include <functional>
@@ -87,6 +89,11 @@ private:
     // Counts work and asks the poll now and then; false when the search must stop.
     bool Spend(int64_t units, int64_t budget);
     void Improve();
+    // 2-opt passes over each segment end's nearest ends until none improves.
+    void NeighbourTwoOpt();
+    bool NeighbourTwoOptPass(const std::vector<int32_t>& nearest, std::vector<int32_t>& position,
+                             double& cost);
+    bool TryTwoOpt(size_t a, size_t b, std::vector<int32_t>& position, double& cost);
     bool RelocationPass(double& cost);
     bool FlipPass(double& cost);
     void RemoveCrossings();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -102,8 +103,11 @@ TEST(CutOrderOptimizer, BoundedSearchReturnsThePlainSearchOrderEntryForEntry) {
         Shape shape;
         int maxCount; // the plain search grows factorially
     };
-    const Case cases[] = {{Shape::Random, 11},    {Shape::Identical, 9}, {Shape::Grid, 11},
-                          {Shape::Collinear, 10}, {Shape::Closed, 10}};
+    const Case cases[] = {{Shape::Random, 11},
+                          {Shape::Identical, 9},
+                          {Shape::Grid, 11},
+                          {Shape::Collinear, 10},
+                          {Shape::Closed, 10}};
     const OptimizerLimits plain{.searchNodes = INT64_MAX, .mode = SearchMode::Plain};
     const OptimizerLimits bounded{.searchNodes = INT64_MAX};
     for (const Case& c : cases) {
@@ -125,8 +129,7 @@ TEST(CutOrderOptimizer, BoundedSearchReturnsThePlainSearchOrderEntryForEntry) {
 
 TEST(CutOrderOptimizer, ExactSearchStartsAtTheNearestEndAndFindsTheCheapestOrder) {
     // Four cuts on a line, shuffled and reversed; the start point lies at the far right end.
-    const std::vector<Segment> segments = {
-        {2, 0, 3, 0}, {7, 0, 6, 0}, {0, 0, 1, 0}, {5, 0, 4, 0}};
+    const std::vector<Segment> segments = {{2, 0, 3, 0}, {7, 0, 6, 0}, {0, 0, 1, 0}, {5, 0, 4, 0}};
     const Solved solved = SolveSegments(segments, 8, 0);
     EXPECT_EQ(solved.order, (std::vector<int32_t>{2, 4, -1, -3}));
     EXPECT_DOUBLE_EQ(solved.cost, 3.0);
@@ -145,7 +148,8 @@ TEST(CutOrderOptimizer, FromFourteenSegmentsTheHeuristicsRunAndNeverLoseToGreedy
         for (const int n : {13, 14, 60}) {
             const std::vector<Segment> segments = MakeSegments(shape, n, 5);
             const Solved solved = SolveSegments(segments, 0, 0);
-            EXPECT_EQ(solved.outcome, OptimizeOutcome::Shortest);
+            // Only the exact search proves an order the shortest.
+            EXPECT_EQ(solved.outcome, n < 14 ? OptimizeOutcome::Shortest : OptimizeOutcome::Good);
             if (n >= 14) {
                 EXPECT_EQ(solved.nodes, 0) << "the exact search runs below 14 segments only";
             }
@@ -185,8 +189,40 @@ TEST(CutOrderOptimizer, ArraysGrowBeyondTheirFirstCapacity) {
     }
     EXPECT_EQ(optimizer.Count(), 1201);
     EXPECT_EQ(optimizer.SegmentId(1201), 2200);
-    EXPECT_EQ(optimizer.Solve(0, 0), OptimizeOutcome::Shortest);
+    // Past the exact search no order is proved the shortest, even where it is.
+    EXPECT_EQ(optimizer.Solve(0, 0), OptimizeOutcome::Good);
     EXPECT_DOUBLE_EQ(optimizer.BestCost(), 1200 * 0.5);
+}
+
+// The 2-opt over nearest ends takes a good share off the greedy order's travel on random
+// segments, and the order handed back holds every segment once.
+TEST(CutOrderOptimizer, ImprovementCutsTheGreedyTravelOnRandomSegments) {
+    constexpr int Count = 2000;
+    const auto solve = [](int64_t work, double& cost) {
+        CCutOrderOptimizer optimizer({.heuristicWork = work});
+        std::mt19937 random(3);
+        std::uniform_real_distribution<double> coordinate(0.0, 500.0);
+        for (int i = 0; i < Count; ++i) {
+            optimizer.AddSegment(coordinate(random), coordinate(random), coordinate(random),
+                                 coordinate(random), i);
+        }
+        EXPECT_EQ(optimizer.Solve(0, 0), OptimizeOutcome::Good);
+        cost = optimizer.BestCost();
+        std::vector<int32_t> seen;
+        for (const int32_t entry : optimizer.ResultOrder()) {
+            seen.push_back(std::abs(entry));
+        }
+        std::sort(seen.begin(), seen.end());
+        for (int i = 0; i < Count; ++i) {
+            EXPECT_EQ(seen[static_cast<size_t>(i)], i + 1);
+        }
+        EXPECT_NEAR(optimizer.OrderCost(optimizer.ResultOrder()), cost, 1e-6 * cost);
+    };
+    double greedy = 0;
+    double improved = 0;
+    solve(0, greedy);
+    solve(OptimizerLimits{}.heuristicWork, improved);
+    EXPECT_LT(improved, 0.85 * greedy) << improved << " against " << greedy;
 }
 
 model::ElementRecord Line(double x1, double y1, double x2, double y2, uint8_t pen = 1) {
