@@ -131,12 +131,18 @@ constexpr std::array<std::string_view, 12> PenTexts = {
 };
 
 constexpr int FirstPenItem = 8029;
+// The command names of the view memories, 8200 to 8220, all read the same.
+constexpr int FirstViewMemoryName = 8200;
+constexpr int LastViewMemoryName = 8220;
 
 } // namespace
 
 std::string_view CommandText(int id) {
     if (id >= FirstPenItem && id < FirstPenItem + static_cast<int>(PenTexts.size())) {
         return PenTexts[id - FirstPenItem];
+    }
+    if (id >= FirstViewMemoryName && id <= LastViewMemoryName) {
+        return "画面記憶";
     }
     for (const auto& [textId, text] : CommandTextTable) {
         if (textId == id) {
