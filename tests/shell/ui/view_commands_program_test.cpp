@@ -74,6 +74,12 @@ TEST_F(ViewCommandsProgramTest, ViewMemoriesAndThePreviousViewBringAViewBack) {
     EXPECT_DOUBLE_EQ(shown.worldWindow.y0 + shown.worldWindow.height / 2,
                      zoomed.y0 + zoomed.height / 2);
 
+    // From the keyboard: Ctrl + Shift + the slot's digit stores, Ctrl + the digit recalls.
+    QTest::keyClick(view->Canvas(), Qt::Key_5, Qt::ControlModifier | Qt::ShiftModifier);
+    application.RunCommand(WholeSheetCommand);
+    QTest::keyClick(view->Canvas(), Qt::Key_5, Qt::ControlModifier);
+    EXPECT_EQ(shown.zoomScale, 10);
+
     Choose(application, StorePreviousView);
     application.RunCommand(WholeSheetCommand);
     for (int time = 1; time <= 2; ++time) {
