@@ -53,13 +53,9 @@ ContextMenuItem ViewMemoryMenu(std::string title, int firstCommand, int lastComm
     ContextMenuItem menu{0, title, true, false, false, 0, {}};
     for (int slot = 1; slot <= 10; ++slot) {
         const int commandId = slot == 10 ? lastCommand : firstCommand + slot - 1;
-        menu.submenu.push_back({commandId,
-                                title + " " + std::to_string(slot % 10),
-                                true,
-                                false,
-                                false,
-                                commandId,
-                                {}});
+        ContextMenuItem entry{
+            commandId, title + " " + std::to_string(slot % 10), true, false, false, commandId, {}};
+        menu.submenu.push_back(std::move(entry));
     }
     return menu;
 }

@@ -109,13 +109,13 @@ constexpr std::pair<int, std::string_view> CommandTextTable[] = {
     {8006, "円中心スナップ"},
     {8007, "中点スナップ"},
     {8085, "完了SWの初期をONにする"},
+    {8086, "完了SWの初期をOFFにする"},
     // The view commands of the input column: the previous view, the ruler mode and the title of
     // the recalling view memories.
     {8123, "前画面"},
     {8124, "前画面の記憶"},
     {8126, "定規表示の切替"},
     {8221, "画面呼出"},
-    {8086, "完了SWの初期をOFFにする"},
     // The pen and line-type column.
     {6021, "線ピッチ"},
     {6022, "線種パターン設定"},
