@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <fstream>
 
+#include "cam/cut_order_commands.h"
 #include "cam/element_replay.h"
 #include "cam/output_files.h"
 #include "engine/commands/attribute_presets.h"
@@ -791,6 +792,9 @@ void CorvexApplication::CloseDocument(Document* document) {
         }
     }
     SaveActiveContext();
+    if (m_router) {
+        cam::ForgetTemporaryNumbering(m_router->CutOrder(), *document);
+    }
     {
         model::DocumentStateScope scope(document);
         files::UnlockDocumentFile(model::GlobalDrawingState().document);
