@@ -1,6 +1,7 @@
 #include "exchange/dwg/objects/record_writing.h"
 
 #include "exchange/dwg/dwgfile/dwg_crc.h"
+#include "exchange/dwg/objects/table_records.h"
 
 namespace dwg {
 
@@ -61,6 +62,15 @@ int WriteExtendedData(CDwgBitWriter& writer, const CDwgObject& object) {
     return object.eedSize != 0 && object.xdata != nullptr
                ? object.xdata->WriteDwg(writer, object.GetDatabase())
                : writer.WriteBitShort(0);
+}
+
+int WriteTableHead(CDwgBitWriter& writer, const DwgTableRecordHead& head) {
+    if (writer.WriteText(head.name) != 0) {
+        return -1;
+    }
+    writer.WriteBit((head.flag64 & 64) != 0 ? 1 : 0);
+    writer.WriteBitShort(head.xrefIndex);
+    return writer.WriteBit(head.xrefDependent);
 }
 
 int WriteObjectHead(CDwgBitWriter& writer, CDwgObject& object, int32_t reactorCount) {

@@ -18,6 +18,8 @@
 
 namespace dwg {
 
+struct DwgTableRecordHead;
+
 inline bool WritesR2000(const CDwgBitWriter& writer) {
     return writer.GetVersion() == DwgVersion::R2000;
 }
@@ -44,6 +46,10 @@ int WriteExtrusion(CDwgBitWriter& writer, const DwgPoint3& extrusion);
 
 // BS 0 without extended data, else the object's extended-data block.
 int WriteExtendedData(CDwgBitWriter& writer, const CDwgObject& object);
+
+// The fields every table record begins with: name, the 64 flag (bit 0x40 of the flags alone),
+// the xref index plus one, xref-dependent.
+int WriteTableHead(CDwgBitWriter& writer, const DwgTableRecordHead& head);
 
 // Steps of the non-entity frame: the R2000 size slot, own handle, extended data, the R13/R14
 // size slot and the reactor count written (which the handles must then match).
