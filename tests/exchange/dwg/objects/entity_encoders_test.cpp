@@ -18,6 +18,7 @@
 using dwg::DwgPoint3;
 using dwg::DwgVersion;
 using dwg_test::AllVersions;
+using dwg_test::DataBits;
 using dwg_test::RoundTrip;
 
 namespace {
@@ -28,21 +29,16 @@ void ExpectPoint(const DwgPoint3& actual, const DwgPoint3& expected, const char*
     EXPECT_EQ(actual.z, expected.z) << what;
 }
 
-template <typename T> void GiveHandle(T& entity, uint8_t handle) {
+// An entity of model space with that handle on layer 0x10.
+void PlaceEntity(dwg::CDwgObject& entity, uint8_t handle) {
     entity.ownHandle = dwg::CDwgHandle(dwg::HandleCodePlain, std::vector<uint8_t>{handle});
     entity.layerRef = dwg::CDwgHandle(dwg::HandleCodeHardPointer, std::vector<uint8_t>{0x10});
     entity.entityMode = dwg::EntityModeModelSpace;
 }
 
-// The data-part size the record states, in bits.
-int32_t DataBits(dwg::CDwgObject& object, DwgVersion version) {
-    auto decoded = RoundTrip<dwg::CDwgObject>(object, version);
-    return decoded != nullptr ? decoded->bitSize : -1;
-}
-
 TEST(DwgEntityEncoders, LineComesBackInEveryVersion) {
     dwg::CDwgLine line;
-    GiveHandle(line, 0x31);
+    PlaceEntity(line, 0x31);
     line.start = {1.5, -2.0, 3.0};
     line.end = {4.0, 5.25, -6.0};
     line.zAreZero = 0;
@@ -64,7 +60,7 @@ TEST(DwgEntityEncoders, LineComesBackInEveryVersion) {
 // The flag is written as stored: set, it keeps the z values out even when they are not zero.
 TEST(DwgEntityEncoders, R2000LineWritesItsZeroZFlagAsStored) {
     dwg::CDwgLine line;
-    GiveHandle(line, 0x31);
+    PlaceEntity(line, 0x31);
     line.start = {1.0, 2.0, 7.0};
     line.end = {5.0, 2.0, 7.0};
     line.zAreZero = 1;
@@ -80,7 +76,7 @@ TEST(DwgEntityEncoders, R2000LineWritesItsZeroZFlagAsStored) {
 // RD 0, DD 00, then BT and BE of one bit each.
 TEST(DwgEntityEncoders, R2000LineFieldsTakeTheirDefaultForms) {
     dwg::CDwgLine line;
-    GiveHandle(line, 0x31);
+    PlaceEntity(line, 0x31);
     line.start = {1.0, 2.0, 0.0};
     line.end = {5.0, 2.0, 0.0};
     line.zAreZero = 0;
@@ -107,38 +103,38 @@ TEST(DwgEntityEncoders, R2000LineFieldsTakeTheirDefaultForms) {
 
 TEST(DwgEntityEncoders, ExtrusionCostsOneBitInR2000AndSixInR13) {
     dwg::CDwgCircle circle;
-    GiveHandle(circle, 0x32);
+    PlaceEntity(circle, 0x32);
     const int32_t r13 = DataBits(circle, DwgVersion::R13);
     const int32_t r2000 = DataBits(circle, DwgVersion::R2000);
     dwg::CDwgCircle tilted;
-    GiveHandle(tilted, 0x32);
+    PlaceEntity(tilted, 0x32);
     tilted.extrusion = {0.0, 1.0, 0.0};
     // BD 0, 1, 0 in both; R2000 adds its flag bit to them.
     EXPECT_EQ(DataBits(tilted, DwgVersion::R13) - r13, 0);
     EXPECT_EQ(DataBits(tilted, DwgVersion::R2000) - r2000, 6);
     dwg::CDwgEllipse ellipse;
-    GiveHandle(ellipse, 0x33);
+    PlaceEntity(ellipse, 0x33);
     dwg::CDwgEllipse tiltedEllipse;
-    GiveHandle(tiltedEllipse, 0x33);
+    PlaceEntity(tiltedEllipse, 0x33);
     tiltedEllipse.extrusion = {0.0, 1.0, 0.0};
     EXPECT_EQ(DataBits(tiltedEllipse, DwgVersion::R2000), DataBits(ellipse, DwgVersion::R2000));
 }
 
 TEST(DwgEntityEncoders, CircleArcAndEllipseComeBackInEveryVersion) {
     dwg::CDwgCircle circle;
-    GiveHandle(circle, 0x32);
+    PlaceEntity(circle, 0x32);
     circle.centre = {10.0, 20.0, 0.5};
     circle.radius = 7.5;
     circle.thickness = 2.0;
     dwg::CDwgArc arc;
-    GiveHandle(arc, 0x34);
+    PlaceEntity(arc, 0x34);
     arc.centre = {-1.0, 2.0, 0.0};
     arc.radius = 3.0;
     arc.extrusion = {0.0, 0.0, -1.0};
     arc.startAngle = 0.25;
     arc.endAngle = 4.5;
     dwg::CDwgEllipse ellipse;
-    GiveHandle(ellipse, 0x33);
+    PlaceEntity(ellipse, 0x33);
     ellipse.centre = {1.0, 1.0, 0.0};
     ellipse.majorAxis = {5.0, 0.0, 0.0};
     ellipse.axisRatio = 0.4;
@@ -169,7 +165,7 @@ TEST(DwgEntityEncoders, CircleArcAndEllipseComeBackInEveryVersion) {
 std::unique_ptr<dwg::CDwg3dFace> MakeFace(bool triangle) {
     auto made = std::make_unique<dwg::CDwg3dFace>();
     dwg::CDwg3dFace& face = *made;
-    GiveHandle(face, 0x35);
+    PlaceEntity(face, 0x35);
     face.corners[0] = {0.0, 0.0, 1.0};
     face.corners[1] = {10.0, 0.0, 1.0};
     face.corners[2] = {10.0, 10.0, 2.0};
@@ -215,7 +211,7 @@ TEST(DwgEntityEncoders, ModelerTextGoesOutInChunksOf4096) {
     std::vector<int32_t> bits;
     for (const Case& c : {Case{0}, Case{4096}, Case{4097}}) {
         dwg::CDwgRegion region;
-        GiveHandle(region, 0x36);
+        PlaceEntity(region, 0x36);
         region.modelerVersion = dwg::CDwgModelerEntity::StoredModelerVersion;
         region.modelerData.assign(c.bytes, 'a');
         if (c.bytes > 0) {
@@ -239,9 +235,9 @@ TEST(DwgEntityEncoders, RegionWithoutModelerTextWritesOnlyItsEmptyFlag) {
     for (dwg::CDwgModelerEntity* entity : std::initializer_list<dwg::CDwgModelerEntity*>{
              new dwg::CDwgRegion, new dwg::CDwg3dSolid, new dwg::CDwgBody}) {
         std::unique_ptr<dwg::CDwgModelerEntity> owned(entity);
-        GiveHandle(*entity, 0x37);
+        PlaceEntity(*entity, 0x37);
         dwg::CDwgEndBlk frame;
-        GiveHandle(frame, 0x37);
+        PlaceEntity(frame, 0x37);
         EXPECT_EQ(DataBits(*entity, DwgVersion::R2000), DataBits(frame, DwgVersion::R2000) + 1);
         auto decoded = RoundTrip<dwg::CDwgModelerEntity>(*entity, DwgVersion::R2000);
         ASSERT_NE(decoded, nullptr);
@@ -252,12 +248,12 @@ TEST(DwgEntityEncoders, RegionWithoutModelerTextWritesOnlyItsEmptyFlag) {
 
 TEST(DwgEntityEncoders, BlockNameComesBackAndAnEmptyNameIsTwoBits) {
     dwg::CDwgBlock block;
-    GiveHandle(block, 0x38);
+    PlaceEntity(block, 0x38);
     block.name = "DOOR";
     dwg::CDwgBlock unnamed;
-    GiveHandle(unnamed, 0x38);
+    PlaceEntity(unnamed, 0x38);
     dwg::CDwgEndBlk frame;
-    GiveHandle(frame, 0x38);
+    PlaceEntity(frame, 0x38);
     for (DwgVersion version : AllVersions) {
         auto decoded = RoundTrip<dwg::CDwgBlock>(block, version);
         ASSERT_NE(decoded, nullptr);
@@ -287,7 +283,7 @@ struct AttributeDatabase {
             static_cast<dwg::CDwgAttDef*>(database.AddObject(std::make_unique<dwg::CDwgAttDef>()));
         for (dwg::CDwgTextEntity* entity : {static_cast<dwg::CDwgTextEntity*>(attrib),
                                             static_cast<dwg::CDwgTextEntity*>(attdef)}) {
-            GiveHandle(*entity, 0x40);
+            PlaceEntity(*entity, 0x40);
             entity->styleHandle =
                 dwg::CDwgHandle(dwg::HandleCodeHardPointer, std::vector<uint8_t>{0x11});
             entity->widthFactor = 0.8;

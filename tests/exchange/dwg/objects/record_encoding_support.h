@@ -105,6 +105,28 @@ inline void ExpectStableEncoding(dwg::CDwgObject& object, dwg::DwgVersion versio
     EXPECT_EQ(Encode(*decoded, version), first) << "type " << object.typeNumber;
 }
 
+// A reference of that code to a one-byte handle.
+inline dwg::CDwgHandle HandleRef(int code, uint8_t value) {
+    return dwg::CDwgHandle(code, std::vector<uint8_t>{value});
+}
+
+inline void GiveHandle(dwg::CDwgObject& object, uint8_t handle) {
+    object.ownHandle = HandleRef(dwg::HandleCodePlain, handle);
+}
+
+// The data-part size the encoded record states, in bits; -1 when it did not come back.
+inline int32_t DataBits(dwg::CDwgObject& object, dwg::DwgVersion version) {
+    auto decoded = RoundTrip<dwg::CDwgObject>(object, version);
+    return decoded != nullptr ? decoded->bitSize : -1;
+}
+
+// The encoder refuses the object and the file stays empty.
+inline void ExpectRefused(dwg::CDwgObject& object, dwg::DwgVersion version, const char* why) {
+    const EncodedRecord refused = EncodeRecord(object, version);
+    EXPECT_EQ(refused.result, -1) << why;
+    EXPECT_TRUE(refused.bytes.empty()) << why;
+}
+
 inline constexpr dwg::DwgVersion AllVersions[] = {dwg::DwgVersion::R13, dwg::DwgVersion::R14,
                                                   dwg::DwgVersion::R2000};
 

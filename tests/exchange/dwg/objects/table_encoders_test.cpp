@@ -22,17 +22,13 @@
 using dwg::CDwgHandle;
 using dwg::DwgVersion;
 using dwg_test::AllVersions;
+using dwg_test::DataBits;
+using dwg_test::ExpectRefused;
+using dwg_test::GiveHandle;
+using dwg_test::HandleRef;
 using dwg_test::RoundTrip;
 
 namespace {
-
-CDwgHandle Ref(int code, uint8_t value) {
-    return CDwgHandle(code, std::vector<uint8_t>{value});
-}
-
-void GiveHandle(dwg::CDwgObject& object, uint8_t handle) {
-    object.ownHandle = Ref(dwg::HandleCodePlain, handle);
-}
 
 bool SameList(const dwg::CDwgHandleList& a, const dwg::CDwgHandleList& b) {
     if (a.GetCount() != b.GetCount()) {
@@ -47,11 +43,6 @@ bool SameList(const dwg::CDwgHandleList& a, const dwg::CDwgHandleList& b) {
     return true;
 }
 
-int32_t DataBits(dwg::CDwgObject& object, DwgVersion version) {
-    auto decoded = RoundTrip<dwg::CDwgObject>(object, version);
-    return decoded != nullptr ? decoded->bitSize : -1;
-}
-
 TEST(DwgTableEncoders, AppIdWritesOnlyBit64OfItsFlags) {
     for (int16_t flags : {int16_t{0}, int16_t{64}, int16_t{64 | 1}}) {
         dwg::CDwgAppIdTableRecord appId;
@@ -60,7 +51,7 @@ TEST(DwgTableEncoders, AppIdWritesOnlyBit64OfItsFlags) {
         appId.head.flag64 = flags;
         appId.head.xrefIndex = 2;
         appId.unknownByte = 5;
-        appId.appControlRef = Ref(dwg::HandleCodeSoftPointer, 0x09);
+        appId.appControlRef = HandleRef(dwg::HandleCodeSoftPointer, 0x09);
         for (DwgVersion version : AllVersions) {
             auto decoded = RoundTrip<dwg::CDwgAppIdTableRecord>(appId, version);
             ASSERT_NE(decoded, nullptr);
@@ -76,16 +67,16 @@ TEST(DwgTableEncoders, AppIdWritesOnlyBit64OfItsFlags) {
 TEST(DwgTableEncoders, ControlsComeBackWithTheirEntriesAndExtras) {
     dwg::CDwgBlockControl blocks;
     GiveHandle(blocks, 0x01);
-    blocks.modelSpaceRef = Ref(dwg::HandleCodeHardOwner, 0x1F);
-    blocks.paperSpaceRef = Ref(dwg::HandleCodeHardOwner, 0x1B);
+    blocks.modelSpaceRef = HandleRef(dwg::HandleCodeHardOwner, 0x1F);
+    blocks.paperSpaceRef = HandleRef(dwg::HandleCodeHardOwner, 0x1B);
     dwg::CDwgLinetypeControl linetypes;
     GiveHandle(linetypes, 0x05);
     for (uint8_t entry : {0x16, 0x17, 0x18, 0x19}) {
-        linetypes.entries.AppendCopy(Ref(dwg::HandleCodeSoftOwner, entry));
+        linetypes.entries.AppendCopy(HandleRef(dwg::HandleCodeSoftOwner, entry));
     }
     linetypes.entryCount = 3;
-    linetypes.byBlockRef = Ref(dwg::HandleCodeHardOwner, 0x14);
-    linetypes.byLayerRef = Ref(dwg::HandleCodeHardOwner, 0x15);
+    linetypes.byBlockRef = HandleRef(dwg::HandleCodeHardOwner, 0x14);
+    linetypes.byLayerRef = HandleRef(dwg::HandleCodeHardOwner, 0x15);
     for (DwgVersion version : AllVersions) {
         auto b = RoundTrip<dwg::CDwgBlockControl>(blocks, version);
         ASSERT_NE(b, nullptr);
@@ -96,7 +87,7 @@ TEST(DwgTableEncoders, ControlsComeBackWithTheirEntriesAndExtras) {
         auto l = RoundTrip<dwg::CDwgLinetypeControl>(linetypes, version);
         ASSERT_NE(l, nullptr);
         ASSERT_EQ(l->entries.GetCount(), 3) << "the first three entries only";
-        EXPECT_EQ(l->entries.GetAt(2)->Compare(Ref(0, 0x18)), 0);
+        EXPECT_EQ(l->entries.GetAt(2)->Compare(HandleRef(0, 0x18)), 0);
         EXPECT_EQ(l->byBlockRef.Compare(linetypes.byBlockRef), 0);
         EXPECT_EQ(l->byLayerRef.Compare(linetypes.byLayerRef), 0);
     }
@@ -113,12 +104,12 @@ TEST(DwgTableEncoders, SharedControlEncoderServesEveryTable) {
     controls.push_back(std::make_unique<dwg::CDwgVpEntHdrControl>());
     for (auto& control : controls) {
         GiveHandle(*control, 0x02);
-        control->entries.AppendCopy(Ref(dwg::HandleCodeSoftOwner, 0x40));
-        control->entries.AppendCopy(Ref(dwg::HandleCodeSoftOwner, 0x41));
+        control->entries.AppendCopy(HandleRef(dwg::HandleCodeSoftOwner, 0x40));
+        control->entries.AppendCopy(HandleRef(dwg::HandleCodeSoftOwner, 0x41));
         control->entryCount = 2;
         // A reactor count without handles would corrupt the record; the control states none.
         control->reactorCount = 1;
-        control->reactors.AppendCopy(Ref(dwg::HandleCodeSoftPointer, 0x77));
+        control->reactors.AppendCopy(HandleRef(dwg::HandleCodeSoftPointer, 0x77));
         for (DwgVersion version : AllVersions) {
             auto decoded = RoundTrip<dwg::CDwgControlObject>(*control, version);
             ASSERT_NE(decoded, nullptr) << control->typeNumber;
@@ -141,7 +132,7 @@ TEST(DwgTableEncoders, SharedControlEncoderServesEveryTable) {
 TEST(DwgTableEncoders, DimStyleControlHasOneByteMoreInR2000) {
     dwg::CDwgDimStyleControl control;
     GiveHandle(control, 0x0A);
-    control.entries.AppendCopy(Ref(dwg::HandleCodeSoftOwner, 0x1D));
+    control.entries.AppendCopy(HandleRef(dwg::HandleCodeSoftOwner, 0x1D));
     control.entryCount = 1;
     // R2000 also moves the size slot, which changes no length.
     EXPECT_EQ(DataBits(control, DwgVersion::R2000) - DataBits(control, DwgVersion::R14), 8);
@@ -161,20 +152,20 @@ std::unique_ptr<dwg::CDwgBlockHeader> MakeBlockHeader() {
     header->baseZ = -2.0;
     header->xrefPath = "c:\\door.dwg";
     header->description = "a door";
-    header->blockControlRef = Ref(dwg::HandleCodeSoftPointer, 0x01);
-    header->handles.AppendCopy(Ref(dwg::HandleCodeHardOwner, 0x31));
-    header->handles.AppendCopy(Ref(dwg::HandleCodeSoftPointer, 0x32));
-    header->handles.AppendCopy(Ref(dwg::HandleCodeSoftPointer, 0x33));
-    header->handles.AppendCopy(Ref(dwg::HandleCodeHardOwner, 0x34));
-    header->layoutRef = Ref(dwg::HandleCodeHardPointer, 0x22);
+    header->blockControlRef = HandleRef(dwg::HandleCodeSoftPointer, 0x01);
+    header->handles.AppendCopy(HandleRef(dwg::HandleCodeHardOwner, 0x31));
+    header->handles.AppendCopy(HandleRef(dwg::HandleCodeSoftPointer, 0x32));
+    header->handles.AppendCopy(HandleRef(dwg::HandleCodeSoftPointer, 0x33));
+    header->handles.AppendCopy(HandleRef(dwg::HandleCodeHardOwner, 0x34));
+    header->layoutRef = HandleRef(dwg::HandleCodeHardPointer, 0x22);
     return header;
 }
 
 TEST(DwgTableEncoders, BlockHeaderComesBackByVersion) {
     auto header = MakeBlockHeader();
     header->insertCountBytes = {1, 1, 0};
-    header->insertHandles.AppendCopy(Ref(dwg::HandleCodeSoftPointer, 0x50));
-    header->insertHandles.AppendCopy(Ref(dwg::HandleCodeSoftPointer, 0x51));
+    header->insertHandles.AppendCopy(HandleRef(dwg::HandleCodeSoftPointer, 0x50));
+    header->insertHandles.AppendCopy(HandleRef(dwg::HandleCodeSoftPointer, 0x51));
     header->previewBytes = {1, 2, 3, 4};
     header->previewSize = 3;
     for (DwgVersion version : AllVersions) {
@@ -209,8 +200,8 @@ TEST(DwgTableEncoders, BlockHeaderInsertRunAndPreviewEdges) {
     EXPECT_EQ(decoded->insertHandles.GetCount(), 0);
     EXPECT_EQ(decoded->previewSize, 0);
     header->insertCountBytes = {2};
-    header->insertHandles.AppendCopy(Ref(dwg::HandleCodeSoftPointer, 0x50));
-    header->insertHandles.AppendCopy(Ref(dwg::HandleCodeSoftPointer, 0x51));
+    header->insertHandles.AppendCopy(HandleRef(dwg::HandleCodeSoftPointer, 0x50));
+    header->insertHandles.AppendCopy(HandleRef(dwg::HandleCodeSoftPointer, 0x51));
     EXPECT_EQ(DataBits(*header, DwgVersion::R2000) - none, 8) << "the run gets its closing 0";
     header->insertCountBytes = {3, 0};
     EXPECT_EQ(dwg_test::EncodeRecord(*header, DwgVersion::R2000).result, -1)
@@ -240,7 +231,7 @@ TEST(DwgTableEncoders, DimStyleWritesDimAtFitAndVariablesByVersion) {
         style.dimPost = "mm";
         style.dimAltd = 0x105;
         style.dimLwd = 13;
-        style.dimTxstyRef = Ref(dwg::HandleCodeHardPointer, 0x11);
+        style.dimTxstyRef = HandleRef(dwg::HandleCodeHardPointer, 0x11);
         auto r14 = RoundTrip<dwg::CDwgDimStyleTableRecord>(style, DwgVersion::R14);
         ASSERT_NE(r14, nullptr);
         EXPECT_EQ(r14->dimFit, c.fit) << "R13/R14 write the stored value";
@@ -266,12 +257,12 @@ TEST(DwgTableEncoders, DimStyleArrowBlockNameBecomesItsHandle) {
     ASSERT_EQ(database.CreateDefaultObjects(), 0);
     auto* arrow = static_cast<dwg::CDwgBlockHeader*>(
         database.AddObject(std::make_unique<dwg::CDwgBlockHeader>()));
-    arrow->ownHandle = Ref(dwg::HandleCodePlain, 0xA0);
+    arrow->ownHandle = HandleRef(dwg::HandleCodePlain, 0xA0);
     arrow->name = "_DOT";
     database.InsertSorted(arrow);
     auto* style = static_cast<dwg::CDwgDimStyleTableRecord*>(
         database.AddObject(std::make_unique<dwg::CDwgDimStyleTableRecord>()));
-    style->ownHandle = Ref(dwg::HandleCodePlain, 0xA1);
+    style->ownHandle = HandleRef(dwg::HandleCodePlain, 0xA1);
     database.InsertSorted(style);
     style->dimBlk = "_Dot";
     auto r2000 = RoundTrip<dwg::CDwgDimStyleTableRecord>(*style, DwgVersion::R2000);
@@ -290,7 +281,7 @@ struct LayerDatabase {
         EXPECT_EQ(database.CreateDefaultObjects(), 0);
         layer = static_cast<dwg::CDwgLayerTableRecord*>(
             database.AddObject(std::make_unique<dwg::CDwgLayerTableRecord>()));
-        layer->ownHandle = Ref(dwg::HandleCodePlain, 0xB0);
+        layer->ownHandle = HandleRef(dwg::HandleCodePlain, 0xB0);
         database.InsertSorted(layer);
     }
 };
@@ -304,7 +295,7 @@ TEST(DwgTableEncoders, LayerFlagsBitsOrWordAndDefpointsOffThePlot) {
         layer.locked = 1;
         layer.flagWord = 1008 | 1 | 8;
         layer.colour = -3;
-        layer.linetypeRef = Ref(dwg::HandleCodeHardPointer, 0x16);
+        layer.linetypeRef = HandleRef(dwg::HandleCodeHardPointer, 0x16);
         auto r14 = RoundTrip<dwg::CDwgLayerTableRecord>(layer, DwgVersion::R14);
         ASSERT_NE(r14, nullptr);
         EXPECT_EQ(r14->frozen, 1);
@@ -324,7 +315,7 @@ TEST(DwgTableEncoders, LayerFillsItsExternalBlockAndPlotStyle) {
     LayerDatabase db;
     auto* xref = static_cast<dwg::CDwgBlockHeader*>(
         db.database.AddObject(std::make_unique<dwg::CDwgBlockHeader>()));
-    xref->ownHandle = Ref(dwg::HandleCodePlain, 0xC0);
+    xref->ownHandle = HandleRef(dwg::HandleCodePlain, 0xC0);
     xref->name = "XREF1";
     xref->dxfName = "Xref1";
     db.database.InsertSorted(xref);
@@ -394,7 +385,7 @@ struct LinetypeDatabase {
     LinetypeDatabase() {
         linetype = static_cast<dwg::CDwgLinetypeTableRecord*>(
             database.AddObject(std::make_unique<dwg::CDwgLinetypeTableRecord>()));
-        linetype->ownHandle = Ref(dwg::HandleCodePlain, 0xD0);
+        linetype->ownHandle = HandleRef(dwg::HandleCodePlain, 0xD0);
         linetype->head.name = "DASHED";
         linetype->description = "__ __";
         linetype->textArea[0] = 'x';
@@ -467,7 +458,7 @@ TEST(DwgTableEncoders, LinetypeShapeDashesGetEmptyShapeStyles) {
     const std::string tail = dwg_test::Byte(0x50) + dwg_test::Byte(0x50) + dwg_test::Byte(0x50);
     const size_t end = bits.find_last_of('1') + 1;
     EXPECT_EQ(bits.substr(end - tail.size() + 4, tail.size() - 4), tail.substr(0, tail.size() - 4));
-    db.linetype->shapeFileRefs.AppendCopy(Ref(dwg::HandleCodeHardPointer, 0x11));
+    db.linetype->shapeFileRefs.AppendCopy(HandleRef(dwg::HandleCodeHardPointer, 0x11));
     EXPECT_EQ(dwg_test::EncodeRecord(*db.linetype, DwgVersion::R2000).result, -1)
         << "one shape style for three dashes";
 }
@@ -542,8 +533,8 @@ TEST(DwgTableEncoders, ViewAndVPortComeBackWithTheirViewModesByVersion) {
         view.associatedUcs = 1;
         view.ucs.origin = {5.0, 6.0, 0.0};
         view.ucs.orthographicType = 3;
-        view.baseUcsRef = Ref(dwg::HandleCodeHardPointer, 0x61);
-        view.namedUcsRef = Ref(dwg::HandleCodeHardPointer, 0x62);
+        view.baseUcsRef = HandleRef(dwg::HandleCodeHardPointer, 0x61);
+        view.namedUcsRef = HandleRef(dwg::HandleCodeHardPointer, 0x62);
         dwg::CDwgVPortTableRecord vport;
         GiveHandle(vport, 0x70);
         vport.head.name = "*ACTIVE";
@@ -555,8 +546,8 @@ TEST(DwgTableEncoders, ViewAndVPortComeBackWithTheirViewModesByVersion) {
         vport.snapSpacing = {10.0, 10.0};
         vport.circleZoom = 100;
         vport.ucsPerViewport = 1;
-        vport.baseUcsRef = Ref(dwg::HandleCodeHardPointer, 0x71);
-        vport.namedUcsRef = Ref(dwg::HandleCodeHardPointer, 0x72);
+        vport.baseUcsRef = HandleRef(dwg::HandleCodeHardPointer, 0x71);
+        vport.namedUcsRef = HandleRef(dwg::HandleCodeHardPointer, 0x72);
         for (DwgVersion version : AllVersions) {
             const bool r2000 = version == DwgVersion::R2000;
             auto v = RoundTrip<dwg::CDwgViewTableRecord>(view, version);
@@ -595,15 +586,15 @@ TEST(DwgTableEncoders, UcsAndViewportHeaderComeBack) {
     ucs.xDirection = {1.0, 0.0, 0.0};
     ucs.elevation = 4.0;
     ucs.orthographicType = 2;
-    ucs.baseUcsRef = Ref(dwg::HandleCodeHardPointer, 0x81);
+    ucs.baseUcsRef = HandleRef(dwg::HandleCodeHardPointer, 0x81);
     dwg::CDwgVpEntHdrTableRecord header;
     GiveHandle(header, 0x90);
     header.oneFlag = 0;
     header.reactorCount = 1;
-    header.reactors.AppendCopy(Ref(dwg::HandleCodeSoftPointer, 0x99));
-    header.headerControlRef = Ref(dwg::HandleCodeSoftPointer, 0x0B);
-    header.viewportRef = Ref(dwg::HandleCodeHardPointer, 0x91);
-    header.nextEntityRef = Ref(dwg::HandleCodeHardPointer, 0x92);
+    header.reactors.AppendCopy(HandleRef(dwg::HandleCodeSoftPointer, 0x99));
+    header.headerControlRef = HandleRef(dwg::HandleCodeSoftPointer, 0x0B);
+    header.viewportRef = HandleRef(dwg::HandleCodeHardPointer, 0x91);
+    header.nextEntityRef = HandleRef(dwg::HandleCodeHardPointer, 0x92);
     for (DwgVersion version : AllVersions) {
         const bool r2000 = version == DwgVersion::R2000;
         auto u = RoundTrip<dwg::CDwgUcsTableRecord>(ucs, version);
