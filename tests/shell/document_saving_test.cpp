@@ -153,20 +153,21 @@ TEST_F(DocumentSavingTest, TypedNamesAreCheckedAndTakeTheExtensionOfTheirCommand
     }
 }
 
-// An export to ".dwg" goes to the DWG writer of the exchange bridge. Until the library writes
-// every object a built drawing holds, the file does not read back whole: the export reports
-// the failure and leaves neither the target nor a temporary file.
-TEST_F(DocumentSavingTest, ExportToDwgReachesTheDwgWriterAndAnIncompleteFileIsNotLeft) {
+// An export to ".dwg" goes to the DWG writer of the exchange bridge, which renames the file over
+// the target only once it reads back whole: the DWG file stands and no temporary file is left.
+TEST_F(DocumentSavingTest, ExportToDwgReachesTheDwgWriterAndLeavesOnlyTheWholeFile) {
     std::unique_ptr<Document> document = ModifiedDocument(3);
     m_questions.m_paths = {m_folder / "plan.dwg"};
-    EXPECT_FALSE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
-    EXPECT_FALSE(m_questions.m_messages.empty());
-    EXPECT_FALSE(fs::exists(m_folder / "plan.dwg"));
+    EXPECT_TRUE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
+    EXPECT_TRUE(m_questions.m_messages.empty());
+    ASSERT_TRUE(fs::exists(m_folder / "plan.dwg"));
+    EXPECT_EQ(ReadText(m_folder / "plan.dwg").substr(0, 4), "AC10");
     for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) {
-        EXPECT_EQ(entry.path().filename().string().find("plan.dwg"), std::string::npos)
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.find("plan.dwg") == std::string::npos || name == "plan.dwg")
             << entry.path();
     }
-    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(document->IsModified()) << "an export does not save the drawing";
     files::UnlockDocumentFile(document->Context().block.state);
 }
 

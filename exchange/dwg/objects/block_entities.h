@@ -21,6 +21,7 @@ class CDwgBlock : public CDwgObject {
 public:
     CDwgBlock();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     // Fills the block record too; -1 when neither the name nor the owner finds it.
     int ReadDxf(CDxfStream& stream) override;
     // The block record whose handle list starts with this BLOCK, or null.
@@ -38,6 +39,7 @@ class CDwgEndBlk : public CDwgObject {
 public:
     CDwgEndBlk();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     // A missing record or a failing first group is no error here (0).
     int ReadDxf(CDxfStream& stream) override;
 };
@@ -46,6 +48,7 @@ class CDwgSeqEnd : public CDwgObject {
 public:
     CDwgSeqEnd();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     // The reference or polyline whose handle list ends with this SEQEND (code 3), or null.
     CDwgObject* FindOwner() override;

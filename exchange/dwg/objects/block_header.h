@@ -21,6 +21,7 @@ public:
     ~CDwgBlockHeader() override;
 
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     // The post-load hook: CreateLayouts.
     int PostLoad() override { return CreateLayouts(); }

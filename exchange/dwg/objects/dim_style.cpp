@@ -2,6 +2,7 @@
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/record_writing.h"
 #include "exchange/dwg/objects/table_groups.h"
 
 #include <algorithm>
@@ -155,6 +156,32 @@ void ReadStep(Self& record, CDwgBitReader& reader, const Step& step) {
     }
 }
 
+// DIMATFIT of R2000 is no variable of its own: the stored DIMFIT where it lies between 0 and 3.
+int16_t AtFit(int16_t fit) {
+    return fit >= 0 && fit <= 3 ? fit : 3;
+}
+
+void WriteStep(const Self& record, CDwgBitWriter& writer, const Step& step) {
+    switch (step.kind) {
+    case Kind::Bit:
+        writer.WriteBit(record.*step.integer);
+        break;
+    case Kind::Char:
+        writer.WriteRawChar(static_cast<uint8_t>(record.*step.integer));
+        break;
+    case Kind::Short:
+        writer.WriteBitShort(step.integer == &Self::dimFit ? AtFit(record.dimFit)
+                                                           : record.*step.integer);
+        break;
+    case Kind::Double:
+        writer.WriteBitDouble(record.*step.real);
+        break;
+    case Kind::Text:
+        writer.WriteText(record.*step.text);
+        break;
+    }
+}
+
 template <typename Member, size_t N>
 Member Self::*FindGroup(const std::array<GroupOf<Member>, N>& groups, int code) {
     const auto found = std::find_if(groups.begin(), groups.end(),
@@ -182,6 +209,36 @@ int CDwgDimStyleTableRecord::ReadDwg(CDwgBitReader& reader) {
         }
     }
     return ReadDwgHandles(reader);
+}
+
+// The variables go out in the order the decoder reads them, from the same tables; R13/R14 close
+// them with the trailing flag that R2000 has last in its order.
+int CDwgDimStyleTableRecord::WriteDwg(CDwgBitWriter& writer) {
+    ResolveArrowBlocks();
+    const bool r2000 = WritesR2000(writer);
+    return WriteObjectRecord(
+        writer, *this, dimStyleControlRef,
+        [&] {
+            WriteTableHead(writer, head);
+            for (const Step& step :
+                 r2000 ? std::span<const Step>(R2000Order) : std::span<const Step>(R14Order)) {
+                WriteStep(*this, writer, step);
+            }
+            return r2000 ? 0 : writer.WriteBit(styleFlag);
+        },
+        [&] {
+            for (const CDwgHandle* ref : {&xrefBlockRef, &dimTxstyRef}) {
+                if (writer.WriteHandle(*ref) != 0) {
+                    return -1;
+                }
+            }
+            for (const CDwgHandle* ref : {&dimLdrblkRef, &dimBlkRef, &dimBlk1Ref, &dimBlk2Ref}) {
+                if (r2000 && writer.WriteHandle(*ref) != 0) {
+                    return -1;
+                }
+            }
+            return 0;
+        });
 }
 
 int CDwgDimStyleTableRecord::ReadDwgHandles(CDwgBitReader& reader) {

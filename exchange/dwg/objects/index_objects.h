@@ -31,6 +31,7 @@ class CDwgLayerIndex : public CDwgObject {
 public:
     CDwgLayerIndex();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 

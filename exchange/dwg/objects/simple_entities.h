@@ -18,6 +18,7 @@ public:
     CDwgLine();
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     // convert/line_conversions.cpp and convert/arc_conversions.cpp.
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -47,6 +48,7 @@ public:
     CDwgCircle();
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 centre;
@@ -60,6 +62,7 @@ public:
     CDwgArc();
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 centre;
@@ -88,6 +91,7 @@ public:
     CDwgEllipse();
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 centre;
@@ -149,6 +153,7 @@ public:
     CDwg3dFace();
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     // R2000 records leave the edge flags out when hasNoFlags is 1, and corner 1's z when
@@ -190,6 +195,7 @@ public:
 
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
 
     int16_t modelerVersion = 0;
     double modelerValue = 0.0;

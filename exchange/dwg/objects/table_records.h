@@ -37,6 +37,7 @@ public:
 
     CDwgLayerTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     CDwgHandle GetRecordLinetypeHandle() const override { return linetypeRef; }
@@ -62,6 +63,8 @@ public:
 private:
     void SetFlagBit(uint16_t bit, bool set);
     void SingleFlagsFromWord();
+    // The references the encoder fills in before writing; they stay in the record.
+    void CompleteReferences(bool r2000);
     void TakeDxfGroup(const CDxfGroup& group);
 };
 
@@ -69,6 +72,7 @@ class CDwgTextStyleTableRecord : public CDwgObject {
 public:
     CDwgTextStyleTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override;
@@ -114,6 +118,7 @@ public:
 
     CDwgLinetypeTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64; }

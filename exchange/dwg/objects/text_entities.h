@@ -89,6 +89,7 @@ class CDwgAttrib : public CDwgTextEntity {
 public:
     CDwgAttrib();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
     // A ByBlock attribute takes the colour of the first entity of its INSERT's block, unless
@@ -104,6 +105,7 @@ class CDwgAttDef : public CDwgTextEntity {
 public:
     CDwgAttDef();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     // Only a definition of model space shows (its tag); those of blocks stay out.
     int ConvertToDrawing(CDwgConvertContext& context) override;

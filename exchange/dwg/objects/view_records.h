@@ -33,6 +33,7 @@ class CDwgViewTableRecord : public CDwgObject {
 public:
     CDwgViewTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64 | paperSpace; }
@@ -65,6 +66,7 @@ class CDwgUcsTableRecord : public CDwgObject {
 public:
     CDwgUcsTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64; }
@@ -92,6 +94,7 @@ public:
 
     CDwgVPortTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64; }
@@ -132,6 +135,7 @@ public:
 
 private:
     int ReadDwgSettings(CDwgBitReader& reader);
+    int WriteDwgSettings(CDwgBitWriter& writer) const;
     void TakeDxfGroup(const CDxfGroup& group);
 };
 
@@ -139,6 +143,7 @@ class CDwgAppIdTableRecord : public CDwgObject {
 public:
     CDwgAppIdTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64; }
@@ -154,6 +159,7 @@ class CDwgVpEntHdrTableRecord : public CDwgObject {
 public:
     CDwgVpEntHdrTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     std::string GetRecordName() const override { return head.name; }
     // Bit 1: the 1-flag, which the header chain reads.
     int GetRecordFlags() const override { return head.flag64 | (oneFlag != 0 ? 1 : 0); }

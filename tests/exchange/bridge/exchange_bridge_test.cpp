@@ -224,8 +224,8 @@ TEST_F(ExchangeBridgeTest, DxfOfConvertedKindsStaysWithTheDatabaseAndKindsLeftOu
     for (const char* name : {"2000_TS1.dwg", "2000_TS1.dxf"}) {
         exchange::ImportReport report;
         const bool dwg = std::string(name).ends_with(".dwg");
-        exchange::ImportRequest request = Request(
-            dwg ? exchange::FileTypeDwgImport : exchange::FileTypeDxfImport, DwgData(name));
+        exchange::ImportRequest request =
+            Request(dwg ? exchange::FileTypeDwgImport : exchange::FileTypeDxfImport, DwgData(name));
         request.report = &report;
         ASSERT_EQ(exchange::ImportExchangeFile(request), 0) << name;
         EXPECT_TRUE(reportsHatches(report)) << name;
@@ -306,7 +306,6 @@ TEST_F(ExchangeBridgeTest, ExportIdsReachTheirWriterOrAreRefused) {
         {exchange::FileTypeNcExport, 3, "nc out 1"},
         {exchange::FileTypeBitmapExport, 4, "raster out BMP"},
         {exchange::FileTypeJpegExport, 4, "raster out JPG"},
-        {exchange::FileTypeDwg2000Export, ExchangeFailed, ""},
         {exchange::FileTypeDxfR13Export, ExchangeFailed, ""},
         {exchange::FileTypeJwwExport, ExchangeFailed, ""},
         {exchange::FileTypeAiExport, ExchangeFailed, ""},
@@ -322,6 +321,11 @@ TEST_F(ExchangeBridgeTest, ExportIdsReachTheirWriterOrAreRefused) {
         EXPECT_EQ(exchange::ExportDrawingFile(request), c.result) << c.id;
         EXPECT_EQ(modules.calls.empty() ? "" : modules.calls[0], c.call) << c.id;
     }
+    exchange::ExportRequest dwg2000;
+    dwg2000.path = (m_files.Path() / "out.dwg").string();
+    dwg2000.typeId = exchange::FileTypeDwg2000Export;
+    EXPECT_EQ(exchange::ExportDrawingFile(dwg2000), 0);
+    EXPECT_TRUE(std::filesystem::exists(dwg2000.path));
     exchange::ExportRequest r12;
     r12.path = (m_files.Path() / "out.dxf").string();
     EXPECT_EQ(exchange::ExportDrawingFile(r12), 0);
