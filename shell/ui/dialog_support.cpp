@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "engine/input/calculator.h"
 #include "engine/input/dialog_placement.h"
@@ -62,7 +63,10 @@ void PlaceDialog(QWidget* dialog, int mode, QWidget* aim) {
     const std::optional<input::PlacementPoint> at =
         input::ComputeDialogPlacement(input::DialogPlacement(), mode, geometry, screenGeometry);
     if (at) {
-        dialog->move(area.x() + at->x, area.y() + at->y);
+        // Whatever the placement rule gives, the whole dialog stays on the screen the cursor is on.
+        const int x = std::clamp(at->x, 0, std::max(area.width() - dialog->width(), 0));
+        const int y = std::clamp(at->y, 0, std::max(area.height() - dialog->height(), 0));
+        dialog->move(area.x() + x, area.y() + y);
     }
 }
 

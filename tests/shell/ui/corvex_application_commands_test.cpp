@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -744,7 +745,7 @@ TEST_F(CorvexApplicationCommandsTest, DataPreviewReplaysTheDrawingAndPutsItBack)
 // The import's layer dialog as a user meets it: each preview of a layer the file uses shows that
 // layer's elements against the preview's background and each box names its layer. The file's
 // lines come in on the drawing's layer word 2 and its circle on 3: with more than the first layer
-// in use, nothing is ticked.
+// in use, nothing is ticked. The whole dialog lies on the screen.
 TEST_F(CorvexApplicationCommandsTest, TheImportLayerDialogShowsEachLayerByNameAndDrawing) {
     const fs::path plate = m_root / "plate.dxf";
     fs::copy_file(fs::path(test_support::TestDataFolder()) / "shell/import/plate.dxf", plate);
@@ -753,6 +754,7 @@ TEST_F(CorvexApplicationCommandsTest, TheImportLayerDialogShowsEachLayerByNameAn
     std::vector<std::string> labels;
     std::vector<bool> ticked;
     std::vector<int> inked;
+    bool onScreen = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -761,6 +763,7 @@ TEST_F(CorvexApplicationCommandsTest, TheImportLayerDialogShowsEachLayerByNameAn
                 ->setText(QString::fromStdString(plate.string()));
             QMetaObject::invokeMethod(dialog, "accept");
         } else if (auto* window = qobject_cast<commands::ImportOrientationWindow*>(modal)) {
+            onScreen = window->screen()->geometry().contains(window->geometry());
             for (const char* id : {"check401", "check403", "check404"}) {
                 QCheckBox* box = window->findChild<QCheckBox*>(QString::fromUtf8(id));
                 labels.push_back(box->text().toStdString());
@@ -792,6 +795,7 @@ TEST_F(CorvexApplicationCommandsTest, TheImportLayerDialogShowsEachLayerByNameAn
                                                 platform::Cp932ToUtf8Lossy(names[3].View())}));
     EXPECT_FALSE(labels[1].empty());
     EXPECT_EQ(ticked, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(onScreen);
     ASSERT_EQ(inked.size(), 3u);
     EXPECT_EQ(inked[0], 0) << "a layer the file does not use";
     EXPECT_GT(inked[1], 20) << "the lines";

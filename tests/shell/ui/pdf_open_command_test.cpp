@@ -83,6 +83,9 @@ protected:
             } else if (auto* pages = qobject_cast<QInputDialog*>(modal);
                        pages != nullptr && pages->objectName() == "pdfPageDialog") {
                 EXPECT_EQ(pages->intMaximum(), 4);
+                // The caption is not cut: the dialog is wider than its title.
+                EXPECT_GT(pages->width(),
+                          pages->fontMetrics().horizontalAdvance(pages->windowTitle()));
                 pages->setIntValue(page);
                 asked = true;
                 pages->accept();
