@@ -1,8 +1,9 @@
 #pragma once
 // The page interpreter of the PDF import: it walks a page's decoded content token by token, keeps
 // a small graphics and text state, and hands every path segment as a line and every shown string
-// as a text to a page sink. Nothing is filled, clipped or shaded: paths become their outlines
-// whatever painting operator follows, colours choose pens, dash arrays choose line types.
+// as a text to a page sink. Nothing is filled, clipped or shaded: painted paths become their
+// outlines whatever painting operator paints them, a path ended by "n" (a clipping path) gives
+// nothing, colours choose pens, dash arrays choose line types.
 //
 // All state (the operand stacks, the content cursor, the element head) belongs to one
 // interpreter object, so two imports never share it. The operand stack keeps at most
@@ -117,6 +118,11 @@ private:
     bool PopMatrix(CPdfMatrix& matrix);
     // Hands the record, turned for the page, to the sink while the page's budget lasts.
     void Emit(model::ElementRecord& record);
+    void Deliver(model::ElementRecord& record);
+    // The lines of the path under construction go to the sink when a painting operator paints
+    // it, and nowhere when "n" ends it unpainted (a clipping path).
+    void PaintPath();
+    void DropPath();
     void AddLine(double x1, double y1, double x2, double y2);
     void AddCurve(std::span<const double> points);
     void NextLine();
@@ -159,6 +165,7 @@ private:
     uint8_t m_lineType = 0;
     double m_dashPitch = 0.0;
     int64_t m_elementsLeft = 0;
+    std::vector<model::ElementRecord> m_path; // counted against the budget already
 };
 
 } // namespace print

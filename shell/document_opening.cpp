@@ -199,6 +199,8 @@ int16_t ExtentsFailure(int16_t result) {
         return exchange::DxfReadNotDxf;
     case exchange::DxfExtentsCutOff:
         return exchange::DxfReadCutOff;
+    case exchange::DxfExtentsBinary:
+        return exchange::DxfReadBinaryDxf;
     default:
         return exchange::DxfReadFailed;
     }
@@ -221,10 +223,11 @@ int16_t ImportUnderDialog(const exchange::ImportRequest& request, const OpenOpti
     return result;
 }
 
-// Why a DXF read failed, as the line before the path; empty when there is nothing more to say
-// than that the file could not be opened.
+// Why a DXF read failed.
 std::string_view DxfFailureReason(int16_t result) {
     switch (result) {
+    case exchange::DxfReadBinaryDxf:
+        return settings::ShellText(settings::BinaryDxfText);
     case exchange::DxfReadNotDxf:
         return settings::ShellText(settings::NotDxfFileText);
     case exchange::DxfReadCutOff:
@@ -238,6 +241,15 @@ std::string_view DxfFailureReason(int16_t result) {
     default:
         return {};
     }
+}
+
+// Why a DWG or DXF read failed, as the line before the path; empty when there is nothing more
+// to say than that the file could not be opened.
+std::string FailureReason(int16_t result, const exchange::ImportReport& report) {
+    if (!report.refusedRelease.empty()) {
+        return settings::FormatShellText(settings::DwgReleaseNotReadText, report.refusedRelease);
+    }
+    return std::string(DxfFailureReason(result));
 }
 
 // "HATCH 12, IMAGE 1 ...": the kinds passed over with their counts; empty when there were none.
@@ -306,9 +318,9 @@ OpenResult OpenExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& o
         return {};
     }
     if (result != exchange::DxfReadDone) {
-        std::string_view reason = DxfFailureReason(result);
+        const std::string reason = FailureReason(result, report);
         return Refused(settings::OpenFailedText,
-                       (reason.empty() ? "" : std::string(reason) + "\n") + plan.path.string());
+                       (reason.empty() ? "" : reason + "\n") + plan.path.string());
     }
     FinishOpen(*document);
     // The drawing is new: it has no file of its own until it is saved under a name.
@@ -336,16 +348,16 @@ int ChoosePdfPage(const std::string& path, const OpenOptions& options) {
     return options.choosePdfPage ? std::clamp(options.choosePdfPage(count), 0, count) : 1;
 }
 
-// A PDF page that did not open: the reader's message for an encrypted file or one it cannot
-// read, the read error for every other failure (also a page whose content ran short).
+// A PDF page that did not open: what stopped it for an encrypted file and for one whose objects
+// lie in streams the reader cannot decode, the read error for every other failure (also a page
+// whose content ran short).
 OpenResult PdfRefused(int result, const std::string& path) {
-    const int code =
-        result == print::PdfOpenEncrypted || result == print::PdfOpenUnsupportedStructure
-            ? result
-            : files::ReadFailedError;
-    return Refused(settings::OpenFailedText,
-                   std::string(settings::DialogText(settings::ErrorCodeTextId(code))) + "\n" +
-                       path);
+    const std::string_view reason =
+        result == print::PdfOpenUnsupportedStructure
+            ? settings::ShellText(settings::PdfObjectsUnreadableText)
+            : settings::DialogText(settings::ErrorCodeTextId(
+                  result == print::PdfOpenEncrypted ? result : files::ReadFailedError));
+    return Refused(settings::OpenFailedText, std::string(reason) + "\n" + path);
 }
 
 // One page of a PDF file as a new, untitled drawing on a sheet of the page's size, read under
@@ -397,8 +409,7 @@ int16_t ReadExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& opti
         request.placementMode = exchange::ShiftExactExtents;
     } else {
         exchange::DxfExtentsResult extents;
-        const int16_t result =
-            exchange::ReadDxfExtents(request.path, true, extents, request.sheet);
+        const int16_t result = exchange::ReadDxfExtents(request.path, true, extents, request.sheet);
         if (result != exchange::DxfExtentsDone) {
             return ExtentsFailure(result);
         }
@@ -406,6 +417,7 @@ int16_t ReadExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& opti
         request.placementMode = exchange::ShiftPrescanExtents;
     }
     request.fitSheet = options.fullScale || request.sheet.extentsEmpty;
+    request.fitSheetWhenOutside = true;
     return ImportUnderDialog(request, options);
 }
 

@@ -38,8 +38,8 @@
 #include "shell/ui/dialog_inputs.h"
 #include "shell/ui/dialog_support.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/tool_bar_windows.h"
 #include "shell/ui/prompt_bar_widget.h"
+#include "shell/ui/tool_bar_windows.h"
 
 namespace shell {
 

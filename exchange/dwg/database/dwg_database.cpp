@@ -92,7 +92,7 @@ void CDwgDatabase::Reset() {
     imageSeeker = 0;
     std::fill(locatorSeeker.begin(), locatorSeeker.begin() + 3, 0);
     locatorSize.fill(0);
-    codePage = 38;
+    codePage = DwgCodePageShiftJis;
     layerNames.assign(DrawingLayerCount, std::string());
     layerRecords.fill(nullptr);
     plotStyleHandle = CDwgHandle();

@@ -108,6 +108,9 @@ struct DxfHeaderSources {
     std::function<std::string()> newGuid;
 };
 
+// The DWG header's number of code page 932 (ANSI_932).
+constexpr int16_t DwgCodePageShiftJis = 38;
+
 // The image of the drawing's 662-byte header that a drawing sheet is taken from or given to.
 constexpr size_t SheetHeaderSize = 662;
 
@@ -327,7 +330,8 @@ public:
     std::vector<uint8_t> previewBmp;
     std::vector<uint8_t> previewWmf;
     std::string versionText;
-    int16_t codePage = 38;
+    // The file header's code page; once the objects are read their texts are in code page 932.
+    int16_t codePage = DwgCodePageShiftJis;
     int32_t imageSeeker = 0;
     std::array<int32_t, 6> locatorSeeker{};
     std::array<int32_t, 6> locatorSize{};

@@ -8,6 +8,7 @@
 #include "exchange/dwg/dwgfile/dwg_crc.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
 #include "exchange/dwg/objects/object_type_table.h"
+#include "exchange/text/code_page_text.h"
 
 #include <array>
 
@@ -148,7 +149,9 @@ int CDwgDatabase::loadDWGObject(std::FILE* stream) {
         return -1;
     }
     const int64_t fileSize = DwgStreamSize(stream);
+    const exchange::CodePageText textCodePage = exchange::CodePageText::FromDwgNumber(codePage);
     CDwgBitReader reader;
+    reader.SetTextCodePage(&textCodePage);
     MapEntry entry;
     int next = 0;
     for (int done = 0; (next = walk.Next(entry)) > 0; ++done) {
@@ -166,6 +169,9 @@ int CDwgDatabase::loadDWGObject(std::FILE* stream) {
         return -1;
     }
     LinkObjectsAfterDwgLoad();
+    if (!textCodePage.KeepsBytes()) {
+        codePage = DwgCodePageShiftJis;
+    }
     return 0;
 }
 
@@ -342,7 +348,8 @@ int CDwgDatabase::SaveDWGObjectMap(CDwgBitWriter& writer) {
         const int written = handle > previousHandle
                                 ? writer.WriteModularChar(static_cast<int64_t>(handleDelta))
                                 : writer.WriteSignedModularChar(static_cast<int64_t>(handleDelta));
-        if (written != 0 || writer.WriteSignedModularChar(object->fileOffset - previousOffset) != 0) {
+        if (written != 0 ||
+            writer.WriteSignedModularChar(object->fileOffset - previousOffset) != 0) {
             return -1;
         }
         previousHandle = handle;

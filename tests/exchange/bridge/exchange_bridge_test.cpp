@@ -239,6 +239,43 @@ TEST_F(ExchangeBridgeTest, DxfOfConvertedKindsStaysWithTheDatabaseAndKindsLeftOu
     EXPECT_TRUE(none.skippedKinds.empty());
 }
 
+// Nothing is left out without a word: an entity of a kind the library does not know is named by
+// the name it was read under, and the entity records a DWG loader passes over (a table, a proxy
+// entity) by their class's name; objects that are no entities are not named.
+TEST_F(ExchangeBridgeTest, EveryKindLeftOutIsNamedByItsDxfName) {
+    exchange::ImportReport report;
+    exchange::ImportRequest request =
+        Request(exchange::FileTypeDxfImport, DwgData("example_r14.dxf"));
+    request.report = &report;
+    ASSERT_EQ(exchange::ImportExchangeFile(request), 0);
+    const auto named = [](const exchange::DxfSkippedKinds& kinds, const std::string& name) {
+        const auto found =
+            std::find_if(kinds.begin(), kinds.end(),
+                         [&](const exchange::DxfSkippedKind& kind) { return kind.name == name; });
+        return found != kinds.end() ? found->count : 0;
+    };
+    EXPECT_EQ(named(report.skippedKinds, "ACAD_PROXY_ENTITY"), 1);
+    EXPECT_EQ(named(report.skippedKinds, "?"), 0);
+
+    dwg::CDwgDatabase database;
+    ASSERT_EQ(database.LoadDwg(DwgData("2000_Line.dwg")), 0);
+    const int table = 600;
+    database.classList.AddClass(table, 0, "ObjectDBX Classes", "AcDbTable", "ACAD_TABLE", 0,
+                                dwg::DwgEntityClassId);
+    database.classList.AddClass(table + 1, 0, "ObjectDBX Classes", "AcDbTableStyle", "TABLESTYLE",
+                                0, dwg::DwgObjectClassId);
+    for (int type : {table, table, table + 1, 498}) {
+        database.passedRecords.push_back(
+            {0, static_cast<int16_t>(type), dwg::DwgPassReason::NotBuilt});
+    }
+    database.passedRecords.push_back({0, static_cast<int16_t>(table), dwg::DwgPassReason::Damaged});
+    const exchange::DxfSkippedKinds kinds = exchange::KindsLeftOut(database);
+    EXPECT_EQ(named(kinds, "ACAD_TABLE"), 2);
+    EXPECT_EQ(named(kinds, "ACAD_PROXY_ENTITY"), 1);
+    EXPECT_EQ(named(kinds, "TABLESTYLE"), 0);
+    EXPECT_EQ(named(kinds, "LINE"), 0);
+}
+
 // Tables open with the drawing: the borders and cell texts of the five tables of the fixture
 // that convert (9, 7, 7, 5 and 7 elements), and the kind is not reported as left out.
 TEST_F(ExchangeBridgeTest, DxfTablesOpenAsTheirBordersAndCellTexts) {
