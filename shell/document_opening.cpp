@@ -1,6 +1,7 @@
 #include "shell/document_opening.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -211,9 +212,16 @@ exchange::ExchangeProgressTarget ProgressTarget(const OpenOptions& options,
 
 // The bridge's import under the file-read busy dialog; the new drawing is dropped on a cancel,
 // whatever the reader had read.
+// A file whose reading runs out of memory ends that read with the memory box; the drawings that
+// are open, and the program, go on.
 int16_t ImportUnderDialog(const exchange::ImportRequest& request, const OpenOptions& options) {
     DialogRead dialog(options.reading);
-    int16_t result = exchange::ImportExchangeFile(request);
+    int16_t result = exchange::ExchangeFailed;
+    try {
+        result = exchange::ImportExchangeFile(request);
+    } catch (const std::bad_alloc&) {
+        result = files::NoMemoryError;
+    }
     if (dialog.End() && result == exchange::ExchangeDone) {
         result = exchange::ExchangeCancelled;
     }
@@ -234,6 +242,8 @@ std::string_view DxfFailureReason(int16_t result) {
         return settings::ShellText(settings::DxfDrawingFullText);
     case exchange::DxfReadTooMuchWork:
         return settings::ShellText(settings::DxfTooMuchWorkText);
+    case files::NoMemoryError:
+        return settings::DialogText(settings::ErrorCodeTextId(files::NoMemoryError));
     default:
         return {};
     }
@@ -338,10 +348,11 @@ int ChoosePdfPage(const std::string& path, const OpenOptions& options) {
 // A PDF page that did not open: the reader's message for an encrypted file or one it cannot
 // read, the read error for every other failure (also a page whose content ran short).
 OpenResult PdfRefused(int result, const std::string& path) {
-    const int code =
-        result == print::PdfOpenEncrypted || result == print::PdfOpenUnsupportedStructure
-            ? result
-            : files::ReadFailedError;
+    const int code = result == print::PdfOpenEncrypted ||
+                             result == print::PdfOpenUnsupportedStructure ||
+                             result == files::NoMemoryError
+                         ? result
+                         : files::ReadFailedError;
     return Refused(settings::OpenFailedText,
                    std::string(settings::DialogText(settings::ErrorCodeTextId(code))) + "\n" +
                        path);
@@ -396,8 +407,7 @@ int16_t ReadExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& opti
         request.placementMode = exchange::ShiftExactExtents;
     } else {
         exchange::DxfExtentsResult extents;
-        const int16_t result =
-            exchange::ReadDxfExtents(request.path, true, extents, request.sheet);
+        const int16_t result = exchange::ReadDxfExtents(request.path, true, extents, request.sheet);
         if (result != exchange::DxfExtentsDone) {
             return ExtentsFailure(result);
         }
@@ -468,9 +478,11 @@ std::unique_ptr<Document> LoadSymbolDocument(const fs::path& library, int slot,
     return document;
 }
 
-OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
-                        const OpenOptions& options) {
-    const files::OpenPlan plan = files::PlanOpen(path);
+namespace {
+
+OpenResult OpenByRoute(const files::OpenPlan& plan, const model::FontCatalog& fonts,
+                       const OpenOptions& options) {
+    const fs::path& path = plan.path;
     switch (plan.route) {
     case files::OpenRoute::NativeDrawing:
     case files::OpenRoute::AutoSaveBackup:
@@ -488,6 +500,23 @@ OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
         break;
     }
     return Refused(settings::FormatNotYetOpenableText, path.string());
+}
+
+} // namespace
+
+// Whatever reader runs out of memory, that open ends with the memory box; the open drawings and
+// the program go on.
+OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
+                        const OpenOptions& options) {
+    const files::OpenPlan plan = files::PlanOpen(path);
+    try {
+        return OpenByRoute(plan, fonts, options);
+    } catch (const std::bad_alloc&) {
+        return Refused(
+            settings::OpenFailedText,
+            std::string(settings::DialogText(settings::ErrorCodeTextId(files::NoMemoryError))) +
+                "\n" + path.string());
+    }
 }
 
 OpenResult RecoverAutoSaveDocument(const fs::path& autoSaveFile, const model::FontCatalog& fonts,

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/model/editing_steps.h"
 #include "engine/model/geometry_kernel.h"
 #include "exchange/gerber/gerber_interpreter.h"
 #include "exchange/gerber/gerber_reader.h"
@@ -177,6 +178,12 @@ private:
         int32_t counted = m_state.elementCount;
         bool taken = true;
         while (taken && length - step > 0) {
+            // A few bytes of slots could ask for millions of holes: the read ends, as a full
+            // drawing does, once the read's work budget is spent.
+            if (--m_slotHolesLeft < 0) {
+                taken = false;
+                break;
+            }
             length -= step;
             p.x += step * std::cos(radians);
             p.y += step * std::sin(radians);
@@ -213,6 +220,7 @@ private:
     double m_x = 0;
     double m_y = 0;
     std::optional<HolePoint> m_lastHole;
+    int64_t m_slotHolesLeft = model::MaxReadWork; // the holes all slots of the read may add
 };
 
 } // namespace

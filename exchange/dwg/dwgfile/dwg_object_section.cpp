@@ -10,6 +10,7 @@
 #include "exchange/dwg/objects/object_type_table.h"
 
 #include <array>
+#include <unordered_set>
 
 namespace dwg {
 namespace {
@@ -150,10 +151,16 @@ int CDwgDatabase::loadDWGObject(std::FILE* stream) {
     const int64_t fileSize = DwgStreamSize(stream);
     CDwgBitReader reader;
     MapEntry entry;
+    // A map that names one object many times would make as many copies of it.
+    std::unordered_set<int64_t> offsetsRead;
     int next = 0;
     for (int done = 0; (next = walk.Next(entry)) > 0; ++done) {
         if (Progress(done, total) == -2) {
             return -2;
+        }
+        if (!offsetsRead.insert(entry.offset).second) {
+            PassOver(entry.offset, -1, DwgPassReason::Repeated);
+            continue;
         }
         // The map reader goes on from where the stream stands now.
         const long mapPosition = std::ftell(stream);
@@ -342,7 +349,8 @@ int CDwgDatabase::SaveDWGObjectMap(CDwgBitWriter& writer) {
         const int written = handle > previousHandle
                                 ? writer.WriteModularChar(static_cast<int64_t>(handleDelta))
                                 : writer.WriteSignedModularChar(static_cast<int64_t>(handleDelta));
-        if (written != 0 || writer.WriteSignedModularChar(object->fileOffset - previousOffset) != 0) {
+        if (written != 0 ||
+            writer.WriteSignedModularChar(object->fileOffset - previousOffset) != 0) {
             return -1;
         }
         previousHandle = handle;
