@@ -264,9 +264,7 @@ TEST_F(FileReplacementTest, AFileWithTwoNamesIsNeverLeftHalfWrittenByAFullDisk) 
     int failed = 0;
     for (size_t freeKb = 0; freeKb <= 400; freeKb += 10) {
         SCOPED_TRACE(testing::Message() << freeKb << " KB free");
-        for (const fs::path& name : NamesIn(disk)) {
-            fs::remove(disk / name);
-        }
+        small.Empty();
         ASSERT_TRUE(ReplaceFileContents(target, old, FileAccess::Shared));
         fs::create_hard_link(target, second);
         small.LeaveFree(disk / "filler", freeKb * 1024);

@@ -412,9 +412,7 @@ TEST_F(DocumentSavingTest, AFileWithTwoNamesNeverLosesItsDrawingOnAFullDisk) {
     int failed = 0;
     for (size_t freeKb = 0; freeKb <= 1200; freeKb += 60) {
         SCOPED_TRACE(testing::Message() << freeKb << " KB free");
-        for (const fs::directory_entry& entry : fs::directory_iterator(disk)) {
-            fs::remove(entry.path());
-        }
+        small.Empty();
         const std::vector<uint8_t> before = SavedFile(target, 500);
         fs::create_hard_link(target, second);
         small.LeaveFree(disk / "filler", freeKb * 1024);

@@ -39,6 +39,14 @@ public:
         return statvfs(m_folder.c_str(), &info) == 0 ? info.f_bavail * info.f_frsize : 0;
     }
 
+    // Removes every file of the disk.
+    void Empty() const {
+        for (const std::filesystem::directory_entry& entry :
+             std::filesystem::directory_iterator(m_folder)) {
+            std::filesystem::remove(entry.path());
+        }
+    }
+
     // Fills the disk with the file at path until freeBytes are left (in whole pages).
     void LeaveFree(const std::filesystem::path& path, size_t freeBytes) const {
         const size_t free = FreeBytes();
