@@ -273,6 +273,10 @@ void PdfContentInterpreter::ResetState() {
     m_dashPitch = 0.0;
 }
 
+int64_t PdfPageElementAllowance(uint64_t fileBytes) {
+    return model::ReadWorkAllowance(fileBytes) - model::MaxReadWork * 29 / 30;
+}
+
 int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,
                                             const PdfPageFrame& page) {
     ResetState();

@@ -53,6 +53,13 @@ struct PdfImportSettings {
     int64_t maxElements = 0;
 };
 
+// The elements the import of a page of a PDF file of fileBytes may make. The work allowance goes
+// by the file, not by its decoded content, which a few kilobytes of compressed stream (or one
+// stream named many times) make hundreds of megabytes; and its fixed part is a thirtieth of a
+// drawing read's, since every element becomes an entity of the drawing database first, many
+// times the size of a drawing's element. The part that grows with the file is a read's.
+int64_t PdfPageElementAllowance(uint64_t fileBytes);
+
 // The page box in millimetres (0, 0, width, height after a turn by 90 or 270 exchanged the
 // sides), the page's rotation in degrees and the origin subtracted from every point.
 struct PdfPageFrame {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/regular_file.h"
+
 namespace print {
 namespace {
 
@@ -19,7 +21,8 @@ PdfInputFile::~PdfInputFile() {
 
 bool PdfInputFile::Open(const std::string& path) {
     Close();
-    m_file = std::fopen(path.c_str(), "rb");
+    // A pipe would block the open, a device would never end.
+    m_file = platform::OpenRegularFileStream(path);
     if (m_file == nullptr) {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "shell/document_opening.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -214,9 +215,16 @@ exchange::ExchangeProgressTarget ProgressTarget(const OpenOptions& options,
 
 // The bridge's import under the file-read busy dialog; the new drawing is dropped on a cancel,
 // whatever the reader had read.
+// A file whose reading runs out of memory ends that read with the memory box; the drawings that
+// are open, and the program, go on.
 int16_t ImportUnderDialog(const exchange::ImportRequest& request, const OpenOptions& options) {
     DialogRead dialog(options.reading);
-    int16_t result = exchange::ImportExchangeFile(request);
+    int16_t result = exchange::ExchangeFailed;
+    try {
+        result = exchange::ImportExchangeFile(request);
+    } catch (const std::bad_alloc&) {
+        result = files::NoMemoryError;
+    }
     if (dialog.End() && result == exchange::ExchangeDone) {
         result = exchange::ExchangeCancelled;
     }
@@ -238,6 +246,8 @@ std::string_view DxfFailureReason(int16_t result) {
         return settings::ShellText(settings::DxfDrawingFullText);
     case exchange::DxfReadTooMuchWork:
         return settings::ShellText(settings::DxfTooMuchWorkText);
+    case files::NoMemoryError:
+        return settings::DialogText(settings::ErrorCodeTextId(files::NoMemoryError));
     default:
         return {};
     }
@@ -352,12 +362,19 @@ int ChoosePdfPage(const std::string& path, const OpenOptions& options) {
 // lie in streams the reader cannot decode, the read error for every other failure (also a page
 // whose content ran short).
 OpenResult PdfRefused(int result, const std::string& path) {
-    const std::string_view reason =
-        result == print::PdfOpenUnsupportedStructure
-            ? settings::ShellText(settings::PdfObjectsUnreadableText)
-            : settings::DialogText(settings::ErrorCodeTextId(
-                  result == print::PdfOpenEncrypted ? result : files::ReadFailedError));
-    return Refused(settings::OpenFailedText, std::string(reason) + "\n" + path);
+    if (result == print::PdfOpenUnsupportedStructure) {
+        return Refused(settings::OpenFailedText,
+                       std::string(settings::ShellText(settings::PdfObjectsUnreadableText)) +
+                           "
+" + path);
+    }
+    const int code = result == print::PdfOpenEncrypted || result == files::NoMemoryError
+                         ? result
+                         : files::ReadFailedError;
+    return Refused(settings::OpenFailedText,
+                   std::string(settings::DialogText(settings::ErrorCodeTextId(code))) + "
+" +
+                       path);
 }
 
 // One page of a PDF file as a new, untitled drawing on a sheet of the page's size, read under
@@ -487,9 +504,11 @@ std::unique_ptr<Document> LoadSymbolDocument(const fs::path& library, int slot,
     return document;
 }
 
-OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
-                        const OpenOptions& options) {
-    const files::OpenPlan plan = files::PlanOpen(path);
+namespace {
+
+OpenResult OpenByRoute(const files::OpenPlan& plan, const model::FontCatalog& fonts,
+                       const OpenOptions& options) {
+    const fs::path& path = plan.path;
     switch (plan.route) {
     case files::OpenRoute::NativeDrawing:
     case files::OpenRoute::AutoSaveBackup:
@@ -507,6 +526,23 @@ OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
         break;
     }
     return Refused(settings::FormatNotYetOpenableText, path.string());
+}
+
+} // namespace
+
+// Whatever reader runs out of memory, that open ends with the memory box; the open drawings and
+// the program go on.
+OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
+                        const OpenOptions& options) {
+    const files::OpenPlan plan = files::PlanOpen(path);
+    try {
+        return OpenByRoute(plan, fonts, options);
+    } catch (const std::bad_alloc&) {
+        return Refused(
+            settings::OpenFailedText,
+            std::string(settings::DialogText(settings::ErrorCodeTextId(files::NoMemoryError))) +
+                "\n" + path.string());
+    }
 }
 
 OpenResult RecoverAutoSaveDocument(const fs::path& autoSaveFile, const model::FontCatalog& fonts,

@@ -86,6 +86,7 @@ enum class DwgPassReason : uint8_t {
     NotBuilt,    // a type or class the library does not build (or skips by design)
     Damaged,     // the record could not be decoded; the object was dropped
     OutsideFile, // the map names an offset outside the file
+    Repeated,    // the map names an offset it named before; the object is read once
 };
 
 struct DwgPassedRecord {

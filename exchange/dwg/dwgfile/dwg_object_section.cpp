@@ -11,6 +11,7 @@
 #include "exchange/text/code_page_text.h"
 
 #include <array>
+#include <unordered_set>
 
 namespace dwg {
 namespace {
@@ -153,10 +154,16 @@ int CDwgDatabase::loadDWGObject(std::FILE* stream) {
     CDwgBitReader reader;
     reader.SetTextCodePage(&textCodePage);
     MapEntry entry;
+    // A map that names one object many times would make as many copies of it.
+    std::unordered_set<int64_t> offsetsRead;
     int next = 0;
     for (int done = 0; (next = walk.Next(entry)) > 0; ++done) {
         if (Progress(done, total) == -2) {
             return -2;
+        }
+        if (!offsetsRead.insert(entry.offset).second) {
+            PassOver(entry.offset, -1, DwgPassReason::Repeated);
+            continue;
         }
         // The map reader goes on from where the stream stands now.
         const long mapPosition = std::ftell(stream);
