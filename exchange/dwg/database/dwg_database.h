@@ -289,6 +289,10 @@ public:
     // The object and, depth first, the writable entries of the dictionaries below it; an
     // object already written (writtenMark set) is neither written nor entered again.
     int WriteDxfObjectTree(CDxfStream& stream, CDwgObject* object);
+    // Writes an object that is not in the store (one a writer makes for the time of its write)
+    // as one of this database's, so that its look-ups reach the database; the object is left
+    // outside again. The result of its WriteDxf.
+    int WriteDxfObject(CDwgObject& object, CDxfStream& stream);
 
     // The drawing pen of a DWG colour; ByLayer (256) takes the colour of the layer record.
     int ColourToPen(int colour, const CDwgHandle& layer) const;

@@ -22,6 +22,7 @@ public:
 
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     // The post-load hook: CreateLayouts.
     int PostLoad() override { return CreateLayouts(); }
     // The block control that lists this record (by its spaces or its entries).

@@ -18,6 +18,8 @@ public:
     CDwgDimStyleTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // Resolves the arrow blocks first; the record keeps the result.
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64; }
 

@@ -17,6 +17,8 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     // Parser A: 102 reactor blocks are passed over (parser B, of the layer control, reads them).
     int ReadDxf(CDxfStream& stream) override;
+    // The TABLE head of the table (the view-entity headers have none in DXF).
+    int WriteDxf(CDxfStream& stream) override;
     // The first entry, among those the entry count covers, equal to the handle.
     const CDwgHandle* FindChild(const CDwgHandle& handle) const override;
     const CDwgHandleList* GetHandleList() const override { return &entries; }

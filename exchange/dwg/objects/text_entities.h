@@ -78,6 +78,10 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
+    // The height and width factor a written file carries, from the stored ones and the export's
+    // text options (objects/text_export_sizes.cpp).
+    double GetExportHeight() const;
+    double GetExportWidthFactor() const;
 
     // Filled by the conversion from the drawing for the writers; the readers leave them 0.
     double characterSpacing = 0.0;
@@ -90,6 +94,7 @@ public:
     CDwgAttrib();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
     // A ByBlock attribute takes the colour of the first entity of its INSERT's block, unless
     // that entity lies in model space.
@@ -105,6 +110,7 @@ public:
     CDwgAttDef();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     // Only a definition of model space shows (its tag); those of blocks stay out.
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -150,6 +156,11 @@ public:
     void CollectFontNames(std::vector<std::string>& names);
     void FormatToLines(std::string_view text, std::vector<std::string>& lines);
 
+    // The height, width factor and line-spacing factor a written file carries
+    // (objects/text_export_sizes.cpp).
+    double GetExportHeight() const;
+    double GetExportWidthFactor() const;
+    double GetExportSpacingFactor() const;
     // The drawing's character spacing and width, kept by the export build for the writers.
     double characterSpacing = 0.0;
     double characterWidth = 0.0;

@@ -34,6 +34,7 @@ public:
     CDwgViewTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64 | paperSpace; }
 
@@ -66,6 +67,7 @@ public:
     CDwgUcsTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64; }
 
@@ -93,6 +95,7 @@ public:
     CDwgVPortTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64; }
 
@@ -140,6 +143,7 @@ public:
     CDwgAppIdTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64; }
 

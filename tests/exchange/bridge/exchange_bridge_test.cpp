@@ -224,8 +224,8 @@ TEST_F(ExchangeBridgeTest, DxfOfConvertedKindsStaysWithTheDatabaseAndKindsLeftOu
     for (const char* name : {"2000_TS1.dwg", "2000_TS1.dxf"}) {
         exchange::ImportReport report;
         const bool dwg = std::string(name).ends_with(".dwg");
-        exchange::ImportRequest request = Request(
-            dwg ? exchange::FileTypeDwgImport : exchange::FileTypeDxfImport, DwgData(name));
+        exchange::ImportRequest request =
+            Request(dwg ? exchange::FileTypeDwgImport : exchange::FileTypeDxfImport, DwgData(name));
         request.report = &report;
         ASSERT_EQ(exchange::ImportExchangeFile(request), 0) << name;
         EXPECT_TRUE(reportsHatches(report)) << name;
@@ -302,12 +302,14 @@ TEST_F(ExchangeBridgeTest, ExportIdsReachTheirWriterOrAreRefused) {
         int result;
         std::string call;
     };
+    // An empty drawing writes a complete DXF file.
+    const std::string out = (m_files.Path() / "out").string();
     const Case cases[] = {
-        {exchange::FileTypeNcExport, 3, "nc out 1"},
-        {exchange::FileTypeBitmapExport, 4, "raster out BMP"},
-        {exchange::FileTypeJpegExport, 4, "raster out JPG"},
+        {exchange::FileTypeNcExport, 3, "nc " + out + " 1"},
+        {exchange::FileTypeBitmapExport, 4, "raster " + out + " BMP"},
+        {exchange::FileTypeJpegExport, 4, "raster " + out + " JPG"},
         {exchange::FileTypeDwg2000Export, ExchangeFailed, ""},
-        {exchange::FileTypeDxfR13Export, ExchangeFailed, ""},
+        {exchange::FileTypeDxfR13Export, 0, ""},
         {exchange::FileTypeJwwExport, ExchangeFailed, ""},
         {exchange::FileTypeAiExport, ExchangeFailed, ""},
         {exchange::FileTypeDxfImport, ExchangeFailed, ""},
@@ -315,7 +317,7 @@ TEST_F(ExchangeBridgeTest, ExportIdsReachTheirWriterOrAreRefused) {
     for (const Case& c : cases) {
         RecordingModules modules;
         exchange::ExportRequest request;
-        request.path = "out";
+        request.path = out;
         request.typeId = c.id;
         request.displayedOnly = 1;
         request.modules = &modules;

@@ -1,0 +1,100 @@
+// The DXF writers of the text entities: ATTRIB and ATTDEF.
+
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/objects/dxf_record_writer.h"
+#include "exchange/dwg/objects/dxf_text_rules.h"
+#include "exchange/dwg/objects/text_entities.h"
+
+namespace dwg {
+namespace {
+
+// Group 41 of an attribute: with width compensation the compensated factor, always; otherwise
+// the stored factor (halved for a widened text without double-byte characters) unless it is 1.
+void WriteAttributeWidth(DxfRecordWriter& w, const CDwgTextEntity& text,
+                         std::string_view original) {
+    const CDwgDatabase* database = text.GetDatabase();
+    const bool compensate = database != nullptr && database->dxfsavemwMode == 1;
+    const bool keepText = database == nullptr || database->dxfsave8Mode == 1;
+    if (compensate) {
+        w.Real(41,
+               text.widthFactor == 0.0 ? CompensatedWidth : CompensatedWidth / text.widthFactor);
+        return;
+    }
+    const double factor =
+        !keepText && !HasDoubleByte(original) ? text.widthFactor / 2.0 : text.widthFactor;
+    if (factor != 1.0) {
+        w.Real(41, factor);
+    }
+}
+
+// The AcDbText groups the attributes share, from 39 up to the alignment point: the value goes in
+// group 1; the extrusion follows group 1 in an ATTRIB and the alignment point in an ATTDEF.
+// convertedField is the text the attribute rule converts (the value, or the definition's tag).
+void WriteAttributeText(DxfRecordWriter& w, CDwgTextEntity& text, std::string_view value,
+                        std::string_view convertedField, bool definition) {
+    w.Text(100, "AcDbText")
+        .Thickness(text.thickness)
+        .Point(10, text.insertionX, text.insertionY, text.elevation)
+        .Real(40, text.height)
+        .Text(1, value);
+    if (!definition) {
+        w.Extrusion(text.extrusion);
+    }
+    if (text.rotation != 0.0) {
+        w.Angle(50, text.rotation);
+    }
+    WriteAttributeWidth(w, text, convertedField);
+    if (text.obliqueAngle != 0.0) {
+        w.Angle(51, text.obliqueAngle);
+    }
+    if (const std::string style = TextStyleGroupName(text, text.styleHandle, w.Stream());
+        !style.empty()) {
+        w.Text(7, style);
+    }
+    if (text.generation != 0) {
+        w.Int(71, text.generation);
+    }
+    if (text.horizontalAlignment != 0) {
+        w.Int(72, text.horizontalAlignment);
+    }
+    if (text.horizontalAlignment != 0 || text.verticalAlignment != 0) {
+        w.Point(11, text.alignmentX, text.alignmentY);
+    }
+}
+
+} // namespace
+
+int CDwgAttrib::WriteDxf(CDxfStream& stream) {
+    const std::string value = ConvertAttributeText(*this, text, styleHandle);
+    DxfRecordWriter w(stream);
+    w.EntityHead(*this, "ATTRIB");
+    WriteAttributeText(w, *this, value, text, false);
+    if (fieldLength != 0) {
+        w.Int(73, fieldLength);
+    }
+    if (verticalAlignment != 0) {
+        w.Int(74, verticalAlignment);
+    }
+    return w.Text(100, "AcDbAttribute").Text(2, tag).Int(70, attributeFlags).XData(*this).Result();
+}
+
+int CDwgAttDef::WriteDxf(CDxfStream& stream) {
+    const std::string convertedTag = ConvertAttributeText(*this, tag, styleHandle);
+    DxfRecordWriter w(stream);
+    w.EntityHead(*this, "ATTDEF");
+    WriteAttributeText(w, *this, text, tag, true);
+    w.Extrusion(extrusion)
+        .Text(100, "AcDbAttributeDefinition")
+        .Text(3, prompt)
+        .Text(2, convertedTag)
+        .Int(70, attributeFlags);
+    if (fieldLength != 0) {
+        w.Int(73, fieldLength);
+    }
+    if (verticalAlignment != 0) {
+        w.Int(74, verticalAlignment);
+    }
+    return w.XData(*this).Result();
+}
+
+} // namespace dwg
