@@ -17,6 +17,7 @@ class CDwgLine : public CDwgObject {
 public:
     CDwgLine();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     // convert/line_conversions.cpp and convert/arc_conversions.cpp.
     int ConvertToDrawing(CDwgConvertContext& context) override;
@@ -33,6 +34,7 @@ class CDwgPoint : public CDwgObject {
 public:
     CDwgPoint();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -46,6 +48,7 @@ class CDwgCircle : public CDwgObject {
 public:
     CDwgCircle();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -59,6 +62,7 @@ class CDwgArc : public CDwgObject {
 public:
     CDwgArc();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -87,6 +91,7 @@ class CDwgEllipse : public CDwgObject {
 public:
     CDwgEllipse();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -104,6 +109,8 @@ public:
 class CDwgQuadrilateral : public CDwgObject {
 public:
     int ReadDxf(CDxfStream& stream) override;
+    // SOLID or TRACE by the type.
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     // convert/face_conversions.cpp, as the 3D face's.
     int ConvertToDrawing(CDwgConvertContext& context) override;
@@ -131,6 +138,7 @@ class CDwgShape : public CDwgObject {
 public:
     CDwgShape();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
 
     DwgPoint3 insertion;
@@ -165,6 +173,8 @@ public:
 class CDwgInfiniteLine : public CDwgObject {
 public:
     int ReadDxf(CDxfStream& stream) override;
+    // RAY or XLINE by the type.
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
 
     DwgPoint3 basePoint;
@@ -189,6 +199,8 @@ public:
     static constexpr int16_t StoredModelerVersion = 64;
 
     int ReadDxf(CDxfStream& stream) override;
+    // REGION, 3DSOLID or BODY by the type.
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
 
     int16_t modelerVersion = 0;

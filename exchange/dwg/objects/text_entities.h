@@ -77,6 +77,7 @@ public:
     CDwgText();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
     // The height and width factor a written file carries, from the stored ones and the export's
     // text options (objects/text_export_sizes.cpp).
@@ -125,6 +126,8 @@ public:
     CDwgMText();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // The contents hold the converted text afterwards (without the inline size codes).
+    int WriteDxf(CDxfStream& stream) override;
     void DecodeLoadedText() override;
     // One element per call: a text per run, a bar before an underlined or overlined run
     // (convert/mtext_conversion.cpp). The runs stay here until the last is handed over.

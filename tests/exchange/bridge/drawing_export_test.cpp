@@ -101,11 +101,11 @@ TEST_F(DrawingExport, TheBuildTakesEveryLayerAndTheSelectedElements) {
     EXPECT_EQ(ModelSpaceCount(some), 0);
 }
 
-// The object writers of the library are not there yet: every id refuses the file it could not
-// write whole and leaves the target as it was, instead of passing off a file without its objects.
+// The DWG object writers of the library are not there yet: every DWG id refuses the file it
+// could not write whole and leaves the target as it was, instead of passing off a file without its
+// objects.
 TEST_F(DrawingExport, AFileThatDoesNotReadBackWholeIsRefusedAndTheTargetKept) {
-    for (const int id : {FileTypeDwg2000Export, FileTypeDwgR14Export, FileTypeDwgR13Export,
-                         FileTypeDxf2000Export, FileTypeDxfR14Export, FileTypeDxfR13Export}) {
+    for (const int id : {FileTypeDwg2000Export, FileTypeDwgR14Export, FileTypeDwgR13Export}) {
         const ExportRequest request = Request(id, "out" + std::to_string(id));
         { std::ofstream(request.path) << "kept"; }
         EXPECT_EQ(ExportDrawingFile(request), ExchangeFailed) << id;
@@ -120,6 +120,28 @@ TEST_F(DrawingExport, AFileThatDoesNotReadBackWholeIsRefusedAndTheTargetKept) {
     ExportRequest nowhere = Request(FileTypeDxf2000Export, "missing/out.dxf");
     EXPECT_EQ(ExportDrawingFile(nowhere), ExchangeFailed);
     EXPECT_FALSE(std::filesystem::exists(nowhere.path));
+}
+
+// A DXF file replaces the target once every entity of the build reads back from it; an entity
+// the version holds but the file lost (here a raster image) keeps the old file.
+TEST_F(DrawingExport, DxfFilesReplaceTheTargetOnlyWithEveryEntity) {
+    Add(testing::Line(0, 0, 10, 0));
+    Add(testing::Arc(0, 0, 5, 5, 0, 360));
+    Add(testing::Text("A", 1, 1, 4, 4));
+    for (const int id : {FileTypeDxf2000Export, FileTypeDxfR14Export, FileTypeDxfR13Export}) {
+        const ExportRequest request = Request(id, "out" + std::to_string(id) + ".dxf");
+        { std::ofstream(request.path) << "kept"; }
+        EXPECT_EQ(ExportDrawingFile(request), ExchangeDone) << id;
+        EXPECT_NE(testing::ReadWholeFile(request.path), "kept") << id;
+        dwg::CDwgDatabase read;
+        EXPECT_EQ(read.LoadDxf(request.path), 0) << id;
+        EXPECT_EQ(read.GetModelSpaceBlock()->GetChildren().size(), 3U) << id;
+    }
+    Add(test_support::BitmapRecord(0, 0, 10, 10));
+    const ExportRequest request = Request(FileTypeDxfR14Export, "image.dxf");
+    { std::ofstream(request.path) << "kept"; }
+    EXPECT_EQ(ExportDrawingFile(request), ExchangeFailed);
+    EXPECT_EQ(testing::ReadWholeFile(request.path), "kept");
 }
 
 } // namespace
