@@ -35,6 +35,7 @@ public:
     CDwgDictionary();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetEntryHandle(int index) const override { return entries.Handle(index); }
     std::string GetEntryName(int index) const override { return entries.Name(index); }
     int GetEntryCount() const override { return entries.count; }
@@ -52,6 +53,7 @@ public:
     CDwgDictionaryWithDefault();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetEntryHandle(int index) const override { return entries.Handle(index); }
     std::string GetEntryName(int index) const override { return entries.Name(index); }
     int GetEntryCount() const override { return entries.count; }
@@ -84,6 +86,7 @@ public:
     CDwgDictionaryVar();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int16_t schema = 0;
@@ -118,6 +121,7 @@ public:
     CDwgPlaceHolder();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     CDwgHandle parentRef{HandleCodeSoftPointer};

@@ -94,6 +94,8 @@ public:
     CDwgLayout();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // R2000 only: a LAYOUT, or a PLOTSETTINGS object for plot settings alone.
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return layoutOwnerRef.Resolve(ownHandle); }
 
     std::string pageSetupName;

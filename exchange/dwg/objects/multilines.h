@@ -83,6 +83,7 @@ public:
     CDwgMLineStyle();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentHandle.Resolve(ownHandle); }
     std::string GetRecordName() const override { return name; }
 
