@@ -338,6 +338,9 @@ public:
     CDwgHeaderVars headerVars;
     CDwgClassList classList;
     std::string errorText;
+    // What a save could not do without failing (a bitmap file beside the drawing that could not
+    // be written), for the caller to show after the save.
+    std::vector<std::string> writeWarnings;
     // The records of the last DWG load that were passed over, in map order, and how many of them
     // were damaged records that the open has to report.
     std::vector<DwgPassedRecord> passedRecords;

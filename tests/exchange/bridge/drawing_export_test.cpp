@@ -122,8 +122,7 @@ TEST_F(DrawingExport, AFileThatDoesNotReadBackWholeIsRefusedAndTheTargetKept) {
     EXPECT_FALSE(std::filesystem::exists(nowhere.path));
 }
 
-// A DXF file replaces the target once every entity of the build reads back from it; an entity
-// the version holds but the file lost (here a raster image) keeps the old file.
+// A DXF file replaces the target once every entity of the build reads back from it.
 TEST_F(DrawingExport, DxfFilesReplaceTheTargetOnlyWithEveryEntity) {
     Add(testing::Line(0, 0, 10, 0));
     Add(testing::Arc(0, 0, 5, 5, 0, 360));
@@ -137,11 +136,13 @@ TEST_F(DrawingExport, DxfFilesReplaceTheTargetOnlyWithEveryEntity) {
         EXPECT_EQ(read.LoadDxf(request.path), 0) << id;
         EXPECT_EQ(read.GetModelSpaceBlock()->GetChildren().size(), 3U) << id;
     }
+    // A bitmap becomes an IMAGE from R14 on.
     Add(test_support::BitmapRecord(0, 0, 10, 10));
     const ExportRequest request = Request(FileTypeDxfR14Export, "image.dxf");
-    { std::ofstream(request.path) << "kept"; }
-    EXPECT_EQ(ExportDrawingFile(request), ExchangeFailed);
-    EXPECT_EQ(testing::ReadWholeFile(request.path), "kept");
+    EXPECT_EQ(ExportDrawingFile(request), ExchangeDone);
+    dwg::CDwgDatabase read;
+    EXPECT_EQ(read.LoadDxf(request.path), 0);
+    EXPECT_EQ(read.GetModelSpaceBlock()->GetChildren().size(), 4U);
 }
 
 } // namespace
