@@ -10,16 +10,9 @@
 #include "exchange/dwg/objects/table_controls.h"
 
 #include <algorithm>
-#include <array>
-#include <utility>
 
 namespace dwg {
 namespace {
-
-// The head every object of the section shares: 0 the name, the handle and the 102 blocks.
-DxfRecordWriter& ObjectHead(DxfRecordWriter& w, CDwgObject& object, std::string_view name) {
-    return w.Text(0, name).Then([&] { return object.WriteDxfCommonObject(w.Stream()); });
-}
 
 // An entry is written when the version knows its name and, in a database, its handle leads to
 // an object: no reference in the file dangles.
@@ -40,31 +33,11 @@ void WriteEntries(DxfRecordWriter& w, const CDwgObject& dictionary, bool filtere
     }
 }
 
-// DWG flag bits of a multiline style and the DXF bits they become; others are dropped.
-constexpr std::array<std::pair<int, int>, 8> MLineStyleFlagBits = {{
-    {1, 2},
-    {2, 1},
-    {16, 16},
-    {32, 64},
-    {64, 32},
-    {256, 256},
-    {512, 1024},
-    {1024, 512},
-}};
-
-int DxfMLineStyleFlags(int dwgFlags) {
-    int flags = 0;
-    for (const auto& [dwg, dxf] : MLineStyleFlagBits) {
-        flags |= (dwgFlags & dwg) != 0 ? dxf : 0;
-    }
-    return flags;
-}
-
 } // namespace
 
 int CDwgDictionary::WriteDxf(CDxfStream& stream) {
     DxfRecordWriter w(stream);
-    ObjectHead(w, *this, "DICTIONARY");
+    w.ObjectHead(*this, "DICTIONARY");
     if (w.IsR2000()) {
         w.Handle(330, parentRef.Resolve(ownHandle));
     }
@@ -81,7 +54,7 @@ int CDwgDictionaryWithDefault::WriteDxf(CDxfStream& stream) {
         return 0;
     }
     DxfRecordWriter w(stream);
-    ObjectHead(w, *this, "ACDBDICTIONARYWDFLT")
+    w.ObjectHead(*this, "ACDBDICTIONARYWDFLT")
         .Handle(330, parentRef.Resolve(ownHandle))
         .Text(100, "AcDbDictionary")
         .Int(281, cloningFlag);
@@ -97,7 +70,7 @@ int CDwgDictionaryVar::WriteDxf(CDxfStream& stream) {
         return 0;
     }
     DxfRecordWriter w(stream);
-    ObjectHead(w, *this, "DICTIONARYVAR");
+    w.ObjectHead(*this, "DICTIONARYVAR");
     if (w.IsR2000()) {
         w.Handle(330, parentRef.Resolve(ownHandle));
     }
@@ -109,7 +82,7 @@ int CDwgPlaceHolder::WriteDxf(CDxfStream& stream) {
         return 0;
     }
     DxfRecordWriter w(stream);
-    return ObjectHead(w, *this, "ACDBPLACEHOLDER")
+    return w.ObjectHead(*this, "ACDBPLACEHOLDER")
         .Handle(330, parentRef.Resolve(ownHandle))
         .XData(*this)
         .Result();
@@ -120,7 +93,7 @@ int CDwgLayout::WriteDxf(CDxfStream& stream) {
         return 0;
     }
     DxfRecordWriter w(stream);
-    ObjectHead(w, *this, plotSettings == 0 ? "LAYOUT" : "PLOTSETTINGS")
+    w.ObjectHead(*this, plotSettings == 0 ? "LAYOUT" : "PLOTSETTINGS")
         .Handle(330, layoutOwnerRef.Resolve(ownHandle))
         .Text(100, "AcDbPlotSettings")
         .Text(1, pageSetupName)
@@ -182,13 +155,13 @@ int CDwgMLineStyle::WriteDxf(CDxfStream& stream) {
     const size_t count = std::min({static_cast<size_t>(std::max<int16_t>(lineCount, 0)),
                                    lineOffsets.size(), lineColours.size(), lineLinetypes.size()});
     DxfRecordWriter w(stream);
-    ObjectHead(w, *this, "MLINESTYLE");
+    w.ObjectHead(*this, "MLINESTYLE");
     if (w.IsR2000()) {
         w.Handle(330, parentHandle.Resolve(ownHandle));
     }
     w.Text(100, "AcDbMlineStyle")
         .Text(2, name)
-        .Int(70, DxfMLineStyleFlags(flags))
+        .Int(70, SwapMLineStyleFlagLayout(flags))
         .Text(3, description)
         .Int(62, fillColour)
         .Angle(51, startAngle)

@@ -69,6 +69,10 @@ DxfRecordWriter& DxfRecordWriter::EntityHead(CDwgObject& object, std::string_vie
     return Text(0, typeName).Then([&] { return object.WriteDxfCommonEntity(m_stream); });
 }
 
+DxfRecordWriter& DxfRecordWriter::ObjectHead(CDwgObject& object, std::string_view typeName) {
+    return Text(0, typeName).Then([&] { return object.WriteDxfCommonObject(m_stream); });
+}
+
 DxfRecordWriter& DxfRecordWriter::TableRecordHead(CDwgObject& object, std::string_view typeName,
                                                   const CDwgHandle& owner, std::string_view marker,
                                                   int handleCode) {

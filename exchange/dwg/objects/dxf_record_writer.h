@@ -59,6 +59,9 @@ public:
 
     // The head of an entity: 0 the type name and the common entity groups.
     DxfRecordWriter& EntityHead(CDwgObject& object, std::string_view typeName);
+    // The head of an object of the OBJECTS section: 0 the type name, the handle and the 102
+    // blocks.
+    DxfRecordWriter& ObjectHead(CDwgObject& object, std::string_view typeName);
     // The head of a table record up to its own marker: 0 the type name, the handle (group
     // handleCode), the extension-dictionary and reactor blocks, R2000: 330 the owner, then 100
     // "AcDbSymbolTableRecord" and 100 the marker.

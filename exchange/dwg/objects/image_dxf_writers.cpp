@@ -52,10 +52,6 @@ void WriteOwner(DxfRecordWriter& w, const CDwgObject& object, const CDwgHandle& 
     }
 }
 
-DxfRecordWriter& ObjectHead(DxfRecordWriter& w, CDwgObject& object, std::string_view name) {
-    return w.Text(0, name).Then([&] { return object.WriteDxfCommonObject(w.Stream()); });
-}
-
 } // namespace
 
 std::array<uint8_t, 14> BmpFileHeader(std::span<const uint8_t> dib) {
@@ -136,7 +132,7 @@ int CDwgImageDef::WriteDxf(CDxfStream& stream) {
         return 0;
     }
     DxfRecordWriter w(stream);
-    ObjectHead(w, *this, "IMAGEDEF");
+    w.ObjectHead(*this, "IMAGEDEF");
     WriteOwner(w, *this, parentRef);
     return w.Text(100, "AcDbRasterImageDef")
         .Int(90, classVersion)
@@ -154,7 +150,7 @@ int CDwgImageDefReactor::WriteDxf(CDxfStream& stream) {
         return 0;
     }
     DxfRecordWriter w(stream);
-    ObjectHead(w, *this, "IMAGEDEF_REACTOR");
+    w.ObjectHead(*this, "IMAGEDEF_REACTOR");
     WriteOwner(w, *this, parentRef);
     return w.Text(100, "AcDbRasterImageDefReactor").Int(90, classVersion).XData(*this).Result();
 }
@@ -164,7 +160,7 @@ int CDwgRasterVariables::WriteDxf(CDxfStream& stream) {
         return 0;
     }
     DxfRecordWriter w(stream);
-    ObjectHead(w, *this, "RASTERVARIABLES");
+    w.ObjectHead(*this, "RASTERVARIABLES");
     WriteOwner(w, *this, parentRef);
     return w.Text(100, "AcDbRasterVariables")
         .Int(90, classVersion)

@@ -78,6 +78,10 @@ private:
     bool TakeMLineGroup(const CDxfGroup& group);
 };
 
+// A multiline style's flags in the other bit layout: DXF and DWG swap the same pairs of bits
+// (and keep 16 and 256), so one function turns either layout into the other; other bits drop.
+int16_t SwapMLineStyleFlagLayout(int32_t value);
+
 class CDwgMLineStyle : public CDwgObject {
 public:
     CDwgMLineStyle();
