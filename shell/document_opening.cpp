@@ -365,15 +365,13 @@ OpenResult PdfRefused(int result, const std::string& path) {
     if (result == print::PdfOpenUnsupportedStructure) {
         return Refused(settings::OpenFailedText,
                        std::string(settings::ShellText(settings::PdfObjectsUnreadableText)) +
-                           "
-" + path);
+                           "\n" + path);
     }
     const int code = result == print::PdfOpenEncrypted || result == files::NoMemoryError
                          ? result
                          : files::ReadFailedError;
     return Refused(settings::OpenFailedText,
-                   std::string(settings::DialogText(settings::ErrorCodeTextId(code))) + "
-" +
+                   std::string(settings::DialogText(settings::ErrorCodeTextId(code))) + "\n" +
                        path);
 }
 

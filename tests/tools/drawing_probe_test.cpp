@@ -356,14 +356,35 @@ TEST_F(DrawingProbeTest, ConvertWritesDxfR12ThatReadsBack) {
         EXPECT_NE(dump.out.find(element), std::string::npos) << element << "\n" << dump.out;
     }
 
-    ProbeRun later = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string(),
-                          "--dxf-version", "R2000"});
-    EXPECT_EQ(later.status, 1);
-    EXPECT_TRUE(later.err.starts_with("error: -1 ")) << later.err;
+    ProbeRun unknown = Run(
+        {"convert", Fixture("sample_drawing.vkt").string(), out.string(), "--dxf-version", "R11"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_TRUE(unknown.err.starts_with("error: -1 ")) << unknown.err;
     EXPECT_EQ(Run({"convert", Fixture("sample_drawing.vkt").string(), out.string(), "--dxf-version",
                    "R12"})
                   .status,
               0);
+}
+
+TEST_F(DrawingProbeTest, ConvertWritesDxfR13ToR2000ThatReadsBack) {
+    const std::pair<std::string, std::string> versions[] = {
+        {"R13", "AC1012"}, {"R14", "AC1014"}, {"R2000", "AC1015"}};
+    for (const auto& [version, acadver] : versions) {
+        fs::path out = m_folder / ("plan" + version + ".dxf");
+        ProbeRun convert = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string(),
+                                "--dxf-version", version});
+        ASSERT_EQ(convert.status, 0) << convert.err;
+        EXPECT_NE(ReadText(out).find("$ACADVER\r\n  1\r\n" + acadver), std::string::npos);
+        ProbeRun dump = Run({"dump", out.string()});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        for (const char* element :
+             {"x1=0 y1=0 x2=100 y2=0 ", "cx=100 cy=50 a=50 b=50 start=270 sweep=180 ",
+              "x1=0 y1=100 x2=50 y2=150 pitch=3 "}) {
+            EXPECT_NE(dump.out.find(element), std::string::npos)
+                << version << " " << element << "\n"
+                << dump.out;
+        }
+    }
 }
 
 TEST_F(DrawingProbeTest, ConvertWritesAnNcProgramThatTheViewerReads) {

@@ -293,6 +293,10 @@ public:
     // The object and, depth first, the writable entries of the dictionaries below it; an
     // object already written (writtenMark set) is neither written nor entered again.
     int WriteDxfObjectTree(CDxfStream& stream, CDwgObject* object);
+    // Writes an object that is not in the store (one a writer makes for the time of its write)
+    // as one of this database's, so that its look-ups reach the database; the object is left
+    // outside again. The result of its WriteDxf.
+    int WriteDxfObject(CDwgObject& object, CDxfStream& stream);
 
     // The drawing pen of a DWG colour; ByLayer (256) takes the colour of the layer record.
     int ColourToPen(int colour, const CDwgHandle& layer) const;
@@ -339,6 +343,9 @@ public:
     CDwgHeaderVars headerVars;
     CDwgClassList classList;
     std::string errorText;
+    // What a save could not do without failing (a bitmap file beside the drawing that could not
+    // be written), for the caller to show after the save.
+    std::vector<std::string> writeWarnings;
     // The records of the last DWG load that were passed over, in map order, and how many of them
     // were damaged records that the open has to report.
     std::vector<DwgPassedRecord> passedRecords;

@@ -26,6 +26,8 @@ public:
     static constexpr int DefaultPrecision = 9;
     // The first version whose files hold UTF-8 (2007, AC1021).
     static constexpr int Utf8Version = 4;
+    // R13 and R14 names are cut to this many bytes by MakeTableName.
+    static constexpr size_t TableNameLimit = 26;
     // Longest line the reader takes; a longer one is a read error.
     static constexpr int MaxLineLength = 4000;
 

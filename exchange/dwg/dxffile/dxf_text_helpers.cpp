@@ -24,7 +24,6 @@ namespace dwg {
 namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
-constexpr size_t TableNameLimit = 26;
 constexpr std::array<int, 32> Lineweights = {0,   5,   9,  13, 15, 18, 20,  25,  30,  35,  40,
                                              50,  53,  60, 70, 80, 90, 100, 106, 120, 140, 158,
                                              200, 211, -3, -3, -3, -3, -3,  -1,  -2,  -3};

@@ -95,6 +95,8 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    // R2000 only: a LAYOUT, or a PLOTSETTINGS object for plot settings alone.
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return layoutOwnerRef.Resolve(ownHandle); }
 
     std::string pageSetupName;

@@ -81,12 +81,17 @@ private:
     bool TakeMLineGroup(const CDxfGroup& group);
 };
 
+// A multiline style's flags in the other bit layout: DXF and DWG swap the same pairs of bits
+// (and keep 16 and 256), so one function turns either layout into the other; other bits drop.
+int16_t SwapMLineStyleFlagLayout(int32_t value);
+
 class CDwgMLineStyle : public CDwgObject {
 public:
     CDwgMLineStyle();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentHandle.Resolve(ownHandle); }
     std::string GetRecordName() const override { return name; }
 

@@ -17,6 +17,7 @@ class CDwgLine : public CDwgObject {
 public:
     CDwgLine();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     // convert/line_conversions.cpp and convert/arc_conversions.cpp.
@@ -34,6 +35,7 @@ class CDwgPoint : public CDwgObject {
 public:
     CDwgPoint();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -47,6 +49,7 @@ class CDwgCircle : public CDwgObject {
 public:
     CDwgCircle();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
@@ -61,6 +64,7 @@ class CDwgArc : public CDwgObject {
 public:
     CDwgArc();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
@@ -90,6 +94,7 @@ class CDwgEllipse : public CDwgObject {
 public:
     CDwgEllipse();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
@@ -108,6 +113,8 @@ public:
 class CDwgQuadrilateral : public CDwgObject {
 public:
     int ReadDxf(CDxfStream& stream) override;
+    // SOLID or TRACE by the type.
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     // convert/face_conversions.cpp, as the 3D face's.
     int ConvertToDrawing(CDwgConvertContext& context) override;
@@ -135,6 +142,7 @@ class CDwgShape : public CDwgObject {
 public:
     CDwgShape();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
 
     DwgPoint3 insertion;
@@ -170,6 +178,8 @@ public:
 class CDwgInfiniteLine : public CDwgObject {
 public:
     int ReadDxf(CDxfStream& stream) override;
+    // RAY or XLINE by the type.
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
 
     DwgPoint3 basePoint;
@@ -194,6 +204,8 @@ public:
     static constexpr int16_t StoredModelerVersion = 64;
 
     int ReadDxf(CDxfStream& stream) override;
+    // REGION, 3DSOLID or BODY by the type.
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
 

@@ -18,6 +18,8 @@ public:
     int WriteDwg(CDwgBitWriter& writer) override;
     // Parser A: 102 reactor blocks are passed over (parser B, of the layer control, reads them).
     int ReadDxf(CDxfStream& stream) override;
+    // The TABLE head of the table (the view-entity headers have none in DXF).
+    int WriteDxf(CDxfStream& stream) override;
     // The first entry, among those the entry count covers, equal to the handle.
     const CDwgHandle* FindChild(const CDwgHandle& handle) const override;
     const CDwgHandleList* GetHandleList() const override { return &entries; }

@@ -10,11 +10,8 @@
 #include <cstring>
 
 namespace dwg {
-namespace {
 
-// An external-reference name ("XREF|WALLS") has a bar after its first character; a bar that is
-// the second byte of a double-byte character does not count.
-bool HasXrefBar(const std::string& name) {
+bool HasXrefBar(std::string_view name) {
     for (size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
         if (platform::IsCp932LeadByte(c)) {
@@ -25,8 +22,6 @@ bool HasXrefBar(const std::string& name) {
     }
     return false;
 }
-
-} // namespace
 
 CDwgLayerTableRecord::CDwgLayerTableRecord() {
     typeNumber = DwgTypeLayer;

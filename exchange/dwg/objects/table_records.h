@@ -8,11 +8,16 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dwg {
 
 class CDxfGroup;
+
+// An external-reference name ("XREF|WALLS") has a bar after its first character; a bar that is
+// the second byte of a double-byte character does not count.
+bool HasXrefBar(std::string_view name);
 
 // The fields every symbol-table record begins with.
 struct DwgTableRecordHead {
@@ -39,6 +44,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     CDwgHandle GetRecordLinetypeHandle() const override { return linetypeRef; }
     // Off by its flag (DXF, R13/R14) or by a negative colour (as DWG files mark it).
@@ -74,6 +80,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override;
     // The Windows face name of a TrueType font file (".TTF", ".TTC"), with ";ITALIC" or ";BOLD"
@@ -120,6 +127,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64; }
     // The drawing line type 0 to 7 of the pattern, and the pattern length times LTSCALE

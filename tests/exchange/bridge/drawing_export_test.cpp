@@ -102,22 +102,8 @@ TEST_F(DrawingExport, TheBuildTakesEveryLayerAndTheSelectedElements) {
     EXPECT_EQ(ModelSpaceCount(some), 0);
 }
 
-// The DXF object writers of the library are not there yet: a DXF id refuses the file it could
-// not write whole and leaves the target as it was, instead of passing off a file without its
-// objects.
-TEST_F(DrawingExport, AFileThatDoesNotReadBackWholeIsRefusedAndTheTargetKept) {
-    for (const int id : {FileTypeDxf2000Export, FileTypeDxfR14Export, FileTypeDxfR13Export}) {
-        const ExportRequest request = Request(id, "out" + std::to_string(id));
-        { std::ofstream(request.path) << "kept"; }
-        EXPECT_EQ(ExportDrawingFile(request), ExchangeFailed) << id;
-        EXPECT_EQ(testing::ReadWholeFile(request.path), "kept") << id;
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()),
-                                std::filesystem::directory_iterator()),
-                  1)
-            << "no temporary file is left behind";
-        std::filesystem::remove(request.path);
-        Add(testing::Line(0, 0, 10, 0));
-    }
+// A file that cannot be written leaves nothing behind.
+TEST_F(DrawingExport, AFileThatCannotBeWrittenIsRefused) {
     ExportRequest nowhere = Request(FileTypeDxf2000Export, "missing/out.dxf");
     EXPECT_EQ(ExportDrawingFile(nowhere), ExchangeFailed);
     EXPECT_FALSE(std::filesystem::exists(nowhere.path));
@@ -150,6 +136,29 @@ TEST_F(DrawingExport, DwgExportsReadBackWholeOverTheTarget) {
             << "no temporary file is left behind";
         std::filesystem::remove(request.path);
     }
+}
+
+// A DXF file replaces the target once every entity of the build reads back from it.
+TEST_F(DrawingExport, DxfFilesReplaceTheTargetOnlyWithEveryEntity) {
+    Add(testing::Line(0, 0, 10, 0));
+    Add(testing::Arc(0, 0, 5, 5, 0, 360));
+    Add(testing::Text("A", 1, 1, 4, 4));
+    for (const int id : {FileTypeDxf2000Export, FileTypeDxfR14Export, FileTypeDxfR13Export}) {
+        const ExportRequest request = Request(id, "out" + std::to_string(id) + ".dxf");
+        { std::ofstream(request.path) << "kept"; }
+        EXPECT_EQ(ExportDrawingFile(request), ExchangeDone) << id;
+        EXPECT_NE(testing::ReadWholeFile(request.path), "kept") << id;
+        dwg::CDwgDatabase read;
+        EXPECT_EQ(read.LoadDxf(request.path), 0) << id;
+        EXPECT_EQ(read.GetModelSpaceBlock()->GetChildren().size(), 3U) << id;
+    }
+    // A bitmap becomes an IMAGE from R14 on.
+    Add(test_support::BitmapRecord(0, 0, 10, 10));
+    const ExportRequest request = Request(FileTypeDxfR14Export, "image.dxf");
+    EXPECT_EQ(ExportDrawingFile(request), ExchangeDone);
+    dwg::CDwgDatabase read;
+    EXPECT_EQ(read.LoadDxf(request.path), 0);
+    EXPECT_EQ(read.GetModelSpaceBlock()->GetChildren().size(), 4U);
 }
 
 } // namespace

@@ -339,11 +339,13 @@ TEST_F(ExchangeBridgeTest, ExportIdsReachTheirWriterOrAreRefused) {
         int result;
         std::string call;
     };
+    // An empty drawing writes a complete DXF file.
+    const std::string out = (m_files.Path() / "out").string();
     const Case cases[] = {
-        {exchange::FileTypeNcExport, 3, "nc out 1"},
-        {exchange::FileTypeBitmapExport, 4, "raster out BMP"},
-        {exchange::FileTypeJpegExport, 4, "raster out JPG"},
-        {exchange::FileTypeDxfR13Export, ExchangeFailed, ""},
+        {exchange::FileTypeNcExport, 3, "nc " + out + " 1"},
+        {exchange::FileTypeBitmapExport, 4, "raster " + out + " BMP"},
+        {exchange::FileTypeJpegExport, 4, "raster " + out + " JPG"},
+        {exchange::FileTypeDxfR13Export, 0, ""},
         {exchange::FileTypeJwwExport, ExchangeFailed, ""},
         {exchange::FileTypeAiExport, ExchangeFailed, ""},
         {exchange::FileTypeDxfImport, ExchangeFailed, ""},
@@ -351,7 +353,7 @@ TEST_F(ExchangeBridgeTest, ExportIdsReachTheirWriterOrAreRefused) {
     for (const Case& c : cases) {
         RecordingModules modules;
         exchange::ExportRequest request;
-        request.path = "out";
+        request.path = out;
         request.typeId = c.id;
         request.displayedOnly = 1;
         request.modules = &modules;
