@@ -73,6 +73,10 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {RecentFileGoneText, "%s が見つかりません。\n最近使ったファイルの一覧から外しました。"},
     {ExportText, "エクスポート"},
     {ReadingText, "読み込み中"},
+    {VectorizingToolMissingText,
+     "ベクトル化ツールがインストールされていないため、起動できません。\n\n"
+     "管理者がプログラムのフォルダに quillon を置くか、programs.ini の [Programs] "
+     "VectorizingTool にその絶対パスを書くと使えるようになります。"},
 };
 
 } // namespace

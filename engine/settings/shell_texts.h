@@ -67,6 +67,8 @@ inline constexpr int SaveAsText = 20009;
 inline constexpr int ExportText = 20094;
 inline constexpr int CoordinateWindowCaptionText = 26565; // "座標表示"
 inline constexpr int ReadingText = 20150; // the file-read busy dialog while a drawing is read
+// The vectorising tool (command 1300) is not installed.
+inline constexpr int VectorizingToolMissingText = 26941;
 
 inline constexpr std::string_view ProgramTitle = "CORVEX";
 

@@ -24,6 +24,7 @@
 #include "engine/display/ui/text_info_dialog.h"
 #include "engine/display/ui/zoom_magnification_dialog.h"
 #include "engine/display/update_hints.h"
+#include "engine/display/view_commands.h"
 #include "engine/files/stock_file.h"
 #include "engine/input/dialog_inputs.h"
 #include "engine/model/document_context.h"
@@ -73,6 +74,7 @@ CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
       m_drawingCommands({*this, m_commandDialogs, cam::AddDrawnElement}, *this),
       m_offsetFrame{*this, m_commandDialogs, cam::AddDrawnElement} {
     display::BindZoomCommands(m_dispatcher.Tables(), m_zoom, *this);
+    display::BindViewCommands(m_dispatcher.Tables(), *this);
     m_drawingCommands.Bind(m_dispatcher.Tables());
     cam::BindCutOrderCommands(m_dispatcher.Tables(), m_cutOrder, {*this, *this, *this});
     cam::BindParameterCommands(m_dispatcher.Tables(), {*this, *this, *this});

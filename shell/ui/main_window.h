@@ -40,6 +40,7 @@ inline constexpr int WholeSheetCommand = 1101;
 inline constexpr int ZoomWindowCommand = 1102;
 inline constexpr int SnapSwitchCommand = 11012;           // the live snaps of mouse moves on or off
 inline constexpr int CoordinateInformationCommand = 1160; // shows or hides the coordinate readout
+inline constexpr int VectorizingToolCommand = 1300;       // starts the outside vectorising tool
 inline constexpr int CascadeCommand = 57650;
 inline constexpr int TileCommand = 57652;
 inline constexpr int HelpCommand = 7051;
