@@ -196,6 +196,9 @@ void CommandRouter::EndViewDrawing(model::DrawingView& view) {
 
 void CommandRouter::SendPromptMessage(int message, long argument) {
     if (m_window != nullptr) {
+        // The bar paints at once, and the views whose images wait for a paint go with it, each
+        // loading its own context: the running step's context is kept around them.
+        model::KeptViewContext kept(m_views.ActiveView());
         m_window->PromptBar()->SendMessage(message, argument, 0);
     }
 }
