@@ -11,16 +11,20 @@
 
 namespace dwg {
 
-bool HasXrefBar(std::string_view name) {
+size_t XrefBarPosition(std::string_view name) {
     for (size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
         if (platform::IsCp932LeadByte(c)) {
             ++i;
         } else if (c == '|' && i > 0) {
-            return true;
+            return i;
         }
     }
-    return false;
+    return std::string_view::npos;
+}
+
+bool HasXrefBar(std::string_view name) {
+    return XrefBarPosition(name) != std::string_view::npos;
 }
 
 CDwgLayerTableRecord::CDwgLayerTableRecord() {

@@ -16,7 +16,8 @@ namespace dwg {
 class CDxfGroup;
 
 // An external-reference name ("XREF|WALLS") has a bar after its first character; a bar that is
-// the second byte of a double-byte character does not count.
+// the second byte of a double-byte character does not count. The place of that bar, npos without.
+size_t XrefBarPosition(std::string_view name);
 bool HasXrefBar(std::string_view name);
 
 // The fields every symbol-table record begins with.

@@ -8,7 +8,6 @@
 #include "exchange/dwg/objects/record_writing.h"
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/text/exchange_text_converter.h"
-#include "platform/cp932.h"
 
 #include <algorithm>
 #include <string>
@@ -17,20 +16,6 @@ namespace dwg {
 namespace {
 
 constexpr size_t MaxDashes = 255;
-
-// The place of the bar of an external-reference name ("XREF|WALLS") after its first character,
-// a bar that is the second byte of a double-byte character not counted; npos without one.
-size_t XrefBarPosition(const std::string& name) {
-    for (size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (platform::IsCp932LeadByte(c)) {
-            ++i;
-        } else if (c == '|' && i > 0) {
-            return i;
-        }
-    }
-    return std::string::npos;
-}
 
 std::string UpperAscii(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](char c) {
