@@ -38,8 +38,8 @@
 #include "shell/ui/dialog_inputs.h"
 #include "shell/ui/dialog_support.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/tool_bar_windows.h"
 #include "shell/ui/prompt_bar_widget.h"
+#include "shell/ui/tool_bar_windows.h"
 
 namespace shell {
 
@@ -196,6 +196,9 @@ void CommandRouter::EndViewDrawing(model::DrawingView& view) {
 
 void CommandRouter::SendPromptMessage(int message, long argument) {
     if (m_window != nullptr) {
+        // The bar paints at once, and the views whose images wait for a paint go with it, each
+        // loading its own context: the running step's context is kept around them.
+        model::KeptViewContext kept(m_views.ActiveView());
         m_window->PromptBar()->SendMessage(message, argument, 0);
     }
 }

@@ -250,6 +250,10 @@ void MainWindow::BuildMenus() {
         if (m_fileMenu == nullptr) {
             m_fileMenu = menu;
         }
+        if (definition.items.data() == std::data(WindowItems)) {
+            m_windowMenu = menu;
+            connect(menu, &QMenu::aboutToShow, this, &MainWindow::ListDrawingWindows);
+        }
         AddMenuItems(menu, definition.items, m_documentActions, m_onCommand);
     }
 }
@@ -301,6 +305,29 @@ void MainWindow::SetRecentFiles(const std::vector<std::string>& paths) {
         action->setData(commandId);
         connect(action, &QAction::triggered, this, [this, commandId] { m_onCommand(commandId); });
         m_recentActions << action;
+    }
+}
+
+void MainWindow::ListDrawingWindows() {
+    for (QAction* action : m_windowListActions) {
+        m_windowMenu->removeAction(action);
+        action->deleteLater();
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList();
+    if (windows.isEmpty()) {
+        return;
+    }
+    m_windowListActions << m_windowMenu->addSeparator();
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        QString title = window->windowTitle().replace(QLatin1Char('&'), "&&");
+        QAction* action = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
+        action->setCheckable(true);
+        action->setChecked(window == m_mdiArea->activeSubWindow());
+        connect(action, &QAction::triggered, this,
+                [this, window] { m_mdiArea->setActiveSubWindow(window); });
+        m_windowListActions << action;
     }
 }
 

@@ -83,6 +83,9 @@ protected:
 
 private:
     void BuildMenus();
+    // The Window menu's list of the open drawing windows, "&1 title" and on, the active one
+    // checked; a choice brings that window to the front.
+    void ListDrawingWindows();
     bool WithoutRoutine(const QAction* action) const;
 
     CommandHandler m_onCommand;
@@ -93,6 +96,8 @@ private:
     QList<QAction*> m_documentActions;
     QMenu* m_fileMenu = nullptr;
     QList<QAction*> m_recentActions;
+    QMenu* m_windowMenu = nullptr;
+    QList<QAction*> m_windowListActions;
     std::function<bool(int commandId)> m_withoutRoutine;
 };
 

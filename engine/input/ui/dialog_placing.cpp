@@ -1,5 +1,6 @@
 #include "engine/input/ui/dialog_placing.h"
 
+#include <algorithm>
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -51,7 +52,10 @@ void PlaceDialog(QWidget* dialog, int mode, QWidget* aim) {
     const std::optional<PlacementPoint> at =
         ComputeDialogPlacement(DialogPlacement(), mode, geometry, screenGeometry);
     if (at) {
-        dialog->move(area.x() + at->x, area.y() + at->y);
+        // Whatever the placement rule gives, the whole dialog stays on the screen the cursor is on.
+        const int x = std::clamp(at->x, 0, std::max(area.width() - dialog->width(), 0));
+        const int y = std::clamp(at->y, 0, std::max(area.height() - dialog->height(), 0));
+        dialog->move(area.x() + x, area.y() + y);
     }
 }
 

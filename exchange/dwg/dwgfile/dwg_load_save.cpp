@@ -39,7 +39,8 @@ int CDwgDatabase::LoadDwg(const std::string& path) {
     errorText.clear();
     progressInterval = 20;
     // The sections and records are read in map order, each with a seek and a read of its own:
-    // the file comes into memory in one read and the decoder reads it from there.
+    // the file comes into memory in one read and the decoder reads it from there. A pipe or a
+    // device is refused: one would block the open, the other never end.
     std::optional<std::vector<uint8_t>> bytes = platform::ReadRegularFile(path);
     if (!bytes.has_value()) {
         return -1;
