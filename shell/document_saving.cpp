@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "cam/machine_reach.h"
 #include "cam/nc_export.h"
 #include "engine/files/document_lock.h"
 #include "engine/files/drawing_file.h"
@@ -162,8 +163,10 @@ int16_t ExportDwg(const fs::path& writeName, const fs::path& target, bool displa
 
 // files::DrawingWritten, or the error code of the failure: the disk-full code where the writer
 // could tell, else the write-error code.
+// warning gets what the user should know of a file that was written: the elements an NC program
+// left out.
 int16_t Write(Writer writer, const fs::path& writeName, const fs::path& target, Document& document,
-              bool displayedDataOnly, const SaveSettings& settings) {
+              bool displayedDataOnly, const SaveSettings& settings, std::string& warning) {
     // The writers refresh the header's layer and pen bits, which go back with the state.
     model::DocumentStateScope scope(&document);
     bool written = false;
@@ -175,9 +178,11 @@ int16_t Write(Writer writer, const fs::path& writeName, const fs::path& target, 
         written =
             ExportDwg(writeName, target, displayedDataOnly, settings) == exchange::ExchangeDone;
     } else if (writer == Writer::Nc) {
+        cam::LeftOutElements leftOut;
         written =
-            cam::ExportNcFile(writeName.string(), {displayedDataOnly, settings.strokeTextLayout}) ==
-            cam::NcExportDone;
+            cam::ExportNcFile(writeName.string(), {displayedDataOnly, settings.strokeTextLayout},
+                              &leftOut) == cam::NcExportDone;
+        warning = leftOut.Warning();
     } else {
         const int16_t result =
             files::WriteDrawingWithPreview(writeName, target, displayedDataOnly, document.Cam());
@@ -299,8 +304,9 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
             backup = BackupRoad::Drop;
         }
     }
-    const int16_t written =
-        Write(plan.writer, plan.writeName, plan.target, document, plan.displayedDataOnly, settings);
+    std::string warning;
+    const int16_t written = Write(plan.writer, plan.writeName, plan.target, document,
+                                  plan.displayedDataOnly, settings, warning);
     if (written != files::DrawingWritten) {
         if (backup == BackupRoad::Copy) {
             unlink(held.c_str());
@@ -327,6 +333,9 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
             files::CopyMemoFile(plan.target, own);
         }
         files::CopyCamSettingsFile(plan.target, own);
+    }
+    if (!warning.empty()) {
+        questions.ShowMessage(warning);
     }
     return true;
 }

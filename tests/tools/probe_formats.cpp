@@ -4,16 +4,18 @@
 #include <array>
 #include <cctype>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <vector>
 
+#include "cam/machine_reach.h"
 #include "cam/nc_export.h"
 #include "engine/commands/attribute_settings.h"
 #include "engine/files/auto_save_file.h"
 #include "engine/files/document_open.h"
-#include "engine/files/open_plan.h"
 #include "engine/files/drawing_file.h"
 #include "engine/files/icon_image.h"
+#include "engine/files/open_plan.h"
 #include "engine/files/preview_block.h"
 #include "engine/files/stock_file.h"
 #include "engine/model/document_context.h"
@@ -227,14 +229,19 @@ bool LoadBuildStrokeFont() {
 }
 
 // As the export saves all data as an NC program, with the stroke-text layout at its default and
-// the program's stroke font for the texts. A failed write reports the save error.
+// the program's stroke font for the texts. A failed write reports the save error; the elements
+// left out are named on stderr as the save's warning names them.
 int WriteNcProgram(ProbeSession&, const std::filesystem::path& out, const std::filesystem::path&,
                    const ProbeOptions&) {
     if (!LoadBuildStrokeFont()) {
         return files::ReadFailedError;
     }
-    const uint16_t result = cam::ExportNcFile(out.string(), {});
+    cam::LeftOutElements leftOut;
+    const uint16_t result = cam::ExportNcFile(out.string(), {}, &leftOut);
     model::GlobalStrokeFont().Free();
+    if (!leftOut.Empty()) {
+        std::cerr << "warning: " << leftOut.Warning() << "\n";
+    }
     return result == cam::NcExportDone ? 0 : files::WriteFailedError;
 }
 
@@ -338,7 +345,7 @@ constexpr FileFormat Formats[] = {
     {".ger", ReadGerberDrawing, nullptr},
     {".drl", ReadGerberDrawing, nullptr}, // drill files, told from Gerber data by their content
     {".xln", ReadGerberDrawing, nullptr},
-    {".nc", nullptr, WriteNcProgram}, // read as the viewer reads any NC program
+    {".nc", nullptr, WriteNcProgram},      // read as the viewer reads any NC program
     {".sbl", nullptr, WriteSymbolLibrary}, // dumped by slot (probe_symbols.h)
     {".sbs", ReadStockDrawing, nullptr},
     {".pdf", ReadPdfDrawing, WritePdfDrawing},
