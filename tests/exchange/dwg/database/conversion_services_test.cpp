@@ -176,7 +176,15 @@ TEST(ConversionServices, ExtentsComeFromExtentsThenLimitsThenTheDefaultSheet) {
         {"unset extents",
          {{"EXTMIN _1", 1e20}, {"EXTMIN _2", 1e20}, {"EXTMAX _1", -1e20}, {"EXTMAX _2", -1e20}},
          {0, 0, 42000, 29700}},
-        {"only one unset coordinate stays", {{"EXTMIN _1", 1e20}, {"EXTMAX _1", 8}}, {1e20, 0, 8, 0}},
+        {"one unset coordinate leaves corners the wrong way round",
+         {{"EXTMIN _1", 1e20}, {"EXTMAX _1", 8}},
+         {0, 0, 42000, 29700}},
+        {"inverted extents",
+         {{"EXTMIN _1", 50}, {"EXTMIN _2", 60}, {"EXTMAX _1", -5}, {"EXTMAX _2", 2}},
+         {0, 0, 42000, 29700}},
+        {"absurd extents",
+         {{"EXTMIN _1", -1e10}, {"EXTMIN _2", -1e10}, {"EXTMAX _1", 1e10}, {"EXTMAX _2", 1e10}},
+         {0, 0, 42000, 29700}},
     };
     for (const Case& c : cases) {
         CDwgDatabase database;
