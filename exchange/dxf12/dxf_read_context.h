@@ -81,6 +81,9 @@ struct DxfReadContext {
     bool tooMuchWork = false;    // the budget ran out
     bool textSpacingInZ = false; // our own file: a text's group 30 is its character spacing
     bool sectionSeen = false;    // a SECTION group was met: the file is DXF
+    // The entity of the ENTITIES section being read belongs to a paper-space layout (group 67):
+    // only model space is drawn, so it and the block copies it places add nothing.
+    bool paperSpace = false;
     // Entity kinds of the ENTITIES section passed over, or null when nobody asked.
     std::vector<DxfSkippedKind>* skipped = nullptr;
 };
