@@ -6,6 +6,7 @@
 #include "exchange/bridge/dwg_placement.h"
 #include "exchange/dwg/convert/convert_context.h"
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/object_type_table.h"
 #include "exchange/dxf12/dxf_entity_reader.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace exchange {
@@ -52,6 +55,12 @@ int ReadDxfR12Fallback(dwg::CDwgDatabase& database, const ImportRequest& request
     return result;
 }
 
+// The DXF name of an object's kind, "?" for a kind without one.
+std::string_view KindName(const dwg::CDwgObject& object) {
+    const dwg::DwgTypeRow* row = dwg::FindTypeRow(object.typeNumber);
+    return row != nullptr && !row->dxfName.empty() ? std::string_view(row->dxfName) : "?";
+}
+
 // The entity kinds of the loaded database that no conversion turns into elements yet.
 DxfSkippedKinds UnconvertedKinds(dwg::CDwgDatabase& database) {
     DxfSkippedKinds kinds;
@@ -63,8 +72,15 @@ DxfSkippedKinds UnconvertedKinds(dwg::CDwgDatabase& database) {
         if (left == nullptr) {
             continue;
         }
-        const dwg::DwgTypeRow* row = dwg::FindTypeRow(left->typeNumber);
-        CountSkippedKind(kinds, row != nullptr && !row->dxfName.empty() ? row->dxfName : "?");
+        CountSkippedKind(kinds, KindName(*left));
+    }
+    // The entities of the layouts are not drawn; they are named under their kinds.
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        const dwg::CDwgObject* object = database.GetObjectAt(slot);
+        if (object != nullptr && object->entityMode == dwg::EntityModePaperSpace &&
+            object->typeNumber != dwg::DwgTypeBlock && object->typeNumber != dwg::DwgTypeEndBlk) {
+            CountSkippedKind(kinds, "PAPERSPACE:" + std::string(KindName(*object)));
+        }
     }
     return kinds;
 }

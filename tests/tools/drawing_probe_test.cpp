@@ -189,6 +189,7 @@ TEST_F(DrawingProbeTest, TextsAndLayoutsOfCurrentCadProgramsReadAsEzdxfReadsThem
          {},
          {"10,16.5 h=2.5 dir=0 text=\"" + a150 + "\"", "385,16.5 h=2.5 dir=0 text=\"ＡＥＮＤ\""}},
         {"paper_space_2013.dxf", {}, {}},
+        {"paper_space_2000.dxf", {}, {}},
         {"ibm_kanji_2000.dxf",
          {},
          {"10,10 h=3 dir=0 text=\"髙﨑ⅰ\"", "10,27 h=3 dir=0 text=\"髙﨑\""}},
@@ -205,11 +206,14 @@ TEST_F(DrawingProbeTest, TextsAndLayoutsOfCurrentCadProgramsReadAsEzdxfReadsThem
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(TextsFromLineStart(run.out), c.texts) << run.out;
     }
-    // The layout's line is no element either: the model's line is the only one.
-    ProbeRun paper = Run({"dump", (folder / "paper_space_2013.dxf").string()});
-    const size_t line = paper.out.find(" type=1 ");
-    ASSERT_NE(line, std::string::npos) << paper.out;
-    EXPECT_EQ(paper.out.find(" type=1 ", line + 1), std::string::npos) << paper.out;
+    // The layout's line is no element either, on both roads: the model's line is the only one.
+    for (const char* file : {"paper_space_2013.dxf", "paper_space_2000.dxf"}) {
+        ProbeRun paper = Run({"dump", (folder / file).string()});
+        const size_t line = paper.out.find(" type=1 ");
+        ASSERT_NE(line, std::string::npos) << paper.out;
+        EXPECT_EQ(paper.out.find(" type=1 ", line + 1), std::string::npos) << paper.out;
+        EXPECT_EQ(paper.out.find(" type=3 "), std::string::npos) << paper.out;
+    }
 }
 
 // A PDF page dumps as File > "PDFファイルを開く" opens it: the red line and the dashed blue line

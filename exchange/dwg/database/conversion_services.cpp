@@ -24,10 +24,10 @@ std::array<double, 30> g_linetypePatterns = {0,  3, 15, 15, 60, 40, 70, 10, 10, 
                                              85, 5, 5,  5,  90, 2,  2,  2,  2,  2};
 int g_imageNumber = 0;
 
+// Only model space is drawn: a layout's entities (paper space) stay out of the drawing.
 bool IsDrawable(const CDwgObject& object) {
-    return (object.entityMode == EntityModePaperSpace ||
-            object.entityMode == EntityModeModelSpace) &&
-           object.typeNumber != DwgTypeBlock && object.typeNumber != DwgTypeEndBlk;
+    return object.entityMode == EntityModeModelSpace && object.typeNumber != DwgTypeBlock &&
+           object.typeNumber != DwgTypeEndBlk;
 }
 
 const CDwgHandleList* EntriesOf(const CDwgObject* control) {
