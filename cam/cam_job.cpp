@@ -80,9 +80,12 @@ std::vector<std::string> MachineOutputWarnings(const MachineCommandSet& machine)
         FormatCamText(JobEndWithoutLineFeedText, machine.model.c_str(), std::string(key).c_str())};
 }
 
-JobPoint AskedEndPosition(const CamJobParams& job) {
-    // The corners of the paper (with the paper centred on the origin, left is minus right and
-    // front minus back); an unknown kind ends at the left back corner.
+namespace {
+
+// The drawing point the job ends at: a corner of the paper (with the paper centred on the origin,
+// left is minus right and front minus back), or the given point; an unknown kind ends at the left
+// back corner.
+JobPoint EndPointInDrawing(const CamJobParams& job) {
     const model::WindowLimits& paper = job.paper;
     switch (job.endPosition) {
     case EndRightBack:
@@ -96,6 +99,15 @@ JobPoint AskedEndPosition(const CamJobParams& job) {
     default:
         return {paper.x0, paper.y1};
     }
+}
+
+} // namespace
+
+// The end point in millimetres of the machine: shifted by the origin as every cut move is, so
+// that the tool ends where the drawing's corner lies on the work.
+JobPoint AskedEndPosition(const CamJobParams& job) {
+    const JobPoint drawing = EndPointInDrawing(job);
+    return {drawing.x - job.originOffsetX, drawing.y - job.originOffsetY};
 }
 
 JobPoint EndPositionInWindow(const CamJobParams& job) {

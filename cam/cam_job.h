@@ -99,7 +99,8 @@ struct JobPoint {
     double y = 0;
 };
 
-// Where the job asks the tool to end: a corner of the paper or the point the user gave.
+// Where the job asks the tool to end: a corner of the paper or the point the user gave, less the
+// origin as every cut move.
 JobPoint AskedEndPosition(const CamJobParams& job);
 
 // The asked end position moved into the machine's window, so that the machine is never sent

@@ -192,8 +192,9 @@ void OptimizeFromStartPoint(CutOrderCommandState& state, const CutOrderFrame& fr
         windows.ShowMessage(outcome == OptimizeOutcome::Good ? OptimizedUnprovenText : OptimizedText,
                             0);
     }
-    input::ClearPrompts(frame.host);
-    frame.host.RefreshAllViews();
+    // The command waits for the next start point: the views are redrawn, not ended.
+    frame.host.RedrawAllViews();
+    ShowPrompt(frame.host, OptimizeCutOrderCommandId, StartPointPrompt);
 }
 
 // ---- 4207 ----------------------------------------------------------------------------------
@@ -257,26 +258,31 @@ void ReversePath(const CutOrderFrame& frame) {
 
 // ---- 4206 ----------------------------------------------------------------------------------
 
-const model::DrawingDocument* ActiveDocument(input::CommandHost& host) {
+// The serial of the active view's document; 0, which no document has, without one.
+uint64_t ActiveDocumentSerial(input::CommandHost& host) {
     model::DrawingView* view = host.ActiveView();
-    return view != nullptr ? view->Document() : nullptr;
+    const model::DrawingDocument* document = view != nullptr ? view->Document() : nullptr;
+    return document != nullptr ? document->Serial() : 0;
 }
 
 TemporaryNumbering* NumberingOf(CutOrderCommandState& state, input::CommandHost& host) {
-    const model::DrawingDocument* document = ActiveDocument(host);
+    const uint64_t serial = ActiveDocumentSerial(host);
     for (TemporaryNumbering& numbering : state.numberings) {
-        if (numbering.document == document) {
+        if (numbering.documentSerial == serial) {
             return &numbering;
         }
     }
     return nullptr;
 }
 
+void ForgetSerial(CutOrderCommandState& state, uint64_t serial) {
+    std::erase_if(state.numberings,
+                  [serial](const TemporaryNumbering& n) { return n.documentSerial == serial; });
+}
+
 // The copy of the active document is in the drawing no more.
 void ForgetNumbering(CutOrderCommandState& state, input::CommandHost& host) {
-    const model::DrawingDocument* document = ActiveDocument(host);
-    std::erase_if(state.numberings,
-                  [document](const TemporaryNumbering& n) { return n.document == document; });
+    ForgetSerial(state, ActiveDocumentSerial(host));
 }
 
 // Copies of documents whose views are all gone went with their documents.
@@ -284,7 +290,8 @@ void ForgetClosedDocuments(CutOrderCommandState& state, input::CommandHost& host
     const std::vector<model::DrawingView*> views = host.Views();
     std::erase_if(state.numberings, [&views](const TemporaryNumbering& n) {
         return std::none_of(views.begin(), views.end(), [&n](model::DrawingView* view) {
-            return view != nullptr && view->Document() == n.document;
+            return view != nullptr && view->Document() != nullptr &&
+                   view->Document()->Serial() == n.documentSerial;
         });
     });
 }
@@ -325,7 +332,7 @@ bool BuildTemporaryNumbering(CutOrderCommandState& state, input::CommandHost& ho
             ++c;
         }
     }
-    state.numberings.push_back({ActiveDocument(host), firstTemporary, 0});
+    state.numberings.push_back({ActiveDocumentSerial(host), firstTemporary, 0});
     model::SaveDocumentContext(host.ActiveView());
     return true;
 }
@@ -532,6 +539,10 @@ void StartInOtherView(CutOrderCommandState& state, input::CommandHost& host) {
 }
 
 } // namespace
+
+void ForgetTemporaryNumbering(CutOrderCommandState& state, const model::DrawingDocument& document) {
+    ForgetSerial(state, document.Serial());
+}
 
 int OptimizeCutOrderCommand(CutOrderCommandState& state, const CutOrderFrame& frame) {
     model::RunningCommand& running = input::Running();

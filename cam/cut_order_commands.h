@@ -72,7 +72,7 @@ struct CutOrderFrame {
 // the next plain click gives. The command starts in every view, so a document gets at most one
 // copy however many of its views run the command.
 struct TemporaryNumbering {
-    const model::DrawingDocument* document = nullptr;
+    uint64_t documentSerial = 0;
     int32_t firstTemporary = 0;
     int32_t nextNumber = 0;
 };
@@ -89,6 +89,9 @@ struct CutOrderCommandState {
 int ChangeCutOrderCommand(CutOrderCommandState& state, const CutOrderFrame& frame);
 int ReverseCutOrderCommand(CutOrderCommandState& state, const CutOrderFrame& frame);
 int OptimizeCutOrderCommand(CutOrderCommandState& state, const CutOrderFrame& frame);
+
+// Forgets the copy of a document that closes, whatever command runs.
+void ForgetTemporaryNumbering(CutOrderCommandState& state, const model::DrawingDocument& document);
 
 // The state and the frame must outlive the tables' use.
 void BindCutOrderCommands(input::CommandTables& tables, CutOrderCommandState& state,

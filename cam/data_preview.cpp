@@ -36,14 +36,9 @@ bool DataPreviewPolicy::Shows(const model::StoredElementRecord& record) const {
            m_display.IsPenShown(record.Pen());
 }
 
-// The records up to and including the position's shown element; none for position 0.
 int32_t DataPreviewPolicy::CountAtPosition(const model::ElementList& whole,
                                            int32_t position) const {
-    int32_t count = 0;
-    for (int32_t shown = 0; shown < position && count < whole.recordCount; ++count) {
-        shown += ShowsRecord(whole, count) ? 1 : 0;
-    }
-    return count;
+    return CountThroughShown(whole, position);
 }
 
 int32_t CountShownElements(const model::ElementList& list,

@@ -26,6 +26,14 @@ int32_t ReplayPolicy::CountShown(const model::ElementList& whole) const {
     return shown;
 }
 
+int32_t ReplayPolicy::CountThroughShown(const model::ElementList& whole, int32_t position) const {
+    int32_t count = 0;
+    for (int32_t shown = 0; shown < position && count < whole.recordCount; ++count) {
+        shown += ShowsRecord(whole, count) ? 1 : 0;
+    }
+    return count;
+}
+
 bool ReplayRunning() {
     return g_narrowedHeads > 0;
 }

@@ -35,6 +35,8 @@ public:
     bool ShowsRecord(const model::ElementList& whole, int32_t number) const;
     // The records of the whole list that take a step.
     int32_t CountShown(const model::ElementList& whole) const;
+    // The records up to and including the position's shown record; none for position 0.
+    int32_t CountThroughShown(const model::ElementList& whole, int32_t position) const;
 };
 
 enum class ReplayRepaint {

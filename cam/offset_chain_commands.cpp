@@ -105,6 +105,14 @@ bool PickChain(const commands::OffsetCommandContext& context, model::ElementList
     return true;
 }
 
+// Takes a chain that was picked but not offset out of the list again: its copies are cut off and
+// its elements live as before, so that the pick leaves no step for undo to find.
+void DropPickedChain(model::ElementList& list, const PickedChain& chain) {
+    model::UpdateSelectionMarks(0, model::MarksClear);
+    model::FreeBitmapElementsFrom(list, chain.first);
+    model::CommitStepNoMarker(list);
+}
+
 // The candidates from the chain's first element: for a line left then right, for an arc the
 // side its sweep turns to first (outer for counter-clockwise, inner for clockwise).
 commands::OffsetCandidates ChainCandidates(const ElementRecord& reference, double interval) {
@@ -318,9 +326,11 @@ int OffsetSelectionCommand(const commands::OffsetCommandContext& context, int16_
     const auto line = static_cast<int16_t>(ElementType::Line);
     const auto arc = static_cast<int16_t>(ElementType::Arc);
     if (display::FindNextElementNear(context.snap, at.x, at.y, line, arc, chain.element, picked,
-                                     0) == 1 &&
-        PickChain(context, *list, confirm, chain)) {
-        OffsetPickedChain(context, *list, chain);
+                                     0) == 1) {
+        if (!PickChain(context, *list, confirm, chain) ||
+            !OffsetPickedChain(context, *list, chain)) {
+            DropPickedChain(*list, chain);
+        }
     }
     input::ShowPrompt(frame.host, ChainOffsetPickPrompt);
     return input::EndCall(1);

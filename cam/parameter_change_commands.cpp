@@ -248,6 +248,15 @@ void EditPickedElement(const ParameterCommandContext& context, int32_t element,
     input::ShowPrompt(context.routing, PickElementPrompt);
 }
 
+bool AnyChanged(CToolPath& dialogPath) {
+    for (int i = 0; i < dialogPath.GetCount(); ++i) {
+        if (dialogPath.GetElementAt(i)->state != ActionUnchanged) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ReplaceByTag(CToolPath& rebuild, const CToolPath& dialogPath, int index) {
     const ToolPathElement& copy = *dialogPath.GetElementAt(index);
     const int match = rebuild.FindByTag(dialogPath.GetTagAt(index));
@@ -263,7 +272,8 @@ const commands::ElementMoves& PathElementMoves() {
 }
 
 void WriteParameterChanges(CToolPath& dialogPath) {
-    if (!HasPathList()) {
+    // Nothing changed writes no step and closes none, so that undo and redo go on as before.
+    if (!HasPathList() || !AnyChanged(dialogPath)) {
         return;
     }
     model::ElementList& list = PathList();

@@ -71,6 +71,7 @@ std::unique_ptr<Document> MakeDocument(bool defaultFonts,
         } else {
             model::SetUpSheet(originMode);
         }
+        model::GlobalDrawingState().document.documentKind = files::DrawingDocumentKind;
         // The state the document was made from may still name another document's lock; closing
         // this one must never close that.
         files::SetNoFileLock(model::GlobalDrawingState().document);
@@ -439,7 +440,13 @@ std::unique_ptr<Document> NewDrawingDocument() {
 
 std::unique_ptr<Document> NewSymbolDocument() {
     const std::optional<files::NewDrawingTemplate>& from = files::NewDrawingTemplateStore();
-    return MakeDocument(true, from ? &*from : nullptr, true, model::OriginAtPaperCentre);
+    std::unique_ptr<Document> document =
+        MakeDocument(true, from ? &*from : nullptr, true, model::OriginAtPaperCentre);
+    if (document) {
+        model::DocumentStateScope scope(document.get());
+        model::GlobalDrawingState().document.documentKind = files::SymbolDocumentKind;
+    }
+    return document;
 }
 
 std::unique_ptr<Document> LoadSymbolDocument(const fs::path& library, int slot,
@@ -457,7 +464,7 @@ std::unique_ptr<Document> LoadSymbolDocument(const fs::path& library, int slot,
             return nullptr;
         }
         model::DocumentState& state = model::GlobalDrawingState().document;
-        state.originMode = files::SymbolDocumentKind;
+        state.documentKind = files::SymbolDocumentKind;
         state.savedHeader = state.header;
         files::SetNoFileLock(state);
         model::ApplyDefaultFonts(document.get());
@@ -503,7 +510,7 @@ OpenResult RecoverAutoSaveDocument(const fs::path& autoSaveFile, const model::Fo
     if (origin &&
         (origin->kind == files::DrawingDocumentKind || origin->kind == files::SymbolDocumentKind)) {
         model::DocumentStateScope scope(&document);
-        model::GlobalDrawingState().document.originMode = origin->kind;
+        model::GlobalDrawingState().document.documentKind = origin->kind;
     }
     document.SetPathName(originPath, false, false);
     document.SetTitle(RecoveredTitle(originPath));

@@ -106,7 +106,7 @@ int SaveThroughDialog(Document& document, files::SymbolFileSettings& settings,
 } // namespace
 
 bool IsSymbolDocument(Document& document) {
-    return document.Context().block.state.originMode == files::SymbolDocumentKind;
+    return document.Context().block.state.documentKind == files::SymbolDocumentKind;
 }
 
 std::optional<std::string> SymbolNameOf(const Document& document) {

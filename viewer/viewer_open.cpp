@@ -35,7 +35,7 @@ ViewerOpenResult OpenEmptyViewerFile(const fs::path& path, ExtensionGroup group,
     }
     {
         model::DocumentStateScope scope(result.document.get());
-        model::GlobalDrawingState().document.originMode =
+        model::GlobalDrawingState().document.documentKind =
             group == ExtensionGroup::Sbl ? SymbolLibraryOriginMark : SavableOriginMark;
     }
     result.document->SetPathName(path, true, context.engine.fullPathTitle);
@@ -51,7 +51,7 @@ ViewerOpenResult ReadViewerForeignFile(const fs::path& path, const ViewerOpenCon
     }
     {
         model::DocumentStateScope scope(result.document.get());
-        model::GlobalDrawingState().document.originMode = SavableOriginMark;
+        model::GlobalDrawingState().document.documentKind = SavableOriginMark;
         CurrentListPathSink sink;
         ReadNcFile(path.string(), sink, context.errors);
     }

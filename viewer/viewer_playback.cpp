@@ -1,5 +1,7 @@
 #include "viewer/viewer_playback.h"
 
+#include <algorithm>
+
 #include "engine/input/command_dispatcher.h"
 #include "engine/input/prompt_bar_state.h"
 #include "engine/model/drawing_state.h"
@@ -39,14 +41,10 @@ int32_t ViewerPlaybackPolicy::FirstCount(const model::ElementList& whole) const 
     return count;
 }
 
+// The slider's position is the number of shown records, as in the steps; the axis records stay.
 int32_t ViewerPlaybackPolicy::CountAtPosition(const model::ElementList& whole,
                                               int32_t position) const {
-    int32_t count = 1;
-    while (position > 0 && count <= whole.recordCount) {
-        position -= ShowsRecord(whole, count - 1) ? 1 : 0;
-        ++count;
-    }
-    return count + 1;
+    return std::max(CountThroughShown(whole, position), FirstCount(whole));
 }
 
 bool ViewerPlaybackPolicy::FullRepaintDue(int32_t step) const {

@@ -27,8 +27,8 @@ inline constexpr int DefaultSpeedLimit = 100;
 
 // The viewer's records: a path element (not an auxiliary record) with a shown pen other than 0,
 // not a rapid move while rapid moves are hidden, live or touched in the current step. The
-// auxiliary records that lead the list stay visible from the start; a jump recounts from the
-// first record and goes one record further; the views are repainted in full at the second step
+// auxiliary records that lead the list stay visible from the start; a jump shows the records up
+// to the slider's position, as the steps do; the views are repainted in full at the second step
 // and every eleventh after it.
 class ViewerPlaybackPolicy final : public cam::ReplayPolicy {
 public:

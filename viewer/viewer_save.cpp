@@ -241,7 +241,7 @@ int ViewerSaveDocument(ViewerSaveRequest request, shell::Document& document,
     int16_t originMark = 0;
     {
         model::DocumentStateScope scope(&document);
-        originMark = model::GlobalDrawingState().document.originMode;
+        originMark = model::GlobalDrawingState().document.documentKind;
     }
     if (originMark != SavableOriginMark) {
         return 1;

@@ -105,8 +105,10 @@ void MoveConnectingEnd(ElementList& list, int32_t number, ElementRecord last, Pa
 }
 
 // A connecting line from the end of the path to the start of the next element, built in the
-// drawing state's connecting-line buffer.
-void AppendConnectingLine(ElementList& list, PathPoint from, PathPoint to, int32_t cutOrder) {
+// drawing state's connecting-line buffer, on the layer of the element it leads to: a path
+// rebuilt on layer 0 keeps its connecting lines there whatever the current layer.
+void AppendConnectingLine(ElementList& list, PathPoint from, PathPoint to, int32_t cutOrder,
+                          uint16_t layer) {
     model::DrawingState& state = model::GlobalDrawingState();
     const model::CurrentAttributes& head = state.currentAttributes;
     ElementRecord& line = state.document.recordBuffers.connectingLine;
@@ -116,7 +118,7 @@ void AppendConnectingLine(ElementList& list, PathPoint from, PathPoint to, int32
     line.lineType = ConnectingLineType;
     line.pen = ConnectingLinePen;
     line.reserved = head.reserved;
-    line.layer = head.layer;
+    line.layer = layer;
     line.cutOrder = cutOrder;
     line.cutSequence = 0;
     line.work = 0;
@@ -214,7 +216,7 @@ int32_t AppendWithCutOrder(ElementList& list, ElementRecord& record) {
                 }
             }
         } else {
-            AppendConnectingLine(list, end, start, c + 1);
+            AppendConnectingLine(list, end, start, c + 1, record.layer);
             n = c + 2;
         }
     }

@@ -38,6 +38,11 @@ void ReplayDialog::Begin() {
 }
 
 void ReplayDialog::OnTimer() {
+    // The slider belongs to the user while held; the release's position is the jump.
+    if (m_slider->isSliderDown()) {
+        m_timer->start(Interval());
+        return;
+    }
     const bool goesOn = m_model.OnTimer(m_slider->value());
     m_slider->setValue(m_model.SliderPosition());
     if (!goesOn) {

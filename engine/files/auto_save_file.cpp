@@ -55,7 +55,7 @@ bool WriteAutoSaveFile(const std::filesystem::path& autoSavePath, std::string_vi
     std::array<uint8_t, PreviewBlockBytes> block{};
     std::copy(documentPath.begin(), documentPath.end(), block.begin());
     const model::DrawingState& s = model::GlobalDrawingState();
-    block[documentPath.size() + 1] = static_cast<uint8_t>(s.document.originMode & 0xFF);
+    block[documentPath.size() + 1] = static_cast<uint8_t>(s.document.documentKind & 0xFF);
 
     // Auto-saves keep the elements of hidden pens even when only displayed data is saved.
     DrawingSaveFilter filter = SaveFilterFor(displayedLayersOnly);

@@ -4,8 +4,7 @@
 //
 //   offset   size       content
 //   0        n + 1      the document's path (n bytes, as the system names it) and a NUL
-//   n + 1    1          the document kind (the low byte of the origin-mode word: 1 a drawing,
-//                       2 a symbol)
+//   n + 1    1          the document kind (1 a drawing, 2 a symbol), whatever the sheet's origin
 //   n + 2    9998 - n   zero
 //
 // The rest is the drawing file as WriteDrawingFile writes it, both dates stamped with the time of

@@ -40,7 +40,7 @@ void ResetCurrentTextFonts(model::DrawingState& s) {
 void SetUpOlderDrawing(model::DrawingDocument* document) {
     model::InitNewDrawing();
     model::SetUpDrawingSheet(document, model::OriginAtPaperCorner);
-    model::GlobalDrawingState().document.originMode = DrawingDocumentKind;
+    model::GlobalDrawingState().document.documentKind = DrawingDocumentKind;
     model::SaveStateToDocument(document);
     model::LoadStateFromDocument(document);
 }
@@ -55,14 +55,14 @@ void SetUpOlderVariant(model::DrawingDocument* document) {
 void SetUpTextDrawing(model::DrawingDocument* document) {
     model::InitNewDrawing();
     model::SetUpDrawingSheet(document, model::OriginAtPaperCorner);
-    model::GlobalDrawingState().document.originMode = DrawingDocumentKind;
+    model::GlobalDrawingState().document.documentKind = DrawingDocumentKind;
     model::SaveStateToDocument(document);
 }
 
 void SetUpSymbol(model::DrawingDocument* document) {
     model::DocumentStateScope scope(document);
     model::InitNewDrawing();
-    model::GlobalDrawingState().document.originMode = SymbolDocumentKind;
+    model::GlobalDrawingState().document.documentKind = SymbolDocumentKind;
 }
 
 // A foreign drawing format starts from the sheet and layers the new-drawing dialog last chose.
@@ -71,6 +71,7 @@ void SetUpForeignDrawing(model::DrawingDocument* document,
     model::CopyDocumentState(*document, newDrawingTemplate);
     model::DocumentStateScope scope(document);
     model::SetUpDrawingSheet(document, model::OriginAtPaperCorner);
+    model::GlobalDrawingState().document.documentKind = DrawingDocumentKind;
 }
 
 bool IsEmptyRegularFile(const std::filesystem::path& path) {
@@ -88,7 +89,7 @@ bool LoadNativeDocument(model::DrawingDocument* document, const std::filesystem:
         return false;
     }
     model::DrawingState& s = model::GlobalDrawingState();
-    s.document.originMode = DrawingDocumentKind;
+    s.document.documentKind = DrawingDocumentKind;
     ResetCurrentTextFonts(s);
     model::SaveStateToDocument(document);
     model::LoadStateFromDocument(document);

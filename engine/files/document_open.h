@@ -17,6 +17,7 @@
 
 #include "engine/files/drawing_file.h"
 #include "engine/files/open_plan.h"
+#include "engine/model/drawing_state.h"
 
 namespace model {
 class DrawingDocument;
@@ -27,9 +28,9 @@ struct DocumentState;
 
 namespace files {
 
-constexpr int16_t NeitherDocumentKind = 0;
-constexpr int16_t DrawingDocumentKind = 1;
-constexpr int16_t SymbolDocumentKind = 2;
+using model::DrawingDocumentKind;
+using model::NeitherDocumentKind;
+using model::SymbolDocumentKind;
 
 // The base name of the hand-over file "$O$U$T$.VK~", which another program leaves for this one to
 // open untitled.

@@ -159,7 +159,9 @@ public:
         : m_out(out), m_display(s.document.layerDisplay), m_k(s.document.unitValue),
           m_pitchK(m_k / model::StoredPitchFactor(s)), m_bx(bx), m_by(by) {}
 
-    // A boundary goes only where the last written record does not already end a step.
+    // A boundary goes only where the last written record does not already end a step. The start
+    // of the entry ends one too: loading commits a step before the symbol's first record, and a
+    // boundary there would make every store of a loaded symbol one record longer.
     void Boundary() {
         if (m_boundaryWritten) {
             return;
@@ -247,7 +249,7 @@ private:
     double m_pitchK;
     double m_bx;
     double m_by;
-    bool m_boundaryWritten = false;
+    bool m_boundaryWritten = true;
 };
 
 uint16_t PackWord(uint16_t state, uint8_t type, uint8_t lineType, uint8_t pen, uint16_t last) {

@@ -42,6 +42,12 @@ bool ReadSlotName(std::ifstream& file, uint32_t offset, std::string& name) {
 
 } // namespace
 
+namespace {
+
+constexpr char FilterSeparator = ';';
+
+} // namespace
+
 std::string& FileTypeExtensionBuffer() {
     static std::string buffer(AllFilesFilter);
     return buffer;
@@ -54,7 +60,15 @@ bool ItemPassesFilter(std::string_view name, bool isFolder, std::string_view fil
     if (isFolder) {
         return false;
     }
-    return GetUpperExtension(name) == GetUpperExtension("." + std::string(filter));
+    const std::string extension = GetUpperExtension(name);
+    for (size_t start = 0; start <= filter.size();) {
+        const size_t end = std::min(filter.find(FilterSeparator, start), filter.size());
+        if (extension == GetUpperExtension("." + std::string(filter.substr(start, end - start)))) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
 bool ListSymbolNames(const std::filesystem::path& libraryPath,

@@ -9,14 +9,14 @@
 
 namespace files {
 
-// The filter of the graphic-list browser: an upper-case extension without dot, or "*.*" for every
-// file and folder. The command that opens the browser sets it.
+// The filter of the graphic-list browser: upper-case extensions without dot, separated by ";"
+// ("DWG;DXF"), or "*.*" for every file and folder. The command that opens the browser sets it.
 std::string& FileTypeExtensionBuffer();
 
 constexpr std::string_view AllFilesFilter = "*.*";
 
 // True when the folder entry name is listed under the filter: every entry for "*.*"; otherwise
-// only files whose extension equals the filter without regard to case.
+// only files whose extension equals one of the filter's without regard to case.
 bool ItemPassesFilter(std::string_view name, bool isFolder, std::string_view filter);
 
 // One used slot of a symbol library as the symbol lists show it: the slot and its name (code page

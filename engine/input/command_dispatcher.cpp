@@ -606,7 +606,7 @@ int CommandDispatcher::EndCutOrderChange() {
     return 1;
 }
 
-void CommandDispatcher::RefreshAllViews() {
+void CommandDispatcher::RefreshAllViews(RefreshKind kind) {
     model::KeptViewContext kept(m_host.ActiveView());
     model::DrawingState& state = model::GlobalDrawingState();
     // The request is program-wide: every view is redrawn for it before it is cleared.
@@ -616,7 +616,9 @@ void CommandDispatcher::RefreshAllViews() {
             continue;
         }
         model::ViewContextScope context(view);
-        Running().commandId = 0;
+        if (kind == EndCommands) {
+            Running().commandId = 0;
+        }
         for (int message : {SetPromptMode, SetPromptCommand, SetPromptText}) {
             m_host.SendPromptMessage(message, 0);
         }

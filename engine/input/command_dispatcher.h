@@ -46,6 +46,11 @@ inline constexpr uint16_t SnapSwitchButton = 11012;
 inline constexpr int FirstCommandButton = 999;
 inline constexpr int LastCommandButton = 11000;
 
+// Whether a refresh of all views ends their running commands.
+enum class RefreshKind { EndCommands, KeepCommands };
+inline constexpr RefreshKind EndCommands = RefreshKind::EndCommands;
+inline constexpr RefreshKind KeepCommands = RefreshKind::KeepCommands;
+
 // Per-view operations of ForEachView.
 enum class ViewOperation { SwitchCommand = 1, SetStep = 2, SwitchWithoutStart = 3, EndCommand = 4 };
 
@@ -108,7 +113,9 @@ public:
     // The views of the other documents take the step counter and the prompt text.
     int RestartCommandInViews(int16_t step, int16_t promptTextId);
     int EndCutOrderChange();
-    void RefreshAllViews();
+    // Every view's prompt bar cleared and the view redrawn when the display asked for it; with
+    // EndCommands every view also drops its running command.
+    void RefreshAllViews(RefreshKind kind = EndCommands);
 
     // Starts the command of the recent entry (recent slot) or of the user slot (user slot index).
     void SendRecentCommand();

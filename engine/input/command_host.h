@@ -76,6 +76,9 @@ public:
     // Every view drops its running command and clears the prompt bar; the views are redrawn when
     // the display asked for a full repaint.
     virtual void RefreshAllViews() = 0;
+    // The same for a command that goes on: the prompt bar is cleared and the views redrawn when
+    // asked, but every view keeps its running command.
+    virtual void RedrawAllViews() = 0;
 };
 
 // No selection mode offered: the drawing commands select no elements.

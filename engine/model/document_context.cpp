@@ -1,6 +1,7 @@
 #include "engine/model/document_context.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/model/drawing_host.h"
 
@@ -10,6 +11,11 @@ namespace {
 constexpr int SaveCommandId = 1009;
 
 } // namespace
+
+uint64_t DrawingDocument::NextDocumentSerial() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
+}
 
 void SaveDocumentState(DocumentBlock& block) {
     const DrawingState& s = GlobalDrawingState();

@@ -50,6 +50,14 @@ public:
     // (as its negative string id) and shown once the document has opened.
     virtual int32_t PendingOpenError() const = 0;
     virtual void SetPendingOpenError(int32_t error) = 0;
+
+    // Tells this document from every other of the program's run, also from one made later at
+    // the same address after this one closed.
+    uint64_t Serial() const { return m_serial; }
+
+private:
+    uint64_t m_serial = NextDocumentSerial();
+    static uint64_t NextDocumentSerial();
 };
 
 class DrawingView {

@@ -144,6 +144,12 @@ inline constexpr std::string_view NewDrawingTitle = "\x90\x56\x8b\x4b\x90\x7d\x9
 constexpr int16_t OriginAtPaperCorner = 1;
 constexpr int16_t OriginAtPaperCentre = 2;
 
+// What a document holds, kept apart from its origin: a symbol's sheet is centred too, and a
+// centred drawing is still a drawing.
+constexpr int16_t NeitherDocumentKind = 0;
+constexpr int16_t DrawingDocumentKind = 1;
+constexpr int16_t SymbolDocumentKind = 2;
+
 // The document part, in the order in which it is listed; the parts that travel in another form
 // are in DrawingState below.
 struct DocumentState {
@@ -179,6 +185,7 @@ struct DocumentState {
     int32_t nextSearchElement = 0;
     std::span<uint8_t> commandWorkBlock; // the document's own block
     int16_t originMode = OriginAtPaperCorner;
+    int16_t documentKind = DrawingDocumentKind;
     // The header's scale pair is the one to save with: a save asks nothing about a scale that
     // differs from the one the drawing was opened with.
     int16_t scaleConfirmed = 0;

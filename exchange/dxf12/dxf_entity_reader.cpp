@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -207,6 +208,9 @@ model::ElementRecord DxfEntityState::NewRecord(model::ElementType type) const {
         record.lineType = m_attributes.lineType;
         record.line.pitch = m_attributes.pitch;
         record.arc.pitch = m_attributes.pitch;
+        // No machining values of its own: the CAM dialog's, as for a drawn element.
+        record.line.depth = HUGE_VAL;
+        record.arc.depth = HUGE_VAL;
         if (m_attributes.byBlockLineType) {
             m_sink.InheritLineType(record);
         }

@@ -5,8 +5,10 @@
 // such sink, so nesting needs no stored definitions. A DIMENSION draws the block that holds its
 // picture in the same way.
 //
-// Elements of colour "by block" (and of the auxiliary colour 13) take the reference's pen, those
-// of layer 0 its layer, and lines and arcs of line type "BYBLOCK" its line type and dash pitch.
+// Elements of the auxiliary colour 13 take the reference's pen and those of colour "by block" pen
+// 4, whatever the reference's colour: pens choose machining values, so a block cuts alike in
+// every copy. Elements of layer 0 take the reference's layer, and lines and arcs of line type
+// "BYBLOCK" its line type and dash pitch.
 //
 // Definitions may insert themselves, directly or in a cycle; the depth of nesting and the number
 // of copies of one read are bounded, and reaching either bound ends the read with an error.
@@ -27,6 +29,8 @@ constexpr int MaxNesting = 100;
 constexpr int32_t MaxBlockCopies = 100000;
 // The largest MINSERT array side read; larger counts are taken as this many.
 constexpr int32_t MaxArraySide = 1000;
+// The pen of elements of colour "by block" inside a block.
+constexpr uint8_t ByBlockColourPen = 4;
 
 // Where one copy of a definition goes: its base point lands on (x, y) (relative to the import
 // origin, in the coordinates of the sink below), scaled and turned about it.
@@ -70,8 +74,10 @@ public:
     }
 
     void FixPen(model::ElementRecord& record) const override {
-        if (record.pen == 0 || record.pen == AuxiliaryPen) {
+        if (record.pen == AuxiliaryPen) {
             record.pen = m_insert.pen;
+        } else if (record.pen == 0) {
+            record.pen = ByBlockColourPen;
         }
         if (record.layer == 0) {
             record.layer = m_insert.layer;

@@ -1,5 +1,6 @@
 #include "exchange/dxf12/dxf_r12_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -62,16 +63,47 @@ constexpr std::array<SectionRow, 5> SectionRows = {{
     {"OBJECTS", SkipDxfSection},
 }};
 
+// The HEADER and the tables our writer has always written, and no other program writes so: its
+// files keep a text's character spacing in group 30, with or without the comment that says so.
+constexpr std::array<std::string_view, 10> OwnWriterHeader = {
+    "$ACADVER", "AC1009",  "$DWGCODEPAGE", "dos932",   "$EXTMIN",
+    "$EXTMAX",  "$LIMMIN", "$LIMMAX",      "$LTSCALE", "$PDMODE"};
+constexpr std::array<std::string_view, 5> OwnWriterTables = {"VPORT", "LTYPE", "LAYER", "STYLE",
+                                                             "VIEW"};
+
+bool WrittenByOwnWriter(const DxfReadContext& context) {
+    return std::ranges::equal(context.headerGroups, OwnWriterHeader) &&
+           std::ranges::equal(context.tableNames, OwnWriterTables);
+}
+
+// The HEADER's variable names and its version and code page texts; the rest of a value's groups
+// is no part of the layout.
+void NoteHeaderGroup(DxfReadContext& context, bool inHeader) {
+    const int code = context.group.code;
+    if (inHeader && (code == 9 || code == 1 || code == 3)) {
+        context.headerGroups.push_back(context.group.text);
+    }
+}
+
 // Walks the file group by group and reads each section named by a code-2 group, wherever that
 // group turns up between sections. True when the EOF group was reached.
 bool ReadToEndOfFile(DxfReadContext& context) {
     if (!context.Next()) {
         return false;
     }
+    bool inHeader = false;
     for (;;) {
+        NoteHeaderGroup(context, inHeader);
         if (context.group.code == 2) {
+            inHeader = context.group.text == "HEADER";
             for (const SectionRow& row : SectionRows) {
-                if (context.group.text == row.name && row.read(context) != 0) {
+                if (context.group.text != row.name) {
+                    continue;
+                }
+                if (row.read == ReadDxfEntities && WrittenByOwnWriter(context)) {
+                    context.textSpacingInZ = true;
+                }
+                if (row.read(context) != 0) {
                     return false;
                 }
             }
@@ -81,6 +113,9 @@ bool ReadToEndOfFile(DxfReadContext& context) {
         }
         if (context.group.code == 999 && context.group.text == DxfTextSpacingComment) {
             context.textSpacingInZ = true;
+        }
+        if (context.At(0, "ENDSEC")) {
+            inHeader = false;
         }
         if (context.group.code == 0 && context.group.text.starts_with("EOF")) {
             return true;

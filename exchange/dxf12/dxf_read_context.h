@@ -5,6 +5,7 @@
 // first group to its exit.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -80,7 +81,11 @@ struct DxfReadContext {
     int64_t workLeft = 0;
     bool tooMuchWork = false;    // the budget ran out
     bool textSpacingInZ = false; // our own file: a text's group 30 is its character spacing
-    bool sectionSeen = false;    // a SECTION group was met: the file is DXF
+    // What tells our own writer's files from others', also without its comment: the HEADER's
+    // variable names with the version and code page, and the TABLES' table names, in order.
+    std::vector<std::string> headerGroups;
+    std::vector<std::string> tableNames;
+    bool sectionSeen = false; // a SECTION group was met: the file is DXF
     // The entity of the ENTITIES section being read belongs to a paper-space layout (group 67):
     // only model space is drawn, so it and the block copies it places add nothing.
     bool paperSpace = false;

@@ -202,6 +202,12 @@ int16_t ReadDxfTables(DxfReadContext& context) {
             read = ReadStyleRecord(context, styleSizes);
         } else if (name == "ENDSEC") {
             return 0;
+        } else if (name == "TABLE") {
+            read = ForEachRecordGroup(context, [&context](const DxfGroup& group) {
+                if (group.code == 2) {
+                    context.tableNames.push_back(group.text);
+                }
+            });
         } else {
             read = SkipRecord(context);
         }

@@ -132,6 +132,7 @@ public:
     std::optional<double> AskMagnification(double current) override;
     // Of both the zoom commands and the interactive commands.
     void RefreshAllViews() override { m_dispatcher.RefreshAllViews(); }
+    void RedrawAllViews() override { m_dispatcher.RefreshAllViews(input::KeepCommands); }
 
     // display::ViewWindows.
     void MakeActive(display::DrawingViewWidget* view) override { m_views.SetActiveView(view); }

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <fstream>
 
+#include "cam/cut_order_commands.h"
 #include "cam/element_replay.h"
 #include "engine/commands/attribute_presets.h"
 #include "engine/commands/base_layer_names.h"
@@ -800,6 +801,9 @@ void CorvexApplication::CloseDocument(Document* document) {
         }
     }
     SaveActiveContext();
+    if (m_router) {
+        cam::ForgetTemporaryNumbering(m_router->CutOrder(), *document);
+    }
     {
         model::DocumentStateScope scope(document);
         files::UnlockDocumentFile(model::GlobalDrawingState().document);

@@ -52,12 +52,19 @@ std::string& GraphicListFolder() {
     return folder;
 }
 
-// The graphic list after a file dialog was left through its button, listing the files of type
-// fileType; the chosen path, or nullopt when the browser was cancelled.
+// The graphic list's filter of the files of one type.
+std::string BrowserFilterOf(int fileType) {
+    return std::string(FileTypeExtension(fileType));
+}
+
+// The graphic list after a file dialog was left through its button, listing the files the filter
+// passes (files::FileTypeExtensionBuffer); the chosen path, or nullopt when the browser was
+// cancelled.
 std::optional<std::string> BrowseFromDialog(QWidget* parent, const std::string& dialogFolder,
-                                            int fileType, int mode, files::GraphicListHooks hooks) {
+                                            const std::string& filter, int mode,
+                                            files::GraphicListHooks hooks) {
     GraphicListFolder() = dialogFolder;
-    files::FileTypeExtensionBuffer() = std::string(FileTypeExtension(fileType));
+    files::FileTypeExtensionBuffer() = filter;
     for (;;) {
         std::string chosen;
         if (files::BrowseGraphicList(parent, chosen, GraphicListFolder(), mode, hooks) !=
@@ -82,7 +89,7 @@ files::GraphicListHooks ModalHooks(model::DrawingView* activeView) {
 QStringList RunOpenDialog(QWidget* parent, const QString& title, const std::string& folder,
                           const files::FileDialogFilter& filter,
                           const files::OpenDialogOptions& options, QFileDialog::FileMode mode,
-                          int fileType, model::DrawingView* activeView) {
+                          const std::string& browserFilter, model::DrawingView* activeView) {
     std::string start = folder;
     for (;;) {
         files::CKSFileOpenDialog dialog(parent, title, QString::fromStdString(start), filter,
@@ -96,18 +103,21 @@ QStringList RunOpenDialog(QWidget* parent, const QString& title, const std::stri
         }
         start = dialog.GraphicListFolder();
         if (const std::optional<std::string> chosen = BrowseFromDialog(
-                parent, start, fileType, files::GraphicListReadMode, ModalHooks(activeView))) {
+                parent, start, browserFilter, files::GraphicListReadMode, ModalHooks(activeView))) {
             return {QString::fromStdString(*chosen)};
         }
     }
 }
 
-// The file type whose files the graphic list of an open command shows.
-int OpenCommandFileType(int commandId) {
+// The files the graphic list of an open command shows: the DWG/DXF command opens both kinds.
+std::string OpenCommandBrowserFilter(int commandId) {
     if (commandId == OpenPdfCommand) {
-        return PdfFileType;
+        return BrowserFilterOf(PdfFileType);
     }
-    return commandId == OpenDrawingCommand ? DrawingFileType : DwgFileType;
+    if (commandId == OpenDrawingCommand) {
+        return BrowserFilterOf(DrawingFileType);
+    }
+    return BrowserFilterOf(DwgFileType) + ";" + BrowserFilterOf(DxfFileType);
 }
 
 // The drawing the save panel shows: the document's header and its icon as it would be saved.
@@ -160,7 +170,7 @@ QStringList RunOpenCommandDialog(QWidget* parent, int commandId, std::string& fo
     options.memoEnabled = drawing;
     const QStringList chosen =
         RunOpenDialog(parent, CommandTitle(commandId), folder, *filter, options,
-                      QFileDialog::ExistingFiles, OpenCommandFileType(commandId), activeView);
+                      QFileDialog::ExistingFiles, OpenCommandBrowserFilter(commandId), activeView);
     if (!chosen.isEmpty()) {
         folder = platform::FolderOf(chosen.front().toStdString()).string();
     }
@@ -193,9 +203,9 @@ std::optional<ImportFileChoice> RunImportDialog(QWidget* parent, const std::stri
         }
         start = dialog.GraphicListFolder();
         type = dialog.FilterIndex();
-        if (const std::optional<std::string> chosen =
-                BrowseFromDialog(parent, start, type == ImportDxfType ? DxfFileType : AnyFileType,
-                                 files::GraphicListReadMode, ModalHooks(activeView))) {
+        if (const std::optional<std::string> chosen = BrowseFromDialog(
+                parent, start, BrowserFilterOf(type == ImportDxfType ? DxfFileType : AnyFileType),
+                files::GraphicListReadMode, ModalHooks(activeView))) {
             return ImportFileChoice{*chosen, type};
         }
     }
@@ -205,15 +215,10 @@ std::optional<fs::path> SaveDialogRun::Choose(QWidget* parent, int titleId,
                                               const fs::path& suggested, Document* document) {
     m_options = {};
     const bool exporting = titleId == static_cast<int>(SaveKind::Export);
-    std::optional<files::FileDialogFilter> filter =
+    const std::optional<files::FileDialogFilter> filter =
         exporting ? files::BuildDxfFilter() : files::BuildSaveFilter();
     if (!filter) {
         return std::nullopt;
-    }
-    if (exporting) {
-        // An export also writes drawings and NC programs, chosen by their extension.
-        filter->entries.push_back({"標準データ (*.vkt)", "*.VKT"});
-        filter->entries.push_back({"NC G-code (*.dat)", "*.DAT"});
     }
     QString start = QString::fromStdString(suggested.string());
     for (;;) {
@@ -233,9 +238,10 @@ std::optional<fs::path> SaveDialogRun::Choose(QWidget* parent, int titleId,
         files::GraphicListHooks hooks;
         hooks.drawingSource = [document] { return PanelDrawingOf(document); };
         hooks.savePanelChose = [&options](bool memoWritten) { options.memoWritten = memoWritten; };
-        if (const std::optional<std::string> chosen = BrowseFromDialog(
-                parent, dialog.GraphicListFolder(), exporting ? DxfFileType : DrawingFileType,
-                files::GraphicListSaveMode, std::move(hooks))) {
+        if (const std::optional<std::string> chosen =
+                BrowseFromDialog(parent, dialog.GraphicListFolder(),
+                                 BrowserFilterOf(exporting ? DxfFileType : DrawingFileType),
+                                 files::GraphicListSaveMode, std::move(hooks))) {
             m_options = options;
             return fs::path(*chosen);
         }
@@ -257,9 +263,9 @@ std::optional<std::string> WindowDeleteHost::ChooseDrawing(const std::string& ca
     if (!filter) {
         return std::nullopt;
     }
-    const QStringList chosen =
-        RunOpenDialog(m_parent, QString::fromStdString(caption), folder, *filter, {},
-                      QFileDialog::ExistingFile, files::SingleTypeOpenFilter, m_activeView);
+    const QStringList chosen = RunOpenDialog(
+        m_parent, QString::fromStdString(caption), folder, *filter, {}, QFileDialog::ExistingFile,
+        BrowserFilterOf(files::SingleTypeOpenFilter), m_activeView);
     if (chosen.isEmpty()) {
         return std::nullopt;
     }

@@ -239,6 +239,7 @@ TEST_F(CamOutputDialogModelTest, DistancesAddTheWayToTheEndCorner) {
 }
 
 // The shipped G-code mill travels 300 x 200 mm: the back corners of the A3 paper lie beyond it.
+// The end position is a drawing point shifted by the clicked origin (10, 20) as the cuts are.
 TEST_F(CamOutputDialogModelTest, OkWarnsOfAnEndPositionMovedIntoTheMachineWindow) {
     CamOutputDialogModel& model = Filled();
     model.TakeMachineWarnings();
@@ -246,9 +247,11 @@ TEST_F(CamOutputDialogModelTest, OkWarnsOfAnEndPositionMovedIntoTheMachineWindow
     EXPECT_EQ(model.PressOk(), OkOutcome::Close);
     const std::vector<std::string> warnings = model.TakeMachineWarnings();
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], FormatCamText(EndPositionClampedText, 0.0, 297.0, "G-code NC mill",
-                                         0.0, 200.0));
-    model.Values().endPosition = EndLeftFront;
+    EXPECT_EQ(warnings[0],
+              FormatCamText(EndPositionClampedText, -10.0, 277.0, "G-code NC mill", 0.0, 200.0));
+    model.Values().endPosition = EndAnyPosition;
+    model.Values().endX = 60;
+    model.Values().endY = 70;
     EXPECT_EQ(model.PressOk(), OkOutcome::Close);
     EXPECT_TRUE(model.TakeMachineWarnings().empty());
 }

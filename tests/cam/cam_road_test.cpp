@@ -4,7 +4,9 @@
 // and run through drawing_probe's CAM output on the shipped machines that speak millimetre G-code
 // (the mill, the preview machine and the tool-changing mill). rs274 reads every stream back; its
 // moves must cut each element end to end at its depth with its speeds, without a rapid move into
-// or across the work and without an interpreter error.
+// or across the work and without an interpreter error. A DXF drawing nobody gave values to is cut
+// at the dialog's depth and speeds; with an origin clicked, its cuts and the end position at the
+// paper's corner move by the origin alike.
 
 #include <gtest/gtest.h>
 
@@ -68,8 +70,7 @@ protected:
     }
 
     // The drawing as the Save command writes it, with the document's standard values.
-    fs::path Save() {
-        const CamOutputParams params = CamOutputParams::ConstructorDefaults();
+    fs::path Save(const CamOutputParams& params) {
         files::CamParameterTables tables;
         std::copy(params.ints.begin(), params.ints.end(), tables.integers.begin());
         std::copy(params.reals.begin(), params.reals.end(), tables.reals.begin());
@@ -81,18 +82,32 @@ protected:
         return path;
     }
 
-    // The saved drawing through drawing_probe's CAM output on each G-code machine, judged by rs274.
-    void ExpectInterpreterTracesTheCuts(const std::vector<ExpectedCut>& cuts) {
-        const fs::path drawing = Save();
+    // The saved drawing through drawing_probe's CAM output on each G-code machine, judged by rs274;
+    // settings are the probe's "--set" values, end where the tool must stop (or empty).
+    void ExpectInterpreterTracesTheCuts(
+        const std::vector<ExpectedCut>& cuts,
+        const CamOutputParams& params = CamOutputParams::ConstructorDefaults(),
+        const std::vector<std::string>& settings = {}, const std::vector<double>& end = {}) {
+        const fs::path drawing = Save(params);
         const fs::path expectations = m_folder / "expected.json";
-        std::ofstream(expectations) << ExpectationsJson(cuts);
+        std::ofstream(expectations) << ExpectationsJson(cuts, end);
         for (const char* machine : {"GCODE", "PREVIEW", "PNZ630"}) {
             SCOPED_TRACE(machine);
             const fs::path stream = m_folder / (std::string(machine) + ".nc");
-            const test_support::ProgramRun probe = test_support::RunProgram(
-                {test_support::BinaryFolder() + "/tests/tools/drawing_probe", "cam",
-                 drawing.string(), "--pct", test_support::SourceFolder() + "/resources/CORVEX.PCT",
-                 "--machine", machine, "-o", stream.string()});
+            std::vector<std::string> arguments = {
+                test_support::BinaryFolder() + "/tests/tools/drawing_probe",
+                "cam",
+                drawing.string(),
+                "--pct",
+                test_support::SourceFolder() + "/resources/CORVEX.PCT",
+                "--machine",
+                machine,
+                "-o",
+                stream.string()};
+            for (const std::string& setting : settings) {
+                arguments.insert(arguments.end(), {"--set", setting});
+            }
+            const test_support::ProgramRun probe = test_support::RunProgram(arguments);
             ASSERT_EQ(probe.status, 0) << probe.out;
             const test_support::ProgramRun judged = test_support::RunProgram(
                 {"/usr/bin/python3",
@@ -102,6 +117,17 @@ protected:
             EXPECT_EQ(judged.out, "ok\n") << "the stream:\n" << written.rdbuf();
             EXPECT_EQ(judged.status, 0);
         }
+    }
+
+    void ImportRoadDxf() {
+        const std::string file =
+            (fs::path(test_support::TestDataFolder()) / "cam" / "road" / "four_elements.dxf")
+                .string();
+        exchange::DxfExtentsResult extents;
+        exchange::DxfImportSheet sheet;
+        ASSERT_EQ(exchange::ReadDxfExtents(file, true, extents, sheet), exchange::DxfExtentsDone);
+        ASSERT_EQ(exchange::ReadDxfR12(nullptr, file, {}, sheet), exchange::DxfReadDone);
+        model::CommitStep(List());
     }
 
     fs::path m_folder;
@@ -127,13 +153,7 @@ TEST_F(CamRoadTest, DrawingOfLinesAndArcsIsCutAsDrawn) {
 
 // Drawn by ezdxf: its header marks the extents as empty, every element has colour 1.
 TEST_F(CamRoadTest, DxfDrawingFromAnotherProgramIsCutAsDrawn) {
-    const std::string file =
-        (fs::path(test_support::TestDataFolder()) / "cam" / "road" / "four_elements.dxf").string();
-    exchange::DxfExtentsResult extents;
-    exchange::DxfImportSheet sheet;
-    ASSERT_EQ(exchange::ReadDxfExtents(file, true, extents, sheet), exchange::DxfExtentsDone);
-    ASSERT_EQ(exchange::ReadDxfR12(nullptr, file, {}, sheet), exchange::DxfReadDone);
-    model::CommitStep(List());
+    ImportRoadDxf();
     // The sheet fits the elements: its corners, where the output ends, lie by the drawing.
     EXPECT_LT(State().document.paperLimits.x1, 200);
     EXPECT_LT(State().document.paperLimits.y1, 200);
@@ -206,6 +226,27 @@ TEST_F(CamRoadTest, RaysAndConstructionLinesReachTheMachineOnlyToTheSheet) {
     }
     GiveValues(cuts);
     ExpectInterpreterTracesTheCuts(cuts);
+}
+
+// The same file as the user imports it, given no values: every cut takes the dialog's depth and
+// speeds. The origin clicked at (5, 5) moves the cuts and the end at the paper's right back corner
+// alike.
+TEST_F(CamRoadTest, DxfDrawingWithoutValuesIsCutAtTheDialogsDepth) {
+    ImportRoadDxf();
+    CamOutputParams params = CamOutputParams::ConstructorDefaults();
+    params.reals[DepthSlot1] = 1.25;
+    params.reals[DepthSlot2] = 0;
+    params.reals[DepthSlot3] = 0;
+    const double cut = params.ints[CutSpeedSlot];
+    const double plunge = params.ints[PlungeSpeedSlot];
+    const std::vector<ExpectedCut> cuts = {
+        {false, {5, 5, 55, 5}, 0, 0, {0, 0, 1.25, cut, plunge}},
+        {true, {75, 25, 15, 0}, 0, 90, {0, 0, 1.25, cut, plunge}},
+        {true, {35, 45, 10, 0}, 0, 360, {0, 0, 1.25, cut, plunge}},
+    };
+    const model::WindowLimits& paper = State().document.paperLimits;
+    ExpectInterpreterTracesTheCuts(cuts, params, {"originx=5", "originy=5", "end=1"},
+                                   {paper.x1 - 5, paper.y1 - 5});
 }
 
 } // namespace

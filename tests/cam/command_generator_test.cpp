@@ -418,6 +418,23 @@ TEST_F(CommandGeneratorTest, EndPositionLiesAtThePaperCornerOrTheGivenPoint) {
     }
 }
 
+// The clicked origin moves the end position as it moves every cut: the tool ends over the
+// drawing's corner, not beside it.
+TEST_F(CommandGeneratorTest, EndPositionMovesWithTheOriginAsTheCutsDo) {
+    Store({Line(20, 30, 40, 30, 1)});
+    const model::WindowLimits& paper = State().document.paperLimits;
+    CamJobParams job = Job("PREVIEW");
+    job.originOffsetX = 20;
+    job.originOffsetY = 30;
+    job.endPosition = EndRightBack;
+    const std::vector<XY> rapids = Moves(Stream(job), "G00");
+    ASSERT_FALSE(rapids.empty());
+    EXPECT_NEAR(rapids.front().x, 0, 1e-9);
+    EXPECT_NEAR(rapids.front().y, 0, 1e-9);
+    EXPECT_NEAR(rapids.back().x, paper.x1 - 20, 1e-9);
+    EXPECT_NEAR(rapids.back().y, paper.y1 - 30, 1e-9);
+}
+
 // The preview machine's window is 1000 x 1000 mm: a paper corner or a point beyond it would
 // send the machine past its travel.
 TEST_F(CommandGeneratorTest, EndPositionOutsideTheMachineWindowIsMovedIntoIt) {

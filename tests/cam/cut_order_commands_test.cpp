@@ -79,6 +79,10 @@ public:
         repaintAtRefresh.push_back(model::GlobalDrawingState().repaintFlag);
         HarnessHost::RefreshAllViews();
     }
+    void RedrawAllViews() override {
+        repaintAtRefresh.push_back(model::GlobalDrawingState().repaintFlag);
+        HarnessHost::RedrawAllViews();
+    }
 
     std::vector<double> zooms;
     std::vector<int16_t> repaintAtRefresh;
@@ -205,12 +209,29 @@ TEST_F(CutOrderCommandsTest, OptimiseRebuildsThePathFromTheStartPointAndUndoTake
     EXPECT_EQ(Path(), before);
 }
 
+// After each optimisation the command waits for the next start point in every view.
+TEST_F(CutOrderCommandsTest, OptimiseWaitsForTheNextStartPoint) {
+    Draw({Cut(0, 0, 10, 0), Cut(100, 0, 110, 0), Cut(30, 0, 20, 0)});
+    Start(OptimizeCutOrderCommandId);
+    Click(111, 0);
+    EXPECT_EQ(Running().commandId, OptimizeCutOrderCommandId);
+    EXPECT_EQ(m_routing.panes, (test_support::PromptPanes{5499, 4208, 22122}));
+    EXPECT_EQ(m_routing.refreshes, 0);
+    Click(0, 0);
+    EXPECT_EQ(Path().front(), (PathEntry{0, 0, 10, 0, 1, 1}));
+    EXPECT_EQ(m_cutOrderHost.m_messages, (Messages{{26545, 0}, {26545, 0}}));
+    StepBack();
+    EXPECT_EQ(Running().commandId, 0);
+}
+
 TEST_F(CutOrderCommandsTest, OptimiseKeepsThePathOnLayerZeroWhateverTheCurrentLayer) {
     Draw({Cut(0, 0, 10, 0), Cut(30, 0, 20, 0)});
     State().currentAttributes.layer = 5;
     Start(OptimizeCutOrderCommandId);
     Click(0, 0);
     EXPECT_EQ(Cuts().size(), 2u);
+    // The connecting line between them is part of the path too.
+    EXPECT_EQ(Path().size(), 3u);
 }
 
 TEST_F(CutOrderCommandsTest, OptimiseOfAnEmptyPathStillReportsTheEnd) {
@@ -425,6 +446,19 @@ TEST_F(CutOrderCommandsTest, ChangeStartedInAnotherViewSharesOneCopyPerDocument)
     EXPECT_EQ(Path(), expected);
     Undo();
     EXPECT_EQ(Path(), before);
+}
+
+// A document closed while 4206 runs takes its copy's record with it.
+TEST_F(CutOrderCommandsTest, ACopysRecordGoesWithItsDocument) {
+    Draw({Cut(0, 0, 10, 0), Cut(20, 0, 30, 0)});
+    StartInOtherView(ChangeCutOrderCommandId);
+    ASSERT_EQ(m_state.numberings.size(), 1u);
+    EXPECT_EQ(m_state.numberings[0].documentSerial, m_document.Serial());
+    model::testing::FakeDocument other;
+    ForgetTemporaryNumbering(m_state, other);
+    EXPECT_EQ(m_state.numberings.size(), 1u);
+    ForgetTemporaryNumbering(m_state, m_document);
+    EXPECT_TRUE(m_state.numberings.empty());
 }
 
 TEST_F(CutOrderCommandsTest, ChangeEndedWithoutInputLeavesThePathAsItWas) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/input/command_frame.h"
+#include "engine/input/dialog_inputs.h"
 #include "tests/cam/parameter_command_fixture.h"
 #include "tests/support/run_python.h"
 
@@ -174,6 +175,31 @@ TEST_F(OffsetChainTest, ClosedLineChainCopiesMatchTheReferenceOffsetRings) {
     ExpectVertices(VerticesOf(both, 4, 4, true), ReferenceOffset(ring, -2, true));
     Undo();
     EXPECT_EQ(Live().size(), 8u); // the chain and the inside copy
+}
+
+// A chain picked and then left at the values dialog, or at its direction question, leaves the
+// log as it was (the pick only closes the open step): the next undo takes back the last line
+// drawn, as it would have without the pick.
+TEST_F(OffsetChainTest, ACancelledPickLeavesTheLogAsItWas) {
+    const std::vector<Vertex> chain{{10, 50}, {30, 50}, {40, 65}};
+    AddLineChain(chain);
+    const auto log = [this] {
+        std::vector<std::pair<uint16_t, double>> seen;
+        for (const ElementRecord& r : Records()) {
+            seen.emplace_back(model::IsStepMarker(r) ? r.layer : r.state, r.line.x1);
+        }
+        return seen;
+    };
+    const auto before = log();
+    EXPECT_TRUE(Offset({20, 50}, 2, 1, {Yes}, input::DialogCancel).empty());
+    EXPECT_EQ(log(), before);
+    EXPECT_TRUE(Offset({20, 50}, 2, 1, {0}).empty());
+    EXPECT_EQ(log(), before);
+
+    Undo();
+    const std::vector<ElementRecord> live = Live();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].line.x2, 30);
 }
 
 TEST_F(OffsetChainTest, TheFirstSideOfAnArcIsTheRightOfItsTravel) {

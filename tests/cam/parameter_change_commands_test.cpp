@@ -143,6 +143,35 @@ TEST_F(ParameterCommandsTest, OkWritesOneEditingStepThatUndoTakesBackExactly) {
     }
 }
 
+// OK with nothing changed writes nothing and closes no step: an open step stays open, and an
+// undone step can still be redone.
+TEST_F(ParameterCommandsTest, OkWithNothingChangedLeavesUndoAsItWas) {
+    Draw({Cut(10, 10, 20, 10), Cut(30, 10, 40, 10)});
+    const auto states = [this] {
+        std::vector<std::pair<uint16_t, double>> seen;
+        for (const ElementRecord& r : Records()) {
+            seen.emplace_back(r.state, model::IsStepMarker(r) ? r.layer : r.line.depth);
+        }
+        return seen;
+    };
+    Start(ParameterChangeCommandId);
+    m_parameterDialogs.answers.push_back(Typing({{commands::DepthEdit, "2.5"}}));
+    Click(35, 10);
+    const auto changed = states();
+    m_parameterDialogs.answers.push_back(Typing({}));
+    Click(35, 10);
+    ASSERT_EQ(m_parameterDialogs.opened.size(), 2u);
+    EXPECT_EQ(states(), changed);
+
+    Undo();
+    const auto undone = states();
+    m_parameterDialogs.answers.push_back(Typing({}));
+    Click(35, 10);
+    EXPECT_EQ(states(), undone);
+    model::RedoStep(List());
+    EXPECT_EQ(Live().back().line.depth, -2.5);
+}
+
 TEST_F(ParameterCommandsTest, MovingOneElementOfAChainRepairsItsConnectingLines) {
     Draw({Cut(0, 0, 10, 0), Cut(20, 0, 30, 0), Cut(40, 0, 50, 0)});
     const std::vector<PathEntry> before = Path();

@@ -7,7 +7,9 @@
 #include "engine/files/document_open.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
+#include "engine/model/new_drawing.h"
 #include "engine/settings/shell_texts.h"
+#include "shell/symbol_saving.h"
 #include "tests/cam/replay_test_support.h"
 #include "tests/shell/shell_documents_test_support.h"
 
@@ -120,7 +122,7 @@ TEST_F(AutoSaveTest, AReRecoveredDocumentKeepsItsOriginAndKind) {
                         false);
     {
         model::DocumentStateScope scope(symbol.get());
-        model::GlobalDrawingState().document.originMode = files::SymbolDocumentKind;
+        model::GlobalDrawingState().document.documentKind = files::SymbolDocumentKind;
     }
     std::vector<Document*> documents = {symbol.get()};
     ASSERT_EQ(AutoSaveDocuments(documents, m_folder), 1);
@@ -136,7 +138,31 @@ TEST_F(AutoSaveTest, AReRecoveredDocumentKeepsItsOriginAndKind) {
     ASSERT_NE(recovered.document, nullptr);
     EXPECT_EQ(recovered.document->Path(), m_folder / "parts.sbl");
     model::DocumentStateScope scope(recovered.document.get());
-    EXPECT_EQ(model::GlobalDrawingState().document.originMode, files::SymbolDocumentKind);
+    EXPECT_EQ(model::GlobalDrawingState().document.documentKind, files::SymbolDocumentKind);
+}
+
+// A drawing whose sheet is centred on the origin is still a drawing: it comes back as one and is
+// saved as a drawing, not into a symbol library.
+TEST_F(AutoSaveTest, ACentredDrawingComesBackAsADrawing) {
+    std::unique_ptr<Document> drawing = ModifiedDocument(2);
+    {
+        model::DocumentStateScope scope(drawing.get());
+        model::SetUpDrawingSheet(drawing.get(), model::OriginAtPaperCentre);
+    }
+    EXPECT_FALSE(IsSymbolDocument(*drawing));
+    std::vector<Document*> documents = {drawing.get()};
+    ASSERT_EQ(AutoSaveDocuments(documents, m_folder), 1);
+    const std::optional<files::AutoSaveOrigin> origin =
+        files::ReadAutoSaveOrigin(drawing->AutoSavePath());
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->kind, files::DrawingDocumentKind);
+    const fs::path file = drawing->AutoSavePath();
+    drawing->SetAutoSavePath({});
+
+    OpenResult recovered = RecoverAutoSaveDocument(file, m_fonts);
+    ASSERT_NE(recovered.document, nullptr);
+    EXPECT_FALSE(IsSymbolDocument(*recovered.document));
+    EXPECT_GE(RecordCount(*recovered.document), RecordCount(*drawing));
 }
 
 TEST_F(AutoSaveTest, AnUnreadableAutoSaveFileIsMovedAsideWithAMessage) {

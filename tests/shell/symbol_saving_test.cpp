@@ -95,6 +95,34 @@ protected:
     SymbolSaveOptions m_options;
 };
 
+// A library used every day must not swell: a symbol opened and stored again unchanged keeps its
+// records byte for byte.
+TEST_F(SymbolSavingTest, ASymbolStoredAgainUnchangedKeepsItsRecords) {
+    Store("NUT", 0, 2);
+    const auto records = [this] {
+        const std::optional<files::SymbolIndex> index = files::ReadSymbolIndex(m_library);
+        const files::SymbolSlot entry = (*index)[0];
+        const std::vector<uint8_t> bytes = files::testing::ReadBytes(m_library);
+        return std::vector<uint8_t>(bytes.begin() + entry.offset + files::SymbolEntryHeadBytes,
+                                    bytes.begin() + entry.offset + entry.length);
+    };
+    std::vector<std::vector<uint8_t>> stored = {records()};
+    for (int round = 0; round < 3; ++round) {
+        std::unique_ptr<Document> document = LoadSymbolDocument(m_library, 0, false);
+        ASSERT_NE(document, nullptr);
+        document->SetTitleSuffix("NUT");
+        document->SetModified();
+        m_symbolHost.m_symbolPrompts.m_names = {"NUT"};
+        ASSERT_EQ(Save(*document, SaveKind::Save), 1);
+        stored.push_back(records());
+    }
+    for (size_t round = 1; round < stored.size(); ++round) {
+        EXPECT_EQ(stored[round].size(), stored[0].size()) << round;
+        EXPECT_EQ(stored[round], stored[0]) << round;
+    }
+    EXPECT_EQ(StoredElements(0), 2);
+}
+
 TEST_F(SymbolSavingTest, AnOpenedSymbolIsSavedInPlaceIntoTheSlotThatBearsItsName) {
     // Slot 1 is free: the symbol "NUT" lies in slot 2, the third list position.
     Store("BOLT", 0, 1);

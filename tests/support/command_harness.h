@@ -214,6 +214,10 @@ public:
         panes = {};
         ++refreshes;
     }
+    void RedrawAllViews() override {
+        panes = {};
+        ++redraws;
+    }
 
     // display::CursorCommandHost.
     void MessageBeep() override {}
@@ -240,6 +244,7 @@ public:
     std::vector<int> pressedButtons;
     std::vector<int> markHints;
     int refreshes = 0;
+    int redraws = 0;
 
 private:
     model::DrawingView& m_view;

@@ -41,7 +41,9 @@ inline std::string RoadNumber(double value) {
 // The G-code words carry millimetres per minute.
 inline constexpr double FeedPerSecond = 60;
 
-inline std::string ExpectationsJson(const std::vector<ExpectedCut>& cuts) {
+// end: where the tool must stop, or empty for anywhere.
+inline std::string ExpectationsJson(const std::vector<ExpectedCut>& cuts,
+                                    const std::vector<double>& end = {}) {
     std::string lines;
     std::string arcs;
     for (const ExpectedCut& c : cuts) {
@@ -63,7 +65,11 @@ inline std::string ExpectationsJson(const std::vector<ExpectedCut>& cuts) {
                      RoadNumber(g[3]) + "], " + values + "}";
         }
     }
-    return "{\"lines\": [" + lines + "], \"arcs\": [" + arcs + "]}";
+    std::string stop;
+    if (end.size() == 2) {
+        stop = ", \"end\": [" + RoadNumber(end[0]) + ", " + RoadNumber(end[1]) + "]";
+    }
+    return "{\"lines\": [" + lines + "], \"arcs\": [" + arcs + "]" + stop + "}";
 }
 
 } // namespace test_support

@@ -7,7 +7,7 @@ EXPECTATIONS holds the cutting elements, each with the depth and the feeds (mm/m
     {"lines": [{"from": [x, y], "to": [x, y], "depth": d, "feed": f, "plunge": p}, ...],
      "arcs":  [{"centre": [x, y], "radius": r, "start": degrees, "sweep": degrees,
                 "depth": d, "feed": f, "plunge": p}, ...]}
-Either kind may carry "order": n.
+Either kind may carry "order": n. An optional "end": [x, y] is where the tool must stop.
 The interpreter must report no error; every line must be cut end to end, and every arc traversed
 about its centre through its sweep, by feed moves at its depth that carry its feed, reached by a
 plunge at its plunge feed; no rapid move may run below the work surface nor cross the work at it.
@@ -176,6 +176,14 @@ def rapid_problems(moves):
     return problems
 
 
+def end_problems(moves, end):
+    """The last position of the program must lie over the end point."""
+    last = moves[-1].end if moves else (0.0, 0.0, 0.0)
+    if not near(last, end):
+        return ["the tool ends at (%g, %g), not at (%g, %g)" % (last[0], last[1], end[0], end[1])]
+    return []
+
+
 def main():
     program, expectations = sys.argv[1], sys.argv[2]
     with open(expectations, encoding="utf-8") as f:
@@ -190,6 +198,8 @@ def main():
     found += [(arc, arc_problem(moves, arc)) for arc in expected.get("arcs", [])]
     problems += [problem for _, (problem, _) in found if problem]
     problems += order_problems([(element, at) for element, (_, at) in found])
+    if "end" in expected:
+        problems += end_problems(moves, tuple(expected["end"]))
     print("\n".join(problems) if problems else "ok")
     return 1 if problems else 0
 

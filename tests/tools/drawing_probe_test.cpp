@@ -272,7 +272,8 @@ TEST_F(DrawingProbeTest, DrawingsBecomeSymbolsThatListAndDumpBySlot) {
     ASSERT_EQ(slots.size(), 2u) << list.out;
     EXPECT_TRUE(slots[0].starts_with("symbol slot=0 name=\"FIRST\" created=")) << slots[0];
     EXPECT_TRUE(slots[1].starts_with("symbol slot=1 name=\"SECOND\" created=")) << slots[1];
-    EXPECT_TRUE(slots[1].ends_with(" length=3431")) << slots[1];
+    // No boundary before the first record: the entry's start ends a step.
+    EXPECT_TRUE(slots[1].ends_with(" length=3387")) << slots[1];
 
     ProbeRun symbol = Run({"dump", library.string(), "--slot", "1"});
     ASSERT_EQ(symbol.status, 0) << symbol.err;

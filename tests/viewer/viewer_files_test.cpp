@@ -184,7 +184,7 @@ protected:
         if (result.document) {
             model::DocumentState& state = result.document->Context().block.state;
             opened.records = state.mainElementList.recordCount;
-            opened.originMark = state.originMode;
+            opened.originMark = state.documentKind;
             m_opened = std::move(result.document);
         }
         return opened;

@@ -105,12 +105,12 @@ TEST_F(ViewerPlaybackTest, PlaysThePathAfterTheLeadingAuxiliaryRecords) {
          6,
          4,
          {{-1, 7, 1, 'n'}, {-1, 8, 2, 'f'}, {0, 7, 0, 'f'}, {-1, 8, 1, 'n'}}},
-        {"a jump recounts from the first record and lands two records past the position's",
+        {"a jump shows as many elements as the slider's position, as the steps do",
          "xxffff",
          false,
          2,
          4,
-         {{2, 6, 2, 'f'}, {-1, 6, 4, 'f', true}}},
+         {{2, 4, 2, 'f'}, {-1, 5, 3, 'f'}, {-1, 6, 4, 'n'}, {-1, 6, 4, 'f', true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

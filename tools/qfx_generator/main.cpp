@@ -1,20 +1,26 @@
-// Builds the standard stroke font file "R_N_T.QFX" from the Hershey fonts and the stroke medians
-// of the Chinese character data:
-//   qfx_generator <folder of the .jhf files> <folder of the median .json files> <output file>
+// Builds the standard stroke font file "R_N_T.QFX" from the Hershey fonts, the stroke-order font
+// of the Japanese kanji and the stroke medians of the Chinese character data:
+//   qfx_generator <folder of the .jhf files> <folder of the median .json files>
+//                 <stroke-order font file> <output file>
 // The Latin letters, digits and signs come from the Roman simplex face and stand for both the
 // ASCII characters and their full-width forms (a single-byte character is drawn with the glyph
-// of its full-width form at half the width, so one glyph serves both). Kana and the few kanji
-// come from the Japanese face; the small kana are shrunk from the large ones. Every other character
-// of JIS X 0208 that the medians have is drawn along them, unless its Japanese form differs from
-// the form the data draws. Every other code draws the default square. The coverage of JIS X 0208
-// is printed at the end.
+// of its full-width form at half the width, so one glyph serves both). Kana come from the
+// Japanese face; the small kana are shrunk from the large ones. Every kanji, the face's few
+// included, is traced along the centre lines of its Japanese form in the stroke-order font, so
+// that all kanji share one hand; any that font lacks is drawn along the medians, unless its
+// Japanese form differs from the form the data draws. Every other code draws the default
+// square. The coverage of JIS X 0208, the kanji left out and the traced kanji the shape judge
+// fails are printed at the end.
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/model/shift_jis_text.h"
@@ -23,6 +29,7 @@
 #include "tools/qfx_generator/median_strokes.h"
 #include "tools/qfx_generator/non_kanji_glyphs.h"
 #include "tools/qfx_generator/stroke_font_builder.h"
+#include "tools/qfx_generator/traced_kanji.h"
 
 namespace qfx_generator {
 namespace {
@@ -31,6 +38,8 @@ constexpr uint16_t FullWidthSpace = 0x2121;
 constexpr uint16_t FullWidthBackslash = 0x2140;
 constexpr uint16_t FullWidthYen = 0x216F;
 constexpr char SkippedGlyph = '_';
+// Tracing threads at most: the build runs other jobs beside the generator.
+constexpr unsigned MaxThreads = 4;
 
 // Roman simplex: x from about -12 to 12 around the glyph's centre, y from -16 (top of the
 // tallest signs) to 16 (bottom of the descenders), baseline at 9. The whole height fills the
@@ -130,10 +139,9 @@ std::set<uint16_t> JisCodesOf(std::string_view text) {
 }
 
 // Gives every character of JIS X 0208 still without a glyph the glyph of its medians, where the
-// data has them and the form is the Japanese one; the number of glyphs added.
-int AddMedians(const std::filesystem::path& folder, GlyphMap& glyphs) {
+// data has them and the form is the Japanese one.
+void AddMedians(const std::filesystem::path& folder, GlyphMap& glyphs) {
     const std::set<uint16_t> differs = JisCodesOf(JapaneseFormDiffers);
-    int added = 0;
     ForEachJisX0208([&](uint16_t code, JisGroup) {
         if (glyphs.contains(code) || differs.contains(code)) {
             return;
@@ -145,10 +153,83 @@ int AddMedians(const std::filesystem::path& folder, GlyphMap& glyphs) {
             medians ? PlaceSimplifiedGlyph(*medians, MedianPlacement) : std::nullopt;
         if (words) {
             glyphs[code] = std::move(*words);
-            ++added;
         }
     });
-    return added;
+}
+
+// The traced kanji and those of them the shape judge fails.
+struct TracedKanjiReport {
+    int traced = 0;
+    std::string failing;
+};
+
+// Gives every kanji of JIS X 0208 the glyph traced from the stroke-order font, in place of
+// what the Hershey data drew. The kanji are shared out among a few threads, each with its own
+// copy of the font; the glyphs land by code, so the file is the same whatever the threads' pace.
+TracedKanjiReport AddTracedKanji(const std::filesystem::path& fontPath, GlyphMap& glyphs) {
+    std::vector<uint16_t> codes;
+    std::vector<char32_t> characters;
+    ForEachJisX0208([&](uint16_t code, JisGroup group) {
+        if (group != JisGroup::NonKanji) {
+            codes.push_back(code);
+            characters.push_back(DecodeUtf8(JisToUtf8(code)));
+        }
+    });
+    // Only the words and the judge's verdict of each glyph are kept, not its pictures.
+    struct Traced {
+        std::vector<uint16_t> words;
+        bool passes = false;
+    };
+    std::vector<std::optional<Traced>> traced(codes.size());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> opened{true};
+    auto work = [&] {
+        std::optional<OutlineFont> font = OutlineFont::Open(fontPath);
+        if (!font) {
+            opened = false;
+            return;
+        }
+        for (size_t i = next++; i < codes.size(); i = next++) {
+            std::optional<TracedGlyph> glyph = TraceKanji(*font, characters[i]);
+            if (glyph) {
+                traced[i] = Traced{std::move(glyph->words), glyph->judgement.Passes()};
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, MaxThreads);
+        for (unsigned i = 0; i < count; ++i) {
+            workers.emplace_back(work);
+        }
+    }
+    TracedKanjiReport report;
+    for (size_t i = 0; opened && i < codes.size(); ++i) {
+        if (traced[i]) {
+            glyphs[codes[i]] = std::move(traced[i]->words);
+            ++report.traced;
+            if (!traced[i]->passes) {
+                report.failing += JisToUtf8(codes[i]);
+            }
+        }
+    }
+    return report;
+}
+
+// One line per kanji group naming the kanji that draw the default square.
+std::string MissingKanjiReport(const GlyphMap& glyphs) {
+    std::map<JisGroup, std::string> missing;
+    ForEachJisX0208([&](uint16_t code, JisGroup group) {
+        if (group != JisGroup::NonKanji && !glyphs.contains(code)) {
+            missing[group] += JisToUtf8(code);
+        }
+    });
+    std::string report;
+    for (const auto& [group, characters] : missing) {
+        report += std::string(group == JisGroup::Level1Kanji ? "level-1" : "level-2") +
+                  " kanji left out: " + characters + "\n";
+    }
+    return report;
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& image) {
@@ -167,7 +248,7 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& im
 }
 
 int Generate(const std::filesystem::path& folder, const std::filesystem::path& medianFolder,
-             const std::filesystem::path& output) {
+             const std::filesystem::path& strokeOrderFont, const std::filesystem::path& output) {
     std::optional<std::vector<HersheyGlyph>> roman = ReadHersheyFont(folder / "rowmans.jhf");
     std::optional<std::vector<HersheyGlyph>> japanese = ReadHersheyFont(folder / "japanese.jhf");
     if (!roman || roman->size() < static_cast<size_t>('~' - ' ' + 1) || !japanese) {
@@ -183,18 +264,27 @@ int Generate(const std::filesystem::path& folder, const std::filesystem::path& m
         return 1;
     }
     if (!AddNonKanji(folder, glyphs)) {
-        std::fprintf(stderr, "qfx_generator: the Greek, Cyrillic and symbol fonts in %s do not "
-                             "have the expected glyphs\n",
+        std::fprintf(stderr,
+                     "qfx_generator: the Greek, Cyrillic and symbol fonts in %s do not "
+                     "have the expected glyphs\n",
                      folder.c_str());
         return 1;
     }
-    // A missing data folder would quietly leave every kanji a square: the build stops instead.
-    if (AddMedians(medianFolder, glyphs) == 0) {
-        std::fprintf(stderr,
-                     "qfx_generator: no stroke medians in %s (run tools/install-deps)\n",
+    // A missing font or data folder would quietly leave kanji squares: the build stops instead.
+    if (!ReadMedianGlyph(medianFolder, "日")) {
+        std::fprintf(stderr, "qfx_generator: no stroke medians in %s (run tools/install-deps)\n",
                      medianFolder.c_str());
         return 1;
     }
+    const TracedKanjiReport traced = AddTracedKanji(strokeOrderFont, glyphs);
+    if (traced.traced == 0) {
+        std::fprintf(stderr,
+                     "qfx_generator: no kanji in the stroke-order font %s (run "
+                     "tools/install-deps)\n",
+                     strokeOrderFont.c_str());
+        return 1;
+    }
+    AddMedians(medianFolder, glyphs);
     if (!WriteFile(output, BuildStrokeFontImage(glyphs))) {
         std::fprintf(stderr, "qfx_generator: cannot write %s\n", output.c_str());
         return 1;
@@ -203,6 +293,9 @@ int Generate(const std::filesystem::path& folder, const std::filesystem::path& m
                    return glyphs.contains(code);
                })).c_str(),
                stdout);
+    std::fputs(MissingKanjiReport(glyphs).c_str(), stdout);
+    std::printf("traced kanji: %d, failing the shape judge: %s\n", traced.traced,
+                traced.failing.c_str());
     return 0;
 }
 
@@ -210,10 +303,10 @@ int Generate(const std::filesystem::path& folder, const std::filesystem::path& m
 } // namespace qfx_generator
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
+    if (argc != 5) {
         std::fprintf(stderr, "usage: qfx_generator <hershey font folder> <stroke median folder> "
-                             "<output file>\n");
+                             "<stroke-order font file> <output file>\n");
         return 2;
     }
-    return qfx_generator::Generate(argv[1], argv[2], argv[3]);
+    return qfx_generator::Generate(argv[1], argv[2], argv[3], argv[4]);
 }

@@ -12,7 +12,7 @@ namespace {
 
 // Grid units a simplified stroke may stray from its source, finest first: the first tolerance
 // whose glyph fits the word budget is taken.
-constexpr double SimplifyTolerances[] = {0.5, 0.75, 1, 1.5, 2, 3, 4, 6};
+constexpr double SimplifyTolerances[] = {0.1, 0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6};
 
 int GridValue(double value) {
     return std::clamp(static_cast<int>(std::lround(value)), 0, model::StrokeGlyphGrid - 1);

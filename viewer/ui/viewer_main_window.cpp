@@ -40,7 +40,7 @@ constexpr std::array<ViewerMenuItem, 10> FileMenu = {{
     {"図面を開く(&O)...", OpenFileCommandId, QKeySequence::UnknownKey, false},
     {"閉じる(&C)", CloseCommandId, QKeySequence::UnknownKey, true},
     {"上書き保存(&S)", SaveCommand, QKeySequence::Save, true},
-    {"名前を付けて保存(&A)...", SaveAsCommand, QKeySequence::UnknownKey, true},
+    {"名前を付けて保存(&V)...", SaveAsCommand, QKeySequence::UnknownKey, true},
     {nullptr, 0, QKeySequence::UnknownKey, false},
     {"印刷(&P)...", PrintCommandId, QKeySequence::UnknownKey, true},
     {nullptr, 0, QKeySequence::UnknownKey, false},

@@ -1,6 +1,7 @@
 #include "exchange/dwg/convert/convert_context.h"
 
 #include "engine/model/element_record.h"
+#include "engine/model/geometry_kernel.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/text/exchange_text_converter.h"
 #include "platform/angle_units.h"
@@ -16,7 +17,6 @@ using model::ElementRecord;
 using model::ElementType;
 using platform::DegreesPerRadian;
 
-constexpr double SmallestDeterminant = 1e-16;
 constexpr int BlockColourCode = 0;
 constexpr int LayerColourCode = 256;
 
@@ -41,17 +41,6 @@ void TransformPoint(double& px, double& py, double x, double y, double sx, doubl
     const double qy = sy * py;
     px = x + qx * c - qy * s;
     py = y + qx * s + qy * c;
-}
-
-// w brought into -180 < w <= 180.
-double SignedTurn(double w) {
-    while (w > 180.0) {
-        w -= 360.0;
-    }
-    while (w <= -180.0) {
-        w += 360.0;
-    }
-    return w;
 }
 
 } // namespace
@@ -110,12 +99,15 @@ void CDwgConvertContext::ResetElementExtras(ElementRecord& record) {
         record.work = 0;
         record.line.pitch = 0.0;
         record.line.direction = 0.0;
+        // No machining values of its own: the CAM dialog's, as for a drawn element.
+        record.line.depth = HUGE_VAL;
         return;
     case ElementType::Arc:
         record.work = 0;
         record.arc.pitch = 0.0;
         record.arc.direction = 0.0;
         record.arc.work = 0;
+        record.arc.depth = HUGE_VAL;
         return;
     case ElementType::Text:
         record.work = 0;
@@ -192,38 +184,15 @@ int CDwgConvertContext::LengthAndAngle(double x1, double y1, double x2, double y
 int CDwgConvertContext::ArcThroughThreePoints(double x1, double y1, double x2, double y2,
                                               double x3, double y3, double& cx, double& cy,
                                               double& radius, double& start, double& sweep) {
-    const double d = 2.0 * (x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2));
-    const double e = 2.0 * (y1 * (x2 - x3) + y2 * (x3 - x1) + y3 * (x1 - x2));
-    if (std::fabs(d) < SmallestDeterminant || std::fabs(e) < SmallestDeterminant) {
+    model::ArcTail arc;
+    if (model::CircleFrom3Points(x1, y1, x2, y2, x3, y3, arc) != 0) {
         return 1;
     }
-    const double s1 = x1 * x1 + y1 * y1;
-    const double s2 = x2 * x2 + y2 * y2;
-    const double s3 = x3 * x3 + y3 * y3;
-    cx = (s1 * (y2 - y3) + s2 * (y3 - y1) + s3 * (y1 - y2)) / d;
-    cy = (s1 * (x2 - x3) + s2 * (x3 - x1) + s3 * (x1 - x2)) / e;
-    double a1 = 0.0;
-    double a3 = 0.0;
-    double b13 = 0.0;
-    double b12 = 0.0;
-    double ignored = 0.0;
-    if (LengthAndAngle(cx, cy, x1, y1, radius, a1) != 0 ||
-        LengthAndAngle(cx, cy, x3, y3, ignored, a3) != 0 ||
-        LengthAndAngle(x1, y1, x3, y3, ignored, b13) != 0 ||
-        LengthAndAngle(x1, y1, x2, y2, ignored, b12) != 0) {
-        return 1;
-    }
-    if (SignedTurn(b12 - b13) < 0.0) {
-        while (a3 < a1) {
-            a3 += 360.0;
-        }
-    } else {
-        while (a3 > a1) {
-            a3 -= 360.0;
-        }
-    }
-    start = a1;
-    sweep = a3 - a1;
+    cx = arc.cx;
+    cy = arc.cy;
+    radius = arc.ra;
+    start = arc.start;
+    sweep = arc.sweep;
     return 0;
 }
 

@@ -30,6 +30,22 @@ constexpr int16_t CreatedPlotType = 5;
 constexpr int16_t CreatedScaleType = 16;
 constexpr int16_t FirstNumberedPaperTab = 2;
 
+// Some programs write the model-space record of an R14 DXF as "*U" and keep its true name only
+// in extended data.
+bool TrueNameIsModelSpace(const CDwgObject& record) {
+    if (record.xdata == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < record.xdata->GetCount(); ++i) {
+        const CDwgXDataItem* item = record.xdata->GetAt(i);
+        if (item != nullptr && item->code == XDataString &&
+            CDxfStream::ToUpper(item->text) == ModelSpaceUpper) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The number that follows "*PAPER_SPACE", when one does and n + 2 fits.
 std::optional<int> PaperSpaceNumber(std::string_view rest) {
     int number = 0;
@@ -192,6 +208,10 @@ int CDwgBlockHeader::ReadDxf(CDxfStream& stream) {
         return -1;
     }
     previewSize = static_cast<int32_t>(previewBytes.size());
+    // The record stays under its written name, which the BLOCK that opens it uses.
+    if (TrueNameIsModelSpace(*this)) {
+        name = NormalizeDxfName(std::string(ModelSpaceUpper));
+    }
     LinkToBlockControl();
     return result;
 }
@@ -241,7 +261,7 @@ void CDwgBlockHeader::LinkToBlockControl() {
         return;
     }
     const std::string upper = CDxfStream::ToUpper(dxfName);
-    if (upper == "*MODEL_SPACE") {
+    if (upper == ModelSpaceUpper || CDxfStream::ToUpper(name) == ModelSpaceUpper) {
         control->modelSpaceRef = ownHandle;
         control->modelSpaceRef.SetCode(HandleCodeHardOwner);
     } else if (upper == "*PAPER_SPACE") {

@@ -59,5 +59,30 @@ TEST_F(DataPreviewDialogTest, StopPutsTheDrawingBackAtOnce) {
     testing::ExpectWholeList(m_document, m_before);
 }
 
+// While the user holds the slider the replay waits and leaves it where the user drags it; the
+// release jumps to that place.
+TEST_F(DataPreviewDialogTest, AHeldSliderIsLeftToTheUser) {
+    DataPreviewDialogModel model(m_screen, State().document.layerDisplay, ShortInterval);
+    DataPreviewDialog dialog(model);
+    QSlider& slider = *dialog.Slider();
+    int ticks = 0;
+    QObject::connect(dialog.Timer(), &QTimer::timeout, &dialog, [&] {
+        ++ticks;
+        if (ticks == 1) {
+            slider.setSliderDown(true);
+            slider.setValue(4);
+        } else if (ticks <= 3) {
+            EXPECT_EQ(slider.value(), 4) << ticks;
+            EXPECT_EQ(m_screen.DocumentCount(), 1) << ticks;
+            slider.setSliderDown(ticks < 3);
+        } else if (ticks == 4) {
+            EXPECT_EQ(m_screen.DocumentCount(), 4);
+        }
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_GT(ticks, 4);
+    testing::ExpectWholeList(m_document, m_before);
+}
+
 } // namespace
 } // namespace cam

@@ -43,10 +43,11 @@ protected:
         RendererFixture::TearDown();
     }
 
-    void Draw(uint8_t penMode = 0) {
+    // The elements from first on.
+    void Draw(uint8_t penMode = 0, int first = 0) {
         model::DrawRequest request = State().defaultDrawRequest;
         request.penMode = penMode;
-        DrawElementRange(List(), 0, List().recordCount - 1, request);
+        DrawElementRange(List(), first, List().recordCount - 1, request);
     }
     std::string Art() const { return test_support::RasterArt(m_raster, Legend); }
 
@@ -99,31 +100,40 @@ TEST_F(ElementRendererImageTest, MixedDrawingMatchesItsImage) {
     EXPECT_EQ(actual, expected) << "the image drawn is in the build folder";
 }
 
-// Kanji of the generated font, from both of its sources: '漢' and '字' from the stroke medians,
-// '東' and '京' from the Hershey data.
-TEST_F(ElementRendererImageTest, KanjiOfTheGeneratedFontMatchTheirImage) {
+// Kanji of the generated font traced from the stroke-order font, each text at 24 and at 12 mm a
+// character: common kanji, and kanji Japan alone simplified.
+TEST_F(ElementRendererImageTest, KanjiOfTheGeneratedFontMatchTheirImages) {
     std::string font = ReadFile(test_support::BinaryFolder() + "/share/corvex/R_N_T.QFX");
     ASSERT_FALSE(font.empty());
-    model::GlobalStrokeFont().Adopt(std::vector<uint8_t>(font.begin(), font.end()));
-    model::ElementRecord text;
-    text.type = model::ElementType::Text;
-    text.pen = 4;
-    text.layer = test_support::ElementLayer;
-    text.text.x = 2;
-    text.text.y = 20;
-    text.text.width = 24;
-    text.text.height = 24;
-    text.text.string = platform::Utf8ToCp932("漢字東京").value();
-    Add(text);
-    Draw();
+    for (const auto& [utf8, image] : {std::pair{"漢字東京", "stroke_font_kanji.txt"},
+                                      std::pair{"広駅図発", "stroke_font_japanese_forms.txt"}}) {
+        SCOPED_TRACE(image);
+        model::GlobalStrokeFont().Adopt(std::vector<uint8_t>(font.begin(), font.end()));
+        m_raster = platform::RasterDevice(100, 70);
+        Layer().currentDrawDC = &m_raster;
+        const int first = List().recordCount;
+        for (const auto& [y, size] : {std::pair{40.0, 24.0}, std::pair{8.0, 12.0}}) {
+            model::ElementRecord text;
+            text.type = model::ElementType::Text;
+            text.pen = 4;
+            text.layer = test_support::ElementLayer;
+            text.text.x = 2;
+            text.text.y = y;
+            text.text.width = size;
+            text.text.height = size;
+            text.text.string = platform::Utf8ToCp932(utf8).value();
+            Add(text);
+        }
+        Draw(0, first);
 
-    const std::string expected =
-        ReadFile(test_support::TestDataFolder() + "/engine/display/stroke_font_kanji.txt");
-    const std::string actual = test_support::RasterArt(m_raster, Legend, {0, 25, 100, 49});
-    if (actual != expected) {
-        std::ofstream(test_support::BinaryFolder() + "/stroke_font_kanji.txt") << actual;
+        const std::string expected =
+            ReadFile(test_support::TestDataFolder() + "/engine/display/" + image);
+        const std::string actual = Art();
+        if (actual != expected) {
+            std::ofstream(test_support::BinaryFolder() + "/" + image) << actual;
+        }
+        EXPECT_EQ(actual, expected) << "the image drawn is in the build folder";
     }
-    EXPECT_EQ(actual, expected) << "the image drawn is in the build folder";
 }
 
 TEST_F(ElementRendererImageTest, ErasingABitmapLeavesTheBackground) {

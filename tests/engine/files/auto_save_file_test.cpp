@@ -44,7 +44,7 @@ TEST_F(AutoSaveFileTest, TheBlockCarriesThePathItsNulAndTheDocumentKind) {
 }
 
 TEST_F(AutoSaveFileTest, ASymbolDocumentAndAnUntitledOneKeepTheirKind) {
-    State().document.originMode = 2;
+    State().document.documentKind = model::SymbolDocumentKind;
     ASSERT_TRUE(AutoSave(""));
     std::optional<AutoSaveOrigin> origin = ReadAutoSaveOrigin(AutoSavePath());
     ASSERT_TRUE(origin.has_value());

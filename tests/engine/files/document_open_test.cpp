@@ -112,13 +112,13 @@ TEST_F(DocumentOpenTest, EmptyFilesAreSetUpByTheirExtension) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(c.openType));
         model::CopyDocumentState(m_opened, m_document.Context().block);
-        m_opened.Context().block.state.originMode = 0;
+        m_opened.Context().block.state.documentKind = NeitherDocumentKind;
         EXPECT_EQ(PrepareDocumentForOpen(&m_opened, c.name, c.openType, m_template), c.prepared);
         if (!c.prepared) {
             continue;
         }
         model::LoadStateFromDocument(&m_opened);
-        EXPECT_EQ(State().document.originMode, c.kind);
+        EXPECT_EQ(State().document.documentKind, c.kind);
         EXPECT_EQ(State().document.layerNames[3].View() == "TEMPLATE", c.fromTemplate);
     }
 }
@@ -129,7 +129,7 @@ TEST_F(DocumentOpenTest, ANativeFileOpensLockedWithItsHeaderCopied) {
     EXPECT_TRUE(result.opened);
     EXPECT_FALSE(result.untitled);
     EXPECT_EQ(Elements().size(), 3u);
-    EXPECT_EQ(Opened().originMode, DrawingDocumentKind);
+    EXPECT_EQ(Opened().documentKind, DrawingDocumentKind);
     EXPECT_EQ(Opened().savedHeader, Opened().header);
     EXPECT_EQ(Opened().fileLockWord, 1);
     EXPECT_GE(Opened().fileWord, 0);

@@ -340,7 +340,7 @@ TEST_F(ThumbnailPictureTest, FramesDrawBorderShadowAndCaptionStrip) {
     EXPECT_EQ(large.Pixel(X + LargeBoxWidth + 1, Y + 50), platform::White);
 }
 
-TEST(ThumbnailGridItems, TheFileTypeFilterIgnoresCaseAndListsFoldersOnlyForAll) {
+TEST(ThumbnailGridItems, TheFileTypeFilterIgnoresCaseTakesAListAndListsFoldersOnlyForAll) {
     struct Case {
         const char* name;
         bool folder;
@@ -352,7 +352,9 @@ TEST(ThumbnailGridItems, TheFileTypeFilterIgnoresCaseAndListsFoldersOnlyForAll) 
         {"plan.vkt", false, "vkt", true},      {"plan.dxf", false, "VKT", false},
         {"plan", false, "VKT", false},         {"parts.vkt", true, "VKT", false},
         {"parts", true, "*.*", true},          {"plan", false, "*.*", true},
-        {"plan.vkt.bak", false, "VKT", false},
+        {"plan.vkt.bak", false, "VKT", false}, {"plan.DXF", false, "DWG;DXF", true},
+        {"plan.dwg", false, "DWG;DXF", true},  {"plan.vkt", false, "DWG;DXF", false},
+        {"plan", false, "DWG;DXF", false},     {"parts", true, "DWG;DXF", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ItemPassesFilter(c.name, c.folder, c.filter), c.listed)

@@ -75,6 +75,7 @@ public:
         calls.push_back("advance " + std::to_string(delta));
     }
     void RefreshAllViews() override { calls.push_back("refresh all"); }
+    void RedrawAllViews() override { calls.push_back("redraw all"); }
 
     bool Called(const std::string& call) const {
         for (const std::string& each : calls) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -43,6 +44,20 @@ TEST_F(DocumentContextTest, CreatingADrawingPreparesTheDocument) {
     EXPECT_EQ(block.state.commandWorkBlock.size(), CommandWorkBlockBytes);
     EXPECT_EQ(block.state.commandWorkBlock.data(), m_document.m_context.commandWorkBlock.data());
     EXPECT_EQ(List().recordCount, 0);
+}
+
+// Records kept about a document go by its serial: a document made in the storage of one that
+// closed is another document.
+TEST(DrawingDocumentSerial, ADocumentAtAClosedOnesAddressIsAnother) {
+    std::optional<testing::FakeDocument> slot;
+    slot.emplace();
+    const DrawingDocument* first = &*slot;
+    const uint64_t closed = slot->Serial();
+    slot.reset();
+    slot.emplace();
+    ASSERT_EQ(&*slot, first);
+    EXPECT_NE(slot->Serial(), closed);
+    EXPECT_NE(slot->Serial(), 0u);
 }
 
 TEST_F(DocumentContextTest, TwoDocumentsKeepTheirOwnDrawings) {

@@ -209,8 +209,10 @@ TEST(GeneratedStrokeFont, HasLatinFullWidthKanaAndKanjiGlyphs) {
         SjisToJis(0x82, 0x60), // full-width 'Ａ'
         SjisToJis(0x82, 0xA0), // hiragana 'あ'
         HalfWidthToJis(0xB1),  // half-width katakana 'ｱ'
-        SjisToJis(0x93, 0xFA), // kanji '日' of the Hershey data
-        SjisToJis(0x8A, 0xBF), // kanji '漢' of the stroke medians
+        SjisToJis(0x93, 0xFA), // kanji '日'
+        SjisToJis(0x8A, 0xBF), // kanji '漢'
+        SjisToJis(0x8D, 0x4C), // '広', a form Japan alone simplified
+        SjisToJis(0x8A, 0x43), // '海', whose Japanese form differs from the Chinese one
     };
     for (uint16_t code : codes) {
         std::vector<uint16_t> words = Glyph(font, code);
@@ -220,8 +222,6 @@ TEST(GeneratedStrokeFont, HasLatinFullWidthKanaAndKanjiGlyphs) {
     }
     EXPECT_EQ(HalfWidthToJis('A'), SjisToJis(0x82, 0x60));
     EXPECT_TRUE(Glyph(font, HalfWidthToJis(' ')).empty());
-    EXPECT_EQ(Glyph(font, SjisToJis(0x8D, 0x4C)), Square); // '広' is in neither source
-    EXPECT_EQ(Glyph(font, SjisToJis(0x8A, 0x43)), Square); // '海' differs in the medians
 }
 
 } // namespace

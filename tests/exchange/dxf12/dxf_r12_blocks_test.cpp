@@ -53,10 +53,10 @@ protected:
     }
 };
 
-TEST_F(DxfBlockTest, InsertPlacesScaledTurnedCopiesWithTheInsertsColourForByBlock) {
+TEST_F(DxfBlockTest, InsertPlacesScaledTurnedCopies) {
     EXPECT_EQ(Read(Block("B", "1", "1", Line),
                    Insert("B", {{62, "3"}, {10, "10"}, {20, "10"}, {41, "2"}, {50, "90"}})),
-              (std::vector<std::string>{"line pen=3 layer=0 lt=0 pitch=0 (10,10)-(10,14)", "sep"}));
+              (std::vector<std::string>{"line pen=4 layer=0 lt=0 pitch=0 (10,10)-(10,14)", "sep"}));
 }
 
 TEST_F(DxfBlockTest, NestedInsertOfALaterBlockWithUnevenScaleMakesAnEllipse) {
@@ -84,9 +84,9 @@ TEST_F(DxfBlockTest, MultipleInsertGivesRowsTimesColumnsCopies) {
         Read(Block("B", "1", "1", Line),
              Insert("B", {{10, "0"}, {20, "0"}, {70, "3"}, {71, "2"}, {44, "10"}, {45, "5"}}));
     ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[0], "line pen=1 layer=0 lt=0 pitch=0 (0,0)-(2,0)");
-    EXPECT_EQ(lines[2], "line pen=1 layer=0 lt=0 pitch=0 (20,0)-(22,0)");
-    EXPECT_EQ(lines[5], "line pen=1 layer=0 lt=0 pitch=0 (20,5)-(22,5)");
+    EXPECT_EQ(lines[0], "line pen=4 layer=0 lt=0 pitch=0 (0,0)-(2,0)");
+    EXPECT_EQ(lines[2], "line pen=4 layer=0 lt=0 pitch=0 (20,0)-(22,0)");
+    EXPECT_EQ(lines[5], "line pen=4 layer=0 lt=0 pitch=0 (20,5)-(22,5)");
     EXPECT_EQ(lines[6], "sep");
 }
 
@@ -104,7 +104,9 @@ TEST_F(DxfBlockTest, InsertOfAnUnknownBlockAddsNothingAndAttributesStayTexts) {
                   "text pen=1 layer=0 flags=0 (1,2) w=2 h=2 sp=0 dir=0 slant=0 \"Ｖ\"", "sep"}));
 }
 
-TEST_F(DxfBlockTest, ByBlockColoursTakeTheInsertsColour) {
+// Colour "by block" inside a block is pen 4 in every copy; the auxiliary colour 13 takes the
+// INSERT's colour.
+TEST_F(DxfBlockTest, ByBlockColoursArePenFourAndTheAuxiliaryColourTakesTheInserts) {
     struct Case {
         const char* name;
         const char* color;
@@ -113,10 +115,12 @@ TEST_F(DxfBlockTest, ByBlockColoursTakeTheInsertsColour) {
     };
     // The INSERT has colour 3 and the compatibility pen of colour 3 is 1.
     const Case cases[] = {
-        {"by block", "0", false, "line pen=3 layer=0 lt=0 pitch=0 (10,10)-(12,10)"},
+        {"by block", "0", false, "line pen=4 layer=0 lt=0 pitch=0 (10,10)-(12,10)"},
         {"auxiliary colour", "13", false, "line pen=3 layer=0 lt=0 pitch=0 (10,10)-(12,10)"},
         {"own colour", "4", false, "line pen=4 layer=0 lt=0 pitch=0 (10,10)-(12,10)"},
-        {"by block, older mapping", "0", true, "line pen=1 layer=0 lt=0 pitch=0 (10,10)-(12,10)"},
+        {"by block, older mapping", "0", true, "line pen=4 layer=0 lt=0 pitch=0 (10,10)-(12,10)"},
+        {"auxiliary colour, older mapping", "13", true,
+         "line pen=1 layer=0 lt=0 pitch=0 (10,10)-(12,10)"},
         {"own colour, older mapping", "4", true, "line pen=5 layer=0 lt=0 pitch=0 (10,10)-(12,10)"},
     };
     for (const Case& c : cases) {
@@ -179,7 +183,7 @@ TEST_F(DxfBlockTest, ExtendedDataOnAReferenceInsideABlockMirrorsItsSolids) {
 TEST_F(DxfBlockTest, DimensionDrawsItsBlockInPlaceWhateverItsBasePoint) {
     EXPECT_EQ(Read(Block("*D1", "5", "5", Line),
                    {{0, "DIMENSION"}, {8, "0"}, {62, "2"}, {2, "*D1"}, {10, "40"}, {20, "40"}}),
-              (std::vector<std::string>{"line pen=2 layer=0 lt=0 pitch=0 (1,1)-(3,1)", "sep"}));
+              (std::vector<std::string>{"line pen=4 layer=0 lt=0 pitch=0 (1,1)-(3,1)", "sep"}));
 }
 
 TEST_F(DxfBlockTest, SelfInsertingBlocksEndTheReadWithANestingError) {
@@ -302,7 +306,7 @@ TEST_F(DxfBlockTest, ByBlockLineTypesTakeTheLineTypeEzdxfResolves) {
 }
 
 // Under the older mapping a LWPOLYLINE inside a block keeps the pen of its own colour: colour 0
-// gives pen 1 instead of the INSERT's pen, which the block's other entities of colour 0 take.
+// gives pen 1 instead of pen 4, which the block's other entities of colour 0 take.
 // The file is ezdxf's: a LINE and a closed LWPOLYLINE of colour 0 and a LINE of colour 4 in a
 // block inserted with colour 2.
 TEST_F(DxfBlockTest, OlderMappingGivesABlocksLightPolylineItsOwnPen) {
@@ -315,17 +319,17 @@ TEST_F(DxfBlockTest, OlderMappingGivesABlocksLightPolylineItsOwnPen) {
     const Case cases[] = {
         {"older mapping",
          true,
-         {"line pen=6 layer=0 lt=0 pitch=0 (10,10)-(14,10)",
+         {"line pen=4 layer=0 lt=0 pitch=0 (10,10)-(14,10)",
           "line pen=1 layer=0 lt=0 pitch=0 (10,11)-(14,11)",
           "line pen=1 layer=0 lt=0 pitch=0 (14,11)-(14,13)",
           "line pen=1 layer=0 lt=0 pitch=0 (14,13)-(10,11)",
           "line pen=5 layer=0 lt=0 pitch=0 (10,15)-(14,15)", "sep"}},
         {"direct mapping",
          false,
-         {"line pen=2 layer=0 lt=0 pitch=0 (10,10)-(14,10)",
-          "line pen=2 layer=0 lt=0 pitch=0 (10,11)-(14,11)",
-          "line pen=2 layer=0 lt=0 pitch=0 (14,11)-(14,13)",
-          "line pen=2 layer=0 lt=0 pitch=0 (14,13)-(10,11)",
+         {"line pen=4 layer=0 lt=0 pitch=0 (10,10)-(14,10)",
+          "line pen=4 layer=0 lt=0 pitch=0 (10,11)-(14,11)",
+          "line pen=4 layer=0 lt=0 pitch=0 (14,11)-(14,13)",
+          "line pen=4 layer=0 lt=0 pitch=0 (14,13)-(10,11)",
           "line pen=4 layer=0 lt=0 pitch=0 (10,15)-(14,15)", "sep"}},
     };
     const std::string file =

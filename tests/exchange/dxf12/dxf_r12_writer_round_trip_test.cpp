@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "exchange/dxf12/dxf_r12_reader.h"
 #include "exchange/dxf12/dxf_read_options.h"
 #include "tests/exchange/dxf12/dxf_r12_writer_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace exchange {
 namespace {
@@ -44,6 +47,11 @@ protected:
                                           const DxfReadOptions& options) {
         std::string path = Path("round_trip.dxf");
         EXPECT_EQ(WriteDxfR12(path, 4, false, DxfTextOption::AsDrawn, settings), DxfWriteDone);
+        return Read(path, options);
+    }
+
+    // Reads the file into the drawing as an import; the imported records.
+    std::vector<std::string> Read(const std::string& path, const DxfReadOptions& options = {}) {
         DxfExtentsResult extents;
         DxfImportSheet sheet;
         EXPECT_EQ(ReadDxfExtents(path, false, extents, sheet), DxfExtentsDone);
@@ -64,6 +72,28 @@ TEST_F(DxfR12WriterRoundTripTest, LinesArcsAndTextsComeBackAsTheyWere) {
     Add(Text(Kanji, 50, 200, 6, 6, 1, 0.5, 0, 15, 1));
     std::vector<std::string> drawn = Described(0);
     EXPECT_EQ(WriteAndRead({}, {}), drawn);
+}
+
+// The writer's files before it marked them with its comment keep a text's spacing in group 30
+// too: they are told by the header and tables the writer has always written. Elsewhere group 30
+// is the text's elevation.
+TEST_F(DxfR12WriterRoundTripTest, TextSpacingComesBackFromOurFilesWithoutTheirMark) {
+    Add(Text(Kanji, 10, 200, 5, 5, 0, 1.5, 30, 0, 2));
+    const std::vector<std::string> drawn = Described(0);
+    const std::string marked = Path("marked.dxf");
+    ASSERT_EQ(WriteDxfR12(marked, 4, false, DxfTextOption::AsDrawn, {}), DxfWriteDone);
+    std::ifstream in(marked, std::ios::binary);
+    std::string file{std::istreambuf_iterator<char>(in), {}};
+    const std::string mark = "999\r\nCorvex: text spacing in group 30\r\n";
+    ASSERT_TRUE(file.starts_with(mark));
+    const std::string unmarked = Path("unmarked.dxf");
+    std::ofstream(unmarked, std::ios::binary) << file.substr(mark.size());
+    EXPECT_EQ(Read(unmarked), drawn);
+
+    const std::vector<std::string> other =
+        Read(test_support::TestDataFolder() + "/exchange/dxf12/dxf_text_elevation_r12.dxf");
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_NE(other[0].find(" sp=0 "), std::string::npos) << other[0];
 }
 
 TEST_F(DxfR12WriterRoundTripTest, SingleByteTextsComeBackWhenBothSidesKeepThem) {

@@ -247,5 +247,20 @@ TEST_F(GerberFolderTest, AFullDrawingKeepsWhatWasReadAndSaysSo) {
     model::ActiveElementListContext().SetElementListReady(true);
 }
 
+// Some CAM programs end a parameter block's line with blanks; the file reads as without them.
+TEST_F(GerberFolderTest, BlanksAfterAParameterBlockBeforeTheLineEnd) {
+    GerberFolder folder;
+    for (const char* gap : {"", " ", "  \r", "   "}) {
+        SCOPED_TRACE(std::string("gap \"") + gap + "\"");
+        const size_t before = Records().size();
+        const std::string text = std::string("%FSLAX33Y33*%") + gap + "\n%MOMM*%" + gap +
+                                 "\n%ADD10C,0.1*%" + gap + "\nD10*" + gap + "\nX0Y0D02*" + gap +
+                                 "\nX5000Y0D01*" + gap + "\nM02*" + gap + "\n";
+        const std::string chosen = folder.Write("blanks.gbr", text);
+        ASSERT_EQ(ReadGerberFolder(chosen, PreScanGerber(chosen)), GerberFolderRead);
+        EXPECT_GT(Records().size(), before);
+    }
+}
+
 } // namespace
 } // namespace exchange

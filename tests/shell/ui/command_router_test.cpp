@@ -28,6 +28,7 @@
 #include "shell/document_opening.h"
 #include "shell/shell_document.h"
 #include "shell/ui/main_window.h"
+#include "tests/shell/ui/menu_mnemonics.h"
 #include "tests/support/element_records.h"
 
 // Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
@@ -431,6 +432,11 @@ TEST_F(CommandRouterTest, TheMenusGreyTheCommandsNothingCarriesOut) {
     }
     EXPECT_TRUE(dwgGreyed);
     EXPECT_TRUE(openEnabled);
+}
+
+TEST_F(CommandRouterTest, EveryMenuGivesEachMnemonicOnce) {
+    MainWindow window([](int) {});
+    EXPECT_EQ(test_support::RepeatedMnemonics(*window.menuBar()), std::vector<std::string>{});
 }
 
 // The live snaps as a user meets them: Ctrl held while the mouse moves, and the snap switch on

@@ -290,7 +290,10 @@ TEST_F(CorvexApplicationCommandsTest, OptimiseCutOrderFromTheMenuRebuildsThePath
         EXPECT_EQ(after.GetElementAt(i)->layer, 0);
         EXPECT_GE(after.GetTagAt(i), records);
     }
-    EXPECT_EQ(view->Context().state.runningCommand.commandId, 0);
+    // The command waits for the next start point.
+    EXPECT_EQ(view->Context().state.runningCommand.commandId, OptimizeCutOrderCommand);
+    Click(*view, QPoint(100, 100));
+    EXPECT_EQ(application.Messages().size(), 2u);
 }
 
 TEST_F(CorvexApplicationCommandsTest, ZoomWindowRectangleFollowsTheMouse) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +192,39 @@ TEST_F(FileCommandsTest, TheGraphicListButtonLeadsToTheBrowserAndBackToTheDialog
     EXPECT_EQ(seen, (std::vector<std::string>{folder, plan, folder, plan}));
 }
 
+// The DWG/DXF open command's browser lists both kinds of file it opens, and nothing else.
+TEST_F(FileCommandsTest, TheDwgDxfBrowserListsDwgAndDxfFiles) {
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    for (const char* name : {"a.dwg", "b.DXF", "c.dxf"}) {
+        std::ofstream(m_root / name) << "0\nEOF\n";
+    }
+    std::vector<std::string> listed;
+    OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
+        dialog->setDirectory(QString::fromStdString(m_root.string()));
+        OnNextModal<files::CGraphicListDialog>([&](files::CGraphicListDialog* browser) {
+            // The items one after the other, from the first cell on to the last.
+            files::CThumbnailGrid& grid = browser->Grid();
+            const files::DialogBaseUnits units = grid.Model().Units();
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(units.x + 10, units.y));
+            while (!grid.GetSelectedPath().empty() &&
+                   (listed.empty() ||
+                    listed.back() != fs::path(grid.GetSelectedPath()).filename().string())) {
+                listed.push_back(fs::path(grid.GetSelectedPath()).filename().string());
+                QTest::keyClick(grid.viewport(), Qt::Key_Right);
+            }
+            browser->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+            OnNextModal<files::CKSFileOpenDialog>([](files::CKSFileOpenDialog* again) {
+                QMetaObject::invokeMethod(again, "reject");
+            });
+        });
+        dialog->GraphicListButton()->click();
+    });
+    application.RunCommand(OpenDwgDxfCommand);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"a.dwg", "b.DXF", "c.dxf"}));
+}
+
 TEST_F(FileCommandsTest, ASaveThroughTheBrowsersMemoPanelKeepsTheMemoTypedThere) {
     CorvexApplication application(m_options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
@@ -255,6 +289,8 @@ TEST_F(FileCommandsTest, ExportAsDwgFromTheMenuReachesTheDwgWriter) {
     const size_t messagesBefore = application.Messages().size();
     OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("エクスポート"));
+        // The export's one type; other writers are reached by the extension typed.
+        EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("DXFﾌｧｲﾙ R14/LT98 (*.dxf)")});
         Type(dialog, m_root / "plan.dwg");
         QMetaObject::invokeMethod(dialog, "accept");
     });

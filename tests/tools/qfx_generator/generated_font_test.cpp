@@ -1,6 +1,7 @@
-// The stroke font the build generated: its coverage of JIS X 0208, the generator's determinism
-// and failure on missing data, the acknowledgement beside it, and a sheet of every level-1 kanji
-// written into the build folder for a person to look at.
+// The stroke font the build generated: its coverage of JIS X 0208, the generator's determinism,
+// its shape judge of the traced kanji and its failure on missing sources, the acknowledgement
+// beside the font, and a sheet of every level-1 kanji written into the build folder for a
+// person to look at.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -8,16 +9,20 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/model/stroke_font.h"
 #include "platform/raster_device.h"
 #include "tests/support/test_paths.h"
+#include "tests/tools/qfx_generator/generated_font_fixture.h"
 #include "tools/qfx_generator/jis_x0208.h"
 
 namespace qfx_generator {
@@ -25,41 +30,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path FontFolder = fs::path(test_support::BinaryFolder()) / "share/corvex";
+// The kanji the stroke-order font has traced cover both levels but for a handful.
+constexpr double KanjiPercent = 99.5;
+// The traced kanji the shape judge may fail at most; the grid of the font, three or four pixels
+// of the traced picture a unit, costs the thinnest glyphs their share of covered ink.
+constexpr double MaxFailingPercent = 2;
+// Kanji a name plate or a label is most likely to hold, and the simplest ones beside which
+// the numbers of the source sit: none of them may fail the shape judge.
+constexpr std::string_view CommonKanji = "広駅図売悪単発東京漢字鉄道機械加工一二三口日";
 
-// The medians hold no form for the kanji simplified in Japan alone (広 駅 図 売 ...), about one
-// level-1 kanji in eight; the Hershey data and the medians together reach this share.
-constexpr int Level1Percent = 85;
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The count and the kanji of the report line "traced kanji: N, failing the shape judge: ...".
+std::pair<int, std::string> ShapeReport(const std::string& out) {
+    constexpr std::string_view Head = "traced kanji: ";
+    constexpr std::string_view Failing = ", failing the shape judge: ";
+    const size_t head = out.find(Head);
+    const size_t failing = out.find(Failing, head);
+    if (head == std::string::npos || failing == std::string::npos) {
+        return {0, ""};
+    }
+    const size_t end = out.find('\n', failing);
+    return {std::atoi(out.c_str() + head + Head.size()),
+            out.substr(failing + Failing.size(), end - failing - Failing.size())};
 }
 
-class GeneratedFont : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        std::string image = ReadText(FontFolder / "R_N_T.QFX");
-        Font().Adopt(std::vector<uint8_t>(image.begin(), image.end()));
-    }
-    static model::StrokeFont& Font() {
-        static model::StrokeFont font;
-        return font;
-    }
-
-    static std::vector<uint16_t> Glyph(uint16_t code) {
-        std::array<uint16_t, model::MaxStrokeGlyphWords> buffer{};
-        size_t count = Font().CopyGlyph(code, buffer);
-        return {buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count)};
-    }
-    static bool HasGlyph(uint16_t code) {
-        std::vector<uint16_t> words = Glyph(code);
-        return !std::equal(words.begin(), words.end(), model::DefaultStrokeGlyph.begin(),
-                           model::DefaultStrokeGlyph.end());
-    }
-};
-
-TEST_F(GeneratedFont, CoversKanaNonKanjiAndMostLevel1Kanji) {
+TEST_F(GeneratedFont, CoversKanaNonKanjiAndNearlyEveryKanji) {
     ASSERT_GT(Font().LoadedSize(), model::StrokeFontIndexBytes);
     std::string missing;
     ForEachJisX0208([&](uint16_t code, JisGroup group) {
@@ -70,14 +64,16 @@ TEST_F(GeneratedFont, CoversKanaNonKanjiAndMostLevel1Kanji) {
     EXPECT_EQ(missing, "") << "non-kanji drawn as the square";
 
     JisCoverage coverage = MeasureCoverage(HasGlyph);
-    auto level1 = static_cast<size_t>(JisGroup::Level1Kanji);
-    EXPECT_GE(coverage.covered[level1] * 100, coverage.total[level1] * Level1Percent)
-        << CoverageReport(coverage);
+    for (JisGroup group : {JisGroup::Level1Kanji, JisGroup::Level2Kanji}) {
+        auto g = static_cast<size_t>(group);
+        EXPECT_GE(coverage.covered[g] * 100.0, coverage.total[g] * KanjiPercent)
+            << CoverageReport(coverage);
+    }
 }
 
-// Every glyph starts with a move and keeps inside the word budget; the medians' kanji sit in the
-// box the Hershey kanji use.
-TEST_F(GeneratedFont, MedianGlyphsAreWellFormedAndPlacedLikeTheHersheyKanji) {
+// Every glyph starts with a move; the traced kanji sit in the box the Hershey kanji used (grid x
+// 17 to 116, y 19 to 118), beside the kana of the same face.
+TEST_F(GeneratedFont, GlyphsAreWellFormedAndKanjiPlacedLikeTheHersheyKanji) {
     ForEachJisX0208([&](uint16_t code, JisGroup) {
         std::vector<uint16_t> words = Glyph(code);
         if (!words.empty()) {
@@ -93,10 +89,10 @@ TEST_F(GeneratedFont, MedianGlyphsAreWellFormedAndPlacedLikeTheHersheyKanji) {
         }
         return box;
     };
-    std::array<int, 4> hershey = extent(0x3D3D); // '十' of the Japanese face
-    std::array<int, 4> medians = extent(0x3441); // '漢' of the medians
+    const std::array<int, 4> hershey = {17, 19, 116, 118};
+    const std::array<int, 4> traced = extent(0x3441); // '漢'
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_NEAR(medians[i], hershey[i], 12) << i;
+        EXPECT_NEAR(traced[i], hershey[i], 12) << i;
     }
 }
 
@@ -106,49 +102,83 @@ struct GeneratorRun {
     std::string err;
 };
 
-GeneratorRun Generate(const fs::path& medians, const fs::path& output) {
+GeneratorRun Generate(const fs::path& medians, const fs::path& strokeOrderFont,
+                      const fs::path& output) {
     fs::path out = output.string() + ".out";
     fs::path err = output.string() + ".err";
-    std::string command =
-        std::string("'") + (test_support::BinaryFolder() + "/tools/qfx_generator/qfx_generator") +
-        "' '" + test_support::CacheValue("CORVEX_HERSHEY_FONTS") + "' '" + medians.string() +
-        "' '" + output.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
+    std::string command = std::string("'") +
+                          (test_support::BinaryFolder() + "/tools/qfx_generator/qfx_generator") +
+                          "' '" + test_support::CacheValue("CORVEX_HERSHEY_FONTS") + "' '" +
+                          medians.string() + "' '" + strokeOrderFont.string() + "' '" +
+                          output.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
     int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
 }
 
-TEST(QfxGenerator, WritesTheSameBytesEveryRunAndReportsItsCoverage) {
+// The build ran the generator once; a second run (its tracing threads keeping another pace)
+// writes the same bytes, reports its coverage, names every kanji it left out, and judges the
+// shape of every kanji it traced: drawn with the source's stroke width, a glyph must cover 85 %
+// of the source's strokes and put at most 10 % of its ink beside them.
+TEST_F(GeneratedFont, GeneratorWritesTheSameBytesEveryRunAndReportsCoverageAndShape) {
     fs::path folder = fs::path(::testing::TempDir()) / "qfx_generator";
     fs::create_directories(folder);
-    GeneratorRun first =
-        Generate(test_support::CacheValue("CORVEX_STROKE_MEDIANS"), folder / "first.QFX");
-    GeneratorRun second =
-        Generate(test_support::CacheValue("CORVEX_STROKE_MEDIANS"), folder / "second.QFX");
-    ASSERT_EQ(first.status, 0) << first.err;
-    ASSERT_EQ(second.status, 0) << second.err;
-    std::string bytes = ReadText(folder / "first.QFX");
-    EXPECT_EQ(bytes, ReadText(folder / "second.QFX"));
-    EXPECT_EQ(bytes, ReadText(FontFolder / "R_N_T.QFX"));
-    EXPECT_NE(first.out.find("JIS X 0208 level-1 kanji: "), std::string::npos) << first.out;
-    EXPECT_EQ(first.out, second.out);
+    GeneratorRun run =
+        Generate(test_support::CacheValue("CORVEX_STROKE_MEDIANS"),
+                 test_support::CacheValue("CORVEX_STROKE_ORDER_FONT"), folder / "again.QFX");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadText(folder / "again.QFX"), ReadText(FontFolder() / "R_N_T.QFX"));
+    EXPECT_NE(run.out.find("JIS X 0208 level-1 kanji: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("JIS X 0208 level-2 kanji: "), std::string::npos) << run.out;
+    ForEachJisX0208([&](uint16_t code, JisGroup group) {
+        if (group != JisGroup::NonKanji && !HasGlyph(code)) {
+            EXPECT_NE(run.out.find(JisToUtf8(code)), std::string::npos) << run.out;
+        }
+    });
+
+    const auto [traced, failing] = ShapeReport(run.out);
+    size_t failed = 0;
+    for (size_t pos = 0; pos < failing.size(); ++failed) {
+        NextCharacter(failing, pos);
+    }
+    std::printf("traced kanji: %d, failing the shape judge: %zu (%s)\n", traced, failed,
+                failing.c_str());
+    EXPECT_GT(traced, 6300);
+    EXPECT_LE(static_cast<double>(failed) * 100, MaxFailingPercent * traced) << failing;
+    for (size_t pos = 0; pos < CommonKanji.size();) {
+        const std::string_view character = NextCharacter(CommonKanji, pos);
+        EXPECT_EQ(failing.find(character), std::string::npos) << character;
+    }
 }
 
-TEST(QfxGenerator, FailsLoudlyWithoutTheMedians) {
-    fs::path folder = fs::path(::testing::TempDir()) / "qfx_generator_no_medians";
+TEST(QfxGenerator, FailsLoudlyWithoutTheMediansOrTheStrokeOrderFont) {
+    fs::path folder = fs::path(::testing::TempDir()) / "qfx_generator_missing_source";
     fs::create_directories(folder);
-    GeneratorRun run = Generate(folder / "absent", folder / "font.QFX");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("install-deps"), std::string::npos) << run.err;
-    EXPECT_FALSE(fs::exists(folder / "font.QFX"));
+    const fs::path medians = test_support::CacheValue("CORVEX_STROKE_MEDIANS");
+    const fs::path strokeOrder = test_support::CacheValue("CORVEX_STROKE_ORDER_FONT");
+    std::ofstream(folder / "not_a_font.ttf") << "not a font";
+    for (const auto& [name, mediansUsed, fontUsed] :
+         {std::tuple{"no medians", folder / "absent", strokeOrder},
+          std::tuple{"no stroke-order font", medians, folder / "absent.ttf"},
+          std::tuple{"not a font", medians, folder / "not_a_font.ttf"}}) {
+        SCOPED_TRACE(name);
+        GeneratorRun run = Generate(mediansUsed, fontUsed, folder / "font.QFX");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("install-deps"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(folder / "font.QFX"));
+    }
 }
 
 TEST(QfxGenerator, AcknowledgementShipsBesideTheFont) {
-    std::string notice = ReadText(FontFolder / "stroke_font_notice.txt");
-    EXPECT_NE(notice.find("Dr. A. V. Hershey"), std::string::npos);
-    EXPECT_NE(notice.find("James Hurt"), std::string::npos);
-    EXPECT_NE(notice.find("hanzi-writer-data"), std::string::npos);
-    EXPECT_NE(notice.find("ARPHIC PUBLIC LICENSE"), std::string::npos);
-    EXPECT_NE(ReadText(FontFolder / "ARPHICPL.TXT").find("ARPHIC PUBLIC LICENSE"),
+    std::string notice = ReadText(FontFolder() / "stroke_font_notice.txt");
+    for (const char* words :
+         {"Dr. A. V. Hershey", "James Hurt", "KanjiStrokeOrders", "Ulrich Apel",
+          "the AAAA project and the Wadoku project",
+          "3. Neither the name of the author may be used to endorse or promote products",
+          "EVEN IF ADVISED OF THE POSSIBILITY OF SUCH DAMAGE.", "hanzi-writer-data",
+          "ARPHIC PUBLIC LICENSE"}) {
+        EXPECT_NE(notice.find(words), std::string::npos) << words;
+    }
+    EXPECT_NE(ReadText(FontFolder() / "ARPHICPL.TXT").find("ARPHIC PUBLIC LICENSE"),
               std::string::npos);
 }
 

@@ -41,6 +41,7 @@
 #include "shell/shell_document.h"
 #include "shell/ui/tool_bar_windows.h"
 #include "tests/cam/replay_test_support.h"
+#include "tests/shell/ui/menu_mnemonics.h"
 #include "tests/support/test_paths.h"
 #include "tests/viewer/path_recorder.h"
 #include "viewer/ui/projection_frame.h"
@@ -214,6 +215,12 @@ TEST_F(LumoraApplicationTest, StartsOnThePreviewFileWithFourTiledProjections) {
         EXPECT_TRUE(m_application->Window()->FindCommand(command + 100)->isChecked()) << command;
     }
     EXPECT_FALSE(m_application->Window()->FindCommand(1602)->isChecked());
+}
+
+TEST_F(LumoraApplicationTest, EveryMenuGivesEachMnemonicOnce) {
+    ASSERT_TRUE(Start({"/PCB", m_preview.string()}));
+    EXPECT_EQ(test_support::RepeatedMnemonics(*m_application->Window()->menuBar()),
+              std::vector<std::string>{});
 }
 
 TEST_F(LumoraApplicationTest, TheMenuAndTheKeysOpenAndCloseProjections) {

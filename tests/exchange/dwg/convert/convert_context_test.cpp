@@ -116,6 +116,21 @@ TEST(ConvertContext, ArcThroughThreePoints) {
     }
 }
 
+// A bulge of a survey drawing: the points lie millions of millimetres from the origin, where the
+// squares of their coordinates would cost the circle its last digits.
+TEST(ConvertContext, ArcThroughThreePointsFarFromTheOriginKeepsItsRadius) {
+    double cx = 0, cy = 0, r = 0, start = 0, sweep = 0;
+    ASSERT_EQ(CDwgConvertContext::ArcThroughThreePoints(
+                  2680000.4255574173, 1310000.427996382, 2680000.300052087, 1310000.625000289,
+                  2680000.072003618, 1310000.6755574173, cx, cy, r, start, sweep),
+              0);
+    EXPECT_NEAR(r, 0.305194, 1e-7);
+    EXPECT_NEAR(cx, 2680000.125, 1e-7);
+    EXPECT_NEAR(cy, 1310000.375, 1e-7);
+    EXPECT_NEAR(start, 10, 1e-5);
+    EXPECT_NEAR(sweep, 90, 1e-5);
+}
+
 TEST(ConvertContext, TransformElementScalesRotatesAndMoves) {
     ElementRecord arc;
     arc.type = ElementType::Arc;

@@ -38,6 +38,8 @@ TEST(LineConversions, LineTakesLayerPenAndLineTypeAndHonoursTheMirroringExtrusio
     EXPECT_DOUBLE_EQ(r.line.y1, 2);
     EXPECT_DOUBLE_EQ(r.line.x2, -3);
     EXPECT_DOUBLE_EQ(r.line.y2, 4);
+    // No machining values of its own: the CAM dialog's, as for a drawn line.
+    EXPECT_EQ(r.line.depth, HUGE_VAL);
 }
 
 TEST(LineConversions, ColourNinetyNineIsAConstructionLineUnlessTheLegacyMappingIsOn) {
@@ -135,6 +137,7 @@ TEST(ArcConversions, CircleIsAFullTurnOfEqualRadii) {
     EXPECT_DOUBLE_EQ(r.arc.start, 0);
     EXPECT_DOUBLE_EQ(r.arc.sweep, 360);
     EXPECT_DOUBLE_EQ(r.arc.rotation, 0);
+    EXPECT_EQ(r.arc.depth, HUGE_VAL);
     circle.extrusion = {0, 0, -1};
     EXPECT_DOUBLE_EQ(Convert(circle).record.arc.cx, -2);
 }

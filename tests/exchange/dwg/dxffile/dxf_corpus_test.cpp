@@ -141,17 +141,9 @@ std::vector<std::string> CorpusDxfFiles() {
 
 class DxfCorpus : public ::testing::TestWithParam<std::string> {};
 
-// This file names its model-space block record "*U" (the true name only in extended data): it
-// has no *MODEL_SPACE record, so its ENTITIES section fails and the DXF R12 reader takes it.
-const std::string FileWithoutModelSpace = "example_r14.dxf";
-
+// example_r14.dxf names its model-space block record "*U", the true name only in extended data:
+// it loads like the others, its entities in model space.
 TEST_P(DxfCorpus, LoadsAndAgreesWithEzdxf) {
-    if (GetParam() == FileWithoutModelSpace) {
-        dwg::CDwgDatabase database;
-        EXPECT_EQ(database.LoadDxf((DataFolder / GetParam()).string()), -1);
-        EXPECT_EQ(database.errorText, "Load ENTITIES SECTTION ERROR");
-        return;
-    }
     ExpectAgreesWithEzdxf(DataFolder / GetParam());
 }
 
