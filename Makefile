@@ -10,8 +10,11 @@ run: deps
 	./build/release/apps/corvex/corvex
 
 # The compiler cache's hits of this build are printed at the end.
+# The fuzz preset is configured too, so that its build files cannot fall behind; its harnesses are
+# built and run once over their seeds by the test build.
 test: deps
 	@ccache --zero-stats >/dev/null 2>&1 || true
+	cmake --preset fuzz >/dev/null
 	cmake --preset test
 	cmake --build --preset test
 	ctest --preset test
@@ -22,14 +25,14 @@ bench: deps
 	cmake --build --preset bench
 	@echo "benchmarks built in build/bench/bench"
 
-# The readers' libFuzzer harnesses (clang), each run for FUZZ_SECONDS (default 60) from the seeds
-# of tests/data; never part of "make test".
 # Time and memory of every read of the hostile corpus, through the test build's probe.
 hostile: deps
 	cmake --preset test
 	cmake --build --preset test --target drawing_probe
 	bash tools/run-hostile
 
+# The readers' libFuzzer harnesses (clang), each run for FUZZ_SECONDS (default 60) from the seeds
+# of tests/data; never part of "make test".
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz

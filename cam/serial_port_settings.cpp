@@ -63,9 +63,9 @@ void TakeBaudRate(std::string_view text, SerialPortSettings& settings) {
     }
 }
 
-// The settings file keeps its keys clear of ":", so a port's key is its name without the colon
-// ("COM1:" is stored as "COM1").
-std::string_view PortKey(std::string_view portName) {
+// Earlier builds kept the settings file's keys clear of ":" and stored "COM1:" as "COM1"; a port
+// without a text under its own name still finds one stored so.
+std::string_view OlderPortKey(std::string_view portName) {
     while (!portName.empty() && portName.back() == ':') {
         portName.remove_suffix(1);
     }
@@ -114,8 +114,11 @@ void ParseSerialSettings(std::string_view text, SerialPortSettings& settings) {
 }
 
 void LoadSerialSettings(std::string_view portName, SerialPortSettings& settings) {
-    const std::string text =
-        platform::ProfileGetText(PortSettingsSection, PortKey(portName), "", PortTextBytes);
+    std::string text = platform::ProfileGetText(PortSettingsSection, portName, "", PortTextBytes);
+    if (text.empty() && OlderPortKey(portName) != portName) {
+        text = platform::ProfileGetText(PortSettingsSection, OlderPortKey(portName), "",
+                                        PortTextBytes);
+    }
     if (text.empty()) {
         settings = SerialPortSettings{};
         return;
@@ -124,8 +127,7 @@ void LoadSerialSettings(std::string_view portName, SerialPortSettings& settings)
 }
 
 bool SaveSerialSettings(std::string_view portName, const SerialPortSettings& settings) {
-    return platform::ProfilePutText(PortSettingsSection, PortKey(portName),
-                                    FormatSerialSettings(settings));
+    return platform::ProfilePutText(PortSettingsSection, portName, FormatSerialSettings(settings));
 }
 
 } // namespace cam

@@ -1,6 +1,6 @@
 #pragma once
 // Serial port settings as the profile keeps them: one text per port in section "Ports", keyed by
-// the port name ("COM1:", stored without its colon), in the form "9600,8,n,1,p" (baud rate, data
+// the port name with its colon ("COM1:"), in the form "9600,8,n,1,p" (baud rate, data
 // bits, parity letter, stop bits, flow letter). No output opens a port; the texts are only kept.
 
 #include <array>
@@ -28,6 +28,8 @@ std::string FormatSerialSettings(const SerialPortSettings& settings);
 // offered, leaves its field as it was.
 void ParseSerialSettings(std::string_view text, SerialPortSettings& settings);
 // The stored text of the port parsed over settings; an empty or missing text gives the defaults.
+// A port without a text of its own takes one stored under its name without the colon ("COM1"),
+// as earlier builds wrote it.
 void LoadSerialSettings(std::string_view portName, SerialPortSettings& settings);
 bool SaveSerialSettings(std::string_view portName, const SerialPortSettings& settings);
 

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int NameAttempts = 100;
 constexpr std::string_view SiblingSuffix = ".corvex-save";
+constexpr std::string_view HeldCopySuffix = ".corvex-old";
 
 // How much of a file is written before its writeback is started: large enough that the disk gets
 // long runs, small enough that the dirty pages stay few.
@@ -51,29 +53,83 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
-// A regular file of ours left by a save that did not end: it predates the running program.
-bool IsStaleSibling(const std::string& sibling) {
-    struct stat info {};
-    return lstat(sibling.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           info.st_uid == geteuid() && info.st_mtime < ProgramStart;
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+} // namespace
+
+bool RemoveAbandonedFile(const std::filesystem::path& path) {
+    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (fd.Get() < 0 || fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        opened.st_uid != geteuid() || opened.st_mtime >= ProgramStart ||
+        flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return false;
+    }
+    struct stat named {};
+    return lstat(path.c_str(), &named) == 0 && SameFile(opened, named) && unlink(path.c_str()) == 0;
+}
+
+namespace {
 
 CreatedFile CreateSiblingFile(const std::filesystem::path& path, int mode) {
     const std::string sibling = ReplacementSiblingPath(path).string();
     for (int attempt = 0; attempt < 2; ++attempt) {
         int fd = open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
+            flock(fd, LOCK_EX | LOCK_NB);
             return {fd, sibling};
         }
-        if (errno != EEXIST || !IsStaleSibling(sibling) || unlink(sibling.c_str()) != 0) {
+        if (errno != EEXIST) {
+            return {};
+        }
+        if (!RemoveAbandonedFile(sibling)) {
             break;
         }
     }
-    if (errno != EEXIST) {
-        return {};
-    }
+    // The name is another save's, under way or paused, or no file of ours.
     return CreateUniqueFile(FolderOf(path).string(),
                             ReplacementSiblingPath(path).filename().string() + ".", "", mode);
+}
+
+// Copies the whole of source over the start of target and cuts target to that length; false on
+// any error.
+bool CopyContents(int source, int target) {
+    char buffer[65536];
+    off_t offset = 0;
+    if (lseek(source, 0, SEEK_SET) != 0 || lseek(target, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    for (;;) {
+        ssize_t count = read(source, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return false;
+        }
+        if (count == 0) {
+            return ftruncate(target, offset) == 0 && fsync(target) == 0;
+        }
+        if (!WriteAll(target, {buffer, static_cast<size_t>(count)})) {
+            return false;
+        }
+        offset += count;
+    }
+}
+
+// The copy of a file's old contents that an in-place rewrite keeps until the new contents are
+// whole: ".<name>.corvex-old" beside it, or that name with six random characters when one is
+// there already (left by a rewrite that was killed, and then perhaps the only whole copy).
+CreatedFile CreateHeldCopy(const std::filesystem::path& path) {
+    const std::string name = "." + path.filename().string() + std::string(HeldCopySuffix);
+    const std::string held = (FolderOf(path) / name).string();
+    int fd = open(held.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) {
+        return {fd, fd >= 0 ? held : std::string()};
+    }
+    return CreateUniqueFile(FolderOf(path).string(), name + ".", "", 0600);
 }
 
 } // namespace
@@ -136,6 +192,7 @@ CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
         path.append(prefix).append(RandomName()).append(suffix);
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
+            flock(fd, LOCK_EX | LOCK_NB);
             return {fd, path};
         }
         if (errno != EEXIST) {
@@ -200,8 +257,14 @@ CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAcce
 FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess access)
     : m_path(ReplacementTarget(path)) {
     struct stat existing {};
-    m_inPlace =
-        stat(m_path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && existing.st_nlink > 1;
+    const bool exists = stat(m_path.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A pipe, a device or a folder is no file to save into: replacing it would throw away
+        // what it is for, writing into it would block or go nowhere.
+        m_error = EINVAL;
+        return;
+    }
+    m_inPlace = exists && existing.st_nlink > 1;
     CreatedFile created = CreateReplacementSibling(m_path, access);
     m_fd = created.fd;
     m_temporary = std::move(created.path);
@@ -247,8 +310,12 @@ bool FileReplacement::StartWriteback() {
 }
 
 bool FileReplacement::Fail() {
+    return FailWith(errno != 0 ? errno : EIO);
+}
+
+bool FileReplacement::FailWith(int error) {
     if (m_error == 0) {
-        m_error = errno != 0 ? errno : EIO;
+        m_error = error;
     }
     m_ok = false;
     return false;
@@ -258,69 +325,76 @@ bool FileReplacement::DiskFull() const {
     return m_error == ENOSPC || m_error == EDQUOT || m_error == EFBIG;
 }
 
+// The temporary is renamed only while it is still the file written here: a name that leads
+// elsewhere now (taken over while this save stood still) is never put in the target's place.
+bool FileReplacement::StillOurs() const {
+    struct stat written {};
+    struct stat named {};
+    return fstat(m_fd, &written) == 0 && lstat(m_temporary.c_str(), &named) == 0 &&
+           SameFile(written, named);
+}
+
 bool FileReplacement::Commit() {
     if (m_fd < 0) {
         return false;
     }
-    bool ok = m_ok && (fsync(m_fd) == 0 || Fail());
+    bool ok = m_ok && (fsync(m_fd) == 0 || Fail()) && (StillOurs() || FailWith(EAGAIN));
+    if (!ok) {
+        Discard();
+        return false;
+    }
+    if (m_inPlace) {
+        ok = CopyIntoTarget();
+    } else if (rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+        ok = Fail();
+        unlink(m_temporary.c_str());
+    } else {
+        SyncFolder(FolderOf(m_path));
+    }
     ok = (close(m_fd) == 0 || Fail()) && ok;
     m_fd = -1;
-    if (ok && m_inPlace) {
-        return CopyIntoTarget();
-    }
-    if (!ok || rename(m_temporary.c_str(), m_path.c_str()) != 0) {
-        if (ok) {
-            Fail();
+    return ok;
+}
+
+// Writes the complete temporary over the contents of the target, which keeps its inode and so
+// every hard link. The old contents are first copied aside and put on the disk; should the
+// rewrite fail, they are copied back. The copy aside is removed only when the target is whole,
+// with the new contents or the old: a kill mid-rewrite leaves it beside the target.
+bool FileReplacement::CopyIntoTarget() {
+    FileDescriptor target(open(m_path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor source(open(m_temporary.c_str(), O_RDONLY | O_CLOEXEC));
+    const CreatedFile created = target.Get() >= 0 ? CreateHeldCopy(m_path) : CreatedFile{};
+    FileDescriptor held(created.fd);
+    if (source.Get() < 0 || held.Get() < 0 || !CopyContents(target.Get(), held.Get())) {
+        Fail();
+        if (held.Get() >= 0) {
+            unlink(created.path.c_str());
         }
         unlink(m_temporary.c_str());
         return false;
     }
     SyncFolder(FolderOf(m_path));
-    return true;
-}
-
-// Copies the complete temporary over the contents of the target, which keeps its inode and so
-// every hard link. Should the copy fail half-way, the temporary is kept: it holds the whole new
-// contents.
-bool FileReplacement::CopyIntoTarget() {
-    FileDescriptor source(open(m_temporary.c_str(), O_RDONLY | O_CLOEXEC));
-    FileDescriptor target(open(m_path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (source.Get() < 0 || target.Get() < 0) {
-        Fail();
+    if (CopyContents(source.Get(), target.Get())) {
+        unlink(created.path.c_str());
         unlink(m_temporary.c_str());
-        return false;
+        return true;
     }
-    if (ftruncate(target.Get(), 0) != 0) {
-        Fail();
-        unlink(m_temporary.c_str());
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        ssize_t count = read(source.Get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0 ||
-            (count > 0 && !WriteAll(target.Get(), {buffer, static_cast<size_t>(count)}))) {
-            return Fail();
-        }
-        if (count == 0) {
-            break;
-        }
-    }
-    if (fsync(target.Get()) != 0) {
-        return Fail();
+    Fail();
+    FileDescriptor old(open(created.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (old.Get() >= 0 && CopyContents(old.Get(), target.Get())) {
+        unlink(created.path.c_str());
     }
     unlink(m_temporary.c_str());
-    return true;
+    return false;
 }
 
 void FileReplacement::Discard() {
     if (m_fd >= 0) {
+        if (StillOurs()) {
+            unlink(m_temporary.c_str());
+        }
         close(m_fd);
         m_fd = -1;
-        unlink(m_temporary.c_str());
     }
 }
 

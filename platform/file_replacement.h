@@ -55,8 +55,15 @@ struct CreatedFile {
 // Creates "<folder>/<prefix><six random characters><suffix>" with O_EXCL, retrying other names
 // while a name is taken, so that a file or link someone else placed under a name is never opened
 // or followed. mode is given to open, so the umask applies. fd is -1 when no file was created.
+// The file is held locked while fd is open (see RemoveAbandonedFile).
 CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
                              std::string_view suffix, int mode);
+
+// Removes a work file left by a program that was killed: a regular file of the user's that
+// predates the running program and that no one holds locked. Every work file and temporary
+// sibling is held locked while it is written, and the lock goes with the process, so a file of a
+// save that is only paused is kept however old it is. True when the file was removed.
+bool RemoveAbandonedFile(const std::filesystem::path& path);
 
 // Who may read a file the program writes anew. A file that is replaced keeps its mode either way.
 enum class FileAccess {
@@ -91,7 +98,8 @@ bool IsReadOnlyFile(const std::filesystem::path& path);
 // existing file keeps its permissions and, where permitted, its owner; a new one gets the
 // permissions of access. A symbolic link keeps leading to the file, which gets the new contents;
 // a file with several hard links is rewritten in place from the complete temporary, so that every
-// name sees the new contents.
+// name sees the new contents, its old contents held in a copy beside it until the rewrite is whole
+// (and put back when it fails). A target that is no regular file (a pipe, a device) is refused.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
                          FileAccess access);
 
@@ -119,7 +127,9 @@ public:
 private:
     void Discard();
     bool Fail();
+    bool FailWith(int error);
     bool StartWriteback();
+    bool StillOurs() const;
     bool CopyIntoTarget();
 
     std::filesystem::path m_path;

@@ -246,13 +246,14 @@ bool IsValidIniSection(std::string_view name) {
     return !Trim(name).empty() && !HasLineBreakOrZero(name);
 }
 
-// Besides what the Windows reader needs, a key keeps clear of ":" and of the comment and header
-// marks, so that common ini readers see the same key.
+// A key holds what one "key=value" line can hold and read back as that key: no "=", no line end,
+// no section brackets, and no comment mark in front. ":" is an ordinary character (the serial
+// ports are stored under "COM1:" and on).
 bool IsValidIniKey(std::string_view name) {
     std::string_view key = Trim(name);
     return !key.empty() && !HasLineBreakOrZero(key) &&
-           key.find_first_of("=:") == std::string_view::npos && key.front() != '[' &&
-           key.front() != ';' && key.front() != '#';
+           key.find_first_of("=[]") == std::string_view::npos && key.front() != ';' &&
+           key.front() != '#';
 }
 
 bool IsValidIniValue(std::string_view value) {

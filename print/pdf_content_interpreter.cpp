@@ -263,6 +263,7 @@ void PdfContentInterpreter::ResetState() {
     m_textMatrix = CPdfMatrix{};
     m_lineMatrix = CPdfMatrix{};
     m_savedMatrices.clear();
+    m_path.clear();
     m_currentX = m_currentY = m_startX = m_startY = 0.0;
     m_charSpacing = m_wordSpacing = m_leading = m_fontSize = m_rise = 0.0;
     m_horizontalScale = 100.0;
@@ -270,6 +271,10 @@ void PdfContentInterpreter::ResetState() {
     m_strokePen = m_fillPen = 1;
     m_lineType = 0;
     m_dashPitch = 0.0;
+}
+
+int64_t PdfPageElementAllowance(uint64_t fileBytes) {
+    return model::ReadWorkAllowance(fileBytes) - model::MaxReadWork * 29 / 30;
 }
 
 int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,
@@ -289,6 +294,9 @@ int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,
             PushOperand(token);
         }
     }
+    // A path still open where the content ends (or the page stopped) lacks only its painting
+    // operator: what it drew is kept.
+    PaintPath();
     ClearOperandStacks();
     m_savedMatrices.clear();
     m_content = {};
@@ -389,6 +397,18 @@ int PdfContentInterpreter::RunPathOperator(char op, bool& known) {
             m_savedMatrices.pop_back();
         }
         return 1;
+    case 'S':
+    case 's':
+    case 'f':
+    case 'F':
+    case 'B':
+    case 'b':
+        // Painting operators stay on the operand stack as every operator without a table row.
+        PaintPath();
+        return 0;
+    case 'n':
+        DropPath();
+        return 0;
     case 'K':
     case 'k':
         if (!PopNumbers(std::span(v).first(4))) {
@@ -419,6 +439,10 @@ int PdfContentInterpreter::RunStateOperator(const std::string& token, bool& know
         m_currentX = m_startX = v[0];
         m_currentY = m_startY = v[1];
         return 1;
+    }
+    if (token == "f*" || token == "B*" || token == "b*") {
+        PaintPath();
+        return 0;
     }
     if (token == "RG" || token == "rg") {
         if (!PopNumbers(std::span(v).first(3))) {
@@ -582,6 +606,22 @@ void PdfContentInterpreter::Emit(model::ElementRecord& record) {
     if (--m_elementsLeft < 0) {
         return;
     }
+    Deliver(record);
+}
+
+void PdfContentInterpreter::PaintPath() {
+    for (model::ElementRecord& record : m_path) {
+        Deliver(record);
+    }
+    m_path.clear();
+}
+
+void PdfContentInterpreter::DropPath() {
+    m_elementsLeft += static_cast<int64_t>(m_path.size());
+    m_path.clear();
+}
+
+void PdfContentInterpreter::Deliver(model::ElementRecord& record) {
     RotateElementForPage(record, m_page);
     const bool finite =
         record.type == model::ElementType::Text
@@ -604,7 +644,9 @@ void PdfContentInterpreter::AddLine(double x1, double y1, double x2, double y2) 
     record.line.x2 = x2 * PdfPointToMillimetre;
     record.line.y2 = y2 * PdfPointToMillimetre;
     record.line.pitch = m_dashPitch;
-    Emit(record);
+    if (--m_elementsLeft >= 0) {
+        m_path.push_back(record);
+    }
 }
 
 // The control points after the current point: three for c, two for v and y.

@@ -1,8 +1,9 @@
 #pragma once
 // The page interpreter of the PDF import: it walks a page's decoded content token by token, keeps
 // a small graphics and text state, and hands every path segment as a line and every shown string
-// as a text to a page sink. Nothing is filled, clipped or shaded: paths become their outlines
-// whatever painting operator follows, colours choose pens, dash arrays choose line types.
+// as a text to a page sink. Nothing is filled, clipped or shaded: painted paths become their
+// outlines whatever painting operator paints them, a path ended by "n" (a clipping path) gives
+// nothing, colours choose pens, dash arrays choose line types.
 //
 // All state (the operand stacks, the content cursor, the element head) belongs to one
 // interpreter object, so two imports never share it. The operand stack keeps at most
@@ -51,6 +52,13 @@ struct PdfImportSettings {
     // The elements one page may make; 0: the work allowance of a read of the content's size.
     int64_t maxElements = 0;
 };
+
+// The elements the import of a page of a PDF file of fileBytes may make. The work allowance goes
+// by the file, not by its decoded content, which a few kilobytes of compressed stream (or one
+// stream named many times) make hundreds of megabytes; and its fixed part is a thirtieth of a
+// drawing read's, since every element becomes an entity of the drawing database first, many
+// times the size of a drawing's element. The part that grows with the file is a read's.
+int64_t PdfPageElementAllowance(uint64_t fileBytes);
 
 // The page box in millimetres (0, 0, width, height after a turn by 90 or 270 exchanged the
 // sides), the page's rotation in degrees and the origin subtracted from every point.
@@ -117,6 +125,11 @@ private:
     bool PopMatrix(CPdfMatrix& matrix);
     // Hands the record, turned for the page, to the sink while the page's budget lasts.
     void Emit(model::ElementRecord& record);
+    void Deliver(model::ElementRecord& record);
+    // The lines of the path under construction go to the sink when a painting operator paints
+    // it, and nowhere when "n" ends it unpainted (a clipping path).
+    void PaintPath();
+    void DropPath();
     void AddLine(double x1, double y1, double x2, double y2);
     void AddCurve(std::span<const double> points);
     void NextLine();
@@ -159,6 +172,7 @@ private:
     uint8_t m_lineType = 0;
     double m_dashPitch = 0.0;
     int64_t m_elementsLeft = 0;
+    std::vector<model::ElementRecord> m_path; // counted against the budget already
 };
 
 } // namespace print

@@ -43,6 +43,7 @@ int16_t CPdfDocument::CreatePdfFile() {
     if (created.fd < 0) {
         return Fail();
     }
+    RemoveAbandonedWorkFiles(WorkFolder());
     m_outputTempPath = created.path;
     m_file = std::make_unique<OutputFile>(created.fd, m_writer);
     if (!m_file->PutText("%PDF-1.2\n\n")) {
@@ -73,12 +74,12 @@ int16_t CPdfDocument::OpenWorkFile(std::unique_ptr<OutputFile>& file, std::strin
 
 int16_t CPdfDocument::OpenPageResourceFile() {
     m_resourceSize = 0;
-    return OpenWorkFile(m_resourceFile, m_resourcePath, "RESOUCE-");
+    return OpenWorkFile(m_resourceFile, m_resourcePath, ResourceWorkPrefix);
 }
 
 int16_t CPdfDocument::OpenPageContentFile() {
     m_contentSize = 0;
-    return OpenWorkFile(m_contentFile, m_contentPath, "CONTENT-");
+    return OpenWorkFile(m_contentFile, m_contentPath, ContentWorkPrefix);
 }
 
 bool CPdfDocument::CloseWorkFile(std::unique_ptr<OutputFile>& file, int64_t& size) {

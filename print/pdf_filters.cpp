@@ -1,5 +1,8 @@
 #include "print/pdf_filters.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "print/pdf_hex.h"
 
 #include <zlib.h>
@@ -235,6 +238,98 @@ size_t DecodePdfStream(PdfFilterKind kind, PdfLzwState& lzw, std::span<const uin
     default:
         return 0;
     }
+}
+
+namespace {
+
+constexpr int MaxPredictorColumns = 1 << 20;
+constexpr int MaxPredictorColors = 64;
+
+uint8_t Paeth(int left, int up, int upLeft) {
+    const int estimate = left + up - upLeft;
+    const int toLeft = std::abs(estimate - left);
+    const int toUp = std::abs(estimate - up);
+    const int toUpLeft = std::abs(estimate - upLeft);
+    if (toLeft <= toUp && toLeft <= toUpLeft) {
+        return static_cast<uint8_t>(left);
+    }
+    return static_cast<uint8_t>(toUp <= toUpLeft ? up : upLeft);
+}
+
+// Each row starts with its own PNG filter type; the rows come out without it.
+bool UndoPngPredictor(size_t rowBytes, size_t pixelBytes, std::vector<uint8_t>& data) {
+    const size_t stride = rowBytes + 1;
+    if (data.size() % stride != 0) {
+        return false;
+    }
+    std::vector<uint8_t> out(data.size() / stride * rowBytes);
+    std::vector<uint8_t> previous(rowBytes, 0);
+    for (size_t row = 0; row < data.size() / stride; ++row) {
+        const uint8_t type = data[row * stride];
+        const uint8_t* in = data.data() + row * stride + 1;
+        uint8_t* line = out.data() + row * rowBytes;
+        for (size_t i = 0; i < rowBytes; ++i) {
+            const int left = i >= pixelBytes ? line[i - pixelBytes] : 0;
+            const int upLeft = i >= pixelBytes ? previous[i - pixelBytes] : 0;
+            const int up = previous[i];
+            int predicted = 0;
+            switch (type) {
+            case 0:
+                break;
+            case 1:
+                predicted = left;
+                break;
+            case 2:
+                predicted = up;
+                break;
+            case 3:
+                predicted = (left + up) / 2;
+                break;
+            case 4:
+                predicted = Paeth(left, up, upLeft);
+                break;
+            default:
+                return false;
+            }
+            line[i] = static_cast<uint8_t>(in[i] + predicted);
+        }
+        std::copy(line, line + rowBytes, previous.begin());
+    }
+    data = std::move(out);
+    return true;
+}
+
+// Eight-bit samples only: each is the difference to the same component of the pixel before.
+bool UndoTiffPredictor(size_t rowBytes, size_t pixelBytes, std::vector<uint8_t>& data) {
+    for (size_t start = 0; start < data.size(); start += rowBytes) {
+        const size_t end = std::min(data.size(), start + rowBytes);
+        for (size_t i = start + pixelBytes; i < end; ++i) {
+            data[i] = static_cast<uint8_t>(data[i] + data[i - pixelBytes]);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool UndoPdfPredictor(const PdfPredictor& predictor, std::vector<uint8_t>& data) {
+    if (predictor.predictor == 1) {
+        return true;
+    }
+    const int bits = predictor.bitsPerComponent;
+    if (predictor.columns < 1 || predictor.columns > MaxPredictorColumns || predictor.colors < 1 ||
+        predictor.colors > MaxPredictorColors ||
+        (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)) {
+        return false;
+    }
+    const size_t rowBits = static_cast<size_t>(predictor.columns) *
+                           static_cast<size_t>(predictor.colors) * static_cast<size_t>(bits);
+    const size_t rowBytes = (rowBits + 7) / 8;
+    const size_t pixelBytes = std::max<size_t>(1, static_cast<size_t>(predictor.colors * bits) / 8);
+    if (predictor.predictor >= 10 && predictor.predictor <= 15) {
+        return UndoPngPredictor(rowBytes, pixelBytes, data);
+    }
+    return predictor.predictor == 2 && bits == 8 && UndoTiffPredictor(rowBytes, pixelBytes, data);
 }
 
 } // namespace print

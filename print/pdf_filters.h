@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace print {
 
@@ -77,5 +78,17 @@ size_t DecodeRunLength(std::span<const uint8_t> input, PdfDecodeSink& sink);
 // Dispatches on the kind; 0 for a kind outside the five.
 size_t DecodePdfStream(PdfFilterKind kind, PdfLzwState& lzw, std::span<const uint8_t> input,
                        PdfDecodeSink& sink);
+
+// The /DecodeParms of a Flate or LZW filter that says how rows of samples were predicted.
+struct PdfPredictor {
+    int predictor = 1; // 1: none, 2: TIFF, 10 to 15: PNG
+    int colors = 1;
+    int bitsPerComponent = 8;
+    int columns = 1;
+};
+
+// Undoes the predictor over decoded data in place. False for a predictor or a sample size this
+// reader lacks and for PNG data that does not consist of whole rows.
+bool UndoPdfPredictor(const PdfPredictor& predictor, std::vector<uint8_t>& data);
 
 } // namespace print

@@ -1,6 +1,9 @@
 #include "print/pdf_input_file.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "platform/regular_file.h"
 
 namespace print {
 namespace {
@@ -18,7 +21,8 @@ PdfInputFile::~PdfInputFile() {
 
 bool PdfInputFile::Open(const std::string& path) {
     Close();
-    m_file = std::fopen(path.c_str(), "rb");
+    // A pipe would block the open, a device would never end.
+    m_file = platform::OpenRegularFileStream(path);
     if (m_file == nullptr) {
         return false;
     }
@@ -31,11 +35,21 @@ bool PdfInputFile::Open(const std::string& path) {
     return Fill(0);
 }
 
+void PdfInputFile::OpenBytes(std::vector<uint8_t> bytes) {
+    Close();
+    m_size = static_cast<int64_t>(bytes.size());
+    m_window = std::move(bytes);
+    m_budget = m_size * BudgetFactor + BudgetAllowance;
+    m_readError = false;
+    m_inMemory = true;
+}
+
 void PdfInputFile::Close() {
     if (m_file != nullptr) {
         std::fclose(m_file);
         m_file = nullptr;
     }
+    m_inMemory = false;
     m_window.clear();
     m_windowStart = 0;
     m_position = 0;
@@ -61,7 +75,7 @@ void PdfInputFile::Unget() {
 }
 
 bool PdfInputFile::Seek(int64_t offset) {
-    if (m_file == nullptr || offset < 0 || offset > m_size) {
+    if (!IsOpen() || offset < 0 || offset > m_size) {
         return false;
     }
     if (offset >= m_windowStart &&
@@ -91,9 +105,13 @@ bool PdfInputFile::Fill(int64_t offset) {
 }
 
 bool PdfInputFile::ReadAt(int64_t offset, uint8_t* data, size_t count) {
-    if (m_file == nullptr || offset < 0 || offset > m_size ||
+    if (!IsOpen() || offset < 0 || offset > m_size ||
         static_cast<int64_t>(count) > m_size - offset) {
         return false;
+    }
+    if (m_inMemory) {
+        std::copy_n(m_window.begin() + offset, count, data);
+        return true;
     }
     if (fseeko(m_file, offset, SEEK_SET) != 0) {
         return false;

@@ -24,8 +24,10 @@ public:
     PdfInputFile& operator=(const PdfInputFile&) = delete;
 
     bool Open(const std::string& path);
+    // Reads bytes held in memory (an object stream's decoded objects) as a file of their own.
+    void OpenBytes(std::vector<uint8_t> bytes);
     void Close();
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_file != nullptr || m_inMemory; }
 
     // The next byte, or EndOfFile at the end, on a read error or when the budget is spent.
     int Get() {
@@ -58,6 +60,7 @@ private:
     int64_t m_size = 0;
     int64_t m_budget = 0;
     bool m_readError = false;
+    bool m_inMemory = false; // the window holds the whole input
 };
 
 } // namespace print

@@ -174,6 +174,11 @@ uint64_t CPdfObjectList::Key(int32_t number, int32_t generation) {
            static_cast<uint32_t>(generation);
 }
 
+bool HasPdfObjectType(const CPdfObject& object, std::string_view type) {
+    const CPdfItem* item = object.FindKey("/Type");
+    return item != nullptr && item->GetName() == type;
+}
+
 void CPdfObjectList::Add(std::unique_ptr<CPdfObject> object) {
     m_index.emplace(Key(object->m_number, object->m_generation), object.get());
     m_objects.push_back(std::move(object));

@@ -184,6 +184,9 @@ private:
     size_t m_scanPosition = 0;
 };
 
+// True when the object's /Type is the name (with its slash).
+bool HasPdfObjectType(const CPdfObject& object, std::string_view type);
+
 // The document's objects in the order the cross-reference listed them, with an index by number
 // and generation in which the first object listed wins.
 class CPdfObjectList {

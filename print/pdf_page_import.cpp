@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace print {
@@ -46,7 +48,13 @@ int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int page
     database.SetPlotUnits(1.0, 1.0, 1.0);
     dwg::SetExportDashPatterns(settings.dashPatterns);
     DatabaseSink sink(database);
-    PdfContentInterpreter interpreter(document, settings, sink);
+    PdfImportSettings bounded = settings;
+    if (bounded.maxElements == 0) {
+        std::error_code error;
+        const uintmax_t fileBytes = std::filesystem::file_size(path, error);
+        bounded.maxElements = PdfPageElementAllowance(error ? 0 : fileBytes);
+    }
+    PdfContentInterpreter interpreter(document, bounded, sink);
     if (interpreter.InterpretPdfPage(content, frame) != 0) {
         return -1;
     }

@@ -287,6 +287,9 @@ PdfReader::XrefTrailer PdfReader::ReadXrefTrailer(PdfInputFile& file, int64_t tr
         } else if (token == "/Prev") {
             ReadPdfFileToken(file, token, PdfFileBufferSize);
             trailer.previous = LeadingInteger(token);
+        } else if (token == "/XRefStm") {
+            ReadPdfFileToken(file, token, PdfFileBufferSize);
+            trailer.xrefStream = LeadingInteger(token);
         } else if (token == "/Root") {
             ReadPdfFileToken(file, token, PdfFileBufferSize);
             trailer.rootNumber = ClampToInt32(LeadingInteger(token));
@@ -301,6 +304,7 @@ int16_t PdfReader::ReadPdfXref(PdfInputFile& file, std::vector<int32_t>& numbers
                                int32_t& rootGeneration) {
     numbers.clear();
     offsets.clear();
+    m_compressedObjects.clear();
     rootNumber = 0;
     rootGeneration = 0;
     std::string line;
@@ -317,10 +321,17 @@ int16_t PdfReader::ReadPdfXref(PdfInputFile& file, std::vector<int32_t>& numbers
     bool encrypted = false;
     while (visited.insert(section).second) {
         int64_t trailerOffset = 0;
-        if (!ReadXrefSection(file, section, numbers, offsets, trailerOffset)) {
+        XrefTrailer trailer;
+        if (ReadXrefSection(file, section, numbers, offsets, trailerOffset)) {
+            trailer = ReadXrefTrailer(file, trailerOffset);
+            // A hybrid file lists its compressed objects in a stream besides the classic section.
+            XrefTrailer hybrid;
+            if (trailer.xrefStream > 0 && visited.insert(trailer.xrefStream).second) {
+                ReadXrefStream(file, trailer.xrefStream, numbers, offsets, hybrid);
+            }
+        } else if (!ReadXrefStream(file, section, numbers, offsets, trailer)) {
             return RepairPdfXref(file, numbers, offsets, rootNumber, rootGeneration);
         }
-        XrefTrailer trailer = ReadXrefTrailer(file, trailerOffset);
         encrypted = encrypted || trailer.encrypted;
         // The newest trailer names the catalog; older ones describe earlier states of the file.
         if (rootNumber == 0) {

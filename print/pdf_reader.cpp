@@ -27,11 +27,6 @@ void ApplyBox(std::array<double, 4>& box, const CPdfArray& values) {
     }
 }
 
-bool HasType(const CPdfObject& object, std::string_view type) {
-    const CPdfItem* item = object.FindKey("/Type");
-    return item != nullptr && item->GetName() == type;
-}
-
 // The codes /Differences renames: a number sets the next code, each name after it takes one code.
 void ApplyDifferences(const CPdfArray& differences, std::vector<uint16_t>& characters) {
     int32_t code = -1;
@@ -99,17 +94,14 @@ void PdfReader::ClearDocument() {
     m_pageGenerations.clear();
     m_pageRotation = 0.0;
     m_decodedTotal = 0;
+    m_compressedObjects.clear();
+    m_structureUnreadable = false;
 }
 
-// Files whose objects sit in object streams or whose cross-reference is a stream are outside
-// what this reader handles; when their pages cannot be found the user is told so.
+// A file whose cross-reference or object streams could not be decoded hides its objects; when
+// its pages cannot be found the user is told so.
 int16_t PdfReader::FailOpen() const {
-    for (size_t i = 0; i < m_objects.size(); ++i) {
-        if (HasType(m_objects[i], "/XRef") || HasType(m_objects[i], "/ObjStm")) {
-            return PdfOpenUnsupportedStructure;
-        }
-    }
-    return PdfOpenFailed;
+    return m_structureUnreadable ? PdfOpenUnsupportedStructure : PdfOpenFailed;
 }
 
 int16_t PdfReader::OpenPdf(const std::string& path, std::vector<uint8_t>& content, PdfPageBox& box,
@@ -147,6 +139,7 @@ int16_t PdfReader::OpenPage(const std::string& path, std::vector<uint8_t>& conte
             m_objects.Add(std::move(object));
         }
     }
+    ExpandObjectStreams(file);
     const CPdfObject* catalog = FindPdfObject(rootNumber, rootGeneration);
     if (catalog == nullptr) {
         return FailOpen();
@@ -212,9 +205,10 @@ void PdfReader::CollectPages(const CPdfDictionary& pages, std::unordered_set<uin
                      .second) {
                 continue;
             }
-            if (HasType(*object, "/Page")) {
+            if (HasPdfObjectType(*object, "/Page")) {
                 AppendPage(object->m_number, object->m_generation);
-            } else if (HasType(*object, "/Pages") && object->GetFirstDictionary() != nullptr) {
+            } else if (HasPdfObjectType(*object, "/Pages") &&
+                       object->GetFirstDictionary() != nullptr) {
                 CollectPages(*object->GetFirstDictionary(), visited, depth + 1);
             }
         }
@@ -225,7 +219,7 @@ void PdfReader::CollectPages(const CPdfDictionary& pages, std::unordered_set<uin
 void PdfReader::ScanPdfPagesByType() {
     for (size_t i = 0; i < m_objects.size(); ++i) {
         const CPdfObject& object = m_objects[i];
-        if (!HasType(object, "/Page")) {
+        if (!HasPdfObjectType(object, "/Page")) {
             continue;
         }
         if (const CPdfArray* mediaBox = AsPdfArray(object.FindKey("/MediaBox"))) {
@@ -404,12 +398,43 @@ int16_t PdfReader::DecodePdfStreamObject(CPdfObject& object, PdfInputFile& file)
         if (kind == PdfFilterNone) {
             return 0;
         }
-        if (!DecodeStep(*stream, kind)) {
+        if (!DecodeStep(*stream, kind) || !UndoPredictor(object, next - 1, kind, *stream)) {
             return -1;
         }
         name = filters != nullptr && next < filters->GetCount() ? filters->GetAt(next)->GetName()
                                                                 : std::string();
     }
+}
+
+// The decode parameters of filter index: a dictionary, or one of an array parallel to the
+// filters. Only Flate and LZW data carry a predictor.
+bool PdfReader::UndoPredictor(const CPdfObject& object, size_t index, PdfFilterKind kind,
+                              CPdfStream& stream) {
+    if (kind != PdfFilterFlate && kind != PdfFilterLzw) {
+        return true;
+    }
+    const CPdfItem* parameters = object.FindKey("/DecodeParms");
+    const CPdfArray* list = AsPdfArray(parameters);
+    const CPdfDictionary* dictionary = AsPdfDictionary(
+        list != nullptr ? (index < list->GetCount() ? list->GetAt(index) : nullptr) : parameters);
+    if (dictionary == nullptr) {
+        return true;
+    }
+    const auto value = [&](std::string_view key, int fallback) {
+        const CPdfItem* item = dictionary->Lookup(key);
+        return item != nullptr ? PdfNumberToInt(item->GetNumber()) : fallback;
+    };
+    const PdfPredictor predictor{value("/Predictor", 1), value("/Colors", 1),
+                                 value("/BitsPerComponent", 8), value("/Columns", 1)};
+    if (predictor.predictor == 1) {
+        return true;
+    }
+    std::vector<uint8_t> data = stream.GetData();
+    if (!UndoPdfPredictor(predictor, data)) {
+        return false;
+    }
+    stream.SetData(std::move(data));
+    return true;
 }
 
 bool PdfReader::DecodeStep(CPdfStream& stream, PdfFilterKind kind) {

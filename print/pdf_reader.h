@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -103,11 +104,23 @@ private:
         int32_t rootGeneration = 0;
         bool encrypted = false;
         bool endOfFile = false;
+        int64_t xrefStream = 0; // /XRefStm of a hybrid file's classic trailer
     };
 
     bool ReadXrefSection(PdfInputFile& file, int64_t offset, std::vector<int32_t>& numbers,
                          std::vector<int64_t>& offsets, int64_t& trailerOffset);
     XrefTrailer ReadXrefTrailer(PdfInputFile& file, int64_t trailerOffset);
+    // A cross-reference stream at the offset: its objects at top level into numbers and offsets,
+    // those inside object streams into m_compressedObjects, its dictionary into the trailer.
+    // False when no cross-reference stream could be read there.
+    bool ReadXrefStream(PdfInputFile& file, int64_t offset, std::vector<int32_t>& numbers,
+                        std::vector<int64_t>& offsets, XrefTrailer& trailer);
+    // Decodes a cross-reference or object stream; -1 (and the structure marked unreadable) when
+    // a filter is unknown or fails, for then the file's objects cannot be found.
+    int16_t DecodeStructureStream(CPdfObject& object, PdfInputFile& file);
+    // Adds the objects of every object stream among the objects read.
+    void ExpandObjectStreams(PdfInputFile& file);
+    void ExpandObjectStream(CPdfObject& stream, PdfInputFile& file);
     int16_t RepairPdfXref(PdfInputFile& file, std::vector<int32_t>& numbers,
                           std::vector<int64_t>& offsets, int32_t& rootNumber,
                           int32_t& rootGeneration);
@@ -128,9 +141,15 @@ private:
     void AppendPageContents(const CPdfObject& page, PdfInputFile& file,
                             std::vector<uint8_t>& content);
     bool DecodeStep(CPdfStream& stream, PdfFilterKind kind);
+    bool UndoPredictor(const CPdfObject& object, size_t index, PdfFilterKind kind,
+                       CPdfStream& stream);
 
     std::array<double, 4> m_runningBox{}; // left, bottom, right, top of the page-tree walk
     size_t m_decodedTotal = 0;
+    // Objects stored in object streams, by number: the number of the stream that holds each.
+    std::unordered_map<int32_t, int32_t> m_compressedObjects;
+    // A cross-reference or object stream could not be decoded.
+    bool m_structureUnreadable = false;
 };
 
 } // namespace print

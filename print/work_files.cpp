@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
+#include "platform/file_replacement.h"
+
 namespace print {
 namespace {
 
@@ -32,6 +36,18 @@ bool EnsureFolder(const std::string& folder) {
         }
     }
     return IsFolder(folder);
+}
+
+void RemoveAbandonedWorkFiles(const std::string& folder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if ((name.starts_with(ContentWorkPrefix) || name.starts_with(ResourceWorkPrefix)) &&
+            name.ends_with(".DAT")) {
+            platform::RemoveAbandonedFile(it->path());
+        }
+    }
 }
 
 void RemoveWorkFile(std::string& path) {

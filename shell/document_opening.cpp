@@ -1,6 +1,7 @@
 #include "shell/document_opening.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -199,6 +200,8 @@ int16_t ExtentsFailure(int16_t result) {
         return exchange::DxfReadNotDxf;
     case exchange::DxfExtentsCutOff:
         return exchange::DxfReadCutOff;
+    case exchange::DxfExtentsBinary:
+        return exchange::DxfReadBinaryDxf;
     default:
         return exchange::DxfReadFailed;
     }
@@ -212,19 +215,27 @@ exchange::ExchangeProgressTarget ProgressTarget(const OpenOptions& options,
 
 // The bridge's import under the file-read busy dialog; the new drawing is dropped on a cancel,
 // whatever the reader had read.
+// A file whose reading runs out of memory ends that read with the memory box; the drawings that
+// are open, and the program, go on.
 int16_t ImportUnderDialog(const exchange::ImportRequest& request, const OpenOptions& options) {
     DialogRead dialog(options.reading);
-    int16_t result = exchange::ImportExchangeFile(request);
+    int16_t result = exchange::ExchangeFailed;
+    try {
+        result = exchange::ImportExchangeFile(request);
+    } catch (const std::bad_alloc&) {
+        result = files::NoMemoryError;
+    }
     if (dialog.End() && result == exchange::ExchangeDone) {
         result = exchange::ExchangeCancelled;
     }
     return result;
 }
 
-// Why a DXF read failed, as the line before the path; empty when there is nothing more to say
-// than that the file could not be opened.
+// Why a DXF read failed.
 std::string_view DxfFailureReason(int16_t result) {
     switch (result) {
+    case exchange::DxfReadBinaryDxf:
+        return settings::ShellText(settings::BinaryDxfText);
     case exchange::DxfReadNotDxf:
         return settings::ShellText(settings::NotDxfFileText);
     case exchange::DxfReadCutOff:
@@ -235,9 +246,20 @@ std::string_view DxfFailureReason(int16_t result) {
         return settings::ShellText(settings::DxfDrawingFullText);
     case exchange::DxfReadTooMuchWork:
         return settings::ShellText(settings::DxfTooMuchWorkText);
+    case files::NoMemoryError:
+        return settings::DialogText(settings::ErrorCodeTextId(files::NoMemoryError));
     default:
         return {};
     }
+}
+
+// Why a DWG or DXF read failed, as the line before the path; empty when there is nothing more
+// to say than that the file could not be opened.
+std::string FailureReason(int16_t result, const exchange::ImportReport& report) {
+    if (!report.refusedRelease.empty()) {
+        return settings::FormatShellText(settings::DwgReleaseNotReadText, report.refusedRelease);
+    }
+    return std::string(DxfFailureReason(result));
 }
 
 // "HATCH 12, IMAGE 1 ...": the kinds passed over with their counts; empty when there were none.
@@ -306,9 +328,9 @@ OpenResult OpenExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& o
         return {};
     }
     if (result != exchange::DxfReadDone) {
-        std::string_view reason = DxfFailureReason(result);
+        const std::string reason = FailureReason(result, report);
         return Refused(settings::OpenFailedText,
-                       (reason.empty() ? "" : std::string(reason) + "\n") + plan.path.string());
+                       (reason.empty() ? "" : reason + "\n") + plan.path.string());
     }
     FinishOpen(*document);
     // The drawing is new: it has no file of its own until it is saved under a name.
@@ -336,13 +358,18 @@ int ChoosePdfPage(const std::string& path, const OpenOptions& options) {
     return options.choosePdfPage ? std::clamp(options.choosePdfPage(count), 0, count) : 1;
 }
 
-// A PDF page that did not open: the reader's message for an encrypted file or one it cannot
-// read, the read error for every other failure (also a page whose content ran short).
+// A PDF page that did not open: what stopped it for an encrypted file and for one whose objects
+// lie in streams the reader cannot decode, the read error for every other failure (also a page
+// whose content ran short).
 OpenResult PdfRefused(int result, const std::string& path) {
-    const int code =
-        result == print::PdfOpenEncrypted || result == print::PdfOpenUnsupportedStructure
-            ? result
-            : files::ReadFailedError;
+    if (result == print::PdfOpenUnsupportedStructure) {
+        return Refused(settings::OpenFailedText,
+                       std::string(settings::ShellText(settings::PdfObjectsUnreadableText)) +
+                           "\n" + path);
+    }
+    const int code = result == print::PdfOpenEncrypted || result == files::NoMemoryError
+                         ? result
+                         : files::ReadFailedError;
     return Refused(settings::OpenFailedText,
                    std::string(settings::DialogText(settings::ErrorCodeTextId(code))) + "\n" +
                        path);
@@ -397,8 +424,7 @@ int16_t ReadExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& opti
         request.placementMode = exchange::ShiftExactExtents;
     } else {
         exchange::DxfExtentsResult extents;
-        const int16_t result =
-            exchange::ReadDxfExtents(request.path, true, extents, request.sheet);
+        const int16_t result = exchange::ReadDxfExtents(request.path, true, extents, request.sheet);
         if (result != exchange::DxfExtentsDone) {
             return ExtentsFailure(result);
         }
@@ -406,6 +432,7 @@ int16_t ReadExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& opti
         request.placementMode = exchange::ShiftPrescanExtents;
     }
     request.fitSheet = options.fullScale || request.sheet.extentsEmpty;
+    request.fitSheetWhenOutside = true;
     return ImportUnderDialog(request, options);
 }
 
@@ -475,9 +502,11 @@ std::unique_ptr<Document> LoadSymbolDocument(const fs::path& library, int slot,
     return document;
 }
 
-OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
-                        const OpenOptions& options) {
-    const files::OpenPlan plan = files::PlanOpen(path);
+namespace {
+
+OpenResult OpenByRoute(const files::OpenPlan& plan, const model::FontCatalog& fonts,
+                       const OpenOptions& options) {
+    const fs::path& path = plan.path;
     switch (plan.route) {
     case files::OpenRoute::NativeDrawing:
     case files::OpenRoute::AutoSaveBackup:
@@ -495,6 +524,23 @@ OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
         break;
     }
     return Refused(settings::FormatNotYetOpenableText, path.string());
+}
+
+} // namespace
+
+// Whatever reader runs out of memory, that open ends with the memory box; the open drawings and
+// the program go on.
+OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
+                        const OpenOptions& options) {
+    const files::OpenPlan plan = files::PlanOpen(path);
+    try {
+        return OpenByRoute(plan, fonts, options);
+    } catch (const std::bad_alloc&) {
+        return Refused(
+            settings::OpenFailedText,
+            std::string(settings::DialogText(settings::ErrorCodeTextId(files::NoMemoryError))) +
+                "\n" + path.string());
+    }
 }
 
 OpenResult RecoverAutoSaveDocument(const fs::path& autoSaveFile, const model::FontCatalog& fonts,

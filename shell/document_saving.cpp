@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "cam/machine_reach.h"
 #include "cam/nc_export.h"
@@ -239,6 +242,22 @@ bool PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target) {
     return true;
 }
 
+bool SameContents(const fs::path& a, const fs::path& b) {
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    std::vector<char> left(1 << 16);
+    std::vector<char> right(left.size());
+    while (first && second) {
+        first.read(left.data(), static_cast<std::streamsize>(left.size()));
+        second.read(right.data(), static_cast<std::streamsize>(right.size()));
+        if (first.gcount() != second.gcount() ||
+            !std::equal(left.begin(), left.begin() + first.gcount(), right.begin())) {
+            return false;
+        }
+    }
+    return first.eof() && second.eof();
+}
+
 bool HasSeveralNames(const fs::path& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
@@ -308,8 +327,15 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
     const int16_t written = Write(plan.writer, plan.writeName, plan.target, document,
                                   plan.displayedDataOnly, settings, warning);
     if (written != files::DrawingWritten) {
+        // When the failed writer cut the target short, the held copy is all that is left of the
+        // previous content: it stays, as the backup (or under its hidden name when even that
+        // rename fails).
         if (backup == BackupRoad::Copy) {
-            unlink(held.c_str());
+            if (SameContents(held, plan.placed)) {
+                unlink(held.c_str());
+            } else {
+                rename(held.c_str(), TildeName(plan.placed).c_str());
+            }
         }
         KeepOwnLock(document, own);
         questions.ShowMessage(WriteErrorMessage(written));

@@ -27,6 +27,7 @@
 #include "engine/settings/shell_texts.h"
 #include "exchange/bridge/exchange_bridge.h"
 #include "exchange/dxf12/dxf_header_extents.h"
+#include "exchange/gerber/nkl_import.h"
 #include "platform/profile.h"
 #include "shell/exchange_settings.h"
 #include "shell/gerber_settings.h"
@@ -270,12 +271,12 @@ model::WindowRect LinesBox(const std::vector<ElementRecord>& lines) {
     return box;
 }
 
-// The plotter file's moves without the pen-up lead-in, centred on the paper and joined to the
-// machining path, whose own elements stay where they are.
 int ImportPlotterFile(const ImportCommandContext& c, const std::string& path) {
     std::vector<ElementRecord> lines;
-    if (!c.readPlotterFile || c.readPlotterFile(path, lines) != 0) {
-        model::ActiveDrawingHost().ShowErrorCode(files::ReadFailedError);
+    const int16_t read =
+        c.readPlotterFile ? c.readPlotterFile(path, lines) : files::ReadFailedError;
+    if (read != 0) {
+        model::ActiveDrawingHost().ShowErrorCode(PlotterReadErrorCode(read));
         return EndImport(c);
     }
     const auto drawn = std::find_if(lines.begin(), lines.end(), [](const ElementRecord& line) {
@@ -364,6 +365,22 @@ int PlaceAgain(const ImportCommandContext& c, int16_t event) {
 }
 
 } // namespace
+
+// The error box of a plotter file that was not read: the drawing-full box past the work budget,
+// the memory box, else the read error.
+int PlotterReadErrorCode(int16_t result) {
+    switch (result) {
+    case exchange::NklImportTooMuch:
+        return files::DrawingFullError;
+    case exchange::NklImportNoMemory:
+        return files::NoMemoryError;
+    default:
+        return files::ReadFailedError;
+    }
+}
+
+// The plotter file's moves without the pen-up lead-in, centred on the paper and joined to the
+// machining path, whose own elements stay where they are.
 
 bool IsDxfPath(std::string_view path) {
     return files::ExtensionEquals(path, "DXF");

@@ -74,6 +74,10 @@ public:
 using PlotterFileReader =
     std::function<int16_t(const std::string& path, std::vector<model::ElementRecord>& lines)>;
 
+// The error box of a plotter file the reader did not read: the drawing-full box past the work
+// budget, the memory box, else the read error.
+int PlotterReadErrorCode(int16_t result);
+
 struct ImportCommandContext {
     input::CommandHost& routing;
     // The marked points, hidden when another command takes over.

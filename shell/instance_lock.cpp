@@ -7,21 +7,38 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/app_folders.h"
+
 namespace shell {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+constexpr const char* LockFileName = "hKSCADInstance.lock";
+// Names of the private folder tried in turn: a name another user took first is passed over.
+constexpr int PrivateFolderNames = 10;
+
+} // namespace
+
 fs::path InstanceLockPath() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/') {
-        return fs::path(runtime) / "hKSCADInstance.lock";
+        return fs::path(runtime) / LockFileName;
     }
     std::error_code error;
     fs::path temporary = fs::temp_directory_path(error);
     if (error) {
         temporary = "/tmp";
     }
-    return temporary / ("hKSCADInstance-" + std::to_string(geteuid()) + ".lock");
+    const std::string base = "corvex-" + std::to_string(geteuid());
+    for (int n = 0; n < PrivateFolderNames; ++n) {
+        const fs::path folder = temporary / (n == 0 ? base : base + "." + std::to_string(n));
+        if (platform::EnsurePrivateFolder(folder)) {
+            return folder / LockFileName;
+        }
+    }
+    return temporary / base / LockFileName;
 }
 
 InstanceLock::~InstanceLock() {

@@ -8,7 +8,9 @@
 namespace shell {
 
 // The lock file of the program's single-instance lock: "hKSCADInstance.lock" in
-// $XDG_RUNTIME_DIR, or in the temporary folder under a name of the user's own when that is unset.
+// $XDG_RUNTIME_DIR, or when that is unset in a folder of the temporary folder that is private to
+// the user ("corvex-<uid>", mode 0700), so that no other user can make or hold the file; a
+// folder of that name that is not the user's own is passed over for "corvex-<uid>.1", and so on.
 std::filesystem::path InstanceLockPath();
 
 class InstanceLock {

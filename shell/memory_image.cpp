@@ -229,6 +229,16 @@ std::string TextAt(std::span<const uint8_t> bytes, size_t length) {
     return {reinterpret_cast<const char*>(bytes.data()), length};
 }
 
+// Copies the first length bytes of a record into its fixed-size image; false (nothing copied)
+// when the record is shorter or the image cannot hold them.
+bool CopyRecordHead(std::span<const uint8_t> in, size_t length, std::span<uint8_t> image) {
+    if (length > in.size() || length > image.size()) {
+        return false;
+    }
+    std::copy_n(in.begin(), length, image.begin());
+    return true;
+}
+
 // Reads one record of the current form; the bytes it took, 0 when it does not fit.
 size_t ParseCurrent(std::span<const uint8_t> in, ImageRecord& out) {
     if (in.size() < 4 || platform::LoadLe16(in.data()) > model::StateAdded) {
@@ -253,7 +263,9 @@ size_t ParseCurrent(std::span<const uint8_t> in, ImageRecord& out) {
         if (length == 0) {
             return 0;
         }
-        std::copy_n(in.begin(), ImageTextBytes, image.begin());
+        if (!CopyRecordHead(in, ImageTextBytes, image)) {
+            return 0;
+        }
         model::DecodeElementRecord(std::span(image).first(model::TextRecordBytes), out.record);
         out.record.text.stringId = 0;
         out.record.text.string = TextAt(in.subspan(ImageTextBytes), length);
@@ -267,7 +279,9 @@ size_t ParseCurrent(std::span<const uint8_t> in, ImageRecord& out) {
         if (size == 0 || size > in.size() - ImageBitmapBytes) {
             return 0;
         }
-        std::copy_n(in.begin(), ImageBitmapBytes, image.begin());
+        if (!CopyRecordHead(in, ImageBitmapBytes, image)) {
+            return 0;
+        }
         model::DecodeElementRecord(std::span(image).first(model::BitmapRecordBytes), out.record);
         const auto data = in.subspan(ImageBitmapBytes, size);
         out.bitmap.assign(data.begin(), data.end());
@@ -287,7 +301,10 @@ size_t ParsePacked(std::span<const uint8_t> in, ImageRecord& out) {
     }
     const uint16_t attributes = platform::LoadLe16(in.data());
     const auto type = static_cast<ElementType>((attributes >> files::PackedTypeShift) & 3);
-    std::array<uint8_t, files::PackedTextBytes> image{};
+    // Room for the longest packed record, the arc's.
+    std::array<uint8_t,
+               std::max({files::PackedLineBytes, files::PackedArcBytes, files::PackedTextBytes})>
+        image{};
     files::PackedElementRecord packed;
     std::string text;
     size_t taken = 0;
@@ -295,10 +312,9 @@ size_t ParsePacked(std::span<const uint8_t> in, ImageRecord& out) {
     case ElementType::Line:
     case ElementType::Arc: {
         taken = files::PackedRecordLength(type);
-        if (in.size() < taken) {
+        if (!CopyRecordHead(in, taken, image)) {
             return 0;
         }
-        std::copy_n(in.begin(), taken, image.begin());
         break;
     }
     case ElementType::Text: {
@@ -309,7 +325,9 @@ size_t ParsePacked(std::span<const uint8_t> in, ImageRecord& out) {
         if (length == 0) {
             return 0;
         }
-        std::copy_n(in.begin(), OldImageTextBytes, image.begin());
+        if (!CopyRecordHead(in, OldImageTextBytes, image)) {
+            return 0;
+        }
         text = TextAt(in.subspan(OldImageTextBytes), length);
         taken = OldImageTextBytes + length + 1;
         break;

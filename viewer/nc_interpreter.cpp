@@ -35,6 +35,10 @@ constexpr uint8_t DefaultTool = 1;
 constexpr double MinScale = 0.00001;
 constexpr double MaxScale = 999.999;
 constexpr double MaxHoleRepeat = 9999;
+// The work budget of the holes that repeat counts add beyond the first of each block: this many
+// for a program, and this many more for every block it holds.
+constexpr int64_t RepeatHoleAllowance = 100000;
+constexpr int64_t RepeatHolesPerBlock = 100;
 // Start and end this close on both plane axes make a full circle.
 constexpr double FullCircleTolerance = 0.0001;
 constexpr double MinNcArcRadius = 0.001;
@@ -74,10 +78,12 @@ std::pair<int, int> PlaneAxes(int plane) {
 
 NcInterpreter::NcInterpreter(PathElementSink& elements, ZLevelTable& levels,
                              const NcReaderSettings& settings, int64_t workBudget)
-    : m_elements(elements), m_levels(levels), m_settings(settings), m_workLeft(workBudget) {}
+    : m_elements(elements), m_levels(levels), m_settings(settings), m_workLeft(workBudget),
+      m_repeatHolesLeft(RepeatHoleAllowance) {}
 
 NcInterpreter::BlockResult NcInterpreter::RunBlock(NcBlock& block) {
     m_state.arcWithoutCentre = false;
+    m_repeatHolesLeft += RepeatHolesPerBlock;
     if (!TakeWords(block)) {
         return BlockResult::EndOfProgram;
     }
@@ -352,6 +358,13 @@ bool NcInterpreter::RunDrillingCycle() {
         uint16_t level = static_cast<uint16_t>(m_levels.LookUpZLevel(s.commanded[AxisZ]));
         int holes = s.absolute ? 1 : static_cast<int>(std::min(repeat, MaxHoleRepeat));
         holes = std::max(holes, 1);
+        // A modal repeat count on every block of a short file would ask for millions of holes:
+        // the read ends at a block whose repeats need more than the repeat budget has left.
+        if (holes - 1 > m_repeatHolesLeft) {
+            m_tooMuchWork = true;
+            return false;
+        }
+        m_repeatHolesLeft -= holes - 1;
         for (int i = 0; i < holes; ++i) {
             double hx = x + i * s.lastXWord;
             double hy = y + i * s.lastYWord;

@@ -44,7 +44,8 @@ struct NcModalState {
 
 class NcInterpreter {
 public:
-    // TooMuchWork: the block would make more elements than the read's work budget allows.
+    // TooMuchWork: the block would make more elements than the read's work budget allows, or
+    // more repeated holes than the repeat budget has left.
     enum class BlockResult { Continue, EndOfProgram, Refused, TooMuchWork };
 
     // workBudget: the most elements the program may make.
@@ -78,6 +79,7 @@ private:
     NcModalState m_state;
     // Elements the read may still make: modal repeats can turn a few bytes into millions.
     int64_t m_workLeft = 0;
+    int64_t m_repeatHolesLeft = 0; // the holes repeat counts may still add
     bool m_tooMuchWork = false;
 };
 

@@ -1,7 +1,9 @@
 // Writing a drawing of a million mixed elements (lines, runs of joined lines, circles, arcs,
 // elliptic arcs, texts and auxiliary lines on a few layers and line types) as a DXF R12 file, in
 // megabytes of file per second. The time includes flushing the file to the disk. Beside it, the
-// limit: the same number of bytes written in 256 KB pieces through the same file replacement.
+// same drawing exported as DXF 2000 through the drawing database (build, write and the read-back
+// check of the export road), and the limit: the same number of bytes written in 256 KB pieces
+// through the same file replacement.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,7 @@
 
 #include "bench/support/bench_drawing.h"
 #include "engine/model/drawing_state.h"
+#include "exchange/bridge/exchange_bridge.h"
 #include "exchange/dxf12/dxf_r12_writer.h"
 #include "platform/file_replacement.h"
 
@@ -82,6 +85,20 @@ void BM_WriteDxfR12File(benchmark::State& state) {
     state.counters["records"] = model::GlobalDrawingState().currentElementList->recordCount;
 }
 BENCHMARK(BM_WriteDxfR12File)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_ExportDxf2000File(benchmark::State& state) {
+    bench_support::BenchDrawing drawing(Elements, MixedElement, 20);
+    bench_support::RunFileWriter(
+        state, "corvex_dxf_2000_export_bench.dxf", [](const std::string& path) {
+            exchange::ExportRequest request;
+            request.path = path;
+            request.typeId = exchange::FileTypeDxf2000Export;
+            request.layerMask = model::LayerThirdFlag;
+            return exchange::ExportDrawingFile(request) == exchange::ExchangeDone;
+        });
+    state.counters["records"] = model::GlobalDrawingState().currentElementList->recordCount;
+}
+BENCHMARK(BM_ExportDxf2000File)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_WriteSameBytes(benchmark::State& state) {
     constexpr size_t FileBytes = 160'000'000;

@@ -10,7 +10,9 @@
 
 #include "engine/display/cursor_commands.h"
 #include "engine/display/feedback_drawing.h"
+#include "engine/display/line_width_factors.h"
 #include "engine/model/drawing_state.h"
+#include "engine/settings/settings_registry.h"
 #include "platform/number_text.h"
 #include "platform/profile.h"
 #include "platform/text_to_number.h"
@@ -273,6 +275,14 @@ void SaveAttributeSettings(const AttributeSettingsCompanion& companion) {
     if (companion.save) {
         companion.save();
     }
+}
+
+void RegisterAttributeSettings(settings::SettingsRegistry& registry) {
+    const AttributeSettingsCompanion lineWidths{display::LoadLineWidthFactors,
+                                                [] { display::SaveLineWidthFactors(); }};
+    registry.Register(
+        settings::SettingsModule::Attributes, [lineWidths] { LoadAttributeSettings(lineWidths); },
+        [lineWidths] { SaveAttributeSettings(lineWidths); });
 }
 
 void PublishAttributeSettings(const AttributeSettings& settings, model::DrawingState& state) {

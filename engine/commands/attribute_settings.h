@@ -14,6 +14,10 @@ struct AttributeBlock;
 struct DrawingState;
 } // namespace model
 
+namespace settings {
+class SettingsRegistry;
+}
+
 namespace commands {
 
 constexpr int CursorStepCount = 8;
@@ -142,6 +146,10 @@ void LoadAttributeSettings(const AttributeSettingsCompanion& companion = {});
 // Unless "Attribute" of "Condition" reads "OFF" (any case), writes every key whose text changed
 // and then runs the companion's save; with "OFF" nothing at all is written.
 void SaveAttributeSettings(const AttributeSettingsCompanion& companion = {});
+
+// The slot of start-up and shut-down: the set with the display's line-width factors as its
+// companion.
+void RegisterAttributeSettings(settings::SettingsRegistry& registry);
 
 // Copies into the drawing state what the drawing model keeps of the set: the line-type pitches,
 // the dimension templates (AttributeTemplates), the current cursor step and the point-mark size.

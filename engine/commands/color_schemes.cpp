@@ -339,6 +339,22 @@ void ColorSchemeList::Apply(ScreenColorSink& screen) const {
     ApplyColorScheme(AppliedColors(), screen);
 }
 
+void LoadStartupColorSettings() {
+    LoadColorSettings();
+    DisplayColorTable& table = GlobalDisplayColorTable();
+    const bool chosenInSettings =
+        !platform::ProfileGetText(ColorSection, SelectColorKey, "", SchemeTextBytes).empty();
+    const std::string applied = platform::ProfileGetText(ColorSection, SelectKey, "", 16);
+    if (!chosenInSettings && !applied.empty()) {
+        const ColorSchemeList list = ColorSchemeList::Load();
+        const int number = platform::TextToInt(applied);
+        if (number >= 0 && number < list.Count()) {
+            table.colors = list.Scheme(number).colors;
+        }
+    }
+    SetDisplayColors(table);
+}
+
 void ApplyColorScheme(const DisplayColors& colors, ScreenColorSink& screen) {
     DisplayColorTable& table = GlobalDisplayColorTable();
     table.colors = colors;

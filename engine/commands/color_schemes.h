@@ -122,6 +122,11 @@ private:
     int m_selected = 1;
 };
 
+// The colours of program start into the table and the display (before the pens are made): the
+// set "SelectColor" names (LoadColorSettings); while that key is unset, the scheme the colour
+// dialog applied last ("SelectCustom", 0 its working colours), when it applied one.
+void LoadStartupColorSettings();
+
 // ApplyColorScheme: the colours become the table, go to the display and are shown.
 void ApplyColorScheme(const DisplayColors& colors, ScreenColorSink& screen);
 

@@ -56,11 +56,18 @@ void LoadColorSettings() {
     GlobalDisplayColorTable().colors = BuiltInColorSet(white);
 }
 
-void PublishDisplayColors(const DisplayColorTable& table) {
+void SetDisplayColors(const DisplayColorTable& table) {
     display::DisplayLayer& layer = display::Layer();
     for (int slot = 0; slot < ScreenColorSlotCount; ++slot) {
         layer.screenColors[slot] = table.colors[slot];
     }
+    for (int slot = CursorSlot; slot < DisplayColorCount; ++slot) {
+        layer.feedbackColors[slot - CursorSlot] = table.colors[slot];
+    }
+}
+
+void PublishDisplayColors(const DisplayColorTable& table) {
+    SetDisplayColors(table);
     display::DeleteDisplayPens();
     display::CreateDisplayPens();
 }

@@ -57,7 +57,10 @@ public:
 // black-background set).
 void LoadColorSettings();
 
-// Hands slots 0 to 13 to the display and makes its pens again.
+// Hands slots 0 to 13 to the display as its screen colours and slots 14 to 17 as its first four
+// feedback colours (cursor, rubber band, temporary lines, grid), without making pens.
+void SetDisplayColors(const DisplayColorTable& table);
+// SetDisplayColors, then makes the display's pens again.
 void PublishDisplayColors(const DisplayColorTable& table);
 
 // At start-up and after the general settings changed "SelectColor": loads the set, hands it to

@@ -161,6 +161,14 @@ bool ImportOrientationModel::PreviewHasLayer(int preview) const {
            LayerOfPreview(preview) < model::LayerCount;
 }
 
+std::string ImportOrientationModel::LayerNameOfPreview(int preview) const {
+    if (!PreviewHasLayer(preview)) {
+        return {};
+    }
+    const auto& names = model::GlobalDrawingState().document.layerNames;
+    return std::string(names[static_cast<size_t>(LayerOfPreview(preview))].View());
+}
+
 bool ImportOrientationModel::PreviewChecked(int preview) const {
     return PreviewHasLayer(preview) && m_flags[LayerOfPreview(preview)] != 0;
 }
@@ -204,6 +212,9 @@ platform::RasterDevice ImportOrientationModel::RenderLayer(int layer, int width,
     model::DrawingState& s = model::GlobalDrawingState();
     ElementCountScope walk(m_list, m_end);
     AllLayersShown shown(s.document.layerDisplay);
+    // The program's own screen colours and detailed display would draw nothing on the preview's
+    // background; the previews draw as the symbol icons do.
+    const files::IconColours colours;
     display::ViewTransform view = PreviewView(s, m_window, width, height);
     files::IconRendering rendering(image, view, display::PointMarkHatchedBitmaps);
     model::DrawRequest request = s.defaultDrawRequest;

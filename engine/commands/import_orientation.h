@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "engine/files/stock_file.h"
 #include "engine/model/drawing_state.h"
@@ -59,6 +60,9 @@ public:
     // The layer word preview i shows, and whether it is one (words above 127 leave it empty).
     int LayerOfPreview(int preview) const { return ImportPreviewsPerRow * m_scroll + preview; }
     bool PreviewHasLayer(int preview) const;
+    // The name of the layer preview i shows, in code page 932, as the drawing's layer table
+    // holds it; empty for a preview without a layer.
+    std::string LayerNameOfPreview(int preview) const;
     bool PreviewChecked(int preview) const;
     void SetPreviewChecked(int preview, bool checked);
     const files::StockLayerSelection& LayerFlags() const { return m_flags; }

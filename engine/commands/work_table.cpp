@@ -19,6 +19,7 @@ constexpr std::string_view AuthorKey = "OpenTable";
 constexpr size_t AttributeBufferBytes = 256;
 constexpr size_t AuthorBufferBytes = files::AuthorBytes + 1;
 constexpr int AttributeDecimals = 6;
+constexpr int AnySizeMachine = -1;
 
 std::vector<std::string_view> SplitFields(std::string_view text) {
     std::vector<std::string_view> fields;
@@ -90,7 +91,9 @@ model::DrawingHeader WorkTableHeader() {
 int NewDrawingFromWorkTable(std::string_view title, files::MachineList& machines,
                             NewDrawingDialogRunner& dialog) {
     const model::DrawingHeader header = WorkTableHeader();
-    const int machine = platform::ProfileGetInt(WorkTableSection, ModelNoKey, 0);
+    // Until a machine was chosen once the dialog offers "任意" with the work table's sheet (A3),
+    // rather than the work area of whichever machine the machine list names first.
+    const int machine = platform::ProfileGetInt(WorkTableSection, ModelNoKey, AnySizeMachine);
     files::NewDrawingDialogModel model(machines, header, machine, std::string(title),
                                        model::GlobalDrawingState().defaultLayerNames);
     if (!dialog.Run(model)) {

@@ -42,10 +42,10 @@ void ApplySheetAttribute(std::string_view text, model::DrawingHeader& header);
 // The "Attribute" text of a header's sheet.
 std::string FormatSheetAttribute(const model::DrawingHeader& header);
 
-// Prepares the header, runs the dialog with the machine chosen last and, on OK, keeps the
-// dialog's drawing as the template of new documents and stores the machine. 0 when the user
-// confirmed (a new document is to be opened), 1 when the dialog was cancelled: then nothing of the
-// work table or the template changes.
+// Prepares the header, runs the dialog with the machine chosen last ("任意" while none was) and,
+// on OK, keeps the dialog's drawing as the template of new documents and stores the machine. 0
+// when the user confirmed (a new document is to be opened), 1 when the dialog was cancelled: then
+// nothing of the work table or the template changes.
 int NewDrawingFromWorkTable(std::string_view title, files::MachineList& machines,
                             NewDrawingDialogRunner& dialog);
 // Stores the sheet and author of the new document's header: "Attribute" and "OpenTable".

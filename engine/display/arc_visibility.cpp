@@ -43,6 +43,29 @@ bool ArcBoxMeetsWindow(const ScreenArc& arc, const model::WindowRect& window) {
            arc.cy + reachY >= window.y0 && arc.cy - reachY <= window.y1;
 }
 
+bool WindowInsideArc(const ScreenArc& arc, const model::WindowRect& window) {
+    if (!(std::fabs(arc.ra) > 0) || !(std::fabs(arc.rb) > 0) || !(std::fabs(arc.scaleX) > 0) ||
+        !(std::fabs(arc.scaleY) > 0)) {
+        return false;
+    }
+    const double c = std::cos(arc.rotation * RadiansPerDegree);
+    const double s = std::sin(arc.rotation * RadiansPerDegree);
+    // The ellipse's inside is convex: the window is in it when its four corners are, seen in the
+    // frame where the ellipse is the unit circle (with a margin for the rounding of that frame).
+    const double xs[] = {window.x0, window.x1, window.x1, window.x0};
+    const double ys[] = {window.y0, window.y0, window.y1, window.y1};
+    for (int i = 0; i < 4; ++i) {
+        const double dx = (xs[i] - arc.cx) / arc.scaleX;
+        const double dy = (ys[i] - arc.cy) / arc.scaleY;
+        const double u = (dx * c + dy * s) / arc.ra;
+        const double v = (dy * c - dx * s) / arc.rb;
+        if (!(u * u + v * v < 1 - 1e-9)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 ArcAngleRange VisibleArcAngles(const ScreenArc& arc, const model::WindowRect& window) {
     const bool holdsCentre =
         arc.cx >= window.x0 && arc.cx <= window.x1 && arc.cy >= window.y0 && arc.cy <= window.y1;

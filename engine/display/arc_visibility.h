@@ -45,6 +45,10 @@ private:
 // True when the arc's bounding box (of its full ellipse) meets the window.
 bool ArcBoxMeetsWindow(const ScreenArc& arc, const model::WindowRect& window);
 
+// True when the window lies wholly inside the arc's full ellipse, so that no point of the arc can
+// reach it: a huge circle around the view is drawn as nothing, not stepped around its whole turn.
+bool WindowInsideArc(const ScreenArc& arc, const model::WindowRect& window);
+
 // The angles under which the window is seen from the arc's centre; every angle when the window
 // holds the centre or the radii are degenerate.
 ArcAngleRange VisibleArcAngles(const ScreenArc& arc, const model::WindowRect& window);

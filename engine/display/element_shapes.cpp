@@ -398,7 +398,7 @@ void ElementWalk::DrawArcWorld(bool dashed) {
     const bool culls = IsDrawing() && !searchesLabel;
     const model::WindowRect seen = Widened(m_pixel.Rect(), ArcWindowMargin);
     const ScreenArc screenArc{cx, cy, tail.ra, tail.rb, tail.rotation, scaleX, scaleY};
-    if (culls && !ArcBoxMeetsWindow(screenArc, seen)) {
+    if (culls && (!ArcBoxMeetsWindow(screenArc, seen) || WindowInsideArc(screenArc, seen))) {
         return;
     }
     const ArcAngleRange visible = culls ? VisibleArcAngles(screenArc, seen) : ArcAngleRange();

@@ -54,6 +54,8 @@ constexpr int NoMemoryError = -11;
 constexpr int WriteFailedError = -12;
 constexpr int ReadFailedError = -13;
 constexpr int DiskFullError = -14;
+// No more data fits the drawing (also a read past its work budget).
+constexpr int DrawingFullError = -15;
 // "読み込み中" (reading), the busy dialog's text while a drawing loads.
 constexpr int ReadingBusyText = 20150;
 

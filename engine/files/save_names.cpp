@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -148,6 +149,11 @@ bool IsInvalidSaveName(std::string_view fileName) {
 SaveTargetState CheckSaveTarget(const fs::path& path) {
     if (!NameTaken(path.string())) {
         return SaveTargetState::Missing;
+    }
+    // A pipe, a device or a folder under the name is no file a drawing can be saved into.
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        return SaveTargetState::OpenFailed;
     }
     // Non-blocking, so that a pipe without a reader under the name cannot stop the save.
     platform::FileDescriptor writer(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));

@@ -39,7 +39,8 @@ enum class SaveTargetState {
 // Opens an existing target for writing on a descriptor of its own, without changing it, and tries
 // an exclusive lock there: a document of this program or another program that holds the file
 // (each holds a lock on its own descriptor) makes the lock fail. The caller gives up the lock of
-// the document being saved first, or its own lock would count against it.
+// the document being saved first, or its own lock would count against it. A pipe, device or
+// folder under the name gives OpenFailed.
 SaveTargetState CheckSaveTarget(const std::filesystem::path& path);
 
 // Companion extensions.

@@ -23,6 +23,13 @@ constexpr int CoordinateButton = 100;
 constexpr int ScaleButton = 104;
 constexpr int PickButton = 101;
 constexpr uint16_t CommandStepRestart = vk::Subtract;
+// The intersection, end-point, centre and mid-point snaps, which a pending command chooses.
+constexpr int FirstPendingSnap = 8101;
+constexpr int LastPendingSnap = 8104;
+
+bool SnapsAtTheNextClick(int commandId) {
+    return commandId >= FirstPendingSnap && commandId <= LastPendingSnap;
+}
 
 // The keypad digits as cursor moves; 5 does not move.
 constexpr std::pair<int, int> KeypadMoves[] = {
@@ -441,6 +448,13 @@ bool ViewInput::Command(int commandId) {
         return m_dispatcher.RunImmediateCommand(static_cast<unsigned>(commandId)) == 0;
     }
     if (m_dispatcher.DispatchViewTableCommand(static_cast<unsigned>(commandId), false) == 0) {
+        // Only the snaps act at the next click, through the tracking of the moves; any other
+        // command of the transparent table (a view memory, a zoom step) would wait for a click
+        // that does nothing with it, so it runs at once, as from the main menu or a key.
+        if (!SnapsAtTheNextClick(commandId)) {
+            return m_dispatcher.DispatchViewTableCommand(static_cast<unsigned>(commandId), true) ==
+                   0;
+        }
         model::ViewContextScope context(&m_host.View());
         m_state = InputState::TransparentPending;
         m_pendingCommand = static_cast<uint16_t>(commandId);

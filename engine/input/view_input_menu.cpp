@@ -17,8 +17,20 @@ constexpr std::pair<int, int> InputItems[] = {
     {8101, 8005}, {8104, 8007}, {8103, 8006}, {0, 0},
 };
 
+// The view commands of the input column, and the names of the view memories' submenus.
+constexpr int RecallPreviousViewItem = 8123;
+constexpr int StorePreviousViewItem = 8124;
+constexpr int CycleRulerModeItem = 8126;
+constexpr int FirstRecallViewItem = 8201; // slot 1
+constexpr int RecallSlotZeroItem = 8210;
+constexpr int StoreSlotZeroItem = 8211;
+constexpr int FirstStoreViewItem = 8212; // slot 1
+constexpr int ViewMemoryName = 8200;
+constexpr int RecallViewName = 8221;
+
 ContextMenuItem Item(int commandId, int textId) {
-    return {commandId, std::string(settings::CommandText(textId)), true, false, false, commandId};
+    return {commandId, std::string(settings::CommandText(textId)), true, false, false, commandId,
+            {}};
 }
 
 // A command without a name of its own shows its number.
@@ -32,7 +44,30 @@ ContextMenuItem SlotItem(int commandId, int slotCommand) {
 }
 
 ContextMenuItem Separator() {
-    return {0, {}, true, true, false, 0};
+    return {0, {}, true, true, false, 0, {}};
+}
+
+// The ten view memories from slot 1 to slot 0, the first command for slot 1 and lastCommand for
+// slot 0, each named by the title and its slot's digit.
+ContextMenuItem ViewMemoryMenu(std::string title, int firstCommand, int lastCommand) {
+    ContextMenuItem menu{0, title, true, false, false, 0, {}};
+    for (int slot = 1; slot <= 10; ++slot) {
+        const int commandId = slot == 10 ? lastCommand : firstCommand + slot - 1;
+        ContextMenuItem entry{
+            commandId, title + " " + std::to_string(slot % 10), true, false, false, commandId, {}};
+        menu.submenu.push_back(std::move(entry));
+    }
+    return menu;
+}
+
+void AddViewItems(std::vector<ContextMenuItem>& items) {
+    items.push_back(Item(RecallPreviousViewItem, RecallPreviousViewItem));
+    items.push_back(Item(StorePreviousViewItem, StorePreviousViewItem));
+    items.push_back(ViewMemoryMenu(std::string(settings::CommandText(ViewMemoryName)),
+                                   FirstStoreViewItem, StoreSlotZeroItem));
+    items.push_back(ViewMemoryMenu(std::string(settings::CommandText(RecallViewName)),
+                                   FirstRecallViewItem, RecallSlotZeroItem));
+    items.push_back(Item(CycleRulerModeItem, CycleRulerModeItem));
 }
 
 void AddInputColumn(const ContextMenuInput& input, std::vector<ContextMenuItem>& items) {
@@ -43,6 +78,16 @@ void AddInputColumn(const ContextMenuInput& input, std::vector<ContextMenuItem>&
     items.push_back(Separator());
     for (const auto& [commandId, textId] : InputItems) {
         items.push_back(commandId == 0 ? Separator() : Item(commandId, textId));
+    }
+    AddViewItems(items);
+}
+
+void GreyWithoutRoutine(const ContextMenuInput& input, std::vector<ContextMenuItem>& items) {
+    for (ContextMenuItem& item : items) {
+        GreyWithoutRoutine(input, item.submenu);
+        if (!item.separator && item.submenu.empty() && input.withoutRoutine(item.routedCommand)) {
+            item.enabled = false;
+        }
     }
 }
 
@@ -123,11 +168,7 @@ std::vector<ContextMenuItem> BuildContextMenu(const ContextMenuInput& input) {
     AddColumn(input.firstKind, input, items);
     AddColumn(input.secondKind, input, items);
     if (input.withoutRoutine) {
-        for (ContextMenuItem& item : items) {
-            if (!item.separator && input.withoutRoutine(item.routedCommand)) {
-                item.enabled = false;
-            }
-        }
+        GreyWithoutRoutine(input, items);
     }
     return items;
 }

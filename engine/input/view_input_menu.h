@@ -1,6 +1,8 @@
 #pragma once
 // The context menu of a drawing window: two columns whose kinds the settings "Rmenu1" and
 // "Rmenu2" choose (input commands, user command slots, recent commands, pens and line types).
+// The input column also offers the view commands: the previous view, the view memories (in two
+// submenus) and the ruler mode.
 
 #include <functional>
 #include <string>
@@ -23,8 +25,9 @@ struct ContextMenuItem {
     std::string text;
     bool enabled = true;
     bool separator = false;
-    bool columnBreak = false; // the item starts a new column
-    int routedCommand = 0;    // the command the item starts: its own, or its slot's
+    bool columnBreak = false;             // the item starts a new column
+    int routedCommand = 0;                // the command the item starts: its own, or its slot's
+    std::vector<ContextMenuItem> submenu; // not empty: the item opens these
 };
 
 struct ContextMenuInput {

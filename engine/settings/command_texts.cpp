@@ -110,6 +110,12 @@ constexpr std::pair<int, std::string_view> CommandTextTable[] = {
     {8007, "中点スナップ"},
     {8085, "完了SWの初期をONにする"},
     {8086, "完了SWの初期をOFFにする"},
+    // The view commands of the input column: the previous view, the ruler mode and the title of
+    // the recalling view memories.
+    {8123, "前画面"},
+    {8124, "前画面の記憶"},
+    {8126, "定規表示の切替"},
+    {8221, "画面呼出"},
     // The pen and line-type column.
     {6021, "線ピッチ"},
     {6022, "線種パターン設定"},
@@ -131,12 +137,18 @@ constexpr std::array<std::string_view, 12> PenTexts = {
 };
 
 constexpr int FirstPenItem = 8029;
+// The command names of the view memories, 8200 to 8220, all read the same.
+constexpr int FirstViewMemoryName = 8200;
+constexpr int LastViewMemoryName = 8220;
 
 } // namespace
 
 std::string_view CommandText(int id) {
     if (id >= FirstPenItem && id < FirstPenItem + static_cast<int>(PenTexts.size())) {
         return PenTexts[id - FirstPenItem];
+    }
+    if (id >= FirstViewMemoryName && id <= LastViewMemoryName) {
+        return "画面記憶";
     }
     for (const auto& [textId, text] : CommandTextTable) {
         if (textId == id) {

@@ -44,6 +44,12 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {DxfNestingTooDeepText, "ブロックの入れ子が深すぎるか、ブロックがそれ自身を挿入しています。"},
     {DxfDrawingFullText, "図面がいっぱいになり、これ以上読み込めません。"},
     {DxfKindsNotReadText, "%s は読み込まれませんでした"},
+    {DwgReleaseNotReadText, "このファイルは %s 形式の DWG ファイルです。\n読み込めるのは R13、"
+                            "R14、2000 形式の DWG ファイルです。"},
+    {PdfObjectsUnreadableText, "この PDF ファイルは、読み込めない圧縮形式のストリームに"
+                               "オブジェクトを格納しています。"},
+    {BinaryDxfText, "バイナリ形式の DXF ファイルです。\n読み込めるのはテキスト (ASCII) "
+                    "形式の DXF ファイルです。"},
     {DwgRecordsLeftOutText, "読み込めなかったレコード %s 個を省きました"},
     {DwgBlocksCutText, "ブロックの入れ子が深すぎるか、ブロックがそれ自身を挿入しているか、"
                        "挿入で作られる要素が多すぎるため、図面の一部を省きました"},
@@ -73,6 +79,10 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {RecentFileGoneText, "%s が見つかりません。\n最近使ったファイルの一覧から外しました。"},
     {ExportText, "エクスポート"},
     {ReadingText, "読み込み中"},
+    {VectorizingToolMissingText,
+     "ベクトル化ツールがインストールされていないため、起動できません。\n\n"
+     "管理者がプログラムのフォルダに quillon を置くか、programs.ini の [Programs] "
+     "VectorizingTool にその絶対パスを書くと使えるようになります。"},
 };
 
 } // namespace

@@ -48,6 +48,12 @@ inline constexpr int DwgBlocksCutText = 26917;
 inline constexpr int DwgReferencesNotLoadedText = 26918;
 // The message after an open whose images could not be loaded ("%s": their files, one a line).
 inline constexpr int DwgImagesNotLoadedText = 26919;
+// Why a DWG or DXF file was not opened: a DWG file of a release not read ("%s": its release),
+// a binary DXF file.
+inline constexpr int DwgReleaseNotReadText = 26931;
+inline constexpr int BinaryDxfText = 26932;
+// Why a PDF file was not opened: its objects lie in streams of a compression the reader lacks.
+inline constexpr int PdfObjectsUnreadableText = 26933;
 // The save commands' questions and boxes ("%s": the target's path).
 inline constexpr int OverwriteQuestionText = 21006;
 inline constexpr int BackupRenameFailedText = 21025;
@@ -67,6 +73,8 @@ inline constexpr int SaveAsText = 20009;
 inline constexpr int ExportText = 20094;
 inline constexpr int CoordinateWindowCaptionText = 26565; // "座標表示"
 inline constexpr int ReadingText = 20150; // the file-read busy dialog while a drawing is read
+// The vectorising tool (command 1300) is not installed.
+inline constexpr int VectorizingToolMissingText = 26941;
 
 inline constexpr std::string_view ProgramTitle = "CORVEX";
 

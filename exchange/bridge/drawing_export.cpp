@@ -4,10 +4,12 @@
 #include "engine/model/element_list.h"
 #include "engine/model/layer_display_table.h"
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
 #include "platform/file_replacement.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -93,14 +95,35 @@ size_t ModelSpaceCount(const dwg::CDwgDatabase& database) {
     return modelSpace != nullptr ? modelSpace->GetChildren().size() : 0;
 }
 
+// The model-space entities of the build that a DXF file of the version holds: R13 has no raster
+// images.
+size_t DxfEntityCount(const dwg::CDwgDatabase& database, int version) {
+    const dwg::CDwgObject* modelSpace = database.GetModelSpaceRecord();
+    if (modelSpace == nullptr) {
+        return 0;
+    }
+    const auto& entities = modelSpace->GetChildren();
+    return static_cast<size_t>(std::count_if(entities.begin(), entities.end(), [&](const auto* e) {
+        return version > 0 || e->typeNumber != dwg::DwgTypeImage;
+    }));
+}
+
 // The written file must read back without a record passed over and with at least as many
 // objects as the build made entities: a writer that left objects out (or a class without one) must
-// not pass for a complete export.
-bool ReadsBackWhole(const std::string& path, int typeId, size_t entities) {
+// not pass for a complete export. A DXF file must give back every entity in its model space.
+bool ReadsBackWhole(const std::string& path, int typeId, const dwg::CDwgDatabase& built) {
     dwg::CDwgDatabase written;
     const int result = IsDwg(typeId) ? written.LoadDwg(path) : written.LoadDxf(path);
-    return result == 0 && written.passedRecords.empty() && written.damagedRecordCount == 0 &&
-           static_cast<size_t>(written.GetObjectCount()) >= entities;
+    if (result != 0 || !written.passedRecords.empty() || written.damagedRecordCount != 0 ||
+        static_cast<size_t>(written.GetObjectCount()) < ModelSpaceCount(built)) {
+        return false;
+    }
+    if (IsDwg(typeId)) {
+        return true;
+    }
+    const dwg::CDwgObject* modelSpace = written.GetModelSpaceBlock();
+    const size_t read = modelSpace != nullptr ? modelSpace->GetChildren().size() : 0;
+    return read >= DxfEntityCount(built, VersionOf(typeId));
 }
 
 // Writes beside the target and renames over it once the writer succeeded.
@@ -115,7 +138,7 @@ int WriteBeside(dwg::CDwgDatabase& database, const ExportRequest& request) {
     const int version = VersionOf(request.typeId);
     const int result = IsDwg(request.typeId) ? database.SaveDwg(sibling.path, version)
                                              : database.SaveDxf(sibling.path, version);
-    if (result != 0 || !ReadsBackWhole(sibling.path, request.typeId, ModelSpaceCount(database)) ||
+    if (result != 0 || !ReadsBackWhole(sibling.path, request.typeId, database) ||
         std::rename(sibling.path.c_str(), target.c_str()) != 0) {
         std::remove(sibling.path.c_str());
         return ExchangeFailed;

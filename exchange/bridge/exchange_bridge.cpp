@@ -7,12 +7,15 @@
 #include "exchange/dwg/convert/convert_context.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/dwgfile/dwg_file_container.h"
+#include "exchange/dwg/objects/dxf_only_objects.h"
 #include "exchange/dwg/objects/object_type_table.h"
 #include "exchange/dxf12/dxf_entity_reader.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
 #include "exchange/dxf12/dxf_sheet_fit.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -24,6 +27,8 @@ namespace {
 constexpr int ArcDivisionsPerSpan = 5;
 // The DXF R12 reader's progress reaches the database's tick every 21st time.
 constexpr int R12ProgressInterval = 20;
+// The fixed record type of an entity a program stored for an application it belongs to.
+constexpr int ProxyEntityType = 498;
 // Positions of files of any size are reported in thousandths.
 constexpr uint64_t ProgressSteps = 1000;
 
@@ -43,46 +48,54 @@ private:
     dwg::CDwgDatabase& m_database;
 };
 
+// Whether the imported drawing gets a sheet fitted around it: on request, and on the plain open
+// when the header's extents, placed as the elements were ((x0, y0) to (x1, y1)), miss them.
+bool NeedsFit(const ImportRequest& request, double x0, double y0, double x1, double y1) {
+    return request.fitSheet ||
+           (request.fitSheetWhenOutside && !ImportedDrawingWithin(x0, y0, x1, y1));
+}
+
 int ReadDxfR12Fallback(dwg::CDwgDatabase& database, const ImportRequest& request) {
     database.SetProgressInterval(R12ProgressInterval);
     DatabaseProgress progress(database);
     DxfSkippedKinds* skipped = request.report != nullptr ? &request.report->skippedKinds : nullptr;
     const int result =
         ReadDxfR12(&progress, request.path, request.r12Options, request.sheet, skipped);
-    if (result == ExchangeDone && request.fitSheet) {
+    // The reader took every point relative to the sheet's corner.
+    const DxfSheetRecord& sheet = request.sheet.sheet;
+    if (result == ExchangeDone &&
+        NeedsFit(request, 0, 0, sheet.x1 - sheet.x0, sheet.y1 - sheet.y0)) {
         FitSheetToImportedDrawing();
     }
     return result;
 }
 
-// The DXF name of an object's kind, "?" for a kind without one.
-std::string_view KindName(const dwg::CDwgObject& object) {
+// The DXF name of an entity kind: the type table's, or the name an entity of a kind the library
+// does not know was read under.
+std::string KindName(const dwg::CDwgObject& object) {
+    if (const auto* unknown = dynamic_cast<const dwg::CDwgUnknownObject*>(&object)) {
+        return unknown->GetDxfName();
+    }
     const dwg::DwgTypeRow* row = dwg::FindTypeRow(object.typeNumber);
-    return row != nullptr && !row->dxfName.empty() ? std::string_view(row->dxfName) : "?";
+    return row != nullptr ? std::string(row->dxfName) : std::string();
 }
 
-// The entity kinds of the loaded database that no conversion turns into elements yet.
-DxfSkippedKinds UnconvertedKinds(dwg::CDwgDatabase& database) {
-    DxfSkippedKinds kinds;
-    dwg::CDwgConvertContext& context = database.convertContext;
-    context.unconvertedObject = nullptr;
-    for (int code = database.FirstEntityToDrawing(nullptr); code >= 0;
-         code = database.NextEntityToDrawing(nullptr)) {
-        const dwg::CDwgObject* left = std::exchange(context.unconvertedObject, nullptr);
-        if (left == nullptr) {
-            continue;
-        }
-        CountSkippedKind(kinds, KindName(*left));
+// The DXF name of a DWG record the loader passed over when it is an entity: its class record's
+// for a class-numbered type, the type table's for a fixed one; empty for other objects.
+std::string PassedEntityName(const dwg::CDwgDatabase& database, int recordType) {
+    if (recordType == ProxyEntityType) {
+        return "ACAD_PROXY_ENTITY";
     }
-    // The entities of the layouts are not drawn; they are named under their kinds.
-    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
-        const dwg::CDwgObject* object = database.GetObjectAt(slot);
-        if (object != nullptr && object->entityMode == dwg::EntityModePaperSpace &&
-            object->typeNumber != dwg::DwgTypeBlock && object->typeNumber != dwg::DwgTypeEndBlk) {
-            CountSkippedKind(kinds, "PAPERSPACE:" + std::string(KindName(*object)));
-        }
+    if (recordType >= dwg::DwgFirstClassType) {
+        const dwg::CDwgClassRecord* record =
+            database.classList.GetAt(database.classList.IndexOfClassNumber(recordType));
+        return record != nullptr && record->itemClassId == dwg::DwgEntityClassId ? record->dxfName
+                                                                                 : std::string();
     }
-    return kinds;
+    const dwg::DwgTypeRow* row = dwg::FindTypeRow(recordType);
+    return row != nullptr && row->classObjectFlag == dwg::ClassObjectEntity
+               ? std::string(row->dxfName)
+               : std::string();
 }
 
 // A DXF file holding kinds the database cannot convert yet but the R12 reader reads is better
@@ -107,10 +120,38 @@ int PlaceLoaded(dwg::CDwgDatabase& database, const ImportRequest& request) {
         request.report->unloadedReferences = database.convertContext.unloadedReferences;
         request.report->unloadedImages = database.convertContext.unloadedImages;
     }
-    if (result == ExchangeDone && request.fitSheet) {
+    double minX = 0.0;
+    double minY = 0.0;
+    double maxX = 0.0;
+    double maxY = 0.0;
+    database.GetExtents(minX, minY, maxX, maxY);
+    double dx = 0.0;
+    double dy = 0.0;
+    PlacementShift(placement, minX, minY, dx, dy);
+    if (result == ExchangeDone && NeedsFit(request, minX + dx, minY + dy, maxX + dx, maxY + dy)) {
         FitSheetToImportedDrawing();
     }
     return result;
+}
+
+// The release of a drawing file by the version text it starts with; empty for a text that names
+// none.
+std::string ReleaseName(std::string_view versionText) {
+    struct Release {
+        std::string_view version;
+        std::string_view name;
+    };
+    static constexpr std::array<Release, 19> Releases = {{
+        {"MC0.0", "R1.0"},   {"AC1.2", "R1.2"},   {"AC1.40", "R1.40"}, {"AC1.50", "R2.05"},
+        {"AC2.10", "R2.10"}, {"AC1001", "R2.22"}, {"AC1002", "R2.5"},  {"AC1003", "R2.6"},
+        {"AC1004", "R9"},    {"AC1006", "R10"},   {"AC1009", "R12"},   {"AC1012", "R13"},
+        {"AC1014", "R14"},   {"AC1015", "2000"},  {"AC1018", "2004"},  {"AC1021", "2007"},
+        {"AC1024", "2010"},  {"AC1027", "2013"},  {"AC1032", "2018"},
+    }};
+    const auto found = std::find_if(Releases.begin(), Releases.end(), [&](const Release& r) {
+        return versionText.starts_with(r.version);
+    });
+    return found != Releases.end() ? std::string(found->name) : std::string();
 }
 
 int LoadAndPlace(dwg::CDwgDatabase& database, const ImportRequest& request) {
@@ -118,17 +159,20 @@ int LoadAndPlace(dwg::CDwgDatabase& database, const ImportRequest& request) {
         const int result = database.LoadDwg(request.path);
         if (request.report != nullptr) {
             request.report->damagedRecords = database.damagedRecordCount;
+            if (result != 0 && database.errorText == dwg::DwgErrorNotVersion) {
+                request.report->refusedRelease = ReleaseName(database.versionText);
+            }
         }
         if (result != 0) {
             return result;
         }
-        ReportKinds(request, UnconvertedKinds(database));
+        ReportKinds(request, KindsLeftOut(database));
         return PlaceLoaded(database, request);
     }
     const int result =
         request.options.dxfsave5Mode != 0 ? ExchangeFailed : database.LoadDxf(request.path);
     if (result == ExchangeDone) {
-        DxfSkippedKinds unconverted = UnconvertedKinds(database);
+        DxfSkippedKinds unconverted = KindsLeftOut(database);
         if (R12ReadsMore(unconverted)) {
             return ReadDxfR12Fallback(database, request);
         }
@@ -247,6 +291,39 @@ int Export(const ExportRequest& request) {
 }
 
 } // namespace
+
+DxfSkippedKinds KindsLeftOut(dwg::CDwgDatabase& database) {
+    DxfSkippedKinds kinds;
+    dwg::CDwgConvertContext& context = database.convertContext;
+    context.unconvertedObject = nullptr;
+    for (int code = database.FirstEntityToDrawing(nullptr); code >= 0;
+         code = database.NextEntityToDrawing(nullptr)) {
+        const dwg::CDwgObject* left = std::exchange(context.unconvertedObject, nullptr);
+        if (left == nullptr) {
+            continue;
+        }
+        const std::string name = KindName(*left);
+        CountSkippedKind(kinds, name.empty() ? "?" : name);
+    }
+    for (const dwg::DwgPassedRecord& passed : database.passedRecords) {
+        const std::string name = passed.reason == dwg::DwgPassReason::NotBuilt
+                                     ? PassedEntityName(database, passed.recordType)
+                                     : std::string();
+        if (!name.empty()) {
+            CountSkippedKind(kinds, name);
+        }
+    }
+    // The entities of the layouts are not drawn; they are named under their kinds.
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        const dwg::CDwgObject* object = database.GetObjectAt(slot);
+        if (object != nullptr && object->entityMode == dwg::EntityModePaperSpace &&
+            object->typeNumber != dwg::DwgTypeBlock && object->typeNumber != dwg::DwgTypeEndBlk) {
+            const std::string name = KindName(*object);
+            CountSkippedKind(kinds, "PAPERSPACE:" + (name.empty() ? "?" : name));
+        }
+    }
+    return kinds;
+}
 
 ExchangeOptions ExchangeOptionsFrom(const settings::SaveOptions& saveOptions, int vectorDivision) {
     const int divisions =

@@ -117,6 +117,9 @@ struct ImportReport {
     // The image files that could not be loaded (missing, no bitmap, a JPEG the converter did not
     // turn into one), as the drawing names them: their images gave nothing.
     std::vector<std::string> unloadedImages;
+    // A DWG file of a release the library does not read: that release ("R12", "2004"); empty
+    // for every other failure and success.
+    std::string refusedRelease;
 };
 
 struct ImportRequest {
@@ -139,6 +142,9 @@ struct ImportRequest {
     // The fit-sheet request: once a DWG or DXF file is placed (or read by the R12 reader), the
     // sheet is fitted around the drawing (FitSheetToImportedDrawing).
     bool fitSheet = false;
+    // The plain open: header extents that do not hold the drawing's own (stale ones) count as
+    // none, and the sheet is fitted as the fit-sheet request fits it.
+    bool fitSheetWhenOutside = false;
     ExchangeModules* modules = nullptr;
     // DWG and DXF: the converter of the images' JPEG files and the data folder it writes to;
     // null: JPEG images give nothing.
@@ -146,6 +152,12 @@ struct ImportRequest {
     // Filled when given.
     ImportReport* report = nullptr;
 };
+
+// The entity kinds of a loaded database that a placement leaves out, by DXF name with their
+// counts: those no conversion turns into elements yet (an entity of a kind the library does not
+// know under the name it was read by) and, from a DWG file, the entity records the loader does
+// not build (ACAD_TABLE, proxy entities).
+DxfSkippedKinds KindsLeftOut(dwg::CDwgDatabase& database);
 
 // 0, -1 (no reader for the id, an unreadable file, a placement that failed), -2 cancelled, or on
 // the R12 fall-back the result of ReadDxfR12. A failed or cancelled import leaves the drawing as

@@ -1,6 +1,7 @@
 #include "exchange/dxf12/dxf_byte_source.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -67,6 +68,15 @@ bool DxfMemorySource::Seek(uint64_t offset) {
     }
     m_pos = static_cast<size_t>(offset);
     return true;
+}
+
+bool IsBinaryDxf(DxfByteSource& source) {
+    constexpr std::string_view Sentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    std::array<char, Sentinel.size()> start{};
+    const std::ptrdiff_t read = source.Read(start);
+    const bool binary = read == static_cast<std::ptrdiff_t>(start.size()) &&
+                        std::string_view(start.data(), start.size()) == Sentinel;
+    return source.Seek(0) && binary;
 }
 
 } // namespace exchange

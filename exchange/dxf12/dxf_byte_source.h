@@ -56,4 +56,8 @@ private:
     size_t m_pos = 0;
 };
 
+// True when the source starts with the sentinel of a binary DXF file ("AutoCAD Binary DXF",
+// CR LF, SUB, NUL), which no reader here takes. The source is left at its start.
+bool IsBinaryDxf(DxfByteSource& source);
+
 } // namespace exchange

@@ -2,6 +2,7 @@
 
 #include "exchange/dxf12/dxf_group_codes.h"
 #include "exchange/dxf12/dxf_unicode_text.h"
+#include "exchange/text/code_page_text.h"
 #include "exchange/text/euc_jp_text.h"
 #include "exchange/text/exchange_text_converter.h"
 #include "platform/ascii_text.h"
@@ -350,9 +351,28 @@ void DxfGroupReader::DecodeText(int16_t code, std::string_view line, std::string
         text = DecodeDxfUtf8Text(line);
     } else if (m_viewerDecoding && code <= 9 && m_unicodeEscapes) {
         text = DecodeDxfUnicodeEscapes(line);
+    } else if (!m_textCodePage.KeepsBytes()) {
+        text = m_textCodePage.ToCp932(line);
     } else {
         text.assign(line);
     }
+}
+
+// The header names the encoding of the texts after it: release 2007 and later files are UTF-8,
+// older ones are in the code page of $DWGCODEPAGE.
+void DxfGroupReader::NoteTextEncoding(int16_t code, std::string_view line) {
+    if (code == 9) {
+        m_headerVariable.assign(line);
+        return;
+    }
+    const bool acadVersion = code == 1 && m_headerVariable == "$ACADVER";
+    if ((acadVersion && IsUtf8DxfVersion(line)) || (code == 1 && line == "AC1021")) {
+        m_utf8File = true;
+        m_textCodePage = CodePageText::Utf8();
+    } else if (code == 3 && m_headerVariable == "$DWGCODEPAGE" && !m_utf8File) {
+        m_textCodePage = CodePageText::FromDxfName(line);
+    }
+    m_headerVariable.clear();
 }
 
 void DxfGroupReader::StoreValue(DxfGroup& group) {
@@ -365,9 +385,7 @@ void DxfGroupReader::StoreValue(DxfGroup& group) {
         } else {
             DecodeText(code, line, group.text);
         }
-        if (code == 1 && line == "AC1021") {
-            m_utf8File = true;
-        }
+        NoteTextEncoding(code, line);
         if (m_lineCut) {
             // The line may have been cut inside a double-byte character.
             group.text =

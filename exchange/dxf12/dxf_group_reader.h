@@ -4,6 +4,7 @@
 // through one DxfGroupReader, which also carries the progress report and the user's cancel.
 
 #include "exchange/dxf12/dxf_byte_source.h"
+#include "exchange/text/code_page_text.h"
 
 #include <cstdint>
 #include <string>
@@ -102,6 +103,7 @@ private:
     void ConsumeLineEnd(int terminator);
     void StoreValue(DxfGroup& group);
     void DecodeText(int16_t code, std::string_view line, std::string& text) const;
+    void NoteTextEncoding(int16_t code, std::string_view line);
     std::string_view Line() const { return m_lineView; }
 
     DxfByteSource& m_source;
@@ -110,7 +112,10 @@ private:
     bool m_eucOnly = false;
     bool m_viewerDecoding = false;
     bool m_unicodeEscapes = false;
-    bool m_utf8File = false; // a group 1 "AC1021" was read
+    bool m_utf8File = false; // the header named release 2007 or later
+    // The texts' code page as the header names it, UTF-8 from release 2007 on.
+    exchange::CodePageText m_textCodePage;
+    std::string m_headerVariable; // the name of a group 9 just read
 
     static constexpr size_t BufferSize = 64 * 1024;
     std::string m_buffer;

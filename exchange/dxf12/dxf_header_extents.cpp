@@ -259,6 +259,9 @@ int16_t ReadDxfExtents(const std::string& path, bool fitToDrawing, DxfExtentsRes
     if (!source.Open(path)) {
         return DxfExtentsFailed;
     }
+    if (IsBinaryDxf(source)) {
+        return DxfExtentsBinary;
+    }
     DxfGroupReader reader(source);
     DxfGroup group;
     if (!FindFirstName(reader, group)) {

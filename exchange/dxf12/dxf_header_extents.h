@@ -57,13 +57,15 @@ constexpr int16_t DxfExtentsFailed = -1;
 constexpr int16_t DxfExtentsNotDxf = -2;
 // The file ends inside its HEADER section.
 constexpr int16_t DxfExtentsCutOff = -3;
+// The file is a binary DXF file.
+constexpr int16_t DxfExtentsBinary = -4;
 
 // Reads the HEADER section of the file at path against the current drawing. An empty file is
-// done at once with nothing changed; a missing file or a read error fail, a file without any
-// code-2 group is not DXF, a HEADER section cut short is cut off. fitToDrawing is set when the file
-// is opened as a new drawing: extents of all zeros then stand for "none". When the file had no
-// usable extents, the current drawing's paper limits take the default ones, so that the file is
-// placed at scale 1.
+// done at once with nothing changed; a missing file or a read error fail, a binary DXF file is
+// refused as such, a file without any code-2 group is not DXF, a HEADER section cut short is cut
+// off. fitToDrawing is set when the file is opened as a new drawing: extents of all zeros then
+// stand for "none". When the file had no usable extents, the current drawing's paper limits take
+// the default ones, so that the file is placed at scale 1.
 int16_t ReadDxfExtents(const std::string& path, bool fitToDrawing, DxfExtentsResult& result,
                        DxfImportSheet& sheet);
 

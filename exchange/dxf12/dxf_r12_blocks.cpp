@@ -277,6 +277,17 @@ bool MayCopyBlock(DxfReadContext& context) {
     return true;
 }
 
+// Every copy of an array reads the same block for the same work: when the copies still to come
+// would spend more than the budget has left, the read ends now with the work error, not after
+// millions of elements.
+bool RestOfArrayFits(DxfReadContext& context, int64_t workPerCopy, int64_t copiesLeft) {
+    if (copiesLeft > 0 && workPerCopy > 0 && workPerCopy > context.workLeft / copiesLeft) {
+        context.tooMuchWork = true;
+        return false;
+    }
+    return true;
+}
+
 int32_t ArraySide(int32_t count) {
     return count < 1 ? 1 : std::min(count, MaxArraySide);
 }
@@ -306,7 +317,10 @@ bool InsertHandler::End(DxfEntityState& state) {
                                    m_sy, m_rotation};
             DxfCopyKind kind;
             kind.mirrorSolids = m_extendedData;
-            if (!ReadBlockCopy(context, offset, state.Sink(), placement, insert, kind)) {
+            const int64_t workBefore = context.workLeft;
+            if (!ReadBlockCopy(context, offset, state.Sink(), placement, insert, kind) ||
+                !RestOfArrayFits(context, workBefore - context.workLeft,
+                                 int64_t{rows} * columns - 1 - (int64_t{row} * columns + column))) {
                 return false;
             }
         }

@@ -181,7 +181,10 @@ int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
     DxfFileSource source;
     int16_t result = DxfReadFailed;
     int64_t budget = 0;
-    if (source.Open(path)) {
+    const bool opened = source.Open(path);
+    if (opened && IsBinaryDxf(source)) {
+        result = DxfReadBinaryDxf;
+    } else if (opened) {
         budget = model::ReadWorkBudget(*list, source.Size());
         DxfGroupReader reader(source);
         reader.SetDxfInEucOnly(options.eucText);

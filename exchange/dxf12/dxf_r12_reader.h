@@ -29,6 +29,8 @@ constexpr int16_t DxfReadNotDxf = -5;
 constexpr int16_t DxfReadCutOff = -6;
 // Block copies and arrays would make more elements than one read may (model::MaxReadWork).
 constexpr int16_t DxfReadTooMuchWork = -7;
+// The file is a binary DXF file, which is not read.
+constexpr int16_t DxfReadBinaryDxf = -9;
 
 // An entity kind of the ENTITIES section that the reader does not take, and how often it came.
 struct DxfSkippedKind {

@@ -137,6 +137,20 @@ void FitSheetToImportedDrawing(DxfSheetRecord* sheet) {
     FitSheet(false, sheet);
 }
 
+bool ImportedDrawingWithin(double x0, double y0, double x1, double y1) {
+    // Writers measure texts and curves a little differently from the drawing.
+    constexpr double Slack = 0.01;
+    const model::ElementList* list = model::GlobalDrawingState().currentElementList;
+    const std::optional<model::WindowRect> found =
+        list != nullptr ? LiveExtents(*list) : std::nullopt;
+    if (!found) {
+        return true;
+    }
+    const double slack = Slack * std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)) + 1e-6;
+    return found->x0 >= std::min(x0, x1) - slack && found->y0 >= std::min(y0, y1) - slack &&
+           found->x1 <= std::max(x0, x1) + slack && found->y1 <= std::max(y0, y1) + slack;
+}
+
 bool FitSheetToElementsRead() {
     return FitSheet(true, nullptr);
 }

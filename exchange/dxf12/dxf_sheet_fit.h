@@ -12,6 +12,11 @@ struct DxfSheetRecord;
 // new paper limits as well.
 void FitSheetToImportedDrawing(DxfSheetRecord* sheet = nullptr);
 
+// True when the live elements of the current drawing lie inside the rectangle (x0, y0) to
+// (x1, y1), give or take a hundredth of its size, or when there are none: the header extents a
+// file gave, placed as its elements were, hold what the file really holds.
+bool ImportedDrawingWithin(double x0, double y0, double x1, double y1);
+
 // The same fit for a file whose header left no extents: the elements read give them. A drawing
 // without any element keeps its sheet; false then.
 bool FitSheetToElementsRead();

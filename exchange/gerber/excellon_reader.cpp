@@ -13,6 +13,10 @@ namespace exchange {
 namespace {
 
 constexpr size_t InitialToolSlots = 100;
+// The work budget of the holes inside slots: this many for a file, and this many more for every
+// block it holds.
+constexpr int64_t SlotHoleAllowance = 100000;
+constexpr int64_t SlotHolesPerBlock = 100;
 constexpr size_t InchIntegerDigits = 2;
 constexpr size_t MetricIntegerDigits = 3;
 
@@ -36,6 +40,7 @@ public:
                 }
                 return GerberDataEnded;
             }
+            m_slotHolesLeft += SlotHolesPerBlock;
             const std::string& text = m_reader.BlockText();
             if (m_reader.GetWordCount() == 0 || text.starts_with("INCH")) {
                 TakeHeader(text);
@@ -182,6 +187,13 @@ private:
             length / step > MaxExcellonSlotHoles) {
             return true;
         }
+        // A few bytes of slots could ask for millions of holes: the read ends, as a full drawing
+        // does, at a slot that needs more holes than the read's work budget has left.
+        const double holes = std::floor(length / step);
+        if (holes > static_cast<double>(m_slotHolesLeft)) {
+            return false;
+        }
+        m_slotHolesLeft -= static_cast<int64_t>(holes);
         double radians = angle * std::numbers::pi / 180.0;
         HolePoint p = *m_lastHole;
         int32_t counted = m_state.elementCount;
@@ -223,6 +235,9 @@ private:
     double m_x = 0;
     double m_y = 0;
     std::optional<HolePoint> m_lastHole;
+    // The holes the slots of the read may still add: a fixed allowance and more for every block
+    // read, so that a large file of many short slots reads whole.
+    int64_t m_slotHolesLeft = SlotHoleAllowance;
 };
 
 } // namespace

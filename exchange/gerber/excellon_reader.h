@@ -26,7 +26,8 @@ constexpr double ExcellonInchResolution = 0.00254;
 
 // Reads the blocks of the reader's open drill file to the end of its data: GerberDataEnded (also
 // after a read error, whose text is stored in state), or GerberDrawingFull when the element list
-// took no more holes; the holes added before stay. Every hit counts once in the state's element
+// took no more holes or a slot asked for more holes than the read's work budget has left; the
+// holes added before stay. Every hit counts once in the state's element
 // count; the holes inside a slot do not.
 int16_t ReadExcellon(CGerberReader& reader, GerberImportState& state);
 

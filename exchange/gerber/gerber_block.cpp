@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "platform/ascii_text.h"
+#include "platform/regular_file.h"
 #include "platform/text_to_number.h"
 
 namespace exchange {
@@ -72,7 +73,8 @@ int EndOrError(const GerberFile& file) {
 } // namespace
 
 std::unique_ptr<GerberFile> GerberFile::Open(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // A pipe would block the open, a device would never end.
+    std::FILE* file = platform::OpenRegularFileStream(path);
     if (file == nullptr) {
         return nullptr;
     }

@@ -6,9 +6,12 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <string_view>
 #include <vector>
 
+#include "engine/model/drawing_state.h"
+#include "engine/model/editing_steps.h"
 #include "engine/model/element_list_context.h"
 #include "exchange/gerber/gerber_block.h"
 #include "exchange/gerber/nkl_import.h"
@@ -95,6 +98,8 @@ public:
     void Word(const std::string& word);
     void Semicolon();
     std::vector<model::ElementRecord>& Lines() { return m_lines; }
+    // More lines were made than the budget allows.
+    bool OverBudget() const { return static_cast<int64_t>(m_lines.size()) > m_maxLines; }
 
 private:
     void RunImmediate();
@@ -111,6 +116,7 @@ private:
     model::ElementRecord m_cutting;
     model::ElementRecord m_connecting;
     std::vector<model::ElementRecord> m_lines;
+    int64_t m_maxLines;
 
     Point m_position;
     int64_t m_z = 0;
@@ -137,7 +143,7 @@ model::ElementRecord LineHead(const model::CurrentAttributes& current, uint8_t p
 
 NklInterpreter::NklInterpreter(const NklLineHeads& heads)
     : m_cutting(LineHead(heads.current, CuttingPen)),
-      m_connecting(LineHead(heads.current, ConnectingPen)) {
+      m_connecting(LineHead(heads.current, ConnectingPen)), m_maxLines(heads.maxLines) {
     m_connecting.lineType = heads.connectingLineType;
     m_connecting.line.pitch = heads.connectingLinePitch;
     m_buffer.reserve(BufferNumbers);
@@ -290,24 +296,31 @@ private:
 
 int16_t ImportNklStream(NklByteSource& source, std::vector<model::ElementRecord>& lines,
                         const NklLineHeads& heads) {
-    NklTokenReader tokens(source);
-    NklInterpreter interpreter(heads);
-    while (tokens.NextNklToken() == 0) {
-        const std::string& token = tokens.Token();
-        if (tokens.IsNumber()) {
-            interpreter.Number(NklNumberValue(token));
-        } else if (token == ";") {
-            interpreter.Semicolon();
-        } else {
-            interpreter.Word(token);
+    try {
+        NklTokenReader tokens(source);
+        NklInterpreter interpreter(heads);
+        while (tokens.NextNklToken() == 0) {
+            const std::string& token = tokens.Token();
+            if (tokens.IsNumber()) {
+                interpreter.Number(NklNumberValue(token));
+            } else if (token == ";") {
+                interpreter.Semicolon();
+            } else {
+                interpreter.Word(token);
+            }
+            if (interpreter.OverBudget()) {
+                return NklImportTooMuch;
+            }
         }
+        // Half a path read before a failure would pass for the whole file.
+        if (source.Failed()) {
+            return NklImportFailed;
+        }
+        lines.insert(lines.end(), interpreter.Lines().begin(), interpreter.Lines().end());
+        return NklImportDone;
+    } catch (const std::bad_alloc&) {
+        return NklImportNoMemory;
     }
-    // Half a path read before a failure would pass for the whole file.
-    if (source.Failed()) {
-        return NklImportFailed;
-    }
-    lines.insert(lines.end(), interpreter.Lines().begin(), interpreter.Lines().end());
-    return NklImportDone;
 }
 
 int16_t ImportNklFile(const std::string& path, std::vector<model::ElementRecord>& lines) {
@@ -318,6 +331,12 @@ int16_t ImportNklFile(const std::string& path, std::vector<model::ElementRecord>
     NklFile source(*file);
     NklLineHeads heads;
     heads.current = model::ActiveElementListContext().Attributes();
+    // The lines are held whole before the import places them: the budget is the fixed part of a
+    // read's, without the share that grows with the file, so that a huge file is refused before
+    // it takes gigabytes.
+    if (const model::ElementList* list = model::GlobalDrawingState().currentElementList) {
+        heads.maxLines = model::ReadWorkBudget(*list, 0);
+    }
     return ImportNklStream(source, lines, heads);
 }
 

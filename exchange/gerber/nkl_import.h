@@ -8,6 +8,7 @@
 // appends each to its tool path as it is, tagged as made by the path itself (-1).
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -64,23 +65,28 @@ private:
 // empty or sign-only text is 0.
 int32_t NklNumberValue(const std::string& token);
 
-// The heads of the two kinds of line the import makes.
+// The heads of the two kinds of line the import makes, and how many it may make.
 struct NklLineHeads {
     model::CurrentAttributes current; // byte after the pen, cut order and cut sequence numbers
     // The connecting-line attributes of new connecting lines.
     uint8_t connectingLineType = 1; // dashed
     double connectingLinePitch = 5.0;
+    // The read's work budget: a file that makes more lines is refused.
+    int64_t maxLines = std::numeric_limits<int64_t>::max();
 };
 
 // Result of an import.
 constexpr int16_t NklImportDone = 0;
-constexpr int16_t NklImportFailed = -1; // not opened, or a read error
+constexpr int16_t NklImportFailed = -1;   // not opened, or a read error
+constexpr int16_t NklImportTooMuch = -2;  // more lines than the work budget allows
+constexpr int16_t NklImportNoMemory = -3; // the lines did not fit in memory
 
 // Appends a line for every move of the stream to lines (which are not emptied first). On a read
-// error nothing is appended and the result is NklImportFailed.
+// error, past the budget or out of memory nothing is appended and the result says which.
 int16_t ImportNklStream(NklByteSource& source, std::vector<model::ElementRecord>& lines,
                         const NklLineHeads& heads);
-// Reads the file with the current attributes of the active element list.
+// Reads the file with the current attributes of the active element list and the fixed work
+// budget of a read into that list; pipes and devices are refused.
 int16_t ImportNklFile(const std::string& path, std::vector<model::ElementRecord>& lines);
 
 } // namespace exchange

@@ -189,10 +189,13 @@ public:
         : m_text(UpToNul(text)), m_narrow(narrow), m_keepCodes(keepCodes),
           m_hasDoubleByte(hasDoubleByte), m_numbered(numbered) {}
 
+    // Without the cap the whole text is converted (texts written in pieces).
+    void Uncap() { m_capped = false; }
+
     std::string Run() {
         // The step that takes the output past this many bytes is the last.
         constexpr size_t OutputStop = 255;
-        while (m_pos < m_text.size() && !m_stopped && m_out.size() <= OutputStop) {
+        while (m_pos < m_text.size() && !m_stopped && (!m_capped || m_out.size() <= OutputStop)) {
             Step();
         }
         return std::move(m_out);
@@ -368,6 +371,7 @@ private:
     ExchangeTextConverter::NumberedCode m_numbered;
     size_t m_pos = 0;
     bool m_stopped = false;
+    bool m_capped = true;
     std::string m_out;
 };
 
@@ -397,6 +401,12 @@ std::string ExchangeTextConverter::NormalizeEscapes(std::string_view text, bool 
 
 std::string ExchangeTextConverter::NormalizeEscapesWith(std::string_view text, bool narrow) {
     return DxfTextDecoder(text, narrow, true, nullptr).Run();
+}
+
+std::string ExchangeTextConverter::NormalizeEscapesWhole(std::string_view text, bool narrow) {
+    DxfTextDecoder decoder(text, narrow, true, nullptr);
+    decoder.Uncap();
+    return decoder.Run();
 }
 
 std::string ExchangeTextConverter::LeftBytes(std::string_view text, int byteLimit) {

@@ -54,6 +54,8 @@ public:
     // met and never sets it to false (the caller clears it).
     static std::string NormalizeEscapes(std::string_view text, bool narrow, bool* hasDoubleByte);
     static std::string NormalizeEscapesWith(std::string_view text, bool narrow);
+    // As NormalizeEscapesWith without the 255-byte stop, for texts written in pieces.
+    static std::string NormalizeEscapesWhole(std::string_view text, bool narrow);
 
     // The longest prefix of at most byteLimit bytes that does not split a double-byte character.
     static std::string LeftBytes(std::string_view text, int byteLimit);

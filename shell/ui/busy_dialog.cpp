@@ -69,6 +69,9 @@ BusyDialogWindow::BusyDialogWindow(input::BusyDialogKind kind)
     m_cancel = cancel;
     layout->addWidget(cancel, 0, Qt::AlignHCenter);
     connect(cancel, &QPushButton::clicked, this, &BusyDialogWindow::reject);
+    // Return, typed while a long read runs, must not cancel it: only a click, Space or Escape do.
+    cancel->setAutoDefault(false);
+    cancel->setDefault(false);
     adjustSize();
     // The Cancel button holds the place of OK: the dialog comes up with it under the cursor.
     PlaceDialog(this, 0, cancel);

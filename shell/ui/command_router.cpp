@@ -24,6 +24,7 @@
 #include "engine/display/ui/text_info_dialog.h"
 #include "engine/display/ui/zoom_magnification_dialog.h"
 #include "engine/display/update_hints.h"
+#include "engine/display/view_commands.h"
 #include "engine/files/stock_file.h"
 #include "engine/input/dialog_inputs.h"
 #include "engine/model/document_context.h"
@@ -37,8 +38,8 @@
 #include "shell/ui/dialog_inputs.h"
 #include "shell/ui/dialog_support.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/tool_bar_windows.h"
 #include "shell/ui/prompt_bar_widget.h"
+#include "shell/ui/tool_bar_windows.h"
 
 namespace shell {
 
@@ -73,6 +74,7 @@ CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
       m_drawingCommands({*this, m_commandDialogs, cam::AddDrawnElement}, *this),
       m_offsetFrame{*this, m_commandDialogs, cam::AddDrawnElement} {
     display::BindZoomCommands(m_dispatcher.Tables(), m_zoom, *this);
+    display::BindViewCommands(m_dispatcher.Tables(), *this);
     m_drawingCommands.Bind(m_dispatcher.Tables());
     cam::BindCutOrderCommands(m_dispatcher.Tables(), m_cutOrder, {*this, *this, *this});
     cam::BindParameterCommands(m_dispatcher.Tables(), {*this, *this, *this});
@@ -194,6 +196,9 @@ void CommandRouter::EndViewDrawing(model::DrawingView& view) {
 
 void CommandRouter::SendPromptMessage(int message, long argument) {
     if (m_window != nullptr) {
+        // The bar paints at once, and the views whose images wait for a paint go with it, each
+        // loading its own context: the running step's context is kept around them.
+        model::KeptViewContext kept(m_views.ActiveView());
         m_window->PromptBar()->SendMessage(message, argument, 0);
     }
 }

@@ -12,15 +12,17 @@
 
 #include "cam/cut_order_commands.h"
 #include "cam/element_replay.h"
+#include "cam/output_files.h"
 #include "engine/commands/attribute_presets.h"
+#include "engine/commands/attribute_settings.h"
 #include "engine/commands/base_layer_names.h"
+#include "engine/commands/color_schemes.h"
 #include "engine/commands/ui/color_scheme_window.h"
 #include "engine/display/cursor_commands.h"
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
 #include "engine/display/element_renderer.h"
 #include "engine/display/feedback_drawing.h"
-#include "engine/display/line_width_factors.h"
 #include "engine/display/object_snap.h"
 #include "engine/display/renderer_selection_display.h"
 #include "engine/display/text_drawing.h"
@@ -41,6 +43,7 @@
 #include "engine/model/editing_steps.h"
 #include "engine/model/stroke_font.h"
 #include "engine/model/system_font_catalog.h"
+#include "engine/settings/model_settings.h"
 #include "engine/settings/shell_texts.h"
 #include "exchange/dxf12/dxf_read_options.h"
 #include "platform/cp932.h"
@@ -160,17 +163,6 @@ QFont MakeFont(const ScreenFontSpec& spec) {
 
 // The screen colours until the colour settings are loaded by their module: a white sheet and
 // the pens in their usual colours.
-void SetDefaultScreenColors() {
-    using platform::Rgb;
-    display::DisplayLayer& layer = display::Layer();
-    layer.screenColors = {platform::White,    Rgb(0, 0, 255),   Rgb(255, 0, 0),   Rgb(0, 160, 0),
-                          platform::Black,    Rgb(255, 128, 0), Rgb(128, 64, 0),  Rgb(0, 0, 128),
-                          Rgb(160, 160, 160), Rgb(255, 0, 255), Rgb(0, 128, 128), Rgb(0, 192, 192),
-                          Rgb(128, 0, 128),   platform::Black};
-    layer.feedbackColors = {platform::Black, Rgb(0, 0, 255),  Rgb(255, 0, 255), Rgb(0, 0, 255),
-                            platform::Black, platform::Black, platform::Black,  platform::Black};
-}
-
 // Repaints the drawing windows in the colours the colour dialog applied.
 class RepaintingScreen : public commands::ScreenColorSink {
 public:
@@ -324,7 +316,7 @@ bool CorvexApplication::RunStep(StartupStep step) {
         m_window->EnableDocumentCommands(false);
         return true;
     case StartupStep::LoadColorSettings:
-        SetDefaultScreenColors();
+        commands::LoadStartupColorSettings();
         return true;
     case StartupStep::CreateDisplayPens:
         display::CreateDisplayPens();
@@ -336,6 +328,8 @@ bool CorvexApplication::RunStep(StartupStep step) {
     case StartupStep::LoadAllSettings: {
         settings::RegisterShellSettings(m_registry, m_settings);
         commands::RegisterPresetSettings(m_registry);
+        commands::RegisterAttributeSettings(m_registry);
+        settings::RegisterDefaultFontSettings(m_registry);
         files::RegisterSymbolSettings(m_registry, m_symbolSettings,
                                       m_options.folders.userFolder.string());
         m_registry.Register(settings::SettingsModule::DialogPlacement,
@@ -356,9 +350,6 @@ bool CorvexApplication::RunStep(StartupStep step) {
             input::SnapSwitchButton, input::SnapSwitchButton,
             m_settings.search.searchBtn != 0 ? input::SnapSwitchButton : 0);
         ApplyTextSettings();
-        // The display line widths, whose first two the general settings show as the tool
-        // diameter and write back with the rest.
-        display::LoadLineWidthFactors();
         display::InstallRendererSelectionDisplay(m_settings.condition);
         return true;
     }
@@ -960,6 +951,11 @@ void CorvexApplication::RunCommand(int commandId) {
         return;
     case CoordinateInformationCommand:
         ToggleCoordinateWindow();
+        return;
+    case VectorizingToolCommand:
+        if (!cam::StartVectorizingTool(Launcher())) {
+            ShowMessage(std::string(settings::ShellText(settings::VectorizingToolMissingText)));
+        }
         return;
     case CopyDrawingCommand:
         CopyDrawing();

@@ -1,18 +1,13 @@
 #include "shell/ui/dialog_support.h"
 
 #include <QAbstractButton>
-#include <QCursor>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
 
 #include "engine/input/calculator.h"
-#include "engine/input/dialog_placement.h"
 #include "engine/model/document_context.h"
 #include "platform/cp932.h"
 
@@ -22,49 +17,7 @@ namespace {
 // Fields hold at most this many characters when the calculator reads them.
 constexpr qsizetype CalculatorFieldChars = 300;
 
-QWidget* DefaultButton(QWidget* dialog) {
-    if (auto* box = dialog->findChild<QDialogButtonBox*>()) {
-        if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) {
-            return ok;
-        }
-    }
-    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-        if (button->isDefault()) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
-
-void PlaceDialog(QWidget* dialog, int mode, QWidget* aim) {
-    if (dialog == nullptr) {
-        return;
-    }
-    const QPoint cursor = QCursor::pos();
-    QScreen* screen = QGuiApplication::screenAt(cursor);
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    if (screen == nullptr) {
-        return;
-    }
-    input::DialogGeometry geometry{dialog->width(), dialog->height(), std::nullopt};
-    QWidget* button = aim != nullptr ? aim : DefaultButton(dialog);
-    if (button != nullptr) {
-        const QPoint centre = button->mapTo(dialog, button->rect().center());
-        geometry.okButtonCentre = input::PlacementPoint{centre.x(), centre.y()};
-    }
-    const QRect area = screen->geometry();
-    const input::ScreenGeometry screenGeometry{
-        area.width(), area.height(), {cursor.x() - area.x(), cursor.y() - area.y()}};
-    const std::optional<input::PlacementPoint> at =
-        input::ComputeDialogPlacement(input::DialogPlacement(), mode, geometry, screenGeometry);
-    if (at) {
-        dialog->move(area.x() + at->x, area.y() + at->y);
-    }
-}
 
 int RunModalDialog(QDialog& dialog, model::DrawingView* activeView) {
     model::KeptViewContext kept(activeView);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/input/dialog_messages.h"
+#include "engine/input/ui/dialog_placing.h"
 
 class QAbstractButton;
 class QDialog;
@@ -20,9 +21,7 @@ class DrawingView;
 
 namespace shell {
 
-// Moves the dialog as the program's placement kind says; aim is the button that stands for OK
-// (null: the dialog's default button).
-void PlaceDialog(QWidget* dialog, int mode, QWidget* aim = nullptr);
+using input::PlaceDialog;
 
 // Runs the dialog modally, saving the active view's context before and loading it after, since
 // other views may paint while the dialog is up. Gives the dialog's result.

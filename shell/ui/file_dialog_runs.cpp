@@ -144,6 +144,10 @@ int RunPdfPageDialog(QWidget* parent, int pageCount, model::DrawingView* activeV
     dialog.setInputMode(QInputDialog::IntInput);
     dialog.setIntRange(1, pageCount);
     dialog.setIntValue(1);
+    // The caption is longer than the field; the window frame's buttons take room beside it.
+    constexpr int FrameButtonsWidth = 120;
+    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) +
+                           FrameButtonsWidth);
     return RunModalDialog(dialog, activeView) == QDialog::Accepted ? dialog.intValue() : 0;
 }
 

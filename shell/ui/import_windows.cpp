@@ -25,6 +25,8 @@ ImportWindows::ChooseImportFile(const std::string& caption, const std::string& f
 bool ImportWindows::ChooseOrientation(commands::ImportOrientationModel& model) {
     model::DrawingView* view = m_parts.router.ActiveView();
     commands::ImportOrientationWindow window(model, view, m_parts.window);
+    // Placed at its laid-out size, so that the placement keeps all of it on the screen.
+    window.adjustSize();
     PlaceDialog(&window, 1);
     return RunModalDialog(window, view) == QDialog::Accepted;
 }

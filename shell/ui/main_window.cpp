@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <span>
 
+#include "engine/display/rulers.h"
+#include "engine/display/view_memories.h"
 #include "engine/settings/shell_texts.h"
 #include "shell/recent_files.h"
 #include "shell/ui/prompt_bar_widget.h"
@@ -37,12 +39,14 @@ MainWindow::MainWindow(CommandHandler onCommand, QWidget* parent)
 
 namespace {
 
-// One item of a menu; an item without text is a separator.
+// One item of a menu; an item without text is a separator, an item with a submenu opens it.
 struct MenuItem {
     const char* text = nullptr;
     int commandId = 0;
-    char controlKey = 0; // the accelerator Ctrl + this letter, 0 none
+    char controlKey = 0; // the accelerator Ctrl + this key, 0 none
     bool needsDrawing = false;
+    bool withShift = false; // the accelerator is Ctrl + Shift + the key
+    std::span<const MenuItem> submenu = {};
 };
 
 struct MenuDefinition {
@@ -72,6 +76,7 @@ constexpr MenuItem FileItems[] = {
     {"上書き保存(&S)", SaveCommand, 'S', true},
     {"エクスポート...", ExportCommand, 0, true},
     {"ＰＤＦで保存...", 1303, 0, true},
+    {"ベクトル化ツール...", VectorizingToolCommand},
     Separator,
     {"ＣＡＭ出力(&L)", 1030, 'L', true},
     {"データプレビュー...", 1032, 0, true},
@@ -97,6 +102,23 @@ constexpr MenuItem EditItems[] = {
     {"貼り付け", PasteDrawingCommand, 0, true},
 };
 
+// The view memories: Ctrl + the slot's digit recalls, Ctrl + Shift + the digit stores.
+constexpr MenuItem StoreViewItems[] = {
+    {"画面記憶 &1", 8212, '1', true, true}, {"画面記憶 &2", 8213, '2', true, true},
+    {"画面記憶 &3", 8214, '3', true, true}, {"画面記憶 &4", 8215, '4', true, true},
+    {"画面記憶 &5", 8216, '5', true, true}, {"画面記憶 &6", 8217, '6', true, true},
+    {"画面記憶 &7", 8218, '7', true, true}, {"画面記憶 &8", 8219, '8', true, true},
+    {"画面記憶 &9", 8220, '9', true, true}, {"画面記憶 &0", 8211, '0', true, true},
+};
+
+constexpr MenuItem RecallViewItems[] = {
+    {"画面呼出 &1", 8201, '1', true}, {"画面呼出 &2", 8202, '2', true},
+    {"画面呼出 &3", 8203, '3', true}, {"画面呼出 &4", 8204, '4', true},
+    {"画面呼出 &5", 8205, '5', true}, {"画面呼出 &6", 8206, '6', true},
+    {"画面呼出 &7", 8207, '7', true}, {"画面呼出 &8", 8208, '8', true},
+    {"画面呼出 &9", 8209, '9', true}, {"画面呼出 &0", 8210, '0', true},
+};
+
 constexpr MenuItem ViewItems[] = {
     {"メインレイヤ表示(&H)", 11025, 'H', true},
     {"サブレイヤ表示(&F)", 11026, 'F', true},
@@ -108,6 +130,12 @@ constexpr MenuItem ViewItems[] = {
     {"再描画(&R)", 1110, 'R', true},
     {"全表示画面(&B)", WholeSheetCommand, 0, true},
     {"拡大(&A)", ZoomWindowCommand, 0, true},
+    Separator,
+    {"前画面(&P)", display::RecallPreviousViewCommand, 0, true},
+    {"前画面の記憶(&K)", display::StorePreviousViewCommand, 0, true},
+    {"画面記憶(&M)", 0, 0, true, false, StoreViewItems},
+    {"画面呼出(&C)", 0, 0, true, false, RecallViewItems},
+    {"定規表示の切替(&U)", display::CycleRulerModeCommand, 0, true},
     Separator,
     {"座標情報(&I)", CoordinateInformationCommand},
 };
@@ -183,6 +211,37 @@ QAction* FindAction(const QList<QAction*>& actions, int commandId) {
     return nullptr;
 }
 
+// Adds the items to the menu; the items that need a drawing join documentActions.
+void AddMenuItems(QMenu* menu, std::span<const MenuItem> items, QList<QAction*>& documentActions,
+                  const MainWindow::CommandHandler& onCommand) {
+    for (const MenuItem& item : items) {
+        if (item.text == nullptr) {
+            menu->addSeparator();
+            continue;
+        }
+        if (!item.submenu.empty()) {
+            QMenu* submenu = menu->addMenu(QString::fromUtf8(item.text));
+            AddMenuItems(submenu, item.submenu, documentActions, onCommand);
+            if (item.needsDrawing) {
+                documentActions << submenu->menuAction();
+            }
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        if (item.controlKey != 0) {
+            const Qt::KeyboardModifiers modifiers =
+                item.withShift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+            action->setShortcut(QKeySequence(modifiers | static_cast<Qt::Key>(item.controlKey)));
+        }
+        action->setData(item.commandId);
+        QObject::connect(action, &QAction::triggered, menu,
+                         [&onCommand, id = item.commandId] { onCommand(id); });
+        if (item.needsDrawing) {
+            documentActions << action;
+        }
+    }
+}
+
 } // namespace
 
 void MainWindow::BuildMenus() {
@@ -191,22 +250,11 @@ void MainWindow::BuildMenus() {
         if (m_fileMenu == nullptr) {
             m_fileMenu = menu;
         }
-        for (const MenuItem& item : definition.items) {
-            if (item.text == nullptr) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction* action = menu->addAction(QString::fromUtf8(item.text));
-            if (item.controlKey != 0) {
-                action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(item.controlKey)));
-            }
-            action->setData(item.commandId);
-            connect(action, &QAction::triggered, this,
-                    [this, id = item.commandId] { m_onCommand(id); });
-            if (item.needsDrawing) {
-                m_documentActions << action;
-            }
+        if (definition.items.data() == std::data(WindowItems)) {
+            m_windowMenu = menu;
+            connect(menu, &QMenu::aboutToShow, this, &MainWindow::ListDrawingWindows);
         }
+        AddMenuItems(menu, definition.items, m_documentActions, m_onCommand);
     }
 }
 
@@ -257,6 +305,29 @@ void MainWindow::SetRecentFiles(const std::vector<std::string>& paths) {
         action->setData(commandId);
         connect(action, &QAction::triggered, this, [this, commandId] { m_onCommand(commandId); });
         m_recentActions << action;
+    }
+}
+
+void MainWindow::ListDrawingWindows() {
+    for (QAction* action : m_windowListActions) {
+        m_windowMenu->removeAction(action);
+        action->deleteLater();
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList();
+    if (windows.isEmpty()) {
+        return;
+    }
+    m_windowListActions << m_windowMenu->addSeparator();
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        QString title = window->windowTitle().replace(QLatin1Char('&'), "&&");
+        QAction* action = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
+        action->setCheckable(true);
+        action->setChecked(window == m_mdiArea->activeSubWindow());
+        connect(action, &QAction::triggered, this,
+                [this, window] { m_mdiArea->setActiveSubWindow(window); });
+        m_windowListActions << action;
     }
 }
 

@@ -40,6 +40,7 @@ inline constexpr int WholeSheetCommand = 1101;
 inline constexpr int ZoomWindowCommand = 1102;
 inline constexpr int SnapSwitchCommand = 11012;           // the live snaps of mouse moves on or off
 inline constexpr int CoordinateInformationCommand = 1160; // shows or hides the coordinate readout
+inline constexpr int VectorizingToolCommand = 1300;       // starts the outside vectorising tool
 inline constexpr int CascadeCommand = 57650;
 inline constexpr int TileCommand = 57652;
 inline constexpr int HelpCommand = 7051;
@@ -82,6 +83,9 @@ protected:
 
 private:
     void BuildMenus();
+    // The Window menu's list of the open drawing windows, "&1 title" and on, the active one
+    // checked; a choice brings that window to the front.
+    void ListDrawingWindows();
     bool WithoutRoutine(const QAction* action) const;
 
     CommandHandler m_onCommand;
@@ -92,6 +96,8 @@ private:
     QList<QAction*> m_documentActions;
     QMenu* m_fileMenu = nullptr;
     QList<QAction*> m_recentActions;
+    QMenu* m_windowMenu = nullptr;
+    QList<QAction*> m_windowListActions;
     std::function<bool(int commandId)> m_withoutRoutine;
 };
 

@@ -292,7 +292,7 @@ TEST(CamSelectDialogModel, SerialPortKeepsItsSettingsInThePortsSection) {
     CamSelectDialogModel model(MachineFile, {3, "VKT-710A", "COM2:19200,7,e,2,x"});
     EXPECT_EQ(model.SelectedMachine(), 2);
     EXPECT_EQ(model.PortText(), "COM2:");
-    EXPECT_EQ(platform::ProfileGetText("Ports", "COM2", "", 256), "19200,7,e,2,x");
+    EXPECT_EQ(platform::ProfileGetText("Ports", "COM2:", "", 256), "19200,7,e,2,x");
     EXPECT_EQ(model.SettingsAction(), PortSettingsAction::SerialDialog);
     EXPECT_EQ(model.Accept().port, "COM2:19200,7,e,2,x");
 

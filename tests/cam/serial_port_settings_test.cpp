@@ -67,9 +67,18 @@ TEST(SerialPortSettings, PortTextsLiveInThePortsSection) {
     ExpectSettings(s, SerialPortSettings{}, "empty");
 
     ASSERT_TRUE(SaveSerialSettings("COM2:", Settings(19200, 7, 2, 2, 0)));
-    EXPECT_EQ(platform::ProfileGetText("Ports", "COM2", "", 256), "19200,7,e,2,x");
+    EXPECT_EQ(platform::ProfileGetText("Ports", "COM2:", "", 256), "19200,7,e,2,x");
     LoadSerialSettings("COM2:", s);
     ExpectSettings(s, Settings(19200, 7, 2, 2, 0), "COM2:");
+
+    // A text an earlier build stored without the colon is still found, and the port's own key
+    // wins once it is written.
+    ASSERT_TRUE(platform::ProfilePutText("Ports", "COM3", "4800,8,n,1,n"));
+    LoadSerialSettings("COM3:", s);
+    ExpectSettings(s, Settings(4800, 8, 0, 0, 2), "COM3");
+    ASSERT_TRUE(SaveSerialSettings("COM3:", Settings(9600, 8, 0, 0, 1)));
+    LoadSerialSettings("COM3:", s);
+    ExpectSettings(s, Settings(9600, 8, 0, 0, 1), "COM3:");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/model/document_context.h"
 #include "platform/file_replacement.h"
 #include "tests/tools/probe_formats.h"
 #include "tests/tools/probe_session.h"
@@ -13,10 +14,23 @@ namespace {
 
 const std::filesystem::path& Folder() {
     static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvex-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "corvex-fuzz-XXXXXX").string();
         return std::filesystem::path(mkdtemp(pattern.data()) != nullptr ? pattern : ".");
     }();
     return folder;
+}
+
+void Read(probe::ProbeSession& session, const std::filesystem::path& path) {
+    const probe::FileFormat* format = probe::FindFileFormat(path);
+    if (format != nullptr && format->read != nullptr) {
+        format->read(session, path);
+        return;
+    }
+    probe::OpenForViewer(session, path);
+    // The viewer's documents are gone: the session's drawing is the current one again, so that
+    // the session frees it.
+    model::LoadStateFromDocument(&session.Document());
 }
 
 } // namespace
@@ -30,13 +44,19 @@ std::filesystem::path WriteInput(const uint8_t* data, size_t size, std::string_v
 
 void ReadAsFile(const uint8_t* data, size_t size, std::string_view extension) {
     const std::filesystem::path path = WriteInput(data, size, extension);
-    if (path.empty()) {
-        return;
+    if (!path.empty()) {
+        probe::ProbeSession session;
+        Read(session, path);
     }
-    // Other extensions than the main program's are read as the viewer reads NC programs.
-    const probe::ReadFunction read = probe::FindViewerReader(path);
-    probe::ProbeSession session;
-    read(session, path);
+}
+
+void ReadAsDxfR12(const uint8_t* data, size_t size) {
+    const std::filesystem::path path = WriteInput(data, size, ".dxf");
+    if (!path.empty()) {
+        probe::ProbeSession session;
+        session.UseDxfR12Reader();
+        Read(session, path);
+    }
 }
 
 } // namespace fuzz

@@ -13,8 +13,12 @@ namespace fuzz {
 // Writes the input to "input<extension>" in the harness's private folder; empty on failure.
 std::filesystem::path WriteInput(const uint8_t* data, size_t size, std::string_view extension);
 
-// Writes the input to "input<extension>" and reads it as the viewer opens that file: with the
-// main program's reader of its type, any other extension as an NC program.
+// Writes the input to "input<extension>" and reads it as the program opens that file: with the
+// probe's reader of its type (a DXF file through the drawing database), any other extension as
+// the viewer opens an NC program.
 void ReadAsFile(const uint8_t* data, size_t size, std::string_view extension);
+
+// Reads the input as a DXF file of release 12 through the R12 reader alone.
+void ReadAsDxfR12(const uint8_t* data, size_t size);
 
 } // namespace fuzz

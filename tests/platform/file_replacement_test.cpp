@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <string>
 
 #include "tests/support/file_size_limit.h"
+#include "tests/support/small_disk.h"
 
 namespace platform {
 namespace {
@@ -235,6 +237,81 @@ TEST_F(FileReplacementTest, ReadOnlyFilesAreToldApart) {
         }
         EXPECT_EQ(IsReadOnlyFile(path), c.readOnly);
     }
+}
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file with two names is rewritten in place; on a disk that fills up at any point of the save
+// (the temporary, the copy of the old contents, the rewrite itself) both names end with the whole
+// new contents or the whole old ones, and no work file is left.
+TEST_F(FileReplacementTest, AFileWithTwoNamesIsNeverLeftHalfWrittenByAFullDisk) {
+    const fs::path disk = m_folder / "disk";
+    test_support::SmallDisk small(disk, 2 * 1024 * 1024);
+    if (!small.Mounted()) {
+        GTEST_SKIP() << "no mount namespace for a small disk";
+    }
+    const fs::path target = disk / "plan.vkt";
+    const fs::path second = disk / "second.vkt";
+    const std::string old(60 * 1024, 'o');
+    const std::string fresh(100 * 1024, 'n');
+    int failed = 0;
+    for (size_t freeKb = 0; freeKb <= 400; freeKb += 10) {
+        SCOPED_TRACE(testing::Message() << freeKb << " KB free");
+        small.Empty();
+        ASSERT_TRUE(ReplaceFileContents(target, old, FileAccess::Shared));
+        fs::create_hard_link(target, second);
+        small.LeaveFree(disk / "filler", freeKb * 1024);
+
+        const bool written = ReplaceFileContents(target, fresh, FileAccess::Shared);
+        const std::string& expected = written ? fresh : old;
+        EXPECT_TRUE(ReadSmallFile(target, fresh.size()).bytes == expected);
+        EXPECT_TRUE(ReadSmallFile(second, fresh.size()).bytes == expected);
+        EXPECT_EQ(NamesIn(disk), (std::vector<std::string>{"filler", "plan.vkt", "second.vkt"}));
+        failed += written ? 0 : 1;
+    }
+    EXPECT_GT(failed, 0) << "the disk never filled up";
+    EXPECT_LT(failed, 41) << "no save went through";
+}
+
+// Two saves of one file at once: one that stands still (its temporary older than the other
+// program) keeps its temporary, and each puts its own whole contents in place.
+TEST_F(FileReplacementTest, ASaveThatStandsStillKeepsItsTemporaryFromAnotherSave) {
+    const fs::path target = m_folder / "drawing.vkt";
+    FileReplacement paused(target, FileAccess::Shared);
+    ASSERT_TRUE(paused.Write("the first save's "));
+    MakeOld(ReplacementSiblingPath(target));
+
+    FileReplacement other(target, FileAccess::Shared);
+    ASSERT_TRUE(other.Write("half of the second save"));
+    ASSERT_TRUE(paused.Write("whole contents"));
+    EXPECT_TRUE(paused.Commit());
+    EXPECT_EQ(ReadSmallFile(target, 100).bytes, "the first save's whole contents");
+
+    ASSERT_TRUE(other.Write(", then the rest"));
+    EXPECT_TRUE(other.Commit());
+    EXPECT_EQ(ReadSmallFile(target, 100).bytes, "half of the second save, then the rest");
+    EXPECT_EQ(FilesIn(m_folder), 1u);
+}
+
+// A pipe or a device under the target's name is refused and left as it is.
+TEST_F(FileReplacementTest, ATargetThatIsNoRegularFileIsRefused) {
+    const fs::path pipe = m_folder / "pipe.vkt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(ReplaceFileContents(pipe, "drawing", FileAccess::Shared));
+    FileReplacement pieces(pipe, FileAccess::Shared);
+    EXPECT_FALSE(pieces.IsOpen());
+    EXPECT_FALSE(pieces.Write("drawing") || pieces.Commit());
+    struct stat info {};
+    ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(FilesIn(m_folder), 1u);
 }
 
 // Where the user may (root), a replaced file keeps its owner and group.

@@ -56,7 +56,7 @@ TEST(IniDocument, DoesNotFoldTrailBytesOfDoubleByteNames) {
 TEST(IniDocument, SettingsDialectMergesRepeatsAndKeepsComments) {
     IniDocument document = IniDocument::Parse("; written by hand\n"
                                               "orphan=dropped\n"
-                                              "[A]\n# note\nx=1\nx=2\nno value line\nbad:key=3\n"
+                                              "[A]\n# note\nx=1\nx=2\nno value line\nbad]key=3\n"
                                               "[a]\ny=4\n"
                                               "[]\nz=5\n",
                                               IniDialect::Settings);
@@ -103,8 +103,10 @@ TEST(IniDocument, ValidatesWhatTheWriterCanStore) {
     EXPECT_TRUE(IsValidIniSection("CamCommand.PREVIEW   "));
     EXPECT_FALSE(IsValidIniSection("  "));
     EXPECT_FALSE(IsValidIniSection("a\nb"));
-    EXPECT_TRUE(IsValidIniKey("LeyaNo7"));
-    for (std::string_view key : {"", "a=b", "a:b", "[a", ";a", "#a", "a\rb"}) {
+    for (std::string_view key : {"LeyaNo7", "COM1:", "a:b", "a;b", "a#b"}) {
+        EXPECT_TRUE(IsValidIniKey(key)) << key;
+    }
+    for (std::string_view key : {"", "a=b", "[a", "a]", "a[b", ";a", "#a", "a\rb", "a\nb"}) {
         EXPECT_FALSE(IsValidIniKey(key)) << key;
     }
     EXPECT_TRUE(IsValidIniValue("a=b;c#d"));

@@ -69,6 +69,23 @@ TEST_F(IniFileTest, WritesOnlyWhenAValueChanges) {
     EXPECT_EQ(FileText(), "[Condition]\nItemHelp=Off\n");
 }
 
+// The serial ports' settings are stored under the port names with their colons.
+TEST_F(IniFileTest, PortKeysWithAColonLoadAndSaveUnchanged) {
+    const std::string ports = "[Ports]\nCOM1:=9600,8,n,1,p\nCOM2:=19200,7,e,2,x\n";
+    { std::ofstream(m_path) << ports; }
+    IniFile file(m_path);
+    ASSERT_EQ(file.Load(), FileReadStatus::Ok);
+    EXPECT_EQ(file.Find("Ports", "COM1:"), "9600,8,n,1,p");
+    EXPECT_EQ(file.Find("Ports", "COM1"), std::nullopt) << "the colon is part of the key";
+    ASSERT_TRUE(file.Set("Condition", "ItemHelp", "On"));
+    EXPECT_EQ(FileText(), ports + "\n[Condition]\nItemHelp=On\n");
+    ASSERT_TRUE(file.Set("Ports", "COM9:", "4800,8,n,1,n"));
+    IniFile reread(m_path);
+    reread.Load();
+    EXPECT_EQ(reread.Find("Ports", "COM2:"), "19200,7,e,2,x");
+    EXPECT_EQ(reread.Find("Ports", "COM9:"), "4800,8,n,1,n");
+}
+
 TEST_F(IniFileTest, ReplacesTheFileThroughATemporarySibling) {
     IniFile file(m_path);
     file.Load();

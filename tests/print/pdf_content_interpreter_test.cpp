@@ -99,6 +99,19 @@ TEST(PdfContentInterpreter, PathsBecomeTheirOutlines) {
     ExpectLine(run.sink.records[3], 10, 60, 10, 20);
 }
 
+// A clipping path ends with "n" and paints nothing: it adds no line, and the page's budget of
+// elements is not spent on it.
+TEST(PdfContentInterpreter, APathEndedWithoutPaintingAddsNothing) {
+    Interpreter run;
+    ASSERT_EQ(run.Run("q 0 0 595 842 re W n 10 10 m 20 10 l S Q 0 0 m 5 5 l n"), 0);
+    ASSERT_EQ(run.sink.records.size(), 1u);
+    ExpectLine(run.sink.records[0], 10, 10, 20, 10);
+    for (const char* paint : {"S", "s", "f", "F", "f*", "B", "B*", "b", "b*"}) {
+        ASSERT_EQ(run.Run(std::string("0 0 10 10 re W n 0 0 m 5 5 l ") + paint), 0) << paint;
+        EXPECT_EQ(run.sink.records.size(), 1u) << paint;
+    }
+}
+
 TEST(PdfContentInterpreter, CurvesAreSampledAndEndAtTheirLastPoint) {
     Interpreter run;
     ASSERT_EQ(run.Run("0 0 m 0 100 100 100 100 0 c 200 0 l"), 0);

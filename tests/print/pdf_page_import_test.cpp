@@ -201,6 +201,39 @@ std::vector<const dwg::CDwgLine*> DatabaseLines(const dwg::CDwgDatabase& databas
     return lines;
 }
 
+// The page as records in a form that compares whole.
+std::vector<std::string> RecordLines(const std::vector<ElementRecord>& records) {
+    std::vector<std::string> lines;
+    for (const ElementRecord& r : records) {
+        lines.push_back(r.type == ElementType::Text
+                            ? "text " + std::to_string(r.text.x) + " " + std::to_string(r.text.y) +
+                                  " " + r.text.string
+                            : "line " + std::to_string(r.pen) + " " + std::to_string(r.lineType) +
+                                  " " + std::to_string(r.line.x1) + " " +
+                                  std::to_string(r.line.y1) + " " + std::to_string(r.line.x2) +
+                                  " " + std::to_string(r.line.y2));
+    }
+    return lines;
+}
+
+// Written again with its objects in object streams and a cross-reference stream (as PDF 1.5 and
+// later writers do), every page imports as its classic form does.
+TEST(PdfPageImport, ObjectStreamsImportAsTheClassicForm) {
+    print_test::ScratchFolder folder;
+    const std::string packed = folder.Sub("packed.pdf");
+    const print_test::ToolResult run = print_test::RunTool(
+        {"qpdf", "--object-streams=generate", ImportFixture("page.pdf"), packed}, folder.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_NE(print_test::ReadWholeFile(packed).find("/ObjStm"), std::string::npos);
+    EXPECT_EQ(print::CountPdfPages(packed), 4);
+    for (int page = 1; page <= 4; ++page) {
+        const std::vector<std::string> classic =
+            RecordLines(PageRecords(ImportFixture("page.pdf"), page));
+        EXPECT_FALSE(classic.empty()) << page;
+        EXPECT_EQ(RecordLines(PageRecords(packed, page)), classic) << page;
+    }
+}
+
 TEST(PdfPageImport, ThePageFillsTheDatabase) {
     dwg::CDwgDatabase database;
     ASSERT_EQ(print::ImportPdfPage(database, ImportFixture("page.pdf"), 1, DefaultSettings()), 0);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <random>
 #include <zlib.h>
 
@@ -49,7 +51,7 @@ TEST(PdfFixtures, TheScriptMakesTheCheckedInFixtures) {
         folder.Path());
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<std::string> made = print_test::ListFolder(folder.Sub("made"));
-    EXPECT_EQ(made.size(), 17u);
+    EXPECT_EQ(made.size(), 19u);
     for (const std::string& name : made) {
         EXPECT_TRUE(print_test::ReadWholeFile(folder.Sub("made/" + name)) ==
                     print_test::ReadWholeFile(print_test::FixturePath(name)))
@@ -58,7 +60,7 @@ TEST(PdfFixtures, TheScriptMakesTheCheckedInFixtures) {
 }
 
 TEST(PdfOpen, FixturesOpenInEveryForm) {
-    for (const char* name : {"lines.pdf", "lines_qdf.pdf", "lines_flate.pdf"}) {
+    for (const char* name : {"lines.pdf", "lines_qdf.pdf", "lines_flate.pdf", "lines_objstm.pdf"}) {
         PdfReader reader;
         Opened first = Open(reader, print_test::FixturePath(name));
         ASSERT_EQ(first.result, print::PdfOpenOk) << name;
@@ -75,18 +77,32 @@ TEST(PdfOpen, FixturesOpenInEveryForm) {
     }
 }
 
+// Classic sections, a cross-reference stream whose /Prev leads to the older stream, and a hybrid
+// file whose classic trailer names the stream with /XRefStm.
 TEST(PdfOpen, AnIncrementalUpdateReplacesTheOlderObject) {
-    PdfReader reader;
-    Opened opened = Open(reader, print_test::FixturePath("lines_update.pdf"));
-    ASSERT_EQ(opened.result, print::PdfOpenOk);
-    EXPECT_EQ(opened.Content(), "0 0 1 RG 10 10 m 20 20 l S\n");
+    for (const char* name :
+         {"lines_update.pdf", "lines_objstm_update.pdf", "lines_objstm_hybrid.pdf"}) {
+        PdfReader reader;
+        Opened opened = Open(reader, print_test::FixturePath(name));
+        ASSERT_EQ(opened.result, print::PdfOpenOk) << name;
+        EXPECT_EQ(opened.Content(), "0 0 1 RG 10 10 m 20 20 l S\n") << name;
+        EXPECT_EQ(reader.m_pageObjectNumbers.size(), 2u) << name;
+    }
 }
 
-TEST(PdfOpen, ObjectStreamsAndEncryptionAreRefusedWithTheirCodes) {
+// A file whose object streams use a filter the reader lacks hides its pages: it is refused as
+// one whose structure cannot be read, as an encrypted file is refused as such.
+TEST(PdfOpen, UnreadableObjectStreamsAndEncryptionAreRefusedWithTheirCodes) {
     PdfReader reader;
-    EXPECT_EQ(Open(reader, print_test::FixturePath("lines_objstm.pdf")).result,
-              print::PdfOpenUnsupportedStructure);
     print_test::ScratchFolder folder;
+    std::string objects = print_test::ReadWholeFile(print_test::FixturePath("lines_objstm.pdf"));
+    for (size_t at = objects.find("/FlateDecode"); at != std::string::npos;
+         at = objects.find("/FlateDecode", at)) {
+        objects.replace(at, 12, "/JBIG2Decode");
+    }
+    const std::string unknownFilter = folder.Sub("unknown_filter.pdf");
+    std::ofstream(unknownFilter, std::ios::binary) << objects;
+    EXPECT_EQ(Open(reader, unknownFilter).result, print::PdfOpenUnsupportedStructure);
     std::string encrypted = folder.Sub("encrypted.pdf");
     print_test::ToolResult run =
         print_test::RunTool({"qpdf", "--encrypt", "user", "owner", "256", "--",

@@ -73,6 +73,33 @@ TEST_F(DocumentOpeningTest, AFailedDxfOpenSaysWhy) {
     }
 }
 
+// A DWG file of a release the program does not read names its release and those it reads; a
+// binary DXF file says it is one.
+TEST_F(DocumentOpeningTest, ARefusedDwgOrBinaryDxfSaysWhy) {
+    const std::string padding(200, '\0');
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"new.dwg", "AC1018" + padding,
+         settings::FormatShellText(settings::DwgReleaseNotReadText, "2004")},
+        {"newest.dwg", "AC1032" + padding,
+         settings::FormatShellText(settings::DwgReleaseNotReadText, "2018")},
+        {"old.dwg", "AC1009" + padding,
+         settings::FormatShellText(settings::DwgReleaseNotReadText, "R12")},
+        {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + padding,
+         std::string(settings::ShellText(settings::BinaryDxfText))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenResult result = Open(c.name, c.bytes);
+        EXPECT_EQ(result.document, nullptr);
+        EXPECT_EQ(result.messageId, settings::OpenFailedText);
+        EXPECT_EQ(result.messageDetail, c.reason + "\n" + (m_folder / c.name).string());
+    }
+}
+
 TEST_F(DocumentOpeningTest, AnOpenNamesTheEntityKindsItPassedOver) {
     OpenResult result = Open("kinds.dxf", Entities + Groups({"0", "EOF"}));
     ASSERT_NE(result.document, nullptr);
@@ -105,6 +132,23 @@ std::string ReadBytes(const fs::path& path) {
 }
 
 const fs::path DwgCorpus = fs::path(test_support::TestDataFolder()) / "exchange" / "dwg";
+
+// Header extents that do not hold the drawing count as none: the sheet is fitted around the
+// 100 x 50 drawing with 10 on every side, as the full-scale open fits it.
+TEST_F(DocumentOpeningTest, StaleHeaderExtentsGiveASheetFittedToTheDrawing) {
+    OpenResult result = Open("stale.dxf", ReadBytes(DwgCorpus / "extents" / "stale_extents.dxf"));
+    ASSERT_NE(result.document, nullptr);
+    {
+        model::DocumentStateScope scope(result.document.get());
+        const model::WindowLimits& paper = model::GlobalDrawingState().document.paperLimits;
+        EXPECT_NEAR(paper.x1, 120, 1e-9);
+        EXPECT_NEAR(paper.y1, 70, 1e-9);
+    }
+    const std::vector<model::ElementRecord> elements = ElementsOf(*result.document);
+    ASSERT_EQ(elements.size(), 5u);
+    EXPECT_NEAR(elements[0].line.x1, 10, 1e-9);
+    EXPECT_NEAR(elements[0].line.y1, 10, 1e-9);
+}
 
 TEST_F(DocumentOpeningTest, DwgAndModernDxfDrawingsOpenThroughTheExchangeBridge) {
     OpenResult dwg = Open("arc.dwg", ReadBytes(DwgCorpus / "2000_Arc.dwg"));
@@ -151,7 +195,8 @@ TEST_F(DocumentOpeningTest, ADwgThatLeftDamagedRecordsOutSaysHowMany) {
 // A block that inserts itself and a two-block cycle: the open ends, keeps what the blocks hold
 // once, and says that the drawing was cut.
 TEST_F(DocumentOpeningTest, ABlockInsideItselfOpensCutAndSaysSo) {
-    OpenResult result = Open("self_insert.dxf", ReadBytes(DwgCorpus / "blocks" / "self_insert.dxf"));
+    OpenResult result =
+        Open("self_insert.dxf", ReadBytes(DwgCorpus / "blocks" / "self_insert.dxf"));
     ASSERT_NE(result.document, nullptr) << OpenResultMessage(result);
     EXPECT_EQ(ElementsOf(*result.document).size(), 4u);
     EXPECT_EQ(result.promptNote, settings::ShellText(settings::DwgBlocksCutText));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -16,6 +18,7 @@
 #include "tests/shell/shell_documents_test_support.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/run_program.h"
+#include "tests/support/small_disk.h"
 
 namespace shell {
 namespace {
@@ -153,20 +156,21 @@ TEST_F(DocumentSavingTest, TypedNamesAreCheckedAndTakeTheExtensionOfTheirCommand
     }
 }
 
-// An export to ".dwg" goes to the DWG writer of the exchange bridge. Until the library writes
-// every object a built drawing holds, the file does not read back whole: the export reports
-// the failure and leaves neither the target nor a temporary file.
-TEST_F(DocumentSavingTest, ExportToDwgReachesTheDwgWriterAndAnIncompleteFileIsNotLeft) {
+// An export to ".dwg" goes to the DWG writer of the exchange bridge, which renames the file over
+// the target only once it reads back whole: the DWG file stands and no temporary file is left.
+TEST_F(DocumentSavingTest, ExportToDwgReachesTheDwgWriterAndLeavesOnlyTheWholeFile) {
     std::unique_ptr<Document> document = ModifiedDocument(3);
     m_questions.m_paths = {m_folder / "plan.dwg"};
-    EXPECT_FALSE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
-    EXPECT_FALSE(m_questions.m_messages.empty());
-    EXPECT_FALSE(fs::exists(m_folder / "plan.dwg"));
+    EXPECT_TRUE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
+    EXPECT_TRUE(m_questions.m_messages.empty());
+    ASSERT_TRUE(fs::exists(m_folder / "plan.dwg"));
+    EXPECT_EQ(ReadText(m_folder / "plan.dwg").substr(0, 4), "AC10");
     for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) {
-        EXPECT_EQ(entry.path().filename().string().find("plan.dwg"), std::string::npos)
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.find("plan.dwg") == std::string::npos || name == "plan.dwg")
             << entry.path();
     }
-    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(document->IsModified()) << "an export does not save the drawing";
     files::UnlockDocumentFile(document->Context().block.state);
 }
 
@@ -393,6 +397,49 @@ TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
               std::vector<std::string>{std::string(settings::DialogText(25514))});
 }
 
+// A drawing with two names saved with backups on a disk that fills up at any point of the save:
+// both names always hold one whole drawing, and the previous drawing is never lost: it is still
+// the file's, or it is the backup.
+TEST_F(DocumentSavingTest, AFileWithTwoNamesNeverLosesItsDrawingOnAFullDisk) {
+    const fs::path disk = m_folder / "disk";
+    test_support::SmallDisk small(disk, 4 * 1024 * 1024);
+    if (!small.Mounted()) {
+        GTEST_SKIP() << "no mount namespace for a small disk";
+    }
+    const fs::path target = disk / "plan.vkt";
+    const fs::path second = disk / "second.vkt";
+    const fs::path tilde = disk / "plan.vk~";
+    int saved = 0;
+    int failed = 0;
+    for (size_t freeKb = 0; freeKb <= 1200; freeKb += 60) {
+        SCOPED_TRACE(testing::Message() << freeKb << " KB free");
+        small.Empty();
+        const std::vector<uint8_t> before = SavedFile(target, 500);
+        fs::create_hard_link(target, second);
+        small.LeaveFree(disk / "filler", freeKb * 1024);
+
+        std::unique_ptr<Document> document = ModifiedDocument(2000);
+        document->SetPathName(target, false, false);
+        FakeQuestions questions;
+        SaveSettings saving = m_settings;
+        saving.backup = true;
+        const bool written = SaveDocument(*document, SaveKind::Save, questions, saving);
+        const std::vector<uint8_t> after = files::testing::ReadBytes(target);
+        EXPECT_EQ(files::testing::ReadBytes(second), after);
+        if (written) {
+            EXPECT_NE(after, before);
+            EXPECT_EQ(files::testing::ReadBytes(tilde), before);
+            ++saved;
+        } else {
+            EXPECT_TRUE(after == before || files::testing::ReadBytes(tilde) == before);
+            ++failed;
+        }
+        files::UnlockDocumentFile(document->Context().block.state);
+    }
+    EXPECT_GT(saved, 0);
+    EXPECT_GT(failed, 0);
+}
+
 TEST_F(DocumentSavingTest, AFileHeldByAnotherDocumentIsNotWrittenOver) {
     const fs::path held = m_folder / "held.vkt";
     SavedFile(held);
@@ -443,6 +490,27 @@ TEST_F(DocumentSavingTest, AReadOnlyTargetIsRefusedWithItsPathNamed) {
     EXPECT_EQ(m_questions.m_captions.back(), settings::ShellText(settings::WriteErrorCaptionText));
     EXPECT_TRUE(document->Path().empty());
     EXPECT_EQ(ReadText(locked), "what the user had");
+}
+
+// A pipe under the chosen name is no file: the save is refused with the open-error box and the
+// pipe stays, for every writer.
+TEST_F(DocumentSavingTest, APipeAsTargetIsRefusedAndLeftAsItIs) {
+    for (const char* name : {"pipe.vkt", "pipe.dxf"}) {
+        SCOPED_TRACE(name);
+        const fs::path pipe = m_folder / name;
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        std::unique_ptr<Document> document = ModifiedDocument();
+        FakeQuestions questions;
+        questions.m_paths = {pipe};
+        EXPECT_FALSE(SaveDocument(*document, SaveKind::SaveAs, questions, m_settings));
+        EXPECT_EQ(questions.m_messages, std::vector<std::string>{std::string(
+                                            settings::ShellText(settings::TargetOpenFailedText))});
+        struct stat info {};
+        ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        EXPECT_TRUE(document->IsModified());
+        EXPECT_TRUE(document->Path().empty());
+    }
 }
 
 TEST_F(DocumentSavingTest, MemoAndCamSettingsFollowTheDrawingWithoutReplacingFiles) {

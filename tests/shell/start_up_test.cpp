@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -149,6 +153,51 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstReleases) {
     first.Release();
     EXPECT_TRUE(second.Acquire(file));
     EXPECT_FALSE(InstanceLock().Acquire("/nonexistent-folder/lock"));
+}
+
+// Sets an environment variable (or unsets it, for null) for the life of the scope.
+class EnvironmentScope {
+public:
+    EnvironmentScope(const char* name, const char* value) : m_name(name) {
+        const char* previous = std::getenv(name);
+        m_had = previous != nullptr;
+        m_previous = m_had ? previous : "";
+        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~EnvironmentScope() { m_had ? setenv(m_name, m_previous.c_str(), 1) : unsetenv(m_name); }
+    EnvironmentScope(const EnvironmentScope&) = delete;
+    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had = false;
+    std::string m_previous;
+};
+
+// Without a runtime folder the lock lies in a folder of the temporary folder that only the user
+// may enter; a folder of that name made by another user first is passed over, so that nobody
+// else can stop the program starting by making or holding its lock file.
+TEST(InstanceLock, WithoutARuntimeFolderTheLockIsInAFolderPrivateToTheUser) {
+    std::string scratch = ::testing::TempDir() + "instance_lock_XXXXXX";
+    ASSERT_NE(mkdtemp(scratch.data()), nullptr);
+    EnvironmentScope runtime("XDG_RUNTIME_DIR", nullptr);
+    EnvironmentScope temporary("TMPDIR", scratch.c_str());
+    const std::string base = "corvex-" + std::to_string(geteuid());
+
+    const std::filesystem::path path = InstanceLockPath();
+    EXPECT_EQ(path, std::filesystem::path(scratch) / base / "hKSCADInstance.lock");
+    struct stat info {};
+    ASSERT_EQ(lstat(path.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_TRUE(InstanceLock().Acquire(path));
+
+    if (geteuid() == 0) {
+        // Root can play the other user: the folder given away is no longer the user's own.
+        ASSERT_EQ(chown(path.parent_path().c_str(), 65534, 65534), 0);
+        EXPECT_EQ(InstanceLockPath(),
+                  std::filesystem::path(scratch) / (base + ".1") / "hKSCADInstance.lock");
+    }
+    std::filesystem::remove_all(scratch);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +16,7 @@
 #include "cam/path/tool_path.h"
 #include "engine/model/document_context.h"
 #include "exchange/gerber/nkl_import.h"
+#include "shell/import_command.h"
 #include "shell/memory_image.h"
 #include "tests/tools/probe_cam.h"
 #include "tests/tools/probe_dump.h"
@@ -123,9 +124,10 @@ int WriteMemoryImage(const fs::path& out) {
 int DumpNklFile(const fs::path& path) {
     ProbeSession session;
     std::vector<model::ElementRecord> lines;
-    // The import command reports any failure of the importer as a read error.
-    if (exchange::ImportNklFile(path.string(), lines) != exchange::NklImportDone) {
-        return Fail(files::ReadFailedError);
+    // The import command's error box for the importer's failure.
+    if (const int16_t read = exchange::ImportNklFile(path.string(), lines);
+        read != exchange::NklImportDone) {
+        return Fail(shell::PlotterReadErrorCode(read));
     }
     cam::CToolPath toolPath;
     for (const model::ElementRecord& line : lines) {
@@ -230,17 +232,11 @@ constexpr Command Commands[] = {
     {"dump",
      "dump [--all] [--viewer | --read-all | --memory-image | --nkl] [--dxf-reader r12] FILE | "
      "dump LIB.sbl [--slot N]",
-     1,
-     DumpFlags,
-     DumpValueOptions,
-     RunDump},
+     1, DumpFlags, DumpValueOptions, RunDump},
     {"convert",
      "convert IN OUT [--dxf-version R12|R13|R14|R2000] [--dwg-version R13|R14|R2000] "
      "[--memory-image] [--symbol NAME (OUT.sbl)] [--dxf-reader r12]",
-     2,
-     ConvertFlags,
-     ConvertValueOptions,
-     RunConvert},
+     2, ConvertFlags, ConvertValueOptions, RunConvert},
     {"cam",
      "cam IN --pct MACHINEFILE --machine NAME -o OUT [--set KEY=VALUE ...] [--dxf-reader r12]",
      1,

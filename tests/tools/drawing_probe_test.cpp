@@ -437,14 +437,35 @@ TEST_F(DrawingProbeTest, ConvertWritesDxfR12ThatReadsBack) {
         EXPECT_NE(dump.out.find(element), std::string::npos) << element << "\n" << dump.out;
     }
 
-    ProbeRun later = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string(),
-                          "--dxf-version", "R2000"});
-    EXPECT_EQ(later.status, 1);
-    EXPECT_TRUE(later.err.starts_with("error: -1 ")) << later.err;
+    ProbeRun unknown = Run(
+        {"convert", Fixture("sample_drawing.vkt").string(), out.string(), "--dxf-version", "R11"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_TRUE(unknown.err.starts_with("error: -1 ")) << unknown.err;
     EXPECT_EQ(Run({"convert", Fixture("sample_drawing.vkt").string(), out.string(), "--dxf-version",
                    "R12"})
                   .status,
               0);
+}
+
+TEST_F(DrawingProbeTest, ConvertWritesDxfR13ToR2000ThatReadsBack) {
+    const std::pair<std::string, std::string> versions[] = {
+        {"R13", "AC1012"}, {"R14", "AC1014"}, {"R2000", "AC1015"}};
+    for (const auto& [version, acadver] : versions) {
+        fs::path out = m_folder / ("plan" + version + ".dxf");
+        ProbeRun convert = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string(),
+                                "--dxf-version", version});
+        ASSERT_EQ(convert.status, 0) << convert.err;
+        EXPECT_NE(ReadText(out).find("$ACADVER\r\n  1\r\n" + acadver), std::string::npos);
+        ProbeRun dump = Run({"dump", out.string()});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        for (const char* element :
+             {"x1=0 y1=0 x2=100 y2=0 ", "cx=100 cy=50 a=50 b=50 start=270 sweep=180 ",
+              "x1=0 y1=100 x2=50 y2=150 pitch=3 "}) {
+            EXPECT_NE(dump.out.find(element), std::string::npos)
+                << version << " " << element << "\n"
+                << dump.out;
+        }
+    }
 }
 
 TEST_F(DrawingProbeTest, ConvertWritesAnNcProgramThatTheViewerReads) {
@@ -535,6 +556,22 @@ TEST_F(DrawingProbeTest, PipesAndEndlessDevicesAreRefusedWithoutWaiting) {
             EXPECT_TRUE(run.out.empty()) << path;
         }
     }
+    // The main program's roads of the DWG open, the PDF open and the plotter file import.
+    const std::vector<std::vector<std::string>> roads = {{"dump"}, {"dump"}, {"dump", "--nkl"}};
+    const char* extensions[] = {".dwg", ".pdf", ".plt"};
+    for (size_t i = 0; i < roads.size(); ++i) {
+        const fs::path pipe = m_folder / (std::string("main pipe") + extensions[i]);
+        const fs::path zero = m_folder / (std::string("main zero") + extensions[i]);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        fs::create_symlink("/dev/zero", zero);
+        for (const fs::path& path : {pipe, zero}) {
+            std::vector<std::string> args = roads[i];
+            args.push_back(path.string());
+            ProbeRun run = Run(args);
+            EXPECT_EQ(run.status, 1) << path << " " << run.err;
+            EXPECT_TRUE(run.out.empty()) << path;
+        }
+    }
 }
 
 // The hostile corpus (tools/make-hostile-corpus): small files asking for far more work than
@@ -559,6 +596,11 @@ TEST_F(DrawingProbeTest, HostileFilesEndWithTheirErrorCodeAndKeepNothing) {
          0,
          "",
          ""},
+        {{"dump", (hostile / "drill_slots.drl").string()}, 1, "error: -15 ", ""},
+        // A few kilobytes of compressed content asking for a million lines.
+        {{"dump", (hostile / "line_bomb.pdf").string()}, 1, "error: -1 ", ""},
+        // An arc in the older packed form is longer than the packed text record.
+        {{"dump", "--memory-image", (hostile / "packed_arc.image").string()}, 0, "", "type=2 "},
     };
     for (const Case& c : cases) {
         ProbeRun run = Run(c.args);
@@ -569,6 +611,18 @@ TEST_F(DrawingProbeTest, HostileFilesEndWithTheirErrorCodeAndKeepNothing) {
             EXPECT_TRUE(run.out.empty()) << run.out;
         }
     }
+}
+
+// A DWG whose object map names every object 150 times reads each object once: the drawing is
+// the one of the file it was made from.
+TEST_F(DrawingProbeTest, ADwgMapNamingItsObjectsManyTimesGivesEachOnce) {
+    const fs::path data(test_support::TestDataFolder());
+    ProbeRun repeated = Run({"dump", (data / "hostile" / "repeated_map.dwg").string()});
+    ProbeRun original =
+        Run({"dump", (data / "exchange" / "dwg" / "2000_entities-2d.dwg").string()});
+    ASSERT_EQ(repeated.status, 0) << repeated.err;
+    ASSERT_EQ(original.status, 0) << original.err;
+    EXPECT_EQ(repeated.out, original.out);
 }
 
 TEST_F(DrawingProbeTest, CamWritesTheOutputFileOfTheSampleDrawing) {

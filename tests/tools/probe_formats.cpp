@@ -10,6 +10,7 @@
 
 #include "cam/machine_reach.h"
 #include "cam/nc_export.h"
+#include "engine/commands/attribute_presets.h"
 #include "engine/commands/attribute_settings.h"
 #include "engine/files/auto_save_file.h"
 #include "engine/files/document_open.h"
@@ -25,6 +26,7 @@
 #include "engine/model/layer_display_table.h"
 #include "engine/model/stroke_font.h"
 #include "engine/settings/shell_settings.h"
+#include "exchange/bridge/exchange_bridge.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
 #include "exchange/dxf12/dxf_r12_writer.h"
@@ -198,17 +200,50 @@ int ReadDxfDrawing(ProbeSession& session, const std::filesystem::path& path) {
                                   : ReadExchangeFile(session, path);
 }
 
+// The export ids of the DXF versions that the drawing database writes; 0 for R12 (or none given)
+// and -1 for a version no writer has.
+int DxfExportId(const ProbeOptions& options) {
+    const auto version = options.find("--dxf-version");
+    if (version == options.end() || version->second == "R12") {
+        return 0;
+    }
+    constexpr std::array<std::pair<std::string_view, int>, 3> Ids = {{
+        {"R13", exchange::FileTypeDxfR13Export},
+        {"R14", exchange::FileTypeDxfR14Export},
+        {"R2000", exchange::FileTypeDxf2000Export},
+    }};
+    for (const auto& [name, id] : Ids) {
+        if (version->second == name) {
+            return id;
+        }
+    }
+    return -1;
+}
+
 // As the export saves all data as DXF R12: every layer and pen, texts as drawn, the save options
-// at their defaults and the dash table of the attribute settings. Only release 12 has a writer so
-// far. A failed write reports the save error.
+// at their defaults and the dash table of the attribute settings; R13, R14 and R2000 through the
+// drawing database with the same settings. A failed write
+// reports the save error.
 int WriteDxfDrawing(ProbeSession&, const std::filesystem::path& out, const std::filesystem::path&,
                     const ProbeOptions& options) {
-    auto version = options.find("--dxf-version");
-    if (version != options.end() && version->second != "R12") {
+    const int exportId = DxfExportId(options);
+    if (exportId < 0) {
         return -1;
     }
     exchange::DxfWriteSettings settings = exchange::DxfWriteSettingsFrom(
         settings::SaveOptions{}, commands::GlobalAttributeSettings().dashPatterns);
+    if (exportId > 0) {
+        exchange::ExportRequest request;
+        request.path = out.string();
+        request.typeId = exportId;
+        request.layerMask = model::LayerThirdFlag;
+        request.r12Settings = settings;
+        request.options = exchange::ExchangeOptionsFrom(
+            settings::SaveOptions{}, commands::ProgramAttributePresets().vectorDivision);
+        return exchange::ExportDrawingFile(request) == exchange::ExchangeDone
+                   ? 0
+                   : files::WriteFailedError;
+    }
     int16_t result = exchange::WriteDxfR12(out.string(), model::LayerThirdFlag, false,
                                            exchange::DxfTextOption::AsDrawn, settings);
     return result == exchange::DxfWriteDone ? 0 : files::WriteFailedError;

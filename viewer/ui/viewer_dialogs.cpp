@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QStringList>
 
+#include "engine/files/ui/file_dialogs.h"
 #include "engine/settings/dialog_texts.h"
 #include "platform/profile.h"
 #include "viewer/viewer_file_types.h"
@@ -52,7 +53,8 @@ std::optional<DialogAnswer> RunFileDialog(QFileDialog& dialog, const QStringList
 
 std::optional<ChosenOpenFile> WindowDialogs::ChooseOpenFile(std::string_view title, int firstIndex,
                                                             const std::filesystem::path& folder) {
-    QFileDialog dialog(m_owner, ToQString(title), QString::fromStdString(folder.string()));
+    files::CFileDialogIME dialog(m_owner, ToQString(title),
+                                 QString::fromStdString(folder.string()));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     const std::optional<DialogAnswer> answer =
@@ -90,7 +92,8 @@ QButtonGroup* AddSaveDataChoice(QFileDialog& dialog) {
 std::optional<ChosenSaveName>
 WindowDialogs::ChooseSaveName(std::string_view title, int firstIndex,
                               const std::filesystem::path& suggested) {
-    QFileDialog dialog(m_owner, ToQString(title), QString::fromStdString(suggested.string()));
+    files::CFileDialogIME dialog(m_owner, ToQString(title),
+                                 QString::fromStdString(suggested.string()));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The save asks about an existing file itself, after its own checks; the data range needs
     // the dialog's own layout.

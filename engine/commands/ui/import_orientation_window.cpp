@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "engine/model/document_context.h"
+#include "platform/cp932.h"
 #include "ui_import_orientation_dialog.h"
 
 namespace commands {
@@ -62,6 +63,8 @@ void ImportOrientationWindow::ShowRow() {
     for (int i = 0; i < ImportPreviewCount; ++i) {
         const QSignalBlocker quiet(m_checks[i]);
         m_checks[i]->setEnabled(m_model.PreviewHasLayer(i));
+        m_checks[i]->setText(
+            QString::fromStdString(platform::Cp932ToUtf8Lossy(m_model.LayerNameOfPreview(i))));
         m_checks[i]->setChecked(m_model.PreviewChecked(i));
         m_frames[i]->update();
     }

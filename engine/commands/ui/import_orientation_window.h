@@ -1,9 +1,10 @@
 #pragma once
 // The window of the import's layer and orientation dialog (843) over its model
 // (import_orientation.h), laid out by import_orientation_dialog.ui: six preview frames
-// ("frame1369" to "frame1374") with their check boxes ("check401" to "check405", "check1288"),
-// the scroll bar "scroll1405" that pages through the layers a row of three at a time, and the
-// turn list "list1012". Frames of layer words above 127 stay empty with their boxes disabled.
+// ("frame1369" to "frame1374") with their check boxes ("check401" to "check405", "check1288")
+// labelled with the names of their layers, the scroll bar "scroll1405" that pages through the
+// layers a row of three at a time, and the turn list "list1012". Frames of layer words above 127
+// stay empty with their boxes disabled.
 
 #include <QDialog>
 #include <QImage>

@@ -129,9 +129,9 @@ input::KeyStroke KeyStrokeOf(const QKeyEvent& event) {
     return {static_cast<uint32_t>(NamedKeyOf(key)), keypad};
 }
 
-std::vector<std::pair<QAction*, int>> FillMenu(QMenu& menu,
-                                               const std::vector<input::ContextMenuItem>& items) {
-    std::vector<std::pair<QAction*, int>> actions;
+// Adds the items (and their submenus) to the menu; every action with the command it stands for.
+void FillMenu(QMenu& menu, const std::vector<input::ContextMenuItem>& items,
+              std::vector<std::pair<QAction*, int>>& actions) {
     for (const input::ContextMenuItem& item : items) {
         if (item.columnBreak && !actions.empty()) {
             menu.addSeparator();
@@ -140,11 +140,15 @@ std::vector<std::pair<QAction*, int>> FillMenu(QMenu& menu,
             menu.addSeparator();
             continue;
         }
+        if (!item.submenu.empty()) {
+            QMenu* submenu = menu.addMenu(QString::fromStdString(item.text));
+            FillMenu(*submenu, item.submenu, actions);
+            continue;
+        }
         QAction* action = menu.addAction(QString::fromStdString(item.text));
         action->setEnabled(item.enabled);
         actions.emplace_back(action, item.commandId);
     }
-    return actions;
 }
 
 } // namespace
@@ -322,7 +326,8 @@ void ViewInputBridge::ScrollLine(bool vertical, bool back, bool sixthSteps) {
 
 int ViewInputBridge::ShowContextMenu(const std::vector<input::ContextMenuItem>& items) {
     QMenu menu(&m_view);
-    const std::vector<std::pair<QAction*, int>> actions = FillMenu(menu, items);
+    std::vector<std::pair<QAction*, int>> actions;
+    FillMenu(menu, items, actions);
     QAction* chosen = menu.exec(QCursor::pos());
     for (const auto& [action, commandId] : actions) {
         if (action == chosen) {

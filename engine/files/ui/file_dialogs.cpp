@@ -13,6 +13,7 @@
 
 #include "engine/files/icon_drawing.h"
 #include "engine/files/ui/raster_image.h"
+#include "engine/input/ui/dialog_placing.h"
 #include "platform/raster_device.h"
 
 namespace files {
@@ -82,6 +83,15 @@ CFileDialogIME::CFileDialogIME(QWidget* parent, const QString& caption, const QS
     : QFileDialog(parent, caption, folder) {
     setOption(QFileDialog::DontUseNativeDialog);
     setAttribute(Qt::WA_InputMethodEnabled);
+}
+
+void CFileDialogIME::showEvent(QShowEvent* event) {
+    QFileDialog::showEvent(event);
+    PlaceFileDialog(this);
+}
+
+void PlaceFileDialog(QFileDialog* dialog) {
+    input::PlaceDialog(dialog, 0);
 }
 
 DrawingFileDialog::DrawingFileDialog(QWidget* parent, const QString& caption,

@@ -39,12 +39,19 @@ private:
 };
 
 // The plain file dialog of the program: non-native, so that every dialog behaves the same on
-// every desktop and takes input-method text in its name field.
+// every desktop and takes input-method text in its name field. It appears where the placement
+// setting puts the program's other dialogs.
 class CFileDialogIME : public QFileDialog {
     Q_OBJECT
 public:
     CFileDialogIME(QWidget* parent, const QString& caption, const QString& folder);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
+
+// Places a file dialog by the placement setting: the dialog's own window, once it has its size.
+void PlaceFileDialog(QFileDialog* dialog);
 
 // What the three drawing dialogs share.
 class DrawingFileDialog : public CFileDialogIME {

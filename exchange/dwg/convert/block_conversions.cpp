@@ -60,8 +60,8 @@ std::vector<BlockPlacement> PlacementsOf(const CDwgBlockReference& reference) {
     const double c = std::cos(reference.rotation);
     const double s = std::sin(reference.rotation);
     for (int row = 0; row < reference.rowCount && placements.size() <= MostPlacedCopies; ++row) {
-        for (int column = 0; column < reference.columnCount && placements.size() <= MostPlacedCopies;
-             ++column) {
+        for (int column = 0;
+             column < reference.columnCount && placements.size() <= MostPlacedCopies; ++column) {
             const double dx = column * reference.columnSpacing;
             const double dy = row * reference.rowSpacing;
             BlockPlacement placement = first;
@@ -136,7 +136,8 @@ CDwgBlockHeader* WalkableBlock(const CDwgObject& owner, const CDwgHandle& handle
 
 // Converts the entities in turn within the work bound of the walk.
 template <typename Entities>
-void ConvertEntities(const Entities& entities, BlockWalkState& state, std::vector<ElementRecord>& out) {
+void ConvertEntities(const Entities& entities, BlockWalkState& state,
+                     std::vector<ElementRecord>& out) {
     for (CDwgObject* entity : entities) {
         if (entity == nullptr || IsStructural(*entity)) {
             continue;
@@ -177,13 +178,23 @@ std::string ReferencedFileToLoad(const CDwgBlockHeader& block, BlockWalkState& s
     return inChain ? std::string() : identity;
 }
 
+// The drawing of the file, loaded once per walk.
+const CDwgDatabase* ReferencedDrawing(const std::string& file, BlockWalkState& state) {
+    auto [loaded, added] = state.root.referencedDrawings.try_emplace(file);
+    if (added) {
+        loaded->second = LoadReferencedDrawing(file);
+    }
+    return loaded->second.get();
+}
+
 // The model-space entities of the drawing an external reference names, as the block's contents;
-// false when it cannot be loaded, which is noted for the open's message. The loaded drawing
-// lives only for this walk, so the walk's note of an entity left unconverted is kept as it was.
+// false when it cannot be loaded, which is noted for the open's message. The loaded drawing is
+// no part of the importing one, so the walk's note of an entity left unconverted is kept as it
+// was.
 bool ExpandReferencedDrawing(const CDwgBlockHeader& block, BlockWalkState& state,
                              std::vector<ElementRecord>& out) {
     const std::string file = ReferencedFileToLoad(block, state);
-    std::unique_ptr<CDwgDatabase> drawing = file.empty() ? nullptr : LoadReferencedDrawing(file);
+    const CDwgDatabase* drawing = file.empty() ? nullptr : ReferencedDrawing(file, state);
     if (drawing == nullptr) {
         NoteUnloaded(state, block.xrefPath);
         return false;

@@ -7,6 +7,8 @@
 // uses only what is declared here.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,7 @@ struct ElementRecord;
 
 namespace dwg {
 
+class CDwgDatabase;
 class CDwgObject;
 struct BlockWalkState;
 
@@ -69,6 +72,9 @@ public:
     // The external references of this walk whose files could not be loaded, each named once as
     // the drawing names it.
     std::vector<std::string> unloadedReferences;
+    // The drawings of referenced files loaded in this walk, by file identity (null: the file did
+    // not load): a file that several references name, at any depth, is read once.
+    std::map<std::string, std::shared_ptr<CDwgDatabase>> referencedDrawings;
     // The converter that turns the JPEG files of images into bitmaps, and the data folder it
     // writes them to; null: JPEG images give nothing.
     const files::ImageConverterSetup* imageConverter = nullptr;

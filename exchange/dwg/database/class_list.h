@@ -10,6 +10,9 @@
 
 namespace dwg {
 
+// The first record type that a class record numbers.
+constexpr int DwgFirstClassType = 500;
+
 // Item class ids.
 constexpr uint16_t DwgEntityClassId = 0x1F2;
 constexpr uint16_t DwgObjectClassId = 0x1F3;

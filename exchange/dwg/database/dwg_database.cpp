@@ -44,6 +44,9 @@ constexpr int ColourByLayer = 256;
 constexpr int ColourOfLayerOff = -1;
 constexpr int ColourOfMissingLayer = 12;
 constexpr int PenOfOtherColours = 12;
+// The most index entries an object filed in handle order may move; beyond, the index is sorted
+// again once, when next used.
+constexpr ptrdiff_t MaxHandleIndexShift = 1024;
 
 bool Precedes(const CDwgObject* a, const CDwgObject* b) {
     return a->ownHandle.Compare(b->ownHandle) < 0;
@@ -92,7 +95,7 @@ void CDwgDatabase::Reset() {
     imageSeeker = 0;
     std::fill(locatorSeeker.begin(), locatorSeeker.begin() + 3, 0);
     locatorSize.fill(0);
-    codePage = 38;
+    codePage = DwgCodePageShiftJis;
     layerNames.assign(DrawingLayerCount, std::string());
     layerRecords.fill(nullptr);
     plotStyleHandle = CDwgHandle();
@@ -149,7 +152,6 @@ CDwgObject* CDwgDatabase::AddObject(std::unique_ptr<CDwgObject> object) {
         return nullptr;
     }
     CDwgObject* added = object.get();
-    EnsureHandleIndex();
     // The store grows geometrically from its first 1000 slots: a file is outside input, and a
     // fixed step would make a huge one quadratic to load.
     m_objects.push_back(std::move(object));
@@ -191,8 +193,7 @@ int CDwgDatabase::InsertSorted(CDwgObject* object) {
         return 1;
     }
     if (!m_indexValid) {
-        RebuildHandleIndex();
-        return 1;
+        return 1; // sorted again, with the object, when next used
     }
     if (object->m_inHandleIndex) {
         if (!IsFiledInPlace(object)) {
@@ -213,6 +214,12 @@ void CDwgDatabase::FileInHandleIndex(CDwgObject* object) const {
         m_handleIndex.empty() || Precedes(m_handleIndex.back(), object)
             ? m_handleIndex.end()
             : std::lower_bound(m_handleIndex.begin(), m_handleIndex.end(), object, Precedes);
+    // Objects that come in falling handle order (a file's map may list them so) would move the
+    // whole index each time: one far from the end makes the index sorted again when next used.
+    if (m_handleIndex.end() - place > MaxHandleIndexShift) {
+        m_indexValid = false;
+        return;
+    }
     m_handleIndex.insert(place, object);
     object->m_inHandleIndex = true;
 }

@@ -86,6 +86,7 @@ enum class DwgPassReason : uint8_t {
     NotBuilt,    // a type or class the library does not build (or skips by design)
     Damaged,     // the record could not be decoded; the object was dropped
     OutsideFile, // the map names an offset outside the file
+    Repeated,    // the map names an offset it named before; the object is read once
 };
 
 struct DwgPassedRecord {
@@ -107,6 +108,9 @@ struct DxfHeaderSources {
     std::function<double()> julianDay;
     std::function<std::string()> newGuid;
 };
+
+// The DWG header's number of code page 932 (ANSI_932).
+constexpr int16_t DwgCodePageShiftJis = 38;
 
 // The image of the drawing's 662-byte header that a drawing sheet is taken from or given to.
 constexpr size_t SheetHeaderSize = 662;
@@ -289,6 +293,10 @@ public:
     // The object and, depth first, the writable entries of the dictionaries below it; an
     // object already written (writtenMark set) is neither written nor entered again.
     int WriteDxfObjectTree(CDxfStream& stream, CDwgObject* object);
+    // Writes an object that is not in the store (one a writer makes for the time of its write)
+    // as one of this database's, so that its look-ups reach the database; the object is left
+    // outside again. The result of its WriteDxf.
+    int WriteDxfObject(CDwgObject& object, CDxfStream& stream);
 
     // The drawing pen of a DWG colour; ByLayer (256) takes the colour of the layer record.
     int ColourToPen(int colour, const CDwgHandle& layer) const;
@@ -327,13 +335,17 @@ public:
     std::vector<uint8_t> previewBmp;
     std::vector<uint8_t> previewWmf;
     std::string versionText;
-    int16_t codePage = 38;
+    // The file header's code page; once the objects are read their texts are in code page 932.
+    int16_t codePage = DwgCodePageShiftJis;
     int32_t imageSeeker = 0;
     std::array<int32_t, 6> locatorSeeker{};
     std::array<int32_t, 6> locatorSize{};
     CDwgHeaderVars headerVars;
     CDwgClassList classList;
     std::string errorText;
+    // What a save could not do without failing (a bitmap file beside the drawing that could not
+    // be written), for the caller to show after the save.
+    std::vector<std::string> writeWarnings;
     // The records of the last DWG load that were passed over, in map order, and how many of them
     // were damaged records that the open has to report.
     std::vector<DwgPassedRecord> passedRecords;

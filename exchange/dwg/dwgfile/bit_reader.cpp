@@ -1,5 +1,7 @@
 #include "exchange/dwg/dwgfile/bit_reader.h"
 
+#include "exchange/text/code_page_text.h"
+
 #include "platform/byte_order.h"
 
 #include <algorithm>
@@ -371,7 +373,7 @@ std::string CDwgBitReader::ReadText() {
         return {};
     }
     text.resize(std::strlen(text.c_str()));
-    return text;
+    return m_codePage != nullptr ? m_codePage->ToCp932(text) : text;
 }
 
 int CDwgBitReader::ReadBytes(std::span<uint8_t> buffer, int n) {

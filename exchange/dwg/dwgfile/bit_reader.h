@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+namespace exchange {
+class CodePageText;
+}
+
 namespace dwg {
 
 // Every handle reference takes at least its code-and-count byte.
@@ -74,7 +78,10 @@ public:
     int64_t ReadModularChar();    // MC
     int64_t ReadModularShort();   // MS
     DwgHandleRef ReadHandleRef(); // H
-    std::string ReadText();       // TV, bytes unchanged
+    std::string ReadText();       // TV, in the text code page's conversion
+    // Texts are read into code page 932 from this code page (the reader does not own it); none
+    // keeps their bytes.
+    void SetTextCodePage(const exchange::CodePageText* codePage) { m_codePage = codePage; }
 
     // n raw chars into the buffer; n or -1 (negative n, n larger than the buffer or than the
     // stream holds, or a failed read).
@@ -123,6 +130,7 @@ private:
     int64_t m_limit = INT64_MAX; // bytes from the attach point that may be read
     long m_attachOffset = -1;    // file offset of the attach point
     bool m_error = false;
+    const exchange::CodePageText* m_codePage = nullptr;
     int m_markedBytePosition = 0;
     int16_t m_markedBitPosition = 7;
     std::array<uint8_t, WindowSize> m_window;

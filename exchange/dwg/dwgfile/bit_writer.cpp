@@ -52,6 +52,7 @@ CDwgBitWriter::~CDwgBitWriter() {
 int CDwgBitWriter::Open(const std::string& path) {
     Close();
     m_file = std::fopen(path.c_str(), "wb");
+    m_error = false;
     if (m_file == nullptr) {
         return -1;
     }
@@ -86,10 +87,15 @@ int CDwgBitWriter::Flush() {
         return 0;
     }
     if (m_file == nullptr) {
+        m_error = true;
         return -1;
     }
     const size_t written = std::fwrite(m_buffer.data(), 1, count, m_file);
-    return written == count && !std::ferror(m_file) ? 0 : -1;
+    if (written != count || std::ferror(m_file)) {
+        m_error = true;
+        return -1;
+    }
+    return 0;
 }
 
 void CDwgBitWriter::EnsureRoom() {
@@ -361,6 +367,7 @@ int CDwgBitWriter::WriteBytes(std::span<const uint8_t> bytes) {
 
 int CDwgBitWriter::WriteByteArray(const std::vector<uint8_t>& array, int n) {
     if (n < 0 || static_cast<size_t>(n) > array.size()) {
+        m_error = true;
         return -1;
     }
     return WriteBytes(std::span(array.data(), static_cast<size_t>(n)));

@@ -92,6 +92,9 @@ public:
     int GetLength() const { return m_length; }
     int16_t GetBitPosition() const { return m_bitPosition; }
     int GetCapacity() const { return static_cast<int>(m_buffer.size()); }
+    // Set by a failed write to the file and by a byte array shorter than the count asked for;
+    // it stays set until the next Open.
+    bool HasError() const { return m_error; }
 
 private:
     void EnsureRoom();
@@ -103,6 +106,7 @@ private:
     int16_t m_bitPosition = 7; // next bit of the current byte; 7 means byte-aligned
     DwgVersion m_version = DwgVersion::R13;
     std::FILE* m_file = nullptr;
+    bool m_error = false;
 };
 
 } // namespace dwg

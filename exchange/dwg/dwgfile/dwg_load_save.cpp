@@ -4,6 +4,7 @@
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/dwgfile/bit_writer.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
+#include "platform/regular_file.h"
 
 #include <array>
 #include <memory>
@@ -37,7 +38,8 @@ struct SaveStep {
 int CDwgDatabase::LoadDwg(const std::string& path) {
     errorText.clear();
     progressInterval = 20;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    // A pipe would block the open, a device would never end.
+    const std::unique_ptr<std::FILE, FileCloser> file(platform::OpenRegularFileStream(path));
     if (file == nullptr) {
         return -1;
     }

@@ -8,8 +8,10 @@
 #include "exchange/dwg/dwgfile/dwg_crc.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
 #include "exchange/dwg/objects/object_type_table.h"
+#include "exchange/text/code_page_text.h"
 
 #include <array>
+#include <unordered_set>
 
 namespace dwg {
 namespace {
@@ -148,12 +150,20 @@ int CDwgDatabase::loadDWGObject(std::FILE* stream) {
         return -1;
     }
     const int64_t fileSize = DwgStreamSize(stream);
+    const exchange::CodePageText textCodePage = exchange::CodePageText::FromDwgNumber(codePage);
     CDwgBitReader reader;
+    reader.SetTextCodePage(&textCodePage);
     MapEntry entry;
+    // A map that names one object many times would make as many copies of it.
+    std::unordered_set<int64_t> offsetsRead;
     int next = 0;
     for (int done = 0; (next = walk.Next(entry)) > 0; ++done) {
         if (Progress(done, total) == -2) {
             return -2;
+        }
+        if (!offsetsRead.insert(entry.offset).second) {
+            PassOver(entry.offset, -1, DwgPassReason::Repeated);
+            continue;
         }
         // The map reader goes on from where the stream stands now.
         const long mapPosition = std::ftell(stream);
@@ -166,6 +176,9 @@ int CDwgDatabase::loadDWGObject(std::FILE* stream) {
         return -1;
     }
     LinkObjectsAfterDwgLoad();
+    if (!textCodePage.KeepsBytes()) {
+        codePage = DwgCodePageShiftJis;
+    }
     return 0;
 }
 
@@ -342,7 +355,8 @@ int CDwgDatabase::SaveDWGObjectMap(CDwgBitWriter& writer) {
         const int written = handle > previousHandle
                                 ? writer.WriteModularChar(static_cast<int64_t>(handleDelta))
                                 : writer.WriteSignedModularChar(static_cast<int64_t>(handleDelta));
-        if (written != 0 || writer.WriteSignedModularChar(object->fileOffset - previousOffset) != 0) {
+        if (written != 0 ||
+            writer.WriteSignedModularChar(object->fileOffset - previousOffset) != 0) {
             return -1;
         }
         previousHandle = handle;

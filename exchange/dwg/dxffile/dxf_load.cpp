@@ -277,6 +277,9 @@ int CDwgDatabase::ReadDxfHeaderSection(CDxfStream& stream) {
         return -1;
     }
     stream.SetVersion(static_cast<int>(accepted - AcceptedVersions.begin()));
+    if (const CDwgHeaderValue* codePage = headerVars.Find("DWGCODEPAGE")) {
+        stream.SetTextCodePage(exchange::CodePageText::FromDxfName(codePage->text));
+    }
     return 0;
 }
 

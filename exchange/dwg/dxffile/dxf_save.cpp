@@ -79,9 +79,9 @@ int CDwgDatabase::SaveDxf(const std::string& path, int version) {
     }
     stream.SetVersion(version);
     {
-        // R13 and R14 refuse names that R2000 takes: the layers carry valid names while the
-        // file is written and get their own back afterwards.
-        const LayerNameGuard guard(*this, version < VersionR2000);
+        // The layers carry the names of the output version while the file is written and get
+        // their own back afterwards.
+        const LayerNameGuard guard(*this, version);
         WriteDxfSections(stream);
     }
     // The last bytes reach the file only when it is closed: a disk that is full shows here.
@@ -236,6 +236,13 @@ int CDwgDatabase::WriteDxfObjectsSection(CDxfStream& stream) {
         }
     }
     return EndSection(stream);
+}
+
+int CDwgDatabase::WriteDxfObject(CDwgObject& object, CDxfStream& stream) {
+    object.m_database = this;
+    const int result = object.WriteDxf(stream);
+    object.m_database = nullptr;
+    return result;
 }
 
 // Depth first with a stack of its own: a tree from a file may be deeper than the call stack

@@ -311,11 +311,9 @@ void CDxfStream::StoreValue(CDxfGroup& group, std::string_view value) const {
         ParseLeadingInt(value, group.integer);
         break;
     default:
-        if (m_version >= Utf8Version) {
-            group.text = Utf8ToCp932Escaped(value);
-            return;
-        }
-        break;
+        group.text =
+            m_version >= Utf8Version ? Utf8ToCp932Escaped(value) : m_codePage.ToCp932(value);
+        return;
     }
     group.text = value;
 }

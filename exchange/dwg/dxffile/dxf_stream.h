@@ -9,12 +9,14 @@
 // Numbers are written and read without the locale.
 
 #include "exchange/dwg/dxffile/dxf_group.h"
+#include "exchange/text/code_page_text.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dwg {
@@ -24,6 +26,8 @@ public:
     static constexpr int DefaultPrecision = 9;
     // The first version whose files hold UTF-8 (2007, AC1021).
     static constexpr int Utf8Version = 4;
+    // R13 and R14 names are cut to this many bytes by MakeTableName.
+    static constexpr size_t TableNameLimit = 26;
     // Longest line the reader takes; a longer one is a read error.
     static constexpr int MaxLineLength = 4000;
 
@@ -38,6 +42,9 @@ public:
     // From version 4 on the file holds UTF-8: text values are read into code page 932.
     int GetVersion() const { return m_version; }
     void SetVersion(int version) { m_version = version; }
+    // The code page of the texts of a file before version 4 (its header's $DWGCODEPAGE); they
+    // are read into code page 932.
+    void SetTextCodePage(exchange::CodePageText codePage) { m_codePage = std::move(codePage); }
     int GetPrecision() const { return m_precision; }
     void SetPrecision(int precision) { m_precision = precision; }
     const std::string& GetPath() const { return m_path; }
@@ -147,6 +154,7 @@ private:
     void StoreValue(CDxfGroup& group, std::string_view value) const;
 
     int m_version = 0;
+    exchange::CodePageText m_codePage;
     CDxfGroup m_group;
     uint64_t m_groupsRead = 0;
     int m_precision = DefaultPrecision;

@@ -4,6 +4,8 @@
 #include "exchange/dwg/dxffile/dxf_stream.h"
 
 #include "exchange/dwg/dwgfile/bit_reader.h"
+#include "exchange/text/character_escapes.h"
+#include "exchange/text/code_page_text.h"
 #include "exchange/text/exchange_text_converter.h"
 #include "platform/byte_order.h"
 #include "platform/cp932.h"
@@ -22,7 +24,6 @@ namespace dwg {
 namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
-constexpr size_t TableNameLimit = 26;
 constexpr std::array<int, 32> Lineweights = {0,   5,   9,  13, 15, 18, 20,  25,  30,  35,  40,
                                              50,  53,  60, 70, 80, 90, 100, 106, 120, 140, 158,
                                              200, 211, -3, -3, -3, -3, -3,  -1,  -2,  -3};
@@ -103,7 +104,8 @@ void AppendUtf8(std::string& out, uint32_t codePoint) {
     }
 }
 
-// One UTF-16 code unit in code page 932; the full-width blank when it has no form there.
+// One UTF-16 code unit in code page 932; the full-width question mark when it has no form there,
+// so that a character the drawing cannot hold shows as missing rather than as a blank.
 std::string CodeUnitToCp932(uint32_t unit) {
     switch (unit) {
     case 0x00B0:
@@ -120,7 +122,8 @@ std::string CodeUnitToCp932(uint32_t unit) {
     AppendUtf8(utf8, unit);
     const auto converted =
         unit == 0 || surrogate ? std::nullopt : platform::Utf8ToCp932(std::string_view(utf8));
-    return converted.has_value() && !converted->empty() ? *converted : std::string("\x81\x40");
+    return converted.has_value() && !converted->empty() ? *converted
+                                                        : std::string(exchange::MissingCharacter);
 }
 
 // Days from 1970-01-01 to a civil date of the proleptic Gregorian calendar.
@@ -309,67 +312,8 @@ std::string CDxfStream::DecodeUnicodeEscapes(std::string_view text) {
     return out;
 }
 
-namespace {
-
-// The code point of the UTF-8 character at i and its length; a byte that starts no valid
-// character counts as one byte of U+FFFD.
-std::pair<uint32_t, size_t> NextUtf8(std::string_view text, size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80           ? 1
-                          : (lead >> 5) == 0x6  ? 2
-                          : (lead >> 4) == 0xE  ? 3
-                          : (lead >> 3) == 0x1E ? 4
-                                                : 0;
-    if (length == 0 || i + length > text.size()) {
-        return {0xFFFD, 1};
-    }
-    uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            return {0xFFFD, 1};
-        }
-        point = (point << 6) | (next & 0x3F);
-    }
-    return {point, length};
-}
-
-std::string EscapeOfCodeUnit(uint32_t unit) {
-    constexpr std::string_view Digits = "0123456789ABCDEF";
-    std::string escape = "\\U+";
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        escape += Digits[(unit >> shift) & 0xF];
-    }
-    return escape;
-}
-
-} // namespace
-
 std::string CDxfStream::Utf8ToCp932Escaped(std::string_view text) {
-    if (std::all_of(text.begin(), text.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        return std::string(text);
-    }
-    if (std::optional<std::string> whole = platform::Utf8ToCp932(text)) {
-        return *whole;
-    }
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        const auto [point, length] = NextUtf8(text, i);
-        const std::optional<std::string> one = platform::Utf8ToCp932(text.substr(i, length));
-        if (one) {
-            out += *one;
-        } else if (point > 0xFFFF) {
-            // Outside the basic plane: the escape of each half of its UTF-16 pair.
-            const uint32_t offset = point - 0x10000;
-            out += EscapeOfCodeUnit(0xD800 + (offset >> 10)) +
-                   EscapeOfCodeUnit(0xDC00 + (offset & 0x3FF));
-        } else {
-            out += EscapeOfCodeUnit(point);
-        }
-        i += length;
-    }
-    return out;
+    return exchange::Utf8ToCp932Escaped(text);
 }
 
 int CompareNoCase(std::string_view a, std::string_view b) {

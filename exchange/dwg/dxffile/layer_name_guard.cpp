@@ -2,13 +2,19 @@
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/dxffile/dxf_stream.h"
 #include "exchange/dwg/objects/table_records.h"
+#include "exchange/text/exchange_text_converter.h"
+
+#include <unordered_set>
 
 namespace dwg {
 namespace {
 
 constexpr size_t MaxNameInput = 31;
 constexpr size_t MaxNameInputAfterReplacement = 27;
+// R2000; the versions below it (R13, R14) refuse many names.
+constexpr int FirstVersionWithLongNames = 2;
 
 bool IsSingleByte(unsigned char c) {
     return c < 0x80 || (c >= 0xA0 && c <= 0xDF) || c == 0xFF;
@@ -25,6 +31,35 @@ bool IsNameDoubleByte(unsigned char lead, unsigned char trail) {
     return (lead == 0x82 && trail >= 0x4F && trail <= 0xF1) ||
            (lead == 0x83 && trail >= 0x40 && trail <= 0x96) || (lead == 0x88 && trail > 0x9E) ||
            (lead >= 0x89 && lead <= 0xEF);
+}
+
+// The name under the ASCII conversion: a name that lost double-byte characters to it is told
+// apart by its drawing layer.
+std::string AsciiLayerName(const CDwgLayerTableRecord& layer) {
+    bool doubleByte = false;
+    std::string name =
+        exchange::ExchangeTextConverter::ToDxfTextAscii(layer.head.name, &doubleByte);
+    if (doubleByte && layer.drawingLayer > 0) {
+        name += "_" + std::to_string(layer.drawingLayer + 1);
+    }
+    return name;
+}
+
+// name, or name with "_" and the number appended (and further numbers while that is taken too),
+// kept within the version's name length.
+std::string UniqueName(const std::string& name, int number, const CDxfStream& stream,
+                       const std::unordered_set<std::string>& taken) {
+    std::string candidate = name;
+    for (int attempt = 0; taken.contains(CDxfStream::ToUpper(candidate)); ++attempt) {
+        const std::string suffix =
+            "_" + std::to_string(number) + (attempt > 0 ? "_" + std::to_string(attempt) : "");
+        const std::string base = stream.GetVersion() < FirstVersionWithLongNames &&
+                                         name.size() + suffix.size() > CDxfStream::TableNameLimit
+                                     ? CutToBytes(name, CDxfStream::TableNameLimit - suffix.size())
+                                     : name;
+        candidate = base + suffix;
+    }
+    return candidate;
 }
 
 } // namespace
@@ -57,18 +92,35 @@ ValidTableName MakeValidTableName(std::string_view name, int16_t flags) {
     return result;
 }
 
-LayerNameGuard::LayerNameGuard(CDwgDatabase& database, bool active) {
-    if (!active) {
-        return;
-    }
+LayerNameGuard::LayerNameGuard(CDwgDatabase& database, int version) {
     TypeIterator iterator{0, DwgTypeLayer};
+    std::vector<CDwgLayerTableRecord*> layers;
     for (CDwgObject* object = database.FirstOfType(iterator); object != nullptr;
          object = database.NextOfType(iterator)) {
         if (auto* layer = dynamic_cast<CDwgLayerTableRecord*>(object)) {
             m_saved.emplace_back(layer, layer->head.name);
+            layers.push_back(layer);
         }
     }
-    database.SanitizeLayerNames(database.textConversion);
+    const bool ascii = (database.textConversion & TableNameNoDoubleByte) != 0;
+    if (ascii) {
+        for (CDwgLayerTableRecord* layer : layers) {
+            layer->head.name = AsciiLayerName(*layer);
+        }
+    }
+    CDxfStream stream;
+    stream.SetVersion(version);
+    if (version < FirstVersionWithLongNames) {
+        database.SanitizeLayerNames(database.textConversion);
+    }
+    std::unordered_set<std::string> taken;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        CDwgLayerTableRecord& layer = *layers[i];
+        const int number =
+            layer.drawingLayer >= 0 ? layer.drawingLayer + 1 : static_cast<int>(i) + 1;
+        layer.head.name = UniqueName(stream.MakeTableName(layer.head.name), number, stream, taken);
+        taken.insert(CDxfStream::ToUpper(layer.head.name));
+    }
 }
 
 LayerNameGuard::~LayerNameGuard() {

@@ -1,7 +1,13 @@
 #pragma once
-// Layer names for DXF R13 and R14, which refuse many names that R2000 and the drawing take: while
-// a guard lives, the LAYER records of the drawing's layers carry valid names; it gives every
-// LAYER record its own name back when it ends, also after a failed save.
+// The names the LAYER records are written under, computed once per save: while a guard lives,
+// every LAYER record carries the name of the output version, so the record and every reference
+// to the layer (entities, extended data, the layer index) write the same text. The guard gives
+// every LAYER record its own name back when it ends, also after a failed save.
+//
+// A name is converted to ASCII when the text conversion asks for it (a name that held a
+// double-byte character then gets "_" and its drawing layer number plus one); R13 and R14, which
+// refuse many names that R2000 and the drawing take, get valid names by the table-name rule.
+// Names that the rules make equal get "_" and the drawing layer number plus one appended.
 
 #include <cstdint>
 #include <string>
@@ -28,8 +34,8 @@ ValidTableName MakeValidTableName(std::string_view name, int16_t flags);
 
 class LayerNameGuard {
 public:
-    // Inactive, it changes nothing.
-    LayerNameGuard(CDwgDatabase& database, bool active);
+    // For a stream version of 0 (R13), 1 (R14) or 2 (R2000).
+    LayerNameGuard(CDwgDatabase& database, int version);
     ~LayerNameGuard();
     LayerNameGuard(const LayerNameGuard&) = delete;
     LayerNameGuard& operator=(const LayerNameGuard&) = delete;

@@ -21,8 +21,11 @@ class CDwgBlock : public CDwgObject {
 public:
     CDwgBlock();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     // Fills the block record too; -1 when neither the name nor the owner finds it.
     int ReadDxf(CDxfStream& stream) override;
+    // The BLOCK, the entities of its block and the ENDBLK.
+    int WriteDxf(CDxfStream& stream) override;
     // The block record whose handle list starts with this BLOCK, or null.
     CDwgObject* FindOwner() override;
     // The block's name, which the block record's GetBlockName asks for.
@@ -38,15 +41,19 @@ class CDwgEndBlk : public CDwgObject {
 public:
     CDwgEndBlk();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     // A missing record or a failing first group is no error here (0).
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
 };
 
 class CDwgSeqEnd : public CDwgObject {
 public:
     CDwgSeqEnd();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     // The reference or polyline whose handle list ends with this SEQEND (code 3), or null.
     CDwgObject* FindOwner() override;
 };
@@ -104,6 +111,8 @@ public:
     CDwgInsert();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // The INSERT, then its attributes and their SEQEND.
+    int WriteDxf(CDxfStream& stream) override;
 
     // Working values of the conversion into the drawing.
     int32_t conversionState = 0;

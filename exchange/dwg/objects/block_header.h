@@ -21,7 +21,9 @@ public:
     ~CDwgBlockHeader() override;
 
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     // The post-load hook: CreateLayouts.
     int PostLoad() override { return CreateLayouts(); }
     // The block control that lists this record (by its spaces or its entries).

@@ -34,7 +34,9 @@ class CDwgDictionary : public CDwgObject {
 public:
     CDwgDictionary();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetEntryHandle(int index) const override { return entries.Handle(index); }
     std::string GetEntryName(int index) const override { return entries.Name(index); }
     int GetEntryCount() const override { return entries.count; }
@@ -51,7 +53,9 @@ class CDwgDictionaryWithDefault : public CDwgObject {
 public:
     CDwgDictionaryWithDefault();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetEntryHandle(int index) const override { return entries.Handle(index); }
     std::string GetEntryName(int index) const override { return entries.Name(index); }
     int GetEntryCount() const override { return entries.count; }
@@ -68,6 +72,7 @@ class CDwgGroup : public CDwgObject {
 public:
     CDwgGroup();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
@@ -83,7 +88,9 @@ class CDwgDictionaryVar : public CDwgObject {
 public:
     CDwgDictionaryVar();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int16_t schema = 0;
@@ -117,7 +124,9 @@ class CDwgPlaceHolder : public CDwgObject {
 public:
     CDwgPlaceHolder();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     CDwgHandle parentRef{HandleCodeSoftPointer};
@@ -127,6 +136,7 @@ class CDwgIdBuffer : public CDwgObject {
 public:
     CDwgIdBuffer();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 

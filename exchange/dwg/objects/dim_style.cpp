@@ -2,6 +2,8 @@
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/dim_style_groups.h"
+#include "exchange/dwg/objects/record_writing.h"
 #include "exchange/dwg/objects/table_groups.h"
 
 #include <algorithm>
@@ -76,63 +78,6 @@ constexpr auto R2000Order = std::to_array<Step>({
     BS(&Self::dimFit),    BS(&Self::dimLwd),   BS(&Self::dimLwe),   B(&Self::styleFlag),
 });
 
-template <typename Member> struct GroupOf {
-    int code;
-    Member Self::*member;
-};
-
-constexpr auto IntegerGroups = std::to_array<GroupOf<int16_t>>({
-    {71, &Self::dimTol},    {72, &Self::dimLim},    {73, &Self::dimTih},    {74, &Self::dimToh},
-    {75, &Self::dimSe1},    {76, &Self::dimSe2},    {170, &Self::dimAlt},   {172, &Self::dimTofl},
-    {173, &Self::dimSah},   {174, &Self::dimTix},   {175, &Self::dimSoxd},  {171, &Self::dimAltd},
-    {78, &Self::dimZin},    {281, &Self::dimSd1},   {282, &Self::dimSd2},   {283, &Self::dimTolj},
-    {280, &Self::dimJust},  {287, &Self::dimFit},   {289, &Self::dimFit},   {288, &Self::dimUpt},
-    {284, &Self::dimTzin},  {285, &Self::dimAltz},  {286, &Self::dimAlttz}, {77, &Self::dimTad},
-    {270, &Self::dimUnit},  {275, &Self::dimAunit}, {271, &Self::dimDec},   {272, &Self::dimTdec},
-    {273, &Self::dimAltu},  {274, &Self::dimAlttd}, {176, &Self::dimClrd},  {177, &Self::dimClre},
-    {178, &Self::dimClrt},  {79, &Self::dimAzin},   {179, &Self::dimAdec},  {276, &Self::dimFrac},
-    {277, &Self::dimLunit}, {278, &Self::dimDsep},  {279, &Self::dimTmove}, {371, &Self::dimLwd},
-    {372, &Self::dimLwe},
-});
-
-constexpr auto RealGroups = std::to_array<GroupOf<double>>({
-    {40, &Self::dimScale},
-    {41, &Self::dimAsz},
-    {42, &Self::dimExo},
-    {43, &Self::dimDli},
-    {44, &Self::dimExe},
-    {45, &Self::dimRnd},
-    {46, &Self::dimDle},
-    {47, &Self::dimTp},
-    {48, &Self::dimTm},
-    {140, &Self::dimTxt},
-    {141, &Self::dimCen},
-    {142, &Self::dimTsz},
-    {143, &Self::dimAltf},
-    {144, &Self::dimLfac},
-    {145, &Self::dimTvp},
-    {146, &Self::dimTfac},
-    {147, &Self::dimGap},
-    {148, &Self::dimAltrnd},
-});
-
-// Groups 5, 6 and 7 are arrow-block names here; the record's handle is group 105.
-constexpr auto TextGroups = std::to_array<GroupOf<std::string>>({
-    {3, &Self::dimPost},
-    {4, &Self::dimApost},
-    {5, &Self::dimBlk},
-    {6, &Self::dimBlk1},
-    {7, &Self::dimBlk2},
-});
-
-constexpr auto HandleGroups = std::to_array<GroupOf<CDwgHandle>>({
-    {340, &Self::dimTxstyRef},
-    {341, &Self::dimLdrblkRef},
-    {342, &Self::dimBlkRef},
-    {343, &Self::dimBlk1Ref},
-    {344, &Self::dimBlk2Ref},
-});
-
 constexpr int OwnHandleGroup = 105;
 
 void ReadStep(Self& record, CDwgBitReader& reader, const Step& step) {
@@ -155,11 +100,36 @@ void ReadStep(Self& record, CDwgBitReader& reader, const Step& step) {
     }
 }
 
-template <typename Member, size_t N>
-Member Self::*FindGroup(const std::array<GroupOf<Member>, N>& groups, int code) {
-    const auto found = std::find_if(groups.begin(), groups.end(),
-                                    [code](const GroupOf<Member>& g) { return g.code == code; });
-    return found != groups.end() ? found->member : nullptr;
+// DIMATFIT of R2000 is no variable of its own: the stored DIMFIT where it lies between 0 and 3.
+int16_t AtFit(int16_t fit) {
+    return fit >= 0 && fit <= 3 ? fit : 3;
+}
+
+void WriteStep(const Self& record, CDwgBitWriter& writer, const Step& step) {
+    switch (step.kind) {
+    case Kind::Bit:
+        writer.WriteBit(record.*step.integer);
+        break;
+    case Kind::Char:
+        writer.WriteRawChar(static_cast<uint8_t>(record.*step.integer));
+        break;
+    case Kind::Short:
+        writer.WriteBitShort(step.integer == &Self::dimFit ? AtFit(record.dimFit)
+                                                           : record.*step.integer);
+        break;
+    case Kind::Double:
+        writer.WriteBitDouble(record.*step.real);
+        break;
+    case Kind::Text:
+        writer.WriteText(record.*step.text);
+        break;
+    }
+}
+
+const DimStyleGroup* FindGroup(int code) {
+    const auto found = std::find_if(DimStyleGroups.begin(), DimStyleGroups.end(),
+                                    [code](const DimStyleGroup& g) { return g.code == code; });
+    return found != DimStyleGroups.end() ? &*found : nullptr;
 }
 
 } // namespace
@@ -182,6 +152,36 @@ int CDwgDimStyleTableRecord::ReadDwg(CDwgBitReader& reader) {
         }
     }
     return ReadDwgHandles(reader);
+}
+
+// The variables go out in the order the decoder reads them, from the same tables; R13/R14 close
+// them with the trailing flag that R2000 has last in its order.
+int CDwgDimStyleTableRecord::WriteDwg(CDwgBitWriter& writer) {
+    ResolveArrowBlocks();
+    const bool r2000 = WritesR2000(writer);
+    return WriteObjectRecord(
+        writer, *this, dimStyleControlRef,
+        [&] {
+            WriteTableHead(writer, head);
+            for (const Step& step :
+                 r2000 ? std::span<const Step>(R2000Order) : std::span<const Step>(R14Order)) {
+                WriteStep(*this, writer, step);
+            }
+            return r2000 ? 0 : writer.WriteBit(styleFlag);
+        },
+        [&] {
+            for (const CDwgHandle* ref : {&xrefBlockRef, &dimTxstyRef}) {
+                if (writer.WriteHandle(*ref) != 0) {
+                    return -1;
+                }
+            }
+            for (const CDwgHandle* ref : {&dimLdrblkRef, &dimBlkRef, &dimBlk1Ref, &dimBlk2Ref}) {
+                if (r2000 && writer.WriteHandle(*ref) != 0) {
+                    return -1;
+                }
+            }
+            return 0;
+        });
 }
 
 int CDwgDimStyleTableRecord::ReadDwgHandles(CDwgBitReader& reader) {
@@ -208,14 +208,16 @@ int CDwgDimStyleTableRecord::ReadDxf(CDxfStream& stream) {
 }
 
 void CDwgDimStyleTableRecord::TakeDxfGroup(const CDxfGroup& group) {
-    if (auto member = FindGroup(IntegerGroups, group.code)) {
-        this->*member = static_cast<int16_t>(group.integer);
-    } else if (auto real = FindGroup(RealGroups, group.code)) {
-        this->*real = group.real;
-    } else if (auto text = FindGroup(TextGroups, group.code)) {
-        this->*text = group.text;
-    } else if (auto handle = FindGroup(HandleGroups, group.code)) {
-        this->*handle = HandleFromDxf(group.text, HandleCodeHardPointer);
+    if (const DimStyleGroup* variable = FindGroup(group.code)) {
+        if (variable->integer != nullptr) {
+            this->*variable->integer = static_cast<int16_t>(group.integer);
+        } else if (variable->real != nullptr) {
+            this->*variable->real = group.real;
+        } else if (variable->text != nullptr) {
+            this->*variable->text = group.text;
+        } else {
+            this->*variable->handle = HandleFromDxf(group.text, HandleCodeHardPointer);
+        }
     } else if (group.code == 2) {
         head.name = group.text;
     } else if (group.code == 70) {

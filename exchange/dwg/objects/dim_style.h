@@ -17,7 +17,10 @@ class CDwgDimStyleTableRecord : public CDwgObject {
 public:
     CDwgDimStyleTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    // Resolves the arrow blocks first; the record keeps the result.
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64; }
 

@@ -83,6 +83,9 @@ CDwgUnknownObject::CDwgUnknownObject() {
 }
 
 int CDwgUnknownObject::ReadDxf(CDxfStream& stream) {
+    if (stream.Group().code == 0) {
+        m_dxfName = stream.Group().text;
+    }
     return ReadObjectGroups(*this, stream, [](const CDxfGroup&) { return false; });
 }
 

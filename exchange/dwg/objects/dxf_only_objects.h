@@ -23,11 +23,16 @@ class CDxfGroup;
 struct PlacedBlockElements;
 
 // Stands in for an object of an unknown name: it keeps what the common object groups give
-// (handle, reactors, extension dictionary, extended data) and nothing else.
+// (handle, reactors, extension dictionary, extended data) and the name it was read under, by
+// which a drawing that leaves it out names it.
 class CDwgUnknownObject : public CDwgObject {
 public:
     CDwgUnknownObject();
     int ReadDxf(CDxfStream& stream) override;
+    const std::string& GetDxfName() const { return m_dxfName; }
+
+private:
+    std::string m_dxfName;
 };
 
 class CDwgTable;

@@ -7,11 +7,17 @@
 #include "exchange/dwg/database/dwg_object.h"
 #include "exchange/dwg/objects/simple_entities.h"
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace dwg {
+
+// The 14-byte BMP file header in front of a device-independent bitmap: "BM", the file size and
+// the offset of the pixels after the info header and the colour table of its bit depth.
+std::array<uint8_t, 14> BmpFileHeader(std::span<const uint8_t> dib);
 
 // Clip boundary type of an image: two corners; any other value is a vertex list.
 constexpr int16_t ImageClipRectangle = 1;
@@ -21,6 +27,12 @@ public:
     CDwgImage();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // R14 and R2000 only; then the bitmap file (objects/image_dxf_writers.cpp).
+    int WriteDxf(CDxfStream& stream) override;
+    // The bitmap held, as a BMP file under the IMAGEDEF's file name in the folder of the file
+    // being written; a name that is no plain file name, or a file that cannot be written, adds
+    // a warning to the database instead.
+    void WriteEmbeddedBitmap();
     // convert/image_conversions.cpp: one bitmap element, or nothing when the picture cannot be
     // loaded (its file is then noted in the walk's context).
     int ConvertToDrawing(CDwgConvertContext& context) override;
@@ -56,6 +68,7 @@ public:
     CDwgImageDef();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int32_t classVersion = 0;
@@ -74,6 +87,7 @@ public:
     CDwgImageDefReactor();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int32_t classVersion = 0;

@@ -93,7 +93,10 @@ public:
     // The type number and the plot-settings flag are set by the creator.
     CDwgLayout();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    // R2000 only: a LAYOUT, or a PLOTSETTINGS object for plot settings alone.
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return layoutOwnerRef.Resolve(ownHandle); }
 
     std::string pageSetupName;
@@ -148,6 +151,8 @@ public:
 private:
     bool ReadDwgPlotSettings(CDwgBitReader& reader);
     bool ReadDwgLayoutFields(CDwgBitReader& reader);
+    int WriteDwgPlotSettings(CDwgBitWriter& writer) const;
+    int WriteDwgLayoutFields(CDwgBitWriter& writer) const;
     int ReadDwgHandles(CDwgBitReader& reader);
     bool TakePlotSettingsGroup(const CDxfGroup& group);
     bool TakeLayoutGroup(const CDxfGroup& group);

@@ -17,6 +17,7 @@ class CDwgLeader : public CDwgDimensionBase {
 public:
     CDwgLeader();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     // The vertex lists grow by their own groups and pointCount is what the file says last (a
     // group 76, or the number of groups 10 so far): the lists and the count may disagree, so
     // users read no further than GetUsableVertexCount.

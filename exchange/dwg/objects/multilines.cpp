@@ -30,16 +30,6 @@ constexpr std::array<std::pair<int32_t, int16_t>, 8> StyleFlagBits = {{
     {1024, 512},
 }};
 
-int16_t StyleFlagsFromDxf(int32_t value) {
-    int16_t flags = 0;
-    for (const auto& [dxfBit, dwgBit] : StyleFlagBits) {
-        if ((value & dxfBit) != 0) {
-            flags = static_cast<int16_t>(flags | dwgBit);
-        }
-    }
-    return flags;
-}
-
 // A BS count, checked against the bits left, then that many BD appended to values.
 bool ReadDwgReals(CDwgBitReader& reader, std::vector<double>& values) {
     const int16_t count = reader.ReadBitShort();
@@ -270,7 +260,7 @@ bool CDwgMLineStyle::TakeStyleGroup(const CDxfGroup& group) {
         }
         return true;
     case 70:
-        flags = StyleFlagsFromDxf(group.integer);
+        flags = SwapMLineStyleFlagLayout(group.integer);
         return true;
     case 71:
         lineCount = static_cast<int16_t>(group.integer);
@@ -294,6 +284,16 @@ void CDwgMLineStyle::TakeLinetypeName(const std::string& linetype) {
     if (control != nullptr) {
         lineLinetypes.push_back(static_cast<int16_t>(control->GetLinetypeIndex(linetype)));
     }
+}
+
+int16_t SwapMLineStyleFlagLayout(int32_t value) {
+    int16_t flags = 0;
+    for (const auto& [dxfBit, dwgBit] : StyleFlagBits) {
+        if ((value & dxfBit) != 0) {
+            flags = static_cast<int16_t>(flags | dwgBit);
+        }
+    }
+    return flags;
 }
 
 } // namespace dwg

@@ -27,6 +27,8 @@ public:
     // One vertex record with lineCount parameter records; 0, or -1 at the first failed read (the
     // parameter record being read is dropped, those read before it stay).
     int ReadDwg(CDwgBitReader& reader, int lineCount);
+    // The vertex with lineCount parameter records; -1 when it holds fewer.
+    int WriteDwg(CDwgBitWriter& writer, int lineCount) const;
     // 1 with the point of style line `line` here: the point moved along the miter direction by
     // the line's first segment parameter (not at all without one); 0 for a line the vertex does
     // not have or a miter direction shorter than 1e-7.
@@ -50,6 +52,7 @@ public:
     // (convert/multiline_conversions.cpp); nothing without the style.
     int ConvertToDrawing(CDwgConvertContext& context) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     // Vertex groups before the group 11 that opens a vertex, and parameter groups before the
     // group 74 that opens a parameter record, fail the object.
     int ReadDxf(CDxfStream& stream) override;
@@ -78,11 +81,17 @@ private:
     bool TakeMLineGroup(const CDxfGroup& group);
 };
 
+// A multiline style's flags in the other bit layout: DXF and DWG swap the same pairs of bits
+// (and keep 16 and 256), so one function turns either layout into the other; other bits drop.
+int16_t SwapMLineStyleFlagLayout(int32_t value);
+
 class CDwgMLineStyle : public CDwgObject {
 public:
     CDwgMLineStyle();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentHandle.Resolve(ownHandle); }
     std::string GetRecordName() const override { return name; }
 

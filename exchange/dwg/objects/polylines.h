@@ -42,6 +42,8 @@ public:
     CDwgPolyline2d();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // An LWPOLYLINE for R14 and R2000 unless it is fitted; else the POLYLINE with its vertices.
+    int WriteDxf(CDxfStream& stream) override;
     // convert/polyline_conversions.cpp and convert/mesh_conversions.cpp.
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -59,6 +61,7 @@ public:
     CDwgPolyline3d();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     // Bit 1 quadratic, bit 2 cubic spline fit.
@@ -97,6 +100,7 @@ public:
     CDwgVertex2d();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
 
     int16_t flags = 0;
     DwgPoint3 point;
@@ -121,6 +125,7 @@ public:
 class CDwgVertex3d : public CDwgVertexPoint {
 public:
     CDwgVertex3d();
+    int WriteDxf(CDxfStream& stream) override;
 };
 
 class CDwgVertexMesh : public CDwgVertexPoint {
@@ -158,6 +163,9 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     // The counts end no higher than the points and arrays read, whatever group 90 promised.
     int ReadDxf(CDxfStream& stream) override;
+    // R14 and R2000: one LWPOLYLINE record. R13: a POLYLINE with a VERTEX per point and a
+    // SEQEND, made for the write with new handles from the seed.
+    int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
     // Handles that the R13 form of the polyline takes: a POLYLINE's VERTEX a point and its
     // SEQEND (the POLYLINE keeps the LWPOLYLINE's own handle).

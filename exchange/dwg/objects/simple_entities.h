@@ -17,7 +17,9 @@ class CDwgLine : public CDwgObject {
 public:
     CDwgLine();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     // convert/line_conversions.cpp and convert/arc_conversions.cpp.
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -33,6 +35,7 @@ class CDwgPoint : public CDwgObject {
 public:
     CDwgPoint();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -46,7 +49,9 @@ class CDwgCircle : public CDwgObject {
 public:
     CDwgCircle();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 centre;
@@ -59,7 +64,9 @@ class CDwgArc : public CDwgObject {
 public:
     CDwgArc();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 centre;
@@ -87,7 +94,9 @@ class CDwgEllipse : public CDwgObject {
 public:
     CDwgEllipse();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 centre;
@@ -104,6 +113,8 @@ public:
 class CDwgQuadrilateral : public CDwgObject {
 public:
     int ReadDxf(CDxfStream& stream) override;
+    // SOLID or TRACE by the type.
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     // convert/face_conversions.cpp, as the 3D face's.
     int ConvertToDrawing(CDwgConvertContext& context) override;
@@ -131,6 +142,7 @@ class CDwgShape : public CDwgObject {
 public:
     CDwgShape();
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
 
     DwgPoint3 insertion;
@@ -149,6 +161,7 @@ public:
     CDwg3dFace();
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     // R2000 records leave the edge flags out when hasNoFlags is 1, and corner 1's z when
@@ -165,6 +178,8 @@ public:
 class CDwgInfiniteLine : public CDwgObject {
 public:
     int ReadDxf(CDxfStream& stream) override;
+    // RAY or XLINE by the type.
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
 
     DwgPoint3 basePoint;
@@ -189,7 +204,10 @@ public:
     static constexpr int16_t StoredModelerVersion = 64;
 
     int ReadDxf(CDxfStream& stream) override;
+    // REGION, 3DSOLID or BODY by the type.
+    int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
 
     int16_t modelerVersion = 0;
     double modelerValue = 0.0;

@@ -41,6 +41,7 @@ public:
     // Stops with 0 at a group 100 "AcDbHelix", which stays current: the HELIX parser reads the
     // rest. The scenario is decided once the groups end.
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     // convert/spline_conversions.cpp; a HELIX converts as the spline it is.
     int ConvertToDrawing(CDwgConvertContext& context) override;
 

@@ -15,8 +15,11 @@ namespace dwg {
 class CDwgControlObject : public CDwgObject {
 public:
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     // Parser A: 102 reactor blocks are passed over (parser B, of the layer control, reads them).
     int ReadDxf(CDxfStream& stream) override;
+    // The TABLE head of the table (the view-entity headers have none in DXF).
+    int WriteDxf(CDxfStream& stream) override;
     // The first entry, among those the entry count covers, equal to the handle.
     const CDwgHandle* FindChild(const CDwgHandle& handle) const override;
     const CDwgHandleList* GetHandleList() const override { return &entries; }
@@ -34,6 +37,9 @@ protected:
     // What a class reads after its entry count, and after its entry handles.
     virtual int ReadDwgAfterCount(CDwgBitReader& reader);
     virtual int ReadDwgAfterEntries(CDwgBitReader& reader);
+    // The writing mirror of the two: what a class writes after its count and its entries.
+    virtual int WriteDwgAfterCount(CDwgBitWriter& writer);
+    virtual int WriteDwgAfterEntries(CDwgBitWriter& writer);
     bool m_readsReactorsFromDxf = false;
 };
 
@@ -49,6 +55,7 @@ public:
 
 protected:
     int ReadDwgAfterEntries(CDwgBitReader& reader) override;
+    int WriteDwgAfterEntries(CDwgBitWriter& writer) override;
 };
 
 class CDwgLayerControl : public CDwgControlObject {
@@ -84,6 +91,7 @@ public:
 
 protected:
     int ReadDwgAfterEntries(CDwgBitReader& reader) override;
+    int WriteDwgAfterEntries(CDwgBitWriter& writer) override;
 };
 
 class CDwgViewControl : public CDwgControlObject {
@@ -113,6 +121,7 @@ public:
 protected:
     // R2000 records carry one byte more after the entry count.
     int ReadDwgAfterCount(CDwgBitReader& reader) override;
+    int WriteDwgAfterCount(CDwgBitWriter& writer) override;
 };
 
 // The viewport-entity headers, which DXF does not list in a table.

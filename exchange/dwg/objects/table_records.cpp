@@ -10,23 +10,22 @@
 #include <cstring>
 
 namespace dwg {
-namespace {
 
-// An external-reference name ("XREF|WALLS") has a bar after its first character; a bar that is
-// the second byte of a double-byte character does not count.
-bool HasXrefBar(const std::string& name) {
+size_t XrefBarPosition(std::string_view name) {
     for (size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
         if (platform::IsCp932LeadByte(c)) {
             ++i;
         } else if (c == '|' && i > 0) {
-            return true;
+            return i;
         }
     }
-    return false;
+    return std::string_view::npos;
 }
 
-} // namespace
+bool HasXrefBar(std::string_view name) {
+    return XrefBarPosition(name) != std::string_view::npos;
+}
 
 CDwgLayerTableRecord::CDwgLayerTableRecord() {
     typeNumber = DwgTypeLayer;

@@ -8,11 +8,17 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dwg {
 
 class CDxfGroup;
+
+// An external-reference name ("XREF|WALLS") has a bar after its first character; a bar that is
+// the second byte of a double-byte character does not count. The place of that bar, npos without.
+size_t XrefBarPosition(std::string_view name);
+bool HasXrefBar(std::string_view name);
 
 // The fields every symbol-table record begins with.
 struct DwgTableRecordHead {
@@ -37,7 +43,9 @@ public:
 
     CDwgLayerTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     CDwgHandle GetRecordLinetypeHandle() const override { return linetypeRef; }
     // Off by its flag (DXF, R13/R14) or by a negative colour (as DWG files mark it).
@@ -62,6 +70,8 @@ public:
 private:
     void SetFlagBit(uint16_t bit, bool set);
     void SingleFlagsFromWord();
+    // The references the encoder fills in before writing; they stay in the record.
+    void CompleteReferences(bool r2000);
     void TakeDxfGroup(const CDxfGroup& group);
 };
 
@@ -69,7 +79,9 @@ class CDwgTextStyleTableRecord : public CDwgObject {
 public:
     CDwgTextStyleTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override;
     // The Windows face name of a TrueType font file (".TTF", ".TTC"), with ";ITALIC" or ";BOLD"
@@ -114,7 +126,9 @@ public:
 
     CDwgLinetypeTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64; }
     // The drawing line type 0 to 7 of the pattern, and the pattern length times LTSCALE

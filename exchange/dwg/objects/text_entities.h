@@ -77,7 +77,12 @@ public:
     CDwgText();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
+    // The height and width factor a written file carries, from the stored ones and the export's
+    // text options (objects/text_export_sizes.cpp).
+    double GetExportHeight() const;
+    double GetExportWidthFactor() const;
 
     // Filled by the conversion from the drawing for the writers; the readers leave them 0.
     double characterSpacing = 0.0;
@@ -89,7 +94,9 @@ class CDwgAttrib : public CDwgTextEntity {
 public:
     CDwgAttrib();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
     // A ByBlock attribute takes the colour of the first entity of its INSERT's block, unless
     // that entity lies in model space.
@@ -104,7 +111,9 @@ class CDwgAttDef : public CDwgTextEntity {
 public:
     CDwgAttDef();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     // Only a definition of model space shows (its tag); those of blocks stay out.
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -119,6 +128,8 @@ public:
     CDwgMText();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // The contents hold the converted text afterwards (without the inline size codes).
+    int WriteDxf(CDxfStream& stream) override;
     void DecodeLoadedText() override;
     // One element per call: a text per run, a bar before an underlined or overlined run
     // (convert/mtext_conversion.cpp). The runs stay here until the last is handed over.
@@ -150,6 +161,11 @@ public:
     void CollectFontNames(std::vector<std::string>& names);
     void FormatToLines(std::string_view text, std::vector<std::string>& lines);
 
+    // The height, width factor and line-spacing factor a written file carries
+    // (objects/text_export_sizes.cpp).
+    double GetExportHeight() const;
+    double GetExportWidthFactor() const;
+    double GetExportSpacingFactor() const;
     // The drawing's character spacing and width, kept by the export build for the writers.
     double characterSpacing = 0.0;
     double characterWidth = 0.0;

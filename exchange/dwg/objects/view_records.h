@@ -33,7 +33,9 @@ class CDwgViewTableRecord : public CDwgObject {
 public:
     CDwgViewTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64 | paperSpace; }
 
@@ -65,7 +67,9 @@ class CDwgUcsTableRecord : public CDwgObject {
 public:
     CDwgUcsTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64; }
 
@@ -92,7 +96,9 @@ public:
 
     CDwgVPortTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64; }
 
@@ -132,6 +138,7 @@ public:
 
 private:
     int ReadDwgSettings(CDwgBitReader& reader);
+    int WriteDwgSettings(CDwgBitWriter& writer) const;
     void TakeDxfGroup(const CDxfGroup& group);
 };
 
@@ -139,7 +146,9 @@ class CDwgAppIdTableRecord : public CDwgObject {
 public:
     CDwgAppIdTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
     int GetRecordFlags() const override { return head.flag64; }
 
@@ -154,6 +163,7 @@ class CDwgVpEntHdrTableRecord : public CDwgObject {
 public:
     CDwgVpEntHdrTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     std::string GetRecordName() const override { return head.name; }
     // Bit 1: the 1-flag, which the header chain reads.
     int GetRecordFlags() const override { return head.flag64 | (oneFlag != 0 ? 1 : 0); }

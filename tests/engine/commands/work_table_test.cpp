@@ -54,10 +54,11 @@ protected:
 
 TEST_F(WorkTableTest, AnEmptyProfileOpensTheDefaultSheetAndCancelWritesNothing) {
     ScriptedDialog dialog([](files::NewDrawingDialogModel& d) {
-        EXPECT_EQ(d.Selection(), 0) << "machine 0";
+        EXPECT_EQ(d.Selection(), 1) << "任意, after the one machine";
         EXPECT_EQ(d.Author(), NoAuthor);
-        EXPECT_FALSE(d.SizeFieldsEnabled()) << "machine 0 gives the sheet";
-        EXPECT_EQ(d.Width(), 300);
+        EXPECT_TRUE(d.SizeFieldsEnabled()) << "the work table's sheet, not a machine's";
+        EXPECT_EQ(d.Width(), 420);
+        EXPECT_EQ(d.Height(), 297);
         EXPECT_EQ(d.Title(), "新規作成");
         return false;
     });

@@ -62,5 +62,29 @@ TEST(ArcVisibility, TheRangeHoldsEveryVisiblePointOfTheArc) {
     EXPECT_FALSE(ArcBoxMeetsWindow({-1e6, 50, 1e5, 1e5, 0, 1, 1}, Window));
 }
 
+// A window wholly inside an arc's ellipse sees none of it, however large; one the curve crosses or
+// that holds part of the outside is not passed over.
+TEST(ArcVisibility, AWindowInsideTheEllipseSeesNothingOfIt) {
+    const struct {
+        ScreenArc arc;
+        bool inside;
+    } cases[] = {
+        {{50, 50, 1e11, 1e11, 0, 1, 1}, true},   // a huge circle around the view
+        {{50, 50, 1e6, 40, 30, 1, -1}, false},   // a long thin ellipse through it
+        {{50, 50, 70, 70, 0, 1, 1}, false},      // the corners just outside the circle
+        {{50, 50, 72, 72, 0, 1, 1}, true},       // just inside
+        {{-1e5, 50, 3e5, 1e5, 0, 0.5, 2}, true}, // centred beyond the window, scaled
+        {{50, 50, 0, 1e9, 0, 1, 1}, false},      // degenerate
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WindowInsideArc(c.arc, Window), c.inside) << c.arc.ra << " " << c.arc.rb;
+        if (c.inside) {
+            for (int i = 0; i < 3600; ++i) {
+                ASSERT_FALSE(InWindow(PointAt(c.arc, i * 0.1))) << i;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace display

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -282,6 +283,44 @@ TEST_F(ViewInputTest, AChosenMenuItemRunsInTheView) {
                               [](const ContextMenuItem& item) { return item.commandId == 6021; });
     ASSERT_NE(pitch, items.end());
     EXPECT_FALSE(pitch->enabled);
+}
+
+TEST_F(ViewInputTest, TheInputColumnOffersTheViewCommandsAndAChosenOneRunsAtOnce) {
+    std::vector<int> ran;
+    for (uint16_t id : {8123, 8124, 8126, 8203, 8214}) {
+        m_dispatcher.Tables().Bind(id, [&ran, id] {
+            ran.push_back(id);
+            return 0;
+        });
+    }
+    m_settings.contextMenu.kinds = {1, 4, 3, 5};
+    m_input.SetSettings(m_settings);
+    m_host.menuChoice = 8214;
+    m_input.RightPress();
+    ASSERT_EQ(m_host.menus.size(), 1u);
+    const std::vector<ContextMenuItem>& items = m_host.menus[0];
+    auto find = [&items](const std::string& text) {
+        return std::find_if(items.begin(), items.end(),
+                            [&text](const ContextMenuItem& item) { return item.text == text; });
+    };
+    ASSERT_NE(find("前画面"), items.end());
+    EXPECT_EQ(find("前画面")->commandId, 8123);
+    EXPECT_EQ(find("前画面の記憶")->commandId, 8124);
+    EXPECT_EQ(find("定規表示の切替")->commandId, 8126);
+    const auto store = find("画面記憶");
+    const auto recall = find("画面呼出");
+    ASSERT_NE(store, items.end());
+    ASSERT_NE(recall, items.end());
+    ASSERT_EQ(store->submenu.size(), 10u);
+    EXPECT_EQ(store->submenu[2].text, "画面記憶 3");
+    EXPECT_EQ(store->submenu[2].commandId, 8214);
+    EXPECT_EQ(store->submenu[9].commandId, 8211) << "slot 0 comes last";
+    EXPECT_EQ(recall->submenu[2].commandId, 8203);
+    EXPECT_EQ(recall->submenu[9].commandId, 8210);
+    EXPECT_FALSE(recall->submenu[9].enabled) << "no routine was bound to 8210 here";
+
+    EXPECT_EQ(ran, std::vector<int>{8214});
+    EXPECT_EQ(m_input.State(), InputState::Normal) << "only the snaps wait for the click";
 }
 
 TEST(DecideWheel, ScrollsOrZoomsByKeysAndSettings) {

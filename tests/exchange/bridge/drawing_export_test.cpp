@@ -5,6 +5,7 @@
 #include "engine/model/layer_display_table.h"
 #include "exchange/bridge/drawing_export.h"
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/simple_entities.h"
 #include "exchange/dwg/objects/table_controls.h"
@@ -101,25 +102,63 @@ TEST_F(DrawingExport, TheBuildTakesEveryLayerAndTheSelectedElements) {
     EXPECT_EQ(ModelSpaceCount(some), 0);
 }
 
-// The object writers of the library are not there yet: every id refuses the file it could not
-// write whole and leaves the target as it was, instead of passing off a file without its objects.
-TEST_F(DrawingExport, AFileThatDoesNotReadBackWholeIsRefusedAndTheTargetKept) {
-    for (const int id : {FileTypeDwg2000Export, FileTypeDwgR14Export, FileTypeDwgR13Export,
-                         FileTypeDxf2000Export, FileTypeDxfR14Export, FileTypeDxfR13Export}) {
-        const ExportRequest request = Request(id, "out" + std::to_string(id));
-        { std::ofstream(request.path) << "kept"; }
-        EXPECT_EQ(ExportDrawingFile(request), ExchangeFailed) << id;
-        EXPECT_EQ(testing::ReadWholeFile(request.path), "kept") << id;
+// A file that cannot be written leaves nothing behind.
+TEST_F(DrawingExport, AFileThatCannotBeWrittenIsRefused) {
+    ExportRequest nowhere = Request(FileTypeDxf2000Export, "missing/out.dxf");
+    EXPECT_EQ(ExportDrawingFile(nowhere), ExchangeFailed);
+    EXPECT_FALSE(std::filesystem::exists(nowhere.path));
+}
+
+// Every DWG version writes a file that reads back whole, with the drawing's lines and arc, and it
+// replaces the target only then.
+TEST_F(DrawingExport, DwgExportsReadBackWholeOverTheTarget) {
+    Add(testing::Line(0, 0, 10, 0));
+    Add(testing::Line(0, 5, 10, 5));
+    Add(testing::Arc(0, 0, 5, 5, 0, 360));
+    for (const int id : {FileTypeDwg2000Export, FileTypeDwgR14Export, FileTypeDwgR13Export}) {
+        const ExportRequest request = Request(id, "out" + std::to_string(id) + ".dwg");
+        { std::ofstream(request.path) << "replaced"; }
+        EXPECT_EQ(ExportDrawingFile(request), ExchangeDone) << id;
+        dwg::CDwgDatabase written;
+        ASSERT_EQ(written.LoadDwg(request.path), 0) << id;
+        EXPECT_TRUE(written.passedRecords.empty()) << id;
+        int lines = 0;
+        int circles = 0;
+        for (int slot = 0; slot < written.GetObjectCount(); ++slot) {
+            lines += written.GetObjectAt(slot)->typeNumber == dwg::DwgTypeLine ? 1 : 0;
+            circles += written.GetObjectAt(slot)->typeNumber == dwg::DwgTypeCircle ? 1 : 0;
+        }
+        EXPECT_EQ(lines, 2) << id;
+        EXPECT_EQ(circles, 1) << id;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()),
                                 std::filesystem::directory_iterator()),
                   1)
             << "no temporary file is left behind";
         std::filesystem::remove(request.path);
-        Add(testing::Line(0, 0, 10, 0));
     }
-    ExportRequest nowhere = Request(FileTypeDxf2000Export, "missing/out.dxf");
-    EXPECT_EQ(ExportDrawingFile(nowhere), ExchangeFailed);
-    EXPECT_FALSE(std::filesystem::exists(nowhere.path));
+}
+
+// A DXF file replaces the target once every entity of the build reads back from it.
+TEST_F(DrawingExport, DxfFilesReplaceTheTargetOnlyWithEveryEntity) {
+    Add(testing::Line(0, 0, 10, 0));
+    Add(testing::Arc(0, 0, 5, 5, 0, 360));
+    Add(testing::Text("A", 1, 1, 4, 4));
+    for (const int id : {FileTypeDxf2000Export, FileTypeDxfR14Export, FileTypeDxfR13Export}) {
+        const ExportRequest request = Request(id, "out" + std::to_string(id) + ".dxf");
+        { std::ofstream(request.path) << "kept"; }
+        EXPECT_EQ(ExportDrawingFile(request), ExchangeDone) << id;
+        EXPECT_NE(testing::ReadWholeFile(request.path), "kept") << id;
+        dwg::CDwgDatabase read;
+        EXPECT_EQ(read.LoadDxf(request.path), 0) << id;
+        EXPECT_EQ(read.GetModelSpaceBlock()->GetChildren().size(), 3U) << id;
+    }
+    // A bitmap becomes an IMAGE from R14 on.
+    Add(test_support::BitmapRecord(0, 0, 10, 10));
+    const ExportRequest request = Request(FileTypeDxfR14Export, "image.dxf");
+    EXPECT_EQ(ExportDrawingFile(request), ExchangeDone);
+    dwg::CDwgDatabase read;
+    EXPECT_EQ(read.LoadDxf(request.path), 0);
+    EXPECT_EQ(read.GetModelSpaceBlock()->GetChildren().size(), 4U);
 }
 
 } // namespace

@@ -226,8 +226,8 @@ TEST_F(ExchangeBridgeTest, DxfOfConvertedKindsStaysWithTheDatabaseAndKindsLeftOu
     for (const char* name : {"2000_TS1.dwg", "2000_TS1.dxf"}) {
         exchange::ImportReport report;
         const bool dwg = std::string(name).ends_with(".dwg");
-        exchange::ImportRequest request = Request(
-            dwg ? exchange::FileTypeDwgImport : exchange::FileTypeDxfImport, DwgData(name));
+        exchange::ImportRequest request =
+            Request(dwg ? exchange::FileTypeDwgImport : exchange::FileTypeDxfImport, DwgData(name));
         request.report = &report;
         ASSERT_EQ(exchange::ImportExchangeFile(request), 0) << name;
         EXPECT_TRUE(reportsHatches(report)) << name;
@@ -239,6 +239,43 @@ TEST_F(ExchangeBridgeTest, DxfOfConvertedKindsStaysWithTheDatabaseAndKindsLeftOu
     lines.report = &none;
     ASSERT_EQ(exchange::ImportExchangeFile(lines), 0);
     EXPECT_TRUE(none.skippedKinds.empty());
+}
+
+// Nothing is left out without a word: an entity of a kind the library does not know is named by
+// the name it was read under, and the entity records a DWG loader passes over (a table, a proxy
+// entity) by their class's name; objects that are no entities are not named.
+TEST_F(ExchangeBridgeTest, EveryKindLeftOutIsNamedByItsDxfName) {
+    exchange::ImportReport report;
+    exchange::ImportRequest request =
+        Request(exchange::FileTypeDxfImport, DwgData("example_r14.dxf"));
+    request.report = &report;
+    ASSERT_EQ(exchange::ImportExchangeFile(request), 0);
+    const auto named = [](const exchange::DxfSkippedKinds& kinds, const std::string& name) {
+        const auto found =
+            std::find_if(kinds.begin(), kinds.end(),
+                         [&](const exchange::DxfSkippedKind& kind) { return kind.name == name; });
+        return found != kinds.end() ? found->count : 0;
+    };
+    EXPECT_EQ(named(report.skippedKinds, "ACAD_PROXY_ENTITY"), 1);
+    EXPECT_EQ(named(report.skippedKinds, "?"), 0);
+
+    dwg::CDwgDatabase database;
+    ASSERT_EQ(database.LoadDwg(DwgData("2000_Line.dwg")), 0);
+    const int table = 600;
+    database.classList.AddClass(table, 0, "ObjectDBX Classes", "AcDbTable", "ACAD_TABLE", 0,
+                                dwg::DwgEntityClassId);
+    database.classList.AddClass(table + 1, 0, "ObjectDBX Classes", "AcDbTableStyle", "TABLESTYLE",
+                                0, dwg::DwgObjectClassId);
+    for (int type : {table, table, table + 1, 498}) {
+        database.passedRecords.push_back(
+            {0, static_cast<int16_t>(type), dwg::DwgPassReason::NotBuilt});
+    }
+    database.passedRecords.push_back({0, static_cast<int16_t>(table), dwg::DwgPassReason::Damaged});
+    const exchange::DxfSkippedKinds kinds = exchange::KindsLeftOut(database);
+    EXPECT_EQ(named(kinds, "ACAD_TABLE"), 2);
+    EXPECT_EQ(named(kinds, "ACAD_PROXY_ENTITY"), 1);
+    EXPECT_EQ(named(kinds, "TABLESTYLE"), 0);
+    EXPECT_EQ(named(kinds, "LINE"), 0);
 }
 
 // Tables open with the drawing: the borders and cell texts of the five tables of the fixture
@@ -304,12 +341,13 @@ TEST_F(ExchangeBridgeTest, ExportIdsReachTheirWriterOrAreRefused) {
         int result;
         std::string call;
     };
+    // An empty drawing writes a complete DXF file.
+    const std::string out = (m_files.Path() / "out").string();
     const Case cases[] = {
-        {exchange::FileTypeNcExport, 3, "nc out 1"},
-        {exchange::FileTypeBitmapExport, 4, "raster out BMP"},
-        {exchange::FileTypeJpegExport, 4, "raster out JPG"},
-        {exchange::FileTypeDwg2000Export, ExchangeFailed, ""},
-        {exchange::FileTypeDxfR13Export, ExchangeFailed, ""},
+        {exchange::FileTypeNcExport, 3, "nc " + out + " 1"},
+        {exchange::FileTypeBitmapExport, 4, "raster " + out + " BMP"},
+        {exchange::FileTypeJpegExport, 4, "raster " + out + " JPG"},
+        {exchange::FileTypeDxfR13Export, 0, ""},
         {exchange::FileTypeJwwExport, ExchangeFailed, ""},
         {exchange::FileTypeAiExport, ExchangeFailed, ""},
         {exchange::FileTypeDxfImport, ExchangeFailed, ""},
@@ -317,13 +355,18 @@ TEST_F(ExchangeBridgeTest, ExportIdsReachTheirWriterOrAreRefused) {
     for (const Case& c : cases) {
         RecordingModules modules;
         exchange::ExportRequest request;
-        request.path = "out";
+        request.path = out;
         request.typeId = c.id;
         request.displayedOnly = 1;
         request.modules = &modules;
         EXPECT_EQ(exchange::ExportDrawingFile(request), c.result) << c.id;
         EXPECT_EQ(modules.calls.empty() ? "" : modules.calls[0], c.call) << c.id;
     }
+    exchange::ExportRequest dwg2000;
+    dwg2000.path = (m_files.Path() / "out.dwg").string();
+    dwg2000.typeId = exchange::FileTypeDwg2000Export;
+    EXPECT_EQ(exchange::ExportDrawingFile(dwg2000), 0);
+    EXPECT_TRUE(std::filesystem::exists(dwg2000.path));
     exchange::ExportRequest r12;
     r12.path = (m_files.Path() / "out.dxf").string();
     EXPECT_EQ(exchange::ExportDrawingFile(r12), 0);

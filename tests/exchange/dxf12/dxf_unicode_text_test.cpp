@@ -112,7 +112,12 @@ TEST(DxfUnicodeText, TheGroupReaderChoosesTheDecoderInOrder) {
     EXPECT_EQ(TextValues(escaped, {false, false, true}), Values{"\\U+3042"}) << "engine";
     EXPECT_EQ(TextValues(utf8, {false, true, false}), (Values{"AC1021", A}));
     EXPECT_EQ(TextValues(utf8, {false, true, true}), (Values{"AC1021", A}));
-    EXPECT_EQ(TextValues(utf8, {false, false, false}), (Values{"AC1021", "あ"})) << "engine";
+    // The main program decodes UTF-8 files too: release 2007 and later hold nothing else.
+    EXPECT_EQ(TextValues(utf8, {false, false, false}), (Values{"AC1021", A})) << "engine";
+    EXPECT_EQ(TextValues("9\n$ACADVER\n1\nAC1032\n0\nTEXT\n1\nあ\n", {}), (Values{"AC1032", A}));
+    // Older files are read from the code page their header names.
+    EXPECT_EQ(TextValues("9\n$DWGCODEPAGE\n3\nANSI_1252\n0\nTEXT\n1\n45\xB0\n", {}),
+              (Values{"45\x81\x8B"}));
     // EUC-JP takes precedence: the UTF-8 bytes are read as EUC, not as UTF-8.
     EXPECT_NE(TextValues(utf8, {true, true, true})[1], A);
     // The version holds from its group on, not before.

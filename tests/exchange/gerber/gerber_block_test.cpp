@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -224,11 +226,14 @@ TEST_F(GerberBlockTest, BlocksAcrossBufferBoundariesReadAlike) {
     }
 }
 
-TEST_F(GerberBlockTest, ReadErrorsAndTheEndAreReported) {
-    std::unique_ptr<GerberFile> folder = GerberFile::Open(m_folder.Path().string());
-    ASSERT_NE(folder, nullptr);
-    EXPECT_EQ(m_block.ReadGerberBlock(*folder), GerberReadError);
-    EXPECT_EQ(m_block.ReadGerberBlock(*folder), GerberReadError);
+// Only regular files open: a folder, a pipe or a device never gets as far as a read that fails
+// or blocks or never ends.
+TEST_F(GerberBlockTest, OnlyRegularFilesOpenAndTheEndIsReported) {
+    EXPECT_EQ(GerberFile::Open(m_folder.Path().string()), nullptr);
+    const std::filesystem::path pipe = m_folder.Path() / "pipe.gbr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(GerberFile::Open(pipe.string()), nullptr);
+    EXPECT_EQ(GerberFile::Open("/dev/zero"), nullptr);
 
     std::unique_ptr<GerberFile> empty = GerberFile::Open(m_folder.Write("empty.gbr", ""));
     EXPECT_EQ(m_block.ReadGerberBlock(*empty), GerberEndOfFile);

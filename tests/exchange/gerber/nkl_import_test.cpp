@@ -263,6 +263,21 @@ TEST(NklImportTest, AReadErrorAddsNothingAndFails) {
     }
 }
 
+// A file that makes more lines than the budget is refused as a whole, and adds nothing.
+TEST(NklImportTest, MoreLinesThanTheBudgetAddNothing) {
+    const std::string square = "PD100,0,100,100,0,100,0,0;";
+    for (int64_t budget : {int64_t{2}, int64_t{4}}) {
+        SCOPED_TRACE(budget);
+        MemorySource source(square);
+        NklLineHeads heads;
+        heads.maxLines = budget;
+        std::vector<model::ElementRecord> lines;
+        EXPECT_EQ(ImportNklStream(source, lines, heads),
+                  budget < 4 ? NklImportTooMuch : NklImportDone);
+        EXPECT_EQ(lines.size(), budget < 4 ? 0u : 4u);
+    }
+}
+
 TEST(NklImportTest, FilesAreOpenedAndReadFromDisk) {
     namespace fs = std::filesystem;
     fs::path folder = fs::temp_directory_path() / ("nkl_import_test_" + std::to_string(::getpid()));

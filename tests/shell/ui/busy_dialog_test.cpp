@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -88,6 +89,22 @@ TEST_F(BusyDialogTest, CancelEnablesTheMainWindowAndStopsThePumps) {
     EXPECT_EQ(busy.EndBusyDialog(), 0);
     QApplication::processEvents();
     EXPECT_TRUE(ran);
+}
+
+// Return does not cancel the read (the Cancel button has the focus but is no default button);
+// Escape does.
+TEST_F(BusyDialogTest, ReturnLeavesTheReadRunningAndEscapeCancelsIt) {
+    QtBusyDialogs busy(m_mainWindow.get());
+    busy.ShowFileReadBusyDialog();
+    ASSERT_NE(busy.Window(), nullptr);
+    for (QWidget* target : {static_cast<QWidget*>(busy.Window()), busy.Window()->CancelButton()}) {
+        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, Qt::Key_Enter);
+    }
+    EXPECT_EQ(busy.BusyNotCancelled(), 1);
+    QTest::keyClick(busy.Window(), Qt::Key_Escape);
+    EXPECT_EQ(busy.BusyNotCancelled(), 0);
+    busy.EndBusyDialog();
 }
 
 TEST_F(BusyDialogTest, ProgressBarShowsTheDonePartInBlue) {

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +40,7 @@
 #include "engine/model/window_clip.h"
 #include "engine/settings/command_texts.h"
 #include "engine/settings/shell_texts.h"
+#include "platform/cp932.h"
 #include "print/ui/pdf_save_dialog.h"
 #include "print/ui/print_options_dialog.h"
 #include "shell/clipboard_image.h"
@@ -699,8 +701,8 @@ TEST_F(CorvexApplicationCommandsTest, PrintAndSaveAsPdfRunFromTheMenu) {
     application.ShutDown();
 }
 
-// Command 1032, chosen from the File menu, asks the speed, replays the drawing in its view to its end and puts it back; the
-// save commands are greyed meanwhile.
+// Command 1032, chosen from the File menu, asks the speed, replays the drawing in its view to its
+// end and puts it back; the save commands are greyed meanwhile.
 TEST_F(CorvexApplicationCommandsTest, DataPreviewReplaysTheDrawingAndPutsItBack) {
     CorvexApplication application(m_options);
     display::DrawingViewWidget* view = StartWithDrawing(application);
@@ -715,8 +717,8 @@ TEST_F(CorvexApplicationCommandsTest, DataPreviewReplaysTheDrawingAndPutsItBack)
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* preview = qobject_cast<cam::DataPreviewDialog*>(modal)) {
             preview->Timer()->setInterval(1);
-            narrowest = std::min(narrowest,
-                                 document->Context().block.state.mainElementList.recordCount);
+            narrowest =
+                std::min(narrowest, document->Context().block.state.mainElementList.recordCount);
             savesGreyed = !MenuItem(*application.Window(), SaveCommand)->isEnabled();
             ++ticks;
         } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
@@ -743,6 +745,66 @@ TEST_F(CorvexApplicationCommandsTest, DataPreviewReplaysTheDrawingAndPutsItBack)
 // Command 1003, chosen from the File menu, reads a DXF file through the read dialog, takes every
 // layer in the orientation dialog and places the drawing centred on the paper; each click then
 // places it again.
+// The import's layer dialog as a user meets it: each preview of a layer the file uses shows that
+// layer's elements against the preview's background and each box names its layer. The file's
+// lines come in on the drawing's layer word 2 and its circle on 3: with more than the first layer
+// in use, nothing is ticked. The whole dialog lies on the screen.
+TEST_F(CorvexApplicationCommandsTest, TheImportLayerDialogShowsEachLayerByNameAndDrawing) {
+    const fs::path plate = m_root / "plate.dxf";
+    fs::copy_file(fs::path(test_support::TestDataFolder()) / "shell/import/plate.dxf", plate);
+    CorvexApplication application(m_options);
+    ASSERT_NE(StartWithDrawing(application), nullptr);
+    std::vector<std::string> labels;
+    std::vector<bool> ticked;
+    std::vector<int> inked;
+    bool onScreen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<files::CKSFileReadDialog*>(modal)) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(QString::fromStdString(plate.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else if (auto* window = qobject_cast<commands::ImportOrientationWindow*>(modal)) {
+            onScreen = window->screen()->geometry().contains(window->geometry());
+            for (const char* id : {"check401", "check403", "check404"}) {
+                QCheckBox* box = window->findChild<QCheckBox*>(QString::fromUtf8(id));
+                labels.push_back(box->text().toStdString());
+                ticked.push_back(box->isChecked());
+            }
+            for (const char* id : {"frame1369", "frame1371", "frame1372"}) {
+                const QImage shown =
+                    window->findChild<QWidget*>(QString::fromUtf8(id))->grab().toImage();
+                const QRgb background = shown.pixel(shown.width() / 2, 3);
+                int count = 0;
+                for (int y = 3; y < shown.height() - 3; ++y) {
+                    for (int x = 3; x < shown.width() - 3; ++x) {
+                        count += shown.pixel(x, y) != background ? 1 : 0;
+                    }
+                }
+                inked.push_back(count);
+            }
+            window->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        }
+    });
+    poll.start(5);
+    Choose(*application.Window(), shell::ImportCommandId);
+    poll.stop();
+    // The boxes name the drawing's layers that the file's layers were read onto.
+    const model::LayerNameTable& names =
+        DocumentOfView(*application.ActiveView())->Context().block.state.layerNames;
+    EXPECT_EQ(labels, (std::vector<std::string>{platform::Cp932ToUtf8Lossy(names[0].View()),
+                                                platform::Cp932ToUtf8Lossy(names[2].View()),
+                                                platform::Cp932ToUtf8Lossy(names[3].View())}));
+    EXPECT_FALSE(labels[1].empty());
+    EXPECT_EQ(ticked, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(onScreen);
+    ASSERT_EQ(inked.size(), 3u);
+    EXPECT_EQ(inked[0], 0) << "a layer the file does not use";
+    EXPECT_GT(inked[1], 20) << "the lines";
+    EXPECT_GT(inked[2], 20) << "the circle";
+}
+
 TEST_F(CorvexApplicationCommandsTest, ImportFromTheMenuPlacesADxfCentredOnThePaper) {
     const fs::path plate = m_root / "plate.dxf";
     fs::copy_file(fs::path(test_support::TestDataFolder()) / "shell/import/plate.dxf", plate);

@@ -217,8 +217,9 @@ int InkedPixels(display::DrawingViewWidget& view) {
     return inked;
 }
 
-// A user opens a DWG drawing (File > Open and the command line both come here): it opens as a new, untitled drawing whose
-// circle the view draws through the element renderer, as the display paints the same elements.
+// A user opens a DWG drawing (File > Open and the command line both come here): it opens as a new,
+// untitled drawing whose circle the view draws through the element renderer, as the display paints
+// the same elements.
 TEST_F(CorvexApplicationTest, DwgDrawingOpensAndTheViewShowsIt) {
     display::InstallViewElementDrawers({}, {});
     CorvexApplication application(Options());
@@ -233,6 +234,30 @@ TEST_F(CorvexApplicationTest, DwgDrawingOpensAndTheViewShowsIt) {
     EXPECT_EQ(DocumentOfView(*view), opened);
     EXPECT_EQ(PixelsDifferingFromThePainting(*view), 0);
     EXPECT_GT(InkedPixels(*view), 0);
+}
+
+// A drawing whose header extents lie elsewhere than its entities (extents left stale after the
+// drawing moved) opens on a sheet fitted around what it holds, so the view shows it; a drawing
+// opened and left alone has nothing to save.
+TEST_F(CorvexApplicationTest, DrawingsOffTheirHeaderExtentsOpenOnASheetThatHoldsThem) {
+    display::InstallViewElementDrawers({}, {});
+    documents_testing::FakeQuestions questions;
+    ApplicationOptions options = Options();
+    options.questions = &questions;
+    CorvexApplication application(options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    for (const char* name : {"extents/stale_extents.dxf", "example_2000.dwg", "r14_Leader.dwg"}) {
+        SCOPED_TRACE(name);
+        Document* opened = application.OpenDocumentFile(Fixture("exchange/dwg", name));
+        ASSERT_NE(opened, nullptr);
+        QCoreApplication::processEvents();
+        display::DrawingViewWidget* view = application.ActiveView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_GT(InkedPixels(*view), 0);
+        EXPECT_FALSE(opened->IsModified());
+        EXPECT_TRUE(application.CloseDocumentAsking(opened));
+    }
+    EXPECT_TRUE(questions.m_asked.empty());
 }
 
 TEST_F(CorvexApplicationTest, ForeignFormatsAreImportedOrRefusedWithAMessage) {

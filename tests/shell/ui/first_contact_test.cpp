@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -137,6 +139,42 @@ TEST_F(FirstContactTest, CascadeKeepsEveryWindowLargeEnoughToWorkIn) {
     }
     // Cascaded: each window further down and right than the one before.
     EXPECT_NE(windows[0]->pos(), windows[1]->pos());
+}
+
+// The Window menu lists the open drawings, the active one checked; choosing one brings it up.
+TEST_F(FirstContactTest, TheWindowMenuListsTheOpenDrawings) {
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(application.NewDocument(), nullptr);
+    }
+    QMenu* windowMenu = nullptr;
+    for (QAction* entry : application.Window()->menuBar()->actions()) {
+        if (entry->text() == QString::fromUtf8("ｳｨﾝﾄﾞｳ(&W)")) {
+            windowMenu = entry->menu();
+        }
+    }
+    ASSERT_NE(windowMenu, nullptr);
+    const auto listed = [&] {
+        emit windowMenu->aboutToShow();
+        std::vector<QAction*> entries;
+        for (QAction* action : windowMenu->actions()) {
+            if (action->text().startsWith(QLatin1Char('&')) && action->isCheckable()) {
+                entries.push_back(action);
+            }
+        }
+        return entries;
+    };
+    std::vector<QAction*> entries = listed();
+    ASSERT_EQ(entries.size(), 2u);
+    const QList<QMdiSubWindow*> windows = application.Window()->MdiArea()->subWindowList();
+    EXPECT_EQ(entries[0]->text(), "&1 " + windows[0]->windowTitle());
+    EXPECT_TRUE(entries[1]->isChecked());
+    entries[0]->trigger();
+    EXPECT_EQ(application.Window()->MdiArea()->activeSubWindow(), windows[0]);
+    entries = listed();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(entries[0]->isChecked());
 }
 
 TEST_F(FirstContactTest, CommandLineOpensARelativePathAndHelpSaysWhenItHasNoFile) {

@@ -129,7 +129,9 @@ TEST_F(NewDrawingApplicationTest, NewDrawingFromAMachineOpensOnItsSheetAndTheWor
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
     WhenOpen([](QDialog& dialog) {
         auto* combo = dialog.findChild<QComboBox*>();
-        EXPECT_EQ(combo->currentIndex(), 0) << "machine 0 of an empty work table";
+        EXPECT_EQ(combo->currentIndex(), combo->count() - 1) << "任意 in an empty work table";
+        EXPECT_EQ(Fields(dialog)[0]->text(), "420");
+        EXPECT_EQ(Fields(dialog)[1]->text(), "297");
         combo->setCurrentIndex(4); // ENGRAVER: 200 x 150
         Fields(dialog)[2]->setText("山田");
         Button(dialog, "了解")->click();
@@ -201,7 +203,7 @@ TEST_F(NewDrawingApplicationTest, ARenamedBaseLayerNameReachesTheNextNewDrawing)
     const model::DocumentState& next =
         DocumentOfView(*application.ActiveView())->Context().block.state;
     EXPECT_EQ(next.layerNames[4].View(), renamed);
-    EXPECT_EQ(next.header.paperWidth, 300) << "任意 keeps the size shown";
+    EXPECT_EQ(next.header.paperWidth, 420) << "任意 keeps the size shown";
     application.ShutDown();
     platform::IniFile written(m_options.folders.settingsFile);
     written.Load();

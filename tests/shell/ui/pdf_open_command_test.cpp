@@ -20,6 +20,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 #include "engine/settings/dialog_texts.h"
+#include "engine/settings/shell_texts.h"
 #include "print/pdf_content_interpreter.h"
 #include "shell/shell_document.h"
 #include "shell/ui/corvex_application.h"
@@ -82,6 +83,9 @@ protected:
             } else if (auto* pages = qobject_cast<QInputDialog*>(modal);
                        pages != nullptr && pages->objectName() == "pdfPageDialog") {
                 EXPECT_EQ(pages->intMaximum(), 4);
+                // The caption is not cut: the dialog is wider than its title.
+                EXPECT_GT(pages->width(),
+                          pages->fontMetrics().horizontalAdvance(pages->windowTitle()));
                 pages->setIntValue(page);
                 asked = true;
                 pages->accept();
@@ -175,10 +179,23 @@ TEST_F(PdfOpenCommandTest, FilesWithoutAReadablePageShowTheirMessage) {
     const fs::path shortPage = m_root / "short.pdf";
     print_test::WriteWholeFile(shortPage.string(),
                                print_test::BuildPdf(print_test::OnePageBodies("5 l", "")));
+    // Object streams of a compression the reader lacks hide the pages.
+    const fs::path packed = m_root / "packed.pdf";
+    std::string objects = print_test::ReadWholeFile(
+        (fs::path(test_support::TestDataFolder()) / "print/pdf_reader/lines_objstm.pdf").string());
+    for (size_t at = objects.find("/FlateDecode"); at != std::string::npos;
+         at = objects.find("/FlateDecode", at)) {
+        objects.replace(at, 12, "/JBIG2Decode");
+    }
+    print_test::WriteWholeFile(packed.string(), objects);
     const struct {
         fs::path file;
-        int code;
-    } cases[] = {{encrypted, -23}, {shortPage, -13}};
+        std::string expected;
+    } cases[] = {
+        {encrypted, std::string(settings::DialogText(settings::ErrorCodeTextId(-23)))},
+        {shortPage, std::string(settings::DialogText(settings::ErrorCodeTextId(-13)))},
+        {packed, std::string(settings::ShellText(settings::PdfObjectsUnreadableText))},
+    };
     CorvexApplication application(m_options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
     for (const auto& c : cases) {
@@ -186,8 +203,7 @@ TEST_F(PdfOpenCommandTest, FilesWithoutAReadablePageShowTheirMessage) {
         EXPECT_EQ(application.OpenDocumentFile(c.file), nullptr);
         EXPECT_EQ(application.DocumentCount(), 0u);
         ASSERT_EQ(application.Messages().size(), messages + 1);
-        const std::string expected(settings::DialogText(settings::ErrorCodeTextId(c.code)));
-        EXPECT_NE(application.Messages().back().find(expected), std::string::npos)
+        EXPECT_NE(application.Messages().back().find(c.expected), std::string::npos)
             << application.Messages().back();
     }
     application.ShutDown();

@@ -113,6 +113,44 @@ def append_update(source, target):
     open(target, "wb").write(data + obj + xref + tail)
 
 
+def append_stream_update(source, target, hybrid):
+    """An incremental update of a file whose cross-reference is a stream: a new version of page
+    1's content stream listed in an uncompressed cross-reference stream. Plain: the stream is
+    the update's cross-reference, its /Prev the older stream. Hybrid: the update's classic section
+    lists nothing and its trailer names the stream with /XRefStm, as files readable by older
+    readers do."""
+    data = open(source, "rb").read()
+    previous = int(re.findall(rb"startxref\s+(\d+)", data)[-1])
+    pages = subprocess.run(["qpdf", "--show-pages", source], check=True, capture_output=True).stdout
+    contents = int(re.search(rb"page 1: .*\n  content:\n    (\d+) 0 R", pages).group(1))
+    head = data[previous:previous + 2000]
+    size = int(re.search(rb"/Size (\d+)", head).group(1))
+    root = re.search(rb"/Root (\d+ \d+ R)", head).group(1)
+    body = b"0 0 1 RG 10 10 m 20 20 l S\n"
+    if not data.endswith(b"\n"):
+        data += b"\n"
+    offset = len(data)
+    obj = b"%d 0 obj\n<< /Length %d >>\nstream\n%sendstream\nendobj\n" % (contents, len(body), body)
+    stream_number = size
+    stream_offset = offset + len(obj)
+    rows = bytes([1]) + offset.to_bytes(4, "big") + bytes(2)
+    rows += bytes([1]) + stream_offset.to_bytes(4, "big") + bytes(2)
+    links = b"/Root %s" % root if not hybrid else b""
+    prev = b" /Prev %d" % previous if not hybrid else b""
+    xref = (b"%d 0 obj\n<< /Type /XRef /Size %d /W [1 4 2] /Index [%d 1 %d 1] %s%s /Length %d >>\n"
+            b"stream\n" % (stream_number, size + 1, contents, stream_number, links, prev, len(rows))
+            + rows + b"\nendstream\nendobj\n")
+    if not hybrid:
+        tail = b"startxref\n%d\n%%%%EOF\n" % stream_offset
+        open(target, "wb").write(data + obj + xref + tail)
+        return
+    classic_offset = stream_offset + len(xref)
+    classic = b"xref\n0 1\n0000000000 65535 f \n"
+    tail = b"trailer\n<< /Size %d /Root %s /Prev %d /XRefStm %d >>\nstartxref\n%d\n%%%%EOF\n" % (
+        size + 1, root, previous, stream_offset, classic_offset)
+    open(target, "wb").write(data + obj + xref + classic + tail)
+
+
 def lzw_encode(data):
     """LZW with early change, as PDF's LZWDecode reads it: clear code first, 257 at the end.
     The decoder defines each entry one code later than the encoder, so a code is one bit wider
@@ -183,6 +221,8 @@ def main():
              path(base + "_flate.pdf"))
     qpdf("--object-streams=generate", path("lines.pdf"), path("lines_objstm.pdf"))
     append_update(path("lines_qdf.pdf"), path("lines_update.pdf"))
+    append_stream_update(path("lines_objstm.pdf"), path("lines_objstm_update.pdf"), False)
+    append_stream_update(path("lines_objstm.pdf"), path("lines_objstm_hybrid.pdf"), True)
     make_filter_vectors(folder)
 
 

@@ -6,6 +6,7 @@
 #include "exchange/dwg/convert/xref_loading.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
+#include "tests/support/run_python.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,8 @@ fs::path FixtureFolder(const std::string& name, bool withDwg) {
         fs::copy_file(source / file, folder / file, fs::copy_options::overwrite_existing);
     }
     if (withDwg) {
-        fs::copy_file(fs::path(test_support::TestDataFolder()) / "exchange/dwg/2000_entities-2d.dwg",
+        fs::copy_file(fs::path(test_support::TestDataFolder()) /
+                          "exchange/dwg/2000_entities-2d.dwg",
                       folder / "wire.dwg", fs::copy_options::overwrite_existing);
     }
     return folder;
@@ -82,20 +84,19 @@ TEST(XrefLoading, ReferencedDrawingsArePlacedAndTheUnloadableListed) {
         const char* what;
         Line line;
     };
-    for (const Case& c : {Case{"the host's own line", {-5, -5, -1, -1}},
-                          Case{"relative name", {100, 0, 110, 0}},
-                          Case{"relative name", {100, 0, 100, 5}},
-                          Case{"Windows path, other case", {0, 100, 0, 110}},
-                          Case{"Windows path, other case", {0, 100, -5, 100}},
-                          Case{"the referrer's reference", {500, 0, 501, 1}}}) {
+    for (const Case& c :
+         {Case{"the host's own line", {-5, -5, -1, -1}}, Case{"relative name", {100, 0, 110, 0}},
+          Case{"relative name", {100, 0, 100, 5}},
+          Case{"Windows path, other case", {0, 100, 0, 110}},
+          Case{"Windows path, other case", {0, 100, -5, 100}},
+          Case{"the referrer's reference", {500, 0, 501, 1}}}) {
         EXPECT_TRUE(Holds(walk.lines, c.line)) << c.what;
     }
     // Missing, and the host met again through loop.dxf: listed once each, giving nothing.
     EXPECT_EQ(walk.unloaded, (std::vector<std::string>{"gone.dxf", "host.dxf"}));
 
     const Walk withoutDwg = WalkHost(FixtureFolder("no_dwg", false));
-    EXPECT_EQ(withoutDwg.unloaded,
-              (std::vector<std::string>{"gone.dxf", "host.dxf", "wire.DWG"}));
+    EXPECT_EQ(withoutDwg.unloaded, (std::vector<std::string>{"gone.dxf", "host.dxf", "wire.DWG"}));
     EXPECT_EQ(withoutDwg.elements, 6);
     // The DWG drawing gives its elements as the block's contents.
     EXPECT_GT(walk.elements, withoutDwg.elements);
@@ -118,6 +119,33 @@ TEST(XrefLoading, AChainStopsAtSixteenFiles) {
     EXPECT_EQ(walk.unloaded, (std::vector<std::string>{"chain17.dxf"}));
 }
 
+// Thirteen drawings each referencing the next twice: every file is read once, however many
+// references name it, and all 2^13 - 1 lines are placed (reading a file for every reference would
+// read the last one 4096 times).
+TEST(XrefLoading, AFileNamedByManyReferencesIsReadOnce) {
+    const fs::path folder = fs::path(std::getenv("TEST_TMPDIR")) / "twice";
+    fs::create_directories(folder);
+    const std::string script = R"(
+import os, sys
+import ezdxf
+for n in range(1, 14):
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (1, 0))
+    if n < 13:
+        doc.add_xref_def(f"twice{n + 1:02d}.dxf", "NEXT")
+        msp.add_blockref("NEXT", (0, 1))
+        msp.add_blockref("NEXT", (0, -1))
+    doc.saveas(os.path.join(sys.argv[1], f"twice{n:02d}.dxf"))
+)";
+    int status = -1;
+    test_support::RunPython(script, folder.string(), status);
+    ASSERT_EQ(status, 0);
+    const Walk walk = WalkHost(folder, "twice01.dxf");
+    EXPECT_EQ(walk.lines.size(), 8191u);
+    EXPECT_TRUE(walk.unloaded.empty());
+}
+
 TEST(XrefLoading, OnlyRegularFilesAreFound) {
     const fs::path folder = FixtureFolder("find", false);
     ASSERT_EQ(mkfifo((folder / "pipe.dxf").c_str(), 0600), 0);
@@ -130,12 +158,8 @@ TEST(XrefLoading, OnlyRegularFilesAreFound) {
     for (const Case& c : {Case{"part.dxf", (folder / "part.dxf").string()},
                           Case{"D:\\x\\y\\Part.DXF", (folder / "part.dxf").string()},
                           Case{(folder / "part.dxf").string(), (folder / "part.dxf").string()},
-                          Case{"pipe.dxf", ""},
-                          Case{"C:\\pipe.dxf", ""},
-                          Case{"sub.dxf", ""},
-                          Case{"gone.dxf", ""},
-                          Case{"C:\\", ""},
-                          Case{"/dev/null", ""}}) {
+                          Case{"pipe.dxf", ""}, Case{"C:\\pipe.dxf", ""}, Case{"sub.dxf", ""},
+                          Case{"gone.dxf", ""}, Case{"C:\\", ""}, Case{"/dev/null", ""}}) {
         EXPECT_EQ(dwg::FindReferencedFile(c.path, host), c.found) << c.path;
     }
 }

@@ -262,12 +262,12 @@ TEST(DxfSave, R13AndR14GetValidLayerNamesThatAreRestoredAfterwards) {
     database.layerNames[3] = "a b";
     database.layerRecords[3] = layer;
     {
-        const dwg::LayerNameGuard guard(database, true);
-        EXPECT_EQ(layer->head.name, "a_b_4");
+        const dwg::LayerNameGuard guard(database, 1);
+        EXPECT_EQ(layer->head.name, "A_B_4");
     }
     EXPECT_EQ(layer->head.name, "a b");
     {
-        const dwg::LayerNameGuard guard(database, false);
+        const dwg::LayerNameGuard guard(database, 2);
         EXPECT_EQ(layer->head.name, "a b");
     }
     for (int version = 0; version <= 2; ++version) {

@@ -160,7 +160,7 @@ TEST(CDxfStreamText, UnicodeEscapesBecomeCodePage932) {
         {"\\u+0041", "\\u+0041"},         // upper case only
         {"\x83\\U+0041", "\x83\\U+0041"}, // a second byte is never an escape
         {"\\U+00", "\\U+00"},             // too short: left as it is
-        {"\\U+D800", "\x81\x40"},         // no code page form: full-width blank
+        {"\\U+D800", "\x81\x48"},         // no code page form: full-width question mark
         {"\\U+4Gzz!", "\x04!"},           // digits stop at the first non-digit
     };
     for (const Case& c : cases) {

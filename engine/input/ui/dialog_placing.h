@@ -1,0 +1,14 @@
+#pragma once
+// Dialogs on the screen where the user's placement setting ([Condition] "MoveWindow") puts them:
+// the screen of the mouse cursor, the dialog's size and where its OK button lies go into
+// ComputeDialogPlacement.
+
+class QWidget;
+
+namespace input {
+
+// Moves the dialog as the program's placement kind says; aim is the button that stands for OK
+// (null: the dialog's default button).
+void PlaceDialog(QWidget* dialog, int mode, QWidget* aim = nullptr);
+
+} // namespace input

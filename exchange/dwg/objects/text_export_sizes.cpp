@@ -1,0 +1,120 @@
+// The sizes a TEXT or MTEXT carries in a written file. A drawing text made into a TEXT or MTEXT
+// keeps its character width and spacing; with width compensation on, the written height and
+// width factor take the drawing's spacing and the narrower glyphs of the target fonts into
+// account. Objects read from files have width and spacing 0 and keep their own sizes.
+
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/objects/dxf_text_rules.h"
+#include "exchange/dwg/objects/table_records.h"
+#include "exchange/dwg/objects/text_entities.h"
+#include "exchange/text/exchange_text_converter.h"
+
+#include <algorithm>
+
+namespace dwg {
+namespace {
+
+constexpr double CompensatedHalfWidth = 0.41;
+constexpr double VerticalWidth = 1.2195121951219512;
+constexpr double MinSpacingFactor = 0.75;
+constexpr double MaxSpacingFactor = 4.0;
+
+struct TextOptions {
+    bool compensate = false; // width-compensation option
+    bool keepText = true;    // keep-text option
+};
+
+TextOptions OptionsOf(const CDwgObject& object) {
+    const CDwgDatabase* database = object.GetDatabase();
+    if (database == nullptr) {
+        return {};
+    }
+    return {database->dxfsavemwMode == 1, database->dxfsave8Mode == 1};
+}
+
+bool IsAllSingleByte(const std::string& text) {
+    return exchange::ExchangeTextConverter::CharCount(text) == static_cast<int>(text.size());
+}
+
+// The spacing correction: the drawing's spacing spread over the characters of the text.
+double SpacingCorrection(const TextOptions& options, const std::string& text, double spacing) {
+    const double n = static_cast<double>(text.size()) / 2.0;
+    if (!options.compensate || spacing == 0.0 || n == 0.0) {
+        return 0.0;
+    }
+    return (n - 1.0) * spacing / n;
+}
+
+double ExportHeight(const CDwgObject& object, const CDwgHandle& styleRef, double height,
+                    const std::string& text, double spacing) {
+    const CDwgTextStyleTableRecord* style = FindTextStyle(object, styleRef);
+    const TextOptions options = OptionsOf(object);
+    if (style == nullptr || !options.compensate || style->vertical != 1) {
+        return height;
+    }
+    return (SpacingCorrection(options, text, spacing) + height) * CompensatedWidth;
+}
+
+} // namespace
+
+double CDwgText::GetExportHeight() const {
+    return ExportHeight(*this, styleHandle, height, text, characterSpacing);
+}
+
+double CDwgText::GetExportWidthFactor() const {
+    const CDwgTextStyleTableRecord* style = FindTextStyle(*this, styleHandle);
+    const double d = characterWidth;
+    if (d == 0.0 || height == 0.0 || style == nullptr) {
+        return widthFactor;
+    }
+    const TextOptions options = OptionsOf(*this);
+    const bool single = IsAllSingleByte(text);
+    if (options.compensate) {
+        if (style->vertical != 0) {
+            const double c = SpacingCorrection(options, text, characterSpacing);
+            return (single ? d / 2.0 : d) / (c + height) * VerticalWidth;
+        }
+        if (options.keepText) {
+            return CompensatedWidth * d / height;
+        }
+        return (single ? CompensatedHalfWidth : CompensatedWidth) * d / height;
+    }
+    if (options.keepText) {
+        return d / height;
+    }
+    return (single ? 0.5 : 1.0) * d / height;
+}
+
+double CDwgMText::GetExportHeight() const {
+    return ExportHeight(*this, styleHandle, textHeight, contents, characterSpacing);
+}
+
+// A height of 0 cannot scale a width: the factor then stays 1.0.
+double CDwgMText::GetExportWidthFactor() const {
+    const CDwgTextStyleTableRecord* style = FindTextStyle(*this, styleHandle);
+    if (style == nullptr) {
+        return 1.0;
+    }
+    const double height = style->vertical == 1 ? GetExportHeight() : textHeight;
+    if (height == 0.0) {
+        return 1.0;
+    }
+    if (style->vertical == 1) {
+        return characterWidth / height;
+    }
+    return (OptionsOf(*this).compensate ? characterWidth * CompensatedWidth : characterWidth) /
+           height;
+}
+
+double CDwgMText::GetExportSpacingFactor() const {
+    const CDwgTextStyleTableRecord* style = FindTextStyle(*this, styleHandle);
+    if (style == nullptr || style->vertical != 0 || characterSpacing == 0.0) {
+        return 1.0;
+    }
+    if (characterWidth == 0.0) {
+        return characterSpacing > 0.0 ? MaxSpacingFactor : MinSpacingFactor;
+    }
+    return std::clamp(characterSpacing / characterWidth + 1.0, MinSpacingFactor, MaxSpacingFactor);
+}
+
+} // namespace dwg

@@ -1,0 +1,14 @@
+# Reads a DXF file with ezdxf and prints its audit: "errors N", then one line per model-space
+# entity with its type and whether its layer exists in the LAYER table.
+import sys
+
+import ezdxf
+
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+print("errors", len(auditor.errors))
+for error in auditor.errors:
+    print("error", error.code, error.message)
+layers = {layer.dxf.name.upper() for layer in doc.layers}
+for entity in doc.modelspace():
+    print(entity.dxftype(), entity.dxf.layer.upper() in layers)

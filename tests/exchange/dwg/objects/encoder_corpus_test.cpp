@@ -1,0 +1,260 @@
+// Every object of the encoded types in the corpus drawings (entities, table records and controls,
+// dictionaries, groups, layouts, leaders and multilines), written again by its encoder in R13,
+// R14 and R2000 and decoded by its reader, comes back with the same fields: its main fields
+// compare equal, and the decoded copy encodes to the very same bytes.
+
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/block_entities.h"
+#include "exchange/dwg/objects/dictionaries.h"
+#include "exchange/dwg/objects/layouts.h"
+#include "exchange/dwg/objects/leaders.h"
+#include "exchange/dwg/objects/multilines.h"
+#include "exchange/dwg/objects/simple_entities.h"
+#include "exchange/dwg/objects/text_entities.h"
+#include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
+#include "tests/exchange/dwg/objects/record_encoding_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+using dwg::CDwgObject;
+using dwg::DwgPoint3;
+using dwg::DwgVersion;
+
+namespace {
+
+bool SamePoint(const DwgPoint3& a, const DwgPoint3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+template <typename T> const T& As(const CDwgObject& object) {
+    return dynamic_cast<const T&>(object);
+}
+
+// The fields that each type's reader gives, compared between the corpus object and its copy.
+using SameFields = std::function<bool(const CDwgObject&, const CDwgObject&, DwgVersion)>;
+
+bool SameLine(const CDwgObject& a, const CDwgObject& b, DwgVersion version) {
+    const auto& x = As<dwg::CDwgLine>(a);
+    const auto& y = As<dwg::CDwgLine>(b);
+    const bool zKept = version != DwgVersion::R2000 || x.zAreZero == 0;
+    return x.start.x == y.start.x && x.start.y == y.start.y && x.end.x == y.end.x &&
+           x.end.y == y.end.y && (!zKept || (x.start.z == y.start.z && x.end.z == y.end.z)) &&
+           x.thickness == y.thickness && SamePoint(x.extrusion, y.extrusion);
+}
+
+bool SameCircle(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgCircle>(a);
+    const auto& y = As<dwg::CDwgCircle>(b);
+    return SamePoint(x.centre, y.centre) && x.radius == y.radius && x.thickness == y.thickness &&
+           SamePoint(x.extrusion, y.extrusion);
+}
+
+bool SameArc(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgArc>(a);
+    const auto& y = As<dwg::CDwgArc>(b);
+    return SamePoint(x.centre, y.centre) && x.radius == y.radius && x.startAngle == y.startAngle &&
+           x.endAngle == y.endAngle && SamePoint(x.extrusion, y.extrusion);
+}
+
+bool SameEllipse(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgEllipse>(a);
+    const auto& y = As<dwg::CDwgEllipse>(b);
+    return SamePoint(x.centre, y.centre) && SamePoint(x.majorAxis, y.majorAxis) &&
+           SamePoint(x.extrusion, y.extrusion) && x.axisRatio == y.axisRatio &&
+           x.startParameter == y.startParameter && x.endParameter == y.endParameter;
+}
+
+bool SameFace(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwg3dFace>(a);
+    const auto& y = As<dwg::CDwg3dFace>(b);
+    for (int i = 1; i < 4; ++i) {
+        if (!SamePoint(x.corners[i], y.corners[i])) {
+            return false;
+        }
+    }
+    return x.corners[0].x == y.corners[0].x && x.corners[0].y == y.corners[0].y;
+}
+
+bool SameBlock(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    return As<dwg::CDwgBlock>(a).name == As<dwg::CDwgBlock>(b).name;
+}
+
+bool SameFrame(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    return a.ownHandle.Compare(b.ownHandle) == 0 && a.layerRef.Compare(b.layerRef) == 0;
+}
+
+bool SameAttribute(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgAttrib>(a);
+    const auto& y = As<dwg::CDwgAttrib>(b);
+    return x.text == y.text && x.tag == y.tag && x.insertionX == y.insertionX &&
+           x.insertionY == y.insertionY && x.height == y.height &&
+           x.styleHandle.Compare(y.styleHandle) == 0;
+}
+
+bool SameHandles(const dwg::CDwgHandleList& a, const dwg::CDwgHandleList& b) {
+    if (a.GetCount() != b.GetCount()) {
+        return false;
+    }
+    for (int i = 0; i < a.GetCount(); ++i) {
+        if (a.GetAt(i)->Compare(*b.GetAt(i)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Table records and controls: the name and the handle list they answer with.
+bool SameRecord(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const dwg::CDwgHandleList* x = a.GetHandleList();
+    const dwg::CDwgHandleList* y = b.GetHandleList();
+    return a.GetRecordName() == b.GetRecordName() &&
+           (x == nullptr || a.typeNumber == dwg::DwgTypeBlockHeader || SameHandles(*x, *y));
+}
+
+bool SameEntries(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    if (a.GetEntryCount() != b.GetEntryCount()) {
+        return false;
+    }
+    for (int i = 0; i < a.GetEntryCount(); ++i) {
+        if (a.GetEntryName(i) != b.GetEntryName(i) ||
+            a.GetEntryHandle(i).Compare(b.GetEntryHandle(i)) != 0) {
+            return false;
+        }
+    }
+    return a.GetOwnerHandle().Compare(b.GetOwnerHandle()) == 0;
+}
+
+bool SameGroup(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgGroup>(a);
+    const auto& y = As<dwg::CDwgGroup>(b);
+    return x.description == y.description && SameHandles(x.entityHandles, y.entityHandles);
+}
+
+bool SameLayout(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgLayout>(a);
+    const auto& y = As<dwg::CDwgLayout>(b);
+    return x.layoutName == y.layoutName && x.pageSetupName == y.pageSetupName &&
+           x.limitsMaxX == y.limitsMaxX && x.paperWidth == y.paperWidth &&
+           x.paperSpaceBlockRef.Compare(y.paperSpaceBlockRef) == 0;
+}
+
+bool SameLeader(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgLeader>(a);
+    const auto& y = As<dwg::CDwgLeader>(b);
+    return x.GetUsableVertexCount() == y.pointCount && x.vertexX == y.vertexX &&
+           x.vertexY == y.vertexY && x.annotationType == y.annotationType &&
+           x.annotationHandle.Compare(y.annotationHandle) == 0 &&
+           x.dimStyleHandle.Compare(y.dimStyleHandle) == 0;
+}
+
+bool SameMLine(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgMLine>(a);
+    const auto& y = As<dwg::CDwgMLine>(b);
+    if (x.GetVertexCount() != y.GetVertexCount() || x.scale != y.scale) {
+        return false;
+    }
+    for (int i = 0; i < x.GetVertexCount(); ++i) {
+        const dwg::CDwgMLineVertex& v = *x.GetVertex(i);
+        const dwg::CDwgMLineVertex& w = *y.GetVertex(i);
+        if (!SamePoint(v.point, w.point) || v.lines.GetCount() != w.lines.GetCount()) {
+            return false;
+        }
+        for (int l = 0; l < v.lines.GetCount(); ++l) {
+            if (v.lines.GetAt(l)->segmentParameters != w.lines.GetAt(l)->segmentParameters) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool SameMLineStyle(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgMLineStyle>(a);
+    const auto& y = As<dwg::CDwgMLineStyle>(b);
+    return x.name == y.name && x.lineOffsets == y.lineOffsets && x.lineColours == y.lineColours;
+}
+
+struct EncodedType {
+    SameFields same;
+    // Whether the corpus must hold an object of the type.
+    bool required = true;
+};
+
+const std::map<int, EncodedType>& EncodedTypes() {
+    static const std::map<int, EncodedType> types = {
+        {dwg::DwgTypeLine, {SameLine}},
+        {dwg::DwgTypeCircle, {SameCircle}},
+        {dwg::DwgTypeArc, {SameArc}},
+        {dwg::DwgTypeEllipse, {SameEllipse}},
+        {dwg::DwgType3dFace, {SameFace}},
+        {dwg::DwgTypeBlock, {SameBlock}},
+        {dwg::DwgTypeEndBlk, {SameFrame}},
+        {dwg::DwgTypeSeqEnd, {SameFrame}},
+        {dwg::DwgTypeAttrib, {SameAttribute}},
+        {dwg::DwgTypeBlockControl, {SameRecord}},
+        {dwg::DwgTypeBlockHeader, {SameRecord}},
+        {dwg::DwgTypeLayerControl, {SameRecord}},
+        {dwg::DwgTypeLayer, {SameRecord}},
+        {dwg::DwgTypeStyleControl, {SameRecord}},
+        {dwg::DwgTypeStyle, {SameRecord}},
+        {dwg::DwgTypeLinetypeControl, {SameRecord}},
+        {dwg::DwgTypeLinetype, {SameRecord}},
+        {dwg::DwgTypeViewControl, {SameRecord}},
+        {dwg::DwgTypeView, {SameRecord, false}},
+        {dwg::DwgTypeUcsControl, {SameRecord}},
+        {dwg::DwgTypeUcs, {SameRecord, false}},
+        {dwg::DwgTypeVPortControl, {SameRecord}},
+        {dwg::DwgTypeVPort, {SameRecord}},
+        {dwg::DwgTypeAppIdControl, {SameRecord}},
+        {dwg::DwgTypeAppId, {SameRecord}},
+        {dwg::DwgTypeDimStyleControl, {SameRecord}},
+        {dwg::DwgTypeDimStyle, {SameRecord}},
+        {dwg::DwgTypeVpEntHdrControl, {SameRecord}},
+        {dwg::DwgTypeVpEntHdr, {SameRecord, false}},
+        {dwg::DwgTypeDictionary, {SameEntries}},
+        {dwg::DwgTypeDictionaryWithDefault, {SameEntries}},
+        {dwg::DwgTypeGroup, {SameGroup, false}},
+        {dwg::DwgTypeLayout, {SameLayout}},
+        {dwg::DwgTypeLeader, {SameLeader}},
+        {dwg::DwgTypeMLine, {SameMLine}},
+        {dwg::DwgTypeMLineStyle, {SameMLineStyle}},
+    };
+    return types;
+}
+
+TEST(DwgEncoderCorpus, EncodedObjectsComeBackWithTheirFields) {
+    std::map<int, int> met;
+    for (const std::string& name : dwg_test::CorpusFiles()) {
+        dwg::CDwgDatabase database;
+        ASSERT_EQ(database.LoadDwg((dwg_test::CorpusDir / name).string()), 0) << name;
+        for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+            CDwgObject* object = database.GetObjectAt(slot);
+            const auto type = EncodedTypes().find(object->typeNumber);
+            if (type == EncodedTypes().end()) {
+                continue;
+            }
+            ++met[object->typeNumber];
+            for (DwgVersion version : dwg_test::AllVersions) {
+                SCOPED_TRACE(name + " type " + std::to_string(object->typeNumber) + " version " +
+                             std::to_string(static_cast<int>(version)));
+                auto decoded = dwg_test::RoundTrip<CDwgObject>(*object, version);
+                ASSERT_NE(decoded, nullptr);
+                EXPECT_TRUE(type->second.same(*object, *decoded, version));
+                EXPECT_EQ(decoded->ownHandle.Compare(object->ownHandle), 0);
+                EXPECT_EQ(decoded->colour, object->colour);
+                dwg_test::ExpectStableEncoding(*object, version);
+            }
+        }
+    }
+    for (const auto& [type, encoded] : EncodedTypes()) {
+        EXPECT_TRUE(!encoded.required || met[type] > 0)
+            << "no object of type " << type << " in the corpus";
+    }
+}
+
+} // namespace

@@ -1,0 +1,9 @@
+// libFuzzer harness: the open road of a DXF file of any release into the drawing database and its
+// conversion to a drawing.
+
+#include "tests/fuzz/fuzz_file_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::ReadAsFile(data, size, ".dxf");
+    return 0;
+}
