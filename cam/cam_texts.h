@@ -33,6 +33,10 @@ inline constexpr int NoCuttingDepthText = 26932;
 inline constexpr int NoCuttingElementText = 26934;
 // The end position asked for, the model, and the end position in its window, in millimetres.
 inline constexpr int EndPositionClampedText = 26935;
+// Elements left out of an output because a coordinate is not a finite number or lies beyond what
+// the machine may be sent: their count and their names; the second text counts those not named.
+inline constexpr int ElementsLeftOutText = 26941;
+inline constexpr int MoreLeftOutText = 26942;
 // The data exchange's messages for a field that does not convert.
 inline constexpr int EnterWholeNumberText = 61712;
 inline constexpr int EnterNumberText = 61715;

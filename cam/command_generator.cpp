@@ -10,6 +10,7 @@
 #include "cam/command_emitter.h"
 #include "cam/command_stream.h"
 #include "cam/command_text.h"
+#include "cam/machine_reach.h"
 #include "cam/path/tool_path.h"
 #include "cam/time_estimator.h"
 #include "engine/model/element_list.h"
@@ -227,6 +228,17 @@ void CamCommandGenerator::EmitPathElement(const model::ElementRecord& record, bo
     } else {
         EmitArcElement(record);
     }
+}
+
+bool CamCommandGenerator::FitsMachineWindow(const model::ElementRecord& record) const {
+    const auto& w = m_machine.window;
+    const double x0 = m_job.originOffsetX + w[0] / m_state.sx;
+    const double x1 = m_job.originOffsetX + w[2] / m_state.sx;
+    const double y0 = m_job.originOffsetY + w[1] / m_state.sy;
+    const double y1 = m_job.originOffsetY + w[3] / m_state.sy;
+    const model::WindowRect window{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+                                   std::max(y0, y1)};
+    return ElementWithinWindow(record, window);
 }
 
 void CamCommandGenerator::EmitLine(const model::ElementRecord& record, bool returnAtEnd) {
@@ -654,9 +666,10 @@ bool MayStart(const model::ElementList& list, const CToolPath& path, const CamJo
     return true;
 }
 
-// The path loop; false when the user cancelled or a text was lost.
+// The path loop; false when the user cancelled or a text was lost. Lines and arcs that reach
+// beyond the machine's window are left out and named in leftOut.
 bool WalkPath(const model::ElementList& list, const CToolPath& path, CamCommandGenerator& generator,
-              const CamCommandEmitter& emitter, CamProgress& progress) {
+              const CamCommandEmitter& emitter, CamProgress& progress, LeftOutElements& leftOut) {
     const int count = path.GetCount();
     model::ElementRecord current;
     for (int i = 0; i < count; ++i) {
@@ -666,6 +679,11 @@ bool WalkPath(const model::ElementList& list, const CToolPath& path, CamCommandG
             return false;
         }
         const model::ElementRecord& record = SourceRecord(list, path, i, current);
+        if ((record.type == model::ElementType::Line || record.type == model::ElementType::Arc) &&
+            !generator.FitsMachineWindow(record)) {
+            leftOut.Add(std::max(DrawingNumber(list, path, i), 0), record.type);
+            continue;
+        }
         const bool last = i + 1 == count;
         const bool returnAtEnd = last || IsConnectingPen(SourcePen(list, path, i + 1));
         generator.EmitPathElement(record, returnAtEnd);
@@ -681,7 +699,8 @@ CamRunResult RunEstimate(const model::ElementList& list, const CToolPath& path,
     CamCommandGenerator generator(job, emitter);
     progress.Begin(CamOutputCaptionId);
     generator.StartCamOutput();
-    const bool walked = WalkPath(list, path, generator, emitter, progress);
+    LeftOutElements leftOut;
+    const bool walked = WalkPath(list, path, generator, emitter, progress, leftOut);
     if (walked) {
         generator.MoveToEndPosition();
         generator.EndCamOutput();
@@ -710,7 +729,8 @@ CamRunResult GenerateCamOutput(const model::ElementList& list, const CToolPath& 
     CamCommandGenerator generator(job, emitter);
     context.progress.Begin(CamOutputCaptionId);
     generator.StartCamOutput();
-    if (!WalkPath(list, path, generator, emitter, context.progress)) {
+    LeftOutElements leftOut;
+    if (!WalkPath(list, path, generator, emitter, context.progress, leftOut)) {
         destination.Abandon();
         context.progress.End();
         if (emitter.Failed()) {
@@ -730,6 +750,9 @@ CamRunResult GenerateCamOutput(const model::ElementList& list, const CToolPath& 
     if (!finished) {
         context.messages.ShowErrorCode(WriteFailedErrorCode);
         return {CamRunFailed, 0};
+    }
+    if (!leftOut.Empty()) {
+        context.messages.ShowMessage({0, 0, leftOut.Warning(), CamMessageIcon::Warning});
     }
     return {CamRunDone, 0};
 }

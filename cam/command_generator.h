@@ -78,6 +78,9 @@ public:
     // One element of the path; returnAtEnd when it is the last of the path or the next one is a
     // connecting element (the cut-element return then applies to a line).
     void EmitPathElement(const model::ElementRecord& record, bool returnAtEnd);
+    // Whether every point the element would send lies inside the machine's window: an element
+    // that reaches beyond it is left out of the stream.
+    bool FitsMachineWindow(const model::ElementRecord& record) const;
     // The end position of the job, moved into the machine's window, becomes the current position.
     void MoveToEndPosition();
     // The last commands of a job.

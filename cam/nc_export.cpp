@@ -1,9 +1,9 @@
 #include "cam/nc_export.h"
 
 #include <cmath>
-#include <initializer_list>
 #include <new>
 
+#include "cam/machine_reach.h"
 #include "cam/nc_program_writer.h"
 #include "cam/nc_text_writer.h"
 #include "engine/model/drawing_state.h"
@@ -38,15 +38,6 @@ bool IsInDataRange(const model::ElementRecord& record, const model::LayerDisplay
            (display.penFlags[record.pen - 1] & model::PenShown) != 0;
 }
 
-bool AllFinite(std::initializer_list<double> values) {
-    for (double value : values) {
-        if (!std::isfinite(value)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The drawing's scale (drawing part over paper part); 1 when the header holds none.
 double DrawingScale(const model::DrawingHeader& header) {
     const double scale = header.scaleNumerator / header.scaleDenominator;
@@ -56,8 +47,8 @@ double DrawingScale(const model::DrawingHeader& header) {
 class NcDrawingExport {
 public:
     NcDrawingExport(NcProgramWriter& program, const model::DocumentState& document,
-                    const NcExportSettings& settings)
-        : m_program(program), m_document(document), m_settings(settings),
+                    const NcExportSettings& settings, LeftOutElements& leftOut)
+        : m_program(program), m_document(document), m_settings(settings), m_leftOut(leftOut),
           m_texts(program, model::GlobalStrokeFont(), settings.strokeTextLayout,
                   DrawingScale(document.header)) {}
 
@@ -69,6 +60,13 @@ public:
                 !IsInDataRange(record, m_document.layerDisplay, m_settings.displayedDataOnly)) {
                 continue;
             }
+            if (!Exported(record)) {
+                continue;
+            }
+            if (!ElementWithinWindow(record, m_window)) {
+                m_leftOut.Add(n, record.type);
+                continue;
+            }
             if (WriteElement(record) != NcWriteDone) {
                 return NcWriteFailed;
             }
@@ -77,47 +75,38 @@ public:
     }
 
 private:
+    // Lines, arcs and stroke-font texts; every other kind has nothing to cut.
+    static bool Exported(const model::ElementRecord& r) {
+        return r.type == model::ElementType::Line || r.type == model::ElementType::Arc ||
+               (r.type == model::ElementType::Text && r.text.font == 0);
+    }
+
     int WriteElement(const model::ElementRecord& r) {
         switch (r.type) {
         case model::ElementType::Line:
-            return WriteLine(r.line);
-        case model::ElementType::Arc: {
-            const model::ArcTail& a = r.arc;
-            return AllFinite({a.cx, a.cy, a.ra, a.rb, a.start, a.sweep, a.rotation})
-                       ? m_program.WriteNcArc(a)
-                       : NcWriteDone;
-        }
-        case model::ElementType::Text: {
-            const model::TextTail& t = r.text;
-            return t.font == 0 &&
-                           AllFinite({t.x, t.y, t.width, t.height, t.spacing, t.direction, t.slant})
-                       ? m_texts.WriteNcText(r)
-                       : NcWriteDone;
-        }
+            if (m_program.WriteNcMove(r.line.x1, r.line.y1) != NcWriteDone) {
+                return NcWriteFailed;
+            }
+            return m_program.WriteNcLine(r.line.x2, r.line.y2);
+        case model::ElementType::Arc:
+            return m_program.WriteNcArc(r.arc);
         default:
-            return NcWriteDone;
+            return m_texts.WriteNcText(r);
         }
-    }
-
-    int WriteLine(const model::LineTail& l) {
-        if (!AllFinite({l.x1, l.y1, l.x2, l.y2})) {
-            return NcWriteDone;
-        }
-        if (m_program.WriteNcMove(l.x1, l.y1) != NcWriteDone) {
-            return NcWriteFailed;
-        }
-        return m_program.WriteNcLine(l.x2, l.y2);
     }
 
     NcProgramWriter& m_program;
     const model::DocumentState& m_document;
     const NcExportSettings& m_settings;
+    LeftOutElements& m_leftOut;
+    const model::WindowRect m_window = NcExportWindow();
     NcTextWriter m_texts;
 };
 
 } // namespace
 
-uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings) {
+uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings,
+                      LeftOutElements* leftOut) {
     model::DrawingState& state = model::GlobalDrawingState();
     if (state.currentElementList == nullptr) {
         return NcExportFailed;
@@ -129,7 +118,9 @@ uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings)
         }
         FileOutput output(file);
         NcProgramWriter program(output);
-        NcDrawingExport drawing(program, state.document, settings);
+        LeftOutElements notWritten;
+        NcDrawingExport drawing(program, state.document, settings,
+                                leftOut != nullptr ? *leftOut : notWritten);
         if (program.WriteProgramLine("%") != NcWriteDone ||
             program.WriteProgramLine("G90") != NcWriteDone ||
             drawing.WriteElements(*state.currentElementList) != NcWriteDone ||

@@ -13,6 +13,8 @@
 
 namespace cam {
 
+class LeftOutElements;
+
 // Results of ExportNcFile.
 constexpr uint16_t NcExportDone = 0;
 constexpr uint16_t NcExportFailed = 0xFFFF;
@@ -27,8 +29,10 @@ struct NcExportSettings {
 };
 
 // Writes the drawing of the global drawing state to path. Deleted elements, auxiliary elements,
-// bitmaps, TrueType texts and elements whose values are not finite numbers are left out.
-// NcExportDone, or NcExportFailed when the file could not be made or written.
-uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings);
+// bitmaps and TrueType texts are left out; so is every element with a value that is not a finite
+// number or a point beyond NcExportReach (cam/machine_reach.h), which leftOut, when given, then
+// names. NcExportDone, or NcExportFailed when the file could not be made or written.
+uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings,
+                      LeftOutElements* leftOut = nullptr);
 
 } // namespace cam

@@ -316,7 +316,24 @@ std::string CPdfFont::ConvertText(std::string_view source, bool& vertical) const
         AppendUnitsAsCp932(BigEndianUnits(source), out);
         return out;
     }
+    if (!m_simpleCharacters.empty()) {
+        return ConvertSimple(source);
+    }
     return std::string(source);
+}
+
+std::string CPdfFont::ConvertSimple(std::string_view source) const {
+    constexpr std::string_view MissingCharacter = "\x81\x48";
+    std::string out;
+    for (char byte : source) {
+        const uint16_t character = m_simpleCharacters[static_cast<uint8_t>(byte)];
+        if (character == 0) {
+            continue;
+        }
+        const std::string converted = Utf16UnitToCp932(character);
+        out += converted == "?" && character != '?' ? std::string(MissingCharacter) : converted;
+    }
+    return out;
 }
 
 int ReadToUnicodeCMap(CPdfObject& cmap, CPdfFont& font) {

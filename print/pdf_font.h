@@ -1,7 +1,8 @@
 #pragma once
 // The fonts of an opened PDF page and how the bytes of their strings become Shift-JIS text:
 // through the font's ToUnicode CMap, through the Adobe-Japan1 collection for Identity encodings,
-// as UTF-16 for the Unicode CMaps, or unchanged for the Shift-JIS (RKSJ) encodings.
+// as UTF-16 for the Unicode CMaps, by the base encoding and differences of a simple font, or
+// unchanged for the Shift-JIS (RKSJ) encodings.
 
 #include "print/pdf_matrix.h"
 
@@ -30,6 +31,9 @@ public:
     std::vector<std::string> m_rangeDestinations; // UTF-16BE of each range's first code
     std::array<double, 4> m_fontBox{};            // llx, lly, urx, ury, each pair low to high
     CPdfMatrix m_fontMatrix{0.001, 0.0, 0.0, 0.001, 0.0, 0.0};
+    // A simple font's Unicode character of each byte code (0 for none), from the base encoding
+    // (WinAnsi, MacRoman, Standard) and differences it names; empty when it names neither.
+    std::vector<uint16_t> m_simpleCharacters;
 
     // Stores the range with offset added to both codes. PDF character codes are 1 to 4 bytes;
     // a range of longer codes could never match and is left out.
@@ -44,6 +48,8 @@ public:
 
 private:
     std::string ConvertThroughCMap(std::string_view source) const;
+    // Each byte by m_simpleCharacters; "？" for a character code page 932 lacks.
+    std::string ConvertSimple(std::string_view source) const;
     // The last range whose start has the code's length and that holds the code.
     std::optional<size_t> FindRange(std::string_view code) const;
 

@@ -3,9 +3,12 @@
 #include "print/pdf_reader.h"
 
 #include "print/pdf_input_file.h"
+#include "print/pdf_simple_encodings.h"
 
+#include <array>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace print {
 namespace {
@@ -21,6 +24,53 @@ const CPdfReference* AsReference(const CPdfItem* item) {
 void ApplyBox(std::array<double, 4>& box, const CPdfArray& values) {
     for (size_t i = 0; i < box.size() && i < values.GetCount(); ++i) {
         box[i] = values.GetAt(i)->GetNumber();
+    }
+}
+
+// The codes /Differences renames: a number sets the next code, each name after it takes one code.
+void ApplyDifferences(const CPdfArray& differences, std::vector<uint16_t>& characters) {
+    int32_t code = -1;
+    for (size_t i = 0; i < differences.GetCount(); ++i) {
+        const CPdfItem* item = differences.GetAt(i);
+        if (IsPdfType(item, "NUM")) {
+            code = PdfNumberToInt(item->GetNumber());
+        } else if (IsPdfType(item, "NAME") && code >= 0) {
+            if (code < static_cast<int32_t>(characters.size())) {
+                characters[static_cast<size_t>(code)] = GlyphNameToCharacter(item->GetText());
+            }
+            ++code;
+        }
+    }
+}
+
+// A simple font's characters by code: its base encoding (the standard one under /Differences
+// alone) with the codes /Differences renames. Composite fonts, and fonts that name neither, keep
+// their bytes.
+void ReadSimpleFontEncoding(const CPdfDictionary& dictionary, CPdfFont& font) {
+    const CPdfItem* subtype = dictionary.Lookup("/Subtype");
+    if (IsPdfType(subtype, "NAME") && subtype->GetText() == "/Type0") {
+        return;
+    }
+    const CPdfItem* encoding = dictionary.Lookup("/Encoding");
+    const CPdfDictionary* encodingDictionary = AsPdfDictionary(encoding);
+    std::string_view baseName;
+    if (IsPdfType(encoding, "NAME")) {
+        baseName = encoding->GetText();
+    } else if (encodingDictionary != nullptr) {
+        const CPdfItem* base = encodingDictionary->Lookup("/BaseEncoding");
+        baseName = IsPdfType(base, "NAME") ? std::string_view(base->GetText()) : baseName;
+    }
+    const CPdfArray* differences = encodingDictionary != nullptr
+                                       ? AsPdfArray(encodingDictionary->Lookup("/Differences"))
+                                       : nullptr;
+    const std::array<uint16_t, 256>* base = BaseEncodingCharacters(baseName);
+    if (base == nullptr && differences == nullptr) {
+        return;
+    }
+    const std::array<uint16_t, 256>& table = base != nullptr ? *base : StandardCharacters;
+    font.m_simpleCharacters.assign(table.begin(), table.end());
+    if (differences != nullptr) {
+        ApplyDifferences(*differences, font.m_simpleCharacters);
     }
 }
 
@@ -293,6 +343,7 @@ void PdfReader::ReadPageFonts(const CPdfObject& page, PdfInputFile& file) {
         auto font = std::make_unique<CPdfFont>();
         font->m_name = key;
         if (const CPdfDictionary* dictionary = AsPdfDictionary(entry)) {
+            ReadSimpleFontEncoding(*dictionary, *font);
             CPdfObject* cmap = ReadPdfFontDictionary(*font, *dictionary);
             if (cmap != nullptr && DecodePdfStreamObject(*cmap, file) == 0) {
                 ReadToUnicodeCMap(*cmap, *font);

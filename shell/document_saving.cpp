@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cam/machine_reach.h"
 #include "cam/nc_export.h"
 #include "engine/files/document_lock.h"
 #include "engine/files/drawing_file.h"
@@ -165,8 +166,10 @@ int16_t ExportDwg(const fs::path& writeName, const fs::path& target, bool displa
 
 // files::DrawingWritten, or the error code of the failure: the disk-full code where the writer
 // could tell, else the write-error code.
+// warning gets what the user should know of a file that was written: the elements an NC program
+// left out.
 int16_t Write(Writer writer, const fs::path& writeName, const fs::path& target, Document& document,
-              bool displayedDataOnly, const SaveSettings& settings) {
+              bool displayedDataOnly, const SaveSettings& settings, std::string& warning) {
     // The writers refresh the header's layer and pen bits, which go back with the state.
     model::DocumentStateScope scope(&document);
     bool written = false;
@@ -178,9 +181,11 @@ int16_t Write(Writer writer, const fs::path& writeName, const fs::path& target, 
         written =
             ExportDwg(writeName, target, displayedDataOnly, settings) == exchange::ExchangeDone;
     } else if (writer == Writer::Nc) {
+        cam::LeftOutElements leftOut;
         written =
-            cam::ExportNcFile(writeName.string(), {displayedDataOnly, settings.strokeTextLayout}) ==
-            cam::NcExportDone;
+            cam::ExportNcFile(writeName.string(), {displayedDataOnly, settings.strokeTextLayout},
+                              &leftOut) == cam::NcExportDone;
+        warning = leftOut.Warning();
     } else {
         const int16_t result =
             files::WriteDrawingWithPreview(writeName, target, displayedDataOnly, document.Cam());
@@ -318,8 +323,9 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
             backup = BackupRoad::Drop;
         }
     }
-    const int16_t written =
-        Write(plan.writer, plan.writeName, plan.target, document, plan.displayedDataOnly, settings);
+    std::string warning;
+    const int16_t written = Write(plan.writer, plan.writeName, plan.target, document,
+                                  plan.displayedDataOnly, settings, warning);
     if (written != files::DrawingWritten) {
         // When the failed writer cut the target short, the held copy is all that is left of the
         // previous content: it stays, as the backup (or under its hidden name when even that
@@ -353,6 +359,9 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
             files::CopyMemoFile(plan.target, own);
         }
         files::CopyCamSettingsFile(plan.target, own);
+    }
+    if (!warning.empty()) {
+        questions.ShowMessage(warning);
     }
     return true;
 }

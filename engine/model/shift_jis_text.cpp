@@ -68,7 +68,7 @@ constexpr std::array<uint16_t, 256> JisTable = {
 };
 
 bool IsFullWidthLead(unsigned char c) {
-    return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
+    return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF) || (c >= 0xFA && c <= 0xFC);
 }
 
 } // namespace

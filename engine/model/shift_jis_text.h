@@ -49,7 +49,7 @@ uint16_t HalfWidthToJis(int code);
 uint16_t HalfWidthToFullWidth(uint8_t code);
 
 // Replaces every single-byte character by its full-width form; double-byte characters (lead
-// bytes 0x80 to 0x9F and 0xE0 to 0xEF here) stay as they are.
+// bytes 0x80 to 0x9F, 0xE0 to 0xEF and the IBM extensions' 0xFA to 0xFC here) stay as they are.
 std::string ToFullWidth(std::string_view text);
 
 struct DbcsCount {

@@ -1,5 +1,7 @@
 #include "engine/model/window_clip.h"
 
+#include <cmath>
+
 namespace model {
 namespace {
 
@@ -92,6 +94,28 @@ int ClipLineToWindow(const WindowRect& window, ElementRecord& line) {
         moved = true;
     }
     return 2;
+}
+
+bool ClipInfiniteLineToWindow(const WindowRect& window, double baseX, double baseY, double dx,
+                              double dy, bool oneWay, ElementRecord& line) {
+    if (!std::isfinite(baseX) || !std::isfinite(baseY)) {
+        return false;
+    }
+    const double length = std::hypot(dx, dy);
+    double ux = 1;
+    double uy = 0;
+    if (length > 0 && std::isfinite(length)) {
+        ux = dx / length;
+        uy = dy / length;
+    }
+    const double reach = std::hypot(baseX - window.x0, baseY - window.y0) +
+                         std::hypot(baseX - window.x1, baseY - window.y1) + 1;
+    LineTail& l = line.line;
+    l.x1 = oneWay ? baseX : baseX - reach * ux;
+    l.y1 = oneWay ? baseY : baseY - reach * uy;
+    l.x2 = baseX + reach * ux;
+    l.y2 = baseY + reach * uy;
+    return ClipLineToWindow(window, line) != 2;
 }
 
 } // namespace model

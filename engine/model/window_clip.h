@@ -23,6 +23,13 @@ int ClassifyLineInWindow(const WindowRect& window, const ElementRecord& line);
 // record may then already be partly moved).
 int ClipLineToWindow(const WindowRect& window, ElementRecord& line);
 
+// A ray (oneWay) or a construction line through (baseX, baseY) along (dx, dy), a vector of
+// length 0 meaning +x, cut to the window: the line long enough to cross the window from wherever
+// the base point lies, and no longer, so that nothing beyond the window reaches the drawing.
+// false when it misses the window; the line record's coordinates are then left undefined.
+bool ClipInfiniteLineToWindow(const WindowRect& window, double baseX, double baseY, double dx,
+                              double dy, bool oneWay, ElementRecord& line);
+
 // The line's y at x and x at y, on the record as it stands.
 double LineYAtX(const ElementRecord& line, double x);
 double LineXAtY(const ElementRecord& line, double y);

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace exchange {
@@ -311,6 +313,15 @@ DxfSkippedKinds KindsLeftOut(dwg::CDwgDatabase& database) {
                                      : std::string();
         if (!name.empty()) {
             CountSkippedKind(kinds, name);
+        }
+    }
+    // The entities of the layouts are not drawn; they are named under their kinds.
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        const dwg::CDwgObject* object = database.GetObjectAt(slot);
+        if (object != nullptr && object->entityMode == dwg::EntityModePaperSpace &&
+            object->typeNumber != dwg::DwgTypeBlock && object->typeNumber != dwg::DwgTypeEndBlk) {
+            const std::string name = KindName(*object);
+            CountSkippedKind(kinds, "PAPERSPACE:" + (name.empty() ? "?" : name));
         }
     }
     return kinds;

@@ -60,7 +60,7 @@ public:
 
     // At each entity's start: its plane is the drawing's until an extrusion group says otherwise.
     void BeginEntity();
-    // Layer (8), line type (6), colour (62) and extrusion (210, 220, 230).
+    // Layer (8), line type (6), colour (62), paper space (67) and extrusion (210, 220, 230).
     void ApplyCommonGroup(const DxfGroup& group);
     // The plane of the entity, once all its groups are read.
     DxfObjectAxes Axes() const { return DxfObjectAxes(m_extrusion); }
@@ -78,7 +78,7 @@ public:
     // Applies the pen rule and hands the element over (which may change it); false when the
     // drawing takes no more.
     bool Emit(model::ElementRecord& record);
-    bool Separate() { return m_sink.Separate(); }
+    bool Separate() { return m_context.paperSpace || m_sink.Separate(); }
     bool EmitAndSeparate(model::ElementRecord& record) { return Emit(record) && Separate(); }
 
 private:

@@ -15,6 +15,9 @@
 namespace exchange {
 namespace {
 
+// A paper-space entity is counted under its kind with this in front.
+constexpr std::string_view PaperSpacePrefix = "PAPERSPACE:";
+
 // Pen 0 (by block) and pen 13 (the auxiliary pen) have no meaning in an imported drawing.
 
 // The entity kinds read, by name. Names are compared exactly, case included. A row without a
@@ -79,8 +82,17 @@ DxfEntityHandler* FindHandler(std::vector<NamedHandler>& handlers, std::string_v
     return it == handlers.end() ? nullptr : it->handler;
 }
 
+// Counts an entity kind passed over, so that the user can be told what the drawing lacks.
+void NoteSkippedKind(DxfReadContext& context, std::string_view name) {
+    if (context.skipped != nullptr) {
+        CountSkippedKind(*context.skipped, name);
+    }
+}
+
 // Reads one entity from its code-0 group up to the next one, which stays the current group.
+// A paper-space entity is read and counted among the kinds left out.
 bool ReadEntity(DxfReadContext& context, DxfEntityState& state, DxfEntityHandler& handler) {
+    const std::string name = context.group.text;
     state.BeginEntity();
     handler.Begin(state);
     for (;;) {
@@ -97,14 +109,10 @@ bool ReadEntity(DxfReadContext& context, DxfEntityState& state, DxfEntityHandler
         context.drawingFull = true;
         return false;
     }
-    return true;
-}
-
-// Counts an entity kind passed over, so that the user can be told what the drawing lacks.
-void NoteSkippedKind(DxfReadContext& context, std::string_view name) {
-    if (context.skipped != nullptr) {
-        CountSkippedKind(*context.skipped, name);
+    if (context.paperSpace && name != "VERTEX" && name != "SEQEND") {
+        NoteSkippedKind(context, std::string(PaperSpacePrefix) + name);
     }
+    return true;
 }
 
 } // namespace
@@ -131,6 +139,9 @@ bool DxfR12ReadsEntity(std::string_view name) {
 
 void DxfEntityState::BeginEntity() {
     m_extrusion = DxfVector3{};
+    if (m_context.blockDepth == 0) {
+        m_context.paperSpace = false;
+    }
     m_lightPolyline = m_context.group.text == "LWPOLYLINE";
 }
 
@@ -149,6 +160,11 @@ void DxfEntityState::ApplyCommonGroup(const DxfGroup& group) {
             m_attributes.pen = DxfColorToPenCompatBlock(group.integer);
         } else {
             m_attributes.pen = DxfColorToPenCompat(group.integer);
+        }
+        break;
+    case 67:
+        if (m_context.blockDepth == 0) {
+            m_context.paperSpace = group.integer != 0;
         }
         break;
     case 210:
@@ -214,6 +230,9 @@ model::ElementRecord DxfEntityState::NewLine(DxfPoint from, DxfPoint to) const {
 bool DxfEntityState::Emit(model::ElementRecord& record) {
     if (!m_context.SpendWork()) {
         return false;
+    }
+    if (m_context.paperSpace) {
+        return true;
     }
     m_sink.FixPen(record);
     return m_sink.Add(record);

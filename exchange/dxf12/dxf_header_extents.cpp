@@ -110,13 +110,31 @@ bool ReadVariable(DxfGroupReader& reader, DxfGroup& group, DxfImportSheet& state
     }
 }
 
+// Corners the wrong way round (as some writers leave a drawing they did not measure) or beyond
+// any real drawing (a library file's 1e10) say nothing of where the entities lie.
+bool AreUnsetExtents(const DxfSheetRecord& s) {
+    if (IsEmptyMark(s.x0, s.y0) || IsEmptyMark(s.x1, s.y1)) {
+        return false;
+    }
+    const bool absurd = std::fabs(s.x0) > HugeExtent || std::fabs(s.y0) > HugeExtent ||
+                        std::fabs(s.x1) > HugeExtent || std::fabs(s.y1) > HugeExtent;
+    return absurd || s.x0 > s.x1 || s.y0 > s.y1;
+}
+
 // Extents that a writer left empty, that a new drawing carries, or that are broken give way to
-// defaults; the fit to the drawing then takes the extents of the entities.
+// defaults; the fit to the drawing then takes the extents of the entities. Extents that cannot
+// be the drawing's count as left empty.
 void ReplaceMissingExtents(bool fitToDrawing, DxfImportSheet& state) {
     DxfSheetRecord& s = state.sheet;
     if (AreBrokenExtents(s)) {
         SetSheet(state, DefaultExtents);
         state.extentsReplaced = true;
+        return;
+    }
+    if (AreUnsetExtents(s)) {
+        SetSheet(state, DefaultExtents);
+        state.extentsReplaced = true;
+        state.extentsEmpty = true;
         return;
     }
     if (fitToDrawing && s.x0 == 0) {

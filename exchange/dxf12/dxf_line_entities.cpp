@@ -101,30 +101,18 @@ public:
         }
     }
     bool End(DxfEntityState& state) override {
-        double length = std::hypot(m_direction.x, m_direction.y);
-        DxfPoint unit =
-            length > 0 ? DxfPoint{m_direction.x / length, m_direction.y / length} : DxfPoint{1, 0};
+        // A ray runs one way from its base point; clipped like the construction line, it stays
+        // inside the sheet that is fitted around the drawing afterwards.
         DxfPoint base = state.FromFile(m_base);
-        // A line through the whole paper: long enough to cross it, short enough that the base
-        // point does not vanish in the rounding of its ends. A ray runs one way from its base
-        // point; clipped like the construction line, it stays inside the sheet that is fitted
-        // around the drawing afterwards.
-        const model::WindowRect& paper = state.Context().paper;
-        double reach = std::hypot(base.x - paper.x0, base.y - paper.y0) +
-                       std::hypot(base.x - paper.x1, base.y - paper.y1) + 1;
-        DxfPoint from = m_bothWays ? Along(base, unit, -reach) : base;
-        model::ElementRecord line = state.NewLine(from, Along(base, unit, reach));
-        if (model::ClipLineToWindow(paper, line) == 2) {
+        model::ElementRecord line = state.NewLine(base, base);
+        if (!model::ClipInfiniteLineToWindow(state.Context().paper, base.x, base.y, m_direction.x,
+                                             m_direction.y, !m_bothWays, line)) {
             return true;
         }
         return state.EmitAndSeparate(line);
     }
 
 private:
-    static DxfPoint Along(DxfPoint base, DxfPoint unit, double length) {
-        return {base.x + length * unit.x, base.y + length * unit.y};
-    }
-
     bool m_bothWays;
     DxfPoint m_base;
     DxfPoint m_direction;

@@ -29,6 +29,8 @@ constexpr size_t MaxMtextBytes = 65536;
 // heights at line spacing 1.
 constexpr double FirstBaseline = 1.4;
 constexpr double ParagraphPitch = 1.7;
+// The group after which an MTEXT of a later release describes its embedded object.
+constexpr int EmbeddedObjectMarker = 101;
 
 // Code points that have a drawing character of their own rather than their code-page one.
 struct UnicodeMapping {
@@ -46,7 +48,10 @@ constexpr UnicodeMapping UnicodeExceptions[] = {
 std::string UnicodeCharacter(std::string_view hex) {
     uint32_t c = 0;
     for (char h : hex) {
-        int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+        const char upper = h >= 'a' && h <= 'f' ? static_cast<char>(h - 'a' + 'A') : h;
+        int digit = upper >= '0' && upper <= '9'   ? upper - '0'
+                    : upper >= 'A' && upper <= 'F' ? upper - 'A' + 10
+                                                   : -1;
         if (digit < 0 || hex.size() != 4) {
             return std::string(MissingCharacter);
         }
@@ -76,6 +81,26 @@ std::string_view PercentCharacter(char code) {
     default:
         return MissingCharacter;
     }
+}
+
+// A line cut into pieces a text element holds, never inside a double-byte character.
+std::vector<std::string> TextPieces(const std::string& line) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start < line.size()) {
+        size_t end = start;
+        while (end < line.size()) {
+            const size_t length =
+                model::IsShiftJisLeadByte(static_cast<unsigned char>(line[end])) ? 2 : 1;
+            if (end + length - start > model::MaxTextBytes) {
+                break;
+            }
+            end = std::min(end + length, line.size());
+        }
+        pieces.push_back(line.substr(start, end - start));
+        start = end;
+    }
+    return pieces;
 }
 
 // Walks an MTEXT value and gives its paragraphs as Shift-JIS text still to be widened.
@@ -182,6 +207,13 @@ class MtextHandler : public DxfEntityHandler {
 public:
     void Begin(DxfEntityState&) override { *this = MtextHandler(); }
     void Group(DxfEntityState& state, const DxfGroup& group) override {
+        // Later releases append an embedded object (columns, its own frame) after group 101:
+        // its groups reuse the codes of the position, the direction and the height with other
+        // meanings and must not overwrite the entity's own.
+        m_embeddedObject = m_embeddedObject || group.code == EmbeddedObjectMarker;
+        if (m_embeddedObject) {
+            return;
+        }
         switch (group.code) {
         case 10:
             m_position.x = group.real;
@@ -231,6 +263,7 @@ private:
     std::string m_text;
     DxfTextStyleValues m_style;
     bool m_styleSeen = false;
+    bool m_embeddedObject = false;
 };
 
 bool MtextHandler::End(DxfEntityState& state) {
@@ -283,12 +316,17 @@ bool MtextHandler::End(DxfEntityState& state) {
         }
         double along = -model::TextStringWidth(line, height, 0) * horizontal / 2;
         double down = top - FirstBaseline * height - pitch * static_cast<double>(i);
-        // Across the text runs a quarter turn to the left of its direction.
-        text.x = origin.x + along * ux - down * uy;
-        text.y = origin.y + along * uy + down * ux;
-        text.string = line;
-        if (!state.Emit(record)) {
-            return false;
+        // A line longer than a text element holds comes in as pieces, each where the one before
+        // it ends.
+        for (const std::string& piece : TextPieces(line)) {
+            // Across the text runs a quarter turn to the left of its direction.
+            text.x = origin.x + along * ux - down * uy;
+            text.y = origin.y + along * uy + down * ux;
+            text.string = piece;
+            if (!state.Emit(record)) {
+                return false;
+            }
+            along += model::TextStringWidth(piece, height, 0);
         }
         any = true;
     }

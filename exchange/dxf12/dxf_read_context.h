@@ -86,6 +86,9 @@ struct DxfReadContext {
     std::vector<std::string> headerGroups;
     std::vector<std::string> tableNames;
     bool sectionSeen = false; // a SECTION group was met: the file is DXF
+    // The entity of the ENTITIES section being read belongs to a paper-space layout (group 67):
+    // only model space is drawn, so it and the block copies it places add nothing.
+    bool paperSpace = false;
     // Entity kinds of the ENTITIES section passed over, or null when nobody asked.
     std::vector<DxfSkippedKind>* skipped = nullptr;
 };

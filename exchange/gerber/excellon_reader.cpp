@@ -80,8 +80,10 @@ private:
         return ExcellonCoordinate(word.digits, m_trailingZeroForm, m_inch, m_resolution);
     }
 
-    // False when the element list took no more holes.
+    // False when the element list took no more holes. A hit is made at every Y word, and at the
+    // end of a block whose X word no Y word followed: Y is modal, as drill programs write it.
     bool TakeWords() {
+        bool xPending = false;
         for (int i = 0; i < m_reader.GetWordCount(); ++i) {
             const CGerberWord& word = *m_reader.GetWord(i);
             switch (word.letter) {
@@ -95,9 +97,11 @@ private:
                 break;
             case 'X':
                 m_x = Coordinate(word);
+                xPending = true;
                 break;
             case 'Y':
                 m_y = Coordinate(word);
+                xPending = false;
                 if (!Hit()) {
                     return false;
                 }
@@ -105,11 +109,17 @@ private:
             case 'G':
                 TakeGCode(word.integerValue);
                 break;
+            case 'M':
+                // M71 and M72: the unit words of the header, as G71 and G72 in the body.
+                if (word.integerValue == 71 || word.integerValue == 72) {
+                    SetUnit(word.integerValue == 72);
+                }
+                break;
             default:
                 break;
             }
         }
-        return true;
+        return !xPending || Hit();
     }
 
     // Numbers outside the tool range select no tool, whose holes have no radius.

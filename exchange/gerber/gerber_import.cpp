@@ -1,6 +1,7 @@
 #include "exchange/gerber/gerber_import.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -21,6 +22,8 @@ namespace fs = std::filesystem;
 
 // Bytes that the file tests look at.
 constexpr size_t FileTestBytes = 1000;
+// A drill file without a header shows its tool definitions and first hits within these bytes.
+constexpr size_t DrillTestBytes = 65536;
 constexpr std::string_view DrillFileStart = "M48";
 
 // Up to count bytes from the start of a regular file; nullopt when it cannot be read.
@@ -52,6 +55,49 @@ bool IsPrintableSingleByte(unsigned char c) {
 
 bool IsCp932TrailByte(unsigned char c) {
     return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
+
+std::string_view WithoutCarriageReturn(std::string_view line) {
+    return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+}
+
+bool StartsWithNumber(std::string_view text) {
+    return !text.empty() && (std::isdigit(static_cast<unsigned char>(text.front())) != 0 ||
+                             text.front() == '.' || text.front() == '+' || text.front() == '-');
+}
+
+// "T01C0.8", also with feed and speed words before the diameter.
+bool IsToolDefinition(std::string_view line) {
+    if (!line.starts_with('T') || line.size() < 2 ||
+        std::isdigit(static_cast<unsigned char>(line[1])) == 0) {
+        return false;
+    }
+    const size_t c = line.find('C');
+    return c != std::string_view::npos && StartsWithNumber(line.substr(c + 1));
+}
+
+bool IsHit(std::string_view line) {
+    return (line.starts_with('X') || line.starts_with('Y')) && StartsWithNumber(line.substr(1));
+}
+
+// A drill program without its header: tool definitions and hits in complete lines, and no "*",
+// which ends every block of Gerber data.
+bool HasToolsAndHits(std::string_view text) {
+    bool tools = false;
+    bool hits = false;
+    for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        const std::string_view line = WithoutCarriageReturn(text.substr(0, end));
+        if (line.find('*') != std::string_view::npos) {
+            return false;
+        }
+        tools = tools || IsToolDefinition(line);
+        hits = hits || IsHit(line);
+        if (tools && hits) {
+            return true;
+        }
+        text.remove_prefix(end + 1);
+    }
+    return false;
 }
 
 // The unit and coordinate words of the block in the reader.
@@ -206,9 +252,23 @@ void ApplyGerberSettings(const GerberImportSettings& settings, CGerberReader& re
 }
 
 bool IsExcellonFile(const std::string& path) {
-    std::optional<std::string> head = ReadFileHead(path, FileTestBytes);
-    return head.has_value() && head->size() > DrillFileStart.size() &&
-           head->starts_with(DrillFileStart);
+    std::optional<std::string> head = ReadFileHead(path, DrillTestBytes);
+    if (!head.has_value()) {
+        return false;
+    }
+    std::string_view rest = *head;
+    // Blank lines, comments and the rewind stop "%" that some programs write before the header.
+    for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+        const std::string_view line = WithoutCarriageReturn(rest.substr(0, end));
+        if (!line.empty() && !line.starts_with(';') && line != "%") {
+            break;
+        }
+        rest.remove_prefix(end + 1);
+    }
+    if (rest.size() > DrillFileStart.size() && rest.starts_with(DrillFileStart)) {
+        return true;
+    }
+    return HasToolsAndHits(rest);
 }
 
 bool IsGerberTextFile(const std::string& path) {

@@ -47,7 +47,10 @@ GerberImportSettings PreScanGerber(const std::string& path);
 // Hands the reader the confirmed format, scales and default aperture.
 void ApplyGerberSettings(const GerberImportSettings& settings, CGerberReader& reader);
 
-// A file whose first bytes are "M48" (more than three of them read).
+// A drill file by its content, as drill programs are written: "M48" (with more bytes after it)
+// after any blank lines, ";" comments and lone "%" lines; or, whatever the first line, tool
+// definitions ("T01C0.8") and hits (lines beginning with an X or Y coordinate) in the first 64 KiB
+// without the "*" that ends every Gerber block.
 bool IsExcellonFile(const std::string& path);
 // A file whose first 1000 bytes are printable single-byte characters, line breaks and whole
 // double-byte characters of code page 932; a lead byte that ends the bytes read passes.
@@ -66,7 +69,7 @@ constexpr int LastGerberLayer = 127;
 // Bytes of a file name kept as its layer's name.
 constexpr size_t GerberLayerNameBytes = 79;
 
-// Commits the open step, then reads the file as a drill file (it begins with M48) or as Gerber
+// Commits the open step, then reads the file as a drill file (IsExcellonFile) or as Gerber
 // data (a text file) with the settings, on layer 0. With read-all, every regular file of the
 // folder in name order instead: each file that adds elements gets a layer of its own named after
 // it; the other layer names are emptied, and put back when the read fails. The elements form

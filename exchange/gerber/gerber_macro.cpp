@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "engine/input/calculator.h"
 #include "platform/ascii_text.h"
@@ -64,6 +65,24 @@ MacroFieldValue EvaluateMacroExpression(std::string_view field, std::span<const 
     }
     text.pop_back();
     return {platform::TextToReal(text), true};
+}
+
+std::vector<double> AssignMacroVariables(const CGerberMacro& macro, std::span<const double> values,
+                                         bool& malformed) {
+    std::vector<double> assigned(values.begin(),
+                                 values.begin() + std::min(values.size(), MacroVariableCount));
+    for (const CGerberMacroAssignment& assignment : macro.assignments) {
+        if (assignment.variable < 1 || assignment.variable > MacroVariableCount) {
+            continue;
+        }
+        const MacroFieldValue result = EvaluateMacroExpression(assignment.expression, assigned);
+        malformed = malformed || result.malformed;
+        if (assigned.size() < assignment.variable) {
+            assigned.resize(assignment.variable, 0.0);
+        }
+        assigned[assignment.variable - 1] = result.value;
+    }
+    return assigned;
 }
 
 } // namespace exchange

@@ -392,18 +392,43 @@ void CGerberReader::DefineAperture(int dCode, std::string_view text) {
     StoreAperture(dCode, std::move(aperture));
 }
 
+// The statements after the name: variable assignments, comments (primitive 0) and primitives,
+// of which the first gives the macro's shape.
 void CGerberReader::DefineMacro(std::string_view text) {
-    std::vector<std::string_view> tokens = SplitTokens(text, ",*");
-    if (tokens.empty()) {
+    std::vector<std::string_view> statements = SplitTokens(text, "*");
+    if (statements.empty()) {
+        return;
+    }
+    std::vector<std::string_view> head = SplitTokens(statements.front(), ",");
+    if (head.empty()) {
         return;
     }
     CGerberMacro macro;
-    macro.name = tokens.front();
-    if (tokens.size() > 1) {
-        macro.primitiveCode = platform::TextToInt(tokens[1]);
+    macro.name = head.front();
+    // A name followed by its primitive in the same statement, as some writers leave out the "*".
+    std::vector<std::string_view> primitive(head.begin() + 1, head.end());
+    for (size_t s = 1; primitive.empty() && s < statements.size(); ++s) {
+        std::string_view statement = statements[s];
+        const size_t equals = statement.find('=');
+        if (statement.starts_with('$') && equals != std::string_view::npos) {
+            size_t i = 1;
+            int variable = 0;
+            if (ScanInteger(statement, i, variable) && variable > 0) {
+                macro.assignments.push_back({static_cast<size_t>(variable),
+                                             std::string(TrimSpace(statement.substr(equals + 1)))});
+            }
+            continue;
+        }
+        primitive = SplitTokens(statement, ",");
+        if (!primitive.empty() && platform::TextToInt(primitive.front()) == 0) {
+            primitive.clear();
+        }
     }
-    for (size_t i = 2; i < tokens.size(); ++i) {
-        macro.fields.emplace_back(tokens[i]);
+    if (!primitive.empty()) {
+        macro.primitiveCode = platform::TextToInt(primitive.front());
+    }
+    for (size_t i = 1; i < primitive.size(); ++i) {
+        macro.fields.emplace_back(primitive[i]);
     }
     m_macros.insert_or_assign(macro.name, std::move(macro));
 }
@@ -414,7 +439,12 @@ void CGerberReader::DefineMacroAperture(int dCode, std::string_view name,
     if (found == m_macros.end()) {
         return;
     }
-    std::unique_ptr<CGerberAperture> aperture = BuildMacroAperture(found->second, values);
+    bool malformed = false;
+    const std::vector<double> assigned = AssignMacroVariables(found->second, values, malformed);
+    if (malformed) {
+        ReportExpressionError();
+    }
+    std::unique_ptr<CGerberAperture> aperture = BuildMacroAperture(found->second, assigned);
     if (aperture != nullptr) {
         StoreAperture(dCode, std::move(aperture));
     }
@@ -483,13 +513,19 @@ std::unique_ptr<CGerberAperture> CGerberReader::BuildMacroAperture(const CGerber
 double CGerberReader::MacroValue(const CGerberMacro& macro, size_t field,
                                  std::span<const double> values) {
     MacroFieldValue result = EvaluateMacroExpression(macro.fields[field], values);
-    if (result.malformed && !m_expressionErrorShown) {
+    if (result.malformed) {
+        ReportExpressionError();
+    }
+    return result.value;
+}
+
+void CGerberReader::ReportExpressionError() {
+    if (!m_expressionErrorShown) {
         m_expressionErrorShown = true;
         if (m_messages != nullptr) {
             m_messages->ShowExpressionError();
         }
     }
-    return result.value;
 }
 
 void CGerberReader::StoreAperture(int dCode, std::unique_ptr<CGerberAperture> aperture) {

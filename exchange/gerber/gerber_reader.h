@@ -108,6 +108,8 @@ private:
     void IncludeFile(std::string_view name);
     bool PushFile(std::unique_ptr<GerberFile> file);
     double MacroValue(const CGerberMacro& macro, size_t field, std::span<const double> values);
+    // The user is told of a malformed macro expression once a file.
+    void ReportExpressionError();
     std::unique_ptr<CGerberAperture> BuildMacroAperture(const CGerberMacro& macro,
                                                         std::span<const double> values);
     void StoreAperture(int dCode, std::unique_ptr<CGerberAperture> aperture);

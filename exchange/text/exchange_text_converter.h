@@ -13,11 +13,13 @@
 
 namespace exchange {
 
-// Lead byte of a double-byte character as the exchange formats count it: 0x80 to 0x9F and 0xE0
-// to 0xEF. The byte after a lead byte is its second byte whatever its value. This differs from
-// code page 932 (platform::IsCp932LeadByte), which does not take 0x80 and does take 0xF0 to 0xFC.
+// Lead byte of a double-byte character as the exchange formats count it: 0x80 to 0x9F, 0xE0 to
+// 0xEF and the IBM extensions of code page 932 at 0xFA to 0xFC (髙, 﨑 of Japanese names). The
+// byte after a lead byte is its second byte whatever its value. This differs from code page 932
+// (platform::IsCp932LeadByte), which does not take 0x80 and does take the user-defined rows 0xF0
+// to 0xF9: single bytes there stand for the date characters of older files.
 constexpr bool IsExchangeLeadByte(unsigned char c) {
-    return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
+    return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF) || (c >= 0xFA && c <= 0xFC);
 }
 
 // Stateless: every operation is static, and callers may still make an instance where the calling

@@ -10,16 +10,21 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cam/cam_output_params.h"
+#include "cam/nc_export.h"
 #include "cam/parameter_change_commands.h"
 #include "engine/commands/element_param_dialog.h"
 #include "engine/files/drawing_file.h"
+#include "exchange/bridge/dwg_placement.h"
+#include "exchange/bridge/exchange_bridge.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
 #include "exchange/dxf12/dxf_read_options.h"
@@ -35,6 +40,7 @@ namespace fs = std::filesystem;
 
 using test_support::ExpectationsJson;
 using test_support::ExpectedCut;
+using test_support::GivenValues;
 using test_support::RoadNumber;
 
 class CamRoadTest : public ParameterCommandFixture {
@@ -160,6 +166,64 @@ TEST_F(CamRoadTest, DxfDrawingFromAnotherProgramIsCutAsDrawn) {
          {80 + 15 * std::sqrt(0.5), 30 + 15 * std::sqrt(0.5), 1, 10, 2}},
         {true, {40, 50, 10, 0}, 0, 360, {40, 60, 0.5, 15, 5}},
     };
+    GiveValues(cuts);
+    ExpectInterpreterTracesTheCuts(cuts);
+}
+
+// Drawn by ezdxf on a 200 x 150 sheet and read through the DWG/DXF database: a line, a ray and a
+// construction line. The ray and the construction line end at the sheet; the NC export and the
+// CAM streams hold no coordinate beyond it, and rs274 reads them without an error.
+TEST_F(CamRoadTest, RaysAndConstructionLinesReachTheMachineOnlyToTheSheet) {
+    exchange::ImportRequest request;
+    request.path =
+        (fs::path(test_support::TestDataFolder()) / "cam" / "road" / "rays.dxf").string();
+    request.placementMode = exchange::ShiftPrescanExtents;
+    exchange::DxfExtentsResult extents;
+    ASSERT_EQ(exchange::ReadDxfExtents(request.path, true, extents, request.sheet),
+              exchange::DxfExtentsDone);
+    ASSERT_EQ(exchange::ImportExchangeFile(request), exchange::ExchangeDone);
+    model::CommitStep(List());
+    std::vector<std::array<double, 4>> lines;
+    model::ElementRecord record;
+    for (int32_t n = 0; n < List().recordCount; ++n) {
+        if (model::ReadElement(List(), n, record) == model::ListDone &&
+            record.type == model::ElementType::Line) {
+            lines.push_back({record.line.x1, record.line.y1, record.line.x2, record.line.y2});
+        }
+    }
+    const std::vector<std::array<double, 4>> expected = {
+        {10, 10, 60, 10}, {20, 20, 150, 150}, {200, 100, 0, 100}};
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_NEAR(lines[i][k], expected[i][k], 1e-9) << i << " " << k;
+        }
+    }
+
+    const fs::path program = m_folder / "rays.nc";
+    ASSERT_EQ(ExportNcFile(program.string(), {}), NcExportDone);
+    std::ifstream written(program, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    for (size_t at = text.find_first_of("XY"); at != std::string::npos;
+         at = text.find_first_of("XY", at + 1)) {
+        const double thousandths = std::stod(text.substr(at + 1));
+        EXPECT_LE(std::fabs(thousandths), text[at] == 'X' ? 200000 : 150000) << text;
+    }
+    // The export writes no feed of its own; the interpreter needs one to read the cuts.
+    const std::string head = "%\r\nG90\r\n";
+    ASSERT_TRUE(text.starts_with(head));
+    const fs::path fed = m_folder / "rays_fed.nc";
+    std::ofstream(fed, std::ios::binary) << head << "F1000\r\n" << text.substr(head.size());
+    const test_support::ProgramRun judged =
+        test_support::RunProgram({"/usr/bin/rs274", "-g", fed.string()});
+    EXPECT_EQ(judged.status, 0) << judged.out;
+
+    const std::array<GivenValues, 3> values = {
+        {{35, 10, 1.5, 20, 4}, {100, 100, 1, 10, 2}, {120, 100, 0.5, 15, 5}}};
+    std::vector<ExpectedCut> cuts;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        cuts.push_back({false, expected[i], 0, 0, values[i]});
+    }
     GiveValues(cuts);
     ExpectInterpreterTracesTheCuts(cuts);
 }

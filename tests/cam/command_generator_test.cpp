@@ -280,7 +280,7 @@ TEST_F(CommandGeneratorTest, ArcStepFollowsRadiusAndAngleFactor) {
 TEST_F(CommandGeneratorTest, ArcIsNativeOnlyWhenItsCentreLiesOnThePaper) {
     // The world window of the view does not count, only the paper.
     State().view.worldWindow = {0, 0, 1, 1, 1, 1};
-    Store({Arc(100, 100, 10, 10, 0, 90, 0, 1), Arc(-30, 100, 10, 10, 0, 90, 0, 1)});
+    Store({Arc(100, 100, 10, 10, 0, 90, 0, 1), Arc(-30, 100, 40, 40, -30, 60, 0, 1)});
     const std::string stream = Stream(Job("GCODE"));
     EXPECT_EQ(LinesStartingWith(stream, "G17G03").size(), 1u);
     EXPECT_GT(Moves(stream, "G01").size(), 10u);
@@ -463,6 +463,30 @@ TEST_F(CommandGeneratorTest, EndPositionOutsideTheMachineWindowIsMovedIntoIt) {
         EXPECT_NEAR(rapids.back().y, c.expected.y, 1e-9) << c.kind << " " << c.endY;
         EXPECT_EQ(EndPositionWarning(job).has_value(), c.warned) << c.kind;
     }
+}
+
+// A line that reaches 1e20 (a ray of another program's file) or an arc past the machine's travel
+// never reaches the machine: it is left out of the stream and named in a warning afterwards.
+TEST_F(CommandGeneratorTest, ElementsBeyondTheMachineWindowAreLeftOutAndNamed) {
+    Store({Line(10, 10, 60, 10, 1), Line(0, 0, 1e20, 0, 1), Arc(990, 500, 20, 20, 0, 360, 0, 1),
+           Arc(990, 500, 20, 20, 90, 180, 0, 1), Line(20, 20, 30, 30, 1)});
+    const int32_t first = List().recordCount - 5;
+    CamJobParams job = Job("PREVIEW");
+    const std::string stream = Stream(job);
+    for (const std::string prefix : {"G00", "G01", "G02", "G03"}) {
+        for (const XY& move : Moves(stream, prefix)) {
+            EXPECT_TRUE(move.x >= 0 && move.x <= 1000 && move.y >= 0 && move.y <= 1000)
+                << prefix << " " << move.x << " " << move.y;
+        }
+    }
+    EXPECT_EQ(Moves(stream, "G01").front().x, 60) << stream;
+    ASSERT_EQ(m_messages.messages.size(), 1u);
+    EXPECT_EQ(m_messages.messages[0].icon, CamMessageIcon::Warning);
+    EXPECT_NE(m_messages.messages[0].text.find("2個"), std::string::npos);
+    EXPECT_NE(m_messages.messages[0].text.find("線" + std::to_string(first + 2)),
+              std::string::npos);
+    EXPECT_NE(m_messages.messages[0].text.find("円弧" + std::to_string(first + 3)),
+              std::string::npos);
 }
 
 // Elements read from other programs' files come in with pens that do not cut or with a depth of

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cam/machine_reach.h"
 #include "engine/model/layer_display_table.h"
 #include "tests/cam/nc_export_test_support.h"
 #include "tests/support/comma_locale.h"
@@ -151,12 +152,50 @@ TEST_F(NcExportTest, ElementsWithoutFiniteValuesAreLeftOut) {
     EXPECT_EQ(Moves(), (std::vector<std::string>{"G00X5000Y5000", "G01X6000Y6000"}));
 }
 
+// Nothing beyond a million millimetres reaches a machine: a line to 1e20 (as a ray of another
+// program's file would be), an arc around a far centre and a text far out are left out and named.
+TEST_F(NcExportTest, ElementsBeyondTheReachAreLeftOutAndNamed) {
+    Add(Line(0, 0, 1e20, 0));
+    Add(Line(0, 0, 10, 0));
+    Add(Arc(2e6, 0, 5, 5, 0, 360));
+    Add(Arc(999990, 0, 5, 5, 0, 360));
+    Add(Arc(999990, 0, 20, 20, 180, 90));
+    Add(Arc(999990, 0, 20, 20, 0, 90));
+    Add(Text("AB", -1e7, 0, 4, 4));
+    Add(Line(-1e6, -1e6, 1e6, 1e6));
+    const int32_t first = List().recordCount - 8;
+    LeftOutElements leftOut;
+    const std::filesystem::path path = Path("reach.nc");
+    ASSERT_EQ(ExportNcFile(path.string(), {}, &leftOut), NcExportDone);
+    const std::vector<std::string> lines = ProgramLines(ReadWholeFile(path));
+    const std::vector<std::string> expected = {
+        "%",
+        "G90",
+        "G00X0Y0",
+        "G01X10000Y0",
+        "G00X999995000Y0",
+        "G01X999995000Y0",
+        "G17G03X999995000Y0I-5000J0",
+        "G00X999970000Y0",
+        "G01X999970000Y0",
+        "G17G03X999990000Y-20000I20000J0",
+        "G00X-1000000000Y-1000000000",
+        "G01X1000000000Y1000000000",
+        "%",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(leftOut.Count(), 4);
+    EXPECT_EQ(leftOut.Warning(),
+              "座標が数値でないか、機械に送れる範囲の外にある4個の要素を出力しませんでした：線" +
+                  std::to_string(first + 1) + "、円弧" + std::to_string(first + 3) + "、円弧" +
+                  std::to_string(first + 6) + "、文字" + std::to_string(first + 7));
+}
+
 TEST_F(NcExportTest, NumbersDoNotFollowTheLocale) {
-    Add(Line(1234.5678, -0.25, 1e13, 2.5));
+    Add(Line(1234.5678, -0.25, 999999.5, 2.5));
     test_support::ScopedCommaLocale comma;
     ASSERT_TRUE(comma.Active());
-    EXPECT_EQ(Moves(),
-              (std::vector<std::string>{"G00X1234568Y-250", "G01X10000000000000000Y2500"}));
+    EXPECT_EQ(Moves(), (std::vector<std::string>{"G00X1234568Y-250", "G01X999999500Y2500"}));
 }
 
 // Ignores the signal of a write past the file size limit and lowers the limit for the life of the

@@ -3,6 +3,7 @@
 #include "platform/cp932.h"
 #include "print/identity_to_shift_jis_table.h"
 #include "print/pdf_items.h"
+#include "print/pdf_simple_encodings.h"
 #include "tests/print/pdf_test_support.h"
 #include "tests/support/test_paths.h"
 
@@ -72,6 +73,29 @@ TEST(PdfIdentityTable, TheScriptMakesTheCheckedInTable) {
     std::string checkedIn =
         print_test::ReadWholeFile(SourcePath("print/identity_to_shift_jis_table.cpp"));
     EXPECT_EQ(print_test::DescribeDifference(checkedIn, run.output), "");
+}
+
+TEST(PdfSimpleEncodings, TheScriptMakesTheCheckedInTables) {
+    print_test::ScratchFolder folder;
+    print_test::ToolResult run = print_test::RunTool(
+        {"/usr/bin/python3", SourcePath("print/pdf_simple_encodings.py")}, folder.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string checkedIn =
+        print_test::ReadWholeFile(SourcePath("print/pdf_simple_encoding_tables.cpp"));
+    EXPECT_EQ(print_test::DescribeDifference(checkedIn, run.output), "");
+}
+
+TEST(PdfSimpleEncodings, GlyphNamesAndBaseEncodings) {
+    EXPECT_EQ(print::GlyphNameToCharacter("/degree"), 0x00B0);
+    EXPECT_EQ(print::GlyphNameToCharacter("A"), 0x0041);
+    EXPECT_EQ(print::GlyphNameToCharacter("uni9AD9"), 0x9AD9);
+    EXPECT_EQ(print::GlyphNameToCharacter("u2460"), 0x2460);
+    EXPECT_EQ(print::GlyphNameToCharacter("uniD800"), 0);
+    EXPECT_EQ(print::GlyphNameToCharacter("nosuchglyph"), 0);
+    EXPECT_EQ((*print::BaseEncodingCharacters("/WinAnsiEncoding"))[0x80], 0x20AC);
+    EXPECT_EQ((*print::BaseEncodingCharacters("/MacRomanEncoding"))[0xA1], 0x00B0);
+    EXPECT_EQ((*print::BaseEncodingCharacters("/StandardEncoding"))[0x27], 0x2019);
+    EXPECT_EQ(print::BaseEncodingCharacters("/Identity-H"), nullptr);
 }
 
 CPdfFont FontWithCMap(const std::string& cmapText, const std::string& encoding = "") {

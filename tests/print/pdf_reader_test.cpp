@@ -295,6 +295,46 @@ TEST(PdfOpen, FontsWithAndWithoutToUnicode) {
     EXPECT_EQ(trueType.m_fontMatrix.a, 0.002);
 }
 
+// Simple fonts decode their bytes by the encoding they name and its differences; a character
+// code page 932 lacks becomes "？", a composite font and a font naming neither keep the bytes.
+TEST(PdfOpen, SimpleFontsDecodeByTheirEncodingAndDifferences) {
+    PdfReader reader;
+    BuiltPdf pdf(print_test::BuildPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] >>",
+        "<< /Type /Page /Resources << /Font << /W 5 0 R /M 6 0 R /D 7 0 R /N 8 0 R >> >>"
+        " /Contents 4 0 R >>",
+        print_test::StreamBody("q Q"),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Type /Font /Subtype /TrueType /Encoding /MacRomanEncoding >>",
+        "<< /Type /Font /Subtype /Type1 /Encoding << /BaseEncoding /WinAnsiEncoding"
+        " /Differences [ 65 /alpha /uni2460 128 /degree ] >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Custom >>",
+    }));
+    ASSERT_EQ(pdf.Open(reader).result, print::PdfOpenOk);
+    bool vertical = false;
+    struct Case {
+        const char* font;
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"/W",
+         "45\xB0 \xB1"
+         "0.1 5 \xB5m",
+         "45\x81\x8B \x81\x7D"
+         "0.1 5 \x81\x48m"},
+        {"/M", "\xA1\xB1", "\x81\x8B\x81\x7D"},
+        {"/D", "ABC\x80",
+         "\x83\xBF\x87\x40"
+         "C\x81\x8B"},
+        {"/N", "\xB0\xB1", "\xB0\xB1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reader.ConvertTextWithFont(c.font, c.bytes, vertical), c.text) << c.font;
+    }
+}
+
 // Deflate of count zero bytes, made piecewise so the test holds little memory.
 std::string ZeroBomb(size_t count) {
     z_stream stream{};

@@ -639,6 +639,21 @@ TEST_F(DocumentSavingTest, ExportWritesAnNcProgramForTheNcExtension) {
     EXPECT_TRUE(document->IsModified());
 }
 
+// An element beyond what a machine may be sent is left out of the program and named afterwards.
+TEST_F(DocumentSavingTest, ExportOfAnNcProgramNamesTheElementsLeftOut) {
+    std::unique_ptr<Document> document = NewDrawingDocument();
+    model::LoadStateFromDocument(document.get());
+    Append(files::testing::MakeLine(1, 0, 0, 0, 10, 5));
+    Append(files::testing::MakeLine(1, 0, 0, 0, 1e20, 5));
+    model::SaveStateToDocument(document.get());
+    m_questions.m_paths = {m_folder / "far.dat"};
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
+    EXPECT_EQ(ReadText(m_folder / "far.dat"), "%\r\nG90\r\nG00X0Y0\r\nG01X10000Y5000\r\n%\r\n");
+    ASSERT_EQ(m_questions.m_messages.size(), 1u);
+    EXPECT_NE(m_questions.m_messages[0].find("1個の要素"), std::string::npos)
+        << m_questions.m_messages[0];
+}
+
 TEST_F(DocumentSavingTest, TheCloseQuestionSavesDiscardsOrKeepsTheDocument) {
     struct Case {
         SaveAnswer answer;

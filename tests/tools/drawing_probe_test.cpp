@@ -135,6 +135,87 @@ TEST_F(DrawingProbeTest, ModernDxfReadsThroughTheBridgeOrTheR12Reader) {
     }
 }
 
+// The text elements of a dump, each as its position from the first line's start, height,
+// direction and text.
+std::vector<std::string> TextsFromLineStart(const std::string& dump) {
+    std::vector<std::string> texts;
+    double x0 = 0;
+    double y0 = 0;
+    bool origin = false;
+    auto field = [](const std::string& line, const std::string& key) {
+        const size_t at = line.find(" " + key + "=");
+        return at == std::string::npos
+                   ? std::string()
+                   : line.substr(at + key.size() + 2,
+                                 line.find(' ', at + key.size() + 2) - (at + key.size() + 2));
+    };
+    for (const std::string& line : Lines(dump)) {
+        if (!origin && line.find(" type=1 ") != std::string::npos) {
+            x0 = std::stod(field(line, "x1"));
+            y0 = std::stod(field(line, "y1"));
+            origin = true;
+        } else if (line.find(" type=3 ") != std::string::npos) {
+            std::ostringstream text;
+            text << std::stod(field(line, "x")) - x0 << "," << std::stod(field(line, "y")) - y0
+                 << " h=" << field(line, "h") << " dir=" << field(line, "dir") << " "
+                 << line.substr(line.find("text="));
+            texts.push_back(text.str());
+        }
+    }
+    return texts;
+}
+
+// Texts and layouts as current CAD programs write them (made by ezdxf), read as ezdxf reads
+// them: an MTEXT's embedded column object does not move it, a long MTEXT comes in whole as pieces
+// that follow one another, the IBM kanji of code page 932 keep their characters on both roads,
+// and a layout's entities stay out of the model drawing.
+TEST_F(DrawingProbeTest, TextsAndLayoutsOfCurrentCadProgramsReadAsEzdxfReadsThem) {
+    const fs::path folder = fs::path(test_support::TestDataFolder()) / "exchange" / "real_texts";
+    const std::string a150 = [] {
+        std::string text;
+        for (int i = 0; i < 150; ++i) {
+            text += "Ａ";
+        }
+        return text;
+    }();
+    struct Case {
+        std::string file;
+        std::vector<std::string> reader;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases = {
+        {"mtext_2018_columns.dxf", {}, {"100,46.5 h=2.5 dir=0 text=\"ＮＯＴＥ\""}},
+        {"mtext_2013_long.dxf",
+         {},
+         {"10,16.5 h=2.5 dir=0 text=\"" + a150 + "\"", "385,16.5 h=2.5 dir=0 text=\"ＡＥＮＤ\""}},
+        {"paper_space_2013.dxf", {}, {}},
+        {"paper_space_2000.dxf", {}, {}},
+        {"ibm_kanji_2000.dxf",
+         {},
+         {"10,10 h=3 dir=0 text=\"髙﨑ⅰ\"", "10,27 h=3 dir=0 text=\"髙﨑\""}},
+        {"ibm_kanji_2000.dxf",
+         {"--dxf-reader", "r12"},
+         {"10,10 h=3 dir=0 text=\"髙﨑ⅰ\"", "10,25.8 h=3 dir=0 text=\"髙﨑\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> args = {"dump"};
+        args.insert(args.end(), c.reader.begin(), c.reader.end());
+        args.push_back((folder / c.file).string());
+        ProbeRun run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(TextsFromLineStart(run.out), c.texts) << run.out;
+    }
+    // The layout's line is no element either, on both roads: the model's line is the only one.
+    for (const char* file : {"paper_space_2013.dxf", "paper_space_2000.dxf"}) {
+        ProbeRun paper = Run({"dump", (folder / file).string()});
+        const size_t line = paper.out.find(" type=1 ");
+        ASSERT_NE(line, std::string::npos) << paper.out;
+        EXPECT_EQ(paper.out.find(" type=1 ", line + 1), std::string::npos) << paper.out;
+        EXPECT_EQ(paper.out.find(" type=3 "), std::string::npos) << paper.out;
+    }
+}
+
 // A PDF page dumps as File > "PDFファイルを開く" opens it: the red line and the dashed blue line
 // the fixture script drew, on the page's sheet.
 TEST_F(DrawingProbeTest, PdfPageDumpsAsTheOpenReadsIt) {

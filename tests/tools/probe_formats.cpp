@@ -4,9 +4,11 @@
 #include <array>
 #include <cctype>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <vector>
 
+#include "cam/machine_reach.h"
 #include "cam/nc_export.h"
 #include "engine/commands/attribute_presets.h"
 #include "engine/commands/attribute_settings.h"
@@ -262,14 +264,19 @@ bool LoadBuildStrokeFont() {
 }
 
 // As the export saves all data as an NC program, with the stroke-text layout at its default and
-// the program's stroke font for the texts. A failed write reports the save error.
+// the program's stroke font for the texts. A failed write reports the save error; the elements
+// left out are named on stderr as the save's warning names them.
 int WriteNcProgram(ProbeSession&, const std::filesystem::path& out, const std::filesystem::path&,
                    const ProbeOptions&) {
     if (!LoadBuildStrokeFont()) {
         return files::ReadFailedError;
     }
-    const uint16_t result = cam::ExportNcFile(out.string(), {});
+    cam::LeftOutElements leftOut;
+    const uint16_t result = cam::ExportNcFile(out.string(), {}, &leftOut);
     model::GlobalStrokeFont().Free();
+    if (!leftOut.Empty()) {
+        std::cerr << "warning: " << leftOut.Warning() << "\n";
+    }
     return result == cam::NcExportDone ? 0 : files::WriteFailedError;
 }
 

@@ -1,11 +1,11 @@
 // LINE, POINT, RAY and XLINE: one line element each, in one call.
 
 #include "engine/model/element_record.h"
+#include "engine/model/window_clip.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/objects/simple_entities.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace dwg {
 namespace {
@@ -16,24 +16,6 @@ constexpr auto LineType = static_cast<uint8_t>(ElementType::Line);
 // The colour that marks a construction line of the drawing when the legacy mapping is off.
 constexpr int ConstructionLineColour = 99;
 constexpr uint8_t AuxiliaryPen = 1;
-// How far a ray runs from its base point.
-constexpr double RayLength = 1e20;
-
-// The direction of a vector in radians, along +x for a vector of length 0.
-double DirectionOf(const DwgPoint3& vector) {
-    const double length = std::sqrt(vector.x * vector.x + vector.y * vector.y);
-    if (length == 0.0) {
-        return 0.0;
-    }
-    const double c = vector.x / length;
-    if (c > 1.0) {
-        return 0.0;
-    }
-    if (c < -1.0) {
-        return std::numbers::pi;
-    }
-    return vector.y < 0.0 ? 2.0 * std::numbers::pi - std::acos(c) : std::acos(c);
-}
 
 void SetLine(model::ElementRecord& record, double x1, double y1, double x2, double y2) {
     record.line.x1 = x1;
@@ -42,19 +24,24 @@ void SetLine(model::ElementRecord& record, double x1, double y1, double x2, doub
     record.line.y2 = y2;
 }
 
-// How far a construction line reaches each way from its base point: across the drawing's extents
-// from wherever the base point lies, and no further, so that the base point survives the
-// rounding of the ends.
-double ReachAcrossExtents(const CDwgDatabase* database, const DwgPoint3& base) {
-    double minX = 0.0;
-    double minY = 0.0;
-    double maxX = 0.0;
-    double maxY = 0.0;
-    if (database != nullptr) {
-        database->GetExtents(minX, minY, maxX, maxY);
+// Rays and construction lines end at the sheet the file gives (its extents, else its limits), as
+// the DXF R12 reader ends them at its paper: a line reaching 1e20 would reach a machine. One that
+// misses the sheet gives nothing.
+int ConvertInfiniteLine(CDwgObject& object, CDwgConvertContext& context, const DwgPoint3& base,
+                        const DwgPoint3& direction, bool oneWay) {
+    if (context.target == nullptr) {
+        return ConversionOnly;
     }
-    return std::hypot(base.x - minX, base.y - minY) + std::hypot(base.x - maxX, base.y - maxY) +
-           1.0;
+    model::ElementRecord& record = *context.target;
+    FillElementHead(object, record, LineType);
+    model::WindowRect sheet;
+    if (const CDwgDatabase* database = object.GetDatabase()) {
+        database->GetExtents(sheet.x0, sheet.y0, sheet.x1, sheet.y1);
+    }
+    return model::ClipInfiniteLineToWindow(sheet, base.x, base.y, direction.x, direction.y, oneWay,
+                                           record)
+               ? ConversionOnly
+               : ConversionFinishedEmpty;
 }
 
 } // namespace
@@ -89,29 +76,11 @@ int CDwgPoint::ConvertToDrawing(CDwgConvertContext& context) {
 }
 
 int CDwgRay::ConvertToDrawing(CDwgConvertContext& context) {
-    if (context.target == nullptr) {
-        return ConversionOnly;
-    }
-    model::ElementRecord& record = *context.target;
-    FillElementHead(*this, record, LineType);
-    const double phi = DirectionOf(direction);
-    SetLine(record, basePoint.x, basePoint.y, basePoint.x + RayLength * std::cos(phi),
-            basePoint.y + RayLength * std::sin(phi));
-    return ConversionOnly;
+    return ConvertInfiniteLine(*this, context, basePoint, direction, true);
 }
 
 int CDwgXLine::ConvertToDrawing(CDwgConvertContext& context) {
-    if (context.target == nullptr) {
-        return ConversionOnly;
-    }
-    model::ElementRecord& record = *context.target;
-    FillElementHead(*this, record, LineType);
-    const double phi = DirectionOf(direction);
-    const double reach = ReachAcrossExtents(GetDatabase(), basePoint);
-    const double dx = reach * std::cos(phi);
-    const double dy = reach * std::sin(phi);
-    SetLine(record, basePoint.x - dx, basePoint.y - dy, basePoint.x + dx, basePoint.y + dy);
-    return ConversionOnly;
+    return ConvertInfiniteLine(*this, context, basePoint, direction, false);
 }
 
 } // namespace dwg

@@ -12,6 +12,7 @@
 #include "platform/profile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace dwg {
@@ -23,10 +24,10 @@ std::array<double, 30> g_linetypePatterns = {0,  3, 15, 15, 60, 40, 70, 10, 10, 
                                              85, 5, 5,  5,  90, 2,  2,  2,  2,  2};
 int g_imageNumber = 0;
 
+// Only model space is drawn: a layout's entities (paper space) stay out of the drawing.
 bool IsDrawable(const CDwgObject& object) {
-    return (object.entityMode == EntityModePaperSpace ||
-            object.entityMode == EntityModeModelSpace) &&
-           object.typeNumber != DwgTypeBlock && object.typeNumber != DwgTypeEndBlk;
+    return object.entityMode == EntityModeModelSpace && object.typeNumber != DwgTypeBlock &&
+           object.typeNumber != DwgTypeEndBlk;
 }
 
 const CDwgHandleList* EntriesOf(const CDwgObject* control) {
@@ -102,6 +103,14 @@ bool ReadHeaderDouble(const CDwgHeaderVars& vars, std::string_view name, double&
 
 bool IsUnsetCorner(double x, double y) {
     return (x == Unset && y == Unset) || (x == -Unset && y == -Unset);
+}
+
+// Beyond this no extent is a real drawing's (a library file's 1e10); such extents, and corners
+// the wrong way round, say nothing of where the entities lie.
+constexpr double AbsurdExtent = 1e9;
+
+bool IsUsableExtent(double value) {
+    return std::isfinite(value) && std::fabs(value) <= AbsurdExtent;
 }
 
 constexpr int16_t HighestTextAlignment = 8;
@@ -300,6 +309,14 @@ void CDwgDatabase::GetExtents(double& minX, double& minY, double& maxX, double& 
         minY = 0.0;
     }
     if (IsUnsetCorner(maxX, maxY)) {
+        maxX = DefaultMaxX;
+        maxY = DefaultMaxY;
+    }
+    const bool usable = IsUsableExtent(minX) && IsUsableExtent(minY) && IsUsableExtent(maxX) &&
+                        IsUsableExtent(maxY) && minX <= maxX && minY <= maxY;
+    if (!usable) {
+        minX = 0.0;
+        minY = 0.0;
         maxX = DefaultMaxX;
         maxY = DefaultMaxY;
     }

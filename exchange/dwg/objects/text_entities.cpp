@@ -79,7 +79,7 @@ bool DecodesEscapes(const CDwgObject& object) {
 }
 
 bool IsLeadByte(uint8_t byte) {
-    return (byte >= 0x80 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF);
+    return exchange::IsExchangeLeadByte(byte);
 }
 
 bool IsDigit(uint8_t byte) {
@@ -490,8 +490,8 @@ int CDwgMText::ReadDwg(CDwgBitReader& reader) {
         contents = CDxfStream::DecodeUnicodeEscapes(contents);
     }
     if (reader.IsR2000() && !(Take(reader, lineSpacingStyle, reader.ReadBitShort()) &&
-                             Take(reader, lineSpacingFactor, reader.ReadBitDouble()) &&
-                             Take(reader, lineSpacingBit, reader.ReadBit()))) {
+                              Take(reader, lineSpacingFactor, reader.ReadBitDouble()) &&
+                              Take(reader, lineSpacingBit, reader.ReadBit()))) {
         return -1;
     }
     if (ReadCommonEntityHandles(reader) != 0) {
@@ -515,8 +515,22 @@ bool CDwgMText::TakeMTextGroup(const CDxfGroup& group) {
 
 int CDwgMText::ReadDxf(CDxfStream& stream) {
     SetStandardStyle(*this, styleHandle);
-    const int result = ReadEntityGroups(
-        *this, stream, [this](const CDxfGroup& group) { return TakeMTextGroup(group); });
+    // Later releases append an embedded object (columns, its own frame) after group 101: its
+    // groups reuse the codes of the insertion point, the direction and the height with other
+    // meanings and must not overwrite the entity's own. Extended data still follows.
+    constexpr int EmbeddedObjectMarker = 101;
+    constexpr int FirstExtendedDataCode = 1000;
+    bool embeddedObject = false;
+    const int result =
+        ReadEntityGroups(*this, stream, [this, &embeddedObject](const CDxfGroup& group) {
+            if (group.code == EmbeddedObjectMarker) {
+                embeddedObject = true;
+            }
+            if (embeddedObject && group.code < FirstExtendedDataCode) {
+                return true;
+            }
+            return TakeMTextGroup(group);
+        });
     if (result == 0 && DecodesEscapes(*this)) {
         contents = CDxfStream::DecodeUnicodeEscapes(contents);
     }

@@ -89,6 +89,8 @@ TEST_F(DwgPlacementTest, ShiftModesMoveTheExtentsMinimumToTheOrigin) {
         EXPECT_EQ(exchange::testing::Point(dx, dy), c.first) << c.mode;
     }
     SetExtentsMinimum(10.00049, -3.0004);
+    m_database.headerVars.AddReal("EXTMAX _1", 110);
+    m_database.headerVars.AddReal("EXTMAX _2", 70);
     AddEntity({{1, Line(0, 0, 1, 1)}});
     ASSERT_EQ(Place(exchange::ShiftRoundedExtents), 0);
     EXPECT_EQ(Imported(), (std::vector<std::string>{

@@ -65,6 +65,8 @@ public:
             0x40, std::vector<exchange::testing::Step>{{1, line}}));
         database.headerVars.AddReal("EXTMIN _1", 1.0);
         database.headerVars.AddReal("EXTMIN _2", 1.0);
+        database.headerVars.AddReal("EXTMAX _1", 5.0);
+        database.headerVars.AddReal("EXTMAX _2", 5.0);
         return 0;
     }
     int ExportNcFile(const std::string& path, int displayedOnly) override {

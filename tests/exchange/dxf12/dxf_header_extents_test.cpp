@@ -50,7 +50,8 @@ struct ExtentsCase {
 TEST_F(DxfHeaderExtentsTest, DerivesSheetScaleAndPaperFromTheExtents) {
     const std::vector<ExtentsCase> cases = {
         {"A3 sized", Extents(10, 20, 430, 317), false, "(10,20)-(430,317) 420x297", 1, 4},
-        {"corners swapped", Extents(100, 50, 20, 10), false, "(20,10)-(100,50) 80x40", 5.25, 5},
+        {"corners the wrong way round", Extents(100, 50, 20, 10), false,
+         "(0,0)-(42000,29700) 42000x29700", 1, 1},
         {"larger than A1", Extents(0, 0, 1200, 800), false, "(0,0)-(1200,800) 1200x800", 0.35, 1},
         {"A4 sized", Extents(0, 0, 290, 200), false, "(0,0)-(290,200) 290x200", 420.0 / 290, 5},
         {"all zero, opened as a drawing", Extents(0, 0, 0, 0), true,
@@ -89,29 +90,35 @@ TEST_F(DxfHeaderExtentsTest, ExtentsOfAnEmptyDrawingBecomeTheDefaultSheetAndTheP
     EXPECT_EQ(testing::Point(m_sheet.paperLimits.x1, m_sheet.paperLimits.y1), "(1189,841)");
 }
 
-// Writers mark the extents of a drawing they did not measure as empty (1e20 to -1e20): the
-// elements read give the sheet, so that its corners (where the CAM output ends) lie by the
-// drawing, not 420 m away. A file without elements keeps the stand-in sheet.
+// Writers mark the extents of a drawing they did not measure as empty (1e20 to -1e20), leave
+// them the wrong way round or give absurd ones (1e10): the elements read give the sheet, so that
+// its corners (where the CAM output ends) lie by the drawing, not 420 m away. A file without
+// elements keeps the stand-in sheet.
 TEST_F(DxfHeaderExtentsTest, EmptyExtentsGiveWayToTheElementsRead) {
-    const Groups header = Extents(1e20, 1e20, -1e20, -1e20);
+    const Groups empty = Extents(1e20, 1e20, -1e20, -1e20);
+    const Groups inverted = Extents(500, 400, 0, 0);
+    const Groups absurd = Extents(-1e10, -1e10, 1e10, 1e10);
     const Groups line = {{0, "LINE"}, {8, "0"},    {10, "100"}, {20, "200"},
                          {11, "300"}, {21, "260"}};
     struct Case {
         const char* name;
+        Groups header;
         Groups entities;
         const char* paper;
         const char* imported;
     };
     const std::vector<Case> cases = {
-        {"with a line", line, "(220,80)", "(10,10)-(210,70)"},
-        {"without elements", {}, "(42000,29700)", ""},
+        {"with a line", empty, line, "(220,80)", "(10,10)-(210,70)"},
+        {"without elements", empty, {}, "(42000,29700)", ""},
+        {"inverted, with a line", inverted, line, "(220,80)", "(10,10)-(210,70)"},
+        {"absurd, with a line", absurd, line, "(220,80)", "(10,10)-(210,70)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         const std::string text =
-            DxfText({Section("HEADER", header), Section("ENTITIES", c.entities)});
+            DxfText({Section("HEADER", c.header), Section("ENTITIES", c.entities)});
         ASSERT_EQ(ReadExtents(text, true), DxfExtentsDone);
         ASSERT_EQ(ReadDxfR12(nullptr, m_folder.Write("import.dxf", text), {}, m_sheet),
                   DxfReadDone);

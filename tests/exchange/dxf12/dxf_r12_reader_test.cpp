@@ -211,6 +211,39 @@ TEST_F(DxfR12ReaderTest, CountsTheEntityKindsItPassesOver) {
     EXPECT_EQ(skipped[0].name, "KIND0?" + std::string(DxfSkippedNameLength - 6, 'X'));
 }
 
+// Only model space is drawn: a layout's entities (group 67), and the block copies one of them
+// places, add nothing and are counted as left out under their kinds.
+TEST_F(DxfR12ReaderTest, PaperSpaceEntitiesAreLeftOutAndCounted) {
+    const Groups blocks = Section("BLOCKS", {{0, "BLOCK"},
+                                             {2, "B"},
+                                             {10, "0"},
+                                             {20, "0"},
+                                             {0, "LINE"},
+                                             {10, "0"},
+                                             {20, "0"},
+                                             {11, "1"},
+                                             {21, "1"},
+                                             {0, "ENDBLK"}});
+    const Groups entities = {
+        {0, "LINE"}, {8, "0"},  {10, "0"}, {20, "0"}, {11, "5"},   {21, "0"},    {0, "LINE"},
+        {67, "1"},   {8, "0"},  {10, "0"}, {20, "0"}, {11, "9"},   {21, "9"},    {0, "TEXT"},
+        {67, "1"},   {8, "0"},  {10, "1"}, {20, "1"}, {40, "2.5"}, {1, "PAPER"}, {0, "INSERT"},
+        {67, "1"},   {2, "B"},  {10, "3"}, {20, "3"}, {0, "LINE"}, {67, "0"},    {10, "0"},
+        {20, "0"},   {11, "0"}, {21, "7"}};
+    const int32_t before = LiveElements();
+    DxfSkippedKinds skipped;
+    ASSERT_EQ(
+        ReadDxfR12(nullptr,
+                   m_folder.Write("paper.dxf", DxfText({blocks, Section("ENTITIES", entities)})),
+                   {}, m_sheet, &skipped),
+        DxfReadDone);
+    EXPECT_EQ(LiveElements() - before, 2);
+    ASSERT_EQ(skipped.size(), 3u);
+    EXPECT_EQ(skipped[0].name, "PAPERSPACE:LINE");
+    EXPECT_EQ(skipped[1].name, "PAPERSPACE:TEXT");
+    EXPECT_EQ(skipped[2].name, "PAPERSPACE:INSERT");
+}
+
 TEST_F(DxfR12ReaderTest, FailsWhenThereIsNoFileOrNoDrawing) {
     EXPECT_EQ(ReadDxfR12(nullptr, (m_folder.Path() / "none.dxf").string(), {}, m_sheet),
               DxfReadFailed);

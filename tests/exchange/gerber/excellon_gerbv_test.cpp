@@ -178,6 +178,32 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ExcellonGerbvTest,
                              return name.substr(0, name.find('.'));
                          });
 
+// Drill files as CAM programs write them, each opened as a user opens it (the file's content
+// tells that it is a drill file): every hole gerbv drills and no other.
+class DrillHeaderGerbvTest : public GerberDrawingTest,
+                             public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DrillHeaderGerbvTest, OpenedFileGivesGerbvsHoles) {
+    fs::path in = Fixture(GetParam());
+    DrillPicture picture = ReadDrillSvg(
+        testing::RenderWithGerbv("'" + in.string() + "'", m_folder.Path() / "drill.svg"));
+    ASSERT_TRUE(IsExcellonFile(in.string()));
+    ASSERT_EQ(ReadGerberFolder(in.string(), {}), GerberFolderRead);
+    const std::vector<Circle> holes = HolesOf(Records(), 0);
+    EXPECT_EQ(holes.size(), picture.circles.size());
+    ExpectSameHoles(holes, picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, DrillHeaderGerbvTest,
+                         ::testing::Values("drill_rewind_stop_first.drl",
+                                           "drill_comments_first.drl",
+                                           "drill_blank_lines_first.drl",
+                                           "drill_without_header.drl"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
 // A board's copper and drill files read as one folder: the drill layer against gerbv's holes,
 // the copper layer's count of strokes and flashes against gerbv's paths.
 TEST_F(GerberDrawingTest, ABoardFolderReadsLikeGerbv) {

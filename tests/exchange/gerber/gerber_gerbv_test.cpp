@@ -184,7 +184,7 @@ TEST_P(GerberGerbvTest, FixtureDrawsLikeGerbv) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GerberGerbvTest,
                          ::testing::Values("strokes.gbr", "flashes.gbr", "inch.gbr", "board.gbr",
-                                           "macro_names.gbr"),
+                                           "macro_names.gbr", "macro_variables.gbr"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));

@@ -96,6 +96,13 @@ const FileTestCase FileTestCases[] = {
     {"a TAB after the first 1000 bytes", std::string(1000, 'X') + "\t", true, false},
     {"an empty file", "", true, false},
     {"a DXF file", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", true, false},
+    {"a rewind stop before the header", "%\r\nM48\r\nMETRIC\r\n", true, true},
+    {"comments and blank lines before the header", ";drill\n\n; made by hand\nM48\n", true, true},
+    {"tools and hits without a header", ";T01 0.8mm\nT01C0.8\nT01\nX1000Y1000\n", true, true},
+    {"tools without hits", "T01C0.8\nT02C1.0\n", true, false},
+    {"hits without tools", "X1000Y1000\nM30\n", true, false},
+    {"Gerber with tool-like lines", "%FSLAX24Y24*%\nT01C0.8\nX1000Y1000D03*\n", true, false},
+    {"Gerber that begins with a lone %", "%\n%FSLAX24Y24*%\n", true, false},
 };
 
 TEST(GerberFileTestsTest, ContentTellsDrillAndGerberFiles) {

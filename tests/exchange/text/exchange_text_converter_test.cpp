@@ -56,7 +56,8 @@ TEST(ExchangeTextConverter, LeadBytesAreTheExchangeRangesNotCodePage932) {
         bool exchange;
     };
     const Case cases[] = {{0x7F, false}, {0x80, true}, {0x81, true}, {0x9F, true},  {0xA0, false},
-                          {0xDF, false}, {0xE0, true}, {0xEF, true}, {0xF0, false}, {0xFC, false}};
+                          {0xDF, false}, {0xE0, true}, {0xEF, true}, {0xF0, false}, {0xF9, false},
+                          {0xFA, true},  {0xFC, true}, {0xFD, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(IsExchangeLeadByte(c.byte), c.exchange) << std::hex << int(c.byte);
     }

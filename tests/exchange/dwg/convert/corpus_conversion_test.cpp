@@ -94,10 +94,9 @@ void ExpectAgrees(const ElementRecord& r, const PeerEntity& e) {
         const double vector = std::hypot(v[3], v[4]);
         ExpectNear(dx / length, v[3] / vector, "direction x");
         ExpectNear(dy / length, v[4] / vector, "direction y");
-        const double baseX = e.type == 40 ? r.line.x1 : (r.line.x1 + r.line.x2) / 2;
-        const double baseY = e.type == 40 ? r.line.y1 : (r.line.y1 + r.line.y2) / 2;
-        ExpectNear(baseX, v[0], "base x");
-        ExpectNear(baseY, v[1], "base y");
+        // Cut to the sheet, the line still runs through the base point.
+        const double offLine = ((v[0] - r.line.x1) * dy - (v[1] - r.line.y1) * dx) / length;
+        ExpectNear(offLine, 0.0, "base point off the line");
         return;
     }
     default:

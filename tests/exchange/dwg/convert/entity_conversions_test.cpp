@@ -71,42 +71,56 @@ TEST(LineConversions, PointIsALineOfLengthZero) {
     EXPECT_DOUBLE_EQ(r.line.x2, -5);
 }
 
-TEST(LineConversions, RaysRunFromTheirBasePoint) {
+// Rays and construction lines end at the sheet of the file (here the default A3 sheet in
+// hundredths, 0..42000 x 0..29700), never at 1e20: such a line would reach a machine.
+TEST(LineConversions, RaysRunFromTheirBasePointToTheSheetsEdge) {
     ConversionDatabase fixture;
     auto& ray = fixture.AddEntity<dwg::CDwgRay>(0x40);
+    ray.basePoint = {100, 100, 0};
     const struct {
         dwg::DwgPoint3 direction;
         double x2, y2;
     } cases[] = {
-        {{0, 0, 0}, 1e20, 0},
-        {{0, -1, 0}, 0, -1e20},
-        {{-3, 0, 0}, -1e20, 0},
-        {{1, 1, 0}, 1e20 / std::sqrt(2.0), 1e20 / std::sqrt(2.0)},
+        {{0, 0, 0}, 42000, 100},
+        {{0, -1, 0}, 100, 0},
+        {{-3, 0, 0}, 0, 100},
+        {{1, 1, 0}, 29700, 29700},
     };
     for (const auto& c : cases) {
         ray.direction = c.direction;
-        const auto r = Convert(ray).record;
-        EXPECT_DOUBLE_EQ(r.line.x1, 0);
-        EXPECT_DOUBLE_EQ(r.line.y1, 0);
-        EXPECT_NEAR(r.line.x2, c.x2, 1e5);
-        EXPECT_NEAR(r.line.y2, c.y2, 1e5);
+        const auto converted = Convert(ray);
+        EXPECT_EQ(converted.code, dwg::ConversionOnly);
+        const model::LineTail& l = converted.record.line;
+        EXPECT_DOUBLE_EQ(l.x1, 100);
+        EXPECT_DOUBLE_EQ(l.y1, 100);
+        EXPECT_NEAR(l.x2, c.x2, 1e-6);
+        EXPECT_NEAR(l.y2, c.y2, 1e-6);
     }
+    ray.basePoint = {-100, -100, 0};
+    ray.direction = {-1, 0, 0};
+    EXPECT_EQ(Convert(ray).code, dwg::ConversionFinishedEmpty) << "a ray away from the sheet";
 }
 
-TEST(LineConversions, ConstructionLinesCrossTheExtentsThroughTheirBasePoint) {
+TEST(LineConversions, ConstructionLinesCrossTheSheetThroughTheirBasePoint) {
     ConversionDatabase fixture;
+    for (const auto& [name, value] :
+         {std::pair{"EXTMIN _1", -10.0}, std::pair{"EXTMIN _2", -20.0},
+          std::pair{"EXTMAX _1", 300.0}, std::pair{"EXTMAX _2", 200.0}}) {
+        fixture.database.headerVars.AddReal(name, value);
+    }
     auto& xline = fixture.AddEntity<dwg::CDwgXLine>(0x40);
     xline.basePoint = {5, 5, 0};
     xline.direction = {1, 0, 0};
-    const auto r = Convert(xline).record;
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    fixture.database.GetExtents(minX, minY, maxX, maxY);
-    EXPECT_LT(r.line.x1, minX);
-    EXPECT_GT(r.line.x2, maxX);
+    auto r = Convert(xline).record;
+    EXPECT_DOUBLE_EQ(r.line.x1, -10);
+    EXPECT_DOUBLE_EQ(r.line.x2, 300);
     EXPECT_DOUBLE_EQ(r.line.y1, 5);
     EXPECT_DOUBLE_EQ(r.line.y2, 5);
-    // The base point stays the middle of the line, to the last digit.
-    EXPECT_DOUBLE_EQ((r.line.x1 + r.line.x2) / 2, 5);
+    xline.direction = {0, 2, 0};
+    r = Convert(xline).record;
+    EXPECT_DOUBLE_EQ(r.line.y1, -20);
+    EXPECT_DOUBLE_EQ(r.line.y2, 200);
+    EXPECT_DOUBLE_EQ(r.line.x1, 5);
 }
 
 TEST(ArcConversions, CircleIsAFullTurnOfEqualRadii) {
@@ -139,10 +153,8 @@ TEST(ArcConversions, ArcsAndTheirReversedAndMirroredForms) {
         dwg::DwgPoint3 extrusion;
         double cx, start, sweep;
     } cases[] = {
-        {350, 10, 0, {0, 0, 1}, 2, 350, 20},
-        {10, 350, 0, {0, 0, 1}, 2, 10, 340},
-        {0, 90, 1, {0, 0, 1}, 2, 90, -90},
-        {0, 90, 0, {0, 0, -1}, -2, 180, -90},
+        {350, 10, 0, {0, 0, 1}, 2, 350, 20}, {10, 350, 0, {0, 0, 1}, 2, 10, 340},
+        {0, 90, 1, {0, 0, 1}, 2, 90, -90},   {0, 90, 0, {0, 0, -1}, -2, 180, -90},
         {0, 90, 0, {0, 0, -0.5}, 2, 0, 90},
     };
     for (const auto& c : cases) {

@@ -60,15 +60,16 @@ TEST(ConversionServices, EnumerationConvertsDrawableEntitiesAndTheirPendingSteps
     AddEntity(database, 0x11, dwg::EntityModeOwnerGiven, {1});
     Add(database, dwg::DwgTypeBlock, 0x12)->entityMode = dwg::EntityModeModelSpace;
     Add(database, dwg::DwgTypeEndBlk, 0x13)->entityMode = dwg::EntityModePaperSpace;
-    AddEntity(database, 0x14, dwg::EntityModePaperSpace, {0});
+    // A layout's entity is not drawn.
+    AddEntity(database, 0x14, dwg::EntityModePaperSpace, {7});
     AddEntity(database, 0x15, dwg::EntityModeModelSpace, {5});
 
-    EXPECT_EQ(database.CountDrawableEntities(), 2 + 3 + 1 + 0 + 5);
+    EXPECT_EQ(database.CountDrawableEntities(), 2 + 3 + 1 + 5);
     std::vector<int> codes = {database.FirstEntityToDrawing(nullptr)};
     while (codes.back() >= 0) {
         codes.push_back(database.NextEntityToDrawing(nullptr));
     }
-    EXPECT_EQ(codes, (std::vector<int>{2, 3, 1, 0, 5, -1}));
+    EXPECT_EQ(codes, (std::vector<int>{2, 3, 1, 5, -1}));
 
     CDwgDatabase empty;
     EXPECT_EQ(empty.FirstEntityToDrawing(nullptr), -1);
@@ -176,7 +177,15 @@ TEST(ConversionServices, ExtentsComeFromExtentsThenLimitsThenTheDefaultSheet) {
         {"unset extents",
          {{"EXTMIN _1", 1e20}, {"EXTMIN _2", 1e20}, {"EXTMAX _1", -1e20}, {"EXTMAX _2", -1e20}},
          {0, 0, 42000, 29700}},
-        {"only one unset coordinate stays", {{"EXTMIN _1", 1e20}, {"EXTMAX _1", 8}}, {1e20, 0, 8, 0}},
+        {"one unset coordinate leaves corners the wrong way round",
+         {{"EXTMIN _1", 1e20}, {"EXTMAX _1", 8}},
+         {0, 0, 42000, 29700}},
+        {"inverted extents",
+         {{"EXTMIN _1", 50}, {"EXTMIN _2", 60}, {"EXTMAX _1", -5}, {"EXTMAX _2", 2}},
+         {0, 0, 42000, 29700}},
+        {"absurd extents",
+         {{"EXTMIN _1", -1e10}, {"EXTMIN _2", -1e10}, {"EXTMAX _1", 1e10}, {"EXTMAX _2", 1e10}},
+         {0, 0, 42000, 29700}},
     };
     for (const Case& c : cases) {
         CDwgDatabase database;

@@ -1,0 +1,48 @@
+#pragma once
+// What may reach a machine: every coordinate a writer hands on is a finite number inside the
+// machine's window (the CAM output) or within a million millimetres of the origin (the NC
+// export). An element that reaches further is left out, never written, and named afterwards.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/model/window_clip.h"
+
+namespace model {
+struct ElementRecord;
+enum class ElementType : uint8_t;
+} // namespace model
+
+namespace cam {
+
+// The NC export writes no coordinate further from the origin than this, in millimetres.
+inline constexpr double NcExportReach = 1e6;
+
+// The square of the NC export's reach.
+model::WindowRect NcExportWindow();
+
+// Whether every point the element draws is finite and lies inside the window (borders inside).
+// Lines by their ends, arcs by the points of their sweep, texts by a circle around their
+// reference point that holds every glyph. Other kinds draw nothing and pass.
+bool ElementWithinWindow(const model::ElementRecord& record, const model::WindowRect& window);
+
+// The elements a writer left out, by their number in the element list.
+class LeftOutElements {
+public:
+    void Add(int32_t number, model::ElementType type);
+    bool Empty() const { return m_count == 0; }
+    int Count() const { return m_count; }
+    // The warning that names them ("" when there are none); the first few by number and kind.
+    std::string Warning() const;
+
+private:
+    struct Named {
+        int32_t number;
+        model::ElementType type;
+    };
+    std::vector<Named> m_named;
+    int m_count = 0;
+};
+
+} // namespace cam

@@ -1,0 +1,32 @@
+#pragma once
+// The characters of the codes of PDF simple fonts (one byte a code, no ToUnicode CMap): the base
+// encodings a font names (WinAnsiEncoding, MacRomanEncoding, StandardEncoding) and the glyph
+// names its /Differences give to single codes.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace print {
+
+struct GlyphNameCharacter {
+    std::string_view name;
+    uint16_t character;
+};
+
+// Unicode character of each code, 0 where the encoding has none (pdf_simple_encoding_tables.cpp).
+extern const std::array<uint16_t, 256> WinAnsiCharacters;
+extern const std::array<uint16_t, 256> MacRomanCharacters;
+extern const std::array<uint16_t, 256> StandardCharacters;
+// The Adobe Glyph List for New Fonts, sorted by name.
+extern const std::array<GlyphNameCharacter, 586> GlyphNameCharacters;
+
+// The table of a base encoding name ("/WinAnsiEncoding", ...); null for any other name.
+const std::array<uint16_t, 256>* BaseEncodingCharacters(std::string_view name);
+
+// The character of a glyph name: the glyph list's, or the "uniXXXX" and "uXXXX" forms of the
+// basic plane; 0 for a name that tells none.
+uint16_t GlyphNameToCharacter(std::string_view name);
+
+} // namespace print
