@@ -191,6 +191,31 @@ TEST(PdfPageImport, TextsLandOnPdftotextsWordBoxes) {
     EXPECT_NEAR(spaced->text.spacing, 6.0 / 6 * Mm, 1e-6);
 }
 
+// Texts of fonts under /WinAnsiEncoding read as pdftotext reads them, in the drawing's code page:
+// a character the code page lacks becomes its full-width question mark.
+TEST(PdfPageImport, WinAnsiTextsReadAsPdftotextReadsThem) {
+    const std::string path = ImportFixture("winansi.pdf");
+    print_test::ScratchFolder folder;
+    const print_test::ToolResult run =
+        print_test::RunTool({"/usr/bin/pdftotext", path, folder.Sub("text.txt")}, folder.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string peer = print_test::ReadWholeFile(folder.Sub("text.txt"));
+    struct Expected {
+        const char* utf8;
+        const char* cp932;
+    };
+    const Expected expected[] = {{"45\u00b0 \u00b10.1 5 \u00b5m", "45\x81\x8b \x81\x7d"
+                                                                  "0.1 5 \x81\x48m"},
+                                 {"\u00c4nderung", "\x81\x48nderung"}};
+    const std::vector<ElementRecord> records = PageRecords(path, 1);
+    for (const Expected& e : expected) {
+        EXPECT_NE(peer.find(e.utf8), std::string::npos) << peer;
+        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const ElementRecord& r) {
+            return r.type == ElementType::Text && r.text.string == e.cp932;
+        })) << e.utf8;
+    }
+}
+
 std::vector<const dwg::CDwgLine*> DatabaseLines(const dwg::CDwgDatabase& database) {
     std::vector<const dwg::CDwgLine*> lines;
     for (const dwg::CDwgObject* child : database.GetModelSpaceRecord()->GetChildren()) {

@@ -193,6 +193,10 @@ TEST_F(DrawingProbeTest, TextsAndLayoutsOfCurrentCadProgramsReadAsEzdxfReadsThem
         {"ibm_kanji_2000.dxf",
          {},
          {"10,10 h=3 dir=0 text=\"髙﨑ⅰ\"", "10,27 h=3 dir=0 text=\"髙﨑\""}},
+        // Files of 2010 and later are read by the R12 reader on either road.
+        {"ibm_kanji_2013.dxf",
+         {},
+         {"10,10 h=3 dir=0 text=\"髙﨑ⅰ\"", "10,25.8 h=3 dir=0 text=\"髙﨑\""}},
         {"ibm_kanji_2000.dxf",
          {"--dxf-reader", "r12"},
          {"10,10 h=3 dir=0 text=\"髙﨑ⅰ\"", "10,25.8 h=3 dir=0 text=\"髙﨑\""}},

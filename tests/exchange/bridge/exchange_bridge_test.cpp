@@ -261,7 +261,7 @@ TEST_F(ExchangeBridgeTest, DxfOfConvertedKindsStaysWithTheDatabaseAndKindsLeftOu
 
 // Nothing is left out without a word: an entity of a kind the library does not know is named by
 // the name it was read under, and the entity records a DWG loader passes over (a table, a proxy
-// entity) by their class's name; objects that are no entities are not named.
+// entity, a multileader) by their class's name; objects that are no entities are not named.
 TEST_F(ExchangeBridgeTest, EveryKindLeftOutIsNamedByItsDxfName) {
     exchange::ImportReport report;
     exchange::ImportRequest request =
@@ -276,6 +276,14 @@ TEST_F(ExchangeBridgeTest, EveryKindLeftOutIsNamedByItsDxfName) {
     };
     EXPECT_EQ(named(report.skippedKinds, "ACAD_PROXY_ENTITY"), 1);
     EXPECT_EQ(named(report.skippedKinds, "?"), 0);
+
+    // The DWG form of a multileader has no decoder: the one of this drawing is named.
+    exchange::ImportReport leader;
+    exchange::ImportRequest leaderRequest =
+        Request(exchange::FileTypeDwgImport, DwgData("2000_Leader.dwg"));
+    leaderRequest.report = &leader;
+    ASSERT_EQ(exchange::ImportExchangeFile(leaderRequest), 0);
+    EXPECT_EQ(named(leader.skippedKinds, "MULTILEADER"), 1);
 
     dwg::CDwgDatabase database;
     ASSERT_EQ(database.LoadDwg(DwgData("2000_Line.dwg")), 0);

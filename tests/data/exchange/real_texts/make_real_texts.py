@@ -8,7 +8,8 @@ Each holds a LINE from (0, 0) to (1, 0), the point the other positions are measu
   groups 3 and 1.
 - paper_space_2013.dxf, paper_space_2000.dxf: R2013 and R2000 drawings with a LINE in model space
   and a LINE and a TEXT in the layout "Layout1".
-- ibm_kanji_2000.dxf: an R2000 TEXT "髙﨑ⅰ" and MTEXT "髙﨑" (written as \\U+ escapes).
+- ibm_kanji_2000.dxf, ibm_kanji_2013.dxf: a TEXT "髙﨑ⅰ" and an MTEXT "髙﨑", written as \\U+
+  escapes in R2000 and as UTF-8 in R2013.
 
 Usage: /usr/bin/python3 make_real_texts.py  (in this folder)
 """
@@ -41,7 +42,8 @@ for version in ("R2013", "R2000"):
     layout.add_text("PAPER", dxfattribs={"insert": (5, 5), "height": 2.5})
     document.saveas("paper_space_%s.dxf" % version[1:])
 
-document = new("R2000")
-document.modelspace().add_text("髙﨑ⅰ", dxfattribs={"insert": (10, 10), "height": 3})
-document.modelspace().add_mtext("髙﨑", dxfattribs={"insert": (10, 30), "char_height": 3})
-document.saveas("ibm_kanji_2000.dxf")
+for version in ("R2000", "R2013"):
+    document = new(version)
+    document.modelspace().add_text("髙﨑ⅰ", dxfattribs={"insert": (10, 10), "height": 3})
+    document.modelspace().add_mtext("髙﨑", dxfattribs={"insert": (10, 30), "char_height": 3})
+    document.saveas("ibm_kanji_%s.dxf" % version[1:])

@@ -6,6 +6,8 @@ a Bezier curve, texts in a Type 1 font (one under a "cm" that scales by 2, one s
 array), a text in a Shift-JIS CID font and one in a TrueType font under a "cm" that scales by 1.5.
 Pages 2, 3 and 4 are turned by 90, 180 and 270 degrees and hold one line each.
 one_page.pdf: page 1 alone.
+winansi.pdf: texts of the standard fonts, which reportlab writes under /WinAnsiEncoding, with
+characters above 0x7F: a degree sign, a plus-minus sign and a micro sign.
 
 Usage: make_import_fixtures.py [OUTPUT_FOLDER]   (default: the folder of this script)
 """
@@ -56,6 +58,15 @@ def draw_first_page(pdf):
     pdf.showPage()
 
 
+def write_winansi(path):
+    pdf = canvas.Canvas(path, pagesize=A4, pageCompression=0, invariant=1)
+    pdf.setFont("Helvetica", 12)
+    pdf.drawString(100, 700, "45\u00b0 \u00b10.1 5 \u00b5m")
+    pdf.setFont("Times-Roman", 12)
+    pdf.drawString(100, 650, "\u00c4nderung")
+    pdf.save()
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     os.makedirs(folder, exist_ok=True)
@@ -73,6 +84,7 @@ def main():
                            invariant=1)
     draw_first_page(single)
     single.save()
+    write_winansi(os.path.join(folder, "winansi.pdf"))
 
 
 if __name__ == "__main__":
