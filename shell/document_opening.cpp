@@ -364,8 +364,8 @@ int ChoosePdfPage(const std::string& path, const OpenOptions& options) {
 OpenResult PdfRefused(int result, const std::string& path) {
     if (result == print::PdfOpenUnsupportedStructure) {
         return Refused(settings::OpenFailedText,
-                       std::string(settings::ShellText(settings::PdfObjectsUnreadableText)) +
-                           "\n" + path);
+                       std::string(settings::ShellText(settings::PdfObjectsUnreadableText)) + "\n" +
+                           path);
     }
     const int code = result == print::PdfOpenEncrypted || result == files::NoMemoryError
                          ? result
@@ -532,9 +532,8 @@ OpenResult OpenByRoute(const files::OpenPlan& plan, const model::FontCatalog& fo
 // the program go on.
 OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
                         const OpenOptions& options) {
-    const files::OpenPlan plan = files::PlanOpen(path);
     try {
-        return OpenByRoute(plan, fonts, options);
+        return OpenByRoute(files::PlanOpen(path), fonts, options);
     } catch (const std::bad_alloc&) {
         return Refused(
             settings::OpenFailedText,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "cam/path/path_write_back.h"
 #include "cam/path/tool_path.h"
@@ -320,7 +321,8 @@ int ReadAndPlace(const ImportCommandContext& c, const ImportFileChoice& choice,
     const int32_t first = list.recordCount;
     const DrawingTables tables = TablesOfDrawing();
     int16_t result = exchange::ExchangeDone;
-    {
+    int errorCode = files::ReadFailedError;
+    try {
         const model::WaitCursorScope wait;
         const ReadPlacement placement;
         if (choice.type == ImportGerberType && !dxf) {
@@ -331,11 +333,15 @@ int ReadAndPlace(const ImportCommandContext& c, const ImportFileChoice& choice,
         } else if (dxf) {
             result = ReadDxf(c, choice.path);
         }
+    } catch (const std::bad_alloc&) {
+        // The read is taken back out; the drawing and the program go on.
+        result = exchange::ExchangeFailed;
+        errorCode = files::NoMemoryError;
     }
     if (result != exchange::ExchangeDone) {
         CutBack(c, list, first, tables);
         if (result != exchange::ExchangeCancelled) {
-            model::ActiveDrawingHost().ShowErrorCode(files::ReadFailedError);
+            model::ActiveDrawingHost().ShowErrorCode(errorCode);
         }
         return EndImport(c);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 #include "engine/model/drawing_host.h"
 
@@ -182,14 +183,12 @@ void SaveCurrentMode() {
     state.modeWord = state.savedModeWord;
 }
 
-int CreateDocumentDrawing(DrawingDocument& document) {
+namespace {
+
+// The document's work block and views of its new list; throws std::bad_alloc.
+void StartDocumentDrawing(DrawingDocument& document) {
     DrawingState& s = GlobalDrawingState();
     DrawingHost& host = ActiveDrawingHost();
-    s.document.elementListReady = false;
-    if (CreateElementList(s.document.mainElementList) == nullptr) {
-        host.ShowErrorCode(CreateDrawingError);
-        return 0;
-    }
     s.currentElementList = &s.document.mainElementList;
     DocumentContext& context = document.Context();
     context.commandWorkBlock.assign(CommandWorkBlockBytes, 0);
@@ -201,6 +200,24 @@ int CreateDocumentDrawing(DrawingDocument& document) {
     SaveStateToDocument(&document);
     host.SetCommandButtonsEnabled(SaveCommandId, SaveCommandId, document.IsModified());
     host.RefreshSelectionModeButtons();
+}
+
+} // namespace
+
+int CreateDocumentDrawing(DrawingDocument& document) {
+    DrawingState& s = GlobalDrawingState();
+    s.document.elementListReady = false;
+    if (CreateElementList(s.document.mainElementList) == nullptr) {
+        ActiveDrawingHost().ShowErrorCode(CreateDrawingError);
+        return 0;
+    }
+    try {
+        StartDocumentDrawing(document);
+    } catch (const std::bad_alloc&) {
+        // The document is not made: its list would be left with no owner.
+        DestroyElementList(s.document.mainElementList);
+        throw;
+    }
     return 1;
 }
 

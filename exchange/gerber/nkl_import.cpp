@@ -324,7 +324,12 @@ int16_t ImportNklStream(NklByteSource& source, std::vector<model::ElementRecord>
 }
 
 int16_t ImportNklFile(const std::string& path, std::vector<model::ElementRecord>& lines) {
-    std::unique_ptr<GerberFile> file = GerberFile::Open(path);
+    std::unique_ptr<GerberFile> file;
+    try {
+        file = GerberFile::Open(path);
+    } catch (const std::bad_alloc&) {
+        return NklImportNoMemory;
+    }
     if (file == nullptr) {
         return NklImportFailed;
     }

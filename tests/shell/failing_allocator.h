@@ -1,0 +1,17 @@
+#pragma once
+// The global allocation functions of one test program, replaced so that a test can make the
+// program run out of memory at a chosen allocation: the sanitizers' own allocator ends the
+// program on a failed allocation instead of throwing, so a read's handling of it is otherwise
+// never reached.
+
+#include <cstdint>
+
+namespace test_support {
+
+// The allocation after the next count ones fails with std::bad_alloc (0: the next one), once, as
+// a large request fails while smaller ones still find memory.
+void FailAllocationAfter(int64_t count);
+// Whether the armed failure happened; disarms it when it did not.
+bool EndAllocationFailure();
+
+} // namespace test_support
