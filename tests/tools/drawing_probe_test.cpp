@@ -472,6 +472,26 @@ TEST_F(DrawingProbeTest, ConvertWritesDxfR13ToR2000ThatReadsBack) {
     }
 }
 
+// The bitmap of the sample drawing goes beside an R14 or R2000 file; one that cannot be written
+// there is a warning of a successful conversion.
+TEST_F(DrawingProbeTest, ConvertNamesABitmapThatCouldNotBeWrittenAsAWarning) {
+    const fs::path out = m_folder / "plan.dxf";
+    ProbeRun written = Run(
+        {"convert", Fixture("sample_drawing.vkt").string(), out.string(), "--dxf-version", "R14"});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.err, "");
+    EXPECT_TRUE(fs::is_regular_file(m_folder / "plan_0001.BMP"));
+
+    const fs::path blocked = m_folder / "blocked.dxf";
+    fs::create_directory(m_folder / "blocked_0001.BMP");
+    ProbeRun warned = Run({"convert", Fixture("sample_drawing.vkt").string(), blocked.string(),
+                           "--dxf-version", "R2000"});
+    ASSERT_EQ(warned.status, 0) << warned.err;
+    EXPECT_EQ(warned.err, "warning: the bitmap file \"" + (m_folder / "blocked_0001.BMP").string() +
+                              "\" could not be written\n");
+    EXPECT_TRUE(ReadText(blocked).ends_with("EOF\r\n"));
+}
+
 TEST_F(DrawingProbeTest, ConvertWritesAnNcProgramThatTheViewerReads) {
     fs::path out = m_folder / "plan.nc";
     ProbeRun convert = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string()});
