@@ -171,4 +171,20 @@ int CDwgRasterVariables::WriteDxf(CDxfStream& stream) {
         .Result();
 }
 
+// The length group counts the written bytes, the data held padded to whole lines, never a
+// length the object merely states.
+int CDwgOle2Frame::WriteDxf(CDxfStream& stream) {
+    constexpr size_t LineBytes = 64;
+    const size_t padded = (data.size() + LineBytes - 1) / LineBytes * LineBytes;
+    DxfRecordWriter w(stream);
+    return w.EntityHead(*this, "OLEFRAME")
+        .Text(100, "AcDbOleFrame")
+        .Int(70, flags)
+        .Int(90, static_cast<int32_t>(padded))
+        .Then([&] { return stream.WriteBinaryGroupsPadded(data, static_cast<int>(LineBytes)); })
+        .Text(1, "OLE")
+        .XData(*this)
+        .Result();
+}
+
 } // namespace dwg

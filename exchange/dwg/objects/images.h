@@ -99,6 +99,8 @@ public:
     CDwgOle2Frame();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // An R13 OLE frame ("OLEFRAME") of the data bytes held, padded to whole lines of 64.
+    int WriteDxf(CDxfStream& stream) override;
 
     int16_t flags = 0;
     int16_t mode = 0;

@@ -162,6 +162,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     // R2000 records leave the edge flags out when hasNoFlags is 1, and corner 1's z when

@@ -109,6 +109,20 @@ int CDwgPoint::WriteDxf(CDxfStream& stream) {
     return w.Extrusion(extrusion).XData(*this).Result();
 }
 
+// The edge flags are written also when all edges are visible (0).
+int CDwg3dFace::WriteDxf(CDxfStream& stream) {
+    DxfRecordWriter w(stream);
+    return w.EntityHead(*this, "3DFACE")
+        .Text(100, "AcDbFace")
+        .Point(10, corners[0])
+        .Point(11, corners[1])
+        .Point(12, corners[2])
+        .Point(13, corners[3])
+        .Int(70, invisibleEdges)
+        .XData(*this)
+        .Result();
+}
+
 int CDwgEllipse::WriteDxf(CDxfStream& stream) {
     DxfRecordWriter w(stream);
     return w.EntityHead(*this, "ELLIPSE")

@@ -156,6 +156,32 @@ TEST(EntityDxfWriters, LinesAndCurves) {
     EXPECT_EQ(First(Written(point, R14), 50), "180.0");
 }
 
+// The edge flags stand also when every edge is visible.
+TEST(EntityDxfWriters, FaceCornersAndEdgeFlags) {
+    dwg::CDwg3dFace face;
+    face.corners[1] = {1.0, 0.0, 0.0};
+    face.corners[2] = {1.0, 1.0, 2.5};
+    face.corners[3] = {0.0, 1.0, 0.0};
+    for (const int16_t edges : {0, 5}) {
+        face.invisibleEdges = edges;
+        const DxfGroups groups = Written(face, R13);
+        EXPECT_EQ(RecordTypes(groups), std::vector<std::string>{"3DFACE"});
+        EXPECT_EQ(Subclass(groups, "AcDbFace"), (DxfGroups{{10, "0.0"},
+                                                           {20, "0.0"},
+                                                           {30, "0.0"},
+                                                           {11, "1.0"},
+                                                           {21, "0.0"},
+                                                           {31, "0.0"},
+                                                           {12, "1.0"},
+                                                           {22, "1.0"},
+                                                           {32, "2.5"},
+                                                           {13, "0.0"},
+                                                           {23, "1.0"},
+                                                           {33, "0.0"},
+                                                           {70, "     " + std::to_string(edges)}}));
+    }
+}
+
 TEST(EntityDxfWriters, ModelerTextLines) {
     struct Case {
         std::string text;

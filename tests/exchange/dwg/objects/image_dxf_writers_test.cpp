@@ -117,4 +117,39 @@ TEST(ImageDxfWriters, ABitmapThatCannotBeWrittenIsAWarningAndTheImageIsComplete)
     EXPECT_FALSE(std::filesystem::exists(TestFilePath("up.BMP")));
 }
 
+// The length group counts whole lines of 64 bytes, the last one padded with "00"; no data, no
+// line. A length the frame merely states (here 4000) is not written.
+TEST(ImageDxfWriters, OleFrameDataInWholeLines) {
+    struct Case {
+        size_t bytes;
+        const char* length;
+        size_t lines;
+        size_t lastDataBytes;
+    };
+    const Case cases[] = {{100, "   128", 2, 36}, {128, "   128", 2, 64}, {0, "     0", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        dwg::CDwgOle2Frame frame;
+        frame.flags = 2;
+        frame.dataLength = 4000;
+        frame.data.assign(c.bytes, 0xAB);
+        const DxfGroups groups = Written(frame, R13);
+        EXPECT_EQ(RecordTypes(groups), std::vector<std::string>{"OLEFRAME"});
+        const DxfGroups ole = Subclass(groups, "AcDbOleFrame");
+        ASSERT_EQ(ole.size(), 3 + c.lines);
+        EXPECT_EQ(ole.front(), (std::pair<int, std::string>{70, "     2"}));
+        EXPECT_EQ(ole[1], (std::pair<int, std::string>{90, c.length}));
+        EXPECT_EQ(ole.back(), (std::pair<int, std::string>{1, "OLE"}));
+        const std::vector<std::string> lines = Values(groups, 310);
+        ASSERT_EQ(lines.size(), c.lines);
+        if (c.lines > 0) {
+            std::string last;
+            for (size_t i = 0; i < 64; ++i) {
+                last += i < c.lastDataBytes ? "AB" : "00";
+            }
+            EXPECT_EQ(lines.back(), last);
+        }
+    }
+}
+
 } // namespace
