@@ -8,6 +8,9 @@
 #include "exchange/dwg/objects/polylines.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
 
 namespace dwg {
 namespace {
@@ -149,16 +152,91 @@ int CDwgPolyline3d::WriteDxf(CDxfStream& stream) {
     return w.Result();
 }
 
+namespace {
+
+// A VERTEX of a point and its flags (unless 0), which tell the vertex kinds apart on reading.
+int WritePointVertex(CDxfStream& stream, CDwgVertexPoint& vertex, std::string_view marker) {
+    DxfRecordWriter w(stream);
+    w.EntityHead(vertex, "VERTEX")
+        .Text(100, "AcDbVertex")
+        .Text(100, marker)
+        .Point(10, vertex.point);
+    if (vertex.flags != 0) {
+        w.Int(70, vertex.flags);
+    }
+    return w.XData(vertex).Result();
+}
+
+// The groups of the pairs whose value is not 0.
+void WriteUnlessZero(DxfRecordWriter& w, std::initializer_list<std::pair<int, int16_t>> groups) {
+    for (const auto& [code, value] : groups) {
+        if (value != 0) {
+            w.Int(code, value);
+        }
+    }
+}
+
+// The closing steps of a mesh header: its extended data, then the vertices and SEQEND it owns
+// when its list names them.
+int FinishMeshHeader(DxfRecordWriter& w, CDxfStream& stream, CDwgPolylineHeader& header) {
+    w.XData(header);
+    if (HasValidVertexList(header.vertexHandles)) {
+        w.Then([&] { return WriteChildren(stream, header); });
+    }
+    return w.Result();
+}
+
+} // namespace
+
 int CDwgVertex3d::WriteDxf(CDxfStream& stream) {
+    return WritePointVertex(stream, *this, "AcDb3dPolylineVertex");
+}
+
+int CDwgVertexMesh::WriteDxf(CDxfStream& stream) {
+    return WritePointVertex(stream, *this, "AcDbPolygonMeshVertex");
+}
+
+int CDwgVertexPface::WriteDxf(CDxfStream& stream) {
+    return WritePointVertex(stream, *this, "AcDbPolyFaceMeshVertex");
+}
+
+// A face record has no point of its own; an index of 0 is no corner.
+int CDwgVertexPfaceFace::WriteDxf(CDxfStream& stream) {
     DxfRecordWriter w(stream);
     w.EntityHead(*this, "VERTEX")
         .Text(100, "AcDbVertex")
         .Text(100, "AcDb3dPolylineVertex")
-        .Point(10, point);
-    if (flags != 0) {
-        w.Int(70, flags);
-    }
+        .Int(70, 128);
+    WriteUnlessZero(
+        w,
+        {{71, vertexIndex[0]}, {72, vertexIndex[1]}, {73, vertexIndex[2]}, {74, vertexIndex[3]}});
     return w.XData(*this).Result();
+}
+
+int CDwgPolylineMesh::WriteDxf(CDxfStream& stream) {
+    DxfRecordWriter w(stream);
+    w.EntityHead(*this, "POLYLINE")
+        .Text(100, "AcDbPolygonMesh")
+        .Int(66, 1)
+        .Point(10, 0.0, 0.0, 0.0);
+    WriteUnlessZero(w, {{70, flags},
+                        {71, mVertexCount},
+                        {72, nVertexCount},
+                        {73, mDensity},
+                        {74, nDensity},
+                        {75, curveType}});
+    return FinishMeshHeader(w, stream, *this);
+}
+
+int CDwgPolylinePface::WriteDxf(CDxfStream& stream) {
+    DxfRecordWriter w(stream);
+    w.EntityHead(*this, "POLYLINE")
+        .Text(100, "AcDbPolyFaceMesh")
+        .Int(66, 1)
+        .Point(10, 0.0, 0.0, 0.0)
+        .Int(70, 64);
+    WriteUnlessZero(w, {{71, vertexCount}, {72, faceCount}});
+    return FinishMeshHeader(w, stream, *this);
 }
 
 namespace {

@@ -74,6 +74,8 @@ public:
     CDwgPolylinePface();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // The POLYLINE record, then its vertices, face records and SEQEND.
+    int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     int16_t vertexCount = 0;
@@ -85,6 +87,8 @@ public:
     CDwgPolylineMesh();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // The POLYLINE record, then its vertices and SEQEND.
+    int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     int16_t flags = 0;
@@ -131,11 +135,13 @@ public:
 class CDwgVertexMesh : public CDwgVertexPoint {
 public:
     CDwgVertexMesh();
+    int WriteDxf(CDxfStream& stream) override;
 };
 
 class CDwgVertexPface : public CDwgVertexPoint {
 public:
     CDwgVertexPface();
+    int WriteDxf(CDxfStream& stream) override;
 };
 
 class CDwgVertexPfaceFace : public CDwgObject {
@@ -143,6 +149,7 @@ public:
     CDwgVertexPfaceFace();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
 
     int16_t vertexIndex[4] = {0, 0, 0, 0};
 };

@@ -156,6 +156,46 @@ TEST(EntityDxfWriters, LinesAndCurves) {
     EXPECT_EQ(First(Written(point, R14), 50), "180.0");
 }
 
+// Counts of 0 are left out, the polyface mark is always there, a face record writes the corners
+// it has and no point, and a header whose list does not name its vertices stands alone.
+TEST(EntityDxfWriters, MeshesAndTheirVertices) {
+    dwg::CDwgPolylineMesh mesh;
+    EXPECT_EQ(Subclass(Written(mesh, R14), "AcDbPolygonMesh"),
+              (DxfGroups{{66, "     1"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}}));
+    mesh.flags = 16;
+    mesh.mVertexCount = 3;
+    mesh.nDensity = 2;
+    EXPECT_EQ(Values(Written(mesh, R14), 70), std::vector<std::string>{"    16"});
+    EXPECT_EQ(Values(Written(mesh, R14), 71), std::vector<std::string>{"     3"});
+    EXPECT_EQ(Values(Written(mesh, R14), 74), std::vector<std::string>{"     2"});
+    EXPECT_FALSE(HasCode(Written(mesh, R14), 72));
+
+    dwg::CDwgPolylinePface face;
+    face.vertexCount = 4;
+    face.vertexHandles.AppendCopy(dwg::CDwgHandle(dwg::HandleCodeSoftPointer));
+    face.vertexHandles.AppendCopy(dwg::CDwgHandle(dwg::HandleCodeSoftPointer));
+    const DxfGroups alone = Written(face, R2000);
+    EXPECT_EQ(RecordTypes(alone), std::vector<std::string>{"POLYLINE"});
+    EXPECT_EQ(Values(alone, 70), std::vector<std::string>{"    64"});
+    EXPECT_EQ(Values(alone, 71), std::vector<std::string>{"     4"});
+    EXPECT_FALSE(HasCode(alone, 72));
+
+    dwg::CDwgVertexPfaceFace record;
+    record.vertexIndex[0] = 1;
+    record.vertexIndex[1] = 2;
+    record.vertexIndex[2] = -3;
+    EXPECT_EQ(Subclass(Written(record, R13), "AcDb3dPolylineVertex"),
+              (DxfGroups{{70, "   128"}, {71, "     1"}, {72, "     2"}, {73, "    -3"}}));
+    dwg::CDwgVertexPface corner;
+    corner.flags = 192;
+    corner.point = {1.0, 2.0, 3.0};
+    EXPECT_EQ(Subclass(Written(corner, R13), "AcDbPolyFaceMeshVertex"),
+              (DxfGroups{{10, "1.0"}, {20, "2.0"}, {30, "3.0"}, {70, "   192"}}));
+    dwg::CDwgVertexMesh point;
+    EXPECT_EQ(Subclass(Written(point, R13), "AcDbPolygonMeshVertex"),
+              (DxfGroups{{10, "0.0"}, {20, "0.0"}, {30, "0.0"}}));
+}
+
 // The edge flags stand also when every edge is visible.
 TEST(EntityDxfWriters, FaceCornersAndEdgeFlags) {
     dwg::CDwg3dFace face;
