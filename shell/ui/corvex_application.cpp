@@ -75,6 +75,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/new_drawing_commands.h"
 #include "shell/ui/print_windows.h"
+#include "shell/ui/program_icon.h"
 #include "shell/ui/progress_adapters.h"
 #include "shell/ui/prompt_bar_widget.h"
 #include "shell/ui/symbol_commands.h"
@@ -275,6 +276,7 @@ bool CorvexApplication::RunStep(StartupStep step) {
         m_splash.SetSplashFlag(m_commandLine.showSplash);
         return true;
     case StartupStep::CreateMainFrame:
+        ApplyProgramIcon(m_options.folders);
         m_window = std::make_unique<MainWindow>([this](int id) { RunCommand(id); });
         m_window->SetCloseHandler([this] { return PrepareCloseAll(); });
         CreateToolBarHost();
