@@ -78,6 +78,8 @@ fs::path SuggestedPath(const Document& document, SaveKind kind, const std::strin
 struct Target {
     fs::path path;
     bool chosen = false; // the save dialog was shown and confirmed
+    // A DXF file's version: R14 when an export's bare name took the dialog's type, else 2000.
+    int dxfTypeId = exchange::FileTypeDxf2000Export;
 };
 
 // The file a save goes to: the document's own for a plain save of a named document, else the
@@ -110,9 +112,14 @@ std::optional<Target> ChooseTarget(Document& document, SaveKind kind, const std:
         questions.ShowError(Text(settings::InvalidSaveNameText), name);
         return std::nullopt;
     }
-    if (files::GetFileExtension(name).empty()) {
-        *chosen += kind == SaveKind::Export ? ".DXF" : ".VKT";
+    if (!files::GetFileExtension(name).empty()) {
+        return Target{*chosen, true};
     }
+    if (kind == SaveKind::Export) {
+        *chosen += ".DXF";
+        return Target{*chosen, true, exchange::FileTypeDxfR14Export};
+    }
+    *chosen += ".VKT";
     return Target{*chosen, true};
 }
 
@@ -146,13 +153,34 @@ void KeepOwnLock(Document& document, const std::string& own) {
     }
 }
 
-// A DWG of release 2000 through the exchange bridge, with the DXF settings of the save.
-int16_t ExportDwg(const fs::path& writeName, const fs::path& target, bool displayedDataOnly,
-                  const SaveSettings& settings) {
+enum class BackupRoad {
+    None,   // no backup is kept
+    Rename, // the drawing goes to a temporary name that then takes the target's place
+    // The target has several names, which all see the new content: it is rewritten in place,
+    // its previous content copied aside first.
+    Copy,
+    Drop, // no temporary name was free: written in place, and the old backup no longer fits
+};
+
+struct SavePlan {
+    Writer writer = Writer::None;
+    fs::path target;
+    fs::path writeName; // the target, or its temporary name on the rename road
+    fs::path placed;    // the file the backup replaces: a link's end, not the link
+    BackupRoad backup = BackupRoad::None;
+    bool displayedDataOnly = false;
+    int dxfTypeId = exchange::FileTypeDxf2000Export;
+};
+
+// A DWG or DXF file of the export id through the exchange bridge's drawing database, with the
+// DXF settings of the save; what the user should know of the written file joins warning.
+int16_t ExportThroughDatabase(int typeId, const fs::path& writeName, const fs::path& target,
+                              bool displayedDataOnly, const SaveSettings& settings,
+                              std::string& warning) {
     exchange::ExportRequest request;
     request.path = writeName.string();
     request.outputName = target.filename().string();
-    request.typeId = exchange::FileTypeDwg2000Export;
+    request.typeId = typeId;
     request.layerMask = displayedDataOnly ? model::LayerShown : model::LayerThirdFlag;
     request.displayedOnly = displayedDataOnly ? 1 : 0;
     request.textOption = settings.dxfText;
@@ -161,25 +189,31 @@ int16_t ExportDwg(const fs::path& writeName, const fs::path& target, bool displa
     request.options.dxfsave8Mode = settings.dxf.keepSingleByte ? 1 : 0;
     request.options.dxfsavemwMode = settings.dxf.narrowTextWidth ? 1 : 0;
     request.options.realDigits = static_cast<int16_t>(settings.dxf.figure);
-    return exchange::ExportDrawingFile(request);
+    std::vector<std::string> warnings;
+    request.warnings = &warnings;
+    const int16_t result = exchange::ExportDrawingFile(request);
+    for (const std::string& text : warnings) {
+        warning += (warning.empty() ? "" : "\n") + text;
+    }
+    return result;
 }
 
 // files::DrawingWritten, or the error code of the failure: the disk-full code where the writer
 // could tell, else the write-error code.
 // warning gets what the user should know of a file that was written: the elements an NC program
-// left out.
-int16_t Write(Writer writer, const fs::path& writeName, const fs::path& target, Document& document,
-              bool displayedDataOnly, const SaveSettings& settings, std::string& warning) {
+// left out, the bitmap files a DXF file could not get beside it.
+int16_t Write(const SavePlan& plan, Document& document, const SaveSettings& settings,
+              std::string& warning) {
+    const Writer writer = plan.writer;
+    const fs::path& writeName = plan.writeName;
+    const bool displayedDataOnly = plan.displayedDataOnly;
     // The writers refresh the header's layer and pen bits, which go back with the state.
     model::DocumentStateScope scope(&document);
     bool written = false;
-    if (writer == Writer::Dxf) {
-        const uint16_t mask = displayedDataOnly ? model::LayerShown : model::LayerThirdFlag;
-        written = exchange::WriteDxfR12(writeName.string(), mask, displayedDataOnly,
-                                        settings.dxfText, settings.dxf) == exchange::DxfWriteDone;
-    } else if (writer == Writer::Dwg) {
-        written =
-            ExportDwg(writeName, target, displayedDataOnly, settings) == exchange::ExchangeDone;
+    if (writer == Writer::Dxf || writer == Writer::Dwg) {
+        const int typeId = writer == Writer::Dxf ? plan.dxfTypeId : exchange::FileTypeDwg2000Export;
+        written = ExportThroughDatabase(typeId, writeName, plan.target, displayedDataOnly, settings,
+                                        warning) == exchange::ExchangeDone;
     } else if (writer == Writer::Nc) {
         cam::LeftOutElements leftOut;
         written =
@@ -187,8 +221,8 @@ int16_t Write(Writer writer, const fs::path& writeName, const fs::path& target, 
                               &leftOut) == cam::NcExportDone;
         warning = leftOut.Warning();
     } else {
-        const int16_t result =
-            files::WriteDrawingWithPreview(writeName, target, displayedDataOnly, document.Cam());
+        const int16_t result = files::WriteDrawingWithPreview(writeName, plan.target,
+                                                              displayedDataOnly, document.Cam());
         if (result == files::DrawingDiskFull || result == files::PreviewNotMade) {
             return files::DrawingDiskFull;
         }
@@ -268,24 +302,6 @@ std::string WriteErrorMessage(int16_t code) {
     return std::string(settings::DialogText(settings::ErrorCodeTextId(code)));
 }
 
-enum class BackupRoad {
-    None,   // no backup is kept
-    Rename, // the drawing goes to a temporary name that then takes the target's place
-    // The target has several names, which all see the new content: it is rewritten in place,
-    // its previous content copied aside first.
-    Copy,
-    Drop, // no temporary name was free: written in place, and the old backup no longer fits
-};
-
-struct SavePlan {
-    Writer writer = Writer::None;
-    fs::path target;
-    fs::path writeName; // the target, or its temporary name on the rename road
-    fs::path placed;    // the file the backup replaces: a link's end, not the link
-    BackupRoad backup = BackupRoad::None;
-    bool displayedDataOnly = false;
-};
-
 // The foreign-writer tests, with the document's own lock given up; false (the lock taken again)
 // when the target may not be written.
 bool ClaimTarget(Document& document, const std::string& own, const fs::path& target,
@@ -324,8 +340,7 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
         }
     }
     std::string warning;
-    const int16_t written = Write(plan.writer, plan.writeName, plan.target, document,
-                                  plan.displayedDataOnly, settings, warning);
+    const int16_t written = Write(plan, document, settings, warning);
     if (written != files::DrawingWritten) {
         // When the failed writer cut the target short, the held copy is all that is left of the
         // previous content: it stays, as the backup (or under its hidden name when even that
@@ -375,6 +390,7 @@ std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQu
     plan.target = target.path;
     plan.writeName = target.path;
     plan.displayedDataOnly = target.chosen && settings.displayedDataOnly;
+    plan.dxfTypeId = target.dxfTypeId;
     if (plan.writer == Writer::None) {
         questions.ShowMessage(Text(settings::CannotSaveFormatText));
         return std::nullopt;

@@ -1,9 +1,9 @@
 #pragma once
 // Saving a document and the question asked before a modified document closes. Drawings are
-// written through the file subsystem's writer with their preview icons, or as DXF release 12; an
-// export may write an NC program instead. A save never writes over a file another document or
-// program holds, never loses the file it replaces, and after a save the document takes the title
-// and the lock of its new file.
+// written through the file subsystem's writer with their preview icons, or as DXF files through
+// the exchange bridge; an export may write a DWG file or an NC program instead. A save never writes
+// over a file another document or program holds, never loses the file it replaces, and after a save
+// the document takes the title and the lock of its new file.
 
 #include <filesystem>
 #include <functional>
@@ -80,13 +80,15 @@ struct SaveSettings {
 // The document's state must be in its block: the caller saves the active context before and
 // loads it after. The target is the document's own file for a plain save of a named document,
 // else the user's choice; a typed name is checked, and one without extension gets "VKT" ("DXF"
-// for an export). Native drawings (".vkt") and DXF files are written (an export also writes an
-// NC program for ".dat"); other types are refused with a message. An existing target is asked
-// about, refused when read-only or held by another program or document, written through a
-// temporary name and replaced only once the new file is complete, its previous content kept as
-// the "~" backup when [SaveOption] "Backup" is on; the memo and CAM settings of the previous
-// file follow a drawing to its new name. After a save the document owns and locks its new file;
-// after any failure it keeps its file, its lock and its modified flag. True when the file was
+// for an export). Native drawings (".vkt") and DXF files are written: DXF 2000, or DXF R14 when
+// an export's name took the extension of the dialog's type (an export also writes a DWG 2000
+// file for ".dwg" and an NC program for ".dat"); other types are refused with a message. The
+// warnings of a written DXF or DWG file (bitmaps not written beside it) are shown after it. An
+// existing target is asked about, refused when read-only or held by another program or document,
+// written through a temporary name and replaced only once the new file is complete, its previous
+// content kept as the "~" backup when [SaveOption] "Backup" is on; the memo and CAM settings of the
+// previous file follow a drawing to its new name. After a save the document owns and locks its new
+// file; after any failure it keeps its file, its lock and its modified flag. True when the file was
 // written. Save and Save As of a symbol document take the settings' symbol road instead.
 bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& questions,
                   const SaveSettings& settings);

@@ -143,6 +143,10 @@ int WriteBeside(dwg::CDwgDatabase& database, const ExportRequest& request) {
         std::remove(sibling.path.c_str());
         return ExchangeFailed;
     }
+    if (request.warnings != nullptr) {
+        request.warnings->insert(request.warnings->end(), database.writeWarnings.begin(),
+                                 database.writeWarnings.end());
+    }
     return ExchangeDone;
 }
 

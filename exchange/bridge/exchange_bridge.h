@@ -178,6 +178,9 @@ struct ExportRequest {
     ExchangeOptions options;
     std::string outputName;
     ExchangeModules* modules = nullptr;
+    // When given, a DWG or DXF R13 to R2000 export that succeeded adds what the user should know
+    // of the written file (bitmap files that could not be written beside it), one text each.
+    std::vector<std::string>* warnings = nullptr;
 };
 
 // The DWG and DXF R13 to R2000 writers' result for 12005 to 12010 (drawing_export.h), the

@@ -19,6 +19,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/run_program.h"
 #include "tests/support/small_disk.h"
+#include "tests/support/test_paths.h"
 
 namespace shell {
 namespace {
@@ -120,9 +121,9 @@ TEST_F(DocumentSavingTest, TypedNamesAreCheckedAndTakeTheExtensionOfTheirCommand
     };
     const Case cases[] = {
         {SaveKind::SaveAs, "plan", "plan.VKT", 0, nullptr},
-        {SaveKind::SaveAs, "drawing.dxf", "drawing.dxf", 0, "AC1009"},
-        {SaveKind::Export, "export", "export.DXF", 0, "AC1009"},
-        {SaveKind::Export, "out.dxf", "out.dxf", 0, "AC1009"},
+        {SaveKind::SaveAs, "drawing.dxf", "drawing.dxf", 0, "AC1015"},
+        {SaveKind::Export, "export", "export.DXF", 0, "AC1014"},
+        {SaveKind::Export, "out.dxf", "out.dxf", 0, "AC1015"},
         {SaveKind::SaveAs, "a>b", nullptr, settings::InvalidSaveNameText, nullptr},
         {SaveKind::Export, "plan.txt", nullptr, settings::InvalidSaveNameText, nullptr},
         {SaveKind::SaveAs, "plan.jww", nullptr, settings::CannotSaveFormatText, nullptr},
@@ -140,7 +141,9 @@ TEST_F(DocumentSavingTest, TypedNamesAreCheckedAndTakeTheExtensionOfTheirCommand
             EXPECT_EQ(document->Path(),
                       c.kind == SaveKind::Export ? fs::path() : m_folder / c.written);
             if (c.version != nullptr) {
-                EXPECT_NE(ReadText(m_folder / c.written).find(c.version), std::string::npos);
+                EXPECT_NE(ReadText(m_folder / c.written)
+                              .find(std::string("$ACADVER\r\n  1\r\n") + c.version),
+                          std::string::npos);
             }
             EXPECT_TRUE(questions.m_messages.empty());
         } else {
@@ -193,6 +196,37 @@ TEST_F(DocumentSavingTest, DxfFromSaveAsAndExportPassesTheEzdxfAudit) {
         EXPECT_EQ(run.out, "0 5\n");
         files::UnlockDocumentFile(document->Context().block.state);
     }
+}
+
+// A bitmap file that cannot be written beside an exported DXF file is named in a message once the
+// complete file is in place; the plain save of a DXF document writes DXF 2000 again.
+TEST_F(DocumentSavingTest, ABitmapNotWrittenBesideTheDxfFileIsShownAfterTheExport) {
+    const fs::path source = m_folder / "sample.vkt";
+    fs::copy_file(fs::path(test_support::TestDataFolder()) / "engine/files/sample_drawing.vkt",
+                  source);
+    std::unique_ptr<Document> document = Opened(source);
+    ASSERT_NE(document, nullptr);
+    files::UnlockDocumentFile(document->Context().block.state);
+    fs::create_directory(m_folder / "export_0001.BMP");
+    m_questions.m_paths = {m_folder / "export"};
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
+    ASSERT_EQ(m_questions.m_messages.size(), 1U);
+    EXPECT_NE(m_questions.m_messages[0].find("export_0001.BMP"), std::string::npos)
+        << m_questions.m_messages[0];
+    const std::string written = ReadText(m_folder / "export.DXF");
+    EXPECT_NE(written.find("$ACADVER\r\n  1\r\nAC1014"), std::string::npos);
+    EXPECT_NE(written.find("\r\nIMAGE\r\n"), std::string::npos);
+    EXPECT_TRUE(written.ends_with("EOF\r\n"));
+
+    m_questions.m_paths = {m_folder / "plan.dxf"};
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::SaveAs, m_questions, m_settings));
+    EXPECT_EQ(m_questions.m_messages.size(), 1U) << "the bitmap went beside plan.dxf";
+    EXPECT_TRUE(fs::is_regular_file(m_folder / "plan_0001.BMP"));
+    fs::remove(m_folder / "plan.dxf");
+    document->SetModified();
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
+    EXPECT_NE(ReadText(m_folder / "plan.dxf").find("$ACADVER\r\n  1\r\nAC1015"), std::string::npos);
+    files::UnlockDocumentFile(document->Context().block.state);
 }
 
 TEST_F(DocumentSavingTest, TheOverwriteQuestionFollowsTheCommandAndUpsavecm) {

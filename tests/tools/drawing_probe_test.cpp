@@ -472,6 +472,96 @@ TEST_F(DrawingProbeTest, ConvertWritesDxfR13ToR2000ThatReadsBack) {
     }
 }
 
+// The named fields of a dump's element line, "key=value" joined by blanks; an empty text when
+// the line is no element line. Texts (with blanks) come last and are left out.
+std::string ElementFields(const std::string& line, const std::vector<std::string>& keys) {
+    if (!line.starts_with("e ")) {
+        return "";
+    }
+    std::string fields;
+    for (const std::string& key : keys) {
+        const size_t at = line.find(" " + key + "=");
+        if (at == std::string::npos) {
+            return "";
+        }
+        const size_t start = at + key.size() + 2;
+        fields += key + "=" + line.substr(start, line.find(' ', start) - start) + " ";
+    }
+    return fields;
+}
+
+// The places of the lines, arcs and texts of a dump, in its order.
+std::vector<std::string> Placements(const std::string& dump) {
+    const std::vector<std::string> line = {"type", "x1", "y1", "x2", "y2", "pitch"};
+    const std::vector<std::string> arc = {"type", "cx", "cy", "a", "b", "start", "sweep", "rot"};
+    const std::vector<std::string> text = {"type", "x", "y", "h", "dir", "slant"};
+    std::vector<std::string> placements;
+    for (const std::string& entry : Lines(dump)) {
+        for (const auto* keys : {&line, &arc, &text}) {
+            const std::string fields = ElementFields(entry, *keys);
+            if (!fields.empty() &&
+                fields.starts_with("type=" + std::string(keys == &line  ? "1"
+                                                         : keys == &arc ? "2"
+                                                                        : "3"))) {
+                placements.push_back(fields);
+            }
+        }
+    }
+    return placements;
+}
+
+// Each DXF version read back through the open gives the sample drawing's lines, arcs, ellipse
+// and texts at their places again, and the outside reader's audit finds nothing to repair in it
+// beyond the owners R13 and R14 do not write.
+TEST_F(DrawingProbeTest, DxfExportsOfTheSampleDrawingReadBackAndPassTheOutsideAudit) {
+    ProbeRun original = Run({"dump", Fixture("sample_drawing.vkt").string()});
+    ASSERT_EQ(original.status, 0) << original.err;
+    const std::vector<std::string> expected = Placements(original.out);
+    ASSERT_EQ(expected.size(), 6U) << original.out;
+    const fs::path script =
+        fs::path(test_support::TestDataFolder()) / "exchange" / "bridge" / "summarise_dxf.py";
+    for (const std::string version : {"R13", "R14", "R2000"}) {
+        const fs::path out = m_folder / ("sample" + version + ".dxf");
+        ProbeRun convert = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string(),
+                                "--dxf-version", version});
+        ASSERT_EQ(convert.status, 0) << convert.err;
+        ProbeRun dump = Run({"dump", out.string()});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        EXPECT_EQ(Placements(dump.out), expected) << version << "\n" << dump.out;
+        ProbeRun audit = RunProgram("/usr/bin/python3", {script.string(), out.string()});
+        ASSERT_EQ(audit.status, 0) << audit.err;
+        EXPECT_TRUE(
+            audit.out.starts_with(version == "R2000" ? "errors 0\nfixes 0\n" : "errors 0\n"))
+            << version << "\n"
+            << audit.out.substr(0, 2000);
+        EXPECT_EQ(audit.out.find(" False"), std::string::npos) << version;
+        EXPECT_EQ(audit.out.find("Deleted"), std::string::npos) << version;
+        EXPECT_EQ(audit.out.find("\nIMAGE True 200,10 ") == std::string::npos, version == "R13")
+            << version << "\n"
+            << audit.out.substr(audit.out.find("\nLINE"));
+    }
+}
+
+// The bitmap of the sample drawing goes beside an R14 or R2000 file; one that cannot be written
+// there is a warning of a successful conversion.
+TEST_F(DrawingProbeTest, ConvertNamesABitmapThatCouldNotBeWrittenAsAWarning) {
+    const fs::path out = m_folder / "plan.dxf";
+    ProbeRun written = Run(
+        {"convert", Fixture("sample_drawing.vkt").string(), out.string(), "--dxf-version", "R14"});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.err, "");
+    EXPECT_TRUE(fs::is_regular_file(m_folder / "plan_0001.BMP"));
+
+    const fs::path blocked = m_folder / "blocked.dxf";
+    fs::create_directory(m_folder / "blocked_0001.BMP");
+    ProbeRun warned = Run({"convert", Fixture("sample_drawing.vkt").string(), blocked.string(),
+                           "--dxf-version", "R2000"});
+    ASSERT_EQ(warned.status, 0) << warned.err;
+    EXPECT_EQ(warned.err, "warning: the bitmap file \"" + (m_folder / "blocked_0001.BMP").string() +
+                              "\" could not be written\n");
+    EXPECT_TRUE(ReadText(blocked).ends_with("EOF\r\n"));
+}
+
 TEST_F(DrawingProbeTest, ConvertWritesAnNcProgramThatTheViewerReads) {
     fs::path out = m_folder / "plan.nc";
     ProbeRun convert = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string()});

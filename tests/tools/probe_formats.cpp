@@ -222,8 +222,8 @@ int DxfExportId(const ProbeOptions& options) {
 
 // As the export saves all data as DXF R12: every layer and pen, texts as drawn, the save options
 // at their defaults and the dash table of the attribute settings; R13, R14 and R2000 through the
-// drawing database with the same settings. A failed write
-// reports the save error.
+// drawing database with the same settings, each warning of the export named on stderr. A failed
+// write reports the save error.
 int WriteDxfDrawing(ProbeSession&, const std::filesystem::path& out, const std::filesystem::path&,
                     const ProbeOptions& options) {
     const int exportId = DxfExportId(options);
@@ -240,9 +240,15 @@ int WriteDxfDrawing(ProbeSession&, const std::filesystem::path& out, const std::
         request.r12Settings = settings;
         request.options = exchange::ExchangeOptionsFrom(
             settings::SaveOptions{}, commands::ProgramAttributePresets().vectorDivision);
-        return exchange::ExportDrawingFile(request) == exchange::ExchangeDone
-                   ? 0
-                   : files::WriteFailedError;
+        std::vector<std::string> warnings;
+        request.warnings = &warnings;
+        if (exchange::ExportDrawingFile(request) != exchange::ExchangeDone) {
+            return files::WriteFailedError;
+        }
+        for (const std::string& warning : warnings) {
+            std::cerr << "warning: " << warning << "\n";
+        }
+        return 0;
     }
     int16_t result = exchange::WriteDxfR12(out.string(), model::LayerThirdFlag, false,
                                            exchange::DxfTextOption::AsDrawn, settings);

@@ -3,6 +3,7 @@
 // and the multiline style.
 
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/dxf_record_writer.h"
 #include "exchange/dwg/objects/layouts.h"
@@ -14,15 +15,36 @@
 namespace dwg {
 namespace {
 
+// The first output version that has objects of the type.
+int FirstVersionWriting(int typeNumber) {
+    switch (typeNumber) {
+    case DwgTypeImageDef:
+    case DwgTypeImageDefReactor:
+    case DwgTypeRasterVariables:
+    case DwgTypeDictionaryVar:
+        return DxfOutputR14;
+    case DwgTypeLayout:
+    case DwgTypePlotSettings:
+    case DwgTypeDictionaryWithDefault:
+    case DwgTypePlaceHolder:
+        return DxfOutputR2000;
+    default:
+        return DxfOutputR13;
+    }
+}
+
 // An entry is written when the version knows its name and, in a database, its handle leads to
-// an object: no reference in the file dangles.
+// an object the version writes: no reference in the file dangles.
 bool IsEntryWritten(const CDwgObject& dictionary, const CDxfStream& stream, int index) {
     if (!IsDictionaryEntryWritable(stream, dictionary.GetEntryName(index))) {
         return false;
     }
     const CDwgDatabase* database = dictionary.GetDatabase();
-    return database == nullptr ||
-           database->FindByHandle(dictionary.GetEntryHandle(index)) != nullptr;
+    if (database == nullptr) {
+        return true;
+    }
+    const CDwgObject* entry = database->FindByHandle(dictionary.GetEntryHandle(index));
+    return entry != nullptr && FirstVersionWriting(entry->typeNumber) <= stream.GetVersion();
 }
 
 void WriteEntries(DxfRecordWriter& w, const CDwgObject& dictionary, bool filtered) {

@@ -2,6 +2,7 @@
 // the files written through the bridge.
 
 #include "engine/model/drawing_state.h"
+#include "engine/model/element_side_tables.h"
 #include "engine/model/layer_display_table.h"
 #include "exchange/bridge/drawing_export.h"
 #include "exchange/dwg/database/dwg_database.h"
@@ -13,12 +14,15 @@
 #include "exchange/dwg/objects/text_entities.h"
 #include "tests/exchange/dxf12/dxf_r12_writer_test_support.h"
 #include "tests/support/element_records.h"
+#include "tests/support/run_python.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -159,6 +163,136 @@ TEST_F(DrawingExport, DxfFilesReplaceTheTargetOnlyWithEveryEntity) {
     dwg::CDwgDatabase read;
     EXPECT_EQ(read.LoadDxf(request.path), 0);
     EXPECT_EQ(read.GetModelSpaceBlock()->GetChildren().size(), 4U);
+}
+
+// A 4 x 2 bitmap of 24 bits per pixel, as a bitmap element's block holds it.
+std::vector<uint8_t> SmallDib() {
+    std::vector<uint8_t> dib(40 + 2 * 12, 0x80);
+    const uint8_t header[16] = {40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+    std::copy(std::begin(header), std::end(header), dib.begin());
+    std::fill(dib.begin() + 16, dib.begin() + 40, 0);
+    return dib;
+}
+
+std::string SummaryScript() {
+    std::ifstream file(test_support::TestDataFolder() + "/exchange/bridge/summarise_dxf.py");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> SummaryLines(const std::string& summary, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(summary);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(prefix)) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// A drawing of every element type on 128 layers named in Japanese and ASCII, exported as every
+// DXF version with and without the ASCII text mode: the outside reader's audit finds no error,
+// every entity's layer exists, and the entities, polyline vertices and bulges, texts and image
+// size are the drawing's.
+TEST_F(DrawingExport, EveryDxfVersionOfAFullDrawingPassesTheOutsideAudit) {
+    const std::string script = SummaryScript();
+    ASSERT_FALSE(script.empty());
+    model::DocumentState& document = model::GlobalDrawingState().document;
+    for (int i = 0; i < model::LayerCount; ++i) {
+        // "加工" and a number on even layers, "cut" and a number on odd ones.
+        document.layerNames[static_cast<size_t>(i)].Set(
+            (i % 2 == 0 ? std::string("\x89\xc1\x8d\x48") : std::string("cut")) +
+            std::to_string(i));
+    }
+    document.header.fontSlots.faces[0].Set("MS Gothic");
+    for (uint8_t type = 0; type < 8; ++type) {
+        Add(testing::Line(0, 10.0 * type, 20, 10.0 * type, 1 + type, type, type == 0 ? 0 : 4,
+                          static_cast<uint16_t>(type)));
+    }
+    // A chain: line, half turn, line.
+    Add(testing::Line(40, 0, 50, 0));
+    Add(testing::Arc(50, 5, 5, 5, 270, 180));
+    Add(testing::Line(50, 10, 40, 10));
+    Add(testing::Arc(100, 100, 10, 10, 0, 360));
+    Add(testing::Arc(100, 50, 10, 10, 30, 90, 0, 2));
+    Add(testing::Arc(150, 50, 20, 10, 0, 180, 30, 3));
+    Add(testing::Text("Stroke 1", 10, 150, 3, 3));
+    model::ElementRecord trueType = testing::Text("\x90\xa1\x96\x40 A-1", 10, 170, 5, 5);
+    trueType.text.font = 1;
+    Add(trueType);
+    Add(testing::Auxiliary(0, 200, 100, 200));
+    const uint32_t block = model::GlobalBitmapBlocks().Add(SmallDib());
+    Add(test_support::BitmapRecord(200, 10, 240, 30, block));
+
+    for (const DxfTextOption text : {DxfTextOption::AsDrawn, DxfTextOption::Ascii}) {
+        const bool ascii = text == DxfTextOption::Ascii;
+        for (const int id : {FileTypeDxfR13Export, FileTypeDxfR14Export, FileTypeDxf2000Export}) {
+            SCOPED_TRACE(std::to_string(id) + (ascii ? " ascii" : ""));
+            ExportRequest request = Request(id, "full.dxf");
+            request.textOption = text;
+            ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
+            int status = -1;
+            const std::string summary = test_support::RunPython(script, request.path, status);
+            ASSERT_EQ(status, 0) << summary;
+            const bool r13 = id == FileTypeDxfR13Export;
+            if (id == FileTypeDxf2000Export) {
+                EXPECT_TRUE(summary.starts_with("errors 0\nfixes 0\n")) << summary;
+            } else {
+                // R13 and R14 objects carry no owner group: the reader takes the owner from the
+                // dictionary that names them, and drops nothing.
+                EXPECT_TRUE(summary.starts_with("errors 0\n")) << summary;
+                for (const std::string& fix : SummaryLines(summary, "fix ")) {
+                    EXPECT_TRUE(fix.starts_with("fix 202 Fixed invalid owner handle in ")) << fix;
+                }
+            }
+            EXPECT_NE(summary.find("\nlayers 129\n"), std::string::npos) << summary;
+            // R13 and R14 give ASCII names in capitals; in the ASCII mode "加工2" loses its kanji
+            // and, no longer telling its layer apart, takes the layer number.
+            const bool capitals = id != FileTypeDxf2000Export;
+            for (const std::string& layer :
+                 {std::string("'0'"), std::string(capitals ? "'CUT1'" : "'cut1'"),
+                  std::string(ascii ? "'__2_3'"
+                                    : "'\xe5\x8a\xa0\xe5\xb7\xa5"
+                                      "2'"),
+                  std::string(capitals ? "'CUT127'" : "'cut127'")}) {
+                EXPECT_NE(summary.find(std::string("\nlayer ") + layer + "\n"), std::string::npos)
+                    << layer;
+            }
+            std::vector<std::string> expected;
+            for (int type = 0; type < 8; ++type) {
+                expected.push_back("LINE True 0," + std::to_string(10 * type) + " 20," +
+                                   std::to_string(10 * type));
+            }
+            expected.insert(
+                expected.end(),
+                {std::string(r13 ? "POLYLINE" : "LWPOLYLINE") +
+                     " True open 40,0/0 50,0/1 50,10/0 40,10/0",
+                 "CIRCLE True 100,100 10", "ARC True 100,50 10 30 120",
+                 "ELLIPSE True 150,50 17.320508,10 0.5 0 3.141593",
+                 // Single-byte characters go full-width unless the ASCII mode folds them back.
+                 ascii ? "MTEXT True 10,150 3 'Stroke 1'"
+                       : "MTEXT True 10,150 3 '\xef\xbc\xb3\xef\xbd\x94\xef\xbd\x92\xef\xbd\x8f"
+                         "\xef\xbd\x8b\xef\xbd\x85\\u3000\xef\xbc\x91'",
+                 ascii ? "MTEXT True 10,170 5 '__ A-1'"
+                       : "MTEXT True 10,170 5 '\xe5\xaf\xb8\xe6\xb3\x95\\u3000\xef\xbc\xa1"
+                         "\xef\xbc\x8d\xef\xbc\x91'",
+                 "LINE True 0,200 100,200"});
+            if (!r13) {
+                expected.push_back("IMAGE True 200,10 4,2 full_0001.BMP");
+            }
+            std::vector<std::string> entities;
+            for (const std::string& line : SummaryLines(summary, "")) {
+                if (line.find(" True") != std::string::npos ||
+                    line.find(" False") != std::string::npos) {
+                    entities.push_back(line);
+                }
+            }
+            EXPECT_EQ(entities, expected) << summary;
+        }
+    }
+    model::GlobalBitmapBlocks().Free(block);
 }
 
 } // namespace

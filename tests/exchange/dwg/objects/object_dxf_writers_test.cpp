@@ -4,7 +4,9 @@
 
 #include "engine/model/element_record.h"
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/dictionaries.h"
+#include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/layouts.h"
 #include "exchange/dwg/objects/multilines.h"
 #include "exchange/dwg/objects/table_controls.h"
@@ -52,6 +54,27 @@ TEST(ObjectDxfWriters, DictionaryEntriesByVersionAndTarget) {
     EXPECT_EQ(First(r2000, 330), "0");
     dwg::CDwgDictionary empty;
     EXPECT_FALSE(HasCode(Written(empty, R2000), 3));
+}
+
+// Whatever an entry is called, it is left out when the version does not write its object: the
+// image dictionary of R13 output names no image definition, a page setup waits for R2000.
+TEST(ObjectDxfWriters, EntriesWhoseObjectsTheVersionLeavesOutAreLeftOut) {
+    CDwgDatabase database;
+    auto* dictionary = AddWithHandle<dwg::CDwgDictionary>(database, 0xC);
+    AddWithHandle<dwg::CDwgImageDef>(database, 0xD);
+    // As the build and the readers type a layout.
+    AddWithHandle<dwg::CDwgLayout>(database, 0xE)->typeNumber = dwg::DwgTypeLayout;
+    AddWithHandle<dwg::CDwgDictionary>(database, 0xF);
+    for (const auto& [name, handle] : std::vector<std::pair<std::string, uint64_t>>{
+             {"plan_0001", 0xD}, {"Sheet", 0xE}, {"own", 0xF}}) {
+        dictionary->entries.names.push_back(name);
+        dictionary->entries.handles.AppendCopy(Handle(handle, dwg::HandleCodeSoftOwner));
+    }
+    dictionary->entries.count = 3;
+    EXPECT_EQ(Values(Written(*dictionary, R13), 3), std::vector<std::string>{"own"});
+    EXPECT_EQ(Values(Written(*dictionary, R14), 3), (std::vector<std::string>{"plan_0001", "own"}));
+    EXPECT_EQ(Values(Written(*dictionary, R2000), 3),
+              (std::vector<std::string>{"plan_0001", "Sheet", "own"}));
 }
 
 TEST(ObjectDxfWriters, R2000OnlyObjects) {
