@@ -41,6 +41,7 @@ class CDwgPolyline2d : public CDwgPolylineHeader {
 public:
     CDwgPolyline2d();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     // An LWPOLYLINE for R14 and R2000 unless it is fitted; else the POLYLINE with its vertices.
     int WriteDxf(CDxfStream& stream) override;
@@ -161,6 +162,8 @@ class CDwgLwPolyline : public CDwgObject {
 public:
     CDwgLwPolyline();
     int ReadDwg(CDwgBitReader& reader) override;
+    // Counts above their lists are refused (-1, nothing written).
+    int WriteDwg(CDwgBitWriter& writer) override;
     // The counts end no higher than the points and arrays read, whatever group 90 promised.
     int ReadDxf(CDxfStream& stream) override;
     // R14 and R2000: one LWPOLYLINE record. R13: a POLYLINE with a VERTEX per point and a

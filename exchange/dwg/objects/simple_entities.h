@@ -37,6 +37,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 position;

@@ -46,6 +46,15 @@ int CDwgLine::WriteDwg(CDwgBitWriter& writer) {
     });
 }
 
+int CDwgPoint::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityRecord(writer, *this, [&] {
+        WriteBd3(writer, position);
+        writer.WriteBitThickness(thickness);
+        WriteExtrusion(writer, extrusion);
+        return writer.WriteBitDouble(xAxisAngle);
+    });
+}
+
 int CDwgCircle::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityRecord(writer, *this, [&] {
         WriteBd3(writer, centre);

@@ -1,6 +1,6 @@
 // Every object of the encoded types in the corpus drawings (entities, table records and controls,
-// dictionaries, groups, layouts, leaders and multilines), written again by its encoder in R13,
-// R14 and R2000 and decoded by its reader, comes back with the same fields: its main fields
+// dictionaries, groups, layouts, leaders, multilines and polylines), written again by its encoder
+// in R13, R14 and R2000 and decoded by its reader, comes back with the same fields: its main fields
 // compare equal, and the decoded copy encodes to the very same bytes.
 
 #include "exchange/dwg/database/dwg_database.h"
@@ -10,6 +10,7 @@
 #include "exchange/dwg/objects/layouts.h"
 #include "exchange/dwg/objects/leaders.h"
 #include "exchange/dwg/objects/multilines.h"
+#include "exchange/dwg/objects/polylines.h"
 #include "exchange/dwg/objects/simple_entities.h"
 #include "exchange/dwg/objects/text_entities.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
@@ -106,6 +107,28 @@ bool SameHandles(const dwg::CDwgHandleList& a, const dwg::CDwgHandleList& b) {
         }
     }
     return true;
+}
+
+bool SameLwPolyline(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgLwPolyline>(a);
+    const auto& y = As<dwg::CDwgLwPolyline>(b);
+    return x.flags == y.flags && x.xValues == y.xValues && x.yValues == y.yValues &&
+           x.bulges == y.bulges && x.startWidths == y.startWidths && x.endWidths == y.endWidths;
+}
+
+bool SamePolyline2d(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgPolyline2d>(a);
+    const auto& y = As<dwg::CDwgPolyline2d>(b);
+    return x.flags == y.flags && x.curveType == y.curveType && x.startWidth == y.startWidth &&
+           x.endWidth == y.endWidth && x.elevation == y.elevation &&
+           SameHandles(x.vertexHandles, y.vertexHandles);
+}
+
+bool SamePointEntity(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgPoint>(a);
+    const auto& y = As<dwg::CDwgPoint>(b);
+    return SamePoint(x.position, y.position) && x.thickness == y.thickness &&
+           SamePoint(x.extrusion, y.extrusion) && x.xAxisAngle == y.xAxisAngle;
 }
 
 // Table records and controls: the name and the handle list they answer with.
@@ -223,6 +246,9 @@ const std::map<int, EncodedType>& EncodedTypes() {
         {dwg::DwgTypeLeader, {SameLeader}},
         {dwg::DwgTypeMLine, {SameMLine}},
         {dwg::DwgTypeMLineStyle, {SameMLineStyle}},
+        {dwg::DwgTypeLwPolyline, {SameLwPolyline, false}},
+        {dwg::DwgTypePolyline2d, {SamePolyline2d, false}},
+        {dwg::DwgTypePoint, {SamePointEntity, false}},
     };
     return types;
 }
