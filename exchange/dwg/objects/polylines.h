@@ -61,6 +61,7 @@ public:
     CDwgPolyline3d();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -74,6 +75,7 @@ public:
     CDwgPolylinePface();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     int16_t vertexCount = 0;
@@ -85,6 +87,7 @@ public:
     CDwgPolylineMesh();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     int16_t flags = 0;
@@ -100,6 +103,7 @@ public:
     CDwgVertex2d();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int WriteDxf(CDxfStream& stream) override;
 
     int16_t flags = 0;
@@ -117,6 +121,7 @@ class CDwgVertexPoint : public CDwgObject {
 public:
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
 
     int16_t flags = 0;
     DwgPoint3 point;
@@ -143,6 +148,7 @@ public:
     CDwgVertexPfaceFace();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
 
     int16_t vertexIndex[4] = {0, 0, 0, 0};
 };
