@@ -108,6 +108,7 @@ public:
     CDwgXRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int32_t dataByteCount = 0;

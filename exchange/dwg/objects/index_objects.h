@@ -49,6 +49,7 @@ public:
     CDwgSpatialIndex();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     DwgIndexTimeStamp timeStamp;
@@ -62,6 +63,7 @@ public:
     CDwgSpatialFilter();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int16_t pointCount = 0;
@@ -89,6 +91,7 @@ public:
     CDwgSortEntsTable();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int32_t entryCount = 0;
@@ -103,6 +106,7 @@ public:
     CDwgRasterVariables();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 

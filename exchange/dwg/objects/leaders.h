@@ -94,6 +94,7 @@ class CDwgTolerance : public CDwgDimensionBase {
 public:
     CDwgTolerance();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     // The frame text's "^M" and "^J" become carriage returns and line feeds.
     int ReadDxf(CDxfStream& stream) override;
     // The frame laid out once into primitives, handed over one per call

@@ -62,6 +62,7 @@ public:
     CDwgPolyline3d();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -75,6 +76,7 @@ public:
     CDwgPolylinePface();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     int16_t vertexCount = 0;
@@ -86,6 +88,7 @@ public:
     CDwgPolylineMesh();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     int16_t flags = 0;
@@ -101,6 +104,7 @@ public:
     CDwgVertex2d();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int WriteDxf(CDxfStream& stream) override;
 
     int16_t flags = 0;
@@ -118,6 +122,7 @@ class CDwgVertexPoint : public CDwgObject {
 public:
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
 
     int16_t flags = 0;
     DwgPoint3 point;
@@ -144,6 +149,7 @@ public:
     CDwgVertexPfaceFace();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
 
     int16_t vertexIndex[4] = {0, 0, 0, 0};
 };
