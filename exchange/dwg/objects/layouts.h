@@ -30,6 +30,9 @@ public:
     CDwgViewport();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // R13 and R14 files get the view settings as the "ACAD" "MVIEW" extended data, R2000 files
+    // as groups; -1 when the viewport is in no database.
+    int WriteDxf(CDxfStream& stream) override;
 
     DwgPoint3 centre;
     double width = 0.0;
