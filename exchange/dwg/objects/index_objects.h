@@ -33,6 +33,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     DwgIndexTimeStamp timeStamp;
@@ -50,6 +51,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     DwgIndexTimeStamp timeStamp;
@@ -64,6 +66,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int16_t pointCount = 0;
@@ -92,6 +95,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int32_t entryCount = 0;

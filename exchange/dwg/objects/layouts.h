@@ -32,6 +32,9 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     // For R13 and R14 it first adds the MVIEW block to the extended data (see AddMViewBlock).
     int WriteDwg(CDwgBitWriter& writer) override;
+    // R13 and R14 files get the view settings as the "ACAD" "MVIEW" extended data, R2000 files
+    // as groups; -1 when the viewport is in no database.
+    int WriteDxf(CDxfStream& stream) override;
 
     DwgPoint3 centre;
     double width = 0.0;
