@@ -9,6 +9,7 @@
 #include "cam/cam_texts.h"
 #include "cam/output_files.h"
 #include "engine/settings/shell_settings.h"
+#include "platform/cp932.h"
 #include "platform/profile.h"
 
 namespace cam {
@@ -205,7 +206,8 @@ CamOutputTexts CamOutputDialogModel::UpdateOutputTexts() const {
     CamOutputTexts texts;
     texts.folder = m_directories.pct;
     texts.fileName = m_directories.pctName;
-    texts.machine = m_record.modelName + ":" + m_record.outPort;
+    // The model comes from the machine file in code page 932; the texts are shown as UTF-8.
+    texts.machine = platform::Cp932ToUtf8Lossy(m_record.modelName) + ":" + m_record.outPort;
     if (m_record.outPort == WorkFilePortName) {
         const std::string driver = GetModelPrinterDriver(false);
         texts.machine += driver.empty() ? std::string(CamText(NoDriverText)) : "[" + driver + "]";

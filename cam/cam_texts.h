@@ -37,6 +37,8 @@ inline constexpr int EndPositionClampedText = 26935;
 // the machine may be sent: their count and their names; the second text counts those not named.
 inline constexpr int ElementsLeftOutText = 26941;
 inline constexpr int MoreLeftOutText = 26942;
+// The preview's viewer was found nowhere it is looked for, or would not start.
+inline constexpr int ViewerMissingText = 26943;
 // The data exchange's messages for a field that does not convert.
 inline constexpr int EnterWholeNumberText = 61712;
 inline constexpr int EnterNumberText = 61715;

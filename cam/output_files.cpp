@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cam/cam_output_ui.h"
+#include "cam/cam_texts.h"
 #include "cam/raw_spooler.h"
 #include "engine/settings/shell_settings.h"
 #include "platform/file_replacement.h"
@@ -86,6 +87,10 @@ bool LaunchPreviewViewer(settings::DirectorySettings& directories, const SavedOu
         const std::string argument = previewFile.string();
         started =
             launcher.Start(platform::OutsideProgram::Viewer, std::span(&argument, 1)).has_value();
+        if (!started) {
+            messages.ShowMessage({ViewerMissingText, 0, std::string(CamText(ViewerMissingText)),
+                                  CamMessageIcon::Warning});
+        }
     } else {
         messages.ShowMessage(
             {NoPreviewDataId, 0, "表示するデータが見つかりません。", CamMessageIcon::Information});

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/private_profile.h"
 
@@ -27,15 +28,16 @@ struct ProgramName {
     std::string_view key;       // in the administrator's file
     std::string_view fileName;  // in the install folder
     std::string_view fixedPath; // a system program, absolute
+    bool builtAlongside;        // built by this project: also in the build tree and on PATH
 };
 
 constexpr std::array<ProgramName, 6> ProgramNames = {{
-    {OutsideProgram::Viewer, "Viewer", "lumora", ""},
-    {OutsideProgram::OutputTool, "OutputTool", "tessel", ""},
-    {OutsideProgram::VectorizingTool, "VectorizingTool", "quillon", ""},
-    {OutsideProgram::FolderViewer, "FolderViewer", "", "/usr/bin/xdg-open"},
-    {OutsideProgram::UtilityProgram, "UtilityProgram", "zizer10", ""},
-    {OutsideProgram::ImageConverter, "ImageConverter", "MARFIN.EXE", ""},
+    {OutsideProgram::Viewer, "Viewer", "lumora", "", true},
+    {OutsideProgram::OutputTool, "OutputTool", "tessel", "", false},
+    {OutsideProgram::VectorizingTool, "VectorizingTool", "quillon", "", false},
+    {OutsideProgram::FolderViewer, "FolderViewer", "", "/usr/bin/xdg-open", false},
+    {OutsideProgram::UtilityProgram, "UtilityProgram", "zizer10", "", false},
+    {OutsideProgram::ImageConverter, "ImageConverter", "MARFIN.EXE", "", false},
 }};
 
 const ProgramName& NameOf(OutsideProgram program) {
@@ -47,6 +49,36 @@ bool IsExecutableFile(const fs::path& path) {
     struct stat info {};
     return path.is_absolute() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            ::access(path.c_str(), X_OK) == 0;
+}
+
+// The program's file in the folders of PATH, first found first; folders that are not absolute
+// (the current folder among them) are passed over.
+std::optional<fs::path> FoundOnPath(std::string_view fileName) {
+    const char* variable = std::getenv("PATH");
+    std::string_view folders = variable == nullptr ? "" : variable;
+    while (!folders.empty()) {
+        const size_t colon = folders.find(':');
+        const fs::path folder = folders.substr(0, colon);
+        folders = colon == std::string_view::npos ? "" : folders.substr(colon + 1);
+        if (folder.is_absolute() && IsExecutableFile(folder / fileName)) {
+            return folder / fileName;
+        }
+    }
+    return std::nullopt;
+}
+
+// A program this project builds is found beside the running program when installed, in its own
+// folder of the build tree (apps/lumora beside apps/corvex) when run from the build, else on PATH.
+std::optional<fs::path> FoundAlongside(const fs::path& installFolder, std::string_view fileName) {
+    if (!installFolder.empty()) {
+        for (const fs::path& path :
+             {installFolder / fileName, installFolder.parent_path() / fileName / fileName}) {
+            if (IsExecutableFile(path)) {
+                return path;
+            }
+        }
+    }
+    return FoundOnPath(fileName);
 }
 
 } // namespace
@@ -77,6 +109,8 @@ std::optional<fs::path> ProgramLauncher::Find(OutsideProgram program) const {
         path = set->second;
     } else if (!name.fixedPath.empty()) {
         path = name.fixedPath;
+    } else if (name.builtAlongside) {
+        return FoundAlongside(m_programs.installFolder, name.fileName);
     } else if (!m_programs.installFolder.empty()) {
         path = m_programs.installFolder / name.fileName;
     }

@@ -51,7 +51,8 @@ public:
 
     // The program's executable file: the administrator's path, else its file in the install
     // folder ("lumora", "tessel", "quillon", "zizer10", "MARFIN.EXE"; the file manager
-    // "/usr/bin/xdg-open");
+    // "/usr/bin/xdg-open"); the viewer, built with this program, is also looked for in its
+    // folder of the build tree ("../lumora/lumora") and then on PATH;
     // nullopt when that is not an executable file.
     std::optional<std::filesystem::path> Find(OutsideProgram program) const;
 

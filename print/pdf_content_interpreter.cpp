@@ -286,7 +286,15 @@ int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,
                                                 : model::ReadWorkAllowance(content.size());
     int result = 0;
     std::string token;
+    int tokensToAsk = PdfProgressTokens;
     while (result == 0 && NextContentToken(token) >= 0) {
+        if (--tokensToAsk == 0) {
+            tokensToAsk = PdfProgressTokens;
+            if (!m_sink.GoOn(m_position, static_cast<int64_t>(content.size()))) {
+                result = PdfImportCancelled;
+                break;
+            }
+        }
         const int step = RunOperator(token);
         if (step < 0 || m_elementsLeft < 0) {
             result = -1;
@@ -295,8 +303,12 @@ int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,
         }
     }
     // A path still open where the content ends (or the page stopped) lacks only its painting
-    // operator: what it drew is kept.
-    PaintPath();
+    // operator: what it drew is kept, unless the user cancelled the page.
+    if (result == PdfImportCancelled) {
+        DropPath();
+    } else {
+        PaintPath();
+    }
     ClearOperandStacks();
     m_savedMatrices.clear();
     m_content = {};

@@ -36,12 +36,25 @@ constexpr int PdfSavedMatrixLimit = 10;
 constexpr int PdfDashSlotCount = 30;
 constexpr int PdfPenCount = 12;
 
+// The tokens read between two questions to the sink whether the page goes on: few enough that a
+// cancel is answered at once, many enough that asking costs nothing against reading.
+constexpr int PdfProgressTokens = 4096;
+// The interpretation's result when the sink answered that the user cancelled.
+constexpr int PdfImportCancelled = -2;
+
 // Where the interpreter's records go: the page's database in the import, a list in tests.
 class PdfPageSink {
 public:
     virtual ~PdfPageSink() = default;
     // The record may be changed by the sink.
     virtual void AddElement(model::ElementRecord& record) = 0;
+    // Asked every PdfProgressTokens tokens with the content bytes read so far of total; false
+    // ends the page as cancelled.
+    virtual bool GoOn(int64_t done, int64_t total) {
+        (void)done;
+        (void)total;
+        return true;
+    }
 };
 
 // The settings the import follows: the dash percentage table of the attribute settings and the
@@ -89,8 +102,8 @@ public:
     PdfContentInterpreter(const PdfReader& document, const PdfImportSettings& settings,
                           PdfPageSink& sink);
 
-    // 0, or -1 when an operator found too few operands or the page would make more elements than
-    // a read of its size may.
+    // 0, -1 when an operator found too few operands or the page would make more elements than
+    // a read of its size may, or PdfImportCancelled when the sink answered a cancel.
     int InterpretPdfPage(std::span<const uint8_t> content, const PdfPageFrame& page);
 
     // The next token of the content cursor and its length, or -1 at the end.

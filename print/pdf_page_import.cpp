@@ -23,6 +23,12 @@ public:
     void AddElement(model::ElementRecord& record) override {
         m_database.AddDrawingElement(&record, 1, 0);
     }
+    // The database's progress counts in thousandths of the content.
+    bool GoOn(int64_t done, int64_t total) override {
+        const int thousandths =
+            total > 0 ? static_cast<int>(std::min(done, total) * 1000 / total) : 1000;
+        return m_database.Progress(thousandths, 1000) != -2;
+    }
 
 private:
     dwg::CDwgDatabase& m_database;
@@ -55,8 +61,9 @@ int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int page
         bounded.maxElements = PdfPageElementAllowance(error ? 0 : fileBytes);
     }
     PdfContentInterpreter interpreter(document, bounded, sink);
-    if (interpreter.InterpretPdfPage(content, frame) != 0) {
-        return -1;
+    const int interpreted = interpreter.InterpretPdfPage(content, frame);
+    if (interpreted != 0) {
+        return interpreted == PdfImportCancelled ? PdfImportCancelled : -1;
     }
     database.AddDrawingElement(nullptr, 1, 0);
     // A database whose build cannot be finished must not pass for an imported page.

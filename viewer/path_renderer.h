@@ -56,6 +56,18 @@ void ViewerFitViewToPaths(ViewerViewHost& host);
 int32_t ViewerDrawElements(const model::ElementList& list, int32_t first, int32_t last,
                            const model::DrawRequest& request);
 
+// Asked before each record of a print's walk: false ends the walk there.
+class RecordWatch {
+public:
+    virtual ~RecordWatch() = default;
+    virtual bool BeforeRecord(int32_t index) = 0;
+};
+
+// ViewerDrawElements over the whole list for a print: the watch is asked before every record, and
+// bitmaps are drawn too, stretched into the box of their projected corners.
+void ViewerPrintElements(const model::ElementList& list, const model::DrawRequest& request,
+                         RecordWatch& watch);
+
 // The records of first..last added in the current editing step (state 1), drawn on the plane
 // without projection; the same results.
 int32_t ViewerDrawElementRange(const model::ElementList& list, int32_t first, int32_t last,

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
+#include "engine/display/dib_decoder.h"
 #include "engine/display/display_layer.h"
+#include "engine/display/truncation.h"
+#include "engine/display/view_transform.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 #include "engine/model/element_list_context.h"
+#include "engine/model/element_side_tables.h"
 #include "viewer/path_elements.h"
 #include "viewer/path_renderer.h"
 #include "viewer/render_frame.h"
@@ -51,6 +56,42 @@ constexpr std::array<EyeLabels, 10> LabelTable{{
     {EyePoint::Left, {None, At(0, 0), At(0, 0)}},
 }};
 
+// The part of a picture that the shown part of its box holds, rows counted from the top.
+class CroppedImage final : public platform::ImageSource {
+public:
+    CroppedImage(const platform::ImageSource& image, const model::WindowRect& box,
+                 const model::WindowRect& shown)
+        : m_image(image) {
+        const double width = box.x1 - box.x0;
+        const double height = box.y1 - box.y0;
+        const auto column = [&](double x, double rounding) {
+            return std::clamp(static_cast<int>(rounding + (x - box.x0) / width * image.Width()), 0,
+                              image.Width());
+        };
+        const auto row = [&](double y, double rounding) {
+            return std::clamp(static_cast<int>(rounding + (box.y1 - y) / height * image.Height()),
+                              0, image.Height());
+        };
+        m_x0 = width > 0 ? column(shown.x0, 0) : 0;
+        m_y0 = height > 0 ? row(shown.y1, 0) : 0;
+        m_width = std::max(width > 0 ? column(shown.x1, 0.999) - m_x0 : image.Width(), 1);
+        m_height = std::max(height > 0 ? row(shown.y0, 0.999) - m_y0 : image.Height(), 1);
+    }
+    int Width() const override { return m_width; }
+    int Height() const override { return m_height; }
+    platform::Color Pixel(int x, int y) const override {
+        return m_image.Pixel(std::min(m_x0 + x, m_image.Width() - 1),
+                             std::min(m_y0 + y, m_image.Height() - 1));
+    }
+
+private:
+    const platform::ImageSource& m_image;
+    int m_x0 = 0;
+    int m_y0 = 0;
+    int m_width = 1;
+    int m_height = 1;
+};
+
 struct DevicePointD {
     double x = 0;
     double y = 0;
@@ -58,8 +99,8 @@ struct DevicePointD {
 
 class PathWalk : public WalkCore {
 public:
-    explicit PathWalk(const model::DrawRequest& request)
-        : WalkCore(request, false), m_direction(ViewerState().direction) {}
+    PathWalk(const model::DrawRequest& request, RecordWatch* watch = nullptr)
+        : WalkCore(request, false), m_direction(ViewerState().direction), m_watch(watch) {}
 
     int32_t Run(const model::ElementList& list, int32_t first, int32_t last);
 
@@ -74,8 +115,10 @@ private:
     void AxisPoint(const model::ElementRecord& record, bool segments);
     void Arc(const model::ElementRecord& record, bool segments);
     void FlatLine(const model::ElementRecord& record, bool segments);
+    void Bitmap(const model::ElementRecord& record);
 
     ViewDirection m_direction;
+    RecordWatch* m_watch;
     bool m_hasVertex = false;
     DevicePointD m_vertex;
     bool m_hasAxisPoint = false;
@@ -100,7 +143,7 @@ int32_t PathWalk::Run(const model::ElementList& list, int32_t first, int32_t las
     model::ElementRecord record;
     for (int32_t i = backwards ? last : from; backwards ? i >= from : i <= last; i += step) {
         m_found = false;
-        if (i < 0 || i >= list.recordCount) {
+        if (i < 0 || i >= list.recordCount || (m_watch != nullptr && !m_watch->BeforeRecord(i))) {
             break;
         }
         iterator.GetRecord(i).ReadRecord(record);
@@ -127,6 +170,10 @@ bool PathWalk::Handle(const model::ElementRecord& record, bool segments) {
         return false;
     }
     const model::ElementType type = record.type;
+    if (type == model::ElementType::Bitmap && m_watch != nullptr && Drawing()) {
+        Bitmap(record);
+        return false;
+    }
     if (type != model::ElementType::Auxiliary && type != model::ElementType::Line &&
         type != model::ElementType::Arc) {
         return false;
@@ -242,6 +289,39 @@ void PathWalk::FlatLine(const model::ElementRecord& record, bool segments) {
     Segment(from.x, from.y, to.x, to.y, true);
 }
 
+// A picture lies flat on the drawing plane at height 0: it fills the box of its projected
+// corners, parallel to the page's edges.
+void PathWalk::Bitmap(const model::ElementRecord& record) {
+    const model::BitmapTail& b = record.bitmap;
+    platform::DrawDevice* device = display::Layer().currentDrawDC;
+    if (!m_state.document.layerDisplay.IsPenShown(record.pen) || device == nullptr) {
+        return;
+    }
+    const DevicePointD a = Map(b.x1, b.y1, 0);
+    const DevicePointD c = Map(b.x2, b.y2, 0);
+    const model::WindowRect box{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x),
+                                std::max(a.y, c.y)};
+    const model::WindowRect rect = m_frame.Rect();
+    if (box.x0 > rect.x1 || box.y0 > rect.y1 || box.x1 < rect.x0 || box.y1 < rect.y0) {
+        return;
+    }
+    const std::optional<display::DibImage> image =
+        display::DecodeDib(model::GlobalBitmapBlocks().Find(b.blockId));
+    if (!image) {
+        return;
+    }
+    // Only the part on the tile is stretched, so that a picture far larger than the page does
+    // not make a device rectangle beyond its coordinates.
+    const model::WindowRect shown{std::max(box.x0, rect.x0), std::max(box.y0, rect.y0),
+                                  std::min(box.x1, rect.x1), std::min(box.y1, rect.y1)};
+    display::FlushPolylineBuffer();
+    const int height = display::CurrentView().pixelHeight;
+    const platform::DeviceRect destination{
+        display::TruncToInt(shown.x0), height - display::TruncToInt(shown.y1),
+        display::TruncToInt(shown.x1), height - display::TruncToInt(shown.y0)};
+    device->StretchImage(destination, CroppedImage(*image, box, shown));
+}
+
 } // namespace
 
 std::vector<AxisLabel> AxisLabelsFor(const ViewDirection& direction) {
@@ -273,6 +353,12 @@ int32_t ViewerDrawElements(const model::ElementList& list, int32_t first, int32_
                            const model::DrawRequest& request) {
     PathWalk walk(request);
     return walk.Run(list, first, last);
+}
+
+void ViewerPrintElements(const model::ElementList& list, const model::DrawRequest& request,
+                         RecordWatch& watch) {
+    PathWalk walk(request, &watch);
+    walk.Run(list, 0, list.recordCount - 1);
 }
 
 } // namespace viewer

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <limits>
 #include <span>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/display/display_layer.h"
 #include "engine/display/display_pens.h"
 #include "engine/display/drawing_state_view.h"
+#include "engine/display/screen_line.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "print/output_dialog_model.h"
@@ -22,6 +24,11 @@ namespace {
 
 constexpr std::string_view PrintSection = "Print";
 constexpr int PenOrderPasses = 12; // pens 1 to 12, one pass each
+// The view's pixel fields are 16-bit: a tile side beyond this is drawn in pieces.
+constexpr int32_t MostTileDots = 32767;
+// A drawn page lets the windows run before every this many records, and at least this often.
+constexpr int32_t PumpRecords = 256;
+constexpr std::chrono::milliseconds PumpInterval{50};
 
 // Where a tile's drawing goes on the page: moved by (dx, dy), and for a turned print first
 // turned a quarter to the left within a tile of the given height in dots, so that the drawing's
@@ -172,7 +179,7 @@ public:
           m_device(m_layer.currentDrawDC), m_transform(m_layer.view),
           m_unitFactor(m_layer.unitFactor), m_paperSizeHeight(m_layer.paperSizeHeight),
           m_output(m_layer.outputKind), m_widthDisplay(m_layer.lineWidthDisplay),
-          m_background(m_layer.screenColors[0]) {
+          m_background(m_layer.screenColors[0]), m_screenLayer(m_layer) {
         for (size_t n = 0; n < m_pens.size(); ++n) {
             uint8_t& flags = m_state.document.layerDisplay.penFlags[n];
             const bool inPass = passPen == 0 || static_cast<size_t>(passPen) == n + 1;
@@ -207,6 +214,27 @@ public:
     PageScope(const PageScope&) = delete;
     PageScope& operator=(const PageScope&) = delete;
 
+    // Runs run (the windows' messages) with the screen's display layer, drawing state and view
+    // context in place of the page's: a view repainted meanwhile draws on its own device as on
+    // the screen, and the page goes on as it was afterwards.
+    template <typename Run> void Pause(Run run) {
+        display::FlushPolylineBuffer();
+        const display::DisplayLayer page = m_layer;
+        const model::ViewState pageView = m_state.view;
+        const std::array<uint8_t, model::PenCount> pagePens =
+            m_state.document.layerDisplay.penFlags;
+        m_layer = m_screenLayer;
+        m_state.view = m_view;
+        m_state.document.layerDisplay.penFlags = m_pens;
+        {
+            const model::KeptViewContext kept(ViewerPrintState().view);
+            run();
+        }
+        m_layer = page;
+        m_state.view = pageView;
+        m_state.document.layerDisplay.penFlags = pagePens;
+    }
+
 private:
     void SetOutput(int16_t kind) {
         m_layer.outputKind = kind;
@@ -225,14 +253,88 @@ private:
     int16_t m_output;
     int16_t m_widthDisplay;
     platform::Color m_background;
+    display::DisplayLayer m_screenLayer;
 };
+
+// Asks before each record of a drawn page whether the job goes on and moves the bar's value on:
+// the windows run (and the bar is redrawn) every PumpRecords records and at least PumpInterval
+// apart otherwise, with the page's set-up taken off meanwhile.
+class PageWatch final : public RecordWatch {
+public:
+    PageWatch(const print::PrintState& print, print::PrintJobState& job, PageScope& scope, int pass)
+        : m_print(print), m_job(job), m_scope(scope), m_pass(pass) {}
+
+    bool BeforeRecord(int32_t index) override {
+        if (m_job.countOnly) {
+            return true;
+        }
+        const int64_t pages = m_print.settings.division != 0 ? std::max(m_job.pageCounter, 1) : 1;
+        const int64_t value = std::min<int64_t>(int64_t{m_pass + 1} * (index + 1) * pages,
+                                                std::numeric_limits<int32_t>::max());
+        if (value > m_job.progress) {
+            m_job.progress = static_cast<int32_t>(value);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (m_job.hooks != nullptr && (m_sincePump == 0 || now - m_lastPump >= PumpInterval)) {
+            m_lastPump = now;
+            m_scope.Pause([this] {
+                m_job.hooks->PumpMessages();
+                m_job.hooks->ShowProgress(m_job.progress);
+            });
+        }
+        m_sincePump = (m_sincePump + 1) % PumpRecords;
+        return !m_job.aborted;
+    }
+
+private:
+    const print::PrintState& m_print;
+    print::PrintJobState& m_job;
+    PageScope& m_scope;
+    int m_pass;
+    int32_t m_sincePump = 0;
+    std::chrono::steady_clock::time_point m_lastPump = std::chrono::steady_clock::now();
+};
+
+// A part of a tile: its share of the tile's window and of its rectangle on the page.
+struct TilePiece {
+    print::PrintWindow window;
+    print::PrintDeviceRect rect;
+};
+
+// The tile in pieces whose sides fit the view's 16-bit pixel fields (one piece for a tile that
+// fits), bottom to top and left to right.
+std::vector<TilePiece> TilePieces(const print::PrintWindow& window,
+                                  const print::PrintDeviceRect& rect) {
+    const int columns = (rect.width + MostTileDots - 1) / MostTileDots;
+    const int rows = (rect.height + MostTileDots - 1) / MostTileDots;
+    const auto cut = [](int32_t from, int32_t length, int part, int parts) {
+        return static_cast<int32_t>(from + int64_t{length} * part / parts);
+    };
+    std::vector<TilePiece> pieces;
+    for (int row = 0; row < rows; ++row) {
+        const int32_t y0 = cut(rect.y0, rect.height, row, rows);
+        const int32_t y1 = cut(rect.y0, rect.height, row + 1, rows);
+        for (int column = 0; column < columns; ++column) {
+            const int32_t x0 = cut(rect.x0, rect.width, column, columns);
+            const int32_t x1 = cut(rect.x0, rect.width, column + 1, columns);
+            const double wx0 = window.x0 + (x0 - rect.x0) * window.width / rect.width;
+            const double wx1 = window.x0 + (x1 - rect.x0) * window.width / rect.width;
+            const double wy0 = window.y0 + (y0 - rect.y0) * window.height / rect.height;
+            const double wy1 = window.y0 + (y1 - rect.y0) * window.height / rect.height;
+            pieces.push_back(
+                {{wx0, wy0, wx1, wy1, wx1 - wx0, wy1 - wy0}, {x0, y0, x1, y1, x1 - x0, y1 - y0}});
+        }
+    }
+    return pieces;
+}
 
 // The tile's window on a drawing rectangle of its size; turned, the drawing is made unturned on
 // a rectangle of the tile's height by its width over the window the turn came from (the turned
 // paper's u is the paper's y0 + y1 - y, its v the x).
-void SetTileView(const print::PrintState& print, display::ViewTransform& view) {
-    const print::PrintWindow& window = print.tileWindow;
-    const print::PrintDeviceRect& rect = print.tileDeviceRect;
+void SetTileView(const print::PrintState& print, const TilePiece& tile,
+                 display::ViewTransform& view) {
+    const print::PrintWindow& window = tile.window;
+    const print::PrintDeviceRect& rect = tile.rect;
     const bool turned = print.settings.rotate != 0;
     const int width = turned ? rect.height : rect.width;
     const int height = turned ? rect.width : rect.height;
@@ -253,29 +355,17 @@ void SetTileView(const print::PrintState& print, display::ViewTransform& view) {
     view.windowHeight = view.windowY1 - view.windowY0;
 }
 
-void DrawTile(const print::PrintState& print, const print::PrintJobState& job, TileDevice& device,
-              int passPen) {
-    PageScope scope(print, job, device, passPen);
+void DrawTile(const print::PrintState& print, const TilePiece& tile, print::PrintJobState& job,
+              TileDevice& device, int pass, bool penOrder) {
+    PageScope scope(print, job, device, penOrder ? pass + 1 : 0);
     model::DrawingState& state = model::GlobalDrawingState();
     display::ViewTransform view = display::ViewTransformOf(state);
-    SetTileView(print, view);
+    SetTileView(print, tile, view);
     display::RecomputeMapping(view);
     display::StoreViewTransform(view, state);
     display::PrepareDisplayLayer(state, view);
-    const model::ElementList& list = *print.elementList;
-    ViewerDrawElements(list, 0, list.recordCount - 1, print.drawRequest);
-}
-
-// The bar's value after a pass: (pass + 1) x records x (the page with Division, else 1).
-void ShowPassProgress(const print::PrintState& print, print::PrintJobState& job, int pass) {
-    const int64_t pages = print.settings.division != 0 ? std::max(job.pageCounter, 1) : 1;
-    const int64_t value =
-        std::min<int64_t>(int64_t{pass + 1} * print.elementList->recordCount * pages,
-                          std::numeric_limits<int32_t>::max());
-    if (value > job.progress && job.hooks != nullptr) {
-        job.progress = static_cast<int32_t>(value);
-        job.hooks->ShowProgress(job.progress);
-    }
+    PageWatch watch(print, job, scope, pass);
+    ViewerPrintElements(*print.elementList, print.drawRequest, watch);
 }
 
 } // namespace
@@ -325,33 +415,27 @@ int16_t RenderViewerPage(const print::PrintState& print, print::PrintJobState& j
     if (!job.countOnly) {
         ++job.pageCounter;
     }
-    // The tile's top row on the page: rows run downward from the page's top edge.
-    const TilePlace place{rect.x0 + job.offX, job.vertRes - rect.y1 - job.offY,
-                          print.settings.rotate != 0, rect.height};
     platform::DrawDevice* target = job.countOnly || pdf != nullptr ? nullptr : job.printDC;
-    TileDevice device(target, place);
+    const std::vector<TilePiece> pieces = TilePieces(window, rect);
     const bool penOrder = print.settings.penSort != 0;
     const int passes = penOrder ? PenOrderPasses : 1;
     for (int pass = 0; pass < passes; ++pass) {
-        // Messages run between passes, outside a pass's set-up of the display layer.
-        if (!job.countOnly) {
-            if (job.hooks != nullptr) {
-                job.hooks->PumpMessages();
+        for (const TilePiece& piece : pieces) {
+            // The piece's top row on the page: rows run downward from the page's top edge.
+            const TilePlace place{piece.rect.x0 + job.offX, job.vertRes - piece.rect.y1 - job.offY,
+                                  print.settings.rotate != 0, piece.rect.height};
+            TileDevice device(target, place);
+            {
+                model::ViewContextScope context(ViewerPrintState().view);
+                DrawTile(print, piece, job, device, pass, penOrder);
+            }
+            if (job.countOnly && device.Drew()) {
+                job.tileHasContent = 1;
+                return -1;
             }
             if (job.aborted) {
                 return -1;
             }
-        }
-        {
-            model::ViewContextScope context(ViewerPrintState().view);
-            DrawTile(print, job, device, penOrder ? pass + 1 : 0);
-        }
-        if (job.countOnly && device.Drew()) {
-            job.tileHasContent = 1;
-            return -1;
-        }
-        if (!job.countOnly) {
-            ShowPassProgress(print, job, pass);
         }
     }
     return 0;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/cam_bench_job.h"
 #include "cam/cam_output_params.h"
 #include "cam/cam_output_ui.h"
 #include "cam/command_generator.h"
@@ -103,30 +104,6 @@ const BenchDrawing& Drawing() {
     return drawing;
 }
 
-cam::CamJobParams Job(const std::string& key) {
-    std::string entry;
-    for (int i = 1; cam::ReadMachineEntry(MachineFile, cam::MachineListSection, i, entry, 256);
-         ++i) {
-        std::string entryKey;
-        if (cam::SplitMachineEntry(&entryKey, nullptr, entry) && entryKey == key) {
-            break;
-        }
-    }
-    cam::MachineCommandSet machine;
-    cam::LoadMachineCommands(MachineFile, entry, machine);
-    cam::CamOutputParams params;
-    params.reals[cam::DepthSlot1] = 1;
-    params.reals[cam::DepthSlot2] = 2;
-    params.reals[cam::EscapeHeightSlot] = 5;
-    params.reals[cam::ToolUpLowerSlot] = 1;
-    params.ints[cam::CutSpeedSlot] = 10;
-    params.ints[cam::PlungeSpeedSlot] = 5;
-    params.ints[cam::SpindleSpeedSlot] = 12000;
-    cam::CamJobParams job = cam::MakeCamJobParams(params, machine, 0, 0);
-    job.paper = {0, 0, 420, 297, 420, 297};
-    return job;
-}
-
 // Keeps the stream in one buffer that every run reuses, so runs do not pay for its growth.
 class MemoryDestination final : public cam::CamOutputDestination, cam::CamCommandStream {
 public:
@@ -162,7 +139,7 @@ void Report(benchmark::State& state, size_t streamBytes) {
 
 void BM_GenerateIntoMemory(benchmark::State& state, const std::string& machine) {
     const BenchDrawing& drawing = Drawing();
-    const cam::CamJobParams job = Job(machine);
+    const cam::CamJobParams job = bench_support::CamBenchJob(MachineFile, machine);
     cam::SilentCamProgress progress;
     SilentMessages messages;
     size_t bytes = 0;
@@ -186,7 +163,7 @@ BENCHMARK_CAPTURE(BM_GenerateIntoMemory, plotter, std::string("TLQ220"))
 // The run as the program makes it: into the work file, with carriage returns.
 void BM_GenerateIntoWorkFile(benchmark::State& state, const std::string& machine) {
     const BenchDrawing& drawing = Drawing();
-    const cam::CamJobParams job = Job(machine);
+    const cam::CamJobParams job = bench_support::CamBenchJob(MachineFile, machine);
     cam::SilentCamProgress progress;
     SilentMessages messages;
     std::string folder = (fs::temp_directory_path() / "cam_bench_XXXXXX").string();

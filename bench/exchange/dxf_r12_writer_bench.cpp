@@ -2,11 +2,16 @@
 // elliptic arcs, texts and auxiliary lines on a few layers and line types) as a DXF R12 file, in
 // megabytes of file per second. The time includes flushing the file to the disk. Beside it, the
 // same drawing exported as DXF 2000 through the drawing database (build, write and the read-back
-// check of the export road), and the limit: the same number of bytes written in 256 KB pieces
+// check of the export road), the same drawing exported as DWG 2000 with LibreDWG's read time of
+// the file written (node and build/npm from the folder the benchmark runs in, the source tree;
+// -1 when it could not run), and the limit: the same number of bytes written in 256 KB pieces
 // through the same file replacement.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "bench/support/bench_drawing.h"
@@ -74,6 +79,14 @@ model::ElementRecord MixedElement(int i) {
     return r;
 }
 
+bool ExportDrawing(const std::string& path, int typeId) {
+    exchange::ExportRequest request;
+    request.path = path;
+    request.typeId = typeId;
+    request.layerMask = model::LayerThirdFlag;
+    return exchange::ExportDrawingFile(request) == exchange::ExchangeDone;
+}
+
 void BM_WriteDxfR12File(benchmark::State& state) {
     bench_support::BenchDrawing drawing(Elements, MixedElement, 20);
     bench_support::RunFileWriter(
@@ -88,17 +101,42 @@ BENCHMARK(BM_WriteDxfR12File)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 
 void BM_ExportDxf2000File(benchmark::State& state) {
     bench_support::BenchDrawing drawing(Elements, MixedElement, 20);
-    bench_support::RunFileWriter(
-        state, "corvex_dxf_2000_export_bench.dxf", [](const std::string& path) {
-            exchange::ExportRequest request;
-            request.path = path;
-            request.typeId = exchange::FileTypeDxf2000Export;
-            request.layerMask = model::LayerThirdFlag;
-            return exchange::ExportDrawingFile(request) == exchange::ExchangeDone;
-        });
+    bench_support::RunFileWriter(state, "corvex_dxf_2000_export_bench.dxf",
+                                 [](const std::string& path) {
+                                     return ExportDrawing(path, exchange::FileTypeDxf2000Export);
+                                 });
     state.counters["records"] = model::GlobalDrawingState().currentElementList->recordCount;
 }
 BENCHMARK(BM_ExportDxf2000File)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// LibreDWG's best time of one read of the file, in seconds; -1 when the reader did not run.
+double LibreDwgReadSeconds(const std::string& path) {
+    const std::string command =
+        "node tests/tools/dwg_peer.mjs build/npm/node_modules '" + path + "' --time 1 2>/dev/null";
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    double seconds = -1.0;
+    if (pipe == nullptr || std::fscanf(pipe.get(), "%lf", &seconds) != 1) {
+        return -1.0;
+    }
+    return seconds;
+}
+
+void BM_ExportDwg2000File(benchmark::State& state) {
+    bench_support::BenchDrawing drawing(Elements, MixedElement, 20);
+    bench_support::RunFileWriter(state, "corvex_dwg_2000_export_bench.dwg",
+                                 [](const std::string& path) {
+                                     return ExportDrawing(path, exchange::FileTypeDwg2000Export);
+                                 });
+    state.counters["records"] = model::GlobalDrawingState().currentElementList->recordCount;
+    const std::filesystem::path kept =
+        std::filesystem::temp_directory_path() / "corvex_dwg_2000_export_peer.dwg";
+    state.counters["libredwg_read_s"] =
+        ExportDrawing(kept.string(), exchange::FileTypeDwg2000Export)
+            ? LibreDwgReadSeconds(kept.string())
+            : -1.0;
+    std::filesystem::remove(kept);
+}
+BENCHMARK(BM_ExportDwg2000File)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_WriteSameBytes(benchmark::State& state) {
     constexpr size_t FileBytes = 160'000'000;

@@ -281,7 +281,9 @@ void CamOutputDialog::PressPreview() {
 
 void CamOutputDialog::PressFileChange() {
     QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The user names the file the output is written to; OK asks before it is written over.
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(CamQText(AllFilesText) + " (*)");
     dialog.setDirectory(QString::fromStdString(m_model.OutputFile().parent_path().string()));

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "cam/cam_texts.h"
+#include "platform/cp932.h"
 
 namespace cam {
 
@@ -90,7 +91,8 @@ CamSelectDialog::CamSelectDialog(const std::filesystem::path& machineFile,
     m_machines = new QComboBox(this);
     m_machines->setObjectName(QString::number(MachineList));
     for (const std::string& machine : m_model.Machines()) {
-        m_machines->addItem(FromUtf8(machine));
+        // The machine file's names are code page 932, as every text of that file.
+        m_machines->addItem(FromUtf8(platform::Cp932ToUtf8Lossy(machine)));
     }
     m_machines->setCurrentIndex(m_model.SelectedMachine());
     form->addRow(m_machines);

@@ -131,6 +131,10 @@ bool ElementWalk::Begin() {
     m_logical = WalkLogicalWindowOf(view, false);
     m_divideX = FixedDivisor(m_logical.width);
     m_divideY = FixedDivisor(m_logical.height);
+    if (m_logical.width != 0 && m_logical.height != 0) {
+        m_arcScaleX = static_cast<double>(view.pixelWidth) / m_logical.width;
+        m_arcScaleY = static_cast<double>(view.pixelHeight) / m_logical.height;
+    }
     m_highZoom = UsesDirectMapping(view);
     m_endArrowDisplay = m_state.document.endArrowDisplay;
     if (m_highZoom) {

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
-#include <vector>
 
 #include "engine/display/arc_visibility.h"
 #include "engine/display/cut_order_marks.h"
@@ -24,60 +23,102 @@ namespace {
 
 // Integer pixel values beyond this size are left to the world path.
 constexpr int IntegerPixelLimit = 16000;
-// Arcs are stepped as if their pixel radius were at least this.
+// Arcs on the world path are stepped as if their pixel radius were at least this.
 constexpr int MinArcPixelRadius = 5;
 // The smallest arc steps: 1.5 degrees (in hundredths) on the integer path, 0.01 degree on the
 // world path.
 constexpr int MinIntegerArcStep = 150;
 constexpr double MinWorldArcStep = 0.01;
 constexpr double HundredthsPerRadian = 5729.5779513082325;
+// On the integer path a chord of an arc leaves the curve by at most a quarter of a pixel, as the
+// steps of a radius of five pixels and more always did; smaller arcs take the steps of their own
+// radius.
+constexpr double MaxChordSagitta = 0.25;
+// An arc of a smaller pixel radius lies within the pixel of its centre and the eight around it:
+// it is drawn as that one pixel.
+constexpr double SubPixelRadius = 1.0;
 using platform::DegreesPerRadian;
 using platform::RadiansPerDegree;
 
-// The sine table's values (scaled by 16384) for every angle in hundredths of a degree from
-// -360 up to 450 degrees, as model::IntSin gives them, so the angles of stored arcs (a turn
-// either side of their start in [0, 360)) and their cosines (90 degrees on) need one look-up.
-class ArcSines {
-public:
-    static const ArcSines& Instance() {
-        static const ArcSines sines;
-        return sines;
-    }
-    int Sin(int32_t angle) const {
-        return angle >= First && angle < Last ? m_values[static_cast<size_t>(angle - First)]
-                                              : model::IntSin(angle);
-    }
-    int Cos(int32_t angle) const { return Sin(angle + QuarterTurn); }
+// A direction as its cosine and sine.
+struct Turn {
+    double cos = 1;
+    double sin = 0;
 
-private:
-    static constexpr int32_t QuarterTurn = 9000;
-    static constexpr int32_t First = -36000;
-    static constexpr int32_t Last = 45000;
-
-    ArcSines() : m_values(static_cast<size_t>(Last - First)) {
-        for (int32_t angle = First; angle < Last; ++angle) {
-            m_values[static_cast<size_t>(angle - First)] =
-                static_cast<int16_t>(model::IntSin(angle));
-        }
+    Turn Then(const Turn& other) const {
+        return {cos * other.cos - sin * other.sin, sin * other.cos + cos * other.sin};
     }
-
-    std::vector<int16_t> m_values;
 };
 
-// acos((r - 1) / r) in hundredths of a degree, at least 1.5 degrees, for every pixel radius
-// from 5 up to where the smallest step takes over.
-int IntegerArcStep(int pixelRadius) {
-    constexpr int TableSize = 3000;
-    static const std::array<int16_t, TableSize> steps = [] {
-        std::array<int16_t, TableSize> table{};
-        for (int r = MinArcPixelRadius; r < TableSize; ++r) {
-            table[static_cast<size_t>(r)] = static_cast<int16_t>(
-                std::max(static_cast<int>(std::acos((r - 1.0) / r) * HundredthsPerRadian),
-                         MinIntegerArcStep));
+// Directions of angles in hundredths of a degree, joined from two small tables (whole degrees,
+// and the hundredths within one) by one turn: small enough to stay in the nearest cache while
+// the arcs of a drawing start at every angle.
+class Turns {
+public:
+    static const Turns& Instance() {
+        static const Turns turns;
+        return turns;
+    }
+    Turn At(int32_t hundredths) const {
+        int32_t angle = hundredths % FullTurn;
+        if (angle < 0) {
+            angle += FullTurn;
+        }
+        return m_degrees[static_cast<size_t>(angle / 100)].Then(
+            m_hundredths[static_cast<size_t>(angle % 100)]);
+    }
+
+private:
+    static constexpr int32_t FullTurn = 36000;
+
+    Turns() {
+        for (size_t i = 0; i < m_degrees.size(); ++i) {
+            m_degrees[i] = Exact(static_cast<double>(i));
+        }
+        for (size_t i = 0; i < m_hundredths.size(); ++i) {
+            m_hundredths[i] = Exact(static_cast<double>(i) / 100);
+        }
+    }
+    static Turn Exact(double degrees) {
+        return {std::cos(degrees * RadiansPerDegree), std::sin(degrees * RadiansPerDegree)};
+    }
+
+    std::array<Turn, 360> m_degrees;
+    std::array<Turn, 100> m_hundredths;
+};
+
+// One step of the integer path's arc stepping: its angle in hundredths of a degree and the turn
+// by that angle, with which each point of the arc follows from the one before.
+struct ArcStep {
+    int32_t hundredths = MinIntegerArcStep;
+    Turn turn;
+};
+
+// The largest whole step whose chord stays within MaxChordSagitta of a circle of the pixel
+// radius (at least 1), and at least 1.5 degrees.
+ArcStep ArcStepFor(double pixelRadius) {
+    const double angle = 2 * std::acos(1 - MaxChordSagitta / pixelRadius);
+    ArcStep step;
+    step.hundredths =
+        std::max(static_cast<int32_t>(angle * HundredthsPerRadian), MinIntegerArcStep);
+    const double radians = step.hundredths / HundredthsPerRadian;
+    step.turn = {std::cos(radians), std::sin(radians)};
+    return step;
+}
+
+// The step of an arc of the pixel radius; small radii, the common case, are looked up by the
+// whole radius above theirs, so the step never exceeds the radius's own.
+ArcStep IntegerArcStep(double pixelRadius) {
+    constexpr int TableSize = 64;
+    static const std::array<ArcStep, TableSize> steps = [] {
+        std::array<ArcStep, TableSize> table{};
+        for (int r = 1; r < TableSize; ++r) {
+            table[static_cast<size_t>(r)] = ArcStepFor(r);
         }
         return table;
     }();
-    return pixelRadius < TableSize ? steps[static_cast<size_t>(pixelRadius)] : MinIntegerArcStep;
+    const auto above = static_cast<size_t>(pixelRadius) + 1;
+    return above < TableSize ? steps[above] : ArcStepFor(pixelRadius);
 }
 
 bool Inside(const model::Window16& window, int x, int y) {
@@ -306,41 +347,50 @@ void ElementWalk::OutputArcSegment(ScreenLine& line, const model::Segment16& seg
 
 bool ElementWalk::DrawArcInteger(bool dashed) {
     const model::ArcDisplayCache cache = m_stored.ArcCache();
-    const int cx = MapLogicalX(cache.cx);
-    const int cy = MapLogicalY(cache.cy);
-    const int larger = std::max(cache.ra, cache.rb);
-    const int64_t radiusX = ScaleLogicalX(larger);
-    const int64_t radiusY = ScaleLogicalY(larger);
+    const double scaleX = m_arcScaleX;
+    const double scaleY = m_arcScaleY;
+    const double cx = (cache.cx - m_logical.x0) * scaleX + m_view.pixelLeft;
+    const double cy = (cache.cy - m_logical.y0) * scaleY + m_view.pixelBottom;
+    const int larger = std::max(std::abs(cache.ra), std::abs(cache.rb));
+    const double radiusX = larger * std::abs(scaleX);
+    const double radiusY = larger * std::abs(scaleY);
     // An arc whose pixels could leave the 16-bit range of the screen lines takes the world path.
-    if (BeyondLimit(std::abs(cx) + std::abs(radiusX)) ||
-        BeyondLimit(std::abs(cy) + std::abs(radiusY))) {
+    if (std::abs(cx) + radiusX > IntegerPixelLimit || std::abs(cy) + radiusY > IntegerPixelLimit) {
         return false;
     }
-    const int step = IntegerArcStep(std::max(static_cast<int>(radiusX), MinArcPixelRadius));
-    const ArcSines& sines = ArcSines::Instance();
-    const int c = sines.Cos(cache.rotation);
-    const int n = sines.Sin(cache.rotation);
-    const int pixelWidth = m_view.pixelWidth;
-    const int pixelHeight = m_view.pixelHeight;
-    const FixedDivisor divideX = m_divideX;
-    const FixedDivisor divideY = m_divideY;
     const model::Window16 window = DrawingWindow();
-    // A point's offset from the centre is no longer than the larger radius, so the products
-    // below stay inside 32 bits.
-    const auto pointAt = [&](int32_t angle) {
-        const int u = (sines.Cos(angle) * cache.ra) >> 14;
-        const int v = (sines.Sin(angle) * cache.rb) >> 14;
-        const int x = divideX.Divide(((u * c - v * n) >> 14) * pixelWidth) + cx;
-        const int y = divideY.Divide(((u * n + v * c) >> 14) * pixelHeight) + cy;
+    // Most arcs are drawn solid without marks: their segments inside the window go straight to
+    // the buffer.
+    const bool plain = IsDrawing() && !dashed && !m_collectCutPath;
+    const double pixelRadius = std::max(radiusX, radiusY);
+    if (plain && !DrawsEndArrows() && pixelRadius < SubPixelRadius) {
+        const auto x = static_cast<int16_t>(cx);
+        const auto y = static_cast<int16_t>(cy);
+        if (Inside(window, x, y)) {
+            SetSegment(m_line, {x, y, x, y});
+            AddLineToPolyline(m_line);
+        }
+        return true;
+    }
+    const ArcStep step = IntegerArcStep(std::max(pixelRadius, SubPixelRadius));
+    const Turns& turns = Turns::Instance();
+    const Turn rotation = turns.At(cache.rotation);
+    // The point at angle a is the centre plus this matrix times (cos a, sin a).
+    const double xx = cache.ra * rotation.cos * scaleX;
+    const double xy = -cache.rb * rotation.sin * scaleX;
+    const double yx = cache.ra * rotation.sin * scaleY;
+    const double yy = cache.rb * rotation.cos * scaleY;
+    const auto pointAt = [&](const Turn& at) {
+        const auto x = static_cast<int>(cx + xx * at.cos + xy * at.sin);
+        const auto y = static_cast<int>(cy + yx * at.cos + yy * at.sin);
         return ArcPixel{static_cast<int16_t>(x), static_cast<int16_t>(y), Inside(window, x, y)};
     };
     const int32_t start = cache.start;
     const int32_t end = cache.start + cache.sweep;
     const bool backwards = end < start;
     ScreenLine line = m_line;
-    ArcPixel previous = pointAt(start);
-    // Most segments are drawn solid and lie wholly inside: those go straight to the buffer.
-    const bool plain = IsDrawing() && !dashed && !m_collectCutPath;
+    Turn at = turns.At(start);
+    ArcPixel previous = pointAt(at);
     const auto segmentTo = [&](const ArcPixel& next) {
         model::Segment16 segment{previous.x, previous.y, next.x, next.y};
         const bool inside = previous.inside && next.inside;
@@ -353,11 +403,14 @@ bool ElementWalk::DrawArcInteger(bool dashed) {
         const int result = inside ? 0 : model::ClipSegment16(segment, window);
         OutputArcSegment(line, segment, result, dashed);
     };
-    for (int32_t a = start + (backwards ? -step : step); backwards ? a > end : a < end;
-         a += backwards ? -step : step) {
-        segmentTo(pointAt(a));
+    // Each point is the one before turned by the step: a few multiplications a point.
+    const int32_t stepHundredths = backwards ? -step.hundredths : step.hundredths;
+    const Turn turn{step.turn.cos, backwards ? -step.turn.sin : step.turn.sin};
+    for (int32_t a = start + stepHundredths; backwards ? a > end : a < end; a += stepHundredths) {
+        at = at.Then(turn);
+        segmentTo(pointAt(at));
     }
-    segmentTo(pointAt(end));
+    segmentTo(pointAt(turns.At(end)));
     m_line = line;
     if (DrawsEndArrows()) {
         DrawEndArrow(m_line, Element(), DrawingWindow(), m_penMode);

@@ -196,6 +196,8 @@ private:
     LogicalWindow16 m_logical;
     FixedDivisor m_divideX; // by the logical window's width
     FixedDivisor m_divideY; // and height
+    double m_arcScaleX = 0; // pixels per logical unit, for arc points
+    double m_arcScaleY = 0;
     bool m_highZoom = false;
     DisplayLayer& m_layer;
     int32_t m_endArrowDisplay = 0; // EndArrowDisplay of the drawing state

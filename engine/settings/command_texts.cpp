@@ -66,6 +66,9 @@ constexpr std::pair<int, std::string_view> CommandTextTable[] = {
     {22058, "通過点を指定してください。"},
     {22100, "ダイアログ内の項目を入力してください。"},
     {22102, "角度"},
+    // The offset's values: the interval between the copies and how many on a side.
+    {22110, "間隔"},
+    {22149, "回数"},
     {22338, "距離"},
     {22339, "角度"},
     {22148, "倍率"},

@@ -226,11 +226,14 @@ int ImportStub(dwg::CDwgDatabase& database, const ImportRequest& request) {
                                                EntityPlacementOf(request, progressBar));
 }
 
+// The page is interpreted under the busy dialog of the read, whose cancel ends it.
 int ImportPdf(dwg::CDwgDatabase& database, const ImportRequest& request) {
-    const int result =
-        request.modules != nullptr
-            ? request.modules->ImportPdfPage(request.progress.document, database, request.path)
-            : ExchangeFailed;
+    database.pdfPageReader = request.modules;
+    ExchangeProgressTarget target = request.progress;
+    database.SetProgressCallback(&target, ExchangeProgressCallback);
+    const int result = database.ImportPdfFile(request.progress.document, request.path);
+    database.SetProgressCallback(nullptr, nullptr);
+    database.pdfPageReader = nullptr;
     return result != 0 ? result
                        : PlaceImportedEntities(request.progress, database,
                                                EntityPlacementOf(request, true));

@@ -5,6 +5,7 @@
 // entities into the current drawing as one editing step; the formats the library does not handle
 // go to the modules that own them (DXF R12 here, PDF, NC and raster behind ExchangeModules).
 
+#include "exchange/dwg/database/pdf_page_reader.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
 #include "exchange/dxf12/dxf_r12_writer.h"
@@ -77,12 +78,11 @@ void CopyImportOptions(const ExchangeOptions& options, dwg::CDwgDatabase& databa
 
 // The formats that other parts of the program read or write. Each answers -1 until its module
 // is installed.
-class ExchangeModules {
+class ExchangeModules : public dwg::PdfPageReader {
 public:
-    virtual ~ExchangeModules() = default;
     // Interprets one PDF page into objects of the database; 0, -1 or -2.
-    virtual int ImportPdfPage(model::DrawingDocument* document, dwg::CDwgDatabase& database,
-                              const std::string& path);
+    int ImportPdfPage(model::DrawingDocument* document, dwg::CDwgDatabase& database,
+                      const std::string& path) override;
     // displayedOnly: the save dialog's displayed-data choice.
     virtual int ExportNcFile(const std::string& path, int displayedOnly);
     // format "BMP" or "JPG".

@@ -178,12 +178,18 @@ public:
         m_marks.assign(static_cast<size_t>(m_context.list.recordCount), NotChained);
         ChainPass chains(m_marks);
         model::ElementRecord record;
-        for (int32_t n = 0; n < m_context.list.recordCount; ++n) {
-            if (model::ReadElement(m_context.list, n, record) == model::ListDone &&
-                m_context.Selects(record)) {
-                chains.Visit(n, record);
+        m_context.ForEachSelected([&](int32_t n, const model::StoredElementRecord& stored) {
+            // The chains need the ends of lines; of any other record its head is enough.
+            if (stored.Type() == model::ElementType::Line) {
+                stored.ReadRecord(record);
+            } else {
+                record.type = stored.Type();
+                record.pen = stored.Pen();
+                record.layer = stored.Layer();
+                record.lineType = stored.LineType();
             }
-        }
+            chains.Visit(n, record);
+        });
         chains.Finish();
     }
 

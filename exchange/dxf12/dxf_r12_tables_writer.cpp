@@ -44,12 +44,10 @@ bool IsTextOption(const DxfR12WriteContext& context, DxfTextOption option) {
     return context.textOption == option;
 }
 
-void CollectLineType(DxfR12WriteContext& context, const model::ElementRecord& record) {
+void CollectLineType(DxfR12WriteContext& context, int16_t lineType, double pitch) {
     if (context.lineTypes.size() >= DxfR12LineTypeCapacity) {
         return;
     }
-    int16_t lineType = DxfR12LineTypeOf(record);
-    double pitch = record.type == model::ElementType::Line ? record.line.pitch : record.arc.pitch;
     if (lineType == 0) {
         pitch = 0.0;
     }
@@ -63,12 +61,8 @@ void CollectStyle(DxfR12WriteContext& context, const model::ElementRecord& recor
         return;
     }
     const model::TextTail& t = record.text;
-    DxfR12StyleEntry key{DxfR12TextHasDoubleByte(t.string),
-                         record.lineType,
-                         t.width,
-                         t.height,
-                         t.spacing,
-                         t.slant};
+    DxfR12StyleEntry key{
+        DxfR12TextHasDoubleByte(t.string), record.lineType, t.width, t.height, t.spacing, t.slant};
     if (context.FindStyle(key) < 0) {
         context.styles.push_back(key);
     }
@@ -296,23 +290,30 @@ void CollectDxfR12Tables(DxfR12WriteContext& context) {
     context.lineTypes.clear();
     context.styles.clear();
     model::ElementRecord record;
-    for (int32_t n = 0; n < context.list.recordCount; ++n) {
-        if (model::ReadElement(context.list, n, record) != model::ListDone ||
-            !context.Selects(record)) {
-            continue;
-        }
-        switch (record.type) {
+    context.ForEachSelected([&](int32_t, const model::StoredElementRecord& stored) {
+        switch (stored.Type()) {
         case model::ElementType::Line:
-        case model::ElementType::Arc:
-            CollectLineType(context, record);
+        case model::ElementType::Arc: {
+            // Solid elements need no pitch, so most are not read.
+            const int16_t lineType = DxfR12LineTypeOf(stored.LineType());
+            if (lineType == 0) {
+                CollectLineType(context, 0, 0.0);
+                break;
+            }
+            stored.ReadRecord(record);
+            CollectLineType(context, lineType,
+                            record.type == model::ElementType::Line ? record.line.pitch
+                                                                    : record.arc.pitch);
             break;
+        }
         case model::ElementType::Text:
+            stored.ReadRecord(record);
             CollectStyle(context, record);
             break;
         default:
             break;
         }
-    }
+    });
 }
 
 int WriteDxfR12Tables(DxfR12WriteContext& context) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/model/drawing_state.h"
+#include "engine/model/element_list.h"
+#include "engine/model/element_list_context.h"
 #include "engine/model/element_record.h"
 #include "exchange/dxf12/dxf_r12_group_writer.h"
 #include "exchange/dxf12/dxf_r12_writer.h"
@@ -46,6 +48,7 @@ constexpr size_t DxfR12StyleCapacity = DxfStyleTable::MaxRecords;
 
 // The line type 0 to 7 the writer takes for a record's line-type byte; bytes it has no pattern
 // for are written as solid lines.
+int16_t DxfR12LineTypeOf(uint8_t lineTypeByte);
 int16_t DxfR12LineTypeOf(const model::ElementRecord& record);
 
 struct DxfR12WriteContext {
@@ -69,10 +72,27 @@ struct DxfR12WriteContext {
     double ScaleFactor() const;
     // Not deleted, on a layer that passes the layer mask, and passing the pen filter.
     bool Selects(const model::ElementRecord& record) const;
+    bool Selects(const model::StoredElementRecord& record) const;
+    // Calls visit(element number, stored record) for every record Selects takes, in order, so
+    // that a pass reads in full only the records it needs.
+    template <class Visit> void ForEachSelected(Visit&& visit) const {
+        if (!model::ActiveElementListContext().ElementListReady()) {
+            return;
+        }
+        const model::CElementIterator records(list);
+        for (int32_t n = 0; n < list.recordCount; ++n) {
+            const model::StoredElementRecord stored = records.GetRecord(n);
+            if (Selects(stored)) {
+                visit(n, stored);
+            }
+        }
+    }
     // Index of the first line-type entry with exactly this line type and pitch, or -1.
     int FindLineType(int16_t lineType, double pitch) const;
     // Index of the first style entry equal to key, or -1.
     int FindStyle(const DxfR12StyleEntry& key) const;
+
+    bool SelectsHead(uint16_t state, uint16_t layer, uint8_t pen) const;
 
     // Writes one group; false once the stream has failed.
     bool Group(int code, const DxfR12Value& value) {

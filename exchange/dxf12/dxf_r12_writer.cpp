@@ -37,9 +37,13 @@ int WriteSections(DxfR12WriteContext& context) {
 
 } // namespace
 
-int16_t DxfR12LineTypeOf(const model::ElementRecord& record) {
+int16_t DxfR12LineTypeOf(uint8_t lineTypeByte) {
     constexpr uint8_t LastLineType = 7;
-    return record.lineType <= LastLineType ? record.lineType : 0;
+    return lineTypeByte <= LastLineType ? lineTypeByte : 0;
+}
+
+int16_t DxfR12LineTypeOf(const model::ElementRecord& record) {
+    return DxfR12LineTypeOf(record.lineType);
 }
 
 DxfR12WriteContext::DxfR12WriteContext(DxfR12Stream& out, const model::DocumentState& drawing,
@@ -53,14 +57,22 @@ double DxfR12WriteContext::ScaleFactor() const {
 }
 
 bool DxfR12WriteContext::Selects(const model::ElementRecord& record) const {
-    if ((record.state & model::StateDeletedBit) != 0 || record.layer >= model::LayerCount) {
+    return SelectsHead(record.state, record.layer, record.pen);
+}
+
+bool DxfR12WriteContext::Selects(const model::StoredElementRecord& record) const {
+    return SelectsHead(record.State(), record.Layer(), record.Pen());
+}
+
+bool DxfR12WriteContext::SelectsHead(uint16_t state, uint16_t layer, uint8_t pen) const {
+    if ((state & model::StateDeletedBit) != 0 || layer >= model::LayerCount) {
         return false;
     }
-    if ((document.layerDisplay.layerFlags[record.layer] & layerMask) == 0) {
+    if ((document.layerDisplay.layerFlags[layer] & layerMask) == 0) {
         return false;
     }
-    return !penFilter || record.pen < 1 || record.pen > model::PenCount ||
-           (document.layerDisplay.penFlags[record.pen - 1] & model::PenShown) != 0;
+    return !penFilter || pen < 1 || pen > model::PenCount ||
+           (document.layerDisplay.penFlags[pen - 1] & model::PenShown) != 0;
 }
 
 int DxfR12WriteContext::FindLineType(int16_t lineType, double pitch) const {

@@ -1,6 +1,8 @@
 #include "shell/ui/cam_output_windows.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <algorithm>
 
 #include "cam/cam_texts.h"
@@ -43,6 +45,25 @@ void CamOutputWindows::ShowWaitCursor() {
 
 void CamOutputWindows::RestoreCursor() {
     QApplication::restoreOverrideCursor();
+    FocusActiveView();
+}
+
+void CamOutputWindows::FocusActiveView() {
+    auto* view = dynamic_cast<display::DrawingViewWidget*>(m_parts.router.ActiveView());
+    if (view == nullptr) {
+        return;
+    }
+    for (QWidget* parent = view->parentWidget(); parent != nullptr;
+         parent = parent->parentWidget()) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parent)) {
+            if (frame->mdiArea() != nullptr) {
+                frame->mdiArea()->setActiveSubWindow(frame);
+            }
+            break;
+        }
+    }
+    view->activateWindow();
+    view->Canvas()->setFocus(Qt::OtherFocusReason);
 }
 
 void CamOutputWindows::AutoSaveDocuments() {
@@ -75,7 +96,9 @@ bool CamOutputWindows::ShowOutputDialog(cam::CamOutputDialogModel& model) {
     model::KeptViewContext kept(m_parts.router.ActiveView());
     cam::CamOutputDialog dialog(
         model, [this](const std::string& text) { m_parts.showMessage(text); }, m_parts.window);
-    return dialog.exec() == QDialog::Accepted;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    FocusActiveView();
+    return accepted;
 }
 
 void CamOutputWindows::SaveDocumentContext() {

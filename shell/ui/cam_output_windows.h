@@ -68,6 +68,10 @@ public:
     void ShowMessage(const cam::CamMessage& message) override;
 
 private:
+    // The busy dialog and the output dialog take the focus while they are up; when they close it
+    // returns to the drawing the output runs on, which stays the active one.
+    void FocusActiveView();
+
     Document* CurrentDocument();
 
     CamOutputParts m_parts;

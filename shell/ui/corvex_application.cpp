@@ -53,6 +53,7 @@
 #include "platform/program_launcher.h"
 #include "print/printer_selection.h"
 #include "print/ui/qt_printers.h"
+#include "shell/cut_order_labels.h"
 #include "shell/document_opening.h"
 #include "shell/document_rules.h"
 #include "shell/exchange_settings.h"
@@ -75,6 +76,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/new_drawing_commands.h"
 #include "shell/ui/print_windows.h"
+#include "shell/ui/program_icon.h"
 #include "shell/ui/progress_adapters.h"
 #include "shell/ui/prompt_bar_widget.h"
 #include "shell/ui/symbol_commands.h"
@@ -244,6 +246,9 @@ void CorvexApplication::ShutDown() {
     }
     model::InstallViewUpdateSink(nullptr);
     model::InstallDrawingHost(nullptr);
+    if (display::Layer().labelText == m_cutOrderLabels.get()) {
+        display::Layer().labelText = nullptr;
+    }
     platform::AttachProfile(nullptr);
     if (m_window) {
         m_window->SetCloseHandler({});
@@ -275,6 +280,7 @@ bool CorvexApplication::RunStep(StartupStep step) {
         m_splash.SetSplashFlag(m_commandLine.showSplash);
         return true;
     case StartupStep::CreateMainFrame:
+        ApplyProgramIcon(m_options.folders);
         m_window = std::make_unique<MainWindow>([this](int id) { RunCommand(id); });
         m_window->SetCloseHandler([this] { return PrepareCloseAll(); });
         CreateToolBarHost();
@@ -366,6 +372,8 @@ bool CorvexApplication::RunStep(StartupStep step) {
                               });
         m_fontEngine = std::make_unique<platform::FreeTypeFontEngine>();
         m_fonts = std::make_unique<model::SystemFontCatalog>(*m_fontEngine);
+        m_cutOrderLabels = std::make_unique<FieldFontLabelText>(*m_fontEngine, m_fieldFontSpec);
+        display::Layer().labelText = m_cutOrderLabels.get();
         return true;
     case StartupStep::AcceptDroppedFiles:
         m_window->setAcceptDrops(true);
@@ -441,7 +449,8 @@ void CorvexApplication::CreateCommandRouter() {
     });
     m_dataPreview = std::make_unique<DataPreviewWindows>(DataPreviewParts{
         *m_router, m_window.get(), [this](const std::string& text, const std::string& caption) {
-            ShowMessage(text, caption);
+            // The preview's messages tell how it went, none of them an error.
+            ShowInformation(text, caption);
         }});
     m_camSettings = std::make_unique<CamSettingsWindows>(CamSettingsParts{
         *m_router, m_window.get(), m_settings,
@@ -529,7 +538,15 @@ void CorvexApplication::ShowMessage(const std::string& text, const std::string& 
                               QString::fromStdString(text));
         return;
     }
-    QMessageBox::information(m_window.get(), QString::fromUtf8(settings::ProgramTitle.data()),
+    ShowInformation(text, std::string(settings::ProgramTitle));
+}
+
+void CorvexApplication::ShowInformation(const std::string& text, const std::string& caption) {
+    if (!m_options.showMessageBoxes) {
+        m_messages.push_back(text);
+        return;
+    }
+    QMessageBox::information(m_window.get(), QString::fromStdString(caption),
                              QString::fromStdString(text));
 }
 
@@ -1285,6 +1302,7 @@ void CorvexApplication::CreateScreenFonts() {
     m_cellFont = MakeFont(specs.cell);
     m_captionFont = MakeFont(specs.caption);
     m_fieldFont = MakeFont(specs.field);
+    m_fieldFontSpec = specs.field;
 }
 
 void CorvexApplication::ApplyTextSettings() {

@@ -21,6 +21,7 @@
 #include "shell/document_saving.h"
 #include "shell/instance_lock.h"
 #include "shell/recent_files.h"
+#include "shell/screen_fonts.h"
 #include "shell/start_up.h"
 #include "shell/ui/splash_window.h"
 
@@ -35,7 +36,8 @@ class IniFile;
 } // namespace platform
 namespace display {
 class DrawingViewWidget;
-}
+class LabelText;
+} // namespace display
 
 namespace shell {
 
@@ -160,6 +162,8 @@ private:
 
     // A box with the program's title, or an error box under caption.
     void ShowMessage(const std::string& text, const std::string& caption = {});
+    // A message with the information icon under its caption.
+    void ShowInformation(const std::string& text, const std::string& caption);
     void CreateCommandRouter();
     void CreateToolBarHost();
     void ShowAboutBox();
@@ -216,6 +220,7 @@ private:
     std::unique_ptr<platform::IniFile> m_profile;
     std::unique_ptr<platform::FontEngine> m_fontEngine;
     std::unique_ptr<model::FontCatalog> m_fonts;
+    std::unique_ptr<display::LabelText> m_cutOrderLabels;
     std::unique_ptr<DocumentQuestions> m_windowQuestions;
     std::unique_ptr<platform::ProgramLauncher> m_launcher;
     QTimer m_autoSaveTimer;
@@ -225,6 +230,7 @@ private:
     QFont m_cellFont;
     QFont m_captionFont;
     QFont m_fieldFont;
+    ScreenFontSpec m_fieldFontSpec;
     // The full-scale switch of the open commands, set by command 1034 while its files open.
     bool m_fullScale = false;
     InstanceLock m_lock;

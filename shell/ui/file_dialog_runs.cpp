@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "engine/files/file_types.h"
+#include "engine/files/path_helpers.h"
 #include "engine/files/preview_block.h"
 #include "engine/files/thumbnail_grid_items.h"
 #include "engine/files/ui/file_dialogs.h"
@@ -134,6 +135,22 @@ std::optional<files::SavePanelDrawing> PanelDrawingOf(Document* document) {
                                    !document->Path().empty()};
 }
 
+// A name typed without extension takes the extension of the type picked in the dialog (filterIndex
+// counts from 1), so that the type decides the writer; a type of any extension adds none.
+fs::path WithTypeExtension(fs::path chosen, const files::FileDialogFilter& filter,
+                           int filterIndex) {
+    if (filterIndex < 1 || static_cast<size_t>(filterIndex) > filter.entries.size() ||
+        !files::GetFileExtension(chosen.filename().string()).empty()) {
+        return chosen;
+    }
+    const std::string extension =
+        files::GetUpperExtension(filter.entries[static_cast<size_t>(filterIndex) - 1].pattern);
+    if (!extension.empty() && extension != "*") {
+        chosen += "." + extension;
+    }
+    return chosen;
+}
+
 } // namespace
 
 int RunPdfPageDialog(QWidget* parent, int pageCount, model::DrawingView* activeView) {
@@ -230,7 +247,8 @@ std::optional<fs::path> SaveDialogRun::Choose(QWidget* parent, int titleId,
                                         [document] { return PanelDrawingOf(document); });
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             m_options = dialog.Options();
-            return fs::path(dialog.selectedFiles().front().toStdString());
+            return WithTypeExtension(fs::path(dialog.selectedFiles().front().toStdString()),
+                                     *filter, dialog.FilterIndex());
         }
         if (!dialog.Options().graphicListChosen) {
             return std::nullopt;

@@ -114,8 +114,11 @@ ToolBarDefinitionDialog::ToolBarDefinitionDialog(ToolBarFrame& frame, QWidget* p
     setWindowTitle(QString::fromUtf8("ツールバーの定義"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromUtf8("グループ(&G):"), this));
+    auto* groupsLabel = new QLabel(QString::fromUtf8("グループ(&G):"), this);
+    layout->addWidget(groupsLabel);
     m_groups = new QListWidget(this);
+    // Its buddy makes the label's "&G" the list's key instead of a character shown.
+    groupsLabel->setBuddy(m_groups);
     m_groups->setObjectName(QStringLiteral("groupList701"));
     for (const ToolBarDefinitionGroup& group : Groups) {
         m_groups->addItem(

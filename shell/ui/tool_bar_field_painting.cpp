@@ -127,7 +127,9 @@ BarPoint MeasureField(const ToolBarItem& item, const QFont& font, const BarField
     int width = 0;
     switch (item.kind) {
     case CoordinateFieldItem:
-        width = metrics.horizontalAdvance(CoordinateLine("X", 0.0));
+        // The widest value the field shows whole: its twelve places all digits or sign, never
+        // the narrower blanks that pad a short value.
+        width = metrics.horizontalAdvance(CoordinateLine("X", -8888888.888));
         break;
     case PenFieldItem:
         width = metrics.horizontalAdvance(LineTypeLine(state));

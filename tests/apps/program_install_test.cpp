@@ -60,8 +60,8 @@ TEST_F(ProgramInstallTest, InstallsBothProgramsWithTheirDataAndDesktopFiles) {
     for (const char* file :
          {"bin/corvex", "bin/lumora", "bin/MARFIN.EXE", "share/corvex/CORVEX.PCT",
           "share/corvex/R_N_T.QFX", "share/corvex/TOOLBAR.XPM", "share/corvex/LUMORA.XPM",
-          "share/applications/corvex.desktop", "share/mime/packages/corvex.xml",
-          "share/icons/hicolor/scalable/apps/corvex.svg"}) {
+          "share/corvex/CORVEX_ICON.XPM", "share/applications/corvex.desktop",
+          "share/mime/packages/corvex.xml", "share/icons/hicolor/scalable/apps/corvex.svg"}) {
         EXPECT_TRUE(fs::exists(m_prefix / file)) << file;
     }
     // Without a display: the switches answer before any window is made.

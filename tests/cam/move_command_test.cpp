@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
+#include "cam/cam_job.h"
 #include "engine/model/element_side_tables.h"
 #include "engine/model/layer_display_table.h"
 #include "tests/cam/placement_command_fixture.h"
@@ -73,8 +75,10 @@ TEST_F(MoveCommandTest, MovingPartOfThePathJoinsItAgainWithConnectingLines) {
     Start(MoveCommandId);
     ASSERT_EQ(Select(12, -1, 18, 1, 10, 0), 4);
     Click(10, 5);
-    const std::vector<PathEntry> expected = {{0, 0, 10, 0, 1},  {10, 0, 10, 5, 7},
-                                             {10, 5, 20, 5, 1}, {20, 5, 20, 0, 7},
+    const std::vector<PathEntry> expected = {{0, 0, 10, 0, 1},
+                                             {10, 0, 10, 5, 7},
+                                             {10, 5, 20, 5, 1},
+                                             {20, 5, 20, 0, 7},
                                              {20, 0, 30, 0, 1}};
     EXPECT_EQ(Path(), expected);
 
@@ -90,6 +94,49 @@ TEST_F(MoveCommandTest, MovingPartOfThePathJoinsItAgainWithConnectingLines) {
     Undo();
     Undo();
     EXPECT_EQ(Path(), before);
+}
+
+// A copy of part of the path, then moves of a copy and of an original: every connecting line
+// of the path runs from the end of the element before it to the start of the element after it,
+// never off to where an element stood before.
+TEST_F(MoveCommandTest, ConnectingLinesJoinTheirNeighboursAfterCopiesAndMoves) {
+    Draw({Cut(0, 0, 10, 0), Cut(20, 0, 30, 0), Cut(40, 0, 50, 0)});
+    struct Placement {
+        int command;
+        std::array<double, 6> selection; // window corners and base point
+        std::array<double, 2> destination;
+    };
+    const std::vector<Placement> placements = {
+        {CopyCommandId, {18, -1, 52, 1, 20, 0}, {20, 40}},
+        {MoveCommandId, {38, 39, 52, 41, 40, 40}, {60, 80}},
+        {MoveCommandId, {-1, -1, 12, 1, 0, 0}, {5, 10}},
+        {CopyCommandId, {4, 9, 16, 11, 5, 10}, {5, 60}},
+        {MoveCommandId, {18, 39, 32, 41, 20, 40}, {25, 45}},
+    };
+    for (const Placement& p : placements) {
+        Start(p.command);
+        ASSERT_EQ(Select(p.selection[0], p.selection[1], p.selection[2], p.selection[3],
+                         p.selection[4], p.selection[5]),
+                  4)
+            << p.command << " " << p.selection[0];
+        Click(p.destination[0], p.destination[1]);
+        End();
+        const std::vector<PathEntry> path = Path();
+        ASSERT_GE(path.size(), 3u);
+        for (size_t i = 0; i < path.size(); ++i) {
+            if (path[i].pen <= LastCuttingPen) {
+                continue;
+            }
+            ASSERT_GT(i, 0u) << "a connecting line begins the path";
+            ASSERT_LT(i + 1, path.size()) << "a connecting line ends the path";
+            EXPECT_EQ((std::array{path[i].x1, path[i].y1}),
+                      (std::array{path[i - 1].x2, path[i - 1].y2}))
+                << p.command << " " << path[i];
+            EXPECT_EQ((std::array{path[i].x2, path[i].y2}),
+                      (std::array{path[i + 1].x1, path[i + 1].y1}))
+                << p.command << " " << path[i];
+        }
+    }
 }
 
 TEST_F(MoveCommandTest, ScaleRotateMoveMapsEachTypeAsComputedHere) {
@@ -162,8 +209,7 @@ TEST_F(MoveCommandTest, ScaleRotateMoveMapsEachTypeAsComputedHere) {
 
 TEST_F(MoveCommandTest, TheDialogAsksAgainBeyondItsLimitsAndAPlainMoveResetsIt) {
     Append(LineRecord(10, 10, 20, 10, {.layer = 3}));
-    m_dialogs.elementAngleAnswers = {std::array<double, 2>{2, 360.5},
-                                     std::array<double, 2>{0, 0},
+    m_dialogs.elementAngleAnswers = {std::array<double, 2>{2, 360.5}, std::array<double, 2>{0, 0},
                                      std::array<double, 2>{2, -360}};
     Start(ScaleRotateMoveCommandId);
     Click(5, 5);

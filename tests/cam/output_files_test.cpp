@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "cam/cam_output_params.h"
+#include "cam/cam_texts.h"
 #include "cam/path/path_write_back.h"
 #include "cam/path/tool_path.h"
 #include "engine/settings/shell_settings.h"
@@ -128,7 +129,7 @@ TEST_F(OutputFilesTest, ViewerGetsThePreviewPathAsItsOnlyArgument) {
     EXPECT_EQ(WaitForRecord(Record(), expected), expected);
 }
 
-TEST_F(OutputFilesTest, PreviewWithoutDataOrWithoutViewerStillPutsTheSettingsBack) {
+TEST_F(OutputFilesTest, PreviewWithoutDataOrWithoutViewerSaysSoAndPutsTheSettingsBack) {
     platform::ProgramLauncher launcher({Install(), {}});
     SavedOutputFile saved = PreparePreviewFile(m_directories, Data());
     EXPECT_FALSE(LaunchPreviewViewer(m_directories, saved, Data(), launcher, m_messages));
@@ -139,7 +140,8 @@ TEST_F(OutputFilesTest, PreviewWithoutDataOrWithoutViewerStillPutsTheSettingsBac
     saved = PreparePreviewFile(m_directories, Data());
     WriteBytes(Data() / PreviewFileName, "G21\r\n");
     EXPECT_FALSE(LaunchPreviewViewer(m_directories, saved, Data(), launcher, m_messages));
-    EXPECT_EQ(m_messages.messages.size(), 1u) << "a missing viewer shows nothing";
+    ASSERT_EQ(m_messages.messages.size(), 2u) << "a missing viewer is said";
+    EXPECT_EQ(m_messages.messages[1].stringId, ViewerMissingText);
     EXPECT_EQ(m_directories.pctName, "CORVEX.TXT");
 }
 

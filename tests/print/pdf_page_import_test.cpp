@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <regex>
+#include <span>
 #include <sstream>
 
 namespace {
@@ -277,6 +278,88 @@ TEST(PdfPageImport, ThePageFillsTheDatabase) {
         texts += dynamic_cast<const dwg::CDwgText*>(child) != nullptr ? 1 : 0;
     }
     EXPECT_EQ(texts, 5);
+}
+
+// A page of a million path operators: a move, a line and a stroke in turn.
+std::string MillionOperatorContent() {
+    std::string content;
+    content.reserve(333334 * 14);
+    for (int i = 0; i < 333334; ++i) {
+        content += "0 0 m 1 1 l S\n";
+    }
+    return content;
+}
+constexpr int64_t MillionOperatorTokens = 333334 * 7;
+
+class ProgressSink final : public print::PdfPageSink {
+public:
+    void AddElement(ElementRecord&) override { ++elements; }
+    bool GoOn(int64_t done, int64_t total) override {
+        asked.push_back(done);
+        EXPECT_GT(total, 0);
+        return !cancelAt || asked.size() < static_cast<size_t>(cancelAt);
+    }
+    int64_t elements = 0;
+    int cancelAt = 0;
+    std::vector<int64_t> asked;
+};
+
+TEST(PdfPageImport, ALongPageAsksForCancelAllAlong) {
+    const std::string content = MillionOperatorContent();
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(content.data()),
+                                         content.size());
+    print::PdfReader reader;
+    print::PdfImportSettings settings = DefaultSettings();
+    settings.maxElements = MillionOperatorTokens;
+    const print::PdfPageFrame frame{100, 100, 0, 0, 0};
+    {
+        ProgressSink sink;
+        print::PdfContentInterpreter interpreter(reader, settings, sink);
+        EXPECT_EQ(interpreter.InterpretPdfPage(bytes, frame), 0);
+        EXPECT_EQ(sink.elements, 333334);
+        // Asked after every so many tokens, not once for the page: the position grows steadily.
+        ASSERT_EQ(static_cast<int64_t>(sink.asked.size()),
+                  MillionOperatorTokens / print::PdfProgressTokens);
+        for (size_t i = 1; i < sink.asked.size(); ++i) {
+            EXPECT_GT(sink.asked[i], sink.asked[i - 1]);
+            EXPECT_LE(sink.asked[i] - sink.asked[i - 1], print::PdfProgressTokens * 3);
+        }
+    }
+    ProgressSink cancelling;
+    cancelling.cancelAt = 3;
+    print::PdfContentInterpreter interpreter(reader, settings, cancelling);
+    EXPECT_EQ(interpreter.InterpretPdfPage(bytes, frame), print::PdfImportCancelled);
+    EXPECT_EQ(cancelling.asked.size(), 3u);
+    EXPECT_LE(cancelling.elements, 3 * print::PdfProgressTokens / 7 + 1);
+}
+
+struct CancelCounter {
+    int calls = 0;
+};
+
+int CancelAtOnce(void* userData, int, int total, int* cancel) {
+    EXPECT_EQ(total, 1000);
+    ++static_cast<CancelCounter*>(userData)->calls;
+    *cancel = 1;
+    return 1;
+}
+
+// The database's progress callback (the busy dialog's cancel in the program) ends the page, and
+// the database's PDF forwarder gives the page to the reader it was lent.
+TEST(PdfPageImport, TheBusyDialogsCancelEndsAPage) {
+    print_test::ScratchFolder folder;
+    const std::string path = folder.Sub("million.pdf");
+    print_test::WriteWholeFile(path, print_test::BuildPdf(print_test::OnePageBodies(
+                                         MillionOperatorContent(), "<< /Type /Font >>")));
+    dwg::CDwgDatabase database;
+    CancelCounter counter;
+    database.SetProgressCallback(&counter, CancelAtOnce);
+    EXPECT_EQ(database.ImportPdfFile(nullptr, path), -1);
+    print::PdfImportModules modules(1);
+    database.pdfPageReader = &modules;
+    EXPECT_EQ(database.ImportPdfFile(nullptr, path), print::PdfImportCancelled);
+    EXPECT_EQ(counter.calls, 1);
+    EXPECT_LE(DatabaseLines(database).size(), 2u * print::PdfProgressTokens);
 }
 
 TEST(PdfPageImport, FailuresAreReported) {

@@ -562,6 +562,45 @@ TEST_F(DrawingProbeTest, ConvertNamesABitmapThatCouldNotBeWrittenAsAWarning) {
     EXPECT_TRUE(ReadText(blocked).ends_with("EOF\r\n"));
 }
 
+// R2000 without the option; the file's version string names the release written.
+TEST_F(DrawingProbeTest, ConvertWritesDwgR13ToR2000ThatReadsBack) {
+    const std::pair<std::string, std::string> versions[] = {
+        {"", "AC1015"}, {"R13", "AC1012"}, {"R14", "AC1014"}, {"R2000", "AC1015"}};
+    for (const auto& [version, acadver] : versions) {
+        fs::path out = m_folder / ("plan" + version + ".dwg");
+        std::vector<std::string> arguments = {"convert", Fixture("sample_drawing.vkt").string(),
+                                              out.string()};
+        if (!version.empty()) {
+            arguments.insert(arguments.end(), {"--dwg-version", version});
+        }
+        ProbeRun convert = Run(arguments);
+        ASSERT_EQ(convert.status, 0) << convert.err;
+        EXPECT_TRUE(ReadText(out).starts_with(acadver)) << version;
+        ProbeRun dump = Run({"dump", out.string()});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        for (const char* element :
+             {"x1=0 y1=0 x2=100 y2=0 ", "cx=100 cy=50 a=50 b=50 start=270 sweep=180 ",
+              "x1=0 y1=100 x2=50 y2=150 pitch=3 "}) {
+            EXPECT_NE(dump.out.find(element), std::string::npos)
+                << version << " " << element << "\n"
+                << dump.out;
+        }
+    }
+    // A DXF export of the same release opens to the same drawing: header, layers and elements.
+    const fs::path dxf = m_folder / "plan2000.dxf";
+    ASSERT_EQ(Run({"convert", Fixture("sample_drawing.vkt").string(), dxf.string(), "--dxf-version",
+                   "R2000"})
+                  .status,
+              0);
+    const ProbeRun fromDwg = Run({"dump", (m_folder / "planR2000.dwg").string()});
+    EXPECT_NE(fromDwg.out.find("\ne i="), std::string::npos) << fromDwg.out;
+    EXPECT_EQ(fromDwg.out, Run({"dump", dxf.string()}).out);
+    ProbeRun unknown = Run({"convert", Fixture("sample_drawing.vkt").string(),
+                            (m_folder / "plan.dwg").string(), "--dwg-version", "R12"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_TRUE(unknown.err.starts_with("error: -1 ")) << unknown.err;
+}
+
 TEST_F(DrawingProbeTest, ConvertWritesAnNcProgramThatTheViewerReads) {
     fs::path out = m_folder / "plan.nc";
     ProbeRun convert = Run({"convert", Fixture("sample_drawing.vkt").string(), out.string()});

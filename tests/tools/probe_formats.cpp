@@ -220,6 +220,53 @@ int DxfExportId(const ProbeOptions& options) {
     return -1;
 }
 
+// The export ids of the DWG versions (R2000 when none is given); -1 for any other version.
+int DwgExportId(const ProbeOptions& options) {
+    const auto version = options.find("--dwg-version");
+    if (version == options.end()) {
+        return exchange::FileTypeDwg2000Export;
+    }
+    constexpr std::array<std::pair<std::string_view, int>, 3> Ids = {{
+        {"R13", exchange::FileTypeDwgR13Export},
+        {"R14", exchange::FileTypeDwgR14Export},
+        {"R2000", exchange::FileTypeDwg2000Export},
+    }};
+    for (const auto& [name, id] : Ids) {
+        if (version->second == name) {
+            return id;
+        }
+    }
+    return -1;
+}
+
+// The export of all data through the drawing database, with the save options at their defaults
+// and the dash table of the attribute settings; the file must read back whole. Each warning of the
+// export is named on stderr.
+int ExportThroughDatabase(const std::filesystem::path& out, int exportId,
+                          const exchange::DxfWriteSettings& settings) {
+    exchange::ExportRequest request;
+    request.path = out.string();
+    request.typeId = exportId;
+    request.layerMask = model::LayerThirdFlag;
+    request.r12Settings = settings;
+    request.options = exchange::ExchangeOptionsFrom(
+        settings::SaveOptions{}, commands::ProgramAttributePresets().vectorDivision);
+    std::vector<std::string> warnings;
+    request.warnings = &warnings;
+    if (exchange::ExportDrawingFile(request) != exchange::ExchangeDone) {
+        return files::WriteFailedError;
+    }
+    for (const std::string& warning : warnings) {
+        std::cerr << "warning: " << warning << "\n";
+    }
+    return 0;
+}
+
+exchange::DxfWriteSettings DefaultWriteSettings() {
+    return exchange::DxfWriteSettingsFrom(settings::SaveOptions{},
+                                          commands::GlobalAttributeSettings().dashPatterns);
+}
+
 // As the export saves all data as DXF R12: every layer and pen, texts as drawn, the save options
 // at their defaults and the dash table of the attribute settings; R13, R14 and R2000 through the
 // drawing database with the same settings, each warning of the export named on stderr. A failed
@@ -230,29 +277,20 @@ int WriteDxfDrawing(ProbeSession&, const std::filesystem::path& out, const std::
     if (exportId < 0) {
         return -1;
     }
-    exchange::DxfWriteSettings settings = exchange::DxfWriteSettingsFrom(
-        settings::SaveOptions{}, commands::GlobalAttributeSettings().dashPatterns);
+    const exchange::DxfWriteSettings settings = DefaultWriteSettings();
     if (exportId > 0) {
-        exchange::ExportRequest request;
-        request.path = out.string();
-        request.typeId = exportId;
-        request.layerMask = model::LayerThirdFlag;
-        request.r12Settings = settings;
-        request.options = exchange::ExchangeOptionsFrom(
-            settings::SaveOptions{}, commands::ProgramAttributePresets().vectorDivision);
-        std::vector<std::string> warnings;
-        request.warnings = &warnings;
-        if (exchange::ExportDrawingFile(request) != exchange::ExchangeDone) {
-            return files::WriteFailedError;
-        }
-        for (const std::string& warning : warnings) {
-            std::cerr << "warning: " << warning << "\n";
-        }
-        return 0;
+        return ExportThroughDatabase(out, exportId, settings);
     }
     int16_t result = exchange::WriteDxfR12(out.string(), model::LayerThirdFlag, false,
                                            exchange::DxfTextOption::AsDrawn, settings);
     return result == exchange::DxfWriteDone ? 0 : files::WriteFailedError;
+}
+
+// DWG R2000, R14 or R13 through the drawing database, as the DXF versions from R13 on.
+int WriteDwgDrawing(ProbeSession&, const std::filesystem::path& out, const std::filesystem::path&,
+                    const ProbeOptions& options) {
+    const int exportId = DwgExportId(options);
+    return exportId < 0 ? -1 : ExportThroughDatabase(out, exportId, DefaultWriteSettings());
 }
 
 // The program's stroke font (the one the build generates), for the writers that draw texts.
@@ -381,7 +419,7 @@ constexpr FileFormat Formats[] = {
     {".vk~", ReadNativeDrawing, nullptr},                  // backup and temporary write names
     {".bps", ReadAutoSavedDrawing, WriteAutoSavedDrawing}, // auto-save files
     {".dxf", ReadDxfDrawing, WriteDxfDrawing},
-    {".dwg", ReadExchangeFile, nullptr},
+    {".dwg", ReadExchangeFile, WriteDwgDrawing},
     {".gbr", ReadGerberDrawing, nullptr},
     {".ger", ReadGerberDrawing, nullptr},
     {".drl", ReadGerberDrawing, nullptr}, // drill files, told from Gerber data by their content

@@ -13,10 +13,12 @@
 #include <optional>
 
 #include "engine/display/display_layer.h"
+#include "engine/model/element_side_tables.h"
 #include "platform/ini_file.h"
 #include "platform/profile.h"
 #include "print/output_dialog_model.h"
 #include "print/print_state.h"
+#include "tests/engine/display/dib_blocks.h"
 #include "tests/print/fake_printer.h"
 #include "tests/viewer/viewer_render_fixture.h"
 
@@ -145,6 +147,120 @@ TEST_F(ViewerPageTest, PenOrderDrawsThePensOneAfterAnother) {
                                                        ViewerPenColor(7)};
         EXPECT_EQ(colours, penOrder != 0 ? penByPen : pathOrder);
     }
+}
+
+// The hooks of a running job: each pump notes what the display layer drew on meanwhile, and the
+// pump given cancels the job.
+class RecordingHooks final : public print::PrintJobHooks {
+public:
+    RecordingHooks(print::PrintJobState& job, int cancelAt) : m_job(job), m_cancelAt(cancelAt) {}
+    void PumpMessages() override {
+        ++pumps;
+        devicesSeen.push_back(display::Layer().currentDrawDC);
+        outputsSeen.push_back(display::Layer().outputKind);
+        if (pumps == m_cancelAt) {
+            m_job.aborted = true;
+        }
+    }
+    void ShowProgress(int32_t value) override { shown.push_back(value); }
+
+    int pumps = 0;
+    std::vector<platform::DrawDevice*> devicesSeen;
+    std::vector<int16_t> outputsSeen;
+    std::vector<int32_t> shown;
+
+private:
+    print::PrintJobState& m_job;
+    int m_cancelAt;
+};
+
+// A page of a long path asks for the cancel all along the walk, not once per pass: the second
+// pump ends the page within the records after it, and while the windows run the display layer
+// draws on the screen's device as the screen does, not on the page.
+TEST_F(ViewerPageTest, CancelAndProgressAreAskedAlongThePage) {
+    for (int n = 0; n < 3000; ++n) {
+        AddVertex(10 + (n % 2) * 100, 10 + n * 0.05, 0);
+    }
+    print::FreezePrintState(m_print, State(), {});
+    m_print.drawRequest = m_request;
+    Tile(0, 0, 150, 200);
+    platform::DrawDevice* const screen = display::Layer().currentDrawDC;
+    {
+        RecordingHooks hooks(m_job, 0);
+        m_job.hooks = &hooks;
+        EXPECT_EQ(RenderViewerPage(m_print, m_job, nullptr), 0);
+        EXPECT_GE(hooks.pumps, 3003 / 256);
+        EXPECT_EQ(hooks.devicesSeen, std::vector<platform::DrawDevice*>(hooks.pumps, screen));
+        EXPECT_EQ(hooks.outputsSeen, std::vector<int16_t>(hooks.pumps, display::OutputScreen));
+        ASSERT_FALSE(hooks.shown.empty());
+        EXPECT_TRUE(std::is_sorted(hooks.shown.begin(), hooks.shown.end()));
+        EXPECT_GT(hooks.shown.back(), 2500);
+    }
+    size_t whole = 0;
+    for (const platform::DrawCall& line : Lines()) {
+        whole += line.points.size();
+    }
+    m_page = platform::RecordingDevice();
+    m_job.aborted = false;
+    RecordingHooks cancelling(m_job, 2);
+    m_job.hooks = &cancelling;
+    EXPECT_EQ(RenderViewerPage(m_print, m_job, nullptr), -1);
+    EXPECT_EQ(cancelling.pumps, 2);
+    size_t drawn = 0;
+    for (const platform::DrawCall& line : Lines()) {
+        drawn += line.points.size();
+    }
+    EXPECT_GT(drawn, 0u);
+    EXPECT_LT(drawn, whole / 2);
+    EXPECT_EQ(display::Layer().currentDrawDC, screen);
+    m_job.hooks = nullptr;
+}
+
+// A tile of 40000 dots across (an A1 sheet at 1200 dots per inch) is drawn in pieces that the
+// view's 16-bit pixel fields hold: the path reaches its place beyond 32767 dots whole.
+TEST_F(ViewerPageTest, ATileWiderThanSixteenBitsIsDrawnInPieces) {
+    AddVertex(250, 10, 0);
+    print::FreezePrintState(m_print, State(), {});
+    m_print.drawRequest = m_request;
+    m_print.tileWindow = {0, 0, 300, 200, 300, 200};
+    m_print.tileDeviceRect = {0, 0, 40000, 200, 40000, 200};
+    m_page = platform::RecordingDevice({0, 0, 65536, 65536});
+    EXPECT_EQ(RenderViewerPage(m_print, m_job, nullptr), 0);
+    int32_t least = INT32_MAX;
+    int32_t most = INT32_MIN;
+    for (const platform::DrawCall& line : Lines()) {
+        for (const platform::DevicePoint& p : line.points) {
+            least = std::min(least, p.x);
+            most = std::max(most, p.x);
+        }
+    }
+    // (10, y) at 133.3 dots a unit to (250, 10) at 33333 dots.
+    EXPECT_NEAR(least, 1333, 2);
+    EXPECT_NEAR(most, 33333, 2);
+}
+
+// A bitmap prints in the box of its corners; with the path's projection from above that is its
+// own box on the tile.
+TEST_F(ViewerPageTest, BitmapsPrintInTheirBox) {
+    const std::vector<uint8_t> dib = test_support::Checker24().Bytes();
+    const uint32_t block = model::GlobalBitmapBlocks().Add(std::vector<uint8_t>(dib));
+    Add(test_support::Bitmap(20, 30, 60, 50, block));
+    print::FreezePrintState(m_print, State(), {});
+    m_print.drawRequest = m_request;
+    Tile(0, 0, 150, 200);
+    EXPECT_EQ(RenderViewerPage(m_print, m_job, nullptr), 0);
+    const std::vector<platform::DrawCall> images =
+        m_page.CallsOf(platform::DrawCallKind::StretchImage);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].rect.left, 20);
+    EXPECT_EQ(images[0].rect.right, 60);
+    EXPECT_EQ(images[0].rect.top, PageRows - 50);
+    EXPECT_EQ(images[0].rect.bottom, PageRows - 30);
+    // A tile the picture does not reach has no content from it.
+    m_job.countOnly = true;
+    Tile(200, 100, 300, 200);
+    EXPECT_EQ(RenderViewerPage(m_print, m_job, nullptr), 0);
+    model::GlobalBitmapBlocks().Free(block);
 }
 
 // The job of the main program with the viewer's renderer and title, on a printer whose page

@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTranslator>
 
 #include "engine/commands/ui/color_scheme_window.h"
@@ -28,6 +29,7 @@
 #include "shell/exchange_settings.h"
 #include "shell/shell_document.h"
 #include "shell/ui/dialog_support.h"
+#include "shell/ui/program_icon.h"
 #include "shell/ui/prompt_bar_widget.h"
 #include "shell/ui/tool_bar_windows.h"
 #include "viewer/path_renderer.h"
@@ -161,6 +163,7 @@ void LumoraApplication::AttachSettings() {
 }
 
 void LumoraApplication::CreateMainWindow() {
+    shell::ApplyProgramIcon(m_options.folders);
     m_window = std::make_unique<ViewerMainWindow>(
         [this](int id) { RunCommand(id); },
         [this](const fs::path& file) { OpenDocumentFile(file); });
@@ -266,9 +269,14 @@ void LumoraApplication::ShowMainWindow() {
     platform::ProfileGetOnOff(maximised, "Condition", "InitFrameSizeMax");
     if (maximised != 0) {
         m_window->showMaximized();
-    } else {
-        m_window->show();
+        return;
     }
+    // Without a size of its own the window would shrink to its bars and leave the four
+    // projections collapsed.
+    if (QScreen* screen = m_window->screen()) {
+        m_window->resize(screen->availableGeometry().size() * 3 / 4);
+    }
+    m_window->show();
 }
 
 void LumoraApplication::ShutDown() {

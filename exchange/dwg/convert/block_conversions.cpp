@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -207,10 +208,14 @@ bool ExpandReferencedDrawing(const CDwgBlockHeader& block, BlockWalkState& state
         }
     }
     const CDwgObject* unconverted = state.root.unconvertedObject;
+    const size_t first = out.size();
     state.openFiles.push_back(file);
     ConvertEntities(entities, state, out);
     state.openFiles.pop_back();
     state.root.unconvertedObject = unconverted;
+    if (const CDwgDatabase* host = block.GetDatabase()) {
+        MapOntoHostLayers(std::span(out).subspan(first), HostLayersOf(*drawing, *host));
+    }
     return true;
 }
 

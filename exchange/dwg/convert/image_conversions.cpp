@@ -90,18 +90,21 @@ double VectorLength(const DwgPoint3& v) {
 
 } // namespace
 
-// Counting needs no picture, so no file is read while the walk counts.
+// Counting needs no picture, so no file is read while the walk counts. An image without its
+// definition names no picture at all: it is left out under its kind, as a kind without a
+// conversion is.
 int CDwgImage::ConvertToDrawing(CDwgConvertContext& context) {
     CDwgConvertContext& root = WalkRoot(context);
-    if (context.target == nullptr || root.target == nullptr) {
-        return ConversionOnly;
-    }
     const CDwgDatabase* database = GetDatabase();
     const auto* definition =
         database != nullptr ? dynamic_cast<const CDwgImageDef*>(database->FindByHandle(imageDefRef))
                             : nullptr;
     if (definition == nullptr) {
+        context.unconvertedObject = this;
         return ConversionNothing;
+    }
+    if (context.target == nullptr || root.target == nullptr) {
+        return ConversionOnly;
     }
     // The rotation the vectors give is not drawn: the picture stays parallel to the axes.
     const double x2 = insertionPoint.x + VectorLength(uVector) * sizeU;

@@ -138,7 +138,8 @@ void AddLeaderPath(const CDwgLeader& leader, int count, std::vector<LeaderSegmen
         EvaluateIntoChain(evaluator, model::CurveKindOpenCubic, chain);
     } else {
         for (int i = 0; i < count; ++i) {
-            chain.Add(leader.vertexX[static_cast<size_t>(i)], leader.vertexY[static_cast<size_t>(i)]);
+            chain.Add(leader.vertexX[static_cast<size_t>(i)],
+                      leader.vertexY[static_cast<size_t>(i)]);
         }
     }
     for (size_t i = 0; i + 1 < chain.x.size(); ++i) {
@@ -259,7 +260,7 @@ CDwgHandle CDwgLeader::GetArrowBlockHandle() const {
             return style->dimLdrblkRef;
         }
     }
-    return {};
+    return database->headerVars.GetHeaderHandle("DIMLDRBLK");
 }
 
 int CDwgLeader::ConvertToDrawing(CDwgConvertContext& context) {

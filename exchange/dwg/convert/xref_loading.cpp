@@ -5,9 +5,11 @@
 
 #include "exchange/dwg/convert/xref_loading.h"
 
+#include "engine/model/element_record.h"
 #include "exchange/dwg/database/dwg_database.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -55,6 +57,23 @@ fs::path AsGiven(const std::vector<std::string>& parts, const fs::path& folder) 
     return joined;
 }
 
+std::atomic<uint64_t> g_referencedDrawingReads{0};
+
+// The drawing's layer names, lowered, in the order of its layer table, which numbers the layers
+// of its elements.
+std::vector<std::string> LayerTableNames(const CDwgDatabase& database) {
+    std::vector<std::string> names;
+    const CDwgObject* control = database.GetLayerControl();
+    const CDwgHandleList* entries = control != nullptr ? control->GetHandleList() : nullptr;
+    const int count =
+        entries != nullptr ? std::min(entries->GetCount(), CDwgDatabase::DrawingLayerCount) : 0;
+    for (int i = 0; i < count; ++i) {
+        const CDwgHandle* entry = entries->GetAt(i);
+        names.push_back(entry != nullptr ? Lowered(database.GetLayerName(*entry)) : std::string());
+    }
+    return names;
+}
+
 fs::path InFolderAnyCase(const fs::path& folder, const std::string& name) {
     const std::string wanted = Lowered(name);
     std::error_code error;
@@ -88,6 +107,7 @@ std::string FileIdentity(const std::string& file) {
 }
 
 std::unique_ptr<CDwgDatabase> LoadReferencedDrawing(const std::string& file) {
+    ++g_referencedDrawingReads;
     auto database = std::make_unique<CDwgDatabase>();
     const bool isDwg = Lowered(fs::path(file).extension().string()) == ".dwg";
     const int result = isDwg ? database->LoadDwg(file) : database->LoadDxf(file);
@@ -95,6 +115,29 @@ std::unique_ptr<CDwgDatabase> LoadReferencedDrawing(const std::string& file) {
         return nullptr;
     }
     return database;
+}
+
+uint64_t ReferencedDrawingReads() {
+    return g_referencedDrawingReads;
+}
+
+std::vector<uint16_t> HostLayersOf(const CDwgDatabase& referenced, const CDwgDatabase& host) {
+    const std::vector<std::string> hostNames = LayerTableNames(host);
+    std::vector<uint16_t> layers;
+    for (const std::string& name : LayerTableNames(referenced)) {
+        const auto found = std::find(hostNames.begin(), hostNames.end(), name);
+        layers.push_back(found != hostNames.end() && !name.empty()
+                             ? static_cast<uint16_t>(found - hostNames.begin())
+                             : uint16_t{0});
+    }
+    return layers;
+}
+
+void MapOntoHostLayers(std::span<model::ElementRecord> elements,
+                       const std::vector<uint16_t>& hostLayers) {
+    for (model::ElementRecord& element : elements) {
+        element.layer = element.layer < hostLayers.size() ? hostLayers[element.layer] : uint16_t{0};
+    }
 }
 
 } // namespace dwg

@@ -2,8 +2,15 @@
 // The files external references and images name: where they are, and the loading of referenced
 // drawings (convert/xref_loading.cpp).
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
+
+namespace model {
+struct ElementRecord;
+}
 
 namespace dwg {
 
@@ -24,5 +31,18 @@ std::string FileIdentity(const std::string& file);
 // The drawing in the file, read as DWG when the name ends in ".dwg" in any case, else as DXF;
 // null when it cannot be read.
 std::unique_ptr<CDwgDatabase> LoadReferencedDrawing(const std::string& file);
+
+// How many referenced drawings have been read since the program started (each read counted,
+// whether it loaded or not), so that tests can tell how often a file was read.
+uint64_t ReferencedDrawingReads();
+
+// For each element layer of the referenced drawing, the layer of the host drawing of the same
+// name (names compared as DWG compares them, whatever their case), else 0: an element on a layer
+// the host lacks goes onto layer 0 and so takes the reference's layer.
+std::vector<uint16_t> HostLayersOf(const CDwgDatabase& referenced, const CDwgDatabase& host);
+
+// The elements made of the referenced drawing's entities moved onto the host's layers.
+void MapOntoHostLayers(std::span<model::ElementRecord> elements,
+                       const std::vector<uint16_t>& hostLayers);
 
 } // namespace dwg

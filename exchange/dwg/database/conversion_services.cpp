@@ -19,9 +19,8 @@ namespace dwg {
 namespace {
 
 // The dash proportions of line types 1 to 7 until an export copies the drawing's in.
-std::array<double, 30> g_linetypePatterns = {0,  3, 15, 15, 60, 40, 70, 10, 10, 10,
-                                             75, 5, 5,  5,  5,  5,  5,  95, 80, 20,
-                                             85, 5, 5,  5,  90, 2,  2,  2,  2,  2};
+std::array<double, 30> g_linetypePatterns = {0, 3, 15, 15, 60, 40, 70, 10, 10, 10, 75, 5, 5, 5, 5,
+                                             5, 5, 95, 80, 20, 85, 5,  5,  5,  90, 2,  2, 2, 2, 2};
 int g_imageNumber = 0;
 
 // Only model space is drawn: a layout's entities (paper space) stay out of the drawing.
@@ -47,14 +46,12 @@ struct PaperPreset {
 
 // Types 1 to 30; index 0 is type 1, also taken for any type outside the table.
 constexpr std::array<PaperPreset, 30> PaperPresets = {{
-    {1189, 841, 1},        {841, 594, 2},         {594, 420, 3},        {420, 297, 4},
-    {297, 210, 5},         {1455, 1029, 6},       {1029, 728, 7},       {728, 515, 8},
-    {515, 364, 9},         {364, 257, 10},        {279.4, 215.9, 4},    {431.8, 279.4, 3},
-    {558.8, 431.8, 2},     {863.6, 558.8, 1},     {1117.6, 863.6, 1},   {841, 1189, 1},
-    {594, 841, 1},         {420, 594, 2},         {297, 420, 3},        {210, 297, 4},
-    {1029, 1455, 6},       {728, 1029, 6},        {515, 728, 7},        {364, 515, 8},
-    {257, 364, 9},         {215.9, 279.4, 4},     {279.4, 431.8, 2},    {431.8, 558.8, 2},
-    {558.8, 863.6, 1},     {863.6, 1117.6, 1},
+    {1189, 841, 1},    {841, 594, 2},     {594, 420, 3},     {420, 297, 4},     {297, 210, 5},
+    {1455, 1029, 6},   {1029, 728, 7},    {728, 515, 8},     {515, 364, 9},     {364, 257, 10},
+    {279.4, 215.9, 4}, {431.8, 279.4, 3}, {558.8, 431.8, 2}, {863.6, 558.8, 1}, {1117.6, 863.6, 1},
+    {841, 1189, 1},    {594, 841, 1},     {420, 594, 2},     {297, 420, 3},     {210, 297, 4},
+    {1029, 1455, 6},   {728, 1029, 6},    {515, 728, 7},     {364, 515, 8},     {257, 364, 9},
+    {215.9, 279.4, 4}, {279.4, 431.8, 2}, {431.8, 558.8, 2}, {558.8, 863.6, 1}, {863.6, 1117.6, 1},
 }};
 // The landscape presets that type -1 chooses from: the first 15 rows of the table.
 constexpr int SearchPresetCount = 15;
@@ -257,8 +254,8 @@ int CDwgDatabase::BuildFontList() {
             }
             std::string face = style->GetTrueTypeFaceName();
             face.erase(std::min(face.find(';'), face.size()));
-            if (!face.empty() && std::find(fontNames.begin(), fontNames.end(), face) ==
-                                     fontNames.end()) {
+            if (!face.empty() &&
+                std::find(fontNames.begin(), fontNames.end(), face) == fontNames.end()) {
                 fontNames.push_back(std::move(face));
             }
         }
@@ -348,7 +345,9 @@ void CDwgDatabase::SetPlotUnits(double scale1, double scale2, double factor) {
         int16_t code;
         std::string_view text;
     };
-    const Unit unit = factor == 1000.0 ? Unit{2, "m"} : factor == 25.4 ? Unit{3, "inch"} : Unit{1, "mm"};
+    const Unit unit = factor == 1000.0 ? Unit{2, "m"}
+                      : factor == 25.4 ? Unit{3, "inch"}
+                                       : Unit{1, "mm"};
     uint8_t* header = sheetHeader.data();
     platform::StoreLeDouble(header + SheetScale1, scale1);
     platform::StoreLeDouble(header + SheetScale2, scale2);
@@ -417,6 +416,10 @@ int CDwgDatabase::ReadP21File(const std::string&) {
 
 int CDwgDatabase::ReadAiFile(const std::string&) {
     return -1;
+}
+
+int CDwgDatabase::ImportPdfFile(model::DrawingDocument* document, const std::string& path) {
+    return pdfPageReader != nullptr ? pdfPageReader->ImportPdfPage(document, *this, path) : -1;
 }
 
 int CDwgDatabase::WriteJwwFile(const std::string& path) {

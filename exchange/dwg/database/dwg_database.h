@@ -11,6 +11,7 @@
 #include "exchange/dwg/database/dwg_handle.h"
 #include "exchange/dwg/database/dwg_object.h"
 #include "exchange/dwg/database/header_vars.h"
+#include "exchange/dwg/database/pdf_page_reader.h"
 #include "exchange/dwg/database/record_lookup.h"
 
 #include <array>
@@ -489,6 +490,9 @@ public:
     int WriteSfcFile(const std::string& path);
     int WriteP21File(const std::string& path);
     int WriteAiFile(const std::string& path);
+    // One page of a PDF file through the lent page reader; -1 when none was lent.
+    int ImportPdfFile(model::DrawingDocument* document, const std::string& path);
+    PdfPageReader* pdfPageReader = nullptr;
 
     // Drawing-side tables: names and LAYER records by drawing layer, font names.
     std::vector<std::string> layerNames;

@@ -76,6 +76,7 @@ enum DwgObjectType : int16_t {
     DwgTypeVpEntHdr = 71,
     DwgTypeGroup = 72,
     DwgTypeMLineStyle = 73,
+    DwgTypeOle2FrameFixed = 74,
     DwgTypeLwPolylineFixed = 77,
     DwgTypeHatchFixed = 78,
     DwgTypeXRecordFixed = 79,

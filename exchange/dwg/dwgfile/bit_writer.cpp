@@ -60,11 +60,13 @@ int CDwgBitWriter::Open(const std::string& path) {
     return 0;
 }
 
-void CDwgBitWriter::Close() {
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-        m_file = nullptr;
+int CDwgBitWriter::Close() {
+    if (m_file == nullptr) {
+        return 0;
     }
+    const int closed = std::fclose(m_file);
+    m_file = nullptr;
+    return closed == 0 ? 0 : -1;
 }
 
 int CDwgBitWriter::Tell() const {

@@ -43,7 +43,8 @@ public:
     void SetVersion(DwgVersion version) { m_version = version; }
 
     int Open(const std::string& path);
-    void Close();
+    // 0, or -1 when the last buffered bytes could not reach the file (a full disk shows here).
+    int Close();
     int Tell() const;
     int Rewind();
     void Reset();

@@ -4,6 +4,7 @@
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/dwgfile/bit_writer.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
+#include "exchange/dwg/dxffile/layer_name_guard.h"
 #include "platform/regular_file.h"
 
 #include <array>
@@ -98,8 +99,17 @@ int CDwgDatabase::SaveDwg(const std::string& path, int version) {
     if (writer.Open(path) != 0) {
         return -1;
     }
-    const int result = SaveDwgSections(writer);
-    writer.Close();
+    int result = 0;
+    {
+        // The layers carry the names of the output version, the ones a DXF save of the same
+        // version writes, while the file is written, and get their own back afterwards.
+        const LayerNameGuard guard(*this, version);
+        result = SaveDwgSections(writer);
+    }
+    if (writer.Close() != 0 && result == 0) {
+        errorText = DwgErrorSaveFileHeader;
+        result = -1;
+    }
     return result;
 }
 

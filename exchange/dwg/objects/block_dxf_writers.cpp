@@ -180,7 +180,31 @@ bool HasAttributeList(const CDwgHandleList& handles) {
 
 } // namespace
 
+void CDwgBlockReference::WriteDxfArray(DxfRecordWriter& w) const {
+    if (columnCount != 1) {
+        w.Int(70, columnCount);
+    }
+    if (rowCount != 1) {
+        w.Int(71, rowCount);
+    }
+    if (columnSpacing != 0.0) {
+        w.Real(44, columnSpacing);
+    }
+    if (rowSpacing != 0.0) {
+        w.Real(45, rowSpacing);
+    }
+}
+
 int CDwgInsert::WriteDxf(CDxfStream& stream) {
+    return WriteDxfReference(stream, false);
+}
+
+int CDwgMInsert::WriteDxf(CDxfStream& stream) {
+    return WriteDxfReference(stream, true);
+}
+
+// The array groups only where they differ from one copy: 70 and 71 counts, 44 and 45 spacings.
+int CDwgBlockReference::WriteDxfReference(CDxfStream& stream, bool withArray) {
     DxfRecordWriter w(stream);
     w.EntityHead(*this, "INSERT").Text(100, "AcDbBlockReference");
     if (hasAttributes != 0) {
@@ -201,6 +225,9 @@ int CDwgInsert::WriteDxf(CDxfStream& stream) {
     }
     if (rotation != 0.0) {
         w.Angle(50, rotation);
+    }
+    if (withArray) {
+        WriteDxfArray(w);
     }
     w.Extrusion(extrusion).XData(*this);
     const CDwgDatabase* database = GetDatabase();

@@ -219,6 +219,19 @@ CDwgObject* CDwgSeqEnd::FindOwner() {
     return nullptr;
 }
 
+int16_t ScaleFlagsOf(const DwgPoint3& scale) {
+    if (scale.x == 1.0 && scale.y == 1.0 && scale.z == 1.0) {
+        return ScaleFlagsUnit;
+    }
+    if (scale.x == scale.y && scale.y == scale.z) {
+        return ScaleFlagsUniform;
+    }
+    if (scale.x == 1.0 && scale.y != 1.0 && scale.z != 1.0) {
+        return ScaleFlagsUnitX;
+    }
+    return ScaleFlagsAll;
+}
+
 bool CDwgBlockReference::ReadDwgScale(CDwgBitReader& reader) {
     if (!reader.IsR2000()) {
         return TakeBd3(reader, scale);
@@ -294,18 +307,6 @@ bool CDwgBlockReference::TakeReferenceGroup(const CDxfGroup& group) {
            TakeAngle(group, 50, rotation) || TakeExtrusionGroup(group, extrusion);
 }
 
-void CDwgBlockReference::ComputeScaleFlags() {
-    if (scale.x == 1.0 && scale.y == 1.0 && scale.z == 1.0) {
-        scaleFlags = ScaleFlagsUnit;
-    } else if (scale.x == scale.y && scale.y == scale.z) {
-        scaleFlags = ScaleFlagsUniform;
-    } else if (scale.x == 1.0 && scale.y != 1.0 && scale.z != 1.0) {
-        scaleFlags = ScaleFlagsUnitX;
-    } else {
-        scaleFlags = ScaleFlagsAll;
-    }
-}
-
 int CDwgBlockReference::ReadDxfAttributes(CDxfStream& stream, int result) {
     CDwgDatabase* database = GetDatabase();
     CDwgHandle first(HandleCodeSoftPointer);
@@ -353,7 +354,7 @@ int CDwgBlockReference::ReadDxfReference(CDxfStream& stream, TakeOwn takeOwn) {
         }
         return TakeReferenceGroup(group) || takeOwn(group);
     });
-    ComputeScaleFlags();
+    scaleFlags = ScaleFlagsOf(scale);
     return hasAttributes == 1 ? ReadDxfAttributes(stream, result) : result;
 }
 
@@ -366,7 +367,8 @@ int CDwgInsert::ReadDwg(CDwgBitReader& reader) {
 }
 
 int CDwgInsert::ReadDxf(CDxfStream& stream) {
-    return ReadDxfReference(stream, [this](const CDxfGroup& group) { return TakeArrayGroup(group); });
+    return ReadDxfReference(stream,
+                            [this](const CDxfGroup& group) { return TakeArrayGroup(group); });
 }
 
 bool CDwgBlockReference::TakeArrayGroup(const CDxfGroup& group) {
@@ -391,7 +393,8 @@ int CDwgMInsert::ReadDwg(CDwgBitReader& reader) {
 }
 
 int CDwgMInsert::ReadDxf(CDxfStream& stream) {
-    return ReadDxfReference(stream, [this](const CDxfGroup& group) { return TakeArrayGroup(group); });
+    return ReadDxfReference(stream,
+                            [this](const CDxfGroup& group) { return TakeArrayGroup(group); });
 }
 
 } // namespace dwg

@@ -15,6 +15,7 @@ namespace dwg {
 
 class CDwgBlockHeader;
 class CDxfGroup;
+class DxfRecordWriter;
 struct PlacedBlockElements;
 
 class CDwgBlock : public CDwgObject {
@@ -64,6 +65,9 @@ constexpr int16_t ScaleFlagsUnitX = 1;   // x is 1, y and z as differences to 1
 constexpr int16_t ScaleFlagsUniform = 2; // x alone, for all three
 constexpr int16_t ScaleFlagsUnit = 3;    // none: 1, 1, 1
 
+// The flags that hold the scales in the fewest fields.
+int16_t ScaleFlagsOf(const DwgPoint3& scale);
+
 // What INSERT and MINSERT share.
 class CDwgBlockReference : public CDwgObject {
 public:
@@ -97,12 +101,17 @@ protected:
     template <typename TakeOwn> int ReadDxfReference(CDxfStream& stream, TakeOwn takeOwn);
     // The groups of the array: 70 columns, 71 rows, 44 and 45 their spacings.
     bool TakeArrayGroup(const CDxfGroup& group);
+    // The record: the placement, fields() after hasAttributes, the handles.
+    template <typename Fields> int WriteDwgReference(CDwgBitWriter& writer, Fields fields);
+    // The INSERT groups, the array's groups where withArray says, the attributes and SEQEND.
+    int WriteDxfReference(CDxfStream& stream, bool withArray);
 
 private:
     bool ReadDwgScale(CDwgBitReader& reader);
+    int WriteDwgScale(CDwgBitWriter& writer) const;
+    void WriteDxfArray(DxfRecordWriter& w) const;
     bool TakeReferenceGroup(const CDxfGroup& group);
     void TakeBlockName(const CDxfStream& stream, const std::string& name);
-    void ComputeScaleFlags();
     int ReadDxfAttributes(CDxfStream& stream, int result);
 };
 
@@ -111,6 +120,7 @@ public:
     CDwgInsert();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     // The INSERT, then its attributes and their SEQEND.
     int WriteDxf(CDxfStream& stream) override;
 
@@ -126,6 +136,9 @@ public:
     CDwgMInsert();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
+    // An INSERT with the array's groups, then its attributes and their SEQEND.
+    int WriteDxf(CDxfStream& stream) override;
 };
 
 // The entity mode a BLOCK or ENDBLK takes from its block's name: model space, paper space or

@@ -126,7 +126,11 @@ void AppendXRecordGroup(std::vector<uint8_t>& data, const CDxfGroup& group) {
     out.U16(static_cast<uint16_t>(code));
     if (InRange(code, 1, 9) || code == 100 || code == 102 || InRange(code, 300, 309)) {
         AppendText(out, code == 6 ? CDxfStream::UnescapeLineBreaks(group.text) : group.text);
-    } else if (InRange(code, 10, 59) || InRange(code, 110, 149) || InRange(code, 210, 239)) {
+    } else if (InRange(code, 10, 39)) {
+        out.Double(group.real);
+        out.Double(0.0);
+        out.Double(0.0);
+    } else if (InRange(code, 40, 59) || InRange(code, 110, 149) || InRange(code, 210, 239)) {
         out.Double(group.real);
     } else if (InRange(code, 60, 79) || InRange(code, 170, 179)) {
         out.I16(static_cast<int16_t>(group.integer));
@@ -342,12 +346,36 @@ int CDwgXRecord::ReadDxf(CDxfStream& stream) {
 }
 
 void CDwgXRecord::TakeDataGroup(const CDxfGroup& group) {
-    if (group.code == 280) {
+    const bool first = !m_dataBegun;
+    m_dataBegun = true;
+    if (first && group.code == 280) {
         cloningFlag = static_cast<int16_t>(group.integer);
-    } else if (InRange(group.code, 1, 369)) {
-        AppendXRecordGroup(data, group);
-        dataByteCount = static_cast<int32_t>(data.size());
+        return;
     }
+    if (TakePointCoordinate(group) || !InRange(group.code, 1, 369)) {
+        return;
+    }
+    const size_t offset = data.size();
+    AppendXRecordGroup(data, group);
+    dataByteCount = static_cast<int32_t>(data.size());
+    if (InRange(group.code, 10, 39)) {
+        m_pointOffset = offset;
+        m_pointCode = group.code;
+        m_pointReals = 1;
+    }
+}
+
+bool CDwgXRecord::TakePointCoordinate(const CDxfGroup& group) {
+    const bool next =
+        m_pointReals > 0 && m_pointReals < 3 && group.code == m_pointCode + 10 * m_pointReals;
+    if (!next) {
+        m_pointReals = 0;
+        return false;
+    }
+    const size_t at = m_pointOffset + 2 + 8 * static_cast<size_t>(m_pointReals);
+    platform::StoreLeDouble(data.data() + at, group.real);
+    ++m_pointReals;
+    return true;
 }
 
 CDwgPlaceHolder::CDwgPlaceHolder() {

@@ -74,6 +74,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     std::string description;
@@ -108,7 +109,12 @@ public:
     CDwgXRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+    // The data as DXF group text, at the real precision of the database's files. An item whose
+    // value would reach past the end of the data ends the text there.
+    std::string FormatDataGroups() const;
 
     int32_t dataByteCount = 0;
     std::vector<uint8_t> data;
@@ -116,8 +122,19 @@ public:
     CDwgHandle parentRef{HandleCodeHardOwner};
 
 private:
-    // The groups of the data part, after the "AcDbXrecord" marker.
+    // The groups of the data part, after the "AcDbXrecord" marker: a 280 first is the cloning
+    // flag, a later one data.
     void TakeDataGroup(const CDxfGroup& group);
+    // A y or z group (the point's code + 10 or + 20) that fills in the point item before it.
+    bool TakePointCoordinate(const CDxfGroup& group);
+
+    // The reading of the data part: whether a group came after the marker, and the point item
+    // whose coordinates are still to come (its place in the data, its code and how many of its
+    // three reals are read; 0 for none).
+    bool m_dataBegun = false;
+    size_t m_pointOffset = 0;
+    int m_pointCode = 0;
+    int m_pointReals = 0;
 };
 
 class CDwgPlaceHolder : public CDwgObject {
@@ -138,6 +155,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int16_t leadingByte = 0;
@@ -147,7 +165,8 @@ public:
 };
 
 // Appends one DXF group of an extended record's data in the DWG byte form; codes without a DWG
-// form store nothing.
+// form store nothing. A group 10 to 39 opens a point item of three reals, its x the group's
+// value and y and z 0 until their groups fill them in.
 void AppendXRecordGroup(std::vector<uint8_t>& data, const CDxfGroup& group);
 
 } // namespace dwg

@@ -1,6 +1,6 @@
-// The DWG encoders of DICTIONARY, ACDBDICTIONARYWDFLT, DICTIONARYVAR, GROUP, ACDBPLACEHOLDER and
-// IDBUFFER. A dictionary writes its entry names in the data and its entry handles, in the same
-// order, after the extension dictionary; the counts bound both.
+// The DWG encoders of DICTIONARY, ACDBDICTIONARYWDFLT, DICTIONARYVAR, GROUP, ACDBPLACEHOLDER,
+// IDBUFFER and XRECORD. A dictionary writes its entry names in the data and its entry handles, in
+// the same order, after the extension dictionary; the counts bound both.
 
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/record_writing.h"
@@ -113,6 +113,24 @@ int CDwgIdBuffer::WriteDwg(CDwgBitWriter& writer) {
             return writer.WriteBitLong(idCount);
         },
         [&] { return WriteHandleRun(writer, objectIds, idCount); });
+}
+
+// The data bytes stay in their DWG form; R2000 adds the cloning flag after them. No object-id
+// handles are written.
+int CDwgXRecord::WriteDwg(CDwgBitWriter& writer) {
+    if (!CountFits(dataByteCount, static_cast<int64_t>(data.size()))) {
+        return -1;
+    }
+    return WriteObjectRecord(
+        writer, *this, parentRef,
+        [&] {
+            writer.WriteBitLong(dataByteCount);
+            if (writer.WriteByteArray(data, dataByteCount) != 0) {
+                return -1;
+            }
+            return WritesR2000(writer) ? writer.WriteBitShort(cloningFlag) : 0;
+        },
+        [] { return 0; });
 }
 
 } // namespace dwg

@@ -38,6 +38,8 @@ public:
     int ConvertToDrawing(CDwgConvertContext& context) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // The common fields, the kind's own fields, then the DIMSTYLE and block handles.
+    int WriteDwg(CDwgBitWriter& writer) override;
 
     DwgPoint3 extrusion = DefaultExtrusion;
     double textMidpointX = 0.0;
@@ -66,11 +68,14 @@ protected:
     explicit CDwgDimension(int16_t type);
     // The kind's own fields of the DWG record; false at the first failed read.
     virtual bool ReadDwgOwnFields(CDwgBitReader& reader) = 0;
+    // The same fields written in the same order; 0 or -1.
+    virtual int WriteDwgOwnFields(CDwgBitWriter& writer) const = 0;
     // Whether the group is one of the kind's own (it is then taken).
     virtual bool TakeOwnGroup(const CDxfGroup& group) = 0;
 
 private:
     bool ReadDwgCommonFields(CDwgBitReader& reader);
+    int WriteDwgCommonFields(CDwgBitWriter& writer) const;
     bool TakeCommonGroup(const CDxfGroup& group);
     void TakeBlockName(const std::string& name);
     void TakeFlagGroup(int32_t value);
@@ -88,6 +93,7 @@ public:
 
 protected:
     bool ReadDwgOwnFields(CDwgBitReader& reader) override;
+    int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
     bool TakeOwnGroup(const CDxfGroup& group) override;
 };
 
@@ -102,6 +108,7 @@ public:
 protected:
     using CDwgDimension::CDwgDimension;
     bool ReadDwgOwnFields(CDwgBitReader& reader) override;
+    int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
     bool TakeOwnGroup(const CDxfGroup& group) override;
 };
 
@@ -113,6 +120,7 @@ public:
 
 protected:
     bool ReadDwgOwnFields(CDwgBitReader& reader) override;
+    int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
     bool TakeOwnGroup(const CDxfGroup& group) override;
 };
 
@@ -132,6 +140,7 @@ public:
 
 protected:
     bool ReadDwgOwnFields(CDwgBitReader& reader) override;
+    int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
     bool TakeOwnGroup(const CDxfGroup& group) override;
 };
 
@@ -148,6 +157,7 @@ public:
 
 protected:
     bool ReadDwgOwnFields(CDwgBitReader& reader) override;
+    int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
     bool TakeOwnGroup(const CDxfGroup& group) override;
 };
 
@@ -161,6 +171,7 @@ public:
 protected:
     CDwgDimRadial(int16_t type, int firstPointCode, int secondPointCode);
     bool ReadDwgOwnFields(CDwgBitReader& reader) override;
+    int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
     bool TakeOwnGroup(const CDxfGroup& group) override;
 
 private:

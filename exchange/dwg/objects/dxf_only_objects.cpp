@@ -151,6 +151,15 @@ bool CDwgTable::TakeCellGroup(const CDxfGroup& group, const std::string& marker,
             target.overrideFlag = group.integer & 1;
         }
         return true;
+    case 302:
+        // Files of 2007 and later may hold a cell's text only in its value's formatted string.
+        if (marker != CellValueMarker) {
+            return false;
+        }
+        if (target.text.empty()) {
+            target.text = CellText(group.text);
+        }
+        return true;
     default:
         return false;
     }

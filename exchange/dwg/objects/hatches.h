@@ -122,6 +122,7 @@ public:
     CDwgHatch();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
 
     // The hatch takes the path or line.
     void AddPath(std::unique_ptr<CDwgHatchPath> path);
@@ -157,6 +158,9 @@ private:
     int ReadDwgPaths(CDwgBitReader& reader, int64_t& boundaryTotal, bool& hasPixelSize);
     int ReadDwgPatternLines(CDwgBitReader& reader);
     int ReadDwgTail(CDwgBitReader& reader, int64_t boundaryTotal, bool hasPixelSize);
+    // The data part; boundaryTotal gets the number of boundary handles the paths state.
+    int WriteDwgFields(CDwgBitWriter& writer, int64_t& boundaryTotal) const;
+    int WriteDwgPatternLines(CDwgBitWriter& writer) const;
 
     std::vector<std::unique_ptr<CDwgHatchPath>> m_paths;
     std::vector<std::unique_ptr<CDwgHatchPatternLine>> m_patternLines;

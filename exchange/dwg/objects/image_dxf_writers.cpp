@@ -3,6 +3,7 @@
 // beside the written file.
 
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/dxf_record_writer.h"
 #include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/index_objects.h"

@@ -26,6 +26,9 @@ class CDwgImage : public CDwgObject {
 public:
     CDwgImage();
     int ReadDwg(CDwgBitReader& reader) override;
+    // The record, then the bitmap held (WriteEmbeddedBitmap), whose failure is only a warning.
+    // A clip boundary whose vertices the lists do not hold is refused.
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     // R14 and R2000 only; then the bitmap file (objects/image_dxf_writers.cpp).
     int WriteDxf(CDxfStream& stream) override;
@@ -67,6 +70,7 @@ class CDwgImageDef : public CDwgObject {
 public:
     CDwgImageDef();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
@@ -86,6 +90,7 @@ class CDwgImageDefReactor : public CDwgObject {
 public:
     CDwgImageDefReactor();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
@@ -98,6 +103,8 @@ class CDwgOle2Frame : public CDwgObject {
 public:
     CDwgOle2Frame();
     int ReadDwg(CDwgBitReader& reader) override;
+    // A data length above the bytes held is refused.
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     // An R13 OLE frame ("OLEFRAME") of the data bytes held, padded to whole lines of 64.
     int WriteDxf(CDxfStream& stream) override;

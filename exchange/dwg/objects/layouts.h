@@ -30,6 +30,11 @@ public:
     CDwgViewport();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    // For R13 and R14 it first adds the MVIEW block to the extended data (see AddMViewBlock).
+    int WriteDwg(CDwgBitWriter& writer) override;
+    // R13 and R14 files get the view settings as the "ACAD" "MVIEW" extended data, R2000 files
+    // as groups; -1 when the viewport is in no database.
+    int WriteDxf(CDxfStream& stream) override;
 
     DwgPoint3 centre;
     double width = 0.0;
@@ -71,6 +76,11 @@ public:
 private:
     int ReadDwgR2000Fields(CDwgBitReader& reader);
     int ReadDwgHandles(CDwgBitReader& reader);
+    int WriteDwgR2000Fields(CDwgBitWriter& writer) const;
+    // The MVIEW block under the "ACAD" application: into the extended data it has, or into new
+    // extended data when the database has an "ACAD" record; nothing when a string item "MVIEW"
+    // is there already.
+    void AddMViewBlock();
     bool TakeDxfGroup(const CDxfGroup& group);
     // Group 68: the viewport-entity-header record of this viewport, made once.
     void MakeVpEntHdrRecord(int32_t onOff);
@@ -154,6 +164,11 @@ private:
     int WriteDwgPlotSettings(CDwgBitWriter& writer) const;
     int WriteDwgLayoutFields(CDwgBitWriter& writer) const;
     int ReadDwgHandles(CDwgBitReader& reader);
+    int WriteDwgR2000Fields(CDwgBitWriter& writer) const;
+    // The MVIEW block under the "ACAD" application: into the extended data it has, or into new
+    // extended data when the database has an "ACAD" record; nothing when a string item "MVIEW"
+    // is there already.
+    void AddMViewBlock();
     bool TakePlotSettingsGroup(const CDxfGroup& group);
     bool TakeLayoutGroup(const CDxfGroup& group);
 };

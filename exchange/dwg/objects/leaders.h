@@ -22,6 +22,7 @@ public:
     // group 76, or the number of groups 10 so far): the lists and the count may disagree, so
     // users read no further than GetUsableVertexCount.
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
 
     // The shortest of the three vertex lists and pointCount (never below 0).
     int GetUsableVertexCount() const;
@@ -94,8 +95,10 @@ class CDwgTolerance : public CDwgDimensionBase {
 public:
     CDwgTolerance();
     int ReadDwg(CDwgBitReader& reader) override;
-    // The frame text's "^M" and "^J" become carriage returns and line feeds.
+    int WriteDwg(CDwgBitWriter& writer) override;
+    // The frame text's "^M" and "^J" become carriage returns and line feeds, and back.
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
     // The frame laid out once into primitives, handed over one per call
     // (convert/tolerance_conversions.cpp).
     int ConvertToDrawing(CDwgConvertContext& context) override;

@@ -54,4 +54,23 @@ int CDwgLeader::WriteDwg(CDwgBitWriter& writer) {
         });
 }
 
+// R13 and R14 carry the kept short, the height and the gap before the insertion point; R2000
+// has none of them.
+int CDwgTolerance::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityRecord(
+        writer, *this,
+        [&] {
+            if (!WritesR2000(writer)) {
+                writer.WriteBitShort(unnamedShort);
+                writer.WriteBitDouble(height);
+                writer.WriteBitDouble(dimensionGap);
+            }
+            WriteBd3(writer, insertionPoint);
+            WriteBd3(writer, xDirection);
+            WriteBd3(writer, extrusion);
+            return writer.WriteText(frameText);
+        },
+        [&] { return writer.WriteHandle(dimStyleHandle); });
+}
+
 } // namespace dwg

@@ -29,6 +29,10 @@ public:
     int ReadDwg(CDwgBitReader& reader, int lineCount);
     // The vertex with lineCount parameter records; -1 when it holds fewer.
     int WriteDwg(CDwgBitWriter& writer, int lineCount) const;
+    // The vertex's groups inside its MLINE's record: the point and directions, then per line
+    // the segment and area-fill parameters, each after its count. 0, or -1 at the first failed
+    // write.
+    int WriteDxfGroups(CDxfStream& stream) const;
     // 1 with the point of style line `line` here: the point moved along the miter direction by
     // the line's first segment parameter (not at all without one); 0 for a line the vertex does
     // not have or a miter direction shorter than 1e-7.
@@ -56,6 +60,8 @@ public:
     // Vertex groups before the group 11 that opens a vertex, and parameter groups before the
     // group 74 that opens a parameter record, fail the object.
     int ReadDxf(CDxfStream& stream) override;
+    // The style's name when the style is found; its handle always.
+    int WriteDxf(CDxfStream& stream) override;
 
     void AddVertex(std::unique_ptr<CDwgMLineVertex> vertex) { vertices.Add(std::move(vertex)); }
     int32_t GetVertexCount() const { return vertices.GetCount(); }

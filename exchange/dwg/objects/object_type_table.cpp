@@ -167,6 +167,8 @@ constexpr std::array Rows = std::to_array<DwgTypeRow>({
      DxfReading::ByName, MakeDwgObject<CDwgGroup>},
     {DwgTypeMLineStyle, "MLINESTYLE", "MLINESTYLE", "CDwgMLineStyle", ClassObjectNonGraphical,
      DwgReading::Yes, DxfReading::ByName, MakeDwgObject<CDwgMLineStyle>},
+    {DwgTypeOle2FrameFixed, "OLE2FRAME", "OLE2FRAME", "CDwgOle2Frame", ClassObjectEntity,
+     DwgReading::R2000Only, DxfReading::ThroughClassType, MakeDwgObject<CDwgOle2Frame>},
     {DwgTypeLwPolylineFixed, "LWPLINE", "LWPOLYLINE", "CDwgLwPolyline", ClassObjectEntity,
      DwgReading::R2000Only, DxfReading::ThroughClassType, MakeDwgObject<CDwgLwPolyline>},
     {DwgTypeHatchFixed, "HATCH", "HATCH", "CDwgHatch", ClassObjectEntity, DwgReading::R2000Only,

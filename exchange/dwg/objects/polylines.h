@@ -41,6 +41,7 @@ class CDwgPolyline2d : public CDwgPolylineHeader {
 public:
     CDwgPolyline2d();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     // An LWPOLYLINE for R14 and R2000 unless it is fitted; else the POLYLINE with its vertices.
     int WriteDxf(CDxfStream& stream) override;
@@ -61,6 +62,7 @@ public:
     CDwgPolyline3d();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -76,6 +78,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     // The POLYLINE record, then its vertices, face records and SEQEND.
     int WriteDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     int16_t vertexCount = 0;
@@ -89,6 +92,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     // The POLYLINE record, then its vertices and SEQEND.
     int WriteDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     int16_t flags = 0;
@@ -104,6 +108,7 @@ public:
     CDwgVertex2d();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int WriteDxf(CDxfStream& stream) override;
 
     int16_t flags = 0;
@@ -121,6 +126,7 @@ class CDwgVertexPoint : public CDwgObject {
 public:
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
 
     int16_t flags = 0;
     DwgPoint3 point;
@@ -150,6 +156,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
 
     int16_t vertexIndex[4] = {0, 0, 0, 0};
 };
@@ -168,6 +175,8 @@ class CDwgLwPolyline : public CDwgObject {
 public:
     CDwgLwPolyline();
     int ReadDwg(CDwgBitReader& reader) override;
+    // Counts above their lists are refused (-1, nothing written).
+    int WriteDwg(CDwgBitWriter& writer) override;
     // The counts end no higher than the points and arrays read, whatever group 90 promised.
     int ReadDxf(CDxfStream& stream) override;
     // R14 and R2000: one LWPOLYLINE record. R13: a POLYLINE with a VERTEX per point and a

@@ -37,6 +37,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 position;
@@ -116,6 +117,7 @@ public:
     // SOLID or TRACE by the type.
     int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     // convert/face_conversions.cpp, as the 3D face's.
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -144,6 +146,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
 
     DwgPoint3 insertion;
     double scale = 0.0;
@@ -182,6 +185,7 @@ public:
     // RAY or XLINE by the type.
     int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
 
     DwgPoint3 basePoint;
     DwgPoint3 direction;

@@ -46,6 +46,15 @@ int CDwgLine::WriteDwg(CDwgBitWriter& writer) {
     });
 }
 
+int CDwgPoint::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityRecord(writer, *this, [&] {
+        WriteBd3(writer, position);
+        writer.WriteBitThickness(thickness);
+        WriteExtrusion(writer, extrusion);
+        return writer.WriteBitDouble(xAxisAngle);
+    });
+}
+
 int CDwgCircle::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityRecord(writer, *this, [&] {
         WriteBd3(writer, centre);
@@ -122,6 +131,41 @@ int CDwgModelerEntity::WriteDwg(CDwgBitWriter& writer) {
         writer.WriteBitLong(0);
         return writer.WriteBit(0);
     });
+}
+
+// RAY and XLINE share the record; only the type code tells them apart.
+int CDwgInfiniteLine::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityRecord(writer, *this, [&] {
+        WriteBd3(writer, basePoint);
+        return WriteBd3(writer, direction);
+    });
+}
+
+// SOLID and TRACE: only x and y of each corner, the elevation standing for every z.
+int CDwgQuadrilateral::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityRecord(writer, *this, [&] {
+        writer.WriteBitThickness(thickness);
+        writer.WriteBitDouble(elevation);
+        for (const DwgPoint3& corner : corners) {
+            WriteRd2(writer, corner.x, corner.y);
+        }
+        return WriteExtrusion(writer, extrusion);
+    });
+}
+
+// The thickness and the extrusion are plain bit doubles in every version.
+int CDwgShape::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityRecord(
+        writer, *this,
+        [&] {
+            WriteBd3(writer, insertion);
+            for (double value : {scale, rotation, widthFactor, obliqueAngle, thickness}) {
+                writer.WriteBitDouble(value);
+            }
+            writer.WriteBitShort(shapeNumber);
+            return WriteBd3(writer, extrusion);
+        },
+        [&] { return writer.WriteHandle(styleRef); });
 }
 
 } // namespace dwg

@@ -42,6 +42,7 @@ public:
     // rest. The scenario is decided once the groups end.
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     // convert/spline_conversions.cpp; a HELIX converts as the spline it is.
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -93,8 +94,9 @@ private:
 class CDwgHelix : public CDwgSpline {
 public:
     CDwgHelix();
-    // A HELIX is read from DXF only.
+    // A HELIX is read from DXF only, and written to DXF only.
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     // The helix groups, and the spline's groups after the group 100 "AcDbSpline".
     int ReadDxf(CDxfStream& stream) override;
 

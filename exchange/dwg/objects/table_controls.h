@@ -138,6 +138,9 @@ public:
     // Chains the records by their next-record handles, leaving out those whose 1-flag is clear.
     void LinkRecords();
     const std::vector<CDwgObject*>& GetRecords() const { return m_records; }
+    // Group 68 of the viewport of a header record: 0 when the record is off or not in the
+    // chain of records that are on and have a predecessor, else its place in that chain from 1.
+    int GetViewportStatus(const CDwgObject& record) const;
 
 private:
     // Indexed by viewport number; the database owns the records.

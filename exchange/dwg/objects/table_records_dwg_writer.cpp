@@ -1,13 +1,13 @@
 // The DWG encoders of the LAYER, STYLE and LTYPE table records. A LAYER completes the references
 // it may lack before it is written (external-reference block, plot style) and keeps DEFPOINTS
-// off the plot; an LTYPE writes its lengths in the file's linetype scale.
+// off the plot; an LTYPE writes its lengths in the file's linetype scale. A LAYER goes out under
+// the name the save gave it for the output version (LayerNameGuard), the one the DXF writer
+// writes too: the ASCII rule is applied once, by the guard.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
-#include "exchange/dwg/dxffile/layer_name_guard.h"
 #include "exchange/dwg/objects/record_writing.h"
 #include "exchange/dwg/objects/table_records.h"
-#include "exchange/text/exchange_text_converter.h"
 
 #include <algorithm>
 #include <string>
@@ -22,22 +22,6 @@ std::string UpperAscii(std::string text) {
         return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     });
     return text;
-}
-
-// The name a LAYER record is written under: in the ASCII mode the converted name, with the
-// drawing layer number + 1 after a name that lost double-byte characters.
-std::string LayerWrittenName(const CDwgLayerTableRecord& layer) {
-    const CDwgDatabase* database = layer.GetDatabase();
-    if (database == nullptr || (database->textConversion & TableNameNoDoubleByte) == 0) {
-        return layer.head.name;
-    }
-    bool hasDoubleByte = false;
-    std::string name =
-        exchange::ExchangeTextConverter::ToDxfTextAscii(layer.head.name, &hasDoubleByte);
-    if (hasDoubleByte && layer.drawingLayer > 0) {
-        name += "_" + std::to_string(layer.drawingLayer + 1);
-    }
-    return name;
 }
 
 } // namespace
@@ -73,12 +57,10 @@ int CDwgLayerTableRecord::WriteDwg(CDwgBitWriter& writer) {
     if (UpperAscii(head.name) == "DEFPOINTS") {
         SetFlagBit(FlagPlot, false);
     }
-    DwgTableRecordHead written = head;
-    written.name = LayerWrittenName(*this);
     return WriteObjectRecord(
         writer, *this, layerControlRef,
         [&] {
-            if (WriteTableHead(writer, written) != 0) {
+            if (WriteTableHead(writer, head) != 0) {
                 return -1;
             }
             if (r2000) {

@@ -1,11 +1,9 @@
 // The DXF writers of the text entities: ATTRIB, ATTDEF, TEXT and MTEXT.
 
-#include "engine/model/shift_jis_text.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/objects/dxf_record_writer.h"
 #include "exchange/dwg/objects/dxf_text_rules.h"
 #include "exchange/dwg/objects/text_entities.h"
-#include "platform/number_text.h"
 
 namespace dwg {
 namespace {
@@ -104,38 +102,6 @@ namespace {
 // MTEXT contents go into groups of at most this many bytes.
 constexpr size_t MTextPieceBytes = 250;
 
-// The inline codes of the drawing's character width and spacing, from the contents as held:
-// "\W" the width factor, "\T" the spacing factor when it is not 1.
-std::string MTextSizeCodes(const CDwgMText& mtext) {
-    const model::DbcsCount count = model::CountDbcsChars(mtext.contents);
-    const double singleBytes = count.singleByte;
-    const double doubleBytes = count.doubleByte;
-    const double characters = count.Total();
-    const double bytes = static_cast<double>(mtext.contents.size());
-    const bool vertical = mtext.IsVerticalStyle() != 0;
-    const CDwgDatabase* database = mtext.GetDatabase();
-    const bool keepText = database == nullptr || database->dxfsave8Mode == 1;
-    double spacing = mtext.GetExportSpacingFactor();
-    double width = mtext.GetExportWidthFactor();
-    if (characters == bytes) {
-        width /= 2.0;
-        spacing = vertical ? spacing : 2.0 * spacing - 1.0;
-    } else if (2.0 * characters != bytes && !vertical && !keepText) {
-        const double height = mtext.GetExportHeight();
-        const double divisor = ((characters - 1.0) * spacing + 1.0) * height;
-        if (divisor != 0.0) {
-            width = ((singleBytes / 2.0 + doubleBytes) * mtext.characterWidth +
-                     (characters - 1.0) * mtext.characterSpacing) /
-                    divisor;
-        }
-    }
-    const std::string widthCode = "\\W" + platform::FormatRealFixed(width, 3) + ";";
-    if (spacing == 1.0) {
-        return widthCode;
-    }
-    return "\\T" + platform::FormatRealFixed(spacing, 3) + ";" + widthCode;
-}
-
 // Pieces of at most 250 bytes that split no double-byte character: group 3 while more follows,
 // group 1 for the last (an empty text is one empty group 1).
 void WriteMTextPieces(DxfRecordWriter& w, std::string_view text) {
@@ -189,9 +155,7 @@ int CDwgText::WriteDxf(CDxfStream& stream) {
 
 int CDwgMText::WriteDxf(CDxfStream& stream) {
     std::string converted = ConvertDxfText(*this, contents, styleHandle, false);
-    const std::string fontCode =
-        faceName.empty() ? std::string() : "\\f" + faceName + "|b0|i0|c128|p50;";
-    contents = fontCode + MTextSizeCodes(*this) + converted;
+    contents = GetExportText(converted);
     DxfRecordWriter w(stream);
     w.EntityHead(*this, "MTEXT")
         .Text(100, "AcDbMText")

@@ -76,6 +76,7 @@ class CDwgText : public CDwgTextEntity {
 public:
     CDwgText();
     int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
@@ -127,6 +128,8 @@ class CDwgMText : public CDwgObject {
 public:
     CDwgMText();
     int ReadDwg(CDwgBitReader& reader) override;
+    // The contents hold the converted text afterwards, as after WriteDxf.
+    int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     // The contents hold the converted text afterwards (without the inline size codes).
     int WriteDxf(CDxfStream& stream) override;
@@ -166,6 +169,10 @@ public:
     double GetExportHeight() const;
     double GetExportWidthFactor() const;
     double GetExportSpacingFactor() const;
+    // The text the DXF and DWG writers give the file: the font code of the face name when there
+    // is one, the size codes of the drawing's character width and spacing (from the contents
+    // as held), then converted, the contents converted by the text rule.
+    std::string GetExportText(std::string_view converted) const;
     // The drawing's character spacing and width, kept by the export build for the writers.
     double characterSpacing = 0.0;
     double characterWidth = 0.0;

@@ -1,10 +1,12 @@
-// The DWG encoders of ATTRIB and ATTDEF. Before writing, the displayed text (an ATTRIB's value,
-// an ATTDEF's tag) goes through the export's text treatment: unless the database keeps texts as
-// they are, single-byte characters become full-width and the text style gets the default big
-// font; the width factor follows the width-compensation option.
+// The DWG encoders of TEXT, ATTRIB, ATTDEF and MTEXT. Before writing, the displayed text (a
+// TEXT's value, an ATTRIB's value, an ATTDEF's tag, an MTEXT's contents) goes through the
+// export's text treatment: the conversions of the DXF writers, so that DWG and DXF exports carry
+// the same texts. A TEXT and an MTEXT carry the export height and width factor; the width factor
+// of an attribute follows the width-compensation option.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/dxf_text_rules.h"
 #include "exchange/dwg/objects/record_writing.h"
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/text_entities.h"
@@ -15,13 +17,17 @@
 namespace dwg {
 namespace {
 
-constexpr double CompensatedWidth = 0.82;
-
-// The displayed text and width factor as the record carries them.
+// The displayed text, height and width factor as the record carries them.
 struct PreparedText {
     std::string text;
     double widthFactor = 1.0;
+    double height = 0.0;
 };
+
+bool CompensatesWidth(const CDwgObject& object) {
+    const CDwgDatabase* database = object.GetDatabase();
+    return database != nullptr && database->dxfsavemwMode == 1;
+}
 
 // The style record of the attribute gets the database's default big font when it has none.
 void SetDefaultBigFont(const CDwgTextEntity& entity) {
@@ -41,8 +47,8 @@ PreparedText PrepareDisplayedText(CDwgTextEntity& entity, const std::string& dis
                                   const CDwgBitWriter& writer) {
     const CDwgDatabase* database = entity.GetDatabase();
     const bool keepText = database == nullptr || database->dxfsave8Mode != 0;
-    const bool compensate = database != nullptr && database->dxfsavemwMode == 1;
-    PreparedText prepared{displayed, entity.widthFactor};
+    const bool compensate = CompensatesWidth(entity);
+    PreparedText prepared{displayed, entity.widthFactor, entity.height};
     bool hasDoubleByte = false;
     if (!keepText) {
         prepared.text =
@@ -70,7 +76,7 @@ int WriteR13TextFields(CDwgBitWriter& writer, const CDwgTextEntity& entity,
     writer.WriteBitDouble(entity.thickness);
     writer.WriteBitDouble(entity.obliqueAngle);
     writer.WriteBitDouble(entity.rotation);
-    writer.WriteBitDouble(entity.height);
+    writer.WriteBitDouble(prepared.height);
     writer.WriteBitDouble(prepared.widthFactor);
     if (writer.WriteText(prepared.text) != 0) {
         return -1;
@@ -102,7 +108,7 @@ int WriteR2000TextFields(CDwgBitWriter& writer, const CDwgTextEntity& entity,
     if (present(TextDataNoRotation)) {
         writer.WriteRawDouble(entity.rotation);
     }
-    writer.WriteRawDouble(entity.height);
+    writer.WriteRawDouble(prepared.height);
     if (present(TextDataNoWidthFactor)) {
         writer.WriteRawDouble(prepared.widthFactor);
     }
@@ -136,6 +142,19 @@ int WriteAttributeTail(CDwgBitWriter& writer, const std::string& tag, int16_t fi
 
 } // namespace
 
+// The value is converted by the TEXT rule of the DXF writer; under width compensation an R2000
+// record always carries its width factor.
+int CDwgText::WriteDwg(CDwgBitWriter& writer) {
+    const PreparedText value{ConvertDxfText(*this, text, styleHandle, true), GetExportWidthFactor(),
+                             GetExportHeight()};
+    if (CompensatesWidth(*this) && WritesR2000(writer)) {
+        dataFlags = static_cast<int16_t>(dataFlags & ~TextDataNoWidthFactor);
+    }
+    return WriteEntityRecord(
+        writer, *this, [&] { return WriteTextFields(writer, *this, value); },
+        [&] { return writer.WriteHandle(styleHandle); });
+}
+
 int CDwgAttrib::WriteDwg(CDwgBitWriter& writer) {
     const PreparedText value = PrepareDisplayedText(*this, text, writer);
     return WriteEntityRecord(
@@ -151,7 +170,7 @@ int CDwgAttrib::WriteDwg(CDwgBitWriter& writer) {
 // The default value goes out as stored; the tag is the displayed text.
 int CDwgAttDef::WriteDwg(CDwgBitWriter& writer) {
     const PreparedText shownTag = PrepareDisplayedText(*this, tag, writer);
-    const PreparedText defaultValue{text, shownTag.widthFactor};
+    const PreparedText defaultValue{text, shownTag.widthFactor, height};
     return WriteEntityRecord(
         writer, *this,
         [&] {
@@ -162,6 +181,39 @@ int CDwgAttDef::WriteDwg(CDwgBitWriter& writer) {
             return writer.WriteText(prompt);
         },
         [&] { return writer.WriteHandle(styleHandle); });
+}
+
+// The contents are written whole, with the codes of the DXF writer in front (GetExportText).
+int CDwgMText::WriteDwg(CDwgBitWriter& writer) {
+    std::string converted = ConvertDxfText(*this, contents, styleHandle, false);
+    const std::string written = GetExportText(converted);
+    const int result = WriteEntityRecord(
+        writer, *this,
+        [&] {
+            WriteBd3(writer, insertionPoint);
+            WriteBd3(writer, extrusion);
+            WriteBd3(writer, xAxisDirection);
+            writer.WriteBitDouble(rectangleWidth);
+            writer.WriteBitDouble(GetExportHeight());
+            writer.WriteBitShort(attachment);
+            writer.WriteBitShort(drawingDirection);
+            writer.WriteBitDouble(extentsHeight);
+            writer.WriteBitDouble(extentsWidth);
+            if (writer.WriteText(written) != 0) {
+                return -1;
+            }
+            if (!WritesR2000(writer)) {
+                return 0;
+            }
+            writer.WriteBitShort(lineSpacingStyle);
+            writer.WriteBitDouble(lineSpacingFactor);
+            return writer.WriteBit(lineSpacingBit);
+        },
+        [&] { return writer.WriteHandle(styleHandle); });
+    if (result == 0) {
+        contents = std::move(converted);
+    }
+    return result;
 }
 
 } // namespace dwg

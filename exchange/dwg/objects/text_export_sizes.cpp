@@ -3,11 +3,13 @@
 // width factor take the drawing's spacing and the narrower glyphs of the target fonts into
 // account. Objects read from files have width and spacing 0 and keep their own sizes.
 
+#include "engine/model/shift_jis_text.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/objects/dxf_text_rules.h"
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/text_entities.h"
 #include "exchange/text/exchange_text_converter.h"
+#include "platform/number_text.h"
 
 #include <algorithm>
 
@@ -43,6 +45,37 @@ double SpacingCorrection(const TextOptions& options, const std::string& text, do
         return 0.0;
     }
     return (n - 1.0) * spacing / n;
+}
+
+// The inline codes of the drawing's character width and spacing, from the contents as held:
+// "\W" the width factor, "\T" the spacing factor when it is not 1.
+std::string MTextSizeCodes(const CDwgMText& mtext) {
+    const model::DbcsCount count = model::CountDbcsChars(mtext.contents);
+    const double singleBytes = count.singleByte;
+    const double doubleBytes = count.doubleByte;
+    const double characters = count.Total();
+    const double bytes = static_cast<double>(mtext.contents.size());
+    const bool vertical = mtext.IsVerticalStyle() != 0;
+    const bool keepText = OptionsOf(mtext).keepText;
+    double spacing = mtext.GetExportSpacingFactor();
+    double width = mtext.GetExportWidthFactor();
+    if (characters == bytes) {
+        width /= 2.0;
+        spacing = vertical ? spacing : 2.0 * spacing - 1.0;
+    } else if (2.0 * characters != bytes && !vertical && !keepText) {
+        const double height = mtext.GetExportHeight();
+        const double divisor = ((characters - 1.0) * spacing + 1.0) * height;
+        if (divisor != 0.0) {
+            width = ((singleBytes / 2.0 + doubleBytes) * mtext.characterWidth +
+                     (characters - 1.0) * mtext.characterSpacing) /
+                    divisor;
+        }
+    }
+    const std::string widthCode = "\\W" + platform::FormatRealFixed(width, 3) + ";";
+    if (spacing == 1.0) {
+        return widthCode;
+    }
+    return "\\T" + platform::FormatRealFixed(spacing, 3) + ";" + widthCode;
 }
 
 double ExportHeight(const CDwgObject& object, const CDwgHandle& styleRef, double height,
@@ -115,6 +148,12 @@ double CDwgMText::GetExportSpacingFactor() const {
         return characterSpacing > 0.0 ? MaxSpacingFactor : MinSpacingFactor;
     }
     return std::clamp(characterSpacing / characterWidth + 1.0, MinSpacingFactor, MaxSpacingFactor);
+}
+
+std::string CDwgMText::GetExportText(std::string_view converted) const {
+    const std::string fontCode =
+        faceName.empty() ? std::string() : "\\f" + faceName + "|b0|i0|c128|p50;";
+    return fontCode + MTextSizeCodes(*this) + std::string(converted);
 }
 
 } // namespace dwg

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "engine/display/display_layer.h"
@@ -125,29 +126,40 @@ TEST_F(ElementRendererTest, ArcsBeyondTheIntegerRangeFollowTheDoubleMapping) {
 }
 
 TEST_F(ElementRendererTest, LargeCircleTakesTheSmallestStepAndClosesAtItsStart) {
-    // 100 pixels per millimetre: a radius of 3000 pixels.
-    Add(Arc(60, 60, 30, 0, 360));
+    // 100 pixels per millimetre: a radius of 6000 pixels, whose quarter-pixel chords would be
+    // shorter than 1.5 degrees.
+    Add(Arc(70, 70, 60, 0, 360));
     Show(0, 0, 300, 200, 30000, 20000);
     Draw();
     const Lines lines = Polylines();
     ASSERT_EQ(lines.size(), 1u);
     ASSERT_EQ(lines[0].size(), 241u);
-    EXPECT_EQ(lines[0].front(), (DevicePoint{9000, 6000}));
+    EXPECT_EQ(lines[0].front(), (DevicePoint{13000, 7000}));
     EXPECT_EQ(lines[0].back(), lines[0].front());
     // The second point lies 1.5 degrees on.
-    const int x = 6000 + ((model::IntCos(150) * 3000) >> 14);
-    EXPECT_EQ(lines[0][1].x, x);
+    EXPECT_EQ(lines[0][1].x,
+              static_cast<int>(7000 + 6000 * std::cos(1.5 * std::numbers::pi / 180)));
 }
 
-TEST_F(ElementRendererTest, SmallCirclesAreSteppedAsIfTheirRadiusWereFivePixels) {
+// Arcs are stepped by their own pixel radius, so that no chord leaves the curve by more than a
+// quarter of a pixel; an arc smaller than a pixel is that pixel.
+TEST_F(ElementRendererTest, SmallArcsAreSteppedByTheirOwnRadius) {
     Add(Arc(150, 100, 3, 0, 360));
     Draw();
-    const Lines lines = Polylines();
+    Lines lines = Polylines();
     ASSERT_EQ(lines.size(), 1u);
-    // Steps of 36.86 degrees: nine points after the start, then the end.
-    EXPECT_EQ(lines[0].size(), 11u);
+    // Steps of 40.73 degrees (those of a radius of 4 pixels): eight points after the start, then
+    // the end.
+    EXPECT_EQ(lines[0].size(), 10u);
     EXPECT_EQ(lines[0].front(), (DevicePoint{153, 100}));
     EXPECT_EQ(lines[0].back(), (DevicePoint{153, 100}));
+
+    m_device.ClearCalls();
+    Add(Arc(120.7, 80.2, 0.4, 30, 200));
+    Draw();
+    lines = Polylines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], (Points{{120, 80}, {121, 80}}));
 }
 
 TEST_F(ElementRendererTest, ArcSegmentsRunFromStartToEndInEitherDirection) {
@@ -156,15 +168,15 @@ TEST_F(ElementRendererTest, ArcSegmentsRunFromStartToEndInEitherDirection) {
     Draw();
     const Lines lines = Polylines();
     ASSERT_EQ(lines.size(), 2u);
-    // Steps of acos(39 / 40), 12.83 degrees: six points between start and end.
-    EXPECT_EQ(lines[0], (Points{{140, 100},
-                                {139, 108},
-                                {136, 117},
-                                {131, 124},
-                                {125, 131},
-                                {117, 135},
-                                {109, 138},
-                                {106, 139}}));
+    // Steps of 12.65 degrees: six points between start and end, each in the pixel its point of
+    // the circle falls in.
+    ASSERT_EQ(lines[0].size(), 8u);
+    EXPECT_EQ(lines[0].front(), (DevicePoint{140, 100}));
+    EXPECT_EQ(lines[0].back(), (DevicePoint{106, 139}));
+    for (const DevicePoint& point : lines[0]) {
+        EXPECT_NEAR(std::hypot(point.x - 100.0, point.y - 100.0), 40, std::sqrt(2.0))
+            << point.x << "," << point.y;
+    }
     EXPECT_EQ(lines[1].front(), (DevicePoint{206, 139}));
     EXPECT_EQ(lines[1].back(), (DevicePoint{240, 100}));
     EXPECT_EQ(lines[1].size(), 8u);

@@ -12,6 +12,8 @@
 #include "exchange/dwg/objects/table_controls.h"
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/text_entities.h"
+#include "tests/exchange/dwg/convert/peer_entities.h"
+#include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dxf12/dxf_r12_writer_test_support.h"
 #include "tests/support/element_records.h"
 #include "tests/support/run_python.h"
@@ -139,6 +141,80 @@ TEST_F(DrawingExport, DwgExportsReadBackWholeOverTheTarget) {
                   1)
             << "no temporary file is left behind";
         std::filesystem::remove(request.path);
+    }
+}
+
+// The "entities" counts of dwg_peer.mjs by type name, and the names of its "LAYER" table.
+struct PeerDrawing {
+    std::map<std::string, int> entities;
+    std::vector<std::string> layers;
+};
+
+PeerDrawing ReadPeerDrawing(const std::string& output) {
+    PeerDrawing drawing;
+    std::istringstream lines(output);
+    std::string line;
+    enum class Block { None, Layers, Entities } block = Block::None;
+    while (std::getline(lines, line)) {
+        if (line.find("\"LAYER\": [") != std::string::npos) {
+            block = Block::Layers;
+        } else if (line.find("\"entities\": {") != std::string::npos) {
+            block = Block::Entities;
+        } else if (line.find_first_of("]}") != std::string::npos && line.find('"') == line.npos) {
+            block = Block::None;
+        } else if (block == Block::Entities) {
+            if (const auto pair = dwg_test::PeerPair(line)) {
+                drawing.entities[pair->first] = std::stoi(pair->second);
+            }
+        } else if (block == Block::Layers) {
+            const size_t open = line.find('"');
+            const size_t close = line.rfind('"');
+            if (open != line.npos && close > open) {
+                drawing.layers.push_back(line.substr(open + 1, close - open - 1));
+            }
+        }
+    }
+    return drawing;
+}
+
+// Every DWG release LibreDWG reads: the drawing's entities by type, its 128 layers and the line's
+// geometry. Two joined lines make an LWPOLYLINE, a line of no length a POINT, a text an MTEXT.
+TEST_F(DrawingExport, EveryDwgReleaseReadsWithLibreDwg) {
+    Add(testing::Line(0, 0, 10, 0));
+    Add(testing::Line(10, 0, 10, 5));
+    Add(testing::Line(40, 40, 40, 40));
+    Add(testing::Line(20.125, 1, 30, 7.5, 2));
+    Add(testing::Arc(0, 0, 5, 5, 0, 360));
+    Add(testing::Text("AB", 1, 1, 4, 4));
+    Add(test_support::BitmapRecord(0, 0, 10, 10));
+    for (const int id : {FileTypeDwg2000Export, FileTypeDwgR14Export, FileTypeDwgR13Export}) {
+        SCOPED_TRACE(id);
+        const ExportRequest request = Request(id, "peer" + std::to_string(id) + ".dwg");
+        ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
+        const std::string output = dwg_test::PeerOutput(request.path);
+        ASSERT_FALSE(output.empty()) << "LibreDWG could not read the file";
+        const PeerDrawing peer = ReadPeerDrawing(output);
+        const std::map<std::string, int> expected = {{"LINE", 1},  {"LWPOLYLINE", 1},
+                                                     {"POINT", 1}, {"CIRCLE", 1},
+                                                     {"MTEXT", 1}, {"IMAGE", 1}};
+        EXPECT_EQ(peer.entities, expected);
+        dwg::CDwgDatabase built;
+        ASSERT_EQ(BuildDatabaseFromDrawing(built, request, model::GlobalDrawingState()), 0);
+        std::vector<std::string> layers;
+        for (int32_t layer = 0; layer < dwg::CDwgDatabase::DrawingLayerCount; ++layer) {
+            layers.push_back(built.LayerForDrawingLayer(layer)->head.name);
+        }
+        EXPECT_EQ(peer.layers, layers) << "the drawing's 128 layers";
+        bool lineFound = false;
+        for (const dwg_test::PeerEntity& entity : dwg_test::PeerEntities(output)) {
+            if (entity.type == dwg::DwgTypeLine) {
+                ASSERT_GE(entity.values.size(), 6U);
+                EXPECT_NEAR(entity.values[0], 20.125, 1e-9);
+                EXPECT_NEAR(entity.values[4], 7.5, 1e-9);
+                lineFound = true;
+            }
+        }
+        EXPECT_TRUE(lineFound);
     }
 }
 

@@ -125,6 +125,32 @@ TEST_F(ExchangeBridgeTest, APdfPageIsPlacedWithTheRequestsPlacement) {
               (std::vector<std::string>{"line pen=1 layer=0 lt=0 pitch=0 (100,2)-(104,6)", "sep"}));
 }
 
+// A page reader that asks the database for progress along its page, as the PDF page does.
+class AskingPdfModules final : public exchange::ExchangeModules {
+public:
+    int ImportPdfPage(model::DrawingDocument*, dwg::CDwgDatabase& database,
+                      const std::string&) override {
+        for (int done = 0; done < 10; ++done) {
+            if (database.Progress(done, 10) == -2) {
+                return exchange::ExchangeCancelled;
+            }
+        }
+        return 0;
+    }
+};
+
+// The page is read under the busy dialog: its cancel ends the import, nothing placed.
+TEST_F(ExchangeBridgeTest, TheBusyDialogsCancelEndsAPdfPage) {
+    AskingPdfModules modules;
+    exchange::ImportRequest request = Request(exchange::FileTypePdfImport, "page.pdf");
+    request.modules = &modules;
+    ASSERT_EQ(exchange::ImportExchangeFile(request), 0);
+    EXPECT_GT(m_busy.yields, 0);
+    m_busy.cancelled = true;
+    EXPECT_EQ(exchange::ImportExchangeFile(request), exchange::ExchangeCancelled);
+    EXPECT_EQ(LiveElements(), 0);
+}
+
 // The DXF file holds only kinds that convert, so the database reads it.
 TEST_F(ExchangeBridgeTest, DxfAndDwgFilesLoadIntoTheDatabaseAndNameTheLayers) {
     const std::pair<const char*, const char*> files[] = {{"r13_v.dxf", "R-DOOR-ANNO"},

@@ -181,6 +181,13 @@ TEST_F(CorvexApplicationTest, OpenedDrawingShowsTheRenderersImage) {
     EXPECT_EQ(PixelsDifferingFromThePainting(*view), 0);
     QImage shown = view->Canvas()->grab().toImage();
     EXPECT_NE(shown.pixel(shown.width() / 2, 2), QColor(Qt::white).rgb());
+    // The drawing window carries the program's icon, not the desktop's generic one.
+    const QImage icon(
+        QString::fromStdString(test_support::BinaryFolder() + "/share/corvex/CORVEX_ICON.XPM"));
+    ASSERT_FALSE(icon.isNull());
+    const QImage carried = view->window()->windowIcon().pixmap(icon.size()).toImage();
+    EXPECT_EQ(carried.convertToFormat(QImage::Format_ARGB32),
+              icon.convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST_F(CorvexApplicationTest, ViewDrawsTheDrawingThroughTheElementRenderer) {

@@ -20,8 +20,8 @@
 #include "engine/files/ui/file_dialogs.h"
 #include "engine/files/ui/graphic_list_dialog.h"
 #include "engine/model/drawing_state.h"
-#include "shell/ui/corvex_application.h"
 #include "shell/shell_document.h"
+#include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
 #include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
@@ -76,8 +76,8 @@ protected:
     QTimer m_watchdog;
 };
 
-// File > "DWG・DXFファイルを現尺で開く..." with a DWG drawing chosen in its dialog: the drawing opens
-// untitled at its real size, the sheet fitted 10 around its circle.
+// File > "DWG・DXFファイルを現尺で開く..." with a DWG drawing chosen in its dialog: the drawing
+// opens untitled at its real size, the sheet fitted 10 around its circle.
 TEST_F(FileCommandsTest, TheFullScaleDwgOpenFitsTheSheetAroundTheDrawing) {
     CorvexApplication application(m_options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
@@ -273,10 +273,9 @@ TEST_F(FileCommandsTest, ASaveThroughTheBrowsersMemoPanelKeepsTheMemoTypedThere)
     EXPECT_EQ(Read("other.MKT"), "typed in the browser");
 }
 
-// File > Export with a ".dwg" name reaches the DWG writer. While the library cannot write every
-// object of a built drawing the file does not read back whole: the user is told, and neither the
-// target nor a temporary file is left.
-TEST_F(FileCommandsTest, ExportAsDwgFromTheMenuReachesTheDwgWriter) {
+// File > Export with a ".dwg" name writes DWG 2000 through the DWG writer, and the file takes
+// the target's name only after it read back whole: no temporary file is left.
+TEST_F(FileCommandsTest, ExportAsDwgFromTheMenuWritesDwg2000) {
     CorvexApplication application(m_options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
     OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
@@ -286,7 +285,6 @@ TEST_F(FileCommandsTest, ExportAsDwgFromTheMenuReachesTheDwgWriter) {
     application.RunCommand(OpenDrawingCommand);
     ASSERT_EQ(application.DocumentCount(), 1u);
 
-    const size_t messagesBefore = application.Messages().size();
     OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("エクスポート"));
         // The export's one type; other writers are reached by the extension typed.
@@ -295,11 +293,11 @@ TEST_F(FileCommandsTest, ExportAsDwgFromTheMenuReachesTheDwgWriter) {
         QMetaObject::invokeMethod(dialog, "accept");
     });
     application.RunCommand(ExportCommand);
-    EXPECT_FALSE(fs::exists(m_root / "plan.dwg"));
-    EXPECT_GT(application.Messages().size(), messagesBefore);
+    ASSERT_TRUE(fs::exists(m_root / "plan.dwg"));
+    EXPECT_EQ(Read("plan.dwg").substr(0, 6), "AC1015");
     for (const fs::directory_entry& entry : fs::directory_iterator(m_root)) {
-        EXPECT_EQ(entry.path().filename().string().find("plan.dwg"), std::string::npos)
-            << entry.path();
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "plan.dwg" || name.find("plan.dwg") == std::string::npos) << name;
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -187,6 +188,10 @@ protected:
 TEST_F(LumoraApplicationTest, StartsOnThePreviewFileWithFourTiledProjections) {
     ASSERT_TRUE(Start({m_preview.string()}));
     EXPECT_TRUE(m_application->Window()->isVisible());
+    // The first window takes most of the screen, so the four projections are usable at once.
+    const QSize screen = m_application->Window()->screen()->availableGeometry().size();
+    EXPECT_GE(m_application->Window()->width(), screen.width() * 3 / 4);
+    EXPECT_GE(m_application->Window()->height(), screen.height() * 3 / 4);
     ASSERT_EQ(m_application->DocumentCount(), 1u);
     ASSERT_EQ(DocumentWindows().size(), 4);
     EXPECT_EQ(Captions(),

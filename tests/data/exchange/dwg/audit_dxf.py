@@ -1,5 +1,6 @@
 # Reads a DXF file with ezdxf and prints its audit: "errors N", then one line per model-space
-# entity with its type and whether its layer exists in the LAYER table.
+# entity with its type and whether its layer exists in the LAYER table ("unread" for a type whose
+# layer ezdxf does not read, as the R13 OLEFRAME).
 import sys
 
 import ezdxf
@@ -11,4 +12,7 @@ for error in auditor.errors:
     print("error", error.code, error.message)
 layers = {layer.dxf.name.upper() for layer in doc.layers}
 for entity in doc.modelspace():
-    print(entity.dxftype(), entity.dxf.layer.upper() in layers)
+    if entity.dxf.is_supported("layer"):
+        print(entity.dxftype(), entity.dxf.layer.upper() in layers)
+    else:
+        print(entity.dxftype(), "unread")

@@ -305,6 +305,25 @@ TEST_F(ImageConversionTest, PicturesThatCannotBeLoadedGiveNothingAndAreNamedOnce
     }
 }
 
+// An image whose definition the file lacks names no picture: nothing is counted or made, and the
+// walk notes the image as left out, so that the open names its kind.
+TEST_F(ImageConversionTest, AnImageWithoutItsDefinitionIsLeftOut) {
+    std::string dxf = ImageDrawing("picture.bmp", {});
+    const size_t reference = dxf.find("340\n40\n");
+    ASSERT_NE(reference, std::string::npos);
+    dxf.replace(reference, 7, "340\n4F\n");
+    const ImageWalk walk = Walk(dxf);
+    EXPECT_EQ(walk.counted, 0);
+    EXPECT_TRUE(walk.bitmaps.empty());
+    EXPECT_TRUE(walk.unloaded.empty());
+    const fs::path path = m_drawings / "drawing.dxf";
+    dwg::CDwgDatabase database;
+    ASSERT_EQ(database.LoadDxf(path.string()), 0);
+    ASSERT_GE(database.FirstEntityToDrawing(nullptr), 0);
+    ASSERT_NE(database.convertContext.unconvertedObject, nullptr);
+    EXPECT_EQ(database.convertContext.unconvertedObject->typeNumber, dwg::DwgTypeImage);
+}
+
 // Corners beyond the range of numbers would make the whole drawing fail to be placed: such an
 // image gives nothing, and its picture is not read.
 TEST_F(ImageConversionTest, AnImageBeyondTheRangeOfNumbersGivesNothing) {

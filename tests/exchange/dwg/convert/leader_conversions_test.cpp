@@ -49,6 +49,18 @@ public:
         return leader;
     }
 
+    // A block record holding one line from (0, 0) to (1, 0), an arrowhead of unit size.
+    void AddUnitLineBlock(uint64_t handle, const std::string& name) {
+        auto block = std::make_unique<dwg::CDwgBlockHeader>();
+        block->ownHandle = Handle(handle);
+        block->name = name;
+        auto& record = static_cast<dwg::CDwgBlockHeader&>(*database.AddObject(std::move(block)));
+        auto& line = AddEntity<dwg::CDwgLine>(handle + 1);
+        line.entityMode = dwg::EntityModeOwnerGiven;
+        line.end = {1, 0, 0};
+        record.AddChildEntity(&line);
+    }
+
     // The "DSTYLE" overrides of the leader's "ACAD" extended data.
     static void Override(dwg::CDwgLeader& leader, std::vector<Item> items) {
         leader.CreateAcadXData();
@@ -106,9 +118,10 @@ TEST(LeaderConversions, OverridesComeBeforeTheStyleAndTheStyleBeforeTheHeader) {
     auto& leader = fixture.AddLeader({{0, 0}, {10, 0}});
     EXPECT_DOUBLE_EQ(leader.GetArrowSize(), 2.5);
     EXPECT_EQ(ConvertRepeatably(leader).elements.back().pen, 3);
-    LeaderFixture::Override(leader, {Item(int16_t{dwg::XDataShort}, int16_t{41}), Item(int16_t{40}, 5.0),
-                                     Item(int16_t{dwg::XDataShort}, int16_t{176}),
-                                     Item(int16_t{dwg::XDataShort}, int16_t{1})});
+    LeaderFixture::Override(leader,
+                            {Item(int16_t{dwg::XDataShort}, int16_t{41}), Item(int16_t{40}, 5.0),
+                             Item(int16_t{dwg::XDataShort}, int16_t{176}),
+                             Item(int16_t{dwg::XDataShort}, int16_t{1})});
     EXPECT_DOUBLE_EQ(leader.GetArrowSize(), 5.0);
     const auto run = ConvertRepeatably(leader);
     EXPECT_NEAR(Length(LinesOf(run)[0]), 5.0 / std::cos(std::numbers::pi / 12), 1e-9);
@@ -125,18 +138,12 @@ TEST(LeaderConversions, OverridesComeBeforeTheStyleAndTheStyleBeforeTheHeader) {
 
 TEST(LeaderConversions, AnArrowBlockNamedByTheOverrideIsPlacedAtTheFirstVertex) {
     LeaderFixture fixture;
-    auto block = std::make_unique<dwg::CDwgBlockHeader>();
-    block->ownHandle = Handle(0x50);
-    block->name = "_DOT";
-    auto& dot = static_cast<dwg::CDwgBlockHeader&>(*fixture.database.AddObject(std::move(block)));
-    auto& line = fixture.AddEntity<dwg::CDwgLine>(0x51);
-    line.entityMode = dwg::EntityModeOwnerGiven;
-    line.end = {1, 0, 0};
-    dot.AddChildEntity(&line);
+    fixture.AddUnitLineBlock(0x50, "_DOT");
     auto& leader = fixture.AddLeader({{5, 5}, {5, 15}});
-    LeaderFixture::Override(leader, {Item(int16_t{dwg::XDataShort}, int16_t{5}),
-                                     Item(int16_t{dwg::XDataString}, std::string("Dot")),
-                                     Item(int16_t{dwg::XDataShort}, int16_t{41}), Item(int16_t{40}, 2.0)});
+    LeaderFixture::Override(leader,
+                            {Item(int16_t{dwg::XDataShort}, int16_t{5}),
+                             Item(int16_t{dwg::XDataString}, std::string("Dot")),
+                             Item(int16_t{dwg::XDataShort}, int16_t{41}), Item(int16_t{40}, 2.0)});
     EXPECT_EQ(leader.GetArrowBlockHandle().Compare(Handle(0x50)), 0);
     const auto lines = LinesOf(ConvertRepeatably(leader));
     ASSERT_EQ(lines.size(), 2u);
@@ -144,6 +151,23 @@ TEST(LeaderConversions, AnArrowBlockNamedByTheOverrideIsPlacedAtTheFirstVertex) 
     // first (pointing down).
     ExpectEnds(lines[0], {5, 5, 5, 3});
     ExpectEnds(lines[1], {5, 5, 5, 15});
+}
+
+// Without an override or a style's arrow block, the header's DIMLDRBLK names the block.
+TEST(LeaderConversions, TheHeadersArrowBlockIsPlacedAtTheFirstVertex) {
+    LeaderFixture fixture;
+    fixture.AddUnitLineBlock(0x60, "_OPEN");
+    auto& leader = fixture.AddLeader({{5, 5}, {15, 5}});
+    fixture.Style().dimAsz = 2.0;
+    EXPECT_EQ(LinesOf(ConvertRepeatably(leader)).size(), 4u);
+    fixture.database.headerVars.AddShort("DIMLDRBLK", dwg::HandleCodeHardPointer, "G:1,H:60");
+    EXPECT_EQ(leader.GetArrowBlockHandle().Compare(Handle(0x60)), 0);
+    const auto lines = LinesOf(ConvertRepeatably(leader));
+    ASSERT_EQ(lines.size(), 2u);
+    // The block's unit line, scaled by the arrow size and turned from the second vertex to the
+    // first (pointing left).
+    ExpectEnds(lines[0], {5, 5, 3, 5});
+    ExpectEnds(lines[1], {5, 5, 15, 5});
 }
 
 TEST(LeaderConversions, TheLineUnderTheAnnotationFollowsItsAttachment) {

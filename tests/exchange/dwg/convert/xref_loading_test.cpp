@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,72 @@ for n in range(1, 14):
     const Walk walk = WalkHost(folder, "twice01.dxf");
     EXPECT_EQ(walk.lines.size(), 8191u);
     EXPECT_TRUE(walk.unloaded.empty());
+}
+
+// The drawing layer of the host whose layer has the name.
+int HostLayer(const dwg::CDwgDatabase& database, const std::string& name) {
+    const dwg::CDwgHandleList* entries = database.GetLayerControl()->GetHandleList();
+    for (int i = 0; i < entries->GetCount(); ++i) {
+        if (database.GetLayerName(*entries->GetAt(i)) == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// A drawing placed by fifty references is read once for the whole open (counting and walking
+// it twice), and its elements come onto the host's layers by name: a layer the host also has
+// (whatever the case of its name) keeps its elements, the layers the host lacks and layer 0 give
+// theirs the reference's layer.
+TEST(XrefLoading, FiftyReferencesReadTheirFileOnceAndMapItsLayersByName) {
+    const fs::path folder = fs::path(std::getenv("TEST_TMPDIR")) / "fifty";
+    fs::create_directories(folder);
+    const std::string script = R"(
+import os, sys
+import ezdxf
+part = ezdxf.new("R2000")
+part.layers.new("PartOnly")
+part.layers.new("Walls")
+msp = part.modelspace()
+msp.add_line((1, 0), (2, 0), dxfattribs={"layer": "0"})
+msp.add_line((3, 0), (4, 0), dxfattribs={"layer": "Walls"})
+msp.add_line((5, 0), (6, 0), dxfattribs={"layer": "PartOnly"})
+part.saveas(os.path.join(sys.argv[1], "part.dxf"))
+host = ezdxf.new("R2000")
+host.layers.new("HOSTONLY")
+host.layers.new("WALLS")
+host.add_xref_def("part.dxf", "PART")
+msp = host.modelspace()
+for n in range(50):
+    msp.add_blockref("PART", (0, 10 * n), dxfattribs={"layer": "HOSTONLY"})
+host.saveas(os.path.join(sys.argv[1], "host.dxf"))
+)";
+    int status = -1;
+    test_support::RunPython(script, folder.string(), status);
+    ASSERT_EQ(status, 0);
+    const uint64_t readsBefore = dwg::ReferencedDrawingReads();
+    dwg::CDwgDatabase database;
+    ASSERT_EQ(database.LoadDxf((folder / "host.dxf").string()), 0);
+    const int walls = HostLayer(database, "WALLS");
+    const int hostOnly = HostLayer(database, "HOSTONLY");
+    ASSERT_GT(walls, 0);
+    ASSERT_GT(hostOnly, 0);
+    EXPECT_EQ(database.CountDrawableEntities(), 150);
+    for (int walk = 0; walk < 2; ++walk) {
+        std::map<double, std::vector<int>> layersByStart;
+        model::ElementRecord record;
+        for (int code = database.FirstEntityToDrawing(&record); code >= 0;
+             code = database.NextEntityToDrawing(&record)) {
+            if (code >= dwg::ConversionOnly && code <= dwg::ConversionLast) {
+                layersByStart[record.line.x1].push_back(record.layer);
+            }
+        }
+        ASSERT_EQ(layersByStart.size(), 3u);
+        EXPECT_EQ(layersByStart[1], std::vector<int>(50, hostOnly));
+        EXPECT_EQ(layersByStart[3], std::vector<int>(50, walls));
+        EXPECT_EQ(layersByStart[5], std::vector<int>(50, hostOnly));
+    }
+    EXPECT_EQ(dwg::ReferencedDrawingReads() - readsBefore, 1u);
 }
 
 TEST(XrefLoading, OnlyRegularFilesAreFound) {

@@ -2,7 +2,9 @@
 // step that failed.
 
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
+#include "exchange/dwg/objects/table_records.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dwg/dwgfile/dwg_file_test_support.h"
 
@@ -10,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,6 +148,54 @@ TEST(SaveDwg, AFileThatCannotBeCreatedFailsWithoutText) {
     EXPECT_EQ(database.SaveDwg(testing::TempDir() + "no/such/folder/out.dwg", 2), -1);
     EXPECT_EQ(database.errorText, "");
     EXPECT_EQ(database.SaveDwg(dwg_test::TestFilePath("v.dwg"), 3), -1);
+}
+
+TEST(SaveDwg, AFullDiskFailsWithTheText) {
+    CDwgDatabase database;
+    EXPECT_EQ(database.SaveDwg("/dev/full", 2), -1);
+    EXPECT_FALSE(database.errorText.empty());
+}
+
+std::vector<std::string> LayerNames(CDwgDatabase& database) {
+    std::vector<std::string> names;
+    dwg::TypeIterator iterator{0, dwg::DwgTypeLayer};
+    for (dwg::CDwgObject* object = database.FirstOfType(iterator); object != nullptr;
+         object = database.NextOfType(iterator)) {
+        names.push_back(static_cast<dwg::CDwgLayerTableRecord*>(object)->head.name);
+    }
+    return names;
+}
+
+// Under the ASCII conversion a name that loses its double-byte character may meet another
+// layer's name: the DWG and the DXF save write the same names, each once, and a name is
+// converted once ("%" becomes "%%%", not more). The records keep their own names.
+TEST(SaveDwg, LayersAreNamedAsTheDxfSaveNamesThemAndNeverTwice) {
+    const std::string kanji = "\x95\xC7";
+    for (int version : {0, 1, 2}) {
+        CDwgDatabase database;
+        ASSERT_EQ(database.CreateDefaultObjects(), 0);
+        database.textConversion = 0x200;
+        database.AddLayerForDrawingLayer(1, "WALL" + kanji, -1);
+        database.AddLayerForDrawingLayer(2, "WALL__2", -1);
+        database.AddLayerForDrawingLayer(3, "A%", -1);
+        const std::vector<std::string> own = LayerNames(database);
+        const std::string dwgPath = dwg_test::TestFilePath("layers.dwg");
+        const std::string dxfPath = dwg_test::TestFilePath("layers.dxf");
+        ASSERT_EQ(database.SaveDwg(dwgPath, version), 0) << database.errorText;
+        ASSERT_EQ(database.SaveDxf(dxfPath, version), 0) << database.errorText;
+        EXPECT_EQ(LayerNames(database), own);
+        CDwgDatabase fromDwg;
+        ASSERT_EQ(fromDwg.LoadDwg(dwgPath), 0) << fromDwg.errorText;
+        CDwgDatabase fromDxf;
+        ASSERT_EQ(fromDxf.LoadDxf(dxfPath), 0) << fromDxf.errorText;
+        const std::vector<std::string> written = LayerNames(fromDwg);
+        EXPECT_EQ(written, LayerNames(fromDxf)) << version;
+        const std::set<std::string> distinct(written.begin(), written.end());
+        EXPECT_EQ(distinct.size(), written.size()) << version;
+        EXPECT_TRUE(distinct.contains("WALL__2")) << version;
+        std::filesystem::remove(dwgPath);
+        std::filesystem::remove(dxfPath);
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,9 +49,9 @@ struct PeerObject {
 
 // The "objects" of dwg_peer.mjs: each a type line, a handle line, a values line and for texts a
 // text line; the "records" that follow them are not theirs.
-std::vector<PeerObject> PeerObjects(const std::filesystem::path& path) {
+std::vector<PeerObject> PeerObjectsOf(const std::string& output) {
     std::vector<PeerObject> objects;
-    std::istringstream lines(dwg_test::PeerOutput(path));
+    std::istringstream lines(output);
     for (std::string line; std::getline(lines, line) && line.find("\"records\":") == line.npos;) {
         const auto pair = dwg_test::PeerPair(line);
         if (!pair) {
@@ -78,6 +79,10 @@ std::vector<PeerObject> PeerObjects(const std::filesystem::path& path) {
         }
     }
     return objects;
+}
+
+std::vector<PeerObject> PeerObjects(const std::filesystem::path& path) {
+    return PeerObjectsOf(dwg_test::PeerOutput(path));
 }
 
 // Whether hexadecimal text stands for ASCII bytes only: the peer gives texts in UTF-8 with
@@ -299,6 +304,92 @@ TEST_P(DwgObjectCorpus, LoadsAndItsSimpleEntitiesAgreeWithLibreDwg) {
         }
         EXPECT_EQ(ours, peerCounts[type]) << "type " << type;
     }
+}
+
+// The types whose DWG encoders write dimensions, hatches, block references, polylines and their
+// vertices, rays, shapes, solids, tolerances, splines, viewports and the index objects.
+bool IsSavedType(int type) {
+    static const std::set<int> Types = {
+        dwg::DwgTypeDimOrdinate,   dwg::DwgTypeDimLinear,     dwg::DwgTypeDimAligned,
+        dwg::DwgTypeDimAng3Pt,     dwg::DwgTypeDimAng2Ln,     dwg::DwgTypeDimRadius,
+        dwg::DwgTypeDimDiameter,   dwg::DwgTypeHatch,         dwg::DwgTypeInsert,
+        dwg::DwgTypeMInsert,       dwg::DwgTypePolyline3d,    dwg::DwgTypePolylineMesh,
+        dwg::DwgTypePolylinePface, dwg::DwgTypeVertex2d,      dwg::DwgTypeVertex3d,
+        dwg::DwgTypeVertexMesh,    dwg::DwgTypeVertexPface,   dwg::DwgTypeVertexPfaceFace,
+        dwg::DwgTypeRay,           dwg::DwgTypeXLine,         dwg::DwgTypeSolid,
+        dwg::DwgTypeTrace,         dwg::DwgTypeShape,         dwg::DwgTypeTolerance,
+        dwg::DwgTypeSpline,        dwg::DwgTypeViewport,      dwg::DwgTypeRasterVariables,
+        dwg::DwgTypeSortEntsTable, dwg::DwgTypeSpatialFilter, dwg::DwgTypeSpatialIndex};
+    return Types.count(type) != 0;
+}
+
+std::map<int, int> SavedTypeCounts(const CDwgDatabase& database) {
+    std::map<int, int> counts;
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        const int type = database.GetObjectAt(slot)->typeNumber;
+        if (IsSavedType(type)) {
+            ++counts[type];
+        }
+    }
+    return counts;
+}
+
+// The drawing saved again as R13, R14 and R2000: our loader reads every object of those types
+// back with its values, and LibreDWG reads the file without error, with the same objects of
+// those types and the same values.
+TEST_P(DwgObjectCorpus, SavedInEveryVersionReadsBackTheSame) {
+    CDwgDatabase original;
+    ASSERT_EQ(original.LoadDwg((CorpusDir / GetParam()).string()), 0) << original.errorText;
+    const std::map<int, int> counts = SavedTypeCounts(original);
+    const std::string saved = dwg_test::TestFilePath("saved_again.dwg");
+    for (int version : {0, 1, 2}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        ASSERT_EQ(original.SaveDwg(saved, version), 0) << original.errorText;
+        CDwgDatabase reloaded;
+        ASSERT_EQ(reloaded.LoadDwg(saved), 0) << reloaded.errorText;
+        EXPECT_EQ(reloaded.damagedRecordCount, 0) << PassedSummary(reloaded);
+        EXPECT_EQ(SavedTypeCounts(reloaded), counts);
+        for (int slot = 0; slot < reloaded.GetObjectCount(); ++slot) {
+            const CDwgObject& object = *reloaded.GetObjectAt(slot);
+            const CDwgObject* source = original.FindByHandle(object.ownHandle);
+            ASSERT_NE(source, nullptr) << object.typeNumber;
+            if (IsSavedType(object.typeNumber)) {
+                EXPECT_EQ(OurValues(object), OurValues(*source)) << "type " << object.typeNumber;
+            }
+        }
+        const std::string output = dwg_test::PeerOutput(saved);
+        ASSERT_FALSE(output.empty()) << "LibreDWG could not read the file";
+        // Distinct objects by type: the peer may reach an object from more than one block.
+        std::map<int, std::set<uint64_t>> peerHandles;
+        for (const PeerObject& expected : PeerObjectsOf(output)) {
+            const CDwgObject* object =
+                original.FindByHandle(CDwgDatabase::MakeHandle(expected.handle));
+            ASSERT_NE(object, nullptr) << expected.handle;
+            if (!IsSavedType(object->typeNumber)) {
+                continue;
+            }
+            SCOPED_TRACE("type " + std::to_string(expected.type) + " handle " +
+                         std::to_string(expected.handle));
+            peerHandles[object->typeNumber].insert(expected.handle);
+            ASSERT_EQ(PeerType(*object), expected.type);
+            const auto ours = OurValues(*object);
+            ASSERT_EQ(ours.size(), expected.values.size());
+            for (size_t i = 0; i < ours.size(); ++i) {
+                EXPECT_NEAR(ours[i], expected.values[i],
+                            1e-9 * std::max(1.0, std::fabs(expected.values[i])))
+                    << "value " << i;
+            }
+        }
+        for (int type : {dwg::DwgTypeSolid, dwg::DwgTypeRay, dwg::DwgTypeXLine, dwg::DwgTypeInsert,
+                         dwg::DwgTypeVertex2d, dwg::DwgTypeVertex3d, dwg::DwgTypeSpline,
+                         dwg::DwgTypeDimOrdinate, dwg::DwgTypeDimLinear, dwg::DwgTypeDimAligned,
+                         dwg::DwgTypeDimAng2Ln, dwg::DwgTypeViewport}) {
+            EXPECT_EQ(peerHandles[type].size(),
+                      static_cast<size_t>(counts.count(type) != 0 ? counts.at(type) : 0))
+                << "type " << type;
+        }
+    }
+    std::filesystem::remove(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DwgObjectCorpus, ::testing::ValuesIn(dwg_test::CorpusFiles()),

@@ -171,6 +171,71 @@ TEST(BlockDxfWriters, InsertWithoutAValidAttributeListWritesNoAttributes) {
     EXPECT_FALSE(HasCode(Written(*fixture.insert, R2000), 2));
 }
 
+// A MINSERT of "part" with its attribute list: ATTRIBs at 0x40, 0x42 and 0x43 with a LINE at 0x41
+// between them, the SEQEND at 0x44.
+struct MInsertFixture : BlockFixture {
+    dwg::CDwgMInsert* insert = nullptr;
+    MInsertFixture() {
+        insert = AddWithHandle<dwg::CDwgMInsert>(database, 0x300);
+        insert->entityMode = dwg::EntityModeModelSpace;
+        insert->blockHeaderHandle = WithCode(record->ownHandle, dwg::HandleCodeHardPointer);
+        insert->hasAttributes = 1;
+        for (uint64_t handle : {0x40, 0x42, 0x43}) {
+            AddWithHandle<dwg::CDwgAttrib>(database, handle)->tag = "T" + std::to_string(handle);
+        }
+        AddWithHandle<dwg::CDwgLine>(database, 0x41);
+        AddWithHandle<dwg::CDwgSeqEnd>(database, 0x44);
+        insert->attributeHandles.AppendCopy(Handle(0x40, dwg::HandleCodeSoftPointer));
+        insert->attributeHandles.AppendCopy(Handle(0x43, dwg::HandleCodeSoftPointer));
+        insert->attributeHandles.AppendCopy(Handle(0x44, dwg::HandleCodeHardOwner));
+    }
+};
+
+// One copy writes no array groups; any other count or spacing writes its group.
+TEST(BlockDxfWriters, MInsertWritesItsArrayGroupsWhereTheyDiffer) {
+    MInsertFixture fixture;
+    fixture.insert->hasAttributes = 0;
+    const DxfGroups single = Written(*fixture.insert, R2000);
+    EXPECT_EQ(RecordTypes(single), (std::vector<std::string>{"INSERT"}));
+    for (int code : {70, 71, 44, 45}) {
+        EXPECT_FALSE(HasCode(single, code)) << code;
+    }
+    EXPECT_EQ(First(single, 2), "part");
+    fixture.insert->columnCount = 3;
+    fixture.insert->columnSpacing = 1.0;
+    fixture.insert->rotation = 1.5707963267948966;
+    fixture.insert->extrusion = {0.0, 0.0, -1.0};
+    const DxfGroups array = Subclass(Written(*fixture.insert, R14), "AcDbBlockReference");
+    EXPECT_EQ(First(array, 70), "     3");
+    EXPECT_FALSE(HasCode(array, 71));
+    EXPECT_EQ(First(array, 44), "1.0");
+    EXPECT_FALSE(HasCode(array, 45));
+    // After the rotation, before the extrusion.
+    const auto at = [&](int code) {
+        return std::find_if(array.begin(), array.end(),
+                            [code](const auto& group) { return group.first == code; });
+    };
+    EXPECT_LT(at(50), at(70));
+    EXPECT_LT(at(44), at(210));
+}
+
+// The range 0x40 to 0x43 is walked handle by handle: the LINE is passed over.
+TEST(BlockDxfWriters, MInsertWritesItsAttributeRangeThenTheSeqEnd) {
+    MInsertFixture fixture;
+    const DxfGroups groups = Written(*fixture.insert, R2000);
+    EXPECT_EQ(RecordTypes(groups),
+              (std::vector<std::string>{"INSERT", "ATTRIB", "ATTRIB", "ATTRIB", "SEQEND"}));
+    EXPECT_EQ(Values(groups, 2), (std::vector<std::string>{"part", "T64", "T66", "T67"}));
+    fixture.insert->attributeHandles.GetAt(1)->SetCode(dwg::HandleCodeHardOwner);
+    EXPECT_EQ(RecordTypes(Written(*fixture.insert, R2000)), (std::vector<std::string>{"INSERT"}));
+    fixture.insert->attributeHandles.RemoveAt(1);
+    EXPECT_EQ(RecordTypes(Written(*fixture.insert, R2000)), (std::vector<std::string>{"INSERT"}));
+    fixture.insert->blockHeaderHandle = Handle(0x999, dwg::HandleCodeHardPointer);
+    const DxfGroups lost = Written(*fixture.insert, R2000);
+    EXPECT_FALSE(HasCode(lost, 2));
+    EXPECT_EQ(First(lost, 66), "     1");
+}
+
 TEST(BlockDxfWriters, AttributeRangeFromADamagedFileEndsWithTheDatabase) {
     InsertFixture fixture;
     fixture.insert->attributeHandles.RemoveAt(1);

@@ -126,6 +126,35 @@ TEST(AcadTable, CellsTakeTheirGroups) {
     EXPECT_EQ(second.overrideFlag, 0);
 }
 
+// Files of 2007 and later: a cell whose value holds its text only in group 302 keeps it; a
+// cell with its own group 1 keeps that, and a 302 outside a value is no text.
+TEST(AcadTable, ACellValuesFormattedStringIsTheTextOfACellWithoutOne) {
+    Parsed<dwg::CDwgTable> table({{0, "ACAD_TABLE"},
+                                  {100, "AcDbTable"},
+                                  {91, "1"},
+                                  {92, "3"},
+                                  {171, "1"},
+                                  {301, "CELL_VALUE"},
+                                  {93, "6"},
+                                  {90, "4"},
+                                  {300, ""},
+                                  {302, "Only^ here"},
+                                  {304, "ACVALUE_END"},
+                                  {171, "1"},
+                                  {1, "Own text"},
+                                  {301, "CELL_VALUE"},
+                                  {90, "4"},
+                                  {302, "Formatted"},
+                                  {304, "ACVALUE_END"},
+                                  {171, "1"},
+                                  {302, "No value"}});
+    ASSERT_NE(table.object, nullptr);
+    ASSERT_EQ(table.object->cells.size(), 3u);
+    EXPECT_EQ(table.object->cells[0]->text, "Only^here");
+    EXPECT_EQ(table.object->cells[1]->text, "Own text");
+    EXPECT_EQ(table.object->cells[2]->text, "");
+}
+
 TEST(AcadTable, LongCellTextsJoinTheirChunksAndLeaveTheBlockNameAlone) {
     // Chunks come in groups 2 or 3 and end with the cell's group 1; chunks that no group 1
     // ends stay with their cell.

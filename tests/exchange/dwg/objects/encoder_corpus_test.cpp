@@ -1,23 +1,31 @@
 // Every object of the encoded types in the corpus drawings (entities, table records and controls,
-// dictionaries, groups, layouts, leaders and multilines), written again by its encoder in R13,
-// R14 and R2000 and decoded by its reader, comes back with the same fields: its main fields
-// compare equal, and the decoded copy encodes to the very same bytes.
+// dictionaries, groups, layouts, leaders, multilines, texts, images, dimensions, hatches, block
+// references, polylines and their vertices, viewports and the index objects), written again by its
+// encoder in R13, R14 and R2000 and decoded by its reader, comes back with the same fields: its
+// main fields compare equal, and the decoded copy encodes to the very same bytes.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/dictionaries.h"
+#include "exchange/dwg/objects/dimensions.h"
+#include "exchange/dwg/objects/hatches.h"
+#include "exchange/dwg/objects/index_objects.h"
 #include "exchange/dwg/objects/layouts.h"
 #include "exchange/dwg/objects/leaders.h"
 #include "exchange/dwg/objects/multilines.h"
+#include "exchange/dwg/objects/polylines.h"
 #include "exchange/dwg/objects/simple_entities.h"
+#include "exchange/dwg/objects/splines.h"
 #include "exchange/dwg/objects/text_entities.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dwg/objects/record_encoding_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -108,6 +116,28 @@ bool SameHandles(const dwg::CDwgHandleList& a, const dwg::CDwgHandleList& b) {
     return true;
 }
 
+bool SameLwPolyline(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgLwPolyline>(a);
+    const auto& y = As<dwg::CDwgLwPolyline>(b);
+    return x.flags == y.flags && x.xValues == y.xValues && x.yValues == y.yValues &&
+           x.bulges == y.bulges && x.startWidths == y.startWidths && x.endWidths == y.endWidths;
+}
+
+bool SamePolyline2d(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgPolyline2d>(a);
+    const auto& y = As<dwg::CDwgPolyline2d>(b);
+    return x.flags == y.flags && x.curveType == y.curveType && x.startWidth == y.startWidth &&
+           x.endWidth == y.endWidth && x.elevation == y.elevation &&
+           SameHandles(x.vertexHandles, y.vertexHandles);
+}
+
+bool SamePointEntity(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgPoint>(a);
+    const auto& y = As<dwg::CDwgPoint>(b);
+    return SamePoint(x.position, y.position) && x.thickness == y.thickness &&
+           SamePoint(x.extrusion, y.extrusion) && x.xAxisAngle == y.xAxisAngle;
+}
+
 // Table records and controls: the name and the handle list they answer with.
 bool SameRecord(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     const dwg::CDwgHandleList* x = a.GetHandleList();
@@ -179,10 +209,130 @@ bool SameMLineStyle(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     return x.name == y.name && x.lineOffsets == y.lineOffsets && x.lineColours == y.lineColours;
 }
 
+bool SameDimension(const CDwgObject& a, const CDwgObject& b, DwgVersion version) {
+    const auto& x = As<dwg::CDwgDimension>(a);
+    const auto& y = As<dwg::CDwgDimension>(b);
+    const bool r2000 = version != DwgVersion::R2000 || (x.attachmentPoint == y.attachmentPoint &&
+                                                        x.actualMeasurement == y.actualMeasurement);
+    return r2000 && SamePoint(x.extrusion, y.extrusion) && x.textMidpointX == y.textMidpointX &&
+           x.userText == y.userText && x.flags == y.flags &&
+           x.cloneInsertionY == y.cloneInsertionY &&
+           x.dimStyleHandle.Compare(y.dimStyleHandle) == 0 &&
+           x.blockHandle.Compare(y.blockHandle) == 0;
+}
+
+bool SameHatch(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgHatch>(a);
+    const auto& y = As<dwg::CDwgHatch>(b);
+    return x.patternName == y.patternName && x.solidFill == y.solidFill &&
+           x.GetPathCount() == y.GetPathCount() &&
+           x.GetPatternLineCount() == y.GetPatternLineCount() && x.seedX == y.seedX &&
+           x.pixelSize == y.pixelSize && SameHandles(x.boundaryHandles, y.boundaryHandles);
+}
+
+bool SameReference(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgBlockReference>(a);
+    const auto& y = As<dwg::CDwgBlockReference>(b);
+    return SamePoint(x.insertionPoint, y.insertionPoint) && SamePoint(x.scale, y.scale) &&
+           x.rotation == y.rotation && x.hasAttributes == y.hasAttributes &&
+           x.columnCount == y.columnCount && x.rowSpacing == y.rowSpacing &&
+           x.blockHeaderHandle.Compare(y.blockHeaderHandle) == 0 &&
+           SameHandles(x.attributeHandles, y.attributeHandles);
+}
+
+bool SamePolylineHeader(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    return SameHandles(As<dwg::CDwgPolylineHeader>(a).vertexHandles,
+                       As<dwg::CDwgPolylineHeader>(b).vertexHandles);
+}
+
+bool SameVertex2d(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgVertex2d>(a);
+    const auto& y = As<dwg::CDwgVertex2d>(b);
+    return x.flags == y.flags && SamePoint(x.point, y.point) && x.startWidth == y.startWidth &&
+           x.endWidth == y.endWidth && x.bulge == y.bulge;
+}
+
+bool SameVertexPoint(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgVertexPoint>(a);
+    const auto& y = As<dwg::CDwgVertexPoint>(b);
+    return x.flags == y.flags && SamePoint(x.point, y.point);
+}
+
+bool SameFaceRecord(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgVertexPfaceFace>(a);
+    const auto& y = As<dwg::CDwgVertexPfaceFace>(b);
+    return std::equal(std::begin(x.vertexIndex), std::end(x.vertexIndex),
+                      std::begin(y.vertexIndex));
+}
+
+bool SameInfiniteLine(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgInfiniteLine>(a);
+    const auto& y = As<dwg::CDwgInfiniteLine>(b);
+    return SamePoint(x.basePoint, y.basePoint) && SamePoint(x.direction, y.direction);
+}
+
+bool SameQuadrilateral(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgQuadrilateral>(a);
+    const auto& y = As<dwg::CDwgQuadrilateral>(b);
+    for (int i = 0; i < 4; ++i) {
+        if (x.corners[i].x != y.corners[i].x || x.corners[i].y != y.corners[i].y) {
+            return false;
+        }
+    }
+    return x.elevation == y.elevation && SamePoint(x.extrusion, y.extrusion);
+}
+
+bool SameSpline(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgSpline>(a);
+    const auto& y = As<dwg::CDwgSpline>(b);
+    const bool control =
+        x.scenario != dwg::SplineByControlPoints ||
+        (x.knots == y.knots && x.controlPoints.GetCount() == y.controlPoints.GetCount());
+    const bool fit =
+        x.scenario != dwg::SplineByFitPoints || x.GetFitPointCount() == y.GetFitPointCount();
+    return control && fit && x.scenario == y.scenario && x.degree == y.degree;
+}
+
+// R13 and R14 carry the settings in the MVIEW block, which holds only some status bits; its
+// frozen layers are found through the database, which the decoded copy lacks.
+bool SameViewport(const CDwgObject& a, const CDwgObject& b, DwgVersion version) {
+    const auto& x = As<dwg::CDwgViewport>(a);
+    const auto& y = As<dwg::CDwgViewport>(b);
+    const bool r2000 = version == DwgVersion::R2000;
+    const int32_t carried = r2000 ? ~0
+                                  : dwg::ViewportViewModeMask | dwg::ViewportUcsIcon |
+                                        dwg::ViewportFastZoom | dwg::ViewportSnap |
+                                        dwg::ViewportGrid | dwg::ViewportIsoSnapStyle |
+                                        dwg::ViewportHideInPlot | dwg::ViewportIsoPairTop;
+    const bool layers = !r2000 || SameHandles(x.frozenLayers, y.frozenLayers);
+    return layers && SamePoint(x.centre, y.centre) && x.width == y.width &&
+           x.viewHeight == y.viewHeight && x.viewCentreX == y.viewCentreX &&
+           (x.statusFlags & carried) == (y.statusFlags & carried) &&
+           x.vpEntHdrRef.Compare(y.vpEntHdrRef) == 0;
+}
+
+bool SameSortEnts(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    const auto& x = As<dwg::CDwgSortEntsTable>(a);
+    const auto& y = As<dwg::CDwgSortEntsTable>(b);
+    return SameHandles(x.sortHandles, y.sortHandles) &&
+           SameHandles(x.entityHandles, y.entityHandles);
+}
+
+bool SameXRecord(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    return As<dwg::CDwgXRecord>(a).data == As<dwg::CDwgXRecord>(b).data;
+}
+
+bool SameOwner(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
+    return a.GetOwnerHandle().Compare(b.GetOwnerHandle()) == 0;
+}
+
 struct EncodedType {
     SameFields same;
     // Whether the corpus must hold an object of the type.
     bool required = true;
+    // Whether an R13 or R14 record depends on the database (a viewport's MVIEW block), so that
+    // the decoded copy, which has none, cannot encode it again the same.
+    bool needsDatabaseBeforeR2000 = false;
 };
 
 const std::map<int, EncodedType>& EncodedTypes() {
@@ -223,6 +373,40 @@ const std::map<int, EncodedType>& EncodedTypes() {
         {dwg::DwgTypeLeader, {SameLeader}},
         {dwg::DwgTypeMLine, {SameMLine}},
         {dwg::DwgTypeMLineStyle, {SameMLineStyle}},
+        {dwg::DwgTypeLwPolyline, {SameLwPolyline, false}},
+        {dwg::DwgTypePolyline2d, {SamePolyline2d, false}},
+        {dwg::DwgTypePoint, {SamePointEntity, false}},
+        {dwg::DwgTypeDimOrdinate, {SameDimension}},
+        {dwg::DwgTypeDimLinear, {SameDimension}},
+        {dwg::DwgTypeDimAligned, {SameDimension}},
+        {dwg::DwgTypeDimAng3Pt, {SameDimension}},
+        {dwg::DwgTypeDimAng2Ln, {SameDimension}},
+        {dwg::DwgTypeDimRadius, {SameDimension}},
+        {dwg::DwgTypeDimDiameter, {SameDimension}},
+        {dwg::DwgTypeHatch, {SameHatch}},
+        {dwg::DwgTypeInsert, {SameReference}},
+        {dwg::DwgTypeMInsert, {SameReference, false}},
+        {dwg::DwgTypePolyline3d, {SamePolylineHeader}},
+        {dwg::DwgTypePolylineMesh, {SamePolylineHeader}},
+        {dwg::DwgTypePolylinePface, {SamePolylineHeader}},
+        {dwg::DwgTypeVertex2d, {SameVertex2d}},
+        {dwg::DwgTypeVertex3d, {SameVertexPoint}},
+        {dwg::DwgTypeVertexMesh, {SameVertexPoint}},
+        {dwg::DwgTypeVertexPface, {SameVertexPoint}},
+        {dwg::DwgTypeVertexPfaceFace, {SameFaceRecord}},
+        {dwg::DwgTypeRay, {SameInfiniteLine}},
+        {dwg::DwgTypeXLine, {SameInfiniteLine}},
+        {dwg::DwgTypeSolid, {SameQuadrilateral}},
+        {dwg::DwgTypeTrace, {SameQuadrilateral}},
+        {dwg::DwgTypeShape, {SameFrame}},
+        {dwg::DwgTypeTolerance, {SameFrame}},
+        {dwg::DwgTypeSpline, {SameSpline}},
+        {dwg::DwgTypeViewport, {SameViewport, true, true}},
+        {dwg::DwgTypeRasterVariables, {SameOwner}},
+        {dwg::DwgTypeSortEntsTable, {SameSortEnts}},
+        {dwg::DwgTypeSpatialFilter, {SameOwner, false}},
+        {dwg::DwgTypeSpatialIndex, {SameOwner, false}},
+        {dwg::DwgTypeXRecord, {SameXRecord}},
     };
     return types;
 }
@@ -247,7 +431,9 @@ TEST(DwgEncoderCorpus, EncodedObjectsComeBackWithTheirFields) {
                 EXPECT_TRUE(type->second.same(*object, *decoded, version));
                 EXPECT_EQ(decoded->ownHandle.Compare(object->ownHandle), 0);
                 EXPECT_EQ(decoded->colour, object->colour);
-                dwg_test::ExpectStableEncoding(*object, version);
+                if (version == DwgVersion::R2000 || !type->second.needsDatabaseBeforeR2000) {
+                    dwg_test::ExpectStableEncoding(*object, version);
+                }
             }
         }
     }

@@ -19,22 +19,11 @@ using dwg::DwgPoint3;
 using dwg::DwgVersion;
 using dwg_test::AllVersions;
 using dwg_test::DataBits;
+using dwg_test::ExpectPoint;
+using dwg_test::PlaceEntity;
 using dwg_test::RoundTrip;
 
 namespace {
-
-void ExpectPoint(const DwgPoint3& actual, const DwgPoint3& expected, const char* what) {
-    EXPECT_EQ(actual.x, expected.x) << what;
-    EXPECT_EQ(actual.y, expected.y) << what;
-    EXPECT_EQ(actual.z, expected.z) << what;
-}
-
-// An entity of model space with that handle on layer 0x10.
-void PlaceEntity(dwg::CDwgObject& entity, uint8_t handle) {
-    entity.ownHandle = dwg::CDwgHandle(dwg::HandleCodePlain, std::vector<uint8_t>{handle});
-    entity.layerRef = dwg::CDwgHandle(dwg::HandleCodeHardPointer, std::vector<uint8_t>{0x10});
-    entity.entityMode = dwg::EntityModeModelSpace;
-}
 
 TEST(DwgEntityEncoders, LineComesBackInEveryVersion) {
     dwg::CDwgLine line;

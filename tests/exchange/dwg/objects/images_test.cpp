@@ -225,6 +225,30 @@ TEST(Ole2FrameDwg, ModeAndTrailingByteOnlyInR2000) {
     }
 }
 
+// R2000 files may give the frame the fixed type 74 instead of its class number.
+TEST(Ole2FrameDwg, AnR2000FrameOfFixedType74Reads) {
+    const dwg::CDwgClassList noClasses;
+    std::unique_ptr<dwg::CDwgObject> object =
+        dwg::CreateObjectByDwgType(dwg::DwgTypeOle2FrameFixed, DwgVersion::R2000, noClasses);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->typeNumber, 74);
+    EXPECT_EQ(object->classObjectFlag, dwg::ClassObjectEntity);
+    const auto data = dwg_test::EntityData(dwg::DwgTypeOle2FrameFixed, 0x2A, DwgVersion::R2000,
+                                           [](CDwgBitWriter& w) {
+                                               w.WriteBitShort(1);
+                                               w.WriteBitShort(2);
+                                               w.WriteBitLong(3);
+                                               w.WriteBytes(std::vector<uint8_t>{7, 8, 9});
+                                               w.WriteRawChar(0);
+                                           });
+    ASSERT_EQ(dwg_test::Decode(*object, data, DwgVersion::R2000), 0);
+    const auto& frame = dynamic_cast<const CDwgOle2Frame&>(*object);
+    EXPECT_EQ(frame.mode, 2);
+    EXPECT_EQ(frame.data, (std::vector<uint8_t>{7, 8, 9}));
+    EXPECT_EQ(dwg::CreateObjectByDwgType(dwg::DwgTypeOle2FrameFixed, DwgVersion::R14, noClasses),
+              nullptr);
+}
+
 TEST(Ole2FrameDwg, ADataLengthBeyondTheRecordFails) {
     const auto data =
         dwg_test::EntityData(dwg::DwgTypeOle2Frame, 0x2A, DwgVersion::R14, [](CDwgBitWriter& w) {

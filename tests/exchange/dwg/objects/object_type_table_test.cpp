@@ -138,7 +138,7 @@ TEST(ObjectTypeTable, DwgRecordTypesByNumberVersionAndClass) {
         {39, DwgVersion::R14, 0},      {510, DwgVersion::R2000, 506}, {500, DwgVersion::R14, 500},
         {511, DwgVersion::R2000, 518}, {9, DwgVersion::R2000, 514},   {520, DwgVersion::R2000, 0},
         {530, DwgVersion::R2000, 0},   {43, DwgVersion::R2000, 0},    {70, DwgVersion::R14, 70},
-        {0, DwgVersion::R14, 0},
+        {0, DwgVersion::R14, 0},       {74, DwgVersion::R2000, 74},   {74, DwgVersion::R14, 0},
     };
     for (const Case& c : cases) {
         const dwg::DwgTypeRow* row = FindDwgRecordType(c.recordType, c.version, classes);

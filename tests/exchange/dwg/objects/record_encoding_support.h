@@ -114,6 +114,30 @@ inline void GiveHandle(dwg::CDwgObject& object, uint8_t handle) {
     object.ownHandle = HandleRef(dwg::HandleCodePlain, handle);
 }
 
+// An entity of model space with that handle on layer 0x10.
+inline void PlaceEntity(dwg::CDwgObject& entity, uint8_t handle) {
+    GiveHandle(entity, handle);
+    entity.layerRef = HandleRef(dwg::HandleCodeHardPointer, 0x10);
+    entity.entityMode = dwg::EntityModeModelSpace;
+}
+
+inline void ExpectPoint(const dwg::DwgPoint3& actual, const dwg::DwgPoint3& expected,
+                        const char* what) {
+    EXPECT_EQ(actual.x, expected.x) << what;
+    EXPECT_EQ(actual.y, expected.y) << what;
+    EXPECT_EQ(actual.z, expected.z) << what;
+}
+
+// Every handle of the list, in order, with its code.
+inline void ExpectHandles(const dwg::CDwgHandleList& actual, const dwg::CDwgHandleList& expected,
+                          const char* what) {
+    ASSERT_EQ(actual.GetCount(), expected.GetCount()) << what;
+    for (int i = 0; i < expected.GetCount(); ++i) {
+        EXPECT_EQ(actual.GetAt(i)->Compare(*expected.GetAt(i)), 0) << what << " " << i;
+        EXPECT_EQ(actual.GetAt(i)->GetCode(), expected.GetAt(i)->GetCode()) << what << " " << i;
+    }
+}
+
 // The data-part size the encoded record states, in bits; -1 when it did not come back.
 inline int32_t DataBits(dwg::CDwgObject& object, dwg::DwgVersion version) {
     auto decoded = RoundTrip<dwg::CDwgObject>(object, version);

@@ -4,6 +4,7 @@
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/dxffile/layer_name_guard.h"
 #include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dim_style.h"
 #include "exchange/dwg/objects/table_controls.h"
@@ -363,7 +364,12 @@ TEST(DwgTableEncoders, LayerNamesOfTheAsciiMode) {
         db.database.textConversion = c.conversion;
         db.layer->head.name = c.name;
         db.layer->drawingLayer = c.drawingLayer;
-        auto decoded = RoundTrip<dwg::CDwgLayerTableRecord>(*db.layer, DwgVersion::R2000);
+        std::unique_ptr<dwg::CDwgLayerTableRecord> decoded;
+        {
+            // The save gives the layers their written names; the encoder writes what it holds.
+            const dwg::LayerNameGuard guard(db.database, 2);
+            decoded = RoundTrip<dwg::CDwgLayerTableRecord>(*db.layer, DwgVersion::R2000);
+        }
         ASSERT_NE(decoded, nullptr);
         EXPECT_EQ(decoded->head.name.substr(0, 4), "WALL");
         EXPECT_EQ(decoded->head.name.size(), c.written.size()) << decoded->head.name;

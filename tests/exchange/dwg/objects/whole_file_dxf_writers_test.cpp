@@ -1,0 +1,268 @@
+// Whole databases written as DXF: every DWG and DXF file of the corpus and the ezdxf fixtures of
+// extended records, groups, annotations and paper-space viewports, loaded and saved as DXF R13,
+// R14 and R2000. The outside audit finds no error in the written file, and the objects of the
+// written families read back through our reader as many as were saved, with their fields.
+
+#include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/block_header.h"
+#include "exchange/dwg/objects/dictionaries.h"
+#include "exchange/dwg/objects/index_objects.h"
+#include "exchange/dwg/objects/layouts.h"
+#include "exchange/dwg/objects/leaders.h"
+#include "exchange/dwg/objects/multilines.h"
+#include "tests/exchange/dwg/objects/dxf_writer_test_support.h"
+#include "tests/support/run_python.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using dwg::CDwgDatabase;
+using dwg::CDwgObject;
+using namespace dwg_test;
+
+const fs::path DataFolder = fs::path(test_support::TestDataFolder()) / "exchange/dwg";
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+std::string PointText(const dwg::DwgPoint3& point) {
+    return Number(point.x) + "," + Number(point.y) + "," + Number(point.z);
+}
+
+std::string LeaderFields(const dwg::CDwgLeader& leader) {
+    std::string text = std::to_string(leader.arrowheadOn) + " " + std::to_string(leader.pathType) +
+                       " " + std::to_string(leader.annotationType);
+    for (size_t i = 0; i < static_cast<size_t>(leader.GetUsableVertexCount()); ++i) {
+        text += " " + PointText({leader.vertexX[i], leader.vertexY[i], leader.vertexZ[i]});
+    }
+    return text + " " + PointText(leader.xDirection);
+}
+
+std::string ViewportFields(const dwg::CDwgViewport& viewport, int version) {
+    // The MVIEW block of R13 and R14 carries these status bits and no others.
+    const int32_t carried = version == R2000 ? ~0 : 0x1FAF;
+    return PointText(viewport.centre) + " " + Number(viewport.width) + " " +
+           Number(viewport.height) + " " + PointText(viewport.viewTarget) + " " +
+           Number(viewport.viewHeight) + " " + Number(viewport.viewCentreX) + " " +
+           std::to_string(viewport.statusFlags & carried) + " " +
+           std::to_string(viewport.frozenLayers.GetCount());
+}
+
+// The fields of the written families that the file keeps, as text; empty for other types.
+std::string Fields(const CDwgObject& object, int version) {
+    if (const auto* leader = dynamic_cast<const dwg::CDwgLeader*>(&object)) {
+        return LeaderFields(*leader);
+    }
+    if (const auto* tolerance = dynamic_cast<const dwg::CDwgTolerance*>(&object)) {
+        return PointText(tolerance->insertionPoint) + " " + tolerance->frameText;
+    }
+    if (const auto* mline = dynamic_cast<const dwg::CDwgMLine*>(&object)) {
+        return std::to_string(mline->GetVertexCount()) + " " + std::to_string(mline->openClosed) +
+               " " + PointText(mline->basePoint);
+    }
+    if (const auto* viewport = dynamic_cast<const dwg::CDwgViewport*>(&object)) {
+        return ViewportFields(*viewport, version);
+    }
+    if (const auto* record = dynamic_cast<const dwg::CDwgXRecord*>(&object)) {
+        return record->FormatDataGroups();
+    }
+    if (const auto* group = dynamic_cast<const dwg::CDwgGroup*>(&object)) {
+        return group->description + " " + std::to_string(group->entityHandles.GetCount());
+    }
+    if (const auto* table = dynamic_cast<const dwg::CDwgSortEntsTable*>(&object)) {
+        return std::to_string(table->entryCount);
+    }
+    if (const auto* buffer = dynamic_cast<const dwg::CDwgIdBuffer*>(&object)) {
+        return std::to_string(buffer->objectIds.GetCount());
+    }
+    if (const auto* index = dynamic_cast<const dwg::CDwgLayerIndex*>(&object)) {
+        return std::to_string(index->timeStamp.day) + " " + std::to_string(index->entryCount);
+    }
+    if (const auto* filter = dynamic_cast<const dwg::CDwgSpatialFilter*>(&object)) {
+        return std::to_string(filter->pointCount) + " " + Number(filter->clipBoundTransform[11]);
+    }
+    if (const auto* index = dynamic_cast<const dwg::CDwgSpatialIndex*>(&object)) {
+        return std::to_string(index->timeStamp.day);
+    }
+    return {};
+}
+
+// The types whose objects a file of the version holds.
+std::vector<int> WrittenTypes(int version) {
+    std::vector<int> types = {dwg::DwgTypeLeader,       dwg::DwgTypeTolerance, dwg::DwgTypeMLine,
+                              dwg::DwgTypeViewport,     dwg::DwgTypeXRecord,   dwg::DwgTypeGroup,
+                              dwg::DwgTypeSortEntsTable};
+    if (version == R2000) {
+        types.insert(types.end(), {dwg::DwgTypeIdBuffer, dwg::DwgTypeLayerIndex,
+                                   dwg::DwgTypeSpatialFilter, dwg::DwgTypeSpatialIndex});
+    }
+    return types;
+}
+
+// What a file of the version does not bring back: R13 and R14 files have one paper space, so
+// what the blocks of the other layouts hold stays out of them.
+std::set<const CDwgObject*> OutsideTheFile(const CDwgDatabase& database, int version) {
+    std::set<const CDwgObject*> outside;
+    dwg::TypeIterator iterator{0, dwg::DwgTypeBlockHeader};
+    for (CDwgObject* object = database.FirstOfType(iterator); object != nullptr && version != R2000;
+         object = database.NextOfType(iterator)) {
+        const auto* record = dynamic_cast<dwg::CDwgBlockHeader*>(object);
+        const CDwgObject* block = record != nullptr ? record->GetBlockEntity() : nullptr;
+        const std::string name =
+            block != nullptr ? dwg::CDxfStream::ToUpper(block->GetRecordName()) : std::string();
+        if (name.size() > 12 && name.rfind("*PAPER_SPACE", 0) == 0) {
+            outside.insert(record->GetChildren().begin(), record->GetChildren().end());
+        }
+    }
+    // The reader turns the self-references of layouts into LAYOUT objects and drops them.
+    dwg::TypeIterator dictionaries{0, dwg::DwgTypeDictionary};
+    for (const CDwgObject* dictionary = database.FirstOfType(dictionaries);
+         dictionary != nullptr && version == R2000;
+         dictionary = database.NextOfType(dictionaries)) {
+        for (int i = 0; i < dictionary->GetEntryCount(); ++i) {
+            if (dwg::CDxfStream::ToUpper(dictionary->GetEntryName(i)) == "ACAD_LAYOUTSELFREF") {
+                outside.insert(database.FindByHandle(dictionary->GetEntryHandle(i)));
+            }
+        }
+    }
+    return outside;
+}
+
+// The fields of every object of the written types, by type and sorted: the file's order of
+// the objects is not the store's.
+std::map<int, std::vector<std::string>> Census(const CDwgDatabase& database, int version) {
+    std::map<int, std::vector<std::string>> census;
+    const std::vector<int> types = WrittenTypes(version);
+    const std::set<const CDwgObject*> outside = OutsideTheFile(database, version);
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        const CDwgObject& object = *database.GetObjectAt(slot);
+        // XRECORDs of R2000 DWG files may carry the fixed type number.
+        const int type = object.typeNumber == dwg::DwgTypeXRecordFixed ? int{dwg::DwgTypeXRecord}
+                                                                       : int{object.typeNumber};
+        if (std::find(types.begin(), types.end(), type) != types.end() &&
+            !outside.contains(&object)) {
+            census[type].push_back(Fields(object, version));
+        }
+    }
+    for (auto& [type, fields] : census) {
+        std::sort(fields.begin(), fields.end());
+    }
+    return census;
+}
+
+// Type by type, the objects read back against those saved; a difference shows the first
+// object that differs, cut short.
+void ExpectSameCensus(const std::map<int, std::vector<std::string>>& read,
+                      const std::map<int, std::vector<std::string>>& saved) {
+    for (const auto& [type, fields] : saved) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        const auto found = read.find(type);
+        const std::vector<std::string> none;
+        const std::vector<std::string>& back = found != read.end() ? found->second : none;
+        ASSERT_EQ(back.size(), fields.size());
+        const auto [first, other] = std::mismatch(fields.begin(), fields.end(), back.begin());
+        if (first != fields.end()) {
+            ADD_FAILURE() << "saved " << first->substr(0, 300) << "\nread "
+                          << other->substr(0, 300);
+        }
+    }
+    EXPECT_EQ(read.size(), saved.size());
+}
+
+std::string AuditScript() {
+    std::ifstream file(DataFolder / "audit_dxf.py");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+int Load(CDwgDatabase& database, const fs::path& path) {
+    return path.extension() == ".dwg" ? database.LoadDwg(path.string())
+                                      : database.LoadDxf(path.string());
+}
+
+void ExpectResavedWhole(const fs::path& source) {
+    const std::string script = AuditScript();
+    ASSERT_FALSE(script.empty());
+    for (int version : {R13, R14, R2000}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        CDwgDatabase database;
+        ASSERT_EQ(Load(database, source), 0) << database.errorText;
+        const std::string path = ::testing::TempDir() + "resaved_" + std::to_string(getpid()) +
+                                 "_" + std::to_string(version) + ".dxf";
+        ASSERT_EQ(database.SaveDxf(path, version), 0) << database.errorText;
+        int status = -1;
+        const std::string output = test_support::RunPython(script, path, status);
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(output.substr(0, output.find('\n')), "errors 0") << output;
+        CDwgDatabase again;
+        EXPECT_EQ(again.LoadDxf(path), 0) << again.errorText;
+        std::remove(path.c_str());
+        ExpectSameCensus(Census(again, version), Census(database, version));
+    }
+}
+
+std::vector<std::string> CorpusFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(DataFolder)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".dwg" || extension == ".dxf") {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string FileTestName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name) {
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
+class WholeFileDxf : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(WholeFileDxf, SavedAsEveryVersionPassesTheAuditAndReadsBack) {
+    ExpectResavedWhole(DataFolder / GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, WholeFileDxf, ::testing::ValuesIn(CorpusFiles()), FileTestName);
+
+class WholeFileDxfFixtures : public ::testing::TestWithParam<std::string> {};
+
+// The fixture the script writes, read whole and saved again.
+TEST_P(WholeFileDxfFixtures, SavedAsEveryVersionPassesTheAuditAndReadsBack) {
+    const fs::path path =
+        fs::path(::testing::TempDir()) / (GetParam() + "_" + std::to_string(getpid()) + ".dxf");
+    const std::string command =
+        "/usr/bin/python3 '" + (DataFolder / GetParam()).string() + "' '" + path.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ExpectResavedWhole(path);
+    fs::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, WholeFileDxfFixtures,
+                         ::testing::Values("make_object_records_dxf.py", "make_paper_space_dxf.py"),
+                         FileTestName);
+
+} // namespace
