@@ -135,56 +135,25 @@ TEST(XRecordDxfWriter, HeadByVersionAndTheDatabasePrecision) {
     EXPECT_EQ(record->FormatDataGroups(), "");
 }
 
+// Items of every kind, with a text of code 1 between them.
+std::vector<uint8_t> MixedItems(const std::string& code1Text) {
+    ItemBytes items;
+    items.Code(280).U8(3).Code(10).Real(1).Real(2).Real(3).Code(6).Text("a\r\nb");
+    items.Code(1).Text(code1Text).Code(310).U8(2).Raw({0x0A, 0xFF});
+    items.Code(330).Raw({0x1F, 0, 0, 0, 0, 0, 0, 0}).Code(90).U16(5).U16(0);
+    return items.bytes;
+}
+
 TEST(XRecordDxfWriter, ReadsBackThroughOurReader) {
-    const std::vector<uint8_t> data = ItemBytes()
-                                          .Code(280)
-                                          .U8(3)
-                                          .Code(10)
-                                          .Real(1)
-                                          .Real(2)
-                                          .Real(3)
-                                          .Code(6)
-                                          .Text("a\r\nb")
-                                          .Code(1)
-                                          .Text("c\nd")
-                                          .Code(310)
-                                          .U8(2)
-                                          .Raw({0x0A, 0xFF})
-                                          .Code(330)
-                                          .Raw({0x1F, 0, 0, 0, 0, 0, 0, 0})
-                                          .Code(90)
-                                          .U16(5)
-                                          .U16(0)
-                                          .bytes;
     dwg::CDwgXRecord record;
-    record.data = data;
-    record.dataByteCount = static_cast<int32_t>(data.size());
+    record.data = MixedItems("c\nd");
+    record.dataByteCount = static_cast<int32_t>(record.data.size());
     record.cloningFlag = 1;
     CDwgDatabase database;
     const auto* read = ParseInto<dwg::CDwgXRecord>(database, WithoutHead(Written(record, R2000)));
     EXPECT_EQ(read->cloningFlag, 1);
     // The text of code 1 comes back with its escapes, as only code 6 is unescaped.
-    const std::vector<uint8_t> expected = ItemBytes()
-                                              .Code(280)
-                                              .U8(3)
-                                              .Code(10)
-                                              .Real(1)
-                                              .Real(2)
-                                              .Real(3)
-                                              .Code(6)
-                                              .Text("a\r\nb")
-                                              .Code(1)
-                                              .Text("c^Jd")
-                                              .Code(310)
-                                              .U8(2)
-                                              .Raw({0x0A, 0xFF})
-                                              .Code(330)
-                                              .Raw({0x1F, 0, 0, 0, 0, 0, 0, 0})
-                                              .Code(90)
-                                              .U16(5)
-                                              .U16(0)
-                                              .bytes;
-    EXPECT_EQ(read->data, expected);
+    EXPECT_EQ(read->data, MixedItems("c^Jd"));
 }
 
 TEST(GroupDxfWriter, MembersAndOwnerByVersion) {
