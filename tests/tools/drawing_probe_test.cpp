@@ -451,6 +451,17 @@ TEST_F(DrawingProbeTest, ConvertWritesDxfR12ThatReadsBack) {
               0);
 }
 
+// The dump of a file written from the sample drawing holds its two lines and its half circle.
+void ExpectSampleElements(const ProbeRun& dump, const std::string& label) {
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    for (const char* element :
+         {"x1=0 y1=0 x2=100 y2=0 ", "cx=100 cy=50 a=50 b=50 start=270 sweep=180 ",
+          "x1=0 y1=100 x2=50 y2=150 pitch=3 "}) {
+        EXPECT_NE(dump.out.find(element), std::string::npos) << label << " " << element << "\n"
+                                                             << dump.out;
+    }
+}
+
 TEST_F(DrawingProbeTest, ConvertWritesDxfR13ToR2000ThatReadsBack) {
     const std::pair<std::string, std::string> versions[] = {
         {"R13", "AC1012"}, {"R14", "AC1014"}, {"R2000", "AC1015"}};
@@ -460,15 +471,7 @@ TEST_F(DrawingProbeTest, ConvertWritesDxfR13ToR2000ThatReadsBack) {
                                 "--dxf-version", version});
         ASSERT_EQ(convert.status, 0) << convert.err;
         EXPECT_NE(ReadText(out).find("$ACADVER\r\n  1\r\n" + acadver), std::string::npos);
-        ProbeRun dump = Run({"dump", out.string()});
-        ASSERT_EQ(dump.status, 0) << dump.err;
-        for (const char* element :
-             {"x1=0 y1=0 x2=100 y2=0 ", "cx=100 cy=50 a=50 b=50 start=270 sweep=180 ",
-              "x1=0 y1=100 x2=50 y2=150 pitch=3 "}) {
-            EXPECT_NE(dump.out.find(element), std::string::npos)
-                << version << " " << element << "\n"
-                << dump.out;
-        }
+        ExpectSampleElements(Run({"dump", out.string()}), version);
     }
 }
 
@@ -576,15 +579,7 @@ TEST_F(DrawingProbeTest, ConvertWritesDwgR13ToR2000ThatReadsBack) {
         ProbeRun convert = Run(arguments);
         ASSERT_EQ(convert.status, 0) << convert.err;
         EXPECT_TRUE(ReadText(out).starts_with(acadver)) << version;
-        ProbeRun dump = Run({"dump", out.string()});
-        ASSERT_EQ(dump.status, 0) << dump.err;
-        for (const char* element :
-             {"x1=0 y1=0 x2=100 y2=0 ", "cx=100 cy=50 a=50 b=50 start=270 sweep=180 ",
-              "x1=0 y1=100 x2=50 y2=150 pitch=3 "}) {
-            EXPECT_NE(dump.out.find(element), std::string::npos)
-                << version << " " << element << "\n"
-                << dump.out;
-        }
+        ExpectSampleElements(Run({"dump", out.string()}), version);
     }
     // A DXF export of the same release opens to the same drawing: header, layers and elements.
     const fs::path dxf = m_folder / "plan2000.dxf";

@@ -144,10 +144,12 @@ TEST_F(DrawingExport, DwgExportsReadBackWholeOverTheTarget) {
     }
 }
 
-// The "entities" counts of dwg_peer.mjs by type name, and the names of its "LAYER" table.
+// The "entities" counts of dwg_peer.mjs by type name, the names of its "LAYER" table and the
+// values of its header ("EXTMIN _1" ...).
 struct PeerDrawing {
     std::map<std::string, int> entities;
     std::vector<std::string> layers;
+    std::map<std::string, std::string> header;
 };
 
 PeerDrawing ReadPeerDrawing(const std::string& output) {
@@ -166,6 +168,8 @@ PeerDrawing ReadPeerDrawing(const std::string& output) {
             if (const auto pair = dwg_test::PeerPair(line)) {
                 drawing.entities[pair->first] = std::stoi(pair->second);
             }
+        } else if (const auto pair = dwg_test::PeerPair(line); pair && block == Block::None) {
+            drawing.header.emplace(pair->first, pair->second);
         } else if (block == Block::Layers) {
             const size_t open = line.find('"');
             const size_t close = line.rfind('"');
@@ -205,6 +209,12 @@ TEST_F(DrawingExport, EveryDwgReleaseReadsWithLibreDwg) {
             layers.push_back(built.LayerForDrawingLayer(layer)->head.name);
         }
         EXPECT_EQ(peer.layers, layers) << "the drawing's 128 layers";
+        for (const char* name : {"EXTMIN _1", "EXTMIN _2", "EXTMAX _1", "EXTMAX _2"}) {
+            ASSERT_EQ(peer.header.count(name), 1U) << name;
+            EXPECT_NEAR(std::stod(peer.header.at(name)), built.headerVars.GetHeaderReal(name, -1.0),
+                        1e-9)
+                << name;
+        }
         bool lineFound = false;
         for (const dwg_test::PeerEntity& entity : dwg_test::PeerEntities(output)) {
             if (entity.type == dwg::DwgTypeLine) {
