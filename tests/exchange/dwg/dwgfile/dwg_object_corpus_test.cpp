@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -337,9 +338,25 @@ std::map<int, int> SavedTypeCounts(const CDwgDatabase& database) {
 // The drawing saved again as R13, R14 and R2000: our loader reads every object of those types
 // back with its values, and LibreDWG reads the file without error, with the same objects of
 // those types and the same values.
-TEST_P(DwgObjectCorpus, SavedInEveryVersionReadsBackTheSame) {
-    CDwgDatabase original;
-    ASSERT_EQ(original.LoadDwg((CorpusDir / GetParam()).string()), 0) << original.errorText;
+// Our values of an object as a saved file can hold them: a spline's record carries only the
+// lists its scenario counts (knots and control points, or fit points).
+std::vector<double> SavedValues(const CDwgObject& object) {
+    std::vector<double> values = OurValues(object);
+    const auto* spline = dynamic_cast<const dwg::CDwgSpline*>(&object);
+    if (spline == nullptr) {
+        return values;
+    }
+    const size_t controls = spline->knots.size() + 3 * spline->controlPoints.GetCount();
+    const size_t fits = 3 * static_cast<size_t>(spline->GetFitPointCount());
+    if (spline->scenario == dwg::SplineByControlPoints) {
+        values.resize(values.size() - fits);
+    } else if (spline->scenario == dwg::SplineByFitPoints) {
+        values.erase(values.begin(), values.begin() + static_cast<long>(controls));
+    }
+    return values;
+}
+
+void ExpectSavedAgainTheSame(CDwgDatabase& original) {
     const std::map<int, int> counts = SavedTypeCounts(original);
     const std::string saved = dwg_test::TestFilePath("saved_again.dwg");
     for (int version : {0, 1, 2}) {
@@ -354,7 +371,7 @@ TEST_P(DwgObjectCorpus, SavedInEveryVersionReadsBackTheSame) {
             const CDwgObject* source = original.FindByHandle(object.ownHandle);
             ASSERT_NE(source, nullptr) << object.typeNumber;
             if (IsSavedType(object.typeNumber)) {
-                EXPECT_EQ(OurValues(object), OurValues(*source)) << "type " << object.typeNumber;
+                EXPECT_EQ(OurValues(object), SavedValues(*source)) << "type " << object.typeNumber;
             }
         }
         const std::string output = dwg_test::PeerOutput(saved);
@@ -372,7 +389,7 @@ TEST_P(DwgObjectCorpus, SavedInEveryVersionReadsBackTheSame) {
                          std::to_string(expected.handle));
             peerHandles[object->typeNumber].insert(expected.handle);
             ASSERT_EQ(PeerType(*object), expected.type);
-            const auto ours = OurValues(*object);
+            const auto ours = SavedValues(*object);
             ASSERT_EQ(ours.size(), expected.values.size());
             for (size_t i = 0; i < ours.size(); ++i) {
                 EXPECT_NEAR(ours[i], expected.values[i],
@@ -391,6 +408,44 @@ TEST_P(DwgObjectCorpus, SavedInEveryVersionReadsBackTheSame) {
     }
     std::filesystem::remove(saved);
 }
+
+TEST_P(DwgObjectCorpus, SavedInEveryVersionReadsBackTheSame) {
+    CDwgDatabase original;
+    ASSERT_EQ(original.LoadDwg((CorpusDir / GetParam()).string()), 0) << original.errorText;
+    ExpectSavedAgainTheSame(original);
+}
+
+std::vector<std::string> CorpusDxfFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(CorpusDir)) {
+        if (entry.path().extension() == ".dxf") {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The DXF drawings whose table controls their encoders can write today; the block and style
+// controls of 2000_Constraints.dxf, 2000_Leader.dxf and r13_v.dxf refuse to encode.
+std::vector<std::string> SavableDxfFiles() {
+    std::vector<std::string> names = CorpusDxfFiles();
+    std::erase_if(names, [](const std::string& name) {
+        return name == "2000_Constraints.dxf" || name == "2000_Leader.dxf" || name == "r13_v.dxf";
+    });
+    return names;
+}
+
+class DxfSavedAsDwgCorpus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DxfSavedAsDwgCorpus, SavedInEveryVersionReadsBackTheSame) {
+    CDwgDatabase original;
+    ASSERT_EQ(original.LoadDxf((CorpusDir / GetParam()).string()), 0) << original.errorText;
+    ExpectSavedAgainTheSame(original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DxfSavedAsDwgCorpus, ::testing::ValuesIn(SavableDxfFiles()),
+                         dwg_test::CorpusTestName);
 
 INSTANTIATE_TEST_SUITE_P(Files, DwgObjectCorpus, ::testing::ValuesIn(dwg_test::CorpusFiles()),
                          dwg_test::CorpusTestName);
