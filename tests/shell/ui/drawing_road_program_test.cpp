@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -621,6 +622,77 @@ TEST_F(DrawingRoadProgramTest, TheCoordinateFieldShowsALongValueWhole) {
     // The field's text between its two insets of 2 pixels.
     EXPECT_GE(bars.MeasureItem(item).x - 4,
               metrics.horizontalAdvance(QStringLiteral(" X -1234567.891 ")));
+    application.ShutDown();
+}
+
+// The pen-up moves between the cuts keep their dashed line type through a save and a reopen.
+TEST_F(DrawingRoadProgramTest, PenUpMovesKeepTheirLineTypeThroughSaveAndOpen) {
+    auto connecting = [](display::DrawingViewWidget& view) {
+        model::LoadDocumentContext(&view);
+        const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
+        std::vector<model::ElementRecord> found;
+        for (int32_t n = 0; n < list.recordCount; ++n) {
+            model::ElementRecord record;
+            EXPECT_EQ(model::ReadElement(list, n, record), 0);
+            if (record.type == model::ElementType::Line && record.pen > 4 &&
+                (record.state & model::StateDeletedBit) == 0) {
+                found.push_back(record);
+            }
+        }
+        return found;
+    };
+    // The gaps along the pen-up move from (60, 40) to (80, 40) as the view shows it, on the
+    // pixel row about the point's that the line takes.
+    auto gaps = [](display::DrawingViewWidget& view) {
+        view.Invalidate();
+        QTest::qWait(300);
+        const QImage image = view.BackingImage();
+        const QPoint from = PixelOf(view, 61, 40);
+        const QPoint to = PixelOf(view, 79, 40);
+        const QColor background = image.pixelColor(PixelOf(view, 70, 60));
+        int fewest = to.x() - from.x() + 1;
+        for (int y = from.y() - 1; y <= from.y() + 1; ++y) {
+            int found = 0;
+            for (int x = from.x(); x <= to.x(); ++x) {
+                found += image.pixelColor(x, y) == background ? 1 : 0;
+            }
+            fewest = std::min(fewest, found);
+        }
+        return fewest;
+    };
+    std::vector<model::ElementRecord> drawn;
+    {
+        CorvexApplication application(m_options);
+        display::DrawingViewWidget* view = StartOnNewDrawing(application);
+        ASSERT_NE(view, nullptr);
+        // The cursor's cross stays off the pen-up move: the last point lies above it.
+        for (const std::array<double, 4> line :
+             {std::array<double, 4>{20, 40, 60, 40}, std::array<double, 4>{80, 40, 120, 70}}) {
+            ChooseFromMenu(*application.Window(), SingleLineCommand);
+            TypePoint(*view, line[0], line[1]);
+            TypePoint(*view, line[2], line[3]);
+        }
+        drawn = connecting(*view);
+        EXPECT_GT(gaps(*view), 2);
+        testing::OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(QString::fromStdString((m_root / "joined").string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        application.RunCommand(SaveAsCommand);
+        application.ShutDown();
+    }
+    ASSERT_EQ(drawn.size(), 1u);
+    CorvexApplication application(m_options);
+    CommandLine line;
+    line.fileToOpen = (m_root / "joined.VKT").string();
+    ASSERT_EQ(application.Start(line), StartupOutcome::Normal);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(application.ActiveView()));
+    EXPECT_GT(gaps(*application.ActiveView()), 2) << "drawn solid after the reopen";
+    const std::vector<model::ElementRecord> reopened = connecting(*application.ActiveView());
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_EQ(reopened[0].lineType, drawn[0].lineType);
+    EXPECT_EQ(reopened[0].line.pitch, drawn[0].line.pitch);
     application.ShutDown();
 }
 
