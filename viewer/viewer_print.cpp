@@ -399,6 +399,26 @@ print::PrintWindow ViewerPaperWindow(const print::PrintWindow& paper, double pap
     return {cx - width / 2, cy - height / 2, cx + width / 2, cy + height / 2, width, height};
 }
 
+PrintedSize ViewerPrintedSize(const print::PrintState& frozen,
+                              const print::PrintSettings& settings) {
+    print::PrintState layout = frozen;
+    layout.settings = settings;
+    print::ApplyOrientationAndSize(layout);
+    const double magnification = settings.magnification * 0.01;
+    return {magnification * layout.header.paperWidth, magnification * layout.header.paperHeight};
+}
+
+bool PrintFitsTurnedPage(const PrintedSize& print, double pageWidth, double pageHeight) {
+    if (!(print.width > 0) || !(print.height > 0) || !(pageWidth > 0) || !(pageHeight > 0)) {
+        return false;
+    }
+    // The share of the print's area on the first page.
+    auto shown = [&print](double width, double height) {
+        return std::min(width, print.width) * std::min(height, print.height);
+    };
+    return shown(pageHeight, pageWidth) > shown(pageWidth, pageHeight);
+}
+
 ViewerPrintStateRecord& ViewerPrintState() {
     static ViewerPrintStateRecord record;
     return record;

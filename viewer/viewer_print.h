@@ -36,6 +36,19 @@ bool SaveViewerPrintSettings(const print::PrintSettings& settings);
 print::PrintWindow ViewerPaperWindow(const print::PrintWindow& paper, double paperWidth,
                                      double paperHeight);
 
+// The printed size in millimetres of the print state's job: the drawing's paper turned and
+// scaled as the job takes it, times the magnification.
+struct PrintedSize {
+    double width = 0;
+    double height = 0;
+};
+PrintedSize ViewerPrintedSize(const print::PrintState& frozen,
+                              const print::PrintSettings& settings);
+
+// True when a print of the size shows more of itself on the page turned a quarter (its printable
+// width and height exchanged) than on the page as it is: a print that fits stays as it is.
+bool PrintFitsTurnedPage(const PrintedSize& print, double pageWidth, double pageHeight);
+
 // The viewer's print state: the frozen drawing, the view it was frozen from and the settings of
 // the last command.
 struct ViewerPrintStateRecord {

@@ -171,6 +171,9 @@ ViewPaintResult PaintDrawingView(model::DrawingView& view, platform::DrawDevice&
     laidOut.client.rulerStrips = (input.rulerMode & RulerStrips) != 0;
     LayoutDrawingWindow(transform, laidOut.client);
     UpdateScrollOffsets(transform);
+    // The renderer measures dash periods in the logical window: it follows the window just laid
+    // out, also for a drawing just opened, whose logical window was never set.
+    RecomputeMapping(transform);
     result.scrollBars = ComputeScrollBars(transform);
     PrepareDisplayLayer(state, transform);
 

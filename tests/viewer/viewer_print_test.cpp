@@ -487,6 +487,26 @@ TEST(ViewerPaperWindowTest, TheFittedSquareIsWidenedToTheShapeOfTheDrawingsPaper
     EXPECT_EQ(ViewerPaperWindow(square, 0, 297).width, 100);
 }
 
+// A print goes on the page turned only when that shows more of it: A4 landscape on a portrait
+// page, not a print that fits either way or one that is as tall as it is wide.
+TEST(ViewerPrintFit, ThePageIsTurnedOnlyForAPrintThatShowsMoreOnIt) {
+    struct Case {
+        PrintedSize print;
+        double pageWidth;
+        double pageHeight;
+        bool turned;
+    };
+    const Case cases[] = {
+        {{297, 210}, 200, 287, true}, {{210, 297}, 200, 287, false}, {{100, 50}, 200, 287, false},
+        {{400, 190}, 200, 287, true}, {{300, 300}, 200, 287, false}, {{297, 210}, 287, 200, false},
+        {{0, 210}, 200, 287, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PrintFitsTurnedPage(c.print, c.pageWidth, c.pageHeight), c.turned)
+            << c.print.width << "x" << c.print.height;
+    }
+}
+
 TEST(ViewerPrintJobTitle, TheWholePathFollowsThePrefixCutAtACharacterBoundary) {
     const print::PrintJobStyle style = ViewerPrintJobStyle();
     EXPECT_EQ(print::PrintJobTitle("/home/u/data/PREVIEW.DAT", style),

@@ -1,6 +1,8 @@
 #include "viewer/ui/viewer_print_windows.h"
 
 #include <QCoreApplication>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QTimer>
 #include <algorithm>
 
@@ -28,6 +30,15 @@ std::unique_ptr<print::PrinterDevice> ViewerPrintWindows::CreatePrinter() {
             m_parts.showMessage(print::NoPrinterSetUpText, {});
         }
         return nullptr;
+    }
+    // A print wider than high goes on the page turned to suit it, not off its side.
+    const QRectF page = printer->pageLayout().paintRect(QPageLayout::Millimeter);
+    if (PrintFitsTurnedPage(
+            ViewerPrintedSize(ViewerPrintState().frozen, ViewerPrintState().settings), page.width(),
+            page.height())) {
+        printer->setPageOrientation(printer->pageLayout().orientation() == QPageLayout::Portrait
+                                        ? QPageLayout::Landscape
+                                        : QPageLayout::Portrait);
     }
     return std::make_unique<print::QtPrinterDevice>(std::move(printer));
 }

@@ -38,6 +38,7 @@
 #include "shell/ui/main_window.h"
 #include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
+#include "tests/shell/ui/view_pixels.h"
 #include "tests/support/road_expectations.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_paths.h"
@@ -51,6 +52,8 @@ namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
+
+using testing::PixelOf;
 
 using test_support::ExpectedCut;
 using test_support::GivenValues;
@@ -132,15 +135,6 @@ void AnswerElementParameters(QWidget& dialog, const GivenValues& values) {
     TypeInto(dialog, "edit242", RoadNumber(values.cut));
     TypeInto(dialog, "edit245", RoadNumber(values.plunge));
     dialog.findChild<QPushButton*>("button1")->click();
-}
-
-// The pixel of the view's canvas that shows a drawing point.
-QPoint PixelOf(display::DrawingViewWidget& view, double x, double y) {
-    model::LoadDocumentContext(&view);
-    const display::ViewTransform t = display::ViewTransformOf(model::GlobalDrawingState());
-    return {static_cast<int>(
-                std::lround(t.pixelLeft + (x - t.windowX0) * t.pixelWidth / t.windowWidth)),
-            static_cast<int>(std::lround((t.windowY1 - y) * t.pixelHeight / t.windowHeight))};
 }
 
 // The first move after a click step only arms the view's move skip.

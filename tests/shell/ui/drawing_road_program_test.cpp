@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +51,7 @@
 #include "tests/cam/cam_output_test_support.h"
 #include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
+#include "tests/shell/ui/view_pixels.h"
 #include "tests/support/test_paths.h"
 
 // Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
@@ -62,9 +64,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::PixelOf;
+
 constexpr int CamOutputCommand = 1030;
 constexpr int ContinuousLineCommand = 2011;
 constexpr int SingleLineCommand = 2012;
+constexpr int AngleLineCommand = 2015;
 constexpr int ThreePointArcCommand = 3045;
 constexpr int CentreRadiusArcCommand = 3021;
 constexpr int ChangeCutOrderCommand = 4206;
@@ -118,13 +123,13 @@ void TypePoint(display::DrawingViewWidget& view, double x, double y,
     QTest::qWait(50);
 }
 
-// The pixel of the view's canvas that shows a drawing point.
-QPoint PixelOf(display::DrawingViewWidget& view, double x, double y) {
-    model::LoadDocumentContext(&view);
-    const display::ViewTransform t = display::ViewTransformOf(model::GlobalDrawingState());
-    return {static_cast<int>(
-                std::lround(t.pixelLeft + (x - t.windowX0) * t.pixelWidth / t.windowWidth)),
-            static_cast<int>(std::lround((t.windowY1 - y) * t.pixelHeight / t.windowHeight))};
+// A click of the view's canvas as the user gives it, the events it leaves let run out; the first
+// move after a click step only arms the view's move skip.
+void ClickAt(display::DrawingViewWidget& view, QPoint at) {
+    QTest::mouseMove(view.Canvas(), at + QPoint(1, 0));
+    QTest::mouseMove(view.Canvas(), at);
+    QTest::mouseClick(view.Canvas(), Qt::LeftButton, {}, at);
+    QTest::qWait(100);
 }
 
 // The dark pixels inside the box about centre, its outline left out: the ink of a number.
@@ -270,15 +275,21 @@ TEST_F(DrawingRoadProgramTest, TypedPointsAreTheElementsPoints) {
         int command;
         std::vector<model::DrawingPoint> typed;
         std::vector<std::array<double, 4>> lines; // x1 y1 x2 y2
+        std::string angle;                        // the angle line's, asked as it starts
     };
     const std::vector<LineCase> lineCases = {
-        {SingleLineCommand, {{20, 30}, {70, 35}}, {{20, 30, 70, 35}}},
+        {SingleLineCommand, {{20, 30}, {70, 35}}, {{20, 30, 70, 35}}, ""},
         {ContinuousLineCommand,
          {{110, 20}, {150, 20}, {150, 60}},
-         {{110, 20, 150, 20}, {150, 20, 150, 60}}},
+         {{110, 20, 150, 20}, {150, 20, 150, 60}},
+         ""},
+        {AngleLineCommand, {{20, 70}, {60, 70}}, {{20, 70, 60, 70}}, "0"},
     };
     size_t before = 0;
     for (const LineCase& c : lineCases) {
+        if (!c.angle.empty()) {
+            AnswerNextDialog({c.angle});
+        }
         ChooseFromMenu(window, c.command);
         for (const model::DrawingPoint& p : c.typed) {
             TypePoint(*view, p.x, p.y);
@@ -332,7 +343,8 @@ TEST_F(DrawingRoadProgramTest, PreviewButtonFindsLumoraInTheBuildTreeOrOnPathOrS
         std::string recorded;
         size_t messages = 0;
     };
-    std::vector<Case> cases = {{tree / "lumora" / "lumora"}, {onPath / "lumora"}, {}};
+    std::vector<Case> cases = {
+        {tree / "lumora" / "lumora", "", 0}, {onPath / "lumora", "", 0}, {fs::path(), "", 0}};
     CorvexApplication application(m_options);
     display::DrawingViewWidget* view = StartOn(application, "dxf_with_values.vkt");
     ASSERT_NE(view, nullptr);
@@ -363,10 +375,7 @@ TEST_F(DrawingRoadProgramTest, PreviewButtonFindsLumoraInTheBuildTreeOrOnPathOrS
     }
     ChooseFromMenu(*application.Window(), CamOutputCommand);
     AnswerCamDialogs(std::move(steps));
-    QTest::mouseMove(view->Canvas(), QPoint(201, 150));
-    QTest::mouseMove(view->Canvas(), QPoint(200, 150));
-    QTest::mouseClick(view->Canvas(), Qt::LeftButton, {}, QPoint(200, 150));
-    QTest::qWait(100);
+    ClickAt(*view, QPoint(200, 150));
     setenv("PATH", path.c_str(), 1);
 
     for (size_t n = 0; n < 2; ++n) {
@@ -470,10 +479,7 @@ TEST_F(DrawingRoadProgramTest, MachineNamesOfTheMachineFileShowAsWritten) {
         shown = static_cast<QLabel*>(dialog.Control(cam::MachineText))->text();
         dialog.reject();
     }});
-    QTest::mouseMove(view->Canvas(), QPoint(201, 150));
-    QTest::mouseMove(view->Canvas(), QPoint(200, 150));
-    QTest::mouseClick(view->Canvas(), Qt::LeftButton, {}, QPoint(200, 150));
-    QTest::qWait(100);
+    ClickAt(*view, QPoint(200, 150));
     ASSERT_EQ(listed.size(), 5);
     EXPECT_EQ(listed[4], engraver);
     EXPECT_TRUE(shown.startsWith(engraver + ":")) << shown.toStdString();
@@ -508,10 +514,7 @@ TEST_F(DrawingRoadProgramTest, TheDrawingOfTheCamOutputKeepsTheFocusAndTheComman
             static_cast<QCheckBox*>(dialog.Control(cam::FileOutputCheck))->setChecked(true);
             dialog.PressOk();
         }});
-        QTest::mouseMove(view->Canvas(), QPoint(201, 150));
-        QTest::mouseMove(view->Canvas(), QPoint(200, 150));
-        QTest::mouseClick(view->Canvas(), Qt::LeftButton, {}, QPoint(200, 150));
-        QTest::qWait(100);
+        ClickAt(*view, QPoint(200, 150));
         // The program's window is the active one again, the drawing its active window.
         EXPECT_TRUE(QTest::qWaitForWindowActive(application.Window(), 2000)) << written;
         EXPECT_EQ(application.ActiveView(), view) << written;
@@ -560,11 +563,8 @@ TEST_F(DrawingRoadProgramTest, OffsetAndSettingsDialogsNameTheirFieldsWithoutStr
     });
     poll.start(10);
     ChooseFromMenu(window, OffsetCommand);
-    const QPoint at = PixelOf(*view, 70, 40);
-    QTest::mouseMove(view->Canvas(), at + QPoint(1, 0));
-    QTest::mouseMove(view->Canvas(), at);
-    QTest::mouseClick(view->Canvas(), Qt::LeftButton, {}, at);
-    QTest::qWait(200);
+    ClickAt(*view, PixelOf(*view, 70, 40));
+    QTest::qWait(100);
     poll.stop();
     EXPECT_TRUE(labels.contains(QString::fromUtf8("間隔"))) << labels.join('|').toStdString();
     EXPECT_TRUE(labels.contains(QString::fromUtf8("回数"))) << labels.join('|').toStdString();
@@ -621,6 +621,77 @@ TEST_F(DrawingRoadProgramTest, TheCoordinateFieldShowsALongValueWhole) {
     // The field's text between its two insets of 2 pixels.
     EXPECT_GE(bars.MeasureItem(item).x - 4,
               metrics.horizontalAdvance(QStringLiteral(" X -1234567.891 ")));
+    application.ShutDown();
+}
+
+// The pen-up moves between the cuts keep their dashed line type through a save and a reopen.
+TEST_F(DrawingRoadProgramTest, PenUpMovesKeepTheirLineTypeThroughSaveAndOpen) {
+    auto connecting = [](display::DrawingViewWidget& view) {
+        model::LoadDocumentContext(&view);
+        const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
+        std::vector<model::ElementRecord> found;
+        for (int32_t n = 0; n < list.recordCount; ++n) {
+            model::ElementRecord record;
+            EXPECT_EQ(model::ReadElement(list, n, record), 0);
+            if (record.type == model::ElementType::Line && record.pen > 4 &&
+                (record.state & model::StateDeletedBit) == 0) {
+                found.push_back(record);
+            }
+        }
+        return found;
+    };
+    // The gaps along the pen-up move from (60, 40) to (80, 40) as the view shows it, on the
+    // pixel row about the point's that the line takes.
+    auto gaps = [](display::DrawingViewWidget& view) {
+        view.Invalidate();
+        QTest::qWait(300);
+        const QImage image = view.BackingImage();
+        const QPoint from = PixelOf(view, 61, 40);
+        const QPoint to = PixelOf(view, 79, 40);
+        const QColor background = image.pixelColor(PixelOf(view, 70, 60));
+        int fewest = to.x() - from.x() + 1;
+        for (int y = from.y() - 1; y <= from.y() + 1; ++y) {
+            int found = 0;
+            for (int x = from.x(); x <= to.x(); ++x) {
+                found += image.pixelColor(x, y) == background ? 1 : 0;
+            }
+            fewest = std::min(fewest, found);
+        }
+        return fewest;
+    };
+    std::vector<model::ElementRecord> drawn;
+    {
+        CorvexApplication application(m_options);
+        display::DrawingViewWidget* view = StartOnNewDrawing(application);
+        ASSERT_NE(view, nullptr);
+        // The cursor's cross stays off the pen-up move: the last point lies above it.
+        for (const std::array<double, 4> line :
+             {std::array<double, 4>{20, 40, 60, 40}, std::array<double, 4>{80, 40, 120, 70}}) {
+            ChooseFromMenu(*application.Window(), SingleLineCommand);
+            TypePoint(*view, line[0], line[1]);
+            TypePoint(*view, line[2], line[3]);
+        }
+        drawn = connecting(*view);
+        EXPECT_GT(gaps(*view), 2);
+        testing::OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(QString::fromStdString((m_root / "joined").string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        application.RunCommand(SaveAsCommand);
+        application.ShutDown();
+    }
+    ASSERT_EQ(drawn.size(), 1u);
+    CorvexApplication application(m_options);
+    CommandLine line;
+    line.fileToOpen = (m_root / "joined.VKT").string();
+    ASSERT_EQ(application.Start(line), StartupOutcome::Normal);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(application.ActiveView()));
+    EXPECT_GT(gaps(*application.ActiveView()), 2) << "drawn solid after the reopen";
+    const std::vector<model::ElementRecord> reopened = connecting(*application.ActiveView());
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_EQ(reopened[0].lineType, drawn[0].lineType);
+    EXPECT_EQ(reopened[0].line.pitch, drawn[0].line.pitch);
     application.ShutDown();
 }
 

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -16,11 +18,14 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/app_folders.h"
 #include "print/printer_selection.h"
+#include "print/ui/output_dialog.h"
 #include "print/ui/print_options_dialog.h"
 #include "print/ui/print_preview_window.h"
 #include "shell/ui/prompt_bar_widget.h"
@@ -101,12 +106,18 @@ protected:
         return nullptr;
     }
 
-    // The File menu's print, the dialog answered with OK; the queue's output as a page picture.
-    std::optional<print_test::Raster> PrintFromTheMenu(const std::string& copyName) {
+    // The File menu's print, the dialog answered with OK after answer; the queue's output as a
+    // page picture.
+    std::optional<print_test::Raster>
+    PrintFromTheMenu(const std::string& copyName,
+                     std::function<void(print::CPrintOptionsDialog&)> answer = {}) {
         QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [this] {
+        QObject::connect(&poll, &QTimer::timeout, [this, answer] {
             if (auto* dialog =
                     qobject_cast<print::CPrintOptionsDialog*>(QApplication::activeModalWidget())) {
+                if (answer) {
+                    answer(*dialog);
+                }
                 m_divisionShown = dialog->Control(print::DivisionCheck)->isVisible();
                 m_swatches = 0;
                 for (PenColorButton* swatch : dialog->findChildren<PenColorButton*>()) {
@@ -212,6 +223,43 @@ TEST_F(ViewerPrintTest, ThePreviewHidesThePromptBarAndTheToolBarWhileItIsOpen) {
     EXPECT_NE(bar.shown, 0);
     EXPECT_EQ(bar.window, shell::TopEdge);
     EXPECT_GT(frame.EdgeWidget(shell::TopEdge)->height(), 0);
+}
+
+// The size chosen as A4 in the dialog, a print wider than high: the queue's A4 page is turned to
+// hold it, and the whole path lies on it, clear of the page's edges.
+TEST_F(ViewerPrintTest, APaperChosenInTheDialogHoldsTheWholePath) {
+    Start();
+    const std::optional<print_test::Raster> page =
+        PrintFromTheMenu("a4.pdf", [](print::CPrintOptionsDialog& dialog) {
+            qobject_cast<QAbstractButton*>(dialog.Control(print::ChosenSizeRadio))->click();
+            auto* papers = qobject_cast<QComboBox*>(dialog.Control(print::PaperComboId));
+            const int row = papers->findText(QStringLiteral("A4"));
+            ASSERT_GE(row, 0);
+            papers->setCurrentIndex(row);
+            papers->activated(row);
+        });
+    ASSERT_TRUE(page.has_value());
+    EXPECT_GT(page->width, page->height);
+    int left = page->width;
+    int right = -1;
+    int top = page->height;
+    int bottom = -1;
+    for (int y = 0; y < page->height; ++y) {
+        for (int x = 0; x < page->width; ++x) {
+            if (page->Pixel(x, y) != 0xFFFFFF) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    // The printable area ends some points inside the paper; the path ends well inside that.
+    const int margin = page->width / 25;
+    EXPECT_GT(left, margin);
+    EXPECT_LT(right, page->width - margin);
+    EXPECT_GT(top, margin);
+    EXPECT_LT(bottom, page->height - margin);
 }
 
 } // namespace
