@@ -294,6 +294,11 @@ void ApplyOrientationAndSize(PrintState& layout) {
     }
 }
 
+bool DrawingPaperIsLandscape(const PrintState& frozen, const PrintSettings& settings) {
+    const bool wide = frozen.header.paperWidth > frozen.header.paperHeight;
+    return settings.rotate != 0 ? frozen.header.paperHeight > frozen.header.paperWidth : wide;
+}
+
 void SetPrinterPage(JobPage& page, const PrinterPageMetrics& metrics) {
     page.pagePixelsWidth = metrics.horzRes;
     page.pagePixelsHeight = metrics.vertRes;

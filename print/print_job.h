@@ -107,6 +107,9 @@ struct JobPage {
 
 // Rotate exchanges the paper's axes; actual size scales the paper by the drawing's scale.
 void ApplyOrientationAndSize(PrintState& layout);
+// Whether the drawing's paper, turned by Rotate, is wider than high: the page it prints on lies
+// the same way.
+bool DrawingPaperIsLandscape(const PrintState& frozen, const PrintSettings& settings);
 void SetPrinterPage(JobPage& page, const PrinterPageMetrics& metrics);
 // The page sizes and offsets the renderer reads.
 void SetJobPage(PrintJobState& job, const JobPage& page);

@@ -1,5 +1,7 @@
 #include "viewer/viewer_playback.h"
 
+#include "engine/display/update_hints.h"
+
 #include <algorithm>
 
 #include "engine/input/command_dispatcher.h"
@@ -92,6 +94,14 @@ int ViewerPlaybackCommand(ViewerPlaybackHost& host) {
     }
     host.RestoreCursor();
     host.SendPromptMessage(input::SetPromptText, DialogPrompt);
+    // The playback drew over the marked points: the views draw the marks once more, which takes
+    // them off the screen, and the drawing holds none afterwards.
+    model::MarkedPointTable& marks = model::GlobalDrawingState().document.markedPoints;
+    if (marks.count > 0) {
+        host.UpdateViews(display::RedrawAuxiliaryMarksHint);
+        marks.count = 0;
+        screen->SaveReplayContext();
+    }
     host.SetCommandButtonsPressed(input::FirstCommandButton, input::LastCommandButton, 0);
     host.RefreshAllViews();
     return 0;

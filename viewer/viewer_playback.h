@@ -87,6 +87,8 @@ public:
     virtual int SpeedLimit() = 0;
     // Every view of the document erased and drawn again; the prompt bar reset.
     virtual void RefreshAllViews() = 0;
+    // The views of the active document updated with the hint (display/update_hints.h).
+    virtual void UpdateViews(int hint) = 0;
 };
 
 // ViewerPlaybackCommand; 0.

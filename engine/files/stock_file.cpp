@@ -69,6 +69,11 @@ bool IsStockType(ElementType type) {
     return type == ElementType::Line || type == ElementType::Arc || type == ElementType::Text;
 }
 
+// The import's stock carries the pictures of the file too, each record with its bitmap behind it.
+bool IsImportStockType(ElementType type) {
+    return IsStockType(type) || type == ElementType::Bitmap;
+}
+
 } // namespace
 
 void WidenElementBox(model::WindowRect& box, const model::ElementRecord& r) {
@@ -106,7 +111,7 @@ void WidenElementBox(model::WindowRect& box, const model::ElementRecord& r) {
 
 namespace {
 
-// Live lines, arcs and texts on a selected layer, from firstIndex on.
+// Live lines, arcs, texts and bitmaps on a selected layer, from firstIndex on.
 class QualifyingRecords {
 public:
     QualifyingRecords(const model::ElementList& list, int32_t firstIndex,
@@ -127,7 +132,7 @@ public:
 
 private:
     bool Qualifies(const model::ElementRecord& r) const {
-        return (r.state & model::StateDeletedBit) == 0 && IsStockType(r.type) &&
+        return (r.state & model::StateDeletedBit) == 0 && IsImportStockType(r.type) &&
                r.layer < m_layers.size() && m_layers[r.layer] != 0;
     }
 
@@ -144,10 +149,24 @@ void TurnPoint(const CornerPlacement& p, double& x, double& y) {
     y = dx * p.sinTurn + dy * p.cosTurn + 0.0;
 }
 
+// A picture stays parallel to the axes: its turned corners span its new box.
+void TurnBitmap(const CornerPlacement& p, model::ElementRecord& r) {
+    TurnPoint(p, r.bitmap.x1, r.bitmap.y1);
+    TurnPoint(p, r.bitmap.x2, r.bitmap.y2);
+    const model::WindowRect box{
+        std::min(r.bitmap.x1, r.bitmap.x2), std::min(r.bitmap.y1, r.bitmap.y2),
+        std::max(r.bitmap.x1, r.bitmap.x2), std::max(r.bitmap.y1, r.bitmap.y2)};
+    r.bitmap.x1 = box.x0;
+    r.bitmap.y1 = box.y0;
+    r.bitmap.x2 = box.x1;
+    r.bitmap.y2 = box.y1;
+}
+
 // Step 5 of the writer: placed at the corner, turned, on the stock layer and pen, without
-// machining values, in millimetres.
+// machining values, in millimetres. Bitmaps keep the last pen, which draws every bitmap.
 void PrepareStockRecord(model::ElementRecord& r, const CornerPlacement& p, double k,
                         double pitchDivisor) {
+    const uint8_t pen = r.type == ElementType::Bitmap ? r.pen : StockPen;
     switch (r.type) {
     case ElementType::Line:
         TurnPoint(p, r.line.x1, r.line.y1);
@@ -163,16 +182,30 @@ void PrepareStockRecord(model::ElementRecord& r, const CornerPlacement& p, doubl
         r.arc.cutSpeed = 0;
         r.arc.plungeSpeed = 0;
         break;
+    case ElementType::Bitmap:
+        TurnBitmap(p, r);
+        break;
     default:
         TurnPoint(p, r.text.x, r.text.y);
         r.text.direction = AddTurn(r.text.direction, p.turnDegrees);
         break;
     }
     r.layer = StockLayer;
-    r.pen = StockPen;
+    r.pen = pen;
     r.cutOrder = -1;
     r.cutSequence = 0;
     ScaleRecordLengths(r, k, k / pitchDivisor);
+}
+
+// The bytes behind a record: a text's string with its NUL, a bitmap's block.
+std::span<const uint8_t> TrailerOf(const model::ElementRecord& r) {
+    if (r.type == ElementType::Text) {
+        return {reinterpret_cast<const uint8_t*>(r.text.string.c_str()), r.text.string.size() + 1};
+    }
+    if (r.type == ElementType::Bitmap) {
+        return model::GlobalBitmapBlocks().Find(r.bitmap.blockId);
+    }
+    return {};
 }
 
 class StockSink {
@@ -185,13 +218,10 @@ public:
 
     bool WriteRecord(const model::ElementRecord& r) {
         std::array<uint8_t, FileRecordMaxBytes> image{};
-        const bool text = r.type == ElementType::Text;
-        const auto trailer = static_cast<uint32_t>(text ? r.text.string.size() + 1 : 0);
-        EncodeFileRecord(r, trailer, image);
-        if (!Write(std::span(image).first(FileRecordLength(r.type)))) {
-            return false;
-        }
-        return !text || Write({reinterpret_cast<const uint8_t*>(r.text.string.c_str()), trailer});
+        const std::span<const uint8_t> trailer = TrailerOf(r);
+        EncodeFileRecord(r, static_cast<uint32_t>(trailer.size()), image);
+        return Write(std::span(image).first(FileRecordLength(r.type))) &&
+               (trailer.empty() || Write(trailer));
     }
 
 private:

@@ -62,10 +62,11 @@ struct StockBoxSize {
 // Widens box by the record's extents: line ends, arc extents, the text's box, bitmap corners.
 void WidenElementBox(model::WindowRect& box, const model::ElementRecord& r);
 
-// Writes the live lines, arcs and texts of list from firstIndex on that lie on a selected layer,
-// relative to the corner of their box and turned by the corner's angle, on layer StockLayer with
-// pen StockPen and without machining values, in millimetres. Any file at path is removed first;
-// the new one appears only once complete. box receives the box's size.
+// Writes the live lines, arcs, texts and bitmaps of list from firstIndex on that lie on a selected
+// layer, relative to the corner of their box and turned by the corner's angle (a bitmap stays
+// parallel to the axes), on layer StockLayer with pen StockPen (bitmaps keep theirs) and without
+// machining values, in millimetres, each bitmap with its picture behind it. Any file at path is
+// removed first; the new one appears only once complete. box receives the box's size.
 int16_t WriteStockFile(const std::filesystem::path& path, StockCorner corner,
                        const StockLayerSelection& layerSelected, int32_t firstIndex,
                        const model::ElementList& list, StockBoxSize& box);

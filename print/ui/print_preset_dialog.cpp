@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "engine/input/ui/dialog_placing.h"
 #include "print/ui/pen_combo_box.h"
 #include "print/ui/width_spin_box.h"
 
@@ -131,6 +132,9 @@ void CPrintPresetDialog::InitDialog() {
         radio->setChecked(true);
     }
     ShowPreset(controls);
+    // Placed at its laid-out size, so that the whole dialog stays on the screen.
+    adjustSize();
+    input::PlaceDialog(this, 0);
 }
 
 void CPrintPresetDialog::OnPresetSelected() {

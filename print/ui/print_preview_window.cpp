@@ -1,6 +1,7 @@
 #include "print/ui/print_preview_window.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -17,7 +18,8 @@ CPrintPreviewWindow::CPrintPreviewWindow(PreviewWindowParts parts, QWidget* pare
     : QDialog(parent), m_parts(std::move(parts)), m_pages(m_parts.renderer) {
     setWindowTitle(QString::fromUtf8("印刷プレビュー"));
     if (m_parts.selection != nullptr && m_parts.system != nullptr) {
-        m_printer = SelectAppPrinter(*m_parts.selection, m_parts.settings, *m_parts.system);
+        m_printer =
+            SelectAppPrinter(*m_parts.selection, m_parts.frozen, m_parts.settings, *m_parts.system);
     }
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
@@ -36,6 +38,16 @@ CPrintPreviewWindow::CPrintPreviewWindow(PreviewWindowParts parts, QWidget* pare
     m_preview =
         m_printer ? new QPrintPreviewWidget(m_printer.get(), this) : new QPrintPreviewWidget(this);
     m_preview->setViewMode(QPrintPreviewWidget::SinglePageView);
+    if (!m_printer) {
+        // Without a printer there are no pages to show: the window says why it stays empty.
+        auto* missing = new QLabel(QString::fromUtf8(NoPrinterSetUpText.data(),
+                                                     static_cast<int>(NoPrinterSetUpText.size())),
+                                   this);
+        missing->setObjectName("NoPrinter");
+        missing->setAlignment(Qt::AlignCenter);
+        layout->addWidget(missing);
+        m_preview->hide();
+    }
     layout->addWidget(m_preview, 1);
     print->setEnabled(m_printer != nullptr);
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this,

@@ -205,12 +205,18 @@ PrinterMode PrinterModeOf(const QPrinter& printer) {
     return mode;
 }
 
-std::unique_ptr<QPrinter> SelectAppPrinter(PrinterSelection& selection,
+std::unique_ptr<QPrinter> SelectAppPrinter(PrinterSelection& selection, const PrintState& frozen,
                                            const PrintSettings& settings, PrinterSystem& system) {
     if (PrinterMode* mode = LockDevMode(selection)) {
         SetPrinterPaperForDrawing(settings, *mode, system);
     }
-    return CreatePrinterDC(selection);
+    std::unique_ptr<QPrinter> printer = CreatePrinterDC(selection);
+    if (printer) {
+        printer->setPageOrientation(DrawingPaperIsLandscape(frozen, settings)
+                                        ? QPageLayout::Landscape
+                                        : QPageLayout::Portrait);
+    }
+    return printer;
 }
 
 std::string PrinterText(const PrinterSelection& selection) {

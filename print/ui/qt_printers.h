@@ -46,8 +46,10 @@ void ApplyPrinterMode(const PrinterMode& mode, QPrinter& printer);
 PrinterMode PrinterModeOf(const QPrinter& printer);
 
 // The printer the print preview borrows: the selection's, with the drawing's paper written into
-// the selection's mode first (so later prints keep it); null without a printer.
-std::unique_ptr<QPrinter> SelectAppPrinter(PrinterSelection& selection,
+// the selection's mode first (so later prints keep it); null without a printer. Its page lies as
+// the frozen drawing's paper lies once Rotate has turned it, so that a landscape drawing is not
+// cut by an upright page.
+std::unique_ptr<QPrinter> SelectAppPrinter(PrinterSelection& selection, const PrintState& frozen,
                                            const PrintSettings& settings, PrinterSystem& system);
 
 // The printer text of the print dialog: "%s - %s" of the device and output names ("" without a

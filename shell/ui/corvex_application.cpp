@@ -461,7 +461,9 @@ void CorvexApplication::CreateCommandRouter() {
         }});
     m_print = std::make_unique<PrintWindows>(
         PrintParts{*m_router, m_window.get(), *m_busy, m_settings,
-                   [this](const std::string& text) { ShowMessage(text); }});
+                   [this](const std::string& text, const std::string& caption) {
+                       ShowMessage(text, caption);
+                   }});
     BindLayerNameCommands(*m_router, m_window.get());
     m_import = std::make_unique<ImportWindows>(
         ImportParts{*m_router, m_window.get(), *m_busy, m_settings,

@@ -98,14 +98,15 @@ void PrintWindows::CloseProgress() {
     m_progress.reset();
 }
 
-void PrintWindows::ShowJobError(int code, std::string_view) {
-    m_parts.showMessage(std::string(print::PrintJobErrorText(code)));
+// The box is captioned with the document's file name, so that it says which print failed.
+void PrintWindows::ShowJobError(int code, std::string_view caption) {
+    m_parts.showMessage(std::string(print::PrintJobErrorText(code)), std::string(caption));
 }
 
 std::unique_ptr<print::PrinterDevice> PrintWindows::CreatePrinter() {
     std::unique_ptr<QPrinter> printer =
-        print::SelectAppPrinter(print::GlobalPrinterSelection(), print::GlobalPrintSettings().print,
-                                print::SystemPrinters());
+        print::SelectAppPrinter(print::GlobalPrinterSelection(), print::GlobalPrintState(),
+                                print::GlobalPrintSettings().print, print::SystemPrinters());
     if (!printer) {
         if (!print::SystemPrinters().DefaultQueue()) {
             ShowMessage(print::NoPrinterSetUpText);
@@ -171,6 +172,8 @@ bool PrintWindows::ContinuePastHundredPages() {
 bool PrintWindows::RunPrintDialog(print::PrintOptionsDialogModel& dialog) {
     model::KeptViewContext kept(m_parts.router.ActiveView());
     print::CPrintOptionsDialog window(dialog, m_parts.window);
+    // The print's own settings (paper, offsets, pens, division, turn) are the user's to see.
+    window.ShowAllControls();
     window.SetPrinterSetup([&window] {
         return print::RunPrinterSetup(print::GlobalPrinterSelection(), print::SystemPrinters(),
                                       &window);
@@ -200,7 +203,7 @@ std::string PrintWindows::DataFolder() {
 }
 
 void PrintWindows::ShowMessage(std::string_view text) {
-    m_parts.showMessage(std::string(text));
+    m_parts.showMessage(std::string(text), {});
 }
 
 } // namespace shell

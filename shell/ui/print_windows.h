@@ -34,7 +34,8 @@ struct PrintParts {
     QWidget* window;
     input::BusyDialogs& busy; // its message pump keeps the job's drawing context
     settings::ShellSettings& settings;
-    std::function<void(const std::string&)> showMessage;
+    // The caption empty: the program's own.
+    std::function<void(const std::string& text, const std::string& caption)> showMessage;
 };
 
 // Hides the main window's prompt bar for a print preview / shows it again as it was.

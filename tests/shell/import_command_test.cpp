@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/commands/import_orientation.h"
 #include "engine/commands/window_selection.h"
 #include "engine/files/file_dialog_rules.h"
 #include "engine/files/stock_file.h"
 #include "engine/input/busy_dialogs.h"
+#include "engine/model/element_side_tables.h"
 #include "engine/model/window_clip.h"
 #include "engine/settings/shell_settings.h"
 #include "platform/ini_file.h"
@@ -220,6 +223,44 @@ TEST_F(ImportCommandTest, ClicksPlaceTheStockAgainAtTheCursor) {
     // Each placement is one step of its own.
     Undo();
     EXPECT_EQ(Live().size(), placed);
+}
+
+// The pictures of the file come in with its lines, in their size, each placement with a picture
+// of its own; a picture turned a quarter keeps its box parallel to the axes.
+TEST_F(ImportCommandTest, PicturesComeInWithTheDrawing) {
+    const fs::path images = fs::path(test_support::TestDataFolder()) / "exchange/dwg/images";
+    fs::create_directories(m_folder / "pictures");
+    for (const char* name : {"pictures.dxf", "picture.bmp"}) {
+        fs::copy_file(images / name, m_folder / "pictures" / name);
+    }
+    const auto bitmapsOf = [](const std::vector<ElementRecord>& records) {
+        std::vector<ElementRecord> bitmaps;
+        std::copy_if(records.begin(), records.end(), std::back_inserter(bitmaps),
+                     [](const ElementRecord& r) { return r.type == model::ElementType::Bitmap; });
+        return bitmaps;
+    };
+    for (const int turn : {0, 1}) {
+        const size_t before = Live().size();
+        m_import.files.push_back(
+            ImportFileChoice{(m_folder / "pictures/pictures.dxf").string(), ImportDxfType});
+        m_import.turns.push_back(turn);
+        ASSERT_EQ(Start(ImportCommandId), 3);
+        const std::vector<ElementRecord> live = Live();
+        ASSERT_EQ(live.size(), before + 2) << turn;
+        const std::vector<ElementRecord> bitmaps =
+            bitmapsOf(std::vector<ElementRecord>(live.begin() + before, live.end()));
+        ASSERT_EQ(bitmaps.size(), 1u) << turn;
+        const model::BitmapTail& b = bitmaps[0].bitmap;
+        EXPECT_NEAR(b.x2 - b.x1, turn == 0 ? 8 : 4, Tolerance);
+        EXPECT_NEAR(b.y2 - b.y1, turn == 0 ? 4 : 8, Tolerance);
+        EXPECT_FALSE(model::GlobalBitmapBlocks().Find(b.blockId).empty());
+    }
+    EXPECT_EQ(Click(30, 40), 3);
+    const std::vector<ElementRecord> bitmaps = bitmapsOf(Live());
+    ASSERT_EQ(bitmaps.size(), 3u);
+    EXPECT_NE(bitmaps[2].bitmap.blockId, bitmaps[1].bitmap.blockId);
+    EXPECT_EQ(model::GlobalBitmapBlocks().Find(bitmaps[2].bitmap.blockId).size(),
+              model::GlobalBitmapBlocks().Find(bitmaps[1].bitmap.blockId).size());
 }
 
 TEST_F(ImportCommandTest, CancelsLeaveTheDrawingAsItWas) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,7 @@ public:
     }
     int SpeedLimit() override { return m_speedLimit; }
     void RefreshAllViews() override { m_calls.push_back("refresh"); }
+    void UpdateViews(int hint) override { m_calls.push_back("update " + std::to_string(hint)); }
 
     bool m_hasView = true;
     int m_speedLimit = DefaultSpeedLimit;
@@ -213,6 +215,25 @@ TEST_F(ViewerPlaybackTest, TheCommandPlaysAtTheSpeedOfSpeedLimitAndPutsThePathBa
     host.m_hasView = false;
     ViewerPlaybackCommand(host);
     EXPECT_TRUE(host.m_calls.empty());
+}
+
+// Marked points that the playback drew over are drawn once more by every view (hint 2040) after
+// the dialog prompt, and the drawing holds none afterwards.
+TEST_F(ViewerPlaybackTest, MarkedPointsAreTakenOffAfterThePlayback) {
+    Draw("xxxxxx" + std::string(3, 'f'));
+    FakePlaybackHost host(m_document);
+    State().document.markedPoints.count = 2;
+    model::SaveStateToDocument(&m_document);
+    ViewerPlaybackCommand(host);
+    const auto prompt = std::find(host.m_calls.begin(), host.m_calls.end(), "prompt 1025 22100");
+    ASSERT_NE(prompt, host.m_calls.end());
+    ASSERT_NE(prompt + 1, host.m_calls.end());
+    EXPECT_EQ(*(prompt + 1), "update 2040");
+    model::LoadStateFromDocument(&m_document);
+    EXPECT_EQ(State().document.markedPoints.count, 0);
+    host.m_calls.clear();
+    ViewerPlaybackCommand(host);
+    EXPECT_EQ(std::count(host.m_calls.begin(), host.m_calls.end(), "update 2040"), 0);
 }
 
 } // namespace

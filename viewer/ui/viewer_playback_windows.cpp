@@ -87,6 +87,13 @@ void ViewerPlaybackWindows::RefreshAllViews() {
     }
 }
 
+// The projection views draw every hint as a whole new picture of their document.
+void ViewerPlaybackWindows::UpdateViews(int) {
+    for (ProjectionView* view : m_projections.ViewsOf(m_document)) {
+        view->Invalidate();
+    }
+}
+
 model::ElementList& ViewerPlaybackWindows::LoadReplayContext() {
     model::LoadDocumentContext(m_view);
     return *model::GlobalDrawingState().currentElementList;

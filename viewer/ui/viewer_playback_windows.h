@@ -29,6 +29,7 @@ public:
     void RunPlaybackDialog(ViewerPlaybackDialogModel& model) override;
     int SpeedLimit() override;
     void RefreshAllViews() override;
+    void UpdateViews(int hint) override;
 
     // cam::ReplayScreen.
     model::ElementList& LoadReplayContext() override;

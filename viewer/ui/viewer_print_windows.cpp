@@ -23,8 +23,8 @@ ViewerPrintWindows::~ViewerPrintWindows() = default;
 
 std::unique_ptr<print::PrinterDevice> ViewerPrintWindows::CreatePrinter() {
     print::PrinterSelection copy = print::GlobalPrinterSelection();
-    std::unique_ptr<QPrinter> printer =
-        print::SelectAppPrinter(copy, ViewerPrintState().settings, print::SystemPrinters());
+    std::unique_ptr<QPrinter> printer = print::SelectAppPrinter(
+        copy, ViewerPrintState().frozen, ViewerPrintState().settings, print::SystemPrinters());
     if (!printer) {
         if (!print::SystemPrinters().DefaultQueue()) {
             m_parts.showMessage(print::NoPrinterSetUpText, {});

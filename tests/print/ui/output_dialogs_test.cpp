@@ -70,6 +70,12 @@ TEST_F(OutputDialogs, PdfDialogSizeRadiosPaperComboAndReset) {
     EXPECT_FALSE(dialog.Control(MagnificationId)->isEnabled());
     EXPECT_EQ(paper->currentIndex(), 3);
 
+    // The pen width, size and scale fields are wide enough to show their values whole.
+    for (int id : {SizeWidthId, SizeHeightId, MagnificationId, WidthFieldIds[0]}) {
+        auto* field = ControlOf<QAbstractSpinBox>(dialog, id);
+        EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance("-00000.00")) << id;
+    }
+
     ControlOf<QRadioButton>(dialog, OutputColourRadio)->click();
     ControlOf<QPushButton>(dialog, InitializeButton)->click();
     EXPECT_TRUE(ControlOf<QRadioButton>(dialog, OutputMonochromeRadio)->isChecked());

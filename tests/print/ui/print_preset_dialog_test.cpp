@@ -4,10 +4,13 @@
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
+#include "engine/input/dialog_placement.h"
 #include "print/ui/pen_combo_box.h"
 #include "print/ui/print_preset_dialog.h"
 #include "tests/print/preset_profile_test.h"
@@ -63,6 +66,20 @@ TEST_F(PrintPresetDialogTest, OpensOnTheCallersPresetAndShowsItsValues) {
     EXPECT_TRUE(ControlOf<QRadioButton>(dialog, ColourRadio)->isChecked());
     EXPECT_TRUE(ControlOf<QCheckBox>(dialog, PenByPenCheck)->isChecked());
     EXPECT_TRUE(Pens(dialog, 1)->isEnabled());
+}
+
+// The dialog is placed as the user's placement setting says: centred, it stands in the middle
+// of the screen whole.
+TEST_F(PrintPresetDialogTest, TheDialogIsPlacedByThePlacementSetting) {
+    const int16_t kept = input::DialogPlacement();
+    input::SetDialogPlacement(input::PlaceCentred);
+    CPrintPresetDialog dialog;
+    dialog.show();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_NEAR(dialog.x() + dialog.width() / 2, screen.center().x(), 8);
+    EXPECT_GE(dialog.y(), screen.y());
+    EXPECT_LE(dialog.y() + dialog.height(), screen.y() + screen.height());
+    input::SetDialogPlacement(kept);
 }
 
 TEST_F(PrintPresetDialogTest, MonochromeGreysThePenBoxesUntilColourIsChosen) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <cups/cups.h>
@@ -104,9 +106,10 @@ protected:
         m_selection.mode->queue = PdfQueue;
     }
 
-    // The tiles of the drawing on the queue's page.
-    int ExpectedTiles() {
+    // The tiles of the drawing on the queue's page, upright or lying as the preview lays it.
+    int ExpectedTiles(bool lying = false) {
         std::unique_ptr<QPrinter> printer = print::CreatePrinterDC(m_selection);
+        printer->setPageOrientation(lying ? QPageLayout::Landscape : QPageLayout::Portrait);
         const double width = printer->width() * 25.4 / printer->logicalDpiX();
         const double height = printer->height() * 25.4 / printer->logicalDpiY();
         return static_cast<int>(std::ceil(420 / width - 1e-9) * std::ceil(297 / height - 1e-9));
@@ -117,6 +120,17 @@ protected:
         EXPECT_EQ(info.status, 0) << info.output;
         const size_t at = info.output.find("Pages:");
         return at == std::string::npos ? -1 : std::atoi(info.output.c_str() + at + 6);
+    }
+
+    // The preview of the drawing on the selection's queue.
+    print::PreviewWindowParts PreviewParts(print::PreviewPagesHost& host) {
+        print::PreviewWindowParts parts;
+        parts.frozen = m_print;
+        parts.settings = m_settings;
+        parts.selection = &m_selection;
+        parts.system = &print::SystemPrinters();
+        parts.host = &host;
+        return parts;
     }
 
     // Prints and gives what the queue's device received, copied away from the spool.
@@ -187,6 +201,27 @@ TEST_F(PrinterQueues, ThePaperOfTheDrawingReachesThePrinter) {
     EXPECT_EQ(read.orientation, print::LandscapeOrientation);
 }
 
+// The page lies as the drawing's paper lies once Rotate has turned it: a landscape drawing is
+// not cut by an upright page, whatever way the queue's paper stands.
+TEST_F(PrinterQueues, ThePageLiesAsTheDrawingsPaper) {
+    for (const int16_t rotate : {0, 1}) {
+        m_settings.rotate = rotate;
+        std::unique_ptr<QPrinter> printer =
+            print::SelectAppPrinter(m_selection, m_print, m_settings, print::SystemPrinters());
+        ASSERT_NE(printer, nullptr);
+        EXPECT_EQ(printer->pageLayout().orientation(),
+                  rotate != 0 ? QPageLayout::Portrait : QPageLayout::Landscape);
+        EXPECT_EQ(printer->width() > printer->height(), rotate == 0);
+    }
+    m_print.header.paperWidth = 210;
+    m_print.header.paperHeight = 297;
+    m_settings.rotate = 0;
+    EXPECT_EQ(print::SelectAppPrinter(m_selection, m_print, m_settings, print::SystemPrinters())
+                  ->pageLayout()
+                  .orientation(),
+              QPageLayout::Portrait);
+}
+
 TEST_F(PrinterQueues, APrintSendsOnePageWithoutDivisionAndEveryPageWithIt) {
     const int tiles = ExpectedTiles();
     ASSERT_GT(tiles, 1);
@@ -225,25 +260,30 @@ TEST_F(PrinterQueues, WithoutAQueueThereIsNoPrinter) {
     QueueJobHost host(m_selection);
     EXPECT_EQ(print::PrintDrawing(host, 0, nullptr, m_print, m_settings, "plan.vkt"),
               print::PrintJobResult::NoDevice);
+    // The preview says that there is no printer instead of staying blank.
+    AnsweringPagesHost pages;
+    print::CPrintPreviewWindow window(PreviewParts(pages));
+    window.show();
+    QApplication::processEvents();
+    const auto* missing = window.findChild<QLabel*>("NoPrinter");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->isVisible());
+    EXPECT_EQ(missing->text().toStdString(), print::NoPrinterSetUpText);
+    window.reject();
 }
 
 TEST_F(PrinterQueues, ThePreviewWindowShowsTheTilesWithContent) {
     m_settings.division = 1;
     AnsweringPagesHost host;
-    print::PreviewWindowParts parts;
-    parts.frozen = m_print;
-    parts.settings = m_settings;
-    parts.selection = &m_selection;
-    parts.system = &print::SystemPrinters();
-    parts.host = &host;
+    print::PreviewWindowParts parts = PreviewParts(host);
     bool closed = false;
     parts.closed = [&closed] { closed = true; };
     print::CPrintPreviewWindow window(std::move(parts));
     window.show();
     window.Preview().updatePreview();
     QApplication::processEvents();
-    EXPECT_EQ(window.PageCount(), ExpectedTiles());
-    EXPECT_EQ(window.Preview().pageCount(), ExpectedTiles());
+    EXPECT_EQ(window.PageCount(), ExpectedTiles(true));
+    EXPECT_EQ(window.Preview().pageCount(), ExpectedTiles(true));
     window.reject();
     EXPECT_TRUE(closed);
 }

@@ -21,6 +21,7 @@
 #include "engine/input/command_dispatcher.h"
 #include "print/printer_selection.h"
 #include "print/ui/print_options_dialog.h"
+#include "print/ui/print_preset_dialog.h"
 #include "print/ui/print_preview_window.h"
 #include "print/ui/qt_printers.h"
 #include "shell/ui/corvex_application.h"
@@ -96,6 +97,9 @@ protected:
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* dialog = qobject_cast<print::CPrintOptionsDialog*>(modal)) {
+                m_controlsShown = dialog->Control(print::DivisionCheck)->isVisible() &&
+                                  dialog->Control(print::FirstPenCombo)->isVisible() &&
+                                  dialog->Control(print::RotateCheck)->isVisible();
                 dialog->accept();
             } else if (auto* preview = qobject_cast<print::CPrintPreviewWindow*>(modal)) {
                 m_previewPages = preview->PageCount();
@@ -133,6 +137,7 @@ protected:
     fs::path m_drawing;
     ApplicationOptions m_options;
     int m_previewPages = -1;
+    bool m_controlsShown = false;
 };
 
 using ProgramWithQueues = ProgramPrinting;
@@ -154,6 +159,8 @@ TEST_P(ProgramWithQueues, PrintsAndPreviewsOnAQueueAndKeepsThePrinterOverARestar
         selection.names->device = chosen;
         selection.mode->queue = chosen;
         Run(application, input::PrintCommandId);
+        // The dialog shows the print's own settings: paper, pens, division and turn.
+        EXPECT_TRUE(m_controlsShown);
         EXPECT_EQ(Received(chosen), "%PDF-");
         EXPECT_EQ(CompletedJobs(chosen.c_str()), 1);
         application.ShutDown();
