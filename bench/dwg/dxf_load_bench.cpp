@@ -1,6 +1,6 @@
 // Speed of a whole DXF load (every section, the linking and the header fix-up) of a large R2000
-// file of lines, arcs, polylines and texts: bytes and objects per second. The file is
-// CORVEX_DXF_BENCH_FILE; compare_ezdxf.py writes one of 50 MB with ezdxf and runs this.
+// file: bytes and objects per second, without the conversion into a drawing. The file is
+// CORVEX_DXF_BENCH_FILE, for instance an R2000 file that compare_ezdxf.py wrote.
 
 #include "exchange/dwg/database/dwg_database.h"
 

@@ -43,11 +43,18 @@ bool IsRelative(const CDwgHandle& reference) {
 
 } // namespace
 
+// Decoded in place: every object's groups 5 and 330 come through here. A text of more digits
+// than a handle holds leaves the handle empty, and a single zero byte is the empty handle.
 CDwgHandle HandleFromDxf(std::string_view text, int code) {
-    std::vector<uint8_t> bytes;
-    CDxfStream::HexToByteArray(text, bytes);
     CDwgHandle handle(code);
-    handle.SetBytes(bytes);
+    const size_t size = (text.size() + 1) / 2;
+    if (size > CDwgHandle::MaxBytes) {
+        return handle;
+    }
+    std::array<uint8_t, CDwgHandle::MaxBytes> bytes{};
+    CDxfStream::HexToBuffer(text, std::span<uint8_t>(bytes.data(), size));
+    const bool empty = size == 1 && bytes[0] == 0;
+    handle.SetBytes(std::span<const uint8_t>(bytes.data(), empty ? 0 : size));
     return handle;
 }
 

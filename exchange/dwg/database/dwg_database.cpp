@@ -56,6 +56,14 @@ bool HasHandle(const CDwgObject* object) {
     return object->ownHandle.GetByteCount() > 0;
 }
 
+size_t HandleCacheSlot(const CDwgHandle& handle, size_t slots) {
+    size_t hash = 0;
+    for (const uint8_t byte : handle.GetBytes()) {
+        hash = hash * 31 + byte;
+    }
+    return hash % slots;
+}
+
 std::string SeedText(const CDwgHandle& seed) {
     return CDxfStream::BytesToHex(seed.GetBytes());
 }
@@ -139,12 +147,14 @@ void CDwgDatabase::ResetSheetHeader() {
 void CDwgDatabase::DeleteAllObjects() {
     m_handleIndex.clear();
     m_indexValid = false;
+    m_handleCache.fill(nullptr);
     for (auto& object : m_objects) {
         object->m_database = nullptr;
     }
     m_objects.clear();
     m_objects.shrink_to_fit();
     m_namedRecords.clear();
+    m_recordNames.clear();
 }
 
 CDwgObject* CDwgDatabase::AddObject(std::unique_ptr<CDwgObject> object) {
@@ -222,6 +232,7 @@ void CDwgDatabase::FileInHandleIndex(CDwgObject* object) const {
     }
     m_handleIndex.insert(place, object);
     object->m_inHandleIndex = true;
+    m_handleCache[HandleCacheSlot(object->ownHandle, HandleCacheSlots)] = nullptr;
 }
 
 // Only this object's handle can have moved, so the index is still sorted when the object is
@@ -250,6 +261,7 @@ void CDwgDatabase::RebuildHandleIndex() const {
     }
     std::stable_sort(m_handleIndex.begin(), m_handleIndex.end(), Precedes);
     m_indexValid = true;
+    m_handleCache.fill(nullptr);
 }
 
 void CDwgDatabase::EnsureHandleIndex() const {
@@ -283,6 +295,7 @@ CDwgDatabase::ReleaseObjects(const std::vector<const CDwgObject*>& objects) {
     }
     m_objects = std::move(kept);
     m_namedRecords.clear();
+    m_recordNames.clear();
     for (const auto& object : m_objects) {
         FileNamedRecord(object.get());
     }
@@ -325,6 +338,12 @@ CDwgObject* CDwgDatabase::FindByHandle(const CDwgHandle& handle) const {
         return nullptr;
     }
     EnsureHandleIndex();
+    // A cached object that no longer bears the handle (its handle was changed in place) is
+    // looked up again.
+    CDwgObject*& cached = m_handleCache[HandleCacheSlot(handle, HandleCacheSlots)];
+    if (cached != nullptr && cached->ownHandle.Compare(handle) == 0) {
+        return cached;
+    }
     int lo = 0;
     int hi = static_cast<int>(m_handleIndex.size()) - 1;
     while (lo <= hi) {
@@ -332,6 +351,9 @@ CDwgObject* CDwgDatabase::FindByHandle(const CDwgHandle& handle) const {
         CDwgObject* entry = m_handleIndex[static_cast<size_t>(mid)];
         const int order = entry->ownHandle.Compare(handle);
         if (order == 0) {
+            if (IsOnlyHolder(mid)) {
+                cached = entry;
+            }
             return entry;
         }
         if (order < 0) {
@@ -341,6 +363,17 @@ CDwgObject* CDwgDatabase::FindByHandle(const CDwgHandle& handle) const {
         }
     }
     return nullptr;
+}
+
+// Whether no neighbour in the index shares the handle of the entry at that place: with two
+// holders the search answers by position, which a later filing may change.
+bool CDwgDatabase::IsOnlyHolder(int place) const {
+    const CDwgObject* entry = m_handleIndex[static_cast<size_t>(place)];
+    const bool before =
+        place > 0 && !Precedes(m_handleIndex[static_cast<size_t>(place - 1)], entry);
+    const bool after = static_cast<size_t>(place + 1) < m_handleIndex.size() &&
+                       !Precedes(entry, m_handleIndex[static_cast<size_t>(place + 1)]);
+    return !before && !after;
 }
 
 CDwgObject* CDwgDatabase::FirstOfType(TypeIterator& iterator) const {
@@ -364,12 +397,28 @@ void CDwgDatabase::FileNamedRecord(CDwgObject* object) {
     if (std::find(NamedRecordTypes.begin(), NamedRecordTypes.end(), object->typeNumber) !=
         NamedRecordTypes.end()) {
         m_namedRecords[object->typeNumber].push_back(object);
+        ForgetRecordNames(object->typeNumber);
+    }
+}
+
+void CDwgDatabase::IndexRecordNames(bool on) {
+    m_indexingNames = on;
+    m_recordNames.clear();
+}
+
+void CDwgDatabase::ForgetRecordNames(int type) {
+    m_recordNames.erase(type);
+    if (type == DwgTypeBlockHeader) {
+        m_recordNames.erase(DwgTypeBlockHeaderByDxfName);
     }
 }
 
 // The records of the type in store order: the readers ask once per entity for its layer, so a
 // look-up never walks the whole store.
 CDwgObject* CDwgDatabase::FindTableRecord(int type, std::string_view name) const {
+    if (m_indexingNames) {
+        return FindIndexedRecord(type, name);
+    }
     const bool byDxfName = type == DwgTypeBlockHeaderByDxfName;
     const int recordType = byDxfName ? DwgTypeBlockHeader : type;
     const auto records = m_namedRecords.find(static_cast<int16_t>(recordType));
@@ -387,6 +436,30 @@ CDwgObject* CDwgDatabase::FindTableRecord(int type, std::string_view name) const
         }
     }
     return nullptr;
+}
+
+// Names compare upper-cased, so the map holds them upper-cased; the first record of a name wins,
+// as the scan in store order finds it.
+CDwgObject* CDwgDatabase::FindIndexedRecord(int type, std::string_view name) const {
+    const bool byDxfName = type == DwgTypeBlockHeaderByDxfName;
+    const int recordType = byDxfName ? DwgTypeBlockHeader : type;
+    const auto records = m_namedRecords.find(static_cast<int16_t>(recordType));
+    if (records == m_namedRecords.end()) {
+        return nullptr;
+    }
+    auto [index, made] = m_recordNames.try_emplace(type);
+    if (made) {
+        for (CDwgObject* object : records->second) {
+            if (object->typeNumber != recordType) {
+                continue;
+            }
+            index->second.emplace(CDxfStream::ToUpper(byDxfName ? object->GetDxfRecordName()
+                                                                : object->GetRecordName()),
+                                  object);
+        }
+    }
+    const auto found = index->second.find(CDxfStream::ToUpper(name));
+    return found != index->second.end() ? found->second : nullptr;
 }
 
 CDwgObject* CDwgDatabase::FindOwnerBlockRecord(const CDwgHandle& handle) const {

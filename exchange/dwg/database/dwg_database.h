@@ -169,6 +169,12 @@ public:
     // The first record of a symbol table (or multiline style) whose name equals name upper-cased;
     // DwgTypeBlockHeaderByDxfName compares block records by their DXF name. Other types: null.
     CDwgObject* FindTableRecord(int type, std::string_view name) const;
+    // While on, FindTableRecord answers from one hash map of names per table, built at its
+    // first look-up after a record of the table came or went: for the time of a file's read,
+    // when only a record's own parser names it (the parser of a table record that was just
+    // read calls ForgetRecordNames). Switching off drops the maps.
+    void IndexRecordNames(bool on);
+    void ForgetRecordNames(int type);
     // The first block record whose child list or handle list holds that handle.
     CDwgObject* FindOwnerBlockRecord(const CDwgHandle& handle) const;
     // The object that the named-object dictionary lists under name (upper-cased comparison).
@@ -524,6 +530,7 @@ private:
     void EnsureHandleIndex() const;
     void FileInHandleIndex(CDwgObject* object) const;
     bool IsFiledInPlace(const CDwgObject* object) const;
+    bool IsOnlyHolder(int place) const;
     void Register(CDwgObject* object);
     // Files a record of a named type in m_namedRecords.
     void FileNamedRecord(CDwgObject* object);
@@ -533,14 +540,24 @@ private:
     ReleaseObjects(const std::vector<const CDwgObject*>& objects);
     void Forget(const CDwgObject* object);
     CDwgHandle CachedRecordHandle(int type, std::string_view name, int& cachedSlot) const;
+    CDwgObject* FindIndexedRecord(int type, std::string_view name) const;
 
     friend class CDwgObject;
 
     std::vector<std::unique_ptr<CDwgObject>> m_objects;
     // The records that FindTableRecord compares by name, by type, in store order.
     std::unordered_map<int16_t, std::vector<CDwgObject*>> m_namedRecords;
+    // The first record of each upper-cased name, by look-up type, while IndexRecordNames is on;
+    // a table without its map has it built at the next look-up.
+    bool m_indexingNames = false;
+    mutable std::unordered_map<int, std::unordered_map<std::string, CDwgObject*>> m_recordNames;
     mutable std::vector<CDwgObject*> m_handleIndex;
     mutable bool m_indexValid = false;
+    // Answers of FindByHandle by a hash of the handle, only for handles that one object alone
+    // holds: the conversion asks for the same layers, linetypes and blocks entity after entity.
+    // A slot is cleared when an object of its handle is filed, all when the index is remade.
+    static constexpr size_t HandleCacheSlots = 256;
+    mutable std::array<CDwgObject*, HandleCacheSlots> m_handleCache{};
     // BLOCK, LAYER, STYLE, LTYPE, VIEW, UCS, VPORT, APPID, DIMSTYLE, VP_ENT_HDR controls.
     std::array<CDwgObject*, 10> m_controls{};
     CDwgObject* m_modelSpaceRecord = nullptr;

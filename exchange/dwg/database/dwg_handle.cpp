@@ -27,6 +27,15 @@ CDwgHandle& CDwgHandle::operator=(const CDwgHandle& other) {
     return *this;
 }
 
+const std::string& CDwgHandle::GetName() const {
+    static const std::string none;
+    return m_name != nullptr ? *m_name : none;
+}
+
+void CDwgHandle::SetName(std::string name) {
+    m_name = std::make_unique<std::string>(std::move(name));
+}
+
 int CDwgHandle::SetBytes(std::span<const uint8_t> bytes) {
     if (bytes.size() > MaxBytes) {
         return -1;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,8 +46,8 @@ public:
     std::span<const uint8_t> GetBytes() const { return {m_bytes.data(), m_count}; }
     int GetByteCount() const { return static_cast<int>(m_count); }
     // The name of the record a handle stands for while its bytes are not known yet.
-    const std::string& GetName() const { return m_name; }
-    void SetName(std::string name) { m_name = std::move(name); }
+    const std::string& GetName() const;
+    void SetName(std::string name);
 
     // The bytes become the given ones; -1 (nothing changed) for more than MaxBytes.
     int SetBytes(std::span<const uint8_t> bytes);
@@ -84,7 +85,9 @@ private:
     int16_t m_code = 0;
     uint8_t m_count = 0;
     std::array<uint8_t, MaxBytes> m_bytes{};
-    std::string m_name;
+    // Only the handles of extended data ever take a name: every other handle keeps a null
+    // here, since the objects of a large drawing hold millions of handles.
+    std::unique_ptr<std::string> m_name;
 };
 
 // A handle from the hexadecimal text of a DXF group, with the reference code given.

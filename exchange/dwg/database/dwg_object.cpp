@@ -156,40 +156,65 @@ double CDwgObject::GetScaledPatternLength() const {
     return 0.0;
 }
 
+CDwgObject::Links& CDwgObject::OwnLinks() {
+    if (m_links == nullptr) {
+        m_links = std::make_unique<Links>();
+    }
+    return *m_links;
+}
+
+const std::list<CDwgObject*>& CDwgObject::GetChildren() const {
+    static const std::list<CDwgObject*> none;
+    return m_links != nullptr ? m_links->children : none;
+}
+
+const std::vector<CDwgObject*>& CDwgObject::GetOwnedObjects() const {
+    static const std::vector<CDwgObject*> none;
+    return m_links != nullptr ? m_links->ownedObjects : none;
+}
+
+const std::vector<CDwgObject*>& CDwgObject::GetTableRecords() const {
+    static const std::vector<CDwgObject*> none;
+    return m_links != nullptr ? m_links->tableRecords : none;
+}
+
 void CDwgObject::AddChildEntity(CDwgObject* entity) {
     if (entity == nullptr || entity == this) {
         return;
     }
     entity->m_ownerCache = this;
-    if (m_children.empty()) {
-        m_children.push_back(entity);
+    Links& links = OwnLinks();
+    auto& children = links.children;
+    if (children.empty()) {
+        children.push_back(entity);
         return;
     }
     const CDwgHandle previous = entity->ResolvePrevEntityHandle();
     if (previous.GetByteCount() == 0) {
-        m_children.insert(m_childCursor, entity);
+        children.insert(links.childCursor, entity);
         return;
     }
-    const auto after = std::find_if(m_children.begin(), m_children.end(), [&](CDwgObject* child) {
+    const auto after = std::find_if(children.begin(), children.end(), [&](CDwgObject* child) {
         return child->ownHandle.Compare(previous) == 0;
     });
-    if (after == m_children.end()) {
-        m_children.push_back(entity);
-        m_childCursor = m_children.end();
+    if (after == children.end()) {
+        children.push_back(entity);
+        links.childCursor = children.end();
         return;
     }
-    m_childCursor = std::next(m_children.insert(std::next(after), entity));
+    links.childCursor = std::next(children.insert(std::next(after), entity));
 }
 
 bool CDwgObject::ContainsChild(const CDwgHandle& handle) const {
-    return std::any_of(m_children.begin(), m_children.end(), [&](const CDwgObject* child) {
+    const auto& children = GetChildren();
+    return std::any_of(children.begin(), children.end(), [&](const CDwgObject* child) {
         return child->ownHandle.Compare(handle) == 0;
     });
 }
 
 void CDwgObject::AddOwnedObject(CDwgObject* object) {
     if (object != nullptr && object != this) {
-        m_ownedObjects.push_back(object);
+        OwnLinks().ownedObjects.push_back(object);
     }
 }
 
@@ -209,33 +234,39 @@ int CDwgObject::DeleteOwnedObjects() {
     for (auto& [database, objects] : byDatabase) {
         database->ReleaseObjects(objects);
     }
-    m_ownedObjects.clear();
+    if (m_links != nullptr) {
+        m_links->ownedObjects.clear();
+    }
     return 0;
 }
 
 void CDwgObject::AddTableRecord(CDwgObject* record) {
     if (record != nullptr && record != this) {
-        m_tableRecords.push_back(record);
+        OwnLinks().tableRecords.push_back(record);
     }
 }
 
 void CDwgObject::Unlink(const std::unordered_set<const CDwgObject*>& objects) {
     const auto leaving = [&](const CDwgObject* object) { return objects.count(object) != 0; };
-    for (auto it = m_children.begin(); it != m_children.end();) {
+    if (leaving(m_ownerCache)) {
+        m_ownerCache = nullptr;
+    }
+    if (m_links == nullptr) {
+        return;
+    }
+    auto& children = m_links->children;
+    for (auto it = children.begin(); it != children.end();) {
         if (!leaving(*it)) {
             ++it;
             continue;
         }
-        if (it == m_childCursor) {
-            m_childCursor = m_children.end();
+        if (it == m_links->childCursor) {
+            m_links->childCursor = children.end();
         }
-        it = m_children.erase(it);
+        it = children.erase(it);
     }
-    std::erase_if(m_ownedObjects, leaving);
-    std::erase_if(m_tableRecords, leaving);
-    if (leaving(m_ownerCache)) {
-        m_ownerCache = nullptr;
-    }
+    std::erase_if(m_links->ownedObjects, leaving);
+    std::erase_if(m_links->tableRecords, leaving);
 }
 
 CDwgHandle CDwgObject::ResolveOwnerHandle() const {

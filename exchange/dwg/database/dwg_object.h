@@ -115,13 +115,13 @@ public:
     // references allow. An object never becomes its own child.
     void AddChildEntity(CDwgObject* entity);
     bool ContainsChild(const CDwgHandle& handle) const;
-    const std::list<CDwgObject*>& GetChildren() const { return m_children; }
+    const std::list<CDwgObject*>& GetChildren() const;
     // The object whose child list holds this one; set only by AddChildEntity.
     CDwgObject* GetOwnerCache() const { return m_ownerCache; }
 
     // Non-entity objects owned by this one. An object never owns itself.
     void AddOwnedObject(CDwgObject* object);
-    const std::vector<CDwgObject*>& GetOwnedObjects() const { return m_ownedObjects; }
+    const std::vector<CDwgObject*>& GetOwnedObjects() const;
     // Deletes the owned objects and everything they own, deepest first, and empties the list.
     // An object reached twice is deleted once. A cycle of ownership (outside data can make one)
     // returns -1 and deletes nothing; otherwise 0.
@@ -129,7 +129,7 @@ public:
 
     // The records of a symbol-table control object.
     void AddTableRecord(CDwgObject* record);
-    const std::vector<CDwgObject*>& GetTableRecords() const { return m_tableRecords; }
+    const std::vector<CDwgObject*>& GetTableRecords() const;
 
     // References made absolute against the own handle.
     CDwgHandle ResolveOwnerHandle() const;
@@ -216,22 +216,23 @@ public:
     int FindXDataApp(std::string_view name) const;
 
     // The common object record. Each class's constructor sets typeNumber and classObjectFlag.
+    // The fields are grouped by size so that a drawing's many objects carry no padding.
     int32_t writtenMark = 0;
     int16_t typeNumber = 0;
+    int16_t eedSize = 0;
     int32_t bitSize = 0;
     int32_t recordSize = 0;
     CDwgHandle ownHandle;
-    int16_t eedSize = 0;
     std::unique_ptr<CDwgXData> xdata;
-    int16_t hasPreview = 0;
     std::vector<uint8_t> preview;
+    int16_t hasPreview = 0;
     int16_t entityMode = EntityModeOwnerGiven;
     int32_t reactorCount = 0;
     int16_t isByLayerLt = 1;
     int16_t noLinks = 1;
     int16_t colour = 256;
-    double linetypeScale = 1.0;
     int16_t linetypeFlags = 0;
+    double linetypeScale = 1.0;
     int16_t plotStyleFlags = 0;
     int16_t invisibility = 0;
     int16_t lineweight = 28;
@@ -263,14 +264,21 @@ private:
     void ApplyDxfDefaults();
     std::string DxfLinetypeName(const CDxfStream& stream) const;
 
+    // The lists of an owner (a block record, a control, a dictionary), made at its first link:
+    // the many entities that own nothing do not carry them.
+    struct Links {
+        std::list<CDwgObject*> children;
+        // Where AddChildEntity inserted last; children.end() when none.
+        std::list<CDwgObject*>::iterator childCursor = children.end();
+        std::vector<CDwgObject*> ownedObjects;
+        std::vector<CDwgObject*> tableRecords;
+    };
+    Links& OwnLinks();
+
     CDwgDatabase* m_database = nullptr;
-    bool m_inHandleIndex = false;
-    std::list<CDwgObject*> m_children;
-    // Where AddChildEntity inserted last; m_children.end() when none.
-    std::list<CDwgObject*>::iterator m_childCursor = m_children.end();
-    std::vector<CDwgObject*> m_ownedObjects;
-    std::vector<CDwgObject*> m_tableRecords;
+    std::unique_ptr<Links> m_links;
     CDwgObject* m_ownerCache = nullptr;
+    bool m_inHandleIndex = false;
     // The DXF defaults (CONTINUOUS, layer "0") are given once, before the object's first group.
     bool m_dxfDefaultsGiven = false;
 };

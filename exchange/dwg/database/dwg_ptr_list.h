@@ -10,9 +10,11 @@ namespace dwg {
 
 template <typename Item> class CDwgPtrList {
 public:
+    // Slots taken at the first addition: most objects of a drawing never fill most of their
+    // lists (reactors, say), and an empty list allocates nothing.
     static constexpr int InitialSlots = 10;
 
-    CDwgPtrList() { m_items.reserve(InitialSlots); }
+    CDwgPtrList() = default;
 
     int GetCount() const { return static_cast<int>(m_items.size()); }
 
@@ -24,6 +26,9 @@ public:
 
     // Returns the new count, so the first item added gives 1.
     int Add(std::unique_ptr<Item> item) {
+        if (m_items.capacity() == 0) {
+            m_items.reserve(InitialSlots);
+        }
         m_items.push_back(std::move(item));
         return GetCount();
     }

@@ -141,7 +141,10 @@ int CDwgDatabase::LoadDxf(const std::string& path) {
     if (stream.Open(path, "rb") != 0) {
         return -1;
     }
+    // The entities look their layer, linetype and block up by name, one look-up each.
+    IndexRecordNames(true);
     int result = ReadDxfSections(stream);
+    IndexRecordNames(false);
     stream.Close();
     const size_t slash = path.find_last_of("/\\");
     folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -340,6 +343,7 @@ int CDwgDatabase::ReadDxfTablesSection(CDxfStream& stream) {
         if (object->ReadDxf(stream) == -1 || PassUnreadObject(stream, before) != 0) {
             return -1;
         }
+        ForgetRecordNames(object->typeNumber);
         InsertSorted(object);
     }
 }
@@ -482,6 +486,7 @@ int CDwgDatabase::ReadDxfObjectsSection(CDxfStream& stream) {
         if (object->ReadDxf(stream) == -1 || PassUnreadObject(stream, before) != 0) {
             return -1;
         }
+        ForgetRecordNames(object->typeNumber);
         InsertSorted(object);
     }
 }

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int CarriageReturn = '\r';
 constexpr int LineFeed = '\n';
+constexpr size_t ReadBlockSize = 1 << 16;
 
 // "%3d": the code right-aligned in three characters, then the line end.
 std::string CodeLine(int code) {
@@ -47,6 +48,11 @@ bool ParseLeadingReal(std::string_view text, double& value) {
     return result.ec == std::errc() && result.ptr != text.data();
 }
 
+bool IsAsciiText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string WithoutTextFlag(std::string_view mode) {
     std::string fopenMode;
     std::copy_if(mode.begin(), mode.end(), std::back_inserter(fopenMode),
@@ -78,7 +84,14 @@ int CDxfStream::Open(const std::string& path, std::string_view mode) {
     m_fileSize = stat(path.c_str(), &status) == 0 ? static_cast<int64_t>(status.st_size) : 0;
     m_path = path;
     m_textMode = mode.find('b') == std::string_view::npos;
+    m_reading = mode.starts_with('r') && mode.find('+') == std::string_view::npos;
+    m_bufferAt = 0;
+    m_bufferEnd = 0;
+    m_bufferStart = 0;
     m_file = std::fopen(path.c_str(), WithoutTextFlag(mode).c_str());
+    if (m_reading && m_file != nullptr) {
+        m_buffer.resize(ReadBlockSize);
+    }
     return m_file != nullptr ? 0 : -1;
 }
 
@@ -99,14 +112,30 @@ int64_t CDxfStream::Tell() const {
     if (m_file == nullptr) {
         return -1;
     }
+    if (m_reading) {
+        return m_bufferStart + static_cast<int64_t>(m_bufferAt) - m_putBackCount;
+    }
     const int64_t position = ftello(m_file);
     return position < 0 ? -1 : position - m_putBackCount;
 }
 
+// A read steps back within its block without asking the file.
 int CDxfStream::Seek(int64_t offset) {
-    if (m_file == nullptr || offset < 0 || fseeko(m_file, offset, SEEK_SET) != 0) {
+    if (m_file == nullptr || offset < 0) {
         return -1;
     }
+    if (m_reading && offset >= m_bufferStart &&
+        offset <= m_bufferStart + static_cast<int64_t>(m_bufferEnd)) {
+        m_bufferAt = static_cast<size_t>(offset - m_bufferStart);
+        m_putBackCount = 0;
+        return 0;
+    }
+    if (fseeko(m_file, offset, SEEK_SET) != 0) {
+        return -1;
+    }
+    m_bufferStart = offset;
+    m_bufferAt = 0;
+    m_bufferEnd = 0;
     m_putBackCount = 0;
     return 0;
 }
@@ -217,11 +246,38 @@ std::string CDxfStream::FormatReal(double value) const {
     return FormatRealTrimmed(value, m_precision);
 }
 
+bool CDxfStream::FillBuffer() {
+    m_bufferStart += static_cast<int64_t>(m_bufferEnd);
+    m_bufferAt = 0;
+    m_bufferEnd = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+    return m_bufferEnd > 0;
+}
+
 int CDxfStream::NextByte() {
     if (m_putBackCount > 0) {
         return m_putBack[--m_putBackCount];
     }
-    return getc_unlocked(m_file);
+    if (!m_reading) {
+        return getc_unlocked(m_file);
+    }
+    if (m_bufferAt == m_bufferEnd && !FillBuffer()) {
+        return EOF;
+    }
+    return static_cast<unsigned char>(m_buffer[m_bufferAt++]);
+}
+
+void CDxfStream::TakeBufferedRun(std::string& line, size_t room) {
+    if (!m_reading || m_putBackCount > 0) {
+        return;
+    }
+    const char* begin = m_buffer.data() + m_bufferAt;
+    const char* end = begin + std::min(m_bufferEnd - m_bufferAt, room);
+    const char* stop = begin;
+    while (stop != end && *stop != CarriageReturn && *stop != LineFeed) {
+        ++stop;
+    }
+    line.append(begin, stop);
+    m_bufferAt += static_cast<size_t>(stop - begin);
 }
 
 void CDxfStream::PutBack(int byte) {
@@ -235,6 +291,7 @@ void CDxfStream::PutBack(int byte) {
 CDxfStream::LineStatus CDxfStream::ReadLine(std::string& line) {
     line.clear();
     for (;;) {
+        TakeBufferedRun(line, static_cast<size_t>(MaxLineLength) - line.size());
         const int byte = NextByte();
         if (byte == EOF) {
             return std::ferror(m_file) != 0 ? LineStatus::Error : LineStatus::End;
@@ -311,11 +368,16 @@ void CDxfStream::StoreValue(CDxfGroup& group, std::string_view value) const {
         ParseLeadingInt(value, group.integer);
         break;
     default:
+        // ASCII reads the same in every code page: the group's own buffer takes it, so that no
+        // text value costs an allocation of its own.
+        if (IsAsciiText(value)) {
+            break;
+        }
         group.text =
             m_version >= Utf8Version ? Utf8ToCp932Escaped(value) : m_codePage.ToCp932(value);
         return;
     }
-    group.text = value;
+    group.text.assign(value);
 }
 
 } // namespace dwg

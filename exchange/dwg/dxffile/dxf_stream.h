@@ -147,6 +147,10 @@ private:
 
     int Put(std::string_view text);
     int ErrorState() const;
+    bool FillBuffer();
+    // Appends the bytes before the next line end that are buffered already, at most room of
+    // them.
+    void TakeBufferedRun(std::string& line, size_t room);
     int NextByte();
     void PutBack(int byte);
     LineStatus ReadLine(std::string& line);
@@ -162,6 +166,13 @@ private:
     int64_t m_fileSize = 0;
     std::FILE* m_file = nullptr;
     bool m_textMode = false;
+    // A read takes the file in blocks of its own, so that a byte, the offset and a look-ahead's
+    // step back cost no call into the C library: the block holds the bytes from m_bufferStart.
+    bool m_reading = false;
+    std::vector<char> m_buffer;
+    size_t m_bufferAt = 0;
+    size_t m_bufferEnd = 0;
+    int64_t m_bufferStart = 0;
     bool m_outOfStep = false;
     // Bytes given back to the reader, the last one first out.
     int m_putBack[2] = {};

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using dwg::CDwgDatabase;
 using dwg::CDwgHandle;
 using dwg::CDwgObject;
@@ -149,6 +153,39 @@ TEST(CDwgDatabase, TableRecordsAreFoundByNameInUpperCase) {
     EXPECT_EQ(database.FindTableRecord(dwg::DwgTypeBlockHeader, "*U12"), nullptr);
     EXPECT_EQ(database.FindTableRecord(dwg::DwgTypeMLineStyle, "STANDARD"), style);
     EXPECT_EQ(database.FindTableRecord(dwg::DwgTypeLine, "layer1"), nullptr);
+}
+
+// The name maps of a file's read answer as the scan in store order does: the first record of a
+// name in any letter case, block records by their DXF name on request, nothing for other types;
+// a record added after a map was made is found, and switching the maps off scans again.
+TEST(CDwgDatabase, IndexedNameLookUpsAnswerAsTheScan) {
+    CDwgDatabase database;
+    Add(database, dwg::DwgTypeLayer, 0x10, "Walls");
+    Add(database, dwg::DwgTypeLayer, 0x11, "WALLS");
+    FakeObject* block = Add(database, dwg::DwgTypeBlockHeader, 0x12, "*U");
+    block->dxfName = "*U12";
+    Add(database, dwg::DwgTypeLine, 0x13, "doors");
+    const std::vector<std::pair<int, std::string>> lookUps = {
+        {dwg::DwgTypeLayer, "walls"},      {dwg::DwgTypeLayer, "WALLS"},
+        {dwg::DwgTypeLayer, "none"},       {dwg::DwgTypeLayer, ""},
+        {dwg::DwgTypeBlockHeader, "*u"},   {dwg::DwgTypeBlockHeaderByDxfName, "*u12"},
+        {dwg::DwgTypeBlockHeader, "*U12"}, {dwg::DwgTypeLine, "doors"},
+        {dwg::DwgTypeStyle, "STANDARD"},
+    };
+    std::vector<CDwgObject*> scanned;
+    for (const auto& [type, name] : lookUps) {
+        scanned.push_back(database.FindTableRecord(type, name));
+    }
+    EXPECT_EQ(scanned[0]->ownHandle.ToUInt64(), 0x10u);
+    database.IndexRecordNames(true);
+    for (size_t i = 0; i < lookUps.size(); ++i) {
+        EXPECT_EQ(database.FindTableRecord(lookUps[i].first, lookUps[i].second), scanned[i])
+            << lookUps[i].second;
+    }
+    FakeObject* doors = Add(database, dwg::DwgTypeLayer, 0x14, "Doors");
+    EXPECT_EQ(database.FindTableRecord(dwg::DwgTypeLayer, "DOORS"), doors);
+    database.IndexRecordNames(false);
+    EXPECT_EQ(database.FindTableRecord(dwg::DwgTypeLayer, "doors"), doors);
 }
 
 TEST(CDwgDatabase, DefaultRecordHandlesFollowTheirRecords) {
