@@ -400,7 +400,7 @@ TEST_F(DrawingRoadProgramTest, ExportAndSaveAsOfANameWithoutExtensionWriteTheTyp
         std::string starts; // the writer's first bytes; the native file's are not a DXF's
     };
     const std::vector<Case> cases = {
-        {ExportCommand, "part", "part.DXF", "999\r\n"},
+        {ExportCommand, "part", "part.DXF", "  0\r\nSECTION"},
         {ExportCommand, "program.dat", "program.dat", "%"},
         {SaveAsCommand, "drawing", "drawing.VKT", ""},
     };
@@ -414,7 +414,7 @@ TEST_F(DrawingRoadProgramTest, ExportAndSaveAsOfANameWithoutExtensionWriteTheTyp
         ASSERT_TRUE(fs::exists(m_root / c.written)) << c.typed;
         const std::string first = ReadFile(m_root / c.written, 12);
         if (c.starts.empty()) {
-            EXPECT_NE(first.substr(0, 5), "999\r\n") << c.typed;
+            EXPECT_NE(first.substr(0, 5), "  0\r\n") << c.typed;
         } else {
             EXPECT_EQ(first.substr(0, c.starts.size()), c.starts) << c.typed;
         }
