@@ -21,15 +21,10 @@ using dwg_test::DataBits;
 using dwg_test::ExpectRefused;
 using dwg_test::GiveHandle;
 using dwg_test::HandleRef;
+using dwg_test::PlaceEntity;
 using dwg_test::RoundTrip;
 
 namespace {
-
-void PlaceEntity(dwg::CDwgObject& entity, uint8_t handle) {
-    GiveHandle(entity, handle);
-    entity.layerRef = HandleRef(dwg::HandleCodeHardPointer, 0x10);
-    entity.entityMode = dwg::EntityModeModelSpace;
-}
 
 // A placed image clipped by a polygon of four vertices.
 void MakePolygonImage(dwg::CDwgImage& image) {

@@ -28,9 +28,7 @@ namespace {
 
 // As the entity records of the decoder tests stand: handle 0x2A, layer 0x10, model space.
 void PlaceEntity(dwg::CDwgObject& entity) {
-    GiveHandle(entity, 0x2A);
-    entity.layerRef = HandleRef(dwg::HandleCodeHardPointer, 0x10);
-    entity.entityMode = dwg::EntityModeModelSpace;
+    dwg_test::PlaceEntity(entity, 0x2A);
 }
 
 // The object data the encoder wrote equals the record built field by field.
