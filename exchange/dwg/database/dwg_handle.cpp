@@ -17,25 +17,6 @@ CDwgHandle::CDwgHandle(int code, std::span<const uint8_t> bytes)
     SetBytes(bytes);
 }
 
-CDwgHandle::CDwgHandle(const CDwgHandle& other)
-    : m_code(other.m_code), m_count(other.m_count), m_bytes(other.m_bytes) {}
-
-CDwgHandle& CDwgHandle::operator=(const CDwgHandle& other) {
-    m_code = other.m_code;
-    m_count = other.m_count;
-    m_bytes = other.m_bytes;
-    return *this;
-}
-
-const std::string& CDwgHandle::GetName() const {
-    static const std::string none;
-    return m_name != nullptr ? *m_name : none;
-}
-
-void CDwgHandle::SetName(std::string name) {
-    m_name = std::make_unique<std::string>(std::move(name));
-}
-
 int CDwgHandle::SetBytes(std::span<const uint8_t> bytes) {
     if (bytes.size() > MaxBytes) {
         return -1;

@@ -37,18 +37,11 @@ public:
     CDwgHandle() = default;
     explicit CDwgHandle(int code) : m_code(static_cast<int16_t>(code)) {}
     CDwgHandle(int code, std::span<const uint8_t> bytes);
-    // Copies carry the code and the bytes, never the name.
-    CDwgHandle(const CDwgHandle& other);
-    CDwgHandle& operator=(const CDwgHandle& other);
 
     int GetCode() const { return m_code; }
     void SetCode(int code) { m_code = static_cast<int16_t>(code); }
     std::span<const uint8_t> GetBytes() const { return {m_bytes.data(), m_count}; }
     int GetByteCount() const { return static_cast<int>(m_count); }
-    // The name of the record a handle stands for while its bytes are not known yet.
-    const std::string& GetName() const;
-    void SetName(std::string name);
-
     // The bytes become the given ones; -1 (nothing changed) for more than MaxBytes.
     int SetBytes(std::span<const uint8_t> bytes);
     void Clear();
@@ -84,10 +77,9 @@ public:
 private:
     int16_t m_code = 0;
     uint8_t m_count = 0;
+    // Nothing else: the objects of a large drawing hold millions of handles, so a handle stays
+    // twenty bytes (the names of extended-data applications live with the extended data).
     std::array<uint8_t, MaxBytes> m_bytes{};
-    // Only the handles of extended data ever take a name: every other handle keeps a null
-    // here, since the objects of a large drawing hold millions of handles.
-    std::unique_ptr<std::string> m_name;
 };
 
 // A handle from the hexadecimal text of a DXF group, with the reference code given.

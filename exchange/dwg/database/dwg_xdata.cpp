@@ -174,13 +174,26 @@ CDwgHandle* CDwgXData::ResolveApplication(int appIndex, const CDwgDatabase* data
         return handle;
     }
     const CDwgObject* record =
-        database != nullptr ? database->FindTableRecord(DwgTypeAppId, handle->GetName()) : nullptr;
+        database != nullptr ? database->FindTableRecord(DwgTypeAppId, GetApplicationName(appIndex))
+                            : nullptr;
     if (record == nullptr || record->ownHandle.GetByteCount() == 0) {
         return nullptr;
     }
     handle->SetBytes(record->ownHandle.GetBytes());
     handle->SetCode(HandleCodeHardPointer);
     return handle;
+}
+
+int CDwgXData::AddApplicationByName(std::string name) {
+    const int index = appHandles.Add(std::make_unique<CDwgHandle>(HandleCodeHardPointer)) - 1;
+    m_appNames[index] = std::move(name);
+    return index;
+}
+
+const std::string& CDwgXData::GetApplicationName(int appIndex) const {
+    static const std::string none;
+    const auto found = m_appNames.find(appIndex);
+    return found != m_appNames.end() ? found->second : none;
 }
 
 const CDwgObject* CDwgXData::FindApplicationRecord(int appIndex,
@@ -367,13 +380,10 @@ void CDwgXData::ReadDxfGroup(const CDxfStream& stream, const CDwgDatabase* datab
     if (code == 1001) {
         const std::string name = CDxfStream::ToUpper(group.text);
         const CDwgObject* appId = findRecord(DwgTypeAppId, name);
-        auto handle = std::make_unique<CDwgHandle>(HandleCodeHardPointer);
-        if (appId != nullptr) {
-            handle->SetBytes(appId->ownHandle.GetBytes());
-        } else {
-            handle->SetName(name);
-        }
-        const int index = appHandles.Add(std::move(handle)) - 1;
+        const int index =
+            appId != nullptr
+                ? appHandles.AppendCopyWithCode(appId->ownHandle, HandleCodeHardPointer) - 1
+                : AddApplicationByName(name);
         if (!firstApp) {
             Add(CDwgXDataItem(XDataAppStart, static_cast<int16_t>(index)));
         }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,11 @@ public:
     // takes the handle of the APPID record of that name (code 5). Null for an index outside
     // appHandles or a name without a record.
     CDwgHandle* ResolveApplication(int appIndex, const CDwgDatabase* database);
+    // Adds an application known only by its name (the drawing has no APPID record of it yet): its
+    // handle has no bytes until ResolveApplication finds the record. The application's index.
+    int AddApplicationByName(std::string name);
+    // The name an application was added by; "" for one added by its handle.
+    const std::string& GetApplicationName(int appIndex) const;
     // The APPID record of application appIndex, without resolving names; null when none.
     const CDwgObject* FindApplicationRecord(int appIndex, const CDwgDatabase* database) const;
 
@@ -102,6 +108,9 @@ private:
     static int WriteDwgItem(CDwgBitWriter& writer, const CDwgXDataItem& item);
     void ReadDxfGroup(const CDxfStream& stream, const CDwgDatabase* database, bool& firstApp);
     int WriteDxfItem(CDxfStream& stream, const CDwgDatabase* database, CDwgXDataItem& item);
+
+    // By application index; few objects ever carry one.
+    std::map<int, std::string> m_appNames;
 };
 
 } // namespace dwg

@@ -154,18 +154,14 @@ TEST(CDwgHandle, TextForms) {
     }
 }
 
-TEST(CDwgHandle, CopiesCarryCodeAndBytesButNotTheName) {
-    CDwgHandle named = H({0x12}, 5);
-    named.SetName("ACAD");
+TEST(CDwgHandle, CopiesCarryCodeAndBytes) {
+    const CDwgHandle named = H({0x12}, 5);
     const CDwgHandle copy(named);
-    EXPECT_EQ(copy.GetName(), "");
     EXPECT_EQ(copy.GetCode(), 5);
     EXPECT_EQ(BytesOf(copy), Bytes{0x12});
 
-    CDwgHandle target = H({0x99}, 2);
-    target.SetName("KEPT");
+    CDwgHandle target = H({0x99, 0x01}, 2);
     target = named;
-    EXPECT_EQ(target.GetName(), "KEPT");
     EXPECT_EQ(target.GetCode(), 5);
     EXPECT_EQ(BytesOf(target), Bytes{0x12});
 

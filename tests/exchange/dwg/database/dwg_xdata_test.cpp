@@ -141,9 +141,7 @@ TEST_F(XDataTest, WrittenToDxfAsTheGroupsItCameFrom) {
 
 TEST_F(XDataTest, DxfWriterLeavesOutWhatLeadsNowhere) {
     CDwgXData xdata;
-    auto unknown = std::make_unique<dwg::CDwgHandle>(dwg::HandleCodeHardPointer);
-    unknown->SetName("NOPE");
-    xdata.appHandles.Add(std::move(unknown));
+    xdata.AddApplicationByName("NOPE");
     xdata.Add(CDwgXDataItem(999, int16_t{0}));
     xdata.Add(CDwgXDataItem(3, EightBytes(0)));    // an all-zero layer
     xdata.Add(CDwgXDataItem(3, EightBytes(0x12))); // an application, not a layer
@@ -172,7 +170,7 @@ TEST_F(XDataTest, DxfReaderTakesEveryGroupUpToGroupZero) {
     EXPECT_EQ(xdata->GetAt(4)->point, (std::array{5.0, 7.0, 6.0}));
     const dwg::CDwgHandle* app = xdata->appHandles.GetAt(0);
     EXPECT_EQ(app->GetByteCount(), 0) << "no APPID record of that name yet";
-    EXPECT_EQ(app->GetName(), "NEWAPP");
+    EXPECT_EQ(xdata->GetApplicationName(0), "NEWAPP");
 }
 
 TEST_F(XDataTest, LongValuesReachDwgWholeOrCutAtACharacter) {
@@ -201,12 +199,8 @@ TEST_F(XDataTest, LongValuesReachDwgWholeOrCutAtACharacter) {
 TEST_F(XDataTest, UnresolvedApplicationEndsTheDwgDataCleanly) {
     CDwgXData xdata;
     xdata.appHandles.AppendCopy(Handle(0x12, dwg::HandleCodeHardPointer));
-    auto byName = std::make_unique<dwg::CDwgHandle>(dwg::HandleCodeHardPointer);
-    byName->SetName("MYAPP");
-    xdata.appHandles.Add(std::move(byName));
-    auto unknown = std::make_unique<dwg::CDwgHandle>(dwg::HandleCodeHardPointer);
-    unknown->SetName("NOPE");
-    xdata.appHandles.Add(std::move(unknown));
+    xdata.AddApplicationByName("MYAPP");
+    xdata.AddApplicationByName("NOPE");
     xdata.Add(CDwgXDataItem(999, int16_t{0}));
     xdata.Add(CDwgXDataItem(70, int16_t{1}));
     xdata.Add(CDwgXDataItem(999, int16_t{1}));
