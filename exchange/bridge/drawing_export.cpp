@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <new>
 
 namespace exchange {
@@ -108,14 +109,21 @@ size_t DxfEntityCount(const dwg::CDwgDatabase& database, int version) {
     }));
 }
 
+// What the read-back check compares the written file with, taken from the build before it is let
+// go.
+struct BuiltCounts {
+    size_t modelSpace = 0;
+    size_t dxfEntities = 0;
+};
+
 // The written file must read back without a record passed over and with at least as many
 // objects as the build made entities: a writer that left objects out (or a class without one) must
 // not pass for a complete export. A DXF file must give back every entity in its model space.
-bool ReadsBackWhole(const std::string& path, int typeId, const dwg::CDwgDatabase& built) {
+bool ReadsBackWhole(const std::string& path, int typeId, const BuiltCounts& built) {
     dwg::CDwgDatabase written;
     const int result = IsDwg(typeId) ? written.LoadDwg(path) : written.LoadDxf(path);
     if (result != 0 || !written.passedRecords.empty() || written.damagedRecordCount != 0 ||
-        static_cast<size_t>(written.GetObjectCount()) < ModelSpaceCount(built)) {
+        static_cast<size_t>(written.GetObjectCount()) < built.modelSpace) {
         return false;
     }
     if (IsDwg(typeId)) {
@@ -123,11 +131,12 @@ bool ReadsBackWhole(const std::string& path, int typeId, const dwg::CDwgDatabase
     }
     const dwg::CDwgObject* modelSpace = written.GetModelSpaceBlock();
     const size_t read = modelSpace != nullptr ? modelSpace->GetChildren().size() : 0;
-    return read >= DxfEntityCount(built, VersionOf(typeId));
+    return read >= built.dxfEntities;
 }
 
-// Writes beside the target and renames over it once the writer succeeded.
-int WriteBeside(dwg::CDwgDatabase& database, const ExportRequest& request) {
+// Writes beside the target and renames over it once the writer succeeded. The build is let go
+// before the file is read back, so that a large drawing never has two databases in memory.
+int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest& request) {
     const std::filesystem::path target = platform::ReplacementTarget(request.path);
     platform::CreatedFile sibling =
         platform::CreateReplacementSibling(target, platform::FileAccess::Shared);
@@ -136,16 +145,18 @@ int WriteBeside(dwg::CDwgDatabase& database, const ExportRequest& request) {
     }
     close(sibling.fd);
     const int version = VersionOf(request.typeId);
-    const int result = IsDwg(request.typeId) ? database.SaveDwg(sibling.path, version)
-                                             : database.SaveDxf(sibling.path, version);
-    if (result != 0 || !ReadsBackWhole(sibling.path, request.typeId, database) ||
+    const int result = IsDwg(request.typeId) ? database->SaveDwg(sibling.path, version)
+                                             : database->SaveDxf(sibling.path, version);
+    const BuiltCounts built{ModelSpaceCount(*database), DxfEntityCount(*database, version)};
+    const std::vector<std::string> warnings = std::move(database->writeWarnings);
+    database.reset();
+    if (result != 0 || !ReadsBackWhole(sibling.path, request.typeId, built) ||
         std::rename(sibling.path.c_str(), target.c_str()) != 0) {
         std::remove(sibling.path.c_str());
         return ExchangeFailed;
     }
     if (request.warnings != nullptr) {
-        request.warnings->insert(request.warnings->end(), database.writeWarnings.begin(),
-                                 database.writeWarnings.end());
+        request.warnings->insert(request.warnings->end(), warnings.begin(), warnings.end());
     }
     return ExchangeDone;
 }
@@ -180,11 +191,11 @@ int BuildDatabaseFromDrawing(dwg::CDwgDatabase& database, const ExportRequest& r
 
 int ExportDatabaseFile(const ExportRequest& request) {
     try {
-        dwg::CDwgDatabase database;
-        if (BuildDatabaseFromDrawing(database, request, model::GlobalDrawingState()) != 0) {
+        auto database = std::make_unique<dwg::CDwgDatabase>();
+        if (BuildDatabaseFromDrawing(*database, request, model::GlobalDrawingState()) != 0) {
             return ExchangeFailed;
         }
-        return WriteBeside(database, request);
+        return WriteBeside(std::move(database), request);
     } catch (const std::bad_alloc&) {
         return ExchangeFailed;
     }

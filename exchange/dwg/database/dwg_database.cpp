@@ -259,7 +259,10 @@ void CDwgDatabase::RebuildHandleIndex() const {
             m_handleIndex.push_back(object.get());
         }
     }
-    std::stable_sort(m_handleIndex.begin(), m_handleIndex.end(), Precedes);
+    // Objects mostly come in handle order (builds and DXF files number them as they go).
+    if (!std::is_sorted(m_handleIndex.begin(), m_handleIndex.end(), Precedes)) {
+        std::stable_sort(m_handleIndex.begin(), m_handleIndex.end(), Precedes);
+    }
     m_indexValid = true;
     m_handleCache.fill(nullptr);
 }
