@@ -194,6 +194,15 @@ void CDwgObject::AddChildEntity(CDwgObject* entity) {
         children.insert(links.childCursor, entity);
         return;
     }
+    // Entities mostly arrive in chain order, each after the one taken last: no search then, or a
+    // block of a million entities would be scanned a million times.
+    if (links.childCursor != children.begin()) {
+        const auto last = std::prev(links.childCursor);
+        if ((*last)->ownHandle.Compare(previous) == 0) {
+            links.childCursor = std::next(children.insert(links.childCursor, entity));
+            return;
+        }
+    }
     const auto after = std::find_if(children.begin(), children.end(), [&](CDwgObject* child) {
         return child->ownHandle.Compare(previous) == 0;
     });
