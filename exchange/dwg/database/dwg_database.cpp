@@ -44,12 +44,45 @@ constexpr int ColourByLayer = 256;
 constexpr int ColourOfLayerOff = -1;
 constexpr int ColourOfMissingLayer = 12;
 constexpr int PenOfOtherColours = 12;
-// The most index entries an object filed in handle order may move; beyond, the index is sorted
-// again once, when next used.
+// The most index entries an object filed in handle order may move; one that would move more
+// waits in the late index.
 constexpr ptrdiff_t MaxHandleIndexShift = 1024;
 
 bool Precedes(const CDwgObject* a, const CDwgObject* b) {
     return a->ownHandle.Compare(b->ownHandle) < 0;
+}
+
+// How many objects the late index holds before it is merged into the main one: a few times the
+// square root of the main index, so that neither the filing into the late index nor the merges
+// grow with the whole drawing, even when every entity of a file comes in falling handle order.
+size_t LateIndexLimit(size_t indexed) {
+    size_t root = 1;
+    while (root * root < indexed) {
+        root *= 2;
+    }
+    return std::max(static_cast<size_t>(MaxHandleIndexShift), 4 * root);
+}
+
+struct ByHandle {
+    bool operator()(const CDwgObject* object, const CDwgHandle& handle) const {
+        return object->ownHandle.Compare(handle) < 0;
+    }
+    bool operator()(const CDwgHandle& handle, const CDwgObject* object) const {
+        return handle.Compare(object->ownHandle) < 0;
+    }
+};
+
+// Only the object's own handle can have moved, so a sorted index is still sorted when the
+// object is found at its handle's place and its neighbours agree.
+bool IsFiledInPlaceIn(const std::vector<CDwgObject*>& index, const CDwgObject* object) {
+    const auto [first, last] = std::equal_range(index.begin(), index.end(), object, Precedes);
+    const auto at = std::find(first, last, object);
+    if (at == last) {
+        return false;
+    }
+    const bool afterPrevious = at == index.begin() || !Precedes(object, *std::prev(at));
+    const bool beforeNext = std::next(at) == index.end() || !Precedes(*std::next(at), object);
+    return afterPrevious && beforeNext;
 }
 
 bool HasHandle(const CDwgObject* object) {
@@ -146,6 +179,7 @@ void CDwgDatabase::ResetSheetHeader() {
 // Objects are told first that they no longer belong here, so that no destructor reaches back.
 void CDwgDatabase::DeleteAllObjects() {
     m_handleIndex.clear();
+    m_lateIndex.clear();
     m_indexValid = false;
     m_handleCache.fill(nullptr);
     for (auto& object : m_objects) {
@@ -224,10 +258,10 @@ void CDwgDatabase::FileInHandleIndex(CDwgObject* object) const {
         m_handleIndex.empty() || Precedes(m_handleIndex.back(), object)
             ? m_handleIndex.end()
             : std::lower_bound(m_handleIndex.begin(), m_handleIndex.end(), object, Precedes);
-    // Objects that come in falling handle order (a file's map may list them so) would move the
-    // whole index each time: one far from the end makes the index sorted again when next used.
+    // Objects that come in falling handle order (a file's map, or a DXF file whose entities were
+    // reordered, may list them so) would move the whole index each time.
     if (m_handleIndex.end() - place > MaxHandleIndexShift) {
-        m_indexValid = false;
+        FileLate(object);
         return;
     }
     m_handleIndex.insert(place, object);
@@ -235,24 +269,28 @@ void CDwgDatabase::FileInHandleIndex(CDwgObject* object) const {
     m_handleCache[HandleCacheSlot(object->ownHandle, HandleCacheSlots)] = nullptr;
 }
 
-// Only this object's handle can have moved, so the index is still sorted when the object is
-// found at its handle's place and its neighbours agree.
-bool CDwgDatabase::IsFiledInPlace(const CDwgObject* object) const {
-    const auto [first, last] =
-        std::equal_range(m_handleIndex.begin(), m_handleIndex.end(), object, Precedes);
-    const auto at = std::find(first, last, object);
-    if (at == last) {
-        return false;
+void CDwgDatabase::FileLate(CDwgObject* object) const {
+    m_lateIndex.insert(std::upper_bound(m_lateIndex.begin(), m_lateIndex.end(), object, Precedes),
+                       object);
+    object->m_inHandleIndex = true;
+    m_handleCache[HandleCacheSlot(object->ownHandle, HandleCacheSlots)] = nullptr;
+    if (m_lateIndex.size() > LateIndexLimit(m_handleIndex.size())) {
+        const auto middle = static_cast<ptrdiff_t>(m_handleIndex.size());
+        m_handleIndex.insert(m_handleIndex.end(), m_lateIndex.begin(), m_lateIndex.end());
+        std::inplace_merge(m_handleIndex.begin(), m_handleIndex.begin() + middle,
+                           m_handleIndex.end(), Precedes);
+        m_lateIndex.clear();
     }
-    const bool afterPrevious = at == m_handleIndex.begin() || !Precedes(object, *std::prev(at));
-    const bool beforeNext =
-        std::next(at) == m_handleIndex.end() || !Precedes(*std::next(at), object);
-    return afterPrevious && beforeNext;
+}
+
+bool CDwgDatabase::IsFiledInPlace(const CDwgObject* object) const {
+    return IsFiledInPlaceIn(m_handleIndex, object) || IsFiledInPlaceIn(m_lateIndex, object);
 }
 
 // The index holds the objects that have a handle: one without could never be found by it.
 void CDwgDatabase::RebuildHandleIndex() const {
     m_handleIndex.clear();
+    m_lateIndex.clear();
     for (const auto& object : m_objects) {
         object->m_inHandleIndex = HasHandle(object.get());
         if (object->m_inHandleIndex) {
@@ -347,36 +385,19 @@ CDwgObject* CDwgDatabase::FindByHandle(const CDwgHandle& handle) const {
     if (cached != nullptr && cached->ownHandle.Compare(handle) == 0) {
         return cached;
     }
-    int lo = 0;
-    int hi = static_cast<int>(m_handleIndex.size()) - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        CDwgObject* entry = m_handleIndex[static_cast<size_t>(mid)];
-        const int order = entry->ownHandle.Compare(handle);
-        if (order == 0) {
-            if (IsOnlyHolder(mid)) {
-                cached = entry;
-            }
-            return entry;
-        }
-        if (order < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-        }
+    const auto filed =
+        std::equal_range(m_handleIndex.begin(), m_handleIndex.end(), handle, ByHandle{});
+    const auto late = std::equal_range(m_lateIndex.begin(), m_lateIndex.end(), handle, ByHandle{});
+    const auto holders = (filed.second - filed.first) + (late.second - late.first);
+    if (holders == 0) {
+        return nullptr;
     }
-    return nullptr;
-}
-
-// Whether no neighbour in the index shares the handle of the entry at that place: with two
-// holders the search answers by position, which a later filing may change.
-bool CDwgDatabase::IsOnlyHolder(int place) const {
-    const CDwgObject* entry = m_handleIndex[static_cast<size_t>(place)];
-    const bool before =
-        place > 0 && !Precedes(m_handleIndex[static_cast<size_t>(place - 1)], entry);
-    const bool after = static_cast<size_t>(place + 1) < m_handleIndex.size() &&
-                       !Precedes(entry, m_handleIndex[static_cast<size_t>(place + 1)]);
-    return !before && !after;
+    CDwgObject* found = filed.first != filed.second ? *filed.first : *late.first;
+    // With two holders the answer could change with a later filing: only one alone is cached.
+    if (holders == 1) {
+        cached = found;
+    }
+    return found;
 }
 
 CDwgObject* CDwgDatabase::FirstOfType(TypeIterator& iterator) const {

@@ -530,7 +530,8 @@ private:
     void EnsureHandleIndex() const;
     void FileInHandleIndex(CDwgObject* object) const;
     bool IsFiledInPlace(const CDwgObject* object) const;
-    bool IsOnlyHolder(int place) const;
+    // Files an object in the late index, merging that into the main one when it grew too long.
+    void FileLate(CDwgObject* object) const;
     void Register(CDwgObject* object);
     // Files a record of a named type in m_namedRecords.
     void FileNamedRecord(CDwgObject* object);
@@ -551,7 +552,10 @@ private:
     // a table without its map has it built at the next look-up.
     bool m_indexingNames = false;
     mutable std::unordered_map<int, std::unordered_map<std::string, CDwgObject*>> m_recordNames;
+    // The objects with a handle, sorted by it: the main index, and the few filed since that
+    // would have moved too much of it.
     mutable std::vector<CDwgObject*> m_handleIndex;
+    mutable std::vector<CDwgObject*> m_lateIndex;
     mutable bool m_indexValid = false;
     // Answers of FindByHandle by a hash of the handle, only for handles that one object alone
     // holds: the conversion asks for the same layers, linetypes and blocks entity after entity.

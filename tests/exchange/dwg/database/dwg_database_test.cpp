@@ -46,6 +46,39 @@ TEST(CDwgDatabase, FindsObjectsAddedInAnyOrder) {
     EXPECT_EQ(database.GetObjectCount(), 7);
 }
 
+// A file whose entities come in falling handle order, each followed by a look-up of an owner
+// filed long before (what a DXF entity's group 330 asks): every object stays findable while
+// objects far below the index's end pile up and are merged in.
+TEST(CDwgDatabase, ObjectsFiledFarBelowTheEndStayFindableBetweenLookUps) {
+    CDwgDatabase database;
+    const FakeObject* owner = Add(database, dwg::DwgTypeBlockHeader, 0x1);
+    for (uint64_t h = 0x10000; h < 0x10000 + 3000; ++h) {
+        Add(database, dwg::DwgTypeLine, h);
+    }
+    std::vector<FakeObject*> late;
+    for (uint64_t h = 0xFFFF; h > 0xFFFF - 5000; --h) {
+        late.push_back(Add(database, dwg::DwgTypeLine, h));
+        ASSERT_EQ(database.FindByHandle(Handle(0x1)), owner);
+        ASSERT_EQ(database.FindByHandle(Handle(h)), late.back()) << h;
+    }
+    for (uint64_t h = 0x10000; h < 0x10000 + 3000; h += 7) {
+        EXPECT_NE(database.FindByHandle(Handle(h)), nullptr) << h;
+    }
+    for (const FakeObject* object : late) {
+        EXPECT_EQ(database.FindByHandle(object->ownHandle), object);
+    }
+
+    FakeObject* moved = late.back();
+    moved->ownHandle = Handle(0x20000);
+    database.InsertSorted(moved);
+    EXPECT_EQ(database.FindByHandle(Handle(0x20000)), moved);
+    EXPECT_EQ(database.FindByHandle(Handle(0xFFFF - 4999)), nullptr);
+
+    const FakeObject* twin = Add(database, dwg::DwgTypeArc, 0xFFFF);
+    const CDwgObject* found = database.FindByHandle(Handle(0xFFFF));
+    EXPECT_TRUE(found == late.front() || found == twin) << "a duplicate holder is still found";
+}
+
 TEST(CDwgDatabase, ObjectWithoutHandleIsFoundOnceInsertedSorted) {
     CDwgDatabase database;
     Add(database, dwg::DwgTypeLine, 0x10);
