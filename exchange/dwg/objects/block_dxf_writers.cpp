@@ -210,12 +210,7 @@ int CDwgBlockReference::WriteDxfReference(CDxfStream& stream, bool withArray) {
     if (hasAttributes != 0) {
         w.Int(66, hasAttributes);
     }
-    const auto* record = dynamic_cast<const CDwgBlockHeader*>(
-        FindReferencedRecord(*this, blockHeaderHandle, DwgTypeBlockHeader));
-    if (const CDwgObject* block = record != nullptr ? record->GetBlockEntity() : nullptr) {
-        w.Text(2, stream.MakeTableName(block->GetRecordName()));
-    }
-    w.Point(10, insertionPoint);
+    w.BlockName(*this, blockHeaderHandle).Point(10, insertionPoint);
     const int scaleCodes[] = {41, 42, 43};
     const double scales[] = {scale.x, scale.y, scale.z};
     for (int i = 0; i < 3; ++i) {

@@ -13,6 +13,7 @@
 namespace dwg {
 
 class CDxfGroup;
+class DxfRecordWriter;
 struct PlacedBlockElements;
 
 // The DIMSTYLE reference of dimensions, leaders and tolerances.
@@ -23,6 +24,9 @@ public:
 protected:
     // Group 3: the handle of the DIMSTYLE of that name; a name that names none leaves it.
     void TakeDimStyleName(const std::string& name);
+    // Group 3 written: the DIMSTYLE's name by the table-name rule, left out when the record is
+    // missing, and with skipStandard also for the style STANDARD.
+    void WriteDxfStyleName(DxfRecordWriter& w, bool skipStandard) const;
 };
 
 // Bits of flags.
@@ -40,6 +44,9 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     // The common fields, the kind's own fields, then the DIMSTYLE and block handles.
     int WriteDwg(CDwgBitWriter& writer) override;
+    // One DIMENSION entity: the common AcDbDimension groups with the kind's group 10 and type
+    // number, then the kind's subclass and points.
+    int WriteDxf(CDxfStream& stream) override;
 
     DwgPoint3 extrusion = DefaultExtrusion;
     double textMidpointX = 0.0;
@@ -72,6 +79,11 @@ protected:
     virtual int WriteDwgOwnFields(CDwgBitWriter& writer) const = 0;
     // Whether the group is one of the kind's own (it is then taken).
     virtual bool TakeOwnGroup(const CDxfGroup& group) = 0;
+    // The kind's part of the DXF record: the type number of group 70 (with the x-ordinate bit),
+    // the point of group 10, and the subclass marker with the kind's own groups.
+    virtual int32_t DxfKindBits() const = 0;
+    virtual const DwgPoint3& DxfDefinitionPoint() const = 0;
+    virtual void WriteDxfOwnGroups(DxfRecordWriter& w) const = 0;
 
 private:
     bool ReadDwgCommonFields(CDwgBitReader& reader);
@@ -95,6 +107,9 @@ protected:
     bool ReadDwgOwnFields(CDwgBitReader& reader) override;
     int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
     bool TakeOwnGroup(const CDxfGroup& group) override;
+    int32_t DxfKindBits() const override;
+    const DwgPoint3& DxfDefinitionPoint() const override;
+    void WriteDxfOwnGroups(DxfRecordWriter& w) const override;
 };
 
 // What the linear and aligned kinds share.
@@ -110,6 +125,9 @@ protected:
     bool ReadDwgOwnFields(CDwgBitReader& reader) override;
     int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
     bool TakeOwnGroup(const CDxfGroup& group) override;
+    int32_t DxfKindBits() const override;
+    const DwgPoint3& DxfDefinitionPoint() const override;
+    void WriteDxfOwnGroups(DxfRecordWriter& w) const override;
 };
 
 class CDwgDimLinear : public CDwgDimExtensionLines {
@@ -122,6 +140,8 @@ protected:
     bool ReadDwgOwnFields(CDwgBitReader& reader) override;
     int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
     bool TakeOwnGroup(const CDxfGroup& group) override;
+    int32_t DxfKindBits() const override;
+    void WriteDxfOwnGroups(DxfRecordWriter& w) const override;
 };
 
 class CDwgDimAligned : public CDwgDimExtensionLines {
@@ -142,6 +162,9 @@ protected:
     bool ReadDwgOwnFields(CDwgBitReader& reader) override;
     int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
     bool TakeOwnGroup(const CDxfGroup& group) override;
+    int32_t DxfKindBits() const override;
+    const DwgPoint3& DxfDefinitionPoint() const override;
+    void WriteDxfOwnGroups(DxfRecordWriter& w) const override;
 };
 
 class CDwgDimAng2Ln : public CDwgDimension {
@@ -159,6 +182,9 @@ protected:
     bool ReadDwgOwnFields(CDwgBitReader& reader) override;
     int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
     bool TakeOwnGroup(const CDxfGroup& group) override;
+    int32_t DxfKindBits() const override;
+    const DwgPoint3& DxfDefinitionPoint() const override;
+    void WriteDxfOwnGroups(DxfRecordWriter& w) const override;
 };
 
 // RADIUS and DIAMETER: one layout, the DXF groups of the two points swapped.
@@ -173,6 +199,9 @@ protected:
     bool ReadDwgOwnFields(CDwgBitReader& reader) override;
     int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
     bool TakeOwnGroup(const CDxfGroup& group) override;
+    int32_t DxfKindBits() const override;
+    const DwgPoint3& DxfDefinitionPoint() const override;
+    void WriteDxfOwnGroups(DxfRecordWriter& w) const override;
 
 private:
     int m_firstPointCode;

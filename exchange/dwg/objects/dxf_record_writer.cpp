@@ -1,6 +1,8 @@
 #include "exchange/dwg/objects/dxf_record_writer.h"
 
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/block_header.h"
 
 #include <bit>
 
@@ -88,6 +90,14 @@ DxfRecordWriter& DxfRecordWriter::TableRecordHead(CDwgObject& object, std::strin
 DxfRecordWriter& DxfRecordWriter::XData(CDwgObject& object) {
     return object.GetXDataCount() > 0 ? Then([&] { return object.WriteDxfXData(m_stream); })
                                       : *this;
+}
+
+DxfRecordWriter& DxfRecordWriter::BlockName(const CDwgObject& object,
+                                            const CDwgHandle& blockRecord) {
+    const auto* record = dynamic_cast<const CDwgBlockHeader*>(
+        FindReferencedRecord(object, blockRecord, DwgTypeBlockHeader));
+    const CDwgObject* block = record != nullptr ? record->GetBlockEntity() : nullptr;
+    return block != nullptr ? Text(2, m_stream.MakeTableName(block->GetRecordName())) : *this;
 }
 
 } // namespace dwg

@@ -123,6 +123,9 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    // The HATCH entity with what its lists hold: every count written is that of the items
+    // written after it, whatever count the record stated.
+    int WriteDxf(CDxfStream& stream) override;
 
     // The hatch takes the path or line.
     void AddPath(std::unique_ptr<CDwgHatchPath> path);

@@ -1,25 +1,9 @@
 // The DXF writers of LEADER and TOLERANCE, the two annotations that name a dimension style.
 
-#include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/dxf_record_writer.h"
 #include "exchange/dwg/objects/leaders.h"
 
 namespace dwg {
-namespace {
-
-// Group 3, the dimension style's name by the table-name rule, when the style is found; a
-// tolerance also leaves out the style STANDARD, which readers take without a name.
-void WriteAnnotationStyleName(DxfRecordWriter& w, const CDwgDimensionBase& object,
-                              bool skipStandard) {
-    const CDwgObject* style = FindReferencedRecord(object, object.dimStyleHandle, DwgTypeDimStyle);
-    if (style == nullptr ||
-        (skipStandard && CDxfStream::ToUpper(style->GetRecordName()) == "STANDARD")) {
-        return;
-    }
-    w.Text(3, w.Stream().MakeTableName(style->GetRecordName()));
-}
-
-} // namespace
 
 int CDwgLeader::WriteDxf(CDxfStream& stream) {
     // The lists may be shorter than the count a file stated: only whole vertices are written,
@@ -27,7 +11,7 @@ int CDwgLeader::WriteDxf(CDxfStream& stream) {
     const int vertices = GetUsableVertexCount();
     DxfRecordWriter w(stream);
     w.EntityHead(*this, "LEADER").Text(100, "AcDbLeader");
-    WriteAnnotationStyleName(w, *this, false);
+    WriteDxfStyleName(w, false);
     w.Int(71, arrowheadOn)
         .Int(72, pathType)
         .Int(73, annotationType)
@@ -51,7 +35,7 @@ int CDwgLeader::WriteDxf(CDxfStream& stream) {
 int CDwgTolerance::WriteDxf(CDxfStream& stream) {
     DxfRecordWriter w(stream);
     w.EntityHead(*this, "TOLERANCE").Text(100, "AcDbFcf");
-    WriteAnnotationStyleName(w, *this, true);
+    WriteDxfStyleName(w, true);
     w.Point(10, insertionPoint).Extrusion(extrusion).Point(11, xDirection);
     if (!frameText.empty()) {
         w.Text(1, CDxfStream::EscapeLineBreaks(frameText));

@@ -69,6 +69,11 @@ inline DxfGroups Subclass(const DxfGroups& groups, const std::string& marker) {
     return part;
 }
 
+// The groups after the record's group 0, as a reader's parser takes them.
+inline DxfGroups WithoutHead(const DxfGroups& groups) {
+    return groups.empty() ? groups : DxfGroups(groups.begin() + 1, groups.end());
+}
+
 // The group 0 texts in order.
 inline std::vector<std::string> RecordTypes(const DxfGroups& groups) {
     return Values(groups, 0);

@@ -16,10 +16,6 @@ namespace {
 using dwg::CDwgDatabase;
 using namespace dwg_test;
 
-DxfGroups WithoutHead(const DxfGroups& groups) {
-    return DxfGroups(groups.begin() + 1, groups.end());
-}
-
 // Item bytes of the DWG form.
 struct ItemBytes {
     std::vector<uint8_t> bytes;

@@ -15,10 +15,6 @@ namespace {
 using dwg::CDwgDatabase;
 using namespace dwg_test;
 
-DxfGroups WithoutHead(const DxfGroups& groups) {
-    return DxfGroups(groups.begin() + 1, groups.end());
-}
-
 dwg::CDwgDimStyleTableRecord* AddDimStyle(CDwgDatabase& database, uint64_t handle,
                                           const std::string& name) {
     auto* style = AddWithHandle<dwg::CDwgDimStyleTableRecord>(database, handle);

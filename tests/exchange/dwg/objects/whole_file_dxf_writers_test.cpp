@@ -1,5 +1,6 @@
 // Whole databases written as DXF: every DWG and DXF file of the corpus and the ezdxf fixtures of
-// extended records, groups, annotations and paper-space viewports, loaded and saved as DXF R13,
+// extended records, groups, annotations, paper-space viewports, dimensions, hatches and meshes,
+// loaded and saved as DXF R13,
 // R14 and R2000. The outside audit finds no error in the written file, and the objects of the
 // written families read back through our reader as many as were saved, with their fields.
 
@@ -7,10 +8,13 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dictionaries.h"
+#include "exchange/dwg/objects/dimensions.h"
+#include "exchange/dwg/objects/hatches.h"
 #include "exchange/dwg/objects/index_objects.h"
 #include "exchange/dwg/objects/layouts.h"
 #include "exchange/dwg/objects/leaders.h"
 #include "exchange/dwg/objects/multilines.h"
+#include "exchange/dwg/objects/polylines.h"
 #include "tests/exchange/dwg/objects/dxf_writer_test_support.h"
 #include "tests/support/run_python.h"
 #include "tests/support/test_paths.h"
@@ -66,8 +70,126 @@ std::string ViewportFields(const dwg::CDwgViewport& viewport, int version) {
            std::to_string(viewport.frozenLayers.GetCount());
 }
 
+// The R2000 text groups are written to R2000 files only, the extension-line turn of linear and
+// aligned kinds to R13 and R14 files only.
+std::string DimensionFields(const dwg::CDwgDimension& dimension, int version) {
+    std::string text =
+        std::to_string(dimension.flags & dwg::DimensionTextAtDefaultPlace) + " " +
+        dimension.userText + " " + Number(dimension.textRotation) + " " +
+        PointText({dimension.textMidpointX, dimension.textMidpointY, dimension.elevation}) + " " +
+        PointText(dimension.extrusion) + " " + std::to_string(dimension.blockHandle.ToUInt64()) +
+        " " + std::to_string(dimension.dimStyleHandle.ToUInt64());
+    if (version == R2000) {
+        text += " " + std::to_string(dimension.attachmentPoint) + " " +
+                Number(dimension.actualMeasurement);
+    }
+    if (const auto* ordinate = dynamic_cast<const dwg::CDwgDimOrdinate*>(&dimension)) {
+        return text + " " + PointText(ordinate->definitionPoint) + " " +
+               PointText(ordinate->featureLocation) + " " + PointText(ordinate->leaderEndPoint) +
+               " " + std::to_string(ordinate->ordinateFlags & 1);
+    }
+    if (const auto* lines = dynamic_cast<const dwg::CDwgDimExtensionLines*>(&dimension)) {
+        const auto* linear = dynamic_cast<const dwg::CDwgDimLinear*>(&dimension);
+        return text + " " + PointText(lines->dimensionLinePoint) + " " +
+               PointText(lines->firstExtensionOrigin) + " " +
+               PointText(lines->secondExtensionOrigin) + " " +
+               (version == R2000 ? "" : Number(lines->extensionLineRotation)) + " " +
+               (linear != nullptr ? Number(linear->dimensionRotation) : "");
+    }
+    if (const auto* angular = dynamic_cast<const dwg::CDwgDimAng3Pt*>(&dimension)) {
+        return text + " " + PointText(angular->arcPoint) + " " +
+               PointText(angular->firstExtensionPoint) + " " +
+               PointText(angular->secondExtensionPoint) + " " + PointText(angular->vertex);
+    }
+    if (const auto* angular = dynamic_cast<const dwg::CDwgDimAng2Ln*>(&dimension)) {
+        return text + " " + Number(angular->arcPointX) + "," + Number(angular->arcPointY) + " " +
+               PointText(angular->firstLineStart) + " " + PointText(angular->firstLineEnd) + " " +
+               PointText(angular->secondLineStart) + " " + PointText(angular->secondLineEnd);
+    }
+    const auto& radial = dynamic_cast<const dwg::CDwgDimRadial&>(dimension);
+    return text + " " + PointText(radial.firstPoint) + " " + PointText(radial.secondPoint) + " " +
+           Number(radial.leaderLength);
+}
+
+std::string HatchEdgeFields(const dwg::CDwgHatchEdge& edge) {
+    std::string text = " " + std::to_string(edge.kind);
+    if (const auto* polyline = dynamic_cast<const dwg::CDwgHatchPolylineEdge*>(&edge)) {
+        for (size_t i = 0; i < polyline->xValues.size(); ++i) {
+            text += " " + Number(polyline->xValues[i]) + "," + Number(polyline->yValues[i]) +
+                    (polyline->hasBulge != 0 ? "," + Number(polyline->bulges[i]) : "");
+        }
+    } else if (const auto* spline = dynamic_cast<const dwg::CDwgHatchSplineEdge*>(&edge)) {
+        text += " " + std::to_string(spline->knots.size()) + " " +
+                std::to_string(spline->controlX.size()) + " " +
+                Number(spline->controlY.empty() ? 0.0 : spline->controlY.back());
+    } else if (const auto* arc = dynamic_cast<const dwg::CDwgHatchArcEdge*>(&edge)) {
+        text += " " + Number(arc->radius) + " " + Number(arc->endAngle);
+    } else if (const auto* ellipse = dynamic_cast<const dwg::CDwgHatchEllipseEdge*>(&edge)) {
+        text += " " + Number(ellipse->majorEndX) + " " + Number(ellipse->ratio);
+    } else if (const auto* line = dynamic_cast<const dwg::CDwgHatchLineEdge*>(&edge)) {
+        text += " " + Number(line->endX) + "," + Number(line->endY);
+    }
+    return text;
+}
+
+// R13 and R14 files take the pattern name upper-cased.
+std::string HatchFields(const dwg::CDwgHatch& hatch, int version) {
+    std::string text =
+        (version == R2000 ? hatch.patternName : dwg::CDxfStream::ToUpper(hatch.patternName)) + " " +
+        std::to_string(hatch.solidFill) + " " + std::to_string(hatch.hatchStyle) + " " +
+        Number(hatch.elevation) + " " + std::to_string(hatch.boundaryHandles.GetCount());
+    for (int i = 0; i < hatch.GetPathCount(); ++i) {
+        const dwg::CDwgHatchPath& path = *hatch.GetPath(i);
+        text +=
+            " path " + std::to_string(path.flags) + " " + std::to_string(path.boundaryObjectCount);
+        for (int k = 0; k < path.GetCount(); ++k) {
+            text += HatchEdgeFields(*path.GetAt(k));
+        }
+    }
+    if (hatch.solidFill == 0) {
+        text += " " + Number(hatch.patternAngle) + " " + Number(hatch.patternScale) + " " +
+                std::to_string(hatch.GetPatternLineCount());
+    }
+    return text + " " + std::to_string(hatch.seedX.size());
+}
+
+// Meshes, their vertices and faces, and 3DFACEs.
+std::string SurfaceFields(const CDwgObject& object) {
+    if (const auto* mesh = dynamic_cast<const dwg::CDwgPolylineMesh*>(&object)) {
+        return std::to_string(mesh->flags) + " " + std::to_string(mesh->mVertexCount) + " " +
+               std::to_string(mesh->nVertexCount) + " " + std::to_string(mesh->curveType);
+    }
+    if (const auto* faces = dynamic_cast<const dwg::CDwgPolylinePface*>(&object)) {
+        return std::to_string(faces->vertexCount) + " " + std::to_string(faces->faceCount);
+    }
+    if (const auto* vertex = dynamic_cast<const dwg::CDwgVertexPoint*>(&object)) {
+        return std::to_string(vertex->flags) + " " + PointText(vertex->point);
+    }
+    if (const auto* face = dynamic_cast<const dwg::CDwgVertexPfaceFace*>(&object)) {
+        std::string text;
+        for (int16_t index : face->vertexIndex) {
+            text += std::to_string(index) + " ";
+        }
+        return text;
+    }
+    if (const auto* face = dynamic_cast<const dwg::CDwg3dFace*>(&object)) {
+        std::string text = std::to_string(face->invisibleEdges);
+        for (const dwg::DwgPoint3& corner : face->corners) {
+            text += " " + PointText(corner);
+        }
+        return text;
+    }
+    return {};
+}
+
 // The fields of the written families that the file keeps, as text; empty for other types.
 std::string Fields(const CDwgObject& object, int version) {
+    if (const auto* dimension = dynamic_cast<const dwg::CDwgDimension*>(&object)) {
+        return DimensionFields(*dimension, version);
+    }
+    if (const auto* hatch = dynamic_cast<const dwg::CDwgHatch*>(&object)) {
+        return HatchFields(*hatch, version);
+    }
     if (const auto* leader = dynamic_cast<const dwg::CDwgLeader*>(&object)) {
         return LeaderFields(*leader);
     }
@@ -102,7 +224,7 @@ std::string Fields(const CDwgObject& object, int version) {
     if (const auto* index = dynamic_cast<const dwg::CDwgSpatialIndex*>(&object)) {
         return std::to_string(index->timeStamp.day);
     }
-    return {};
+    return SurfaceFields(object);
 }
 
 // The types whose objects a file of the version holds.
@@ -110,6 +232,12 @@ std::vector<int> WrittenTypes(int version) {
     std::vector<int> types = {dwg::DwgTypeLeader,       dwg::DwgTypeTolerance, dwg::DwgTypeMLine,
                               dwg::DwgTypeViewport,     dwg::DwgTypeXRecord,   dwg::DwgTypeGroup,
                               dwg::DwgTypeSortEntsTable};
+    types.insert(types.end(),
+                 {dwg::DwgTypeDimOrdinate, dwg::DwgTypeDimLinear, dwg::DwgTypeDimAligned,
+                  dwg::DwgTypeDimAng3Pt, dwg::DwgTypeDimAng2Ln, dwg::DwgTypeDimRadius,
+                  dwg::DwgTypeDimDiameter, dwg::DwgTypeHatch, dwg::DwgTypePolylineMesh,
+                  dwg::DwgTypePolylinePface, dwg::DwgTypeVertexMesh, dwg::DwgTypeVertexPface,
+                  dwg::DwgTypeVertexPfaceFace, dwg::DwgType3dFace});
     if (version == R2000) {
         types.insert(types.end(), {dwg::DwgTypeIdBuffer, dwg::DwgTypeLayerIndex,
                                    dwg::DwgTypeSpatialFilter, dwg::DwgTypeSpatialIndex});
@@ -154,8 +282,9 @@ std::map<int, std::vector<std::string>> Census(const CDwgDatabase& database, int
     const std::set<const CDwgObject*> outside = OutsideTheFile(database, version);
     for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
         const CDwgObject& object = *database.GetObjectAt(slot);
-        // XRECORDs of R2000 DWG files may carry the fixed type number.
+        // XRECORDs and HATCHes of R2000 DWG files may carry the fixed type number.
         const int type = object.typeNumber == dwg::DwgTypeXRecordFixed ? int{dwg::DwgTypeXRecord}
+                         : object.typeNumber == dwg::DwgTypeHatchFixed ? int{dwg::DwgTypeHatch}
                                                                        : int{object.typeNumber};
         if (std::find(types.begin(), types.end(), type) != types.end() &&
             !outside.contains(&object)) {
@@ -262,7 +391,8 @@ TEST_P(WholeFileDxfFixtures, SavedAsEveryVersionPassesTheAuditAndReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, WholeFileDxfFixtures,
-                         ::testing::Values("make_object_records_dxf.py", "make_paper_space_dxf.py"),
+                         ::testing::Values("make_object_records_dxf.py", "make_paper_space_dxf.py",
+                                           "make_dimensions_hatches_dxf.py"),
                          FileTestName);
 
 } // namespace
