@@ -78,9 +78,41 @@ fs::path SuggestedPath(const Document& document, SaveKind kind, const std::strin
 struct Target {
     fs::path path;
     bool chosen = false; // the save dialog was shown and confirmed
-    // A DXF file's version: R14 when an export's bare name took the dialog's type, else 2000.
-    int dxfTypeId = exchange::FileTypeDxf2000Export;
+    // The export id of a DXF or DWG file: the release of the export dialog's type, or DXF 2000.
+    int typeId = exchange::FileTypeDxf2000Export;
 };
+
+// What a type of the export dialog (files::BuildDxfFilter) writes: the extension a name typed
+// without one gets, and the export id.
+struct ExportType {
+    const char* extension;
+    int typeId;
+};
+
+ExportType ExportTypeOf(int dialogType) {
+    switch (dialogType) {
+    case files::ExportDwg2000Type:
+        return {".DWG", exchange::FileTypeDwg2000Export};
+    case files::ExportDwgR14Type:
+        return {".DWG", exchange::FileTypeDwgR14Export};
+    case files::ExportDwgR13Type:
+        return {".DWG", exchange::FileTypeDwgR13Export};
+    default:
+        return {".DXF", exchange::FileTypeDxfR14Export};
+    }
+}
+
+// The export id of a name that has its extension: a DWG file in the release of the export
+// dialog's DWG type, else as DWG 2000; a DXF file as DXF 2000.
+int TypeIdOfNamed(const fs::path& path, SaveKind kind, int dialogType) {
+    if (!files::IsExtensionText(files::GetUpperExtension(path.string()), files::DwgExtensionText)) {
+        return exchange::FileTypeDxf2000Export;
+    }
+    const ExportType type = ExportTypeOf(dialogType);
+    return kind == SaveKind::Export && std::string_view(type.extension) == ".DWG"
+               ? type.typeId
+               : exchange::FileTypeDwg2000Export;
+}
 
 // The file a save goes to: the document's own for a plain save of a named document, else the
 // user's choice, whose name is checked and given the kind's extension when it has none.
@@ -113,11 +145,12 @@ std::optional<Target> ChooseTarget(Document& document, SaveKind kind, const std:
         return std::nullopt;
     }
     if (!files::GetFileExtension(name).empty()) {
-        return Target{*chosen, true};
+        return Target{*chosen, true, TypeIdOfNamed(*chosen, kind, settings.dialogType)};
     }
     if (kind == SaveKind::Export) {
-        *chosen += ".DXF";
-        return Target{*chosen, true, exchange::FileTypeDxfR14Export};
+        const ExportType type = ExportTypeOf(settings.dialogType);
+        *chosen += type.extension;
+        return Target{*chosen, true, type.typeId};
     }
     *chosen += ".VKT";
     return Target{*chosen, true};
@@ -169,7 +202,7 @@ struct SavePlan {
     fs::path placed;    // the file the backup replaces: a link's end, not the link
     BackupRoad backup = BackupRoad::None;
     bool displayedDataOnly = false;
-    int dxfTypeId = exchange::FileTypeDxf2000Export;
+    int typeId = exchange::FileTypeDxf2000Export; // of the DXF and DWG writers
 };
 
 // A DWG or DXF file of the export id through the exchange bridge's drawing database, with the
@@ -211,9 +244,8 @@ int16_t Write(const SavePlan& plan, Document& document, const SaveSettings& sett
     model::DocumentStateScope scope(&document);
     bool written = false;
     if (writer == Writer::Dxf || writer == Writer::Dwg) {
-        const int typeId = writer == Writer::Dxf ? plan.dxfTypeId : exchange::FileTypeDwg2000Export;
-        written = ExportThroughDatabase(typeId, writeName, plan.target, displayedDataOnly, settings,
-                                        warning) == exchange::ExchangeDone;
+        written = ExportThroughDatabase(plan.typeId, writeName, plan.target, displayedDataOnly,
+                                        settings, warning) == exchange::ExchangeDone;
     } else if (writer == Writer::Nc) {
         cam::LeftOutElements leftOut;
         written =
@@ -390,7 +422,7 @@ std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQu
     plan.target = target.path;
     plan.writeName = target.path;
     plan.displayedDataOnly = target.chosen && settings.displayedDataOnly;
-    plan.dxfTypeId = target.dxfTypeId;
+    plan.typeId = target.typeId;
     if (plan.writer == Writer::None) {
         questions.ShowMessage(Text(settings::CannotSaveFormatText));
         return std::nullopt;

@@ -48,8 +48,8 @@ public:
     virtual void SendPromptMessage(int /*message*/, long /*argument*/) {}
     // The document whose save dialog comes next: the dialog's memo panel shows its drawing.
     virtual void SetSaveDocument(Document* /*document*/) {}
-    // What the confirmed save dialog changed: its data range and DXF text option, and whether
-    // its memo panel wrote the memo.
+    // What the confirmed save dialog changed: its data range, DXF text option and type, and
+    // whether its memo panel wrote the memo.
     virtual void TakeSaveDialogChoices(SaveSettings& /*settings*/) {}
     // The folder of a chosen target, where the next dialog of the kind starts.
     virtual void RememberSaveFolder(SaveKind /*kind*/, const std::string& /*folder*/) {}
@@ -69,6 +69,9 @@ struct SaveSettings {
     // The save panel wrote the memo itself: it asked the overwrite question, and the old memo
     // is not copied over.
     bool memoWritten = false;
+    // The type picked in the confirmed save dialog, its filter index from 1
+    // (files::ExportDialogType for an export); 0 when no dialog said.
+    int dialogType = 0;
     bool timer = false; // [SaveOption] "Timer": autoSave runs once the save dialog was confirmed
     // The auto-save of every modified document, before the file is touched.
     std::function<void()> autoSave;
@@ -76,20 +79,22 @@ struct SaveSettings {
     std::function<bool(Document&, SaveKind)> symbolSave;
 };
 
-// The save commands' road (Save, Save As, Save a Copy As, Export and the framework's saves).
-// The document's state must be in its block: the caller saves the active context before and
-// loads it after. The target is the document's own file for a plain save of a named document,
-// else the user's choice; a typed name is checked, and one without extension gets "VKT" ("DXF"
-// for an export). Native drawings (".vkt") and DXF files are written: DXF 2000, or DXF R14 when
-// an export's name took the extension of the dialog's type (an export also writes a DWG 2000
-// file for ".dwg" and an NC program for ".dat"); other types are refused with a message. The
-// warnings of a written DXF or DWG file (bitmaps not written beside it) are shown after it. An
-// existing target is asked about, refused when read-only or held by another program or document,
-// written through a temporary name and replaced only once the new file is complete, its previous
-// content kept as the "~" backup when [SaveOption] "Backup" is on; the memo and CAM settings of the
-// previous file follow a drawing to its new name. After a save the document owns and locks its new
-// file; after any failure it keeps its file, its lock and its modified flag. True when the file was
-// written. Save and Save As of a symbol document take the settings' symbol road instead.
+// The save commands' road (Save, Save As, Save a Copy As, Export and the framework's saves). The
+// document's state must be in its block: the caller saves the active context before and loads it
+// after. The target is the document's own file for a plain save of a named document, else the
+// user's choice; a typed name is checked, and one without extension gets "VKT" (for an export the
+// extension of the dialog's type: "DXF", or "DWG" for the three DWG releases). Native drawings
+// (".vkt") and DXF files are written: DXF 2000, or DXF R14 when an export's name took the extension
+// of the dialog's type. An export also writes DWG files, in the release of the dialog's type when
+// that is a DWG release and as DWG 2000 otherwise, and an NC program for ".dat"; other types are
+// refused with a message. The warnings of a written DXF or DWG file (bitmaps not written beside it)
+// are shown after it. An existing target is asked about, refused when read-only or held by another
+// program or document, written through a temporary name and replaced only once the new file is
+// complete, its previous content kept as the "~" backup when [SaveOption] "Backup" is on; the memo
+// and CAM settings of the previous file follow a drawing to its new name. After a save the document
+// owns and locks its new file; after any failure it keeps its file, its lock and its modified flag.
+// True when the file was written. Save and Save As of a symbol document take the settings' symbol
+// road instead.
 bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& questions,
                   const SaveSettings& settings);
 

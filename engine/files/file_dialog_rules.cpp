@@ -71,7 +71,11 @@ std::optional<FileDialogFilter> BuildDxfFilter() {
     if (!AllExtensionsKnown(DxfFilterExtensions)) {
         return std::nullopt;
     }
-    return FileDialogFilter{{ExtensionEntry("DXFﾌｧｲﾙ R14/LT98 (*.dxf)", DxfExtensionText)}, "DWG"};
+    return FileDialogFilter{{ExtensionEntry("DXFﾌｧｲﾙ R14/LT98 (*.dxf)", DxfExtensionText),
+                             ExtensionEntry("DWGﾌｧｲﾙ LT2000 (*.dwg)", DwgExtensionText),
+                             ExtensionEntry("DWGﾌｧｲﾙ R14 (*.dwg)", DwgExtensionText),
+                             ExtensionEntry("DWGﾌｧｲﾙ R13 (*.dwg)", DwgExtensionText)},
+                            "DWG"};
 }
 
 std::optional<FileDialogFilter> BuildImportFilter() {

@@ -26,12 +26,20 @@ struct FileDialogFilter {
 };
 
 // The open and delete dialogs' filter (default extension "ZMN"), the save dialogs' ("VKT"), the
-// export dialog's ("DWG") and the import dialog's ("DXF"); nullopt when an extension text the
-// dialog relies on is missing.
+// export dialog's ("DWG": DXF R14 and the three DWG releases, in the order of ExportDialogType)
+// and the import dialog's ("DXF"); nullopt when an extension text the dialog relies on is missing.
 std::optional<FileDialogFilter> BuildDocumentFilter();
 std::optional<FileDialogFilter> BuildSaveFilter();
 std::optional<FileDialogFilter> BuildDxfFilter();
 std::optional<FileDialogFilter> BuildImportFilter();
+
+// The types of the export dialog by their filter index.
+enum ExportDialogType {
+    ExportDxfType = 1,
+    ExportDwg2000Type = 2,
+    ExportDwgR14Type = 3,
+    ExportDwgR13Type = 4,
+};
 
 // The path whose memo the memo button shows, or nullopt when the typed name is refused. A name
 // whose extension is "VUZ", "ZMN" or "VKT" (any case) and that holds no "*" is taken as it is;

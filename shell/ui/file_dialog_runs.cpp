@@ -4,7 +4,6 @@
 #include <QMessageBox>
 
 #include "engine/files/file_types.h"
-#include "engine/files/path_helpers.h"
 #include "engine/files/preview_block.h"
 #include "engine/files/thumbnail_grid_items.h"
 #include "engine/files/ui/file_dialogs.h"
@@ -135,22 +134,6 @@ std::optional<files::SavePanelDrawing> PanelDrawingOf(Document* document) {
                                    !document->Path().empty()};
 }
 
-// A name typed without extension takes the extension of the type picked in the dialog (filterIndex
-// counts from 1), so that the type decides the writer; a type of any extension adds none.
-fs::path WithTypeExtension(fs::path chosen, const files::FileDialogFilter& filter,
-                           int filterIndex) {
-    if (filterIndex < 1 || static_cast<size_t>(filterIndex) > filter.entries.size() ||
-        !files::GetFileExtension(chosen.filename().string()).empty()) {
-        return chosen;
-    }
-    const std::string extension =
-        files::GetUpperExtension(filter.entries[static_cast<size_t>(filterIndex) - 1].pattern);
-    if (!extension.empty() && extension != "*") {
-        chosen += "." + extension;
-    }
-    return chosen;
-}
-
 } // namespace
 
 int RunPdfPageDialog(QWidget* parent, int pageCount, model::DrawingView* activeView) {
@@ -235,6 +218,7 @@ std::optional<ImportFileChoice> RunImportDialog(QWidget* parent, const std::stri
 std::optional<fs::path> SaveDialogRun::Choose(QWidget* parent, int titleId,
                                               const fs::path& suggested, Document* document) {
     m_options = {};
+    m_type = 0;
     const bool exporting = titleId == static_cast<int>(SaveKind::Export);
     const std::optional<files::FileDialogFilter> filter =
         exporting ? files::BuildDxfFilter() : files::BuildSaveFilter();
@@ -247,8 +231,8 @@ std::optional<fs::path> SaveDialogRun::Choose(QWidget* parent, int titleId,
                                         [document] { return PanelDrawingOf(document); });
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             m_options = dialog.Options();
-            return WithTypeExtension(fs::path(dialog.selectedFiles().front().toStdString()),
-                                     *filter, dialog.FilterIndex());
+            m_type = dialog.FilterIndex();
+            return fs::path(dialog.selectedFiles().front().toStdString());
         }
         if (!dialog.Options().graphicListChosen) {
             return std::nullopt;
@@ -265,6 +249,7 @@ std::optional<fs::path> SaveDialogRun::Choose(QWidget* parent, int titleId,
                                  BrowserFilterOf(exporting ? DxfFileType : DrawingFileType),
                                  files::GraphicListSaveMode, std::move(hooks))) {
             m_options = options;
+            m_type = dialog.FilterIndex();
             return fs::path(*chosen);
         }
     }
@@ -274,6 +259,7 @@ void SaveDialogRun::TakeChoices(SaveSettings& settings) const {
     settings.displayedDataOnly = m_options.displayedDataOnly;
     settings.dxfText = DxfTextOptionOf(m_options.dxfTextOption);
     settings.memoWritten = m_options.memoWritten;
+    settings.dialogType = m_type;
 }
 
 std::optional<std::string> WindowDeleteHost::ChooseDrawing(const std::string& caption,

@@ -44,17 +44,19 @@ std::optional<ImportFileChoice> RunImportDialog(QWidget* parent, const std::stri
                                                 model::DrawingView* activeView);
 
 // The save dialog of a save command (title string id) with its memo panel showing document's
-// drawing; what it chose besides the path is kept for TakeChoices.
+// drawing; what it chose besides the path is kept for TakeChoices. A name typed without
+// extension is handed on as typed: the save road gives it the extension of the type picked.
 class SaveDialogRun {
 public:
     std::optional<std::filesystem::path> Choose(QWidget* parent, int titleId,
                                                 const std::filesystem::path& suggested,
                                                 Document* document);
-    // The data range, DXF text option and memo flag of the last confirmed dialog.
+    // The data range, DXF text option, memo flag and type of the last confirmed dialog.
     void TakeChoices(SaveSettings& settings) const;
 
 private:
     files::SaveDialogOptions m_options;
+    int m_type = 0; // the filter index picked, from 1
 };
 
 // Delete Drawing's dialog and question in windows; the prompt bar shows the command meanwhile.

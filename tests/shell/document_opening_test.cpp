@@ -19,6 +19,7 @@ namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
+using documents_testing::ElementsOf;
 using documents_testing::ShellDocumentsFixture;
 
 class DocumentOpeningTest : public ShellDocumentsFixture {
@@ -109,21 +110,6 @@ TEST_F(DocumentOpeningTest, AnOpenNamesTheEntityKindsItPassedOver) {
         Open("plain.dxf", Groups({"0", "SECTION", "2", "ENTITIES", "0", "ENDSEC", "0", "EOF"}));
     ASSERT_NE(result.document, nullptr);
     EXPECT_EQ(result.promptNote, "");
-}
-
-// The elements of an opened document's drawing (step markers and deleted records aside).
-std::vector<model::ElementRecord> ElementsOf(Document& document) {
-    model::DocumentStateScope scope(&document);
-    const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
-    std::vector<model::ElementRecord> elements;
-    for (int32_t n = 0; n < list.recordCount; ++n) {
-        model::ElementRecord record;
-        model::ReadElement(list, n, record);
-        if (record.pen != 0 && (record.state & model::StateDeletedBit) == 0) {
-            elements.push_back(record);
-        }
-    }
-    return elements;
 }
 
 std::string ReadBytes(const fs::path& path) {

@@ -8,6 +8,8 @@
 #include <iterator>
 
 #include "engine/files/document_lock.h"
+#include "engine/files/file_dialog_rules.h"
+#include "engine/files/path_helpers.h"
 #include "engine/files/save_names.h"
 #include "engine/input/command_frame.h"
 #include "engine/input/prompt_bar_state.h"
@@ -16,6 +18,7 @@
 #include "engine/settings/shell_texts.h"
 #include "platform/file_replacement.h"
 #include "tests/shell/shell_documents_test_support.h"
+#include "tests/support/element_records.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/run_program.h"
 #include "tests/support/small_disk.h"
@@ -25,6 +28,7 @@ namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
+using documents_testing::ElementsOf;
 using documents_testing::FakeQuestions;
 using documents_testing::ShellDocumentsFixture;
 
@@ -109,15 +113,18 @@ TEST_F(DocumentSavingTest, TheDialogStartsInTheFolderOfItsKind) {
     }
 }
 
-// The typed name decides the writer: a bare name takes the kind's extension, a name the save
-// does not take is refused before anything is asked or written.
+// The typed name decides the writer: a bare name takes the kind's extension (an export's the
+// extension of the type picked), a name the save does not take is refused before anything is
+// asked or written. A DWG file is written in the release of the export's DWG type, and as DWG
+// 2000 under the DXF type; the type leaves a DXF name's version alone.
 TEST_F(DocumentSavingTest, TypedNamesAreCheckedAndTakeTheExtensionOfTheirCommand) {
     struct Case {
         SaveKind kind;
         const char* typed;
         const char* written; // nullptr: nothing written
         int messageId;       // 0: none
-        const char* version; // the DXF version the file names, for DXF
+        const char* version; // the version the file names: a DXF file's $ACADVER, a DWG's head
+        int dialogType = 0;  // the type picked in the dialog
     };
     const Case cases[] = {
         {SaveKind::SaveAs, "plan", "plan.VKT", 0, nullptr},
@@ -129,20 +136,29 @@ TEST_F(DocumentSavingTest, TypedNamesAreCheckedAndTakeTheExtensionOfTheirCommand
         {SaveKind::SaveAs, "plan.jww", nullptr, settings::CannotSaveFormatText, nullptr},
         {SaveKind::Export, "plan.pdf", nullptr, settings::CannotSaveFormatText, nullptr},
         {SaveKind::SaveAs, "plan.dwg", nullptr, settings::CannotSaveFormatText, nullptr},
+        {SaveKind::Export, "r14", "r14.DWG", 0, "AC1014", files::ExportDwgR14Type},
+        {SaveKind::Export, "r13.dwg", "r13.dwg", 0, "AC1012", files::ExportDwgR13Type},
+        {SaveKind::Export, "lt", "lt.DWG", 0, "AC1015", files::ExportDwg2000Type},
+        {SaveKind::Export, "typed.dwg", "typed.dwg", 0, "AC1015", files::ExportDxfType},
+        {SaveKind::Export, "bare", "bare.DXF", 0, "AC1014", files::ExportDxfType},
+        {SaveKind::Export, "kept.dxf", "kept.dxf", 0, "AC1015", files::ExportDwgR13Type},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         std::unique_ptr<Document> document = ModifiedDocument();
         FakeQuestions questions;
         questions.m_paths = {m_folder / c.typed};
+        questions.m_dialogType = c.dialogType;
         EXPECT_EQ(SaveDocument(*document, c.kind, questions, m_settings), c.written != nullptr);
         if (c.written != nullptr) {
             EXPECT_TRUE(fs::exists(m_folder / c.written));
             EXPECT_EQ(document->Path(),
                       c.kind == SaveKind::Export ? fs::path() : m_folder / c.written);
-            if (c.version != nullptr) {
-                EXPECT_NE(ReadText(m_folder / c.written)
-                              .find(std::string("$ACADVER\r\n  1\r\n") + c.version),
+            const std::string text = ReadText(m_folder / c.written);
+            if (files::ExtensionEquals(c.written, "DWG")) {
+                EXPECT_EQ(text.substr(0, 6), c.version);
+            } else if (c.version != nullptr) {
+                EXPECT_NE(text.find(std::string("$ACADVER\r\n  1\r\n") + c.version),
                           std::string::npos);
             }
             EXPECT_TRUE(questions.m_messages.empty());
@@ -175,6 +191,70 @@ TEST_F(DocumentSavingTest, ExportToDwgReachesTheDwgWriterAndLeavesOnlyTheWholeFi
     }
     EXPECT_TRUE(document->IsModified()) << "an export does not save the drawing";
     files::UnlockDocumentFile(document->Context().block.state);
+}
+
+// The place, size and text of one element; of no other kind than the drawing below holds.
+std::vector<double> GeometryOf(const model::ElementRecord& e) {
+    switch (e.type) {
+    case model::ElementType::Arc:
+        return {e.arc.cx, e.arc.cy, e.arc.ra, e.arc.rb, e.arc.start, e.arc.sweep, e.arc.rotation};
+    case model::ElementType::Text:
+        return {e.text.x, e.text.y, e.text.width, e.text.height, e.text.spacing, e.text.direction};
+    default:
+        return {e.line.x1, e.line.y1, e.line.x2, e.line.y2};
+    }
+}
+
+// A drawing exported as DXF and as DWG in each release, the release picked as the export
+// dialog's type, opens again through the open road to the same elements: those of the drawing
+// by kind, layer and pen, and from every file the same geometry and texts.
+TEST_F(DocumentSavingTest, DwgAndDxfExportsOpenAgainToTheSameElements) {
+    std::unique_ptr<Document> document = NewDrawingDocument();
+    model::LoadStateFromDocument(document.get());
+    Append(test_support::LineRecord(0, 0, 30, 10.5, {.pen = 2, .layer = 3}));
+    Append(test_support::ArcRecord(50, 20, 8, 8, 30, 120, 0, {.pen = 3, .layer = 1}));
+    Append(test_support::CircleRecord(80, 40, 5, {.pen = 1}));
+    Append(test_support::TextRecord({.x = 10, .y = 60, .width = 4, .height = 4, .string = "AB12"},
+                                    {.pen = 4, .layer = 2}));
+    model::SaveStateToDocument(document.get());
+    const std::vector<model::ElementRecord> drawn = ElementsOf(*document);
+    struct Export {
+        const char* name;
+        int dialogType;
+    };
+    const Export exports[] = {{"round.dxf", files::ExportDxfType},
+                              {"round2000.dwg", files::ExportDwg2000Type},
+                              {"round14.dwg", files::ExportDwgR14Type},
+                              {"round13.dwg", files::ExportDwgR13Type}};
+    std::vector<std::vector<model::ElementRecord>> opened;
+    for (const Export& e : exports) {
+        SCOPED_TRACE(e.name);
+        FakeQuestions questions;
+        questions.m_paths = {m_folder / e.name};
+        questions.m_dialogType = e.dialogType;
+        ASSERT_TRUE(SaveDocument(*document, SaveKind::Export, questions, m_settings));
+        OpenResult result = OpenDocument(m_folder / e.name, m_fonts, {});
+        ASSERT_NE(result.document, nullptr) << OpenResultMessage(result);
+        opened.push_back(ElementsOf(*result.document));
+        ASSERT_EQ(opened.back().size(), drawn.size());
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_EQ(opened.back()[i].type, drawn[i].type) << i;
+            EXPECT_EQ(opened.back()[i].layer, drawn[i].layer) << i;
+            EXPECT_EQ(opened.back()[i].pen, drawn[i].pen) << i;
+        }
+    }
+    model::LoadStateFromDocument(&m_document);
+    for (size_t k = 1; k < opened.size(); ++k) {
+        SCOPED_TRACE(exports[k].name);
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            const std::vector<double> dxf = GeometryOf(opened[0][i]);
+            const std::vector<double> dwg = GeometryOf(opened[k][i]);
+            for (size_t v = 0; v < dxf.size(); ++v) {
+                EXPECT_NEAR(dwg[v], dxf[v], 1e-6) << "element " << i << " value " << v;
+            }
+            EXPECT_EQ(opened[k][i].text.string, opened[0][i].text.string) << i;
+        }
+    }
 }
 
 // What Save As and Export write as DXF reads without errors in another program.

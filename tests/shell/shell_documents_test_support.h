@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
+#include "engine/model/element_list.h"
 #include "shell/document_opening.h"
 #include "shell/document_saving.h"
 #include "shell/shell_document.h"
@@ -61,6 +63,7 @@ public:
         if (m_panelWroteMemo) {
             settings.memoWritten = true;
         }
+        settings.dialogType = m_dialogType;
     }
     void RememberSaveFolder(SaveKind kind, const std::string& folder) override {
         m_folders.emplace_back(kind, folder);
@@ -78,6 +81,7 @@ public:
     std::vector<std::pair<SaveKind, std::string>> m_folders;
     std::vector<Document*> m_saveDocuments; // whose save dialog was shown
     bool m_panelWroteMemo = false;          // the dialog's memo panel wrote the memo
+    int m_dialogType = 0;                   // the type picked in the dialog (0: none said)
     std::vector<std::pair<int, long>> m_prompts;
     std::optional<uint32_t> m_modeWordInDialog; // what the dialog leaves in the mode word
 };
@@ -107,5 +111,20 @@ protected:
         return document.Context().block.state.mainElementList.recordCount;
     }
 };
+
+// The live elements of the document's drawing, in list order (step markers left out).
+inline std::vector<model::ElementRecord> ElementsOf(Document& document) {
+    model::DocumentStateScope scope(&document);
+    const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
+    std::vector<model::ElementRecord> elements;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord record;
+        model::ReadElement(list, n, record);
+        if (record.pen != 0 && (record.state & model::StateDeletedBit) == 0) {
+            elements.push_back(record);
+        }
+    }
+    return elements;
+}
 
 } // namespace shell::documents_testing

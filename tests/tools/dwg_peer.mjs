@@ -3,8 +3,9 @@
 // values, the names of the layers, the count of entities by type, and every simple entity of the
 // file (whatever block holds it) with its handle and its coordinates in the order of our fields,
 // with the texts, insert points, vertices and LWPOLYLINE points among them. Then the entry names
-// of the named-object dictionary, and the layer, text-style, linetype, viewport, dimension-style
-// and block records with the fields our records compare, the layouts and the sort tables.
+// of the named-object dictionary, and the layer, text-style (with the strings of its extended
+// data), linetype, viewport, dimension-style, block and application records with the fields our
+// records compare, the layouts and the sort tables, and the image definitions.
 // With "--time RUNS" after the file it prints only the best time of RUNS reads, in seconds (the
 // DWG load benchmark compares itself with it). A test tool: the DWG tests
 // compare our reader with it. Usage: node dwg_peer.mjs NODE_MODULES_DIR FILE.DWG
@@ -111,7 +112,8 @@ for (let type = 20; type <= 26; type++) {
   annotations[type] = (f) => [libredwg.dwg_ref_get_handle_absolute_ref(f('block')) ?? 0];
 }
 Object.assign(simple, annotations);
-// The text of TEXT, ATTRIB and MTEXT, as the hexadecimal of its UTF-8 bytes.
+// The text of TEXT, ATTRIB and MTEXT, as the hexadecimal of its UTF-8 bytes, and its bytes as
+// the file stores them ("bytes").
 const textField = { 1: 'text_value', 2: 'text_value', 44: 'text' };
 // LWPOLYLINE points come from the converted drawing, by handle.
 const lwPolylines = new Map();
@@ -137,6 +139,8 @@ for (let i = 0; i < count; i++) {
     values: values(field, hex).map((v) => Number(v ?? 0)).join(' ') };
   if (textField[type]) {
     entry.text = Buffer.from(String(field(textField[type]) ?? ''), 'utf8').toString('hex');
+    const stored = libredwg.dwg_dynapi_entity_value(tio, textField[type]);
+    entry.bytes = Buffer.from(Object.values(stored?.bin ?? {})).toString('hex');
   }
   objects.push(entry);
 }
@@ -155,23 +159,54 @@ const recordFields = {
     return { colour: f('color')?.index ?? 0, off: f('off') ? 1 : 0, frozen: f('frozen') ? 1 : 0,
       linetype };
   },
-  53: (f) => ({ font: f('font_file') ?? '', bigFont: f('bigfont_file') ?? '' }),
+  53: (f, tio) => ({ font: f('font_file') ?? '', bigFont: f('bigfont_file') ?? '',
+    xdataStrings: xdataStrings(tio) }),
   57: () => ({}),
+  67: () => ({}),
   65: () => ({}),
   69: (f) => ({ dimscale: Number(f('DIMSCALE') ?? 0), dimtxt: Number(f('DIMTXT') ?? 0) }),
 };
+// The string items of an object's extended data as the library decoded them: the handle of
+// the application (hex), the code page it read and the text as the hexadecimal of its bytes. The
+// library hands out no reader of an object's extended data, so the records are read from its
+// memory: Dwg_Eed is { BS size; Dwg_Handle handle at 8 (its value at 16); Dwg_Eed_Data *data at 32 }
+// in 40 bytes, and a string item is { RC code 0; RS length; RS codepage; the bytes }.
+const xdataStrings = (tio) => {
+  const wasm = libredwg.wasmInstance;
+  const count = libredwg.dwg_dynapi_common_value(tio, 'num_eed')?.data ?? 0;
+  const eed = libredwg.dwg_dynapi_common_value(tio, 'eed')?.data ?? 0;
+  const word = (at) => wasm.HEAPU8[at] | (wasm.HEAPU8[at + 1] << 8);
+  const strings = [];
+  let application = '0';
+  for (let k = 0; k < count && eed; k++) {
+    const at = eed + 40 * k;
+    if (word(at) !== 0) application = (wasm.HEAPU32[(at + 16) >> 2] >>> 0).toString(16).toUpperCase();
+    const data = wasm.HEAPU32[(at + 32) >> 2];
+    if (!data || wasm.HEAPU8[data] !== 0) continue;
+    const length = word(data + 1);
+    strings.push({ application, codePage: word(data + 3),
+      text: Buffer.from(wasm.HEAPU8.slice(data + 5, data + 5 + length)).toString('hex') });
+  }
+  return strings;
+};
+// The image definitions: the file name, the image size in pixels and the size of a pixel.
+const imageDefinitions = [];
 const records = [];
 for (let i = 0; i < count; i++) {
   const obj = libredwg.dwg_get_object(dwg, i);
   const type = obj ? libredwg.dwg_object_get_fixedtype(obj) : -1;
   const fields = recordFields[type];
-  const tio = fields ? libredwg.dwg_object_to_object_tio(obj) : 0;
+  const tio = fields || type === 648 ? libredwg.dwg_object_to_object_tio(obj) : 0;
   if (!tio) continue;
   const field = (name) => libredwg.dwg_dynapi_entity_data(tio, name);
   const handle = libredwg.dwg_obj_get_handle_value(obj);
-  records.push({ record: type,
-    handle: handle === null ? '0' : BigInt(handle).toString(16).toUpperCase(),
-    name: field('name') ?? '', ...fields(field) });
+  const hex = handle === null ? '0' : BigInt(handle).toString(16).toUpperCase();
+  if (type === 648) {
+    imageDefinitions.push({ imageDefinition: hex, file: field('file_path') ?? '',
+      size: xy(field('image_size')).join(' '), pixel: xy(field('pixel_size')).join(' ') });
+    continue;
+  }
+  records.push({ record: type, handle: hex, name: field('name') ?? '', ...fields(field, tio) });
 }
 
 // The entry names of the named-object dictionary, in file order, joined by "|". The names are
@@ -211,4 +246,4 @@ for (let i = 0; i < count; i++) {
 libredwg.dwg_free(dwg);
 console.log = log;
 console.log(JSON.stringify({ header, tables: { LAYER: layers }, entities, rootDictionary, objects,
-  records, layouts }, null, 1));
+  records, layouts, imageDefinitions }, null, 1));

@@ -154,8 +154,7 @@ int CDwgText::WriteDxf(CDxfStream& stream) {
 }
 
 int CDwgMText::WriteDxf(CDxfStream& stream) {
-    std::string converted = ConvertDxfText(*this, contents, styleHandle, false);
-    contents = GetExportText(converted);
+    const std::string written = GetExportText();
     DxfRecordWriter w(stream);
     w.EntityHead(*this, "MTEXT")
         .Text(100, "AcDbMText")
@@ -164,7 +163,7 @@ int CDwgMText::WriteDxf(CDxfStream& stream) {
         .Real(41, rectangleWidth)
         .Int(71, attachment)
         .Int(72, drawingDirection);
-    WriteMTextPieces(w, contents);
+    WriteMTextPieces(w, written);
     if (const std::string style = TextStyleGroupName(*this, styleHandle, stream); !style.empty()) {
         w.Text(7, style);
     }
@@ -175,11 +174,7 @@ int CDwgMText::WriteDxf(CDxfStream& stream) {
     if (w.IsR2000()) {
         w.Int(73, lineSpacingStyle).Real(44, lineSpacingFactor);
     }
-    w.XData(*this);
-    if (w.Ok()) {
-        contents = std::move(converted);
-    }
-    return w.Result();
+    return w.XData(*this).Result();
 }
 
 } // namespace dwg

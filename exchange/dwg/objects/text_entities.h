@@ -128,10 +128,10 @@ class CDwgMText : public CDwgObject {
 public:
     CDwgMText();
     int ReadDwg(CDwgBitReader& reader) override;
-    // The contents hold the converted text afterwards, as after WriteDxf.
+    // Both writers give the file GetExportText and leave the contents as they are, so that every
+    // export of the database writes the same text.
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
-    // The contents hold the converted text afterwards (without the inline size codes).
     int WriteDxf(CDxfStream& stream) override;
     void DecodeLoadedText() override;
     // One element per call: a text per run, a bar before an underlined or overlined run
@@ -171,8 +171,9 @@ public:
     double GetExportSpacingFactor() const;
     // The text the DXF and DWG writers give the file: the font code of the face name when there
     // is one, the size codes of the drawing's character width and spacing (from the contents
-    // as held), then converted, the contents converted by the text rule.
-    std::string GetExportText(std::string_view converted) const;
+    // as held; none for a text without a drawing's character width, as one read from a file),
+    // then the contents converted by the text rule.
+    std::string GetExportText() const;
     // The drawing's character spacing and width, kept by the export build for the writers.
     double characterSpacing = 0.0;
     double characterWidth = 0.0;

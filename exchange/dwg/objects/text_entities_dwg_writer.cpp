@@ -185,9 +185,8 @@ int CDwgAttDef::WriteDwg(CDwgBitWriter& writer) {
 
 // The contents are written whole, with the codes of the DXF writer in front (GetExportText).
 int CDwgMText::WriteDwg(CDwgBitWriter& writer) {
-    std::string converted = ConvertDxfText(*this, contents, styleHandle, false);
-    const std::string written = GetExportText(converted);
-    const int result = WriteEntityRecord(
+    const std::string written = GetExportText();
+    return WriteEntityRecord(
         writer, *this,
         [&] {
             WriteBd3(writer, insertionPoint);
@@ -210,10 +209,6 @@ int CDwgMText::WriteDwg(CDwgBitWriter& writer) {
             return writer.WriteBit(lineSpacingBit);
         },
         [&] { return writer.WriteHandle(styleHandle); });
-    if (result == 0) {
-        contents = std::move(converted);
-    }
-    return result;
 }
 
 } // namespace dwg

@@ -48,8 +48,12 @@ double SpacingCorrection(const TextOptions& options, const std::string& text, do
 }
 
 // The inline codes of the drawing's character width and spacing, from the contents as held:
-// "\W" the width factor, "\T" the spacing factor when it is not 1.
+// "\W" the width factor, "\T" the spacing factor when it is not 1. A text without a drawing's
+// character width (one read from a file) has its size in its style and gets neither.
 std::string MTextSizeCodes(const CDwgMText& mtext) {
+    if (mtext.characterWidth == 0.0) {
+        return {};
+    }
     const model::DbcsCount count = model::CountDbcsChars(mtext.contents);
     const double singleBytes = count.singleByte;
     const double doubleBytes = count.doubleByte;
@@ -150,10 +154,10 @@ double CDwgMText::GetExportSpacingFactor() const {
     return std::clamp(characterSpacing / characterWidth + 1.0, MinSpacingFactor, MaxSpacingFactor);
 }
 
-std::string CDwgMText::GetExportText(std::string_view converted) const {
+std::string CDwgMText::GetExportText() const {
     const std::string fontCode =
         faceName.empty() ? std::string() : "\\f" + faceName + "|b0|i0|c128|p50;";
-    return fontCode + MTextSizeCodes(*this) + std::string(converted);
+    return fontCode + MTextSizeCodes(*this) + ConvertDxfText(*this, contents, styleHandle, false);
 }
 
 } // namespace dwg

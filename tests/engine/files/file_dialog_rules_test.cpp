@@ -16,7 +16,12 @@ TEST(FileDialogRulesTest, FiltersListTheirTypesAndDefaultExtensions) {
     const Case cases[] = {
         {BuildDocumentFilter, {{"標準データ (*.vkt)", "*.VKT"}}, "ZMN"},
         {BuildSaveFilter, {{"標準データ (*.vkt)", "*.VKT"}}, "VKT"},
-        {BuildDxfFilter, {{"DXFﾌｧｲﾙ R14/LT98 (*.dxf)", "*.DXF"}}, "DWG"},
+        {BuildDxfFilter,
+         {{"DXFﾌｧｲﾙ R14/LT98 (*.dxf)", "*.DXF"},
+          {"DWGﾌｧｲﾙ LT2000 (*.dwg)", "*.DWG"},
+          {"DWGﾌｧｲﾙ R14 (*.dwg)", "*.DWG"},
+          {"DWGﾌｧｲﾙ R13 (*.dwg)", "*.DWG"}},
+         "DWG"},
         {BuildImportFilter,
          {{"ｶﾞｰﾊﾞｰﾌｧｲﾙ (*.*)", "*.*"}, {"DXFﾌｧｲﾙ (*.dxf)", "*.DXF"}, {"NKL-1ファイル(*.*)", "*.*"}},
          "DXF"},

@@ -23,9 +23,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -181,15 +184,126 @@ PeerDrawing ReadPeerDrawing(const std::string& output) {
     return drawing;
 }
 
-// Every DWG release LibreDWG reads: the drawing's entities by type, its 128 layers and the line's
-// geometry. Two joined lines make an LWPOLYLINE, a line of no length a POINT, a text an MTEXT.
+using PeerItem = std::map<std::string, std::string>;
+
+// What dwg_peer.mjs prints after its objects, one map of fields each: the records (a "record"
+// line opens each), the strings of their extended data (an "application" line opens each, its
+// record's handle added as "owner"), the layouts and sort tables, and the image definitions (an
+// "imageDefinition" line opens each). Texts lose their quotes.
+std::vector<PeerItem> PeerItems(const std::string& output) {
+    std::vector<PeerItem> items;
+    std::istringstream lines(output.substr(std::min(output.find("\"records\": ["), output.size())));
+    std::string owner;
+    for (std::string line; std::getline(lines, line);) {
+        const auto pair = dwg_test::PeerPair(line);
+        if (!pair) {
+            continue;
+        }
+        const auto& [key, raw] = *pair;
+        const std::string value =
+            raw.size() >= 2 && raw.front() == '"' ? raw.substr(1, raw.size() - 2) : raw;
+        if (key == "record" || key == "application" || key == "layout" || key == "sortTable" ||
+            key == "imageDefinition") {
+            items.emplace_back();
+            if (key == "application") {
+                items.back()["owner"] = owner;
+            }
+        }
+        if (key == "handle") {
+            owner = value;
+        }
+        if (!items.empty()) {
+            items.back()[key] = value;
+        }
+    }
+    return items;
+}
+
+std::string Hex(std::string_view bytes) {
+    std::string hex;
+    for (const unsigned char byte : bytes) {
+        constexpr std::string_view Digits = "0123456789abcdef";
+        hex += Digits[byte >> 4];
+        hex += Digits[byte & 15];
+    }
+    return hex;
+}
+
+std::vector<double> Numbers(const std::string& text) {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    std::vector<double> numbers;
+    for (double value = 0; in >> value;) {
+        numbers.push_back(value);
+    }
+    return numbers;
+}
+
+template <typename T>
+const T* ObjectOfPeer(const dwg::CDwgDatabase& built, const std::string& hex) {
+    return dynamic_cast<const T*>(
+        built.FindByHandle(dwg::CDwgDatabase::MakeHandle(std::stoull(hex, nullptr, 16))));
+}
+
+// The arc's geometry, and each text as the file stores it: the MTEXT writer's text of the
+// built object (TEXT the export does not make).
+void ExpectPeerGeometryAndTexts(const std::string& output, const dwg::CDwgDatabase& built) {
+    int arcs = 0;
+    int texts = 0;
+    for (const dwg_test::PeerEntity& entity : dwg_test::PeerEntities(output)) {
+        if (entity.type == dwg::DwgTypeArc) {
+            ++arcs;
+            ASSERT_EQ(entity.values.size(), 10U);
+            const std::vector<double> expected = {
+                50.25, 20.5, 0, 4, 0, 0, 0, 1, std::numbers::pi / 6, 2 * std::numbers::pi / 3};
+            for (size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_NEAR(entity.values[i], expected[i], 1e-9) << "arc value " << i;
+            }
+        } else if (entity.type == dwg::DwgTypeMText) {
+            ++texts;
+            const auto* mtext = ObjectOfPeer<dwg::CDwgMText>(built, entity.handle);
+            ASSERT_NE(mtext, nullptr) << entity.handle;
+            EXPECT_EQ(entity.bytes, Hex(mtext->GetExportText()));
+        }
+    }
+    EXPECT_EQ(arcs, 1);
+    EXPECT_EQ(texts, 2);
+}
+
+// The one image definition keeps its file name and sizes.
+void ExpectPeerImage(const std::string& output, const dwg::CDwgDatabase& built) {
+    std::vector<PeerItem> images;
+    for (const PeerItem& item : PeerItems(output)) {
+        if (item.count("imageDefinition") != 0) {
+            images.push_back(item);
+        }
+    }
+    ASSERT_EQ(images.size(), 1U);
+    const auto* definition =
+        ObjectOfPeer<dwg::CDwgImageDef>(built, images[0].at("imageDefinition"));
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(images[0].at("file"), definition->filePath);
+    EXPECT_EQ(Numbers(images[0].at("size")),
+              (std::vector<double>{definition->sizeU, definition->sizeV}));
+    EXPECT_EQ(Numbers(images[0].at("pixel")),
+              (std::vector<double>{definition->pixelSizeU, definition->pixelSizeV}));
+}
+
+// Every DWG release LibreDWG reads: the drawing's entities by type, its 128 layers, the line's
+// and the arc's geometry, the texts (one with its TrueType face) and the image definition. Two
+// joined lines make an LWPOLYLINE, a line of no length a POINT, a text an MTEXT.
 TEST_F(DrawingExport, EveryDwgReleaseReadsWithLibreDwg) {
+    model::GlobalDrawingState().document.header.fontSlots.faces[0].Set("MS Gothic");
     Add(testing::Line(0, 0, 10, 0));
     Add(testing::Line(10, 0, 10, 5));
     Add(testing::Line(40, 40, 40, 40));
     Add(testing::Line(20.125, 1, 30, 7.5, 2));
     Add(testing::Arc(0, 0, 5, 5, 0, 360));
+    Add(testing::Arc(50.25, 20.5, 4, 4, 30, 90));
     Add(testing::Text("AB", 1, 1, 4, 4));
+    model::ElementRecord faced = testing::Text("\x8a\xbf A", 1, 9, 4, 4);
+    faced.text.font = 1;
+    Add(faced);
     Add(test_support::BitmapRecord(0, 0, 10, 10));
     for (const int id : {FileTypeDwg2000Export, FileTypeDwgR14Export, FileTypeDwgR13Export}) {
         SCOPED_TRACE(id);
@@ -198,9 +312,9 @@ TEST_F(DrawingExport, EveryDwgReleaseReadsWithLibreDwg) {
         const std::string output = dwg_test::PeerOutput(request.path);
         ASSERT_FALSE(output.empty()) << "LibreDWG could not read the file";
         const PeerDrawing peer = ReadPeerDrawing(output);
-        const std::map<std::string, int> expected = {{"LINE", 1},  {"LWPOLYLINE", 1},
-                                                     {"POINT", 1}, {"CIRCLE", 1},
-                                                     {"MTEXT", 1}, {"IMAGE", 1}};
+        const std::map<std::string, int> expected = {{"LINE", 1},   {"LWPOLYLINE", 1}, {"POINT", 1},
+                                                     {"CIRCLE", 1}, {"ARC", 1},        {"MTEXT", 2},
+                                                     {"IMAGE", 1}};
         EXPECT_EQ(peer.entities, expected);
         dwg::CDwgDatabase built;
         ASSERT_EQ(BuildDatabaseFromDrawing(built, request, model::GlobalDrawingState()), 0);
@@ -225,6 +339,40 @@ TEST_F(DrawingExport, EveryDwgReleaseReadsWithLibreDwg) {
             }
         }
         EXPECT_TRUE(lineFound);
+        ExpectPeerGeometryAndTexts(output, built);
+        ExpectPeerImage(output, built);
+    }
+}
+
+// The "ACAD" string of a text style read from a DXF file goes out in every DWG release with the
+// code page the DXF strings carry, which LibreDWG reads as 38 (Shift-JIS).
+TEST_F(DrawingExport, AStylesAcadStringFromDxfReadsWithCodePage38) {
+    dwg::CDwgDatabase database;
+    ASSERT_EQ(
+        database.LoadDxf(test_support::TestDataFolder() + "/exchange/dwg/2000_PolyLine3D.dxf"), 0);
+    for (const int version : {2, 1, 0}) {
+        SCOPED_TRACE(version);
+        const std::string path = Path("styles.dwg");
+        ASSERT_EQ(database.SaveDwg(path, version), 0) << database.errorText;
+        const std::vector<PeerItem> items = PeerItems(dwg_test::PeerOutput(path));
+        std::string acad;
+        for (const PeerItem& item : items) {
+            if (item.count("record") != 0 && item.at("record") == "67" &&
+                item.at("name") == "ACAD") {
+                acad = item.at("handle");
+            }
+        }
+        ASSERT_FALSE(acad.empty()) << "the ACAD application record";
+        std::vector<std::string> styleStrings;
+        for (const PeerItem& item : items) {
+            if (item.count("application") != 0 && item.at("application") == acad &&
+                ObjectOfPeer<dwg::CDwgTextStyleTableRecord>(database, item.at("owner")) !=
+                    nullptr) {
+                styleStrings.push_back(item.at("text") + " " + item.at("codePage"));
+            }
+        }
+        // "Standard" and "Annotative", whose other string belongs to another application.
+        EXPECT_EQ(styleStrings, std::vector<std::string>(2, Hex("Arial") + " 38"));
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -273,9 +275,11 @@ TEST_F(FileCommandsTest, ASaveThroughTheBrowsersMemoPanelKeepsTheMemoTypedThere)
     EXPECT_EQ(Read("other.MKT"), "typed in the browser");
 }
 
-// File > Export with a ".dwg" name writes DWG 2000 through the DWG writer, and the file takes
-// the target's name only after it read back whole: no temporary file is left.
-TEST_F(FileCommandsTest, ExportAsDwgFromTheMenuWritesDwg2000) {
+// File > Export offers DXF R14 and the three DWG releases; the release picked in the dialog is
+// the one written, a bare name taking the extension of its type, and a ".dwg" name typed under
+// the DXF type is written as DWG 2000. Each file takes the target's name only after it read back
+// whole: no temporary file is left.
+TEST_F(FileCommandsTest, ExportFromTheMenuWritesTheDwgReleasePicked) {
     CorvexApplication application(m_options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
     OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
@@ -285,20 +289,49 @@ TEST_F(FileCommandsTest, ExportAsDwgFromTheMenuWritesDwg2000) {
     application.RunCommand(OpenDrawingCommand);
     ASSERT_EQ(application.DocumentCount(), 1u);
 
-    OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("エクスポート"));
-        // The export's one type; other writers are reached by the extension typed.
-        EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("DXFﾌｧｲﾙ R14/LT98 (*.dxf)")});
-        Type(dialog, m_root / "plan.dwg");
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    application.RunCommand(ExportCommand);
-    ASSERT_TRUE(fs::exists(m_root / "plan.dwg"));
-    EXPECT_EQ(Read("plan.dwg").substr(0, 6), "AC1015");
-    for (const fs::directory_entry& entry : fs::directory_iterator(m_root)) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "plan.dwg" || name.find("plan.dwg") == std::string::npos) << name;
+    const QStringList types = {
+        QStringLiteral("DXFﾌｧｲﾙ R14/LT98 (*.dxf)"), QStringLiteral("DWGﾌｧｲﾙ LT2000 (*.dwg)"),
+        QStringLiteral("DWGﾌｧｲﾙ R14 (*.dwg)"), QStringLiteral("DWGﾌｧｲﾙ R13 (*.dwg)")};
+    struct Case {
+        int type; // from 0, in the dialog's list
+        const char* typed;
+        const char* written;
+        const char* version; // a DWG file's head, a DXF file's $ACADVER
+    };
+    const Case cases[] = {
+        {2, "r14", "r14.DWG", "AC1014"},       {3, "r13.dwg", "r13.dwg", "AC1012"},
+        {1, "lt2000", "lt2000.DWG", "AC1015"}, {0, "plan.dwg", "plan.dwg", "AC1015"},
+        {0, "plan", "plan.DXF", "AC1014"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("エクスポート"));
+            EXPECT_EQ(dialog->nameFilters(), types);
+            auto* typeList = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(typeList, nullptr);
+            // As a click on the type list does it.
+            typeList->setCurrentIndex(c.type);
+            emit typeList->activated(c.type);
+            emit typeList->textActivated(typeList->currentText());
+            EXPECT_TRUE(dialog->DxfOptions()->isEnabled());
+            Type(dialog, m_root / c.typed);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        application.RunCommand(ExportCommand);
+        ASSERT_TRUE(fs::exists(m_root / c.written));
+        const std::string text = Read(c.written);
+        if (fs::path(c.written).extension() == ".DXF") {
+            EXPECT_NE(text.find(std::string("$ACADVER\r\n  1\r\n") + c.version), std::string::npos);
+        } else {
+            EXPECT_EQ(text.substr(0, 6), c.version);
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_root)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == c.written || name.find(c.written) == std::string::npos) << name;
+        }
     }
+    EXPECT_TRUE(application.Messages().empty());
 }
 
 } // namespace

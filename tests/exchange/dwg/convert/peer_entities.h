@@ -14,6 +14,8 @@ struct PeerEntity {
     int type = 0;
     std::string handle;
     std::vector<double> values;
+    // The stored bytes of a TEXT, ATTRIB or MTEXT, in hexadecimal; "" for the others.
+    std::string bytes;
 };
 
 inline std::vector<PeerEntity> PeerEntities(const std::string& output) {
@@ -32,9 +34,11 @@ inline std::vector<PeerEntity> PeerEntities(const std::string& output) {
             continue;
         }
         if (pair->first == "type") {
-            entities.push_back({std::stoi(pair->second), {}, {}});
+            entities.push_back({std::stoi(pair->second), {}, {}, {}});
         } else if (pair->first == "handle" && !entities.empty()) {
             entities.back().handle = pair->second.substr(1, pair->second.size() - 2);
+        } else if (pair->first == "bytes" && !entities.empty()) {
+            entities.back().bytes = pair->second.substr(1, pair->second.size() - 2);
         } else if (pair->first == "values" && !entities.empty()) {
             std::istringstream numbers(pair->second.substr(1, pair->second.size() - 2));
             for (double value = 0; numbers >> value;) {

@@ -335,6 +335,9 @@ TEST(EntityDxfWriters, MTextSizeCodesAndFace) {
         {kanji, 4.0, 0.0, "", "\\W1.000;" + kanji},
         {kanji, 4.0, 2.0, "", "\\T1.500;\\W1.000;" + kanji},
         {kanji, 4.0, 0.0, "Gothic", "\\fGothic|b0|i0|c128|p50;\\W1.000;" + kanji},
+        // Read from a file: no drawing's character width, so no size code.
+        {"AB", 0.0, 0.0, "", "AB"},
+        {kanji, 0.0, 2.0, "Gothic", "\\fGothic|b0|i0|c128|p50;" + kanji},
     };
     for (const Case& c : cases) {
         TextFixture fixture;
@@ -346,7 +349,8 @@ TEST(EntityDxfWriters, MTextSizeCodesAndFace) {
         mtext->faceName = c.face;
         const DxfGroups groups = Written(*mtext, R13);
         EXPECT_EQ(First(groups, 1), c.expected);
-        EXPECT_EQ(mtext->contents, c.contents) << "the contents keep the converted text";
+        EXPECT_EQ(mtext->contents, c.contents) << "the database keeps its text";
+        EXPECT_EQ(First(Written(*mtext, R13), 1), c.expected) << "a second export writes the same";
         EXPECT_FALSE(HasCode(groups, 73) || HasCode(groups, 44) || HasCode(groups, 11));
     }
 }
@@ -368,6 +372,7 @@ TEST(EntityDxfWriters, MTextPieces) {
         TextFixture fixture;
         auto* mtext = fixture.Add<dwg::CDwgMText>();
         mtext->contents = c.contents;
+        mtext->characterWidth = 4.0;
         const DxfGroups groups = Subclass(Written(*mtext, R2000), "AcDbMText");
         std::vector<std::pair<int, size_t>> pieces;
         std::string joined;
@@ -389,8 +394,13 @@ TEST(EntityDxfWriters, MTextWidenedWholeAndTheStyleGetsTheBigFont) {
     fixture.style->bigFontFile.clear();
     auto* mtext = fixture.Add<dwg::CDwgMText>();
     mtext->contents = std::string(300, 'a');
-    Written(*mtext, R2000);
-    EXPECT_EQ(mtext->contents.size(), 600U);
+    const DxfGroups groups = Subclass(Written(*mtext, R2000), "AcDbMText");
+    size_t written = 0;
+    for (const auto& [code, value] : groups) {
+        written += code == 1 || code == 3 ? value.size() : 0;
+    }
+    EXPECT_EQ(written, 600U);
+    EXPECT_EQ(mtext->contents, std::string(300, 'a')) << "the database keeps its text";
     EXPECT_EQ(fixture.style->bigFontFile, "extfont.shx");
 }
 

@@ -149,38 +149,45 @@ TEST(DwgTextEncoders, DataFlagsAndWidthCompensation) {
     EXPECT_EQ(DataBits(*compensated.text, DwgVersion::R2000) - fewest, 64);
 }
 
-// The text of the size codes by the kind of contents, as the DXF writer builds it; the MTEXT
-// holds the converted contents afterwards.
+// The text of the size codes by the kind of contents, as the DXF writer builds it. A text without
+// a drawing's character width (one read from a file) has its size in its style and gets no code.
+// The MTEXT keeps its contents, so every export of one database, in any release, writes the
+// same text.
 TEST(DwgTextEncoders, MTextSizeCodesByContents) {
     const std::string kanji = "\x8A\xBF";
     const std::string wideAB = "\x82\x60\x82\x61";
     struct Case {
         const char* label;
         int16_t keepText;
+        double characterWidth;
         std::string contents;
         std::string face;
         std::string codes;
         std::string converted;
     };
     const Case cases[] = {
-        {"single-byte", 1, "ABC", "", "\\W0.500;", "ABC"},
-        {"double-byte", 1, kanji + kanji, "", "\\W1.000;", kanji + kanji},
-        {"mixed", 0, "AB" + kanji + kanji, "", "\\W0.750;", wideAB + kanji + kanji},
-        {"mixed kept", 1, "AB" + kanji + kanji, "", "\\W1.000;", "AB" + kanji + kanji},
-        {"face", 1, "ABC", "MS Gothic", "\\fMS Gothic|b0|i0|c128|p50;\\W0.500;", "ABC"},
+        {"single-byte", 1, 3.0, "ABC", "", "\\W0.500;", "ABC"},
+        {"double-byte", 1, 3.0, kanji + kanji, "", "\\W1.000;", kanji + kanji},
+        {"mixed", 0, 3.0, "AB" + kanji + kanji, "", "\\W0.750;", wideAB + kanji + kanji},
+        {"mixed kept", 1, 3.0, "AB" + kanji + kanji, "", "\\W1.000;", "AB" + kanji + kanji},
+        {"face", 1, 3.0, "ABC", "MS Gothic", "\\fMS Gothic|b0|i0|c128|p50;\\W0.500;", "ABC"},
+        {"from a file", 1, 0.0, "ABC", "", "", "ABC"},
+        {"from a file, widened", 0, 0.0, "AB" + kanji, "", "", wideAB + kanji},
+        {"from a file with a face", 1, 0.0, kanji, "Arial", "\\fArial|b0|i0|c128|p50;", kanji},
     };
     for (const Case& c : cases) {
-        for (DwgVersion version : AllVersions) {
-            TextDatabase<dwg::CDwgMText> db(0, c.keepText, 0);
-            dwg::CDwgMText& mtext = *db.text;
-            mtext.contents = c.contents;
-            mtext.textHeight = 3.0;
-            mtext.characterWidth = 3.0;
-            mtext.faceName = c.face;
+        TextDatabase<dwg::CDwgMText> db(0, c.keepText, 0);
+        dwg::CDwgMText& mtext = *db.text;
+        mtext.contents = c.contents;
+        mtext.textHeight = 3.0;
+        mtext.characterWidth = c.characterWidth;
+        mtext.faceName = c.face;
+        for (DwgVersion version :
+             {DwgVersion::R2000, DwgVersion::R14, DwgVersion::R13, DwgVersion::R2000}) {
             auto decoded = RoundTrip<dwg::CDwgMText>(mtext, version);
             ASSERT_NE(decoded, nullptr) << c.label;
             EXPECT_EQ(decoded->contents, c.codes + c.converted) << c.label;
-            EXPECT_EQ(mtext.contents, c.converted) << c.label;
+            EXPECT_EQ(mtext.contents, c.contents) << c.label << ": the database keeps its text";
         }
     }
 }
