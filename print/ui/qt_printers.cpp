@@ -219,6 +219,28 @@ std::unique_ptr<QPrinter> SelectAppPrinter(PrinterSelection& selection, const Pr
     return printer;
 }
 
+namespace {
+
+std::unique_ptr<QPrinter>& LentPrinter() {
+    static std::unique_ptr<QPrinter> printer;
+    return printer;
+}
+
+} // namespace
+
+QPrinter* AppPrinter() {
+    return LentPrinter().get();
+}
+
+QPrinter* LendAppPrinter(std::unique_ptr<QPrinter> printer) {
+    LentPrinter() = std::move(printer);
+    return AppPrinter();
+}
+
+void ReleaseAppPrinter() {
+    LentPrinter().reset();
+}
+
 std::string PrinterText(const PrinterSelection& selection) {
     if (!selection.names) {
         return {};

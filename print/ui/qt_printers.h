@@ -52,6 +52,15 @@ PrinterMode PrinterModeOf(const QPrinter& printer);
 std::unique_ptr<QPrinter> SelectAppPrinter(PrinterSelection& selection, const PrintState& frozen,
                                            const PrintSettings& settings, PrinterSystem& system);
 
+// The printer the application lends the print preview, null while none is lent. The program's
+// printer selection stays its own while it is lent: what the preview does with the printer never
+// reaches the selection.
+QPrinter* AppPrinter();
+// Lends the printer (as SelectAppPrinter made it) for a preview; one lent before goes back first.
+QPrinter* LendAppPrinter(std::unique_ptr<QPrinter> printer);
+// Takes the lent printer back at the end of a preview.
+void ReleaseAppPrinter();
+
 // The printer text of the print dialog: "%s - %s" of the device and output names ("" without a
 // selection).
 std::string PrinterText(const PrinterSelection& selection);

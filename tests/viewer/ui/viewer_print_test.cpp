@@ -27,7 +27,8 @@
 #include "print/printer_selection.h"
 #include "print/ui/output_dialog.h"
 #include "print/ui/print_options_dialog.h"
-#include "print/ui/print_preview_window.h"
+#include "print/ui/print_preview_view.h"
+#include "print/ui/qt_printers.h"
 #include "shell/ui/prompt_bar_widget.h"
 #include "shell/ui/tool_bar_windows.h"
 #include "tests/print/pdf_test_support.h"
@@ -190,34 +191,40 @@ TEST_F(ViewerPrintTest, TheFileMenuPrintsTheActiveViewsProjection) {
               "KESTREL CAD - " + m_preview.string());
 }
 
-// The dialog's preview button opens the preview with the prompt bar hidden and the bar taken off
-// the window; both are back when it closes.
+// The dialog's preview button shows the preview in place of the projection windows, with the
+// prompt bar hidden and the bar taken off the window; its close button brings both back.
 TEST_F(ViewerPrintTest, ThePreviewHidesThePromptBarAndTheToolBarWhileItIsOpen) {
     Start();
     ViewerMainWindow* window = m_application->Window();
     shell::ToolBarFrame& frame = *window->ToolBars();
-    bool previewSeen = false;
-    bool promptHidden = false;
-    bool barShown = true;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<print::CPrintOptionsDialog*>(modal)) {
+        if (auto* dialog =
+                qobject_cast<print::CPrintOptionsDialog*>(QApplication::activeModalWidget())) {
             qobject_cast<QPushButton*>(dialog->Control(print::PreviewButton))->click();
-        } else if (auto* preview = qobject_cast<print::CPrintPreviewWindow*>(modal)) {
-            previewSeen = true;
-            promptHidden = window->statusBar()->isHidden() && !window->PromptBar()->isVisible();
-            barShown = frame.Model().Records().at(0).shown != 0 ||
-                       frame.EdgeWidget(shell::TopEdge)->height() > 0;
-            preview->reject();
         }
     });
     poll.start(10);
     FileMenuItem(PrintCommandId)->trigger();
     poll.stop();
-    EXPECT_TRUE(previewSeen);
-    EXPECT_TRUE(promptHidden);
-    EXPECT_FALSE(barShown);
+    auto* preview = qobject_cast<print::CPrintPreviewView*>(frame.Preview());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_GT(preview->PageCount(), 0);
+    EXPECT_TRUE(window->statusBar()->isHidden());
+    EXPECT_FALSE(window->PromptBar()->isVisible());
+    EXPECT_EQ(frame.Model().Records().at(0).shown, 0);
+    EXPECT_FALSE(frame.EdgeWidget(shell::TopEdge)->isVisible());
+    EXPECT_FALSE(window->menuBar()->isEnabled());
+    for (QPushButton* button : preview->findChildren<QPushButton*>()) {
+        if (button->text().startsWith(QString::fromUtf8("閉じる"))) {
+            button->click();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame.Preview(), nullptr);
+    EXPECT_EQ(print::AppPrinter(), nullptr);
+    EXPECT_TRUE(window->menuBar()->isEnabled());
     EXPECT_FALSE(window->statusBar()->isHidden());
     const shell::BarRecord& bar = frame.Model().Records().at(0);
     EXPECT_NE(bar.shown, 0);
