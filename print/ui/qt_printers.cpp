@@ -215,6 +215,9 @@ std::unique_ptr<QPrinter> SelectAppPrinter(PrinterSelection& selection, const Pr
         printer->setPageOrientation(DrawingPaperIsLandscape(frozen, settings)
                                         ? QPageLayout::Landscape
                                         : QPageLayout::Portrait);
+        // A queue may default to grey: a colour print asks for colour, so that its pictures keep
+        // theirs.
+        printer->setColorMode(settings.monochrome != 0 ? QPrinter::GrayScale : QPrinter::Color);
     }
     return printer;
 }

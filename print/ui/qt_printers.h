@@ -48,7 +48,8 @@ PrinterMode PrinterModeOf(const QPrinter& printer);
 // The printer the print preview borrows: the selection's, with the drawing's paper written into
 // the selection's mode first (so later prints keep it); null without a printer. Its page lies as
 // the frozen drawing's paper lies once Rotate has turned it, so that a landscape drawing is not
-// cut by an upright page.
+// cut by an upright page; it prints in grey for a monochrome print and in colour otherwise,
+// whatever the queue's default.
 std::unique_ptr<QPrinter> SelectAppPrinter(PrinterSelection& selection, const PrintState& frozen,
                                            const PrintSettings& settings, PrinterSystem& system);
 
