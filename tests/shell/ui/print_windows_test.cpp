@@ -234,7 +234,10 @@ TEST_P(ProgramWithQueues, ThePreviewIsDrawnInPlaceOfTheDrawingUntilEsc) {
     EXPECT_GT(inked, sheet.width());
     EXPECT_GT(paper, inked);
 
-    QTest::keyClick(preview, Qt::Key_Escape);
+    // Esc reaches the preview, which holds the focus.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus == preview || preview->isAncestorOf(focus));
+    QTest::keyClick(focus, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Preview(application), nullptr);
     EXPECT_TRUE(window.MdiArea()->isVisible());
