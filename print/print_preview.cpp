@@ -46,7 +46,10 @@ int32_t PrintPreviewPages::PreparePrintPages(const PrintState& frozen,
     return m_tileCount;
 }
 
-int PrintPreviewPages::RenderPrintPreviewPage(int32_t page) {
+int PrintPreviewPages::RenderPrintPreviewPage(int32_t page, const PreviewScreen& screen) {
+    if (screen.device != nullptr) {
+        m_job.printDC = screen.device;
+    }
     if (m_job.printDC == nullptr || page < 0 || page >= m_tileCount) {
         return 0;
     }
@@ -56,9 +59,7 @@ int PrintPreviewPages::RenderPrintPreviewPage(int32_t page) {
             continue;
         }
         if (m_job.pageCounter == page) {
-            const PrintDeviceRect& r = m_page.layout.tileDeviceRect;
-            const int32_t rows = m_page.pagePixelsHeight;
-            m_job.printDC->IntersectClipRect({r.x0 - 1, rows - r.y1 - 2, r.x1 + 1, rows - r.y0});
+            m_job.printDC->IntersectClipRect(PreviewTileClip(screen));
             m_job.countOnly = false;
             if (m_render != nullptr) {
                 m_render(m_page.layout, m_job, nullptr);
@@ -71,6 +72,17 @@ int PrintPreviewPages::RenderPrintPreviewPage(int32_t page) {
         ++m_job.pageCounter;
     }
     return 0;
+}
+
+// Printer pixels a screen pixel covers, added on the right and at the bottom.
+platform::DeviceRect PrintPreviewPages::PreviewTileClip(const PreviewScreen& screen) const {
+    const PrintDeviceRect& r = m_page.layout.tileDeviceRect;
+    const int32_t columns = m_page.pagePixelsWidth;
+    const int32_t rows = m_page.pagePixelsHeight;
+    const int32_t screenWidth = screen.width > 0 ? screen.width : columns;
+    const int32_t screenHeight = screen.height > 0 ? screen.height : rows;
+    return {r.x0 - 1, rows - r.y1 - 2, r.x1 + 1 + columns / screenWidth,
+            rows - r.y0 + rows / screenHeight};
 }
 
 bool PrintPreviewPages::HasContent(size_t tile) {

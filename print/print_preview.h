@@ -27,6 +27,14 @@ public:
     virtual bool ContinuePastHundredPages() = 0;
 };
 
+// Where a preview page is drawn: the device (null: the one given to PreparePrintPages) and the
+// size on the screen of the whole page; 0 for one screen pixel a printer pixel.
+struct PreviewScreen {
+    platform::DrawDevice* device = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
 class PrintPreviewPages {
 public:
     // renderer null: the drawing's page renderer and its preview twin.
@@ -38,9 +46,10 @@ public:
     int32_t PreparePrintPages(const PrintState& frozen, const PrintSettings& settings,
                               platform::DrawDevice* device, const PrinterPageMetrics& metrics,
                               PreviewPagesHost& host);
-    // Draws page (from 0) onto the device given to PreparePrintPages; nothing for a page past
-    // the count. Always 0.
-    int RenderPrintPreviewPage(int32_t page);
+    // Draws page (from 0) onto the screen's device; nothing for a page past the count. The tile's
+    // clip reaches one screen pixel further right and down, so that the scaled page does not cut
+    // the tile's last lines. Always 0.
+    int RenderPrintPreviewPage(int32_t page, const PreviewScreen& screen = {});
 
     int32_t PageCount() const { return m_tileCount; }
     const JobPage& Page() const { return m_page; }
@@ -48,6 +57,7 @@ public:
 private:
     bool HasContent(size_t tile);
     void SelectTile(size_t tile);
+    platform::DeviceRect PreviewTileClip(const PreviewScreen& screen) const;
 
     PageRenderer m_render;
     JobPage m_page;

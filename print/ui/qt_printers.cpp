@@ -215,8 +215,33 @@ std::unique_ptr<QPrinter> SelectAppPrinter(PrinterSelection& selection, const Pr
         printer->setPageOrientation(DrawingPaperIsLandscape(frozen, settings)
                                         ? QPageLayout::Landscape
                                         : QPageLayout::Portrait);
+        // A queue may default to grey: a colour print asks for colour, so that its pictures keep
+        // theirs.
+        printer->setColorMode(settings.monochrome != 0 ? QPrinter::GrayScale : QPrinter::Color);
     }
     return printer;
+}
+
+namespace {
+
+std::unique_ptr<QPrinter>& LentPrinter() {
+    static std::unique_ptr<QPrinter> printer;
+    return printer;
+}
+
+} // namespace
+
+QPrinter* AppPrinter() {
+    return LentPrinter().get();
+}
+
+QPrinter* LendAppPrinter(std::unique_ptr<QPrinter> printer) {
+    LentPrinter() = std::move(printer);
+    return AppPrinter();
+}
+
+void ReleaseAppPrinter() {
+    LentPrinter().reset();
 }
 
 std::string PrinterText(const PrinterSelection& selection) {

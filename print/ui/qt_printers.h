@@ -48,9 +48,19 @@ PrinterMode PrinterModeOf(const QPrinter& printer);
 // The printer the print preview borrows: the selection's, with the drawing's paper written into
 // the selection's mode first (so later prints keep it); null without a printer. Its page lies as
 // the frozen drawing's paper lies once Rotate has turned it, so that a landscape drawing is not
-// cut by an upright page.
+// cut by an upright page; it prints in grey for a monochrome print and in colour otherwise,
+// whatever the queue's default.
 std::unique_ptr<QPrinter> SelectAppPrinter(PrinterSelection& selection, const PrintState& frozen,
                                            const PrintSettings& settings, PrinterSystem& system);
+
+// The printer the application lends the print preview, null while none is lent. The program's
+// printer selection stays its own while it is lent: what the preview does with the printer never
+// reaches the selection.
+QPrinter* AppPrinter();
+// Lends the printer (as SelectAppPrinter made it) for a preview; one lent before goes back first.
+QPrinter* LendAppPrinter(std::unique_ptr<QPrinter> printer);
+// Takes the lent printer back at the end of a preview.
+void ReleaseAppPrinter();
 
 // The printer text of the print dialog: "%s - %s" of the device and output names ("" without a
 // selection).

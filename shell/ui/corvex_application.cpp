@@ -237,6 +237,9 @@ void CorvexApplication::ShutDown() {
     }
     m_shutDown = true;
     m_autoSaveTimer.stop();
+    if (m_print) {
+        m_print->EndPreview(); // its pages share the records of the documents about to close
+    }
     while (!m_documents.empty()) {
         CloseDocument(m_documents.back().get());
     }

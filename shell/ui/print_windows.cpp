@@ -12,7 +12,7 @@
 #include "engine/settings/shell_settings.h"
 #include "print/ui/pdf_save_dialog.h"
 #include "print/ui/print_options_dialog.h"
-#include "print/ui/print_preview_window.h"
+#include "print/ui/print_preview_view.h"
 #include "print/ui/print_progress_dialog.h"
 #include "print/ui/qt_printers.h"
 #include "shell/shell_document.h"
@@ -20,6 +20,7 @@
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/prompt_bar_widget.h"
+#include "shell/ui/tool_bar_windows.h"
 
 namespace shell {
 
@@ -116,25 +117,44 @@ std::unique_ptr<print::PrinterDevice> PrintWindows::CreatePrinter() {
     return std::make_unique<print::QtPrinterDevice>(std::move(printer));
 }
 
-// The preview borrows the printer selection for its pages; its print button runs the print
-// command once the preview has closed.
+// The preview takes the place of the drawing windows until it ends: the prompt bar and the tool
+// bars are hidden, the printer is lent to it and the menus rest, so nothing changes the drawing
+// whose records its pages share. Its print button runs the print
+// command once the preview has ended.
 void PrintWindows::StartPreview() {
-    HideAuxiliaryWindow(m_parts.window);
-    print::PreviewWindowParts parts;
+    auto* window = dynamic_cast<MainWindow*>(m_parts.window);
+    if (window == nullptr || window->ToolBars()->Preview() != nullptr) {
+        return;
+    }
+    HideAuxiliaryWindow(window);
+    print::PreviewViewParts parts;
     parts.frozen = print::GlobalPrintState();
     parts.settings = print::GlobalPrintSettings().print;
-    parts.selection = &print::GlobalPrinterSelection();
-    parts.system = &print::SystemPrinters();
+    parts.printer = print::LendAppPrinter(print::SelectAppPrinter(
+        print::GlobalPrinterSelection(), parts.frozen, parts.settings, print::SystemPrinters()));
     parts.host = this;
     CommandRouter& router = m_parts.router;
-    QWidget* window = m_parts.window;
     parts.print = [&router, window] {
         QTimer::singleShot(0, window, [&router] { router.Dispatch(input::PrintCommandId); });
     };
-    parts.closed = [window] { ShowAuxiliaryWindow(window); };
-    model::KeptViewContext kept(m_parts.router.ActiveView());
-    print::CPrintPreviewWindow preview(std::move(parts), m_parts.window);
-    preview.exec();
+    parts.ended = [this] { EndPreview(); };
+    auto* preview = new print::CPrintPreviewView(std::move(parts));
+    window->ToolBars()->ShowPreview(preview);
+    preview->setFocus();
+}
+
+// What the view does when the framework's preview ends: the bars back, the printer taken back.
+void PrintWindows::EndPreview() {
+    auto* window = dynamic_cast<MainWindow*>(m_parts.window);
+    if (window == nullptr || window->ToolBars()->Preview() == nullptr) {
+        return;
+    }
+    window->ToolBars()->ShowPreview(nullptr);
+    ShowAuxiliaryWindow(window);
+    print::ReleaseAppPrinter();
+    if (auto* view = dynamic_cast<QWidget*>(m_parts.router.ActiveView())) {
+        view->setFocus();
+    }
 }
 
 std::string PrintWindows::PrinterText() {

@@ -52,6 +52,8 @@ public:
     // at all the print says so.
     std::unique_ptr<print::PrinterDevice> CreatePrinter() override;
     void StartPreview() override;
+    // Ends a preview that is shown (its close button, Esc, its print button, the program's end).
+    void EndPreview();
     bool OpenProgress(std::string_view fileName) override;
     void ShowProgress(int percent) override;
     bool PumpMessages() override;

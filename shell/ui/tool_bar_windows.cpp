@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
@@ -122,6 +124,10 @@ void ToolBarFrame::StartToolBars() {
 }
 
 void ToolBarFrame::PlaceClient() {
+    if (m_preview) {
+        m_preview->setGeometry(0, 0, width(), height());
+        return;
+    }
     const BarRect inner = m_bars.AdjustRectForToolBars({0, 0, width(), height()}, true);
     if (m_client != nullptr) {
         m_client->setGeometry(inner.left, inner.top, inner.Width(), inner.Height());
@@ -129,6 +135,32 @@ void ToolBarFrame::PlaceClient() {
     for (BarWindowWidget* edge : m_edges) {
         edge->update();
     }
+}
+
+void ToolBarFrame::ShowPreview(QWidget* preview) {
+    if (preview == m_preview) {
+        return;
+    }
+    if (m_preview) {
+        m_preview->hide();
+        m_preview->deleteLater();
+    }
+    m_preview = preview;
+    if (preview != nullptr) {
+        m_bars.HideBarWindows();
+        preview->setParent(this);
+        preview->raise();
+        preview->show();
+    } else {
+        m_bars.ShowBarWindows();
+    }
+    if (m_client != nullptr) {
+        m_client->setVisible(preview == nullptr);
+    }
+    if (auto* frame = qobject_cast<QMainWindow*>(window())) {
+        frame->menuBar()->setEnabled(preview == nullptr);
+    }
+    PlaceClient();
 }
 
 void ToolBarFrame::resizeEvent(QResizeEvent*) {

@@ -85,6 +85,12 @@ public:
     // The layout the user left is read, then the built-in bars are put in place.
     void StartToolBars();
     void PlaceClient();
+    // The print preview in place of the client: the bar windows hidden, the main window's menus
+    // resting and the preview over the whole frame. Null ends it: the preview is deleted once
+    // control returns to the event loop (it may be the one asking), the bar windows and the client
+    // come back.
+    void ShowPreview(QWidget* preview);
+    QWidget* Preview() const { return m_preview; }
     BarWindowWidget* EdgeWidget(int edge) const { return m_edges[edge - 1]; }
     BarWindowWidget* BarWidget(int window) const;
     // The bar and item under a point of a bar window's client area.
@@ -186,6 +192,7 @@ private:
     BarFieldHandler* m_fieldHandler = nullptr;
     std::function<void()> m_refresh;
     QWidget* m_client = nullptr;
+    QPointer<QWidget> m_preview;
     BarWindowWidget* m_edges[4] = {};
     std::map<int, std::unique_ptr<BarWindowWidget>> m_floating;
     int m_nextFloating = 16;

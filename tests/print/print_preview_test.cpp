@@ -133,4 +133,30 @@ TEST_F(PreviewPages, WithoutDivisionAnEmptyFirstRowPreviewsTheContentBelowIt) {
     EXPECT_EQ(Polylines().size(), 1u);
 }
 
+// The tile's clip reaches as many printer pixels further right and down as one screen pixel
+// covers, so that the page scaled to the screen keeps the tile's last lines.
+TEST_F(PreviewPages, TheTilesClipReachesOneScreenPixelFurther) {
+    MarkTile(0, 0);
+    ASSERT_EQ(Prepare(), 1); // pages of 1000 x 1000 printer pixels
+    struct Case {
+        print::PreviewScreen screen;
+        int32_t right;
+        int32_t down;
+    };
+    const Case cases[] = {
+        {{nullptr, 0, 0}, 1, 1}, {{&m_device, 100, 100}, 10, 10}, {{&m_device, 1000, 400}, 1, 2}};
+    for (const Case& c : cases) {
+        m_device.ClearCalls();
+        m_pages.RenderPrintPreviewPage(0, c.screen);
+        const auto clips = m_device.CallsOf(platform::DrawCallKind::IntersectClipRect);
+        ASSERT_EQ(clips.size(), 1u);
+        const print::PrintDeviceRect& tile = m_pages.Page().layout.tileDeviceRect;
+        const int32_t rows = m_pages.Page().pagePixelsHeight;
+        EXPECT_EQ(clips[0].rect.left, tile.x0 - 1);
+        EXPECT_EQ(clips[0].rect.top, rows - tile.y1 - 2);
+        EXPECT_EQ(clips[0].rect.right, tile.x1 + 1 + c.right) << c.screen.width;
+        EXPECT_EQ(clips[0].rect.bottom, rows - tile.y0 + c.down) << c.screen.height;
+    }
+}
+
 } // namespace

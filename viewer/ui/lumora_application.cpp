@@ -254,6 +254,7 @@ void LumoraApplication::BindCommandRoutines() {
     print.printAgain = [this] { RunCommand(PrintCommandId); };
     print.hideBars = [this] { m_window->HideBarsForPreview(); };
     print.showBars = [this] { m_window->ShowBarsAfterPreview(); };
+    print.showPreview = [this](QWidget* preview) { m_window->ToolBars()->ShowPreview(preview); };
     m_print = std::make_unique<ViewerPrintWindows>(std::move(print));
 }
 
@@ -284,6 +285,9 @@ void LumoraApplication::ShutDown() {
         return;
     }
     m_shutDown = true;
+    if (m_print) {
+        m_print->EndPreview(); // the preview draws the documents and windows that go below
+    }
     ViewerSaveDisplaySettings();
     std::optional<WindowCorner> readout;
     if (display::CoordinateReadoutWindow* window = display::CoordinateReadoutWindow::Instance()) {

@@ -9,7 +9,7 @@
 #include "engine/model/document_context.h"
 #include "print/print_job.h"
 #include "print/ui/print_options_dialog.h"
-#include "print/ui/print_preview_window.h"
+#include "print/ui/print_preview_view.h"
 #include "print/ui/print_progress_dialog.h"
 #include "print/ui/qt_printers.h"
 #include "viewer/ui/pen_width_dialog.h"
@@ -43,24 +43,39 @@ std::unique_ptr<print::PrinterDevice> ViewerPrintWindows::CreatePrinter() {
     return std::make_unique<print::QtPrinterDevice>(std::move(printer));
 }
 
+// The preview takes the place of the projection windows until it ends, on a copy of the
+// selection lent as the application's printer.
 void ViewerPrintWindows::StartPreview() {
+    if (m_previewShown) {
+        return;
+    }
     m_previewSelection = print::GlobalPrinterSelection();
-    print::PreviewWindowParts parts;
+    print::PreviewViewParts parts;
     parts.frozen = ViewerPrintState().frozen;
     parts.settings = ViewerPrintState().settings;
-    parts.selection = &m_previewSelection;
-    parts.system = &print::SystemPrinters();
+    parts.printer = print::LendAppPrinter(print::SelectAppPrinter(
+        m_previewSelection, parts.frozen, parts.settings, print::SystemPrinters()));
     parts.host = this;
     parts.renderer = RenderViewerPage;
     QWidget* window = m_parts.window;
     std::function<void()> again = m_parts.printAgain;
     parts.print = [window, again] { QTimer::singleShot(0, window, again); };
+    parts.ended = [this] { EndPreview(); };
     m_parts.hideBars();
-    {
-        print::CPrintPreviewWindow preview(std::move(parts), m_parts.window);
-        preview.exec();
+    auto* preview = new print::CPrintPreviewView(std::move(parts));
+    m_previewShown = true;
+    m_parts.showPreview(preview);
+    preview->setFocus();
+}
+
+void ViewerPrintWindows::EndPreview() {
+    if (!m_previewShown) {
+        return;
     }
+    m_previewShown = false;
+    m_parts.showPreview(nullptr);
     m_parts.showBars();
+    print::ReleaseAppPrinter();
 }
 
 // The progress dialog stands for the disabled main window.

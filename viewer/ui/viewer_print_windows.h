@@ -32,6 +32,8 @@ struct ViewerPrintParts {
     // The bars the preview hides while it is open, and shows again as they were.
     std::function<void()> hideBars;
     std::function<void()> showBars;
+    // The preview in place of the projection windows; null ends it.
+    std::function<void(QWidget* preview)> showPreview;
 };
 
 class ViewerPrintWindows final : public ViewerPrintHost, public print::PreviewPagesHost {
@@ -42,6 +44,8 @@ public:
     // print::PrintJobHost.
     std::unique_ptr<print::PrinterDevice> CreatePrinter() override;
     void StartPreview() override;
+    // Ends a preview that is shown (its close button, Esc, its print button, the program's end).
+    void EndPreview();
     bool OpenProgress(std::string_view fileName) override;
     void ShowProgress(int percent) override;
     bool PumpMessages() override;
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<print::PrintProgressDialog> m_progress;
     // The preview borrows a copy of the selection, so the program's printer mode stays.
     print::PrinterSelection m_previewSelection;
+    bool m_previewShown = false;
 };
 
 } // namespace viewer

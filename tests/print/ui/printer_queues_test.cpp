@@ -8,7 +8,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
-#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTest>
 #include <cups/cups.h>
 
 #include <algorithm>
@@ -19,7 +20,7 @@
 #include "platform/raster_device.h"
 #include "platform/ui/painter_device.h"
 #include "print/print_job.h"
-#include "print/ui/print_preview_window.h"
+#include "print/ui/print_preview_view.h"
 #include "print/ui/qt_printers.h"
 #include "tests/print/page_test_support.h"
 #include "tests/print/pdf_test_support.h"
@@ -122,13 +123,14 @@ protected:
         return at == std::string::npos ? -1 : std::atoi(info.output.c_str() + at + 6);
     }
 
-    // The preview of the drawing on the selection's queue.
-    print::PreviewWindowParts PreviewParts(print::PreviewPagesHost& host) {
-        print::PreviewWindowParts parts;
+    // The preview of the drawing on the selection's queue, its printer lent as the program lends
+    // it.
+    print::PreviewViewParts PreviewParts(print::PreviewPagesHost& host) {
+        print::PreviewViewParts parts;
         parts.frozen = m_print;
         parts.settings = m_settings;
-        parts.selection = &m_selection;
-        parts.system = &print::SystemPrinters();
+        parts.printer = print::LendAppPrinter(
+            print::SelectAppPrinter(m_selection, m_print, m_settings, print::SystemPrinters()));
         parts.host = &host;
         return parts;
     }
@@ -262,30 +264,48 @@ TEST_F(PrinterQueues, WithoutAQueueThereIsNoPrinter) {
               print::PrintJobResult::NoDevice);
     // The preview says that there is no printer instead of staying blank.
     AnsweringPagesHost pages;
-    print::CPrintPreviewWindow window(PreviewParts(pages));
-    window.show();
+    print::CPrintPreviewView view(PreviewParts(pages));
+    view.show();
     QApplication::processEvents();
-    const auto* missing = window.findChild<QLabel*>("NoPrinter");
+    const auto* missing = view.findChild<QLabel*>("NoPrinter");
     ASSERT_NE(missing, nullptr);
     EXPECT_TRUE(missing->isVisible());
     EXPECT_EQ(missing->text().toStdString(), print::NoPrinterSetUpText);
-    window.reject();
+    EXPECT_EQ(view.PageCount(), 0);
+    print::ReleaseAppPrinter();
 }
 
-TEST_F(PrinterQueues, ThePreviewWindowShowsTheTilesWithContent) {
+// The preview steps through the tiles with content; Esc ends it once.
+TEST_F(PrinterQueues, ThePreviewShowsTheTilesWithContent) {
     m_settings.division = 1;
     AnsweringPagesHost host;
-    print::PreviewWindowParts parts = PreviewParts(host);
-    bool closed = false;
-    parts.closed = [&closed] { closed = true; };
-    print::CPrintPreviewWindow window(std::move(parts));
-    window.show();
-    window.Preview().updatePreview();
+    print::PreviewViewParts parts = PreviewParts(host);
+    int ended = 0;
+    parts.ended = [&ended] { ++ended; };
+    print::CPrintPreviewView view(std::move(parts));
+    view.resize(600, 500);
+    view.show();
     QApplication::processEvents();
-    EXPECT_EQ(window.PageCount(), ExpectedTiles(true));
-    EXPECT_EQ(window.Preview().pageCount(), ExpectedTiles(true));
-    window.reject();
-    EXPECT_TRUE(closed);
+    const int tiles = ExpectedTiles(true);
+    ASSERT_GT(tiles, 1);
+    EXPECT_EQ(view.PageCount(), tiles);
+    for (int page : {1, tiles + 3, -2}) {
+        view.SetCurrentPage(page);
+    }
+    EXPECT_EQ(view.CurrentPage(), 0);
+    // The sheet keeps the page's proportions and grows with the zoom.
+    const QRect fit = view.PageRect();
+    const QPrinter& printer = *print::AppPrinter();
+    EXPECT_NEAR(static_cast<double>(fit.width()) / fit.height(),
+                static_cast<double>(printer.width()) / printer.height(), 0.02);
+    view.ZoomIn();
+    EXPECT_GT(view.PageRect().width(), fit.width() * 3 / 2);
+    view.ZoomOut();
+    EXPECT_EQ(view.PageRect().size(), fit.size());
+    QTest::keyClick(&view, Qt::Key_Escape);
+    view.ClosePreview();
+    EXPECT_EQ(ended, 1);
+    print::ReleaseAppPrinter();
 }
 
 // The preview's first page through the painter device matches the raster device's image of the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -22,11 +23,12 @@
 #include "print/printer_selection.h"
 #include "print/ui/print_options_dialog.h"
 #include "print/ui/print_preset_dialog.h"
-#include "print/ui/print_preview_window.h"
+#include "print/ui/print_preview_view.h"
 #include "print/ui/qt_printers.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/prompt_bar_widget.h"
+#include "shell/ui/tool_bar_windows.h"
 #include "tests/shell/ui/dialog_test_application.h"
 #include "tests/support/private_cups_server.h"
 #include "tests/support/test_paths.h"
@@ -90,8 +92,12 @@ protected:
                QTest::qWaitForWindowExposed(application.ActiveView());
     }
 
-    // Runs the command from its menu item, answering the print dialog with OK and the preview
-    // with its print button.
+    static print::CPrintPreviewView* Preview(CorvexApplication& application) {
+        return qobject_cast<print::CPrintPreviewView*>(application.Window()->ToolBars()->Preview());
+    }
+
+    // Runs the command from its menu item, answering the print dialog with OK and, unless told
+    // not to, the preview with its print button.
     void Run(CorvexApplication& application, int commandId) {
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -101,7 +107,7 @@ protected:
                                   dialog->Control(print::FirstPenCombo)->isVisible() &&
                                   dialog->Control(print::RotateCheck)->isVisible();
                 dialog->accept();
-            } else if (auto* preview = qobject_cast<print::CPrintPreviewWindow*>(modal)) {
+            } else if (auto* preview = Preview(application); preview != nullptr && m_printPreview) {
                 m_previewPages = preview->PageCount();
                 for (QPushButton* button : preview->findChildren<QPushButton*>()) {
                     if (button->text().startsWith(QString::fromUtf8("印刷"))) {
@@ -138,6 +144,7 @@ protected:
     ApplicationOptions m_options;
     int m_previewPages = -1;
     bool m_controlsShown = false;
+    bool m_printPreview = true;
 };
 
 using ProgramWithQueues = ProgramPrinting;
@@ -177,6 +184,69 @@ TEST_P(ProgramWithQueues, PrintsAndPreviewsOnAQueueAndKeepsThePrinterOverARestar
     EXPECT_EQ(CompletedJobs(chosen.c_str()), 2);
     EXPECT_EQ(restarted.Window()->PromptBar()->isVisible(), promptBarShown);
     restarted.ShutDown();
+}
+
+// The edges whose bar windows are on the screen.
+std::vector<int> ShownEdges(ToolBarFrame& bars) {
+    std::vector<int> shown;
+    for (int edge = TopEdge; edge <= RightEdge; ++edge) {
+        if (bars.EdgeWidget(edge)->isVisible()) {
+            shown.push_back(edge);
+        }
+    }
+    return shown;
+}
+
+// File > print preview draws the page where the drawing windows were, with the tool bars and
+// the prompt bar hidden, the menus resting and the printer lent to it; Esc ends it and brings
+// everything back, the program's printer selection as it was.
+TEST_P(ProgramWithQueues, ThePreviewIsDrawnInPlaceOfTheDrawingUntilEsc) {
+    CorvexApplication application(m_options);
+    ASSERT_TRUE(Start(application));
+    MainWindow& window = *application.Window();
+    ToolBarFrame& bars = *window.ToolBars();
+    const std::vector<int> edges = ShownEdges(bars);
+    ASSERT_FALSE(edges.empty());
+    const bool promptBarShown = window.PromptBar()->isVisible();
+    m_printPreview = false;
+    Run(application, input::PrintPreviewCommandId);
+    print::CPrintPreviewView* preview = Preview(application);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->geometry(), bars.rect());
+    EXPECT_FALSE(window.MdiArea()->isVisible());
+    EXPECT_TRUE(ShownEdges(bars).empty());
+    EXPECT_FALSE(window.PromptBar()->isVisible());
+    EXPECT_FALSE(window.menuBar()->isEnabled());
+    EXPECT_NE(print::AppPrinter(), nullptr);
+    EXPECT_EQ(preview->PageCount(), 1);
+    // The sheet is paper with the drawing's lines on it.
+    const QImage shot = preview->PageArea().grab().toImage();
+    const QRect sheet = preview->PageRect().adjusted(2, 2, -2, -2);
+    ASSERT_GT(sheet.width(), 100);
+    int paper = 0;
+    int inked = 0;
+    for (int y = sheet.top(); y <= sheet.bottom(); ++y) {
+        for (int x = sheet.left(); x <= sheet.right(); ++x) {
+            ((shot.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? paper : inked) += 1;
+        }
+    }
+    EXPECT_GT(inked, sheet.width());
+    EXPECT_GT(paper, inked);
+
+    // Esc reaches the preview, which holds the focus.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus == preview || preview->isAncestorOf(focus));
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Preview(application), nullptr);
+    EXPECT_TRUE(window.MdiArea()->isVisible());
+    EXPECT_EQ(ShownEdges(bars), edges);
+    EXPECT_EQ(window.PromptBar()->isVisible(), promptBarShown);
+    EXPECT_TRUE(window.menuBar()->isEnabled());
+    EXPECT_EQ(print::AppPrinter(), nullptr);
+    EXPECT_TRUE(print::GlobalPrinterSelection().names.has_value());
+    application.ShutDown();
 }
 
 // Without any queue the print says once that no printer is set up.

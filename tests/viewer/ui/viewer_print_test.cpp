@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,7 +28,8 @@
 #include "print/printer_selection.h"
 #include "print/ui/output_dialog.h"
 #include "print/ui/print_options_dialog.h"
-#include "print/ui/print_preview_window.h"
+#include "print/ui/print_preview_view.h"
+#include "print/ui/qt_printers.h"
 #include "shell/ui/prompt_bar_widget.h"
 #include "shell/ui/tool_bar_windows.h"
 #include "tests/print/pdf_test_support.h"
@@ -86,12 +88,14 @@ protected:
         fs::remove_all(m_root);
     }
 
-    void Start() {
+    // The viewer on the preview file, or on the file given.
+    void Start(const fs::path& file = {}) {
         LumoraOptions options;
         options.folders =
             platform::ResolveAppFolders(platform::LumoraProgram, m_root / "bin" / "lumora");
         m_application = std::make_unique<LumoraApplication>(std::move(options));
-        const std::vector<std::string> arguments = {"/PCB", m_preview.string()};
+        const std::vector<std::string> arguments = {"/PCB",
+                                                    (file.empty() ? m_preview : file).string()};
         ASSERT_TRUE(m_application->Start(ParseViewerCommandLine(arguments)));
     }
 
@@ -190,34 +194,81 @@ TEST_F(ViewerPrintTest, TheFileMenuPrintsTheActiveViewsProjection) {
               "KESTREL CAD - " + m_preview.string());
 }
 
-// The dialog's preview button opens the preview with the prompt bar hidden and the bar taken off
-// the window; both are back when it closes.
+// A drawing with a bitmap, opened in the viewer and printed from the File menu on the queue
+// whose output is a PDF file (a queue that defaults to grey): in colour the bitmap's red fills its
+// box on the page, in monochrome the grey of that red does.
+TEST_F(ViewerPrintTest, ADrawingsBitmapReachesThePrintedPageInColourAndInGrey) {
+    const fs::path drawing = m_root / "bitmap.vkt";
+    fs::copy_file(fs::path(test_support::TestDataFolder()) / "engine" / "files" /
+                      "bitmap_drawing.vkt",
+                  drawing);
+    Start(drawing);
+    m_application->Window()->FindCommand(1605)->trigger(); // X-Y, from above
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_application->Projections()->ActiveProjectionView()));
+    struct Case {
+        int radio; // 303 colour, 304 monochrome
+        std::function<bool(int r, int g, int b)> ofBitmap;
+    };
+    const Case cases[] = {
+        {303, [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; }},
+        {304,
+         [](int r, int g, int b) {
+             return std::abs(r - g) < 8 && std::abs(g - b) < 8 && r > 0x30 && r < 0xA0;
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::optional<print_test::Raster> page = PrintFromTheMenu(
+            "bitmap" + std::to_string(c.radio) + ".pdf", [&c](print::CPrintOptionsDialog& dialog) {
+                qobject_cast<QAbstractButton*>(dialog.Control(c.radio))->click();
+            });
+        ASSERT_TRUE(page.has_value());
+        int inBox = 0;
+        for (int y = 0; y < page->height; ++y) {
+            for (int x = 0; x < page->width; ++x) {
+                const uint32_t pixel = page->Pixel(x, y);
+                inBox += c.ofBitmap(pixel >> 16, (pixel >> 8) & 0xFF, pixel & 0xFF) ? 1 : 0;
+            }
+        }
+        // 160 x 120 mm of the 297 x 210 mm page, less what the printable area cuts.
+        EXPECT_GT(inBox, page->width * page->height / 4) << c.radio;
+        EXPECT_LT(inBox, page->width * page->height / 2) << c.radio;
+    }
+}
+
+// The dialog's preview button shows the preview in place of the projection windows, with the
+// prompt bar hidden and the bar taken off the window; its close button brings both back.
 TEST_F(ViewerPrintTest, ThePreviewHidesThePromptBarAndTheToolBarWhileItIsOpen) {
     Start();
     ViewerMainWindow* window = m_application->Window();
     shell::ToolBarFrame& frame = *window->ToolBars();
-    bool previewSeen = false;
-    bool promptHidden = false;
-    bool barShown = true;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<print::CPrintOptionsDialog*>(modal)) {
+        if (auto* dialog =
+                qobject_cast<print::CPrintOptionsDialog*>(QApplication::activeModalWidget())) {
             qobject_cast<QPushButton*>(dialog->Control(print::PreviewButton))->click();
-        } else if (auto* preview = qobject_cast<print::CPrintPreviewWindow*>(modal)) {
-            previewSeen = true;
-            promptHidden = window->statusBar()->isHidden() && !window->PromptBar()->isVisible();
-            barShown = frame.Model().Records().at(0).shown != 0 ||
-                       frame.EdgeWidget(shell::TopEdge)->height() > 0;
-            preview->reject();
         }
     });
     poll.start(10);
     FileMenuItem(PrintCommandId)->trigger();
     poll.stop();
-    EXPECT_TRUE(previewSeen);
-    EXPECT_TRUE(promptHidden);
-    EXPECT_FALSE(barShown);
+    auto* preview = qobject_cast<print::CPrintPreviewView*>(frame.Preview());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_GT(preview->PageCount(), 0);
+    EXPECT_TRUE(window->statusBar()->isHidden());
+    EXPECT_FALSE(window->PromptBar()->isVisible());
+    EXPECT_EQ(frame.Model().Records().at(0).shown, 0);
+    EXPECT_FALSE(frame.EdgeWidget(shell::TopEdge)->isVisible());
+    EXPECT_FALSE(window->menuBar()->isEnabled());
+    for (QPushButton* button : preview->findChildren<QPushButton*>()) {
+        if (button->text().startsWith(QString::fromUtf8("閉じる"))) {
+            button->click();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame.Preview(), nullptr);
+    EXPECT_EQ(print::AppPrinter(), nullptr);
+    EXPECT_TRUE(window->menuBar()->isEnabled());
     EXPECT_FALSE(window->statusBar()->isHidden());
     const shell::BarRecord& bar = frame.Model().Records().at(0);
     EXPECT_NE(bar.shown, 0);

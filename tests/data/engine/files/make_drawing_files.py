@@ -10,6 +10,8 @@ bitmap_record.bin
 sample_drawing.vkt   a drawing of every record type, a step marker, a record of an unknown type
                      and machining values off the main layer, at scale 1:2 on A4
 sample_drawing.dump  what `drawing_probe dump sample_drawing.vkt` prints for it
+bitmap_drawing.vkt   a drawing of one red bitmap, 160 x 120 mm at 1:1 on A4 lying, for the print
+                     tests that look for its pixels on the page
 
 Run from this folder: /usr/bin/python3 make_drawing_files.py
 """
@@ -160,6 +162,22 @@ sample = drawing(
     attributes(0, 1, 0),
     names, integers, reals, sample_records)
 write("sample_drawing.vkt", sample)
+
+
+def red_dib(width, height):
+    """A bottom-up 24-bit device-independent bitmap of pure red."""
+    row = b"\0\0\xff" * width
+    row += b"\0" * (-len(row) % 4)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(row) * height, 0, 0, 0, 0)
+    return info + row * height
+
+
+write("bitmap_drawing.vkt", drawing(
+    bytes(10000),
+    ("03/04/2005 06:07:08", "03/04/2005 09:10:11"),
+    header({}, 0, all_layers, all_layers, 5, 297.0, 210.0, (1.0, 1.0), (1.0, 1.0)),
+    attributes(0, 1, 0),
+    names, integers, reals, [bitmap(1, 0, (40.0, 40.0, 200.0, 160.0), red_dib(8, 6))]))
 
 
 def real(value):
