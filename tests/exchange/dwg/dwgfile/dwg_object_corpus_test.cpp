@@ -325,10 +325,12 @@ bool IsSavedType(int type) {
     return Types.count(type) != 0;
 }
 
+// A HATCH of an R2000 file has the fixed number, which R13 and R14 copies give as its class's.
 std::map<int, int> SavedTypeCounts(const CDwgDatabase& database) {
     std::map<int, int> counts;
     for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
-        const int type = database.GetObjectAt(slot)->typeNumber;
+        const int stored = database.GetObjectAt(slot)->typeNumber;
+        const int type = stored == dwg::DwgTypeHatchFixed ? dwg::DwgTypeHatch : stored;
         if (IsSavedType(type)) {
             ++counts[type];
         }
