@@ -511,6 +511,7 @@ private:
     int RefuseWrite(const std::string& path);
     int LoadDwgSections(std::FILE* stream);
     int ReadDxfSections(CDxfStream& stream);
+    void CountListedEntries();
     int ReportDxfProgress(const CDxfStream& stream);
     int NextDxfRecordStart(CDxfStream& stream);
     int WriteDxfSections(CDxfStream& stream);
@@ -521,8 +522,7 @@ private:
     void PassOver(int64_t offset, int recordType, DwgPassReason reason);
     int WriteObject(CDwgBitWriter& writer, CDwgObject* object);
     int WriteBlockRecord(CDwgBitWriter& writer, CDwgObject* record);
-    int WriteOwnedTree(CDwgBitWriter& writer, CDwgObject* object,
-                       std::unordered_set<const CDwgObject*>& visited);
+    int WriteOwnedTree(CDwgBitWriter& writer, CDwgObject* object);
     int WriteHeaderField(CDwgBitWriter& writer, const DwgHeaderField& field, int16_t& lastShort);
     void ResetSheetHeader();
     void ResetOptions();

@@ -229,9 +229,17 @@ void CDwgDatabase::PassOver(int64_t offset, int recordType, DwgPassReason reason
     }
 }
 
+// An object whose encoder writes nothing (a type the version lacks, one without a DWG form) keeps
+// the offset 0 of no record, so that the object map leaves it out instead of naming the record
+// written after it, which a reader would then take twice.
 int CDwgDatabase::WriteObject(CDwgBitWriter& writer, CDwgObject* object) {
-    object->fileOffset = writer.Tell();
-    return object->WriteDwg(writer);
+    const int start = writer.Tell();
+    object->writtenMark = 1;
+    if (object->WriteDwg(writer) != 0) {
+        return -1;
+    }
+    object->fileOffset = writer.Tell() > start ? start : 0;
+    return 0;
 }
 
 // A block record, then its BLOCK entity, its entities and its ENDBLK entity. Entities whose
@@ -261,9 +269,8 @@ int CDwgDatabase::WriteBlockRecord(CDwgBitWriter& writer, CDwgObject* record) {
     return endBlock != nullptr ? WriteObject(writer, endBlock) : 0;
 }
 
-int CDwgDatabase::WriteOwnedTree(CDwgBitWriter& writer, CDwgObject* object,
-                                 std::unordered_set<const CDwgObject*>& visited) {
-    if (!visited.insert(object).second) {
+int CDwgDatabase::WriteOwnedTree(CDwgBitWriter& writer, CDwgObject* object) {
+    if (object->writtenMark != 0) {
         return 0;
     }
     if (WriteObject(writer, object) != 0) {
@@ -271,18 +278,19 @@ int CDwgDatabase::WriteOwnedTree(CDwgBitWriter& writer, CDwgObject* object,
     }
     // What lies further down may fail without failing the save.
     for (CDwgObject* owned : object->GetOwnedObjects()) {
-        WriteOwnedTree(writer, owned, visited);
+        WriteOwnedTree(writer, owned);
     }
     return 0;
 }
 
 int CDwgDatabase::SaveDWGOwnedObject(CDwgBitWriter& writer, CDwgObject* object) {
-    std::unordered_set<const CDwgObject*> visited;
-    return object != nullptr ? WriteOwnedTree(writer, object, visited) : -1;
+    ClearWrittenMarks();
+    return object != nullptr ? WriteOwnedTree(writer, object) : -1;
 }
 
 int CDwgDatabase::SaveDWGObject(CDwgBitWriter& writer) {
     EnsureHandleIndex();
+    ClearWrittenMarks();
     for (CDwgObject* object : m_handleIndex) {
         object->fileOffset = 0;
     }
@@ -324,15 +332,14 @@ int CDwgDatabase::SaveDWGObject(CDwgBitWriter& writer) {
         }
     }
     if (m_rootDictionary != nullptr) {
-        std::unordered_set<const CDwgObject*> visited{m_rootDictionary};
         for (CDwgObject* owned : m_rootDictionary->GetOwnedObjects()) {
-            if (WriteOwnedTree(writer, owned, visited) != 0) {
+            if (WriteOwnedTree(writer, owned) != 0) {
                 return -1;
             }
         }
     }
     for (CDwgObject* object : m_handleIndex) {
-        if (object->fileOffset == 0 && WriteObject(writer, object) != 0) {
+        if (object->writtenMark == 0 && WriteObject(writer, object) != 0) {
             return -1;
         }
     }
@@ -350,6 +357,9 @@ int CDwgDatabase::SaveDWGObjectMap(CDwgBitWriter& writer) {
     uint64_t previousHandle = 0;
     int64_t previousOffset = 0;
     for (const CDwgObject* object : m_handleIndex) {
+        if (object->fileOffset == 0) {
+            continue;
+        }
         const uint64_t handle = object->ownHandle.ToUInt64();
         const uint64_t handleDelta = handle - previousHandle;
         const int written = handle > previousHandle

@@ -325,6 +325,7 @@ int CDwgDatabase::ReadDxfTablesSection(CDxfStream& stream) {
             return -1;
         }
         if (IsEndOfSection(group)) {
+            CountListedEntries();
             return 0;
         }
         const DxfTableKind* kind =
@@ -345,6 +346,17 @@ int CDwgDatabase::ReadDxfTablesSection(CDxfStream& stream) {
         }
         ForgetRecordNames(object->typeNumber);
         InsertSorted(object);
+    }
+}
+
+// A table's 70 group states the table's size, which may run past the records that follow it (a
+// VIEW table of 12 without a VIEW record, a block table that counts only the two spaces); a
+// control counts the records it lists, as its DWG record must.
+void CDwgDatabase::CountListedEntries() {
+    for (CDwgObject* object : m_controls) {
+        if (auto* control = dynamic_cast<CDwgControlObject*>(object)) {
+            control->entryCount = std::min(control->entryCount, control->entries.GetCount());
+        }
     }
 }
 

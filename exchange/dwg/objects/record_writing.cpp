@@ -1,9 +1,33 @@
 #include "exchange/dwg/objects/record_writing.h"
 
+#include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dwgfile/dwg_crc.h"
 #include "exchange/dwg/objects/table_records.h"
 
 namespace dwg {
+
+int WriteTypeCode(CDwgBitWriter& writer, const CDwgObject& object) {
+    int16_t type = object.typeNumber;
+    if (!WritesR2000(writer)) {
+        switch (type) {
+        case DwgTypeOle2FrameFixed:
+            type = DwgTypeOle2Frame;
+            break;
+        case DwgTypeLwPolylineFixed:
+            type = DwgTypeLwPolyline;
+            break;
+        case DwgTypeHatchFixed:
+            type = DwgTypeHatch;
+            break;
+        case DwgTypeXRecordFixed:
+            type = DwgTypeXRecord;
+            break;
+        default:
+            break;
+        }
+    }
+    return writer.WriteBitShort(type);
+}
 
 int32_t WrittenBits(const CDwgBitWriter& writer) {
     return writer.GetLength() * 8 + (7 - writer.GetBitPosition());

@@ -24,6 +24,11 @@ inline bool WritesR2000(const CDwgBitWriter& writer) {
     return writer.GetVersion() == DwgVersion::R2000;
 }
 
+// The type code of the object's record: its type number, except that the types R2000 alone
+// numbers as fixed (OLE2FRAME 74, LWPOLYLINE 77, HATCH 78, XRECORD 79) go into an R13 or R14
+// file under their class's number, which that file's class section lists and its readers know.
+int WriteTypeCode(CDwgBitWriter& writer, const CDwgObject& object);
+
 // The bits written from the type code up to the writer's position.
 int32_t WrittenBits(const CDwgBitWriter& writer);
 
@@ -69,7 +74,7 @@ int WriteEntityRecord(CDwgBitWriter& writer, CDwgObject& object, Fields fields, 
         return -1;
     }
     writer.Reset();
-    if (writer.WriteBitShort(object.typeNumber) != 0 || object.WriteCommonEntityData(writer) != 0 ||
+    if (WriteTypeCode(writer, object) != 0 || object.WriteCommonEntityData(writer) != 0 ||
         fields() != 0) {
         return -1;
     }
@@ -94,8 +99,8 @@ int WriteObjectRecord(CDwgBitWriter& writer, CDwgObject& object, const CDwgHandl
         return -1;
     }
     writer.Reset();
-    if (writer.WriteBitShort(object.typeNumber) != 0 ||
-        WriteObjectHead(writer, object, reactorCount) != 0 || fields() != 0) {
+    if (WriteTypeCode(writer, object) != 0 || WriteObjectHead(writer, object, reactorCount) != 0 ||
+        fields() != 0) {
         return -1;
     }
     const int32_t bits = WrittenBits(writer);

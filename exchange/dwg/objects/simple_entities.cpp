@@ -41,6 +41,7 @@ int CDwgLine::ReadDwg(CDwgBitReader& reader) {
                                     Take(reader, end.z, reader.ReadBitDoubleDefault(start.z))));
         } else {
             ok = TakeBd3(reader, start) && TakeBd3(reader, end);
+            zAreZero = start.z == 0.0 && end.z == 0.0 ? 1 : 0;
         }
         return ok && TakeThickness(reader, thickness) && TakeExtrusion(reader, extrusion);
     });
@@ -213,7 +214,10 @@ int CDwg3dFace::ReadDwg(CDwgBitReader& reader) {
                     return false;
                 }
             }
-            return Take(reader, invisibleEdges, reader.ReadBitShort());
+            const bool read = Take(reader, invisibleEdges, reader.ReadBitShort());
+            zIsZero = corners[0].z == 0.0 ? 1 : 0;
+            hasNoFlags = invisibleEdges == 0 ? 1 : 0;
+            return read;
         }
         if (!Take(reader, hasNoFlags, reader.ReadBit()) ||
             !Take(reader, zIsZero, reader.ReadBit()) ||

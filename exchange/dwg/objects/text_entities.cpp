@@ -19,6 +19,29 @@ template <typename Read> bool TakeUnlessFlag(int16_t flags, int16_t bit, Read re
     return (flags & bit) != 0 || read();
 }
 
+// The data flags of an R2000 record of the entity's values: the bit of each field that holds
+// what an R2000 reader takes for the field when the record leaves it out.
+int16_t DataFlagsOfValues(const CDwgTextEntity& entity) {
+    const struct {
+        bool absent;
+        int16_t bit;
+    } fields[] = {
+        {entity.elevation == 0.0, TextDataNoElevation},
+        {entity.alignmentX == 0.0 && entity.alignmentY == 0.0, TextDataNoAlignment},
+        {entity.obliqueAngle == 0.0, TextDataNoOblique},
+        {entity.rotation == 0.0, TextDataNoRotation},
+        {entity.widthFactor == 1.0, TextDataNoWidthFactor},
+        {entity.generation == 0, TextDataNoGeneration},
+        {entity.horizontalAlignment == 0, TextDataNoHorizontal},
+        {entity.verticalAlignment == 0, TextDataNoVertical},
+    };
+    int16_t flags = 0;
+    for (const auto& field : fields) {
+        flags = static_cast<int16_t>(flags | (field.absent ? field.bit : 0));
+    }
+    return flags;
+}
+
 CDwgTextStyleTableRecord* FindStyleRecord(const CDwgObject& object, const CDwgHandle& style) {
     const CDwgDatabase* database = object.GetDatabase();
     CDwgObject* found = database != nullptr ? database->FindByHandle(style) : nullptr;
@@ -263,21 +286,26 @@ private:
 
 } // namespace
 
+// An R13/R14 record carries every field and no flags; the entity takes the flags that an R2000
+// record of its values carries, so that a copy saved as R2000 leaves out no field that matters.
 bool CDwgTextEntity::ReadDwgTextFields(CDwgBitReader& reader) {
     if (reader.GetVersion() == DwgVersion::R13 || reader.GetVersion() == DwgVersion::R14) {
-        return Take(reader, elevation, reader.ReadBitDouble()) &&
-               Take(reader, insertionX, reader.ReadRawDouble()) &&
-               Take(reader, insertionY, reader.ReadRawDouble()) &&
-               Take(reader, alignmentX, reader.ReadRawDouble()) &&
-               Take(reader, alignmentY, reader.ReadRawDouble()) && TakeBd3(reader, extrusion) &&
-               Take(reader, thickness, reader.ReadBitDouble()) &&
-               Take(reader, obliqueAngle, reader.ReadBitDouble()) &&
-               Take(reader, rotation, reader.ReadBitDouble()) &&
-               Take(reader, height, reader.ReadBitDouble()) &&
-               Take(reader, widthFactor, reader.ReadBitDouble()) && TakeText(reader, text) &&
-               Take(reader, generation, reader.ReadBitShort()) &&
-               Take(reader, horizontalAlignment, reader.ReadBitShort()) &&
-               Take(reader, verticalAlignment, reader.ReadBitShort());
+        const bool read =
+            Take(reader, elevation, reader.ReadBitDouble()) &&
+            Take(reader, insertionX, reader.ReadRawDouble()) &&
+            Take(reader, insertionY, reader.ReadRawDouble()) &&
+            Take(reader, alignmentX, reader.ReadRawDouble()) &&
+            Take(reader, alignmentY, reader.ReadRawDouble()) && TakeBd3(reader, extrusion) &&
+            Take(reader, thickness, reader.ReadBitDouble()) &&
+            Take(reader, obliqueAngle, reader.ReadBitDouble()) &&
+            Take(reader, rotation, reader.ReadBitDouble()) &&
+            Take(reader, height, reader.ReadBitDouble()) &&
+            Take(reader, widthFactor, reader.ReadBitDouble()) && TakeText(reader, text) &&
+            Take(reader, generation, reader.ReadBitShort()) &&
+            Take(reader, horizontalAlignment, reader.ReadBitShort()) &&
+            Take(reader, verticalAlignment, reader.ReadBitShort());
+        dataFlags = DataFlagsOfValues(*this);
+        return read;
     }
     if (!reader.IsR2000()) {
         return true;
@@ -416,9 +444,6 @@ int CDwgAttrib::ReadDwg(CDwgBitReader& reader) {
     if (ReadCommonEntityData(reader) != 0 || !ReadDwgTextFields(reader)) {
         return -1;
     }
-    if (!reader.IsR2000()) {
-        dataFlags = TextDataAllDefault;
-    }
     if (!TakeText(reader, tag) || !Take(reader, fieldLength, reader.ReadBitShort()) ||
         !Take(reader, attributeFlags, SignExtendedChar(reader.ReadRawChar()))) {
         return -1;
@@ -448,9 +473,6 @@ CDwgAttDef::CDwgAttDef() {
 int CDwgAttDef::ReadDwg(CDwgBitReader& reader) {
     if (ReadCommonEntityData(reader) != 0 || !ReadDwgTextFields(reader)) {
         return -1;
-    }
-    if (!reader.IsR2000()) {
-        dataFlags = TextDataAllDefault;
     }
     if (!TakeText(reader, tag) || !Take(reader, fieldLength, reader.ReadBitShort()) ||
         !Take(reader, attributeFlags, SignExtendedChar(reader.ReadRawChar())) ||

@@ -7,6 +7,7 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
 #include "exchange/dwg/objects/block_entities.h"
+#include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/dimensions.h"
 #include "exchange/dwg/objects/hatches.h"
 #include "exchange/dwg/objects/layouts.h"
@@ -246,7 +247,7 @@ std::string PassedSummary(const CDwgDatabase& database) {
     for (const auto& record : database.passedRecords) {
         ++counts[static_cast<int>(record.reason)][record.recordType];
     }
-    static const char* const Reasons[] = {"not built", "damaged", "outside the file"};
+    static const char* const Reasons[] = {"not built", "damaged", "outside the file", "repeated"};
     std::string text;
     for (const auto& [reason, types] : counts) {
         text += std::string(" ") + Reasons[reason] + ":";
@@ -324,10 +325,12 @@ bool IsSavedType(int type) {
     return Types.count(type) != 0;
 }
 
+// A HATCH of an R2000 file has the fixed number, which R13 and R14 copies give as its class's.
 std::map<int, int> SavedTypeCounts(const CDwgDatabase& database) {
     std::map<int, int> counts;
     for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
-        const int type = database.GetObjectAt(slot)->typeNumber;
+        const int stored = database.GetObjectAt(slot)->typeNumber;
+        const int type = stored == dwg::DwgTypeHatchFixed ? dwg::DwgTypeHatch : stored;
         if (IsSavedType(type)) {
             ++counts[type];
         }
@@ -356,6 +359,25 @@ std::vector<double> SavedValues(const CDwgObject& object) {
     return values;
 }
 
+// The dictionaries and the extended records (XRECORD, fixed in R2000 files and class-based in
+// older ones) reach a saved file of every version.
+void ExpectDictionariesAndRecordsKept(const CDwgDatabase& original, const CDwgDatabase& reloaded) {
+    for (int slot = 0; slot < original.GetObjectCount(); ++slot) {
+        const CDwgObject& object = *original.GetObjectAt(slot);
+        const int type = object.typeNumber;
+        if (type == dwg::DwgTypeDictionary || type == dwg::DwgTypeXRecord ||
+            type == dwg::DwgTypeXRecordFixed) {
+            const CDwgObject* back = reloaded.FindByHandle(object.ownHandle);
+            ASSERT_NE(back, nullptr)
+                << "type " << type << " handle " << object.ownHandle.ToUInt64();
+            const auto* record = dynamic_cast<const dwg::CDwgXRecord*>(&object);
+            if (record != nullptr) {
+                EXPECT_EQ(dynamic_cast<const dwg::CDwgXRecord&>(*back).data, record->data);
+            }
+        }
+    }
+}
+
 void ExpectSavedAgainTheSame(CDwgDatabase& original) {
     const std::map<int, int> counts = SavedTypeCounts(original);
     const std::string saved = dwg_test::TestFilePath("saved_again.dwg");
@@ -365,7 +387,11 @@ void ExpectSavedAgainTheSame(CDwgDatabase& original) {
         CDwgDatabase reloaded;
         ASSERT_EQ(reloaded.LoadDwg(saved), 0) << reloaded.errorText;
         EXPECT_EQ(reloaded.damagedRecordCount, 0) << PassedSummary(reloaded);
+        for (const dwg::DwgPassedRecord& passed : reloaded.passedRecords) {
+            EXPECT_NE(passed.reason, dwg::DwgPassReason::Repeated) << PassedSummary(reloaded);
+        }
         EXPECT_EQ(SavedTypeCounts(reloaded), counts);
+        ExpectDictionariesAndRecordsKept(original, reloaded);
         for (int slot = 0; slot < reloaded.GetObjectCount(); ++slot) {
             const CDwgObject& object = *reloaded.GetObjectAt(slot);
             const CDwgObject* source = original.FindByHandle(object.ownHandle);
@@ -376,9 +402,11 @@ void ExpectSavedAgainTheSame(CDwgDatabase& original) {
         }
         const std::string output = dwg_test::PeerOutput(saved);
         ASSERT_FALSE(output.empty()) << "LibreDWG could not read the file";
-        // Distinct objects by type: the peer may reach an object from more than one block.
         std::map<int, std::set<uint64_t>> peerHandles;
+        std::map<uint64_t, int> peerTimes;
         for (const PeerObject& expected : PeerObjectsOf(output)) {
+            EXPECT_EQ(++peerTimes[expected.handle], 1)
+                << "the peer took " << expected.handle << " twice";
             const CDwgObject* object =
                 original.FindByHandle(CDwgDatabase::MakeHandle(expected.handle));
             ASSERT_NE(object, nullptr) << expected.handle;
@@ -426,16 +454,6 @@ std::vector<std::string> CorpusDxfFiles() {
     return names;
 }
 
-// The DXF drawings whose table controls their encoders can write today; the block and style
-// controls of 2000_Constraints.dxf, 2000_Leader.dxf and r13_v.dxf refuse to encode.
-std::vector<std::string> SavableDxfFiles() {
-    std::vector<std::string> names = CorpusDxfFiles();
-    std::erase_if(names, [](const std::string& name) {
-        return name == "2000_Constraints.dxf" || name == "2000_Leader.dxf" || name == "r13_v.dxf";
-    });
-    return names;
-}
-
 class DxfSavedAsDwgCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DxfSavedAsDwgCorpus, SavedInEveryVersionReadsBackTheSame) {
@@ -444,7 +462,7 @@ TEST_P(DxfSavedAsDwgCorpus, SavedInEveryVersionReadsBackTheSame) {
     ExpectSavedAgainTheSame(original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DxfSavedAsDwgCorpus, ::testing::ValuesIn(SavableDxfFiles()),
+INSTANTIATE_TEST_SUITE_P(Files, DxfSavedAsDwgCorpus, ::testing::ValuesIn(CorpusDxfFiles()),
                          dwg_test::CorpusTestName);
 
 INSTANTIATE_TEST_SUITE_P(Files, DwgObjectCorpus, ::testing::ValuesIn(dwg_test::CorpusFiles()),

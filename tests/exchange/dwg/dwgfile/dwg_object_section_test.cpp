@@ -299,12 +299,17 @@ public:
     using FakeObject::FakeObject;
     int WriteDwg(CDwgBitWriter& writer) override {
         writer.Reset();
+        if (silent) {
+            return 0;
+        }
         if (fails || writer.WriteRawLong(static_cast<int32_t>(ownHandle.ToUInt64())) != 0) {
             return -1;
         }
         return writer.Flush();
     }
     bool fails = false;
+    // Writes nothing, as an encoder of a type the version lacks.
+    bool silent = false;
 };
 
 RecordingObject* AddRecording(CDwgDatabase& database, int type, uint64_t handle,
@@ -390,6 +395,63 @@ TEST(SaveDwgObject, OnlyAFailureOfWhatTheRootOwnsDirectlyFailsTheSave) {
         -1);
 }
 
+// The entries of the object map written from offset start on, with each section's CRC checked;
+// sizes, when given, gets the size of each section.
+std::vector<Entry> MapEntries(const std::vector<uint8_t>& bytes, int start,
+                              std::vector<int>* sizes = nullptr) {
+    dwg_test::BytesFile file(bytes);
+    std::fseek(file.Get(), start, SEEK_SET);
+    dwg::CDwgBitReader reader;
+    EXPECT_EQ(reader.Attach(file.Get()), 0);
+    std::vector<Entry> entries;
+    for (int size = static_cast<uint16_t>(reader.ReadRawShortBE()); size != 2 && !reader.HasError();
+         size = static_cast<uint16_t>(reader.ReadRawShortBE())) {
+        const int sectionStart = reader.GetBytePosition() - 2;
+        if (sizes != nullptr) {
+            sizes->push_back(size);
+        }
+        Entry entry{0, 0};
+        while (reader.GetBytePosition() < sectionStart + size) {
+            entry.handle += static_cast<uint64_t>(reader.ReadModularChar());
+            entry.offset += reader.ReadModularChar();
+            entries.push_back(entry);
+        }
+        const uint16_t crc = static_cast<uint16_t>(reader.ReadRawShortBE());
+        const auto section = std::span(bytes).subspan(static_cast<size_t>(start + sectionStart),
+                                                      static_cast<size_t>(size));
+        EXPECT_EQ(crc, dwg::DwgCrc16(dwg::DwgCrcSeedSection, section));
+    }
+    EXPECT_FALSE(reader.HasError());
+    return entries;
+}
+
+// An object whose encoder writes nothing keeps no offset, and the map leaves it out: naming the
+// record written after it would make a reader take that record twice.
+TEST(SaveDwgObject, AnObjectThatWritesNothingStaysOutOfTheMap) {
+    OrderedDrawing drawing;
+    for (uint64_t silent : {0x22, 0x60}) {
+        static_cast<RecordingObject*>(drawing.database.FindByHandle(dwg_test::Handle(silent)))
+            ->silent = true;
+    }
+    CDwgDatabase& database = drawing.database;
+    const std::vector<uint8_t> bytes = dwg_test::SavedBytes(
+        DwgVersion::R2000,
+        [&](CDwgBitWriter& w) {
+            return database.SaveDWGObject(w) == 0 ? database.SaveDWGObjectMap(w) : -1;
+        },
+        100);
+    std::vector<uint64_t> listed;
+    for (const Entry& entry :
+         MapEntries(bytes, static_cast<int>(database.locatorSeeker[dwg::DwgLocatorObjectMap]))) {
+        listed.push_back(entry.handle);
+        EXPECT_EQ(platform::LoadLe32(bytes.data() + entry.offset), entry.handle)
+            << "the entry names its own record";
+    }
+    EXPECT_EQ(listed, (std::vector<uint64_t>{0x01, 0x02, 0x03, 0x10, 0x11, 0x12, 0x20, 0x21, 0x23,
+                                             0x30, 0x40, 0x43, 0x50, 0x51}));
+    EXPECT_EQ(database.FindByHandle(dwg_test::Handle(0x22))->fileOffset, 0);
+}
+
 TEST(SaveDwgObjectMap, ClosesASectionOncePast2028BytesAndEndsWithTheClosingSection) {
     CDwgDatabase database;
     constexpr int Count = 300;
@@ -405,28 +467,8 @@ TEST(SaveDwgObjectMap, ClosesASectionOncePast2028BytesAndEndsWithTheClosingSecti
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()),
               (std::vector<uint8_t>{0x00, 0x02, 0x01, 0xD0}));
 
-    dwg_test::BytesFile file(bytes);
-    std::fseek(file.Get(), 64, SEEK_SET);
-    dwg::CDwgBitReader reader;
-    ASSERT_EQ(reader.Attach(file.Get()), 0);
     std::vector<int> sizes;
-    std::vector<Entry> entries;
-    for (int size = static_cast<uint16_t>(reader.ReadRawShortBE()); size != 2;
-         size = static_cast<uint16_t>(reader.ReadRawShortBE())) {
-        ASSERT_FALSE(reader.HasError());
-        const int start = reader.GetBytePosition() - 2;
-        sizes.push_back(size);
-        Entry entry{0, 0};
-        while (reader.GetBytePosition() < start + size) {
-            entry.handle += static_cast<uint64_t>(reader.ReadModularChar());
-            entry.offset += reader.ReadModularChar();
-            entries.push_back(entry);
-        }
-        const uint16_t crc = static_cast<uint16_t>(reader.ReadRawShortBE());
-        const auto section = std::span(bytes).subspan(static_cast<size_t>(64 + start),
-                                                      static_cast<size_t>(size));
-        EXPECT_EQ(crc, dwg::DwgCrc16(dwg::DwgCrcSeedSection, section));
-    }
+    const std::vector<Entry> entries = MapEntries(bytes, 64, &sizes);
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_GT(sizes[0], 2028);
     EXPECT_LE(sizes[0], 2028 + 7) << "closed right after it passed the limit";

@@ -5,6 +5,7 @@
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/block_header.h"
+#include "exchange/dwg/objects/table_controls.h"
 #include "tests/exchange/dwg/dxffile/dxf_groups_test_support.h"
 #include "tests/exchange/dwg/test_file_path.h"
 
@@ -318,6 +319,63 @@ TEST(DxfLoad, TheTablesGetAViewportEntityHeaderTable) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->typeNumber, dwg::DwgTypeVpEntHdr);
     EXPECT_EQ(database.GetRootDictionary()->ownHandle.ToUInt64(), 0xCu);
+}
+
+// A table's 70 group states its size, which may run past the records that follow it; each
+// control counts the records it lists, so the drawing saves as DWG and its controls read back
+// with those counts.
+TEST(DxfLoad, AControlCountsTheRecordsThatFollowItAndSavesAsDwg) {
+    struct Case {
+        const char* table;
+        const char* stated;
+        DxfGroups records;
+        int listed;
+    };
+    const DxfGroups appId = {{0, "APPID"},
+                             {5, "12"},
+                             {330, "9"},
+                             {100, "AcDbSymbolTableRecord"},
+                             {100, "AcDbRegAppTableRecord"},
+                             {2, "ACAD"},
+                             {70, "0"}};
+    const std::vector<Case> cases = {
+        {"VIEW", "12", {}, 0},
+        {"APPID", "8", appId, 1},
+        {"APPID", "0", appId, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " stated " + c.stated);
+        const DxfGroups table =
+            Join({{{0, "TABLE"}, {2, c.table}, {5, "9"}, {330, "0"}, {70, c.stated}},
+                  c.records,
+                  {{0, "ENDTAB"}}});
+        // The block table states 2 and lists the two spaces, which its control keeps apart.
+        const DxfGroups tables = Tables();
+        const DxfGroups withTable =
+            Join({DxfGroups(tables.begin(), tables.end() - 1), table, {{0, "ENDSEC"}}});
+        CDwgDatabase database;
+        ASSERT_EQ(Load(database, Join({Header(), withTable, Blocks(), Entities(Line("30")),
+                                       Objects(), EndOfFile})),
+                  0);
+        const dwg::CDwgObject* control = database.FindByHandle(CDwgDatabase::MakeHandle(9));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->GetHandleList()->GetCount(), c.listed);
+        const std::string saved = dwg_test::TestFilePath("counted.dwg");
+        for (int version : {0, 1, 2}) {
+            ASSERT_EQ(database.SaveDwg(saved, version), 0) << "version " << version;
+            CDwgDatabase reloaded;
+            ASSERT_EQ(reloaded.LoadDwg(saved), 0) << "version " << version;
+            const auto* view = dynamic_cast<const dwg::CDwgControlObject*>(
+                reloaded.FindByHandle(CDwgDatabase::MakeHandle(9)));
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->entryCount, c.listed);
+            const auto* blocks =
+                dynamic_cast<const dwg::CDwgControlObject*>(reloaded.GetBlockControl());
+            ASSERT_NE(blocks, nullptr);
+            EXPECT_EQ(blocks->entryCount, 0);
+        }
+        std::remove(saved.c_str());
+    }
 }
 
 // The thumbnail of R2000 files: a bitmap information header keeps the bytes as the bitmap,

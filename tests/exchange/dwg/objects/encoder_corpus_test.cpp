@@ -46,13 +46,11 @@ template <typename T> const T& As(const CDwgObject& object) {
 // The fields that each type's reader gives, compared between the corpus object and its copy.
 using SameFields = std::function<bool(const CDwgObject&, const CDwgObject&, DwgVersion)>;
 
-bool SameLine(const CDwgObject& a, const CDwgObject& b, DwgVersion version) {
+bool SameLine(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     const auto& x = As<dwg::CDwgLine>(a);
     const auto& y = As<dwg::CDwgLine>(b);
-    const bool zKept = version != DwgVersion::R2000 || x.zAreZero == 0;
-    return x.start.x == y.start.x && x.start.y == y.start.y && x.end.x == y.end.x &&
-           x.end.y == y.end.y && (!zKept || (x.start.z == y.start.z && x.end.z == y.end.z)) &&
-           x.thickness == y.thickness && SamePoint(x.extrusion, y.extrusion);
+    return SamePoint(x.start, y.start) && SamePoint(x.end, y.end) && x.thickness == y.thickness &&
+           SamePoint(x.extrusion, y.extrusion);
 }
 
 bool SameCircle(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
@@ -80,12 +78,12 @@ bool SameEllipse(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
 bool SameFace(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     const auto& x = As<dwg::CDwg3dFace>(a);
     const auto& y = As<dwg::CDwg3dFace>(b);
-    for (int i = 1; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i) {
         if (!SamePoint(x.corners[i], y.corners[i])) {
             return false;
         }
     }
-    return x.corners[0].x == y.corners[0].x && x.corners[0].y == y.corners[0].y;
+    return x.invisibleEdges == y.invisibleEdges;
 }
 
 bool SameBlock(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
@@ -100,7 +98,8 @@ bool SameAttribute(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     const auto& x = As<dwg::CDwgAttrib>(a);
     const auto& y = As<dwg::CDwgAttrib>(b);
     return x.text == y.text && x.tag == y.tag && x.insertionX == y.insertionX &&
-           x.insertionY == y.insertionY && x.height == y.height &&
+           x.insertionY == y.insertionY && x.height == y.height && x.rotation == y.rotation &&
+           x.alignmentX == y.alignmentX && x.alignmentY == y.alignmentY &&
            x.styleHandle.Compare(y.styleHandle) == 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -399,6 +400,100 @@ TEST(DwgEntityEncoders, R2000AttributeAlignmentAtItsInsertionCostsFourBits) {
     db.attrib->alignmentX = 2.0;
     db.attrib->alignmentY = 3.0;
     EXPECT_EQ(DataBits(*db.attrib, DwgVersion::R2000) - without, 4);
+}
+
+// An R13 or R14 record carries every field and no R2000 flags: decoded and saved again as R2000,
+// the object keeps what the older record gave, whatever flags the first object held.
+TEST(DwgEntityEncoders, OlderRecordsSavedAsR2000KeepEveryField) {
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<dwg::CDwgObject>()> make;
+        std::function<void(const dwg::CDwgObject&, const dwg::CDwgObject&)> same;
+    };
+    const auto sameFace = [](const dwg::CDwgObject& a, const dwg::CDwgObject& b) {
+        const auto& x = dynamic_cast<const dwg::CDwg3dFace&>(a);
+        const auto& y = dynamic_cast<const dwg::CDwg3dFace&>(b);
+        for (int i = 0; i < 4; ++i) {
+            ExpectPoint(y.corners[i], x.corners[i], "corner");
+        }
+        EXPECT_EQ(y.invisibleEdges, x.invisibleEdges);
+    };
+    const auto sameText = [](const dwg::CDwgObject& a, const dwg::CDwgObject& b) {
+        const auto& x = dynamic_cast<const dwg::CDwgTextEntity&>(a);
+        const auto& y = dynamic_cast<const dwg::CDwgTextEntity&>(b);
+        EXPECT_EQ(y.elevation, x.elevation);
+        EXPECT_EQ(y.alignmentX, x.alignmentX);
+        EXPECT_EQ(y.alignmentY, x.alignmentY);
+        EXPECT_EQ(y.obliqueAngle, x.obliqueAngle);
+        EXPECT_EQ(y.rotation, x.rotation);
+        EXPECT_EQ(y.widthFactor, x.widthFactor);
+        EXPECT_EQ(y.generation, x.generation);
+        EXPECT_EQ(y.horizontalAlignment, x.horizontalAlignment);
+        EXPECT_EQ(y.verticalAlignment, x.verticalAlignment);
+    };
+    const auto turned = [](auto made) {
+        made->insertionX = 3.0;
+        made->insertionY = 4.0;
+        made->elevation = 1.5;
+        made->alignmentX = 6.0;
+        made->alignmentY = 4.0;
+        made->obliqueAngle = 0.1;
+        made->rotation = 0.5;
+        made->height = 2.5;
+        made->widthFactor = 0.8;
+        made->generation = 2;
+        made->horizontalAlignment = 1;
+        made->verticalAlignment = 3;
+        PlaceEntity(*made, 0x36);
+        return std::unique_ptr<dwg::CDwgObject>(std::move(made));
+    };
+    const Case cases[] = {
+        {"3DFACE with corner 1 off the plane and hidden edges",
+         [] {
+             auto face = MakeFace(false);
+             face->zIsZero = 1;
+             face->hasNoFlags = 1;
+             return std::unique_ptr<dwg::CDwgObject>(std::move(face));
+         },
+         sameFace},
+        {"LINE off the plane",
+         [] {
+             auto line = std::make_unique<dwg::CDwgLine>();
+             PlaceEntity(*line, 0x31);
+             line->start = {1.0, 2.0, 7.0};
+             line->end = {5.0, 2.0, -7.0};
+             return std::unique_ptr<dwg::CDwgObject>(std::move(line));
+         },
+         [](const dwg::CDwgObject& a, const dwg::CDwgObject& b) {
+             ExpectPoint(dynamic_cast<const dwg::CDwgLine&>(b).start,
+                         dynamic_cast<const dwg::CDwgLine&>(a).start, "start");
+             ExpectPoint(dynamic_cast<const dwg::CDwgLine&>(b).end,
+                         dynamic_cast<const dwg::CDwgLine&>(a).end, "end");
+         }},
+        {"turned ATTRIB", [&] { return turned(std::make_unique<dwg::CDwgAttrib>()); }, sameText},
+        {"turned ATTDEF", [&] { return turned(std::make_unique<dwg::CDwgAttDef>()); }, sameText},
+        {"turned TEXT", [&] { return turned(std::make_unique<dwg::CDwgText>()); }, sameText},
+        {"plain ATTRIB",
+         [] {
+             auto attrib = std::make_unique<dwg::CDwgAttrib>();
+             PlaceEntity(*attrib, 0x36);
+             return std::unique_ptr<dwg::CDwgObject>(std::move(attrib));
+         },
+         sameText},
+    };
+    for (const Case& c : cases) {
+        for (DwgVersion older : {DwgVersion::R13, DwgVersion::R14}) {
+            SCOPED_TRACE(std::string(c.what) + " from version " +
+                         std::to_string(static_cast<int>(older)));
+            const auto original = c.make();
+            auto read = RoundTrip<dwg::CDwgObject>(*original, older);
+            ASSERT_NE(read, nullptr);
+            auto saved = RoundTrip<dwg::CDwgObject>(*read, DwgVersion::R2000);
+            ASSERT_NE(saved, nullptr);
+            c.same(*original, *saved);
+            dwg_test::ExpectStableEncoding(*read, DwgVersion::R2000);
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // leave the file untouched. The reference records are computed here bit by bit, without the
 // project's writer.
 
+#include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/record_writing.h"
 #include "exchange/dwg/objects/simple_entities.h"
@@ -305,6 +306,35 @@ TEST(DwgRecordFrame, FailedAppendReportsAndSetsTheWritersErrorFlag) {
     writer.SetVersion(DwgVersion::R14);
     EXPECT_EQ(block->WriteDwg(writer), -1);
     EXPECT_TRUE(writer.HasError());
+}
+
+// The types R2000 numbers as fixed go into older files under the class numbers that the written
+// class section lists; every other type, and every R2000 record, keeps its number.
+TEST(DwgRecordFrame, TypesFixedOnlyInR2000TakeTheirClassNumberInOlderFiles) {
+    const struct {
+        int type;
+        int olderCode;
+    } cases[] = {
+        {dwg::DwgTypeOle2FrameFixed, dwg::DwgTypeOle2Frame},
+        {dwg::DwgTypeLwPolylineFixed, dwg::DwgTypeLwPolyline},
+        {dwg::DwgTypeHatchFixed, dwg::DwgTypeHatch},
+        {dwg::DwgTypeXRecordFixed, dwg::DwgTypeXRecord},
+        {dwg::DwgTypeXRecord, dwg::DwgTypeXRecord},
+        {dwg::DwgTypeLine, dwg::DwgTypeLine},
+    };
+    for (const auto& c : cases) {
+        dwg::CDwgLine object;
+        object.typeNumber = static_cast<int16_t>(c.type);
+        for (DwgVersion version : dwg_test::AllVersions) {
+            dwg::CDwgBitWriter writer;
+            writer.SetVersion(version);
+            ASSERT_EQ(dwg::WriteTypeCode(writer, object), 0);
+            writer.AlignByte();
+            dwg_test::ReaderOn reader(std::span<const uint8_t>(writer.GetBytes()), version);
+            EXPECT_EQ(reader->ReadBitShort(), version == DwgVersion::R2000 ? c.type : c.olderCode)
+                << "type " << c.type << " version " << static_cast<int>(version);
+        }
+    }
 }
 
 } // namespace

@@ -132,7 +132,8 @@ TEST(TextDwg, R14AttributeReadsAllFieldsAndItsTag) {
             w.WriteRawChar(0x88);
         });
     ASSERT_NE(attrib, nullptr);
-    EXPECT_EQ(attrib->dataFlags, 255);
+    EXPECT_EQ(attrib->dataFlags, dwg::TextDataNoGeneration)
+        << "an R2000 copy leaves out only the generation, the one field at its default";
     EXPECT_EQ(attrib->alignmentX, 5.0);
     EXPECT_EQ(attrib->thickness, 0.5);
     EXPECT_EQ(attrib->widthFactor, 0.9);
