@@ -63,14 +63,23 @@ size_t LateIndexLimit(size_t indexed) {
     return std::max(static_cast<size_t>(MaxHandleIndexShift), 4 * root);
 }
 
-struct ByHandle {
-    bool operator()(const CDwgObject* object, const CDwgHandle& handle) const {
-        return object->ownHandle.Compare(handle) < 0;
-    }
-    bool operator()(const CDwgHandle& handle, const CDwgObject* object) const {
-        return handle.Compare(object->ownHandle) < 0;
-    }
+struct HandleHolder {
+    CDwgObject* object = nullptr;
+    bool shared = false; // a second object of the index holds the handle too
 };
+
+// The first object of a sorted index that holds the handle: one search, then a look at the next.
+HandleHolder FirstHolder(const std::vector<CDwgObject*>& index, const CDwgHandle& handle) {
+    const auto at = std::lower_bound(index.begin(), index.end(), handle,
+                                     [](const CDwgObject* object, const CDwgHandle& value) {
+                                         return object->ownHandle.Compare(value) < 0;
+                                     });
+    if (at == index.end() || (*at)->ownHandle.Compare(handle) != 0) {
+        return {};
+    }
+    const auto next = std::next(at);
+    return {*at, next != index.end() && (*next)->ownHandle.Compare(handle) == 0};
+}
 
 // Only the object's own handle can have moved, so a sorted index is still sorted when the
 // object is found at its handle's place and its neighbours agree.
@@ -385,16 +394,12 @@ CDwgObject* CDwgDatabase::FindByHandle(const CDwgHandle& handle) const {
     if (cached != nullptr && cached->ownHandle.Compare(handle) == 0) {
         return cached;
     }
-    const auto filed =
-        std::equal_range(m_handleIndex.begin(), m_handleIndex.end(), handle, ByHandle{});
-    const auto late = std::equal_range(m_lateIndex.begin(), m_lateIndex.end(), handle, ByHandle{});
-    const auto holders = (filed.second - filed.first) + (late.second - late.first);
-    if (holders == 0) {
-        return nullptr;
-    }
-    CDwgObject* found = filed.first != filed.second ? *filed.first : *late.first;
+    const HandleHolder filed = FirstHolder(m_handleIndex, handle);
+    const HandleHolder late = FirstHolder(m_lateIndex, handle);
+    CDwgObject* found = filed.object != nullptr ? filed.object : late.object;
     // With two holders the answer could change with a later filing: only one alone is cached.
-    if (holders == 1) {
+    if (found != nullptr && !filed.shared && !late.shared &&
+        (filed.object == nullptr || late.object == nullptr)) {
         cached = found;
     }
     return found;
