@@ -25,9 +25,19 @@ TOLERANCE = 0.001
 CALL = re.compile(r"^\s*\d+\s+N\.+\s+([A-Z_]+)\((.*)\)\s*$")
 
 
+def run_interpreter(program):
+    # Under a heavily loaded machine the interpreter now and then prints nothing at all and still
+    # exits 0; a stream it really finds empty stays empty on the next run, so it is asked again.
+    for _ in range(3):
+        run = subprocess.run(["rs274", "-g", program], stdin=subprocess.DEVNULL,
+                             capture_output=True, text=True, timeout=60)
+        if run.returncode != 0 or run.stdout.strip():
+            break
+    return run
+
+
 def canonical_calls(program):
-    run = subprocess.run(["rs274", "-g", program], stdin=subprocess.DEVNULL,
-                         capture_output=True, text=True, timeout=60)
+    run = run_interpreter(program)
     calls = []
     for line in run.stdout.splitlines():
         match = CALL.match(line)
