@@ -13,6 +13,7 @@
 #include "engine/commands/window_selection.h"
 #include "engine/files/drawing_file.h"
 #include "engine/files/file_dialog_rules.h"
+#include "engine/files/image_converter.h"
 #include "engine/files/path_helpers.h"
 #include "engine/files/stock_file.h"
 #include "engine/input/busy_dialogs.h"
@@ -198,6 +199,11 @@ int16_t ReadDxf(const ImportCommandContext& c, const std::string& path) {
     request.r12Options = LoadDxfReadOptions(c.settings.saveOptions);
     model::DrawingView* view = c.routing.ActiveView();
     request.progress = {&c.busy, view != nullptr ? view->Document() : nullptr};
+    // The read's busy dialog stands while the converter runs, one busy dialog at a time.
+    files::ImageConverterSetup images;
+    images.programs = c.programs;
+    images.dataFolder = c.settings.dataFolder;
+    request.imageConverter = &images;
     c.busy.ShowFileReadBusyDialog();
     int16_t result = exchange::ImportExchangeFile(request);
     if (c.busy.EndBusyDialog() != 0 && result == exchange::ExchangeDone) {

@@ -16,6 +16,7 @@
 #include "engine/files/file_dialog_rules.h"
 #include "engine/model/element_record.h"
 #include "exchange/gerber/gerber_import.h"
+#include "platform/program_launcher.h"
 
 namespace commands {
 class ImportOrientationModel;
@@ -87,6 +88,9 @@ struct ImportCommandContext {
     // "TuikaDirectory", the data folder of the stock file and the exchange options.
     settings::ShellSettings& settings;
     PlotterFileReader readPlotterFile;
+    // Where the image converter is installed: pictures of a DWG or DXF that are no bitmaps come
+    // in through it, as when the file is opened.
+    platform::OutsidePrograms programs;
 };
 
 // A file is DXF by its extension, whatever its folders are called.

@@ -470,7 +470,8 @@ void CorvexApplication::CreateCommandRouter() {
     BindLayerNameCommands(*m_router, m_window.get());
     m_import = std::make_unique<ImportWindows>(
         ImportParts{*m_router, m_window.get(), *m_busy, m_settings,
-                    [this](const std::string& text) { ShowMessage(text); }});
+                    [this](const std::string& text) { ShowMessage(text); },
+                    InstalledPrograms()});
     m_window->SetCommandAvailability(
         [this](int commandId) { return m_router->IsWithoutRoutine(commandId); });
 }

@@ -12,7 +12,7 @@ ImportWindows::ImportWindows(ImportParts parts)
     : m_parts(std::move(parts)), m_boxes(m_parts.window), m_gerber(&m_boxes, m_parts.window) {
     BindImportCommand(m_parts.router.Dispatcher().Tables(),
                       {m_parts.router, m_parts.router, *this, m_parts.busy, m_parts.settings,
-                       exchange::ImportNklFile});
+                       exchange::ImportNklFile, m_parts.programs});
 }
 
 std::optional<ImportFileChoice>

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/program_launcher.h"
 #include "shell/import_command.h"
 #include "shell/ui/dialog_support.h"
 #include "shell/ui/gerber_settings_dialog.h"
@@ -30,6 +31,7 @@ struct ImportParts {
     input::BusyDialogs& busy;
     settings::ShellSettings& settings;
     std::function<void(const std::string&)> showMessage;
+    platform::OutsidePrograms programs; // the image converter's install
 };
 
 class ImportWindows final : public ImportDialogs {

@@ -121,8 +121,10 @@ protected:
         platform::AttachProfile(&*m_profile);
         m_settings.dataFolder = m_folder;
         m_import.windows = &m_windows;
-        BindImportCommand(m_tables,
-                          {m_windows, m_windows, m_import, m_busy, m_settings, m_plotter});
+        platform::OutsidePrograms programs;
+        programs.installFolder = m_folder / "bin";
+        BindImportCommand(m_tables, {m_windows, m_windows, m_import, m_busy, m_settings,
+                                     m_plotter, programs});
     }
     void TearDown() override {
         platform::AttachProfile(nullptr);
@@ -261,6 +263,44 @@ TEST_F(ImportCommandTest, PicturesComeInWithTheDrawing) {
     EXPECT_NE(bitmaps[2].bitmap.blockId, bitmaps[1].bitmap.blockId);
     EXPECT_EQ(model::GlobalBitmapBlocks().Find(bitmaps[2].bitmap.blockId).size(),
               model::GlobalBitmapBlocks().Find(bitmaps[1].bitmap.blockId).size());
+}
+
+// A picture that is no bitmap comes in through the installed image converter, as on opening.
+TEST_F(ImportCommandTest, JpegPicturesComeInThroughTheConverter) {
+    const fs::path images = fs::path(test_support::TestDataFolder()) / "exchange/dwg/images";
+    const fs::path drawings = m_folder / "pictures";
+    fs::create_directories(drawings);
+    std::ifstream in(images / "pictures.dxf", std::ios::binary);
+    std::string dxf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t name = dxf.find("picture.bmp");
+    ASSERT_NE(name, std::string::npos);
+    dxf.replace(name, 11, "picture.jpg");
+    std::ofstream(drawings / "pictures.dxf", std::ios::binary) << dxf;
+    std::ofstream(drawings / "picture.jpg", std::ios::binary) << "not read by the stand-in";
+    // The stand-in converter notes its source and writes the test bitmap as its output.
+    fs::create_directories(m_folder / "bin");
+    const fs::path converter = m_folder / "bin/MARFIN.EXE";
+    std::ofstream(converter) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '"
+                             << (m_folder / "calls.txt").string() << "'\ncp '"
+                             << (images / "picture.bmp").string() << "' \"$2\"\n";
+    fs::permissions(converter, fs::perms::owner_all);
+
+    const size_t before = Live().size();
+    m_import.files.push_back(ImportFileChoice{(drawings / "pictures.dxf").string(), ImportDxfType});
+    m_import.turns.push_back(0);
+    ASSERT_EQ(Start(ImportCommandId), 3);
+    const std::vector<ElementRecord> live = Live();
+    ASSERT_EQ(live.size(), before + 2);
+    const auto bitmap = std::find_if(live.begin() + before, live.end(), [](const ElementRecord& r) {
+        return r.type == model::ElementType::Bitmap;
+    });
+    ASSERT_NE(bitmap, live.end());
+    EXPECT_NEAR(bitmap->bitmap.x2 - bitmap->bitmap.x1, 8, Tolerance);
+    EXPECT_FALSE(model::GlobalBitmapBlocks().Find(bitmap->bitmap.blockId).empty());
+    std::ifstream calls(m_folder / "calls.txt");
+    std::string source;
+    ASSERT_TRUE(std::getline(calls, source));
+    EXPECT_EQ(fs::path(source), drawings / "picture.jpg");
 }
 
 TEST_F(ImportCommandTest, CancelsLeaveTheDrawingAsItWas) {
