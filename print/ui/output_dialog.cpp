@@ -49,10 +49,13 @@ QWidget* OutputDialog::BuildPaperGroup(QWidget* parent) {
     auto* layout = new QVBoxLayout(box);
     auto* format = new QGroupBox(QString::fromUtf8("出力形式"), box);
     auto* grid = new QGridLayout(format);
-    grid->addWidget(new QLabel(QString::fromUtf8("サイズ(&I)："), format), 0, 0);
-    grid->addWidget(
-        Register(SizeWidthId, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, format)), 0,
-        1);
+    // The labels' keys move the focus to their fields.
+    auto* sizeLabel = new QLabel(QString::fromUtf8("サイズ(&I)："), format);
+    auto* width =
+        Register(SizeWidthId, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, format));
+    sizeLabel->setBuddy(width);
+    grid->addWidget(sizeLabel, 0, 0);
+    grid->addWidget(width, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("x"), format), 0, 2);
     grid->addWidget(
         Register(SizeHeightId, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, format)), 0,
@@ -64,10 +67,12 @@ QWidget* OutputDialog::BuildPaperGroup(QWidget* parent) {
     connect(m_paper, &QComboBox::activated, this,
             [this] { Run([this] { m_model.OnPaperSelected(); }); });
     grid->addWidget(m_paper, 1, 1, 1, 3);
-    grid->addWidget(new QLabel(QString::fromUtf8("倍率(&C)："), format), 2, 0);
-    grid->addWidget(
-        Register(MagnificationId, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, format)),
-        2, 1);
+    auto* magnificationLabel = new QLabel(QString::fromUtf8("倍率(&C)："), format);
+    auto* magnification =
+        Register(MagnificationId, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, format));
+    magnificationLabel->setBuddy(magnification);
+    grid->addWidget(magnificationLabel, 2, 0);
+    grid->addWidget(magnification, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("(%)"), format), 2, 2);
     layout->addWidget(format);
 

@@ -496,7 +496,7 @@ void ToolBarFrame::BeginIconDrag(QWidget* holder, const ToolBarItem& item, int s
                                  int sourceIndex, BarPoint grab, QPoint global) {
     CloseToolTip();
     EndIconDragQuietly();
-    m_icon = {holder, item, sourceBar, sourceIndex, grab};
+    m_icon = {holder, item, sourceBar, sourceIndex, grab, {}};
     m_icon.holderGone =
         connect(holder, &QObject::destroyed, this, [this] { EndIconDragQuietly(); });
     if (m_iconOutline == nullptr) {

@@ -76,6 +76,13 @@ TEST_F(OutputDialogs, PdfDialogSizeRadiosPaperComboAndReset) {
         EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance("-00000.00")) << id;
     }
 
+    // A label's key reaches its field instead of showing as a character.
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text().contains(QLatin1Char('&'))) {
+            EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+        }
+    }
+
     ControlOf<QRadioButton>(dialog, OutputColourRadio)->click();
     ControlOf<QPushButton>(dialog, InitializeButton)->click();
     EXPECT_TRUE(ControlOf<QRadioButton>(dialog, OutputMonochromeRadio)->isChecked());
