@@ -112,6 +112,14 @@ protected:
         fs::remove_all(m_root);
     }
 
+    // plan.vkt through File > Open and its dialog.
+    void OpenPlan(CorvexApplication& application) const {
+        OnNextModal<files::CKSFileOpenDialog>([this](files::CKSFileOpenDialog* dialog) {
+            Type(dialog, m_root / "plan.vkt");
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        application.RunCommand(OpenDrawingCommand);
+    }
     std::string Read(const std::string& name) const {
         std::ifstream in(m_root / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -264,11 +272,7 @@ TEST_F(FileCommandsTest, TheDwgDxfBrowserListsDwgAndDxfFiles) {
 TEST_F(FileCommandsTest, ASaveThroughTheBrowsersMemoPanelKeepsTheMemoTypedThere) {
     CorvexApplication application(m_options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
-    OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
-        Type(dialog, m_root / "plan.vkt");
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    application.RunCommand(OpenDrawingCommand);
+    OpenPlan(application);
     ASSERT_EQ(application.DocumentCount(), 1u);
     std::ofstream(m_root / "plan.MKT", std::ios::binary) << "the drawing's own memo";
     fs::copy_file(m_root / "plan.vkt", m_root / "other.vkt");
@@ -316,11 +320,7 @@ TEST_F(FileCommandsTest, ASaveThroughTheBrowsersMemoPanelKeepsTheMemoTypedThere)
 TEST_F(FileCommandsTest, ExportFromTheMenuWritesTheDwgReleasePicked) {
     CorvexApplication application(m_options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
-    OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
-        Type(dialog, m_root / "plan.vkt");
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    application.RunCommand(OpenDrawingCommand);
+    OpenPlan(application);
     ASSERT_EQ(application.DocumentCount(), 1u);
 
     const QStringList types = {
@@ -369,11 +369,7 @@ TEST_F(FileCommandsTest, ExportFromTheMenuWritesTheDwgReleasePicked) {
 TEST_F(FileCommandsTest, TheExportDialogListsTheFilesOfTheTypePicked) {
     CorvexApplication application(m_options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
-    OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
-        Type(dialog, m_root / "plan.vkt");
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    application.RunCommand(OpenDrawingCommand);
+    OpenPlan(application);
     ASSERT_EQ(application.DocumentCount(), 1u);
     const fs::path folder = m_root / "exports";
     fs::create_directory(folder);

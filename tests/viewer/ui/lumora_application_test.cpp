@@ -179,6 +179,15 @@ protected:
         }
         return captions;
     }
+    // A DXF drawing through the open command, its dialog's type code 4.
+    void OpenDxfDrawing() {
+        const fs::path dxf = m_root / "drawing.dxf";
+        fs::copy_file(fs::path(test_support::TestDataFolder()) / "exchange" / "dxf12" /
+                          "dxf_import_r12.dxf",
+                      dxf);
+        m_dialogs.m_open = {{dxf, 4}};
+        m_application->RunCommand(OpenFileCommandId);
+    }
     void WriteSettings(const std::string& text) {
         fs::create_directories(m_root / "XDG_CONFIG_HOME" / "Ostrand");
         std::ofstream(m_root / "XDG_CONFIG_HOME" / "Ostrand" / "lumora.ini") << text;
@@ -366,12 +375,7 @@ TEST_F(LumoraApplicationTest, DroppedFilesAreReadByTheLastOpenDialogsType) {
     Drop(m_preview);
     EXPECT_EQ(m_application->DocumentCount(), 1u) << "code 0: the NC reader";
 
-    const fs::path dxf = m_root / "drawing.dxf";
-    fs::copy_file(fs::path(test_support::TestDataFolder()) / "exchange" / "dxf12" /
-                      "dxf_import_r12.dxf",
-                  dxf);
-    m_dialogs.m_open = {{dxf, 4}};
-    m_application->RunCommand(OpenFileCommandId);
+    OpenDxfDrawing();
     EXPECT_EQ(m_dialogs.m_openTitles, std::vector<std::string>{"図面を開く"});
     EXPECT_EQ(m_dialogs.m_openRows, std::vector<int>{0});
     EXPECT_EQ(m_application->FileTypeCode(), 4);
@@ -453,12 +457,7 @@ TEST_F(LumoraApplicationTest, TheSaveDialogsDataRangeShowsAndStoresDataSaveLeya)
 // after a DXF open; a bare name typed under a type is written as that type.
 TEST_F(LumoraApplicationTest, TheSaveDialogListsOnlyTheTypesTheViewerWrites) {
     ASSERT_TRUE(Start({}));
-    const fs::path dxf = m_root / "drawing.dxf";
-    fs::copy_file(fs::path(test_support::TestDataFolder()) / "exchange" / "dxf12" /
-                      "dxf_import_r12.dxf",
-                  dxf);
-    m_dialogs.m_open = {{dxf, 4}};
-    m_application->RunCommand(OpenFileCommandId);
+    OpenDxfDrawing();
     ASSERT_EQ(m_application->DocumentCount(), 1u);
     WindowDialogs windows(m_application->Window());
     m_dialogs.m_saveDialogs = &windows;
