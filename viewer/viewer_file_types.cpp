@@ -1,8 +1,11 @@
 #include "viewer/viewer_file_types.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <filesystem>
+
+#include "engine/files/file_dialog_rules.h"
 
 namespace viewer {
 namespace {
@@ -38,31 +41,12 @@ constexpr std::array<FileFilterRow, 11> OpenRows = {{
     {20126, "NCﾌｧｲﾙ (*.*)", "*"},
 }};
 
-constexpr std::array<FileFilterRow, 20> SaveRows = {{
-    {12002, "標準図面 Ver6 以降 (*.zmn)", "ZMN"},
-    {20010, "Ver5以前図面 (*.vuz)", "VUZ"},
-    {20011, "標準ﾃｷｽﾄ (*.ydz)", "YDZ"},
+// What the viewer writes: the engine's own drawings and DXF files of the release the engine's
+// save writes.
+constexpr std::array<FileFilterRow, 2> SaveRows = {{
+    {12028, files::NativeDrawingTypeText, "VKT"},
     {20097, "DXFﾌｧｲﾙ LT2000 (*.dxf)", "DXF"},
-    {20098, "DXFﾌｧｲﾙ R14 (*.dxf)", "DXF"},
-    {20099, "DXFﾌｧｲﾙ R13 (*.dxf)", "DXF"},
-    {20012, "DXFﾌｧｲﾙ (*.dxf)", "DXF"},
-    {20094, "DWGﾌｧｲﾙ LT2000 (*.dwg)", "DWG"},
-    {20095, "DWGﾌｧｲﾙ R14 (*.dwg)", "DWG"},
-    {20096, "DWGﾌｧｲﾙ R13 (*.dwg)", "DWG"},
-    {20013, "V3ﾌｧｲﾙ (*.v3)", "V3"},
-    {20107, "SXF SFCﾌｧｲﾙ (*.sfc)", "SFC"},
-    {20108, "SXF P21ﾌｧｲﾙ (*.p21)", "P21"},
-    {20109, "JWCAD JWWﾌｧｲﾙ (*.jww)", "JWW"},
-    {20159, "ｲﾗｽﾄﾚｰﾀﾌｧｲﾙ (*.ai)", "AI"},
-    {20027, "ビットマップ(*.bmp)", "BMP"},
-    {20028, "JPEG (*.jpg)", "JPG"},
-    {20155, "GIF (*.gif)", "GIF"},
-    {20154, "TIFF (*.tif)", "TIF"},
-    {20156, "PNG (*.png)", "PNG"},
 }};
-
-// Save rows by the open dialog's code: codes 2 to 10 (index 0 is code 2).
-constexpr std::array<int, 9> SaveIndexOfCode = {2, 3, 4, 8, 11, 12, 13, 14, 15};
 
 std::vector<std::string> QtFilters(std::span<const FileFilterRow> rows) {
     std::vector<std::string> filters;
@@ -133,17 +117,25 @@ std::string_view ViewerFileTypeExtension(int code) {
 }
 
 int SaveFilterIndexForCode(int code) {
-    if (code < 2 || code > 10) {
-        return 1;
+    const std::string_view opened = ViewerFileTypeExtension(code);
+    for (size_t row = 0; row < SaveRows.size(); ++row) {
+        if (SaveRows[row].extension == opened) {
+            return static_cast<int>(row) + 1;
+        }
     }
-    return SaveIndexOfCode[static_cast<size_t>(code - 2)];
+    return 1;
 }
 
 std::string_view SaveRowExtension(int index) {
-    if (index < 2 || index > static_cast<int>(SaveRows.size())) {
-        return "ZMN";
+    if (index < 1 || index > static_cast<int>(SaveRows.size())) {
+        return SaveRows.front().extension;
     }
     return SaveRows[static_cast<size_t>(index - 1)].extension;
+}
+
+bool IsSavedExtension(std::string_view upperExtension) {
+    return std::any_of(SaveRows.begin(), SaveRows.end(),
+                       [&](const FileFilterRow& row) { return row.extension == upperExtension; });
 }
 
 } // namespace viewer

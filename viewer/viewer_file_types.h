@@ -44,7 +44,8 @@ struct FileFilterRow {
     std::string_view extension; // upper case; "*" for every file
 };
 
-// The open dialog's 11 rows and the save dialog's 20, in the order of their dialog index (1 ...).
+// The open dialog's 11 rows and the save dialog's 2 (the types the viewer writes), in the order
+// of their dialog index (1 ...).
 std::span<const FileFilterRow> ViewerOpenFilterRows();
 std::span<const FileFilterRow> ViewerSaveFilterRows();
 
@@ -57,10 +58,13 @@ std::vector<std::string> ViewerBuildSaveFilter();
 // The extension text of a file-type code ("*.*" for a code outside the open rows).
 std::string_view ViewerFileTypeExtension(int code);
 
-// The save dialog's first row for the file-type code of the last open dialog.
+// The save dialog's first row for the file-type code of the last open dialog: the row of the
+// opened type when the viewer writes it (DXF), else the first.
 int SaveFilterIndexForCode(int code);
-// The extension a typed name without one gets from the save dialog's row ("ZMN" for rows
-// outside the table).
+// The extension a typed name without one gets from the save dialog's row (the first row's for
+// rows outside the table).
 std::string_view SaveRowExtension(int index);
+// Whether a save row names the (upper-case) extension: the viewer writes only those.
+bool IsSavedExtension(std::string_view upperExtension);
 
 } // namespace viewer

@@ -36,11 +36,6 @@ bool IsInvalidSaveName(const fs::path& path) {
            fs::is_directory(path, error);
 }
 
-bool IsWritableType(const fs::path& path) {
-    const std::string extension = UpperExtension(path.string());
-    return extension == "VKT" || extension == "DXF";
-}
-
 bool IsWriteProtected(const fs::path& path) {
     return ::access(path.c_str(), W_OK) != 0;
 }
@@ -218,7 +213,7 @@ int ViewerSaveDrawing(const ViewerSaveRequest& request, shell::Document& documen
         questions.ShowMessage(InvalidNameText, {});
         return 0;
     }
-    if (!request.engineDrawing || !IsWritableType(target->path)) {
+    if (!request.engineDrawing || !IsSavedExtension(UpperExtension(target->path.string()))) {
         questions.ShowMessage(settings::ShellText(settings::CannotSaveFormatText), {});
         return 0;
     }

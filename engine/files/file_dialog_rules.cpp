@@ -49,7 +49,7 @@ std::optional<FileDialogFilter> DrawingFilter(std::span<const int> extensions,
     if (!AllExtensionsKnown(extensions)) {
         return std::nullopt;
     }
-    return FileDialogFilter{{ExtensionEntry("標準データ (*.vkt)", DocumentExtensionText)},
+    return FileDialogFilter{{ExtensionEntry(NativeDrawingTypeText, DocumentExtensionText)},
                             std::string(defaultExtension)};
 }
 

@@ -25,6 +25,9 @@ struct FileDialogFilter {
     std::string defaultExtension;
 };
 
+// The description of the engine's own drawings in a filter (string 12028).
+inline constexpr std::string_view NativeDrawingTypeText = "標準データ (*.vkt)";
+
 // The open and delete dialogs' filter (default extension "ZMN"), the save dialogs' ("VKT"), the
 // export dialog's ("DWG": DXF R14 and the three DWG releases, in the order of ExportDialogType)
 // and the import dialog's ("DXF"); nullopt when an extension text the dialog relies on is missing.

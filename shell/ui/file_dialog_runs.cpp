@@ -109,6 +109,12 @@ QStringList RunOpenDialog(QWidget* parent, const QString& title, const std::stri
     }
 }
 
+// The graphic list of the export dialog lists the files of the type picked: DWG files under a DWG
+// release, DXF files under the DXF type.
+int ExportBrowserType(int dialogType) {
+    return dialogType == files::ExportDxfType ? DxfFileType : DwgFileType;
+}
+
 // The files the graphic list of an open command shows: the DWG/DXF command opens both kinds.
 std::string OpenCommandBrowserFilter(int commandId) {
     if (commandId == OpenPdfCommand) {
@@ -226,9 +232,15 @@ std::optional<fs::path> SaveDialogRun::Choose(QWidget* parent, int titleId,
         return std::nullopt;
     }
     QString start = QString::fromStdString(suggested.string());
+    const QStringList names = files::QtNameFilters(*filter);
+    int type = 1;
     for (;;) {
         files::CKSFileSaveDialog dialog(parent, CommandTitle(titleId), start, *filter,
                                         [document] { return PanelDrawingOf(document); });
+        // Back from the graphic list, the dialog shows the type the user had picked.
+        if (type >= 1 && type <= names.size()) {
+            dialog.selectNameFilter(names[type - 1]);
+        }
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             m_options = dialog.Options();
             m_type = dialog.FilterIndex();
@@ -238,18 +250,19 @@ std::optional<fs::path> SaveDialogRun::Choose(QWidget* parent, int titleId,
             return std::nullopt;
         }
         start = QString::fromStdString(dialog.GraphicListFolder());
+        type = dialog.FilterIndex();
         // The dialog's choices stand; the browser's save panel tells whether it wrote the memo.
         files::SaveDialogOptions options = dialog.Options();
         options.memoWritten = false;
         files::GraphicListHooks hooks;
         hooks.drawingSource = [document] { return PanelDrawingOf(document); };
         hooks.savePanelChose = [&options](bool memoWritten) { options.memoWritten = memoWritten; };
-        if (const std::optional<std::string> chosen =
-                BrowseFromDialog(parent, dialog.GraphicListFolder(),
-                                 BrowserFilterOf(exporting ? DxfFileType : DrawingFileType),
-                                 files::GraphicListSaveMode, std::move(hooks))) {
+        if (const std::optional<std::string> chosen = BrowseFromDialog(
+                parent, dialog.GraphicListFolder(),
+                BrowserFilterOf(exporting ? ExportBrowserType(type) : DrawingFileType),
+                files::GraphicListSaveMode, std::move(hooks))) {
             m_options = options;
-            m_type = dialog.FilterIndex();
+            m_type = type;
             return fs::path(*chosen);
         }
     }

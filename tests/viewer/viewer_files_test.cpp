@@ -89,16 +89,23 @@ TEST(ViewerFileTypes, GroupAndCodeChooseTheReader) {
     }
 }
 
-TEST(ViewerFileTypes, FiltersListElevenAndTwentyRowsInBothCases) {
+// The save filter names only what the viewer writes: no DWG release, no picture, no other
+// drawing format.
+TEST(ViewerFileTypes, FiltersListTheOpenTypesAndTheWrittenOnesInBothCases) {
     const std::vector<std::string> open = ViewerBuildOpenFilter();
     ASSERT_EQ(open.size(), 11u);
     EXPECT_EQ(open.front(), "標準図面 Ver6 以降 (*.zmn) (*.zmn *.ZMN)");
     EXPECT_EQ(open[4], "DWGﾌｧｲﾙ (*dwg) (*.dwg *.DWG)");
     EXPECT_EQ(open.back(), "NCﾌｧｲﾙ (*.*) (*)");
-    const std::vector<std::string> save = ViewerBuildSaveFilter();
-    ASSERT_EQ(save.size(), 20u);
-    EXPECT_EQ(save[3], "DXFﾌｧｲﾙ LT2000 (*.dxf) (*.dxf *.DXF)");
-    EXPECT_EQ(save.back(), "PNG (*.png) (*.png *.PNG)");
+    EXPECT_EQ(ViewerBuildSaveFilter(),
+              (std::vector<std::string>{"標準データ (*.vkt) (*.vkt *.VKT)",
+                                        "DXFﾌｧｲﾙ LT2000 (*.dxf) (*.dxf *.DXF)"}));
+    for (std::string_view extension : {"VKT", "DXF"}) {
+        EXPECT_TRUE(IsSavedExtension(extension)) << extension;
+    }
+    for (std::string_view extension : {"DWG", "ZMN", "VUZ", "BMP", "vkt", ""}) {
+        EXPECT_FALSE(IsSavedExtension(extension)) << extension;
+    }
 
     const std::vector<std::string_view> extensions = {"ZMN", "VUZ", "YDZ", "DXF", "DWG", "V3",
                                                       "SFC", "P21", "JWW", "AI",  "*.*"};
@@ -110,15 +117,14 @@ TEST(ViewerFileTypes, FiltersListElevenAndTwentyRowsInBothCases) {
 }
 
 TEST(ViewerFileTypes, SaveDialogRowsFollowTheLastOpenType) {
-    const int firstRow[] = {1, 1, 2, 3, 4, 8, 11, 12, 13, 14, 15, 1, 1};
+    // After a DXF open the dialog starts on the DXF row; after any other on the native one.
+    const int firstRow[] = {1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1};
     for (int code = 0; code <= 12; ++code) {
         EXPECT_EQ(SaveFilterIndexForCode(code), firstRow[code]) << "code " << code;
     }
     EXPECT_EQ(SaveFilterIndexForCode(-1), 1);
-    const std::vector<std::string_view> extensions = {
-        "ZMN", "ZMN", "VUZ", "YDZ", "DXF", "DXF", "DXF", "DXF", "DWG", "DWG", "DWG",
-        "V3",  "SFC", "P21", "JWW", "AI",  "BMP", "JPG", "GIF", "TIF", "PNG", "ZMN"};
-    for (int row = 0; row <= 21; ++row) {
+    const std::vector<std::string_view> extensions = {"VKT", "VKT", "DXF", "VKT"};
+    for (int row = 0; row <= 3; ++row) {
         EXPECT_EQ(SaveRowExtension(row), extensions[static_cast<size_t>(row)]) << "row " << row;
     }
 }
@@ -398,7 +404,7 @@ TEST_F(ViewerSaveTest, RefusedSavesLeaveTheExistingFileAsItWas) {
     const fs::path preview = CopyFixture(Preview(), "PREVIEW.DAT");
     ASSERT_TRUE(OpenAndLook(preview, 0).opened);
     const fs::path target = Write("target.dxf", "existing bytes");
-    m_questions.m_names = {{target, 7}, {m_folder / "picture", 16}};
+    m_questions.m_names = {{target, 2}, {m_folder / "picture.bmp", 1}};
     EXPECT_EQ(Save(SaveAsCommand, false), 0);
     // A plain save of the NC program: no writer may write the drawing back over the program.
     EXPECT_EQ(Save(SaveCommand, false), 0);
@@ -409,16 +415,16 @@ TEST_F(ViewerSaveTest, RefusedSavesLeaveTheExistingFileAsItWas) {
               std::vector<uint8_t>(
                   {'e', 'x', 'i', 's', 't', 'i', 'n', 'g', ' ', 'b', 'y', 't', 'e', 's'}));
     EXPECT_EQ(files::testing::ReadBytes(preview), files::testing::ReadBytes(Preview()));
-    EXPECT_FALSE(fs::exists(m_folder / "picture.BMP"));
+    EXPECT_FALSE(fs::exists(m_folder / "picture.bmp"));
     EXPECT_EQ(m_opened->Path(), fs::path());
 }
 
 TEST_F(ViewerSaveTest, SaveAsWritesEngineDrawingsAndTakesThePath) {
     OpenDxfDrawing();
     // A typed name without extension gets the one of the chosen row.
-    m_questions.m_names = {{m_folder / "copy", 7}};
+    m_questions.m_names = {{m_folder / "copy", 2}};
     EXPECT_EQ(Save(SaveAsCommand, true, 4), 1);
-    EXPECT_EQ(m_questions.m_firstRows, std::vector<int>{4});
+    EXPECT_EQ(m_questions.m_firstRows, std::vector<int>{2});
     EXPECT_EQ(m_questions.m_titles, std::vector<std::string>{"名前を付けて保存"});
     EXPECT_TRUE(fs::exists(m_folder / "copy.DXF"));
     EXPECT_EQ(m_opened->Path(), m_folder / "copy.DXF");
@@ -442,11 +448,28 @@ TEST_F(ViewerSaveTest, SaveAsWritesEngineDrawingsAndTakesThePath) {
     EXPECT_EQ(m_opened->Path(), native);
 }
 
+// A name typed without extension is written as the chosen row names it: the native drawing
+// under the first row, a DXF file of the release the row names under the second.
+TEST_F(ViewerSaveTest, EachRowWritesTheTypeItNames) {
+    OpenDxfDrawing();
+    m_questions.m_names = {{m_folder / "native", 1}, {m_folder / "exchange", 2}};
+    ASSERT_EQ(Save(SaveAsCommand, true), 1);
+    ASSERT_EQ(Save(SaveAsCommand, true), 1);
+    EXPECT_TRUE(m_questions.m_messages.empty());
+    files::UnlockDocumentFile(OpenedState());
+    const std::vector<uint8_t> dxf = files::testing::ReadBytes(m_folder / "exchange.DXF");
+    const std::string text(dxf.begin(), dxf.end());
+    EXPECT_NE(text.find("$ACADVER\r\n  1\r\nAC1015"), std::string::npos) << "the release 2000";
+    ASSERT_TRUE(OpenAndLook(m_folder / "native.VKT", 0).opened);
+    EXPECT_EQ(OpenedState().documentKind, SavableOriginMark);
+    files::UnlockDocumentFile(OpenedState());
+}
+
 TEST_F(ViewerSaveTest, NamesTheSaveRefuses) {
     OpenDxfDrawing();
     fs::create_directory(m_folder / "folder.dxf");
     m_questions.m_names = {
-        {m_folder / "a*.dxf", 7}, {m_folder / "", 7}, {m_folder / "folder.dxf", 7}};
+        {m_folder / "a*.dxf", 2}, {m_folder / "", 2}, {m_folder / "folder.dxf", 2}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Save(SaveAsCommand, true), 0);
     }
@@ -460,7 +483,7 @@ TEST_F(ViewerSaveTest, TheEngineSaveKeepsTheBackupOrSaysWhyItCannot) {
     m_settings.backup = true;
     const fs::path target = Write("kept.dxf", "old drawing");
     Write("kept.dx~", "older drawing");
-    m_questions.m_names = {{target, 7}};
+    m_questions.m_names = {{target, 2}};
     EXPECT_EQ(Save(SaveAsCommand, true), 1);
     EXPECT_EQ(files::testing::ReadBytes(m_folder / "kept.dx~").size(), 11u);
     EXPECT_GT(files::testing::ReadBytes(target).size(), 11u);
@@ -547,7 +570,7 @@ TEST_F(ViewerSaveTest, TheDialogsDataRangeDecidesWhatIsWritten) {
     OpenDxfDrawing();
     OpenedState().layerDisplay.layerFlags.fill(model::LayerThirdFlag);
     m_settings.displayedDataOnly = true;
-    m_questions.m_names = {{m_folder / "all.dxf", 7, false}, {m_folder / "shown.dxf", 7, true}};
+    m_questions.m_names = {{m_folder / "all.dxf", 2, false}, {m_folder / "shown.dxf", 2, true}};
     ASSERT_EQ(Save(SaveAsCommand, true), 1);
     ASSERT_EQ(Save(SaveAsCommand, true), 1);
     const size_t all = files::testing::ReadBytes(m_folder / "all.dxf").size();

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace dwg {
 namespace {
@@ -246,6 +247,21 @@ bool IsBuiltByName(DxfReading reading) {
     }
 }
 
+// Names of a type the table knows under another name: the R13 OLE frame, which our own DXF
+// writer gives every OLE frame.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 1> DxfNameAliases = {{
+    {"OLEFRAME", "OLE2FRAME"},
+}};
+
+std::string_view TableName(std::string_view dxfName) {
+    for (const auto& [alias, name] : DxfNameAliases) {
+        if (alias == dxfName) {
+            return name;
+        }
+    }
+    return dxfName;
+}
+
 const DwgTypeRow& CatchAllRow() {
     return Rows.back();
 }
@@ -283,7 +299,8 @@ const DwgTypeRow* FindDwgRecordType(int recordType, DwgVersion version,
     return index >= 0 ? FindClassRow(classes.GetDxfName(index)) : nullptr;
 }
 
-const DwgTypeRow& FindDxfType(std::string_view name) {
+const DwgTypeRow& FindDxfType(std::string_view dxfName) {
+    const std::string_view name = TableName(dxfName);
     const auto found = std::find_if(Rows.begin(), Rows.end(), [&](const DwgTypeRow& row) {
         return IsBuiltByName(row.dxf) && row.dxfName == name;
     });

@@ -63,9 +63,9 @@ const DwgTypeRow* FindTypeRow(int type);
 // for records that are passed over.
 const DwgTypeRow* FindDwgRecordType(int recordType, DwgVersion version,
                                     const CDwgClassList& classes);
-// The row of a DXF group 0 name, compared exactly; names the table lacks give the catch-all row
-// (9999). For "VERTEX", "POLYLINE" and "DIMENSION" it is the first row of the name, and the DXF
-// reader's look-ahead picks among the rows of that name.
+// The row of a DXF group 0 name, compared exactly; "OLEFRAME" gives the OLE2FRAME row, names
+// the table lacks give the catch-all row (9999). For "VERTEX", "POLYLINE" and "DIMENSION" it is the
+// first row of the name, and the DXF reader's look-ahead picks among the rows of that name.
 const DwgTypeRow& FindDxfType(std::string_view name);
 
 // Builds the row's class with the row's type number and classObjectFlag (so LWPOLYLINE, HATCH

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -45,6 +46,49 @@ void Type(QFileDialog* dialog, const fs::path& path) {
         ->setText(QString::fromStdString(path.string()));
 }
 
+// Picks the type (from 0) in the dialog's type list, as a click on the list does it.
+void PickType(QFileDialog* dialog, int type) {
+    auto* typeList = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(typeList, nullptr);
+    typeList->setCurrentIndex(type);
+    emit typeList->activated(type);
+    emit typeList->textActivated(typeList->currentText());
+}
+
+// The names the dialog's file view lists in its folder, sorted.
+std::vector<std::string> ListedInDialog(QFileDialog* dialog) {
+    auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    if (view == nullptr) {
+        return {};
+    }
+    QAbstractItemModel* model = view->model();
+    // The file system model reads the folder in the background.
+    QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) > 0; }, 5000);
+    QTest::qWait(100);
+    std::vector<std::string> names;
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        names.push_back(model->index(row, 0, view->rootIndex()).data().toString().toStdString());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The names the graphic list shows, one cell after the other from the first, sorted.
+std::vector<std::string> ListedInBrowser(files::CGraphicListDialog* browser) {
+    std::vector<std::string> listed;
+    files::CThumbnailGrid& grid = browser->Grid();
+    const files::DialogBaseUnits units = grid.Model().Units();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(units.x + 10, units.y));
+    while (
+        !grid.GetSelectedPath().empty() &&
+        (listed.empty() || listed.back() != fs::path(grid.GetSelectedPath()).filename().string())) {
+        listed.push_back(fs::path(grid.GetSelectedPath()).filename().string());
+        QTest::keyClick(grid.viewport(), Qt::Key_Right);
+    }
+    std::sort(listed.begin(), listed.end());
+    return listed;
+}
+
 class FileCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,6 +112,14 @@ protected:
         fs::remove_all(m_root);
     }
 
+    // plan.vkt through File > Open and its dialog.
+    void OpenPlan(CorvexApplication& application) const {
+        OnNextModal<files::CKSFileOpenDialog>([this](files::CKSFileOpenDialog* dialog) {
+            Type(dialog, m_root / "plan.vkt");
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        application.RunCommand(OpenDrawingCommand);
+    }
     std::string Read(const std::string& name) const {
         std::ifstream in(m_root / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -205,16 +257,7 @@ TEST_F(FileCommandsTest, TheDwgDxfBrowserListsDwgAndDxfFiles) {
     OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
         dialog->setDirectory(QString::fromStdString(m_root.string()));
         OnNextModal<files::CGraphicListDialog>([&](files::CGraphicListDialog* browser) {
-            // The items one after the other, from the first cell on to the last.
-            files::CThumbnailGrid& grid = browser->Grid();
-            const files::DialogBaseUnits units = grid.Model().Units();
-            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(units.x + 10, units.y));
-            while (!grid.GetSelectedPath().empty() &&
-                   (listed.empty() ||
-                    listed.back() != fs::path(grid.GetSelectedPath()).filename().string())) {
-                listed.push_back(fs::path(grid.GetSelectedPath()).filename().string());
-                QTest::keyClick(grid.viewport(), Qt::Key_Right);
-            }
+            listed = ListedInBrowser(browser);
             browser->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
             OnNextModal<files::CKSFileOpenDialog>([](files::CKSFileOpenDialog* again) {
                 QMetaObject::invokeMethod(again, "reject");
@@ -223,18 +266,13 @@ TEST_F(FileCommandsTest, TheDwgDxfBrowserListsDwgAndDxfFiles) {
         dialog->GraphicListButton()->click();
     });
     application.RunCommand(OpenDwgDxfCommand);
-    std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"a.dwg", "b.DXF", "c.dxf"}));
 }
 
 TEST_F(FileCommandsTest, ASaveThroughTheBrowsersMemoPanelKeepsTheMemoTypedThere) {
     CorvexApplication application(m_options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
-    OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
-        Type(dialog, m_root / "plan.vkt");
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    application.RunCommand(OpenDrawingCommand);
+    OpenPlan(application);
     ASSERT_EQ(application.DocumentCount(), 1u);
     std::ofstream(m_root / "plan.MKT", std::ios::binary) << "the drawing's own memo";
     fs::copy_file(m_root / "plan.vkt", m_root / "other.vkt");
@@ -282,11 +320,7 @@ TEST_F(FileCommandsTest, ASaveThroughTheBrowsersMemoPanelKeepsTheMemoTypedThere)
 TEST_F(FileCommandsTest, ExportFromTheMenuWritesTheDwgReleasePicked) {
     CorvexApplication application(m_options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
-    OnNextModal<files::CKSFileOpenDialog>([&](files::CKSFileOpenDialog* dialog) {
-        Type(dialog, m_root / "plan.vkt");
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    application.RunCommand(OpenDrawingCommand);
+    OpenPlan(application);
     ASSERT_EQ(application.DocumentCount(), 1u);
 
     const QStringList types = {
@@ -308,12 +342,7 @@ TEST_F(FileCommandsTest, ExportFromTheMenuWritesTheDwgReleasePicked) {
         OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("エクスポート"));
             EXPECT_EQ(dialog->nameFilters(), types);
-            auto* typeList = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            ASSERT_NE(typeList, nullptr);
-            // As a click on the type list does it.
-            typeList->setCurrentIndex(c.type);
-            emit typeList->activated(c.type);
-            emit typeList->textActivated(typeList->currentText());
+            PickType(dialog, c.type);
             EXPECT_TRUE(dialog->DxfOptions()->isEnabled());
             Type(dialog, m_root / c.typed);
             QMetaObject::invokeMethod(dialog, "accept");
@@ -332,6 +361,53 @@ TEST_F(FileCommandsTest, ExportFromTheMenuWritesTheDwgReleasePicked) {
         }
     }
     EXPECT_TRUE(application.Messages().empty());
+}
+
+// The export dialog lists the files of the type picked, in its own file view and in the graphic
+// list behind its button; the type stays picked when the graphic list is cancelled, and a bare
+// name is then written as that type.
+TEST_F(FileCommandsTest, TheExportDialogListsTheFilesOfTheTypePicked) {
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    OpenPlan(application);
+    ASSERT_EQ(application.DocumentCount(), 1u);
+    const fs::path folder = m_root / "exports";
+    fs::create_directory(folder);
+    for (const char* name : {"a.dwg", "B.DWG", "c.dxf", "D.DXF"}) {
+        std::ofstream(folder / name) << "0\nEOF\n";
+    }
+
+    std::vector<std::string> dxfView, dwgView, browserList, reopenedView;
+    int reopenedType = 0;
+    OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
+        dialog->setDirectory(QString::fromStdString(folder.string()));
+        dxfView = ListedInDialog(dialog);
+        PickType(dialog, 1);
+        dwgView = ListedInDialog(dialog);
+        OnNextModal<files::CGraphicListDialog>([&](files::CGraphicListDialog* browser) {
+            browserList = ListedInBrowser(browser);
+            OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* again) {
+                reopenedType = again->FilterIndex();
+                reopenedView = ListedInDialog(again);
+                Type(again, folder / "fresh");
+                QMetaObject::invokeMethod(again, "accept");
+            });
+            browser->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        });
+        dialog->GraphicListButton()->click();
+    });
+    application.RunCommand(ExportCommand);
+    const std::vector<std::string> dwgFiles = {"B.DWG", "a.dwg"};
+    EXPECT_EQ(dxfView, (std::vector<std::string>{"D.DXF", "c.dxf"}));
+    EXPECT_EQ(dwgView, dwgFiles);
+    EXPECT_EQ(browserList, dwgFiles);
+    EXPECT_EQ(reopenedType, 2);
+    EXPECT_EQ(reopenedView, dwgFiles);
+    std::ifstream written(folder / "fresh.DWG", std::ios::binary);
+    std::string head(6, '\0');
+    written.read(head.data(), 6);
+    EXPECT_EQ(head, "AC1015");
+    EXPECT_TRUE(application.Messages().empty()) << application.Messages().front();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The viewer program offscreen: start-up with and without a file, the "/PCB" switch, files
 // dropped on the main window and the open command's file-type code, which decides how a later
-// drop is read; the projection windows, their captions and colours, and the colour dialog.
+// drop is read; the projection windows, their captions and colours, the colour dialog and the
+// save dialog's types.
 
 #include "viewer/ui/lumora_application.h"
 
@@ -9,10 +10,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/display/display_layer.h"
@@ -42,6 +46,7 @@
 #include "shell/shell_document.h"
 #include "shell/ui/tool_bar_windows.h"
 #include "tests/cam/replay_test_support.h"
+#include "tests/shell/ui/dialog_test_application.h"
 #include "tests/shell/ui/menu_mnemonics.h"
 #include "tests/support/test_paths.h"
 #include "tests/viewer/path_recorder.h"
@@ -65,6 +70,7 @@ namespace viewer {
 namespace {
 
 namespace fs = std::filesystem;
+using shell::testing::OnNextModal;
 
 QApplication& Qt() {
     static int argc = 1;
@@ -90,8 +96,13 @@ public:
         m_open.pop_front();
         return file;
     }
-    std::optional<ChosenSaveName> ChooseSaveName(std::string_view, int, const fs::path&) override {
-        return std::nullopt;
+    // The windows' own save dialog when m_saveDialogs is set; else cancelled.
+    std::optional<ChosenSaveName> ChooseSaveName(std::string_view title, int firstIndex,
+                                                 const fs::path& suggested) override {
+        if (m_saveDialogs == nullptr) {
+            return std::nullopt;
+        }
+        return m_saveDialogs->ChooseSaveName(title, firstIndex, suggested);
     }
     bool AskYesNo(std::string_view) override { return false; }
     shell::SaveAnswer AskYesNoCancel(std::string_view, std::string_view) override {
@@ -101,6 +112,7 @@ public:
         m_messages.emplace_back(text);
     }
 
+    ViewerDialogs* m_saveDialogs = nullptr;
     std::deque<ChosenOpenFile> m_open;
     std::vector<std::string> m_openTitles;
     std::vector<int> m_openRows;
@@ -166,6 +178,15 @@ protected:
             captions.push_back(ViewOf(window)->Projection().caption);
         }
         return captions;
+    }
+    // A DXF drawing through the open command, its dialog's type code 4.
+    void OpenDxfDrawing() {
+        const fs::path dxf = m_root / "drawing.dxf";
+        fs::copy_file(fs::path(test_support::TestDataFolder()) / "exchange" / "dxf12" /
+                          "dxf_import_r12.dxf",
+                      dxf);
+        m_dialogs.m_open = {{dxf, 4}};
+        m_application->RunCommand(OpenFileCommandId);
     }
     void WriteSettings(const std::string& text) {
         fs::create_directories(m_root / "XDG_CONFIG_HOME" / "Ostrand");
@@ -354,12 +375,7 @@ TEST_F(LumoraApplicationTest, DroppedFilesAreReadByTheLastOpenDialogsType) {
     Drop(m_preview);
     EXPECT_EQ(m_application->DocumentCount(), 1u) << "code 0: the NC reader";
 
-    const fs::path dxf = m_root / "drawing.dxf";
-    fs::copy_file(fs::path(test_support::TestDataFolder()) / "exchange" / "dxf12" /
-                      "dxf_import_r12.dxf",
-                  dxf);
-    m_dialogs.m_open = {{dxf, 4}};
-    m_application->RunCommand(OpenFileCommandId);
+    OpenDxfDrawing();
     EXPECT_EQ(m_dialogs.m_openTitles, std::vector<std::string>{"図面を開く"});
     EXPECT_EQ(m_dialogs.m_openRows, std::vector<int>{0});
     EXPECT_EQ(m_application->FileTypeCode(), 4);
@@ -435,6 +451,48 @@ TEST_F(LumoraApplicationTest, TheSaveDialogsDataRangeShowsAndStoresDataSaveLeya)
         m_application->ShutDown();
         m_application.reset();
     }
+}
+
+// File > Save As shows the save dialog with only the types the viewer writes, on the DXF type
+// after a DXF open; a bare name typed under a type is written as that type.
+TEST_F(LumoraApplicationTest, TheSaveDialogListsOnlyTheTypesTheViewerWrites) {
+    ASSERT_TRUE(Start({}));
+    OpenDxfDrawing();
+    ASSERT_EQ(m_application->DocumentCount(), 1u);
+    WindowDialogs windows(m_application->Window());
+    m_dialogs.m_saveDialogs = &windows;
+
+    const std::vector<std::string> written = {"標準データ (*.vkt) (*.vkt *.VKT)",
+                                              "DXFﾌｧｲﾙ LT2000 (*.dxf) (*.dxf *.DXF)"};
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        std::vector<std::string> shown;
+        std::string first;
+        OnNextModal<QFileDialog>([&](QFileDialog* dialog) {
+            for (const QString& filter : dialog->nameFilters()) {
+                shown.push_back(filter.toStdString());
+            }
+            first = dialog->selectedNameFilter().toStdString();
+            auto* typeList = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(typeList, nullptr);
+            typeList->setCurrentIndex(type);
+            emit typeList->activated(type);
+            emit typeList->textActivated(typeList->currentText());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(
+                    QString::fromStdString((m_root / ("copy" + std::to_string(type))).string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        m_application->Window()->FindCommand(SaveAsCommand)->trigger();
+        EXPECT_EQ(shown, written);
+        EXPECT_EQ(first, written[1]);
+    }
+    EXPECT_TRUE(m_dialogs.m_messages.empty());
+    ASSERT_TRUE(fs::exists(m_root / "copy0.VKT"));
+    std::ifstream exchanged(m_root / "copy1.DXF", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(exchanged), {}};
+    EXPECT_NE(text.find("$ACADVER\r\n  1\r\nAC1015"), std::string::npos)
+        << "DXF of the release the type names";
 }
 
 // Command 1612 plays the path back in every projection window and puts the whole path back,

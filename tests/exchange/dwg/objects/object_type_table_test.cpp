@@ -97,6 +97,16 @@ TEST(ObjectTypeTable, EveryDxfNameGivesItsTypeAndFlag) {
     EXPECT_EQ(FindDxfType("MULTILEADER").className, "CDwgMultiLeader");
 }
 
+// The R13 name of the OLE frame, which our own DXF writer writes, builds the OLE2FRAME class.
+TEST(ObjectTypeTable, TheR13OleFrameNameBuildsTheOleFrame) {
+    EXPECT_EQ(&FindDxfType("OLEFRAME"), &FindDxfType("OLE2FRAME"));
+    const auto frame = dwg::CreateObjectByDxfName("OLEFRAME");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->typeNumber, 505);
+    EXPECT_EQ(frame->classObjectFlag, 2);
+    EXPECT_EQ(FindDxfType("OleFrame").type, dwg::DwgTypeUnknown);
+}
+
 TEST(ObjectTypeTable, OtherNamesGiveTheCatchAll) {
     for (const char* name : {"Line", "line", "WIPEOUT", "", "TABLE", "BLOCK_HEADER"}) {
         const dwg::DwgTypeRow& row = FindDxfType(name);

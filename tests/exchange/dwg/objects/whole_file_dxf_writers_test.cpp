@@ -10,6 +10,7 @@
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/dimensions.h"
 #include "exchange/dwg/objects/hatches.h"
+#include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/index_objects.h"
 #include "exchange/dwg/objects/layouts.h"
 #include "exchange/dwg/objects/leaders.h"
@@ -182,8 +183,25 @@ std::string SurfaceFields(const CDwgObject& object) {
     return {};
 }
 
+// The file keeps the data in whole lines of 64 bytes, the last one padded with zeros, and states
+// the length of the lines.
+std::string OleFrameFields(const dwg::CDwgOle2Frame& frame) {
+    std::vector<uint8_t> lines = frame.data;
+    lines.resize((lines.size() + 63) / 64 * 64, 0);
+    std::string text = std::to_string(frame.flags) + " " + std::to_string(lines.size()) + " ";
+    for (uint8_t byte : lines) {
+        constexpr char Digits[] = "0123456789ABCDEF";
+        text += Digits[byte >> 4];
+        text += Digits[byte & 15];
+    }
+    return text;
+}
+
 // The fields of the written families that the file keeps, as text; empty for other types.
 std::string Fields(const CDwgObject& object, int version) {
+    if (const auto* frame = dynamic_cast<const dwg::CDwgOle2Frame*>(&object)) {
+        return OleFrameFields(*frame);
+    }
     if (const auto* dimension = dynamic_cast<const dwg::CDwgDimension*>(&object)) {
         return DimensionFields(*dimension, version);
     }
@@ -229,9 +247,9 @@ std::string Fields(const CDwgObject& object, int version) {
 
 // The types whose objects a file of the version holds.
 std::vector<int> WrittenTypes(int version) {
-    std::vector<int> types = {dwg::DwgTypeLeader,       dwg::DwgTypeTolerance, dwg::DwgTypeMLine,
-                              dwg::DwgTypeViewport,     dwg::DwgTypeXRecord,   dwg::DwgTypeGroup,
-                              dwg::DwgTypeSortEntsTable};
+    std::vector<int> types = {dwg::DwgTypeLeader,        dwg::DwgTypeTolerance, dwg::DwgTypeMLine,
+                              dwg::DwgTypeViewport,      dwg::DwgTypeXRecord,   dwg::DwgTypeGroup,
+                              dwg::DwgTypeSortEntsTable, dwg::DwgTypeOle2Frame};
     types.insert(types.end(),
                  {dwg::DwgTypeDimOrdinate, dwg::DwgTypeDimLinear, dwg::DwgTypeDimAligned,
                   dwg::DwgTypeDimAng3Pt, dwg::DwgTypeDimAng2Ln, dwg::DwgTypeDimRadius,
@@ -282,10 +300,12 @@ std::map<int, std::vector<std::string>> Census(const CDwgDatabase& database, int
     const std::set<const CDwgObject*> outside = OutsideTheFile(database, version);
     for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
         const CDwgObject& object = *database.GetObjectAt(slot);
-        // XRECORDs and HATCHes of R2000 DWG files may carry the fixed type number.
+        // XRECORDs, HATCHes and OLE frames of R2000 DWG files may carry the fixed type number.
         const int type = object.typeNumber == dwg::DwgTypeXRecordFixed ? int{dwg::DwgTypeXRecord}
                          : object.typeNumber == dwg::DwgTypeHatchFixed ? int{dwg::DwgTypeHatch}
-                                                                       : int{object.typeNumber};
+                         : object.typeNumber == dwg::DwgTypeOle2FrameFixed
+                             ? int{dwg::DwgTypeOle2Frame}
+                             : int{object.typeNumber};
         if (std::find(types.begin(), types.end(), type) != types.end() &&
             !outside.contains(&object)) {
             census[type].push_back(Fields(object, version));
