@@ -243,7 +243,50 @@ for (let i = 0; i < count; i++) {
     : { sortTable: handle, sortEntries: field('num_ents') });
 }
 
+// The entity chain of every block record as the library decoded its links: the handles reached
+// from the record's first entity along the next-entity links (the next handle for an entity
+// without links), in order, up to a link that names no object of the file. Then the number of previous- and next-entity links that name a handle
+// the file does not hold, and the dictionary variables with their values.
+const wasm = libredwg.wasmInstance;
+const hexOf = (obj) => BigInt(libredwg.dwg_obj_get_handle_value(obj) ?? 0).toString(16).toUpperCase();
+const linkTarget = (value) => (value.success && value.data
+  ? Number(libredwg.dwg_ref_get_absref(value.data) ?? 0) : 0);
+const chains = [];
+let danglingLinks = 0;
+const dictionaryVariables = [];
+for (let i = 0; i < count; i++) {
+  const obj = libredwg.dwg_get_object(dwg, i);
+  const type = obj ? libredwg.dwg_object_get_fixedtype(obj) : -1;
+  if (type === 49) {
+    const reached = [];
+    const record = libredwg.dwg_object_to_object_tio(obj);
+    const last = linkTarget(libredwg.dwg_dynapi_entity_value(record, 'last_entity'));
+    let target = linkTarget(libredwg.dwg_dynapi_entity_value(record, 'first_entity'));
+    for (let entity = target ? wasm.dwg_resolve_handle_silent(dwg, BigInt(target)) : 0;
+      entity && reached.length <= count;) {
+      reached.push(hexOf(entity));
+      // An entity without links has its neighbours at the handles next to its own.
+      const tio = libredwg.dwg_object_to_entity_tio(entity);
+      const own = Number(libredwg.dwg_obj_get_handle_value(entity) ?? 0);
+      target = libredwg.dwg_dynapi_common_value(tio, 'nolinks').data
+        ? (own === last ? 0 : own + 1)
+        : linkTarget(libredwg.dwg_dynapi_common_value(tio, 'next_entity'));
+      entity = target ? wasm.dwg_resolve_handle_silent(dwg, BigInt(target)) : 0;
+    }
+    chains.push({ chain: hexOf(obj), reached: reached.join(' ') });
+  } else if (type === 624) {
+    const tio = libredwg.dwg_object_to_object_tio(obj);
+    dictionaryVariables.push({ variable: hexOf(obj),
+      variableValue: libredwg.dwg_dynapi_entity_data(tio, 'strvalue') ?? '' });
+  }
+  const tio = obj ? libredwg.dwg_object_to_entity_tio(obj) : 0;
+  for (const link of tio ? ['prev_entity', 'next_entity'] : []) {
+    const target = linkTarget(libredwg.dwg_dynapi_common_value(tio, link));
+    if (target && !wasm.dwg_resolve_handle_silent(dwg, BigInt(target))) danglingLinks++;
+  }
+}
+
 libredwg.dwg_free(dwg);
 console.log = log;
 console.log(JSON.stringify({ header, tables: { LAYER: layers }, entities, rootDictionary, objects,
-  records, layouts, imageDefinitions }, null, 1));
+  records, layouts, imageDefinitions, chains, danglingLinks, dictionaryVariables }, null, 1));

@@ -86,6 +86,10 @@ int CDwgObject::WriteDwg(CDwgBitWriter&) {
     return 0;
 }
 
+bool CDwgObject::HasDwgRecord(DwgVersion) const {
+    return true;
+}
+
 CDwgHandle CDwgObject::GetOwnerHandle() const {
     return CDwgHandle();
 }

@@ -108,6 +108,10 @@ public:
     // Texts: the step the loads run on a text once it is read (unless the database's options
     // switch it off).
     virtual void DecodeLoadedText();
+    // Whether WriteDwg puts a record into a file of that version. The kinds that only DXF
+    // carries and the kinds a version lacks answer false and write nothing: the DWG save leaves
+    // them out of the entity chains and the counts before it writes any record.
+    virtual bool HasDwgRecord(DwgVersion version) const;
 
     CDwgDatabase* GetDatabase() const { return m_database; }
 

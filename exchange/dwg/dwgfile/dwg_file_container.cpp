@@ -298,12 +298,17 @@ int CDwgDatabase::SaveDWGUnknown1(CDwgBitWriter& writer) {
     locatorSeeker[DwgLocatorFreeSpace] = writer.Tell();
     locatorSize[DwgLocatorFreeSpace] = FreeSpaceSize;
     writer.Reset();
+    // What the file holds: the objects whose encoders wrote a record, and the first of them.
     std::array<uint8_t, FreeSpaceTemplate.size()> bytes = FreeSpaceTemplate;
-    if (const CDwgObject* first = GetObjectAt(0)) {
-        platform::StoreLe32(bytes.data() + FreeSpaceOffsetSlot,
-                            static_cast<uint32_t>(first->fileOffset));
+    int held = 0;
+    for (int slot = 0; slot < GetObjectCount(); ++slot) {
+        const CDwgObject* object = GetObjectAt(slot);
+        if (object->fileOffset != 0 && held++ == 0) {
+            platform::StoreLe32(bytes.data() + FreeSpaceOffsetSlot,
+                                static_cast<uint32_t>(object->fileOffset));
+        }
     }
-    if (writer.WriteRawLong(0) != 0 || writer.WriteRawLong(GetObjectCount() + 3) != 0 ||
+    if (writer.WriteRawLong(0) != 0 || writer.WriteRawLong(held + 3) != 0 ||
         writer.WriteBytes(bytes) != 0) {
         return -1;
     }

@@ -7,11 +7,13 @@
 #include "exchange/dwg/dwgfile/bit_writer.h"
 #include "exchange/dwg/dwgfile/dwg_crc.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
+#include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/object_type_table.h"
 #include "exchange/text/code_page_text.h"
 
 #include <array>
 #include <unordered_set>
+#include <vector>
 
 namespace dwg {
 namespace {
@@ -135,6 +137,91 @@ int CloseMapSection(CDwgBitWriter& writer) {
     return writer.WriteRawShortBE(0);
 }
 
+// The entity chain of a block as a file of one version holds it. An entity that has no record
+// there drops out: the written entities around it name each other, and the block record names
+// the first and last entity written, so that a reader following the links reaches every entity
+// after it. Nothing changes while every entity has a record; otherwise the links the database
+// held come back when the chain goes out of scope.
+class WrittenEntityChain {
+public:
+    WrittenEntityChain(CDwgObject& record, DwgVersion version) {
+        std::vector<CDwgObject*> written;
+        bool dropped = false;
+        for (CDwgObject* child : record.GetChildren()) {
+            if (child->typeNumber == DwgTypeBlock || child->typeNumber == DwgTypeEndBlk) {
+                continue;
+            }
+            if (child->HasDwgRecord(version)) {
+                written.push_back(child);
+            } else {
+                dropped = true;
+            }
+        }
+        if (dropped) {
+            Relink(written);
+            RenameEnds(dynamic_cast<CDwgBlockHeader*>(&record), written);
+        }
+    }
+    ~WrittenEntityChain() {
+        for (const HeldLinks& held : m_held) {
+            held.entity->prevEntityRef = held.previous;
+            held.entity->nextEntityRef = held.next;
+            held.entity->noLinks = held.noLinks;
+        }
+        if (m_record != nullptr) {
+            *m_record->handles.GetAt(1) = m_first;
+            *m_record->handles.GetAt(2) = m_last;
+        }
+    }
+    WrittenEntityChain(const WrittenEntityChain&) = delete;
+    WrittenEntityChain& operator=(const WrittenEntityChain&) = delete;
+
+private:
+    struct HeldLinks {
+        CDwgObject* entity;
+        CDwgHandle previous;
+        CDwgHandle next;
+        int16_t noLinks;
+    };
+
+    // A soft pointer to the entity; a null one without.
+    static CDwgHandle LinkTo(const CDwgObject* entity) {
+        CDwgHandle link = entity != nullptr ? entity->ownHandle : CDwgHandle();
+        link.SetCode(HandleCodeSoftPointer);
+        return link;
+    }
+
+    void Relink(const std::vector<CDwgObject*>& written) {
+        m_held.reserve(written.size());
+        for (size_t i = 0; i < written.size(); ++i) {
+            CDwgObject* entity = written[i];
+            m_held.push_back(
+                {entity, entity->prevEntityRef, entity->nextEntityRef, entity->noLinks});
+            entity->prevEntityRef = LinkTo(i > 0 ? written[i - 1] : nullptr);
+            entity->nextEntityRef = LinkTo(i + 1 < written.size() ? written[i + 1] : nullptr);
+            entity->noLinks = 0;
+        }
+    }
+
+    // A block record that is no external reference lists its first and last entity as entries
+    // 1 and 2 of four.
+    void RenameEnds(CDwgBlockHeader* record, const std::vector<CDwgObject*>& written) {
+        if (record == nullptr || record->handles.GetCount() != 4) {
+            return;
+        }
+        m_record = record;
+        m_first = *record->handles.GetAt(1);
+        m_last = *record->handles.GetAt(2);
+        *record->handles.GetAt(1) = LinkTo(written.empty() ? nullptr : written.front());
+        *record->handles.GetAt(2) = LinkTo(written.empty() ? nullptr : written.back());
+    }
+
+    std::vector<HeldLinks> m_held;
+    CDwgBlockHeader* m_record = nullptr;
+    CDwgHandle m_first;
+    CDwgHandle m_last;
+};
+
 } // namespace
 
 int CDwgDatabase::loadDWGObject(std::FILE* stream) {
@@ -242,21 +329,18 @@ int CDwgDatabase::WriteObject(CDwgBitWriter& writer, CDwgObject* object) {
     return 0;
 }
 
-// A block record, then its BLOCK entity, its entities and its ENDBLK entity. Entities whose
-// BLOCK or ENDBLK cannot be found are left to the last step of the save.
+// A block record, then its BLOCK entity, its entities and its ENDBLK entity, with the entity
+// chain of what the file holds. Entities whose BLOCK cannot be found are left to the last step
+// of the save.
 int CDwgDatabase::WriteBlockRecord(CDwgBitWriter& writer, CDwgObject* record) {
-    if (WriteObject(writer, record) != 0) {
-        return -1;
-    }
     const CDwgHandleList* handles = record->GetHandleList();
-    if (handles == nullptr || handles->GetCount() <= 1) {
-        return 0;
-    }
-    CDwgObject* block = FindByHandle(*handles->GetAt(0));
+    CDwgObject* block =
+        handles != nullptr && handles->GetCount() > 1 ? FindByHandle(*handles->GetAt(0)) : nullptr;
     if (block == nullptr) {
-        return 0;
+        return WriteObject(writer, record);
     }
-    if (WriteObject(writer, block) != 0) {
+    const WrittenEntityChain chain(*record, writer.GetVersion());
+    if (WriteObject(writer, record) != 0 || WriteObject(writer, block) != 0) {
         return -1;
     }
     for (CDwgObject* child : record->GetChildren()) {
@@ -291,7 +375,8 @@ int CDwgDatabase::SaveDWGOwnedObject(CDwgBitWriter& writer, CDwgObject* object) 
 int CDwgDatabase::SaveDWGObject(CDwgBitWriter& writer) {
     EnsureHandleIndex();
     ClearWrittenMarks();
-    for (CDwgObject* object : m_handleIndex) {
+    // Offsets of an earlier load or save would count as records of this file.
+    for (const auto& object : m_objects) {
         object->fileOffset = 0;
     }
     for (CDwgObject* control : m_controls) {

@@ -8,10 +8,6 @@
 namespace dwg {
 namespace {
 
-bool WritesR13(const CDwgBitWriter& writer) {
-    return writer.GetVersion() == DwgVersion::R13;
-}
-
 bool EntriesFit(const DwgDictionaryEntries& entries) {
     return CountFits(entries.count, static_cast<int64_t>(entries.names.size())) &&
            CountFits(entries.count, entries.handles.GetCount());
@@ -62,11 +58,8 @@ int CDwgDictionaryWithDefault::WriteDwg(CDwgBitWriter& writer) {
         [&] { return writer.WriteHandle(defaultEntryRef); });
 }
 
-// R13 has no DICTIONARYVAR: nothing is written.
+// The same record in every version: R13 files list its class as R14 and R2000 files do.
 int CDwgDictionaryVar::WriteDwg(CDwgBitWriter& writer) {
-    if (WritesR13(writer)) {
-        return 0;
-    }
     return WriteObjectRecord(
         writer, *this, parentRef,
         [&] {
@@ -98,9 +91,8 @@ int CDwgPlaceHolder::WriteDwg(CDwgBitWriter& writer) {
         writer, *this, parentRef, [] { return 0; }, [] { return 0; });
 }
 
-// Only R2000 has IDBUFFER: nothing is written for R13 and R14.
 int CDwgIdBuffer::WriteDwg(CDwgBitWriter& writer) {
-    if (!WritesR2000(writer)) {
+    if (!HasDwgRecord(writer.GetVersion())) {
         return 0;
     }
     if (!CountFits(idCount, objectIds.GetCount())) {

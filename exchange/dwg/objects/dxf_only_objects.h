@@ -22,10 +22,16 @@ namespace dwg {
 class CDxfGroup;
 struct PlacedBlockElements;
 
+// The base of the objects below: none of them has a DWG record.
+class CDwgDxfOnlyObject : public CDwgObject {
+public:
+    bool HasDwgRecord(DwgVersion) const override { return false; }
+};
+
 // Stands in for an object of an unknown name: it keeps what the common object groups give
 // (handle, reactors, extension dictionary, extended data) and the name it was read under, by
 // which a drawing that leaves it out names it.
-class CDwgUnknownObject : public CDwgObject {
+class CDwgUnknownObject : public CDwgDxfOnlyObject {
 public:
     CDwgUnknownObject();
     int ReadDxf(CDxfStream& stream) override;
@@ -101,7 +107,7 @@ public:
     std::array<int32_t, 2> reserved{};
 };
 
-class CDwgTable : public CDwgObject {
+class CDwgTable : public CDwgDxfOnlyObject {
 public:
     CDwgTable();
     int ReadDxf(CDxfStream& stream) override;
@@ -159,7 +165,7 @@ struct DwgTableCellStyle {
     std::array<int16_t, 6> borderColours{};
 };
 
-class CDwgTableStyle : public CDwgObject {
+class CDwgTableStyle : public CDwgDxfOnlyObject {
 public:
     static constexpr double DefaultCellMargin = 0.06;
 
@@ -200,7 +206,7 @@ struct DwgMultiLeaderRoot {
     std::vector<DwgMultiLeaderLine> lines;
 };
 
-class CDwgMultiLeader : public CDwgObject {
+class CDwgMultiLeader : public CDwgDxfOnlyObject {
 public:
     // Bounds of what one multileader of a file may hold; what lies beyond them is dropped.
     static constexpr size_t MostLeaderRoots = 1000;

@@ -31,7 +31,9 @@ class CDwgLayerIndex : public CDwgObject {
 public:
     CDwgLayerIndex();
     int ReadDwg(CDwgBitReader& reader) override;
+    // Only R2000 files get the record.
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool HasDwgRecord(DwgVersion version) const override { return version == DwgVersion::R2000; }
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }

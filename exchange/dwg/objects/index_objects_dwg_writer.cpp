@@ -8,7 +8,7 @@
 namespace dwg {
 
 int CDwgLayerIndex::WriteDwg(CDwgBitWriter& writer) {
-    if (!WritesR2000(writer)) {
+    if (!HasDwgRecord(writer.GetVersion())) {
         return 0;
     }
     if (!CountFits(entryCount, static_cast<int64_t>(indexValues.size())) ||

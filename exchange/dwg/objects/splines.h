@@ -97,6 +97,7 @@ public:
     // A HELIX is read from DXF only, and written to DXF only.
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool HasDwgRecord(DwgVersion) const override { return false; }
     // The helix groups, and the spline's groups after the group 100 "AcDbSpline".
     int ReadDxf(CDxfStream& stream) override;
 

@@ -301,13 +301,16 @@ TEST(DwgFixedSections, BytesAndLocators) {
     EXPECT_EQ(r2000[3], 0xFF);
     EXPECT_EQ(r2000[3 + 63], 0x6E);
 
+    // The first object of the store has no record in the file (offset 0): the section counts
+    // and places only what the file holds.
+    dwg_test::Add(database, dwg::DwgTypeLine, 0x29);
     auto* line = dwg_test::Add(database, dwg::DwgTypeLine, 0x2A);
     line->fileOffset = 0x01020304;
     const auto freeSpace =
         SavedBytes(DwgVersion::R13, [&](CDwgBitWriter& w) { return database.SaveDWGUnknown1(w); });
     ASSERT_EQ(freeSpace.size(), 53u);
     EXPECT_EQ(platform::LoadLe32(freeSpace.data()), 0u);
-    EXPECT_EQ(platform::LoadLe32(freeSpace.data() + 4), 4u) << "one object + 3";
+    EXPECT_EQ(platform::LoadLe32(freeSpace.data() + 4), 4u) << "one object written + 3";
     EXPECT_EQ(platform::LoadLe32(freeSpace.data() + 16), 0x01020304u);
     EXPECT_EQ(freeSpace[8], 0xA7);
     EXPECT_EQ(database.locatorSize[3], 53);

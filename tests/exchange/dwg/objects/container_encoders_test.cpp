@@ -127,14 +127,17 @@ TEST(DwgContainerEncoders, GroupVariableAndPlaceHolder) {
     // The place-holder's data part ends with the reactor count: type 501 as BS (18 bits), own
     // handle, no extended data, the size slot, BL 0.
     EXPECT_EQ(DataBits(placeHolder, DwgVersion::R14), 18 + 16 + 2 + 32 + 2);
-    ExpectNothingWritten(variable, DwgVersion::R13);
-    auto v = RoundTrip<dwg::CDwgDictionaryVar>(variable, DwgVersion::R14);
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->value, "");
-    variable.value = "1";
-    v = RoundTrip<dwg::CDwgDictionaryVar>(variable, DwgVersion::R2000);
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->value, "1");
+    // R13 files list the variable's class too, so every version holds its record.
+    for (DwgVersion version : AllVersions) {
+        variable.value = "";
+        auto v = RoundTrip<dwg::CDwgDictionaryVar>(variable, version);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->value, "");
+        variable.value = "1";
+        v = RoundTrip<dwg::CDwgDictionaryVar>(variable, version);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->value, "1");
+    }
     group.entityCount = 4;
     ExpectRefused(group, DwgVersion::R2000, "four members stated, three held");
 }

@@ -337,4 +337,29 @@ TEST(DwgRecordFrame, TypesFixedOnlyInR2000TakeTheirClassNumberInOlderFiles) {
     }
 }
 
+// The DWG save drops from the entity chains and the counts every object that says it has no
+// record, before any record is written: each type's encoder writes a record in exactly the
+// versions in which its objects say they have one.
+TEST(DwgRecordFrame, EveryTypeWritesARecordExactlyWhereItSaysItHasOne) {
+    int withoutRecord = 0;
+    for (const dwg::DwgTypeRow& row : dwg::GetDwgTypeRows()) {
+        std::unique_ptr<dwg::CDwgObject> object = dwg::CreateObject(row);
+        if (object == nullptr) {
+            continue;
+        }
+        dwg_test::PlaceEntity(*object, 0x40);
+        for (DwgVersion version : dwg_test::AllVersions) {
+            SCOPED_TRACE(std::string(row.className) + " version " +
+                         std::to_string(static_cast<int>(version)));
+            const dwg_test::EncodedRecord encoded = dwg_test::EncodeRecord(*object, version);
+            ASSERT_EQ(encoded.result, 0);
+            EXPECT_EQ(!encoded.bytes.empty(), object->HasDwgRecord(version));
+            withoutRecord += object->HasDwgRecord(version) ? 0 : 1;
+        }
+    }
+    // Tables, table styles, multileaders, helices and unknown objects in every version; the
+    // identifier buffer and the layer index in R13 and R14.
+    EXPECT_EQ(withoutRecord, 5 * 3 + 2 * 2);
+}
+
 } // namespace
