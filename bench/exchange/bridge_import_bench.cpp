@@ -199,24 +199,29 @@ void BM_ImportDwgThroughTheBridge(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportDwgThroughTheBridge)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_ImportDxfThroughTheBridge(benchmark::State& state) {
+const GeneratedDxf& SimpleKindsDxf() {
     static const GeneratedDxf file(AddSimpleEntity, DxfTargetBytes, "_bridge.dxf");
-    if (file.Size() == 0) {
-        state.SkipWithError("tests/data/exchange/dwg/example_2000.dxf is missing");
-        return;
-    }
-    RunImport(state, file.Path(), exchange::FileTypeDxfImport, file.Size());
+    return file;
 }
-BENCHMARK(BM_ImportDxfThroughTheBridge)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ImportHeavyDxfThroughTheBridge(benchmark::State& state) {
+const GeneratedDxf& ConvertedKindsDxf() {
     static const GeneratedDxf file(AddHeavyEntity, HeavyDxfTargetBytes, "_bridge_heavy.dxf");
+    return file;
+}
+
+void BM_ImportDxfThroughTheBridge(benchmark::State& state, const GeneratedDxf& (*generated)()) {
+    const GeneratedDxf& file = generated();
     if (file.Size() == 0) {
         state.SkipWithError("tests/data/exchange/dwg/example_2000.dxf is missing");
         return;
     }
     RunImport(state, file.Path(), exchange::FileTypeDxfImport, file.Size());
 }
-BENCHMARK(BM_ImportHeavyDxfThroughTheBridge)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ImportDxfThroughTheBridge, LinesArcsCirclesEllipses, SimpleKindsDxf)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ImportDxfThroughTheBridge, BlocksPolylinesSplines, ConvertedKindsDxf)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
