@@ -1,7 +1,8 @@
 // Speed of the open road's import through the exchange bridge into an element list: a corpus
-// DWG drawing, and a 20 MB R2000 DXF drawing of lines, arcs, circles and ellipses made from the
-// corpus DXF file of the tests; elements and bytes per second. The files are read below the
-// folder the benchmark runs in, the source folder.
+// DWG drawing, a 20 MB R2000 DXF drawing of lines, arcs, circles and ellipses made from the
+// corpus DXF file of the tests, and an 8 MB one of the kinds whose conversion is work of its own
+// (block references, bulged polylines, splines); elements and bytes per second. The files are
+// read below the folder the benchmark runs in, the source folder.
 
 #include "exchange/bridge/dwg_placement.h"
 #include "exchange/bridge/exchange_bridge.h"
@@ -24,21 +25,27 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t DxfTargetBytes = 20u << 20;
+constexpr size_t HeavyDxfTargetBytes = 8u << 20;
+constexpr int PolylineVertices = 40;
 constexpr const char* DwgFile = "bench/data/dwg/example_2000.dwg";
 constexpr const char* DxfSource = "tests/data/exchange/dwg/example_2000.dxf";
 
-void AddEntity(std::string& text, int n) {
-    using bench_support::AddDxfGroup;
-    using bench_support::DxfReal;
-    static constexpr const char* Kinds[] = {"LINE", "ARC", "CIRCLE", "ELLIPSE"};
-    const char* kind = Kinds[n % 4];
-    const double x = (n % 1000) * 2.5;
-    const double y = (n / 1000) * 2.5;
+using bench_support::AddDxfGroup;
+using bench_support::DxfReal;
+
+void AddEntityHead(std::string& text, const char* kind, int n) {
     char handle[16];
     std::snprintf(handle, sizeof handle, "%X", 0x100000 + n);
     AddDxfGroup(text, "  0", kind);
     AddDxfGroup(text, "  5", handle);
     AddDxfGroup(text, "  8", "0");
+}
+
+void AddSimpleEntity(std::string& text, int n) {
+    static constexpr const char* Kinds[] = {"LINE", "ARC", "CIRCLE", "ELLIPSE"};
+    const double x = (n % 1000) * 2.5;
+    const double y = (n / 1000) * 2.5;
+    AddEntityHead(text, Kinds[n % 4], n);
     AddDxfGroup(text, " 10", DxfReal(x));
     AddDxfGroup(text, " 20", DxfReal(y));
     AddDxfGroup(text, " 30", "0.0");
@@ -62,11 +69,73 @@ void AddEntity(std::string& text, int n) {
     }
 }
 
-// The corpus DXF file with generated entities at the start of its ENTITIES section, up to 20 MB,
-// written once into a temporary file.
+// A reference to the corpus file's block of twelve points and a circle.
+void AddBlockReference(std::string& text, int n, double x, double y) {
+    AddEntityHead(text, "INSERT", n);
+    AddDxfGroup(text, "  2", "CIRKLO_PUNKTOJ");
+    AddDxfGroup(text, " 10", DxfReal(x));
+    AddDxfGroup(text, " 20", DxfReal(y));
+    AddDxfGroup(text, " 30", "0.0");
+}
+
+// A zigzag of PolylineVertices vertices, every other segment bulged into an arc.
+void AddBulgedPolyline(std::string& text, int n, double x, double y) {
+    AddEntityHead(text, "LWPOLYLINE", n);
+    AddDxfGroup(text, " 90", std::to_string(PolylineVertices));
+    AddDxfGroup(text, " 70", "0");
+    for (int k = 0; k < PolylineVertices; ++k) {
+        AddDxfGroup(text, " 10", DxfReal(x + k * 0.05));
+        AddDxfGroup(text, " 20", DxfReal(y + (k % 2) * 0.1));
+        if (k % 2 == 0) {
+            AddDxfGroup(text, " 42", "0.4");
+        }
+    }
+}
+
+// A planar cubic spline of eight control points.
+void AddSpline(std::string& text, int n, double x, double y) {
+    AddEntityHead(text, "SPLINE", n);
+    AddDxfGroup(text, " 70", "8");
+    AddDxfGroup(text, " 71", "3");
+    AddDxfGroup(text, " 72", "12");
+    AddDxfGroup(text, " 73", "8");
+    AddDxfGroup(text, " 74", "0");
+    static constexpr const char* Knots[] = {"0.0", "0.0", "0.0", "0.0", "1.0", "2.0",
+                                            "3.0", "4.0", "5.0", "5.0", "5.0", "5.0"};
+    for (const char* knot : Knots) {
+        AddDxfGroup(text, " 40", knot);
+    }
+    for (int k = 0; k < 8; ++k) {
+        AddDxfGroup(text, " 10", DxfReal(x + k * 0.25));
+        AddDxfGroup(text, " 20", DxfReal(y + (k % 3) * 0.3));
+        AddDxfGroup(text, " 30", "0.0");
+    }
+}
+
+void AddHeavyEntity(std::string& text, int n) {
+    const double x = (n % 1000) * 2.5;
+    const double y = (n / 1000) * 2.5;
+    switch (n % 3) {
+    case 0:
+        AddBlockReference(text, n, x, y);
+        break;
+    case 1:
+        AddBulgedPolyline(text, n, x, y);
+        break;
+    default:
+        AddSpline(text, n, x, y);
+        break;
+    }
+}
+
+using AddEntityFunction = void (*)(std::string&, int);
+
+// The corpus DXF file with generated entities at the start of its ENTITIES section, up to the
+// target size, written once into a temporary file.
 class GeneratedDxf {
 public:
-    GeneratedDxf() : m_path(fs::temp_directory_path() / (std::to_string(getpid()) + "_bridge.dxf")) {
+    GeneratedDxf(AddEntityFunction addEntity, size_t targetBytes, const char* name)
+        : m_path(fs::temp_directory_path() / (std::to_string(getpid()) + name)) {
         std::ifstream in(DxfSource, std::ios::binary);
         std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         const size_t section = text.find("ENTITIES\r\n");
@@ -74,8 +143,8 @@ public:
             return;
         }
         std::string entities;
-        for (int n = 0; text.size() + entities.size() < DxfTargetBytes; ++n) {
-            AddEntity(entities, n);
+        for (int n = 0; text.size() + entities.size() < targetBytes; ++n) {
+            addEntity(entities, n);
         }
         text.insert(section + 10, entities);
         std::ofstream(m_path, std::ios::binary) << text;
@@ -130,14 +199,29 @@ void BM_ImportDwgThroughTheBridge(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportDwgThroughTheBridge)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_ImportDxfThroughTheBridge(benchmark::State& state) {
-    static const GeneratedDxf file;
+const GeneratedDxf& SimpleKindsDxf() {
+    static const GeneratedDxf file(AddSimpleEntity, DxfTargetBytes, "_bridge.dxf");
+    return file;
+}
+
+const GeneratedDxf& ConvertedKindsDxf() {
+    static const GeneratedDxf file(AddHeavyEntity, HeavyDxfTargetBytes, "_bridge_heavy.dxf");
+    return file;
+}
+
+void BM_ImportDxfThroughTheBridge(benchmark::State& state, const GeneratedDxf& (*generated)()) {
+    const GeneratedDxf& file = generated();
     if (file.Size() == 0) {
         state.SkipWithError("tests/data/exchange/dwg/example_2000.dxf is missing");
         return;
     }
     RunImport(state, file.Path(), exchange::FileTypeDxfImport, file.Size());
 }
-BENCHMARK(BM_ImportDxfThroughTheBridge)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ImportDxfThroughTheBridge, LinesArcsCirclesEllipses, SimpleKindsDxf)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ImportDxfThroughTheBridge, BlocksPolylinesSplines, ConvertedKindsDxf)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

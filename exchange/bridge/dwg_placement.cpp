@@ -192,15 +192,18 @@ int PlaceOrFail(dwg::CDwgDatabase& database, const DwgPlacement& placement,
     double minY = 0.0;
     double maxX = 0.0;
     double maxY = 0.0;
-    database.BuildLayerTable();
-    database.BuildFontList();
+    if (placement.elementCount < 0) {
+        database.BuildLayerTable();
+        database.BuildFontList();
+    }
     database.GetExtents(minX, minY, maxX, maxY);
     TakeLayerNames(database, document.layerNames);
     TakeFontFaces(database, document.header.fontSlots);
     double dx = 0.0;
     double dy = 0.0;
     PlacementShift(placement, minX, minY, dx, dy);
-    const int total = database.CountDrawableEntities();
+    const int total = placement.elementCount >= 0 ? placement.elementCount
+                                                  : database.CountDrawableEntities({}, true);
     for (int j = 0;; ++j) {
         if (database.Progress(total + j, 2 * total) == -2) {
             return ExchangeCancelled;
@@ -278,7 +281,7 @@ int PlaceEntitiesOrFail(const ExchangeProgressTarget& progress, dwg::CDwgDatabas
     if (placement.placementMode == 0) {
         TakeSheet(database, maxX - minX, maxY - minY, state);
     }
-    const int total = database.CountDrawableEntities();
+    const int total = database.CountDrawableEntities({}, true);
     for (int j = 0;; ++j) {
         if (PlacementProgressTick(progress, placement.progressBar ? j : -1, total) != 0) {
             return ExchangeCancelled;

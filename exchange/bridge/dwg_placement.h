@@ -21,6 +21,10 @@ struct DwgPlacement {
     // The extents minimum the DXF pre-scan found, for shift mode 2.
     double prescanMinX = 0.0;
     double prescanMinY = 0.0;
+    // The elements the placement makes, when a counting walk of the database after its layer
+    // and font tables were built told them (CountDrawableEntities); -1: the placement builds the
+    // tables and counts.
+    int elementCount = -1;
 };
 
 // The shift of an extents minimum for a mode: minus the minimum, rounded to three decimals for

@@ -113,9 +113,53 @@ void ReportKinds(const ImportRequest& request, DxfSkippedKinds kinds) {
     }
 }
 
-int PlaceLoaded(dwg::CDwgDatabase& database, const ImportRequest& request) {
+// What one counting walk of a loaded database tells the import: the kinds it leaves out, and
+// the elements its placement makes.
+struct DrawableSurvey {
+    DxfSkippedKinds leftOut;
+    int elements = 0;
+};
+
+// keepForPlacement: the placement follows, with the layer and font tables built before the walk.
+DrawableSurvey SurveyDrawable(dwg::CDwgDatabase& database, bool keepForPlacement) {
+    DrawableSurvey survey;
+    survey.elements = database.CountDrawableEntities(
+        [&](const dwg::CDwgObject& left) {
+            const std::string name = KindName(left);
+            CountSkippedKind(survey.leftOut, name.empty() ? "?" : name);
+        },
+        keepForPlacement);
+    for (const dwg::DwgPassedRecord& passed : database.passedRecords) {
+        const std::string name = passed.reason == dwg::DwgPassReason::NotBuilt
+                                     ? PassedEntityName(database, passed.recordType)
+                                     : std::string();
+        if (!name.empty()) {
+            CountSkippedKind(survey.leftOut, name);
+        }
+    }
+    // The entities of the layouts are not drawn; they are named under their kinds.
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        const dwg::CDwgObject* object = database.GetObjectAt(slot);
+        if (object != nullptr && object->entityMode == dwg::EntityModePaperSpace &&
+            object->typeNumber != dwg::DwgTypeBlock && object->typeNumber != dwg::DwgTypeEndBlk) {
+            const std::string name = KindName(*object);
+            CountSkippedKind(survey.leftOut, "PAPERSPACE:" + (name.empty() ? "?" : name));
+        }
+    }
+    return survey;
+}
+
+// The survey of a loaded database that its placement follows: the placement's tables are built
+// first, as its count needs them, and the walk keeps what it built for the placement.
+DrawableSurvey SurveyForPlacement(dwg::CDwgDatabase& database) {
+    database.BuildLayerTable();
+    database.BuildFontList();
+    return SurveyDrawable(database, true);
+}
+
+int PlaceLoaded(dwg::CDwgDatabase& database, const ImportRequest& request, int elements) {
     const DwgPlacement placement{request.placementMode, request.sheet.sheet.x0,
-                                 request.sheet.sheet.y0};
+                                 request.sheet.sheet.y0, elements};
     const int result = PlaceDwgImport(database, placement);
     if (request.report != nullptr) {
         request.report->blocksCut = database.convertContext.drawingCut;
@@ -168,18 +212,19 @@ int LoadAndPlace(dwg::CDwgDatabase& database, const ImportRequest& request) {
         if (result != 0) {
             return result;
         }
-        ReportKinds(request, KindsLeftOut(database));
-        return PlaceLoaded(database, request);
+        DrawableSurvey survey = SurveyForPlacement(database);
+        ReportKinds(request, std::move(survey.leftOut));
+        return PlaceLoaded(database, request, survey.elements);
     }
     const int result =
         request.options.dxfsave5Mode != 0 ? ExchangeFailed : database.LoadDxf(request.path);
     if (result == ExchangeDone) {
-        DxfSkippedKinds unconverted = KindsLeftOut(database);
-        if (R12ReadsMore(unconverted)) {
+        DrawableSurvey survey = SurveyForPlacement(database);
+        if (R12ReadsMore(survey.leftOut)) {
             return ReadDxfR12Fallback(database, request);
         }
-        ReportKinds(request, std::move(unconverted));
-        return PlaceLoaded(database, request);
+        ReportKinds(request, std::move(survey.leftOut));
+        return PlaceLoaded(database, request, survey.elements);
     }
     return result == ExchangeCancelled ? result : ReadDxfR12Fallback(database, request);
 }
@@ -298,36 +343,7 @@ int Export(const ExportRequest& request) {
 } // namespace
 
 DxfSkippedKinds KindsLeftOut(dwg::CDwgDatabase& database) {
-    DxfSkippedKinds kinds;
-    dwg::CDwgConvertContext& context = database.convertContext;
-    context.unconvertedObject = nullptr;
-    for (int code = database.FirstEntityToDrawing(nullptr); code >= 0;
-         code = database.NextEntityToDrawing(nullptr)) {
-        const dwg::CDwgObject* left = std::exchange(context.unconvertedObject, nullptr);
-        if (left == nullptr) {
-            continue;
-        }
-        const std::string name = KindName(*left);
-        CountSkippedKind(kinds, name.empty() ? "?" : name);
-    }
-    for (const dwg::DwgPassedRecord& passed : database.passedRecords) {
-        const std::string name = passed.reason == dwg::DwgPassReason::NotBuilt
-                                     ? PassedEntityName(database, passed.recordType)
-                                     : std::string();
-        if (!name.empty()) {
-            CountSkippedKind(kinds, name);
-        }
-    }
-    // The entities of the layouts are not drawn; they are named under their kinds.
-    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
-        const dwg::CDwgObject* object = database.GetObjectAt(slot);
-        if (object != nullptr && object->entityMode == dwg::EntityModePaperSpace &&
-            object->typeNumber != dwg::DwgTypeBlock && object->typeNumber != dwg::DwgTypeEndBlk) {
-            const std::string name = KindName(*object);
-            CountSkippedKind(kinds, "PAPERSPACE:" + (name.empty() ? "?" : name));
-        }
-    }
-    return kinds;
+    return SurveyDrawable(database, false).leftOut;
 }
 
 ExchangeOptions ExchangeOptionsFrom(const settings::SaveOptions& saveOptions, int vectorDivision) {

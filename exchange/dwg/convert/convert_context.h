@@ -61,6 +61,10 @@ public:
     CDwgObject* pendingObject = nullptr;
     // Where the element goes; null to count without producing.
     model::ElementRecord* target = nullptr;
+    // Set for a counting walk that the placing walk follows with the database's settings
+    // unchanged: an entity keeps what it built to count its elements, and hands that out then
+    // instead of building it again.
+    bool keepCounted = false;
     // The last object walked whose kind has no conversion yet; the walk's caller takes it.
     const CDwgObject* unconvertedObject = nullptr;
     // The block copies placed, and the block entities converted plus the elements placed, in

@@ -83,6 +83,7 @@ void ElementChain::Clear() {
     x = {};
     y = {};
     position = 0;
+    built = false;
 }
 
 int HandOutSegment(CDwgObject& object, CDwgConvertContext& context, ElementChain& chain,

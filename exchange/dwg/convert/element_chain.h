@@ -36,6 +36,8 @@ struct ElementChain {
     std::vector<double> y;
     // The segment handed over next; 0 while the entity is idle.
     size_t position = 0;
+    // Built by a counting walk that kept it for the placing walk.
+    bool built = false;
 
     void Add(double px, double py) {
         x.push_back(px);
@@ -55,17 +57,24 @@ int HandOutSegment(CDwgObject& object, CDwgConvertContext& context, ElementChain
                    const DwgPoint3* extrusion);
 
 // One call of a chain entity's conversion: in counting mode the segments that build makes, the
-// entity's progress left alone; otherwise the chain built when the entity is idle and its next
+// entity's progress left alone (an idle entity keeps the chain when the walk keeps what it
+// counted); otherwise the chain built when the entity is idle and holds none kept, and its next
 // segment handed over.
 template <typename Build>
 int ConvertChain(CDwgObject& object, CDwgConvertContext& context, ElementChain& chain,
                  const DwgPoint3* extrusion, Build build) {
     if (context.target == nullptr) {
+        if (context.keepCounted && chain.position == 0) {
+            chain.Clear();
+            build(chain);
+            chain.built = true;
+            return static_cast<int>(chain.SegmentCount());
+        }
         ElementChain counted;
         build(counted);
         return static_cast<int>(counted.SegmentCount());
     }
-    if (chain.position == 0) {
+    if (chain.position == 0 && !chain.built) {
         build(chain);
     }
     return HandOutSegment(object, context, chain, extrusion);

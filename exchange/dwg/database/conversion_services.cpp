@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace dwg {
 namespace {
@@ -178,10 +179,22 @@ int CDwgDatabase::NextEntityToDrawing(model::ElementRecord* target) {
 }
 
 int CDwgDatabase::CountDrawableEntities() {
+    return CountDrawableEntities({}, false);
+}
+
+int CDwgDatabase::CountDrawableEntities(const std::function<void(const CDwgObject&)>& leftOut,
+                                        bool keepForPlacement) {
+    convertContext.keepCounted = keepForPlacement;
+    convertContext.unconvertedObject = nullptr;
     int total = 0;
     for (int code = FirstEntityToDrawing(nullptr); code >= 0; code = NextEntityToDrawing(nullptr)) {
         total += code;
+        const CDwgObject* left = std::exchange(convertContext.unconvertedObject, nullptr);
+        if (left != nullptr && leftOut) {
+            leftOut(*left);
+        }
     }
+    convertContext.keepCounted = false;
     return total;
 }
 

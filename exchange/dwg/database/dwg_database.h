@@ -447,6 +447,11 @@ public:
     int NextEntityToDrawing(model::ElementRecord* target);
     // The sum of the positive codes of a whole enumeration that produces nothing.
     int CountDrawableEntities();
+    // The same sum, each object of a kind without a conversion handed to leftOut as the walk
+    // passes it. keepForPlacement: the entities keep what they built to count for the placing
+    // enumeration that follows with the settings unchanged, so that it is built once.
+    int CountDrawableEntities(const std::function<void(const CDwgObject&)>& leftOut,
+                              bool keepForPlacement);
 
     // layerNames and layerRecords from the LAYER_CONTROL's entries, up to 128. Always 0.
     int BuildLayerTable();

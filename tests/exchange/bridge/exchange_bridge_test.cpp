@@ -34,7 +34,9 @@ public:
     void ShowPlotterOutputDialog(std::string_view) override {}
     void SetBusyDialogText(std::string_view) override {}
     int EndBusyDialog() override { return 0; }
-    int BusyNotCancelled() const override { return cancelled ? 0 : 1; }
+    int BusyNotCancelled() const override {
+        return cancelled || (cancelAtYield > 0 && yields >= cancelAtYield) ? 0 : 1;
+    }
     int YieldToMessages() override { return 1; }
     int YieldToMessagesKeepView(model::DrawingView*) override { return 1; }
     int YieldToMessagesKeepDocument(model::DrawingDocument* document) override {
@@ -47,6 +49,8 @@ public:
     }
 
     bool cancelled = false;
+    // The yield from which on the dialog answers cancelled; 0: none.
+    int cancelAtYield = 0;
     int yields = 0;
     model::DrawingDocument* keptDocument = nullptr;
     std::vector<int64_t> bars;
@@ -354,6 +358,36 @@ TEST_F(ExchangeBridgeTest, ACancelDuringTheLoadEndsTheImportWithoutTheR12Reader)
     EXPECT_EQ(m_busy.yields, 1) << "one question, no second reader";
     EXPECT_EQ(m_busy.keptDocument, &m_document);
     EXPECT_EQ(List().recordCount, before);
+}
+
+// The last question of an import comes while its elements are placed: a cancel then ends the
+// import with the drawing as it was, the bar having run as the whole import ran it.
+TEST_F(ExchangeBridgeTest, ACancelDuringThePlacementTakesBackWhatItPlaced) {
+    for (const char* name : {"example_2000.dwg", "example_2000.dxf"}) {
+        SCOPED_TRACE(name);
+        const int id = std::string(name).ends_with(".dxf") ? exchange::FileTypeDxfImport
+                                                           : exchange::FileTypeDwgImport;
+        const int before = LiveElements();
+        m_busy.yields = 0;
+        m_busy.bars.clear();
+        ASSERT_EQ(exchange::ImportExchangeFile(Request(id, DwgData(name))), 0);
+        const int placed = LiveElements();
+        ASSERT_GT(placed, before);
+        const std::vector<int64_t> bars = m_busy.bars;
+        ASSERT_FALSE(bars.empty());
+        EXPECT_GT(bars.back(), 50) << "the placement runs over the second half of the bar";
+        EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
+
+        m_busy.cancelAtYield = m_busy.yields;
+        m_busy.yields = 0;
+        m_busy.bars.clear();
+        EXPECT_EQ(exchange::ImportExchangeFile(Request(id, DwgData(name))),
+                  exchange::ExchangeCancelled);
+        EXPECT_EQ(m_busy.yields, m_busy.cancelAtYield);
+        EXPECT_EQ(m_busy.bars, std::vector<int64_t>(bars.begin(), bars.end() - 1));
+        EXPECT_EQ(LiveElements(), placed);
+        m_busy.cancelAtYield = 0;
+    }
 }
 
 TEST(ExchangeProgressCallback, PumpsThenCancelsOrDrawsTheBar) {

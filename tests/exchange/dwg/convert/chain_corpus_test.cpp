@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -338,6 +339,41 @@ TEST_P(ChainCorpus, ConvertsWithTheVerticesAndArcsLibreDwgReads) {
             EXPECT_FALSE(dwg_test::ConvertRepeatably(*object).elements.empty());
         }
     }
+}
+
+// The byte images of the elements a whole walk of the drawing gives.
+std::vector<std::array<uint8_t, 256>> WalkImages(dwg::CDwgDatabase& database) {
+    std::vector<std::array<uint8_t, 256>> images;
+    ElementRecord record;
+    for (int code = database.FirstEntityToDrawing(&record); code >= 0;
+         code = database.NextEntityToDrawing(&record)) {
+        if (code > 0 && code != dwg::ConversionFinishedEmpty) {
+            images.emplace_back();
+            EXPECT_TRUE(model::EncodeElementRecord(record, images.back()));
+        }
+        record = ElementRecord{};
+    }
+    return images;
+}
+
+// A count that keeps the chains it built gives the placing walk after it the very elements a
+// walk builds afresh, and leaves nothing behind for the walks after that.
+TEST_P(ChainCorpus, ChainsKeptFromTheCountGiveThePlacementTheElementsOfAFreshWalk) {
+    const fs::path dwgFile = dwg_test::CorpusDir / (GetParam() + ".dwg");
+    dwg::CDwgDatabase database;
+    ASSERT_EQ(database.LoadDwg(dwgFile.string()), 0);
+    database.arcDivisions = SamplesPerSpan;
+    const auto fresh = WalkImages(database);
+    std::vector<int> leftOut;
+    const int counted = database.CountDrawableEntities(
+        [&](const dwg::CDwgObject& object) { leftOut.push_back(object.typeNumber); }, true);
+    EXPECT_EQ(counted, database.CountDrawableEntities());
+    EXPECT_EQ(WalkImages(database), fresh);
+    EXPECT_EQ(WalkImages(database), fresh);
+    std::vector<int> leftOutAgain;
+    database.CountDrawableEntities(
+        [&](const dwg::CDwgObject& object) { leftOutAgain.push_back(object.typeNumber); }, false);
+    EXPECT_EQ(leftOutAgain, leftOut);
 }
 
 INSTANTIATE_TEST_SUITE_P(ChainDrawings, ChainCorpus,
