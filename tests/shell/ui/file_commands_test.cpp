@@ -63,7 +63,9 @@ std::vector<std::string> ListedInDialog(QFileDialog* dialog) {
     }
     QAbstractItemModel* model = view->model();
     // The file system model reads the folder in the background.
-    QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) > 0; }, 5000);
+    if (!QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) > 0; }, 5000)) {
+        return {};
+    }
     QTest::qWait(100);
     std::vector<std::string> names;
     for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {

@@ -211,9 +211,11 @@ TEST(MTextConversion, MeasuresOfTheRuns) {
     EXPECT_EQ(mtext.GetLineCount(), 0);
     EXPECT_EQ(mtext.GetLineHeight(0), 0.0);
     mtext.textRuns.resize(3);
-    mtext.textRuns[0] = {.text = "AB", .line = 0, .runIndex = 0, .height = 2.0};
-    mtext.textRuns[1] = {.text = "\x82\x60", .line = 0, .runIndex = 1, .height = 3.0};
-    mtext.textRuns[2] = {.text = "C", .line = 2, .runIndex = 0, .height = 1.0, .tracking = 2.0};
+    mtext.textRuns[0] = {.text = "AB", .fontName = {}, .line = 0, .runIndex = 0, .height = 2.0};
+    mtext.textRuns[1] = {
+        .text = "\x82\x60", .fontName = {}, .line = 0, .runIndex = 1, .height = 3.0};
+    mtext.textRuns[2] = {
+        .text = "C", .fontName = {}, .line = 2, .runIndex = 0, .height = 1.0, .tracking = 2.0};
     EXPECT_EQ(mtext.GetLineCount(), 3);
     EXPECT_EQ(mtext.GetRunColumnCount(), 2);
     EXPECT_DOUBLE_EQ(mtext.GetLineHeight(0), 3.0);
