@@ -56,6 +56,7 @@ int CDwgBitWriter::Open(const std::string& path) {
     if (m_file == nullptr) {
         return -1;
     }
+    m_fileOffset = 0;
     Reset();
     return 0;
 }
@@ -70,11 +71,15 @@ int CDwgBitWriter::Close() {
 }
 
 int CDwgBitWriter::Tell() const {
-    return m_file != nullptr ? static_cast<int>(std::ftell(m_file)) : -1;
+    return m_file != nullptr ? static_cast<int>(m_fileOffset) : -1;
 }
 
 int CDwgBitWriter::Rewind() {
-    return m_file != nullptr && std::fseek(m_file, 0, SEEK_SET) == 0 ? 0 : -1;
+    if (m_file == nullptr || std::fseek(m_file, 0, SEEK_SET) != 0) {
+        return -1;
+    }
+    m_fileOffset = 0;
+    return 0;
 }
 
 void CDwgBitWriter::Reset() {
@@ -97,6 +102,7 @@ int CDwgBitWriter::Flush() {
         m_error = true;
         return -1;
     }
+    m_fileOffset += static_cast<int64_t>(count);
     return 0;
 }
 

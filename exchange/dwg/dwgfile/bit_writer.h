@@ -107,6 +107,9 @@ private:
     int16_t m_bitPosition = 7; // next bit of the current byte; 7 means byte-aligned
     DwgVersion m_version = DwgVersion::R13;
     std::FILE* m_file = nullptr;
+    // Where the next flush lands: only the writer moves in its file, and asking the stream for
+    // its position costs a system call for every record of a save.
+    int64_t m_fileOffset = 0;
     bool m_error = false;
 };
 
