@@ -44,22 +44,26 @@ template QPushButton* OutputDialog::Register<QPushButton>(int, QPushButton*);
 template QLabel* OutputDialog::Register<QLabel>(int, QLabel*);
 template WidthSpinBox* OutputDialog::Register<WidthSpinBox>(int, WidthSpinBox*);
 
+void OutputDialog::AddNumberField(QGridLayout& grid, int row, int column, int id,
+                                  const char* label) {
+    QWidget* parent = grid.parentWidget();
+    auto* field = Register(id, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, parent));
+    grid.addWidget(field, row, column);
+    if (label != nullptr) {
+        auto* text = new QLabel(QString::fromUtf8(label), parent);
+        text->setBuddy(field);
+        grid.addWidget(text, row, column - 1);
+    }
+}
+
 QWidget* OutputDialog::BuildPaperGroup(QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
     auto* format = new QGroupBox(QString::fromUtf8("出力形式"), box);
     auto* grid = new QGridLayout(format);
-    // The labels' keys move the focus to their fields.
-    auto* sizeLabel = new QLabel(QString::fromUtf8("サイズ(&I)："), format);
-    auto* width =
-        Register(SizeWidthId, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, format));
-    sizeLabel->setBuddy(width);
-    grid->addWidget(sizeLabel, 0, 0);
-    grid->addWidget(width, 0, 1);
+    AddNumberField(*grid, 0, 1, SizeWidthId, "サイズ(&I)：");
     grid->addWidget(new QLabel(QStringLiteral("x"), format), 0, 2);
-    grid->addWidget(
-        Register(SizeHeightId, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, format)), 0,
-        3);
+    AddNumberField(*grid, 0, 3, SizeHeightId, nullptr);
     m_paper = Register(PaperComboId, new QComboBox(format));
     for (const PaperSize& paper : PaperSizeTable()) {
         m_paper->addItem(QString::fromUtf8(paper.name.data(), static_cast<int>(paper.name.size())));
@@ -67,12 +71,7 @@ QWidget* OutputDialog::BuildPaperGroup(QWidget* parent) {
     connect(m_paper, &QComboBox::activated, this,
             [this] { Run([this] { m_model.OnPaperSelected(); }); });
     grid->addWidget(m_paper, 1, 1, 1, 3);
-    auto* magnificationLabel = new QLabel(QString::fromUtf8("倍率(&C)："), format);
-    auto* magnification =
-        Register(MagnificationId, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, format));
-    magnificationLabel->setBuddy(magnification);
-    grid->addWidget(magnificationLabel, 2, 0);
-    grid->addWidget(magnification, 2, 1);
+    AddNumberField(*grid, 2, 1, MagnificationId, "倍率(&C)：");
     grid->addWidget(new QLabel(QStringLiteral("(%)"), format), 2, 2);
     layout->addWidget(format);
 
