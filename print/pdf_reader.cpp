@@ -28,7 +28,7 @@ void ApplyBox(std::array<double, 4>& box, const CPdfArray& values) {
 }
 
 // The codes /Differences renames: a number sets the next code, each name after it takes one code.
-void ApplyDifferences(const CPdfArray& differences, std::vector<uint16_t>& characters) {
+void ApplyDifferences(const CPdfArray& differences, std::vector<std::u16string>& characters) {
     int32_t code = -1;
     for (size_t i = 0; i < differences.GetCount(); ++i) {
         const CPdfItem* item = differences.GetAt(i);
@@ -36,7 +36,7 @@ void ApplyDifferences(const CPdfArray& differences, std::vector<uint16_t>& chara
             code = PdfNumberToInt(item->GetNumber());
         } else if (IsPdfType(item, "NAME") && code >= 0) {
             if (code < static_cast<int32_t>(characters.size())) {
-                characters[static_cast<size_t>(code)] = GlyphNameToCharacter(item->GetText());
+                characters[static_cast<size_t>(code)] = GlyphNameToText(item->GetText());
             }
             ++code;
         }
@@ -68,7 +68,11 @@ void ReadSimpleFontEncoding(const CPdfDictionary& dictionary, CPdfFont& font) {
         return;
     }
     const std::array<uint16_t, 256>& table = base != nullptr ? *base : StandardCharacters;
-    font.m_simpleCharacters.assign(table.begin(), table.end());
+    font.m_simpleCharacters.clear();
+    for (uint16_t character : table) {
+        font.m_simpleCharacters.push_back(
+            character != 0 ? std::u16string(1, static_cast<char16_t>(character)) : u"");
+    }
     if (differences != nullptr) {
         ApplyDifferences(*differences, font.m_simpleCharacters);
     }
