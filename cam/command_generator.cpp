@@ -10,6 +10,7 @@
 #include "cam/command_emitter.h"
 #include "cam/command_stream.h"
 #include "cam/command_text.h"
+#include "cam/path_glyphs.h"
 #include "cam/machine_reach.h"
 #include "cam/path/tool_path.h"
 #include "cam/time_estimator.h"
@@ -753,6 +754,9 @@ CamRunResult GenerateCamOutput(const model::ElementList& list, const CToolPath& 
     }
     if (!leftOut.Empty()) {
         context.messages.ShowMessage({0, 0, leftOut.Warning(), CamMessageIcon::Warning});
+    }
+    if (const std::string glyphs = MissingGlyphsWarning(path); !glyphs.empty()) {
+        context.messages.ShowMessage({0, 0, glyphs, CamMessageIcon::Warning});
     }
     return {CamRunDone, 0};
 }

@@ -9,6 +9,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 #include "engine/model/layer_display_table.h"
+#include "engine/model/missing_glyphs.h"
 #include "platform/file_replacement.h"
 
 namespace cam {
@@ -47,8 +48,10 @@ double DrawingScale(const model::DrawingHeader& header) {
 class NcDrawingExport {
 public:
     NcDrawingExport(NcProgramWriter& program, const model::DocumentState& document,
-                    const NcExportSettings& settings, LeftOutElements& leftOut)
+                    const NcExportSettings& settings, LeftOutElements& leftOut,
+                    model::MissingGlyphs& missingGlyphs)
         : m_program(program), m_document(document), m_settings(settings), m_leftOut(leftOut),
+          m_missingGlyphs(missingGlyphs),
           m_texts(program, model::GlobalStrokeFont(), settings.strokeTextLayout,
                   DrawingScale(document.header)) {}
 
@@ -67,6 +70,7 @@ public:
                 m_leftOut.Add(n, record.type);
                 continue;
             }
+            m_missingGlyphs.NoteText(model::GlobalStrokeFont(), record);
             if (WriteElement(record) != NcWriteDone) {
                 return NcWriteFailed;
             }
@@ -99,6 +103,7 @@ private:
     const model::DocumentState& m_document;
     const NcExportSettings& m_settings;
     LeftOutElements& m_leftOut;
+    model::MissingGlyphs& m_missingGlyphs;
     const model::WindowRect m_window = NcExportWindow();
     NcTextWriter m_texts;
 };
@@ -106,7 +111,7 @@ private:
 } // namespace
 
 uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings,
-                      LeftOutElements* leftOut) {
+                      LeftOutElements* leftOut, model::MissingGlyphs* missingGlyphs) {
     model::DrawingState& state = model::GlobalDrawingState();
     if (state.currentElementList == nullptr) {
         return NcExportFailed;
@@ -119,8 +124,10 @@ uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings,
         FileOutput output(file);
         NcProgramWriter program(output);
         LeftOutElements notWritten;
+        model::MissingGlyphs notDrawn;
         NcDrawingExport drawing(program, state.document, settings,
-                                leftOut != nullptr ? *leftOut : notWritten);
+                                leftOut != nullptr ? *leftOut : notWritten,
+                                missingGlyphs != nullptr ? *missingGlyphs : notDrawn);
         if (program.WriteProgramLine("%") != NcWriteDone ||
             program.WriteProgramLine("G90") != NcWriteDone ||
             drawing.WriteElements(*state.currentElementList) != NcWriteDone ||

@@ -267,10 +267,7 @@ std::string KindsNotReadNote(const exchange::DxfSkippedKinds& kinds) {
     if (kinds.empty()) {
         return {};
     }
-    std::string list;
-    for (const exchange::DxfSkippedKind& kind : kinds) {
-        list += (list.empty() ? "" : ", ") + kind.name + " " + std::to_string(kind.count);
-    }
+    const std::string list = KindsLeftOutList(kinds);
     std::string text(settings::ShellText(settings::DxfKindsNotReadText));
     size_t slot = text.find("%s");
     return text.substr(0, slot) + list + text.substr(slot + 2);
@@ -311,6 +308,18 @@ std::string ImagesNotLoadedMessage(const exchange::ImportReport& report) {
     return files.empty() ? std::string()
                          : settings::FormatShellText(settings::DwgImagesNotLoadedText, files);
 }
+
+} // namespace
+
+std::string KindsLeftOutList(const exchange::DxfSkippedKinds& kinds) {
+    std::string list;
+    for (const exchange::DxfSkippedKind& kind : kinds) {
+        list += (list.empty() ? "" : ", ") + kind.name + " " + std::to_string(kind.count);
+    }
+    return list;
+}
+
+namespace {
 
 OpenResult OpenExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& options) {
     std::unique_ptr<Document> document = MakeDocument(true);
@@ -358,16 +367,17 @@ int ChoosePdfPage(const std::string& path, const OpenOptions& options) {
     return options.choosePdfPage ? std::clamp(options.choosePdfPage(count), 0, count) : 1;
 }
 
-// A PDF page that did not open: what stopped it for an encrypted file and for one whose objects
-// lie in streams the reader cannot decode, the read error for every other failure (also a page
-// whose content ran short).
+// A PDF page that did not open: what stopped it for an encrypted file, for one whose objects lie
+// in streams the reader cannot decode and for a page that holds more than the reader takes, the
+// read error for every other failure (also a page whose content ran short).
 OpenResult PdfRefused(int result, const std::string& path) {
     if (result == print::PdfOpenUnsupportedStructure) {
         return Refused(settings::OpenFailedText,
                        std::string(settings::ShellText(settings::PdfObjectsUnreadableText)) + "\n" +
                            path);
     }
-    const int code = result == print::PdfOpenEncrypted || result == files::NoMemoryError
+    const int code = result == print::PdfOpenEncrypted || result == files::NoMemoryError ||
+                             result == print::PdfPageTooLarge
                          ? result
                          : files::ReadFailedError;
     return Refused(settings::OpenFailedText,

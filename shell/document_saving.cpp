@@ -22,6 +22,7 @@
 #include "engine/model/drawing_host.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/layer_display_table.h"
+#include "engine/model/missing_glyphs.h"
 #include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
 #include "exchange/bridge/exchange_bridge.h"
@@ -248,10 +249,13 @@ int16_t Write(const SavePlan& plan, Document& document, const SaveSettings& sett
                                         settings, warning) == exchange::ExchangeDone;
     } else if (writer == Writer::Nc) {
         cam::LeftOutElements leftOut;
+        model::MissingGlyphs missingGlyphs;
         written =
             cam::ExportNcFile(writeName.string(), {displayedDataOnly, settings.strokeTextLayout},
-                              &leftOut) == cam::NcExportDone;
+                              &leftOut, &missingGlyphs) == cam::NcExportDone;
+        const std::string glyphs = settings::StrokeGlyphsMissingWarning(missingGlyphs.Characters());
         warning = leftOut.Warning();
+        warning += warning.empty() || glyphs.empty() ? glyphs : "\n" + glyphs;
     } else {
         const int16_t result = files::WriteDrawingWithPreview(writeName, plan.target,
                                                               displayedDataOnly, document.Cam());

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/cp932.h"
+
 namespace settings {
 
 namespace {
@@ -83,6 +85,7 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
      "ベクトル化ツールがインストールされていないため、起動できません。\n\n"
      "管理者がプログラムのフォルダに quillon を置くか、programs.ini の [Programs] "
      "VectorizingTool にその絶対パスを書くと使えるようになります。"},
+    {StrokeGlyphsMissingText, "ストロークフォントに字形のない文字 %s は出力されませんでした"},
 };
 
 } // namespace
@@ -116,6 +119,12 @@ std::string FormatShellText(int id, std::string_view argument) {
         text.replace(slot, 2, argument);
     }
     return text;
+}
+
+std::string StrokeGlyphsMissingWarning(std::string_view cp932Characters) {
+    return cp932Characters.empty() ? std::string()
+                                   : FormatShellText(StrokeGlyphsMissingText,
+                                                     platform::Cp932ToUtf8Lossy(cp932Characters));
 }
 
 } // namespace settings

@@ -75,6 +75,9 @@ inline constexpr int CoordinateWindowCaptionText = 26565; // "座標表示"
 inline constexpr int ReadingText = 20150; // the file-read busy dialog while a drawing is read
 // The vectorising tool (command 1300) is not installed.
 inline constexpr int VectorizingToolMissingText = 26941;
+// Characters of stroke-font texts that the stroke font has no glyph for, so that an output (CAM,
+// NC export, print) left them out: "%s" the characters.
+inline constexpr int StrokeGlyphsMissingText = 26950;
 
 inline constexpr std::string_view ProgramTitle = "CORVEX";
 
@@ -87,5 +90,9 @@ std::string CutAtParenthesis(std::string_view text);
 std::string FormatPromptText(int id, long argument);
 // The text of id with its "%s" replaced by argument (a path).
 std::string FormatShellText(int id, std::string_view argument);
+
+// The warning of an output that left out the characters of stroke-font texts (code page 932
+// text, each once) that the stroke font has no glyph for; empty when there are none.
+std::string StrokeGlyphsMissingWarning(std::string_view cp932Characters);
 
 } // namespace settings

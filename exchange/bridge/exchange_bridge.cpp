@@ -19,6 +19,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace exchange {
@@ -113,6 +114,24 @@ void ReportKinds(const ImportRequest& request, DxfSkippedKinds kinds) {
     }
 }
 
+// The handles the dictionaries of a database list. A file may declare a class of objects that
+// dictionaries hold (a layout's print settings) as an entity class: its records stand there, not
+// in a space, and are no entity the drawing lacks.
+std::unordered_set<uint64_t> DictionaryEntries(const dwg::CDwgDatabase& database) {
+    std::unordered_set<uint64_t> entries;
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        const dwg::CDwgObject* object = database.GetObjectAt(slot);
+        const int count = object != nullptr ? object->GetEntryCount() : 0;
+        for (int i = 0; i < count; ++i) {
+            const uint64_t entry = object->GetEntryHandle(i).Resolve(object->ownHandle).ToUInt64();
+            if (entry != 0) {
+                entries.insert(entry);
+            }
+        }
+    }
+    return entries;
+}
+
 // What one counting walk of a loaded database tells the import: the kinds it leaves out, and
 // the elements its placement makes.
 struct DrawableSurvey {
@@ -129,12 +148,14 @@ DrawableSurvey SurveyDrawable(dwg::CDwgDatabase& database, bool keepForPlacement
             CountSkippedKind(survey.leftOut, name.empty() ? "?" : name);
         },
         keepForPlacement);
+    const std::unordered_set<uint64_t> entries = DictionaryEntries(database);
     for (const dwg::DwgPassedRecord& passed : database.passedRecords) {
-        const std::string name = passed.reason == dwg::DwgPassReason::NotBuilt
+        const std::string name = passed.reason == dwg::DwgPassReason::NotBuilt &&
+                                         !entries.contains(passed.handle)
                                      ? PassedEntityName(database, passed.recordType)
                                      : std::string();
         if (!name.empty()) {
-            CountSkippedKind(survey.leftOut, name);
+            CountSkippedKind(survey.leftOut, (passed.paperSpace ? "PAPERSPACE:" : "") + name);
         }
     }
     // The entities of the layouts are not drawn; they are named under their kinds.

@@ -725,8 +725,9 @@ TEST_F(DrawingProbeTest, HostileFilesEndWithTheirErrorCodeAndKeepNothing) {
          "",
          ""},
         {{"dump", (hostile / "drill_slots.drl").string()}, 1, "error: -15 ", ""},
-        // A few kilobytes of compressed content asking for a million lines.
-        {{"dump", (hostile / "line_bomb.pdf").string()}, 1, "error: -1 ", ""},
+        // A few kilobytes of compressed content asking for a million lines: more than the
+        // reader takes.
+        {{"dump", (hostile / "line_bomb.pdf").string()}, 1, "error: -15 ", ""},
         // An arc in the older packed form is longer than the packed text record.
         {{"dump", "--memory-image", (hostile / "packed_arc.image").string()}, 0, "", "type=2 "},
     };
@@ -763,6 +764,59 @@ TEST_F(DrawingProbeTest, CamWritesTheOutputFileOfTheSampleDrawing) {
         expected += line + "\r\n";
     }
     ExpectSameText(ReadText(out), expected);
+}
+
+// A stroke-font text with characters the stroke font has no glyph for (髙 and 﨑, kanji of the
+// vendor rows beyond JIS X 0208) goes through the CAM output, the NC export and the save as PDF,
+// and each output names them once, like the other things it leaves out.
+TEST_F(DrawingProbeTest, CharactersWithoutAStrokeGlyphAreNamedOncePerOutput) {
+    std::string drawing = ReadText(Fixture("sample_drawing.vkt"));
+    const size_t at = drawing.find("say \"hi\"");
+    ASSERT_NE(at, std::string::npos);
+    drawing.replace(at, 4, "\xFB\xFC\xFA\xB1"); // 髙﨑, as many bytes as "say "
+    const fs::path sample = m_folder / "kanji.vkt";
+    std::ofstream(sample, std::ios::binary) << drawing;
+    const std::string warning = "warning: ストロークフォントに字形のない文字 ";
+    const std::string named = warning + "髙﨑 ";
+    const std::vector<std::string> roads[] = {
+        {"cam", sample.string(), "--pct", MachineFile, "--machine", "GCODE", "-o",
+         (m_folder / "CORVEX.TXT").string()},
+        {"convert", sample.string(), (m_folder / "kanji.nc").string()},
+        {"convert", sample.string(), (m_folder / "kanji.pdf").string()},
+    };
+    for (const std::vector<std::string>& road : roads) {
+        ProbeRun run = Run(road);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const size_t first = run.err.find(named);
+        EXPECT_NE(first, std::string::npos) << road.back() << ": " << run.err;
+        EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << "once: " << run.err;
+    }
+    // The sample as it is has a glyph for every character.
+    ProbeRun plain = Run({"convert", Fixture("sample_drawing.vkt").string(),
+                          (m_folder / "plain.nc").string()});
+    EXPECT_EQ(plain.err.find(warning), std::string::npos) << plain.err;
+}
+
+// The modeler entities, whose geometry no road reads, are named on the DXF road as the DWG road
+// names them, those of a layout under their layout's prefix; the line of the drawing comes in.
+TEST_F(DrawingProbeTest, TheDumpNamesTheKindsAReadLeftOut) {
+    const fs::path data = fs::path(test_support::TestDataFolder()) / "exchange" / "dwg";
+    ProbeRun modeler = Run({"dump", (data / "modeler_r2000.dxf").string()});
+    ASSERT_EQ(modeler.status, 0) << modeler.err;
+    const std::vector<std::string> lines = Lines(modeler.out);
+    const auto leftOut = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("leftout kinds=\"");
+    });
+    ASSERT_NE(leftOut, lines.end()) << modeler.out;
+    for (const char* kind : {"\"REGION 1", " 3DSOLID 1,", " BODY 1", "PAPERSPACE:REGION 1"}) {
+        EXPECT_NE(leftOut->find(kind), std::string::npos) << *leftOut;
+    }
+    EXPECT_NE(modeler.out.find(" x1=0 y1=0 x2=100 y2=0 "), std::string::npos) << modeler.out;
+    // A class the file declares as an entity, whose records only a dictionary holds, is nothing
+    // model space held.
+    ProbeRun declared = Run({"dump", (data / "2000_PolyLine2D.dwg").string()});
+    ASSERT_EQ(declared.status, 0) << declared.err;
+    EXPECT_EQ(declared.out.find("LAYOUTPRINTCONFIG"), std::string::npos) << declared.out;
 }
 
 TEST_F(DrawingProbeTest, CamPreviewStreamIsReadByTheViewer) {

@@ -94,6 +94,8 @@ struct DwgPassedRecord {
     int64_t fileOffset = 0;
     int16_t recordType = 0; // -1 when the record's type could not be read
     DwgPassReason reason = DwgPassReason::NotBuilt;
+    uint64_t handle = 0;     // the record's handle, 0 when not known
+    bool paperSpace = false; // an entity of paper space
 };
 
 // The file the object loader reads its records from.
@@ -523,8 +525,9 @@ private:
     int WriteDxfTable(CDxfStream& stream, CDwgObject* control);
     void RunPostLoadHooks();
     int SaveDwgSections(CDwgBitWriter& writer);
-    int LoadObjectRecord(const DwgRecordSource& source, CDwgBitReader& reader, int64_t offset);
-    void PassOver(int64_t offset, int recordType, DwgPassReason reason);
+    int LoadObjectRecord(const DwgRecordSource& source, CDwgBitReader& reader, int64_t offset,
+                         uint64_t handle);
+    void PassOver(const DwgPassedRecord& passed);
     int WriteObject(CDwgBitWriter& writer, CDwgObject* object);
     int WriteBlockRecord(CDwgBitWriter& writer, CDwgObject* record);
     int WriteOwnedTree(CDwgBitWriter& writer, CDwgObject* object);

@@ -195,6 +195,9 @@ TEST_F(PdfOpenCommandTest, FilesWithoutAReadablePageShowTheirMessage) {
         {encrypted, std::string(settings::DialogText(settings::ErrorCodeTextId(-23)))},
         {shortPage, std::string(settings::DialogText(settings::ErrorCodeTextId(-13)))},
         {packed, std::string(settings::ShellText(settings::PdfObjectsUnreadableText))},
+        // A page of more strokes than the reader takes says so, not that the disk failed.
+        {fs::path(test_support::TestDataFolder()) / "hostile/line_bomb.pdf",
+         std::string(settings::DialogText(settings::ErrorCodeTextId(-15)))},
     };
     CorvexApplication application(m_options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
