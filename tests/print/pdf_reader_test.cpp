@@ -323,7 +323,7 @@ TEST(PdfOpen, SimpleFontsDecodeByTheirEncodingAndDifferences) {
          "45\xB0 \xB1"
          "0.1 5 \xB5m",
          "45\x81\x8B \x81\x7D"
-         "0.1 5 \x81\x48m"},
+         "0.1 5 \x83\xCAm"},
         {"/M", "\xA1\xB1", "\x81\x8B\x81\x7D"},
         {"/D", "ABC\x80",
          "\x83\xBF\x87\x40"

@@ -72,7 +72,8 @@ TEST(DxfUnicodeText, UnicodeEscapesBecomeShiftJis) {
         {"\\u+3042", "\\u+3042"},         // the U is upper case
         {"\\P\\U+3042", "\\P" + A},       // other backslashes are copied
         {"\\U+D800z", "z"},               // a surrogate half converts to nothing
-        {"\\U+0E01z", "z"},               // no Shift-JIS form: dropped
+        {"\\U+0E01z", Missing + "z"},     // no Shift-JIS form
+        {"\\U+00B5\\U+00B0", Mu + Degree},  // the micro sign's stand-in
         {Hyo + "U+3042", Hyo + "U+3042"}, // the second byte of 表 starts no escape
         {"\x95", "\x95"},                 // a lead byte at the end
     };
