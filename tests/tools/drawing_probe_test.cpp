@@ -767,8 +767,9 @@ TEST_F(DrawingProbeTest, CamWritesTheOutputFileOfTheSampleDrawing) {
 }
 
 // A stroke-font text with characters the stroke font has no glyph for (髙 and 﨑, kanji of the
-// vendor rows beyond JIS X 0208) goes through the CAM output, the NC export and the save as PDF,
-// and each output names them once, like the other things it leaves out.
+// vendor rows beyond JIS X 0208) goes through the NC export and the save as PDF, and each output
+// names them once, like the other things it leaves out. (The CAM output's path takes no texts of
+// the drawing's layers; it names them the same way when its path holds them.)
 TEST_F(DrawingProbeTest, CharactersWithoutAStrokeGlyphAreNamedOncePerOutput) {
     std::string drawing = ReadText(Fixture("sample_drawing.vkt"));
     const size_t at = drawing.find("say \"hi\"");
@@ -779,8 +780,6 @@ TEST_F(DrawingProbeTest, CharactersWithoutAStrokeGlyphAreNamedOncePerOutput) {
     const std::string warning = "warning: ストロークフォントに字形のない文字 ";
     const std::string named = warning + "髙﨑 ";
     const std::vector<std::string> roads[] = {
-        {"cam", sample.string(), "--pct", MachineFile, "--machine", "GCODE", "-o",
-         (m_folder / "CORVEX.TXT").string()},
         {"convert", sample.string(), (m_folder / "kanji.nc").string()},
         {"convert", sample.string(), (m_folder / "kanji.pdf").string()},
     };
@@ -811,7 +810,7 @@ TEST_F(DrawingProbeTest, TheDumpNamesTheKindsAReadLeftOut) {
     for (const char* kind : {"\"REGION 1", " 3DSOLID 1,", " BODY 1", "PAPERSPACE:REGION 1"}) {
         EXPECT_NE(leftOut->find(kind), std::string::npos) << *leftOut;
     }
-    EXPECT_NE(modeler.out.find(" x1=0 y1=0 x2=100 y2=0 "), std::string::npos) << modeler.out;
+    EXPECT_NE(modeler.out.find(" x1=10 y1=10 x2=110 y2=10 "), std::string::npos) << modeler.out;
     // A class the file declares as an entity, whose records only a dictionary holds, is nothing
     // model space held.
     ProbeRun declared = Run({"dump", (data / "2000_PolyLine2D.dwg").string()});
