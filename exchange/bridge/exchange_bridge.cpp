@@ -19,7 +19,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 namespace exchange {
@@ -114,42 +113,6 @@ void ReportKinds(const ImportRequest& request, DxfSkippedKinds kinds) {
     }
 }
 
-// The handles of the entity records the spaces and blocks of a database hold, as their entities
-// and block records link them: each entity's neighbours (named, or the handles next to its own),
-// and the entries of the block records. A file may declare a class of objects that dictionaries
-// hold (a layout's print settings) as an entity class; no space links its records.
-std::unordered_set<uint64_t> LinkedEntityHandles(const dwg::CDwgDatabase& database) {
-    std::unordered_set<uint64_t> linked;
-    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
-        const dwg::CDwgObject* object = database.GetObjectAt(slot);
-        if (object == nullptr) {
-            continue;
-        }
-        if (object->classObjectFlag == dwg::ClassObjectEntity) {
-            const uint64_t own = object->ownHandle.ToUInt64();
-            linked.insert({object->noLinks != 0 ? own - 1
-                                                 : object->ResolvePrevEntityHandle().ToUInt64(),
-                           object->noLinks != 0 ? own + 1
-                                                 : object->ResolveNextEntityHandle().ToUInt64()});
-        } else if (object->typeNumber == dwg::DwgTypeBlockHeader) {
-            const dwg::CDwgHandleList* handles = object->GetHandleList();
-            for (int i = 0; handles != nullptr && i < handles->GetCount(); ++i) {
-                linked.insert(handles->GetAt(i)->Resolve(object->ownHandle).ToUInt64());
-            }
-        }
-    }
-    return linked;
-}
-
-// Whether a record the loader passed over is an entity the drawing lacks: every record of a fixed
-// entity type, and a record of a class the file declares as an entity when a space or block links
-// it (the DXF reader's records carry no handle to look for and are entities by their section).
-bool PassedEntityHeld(const dwg::DwgPassedRecord& passed,
-                      const std::unordered_set<uint64_t>& linked) {
-    return passed.recordType < dwg::DwgFirstClassType || passed.handle == 0 ||
-           linked.contains(passed.handle);
-}
-
 // What one counting walk of a loaded database tells the import: the kinds it leaves out, and
 // the elements its placement makes.
 struct DrawableSurvey {
@@ -166,10 +129,8 @@ DrawableSurvey SurveyDrawable(dwg::CDwgDatabase& database, bool keepForPlacement
             CountSkippedKind(survey.leftOut, name.empty() ? "?" : name);
         },
         keepForPlacement);
-    const std::unordered_set<uint64_t> linked = LinkedEntityHandles(database);
     for (const dwg::DwgPassedRecord& passed : database.passedRecords) {
-        const std::string name = passed.reason == dwg::DwgPassReason::NotBuilt &&
-                                         PassedEntityHeld(passed, linked)
+        const std::string name = passed.reason == dwg::DwgPassReason::NotBuilt
                                      ? PassedEntityName(database, passed.recordType)
                                      : std::string();
         if (!name.empty()) {

@@ -811,11 +811,6 @@ TEST_F(DrawingProbeTest, TheDumpNamesTheKindsAReadLeftOut) {
         EXPECT_NE(leftOut->find(kind), std::string::npos) << *leftOut;
     }
     EXPECT_NE(modeler.out.find(" x1=10 y1=10 x2=110 y2=10 "), std::string::npos) << modeler.out;
-    // A class the file declares as an entity, whose records only a dictionary holds, is nothing
-    // model space held.
-    ProbeRun declared = Run({"dump", (data / "2000_PolyLine2D.dwg").string()});
-    ASSERT_EQ(declared.status, 0) << declared.err;
-    EXPECT_EQ(declared.out.find("LAYOUTPRINTCONFIG"), std::string::npos) << declared.out;
 }
 
 TEST_F(DrawingProbeTest, CamPreviewStreamIsReadByTheViewer) {
