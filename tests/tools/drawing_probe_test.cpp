@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/gerber/gerber_block.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -387,6 +388,40 @@ TEST_F(DrawingProbeTest, GerberFilesDumpAsImported) {
     ProbeRun missing = Run({"dump", (m_folder / "missing.gbr").string()});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.starts_with("error: -13 ")) << missing.err;
+}
+
+// A Gerber or drill file that gives no element, or is refused, fails with the reader's words,
+// alone and as the only file of its folder.
+TEST_F(DrawingProbeTest, GerberFilesThatGiveNothingOrAreRefusedSaySo) {
+    struct Case {
+        std::string name;
+        std::string content;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"params.gbr", "%FSLAX23Y23*%\n%MOMM*%\nM02*\n",
+         "error: -13 params.gbr: インポートできる要素がありませんでした。\n"},
+        {"zero.drl", "M48\nMETRIC,TZ\nT1C1\n%\nG93X0Y0\nM30\n",
+         "error: -13 zero.drl: インポートできる要素がありませんでした。\n"},
+        {"huge.gbr",
+         "%AMHUGE*0 " + std::string(exchange::MaxGerberParameterChars, 'c') + "*%\nM02*\n",
+         "error: -13 huge.gbr: パラメータブロックが長すぎるため、ファイルを読み込めません："
+         "%AMHUGE*0 " +
+             std::string(31, 'c') + "… (0 バイト目)\n"},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = m_folder / (c.name + ".folder");
+        fs::create_directories(folder);
+        const fs::path path = folder / c.name;
+        std::ofstream(path, std::ios::binary) << c.content;
+        for (const bool readAll : {false, true}) {
+            ProbeRun run = readAll ? Run({"dump", "--read-all", path.string()})
+                                   : Run({"dump", path.string()});
+            EXPECT_EQ(run.status, 1) << c.name;
+            EXPECT_EQ(run.err, c.err);
+            EXPECT_TRUE(run.out.empty()) << run.out;
+        }
+    }
 }
 
 TEST_F(DrawingProbeTest, PlotterFilesDumpAsTheirToolPath) {

@@ -41,6 +41,7 @@
 #include "engine/model/missing_glyphs.h"
 #include "engine/settings/shell_texts.h"
 #include "shell/document_opening.h"
+#include "shell/import_command.h"
 #include "shell/shell_document.h"
 #include "tests/tools/probe_session.h"
 #include "tests/tools/probe_symbols.h"
@@ -391,7 +392,9 @@ int WritePdfDrawing(ProbeSession&, const std::filesystem::path& out, const std::
 
 // As the import reads a Gerber or drill file when the user confirms the settings dialog as it
 // opens: the file's own format from the pre-scan, the default aperture a circle of 1, placement
-// unchanged. A file that is missing or cannot be read gives -13, a full drawing -15.
+// unchanged. A file that is missing or cannot be read gives -13 (with the reader's words for what
+// failed), as does a read that gave no element (with the import's words for it); a full drawing
+// gives -15.
 int ReadGerberImport(ProbeSession& session, const std::filesystem::path& path, bool readAll) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
@@ -399,8 +402,15 @@ int ReadGerberImport(ProbeSession& session, const std::filesystem::path& path, b
     }
     exchange::GerberImportSettings settings = exchange::PreScanGerber(path.string());
     settings.readAll = readAll ? 1 : 0;
-    int16_t result = exchange::ReadGerberFolder(path.string(), settings);
+    std::string errorText;
+    int16_t result = exchange::ReadGerberFolder(path.string(), settings, &errorText);
     if (result == exchange::GerberFolderReadError) {
+        session.SetFailureText(errorText);
+        return files::ReadFailedError;
+    }
+    if (result == exchange::GerberFolderNothingRead) {
+        session.SetFailureText(path.filename().string() + ": " +
+                               std::string(shell::ImportNothingReadText));
         return files::ReadFailedError;
     }
     model::SaveStateToDocument(&session.Document());
