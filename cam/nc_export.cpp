@@ -99,7 +99,7 @@ private:
     const model::DocumentState& m_document;
     const NcExportSettings& m_settings;
     LeftOutElements& m_leftOut;
-    const model::WindowRect m_window = NcExportWindow();
+    const model::WindowRect m_window = MachineReachWindow(0, 0);
     NcTextWriter m_texts;
 };
 
