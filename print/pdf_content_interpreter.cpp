@@ -296,8 +296,10 @@ int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,
             }
         }
         const int step = RunOperator(token);
-        if (step < 0 || m_elementsLeft < 0) {
+        if (step < 0) {
             result = -1;
+        } else if (m_elementsLeft < 0) {
+            result = PdfImportTooManyElements;
         } else if (step == 0) {
             PushOperand(token);
         }

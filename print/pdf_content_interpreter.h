@@ -41,6 +41,8 @@ constexpr int PdfPenCount = 12;
 constexpr int PdfProgressTokens = 4096;
 // The interpretation's result when the sink answered that the user cancelled.
 constexpr int PdfImportCancelled = -2;
+// The interpretation's result when the page would make more elements than its allowance.
+constexpr int PdfImportTooManyElements = -27;
 
 // Where the interpreter's records go: the page's database in the import, a list in tests.
 class PdfPageSink {
@@ -102,8 +104,9 @@ public:
     PdfContentInterpreter(const PdfReader& document, const PdfImportSettings& settings,
                           PdfPageSink& sink);
 
-    // 0, -1 when an operator found too few operands or the page would make more elements than
-    // a read of its size may, or PdfImportCancelled when the sink answered a cancel.
+    // 0, -1 when an operator found too few operands, PdfImportTooManyElements when the page
+    // would make more elements than a read of its size may, or PdfImportCancelled when the sink
+    // answered a cancel.
     int InterpretPdfPage(std::span<const uint8_t> content, const PdfPageFrame& page);
 
     // The next token of the content cursor and its length, or -1 at the end.
