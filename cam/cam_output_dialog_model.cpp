@@ -167,14 +167,6 @@ void CamOutputDialogModel::LoadMachine() {
     }
 }
 
-void CamOutputDialogModel::NoteEndPosition() {
-    CamOutputParams params;
-    StoreInto(params);
-    if (std::optional<std::string> warning = EndPositionWarning(MakeJob(params))) {
-        m_warnings.push_back(std::move(*warning));
-    }
-}
-
 std::vector<std::string> CamOutputDialogModel::TakeMachineWarnings() {
     return std::exchange(m_warnings, {});
 }
@@ -292,7 +284,6 @@ OkOutcome CamOutputDialogModel::PressOk() {
     if (m_refusal) {
         return OkOutcome::Stay;
     }
-    NoteEndPosition();
     std::error_code error;
     if (m_values.fileOutput && std::filesystem::exists(OutputFile(), error)) {
         return OkOutcome::AskOverwrite;
@@ -306,7 +297,6 @@ bool CamOutputDialogModel::PressTimeCalculation() {
     if (m_refusal) {
         return false;
     }
-    NoteEndPosition();
     m_timeCalculation = true;
     m_valuesTaken = true;
     return true;
@@ -318,7 +308,6 @@ bool CamOutputDialogModel::PressPreview() {
     if (m_refusal) {
         return false;
     }
-    NoteEndPosition();
     m_preview = true;
     m_valuesTaken = true;
     m_record.modelNo = PreviewMachineIndex;

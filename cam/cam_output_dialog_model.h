@@ -163,8 +163,6 @@ public:
     CamOutputTexts UpdateOutputTexts() const;
     void CollectOutputValues();
     std::optional<CamOutputRefusal> ValidateOutputValues() const;
-    // An end position outside the machine's window is moved into it: says so among the warnings.
-    void NoteEndPosition();
 
     // The buttons. Each collects the values first; the refusal is left in LastRefusal.
     OkOutcome PressOk();

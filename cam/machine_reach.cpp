@@ -82,8 +82,9 @@ std::string_view KindName(model::ElementType type) {
 
 } // namespace
 
-model::WindowRect NcExportWindow() {
-    return {-NcExportReach, -NcExportReach, NcExportReach, NcExportReach};
+model::WindowRect MachineReachWindow(double originX, double originY) {
+    return {originX - MachineReach, originY - MachineReach, originX + MachineReach,
+            originY + MachineReach};
 }
 
 bool ElementWithinWindow(const model::ElementRecord& record, const model::WindowRect& window) {

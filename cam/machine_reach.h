@@ -1,7 +1,9 @@
 #pragma once
-// What may reach a machine: every coordinate a writer hands on is a finite number inside the
-// machine's window (the CAM output) or within a million millimetres of the origin (the NC
-// export). An element that reaches further is left out, never written, and named afterwards.
+// What may reach a machine: every coordinate a writer hands on (the CAM stream, its time
+// estimate and preview, the NC export) is a finite number within a million millimetres of the
+// machine's origin. An element that reaches further is left out, never written, and named
+// afterwards. The machine file's window is no limit here: it gives the scale (machine units per
+// millimetre), not how far the machine travels.
 
 #include <cstdint>
 #include <string>
@@ -16,11 +18,11 @@ enum class ElementType : uint8_t;
 
 namespace cam {
 
-// The NC export writes no coordinate further from the origin than this, in millimetres.
-inline constexpr double NcExportReach = 1e6;
+// No writer sends a coordinate further from the machine's origin than this, in millimetres.
+inline constexpr double MachineReach = 1e6;
 
-// The square of the NC export's reach.
-model::WindowRect NcExportWindow();
+// The square of the reach around the drawing point that is the machine's origin.
+model::WindowRect MachineReachWindow(double originX, double originY);
 
 // Whether every point the element draws is finite and lies inside the window (borders inside).
 // Lines by their ends, arcs by the points of their sweep, texts by a circle around their

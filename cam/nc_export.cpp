@@ -104,7 +104,7 @@ private:
     const NcExportSettings& m_settings;
     LeftOutElements& m_leftOut;
     model::MissingGlyphs& m_missingGlyphs;
-    const model::WindowRect m_window = NcExportWindow();
+    const model::WindowRect m_window = MachineReachWindow(0, 0);
     NcTextWriter m_texts;
 };
 

@@ -298,10 +298,10 @@ int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,
             }
         }
         const int step = RunOperator(token);
-        if (m_elementsLeft < 0) {
-            result = PdfPageTooLarge;
-        } else if (step < 0) {
+        if (step < 0) {
             result = -1;
+        } else if (m_elementsLeft < 0) {
+            result = PdfImportTooManyElements;
         } else if (step == 0) {
             PushOperand(token);
         }

@@ -44,6 +44,8 @@ constexpr double WordGapThousandths = 100.0;
 constexpr int PdfProgressTokens = 4096;
 // The interpretation's result when the sink answered that the user cancelled.
 constexpr int PdfImportCancelled = -2;
+// The interpretation's result when the page would make more elements than its allowance.
+constexpr int PdfImportTooManyElements = -27;
 
 // Where the interpreter's records go: the page's database in the import, a list in tests.
 class PdfPageSink {
@@ -68,10 +70,6 @@ struct PdfImportSettings {
     // The elements one page may make; 0: the work allowance of a read of the content's size.
     int64_t maxElements = 0;
 };
-
-// The interpretation's result when the page makes more elements than the import takes: the
-// module code of a drawing that takes no more data.
-constexpr int PdfPageTooLarge = -15;
 
 // The elements the import of a page may make: a fixed part, a thirtieth of a drawing read's
 // (every element becomes an entity of the drawing database first, many times the size of a
@@ -112,8 +110,9 @@ public:
     PdfContentInterpreter(const PdfReader& document, const PdfImportSettings& settings,
                           PdfPageSink& sink);
 
-    // 0, -1 when an operator found too few operands or the page would make more elements than
-    // a read of its size may, or PdfImportCancelled when the sink answered a cancel.
+    // 0, -1 when an operator found too few operands, PdfImportTooManyElements when the page
+    // would make more elements than a read of its size may, or PdfImportCancelled when the sink
+    // answered a cancel.
     int InterpretPdfPage(std::span<const uint8_t> content, const PdfPageFrame& page);
 
     // The next token of the content cursor and its length, or -1 at the end.

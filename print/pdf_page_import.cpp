@@ -63,8 +63,9 @@ int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int page
     PdfContentInterpreter interpreter(document, bounded, sink);
     const int interpreted = interpreter.InterpretPdfPage(content, frame);
     if (interpreted != 0) {
-        return interpreted == PdfImportCancelled || interpreted == PdfPageTooLarge ? interpreted
-                                                                                     : -1;
+        return interpreted == PdfImportCancelled || interpreted == PdfImportTooManyElements
+                   ? interpreted
+                   : -1;
     }
     database.AddDrawingElement(nullptr, 1, 0);
     // A database whose build cannot be finished must not pass for an imported page.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "engine/files/auto_save_file.h"
 #include "engine/files/document_lock.h"
@@ -368,16 +369,22 @@ int ChoosePdfPage(const std::string& path, const OpenOptions& options) {
 }
 
 // A PDF page that did not open: what stopped it for an encrypted file, for one whose objects lie
-// in streams the reader cannot decode and for a page that holds more than the reader takes, the
-// read error for every other failure (also a page whose content ran short).
+// in streams the reader cannot decode and for a page holding far more content or elements than
+// a file of its size may, the read error for every other failure (also a page whose content ran
+// short).
 OpenResult PdfRefused(int result, const std::string& path) {
-    if (result == print::PdfOpenUnsupportedStructure) {
-        return Refused(settings::OpenFailedText,
-                       std::string(settings::ShellText(settings::PdfObjectsUnreadableText)) + "\n" +
-                           path);
+    const std::pair<int, int> reasons[] = {
+        {print::PdfOpenUnsupportedStructure, settings::PdfObjectsUnreadableText},
+        {print::PdfOpenTooMuchContent, settings::PdfTooMuchContentText},
+        {print::PdfImportTooManyElements, settings::PdfTooManyElementsText},
+    };
+    for (const auto& [code, text] : reasons) {
+        if (result == code) {
+            return Refused(settings::OpenFailedText,
+                           std::string(settings::ShellText(text)) + "\n" + path);
+        }
     }
-    const int code = result == print::PdfOpenEncrypted || result == files::NoMemoryError ||
-                             result == print::PdfPageTooLarge
+    const int code = result == print::PdfOpenEncrypted || result == files::NoMemoryError
                          ? result
                          : files::ReadFailedError;
     return Refused(settings::OpenFailedText,

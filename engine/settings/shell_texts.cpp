@@ -58,6 +58,10 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {DwgReferencesNotLoadedText, "外部参照 %s を読み込めませんでした"},
     {DwgImagesNotLoadedText, "次の画像ファイルを読み込めなかったため、その画像を省きました。\n%s"},
     {ReadOnlyTargetText, "%s は、書き込み禁止属性のファイルです。\n上書きできません。"},
+    {PdfTooMuchContentText,
+     "ページの内容（描画命令）がファイルの大きさに比べて多すぎるため、読み込みを中止しました。"
+     "同じ内容を何度も使っているか、内容が極端に圧縮されています。"},
+    {PdfTooManyElementsText, "ページで作られる要素が多すぎるため、読み込みを中止しました。"},
     {DxfTooMuchWorkText,
      "ブロックの挿入や配列で作られる要素が多すぎるため、読み込みを中止しました。"},
     {AutoSaveSuffixText, "(自動保存されたファイル)"},

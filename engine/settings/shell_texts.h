@@ -54,6 +54,11 @@ inline constexpr int DwgReleaseNotReadText = 26931;
 inline constexpr int BinaryDxfText = 26932;
 // Why a PDF file was not opened: its objects lie in streams of a compression the reader lacks.
 inline constexpr int PdfObjectsUnreadableText = 26933;
+// Why a PDF page was not read: its content streams join to far more than a file of its size
+// holds (one stream named many times, or compressed beyond any drawing), or it would make more
+// elements than a read of its size may.
+inline constexpr int PdfTooMuchContentText = 26951;
+inline constexpr int PdfTooManyElementsText = 26952;
 // The save commands' questions and boxes ("%s": the target's path).
 inline constexpr int OverwriteQuestionText = 21006;
 inline constexpr int BackupRenameFailedText = 21025;

@@ -340,7 +340,7 @@ TEST(PdfContentInterpreter, APageMakesNoMoreElementsThanItsBudget) {
     print::PdfContentInterpreter interpreter(reader, settings, sink);
     const std::string content = "0 0 1 1 re 0 0 1 1 re 0 0 1 1 re";
     const std::vector<uint8_t> bytes(content.begin(), content.end());
-    EXPECT_EQ(interpreter.InterpretPdfPage(bytes, {}), print::PdfPageTooLarge);
+    EXPECT_EQ(interpreter.InterpretPdfPage(bytes, {}), print::PdfImportTooManyElements);
     EXPECT_EQ(sink.records.size(), 10u);
     settings.maxElements = 12;
     sink.records.clear();

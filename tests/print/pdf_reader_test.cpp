@@ -382,6 +382,37 @@ TEST(PdfOpenFuzz, HostileStructuresEndWithAnError) {
     EXPECT_EQ(BuiltPdf(print_test::BuildPdf(bomb)).Open(reader).result, print::PdfOpenFailed);
 }
 
+// A stream the page names again joins its content again; named so often that the joined content
+// goes beyond what a page of the file's size may hold (each naming a megabyte from a kilobyte of
+// file), the page is refused with its own code instead of decoding and joining a gigabyte.
+TEST(PdfOpenFuzz, AStreamNamedManyTimesCountsAgainstTheContentAllowance) {
+    PdfReader reader;
+    Opened twice = BuiltPdf(print_test::BuildPdf({
+                                "<< /Type /Catalog /Pages 2 0 R >>",
+                                "<< /Type /Pages /Kids [3 0 R] >>",
+                                "<< /Type /Page /Contents [4 0 R 4 0 R] >>",
+                                print_test::StreamBody("0 0 m 1 1 l S "),
+                            }))
+                       .Open(reader);
+    ASSERT_EQ(twice.result, print::PdfOpenOk);
+    EXPECT_EQ(twice.Content(), "0 0 m 1 1 l S 0 0 m 1 1 l S ");
+
+    std::string names;
+    for (int i = 0; i < 1000; ++i) {
+        names += "4 0 R ";
+    }
+    const std::string file = print_test::BuildPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] >>",
+        "<< /Type /Page /Contents [" + names + "] >>",
+        print_test::StreamBody(ZeroBomb(1u << 20), "/Filter /FlateDecode"),
+    });
+    ASSERT_LT(print::PdfPageContentAllowance(file.size()), size_t{1000} << 20);
+    Opened many = BuiltPdf(file).Open(reader);
+    EXPECT_EQ(many.result, print::PdfOpenTooMuchContent);
+    EXPECT_TRUE(many.content.empty());
+}
+
 TEST(PdfOpenFuzz, TruncatedAndMutatedFixturesNeverCrash) {
     std::mt19937 random(20261214);
     for (const char* name : {"lines_flate.pdf", "cid_text_flate.pdf", "truetype.pdf"}) {

@@ -750,6 +750,8 @@ TEST_F(DrawingProbeTest, HostileFilesEndWithTheirErrorCodeAndKeepNothing) {
     };
     const Case cases[] = {
         {{"dump", (hostile / "minsert_bomb.dxf").string()}, 1, "error: -7 ", ""},
+        // Arrays making 300,000 elements from 4 KB: past the copy allowance of a file its size.
+        {{"dump", (hostile / "insert_arrays.dxf").string()}, 1, "error: -7 ", ""},
         {{"dump", "--viewer", (hostile / "drill_repeats.nc").string()}, 1, "error: -15 ", ""},
         {{"dump", (hostile / "huge_extents.dxf").string()},
          0,
@@ -760,9 +762,11 @@ TEST_F(DrawingProbeTest, HostileFilesEndWithTheirErrorCodeAndKeepNothing) {
          "",
          ""},
         {{"dump", (hostile / "drill_slots.drl").string()}, 1, "error: -15 ", ""},
-        // A few kilobytes of compressed content asking for a million lines: more than the
-        // reader takes.
-        {{"dump", (hostile / "line_bomb.pdf").string()}, 1, "error: -15 ", ""},
+        // A few kilobytes of compressed content asking for a million lines: more elements than
+        // a page of its size may make.
+        {{"dump", (hostile / "line_bomb.pdf").string()}, 1, "error: -27 ", ""},
+        // A page naming one stream of a megabyte 1,200 times: more content than its file holds.
+        {{"dump", (hostile / "repeated_content.pdf").string()}, 1, "error: -26 ", ""},
         // An arc in the older packed form is longer than the packed text record.
         {{"dump", "--memory-image", (hostile / "packed_arc.image").string()}, 0, "", "type=2 "},
     };
