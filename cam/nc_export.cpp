@@ -64,7 +64,7 @@ public:
                 continue;
             }
             if (!ElementWithinWindow(record, m_window)) {
-                m_leftOut.Add(n, record.type);
+                m_leftOut.Add(record);
                 continue;
             }
             if (WriteElement(record) != NcWriteDone) {

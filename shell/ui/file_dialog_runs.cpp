@@ -1,5 +1,7 @@
 #include "shell/ui/file_dialog_runs.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -150,10 +152,13 @@ int RunPdfPageDialog(QWidget* parent, int pageCount, model::DrawingView* activeV
     dialog.setInputMode(QInputDialog::IntInput);
     dialog.setIntRange(1, pageCount);
     dialog.setIntValue(1);
-    // The caption is longer than the field; the window frame's buttons take room beside it.
-    constexpr int FrameButtonsWidth = 120;
-    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) +
-                           FrameButtonsWidth);
+    // The caption is longer than the field. Window frames draw it larger and bold, beside the
+    // window's icon and three buttons, and cut it in the middle when the window is narrower.
+    QFont caption = dialog.font();
+    caption.setBold(true);
+    caption.setPointSizeF(caption.pointSizeF() * CaptionFontScale);
+    dialog.setMinimumWidth(QFontMetrics(caption).horizontalAdvance(dialog.windowTitle()) +
+                           FrameControlsWidth);
     return RunModalDialog(dialog, activeView) == QDialog::Accepted ? dialog.intValue() : 0;
 }
 

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "cam/cam_texts.h"
 #include "cam/command_stream.h"
@@ -183,6 +185,38 @@ TEST_F(CamOutputCommandTest, PreviewStartsTheViewerAndTheDialogComesBack) {
     EXPECT_EQ(m_host.autoSaves, 2);
     EXPECT_FALSE(fs::exists(Record("tool")));
     EXPECT_FALSE(fs::exists(OutputFile()));
+}
+
+// Pressing ルモラ again with the same values neither changes the drawing nor adds a viewer: the
+// viewer of the previous preview, still open on that run's file, gives way to the new one.
+TEST_F(CamOutputCommandTest, APreviewAgainReplacesItsViewerAndLeavesTheDrawingUnchanged) {
+    const fs::path pids = Record("viewers");
+    const fs::path viewer = m_folder.Path() / "bin" / "lumora";
+    {
+        std::ofstream script(viewer, std::ios::trunc);
+        script << "#!/bin/sh\necho $$ >> '" << pids.string() << "'\nexec sleep 60\n";
+    }
+    fs::permissions(viewer, fs::perms::owner_all);
+    m_host.passes = {[](CamOutputDialogModel& model) { return model.PressPreview(); },
+                     [this](CamOutputDialogModel& model) {
+                         m_host.modified = false;
+                         return model.PressPreview();
+                     }};
+    ClickOrigin();
+    EXPECT_FALSE(m_host.modified);
+    std::vector<pid_t> started;
+    for (int wait = 0; wait < 200 && started.size() < 2; ++wait) {
+        usleep(10000);
+        started.clear();
+        std::ifstream list(pids);
+        for (pid_t pid = 0; list >> pid;) {
+            started.push_back(pid);
+        }
+    }
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_TRUE(m_host.Launcher().HasEnded(started[0])) << "the first viewer gave way";
+    EXPECT_FALSE(m_host.Launcher().HasEnded(started[1]));
+    m_host.Launcher().Stop(started[1]);
 }
 
 TEST_F(CamOutputCommandTest, TimeCalculationShowsATimeAndWritesNoFile) {

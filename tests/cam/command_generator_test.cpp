@@ -470,7 +470,6 @@ TEST_F(CommandGeneratorTest, EndPositionOutsideTheMachineWindowIsMovedIntoIt) {
 TEST_F(CommandGeneratorTest, ElementsBeyondTheMachineWindowAreLeftOutAndNamed) {
     Store({Line(10, 10, 60, 10, 1), Line(0, 0, 1e20, 0, 1), Arc(990, 500, 20, 20, 0, 360, 0, 1),
            Arc(990, 500, 20, 20, 90, 180, 0, 1), Line(20, 20, 30, 30, 1)});
-    const int32_t first = List().recordCount - 5;
     CamJobParams job = Job("PREVIEW");
     const std::string stream = Stream(job);
     for (const std::string prefix : {"G00", "G01", "G02", "G03"}) {
@@ -483,9 +482,8 @@ TEST_F(CommandGeneratorTest, ElementsBeyondTheMachineWindowAreLeftOutAndNamed) {
     ASSERT_EQ(m_messages.messages.size(), 1u);
     EXPECT_EQ(m_messages.messages[0].icon, CamMessageIcon::Warning);
     EXPECT_NE(m_messages.messages[0].text.find("2個"), std::string::npos);
-    EXPECT_NE(m_messages.messages[0].text.find("線" + std::to_string(first + 2)),
-              std::string::npos);
-    EXPECT_NE(m_messages.messages[0].text.find("円弧" + std::to_string(first + 3)),
+    EXPECT_NE(m_messages.messages[0].text.find("線（X0 Y0〜X1e+20 Y0）"), std::string::npos);
+    EXPECT_NE(m_messages.messages[0].text.find("円弧（中心 X990 Y500 半径 20）"),
               std::string::npos);
 }
 

@@ -377,7 +377,8 @@ TEST_F(LumoraApplicationTest, DroppedFilesAreReadByTheLastOpenDialogsType) {
 
     OpenDxfDrawing();
     EXPECT_EQ(m_dialogs.m_openTitles, std::vector<std::string>{"図面を開く"});
-    EXPECT_EQ(m_dialogs.m_openRows, std::vector<int>{0});
+    // Before any open the dialog offers the NC programs' row, which the viewer reads.
+    EXPECT_EQ(m_dialogs.m_openRows, std::vector<int>{NcFileTypeCode});
     EXPECT_EQ(m_application->FileTypeCode(), 4);
     EXPECT_EQ(m_application->DrawingFolder(), m_root);
     EXPECT_EQ(m_application->DocumentCount(), 2u);
