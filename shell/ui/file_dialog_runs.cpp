@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 #include "engine/files/file_types.h"
@@ -154,11 +155,16 @@ int RunPdfPageDialog(QWidget* parent, int pageCount, model::DrawingView* activeV
     dialog.setIntValue(1);
     // The caption is longer than the field. Window frames draw it larger and bold, beside the
     // window's icon and three buttons, and cut it in the middle when the window is narrower.
+    // The dialog's layout sets its minimum size from its contents, so the room goes to the label:
+    // the dialog makes its layout when first asked for its size.
     QFont caption = dialog.font();
     caption.setBold(true);
     caption.setPointSizeF(caption.pointSizeF() * CaptionFontScale);
-    dialog.setMinimumWidth(QFontMetrics(caption).horizontalAdvance(dialog.windowTitle()) +
-                           FrameControlsWidth);
+    static_cast<void>(dialog.sizeHint());
+    if (auto* label = dialog.findChild<QLabel*>()) {
+        label->setMinimumWidth(QFontMetrics(caption).horizontalAdvance(dialog.windowTitle()) +
+                               FrameControlsWidth);
+    }
     return RunModalDialog(dialog, activeView) == QDialog::Accepted ? dialog.intValue() : 0;
 }
 
