@@ -57,6 +57,7 @@
 #include "viewer/ui/viewer_main_window.h"
 #include "viewer/ui/viewer_playback_dialog.h"
 #include "viewer/viewer_draw_state.h"
+#include "viewer/viewer_file_types.h"
 #include "viewer/viewer_playback.h"
 #include "viewer/viewer_save.h"
 #include "viewer/viewer_settings.h"
