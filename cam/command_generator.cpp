@@ -677,7 +677,7 @@ bool WalkPath(const model::ElementList& list, const CToolPath& path, CamCommandG
         const model::ElementRecord& record = SourceRecord(list, path, i, current);
         if ((record.type == model::ElementType::Line || record.type == model::ElementType::Arc) &&
             !generator.WithinMachineReach(record)) {
-            leftOut.Add(std::max(DrawingNumber(list, path, i), 0), record.type);
+            leftOut.Add(record);
             continue;
         }
         const bool last = i + 1 == count;

@@ -29,21 +29,18 @@ model::WindowRect MachineReachWindow(double originX, double originY);
 // reference point that holds every glyph. Other kinds draw nothing and pass.
 bool ElementWithinWindow(const model::ElementRecord& record, const model::WindowRect& window);
 
-// The elements a writer left out, by their number in the element list.
+// The elements a writer left out, named by their kind and where they lie.
 class LeftOutElements {
 public:
-    void Add(int32_t number, model::ElementType type);
+    void Add(const model::ElementRecord& record);
     bool Empty() const { return m_count == 0; }
     int Count() const { return m_count; }
-    // The warning that names them ("" when there are none); the first few by number and kind.
+    // The warning that names them ("" when there are none); the first few by kind and place:
+    // "線（X0 Y0〜X1e+20 Y0）", "円弧（中心 X2000000 Y0 半径 5）", "文字（X-10000000 Y0）".
     std::string Warning() const;
 
 private:
-    struct Named {
-        int32_t number;
-        model::ElementType type;
-    };
-    std::vector<Named> m_named;
+    std::vector<std::string> m_named;
     int m_count = 0;
 };
 

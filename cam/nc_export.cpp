@@ -67,7 +67,7 @@ public:
                 continue;
             }
             if (!ElementWithinWindow(record, m_window)) {
-                m_leftOut.Add(n, record.type);
+                m_leftOut.Add(record);
                 continue;
             }
             m_missingGlyphs.NoteText(model::GlobalStrokeFont(), record);

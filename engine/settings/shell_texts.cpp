@@ -40,7 +40,7 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {SaveChangesText, " への変更を保存しますか?"},
     {CannotSaveFormatText, "この形式のファイルには保存できません。\n保存できるのは図面ファイル "
                            "(*.vkt) と DXFファイル (*.dxf) です。"},
-    {ProgramMissingText, "プログラムが見つかりません。"},
+    {ProgramMissingText, "プログラム %s が見つかりません。"},
     {NotDxfFileText, "DXFファイルではありません。"},
     {DxfCutOffText, "ファイルが途中で切れています(ファイルの終わりがありません)。"},
     {DxfNestingTooDeepText, "ブロックの入れ子が深すぎるか、ブロックがそれ自身を挿入しています。"},

@@ -450,15 +450,17 @@ struct ReachDrawing {
     const char* name;
     ElementRecord element;
     const char* unitGolden;
-    bool leftOut;
+    // How the warning names the element when it is left out; nullptr when it is cut.
+    const char* leftOutName;
 };
 
 const ReachDrawing ReachDrawings[] = {
-    {"inside", Line(20, 20, 30, 40, 1), "reach_inside_unit.stream", false},
-    {"x400", Line(400, 100, 410, 150, 1), "reach_x400_unit.stream", false},
-    {"far", Line(1e7, 0, 1e7 + 10, 0, 1), "reach_far_unit.stream", true},
+    {"inside", Line(20, 20, 30, 40, 1), "reach_inside_unit.stream", nullptr},
+    {"x400", Line(400, 100, 410, 150, 1), "reach_x400_unit.stream", nullptr},
+    {"far", Line(1e7, 0, 1e7 + 10, 0, 1), "reach_far_unit.stream",
+     "線（X10000000 Y0〜X10000010 Y0）"},
     {"nan", Line(std::numeric_limits<double>::quiet_NaN(), 5, 20, 5, 1), "reach_far_unit.stream",
-     true},
+     "線（X（数値でない） Y5〜X20 Y5）"},
 };
 
 struct ReachMachine {
@@ -518,7 +520,8 @@ TEST_P(MachineReachTest, EveryElementWithinReachIsCutWhateverTheMachineWindow) {
         }
     }
     std::vector<XY> expected = {{10, 10}, {60, 10}};
-    if (!drawing.leftOut) {
+    const bool leftOut = drawing.leftOutName != nullptr;
+    if (!leftOut) {
         expected.push_back({drawing.element.line.x1, drawing.element.line.y1});
         expected.push_back({drawing.element.line.x2, drawing.element.line.y2});
     }
@@ -528,11 +531,11 @@ TEST_P(MachineReachTest, EveryElementWithinReachIsCutWhateverTheMachineWindow) {
         EXPECT_NEAR(points[i].x, expected[i].x, 1e-9) << i;
         EXPECT_NEAR(points[i].y, expected[i].y, 1e-9) << i;
     }
-    if (drawing.leftOut) {
+    if (leftOut) {
         ASSERT_EQ(m_messages.messages.size(), 1u);
         EXPECT_EQ(m_messages.messages[0].icon, CamMessageIcon::Warning);
         EXPECT_EQ(m_messages.messages[0].text,
-                  FormatCamText(ElementsLeftOutText, 1, ("線" + std::to_string(number)).c_str()));
+                  FormatCamText(ElementsLeftOutText, 1, drawing.leftOutName));
     } else {
         EXPECT_TRUE(m_messages.messages.empty());
     }
