@@ -220,6 +220,9 @@ CamOutputTexts CamOutputDialogModel::UpdateOutputTexts() const {
         FormatCamText(DistancesText, m_lengths.cutting, m_lengths.connecting + endDistance);
     texts.totalDistance =
         FormatCamText(TotalDistanceText, m_lengths.cutting + m_lengths.connecting + endDistance);
+    if (m_lengths.cutting <= 0) {
+        texts.nothingToCut = CamText(NoCuttingElementText);
+    }
     return texts;
 }
 
