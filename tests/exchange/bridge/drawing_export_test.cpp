@@ -35,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace exchange {
@@ -556,6 +557,20 @@ std::vector<model::ElementRecord> Reopened(const std::string& path, bool dwg, in
     return records;
 }
 
+// The x and y of a point variable of a DXF file's header.
+std::pair<double, double> HeaderPoint(const std::string& file, const std::string& name) {
+    std::istringstream lines(file.substr(file.find("\n" + name)));
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    std::vector<double> values;
+    for (std::string code, value; values.size() < 2 && std::getline(lines, code) &&
+                                  std::getline(lines, value);) {
+        values.push_back(std::stod(value));
+    }
+    return values.size() == 2 ? std::pair{values[0], values[1]} : std::pair{-1.0, -1.0};
+}
+
 std::string LayerNameOf(const model::ElementRecord& record) {
     return std::string(
         model::GlobalDrawingState().document.layerNames[record.layer].View());
@@ -606,6 +621,13 @@ TEST_F(DrawingExport, ADrawingComesBackFromEveryFormAsItWasDrawn) {
             const std::string summary = test_support::RunPython(script, request.path, status);
             ASSERT_EQ(status, 0) << summary;
             EXPECT_TRUE(summary.starts_with("errors 0\nfixes 0\n")) << summary;
+            // The extents reach the far line; the limits, which readers size a page from, are
+            // the sheet's.
+            const std::string file = testing::ReadWholeFile(request.path);
+            EXPECT_EQ(HeaderPoint(file, "$EXTMAX"), std::pair(600.0, 210.0));
+            EXPECT_EQ(HeaderPoint(file, "$LIMMAX"), std::pair(297.0, 210.0));
+            EXPECT_EQ(HeaderPoint(file, "$PLIMMAX"), std::pair(297.0, 210.0));
+            EXPECT_EQ(HeaderPoint(file, "$PLIMMIN"), std::pair(0.0, 0.0));
         }
         std::vector<model::ElementRecord> back =
             Reopened(request.path, form.dwg, List().recordCount);
