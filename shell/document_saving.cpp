@@ -389,7 +389,8 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
             }
         }
         KeepOwnLock(document, own);
-        questions.ShowMessage(WriteErrorMessage(written));
+        // A writer that named what stopped it says so below the message.
+        questions.ShowMessage(WriteErrorMessage(written) + (warning.empty() ? "" : "\n" + warning));
         return false;
     }
     if (backup == BackupRoad::Rename && !PutInPlaceWithBackup(plan.writeName, plan.placed)) {

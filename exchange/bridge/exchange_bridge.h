@@ -179,7 +179,8 @@ struct ExportRequest {
     std::string outputName;
     ExchangeModules* modules = nullptr;
     // When given, a DWG or DXF R13 to R2000 export that succeeded adds what the user should know
-    // of the written file (bitmap files that could not be written beside it), one text each.
+    // of the written file (bitmap files that could not be written beside it, elements left
+    // out), one text each; one that failed adds what stopped it.
     std::vector<std::string>* warnings = nullptr;
 };
 

@@ -481,8 +481,11 @@ TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
             saved = SaveDocument(*document, c.kind, questions, saving);
         }
         EXPECT_FALSE(saved);
+        // The DXF writer names what stopped it below the message.
+        const std::string cause =
+            std::string_view(c.file) == "plan.dxf" ? "\nthe writer could not write the file" : "";
         EXPECT_EQ(questions.m_messages,
-                  std::vector<std::string>{std::string(settings::DialogText(c.textId))});
+                  std::vector<std::string>{std::string(settings::DialogText(c.textId)) + cause});
         EXPECT_EQ(files::testing::ReadBytes(target), before);
         EXPECT_EQ(files::testing::ReadBytes(tilde), (std::vector<uint8_t>{'o', 'l', 'd'}));
         std::string temporary = target.string();

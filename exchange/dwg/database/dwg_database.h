@@ -40,11 +40,12 @@ class FontFaceFiles;
 class FontFileCatalog;
 struct DwgHeaderField;
 
-// One LTYPE record the export build made for a drawing line type and pitch.
-struct BuiltLinetype {
+// What tells the LTYPE records of the export build apart: a drawing line type and its pitch
+// (compared exactly).
+struct LinetypeKey {
     uint32_t lineType = 0;
     double pitch = 0.0;
-    CDwgLinetypeTableRecord* record = nullptr;
+    bool operator==(const LinetypeKey&) const = default;
 };
 
 // What tells the STYLE records of the export build apart (doubles compared exactly).
@@ -59,18 +60,21 @@ struct TextStyleKey {
     bool operator==(const TextStyleKey&) const = default;
 };
 
-struct BuiltTextStyle {
-    TextStyleKey key;
-    CDwgTextStyleTableRecord* record = nullptr;
+struct BuildKeyHash {
+    size_t operator()(const LinetypeKey& key) const;
+    size_t operator()(const TextStyleKey& key) const;
 };
 
 // The state of one export build: the line, arc or light-weight polyline held back for chaining
-// (not in the store yet), and the records made on demand.
+// (not in the store yet), and the records made on demand, found by their keys (a drawing of
+// many text sizes makes as many records).
 struct DwgBuildState {
     std::unique_ptr<CDwgObject> pendingChain;
-    std::vector<BuiltLinetype> linetypes;
-    std::vector<BuiltTextStyle> textStyles;
+    std::unordered_map<LinetypeKey, CDwgLinetypeTableRecord*, BuildKeyHash> linetypes;
+    std::unordered_map<TextStyleKey, CDwgTextStyleTableRecord*, BuildKeyHash> textStyles;
     CDwgObject* continuous = nullptr;
+    // Elements left out because a coordinate, size or angle is not a number.
+    int32_t notFiniteElements = 0;
 };
 
 // A walk over the objects of one type in store order.
@@ -410,6 +414,9 @@ public:
     // Extents, limits and the fixed header variables of a built database, and the view of the
     // *Active viewport over the extents. Always 0.
     int SetExtentsFromDrawing(double minX, double minY, double maxX, double maxY);
+    // The model-space and paper-space limits (LIMMIN/LIMMAX, PLIMMIN/PLIMMAX): the sheet, which
+    // readers size their page from, where the extents may reach beyond it.
+    void SetSheetLimits(double minX, double minY, double maxX, double maxY);
     // The placeholder that the layers of a built database name as their plot style.
     CDwgHandle plotStyleHandle;
 

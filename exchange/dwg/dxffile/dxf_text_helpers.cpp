@@ -237,6 +237,20 @@ std::string CDxfStream::EscapeLineBreaks(std::string_view text) {
     return ReplaceSingleBytes(ReplaceSingleBytes(text, "\r", "^M"), "\n", "^J");
 }
 
+std::string CDxfStream::ReplaceNameCharacters(std::string_view name,
+                                              std::string_view forbidden) {
+    std::string out(name);
+    for (size_t i = 0; i < out.size();) {
+        const size_t length = ExchangeCharLength(out, i);
+        const unsigned char c = ByteAt(out, i);
+        if (length == 1 && (c < 0x20 || c == 0x7F || forbidden.find(out[i]) != std::string::npos)) {
+            out[i] = '_';
+        }
+        i += length;
+    }
+    return out;
+}
+
 std::string CDxfStream::UnescapeLineBreaks(std::string_view text) {
     return ReplaceSingleBytes(ReplaceSingleBytes(text, "^M", "\r"), "^J", "\n");
 }

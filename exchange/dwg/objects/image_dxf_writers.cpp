@@ -8,6 +8,7 @@
 #include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/index_objects.h"
 #include "platform/byte_order.h"
+#include "platform/cp932.h"
 
 #include <array>
 #include <cstdio>
@@ -46,11 +47,9 @@ bool IsOutputR14OrLater(const CDxfStream& stream) {
     return stream.GetVersion() == DxfOutputR14 || stream.GetVersion() == DxfOutputR2000;
 }
 
-// The 330 owner of the family's objects, in R2000 files only.
+// The 330 owner of the family's objects, which every release that has them names.
 void WriteOwner(DxfRecordWriter& w, const CDwgObject& object, const CDwgHandle& parent) {
-    if (w.IsR2000()) {
-        w.Handle(330, parent.Resolve(object.ownHandle));
-    }
+    w.Handle(330, parent.Resolve(object.ownHandle));
 }
 
 } // namespace
@@ -76,8 +75,10 @@ void CDwgImage::WriteEmbeddedBitmap() {
     if (bitmap.empty() || database == nullptr || definition == nullptr) {
         return;
     }
-    const std::string path = database->folder + definition->filePath;
-    if (!IsPlainFileName(definition->filePath) || path.size() > MaxBitmapPath) {
+    // The name is code page 932, as every text of the database; the file system's is UTF-8.
+    const std::string name = platform::Cp932ToUtf8(definition->filePath).value_or(std::string());
+    const std::string path = database->folder + name;
+    if (!IsPlainFileName(name) || path.size() > MaxBitmapPath) {
         database->writeWarnings.push_back("the bitmap \"" + definition->filePath +
                                           "\" has no valid file name and was not written");
         return;

@@ -68,10 +68,11 @@ TEST(ImageDxfWriters, RecordsByVersion) {
         EXPECT_TRUE(Written(*object, R13).empty());
         EXPECT_FALSE(Written(*object, R14).empty());
     }
-    EXPECT_FALSE(HasCode(Written(*fixture.definition, R14), 330));
+    // R14 names the owners as R2000 does: readers repair an object without one.
+    EXPECT_EQ(First(Written(*fixture.definition, R14), 330), "5F");
     EXPECT_EQ(First(Written(*fixture.definition, R2000), 330), "5F");
     EXPECT_TRUE(HasCode(Written(reactor, R2000), 330));
-    EXPECT_FALSE(HasCode(Written(variables, R14), 330));
+    EXPECT_TRUE(HasCode(Written(variables, R14), 330));
     const DxfGroups plain = Written(*fixture.image, R14);
     EXPECT_EQ(First(plain, 91), "     0");
     EXPECT_FALSE(HasCode(plain, 14));
