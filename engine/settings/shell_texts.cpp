@@ -56,6 +56,10 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {DwgReferencesNotLoadedText, "外部参照 %s を読み込めませんでした"},
     {DwgImagesNotLoadedText, "次の画像ファイルを読み込めなかったため、その画像を省きました。\n%s"},
     {ReadOnlyTargetText, "%s は、書き込み禁止属性のファイルです。\n上書きできません。"},
+    {SaveFolderNotWritableText,
+     "%s を保存できませんでした。\nこのフォルダーに書き込む権限がありません。"},
+    {SaveOverlapText, "%s を保存できませんでした。\n同じファイルへの別の保存が同時に行われ、"
+                      "そちらの内容が残っています。"},
     {DxfTooMuchWorkText,
      "ブロックの挿入や配列で作られる要素が多すぎるため、読み込みを中止しました。"},
     {AutoSaveSuffixText, "(自動保存されたファイル)"},

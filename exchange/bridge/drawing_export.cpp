@@ -5,12 +5,12 @@
 #include "engine/model/layer_display_table.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/images.h"
+#include "platform/companion_files.h"
 #include "platform/file_replacement.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -134,26 +134,42 @@ bool ReadsBackWhole(const std::string& path, int typeId, const BuiltCounts& buil
     return read >= built.dxfEntities;
 }
 
-// Writes beside the target and renames over it once the writer succeeded. The build is let go
+// Writes beside the target and puts the file in its place once the writer succeeded and the file
+// reads back; the IMAGE bitmaps take their names right after it. The file is written and read
+// through the descriptor it was created with, never opened again by its name. The build is let go
 // before the file is read back, so that a large drawing never has two databases in memory.
 int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest& request) {
-    const std::filesystem::path target = platform::ReplacementTarget(request.path);
-    platform::CreatedFile sibling =
-        platform::CreateReplacementSibling(target, platform::FileAccess::Shared);
-    if (sibling.fd < 0) {
+    platform::FileReplacement file(request.path, platform::FileAccess::Shared);
+    const auto failed = [&](int error) {
+        if (request.failure != nullptr) {
+            *request.failure = error;
+        }
         return ExchangeFailed;
+    };
+    if (!file.IsOpen()) {
+        return failed(file.Error());
     }
-    close(sibling.fd);
+    platform::CompanionFiles pictures(
+        platform::FolderOf(platform::ReplacementTarget(request.path)));
+    database->pictureFiles = &pictures;
+    const std::string written = file.DescriptorPath();
     const int version = VersionOf(request.typeId);
-    const int result = IsDwg(request.typeId) ? database->SaveDwg(sibling.path, version)
-                                             : database->SaveDxf(sibling.path, version);
+    errno = 0;
+    const int result = IsDwg(request.typeId) ? database->SaveDwg(written, version)
+                                             : database->SaveDxf(written, version);
+    // The writers report no cause of their own; a full disk leaves its errno.
+    const int writeError = result != 0 ? errno : 0;
     const BuiltCounts built{ModelSpaceCount(*database), DxfEntityCount(*database, version)};
-    const std::vector<std::string> warnings = std::move(database->writeWarnings);
+    std::vector<std::string> warnings = std::move(database->writeWarnings);
     database.reset();
-    if (result != 0 || !ReadsBackWhole(sibling.path, request.typeId, built) ||
-        std::rename(sibling.path.c_str(), target.c_str()) != 0) {
-        std::remove(sibling.path.c_str());
-        return ExchangeFailed;
+    if (result != 0) {
+        return failed(writeError);
+    }
+    if (!ReadsBackWhole(written, request.typeId, built) || !file.Commit()) {
+        return failed(file.Error());
+    }
+    for (const std::string& path : pictures.MoveIn()) {
+        warnings.push_back(dwg::BitmapNotWrittenText(path));
     }
     if (request.warnings != nullptr) {
         request.warnings->insert(request.warnings->end(), warnings.begin(), warnings.end());

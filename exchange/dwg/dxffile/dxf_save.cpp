@@ -78,17 +78,19 @@ int CDwgDatabase::SaveDxf(const std::string& path, int version) {
         return -1;
     }
     stream.SetVersion(version);
-    {
-        // The layers carry the names of the output version while the file is written and get
-        // their own back afterwards.
-        const LayerNameGuard guard(*this, version);
-        WriteDxfSections(stream);
-    }
-    // The last bytes reach the file only when it is closed: a disk that is full shows here.
-    if (stream.Close() != 0 && errorText.empty()) {
-        errorText = "EOF WRITE ERROR !!";
-    }
-    return errorText.empty() ? 0 : -1;
+    return SaveWithPictures(path, [&] {
+        {
+            // The layers carry the names of the output version while the file is written and
+            // get their own back afterwards.
+            const LayerNameGuard guard(*this, version);
+            WriteDxfSections(stream);
+        }
+        // The last bytes reach the file only when it is closed: a disk that is full shows here.
+        if (stream.Close() != 0 && errorText.empty()) {
+            errorText = "EOF WRITE ERROR !!";
+        }
+        return errorText.empty() ? 0 : -1;
+    });
 }
 
 int CDwgDatabase::WriteDxfSections(CDxfStream& stream) {
