@@ -41,18 +41,17 @@ bool CompanionFiles::Add(const std::string& name, std::initializer_list<std::str
     }
     const CreatedFile created = CreateReplacementSibling(path, FileAccess::Shared);
     FileDescriptor fd(created.fd);
-    if (fd.Get() < 0) {
+    struct stat made {};
+    if (fd.Get() < 0 || fstat(fd.Get(), &made) != 0) {
         return false;
     }
-    Pending pending{path, created.path};
-    struct stat written {};
-    const bool ok = std::all_of(pieces.begin(), pieces.end(),
-                                [&](std::string_view piece) { return WriteAll(fd.Get(), piece); }) &&
-                    fsync(fd.Get()) == 0 && fstat(fd.Get(), &written) == 0;
-    pending.device = written.st_dev;
-    pending.inode = written.st_ino;
-    if (!ok) {
-        unlink(created.path.c_str());
+    Pending pending{path, created.path, made.st_dev, made.st_ino};
+    const bool written =
+        std::all_of(pieces.begin(), pieces.end(),
+                    [&](std::string_view piece) { return WriteAll(fd.Get(), piece); }) &&
+        fsync(fd.Get()) == 0;
+    if (!written) {
+        Remove(pending);
         return false;
     }
     m_pending.push_back(std::move(pending));

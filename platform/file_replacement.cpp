@@ -388,7 +388,9 @@ bool FileReplacement::Commit() {
         ok = CopyIntoTarget();
     } else if (rename(m_temporary.c_str(), m_path.c_str()) != 0) {
         ok = Fail();
-        unlink(m_temporary.c_str());
+        if (StillOurs()) {
+            unlink(m_temporary.c_str());
+        }
     } else {
         SyncFolder(FolderOf(m_path));
         // Another save of the file that put its own in place in the meantime has the last word;
@@ -415,7 +417,11 @@ bool FileReplacement::CopyIntoTarget() {
     const CreatedFile created = same ? CreateHeldCopy(m_path) : CreatedFile{};
     FileDescriptor held(created.fd);
     if (held.Get() < 0 || !CopyContents(target.Get(), held.Get())) {
-        FailWith(same ? (errno != 0 ? errno : EIO) : EAGAIN);
+        if (same) {
+            Fail();
+        } else {
+            FailWith(EAGAIN);
+        }
         if (held.Get() >= 0) {
             unlink(created.path.c_str());
         }

@@ -344,7 +344,8 @@ std::string WriteFailureMessage(const fs::path& target, int16_t code, int failur
         access(platform::FolderOf(target).c_str(), W_OK) != 0) {
         return settings::FormatShellText(settings::SaveFolderNotWritableText, target.string());
     }
-    return target.string() + "\n\n" + std::string(settings::DialogText(settings::ErrorCodeTextId(code)));
+    return target.string() + "\n\n" +
+           std::string(settings::DialogText(settings::ErrorCodeTextId(code)));
 }
 
 // The foreign-writer tests, with the document's own lock given up; false (the lock taken again)

@@ -10,7 +10,6 @@
 #include "platform/file_replacement.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -154,18 +153,13 @@ int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest
     database->pictureFiles = &pictures;
     const std::string written = file.DescriptorPath();
     const int version = VersionOf(request.typeId);
-    errno = 0;
     const int result = IsDwg(request.typeId) ? database->SaveDwg(written, version)
                                              : database->SaveDxf(written, version);
-    // The writers report no cause of their own; a full disk leaves its errno.
-    const int writeError = result != 0 ? errno : 0;
     const BuiltCounts built{ModelSpaceCount(*database), DxfEntityCount(*database, version)};
     std::vector<std::string> warnings = std::move(database->writeWarnings);
     database.reset();
-    if (result != 0) {
-        return failed(writeError);
-    }
-    if (!ReadsBackWhole(written, request.typeId, built) || !file.Commit()) {
+    // The writers tell no cause of their own: only the making and placing of the file does.
+    if (result != 0 || !ReadsBackWhole(written, request.typeId, built) || !file.Commit()) {
         return failed(file.Error());
     }
     for (const std::string& path : pictures.MoveIn()) {

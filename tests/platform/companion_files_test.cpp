@@ -74,8 +74,9 @@ TEST_F(CompanionFilesTest, ALinkOrAFolderUnderTheNameIsLeftAlone) {
     ASSERT_TRUE(pictures.Add("folder_0001.BMP", {"picture"}));
     fs::create_symlink(m_folder / "private.txt", m_folder / "late_0001.BMP");
     fs::create_directory(m_folder / "folder_0001.BMP");
-    EXPECT_EQ(pictures.MoveIn(), (std::vector<std::string>{(m_folder / "late_0001.BMP").string(),
-                                                           (m_folder / "folder_0001.BMP").string()}));
+    EXPECT_EQ(pictures.MoveIn(),
+              (std::vector<std::string>{(m_folder / "late_0001.BMP").string(),
+                                        (m_folder / "folder_0001.BMP").string()}));
     EXPECT_EQ(Read("private.txt"), "private");
     EXPECT_TRUE(fs::is_symlink(m_folder / "early_0001.BMP"));
     EXPECT_TRUE(fs::is_symlink(m_folder / "late_0001.BMP"));

@@ -13,7 +13,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <string>
 
@@ -365,17 +364,18 @@ TEST_F(FileReplacementTest, ATemporaryRedirectedByAnotherUserIsNeverWrittenThrou
     }
 }
 
-// A program killed at any moment of the rewrite of a file with two names leaves it whole once the
-// next save (or open) has put back the old contents it held aside: both names see the whole old
-// or the whole new contents, and the copy aside is gone.
+// A program killed while it rewrites a file with two names, once the old contents are held aside
+// under their fixed name, leaves the file whole once the next save (or open) has put them back:
+// both names see the whole old or the whole new contents, and the copy aside is gone. The kill
+// waits for the copy to appear, not for a time, so that a loaded machine hits the same moment.
 TEST_F(FileReplacementTest, AKilledRewriteOfAFileWithTwoNamesIsPutBackByTheNextSave) {
     const fs::path target = m_folder / "plan.dxf";
     const fs::path second = m_folder / "second.dxf";
     const std::string old(4 * 1024 * 1024, 'o');
     const std::string fresh(6 * 1024 * 1024, 'n');
     int restored = 0;
-    for (int delayMs = 0; delayMs < 60; delayMs += 4) {
-        SCOPED_TRACE(testing::Message() << "killed after " << delayMs << " ms");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
         ASSERT_TRUE(ReplaceFileContents(target, old, FileAccess::Shared));
         if (!fs::exists(second)) {
             fs::create_hard_link(target, second);
@@ -388,7 +388,9 @@ TEST_F(FileReplacementTest, AKilledRewriteOfAFileWithTwoNamesIsPutBackByTheNextS
                 ReplaceFileContents(target, old, FileAccess::Shared);
             }
         }
-        usleep(static_cast<useconds_t>(delayMs * 1000));
+        const std::time_t giveUp = std::time(nullptr) + 60;
+        while (!fs::exists(HeldCopyPath(target)) && std::time(nullptr) < giveUp) {
+        }
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         restored += RestoreInterruptedRewrite(target) ? 1 : 0;
@@ -397,7 +399,7 @@ TEST_F(FileReplacementTest, AKilledRewriteOfAFileWithTwoNamesIsPutBackByTheNextS
         EXPECT_EQ(ReadSmallFile(second, fresh.size()).bytes, bytes);
         EXPECT_FALSE(fs::exists(HeldCopyPath(target)));
     }
-    std::cout << restored << " rewrites put back\n";
+    EXPECT_GT(restored, 0) << "no kill came while the old contents were held aside";
 }
 
 // A copy held aside by a save that is still running is no leftover: it is not put back.

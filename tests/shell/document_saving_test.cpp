@@ -483,8 +483,14 @@ TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
             saved = SaveDocument(*document, c.kind, questions, saving);
         }
         EXPECT_FALSE(saved);
-        EXPECT_EQ(questions.m_messages,
-                  std::vector<std::string>{std::string(settings::DialogText(c.textId))});
+        // The DXF writer puts its file in place itself, so its backup is copied first: a full
+        // disk stops the copy too, and the user is told the backup could not be made.
+        std::vector<std::string> told;
+        if (std::string_view(c.file) == "plan.dxf") {
+            told.push_back(std::string(settings::ShellText(settings::NoBackupNameText)));
+        }
+        told.push_back(target.string() + "\n\n" + std::string(settings::DialogText(c.textId)));
+        EXPECT_EQ(questions.m_messages, told);
         EXPECT_EQ(files::testing::ReadBytes(target), before);
         EXPECT_EQ(files::testing::ReadBytes(tilde), (std::vector<uint8_t>{'o', 'l', 'd'}));
         std::string temporary = target.string();
@@ -510,7 +516,8 @@ TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
     }
     EXPECT_FALSE(mayClose);
     EXPECT_EQ(questions.m_messages,
-              std::vector<std::string>{std::string(settings::DialogText(25514))});
+              std::vector<std::string>{(m_folder / "closing.vkt").string() + "\n\n" +
+                                       std::string(settings::DialogText(25514))});
 }
 
 // A drawing with two names saved with backups on a disk that fills up at any point of the save:
@@ -620,9 +627,9 @@ TEST_F(DocumentSavingTest, APipeAsTargetIsRefusedAndLeftAsItIs) {
         questions.m_paths = {pipe};
         EXPECT_FALSE(SaveDocument(*document, SaveKind::SaveAs, questions, m_settings));
         EXPECT_EQ(questions.m_messages,
-                  std::vector<std::string>{pipe.string() + "\n\n" +
-                                           std::string(settings::ShellText(
-                                               settings::TargetOpenFailedText))});
+                  std::vector<std::string>{
+                      pipe.string() + "\n\n" +
+                      std::string(settings::ShellText(settings::TargetOpenFailedText))});
         struct stat info {};
         ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
         EXPECT_TRUE(S_ISFIFO(info.st_mode));
@@ -649,8 +656,8 @@ TEST_F(DocumentSavingTest, DxfAndDwgSaveFaultsAreNamedAndLoseNothing) {
     files::UnlockDocumentFile(document->Context().block.state);
     enum class Fault { FullDisk, ReadOnlyFolder, FolderAsTarget, LinkAsTarget };
     for (const char* name : {"plan.dxf", "plan.dwg"}) {
-        for (const Fault fault : {Fault::FullDisk, Fault::ReadOnlyFolder, Fault::FolderAsTarget,
-                                  Fault::LinkAsTarget}) {
+        for (const Fault fault :
+             {Fault::FullDisk, Fault::ReadOnlyFolder, Fault::FolderAsTarget, Fault::LinkAsTarget}) {
             SCOPED_TRACE(testing::Message() << name << " fault " << static_cast<int>(fault));
             small.Empty();
             const fs::path target = disk / name;
@@ -670,7 +677,8 @@ TEST_F(DocumentSavingTest, DxfAndDwgSaveFaultsAreNamedAndLoseNothing) {
                 small.LeaveFree(disk / "filler", 8 * 1024);
             }
             if (fault == Fault::ReadOnlyFolder) {
-                ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+                ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+                          0);
             }
             const std::set<fs::path> before = {fs::directory_iterator(disk), {}};
             FakeQuestions questions;
@@ -693,9 +701,19 @@ TEST_F(DocumentSavingTest, DxfAndDwgSaveFaultsAreNamedAndLoseNothing) {
             EXPECT_NE(questions.m_messages.back().find(target.string()), std::string::npos)
                 << questions.m_messages.back();
             if (fault == Fault::ReadOnlyFolder) {
+                // The file there cannot be written; a new file in the folder cannot be made.
                 EXPECT_EQ(questions.m_messages.back(),
-                          settings::FormatShellText(settings::SaveFolderNotWritableText,
-                                                    target.string()));
+                          settings::FormatShellText(settings::ReadOnlyTargetText, target.string()));
+                const fs::path fresh = disk / (std::string("new") + target.extension().string());
+                ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+                          0);
+                questions.m_paths = {fresh};
+                EXPECT_FALSE(SaveDocument(*document, SaveKind::Export, questions, m_settings));
+                ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT, nullptr), 0);
+                EXPECT_EQ(
+                    questions.m_messages.back(),
+                    settings::FormatShellText(settings::SaveFolderNotWritableText, fresh.string()));
+                EXPECT_FALSE(fs::exists(fresh));
             }
             if (fault == Fault::FolderAsTarget) {
                 EXPECT_TRUE(fs::is_directory(target));

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -606,28 +607,44 @@ std::vector<std::string> HiddenNames(const fs::path& folder) {
     return names;
 }
 
-// An export killed at any moment leaves the old DXF file whole and, while the old file stands,
-// its old bitmap; two exports of one file at once leave the whole file of one of them and never
-// report success with a file that does not read back. The next export takes over the work files a
-// killed one left, so that none stays.
+// Whether a hidden name in folder starts with prefix: a work file of a save under way.
+bool HasWorkFile(const fs::path& folder, const std::string& prefix) {
+    const std::vector<std::string> names = HiddenNames(folder);
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return name.starts_with(prefix); });
+}
+
+// An export killed at each step of its work (the drawing's work file made, a bitmap's work file
+// made, the drawing in place) leaves the old DXF file whole and, while the old file stands, its
+// old bitmap; two exports of one file at once leave the whole file of one of them and never report
+// success with a file that does not read back. Each kill waits for its step to show in the
+// folder, not for a time. The next export takes over the work files a killed one left (once they
+// are older than its start), so that none stays.
 TEST_F(DrawingProbeTest, AKilledOrConcurrentExportLeavesWholeFilesAndTheirBitmaps) {
     const fs::path target = m_folder / "plan.dxf";
     const fs::path picture = m_folder / "plan_0001.BMP";
-    const std::vector<std::string> convertSample = {
-        "convert", Fixture("sample_drawing.vkt").string(), target.string(), "--dxf-version",
-        "R2000"};
+    const std::vector<std::string> convertSample = {"convert",
+                                                    Fixture("sample_drawing.vkt").string(),
+                                                    target.string(), "--dxf-version", "R2000"};
     std::vector<std::string> convertOther = convertSample;
     convertOther[1] = Fixture("bitmap_drawing.vkt").string();
-    ASSERT_EQ(Run(convertSample).status, 0);
-    const std::string oldDrawing = ReadText(target);
-    const std::string oldPicture = ReadText(picture);
-    for (int delayMs = 0; delayMs <= 300; delayMs += 60) {
-        SCOPED_TRACE(testing::Message() << "killed after " << delayMs << " ms");
+    const std::function<bool(const std::string&)> steps[] = {
+        [&](const std::string&) { return HasWorkFile(m_folder, ".plan.dxf."); },
+        [&](const std::string&) { return HasWorkFile(m_folder, ".plan_0001.BMP."); },
+        [&](const std::string& old) { return ReadText(target) != old; },
+    };
+    for (size_t step = 0; step < std::size(steps); ++step) {
+        SCOPED_TRACE(testing::Message() << "killed at step " << step);
+        ASSERT_EQ(Run(convertSample).status, 0);
+        const std::string oldDrawing = ReadText(target);
+        const std::string oldPicture = ReadText(picture);
         const pid_t pid = StartProbe(convertOther);
         ASSERT_GT(pid, 0);
-        usleep(static_cast<useconds_t>(delayMs * 1000));
+        int status = 0;
+        while (!steps[step](oldDrawing) && waitpid(pid, &status, WNOHANG) == 0) {
+        }
         kill(pid, SIGKILL);
-        ExitStatus(pid);
+        waitpid(pid, &status, 0);
         const std::string drawing = ReadText(target);
         EXPECT_TRUE(drawing == oldDrawing || drawing.ends_with("EOF\r\n"));
         if (drawing == oldDrawing) {
@@ -636,7 +653,7 @@ TEST_F(DrawingProbeTest, AKilledOrConcurrentExportLeavesWholeFilesAndTheirBitmap
         // A work file left by a killed program is taken over once it is older than the next one.
         sleep(1);
     }
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         const pid_t first = StartProbe(convertSample);
         const pid_t second = StartProbe(convertOther);

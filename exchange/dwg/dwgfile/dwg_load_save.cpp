@@ -89,7 +89,6 @@ int CDwgDatabase::LoadDwgSections(std::FILE* stream) {
 }
 
 int CDwgDatabase::SaveDwg(const std::string& path, int version) {
-    folder = FolderOf(path);
     if (version < 0 || version > static_cast<int>(DwgVersion::R2000)) {
         return -1;
     }

@@ -71,8 +71,6 @@ int EndSection(CDxfStream& stream) {
 
 int CDwgDatabase::SaveDxf(const std::string& path, int version) {
     CDxfStream stream(realDigits);
-    const size_t slash = path.find_last_of("/\\");
-    folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     errorText.clear();
     if (version < 0 || version > VersionR2000 || stream.Open(path, "wt") != 0) {
         return -1;

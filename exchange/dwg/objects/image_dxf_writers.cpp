@@ -91,7 +91,8 @@ void CDwgImage::WriteEmbeddedBitmap() {
     const auto bytes = [](std::span<const uint8_t> piece) {
         return std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size());
     };
-    if (pictures == nullptr || !pictures->Add(definition->filePath, {bytes(header), bytes(bitmap)})) {
+    if (pictures == nullptr ||
+        !pictures->Add(definition->filePath, {bytes(header), bytes(bitmap)})) {
         database->writeWarnings.push_back(BitmapNotWrittenText(path));
     }
 }
@@ -107,9 +108,13 @@ int CDwgDatabase::SaveWithPictures(const std::string& path, const std::function<
         return save();
     }
     platform::CompanionFiles pictures(platform::FolderOf(path));
+    // The database never keeps a pointer to the queue past this call, however save ends.
+    struct Queue {
+        CDwgDatabase& database;
+        ~Queue() { database.pictureFiles = nullptr; }
+    } queue{*this};
     pictureFiles = &pictures;
     const int result = save();
-    pictureFiles = nullptr;
     if (result == 0) {
         for (const std::string& refused : pictures.MoveIn()) {
             writeWarnings.push_back(BitmapNotWrittenText(refused));

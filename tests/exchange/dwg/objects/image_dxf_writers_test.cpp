@@ -130,7 +130,8 @@ TEST(ImageDxfWriters, TheBitmapFileIsWrittenBesideAndReplacedOnceTheFileIsInPlac
     EXPECT_EQ(ReadFile(victim), "private");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                             std::filesystem::directory_iterator()),
-              3) << "a temporary was left";
+              3)
+        << "a temporary was left";
     std::filesystem::remove_all(folder);
 }
 
@@ -138,7 +139,8 @@ TEST(ImageDxfWriters, ABitmapThatCannotBeWrittenIsAWarningAndTheImageIsComplete)
     for (const std::string& name : {std::string("../up.BMP"), std::string("a/b.BMP"),
                                     std::string("plan.BMP"), std::string(300, 'n')}) {
         ImageFixture fixture(name);
-        fixture.database.folder = TestFilePath("no/such/folder") + "/";
+        platform::CompanionFiles pictures(TestFilePath("no/such/folder"));
+        fixture.database.pictureFiles = &pictures;
         const DxfGroups groups = Written(*fixture.image, R2000);
         EXPECT_EQ(First(groups, 0), "IMAGE");
         EXPECT_EQ(fixture.database.writeWarnings.size(), 1U) << name;
