@@ -28,6 +28,7 @@
 #include "exchange/bridge/exchange_bridge.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
+#include "platform/file_replacement.h"
 #include "print/pdf_page_import.h"
 #include "shell/auto_save.h"
 #include "shell/document_rules.h"
@@ -549,6 +550,9 @@ OpenResult OpenByRoute(const files::OpenPlan& plan, const model::FontCatalog& fo
 // the program go on.
 OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
                         const OpenOptions& options) {
+    // A save of this file that was killed while it rewrote the file in place left its old
+    // contents aside: they are put back before the file is read.
+    platform::RestoreInterruptedRewrite(platform::ReplacementTarget(path));
     try {
         return OpenByRoute(files::PlanOpen(path), fonts, options);
     } catch (const std::bad_alloc&) {

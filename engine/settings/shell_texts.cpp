@@ -62,6 +62,10 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
      "ページの内容（描画命令）がファイルの大きさに比べて多すぎるため、読み込みを中止しました。"
      "同じ内容を何度も使っているか、内容が極端に圧縮されています。"},
     {PdfTooManyElementsText, "ページで作られる要素が多すぎるため、読み込みを中止しました。"},
+    {SaveFolderNotWritableText,
+     "%s を保存できませんでした。\nこのフォルダーに書き込む権限がありません。"},
+    {SaveOverlapText, "%s を保存できませんでした。\n同じファイルへの別の保存が同時に行われ、"
+                      "そちらの内容が残っています。"},
     {DxfTooMuchWorkText,
      "ブロックの挿入や配列で作られる要素が多すぎるため、読み込みを中止しました。"},
     {AutoSaveSuffixText, "(自動保存されたファイル)"},

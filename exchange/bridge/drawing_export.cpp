@@ -6,12 +6,11 @@
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dxf12/dxf_sheet_fit.h"
+#include "exchange/dwg/objects/images.h"
+#include "platform/companion_files.h"
 #include "platform/file_replacement.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -172,19 +171,28 @@ bool ReadsBackWhole(const std::string& path, int typeId, const BuiltCounts& buil
     return read >= built.dxfEntities;
 }
 
-// Writes beside the target and renames over it once the writer succeeded. The build is let go
+// Writes beside the target and puts the file in its place once the writer succeeded and the file
+// reads back; the IMAGE bitmaps take their names right after it. The file is written and read
+// through the descriptor it was created with, never opened again by its name. The build is let go
 // before the file is read back, so that a large drawing never has two databases in memory.
 int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest& request) {
-    const std::filesystem::path target = platform::ReplacementTarget(request.path);
-    platform::CreatedFile sibling =
-        platform::CreateReplacementSibling(target, platform::FileAccess::Shared);
-    if (sibling.fd < 0) {
+    platform::FileReplacement file(request.path, platform::FileAccess::Shared);
+    const auto failed = [&](int error) {
+        if (request.failure != nullptr) {
+            *request.failure = error;
+        }
         return ExchangeFailed;
+    };
+    if (!file.IsOpen()) {
+        return failed(file.Error());
     }
-    close(sibling.fd);
+    platform::CompanionFiles pictures(
+        platform::FolderOf(platform::ReplacementTarget(request.path)));
+    database->pictureFiles = &pictures;
+    const std::string written = file.DescriptorPath();
     const int version = VersionOf(request.typeId);
-    const int result = IsDwg(request.typeId) ? database->SaveDwg(sibling.path, version)
-                                             : database->SaveDxf(sibling.path, version);
+    const int result = IsDwg(request.typeId) ? database->SaveDwg(written, version)
+                                             : database->SaveDxf(written, version);
     const BuiltCounts built{ModelSpaceCount(*database), DxfEntityCount(*database, version)};
     std::vector<std::string> warnings = std::move(database->writeWarnings);
     if (!IsDwg(request.typeId) && built.dxfEntities < built.modelSpace) {
@@ -192,18 +200,20 @@ int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest
                            " bitmap(s) were left out: a DXF R13 file holds no bitmaps");
     }
     database.reset();
+    // The writers tell no error number of their own: only the making and placing of the file do.
     const char* refusal = result != 0 ? "the writer could not write the file"
-                          : !ReadsBackWhole(sibling.path, request.typeId, built)
+                          : !ReadsBackWhole(written, request.typeId, built)
                               ? "the written file did not read back whole"
-                          : std::rename(sibling.path.c_str(), target.c_str()) != 0
-                              ? "the written file could not take the target's place"
-                              : nullptr;
+                          : !file.Commit() ? "the written file could not take the target's place"
+                                           : nullptr;
     if (refusal != nullptr) {
-        std::remove(sibling.path.c_str());
         if (request.warnings != nullptr) {
             request.warnings->push_back(refusal);
         }
-        return ExchangeFailed;
+        return failed(file.Error());
+    }
+    for (const std::string& path : pictures.MoveIn()) {
+        warnings.push_back(dwg::BitmapNotWrittenText(path));
     }
     if (request.warnings != nullptr) {
         request.warnings->insert(request.warnings->end(), warnings.begin(), warnings.end());

@@ -182,6 +182,9 @@ struct ExportRequest {
     // of the written file (bitmap files that could not be written beside it, elements left
     // out), one text each; one that failed adds what stopped it.
     std::vector<std::string>* warnings = nullptr;
+    // When given, a DWG or DXF R13 to R2000 export whose file could not be made or put in place
+    // leaves the errno of that failure here: EAGAIN when another save of the file took its place.
+    int* failure = nullptr;
 };
 
 // The DWG and DXF R13 to R2000 writers' result for 12005 to 12010 (drawing_export.h), the

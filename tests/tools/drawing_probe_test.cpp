@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -14,6 +19,8 @@
 
 #include "exchange/gerber/gerber_block.h"
 #include "tests/support/test_paths.h"
+
+extern char** environ;
 
 namespace {
 
@@ -598,6 +605,99 @@ TEST_F(DrawingProbeTest, ConvertNamesABitmapThatCouldNotBeWrittenAsAWarning) {
     EXPECT_EQ(warned.err, "warning: the bitmap file \"" + (m_folder / "blocked_0001.BMP").string() +
                               "\" could not be written\n");
     EXPECT_TRUE(ReadText(blocked).ends_with("EOF\r\n"));
+}
+
+// The probe's convert started in the background; its process id.
+pid_t StartProbe(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {test_support::BinaryFolder() + "/tests/tools/drawing_probe"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int ExitStatus(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> HiddenNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".")) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    return names;
+}
+
+// Whether a hidden name in folder starts with prefix: a work file of a save under way.
+bool HasWorkFile(const fs::path& folder, const std::string& prefix) {
+    const std::vector<std::string> names = HiddenNames(folder);
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return name.starts_with(prefix); });
+}
+
+// An export killed at each step of its work (the drawing's work file made, a bitmap's work file
+// made, the drawing in place) leaves the old DXF file whole and, while the old file stands, its
+// old bitmap; two exports of one file at once leave the whole file of one of them and never report
+// success with a file that does not read back. Each kill waits for its step to show in the
+// folder, not for a time. The next export takes over the work files a killed one left (once they
+// are older than its start), so that none stays.
+TEST_F(DrawingProbeTest, AKilledOrConcurrentExportLeavesWholeFilesAndTheirBitmaps) {
+    const fs::path target = m_folder / "plan.dxf";
+    const fs::path picture = m_folder / "plan_0001.BMP";
+    const std::vector<std::string> convertSample = {"convert",
+                                                    Fixture("sample_drawing.vkt").string(),
+                                                    target.string(), "--dxf-version", "R2000"};
+    std::vector<std::string> convertOther = convertSample;
+    convertOther[1] = Fixture("bitmap_drawing.vkt").string();
+    const std::function<bool(const std::string&)> steps[] = {
+        [&](const std::string&) { return HasWorkFile(m_folder, ".plan.dxf."); },
+        [&](const std::string&) { return HasWorkFile(m_folder, ".plan_0001.BMP."); },
+        [&](const std::string& old) { return ReadText(target) != old; },
+    };
+    for (size_t step = 0; step < std::size(steps); ++step) {
+        SCOPED_TRACE(testing::Message() << "killed at step " << step);
+        ASSERT_EQ(Run(convertSample).status, 0);
+        const std::string oldDrawing = ReadText(target);
+        const std::string oldPicture = ReadText(picture);
+        const pid_t pid = StartProbe(convertOther);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        while (!steps[step](oldDrawing) && waitpid(pid, &status, WNOHANG) == 0) {
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        const std::string drawing = ReadText(target);
+        EXPECT_TRUE(drawing == oldDrawing || drawing.ends_with("EOF\r\n"));
+        if (drawing == oldDrawing) {
+            EXPECT_EQ(ReadText(picture), oldPicture);
+        }
+        // A work file left by a killed program is taken over once it is older than the next one.
+        sleep(1);
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const pid_t first = StartProbe(convertSample);
+        const pid_t second = StartProbe(convertOther);
+        const int firstStatus = ExitStatus(first);
+        const int secondStatus = ExitStatus(second);
+        EXPECT_TRUE(firstStatus == 0 || secondStatus == 0);
+        EXPECT_EQ(Run({"dump", target.string()}).status, 0) << "the file does not read back";
+    }
+    EXPECT_EQ(HiddenNames(m_folder), std::vector<std::string>{});
 }
 
 // R2000 without the option; the file's version string names the release written.

@@ -26,6 +26,10 @@
 #include <unordered_set>
 #include <vector>
 
+namespace platform {
+class CompanionFiles;
+}
+
 namespace dwg {
 
 class CDwgAppIdTableRecord;
@@ -278,6 +282,8 @@ public:
     // -2 when the user cancelled.
     int LoadDxf(const std::string& path);
     int SaveDxf(const std::string& path, int version);
+    // Runs a save of the file at path with pictureFiles set (see there); save's result.
+    int SaveWithPictures(const std::string& path, const std::function<int()>& save);
 
     // The section readers of a DXF load, each called with the group 2 of the section's name
     // current; 0 once the section's ENDSEC is consumed, -1 on a format error or the end of the
@@ -447,6 +453,10 @@ public:
     // folder (the IMAGE bitmaps are named after it).
     double scaleFactor = 1.0;
     std::string outputName;
+    // Where the IMAGE bitmaps of a save wait until the written file is in place: the caller's
+    // when it puts the file in place itself; else SaveDwg and SaveDxf hold their own in the
+    // file's folder and move the bitmaps in once the save succeeded.
+    platform::CompanionFiles* pictureFiles = nullptr;
     DwgBuildState build;
 
     // The entity enumeration that turns the drawable entities (paper or model space, no BLOCK or
