@@ -406,8 +406,7 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
         KeepOwnLock(document, own);
         // A writer that named what stopped it says so below the message.
         questions.ShowMessage(WriteFailureMessage(plan.target, written, failure) +
-                              (warning.empty() ? "" : "
-" + warning));
+                              (warning.empty() ? "" : "\n" + warning));
         return false;
     }
     if (backup == BackupRoad::Rename && !PutInPlaceWithBackup(plan.writeName, plan.placed)) {

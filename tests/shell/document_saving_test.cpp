@@ -490,12 +490,9 @@ TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
         std::string cause;
         if (std::string_view(c.file) == "plan.dxf") {
             told.push_back(std::string(settings::ShellText(settings::NoBackupNameText)));
-            cause = "
-the writer could not write the file";
+            cause = "\nthe writer could not write the file";
         }
-        told.push_back(target.string() + "
-
-" + std::string(settings::DialogText(c.textId)) +
+        told.push_back(target.string() + "\n\n" + std::string(settings::DialogText(c.textId)) +
                        cause);
         EXPECT_EQ(questions.m_messages, told);
         EXPECT_EQ(files::testing::ReadBytes(target), before);
