@@ -258,13 +258,7 @@ TEST_F(GerberFolderTest, NothingReadAndRefusedFilesSaySo) {
     const std::string parameters = folder.Write("params.gbr", OnlyParameters);
     EXPECT_EQ(ReadGerberFolder(parameters, {}), GerberFolderNothingRead);
     EXPECT_EQ(ReadGerberFolder(parameters, readAll), GerberFolderNothingRead);
-    const std::string noHits = folder.Write("zero.drl", "M48
-METRIC,TZ
-T1C1
-%
-G93X0Y0
-M30
-");
+    const std::string noHits = folder.Write("zero.drl", "M48\nMETRIC,TZ\nT1C1\n%\nG93X0Y0\nM30\n");
     EXPECT_EQ(ReadGerberFolder(noHits, {}), GerberFolderNothingRead);
     const std::string stroke = folder.Write("stroke.gbr", Stroke);
     EXPECT_EQ(ReadGerberFolder(parameters, readAll), GerberFolderRead)
