@@ -12,9 +12,6 @@ namespace {
 constexpr int CarriageReturn = '\r';
 constexpr int LineFeed = '\n';
 constexpr size_t ReadBlockSize = 1 << 16;
-// A write gathers this much before it hands the bytes to the C library: a large drawing's file is
-// hundreds of megabytes, and a call per line would cost more than the formatting.
-constexpr size_t WriteBlockSize = 1 << 18;
 
 // "%3d": the code right-aligned in three characters, then the line end.
 std::string CodeLine(int code) {
@@ -91,33 +88,17 @@ int CDxfStream::Open(const std::string& path, std::string_view mode) {
     m_bufferAt = 0;
     m_bufferEnd = 0;
     m_bufferStart = 0;
-    m_writeFailed = false;
     m_file = std::fopen(path.c_str(), WithoutTextFlag(mode).c_str());
-    if (m_file != nullptr) {
-        m_buffer.clear();
-        if (m_reading) {
-            m_buffer.resize(ReadBlockSize);
-        } else {
-            m_buffer.reserve(WriteBlockSize);
-        }
+    if (m_reading && m_file != nullptr) {
+        m_buffer.resize(ReadBlockSize);
     }
     return m_file != nullptr ? 0 : -1;
-}
-
-bool CDxfStream::FlushWrites() {
-    if (!m_reading && !m_buffer.empty()) {
-        if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size()) {
-            m_writeFailed = true;
-        }
-        m_buffer.clear();
-    }
-    return !m_writeFailed;
 }
 
 int CDxfStream::Close() {
     int result = 0;
     if (m_file != nullptr) {
-        const bool failed = !FlushWrites() || std::ferror(m_file) != 0;
+        const bool failed = std::ferror(m_file) != 0;
         const bool closeFailed = std::fclose(m_file) != 0;
         result = failed || closeFailed ? -1 : 0;
         m_file = nullptr;
@@ -135,8 +116,7 @@ int64_t CDxfStream::Tell() const {
         return m_bufferStart + static_cast<int64_t>(m_bufferAt) - m_putBackCount;
     }
     const int64_t position = ftello(m_file);
-    return position < 0 ? -1
-                        : position + static_cast<int64_t>(m_buffer.size()) - m_putBackCount;
+    return position < 0 ? -1 : position - m_putBackCount;
 }
 
 // A read steps back within its block without asking the file.
@@ -150,7 +130,7 @@ int CDxfStream::Seek(int64_t offset) {
         m_putBackCount = 0;
         return 0;
     }
-    if (!FlushWrites() || fseeko(m_file, offset, SEEK_SET) != 0) {
+    if (fseeko(m_file, offset, SEEK_SET) != 0) {
         return -1;
     }
     m_bufferStart = offset;
@@ -168,22 +148,18 @@ int CDxfStream::Put(std::string_view text) {
     while (!text.empty()) {
         const size_t lineFeed = m_textMode ? text.find('\n') : std::string_view::npos;
         const std::string_view run = text.substr(0, lineFeed);
-        m_buffer.insert(m_buffer.end(), run.begin(), run.end());
+        std::fwrite(run.data(), 1, run.size(), m_file);
         if (lineFeed == std::string_view::npos) {
             break;
         }
-        m_buffer.push_back('\r');
-        m_buffer.push_back('\n');
+        std::fwrite("\r\n", 1, 2, m_file);
         text.remove_prefix(lineFeed + 1);
-    }
-    if (m_buffer.size() >= WriteBlockSize) {
-        FlushWrites();
     }
     return ErrorState();
 }
 
 int CDxfStream::ErrorState() const {
-    return m_file != nullptr && !m_writeFailed && std::ferror(m_file) == 0 ? 0 : -1;
+    return m_file != nullptr && std::ferror(m_file) == 0 ? 0 : -1;
 }
 
 int CDxfStream::WriteGroupInt(int code, int32_t value) {
@@ -282,7 +258,6 @@ int CDxfStream::NextByte() {
         return m_putBack[--m_putBackCount];
     }
     if (!m_reading) {
-        FlushWrites();
         return getc_unlocked(m_file);
     }
     if (m_bufferAt == m_bufferEnd && !FillBuffer()) {

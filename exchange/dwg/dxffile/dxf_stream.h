@@ -150,8 +150,6 @@ private:
     enum class LineStatus { Ok, End, Error, TooLong };
 
     int Put(std::string_view text);
-    // Hands the gathered bytes of a write to the file; false once a write has failed.
-    bool FlushWrites();
     int ErrorState() const;
     bool FillBuffer();
     // Appends the bytes before the next line end that are buffered already, at most room of
@@ -174,9 +172,7 @@ private:
     bool m_textMode = false;
     // A read takes the file in blocks of its own, so that a byte, the offset and a look-ahead's
     // step back cost no call into the C library: the block holds the bytes from m_bufferStart.
-    // A write gathers its bytes in the same buffer.
     bool m_reading = false;
-    bool m_writeFailed = false;
     std::vector<char> m_buffer;
     size_t m_bufferAt = 0;
     size_t m_bufferEnd = 0;
