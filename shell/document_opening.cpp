@@ -550,10 +550,10 @@ OpenResult OpenByRoute(const files::OpenPlan& plan, const model::FontCatalog& fo
 // the program go on.
 OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
                         const OpenOptions& options) {
-    // A save of this file that was killed while it rewrote the file in place left its old
-    // contents aside: they are put back before the file is read.
-    platform::RestoreInterruptedRewrite(platform::ReplacementTarget(path));
     try {
+        // A save of this file that was killed while it rewrote the file in place left its old
+        // contents aside: they are put back before the file is read.
+        platform::RestoreInterruptedRewrite(platform::ReplacementTarget(path));
         return OpenByRoute(files::PlanOpen(path), fonts, options);
     } catch (const std::bad_alloc&) {
         return Refused(
