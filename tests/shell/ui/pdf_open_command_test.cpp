@@ -206,7 +206,7 @@ TEST_F(PdfOpenCommandTest, FilesWithoutAReadablePageShowTheirMessage) {
         {packed, std::string(settings::ShellText(settings::PdfObjectsUnreadableText))},
         // A page of more strokes than the reader takes says so, not that the disk failed.
         {fs::path(test_support::TestDataFolder()) / "hostile/line_bomb.pdf",
-         std::string(settings::DialogText(settings::ErrorCodeTextId(-15)))},
+         std::string(settings::ShellText(settings::PdfTooManyElementsText))},
     };
     CorvexApplication application(m_options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
