@@ -3,10 +3,10 @@
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/dim_style_groups.h"
+#include "exchange/dwg/objects/dwg_field_visitor.h"
 #include "exchange/dwg/objects/record_writing.h"
 #include "exchange/dwg/objects/table_groups.h"
 
-#include <algorithm>
 #include <array>
 #include <span>
 #include <utility>
@@ -80,56 +80,38 @@ constexpr auto R2000Order = std::to_array<Step>({
 
 constexpr int OwnHandleGroup = 105;
 
-void ReadStep(Self& record, CDwgBitReader& reader, const Step& step) {
-    switch (step.kind) {
-    case Kind::Bit:
-        record.*step.integer = reader.ReadBit();
-        break;
-    case Kind::Char:
-        record.*step.integer = static_cast<int8_t>(reader.ReadRawChar());
-        break;
-    case Kind::Short:
-        record.*step.integer = reader.ReadBitShort();
-        break;
-    case Kind::Double:
-        record.*step.real = reader.ReadBitDouble();
-        break;
-    case Kind::Text:
-        record.*step.text = reader.ReadText();
-        break;
-    }
-}
-
 // DIMATFIT of R2000 is no variable of its own: the stored DIMFIT where it lies between 0 and 3.
 int16_t AtFit(int16_t fit) {
     return fit >= 0 && fit <= 3 ? fit : 3;
 }
 
-void WriteStep(const Self& record, CDwgBitWriter& writer, const Step& step) {
+template <typename V> bool VisitStep(V& v, Self& record, const Step& step) {
     switch (step.kind) {
     case Kind::Bit:
-        writer.WriteBit(record.*step.integer);
-        break;
+        return v.B(record.*step.integer);
     case Kind::Char:
-        writer.WriteRawChar(static_cast<uint8_t>(record.*step.integer));
-        break;
+        return v.RC(record.*step.integer);
     case Kind::Short:
-        writer.WriteBitShort(step.integer == &Self::dimFit ? AtFit(record.dimFit)
-                                                           : record.*step.integer);
-        break;
+        return step.integer == &Self::dimFit ? v.BS(v.WriteAs(record.dimFit, AtFit(record.dimFit)))
+                                             : v.BS(record.*step.integer);
     case Kind::Double:
-        writer.WriteBitDouble(record.*step.real);
-        break;
+        return v.BD(record.*step.real);
     case Kind::Text:
-        writer.WriteText(record.*step.text);
-        break;
+        return v.TV(record.*step.text);
     }
+    return false;
 }
 
-const DimStyleGroup* FindGroup(int code) {
-    const auto found = std::find_if(DimStyleGroups.begin(), DimStyleGroups.end(),
-                                    [code](const DimStyleGroup& g) { return g.code == code; });
-    return found != DimStyleGroups.end() ? &*found : nullptr;
+// The variables of the version's order, read or written.
+template <typename V> bool VisitVariables(V& v, Self& record) {
+    const auto order =
+        v.IsR2000() ? std::span<const Step>(R2000Order) : std::span<const Step>(R14Order);
+    for (const Step& step : order) {
+        if (!VisitStep(v, record, step)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -143,13 +125,9 @@ int CDwgDimStyleTableRecord::ReadDwg(CDwgBitReader& reader) {
     if (ReadCommonObjectData(reader) != 0 || ReadTableHead(reader, head) != 0) {
         return -1;
     }
-    const bool r2000 = reader.IsR2000();
-    for (const Step& step :
-         r2000 ? std::span<const Step>(R2000Order) : std::span<const Step>(R14Order)) {
-        ReadStep(*this, reader, step);
-        if (reader.HasError()) {
-            return -1;
-        }
+    DwgFieldReader v(reader);
+    if (!VisitVariables(v, *this)) {
+        return -1;
     }
     return ReadDwgHandles(reader);
 }
@@ -163,9 +141,9 @@ int CDwgDimStyleTableRecord::WriteDwg(CDwgBitWriter& writer) {
         writer, *this, dimStyleControlRef,
         [&] {
             WriteTableHead(writer, head);
-            for (const Step& step :
-                 r2000 ? std::span<const Step>(R2000Order) : std::span<const Step>(R14Order)) {
-                WriteStep(*this, writer, step);
+            DwgFieldWriter v(writer);
+            if (!VisitVariables(v, *this)) {
+                return -1;
             }
             return r2000 ? 0 : writer.WriteBit(styleFlag);
         },
@@ -208,17 +186,10 @@ int CDwgDimStyleTableRecord::ReadDxf(CDxfStream& stream) {
 }
 
 void CDwgDimStyleTableRecord::TakeDxfGroup(const CDxfGroup& group) {
-    if (const DimStyleGroup* variable = FindGroup(group.code)) {
-        if (variable->integer != nullptr) {
-            this->*variable->integer = static_cast<int16_t>(group.integer);
-        } else if (variable->real != nullptr) {
-            this->*variable->real = group.real;
-        } else if (variable->text != nullptr) {
-            this->*variable->text = group.text;
-        } else {
-            this->*variable->handle = HandleFromDxf(group.text, HandleCodeHardPointer);
-        }
-    } else if (group.code == 2) {
+    if (TakeGroupOfTable(*this, group, DimStyleGroups)) {
+        return;
+    }
+    if (group.code == 2) {
         head.name = group.text;
     } else if (group.code == 70) {
         head.flag64 = static_cast<int16_t>(group.integer);

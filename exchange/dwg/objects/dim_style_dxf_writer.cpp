@@ -13,21 +13,7 @@ int CDwgDimStyleTableRecord::WriteDxf(CDxfStream& stream) {
     w.TableRecordHead(*this, "DIMSTYLE", dimStyleControlRef, "AcDbDimStyleTableRecord", 105)
         .Text(2, stream.MakeTableName(head.name))
         .Int(70, head.flag64);
-    const uint8_t version = static_cast<uint8_t>(1U << stream.GetVersion());
-    for (const DimStyleGroup& group : DimStyleGroups) {
-        if ((group.versions & version) == 0) {
-            continue;
-        }
-        if (group.integer != nullptr) {
-            w.Int(group.code, this->*group.integer);
-        } else if (group.real != nullptr) {
-            w.Real(group.code, this->*group.real);
-        } else if (group.text != nullptr) {
-            w.Text(group.code, this->*group.text);
-        } else {
-            w.Handle(group.code, (this->*group.handle).Resolve(ownHandle));
-        }
-    }
+    WriteDxfGroups(w, *this, DimStyleGroups);
     return w.XData(*this).Result();
 }
 

@@ -4,6 +4,7 @@
 // both directions agree on every variable's code.
 
 #include "exchange/dwg/objects/dim_style.h"
+#include "exchange/dwg/objects/dxf_group_table.h"
 
 #include <array>
 #include <cstdint>
@@ -11,46 +12,32 @@
 
 namespace dwg {
 
-// Output versions that carry a group: bit 0 R13, bit 1 R14, bit 2 R2000.
-constexpr uint8_t DimGroupR13R14 = 0x03;
-constexpr uint8_t DimGroupR2000 = 0x04;
-constexpr uint8_t DimGroupAll = 0x07;
-
-// One variable's group: exactly one of the members is set.
-struct DimStyleGroup {
-    int code;
-    uint8_t versions;
-    int16_t CDwgDimStyleTableRecord::*integer = nullptr;
-    double CDwgDimStyleTableRecord::*real = nullptr;
-    std::string CDwgDimStyleTableRecord::*text = nullptr;
-    CDwgHandle CDwgDimStyleTableRecord::*handle = nullptr;
-};
-
 namespace dim_groups {
 using D = CDwgDimStyleTableRecord;
-constexpr DimStyleGroup I(int code, int16_t D::*m, uint8_t versions = DimGroupAll) {
-    return {code, versions, m};
+using G = DxfGroups<D>;
+constexpr G::Row I(int code, int16_t D::*m, uint8_t versions = DxfGroupAll) {
+    return G::Short(code, m, versions);
 }
-constexpr DimStyleGroup R(int code, double D::*m, uint8_t versions = DimGroupAll) {
-    return {code, versions, nullptr, m};
+constexpr G::Row R(int code, double D::*m, uint8_t versions = DxfGroupAll) {
+    return G::Real(code, m, versions);
 }
-constexpr DimStyleGroup T(int code, std::string D::*m, uint8_t versions = DimGroupAll) {
-    return {code, versions, nullptr, nullptr, m};
+constexpr G::Row T(int code, std::string D::*m, uint8_t versions = DxfGroupAll) {
+    return G::Text(code, m, versions);
 }
-constexpr DimStyleGroup H(int code, CDwgHandle D::*m, uint8_t versions = DimGroupAll) {
-    return {code, versions, nullptr, nullptr, nullptr, m};
+constexpr G::Row H(int code, CDwgHandle D::*m, uint8_t versions = DxfGroupAll) {
+    return G::Handle(code, m, versions);
 }
 } // namespace dim_groups
 
 // The texts first (the arrow-block names only in R13 and R14), then the variables.
 inline constexpr auto DimStyleGroups = [] {
     using namespace dim_groups;
-    return std::to_array<DimStyleGroup>({
+    return std::to_array<G::Row>({
         T(3, &D::dimPost),
         T(4, &D::dimApost),
-        T(5, &D::dimBlk, DimGroupR13R14),
-        T(6, &D::dimBlk1, DimGroupR13R14),
-        T(7, &D::dimBlk2, DimGroupR13R14),
+        T(5, &D::dimBlk, DxfGroupR13R14),
+        T(6, &D::dimBlk1, DxfGroupR13R14),
+        T(7, &D::dimBlk2, DxfGroupR13R14),
         R(40, &D::dimScale),
         R(41, &D::dimAsz),
         R(42, &D::dimExo),
@@ -68,7 +55,7 @@ inline constexpr auto DimStyleGroups = [] {
         I(76, &D::dimSe2),
         I(77, &D::dimTad),
         I(78, &D::dimZin),
-        I(79, &D::dimAzin, DimGroupR2000),
+        I(79, &D::dimAzin, DxfGroupR2000),
         R(140, &D::dimTxt),
         R(141, &D::dimCen),
         R(142, &D::dimTsz),
@@ -77,7 +64,7 @@ inline constexpr auto DimStyleGroups = [] {
         R(145, &D::dimTvp),
         R(146, &D::dimTfac),
         R(147, &D::dimGap),
-        R(148, &D::dimAltrnd, DimGroupR2000),
+        R(148, &D::dimAltrnd, DxfGroupR2000),
         I(170, &D::dimAlt),
         I(171, &D::dimAltd),
         I(172, &D::dimTofl),
@@ -87,17 +74,17 @@ inline constexpr auto DimStyleGroups = [] {
         I(176, &D::dimClrd),
         I(177, &D::dimClre),
         I(178, &D::dimClrt),
-        I(179, &D::dimAdec, DimGroupR2000),
+        I(179, &D::dimAdec, DxfGroupR2000),
         I(270, &D::dimUnit),
         I(271, &D::dimDec),
         I(272, &D::dimTdec),
         I(273, &D::dimAltu),
         I(274, &D::dimAlttd),
         I(275, &D::dimAunit),
-        I(276, &D::dimFrac, DimGroupR2000),
-        I(277, &D::dimLunit, DimGroupR2000),
-        I(278, &D::dimDsep, DimGroupR2000),
-        I(279, &D::dimTmove, DimGroupR2000),
+        I(276, &D::dimFrac, DxfGroupR2000),
+        I(277, &D::dimLunit, DxfGroupR2000),
+        I(278, &D::dimDsep, DxfGroupR2000),
+        I(279, &D::dimTmove, DxfGroupR2000),
         I(280, &D::dimJust),
         I(281, &D::dimSd1),
         I(282, &D::dimSd2),
@@ -105,16 +92,16 @@ inline constexpr auto DimStyleGroups = [] {
         I(284, &D::dimTzin),
         I(285, &D::dimAltz),
         I(286, &D::dimAlttz),
-        I(287, &D::dimFit, DimGroupR13R14),
+        I(287, &D::dimFit, DxfGroupR13R14),
         I(288, &D::dimUpt),
-        I(289, &D::dimFit, DimGroupR2000),
+        I(289, &D::dimFit, DxfGroupR2000),
         H(340, &D::dimTxstyRef),
-        H(341, &D::dimLdrblkRef, DimGroupR2000),
-        H(342, &D::dimBlkRef, DimGroupR2000),
-        H(343, &D::dimBlk1Ref, DimGroupR2000),
-        H(344, &D::dimBlk2Ref, DimGroupR2000),
-        I(371, &D::dimLwd, DimGroupR2000),
-        I(372, &D::dimLwe, DimGroupR2000),
+        H(341, &D::dimLdrblkRef, DxfGroupR2000),
+        H(342, &D::dimBlkRef, DxfGroupR2000),
+        H(343, &D::dimBlk1Ref, DxfGroupR2000),
+        H(344, &D::dimBlk2Ref, DxfGroupR2000),
+        I(371, &D::dimLwd, DxfGroupR2000),
+        I(372, &D::dimLwe, DxfGroupR2000),
     });
 }();
 

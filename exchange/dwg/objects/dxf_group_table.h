@@ -1,0 +1,295 @@
+#pragma once
+// A record's DXF groups described once, as a table of (code, member) rows in the order the writer
+// puts them: the reader looks each group up in the table, the writer walks it. Both directions so
+// agree on every code, on the unit of every value (angles held in radians, written in degrees) and
+// on which versions carry a group. Rules that only one direction knows (a flag that a group's
+// presence clears, text preparation on write) stay beside the table in the record's own code.
+
+#include "exchange/dwg/database/dwg_object.h"
+#include "exchange/dwg/dxffile/dxf_group.h"
+#include "exchange/dwg/dxffile/dxf_stream.h"
+#include "exchange/dwg/objects/dxf_record_writer.h"
+#include "exchange/dwg/objects/entity_reading.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace dwg {
+
+// Output versions that carry a group: bit 0 R13, bit 1 R14, bit 2 R2000.
+constexpr uint8_t DxfGroupR13R14 = 0x03;
+constexpr uint8_t DxfGroupR2000 = 0x04;
+constexpr uint8_t DxfGroupAll = 0x07;
+
+enum class DxfGroupKind : uint8_t {
+    // A subclass marker: written as group 100, never taken by the reader.
+    Marker,
+    Short,
+    Real,
+    // Held in radians, in degrees in the file.
+    Angle,
+    Text,
+    // A hard pointer, written as the hexadecimal handle.
+    Handle,
+    // code, code + 10 and code + 20.
+    Point,
+    // x and y of a point, the z of every such point one shared real.
+    PlanePoint,
+    // The extrusion 210/220/230, left out when it is the default.
+    Extrusion,
+    // A short written as its decimal text; a text that does not begin with a number leaves it.
+    ShortAsText,
+};
+
+// One group of a record R. Exactly the members that the kind uses are set.
+template <typename R> struct DxfGroupField {
+    int code;
+    DxfGroupKind kind;
+    uint8_t versions = DxfGroupAll;
+    int16_t R::*integer = nullptr;
+    double R::*real = nullptr;
+    std::string R::*text = nullptr;
+    CDwgHandle R::*handle = nullptr;
+    DwgPoint3 R::*point = nullptr;
+    // A point of an array: the array and the index.
+    DwgPoint3 (R::*points)[4] = nullptr;
+    int index = 0;
+    const char* marker = nullptr;
+    // A real or angle equal to skipValue is left out of the file when skipDefault is set.
+    bool skipDefault = false;
+    double skipValue = 0.0;
+};
+
+// The row makers of the tables of record R.
+template <typename R> struct DxfGroups {
+    using Row = DxfGroupField<R>;
+
+    static constexpr Row Marker(const char* name) {
+        Row row{100, DxfGroupKind::Marker};
+        row.marker = name;
+        return row;
+    }
+    static constexpr Row Short(int code, int16_t R::*m, uint8_t versions = DxfGroupAll) {
+        Row row{code, DxfGroupKind::Short, versions};
+        row.integer = m;
+        return row;
+    }
+    static constexpr Row ShortAsText(int code, int16_t R::*m) {
+        Row row{code, DxfGroupKind::ShortAsText};
+        row.integer = m;
+        return row;
+    }
+    static constexpr Row Real(int code, double R::*m, uint8_t versions = DxfGroupAll) {
+        Row row{code, DxfGroupKind::Real, versions};
+        row.real = m;
+        return row;
+    }
+    // Written only when the value is not skipValue.
+    static constexpr Row RealUnless(int code, double R::*m, double skipValue) {
+        Row row = Real(code, m);
+        row.skipDefault = true;
+        row.skipValue = skipValue;
+        return row;
+    }
+    // Group 39, written only when set.
+    static constexpr Row Thickness(double R::*m) { return RealUnless(39, m, 0.0); }
+    static constexpr Row Angle(int code, double R::*m) {
+        Row row{code, DxfGroupKind::Angle};
+        row.real = m;
+        return row;
+    }
+    // Written only when the angle is not 0.
+    static constexpr Row AngleUnlessZero(int code, double R::*m) {
+        Row row = Angle(code, m);
+        row.skipDefault = true;
+        return row;
+    }
+    static constexpr Row Text(int code, std::string R::*m, uint8_t versions = DxfGroupAll) {
+        Row row{code, DxfGroupKind::Text, versions};
+        row.text = m;
+        return row;
+    }
+    static constexpr Row Handle(int code, CDwgHandle R::*m, uint8_t versions = DxfGroupAll) {
+        Row row{code, DxfGroupKind::Handle, versions};
+        row.handle = m;
+        return row;
+    }
+    static constexpr Row Point(int code, DwgPoint3 R::*m) {
+        Row row{code, DxfGroupKind::Point};
+        row.point = m;
+        return row;
+    }
+    static constexpr Row PointOf(int code, DwgPoint3 (R::*array)[4], int index) {
+        Row row{code, DxfGroupKind::Point};
+        row.points = array;
+        row.index = index;
+        return row;
+    }
+    // x and y of the array's point, z the shared real.
+    static constexpr Row PlanePointOf(int code, DwgPoint3 (R::*array)[4], int index, double R::*z) {
+        Row row = PointOf(code, array, index);
+        row.kind = DxfGroupKind::PlanePoint;
+        row.real = z;
+        return row;
+    }
+    static constexpr Row Extrusion(DwgPoint3 R::*m) {
+        Row row{210, DxfGroupKind::Extrusion};
+        row.point = m;
+        return row;
+    }
+};
+
+namespace dxf_groups {
+
+template <typename R> DwgPoint3& PointField(R& record, const DxfGroupField<R>& row) {
+    return row.point != nullptr ? record.*row.point : (record.*row.points)[row.index];
+}
+
+// The coordinate of the point that a group of a point row names; null for another code.
+template <typename R> double* Coordinate(R& record, const DxfGroupField<R>& row, int code) {
+    DwgPoint3& point = PointField(record, row);
+    if (code == row.code) {
+        return &point.x;
+    }
+    if (code == row.code + 10) {
+        return &point.y;
+    }
+    if (code == row.code + 20) {
+        return row.kind == DxfGroupKind::PlanePoint ? &(record.*row.real) : &point.z;
+    }
+    return nullptr;
+}
+
+inline bool IsPointKind(DxfGroupKind kind) {
+    return kind == DxfGroupKind::Point || kind == DxfGroupKind::PlanePoint ||
+           kind == DxfGroupKind::Extrusion;
+}
+
+inline void TakeShortText(const std::string& text, int16_t& number) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const long value = std::strtol(begin, &end, 10);
+    if (end != begin) {
+        number = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long>(value)));
+    }
+}
+
+} // namespace dxf_groups
+
+template <typename R> using DxfGroupTable = std::type_identity_t<std::span<const DxfGroupField<R>>>;
+
+// The group into the member of the first row that takes its code; false when no row does.
+template <typename R>
+bool TakeGroupOfTable(R& record, const CDxfGroup& group, DxfGroupTable<R> table) {
+    for (const DxfGroupField<R>& row : table) {
+        if (dxf_groups::IsPointKind(row.kind)) {
+            if (double* coordinate = dxf_groups::Coordinate(record, row, group.code)) {
+                *coordinate = group.real;
+                return true;
+            }
+            continue;
+        }
+        if (row.code != group.code || row.kind == DxfGroupKind::Marker) {
+            continue;
+        }
+        switch (row.kind) {
+        case DxfGroupKind::Short:
+            record.*row.integer = static_cast<int16_t>(group.integer);
+            break;
+        case DxfGroupKind::ShortAsText:
+            dxf_groups::TakeShortText(group.text, record.*row.integer);
+            break;
+        case DxfGroupKind::Real:
+            record.*row.real = group.real;
+            break;
+        case DxfGroupKind::Angle:
+            record.*row.real = DegreesToRadians(group.real);
+            break;
+        case DxfGroupKind::Text:
+            record.*row.text = group.text;
+            break;
+        default:
+            record.*row.handle = HandleFromDxf(group.text, HandleCodeHardPointer);
+            break;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The rows that the writer's output version carries, in table order.
+template <typename R>
+DxfRecordWriter& WriteDxfGroups(DxfRecordWriter& w, R& record, DxfGroupTable<R> table) {
+    const uint8_t version = static_cast<uint8_t>(1U << w.Stream().GetVersion());
+    for (const DxfGroupField<R>& row : table) {
+        if ((row.versions & version) == 0 ||
+            (row.skipDefault && record.*row.real == row.skipValue)) {
+            continue;
+        }
+        switch (row.kind) {
+        case DxfGroupKind::Marker:
+            w.Text(100, row.marker);
+            break;
+        case DxfGroupKind::Short:
+            w.Int(row.code, record.*row.integer);
+            break;
+        case DxfGroupKind::ShortAsText:
+            w.Text(row.code, std::to_string(record.*row.integer));
+            break;
+        case DxfGroupKind::Real:
+            w.Real(row.code, record.*row.real);
+            break;
+        case DxfGroupKind::Angle:
+            w.Angle(row.code, record.*row.real);
+            break;
+        case DxfGroupKind::Text:
+            w.Text(row.code, record.*row.text);
+            break;
+        case DxfGroupKind::Handle:
+            w.Handle(row.code, (record.*row.handle).Resolve(record.ownHandle));
+            break;
+        case DxfGroupKind::Point:
+            w.Point(row.code, dxf_groups::PointField(record, row));
+            break;
+        case DxfGroupKind::PlanePoint: {
+            const DwgPoint3& point = dxf_groups::PointField(record, row);
+            w.Point(row.code, point.x, point.y, record.*row.real);
+            break;
+        }
+        case DxfGroupKind::Extrusion:
+            w.Extrusion(record.*row.point);
+            break;
+        }
+    }
+    return w;
+}
+
+// An entity's DXF parser over its table. hook sees every group first (the rules that only the
+// reader knows); the table takes the group, else the common entity groups do.
+template <typename R, typename Hook>
+int ReadEntityGroupTable(R& record, CDxfStream& stream, DxfGroupTable<R> table, Hook hook) {
+    return ReadEntityGroups(record, stream, [&](const CDxfGroup& group) {
+        hook(group);
+        return TakeGroupOfTable(record, group, table);
+    });
+}
+
+template <typename R>
+int ReadEntityGroupTable(R& record, CDxfStream& stream, DxfGroupTable<R> table) {
+    return ReadEntityGroupTable(record, stream, table, [](const CDxfGroup&) {});
+}
+
+// The entity head, the table's groups, the extended data.
+template <typename R>
+int WriteEntityGroupTable(CDxfStream& stream, R& record, std::string_view typeName,
+                          DxfGroupTable<R> table) {
+    DxfRecordWriter w(stream);
+    w.EntityHead(record, typeName);
+    return WriteDxfGroups(w, record, table).XData(record).Result();
+}
+
+} // namespace dwg
