@@ -1,5 +1,4 @@
-// The DXF writers of the entities whose record is a fixed list of geometry groups: LINE, CIRCLE,
-// ARC, POINT, ELLIPSE, SOLID, TRACE, SHAPE, RAY, XLINE, SPLINE and the modeler entities.
+// The DXF writers of SPLINE and the modeler entities.
 
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/dxf_record_writer.h"
@@ -44,10 +43,6 @@ void WriteModelerText(DxfRecordWriter& w, const std::vector<uint8_t>& data) {
     }
 }
 
-std::string_view InfiniteLineName(int type) {
-    return type == DwgTypeRay ? "RAY" : "XLINE";
-}
-
 std::string_view ModelerName(int type) {
     switch (type) {
     case DwgTypeRegion:
@@ -60,122 +55,6 @@ std::string_view ModelerName(int type) {
 }
 
 } // namespace
-
-int CDwgLine::WriteDxf(CDxfStream& stream) {
-    DxfRecordWriter w(stream);
-    return w.EntityHead(*this, "LINE")
-        .Text(100, "AcDbLine")
-        .Thickness(thickness)
-        .Point(10, start)
-        .Point(11, end)
-        .Extrusion(extrusion)
-        .XData(*this)
-        .Result();
-}
-
-int CDwgCircle::WriteDxf(CDxfStream& stream) {
-    DxfRecordWriter w(stream);
-    return w.EntityHead(*this, "CIRCLE")
-        .Text(100, "AcDbCircle")
-        .Thickness(thickness)
-        .Point(10, centre)
-        .Real(40, radius)
-        .Extrusion(extrusion)
-        .XData(*this)
-        .Result();
-}
-
-int CDwgArc::WriteDxf(CDxfStream& stream) {
-    DxfRecordWriter w(stream);
-    return w.EntityHead(*this, "ARC")
-        .Text(100, "AcDbCircle")
-        .Thickness(thickness)
-        .Point(10, centre)
-        .Real(40, radius)
-        .Text(100, "AcDbArc")
-        .Angle(50, startAngle)
-        .Angle(51, endAngle)
-        .Extrusion(extrusion)
-        .XData(*this)
-        .Result();
-}
-
-int CDwgPoint::WriteDxf(CDxfStream& stream) {
-    DxfRecordWriter w(stream);
-    w.EntityHead(*this, "POINT").Text(100, "AcDbPoint").Point(10, position).Thickness(thickness);
-    if (xAxisAngle != 0.0) {
-        w.Angle(50, xAxisAngle);
-    }
-    return w.Extrusion(extrusion).XData(*this).Result();
-}
-
-// The edge flags are written also when all edges are visible (0).
-int CDwg3dFace::WriteDxf(CDxfStream& stream) {
-    DxfRecordWriter w(stream);
-    return w.EntityHead(*this, "3DFACE")
-        .Text(100, "AcDbFace")
-        .Point(10, corners[0])
-        .Point(11, corners[1])
-        .Point(12, corners[2])
-        .Point(13, corners[3])
-        .Int(70, invisibleEdges)
-        .XData(*this)
-        .Result();
-}
-
-int CDwgEllipse::WriteDxf(CDxfStream& stream) {
-    DxfRecordWriter w(stream);
-    return w.EntityHead(*this, "ELLIPSE")
-        .Text(100, "AcDbEllipse")
-        .Point(10, centre)
-        .Point(11, majorAxis)
-        .Real(40, axisRatio)
-        .Real(41, startParameter)
-        .Real(42, endParameter)
-        .Extrusion(extrusion)
-        .XData(*this)
-        .Result();
-}
-
-int CDwgQuadrilateral::WriteDxf(CDxfStream& stream) {
-    DxfRecordWriter w(stream);
-    w.EntityHead(*this, typeNumber == DwgTypeTrace ? "TRACE" : "SOLID").Text(100, "AcDbTrace");
-    for (int i = 0; i < 4; ++i) {
-        w.Point(10 + i, corners[i].x, corners[i].y, elevation);
-    }
-    return w.Thickness(thickness).Extrusion(extrusion).XData(*this).Result();
-}
-
-int CDwgShape::WriteDxf(CDxfStream& stream) {
-    DxfRecordWriter w(stream);
-    w.EntityHead(*this, "SHAPE")
-        .Text(100, "AcDbShape")
-        .Thickness(thickness)
-        .Point(10, insertion)
-        .Real(40, scale)
-        .Text(2, std::to_string(shapeNumber));
-    if (rotation != 0.0) {
-        w.Angle(50, rotation);
-    }
-    if (widthFactor != 1.0) {
-        w.Real(41, widthFactor);
-    }
-    if (obliqueAngle != 0.0) {
-        w.Angle(51, obliqueAngle);
-    }
-    return w.Extrusion(extrusion).XData(*this).Result();
-}
-
-int CDwgInfiniteLine::WriteDxf(CDxfStream& stream) {
-    DxfRecordWriter w(stream);
-    const std::string_view name = InfiniteLineName(typeNumber);
-    return w.EntityHead(*this, name)
-        .Text(100, name == "RAY" ? "AcDbRay" : "AcDbXline")
-        .Point(10, basePoint)
-        .Point(11, direction)
-        .XData(*this)
-        .Result();
-}
 
 int CDwgModelerEntity::WriteDxf(CDxfStream& stream) {
     DxfRecordWriter w(stream);
