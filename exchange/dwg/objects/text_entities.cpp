@@ -10,38 +10,6 @@
 namespace dwg {
 namespace {
 
-bool TakeText(CDwgBitReader& reader, std::string& field) {
-    return Take(reader, field, reader.ReadText());
-}
-
-// A field of an R2000 text record that stands only while its bit of the flags is clear.
-template <typename Read> bool TakeUnlessFlag(int16_t flags, int16_t bit, Read read) {
-    return (flags & bit) != 0 || read();
-}
-
-// The data flags of an R2000 record of the entity's values: the bit of each field that holds
-// what an R2000 reader takes for the field when the record leaves it out.
-int16_t DataFlagsOfValues(const CDwgTextEntity& entity) {
-    const struct {
-        bool absent;
-        int16_t bit;
-    } fields[] = {
-        {entity.elevation == 0.0, TextDataNoElevation},
-        {entity.alignmentX == 0.0 && entity.alignmentY == 0.0, TextDataNoAlignment},
-        {entity.obliqueAngle == 0.0, TextDataNoOblique},
-        {entity.rotation == 0.0, TextDataNoRotation},
-        {entity.widthFactor == 1.0, TextDataNoWidthFactor},
-        {entity.generation == 0, TextDataNoGeneration},
-        {entity.horizontalAlignment == 0, TextDataNoHorizontal},
-        {entity.verticalAlignment == 0, TextDataNoVertical},
-    };
-    int16_t flags = 0;
-    for (const auto& field : fields) {
-        flags = static_cast<int16_t>(flags | (field.absent ? field.bit : 0));
-    }
-    return flags;
-}
-
 CDwgTextStyleTableRecord* FindStyleRecord(const CDwgObject& object, const CDwgHandle& style) {
     const CDwgDatabase* database = object.GetDatabase();
     CDwgObject* found = database != nullptr ? database->FindByHandle(style) : nullptr;
@@ -97,9 +65,13 @@ bool SkipGroup(const CDxfGroup& group, std::initializer_list<int> codes) {
     return false;
 }
 
+} // namespace
+
 bool DecodesEscapes(const CDwgObject& object) {
     return object.GetDatabase() != nullptr && object.GetDatabase()->dxfsave9Mode == 1;
 }
+
+namespace {
 
 bool IsLeadByte(uint8_t byte) {
     return exchange::IsExchangeLeadByte(byte);
@@ -286,62 +258,6 @@ private:
 
 } // namespace
 
-// An R13/R14 record carries every field and no flags; the entity takes the flags that an R2000
-// record of its values carries, so that a copy saved as R2000 leaves out no field that matters.
-bool CDwgTextEntity::ReadDwgTextFields(CDwgBitReader& reader) {
-    if (reader.GetVersion() == DwgVersion::R13 || reader.GetVersion() == DwgVersion::R14) {
-        const bool read =
-            Take(reader, elevation, reader.ReadBitDouble()) &&
-            Take(reader, insertionX, reader.ReadRawDouble()) &&
-            Take(reader, insertionY, reader.ReadRawDouble()) &&
-            Take(reader, alignmentX, reader.ReadRawDouble()) &&
-            Take(reader, alignmentY, reader.ReadRawDouble()) && TakeBd3(reader, extrusion) &&
-            Take(reader, thickness, reader.ReadBitDouble()) &&
-            Take(reader, obliqueAngle, reader.ReadBitDouble()) &&
-            Take(reader, rotation, reader.ReadBitDouble()) &&
-            Take(reader, height, reader.ReadBitDouble()) &&
-            Take(reader, widthFactor, reader.ReadBitDouble()) && TakeText(reader, text) &&
-            Take(reader, generation, reader.ReadBitShort()) &&
-            Take(reader, horizontalAlignment, reader.ReadBitShort()) &&
-            Take(reader, verticalAlignment, reader.ReadBitShort());
-        dataFlags = DataFlagsOfValues(*this);
-        return read;
-    }
-    if (!reader.IsR2000()) {
-        return true;
-    }
-    if (!Take(reader, dataFlags, SignExtendedChar(reader.ReadRawChar()))) {
-        return false;
-    }
-    const int16_t flags = dataFlags;
-    return TakeUnlessFlag(flags, TextDataNoElevation,
-                          [&] { return Take(reader, elevation, reader.ReadRawDouble()); }) &&
-           Take(reader, insertionX, reader.ReadRawDouble()) &&
-           Take(reader, insertionY, reader.ReadRawDouble()) &&
-           TakeUnlessFlag(
-               flags, TextDataNoAlignment,
-               [&] {
-                   return Take(reader, alignmentX, reader.ReadBitDoubleDefault(insertionX)) &&
-                          Take(reader, alignmentY, reader.ReadBitDoubleDefault(insertionY));
-               }) &&
-           TakeExtrusion(reader, extrusion) && TakeThickness(reader, thickness) &&
-           TakeUnlessFlag(flags, TextDataNoOblique,
-                          [&] { return Take(reader, obliqueAngle, reader.ReadRawDouble()); }) &&
-           TakeUnlessFlag(flags, TextDataNoRotation,
-                          [&] { return Take(reader, rotation, reader.ReadRawDouble()); }) &&
-           Take(reader, height, reader.ReadRawDouble()) &&
-           TakeUnlessFlag(flags, TextDataNoWidthFactor,
-                          [&] { return Take(reader, widthFactor, reader.ReadRawDouble()); }) &&
-           TakeText(reader, text) &&
-           TakeUnlessFlag(flags, TextDataNoGeneration,
-                          [&] { return Take(reader, generation, reader.ReadBitShort()); }) &&
-           TakeUnlessFlag(
-               flags, TextDataNoHorizontal,
-               [&] { return Take(reader, horizontalAlignment, reader.ReadBitShort()); }) &&
-           TakeUnlessFlag(flags, TextDataNoVertical,
-                          [&] { return Take(reader, verticalAlignment, reader.ReadBitShort()); });
-}
-
 std::string CDwgTextEntity::DecodeOptionalEscapes(const std::string& value) const {
     return DecodesEscapes(*this) ? CDxfStream::DecodeUnicodeEscapes(value) : value;
 }
@@ -415,17 +331,6 @@ CDwgText::CDwgText() {
     SetEntityType(*this, DwgTypeText);
 }
 
-int CDwgText::ReadDwg(CDwgBitReader& reader) {
-    if (ReadCommonEntityData(reader) != 0 || !ReadDwgTextFields(reader)) {
-        return -1;
-    }
-    text = DecodeOptionalEscapes(text);
-    if (ReadCommonEntityHandles(reader) != 0) {
-        return -1;
-    }
-    return styleHandle.ReadDwg(reader);
-}
-
 int CDwgText::ReadDxf(CDxfStream& stream) {
     return ReadTextGroups(stream, 73, [this](const CDxfGroup& group) {
         if (group.code != 1) {
@@ -438,21 +343,6 @@ int CDwgText::ReadDxf(CDxfStream& stream) {
 
 CDwgAttrib::CDwgAttrib() {
     SetEntityType(*this, DwgTypeAttrib);
-}
-
-int CDwgAttrib::ReadDwg(CDwgBitReader& reader) {
-    if (ReadCommonEntityData(reader) != 0 || !ReadDwgTextFields(reader)) {
-        return -1;
-    }
-    if (!TakeText(reader, tag) || !Take(reader, fieldLength, reader.ReadBitShort()) ||
-        !Take(reader, attributeFlags, SignExtendedChar(reader.ReadRawChar()))) {
-        return -1;
-    }
-    text = DecodeOptionalEscapes(text);
-    if (ReadCommonEntityHandles(reader) != 0) {
-        return -1;
-    }
-    return styleHandle.ReadDwg(reader);
 }
 
 int CDwgAttrib::ReadDxf(CDxfStream& stream) {
@@ -470,18 +360,6 @@ CDwgAttDef::CDwgAttDef() {
     SetEntityType(*this, DwgTypeAttDef);
 }
 
-int CDwgAttDef::ReadDwg(CDwgBitReader& reader) {
-    if (ReadCommonEntityData(reader) != 0 || !ReadDwgTextFields(reader)) {
-        return -1;
-    }
-    if (!TakeText(reader, tag) || !Take(reader, fieldLength, reader.ReadBitShort()) ||
-        !Take(reader, attributeFlags, SignExtendedChar(reader.ReadRawChar())) ||
-        !TakeText(reader, prompt) || ReadCommonEntityHandles(reader) != 0) {
-        return -1;
-    }
-    return styleHandle.ReadDwg(reader);
-}
-
 // The default value of an ATTDEF is kept as the file gives it.
 int CDwgAttDef::ReadDxf(CDxfStream& stream) {
     return ReadTextGroups(stream, 74, [this](const CDxfGroup& group) {
@@ -493,33 +371,6 @@ int CDwgAttDef::ReadDxf(CDxfStream& stream) {
 
 CDwgMText::CDwgMText() {
     SetEntityType(*this, DwgTypeMText);
-}
-
-int CDwgMText::ReadDwg(CDwgBitReader& reader) {
-    const bool ok = ReadCommonEntityData(reader) == 0 && TakeBd3(reader, insertionPoint) &&
-                    TakeBd3(reader, extrusion) && TakeBd3(reader, xAxisDirection) &&
-                    Take(reader, rectangleWidth, reader.ReadBitDouble()) &&
-                    Take(reader, textHeight, reader.ReadBitDouble()) &&
-                    Take(reader, attachment, reader.ReadBitShort()) &&
-                    Take(reader, drawingDirection, reader.ReadBitShort()) &&
-                    Take(reader, extentsHeight, reader.ReadBitDouble()) &&
-                    Take(reader, extentsWidth, reader.ReadBitDouble()) &&
-                    TakeText(reader, contents);
-    if (!ok) {
-        return -1;
-    }
-    if (DecodesEscapes(*this)) {
-        contents = CDxfStream::DecodeUnicodeEscapes(contents);
-    }
-    if (reader.IsR2000() && !(Take(reader, lineSpacingStyle, reader.ReadBitShort()) &&
-                              Take(reader, lineSpacingFactor, reader.ReadBitDouble()) &&
-                              Take(reader, lineSpacingBit, reader.ReadBit()))) {
-        return -1;
-    }
-    if (ReadCommonEntityHandles(reader) != 0) {
-        return -1;
-    }
-    return styleHandle.ReadDwg(reader);
 }
 
 bool CDwgMText::TakeMTextGroup(const CDxfGroup& group) {

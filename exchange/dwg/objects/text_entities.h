@@ -29,6 +29,9 @@ constexpr int16_t TextDataNoHorizontal = 0x40;
 constexpr int16_t TextDataNoVertical = 0x80;
 constexpr int16_t TextDataAllDefault = 0xFF;
 
+// Whether the database asks for the Unicode escapes of texts read to be decoded.
+bool DecodesEscapes(const CDwgObject& object);
+
 // Fields 1 to 14 and the STYLE of TEXT, ATTRIB and ATTDEF.
 class CDwgTextEntity : public CDwgObject {
 public:
@@ -57,8 +60,6 @@ public:
     CDwgHandle styleHandle{HandleCodeHardPointer};
 
 protected:
-    // The text fields of the record in the reader's version; false at the first failed read.
-    bool ReadDwgTextFields(CDwgBitReader& reader);
     // The text value of a record or a DXF group 1 with its Unicode escapes decoded when the
     // database's option asks for it.
     std::string DecodeOptionalEscapes(const std::string& value) const;

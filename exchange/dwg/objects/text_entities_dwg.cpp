@@ -1,4 +1,5 @@
-// The DWG encoders of TEXT, ATTRIB, ATTDEF and MTEXT. Before writing, the displayed text (a
+// The DWG records of TEXT, ATTRIB, ATTDEF and MTEXT: one description of each record's fields that
+// the decoder and the encoder both run. Before writing, the displayed text (a
 // TEXT's value, an ATTRIB's value, an ATTDEF's tag, an MTEXT's contents) goes through the
 // export's text treatment: the conversions of the DXF writers, so that DWG and DXF exports carry
 // the same texts. A TEXT and an MTEXT carry the export height and width factor; the width factor
@@ -6,6 +7,7 @@
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/dwg_field_visitor.h"
 #include "exchange/dwg/objects/dxf_text_rules.h"
 #include "exchange/dwg/objects/record_writing.h"
 #include "exchange/dwg/objects/table_records.h"
@@ -67,80 +69,102 @@ PreparedText PrepareDisplayedText(CDwgTextEntity& entity, const std::string& dis
     return prepared;
 }
 
-int WriteR13TextFields(CDwgBitWriter& writer, const CDwgTextEntity& entity,
-                       const PreparedText& prepared) {
-    writer.WriteBitDouble(entity.elevation);
-    WriteRd2(writer, entity.insertionX, entity.insertionY);
-    WriteRd2(writer, entity.alignmentX, entity.alignmentY);
-    WriteBd3(writer, entity.extrusion);
-    writer.WriteBitDouble(entity.thickness);
-    writer.WriteBitDouble(entity.obliqueAngle);
-    writer.WriteBitDouble(entity.rotation);
-    writer.WriteBitDouble(prepared.height);
-    writer.WriteBitDouble(prepared.widthFactor);
-    if (writer.WriteText(prepared.text) != 0) {
-        return -1;
+// The data flags of an R2000 record of the entity's values: the bit of each field that holds
+// what an R2000 reader takes for the field when the record leaves it out.
+int16_t DataFlagsOfValues(const CDwgTextEntity& entity) {
+    const struct {
+        bool absent;
+        int16_t bit;
+    } fields[] = {
+        {entity.elevation == 0.0, TextDataNoElevation},
+        {entity.alignmentX == 0.0 && entity.alignmentY == 0.0, TextDataNoAlignment},
+        {entity.obliqueAngle == 0.0, TextDataNoOblique},
+        {entity.rotation == 0.0, TextDataNoRotation},
+        {entity.widthFactor == 1.0, TextDataNoWidthFactor},
+        {entity.generation == 0, TextDataNoGeneration},
+        {entity.horizontalAlignment == 0, TextDataNoHorizontal},
+        {entity.verticalAlignment == 0, TextDataNoVertical},
+    };
+    int16_t flags = 0;
+    for (const auto& field : fields) {
+        flags = static_cast<int16_t>(flags | (field.absent ? field.bit : 0));
     }
-    writer.WriteBitShort(entity.generation);
-    writer.WriteBitShort(entity.horizontalAlignment);
-    return writer.WriteBitShort(entity.verticalAlignment);
+    return flags;
 }
 
-// Each field whose bit of the data flags is set stays out of the record.
-int WriteR2000TextFields(CDwgBitWriter& writer, const CDwgTextEntity& entity,
-                         const PreparedText& prepared) {
-    const int16_t flags = entity.dataFlags;
-    const auto present = [flags](int16_t bit) { return (flags & bit) == 0; };
-    writer.WriteRawChar(static_cast<uint8_t>(flags));
-    if (present(TextDataNoElevation)) {
-        writer.WriteRawDouble(entity.elevation);
-    }
-    WriteRd2(writer, entity.insertionX, entity.insertionY);
-    if (present(TextDataNoAlignment)) {
-        writer.WriteBitDoubleDefault(entity.alignmentX, entity.insertionX);
-        writer.WriteBitDoubleDefault(entity.alignmentY, entity.insertionY);
-    }
-    WriteExtrusion(writer, entity.extrusion);
-    writer.WriteBitThickness(entity.thickness);
-    if (present(TextDataNoOblique)) {
-        writer.WriteRawDouble(entity.obliqueAngle);
-    }
-    if (present(TextDataNoRotation)) {
-        writer.WriteRawDouble(entity.rotation);
-    }
-    writer.WriteRawDouble(prepared.height);
-    if (present(TextDataNoWidthFactor)) {
-        writer.WriteRawDouble(prepared.widthFactor);
-    }
-    if (writer.WriteText(prepared.text) != 0) {
-        return -1;
-    }
-    if (present(TextDataNoGeneration)) {
-        writer.WriteBitShort(entity.generation);
-    }
-    if (present(TextDataNoHorizontal)) {
-        writer.WriteBitShort(entity.horizontalAlignment);
-    }
-    return present(TextDataNoVertical) ? writer.WriteBitShort(entity.verticalAlignment) : 0;
+// An R13/R14 record carries every field and no flags; the reader gives the entity the flags that
+// an R2000 record of its values carries, so that a copy saved as R2000 leaves out no field that
+// matters. The height, width factor and text go out as prepared.
+template <typename V> bool R13TextFields(V& v, CDwgTextEntity& e, const PreparedText& out) {
+    return v.BD(e.elevation) && v.RD(e.insertionX) && v.RD(e.insertionY) && v.RD(e.alignmentX) &&
+           v.RD(e.alignmentY) && v.BD3(e.extrusion) && v.BD(e.thickness) && v.BD(e.obliqueAngle) &&
+           v.BD(e.rotation) && v.BD(v.WriteAs(e.height, out.height)) &&
+           v.BD(v.WriteAs(e.widthFactor, out.widthFactor)) && v.TV(v.WriteAs(e.text, out.text)) &&
+           v.BS(e.generation) && v.BS(e.horizontalAlignment) && v.BS(e.verticalAlignment) &&
+           v.OnRead([&] { e.dataFlags = DataFlagsOfValues(e); });
 }
 
-int WriteTextFields(CDwgBitWriter& writer, const CDwgTextEntity& entity,
-                    const PreparedText& prepared) {
-    return WritesR2000(writer) ? WriteR2000TextFields(writer, entity, prepared)
-                               : WriteR13TextFields(writer, entity, prepared);
+// Each field whose bit of the data flags is set stays out of the record; the flags are written
+// as held.
+template <typename V> bool R2000TextFields(V& v, CDwgTextEntity& e, const PreparedText& out) {
+    if (!v.RC(e.dataFlags)) {
+        return false;
+    }
+    const auto absent = [flags = e.dataFlags](int16_t bit) { return (flags & bit) != 0; };
+    return (absent(TextDataNoElevation) || v.RD(e.elevation)) && v.RD(e.insertionX) &&
+           v.RD(e.insertionY) &&
+           (absent(TextDataNoAlignment) ||
+            (v.DD(e.alignmentX, e.insertionX) && v.DD(e.alignmentY, e.insertionY))) &&
+           v.BE(e.extrusion) && v.BT(e.thickness) &&
+           (absent(TextDataNoOblique) || v.RD(e.obliqueAngle)) &&
+           (absent(TextDataNoRotation) || v.RD(e.rotation)) &&
+           v.RD(v.WriteAs(e.height, out.height)) &&
+           (absent(TextDataNoWidthFactor) || v.RD(v.WriteAs(e.widthFactor, out.widthFactor))) &&
+           v.TV(v.WriteAs(e.text, out.text)) &&
+           (absent(TextDataNoGeneration) || v.BS(e.generation)) &&
+           (absent(TextDataNoHorizontal) || v.BS(e.horizontalAlignment)) &&
+           (absent(TextDataNoVertical) || v.BS(e.verticalAlignment));
 }
 
-// The fields after the text fields that both attributes carry.
-int WriteAttributeTail(CDwgBitWriter& writer, const std::string& tag, int16_t fieldLength,
-                       int16_t attributeFlags) {
-    if (writer.WriteText(tag) != 0) {
-        return -1;
-    }
-    writer.WriteBitShort(fieldLength);
-    return writer.WriteRawChar(static_cast<uint8_t>(attributeFlags));
+template <typename V> bool TextFields(V& v, CDwgTextEntity& e, const PreparedText& out) {
+    return v.IsR2000() ? R2000TextFields(v, e, out) : R13TextFields(v, e, out);
+}
+
+// The fields after the text fields that both attributes carry; the tag goes out as shownTag.
+template <typename V>
+bool AttributeFields(V& v, std::string& tag, const std::string& shownTag, int16_t& fieldLength,
+                     int16_t& attributeFlags) {
+    return v.TV(v.WriteAs(tag, shownTag)) && v.BS(fieldLength) && v.RC(attributeFlags);
+}
+
+constexpr auto StyleHandle = [](auto& v, auto& e) { return v.H(e.styleHandle); };
+
+// The contents go out with the codes of the DXF writer in front (GetExportText), the height as
+// exported.
+template <typename V>
+bool MTextFields(V& v, CDwgMText& e, const std::string& written, double writtenHeight) {
+    return v.BD3(e.insertionPoint) && v.BD3(e.extrusion) && v.BD3(e.xAxisDirection) &&
+           v.BD(e.rectangleWidth) && v.BD(v.WriteAs(e.textHeight, writtenHeight)) &&
+           v.BS(e.attachment) && v.BS(e.drawingDirection) && v.BD(e.extentsHeight) &&
+           v.BD(e.extentsWidth) && v.TV(v.WriteAs(e.contents, written)) &&
+           (!v.IsR2000() ||
+            (v.BS(e.lineSpacingStyle) && v.BD(e.lineSpacingFactor) && v.B(e.lineSpacingBit)));
 }
 
 } // namespace
+
+int CDwgText::ReadDwg(CDwgBitReader& reader) {
+    return ReadEntityFields(
+        *this, reader,
+        [this](auto& v, CDwgText& e) {
+            if (!TextFields(v, e, {})) {
+                return false;
+            }
+            text = DecodeOptionalEscapes(text);
+            return true;
+        },
+        StyleHandle);
+}
 
 // The value is converted by the TEXT rule of the DXF writer; under width compensation an R2000
 // record always carries its width factor.
@@ -150,65 +174,83 @@ int CDwgText::WriteDwg(CDwgBitWriter& writer) {
     if (CompensatesWidth(*this) && WritesR2000(writer)) {
         dataFlags = static_cast<int16_t>(dataFlags & ~TextDataNoWidthFactor);
     }
-    return WriteEntityRecord(
-        writer, *this, [&] { return WriteTextFields(writer, *this, value); },
-        [&] { return writer.WriteHandle(styleHandle); });
+    return WriteEntityFields(
+        writer, *this, [&](auto& v, CDwgText& e) { return TextFields(v, e, value); }, StyleHandle);
+}
+
+int CDwgAttrib::ReadDwg(CDwgBitReader& reader) {
+    return ReadEntityFields(
+        *this, reader,
+        [this](auto& v, CDwgAttrib& e) {
+            if (!TextFields(v, e, {}) ||
+                !AttributeFields(v, e.tag, e.tag, e.fieldLength, e.attributeFlags)) {
+                return false;
+            }
+            text = DecodeOptionalEscapes(text);
+            return true;
+        },
+        StyleHandle);
 }
 
 int CDwgAttrib::WriteDwg(CDwgBitWriter& writer) {
     const PreparedText value = PrepareDisplayedText(*this, text, writer);
-    return WriteEntityRecord(
+    return WriteEntityFields(
         writer, *this,
-        [&] {
-            return WriteTextFields(writer, *this, value) == 0
-                       ? WriteAttributeTail(writer, tag, fieldLength, attributeFlags)
-                       : -1;
+        [&](auto& v, CDwgAttrib& e) {
+            return TextFields(v, e, value) &&
+                   AttributeFields(v, e.tag, e.tag, e.fieldLength, e.attributeFlags);
         },
-        [&] { return writer.WriteHandle(styleHandle); });
+        StyleHandle);
+}
+
+// The default value is kept as the file gives it.
+int CDwgAttDef::ReadDwg(CDwgBitReader& reader) {
+    return ReadEntityFields(
+        *this, reader,
+        [](auto& v, CDwgAttDef& e) {
+            return TextFields(v, e, {}) &&
+                   AttributeFields(v, e.tag, e.tag, e.fieldLength, e.attributeFlags) &&
+                   v.TV(e.prompt);
+        },
+        StyleHandle);
 }
 
 // The default value goes out as stored; the tag is the displayed text.
 int CDwgAttDef::WriteDwg(CDwgBitWriter& writer) {
     const PreparedText shownTag = PrepareDisplayedText(*this, tag, writer);
     const PreparedText defaultValue{text, shownTag.widthFactor, height};
-    return WriteEntityRecord(
+    return WriteEntityFields(
         writer, *this,
-        [&] {
-            if (WriteTextFields(writer, *this, defaultValue) != 0 ||
-                WriteAttributeTail(writer, shownTag.text, fieldLength, attributeFlags) != 0) {
-                return -1;
-            }
-            return writer.WriteText(prompt);
+        [&](auto& v, CDwgAttDef& e) {
+            return TextFields(v, e, defaultValue) &&
+                   AttributeFields(v, e.tag, shownTag.text, e.fieldLength, e.attributeFlags) &&
+                   v.TV(e.prompt);
         },
-        [&] { return writer.WriteHandle(styleHandle); });
+        StyleHandle);
 }
 
-// The contents are written whole, with the codes of the DXF writer in front (GetExportText).
+int CDwgMText::ReadDwg(CDwgBitReader& reader) {
+    return ReadEntityFields(
+        *this, reader,
+        [](auto& v, CDwgMText& e) {
+            if (!MTextFields(v, e, {}, 0.0)) {
+                return false;
+            }
+            if (DecodesEscapes(e)) {
+                e.contents = CDxfStream::DecodeUnicodeEscapes(e.contents);
+            }
+            return true;
+        },
+        StyleHandle);
+}
+
 int CDwgMText::WriteDwg(CDwgBitWriter& writer) {
     const std::string written = GetExportText();
-    return WriteEntityRecord(
+    const double writtenHeight = GetExportHeight();
+    return WriteEntityFields(
         writer, *this,
-        [&] {
-            WriteBd3(writer, insertionPoint);
-            WriteBd3(writer, extrusion);
-            WriteBd3(writer, xAxisDirection);
-            writer.WriteBitDouble(rectangleWidth);
-            writer.WriteBitDouble(GetExportHeight());
-            writer.WriteBitShort(attachment);
-            writer.WriteBitShort(drawingDirection);
-            writer.WriteBitDouble(extentsHeight);
-            writer.WriteBitDouble(extentsWidth);
-            if (writer.WriteText(written) != 0) {
-                return -1;
-            }
-            if (!WritesR2000(writer)) {
-                return 0;
-            }
-            writer.WriteBitShort(lineSpacingStyle);
-            writer.WriteBitDouble(lineSpacingFactor);
-            return writer.WriteBit(lineSpacingBit);
-        },
-        [&] { return writer.WriteHandle(styleHandle); });
+        [&](auto& v, CDwgMText& e) { return MTextFields(v, e, written, writtenHeight); },
+        StyleHandle);
 }
 
 } // namespace dwg
