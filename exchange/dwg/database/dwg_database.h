@@ -98,12 +98,17 @@ enum class DwgPassReason : uint8_t {
     Repeated,    // the map names an offset it named before; the object is read once
 };
 
+// The entity mode of a passed-over record that is no entity, or whose common data failed.
+constexpr int16_t EntityModeUnread = -1;
+
 struct DwgPassedRecord {
     int64_t fileOffset = 0;
     int16_t recordType = 0; // -1 when the record's type could not be read
     DwgPassReason reason = DwgPassReason::NotBuilt;
-    uint64_t handle = 0;     // the record's handle, 0 when not known
-    bool paperSpace = false; // an entity of paper space
+    uint64_t handle = 0; // the record's handle, 0 when not known
+    // An entity's mode as its record gives it; with EntityModeOwnerGiven, the owner's handle.
+    int16_t entityMode = EntityModeUnread;
+    uint64_t owner = 0;
 };
 
 // The file the object loader reads its records from.

@@ -222,6 +222,24 @@ private:
     CDwgHandle m_last;
 };
 
+// Where an entity of a kind the library does not build stands, from its record's common data:
+// its entity mode, and the owner's handle when a block or another object owns it. A record
+// whose common data fails keeps the mode unread.
+void ReadPassedEntityPlace(CDwgBitReader& reader, int64_t recordSize, DwgPassedRecord& passed) {
+    CDwgObject entity;
+    entity.recordSize = static_cast<int32_t>(recordSize);
+    if (entity.ReadCommonEntityData(reader) != 0) {
+        return;
+    }
+    if (entity.entityMode == EntityModeOwnerGiven) {
+        if (entity.MoveToHandles(reader) != 0 || entity.ownerRef.ReadDwg(reader) != 0) {
+            return;
+        }
+        passed.owner = entity.ResolveOwnerHandle().ToUInt64();
+    }
+    passed.entityMode = entity.entityMode;
+}
+
 } // namespace
 
 int CDwgDatabase::loadDWGObject(std::FILE* stream) {
@@ -291,7 +309,11 @@ int CDwgDatabase::LoadObjectRecord(const DwgRecordSource& source, CDwgBitReader&
     }
     std::unique_ptr<CDwgObject> object = CreateObjectByDwgType(type, source.version, classList);
     if (object == nullptr) {
-        PassOver({offset, static_cast<int16_t>(type), DwgPassReason::NotBuilt, handle});
+        DwgPassedRecord passed{offset, static_cast<int16_t>(type), DwgPassReason::NotBuilt, handle};
+        if (!PassedEntityName(type, classList).empty()) {
+            ReadPassedEntityPlace(reader, size, passed);
+        }
+        PassOver(passed);
         return 0;
     }
     object->recordSize = static_cast<int32_t>(size);

@@ -74,9 +74,17 @@ bool IsDiscardedEntity(std::string_view name) {
     return name == "REGION" || name == "3DSOLID" || name == "BODY";
 }
 
-DwgPassedRecord DiscardedEntity(const CDwgObject& entity, int64_t offset) {
-    return {offset, entity.typeNumber, DwgPassReason::NotBuilt, entity.ownHandle.ToUInt64(),
-            entity.entityMode == EntityModePaperSpace};
+// An entity without an owner of its own belongs to the block (or space) it was read in; before
+// the first block of the BLOCKS section there is none, and the record's place stays unread.
+DwgPassedRecord DiscardedEntity(const CDwgObject& entity, int64_t offset,
+                                const CDwgObject* within) {
+    DwgPassedRecord passed{offset, entity.typeNumber, DwgPassReason::NotBuilt,
+                           entity.ownHandle.ToUInt64(), entity.entityMode};
+    if (entity.entityMode == EntityModeOwnerGiven) {
+        passed.entityMode = within != nullptr ? EntityModeOwnerGiven : EntityModeUnread;
+        passed.owner = within != nullptr ? within->ownHandle.ToUInt64() : 0;
+    }
+    return passed;
 }
 
 bool IsText(int type) {
@@ -397,7 +405,7 @@ int CDwgDatabase::ReadDxfBlocksSection(CDxfStream& stream) {
             return -1;
         }
         if (IsDiscardedEntity(name)) {
-            PassOver(DiscardedEntity(*created, stream.Tell()));
+            PassOver(DiscardedEntity(*created, stream.Tell(), current));
             continue;
         }
         CDwgObject* object = AddObject(std::move(created));
@@ -459,7 +467,7 @@ int CDwgDatabase::ReadDxfEntitiesSection(CDxfStream& stream) {
             break;
         }
         if (IsDiscardedEntity(name)) {
-            PassOver(DiscardedEntity(*created, stream.Tell()));
+            PassOver(DiscardedEntity(*created, stream.Tell(), modelSpace));
             continue;
         }
         CDwgObject* object = AddObject(std::move(created));

@@ -323,6 +323,20 @@ std::unique_ptr<CDwgObject> CreateObjectByDwgType(int recordType, DwgVersion ver
     return row != nullptr ? CreateObject(*row) : nullptr;
 }
 
+std::string PassedEntityName(int recordType, const CDwgClassList& classes) {
+    if (recordType == ProxyEntityType) {
+        return "ACAD_PROXY_ENTITY";
+    }
+    if (recordType >= DwgFirstClassType) {
+        const CDwgClassRecord* record = classes.GetAt(classes.IndexOfClassNumber(recordType));
+        return record != nullptr && record->itemClassId == DwgEntityClassId ? record->dxfName
+                                                                            : std::string();
+    }
+    const DwgTypeRow* row = FindTypeRow(recordType);
+    return row != nullptr && row->classObjectFlag == ClassObjectEntity ? std::string(row->dxfName)
+                                                                       : std::string();
+}
+
 std::unique_ptr<CDwgObject> CreateObjectByDxfName(std::string_view name) {
     const DwgTypeRow& row = FindDxfType(name);
     return row.dxf == DxfReading::ByName || &row == &CatchAllRow() ? CreateObject(row) : nullptr;
