@@ -98,7 +98,7 @@ enum class DwgPassReason : uint8_t {
     Repeated,    // the map names an offset it named before; the object is read once
 };
 
-// The entity mode of a passed-over record that is no entity, or whose common data failed.
+// The entity mode of a passed-over record that is no entity, or whose place could not be read.
 constexpr int16_t EntityModeUnread = -1;
 
 struct DwgPassedRecord {
