@@ -63,10 +63,6 @@ int BeginSection(CDxfStream& stream, std::string_view name) {
     return stream.WriteGroupText(0, "SECTION") != 0 || stream.WriteGroupText(2, name) != 0 ? -1 : 0;
 }
 
-int EndSection(CDxfStream& stream) {
-    return stream.WriteGroupText(0, "ENDSEC");
-}
-
 } // namespace
 
 int CDwgDatabase::SaveDxf(const std::string& path, int version) {
@@ -127,7 +123,7 @@ int CDwgDatabase::WriteDxfClassesSection(CDxfStream& stream) {
             return -1;
         }
     }
-    return EndSection(stream);
+    return stream.WriteSectionEnd();
 }
 
 // The control's head, the records it names first (the linetypes BYBLOCK and BYLAYER, the model
@@ -178,7 +174,7 @@ int CDwgDatabase::WriteDxfTablesSection(CDxfStream& stream) {
             return -1;
         }
     }
-    return EndSection(stream);
+    return stream.WriteSectionEnd();
 }
 
 int CDwgDatabase::WriteDxfBlocksSection(CDxfStream& stream) {
@@ -190,7 +186,7 @@ int CDwgDatabase::WriteDxfBlocksSection(CDxfStream& stream) {
             return -1;
         }
     }
-    return EndSection(stream);
+    return stream.WriteSectionEnd();
 }
 
 int CDwgDatabase::WriteDxfEntitiesSection(CDxfStream& stream) {
@@ -206,7 +202,7 @@ int CDwgDatabase::WriteDxfEntitiesSection(CDxfStream& stream) {
             return -1;
         }
     }
-    return EndSection(stream);
+    return stream.WriteSectionEnd();
 }
 
 int CDwgDatabase::WriteDxfObjectsSection(CDxfStream& stream) {
@@ -235,7 +231,7 @@ int CDwgDatabase::WriteDxfObjectsSection(CDxfStream& stream) {
             object->writtenMark = 1;
         }
     }
-    return EndSection(stream);
+    return stream.WriteSectionEnd();
 }
 
 int CDwgDatabase::WriteDxfObject(CDwgObject& object, CDxfStream& stream) {
