@@ -228,14 +228,16 @@ std::string OurTextHex(const CDwgObject& object) {
     return hex;
 }
 
-// The peer's type number of our object: LibreDWG gives a class-based LWPOLYLINE and HATCH their
-// fixed numbers.
+// The peer's type number of our object: LibreDWG gives a class-based LWPOLYLINE, HATCH and
+// OLE2FRAME their fixed numbers.
 int PeerType(const CDwgObject& object) {
     switch (object.typeNumber) {
     case dwg::DwgTypeLwPolyline:
         return dwg::DwgTypeLwPolylineFixed;
     case dwg::DwgTypeHatch:
         return dwg::DwgTypeHatchFixed;
+    case dwg::DwgTypeOle2Frame:
+        return dwg::DwgTypeOle2FrameFixed;
     default:
         return object.typeNumber;
     }
@@ -257,6 +259,47 @@ std::string PassedSummary(const CDwgDatabase& database) {
         text += ";";
     }
     return text.empty() ? " none" : text;
+}
+
+// The entities of the fixed type numbers (1 to 47, OLE2FRAME, LWPOLYLINE and HATCH) by type.
+bool IsFixedEntityType(int type) {
+    return (type > 0 && type <= dwg::DwgTypeMLine) || type == dwg::DwgTypeOle2FrameFixed ||
+           type == dwg::DwgTypeLwPolylineFixed || type == dwg::DwgTypeHatchFixed;
+}
+
+std::map<int, int> EntityCounts(const CDwgDatabase& database) {
+    std::map<int, int> counts;
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        const int type = PeerType(*database.GetObjectAt(slot));
+        if (IsFixedEntityType(type)) {
+            ++counts[type];
+        }
+    }
+    return counts;
+}
+
+// What the peer says of the whole file: the error code of its read and its entities by type.
+struct PeerCensus {
+    int readError = -1;
+    std::map<int, int> entityCounts;
+};
+
+PeerCensus PeerCensusOf(const std::string& output) {
+    PeerCensus census;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto pair = dwg_test::PeerPair(line);
+        if (!pair || pair->second.front() == '"' || pair->second == "null") {
+            continue;
+        }
+        const auto& [key, value] = *pair;
+        if (key == "readError") {
+            census.readError = std::stoi(value);
+        } else if (key.rfind("type ", 0) == 0 && IsFixedEntityType(std::stoi(key.substr(5)))) {
+            census.entityCounts[std::stoi(key.substr(5))] = std::stoi(value);
+        }
+    }
+    return census;
 }
 
 class DwgObjectCorpus : public ::testing::TestWithParam<std::string> {};
@@ -402,6 +445,18 @@ void ExpectSavedAgainTheSame(CDwgDatabase& original) {
         }
         const std::string output = dwg_test::PeerOutput(saved);
         ASSERT_FALSE(output.empty()) << "LibreDWG could not read the file";
+        // The peer reads the copy without error and finds every entity our reader lists, the
+        // modeler entities (REGION, 3DSOLID, BODY) among them, as many as the drawing held.
+        const PeerCensus census = PeerCensusOf(output);
+        EXPECT_EQ(census.readError, 0);
+        const std::map<int, int> listed = EntityCounts(reloaded);
+        EXPECT_EQ(census.entityCounts, listed);
+        const std::map<int, int> held = EntityCounts(original);
+        for (int type : {dwg::DwgTypeRegion, dwg::DwgType3dSolid, dwg::DwgTypeBody}) {
+            EXPECT_EQ(listed.count(type) != 0 ? listed.at(type) : 0,
+                      held.count(type) != 0 ? held.at(type) : 0)
+                << "type " << type;
+        }
         std::map<int, std::set<uint64_t>> peerHandles;
         std::map<uint64_t, int> peerTimes;
         for (const PeerObject& expected : PeerObjectsOf(output)) {

@@ -362,6 +362,7 @@ void ExpectResavedWhole(const fs::path& source) {
         const std::string output = test_support::RunPython(script, path, status);
         EXPECT_EQ(status, 0) << output;
         EXPECT_EQ(output.substr(0, output.find('\n')), "errors 0") << output;
+        EXPECT_NE(output.find("\nfixes 0\n"), std::string::npos) << output.substr(0, 3000);
         CDwgDatabase again;
         EXPECT_EQ(again.LoadDxf(path), 0) << again.errorText;
         std::remove(path.c_str());
