@@ -102,6 +102,7 @@ int CDwgDatabase::SaveDwg(const std::string& path, int version) {
         return -1;
     }
     int result = 0;
+    DropDanglingReferences();
     {
         // The layers carry the names of the output version, the ones a DXF save of the same
         // version writes, while the file is written, and get their own back afterwards.

@@ -78,6 +78,7 @@ int CDwgDatabase::SaveDxf(const std::string& path, int version) {
         return -1;
     }
     stream.SetVersion(version);
+    DropDanglingReferences();
     {
         // The layers carry the names of the output version while the file is written and get
         // their own back afterwards.

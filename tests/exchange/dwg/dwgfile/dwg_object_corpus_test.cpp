@@ -7,6 +7,7 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
 #include "exchange/dwg/objects/block_entities.h"
+#include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/dimensions.h"
 #include "exchange/dwg/objects/hatches.h"
@@ -515,6 +516,43 @@ TEST_P(DxfSavedAsDwgCorpus, SavedInEveryVersionReadsBackTheSame) {
     CDwgDatabase original;
     ASSERT_EQ(original.LoadDxf((CorpusDir / GetParam()).string()), 0) << original.errorText;
     ExpectSavedAgainTheSame(original);
+}
+
+// The entities of the model space as the peer converts the drawing: the sum of its "entities"
+// object.
+int PeerModelSpaceEntities(const std::string& output) {
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line) && line.find("\"entities\": {") == std::string::npos) {
+    }
+    int total = 0;
+    while (std::getline(lines, line) && line.find('}') == std::string::npos) {
+        const auto pair = dwg_test::PeerPair(line);
+        total += pair ? std::stoi(pair->second) : 0;
+    }
+    return total;
+}
+
+// A model-space record written as "*U" with its true name only in extended data: the DWG
+// copies name the space by its true name, so that other readers find its entities in it.
+TEST(DxfSavedAsDwg, AModelSpaceWrittenAsStarUKeepsItsEntities) {
+    CDwgDatabase original;
+    ASSERT_EQ(original.LoadDxf((CorpusDir / "example_r14.dxf").string()), 0) << original.errorText;
+    ASSERT_NE(original.GetModelSpaceBlock(), nullptr);
+    const std::string saved = dwg_test::TestFilePath("star_u.dwg");
+    for (int version : {0, 1, 2}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        ASSERT_EQ(original.SaveDwg(saved, version), 0) << original.errorText;
+        CDwgDatabase reloaded;
+        ASSERT_EQ(reloaded.LoadDwg(saved), 0) << reloaded.errorText;
+        const auto* record =
+            dynamic_cast<const dwg::CDwgBlockHeader*>(reloaded.GetModelSpaceBlock());
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->GetBlockName(), "*MODEL_SPACE");
+        EXPECT_EQ(record->anonymous, 0);
+        EXPECT_GT(PeerModelSpaceEntities(dwg_test::PeerOutput(saved)), 50);
+    }
+    std::filesystem::remove(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DxfSavedAsDwgCorpus, ::testing::ValuesIn(CorpusDxfFiles()),

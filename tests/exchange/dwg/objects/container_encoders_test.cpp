@@ -343,8 +343,17 @@ TEST(DwgContainerEncoders, MLineStyleWithAndWithoutLines) {
     EXPECT_EQ(decoded->lineOffsets, style.lineOffsets);
     EXPECT_EQ(decoded->lineColours, style.lineColours);
     EXPECT_EQ(decoded->lineLinetypes, style.lineLinetypes);
+    // The line count is an 8-bit count: 200 lines read back as 200, not as a negative count.
+    style.lineCount = 200;
+    style.lineOffsets.assign(200, 0.25);
+    style.lineColours.assign(200, 3);
+    style.lineLinetypes.assign(200, 32767);
+    auto many = RoundTrip<dwg::CDwgMLineStyle>(style, DwgVersion::R2000);
+    ASSERT_NE(many, nullptr);
+    EXPECT_EQ(many->lineCount, 200);
+    EXPECT_EQ(many->lineOffsets, style.lineOffsets);
     style.lineColours.pop_back();
-    ExpectRefused(style, DwgVersion::R2000, "two lines, one colour");
+    ExpectRefused(style, DwgVersion::R2000, "200 lines, 199 colours");
 }
 
 // The containers of a built database come back whole; R2000-only types are taken in R2000.
