@@ -1,10 +1,12 @@
 // What a loaded drawing names but does not hold. Other readers delete an object whose owner is
-// missing and repair the references to missing objects, so a saved copy leaves both out.
+// missing and repair the references to missing objects: a load leaves the first out, a save the
+// second.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/index_objects.h"
 
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -71,7 +73,7 @@ void DropDanglingEntries(const CDwgDatabase& database, CDwgObject& object) {
 
 } // namespace
 
-void CDwgDatabase::DropDanglingReferences() {
+std::vector<std::unique_ptr<CDwgObject>> CDwgDatabase::DropOrphanedObjects() {
     EnsureHandleIndex();
     std::vector<const CDwgObject*> leaving;
     std::unordered_set<const CDwgObject*> seen;
@@ -92,9 +94,14 @@ void CDwgDatabase::DropDanglingReferences() {
             leave(owned);
         }
     }
-    if (!leaving.empty()) {
-        ReleaseObjects(leaving);
+    if (leaving.empty()) {
+        return {};
     }
+    return ReleaseObjects(leaving);
+}
+
+void CDwgDatabase::DropDanglingReferences() {
+    EnsureHandleIndex();
     for (const auto& object : m_objects) {
         KeepHeld(*this, *object, object->reactors, object->reactorCount);
         const CDwgHandle xdictionary = object->xdictionaryRef.Resolve(object->ownHandle);

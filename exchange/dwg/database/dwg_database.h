@@ -209,11 +209,14 @@ public:
     // After a DWG load: every object, in file order, is taken into the child list of the owner
     // its owner reference names and into the owned list of the one its owner slot names.
     void LinkObjectsAfterDwgLoad();
-    // Before a save: the non-graphical objects whose owner the file does not hold (records of
+    // After a load: the non-graphical objects whose owner the file does not hold (records of
     // classes the loader does not build own dictionaries and extended records) leave the
-    // database with what they own, and every reference to an object it does not hold
-    // (reactors, extension dictionaries, dictionary entries, ID buffers, layer indexes, sort
-    // tables, groups) is dropped, so that nothing written names a handle the file lacks.
+    // database with what they own; they are given back.
+    std::vector<std::unique_ptr<CDwgObject>> DropOrphanedObjects();
+    // Before a save: every reference to an object the database does not hold (reactors,
+    // extension dictionaries, dictionary entries, ID buffers, layer indexes, sort tables,
+    // groups) is dropped, so that nothing written names a handle the file lacks. No object
+    // leaves the database.
     void DropDanglingReferences();
 
     // The progress tick of loads and saves: every (progressInterval + 1)th tick asks the

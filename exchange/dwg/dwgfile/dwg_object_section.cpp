@@ -263,6 +263,10 @@ int CDwgDatabase::loadDWGObject(std::FILE* stream) {
         return -1;
     }
     LinkObjectsAfterDwgLoad();
+    // A record whose owner was passed over was read all the same: it counts among those passed.
+    for (const auto& orphan : DropOrphanedObjects()) {
+        PassOver(orphan->fileOffset, orphan->typeNumber, DwgPassReason::NotBuilt);
+    }
     if (!textCodePage.KeepsBytes()) {
         codePage = DwgCodePageShiftJis;
     }

@@ -166,6 +166,9 @@ int CDwgDatabase::LoadDxf(const std::string& path) {
     if (result == 0 && LinkObjects() == 0 && NormalizeHeaderVars() != 0) {
         return -1;
     }
+    if (result == 0) {
+        DropOrphanedObjects();
+    }
     // A failed or cancelled read still gives the sheet of what was read.
     SetSheetFromExtents(false);
     return result;
