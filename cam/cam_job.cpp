@@ -110,33 +110,6 @@ JobPoint AskedEndPosition(const CamJobParams& job) {
     return {drawing.x - job.originOffsetX, drawing.y - job.originOffsetY};
 }
 
-JobPoint EndPositionInWindow(const CamJobParams& job) {
-    const JobPoint asked = AskedEndPosition(job);
-    if (CheckMachineForOutput(job.machine)) {
-        return asked;
-    }
-    const auto& w = job.machine.window;
-    // The window's corners in millimetres: machine units over machine units per millimetre.
-    const double sx = (w[2] - w[0]) / w[4];
-    const double sy = (w[3] - w[1]) / w[5];
-    const double x0 = w[0] / sx;
-    const double x1 = w[2] / sx;
-    const double y0 = w[1] / sy;
-    const double y1 = w[3] / sy;
-    return {std::clamp(asked.x, std::min(x0, x1), std::max(x0, x1)),
-            std::clamp(asked.y, std::min(y0, y1), std::max(y0, y1))};
-}
-
-std::optional<std::string> EndPositionWarning(const CamJobParams& job) {
-    const JobPoint asked = AskedEndPosition(job);
-    const JobPoint end = EndPositionInWindow(job);
-    if (asked.x == end.x && asked.y == end.y) {
-        return std::nullopt;
-    }
-    return FormatCamText(EndPositionClampedText, asked.x, asked.y, job.machine.model.c_str(), end.x,
-                         end.y);
-}
-
 std::optional<std::string> CheckJobWritesCuts(const CamJobParams& job) {
     bool positiveLimit = false;
     std::optional<double> smallestPitch;

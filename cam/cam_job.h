@@ -103,13 +103,6 @@ struct JobPoint {
 // origin as every cut move.
 JobPoint AskedEndPosition(const CamJobParams& job);
 
-// The asked end position moved into the machine's window, so that the machine is never sent
-// beyond its travel; the asked one when it lies inside or the window has no scale.
-JobPoint EndPositionInWindow(const CamJobParams& job);
-
-// What the user should know when the end position had to be moved into the window, or nullopt.
-std::optional<std::string> EndPositionWarning(const CamJobParams& job);
-
 // Why the job would write no cut (no pen with a positive depth limit, none of them with a cut
 // pitch, or a negative one), or nullopt.
 std::optional<std::string> CheckJobWritesCuts(const CamJobParams& job);

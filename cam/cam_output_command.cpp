@@ -11,6 +11,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 #include "engine/settings/shell_settings.h"
+#include "platform/program_launcher.h"
 
 namespace cam {
 
@@ -98,9 +99,14 @@ void CamOutputCommand::RunDialogLoop(double clickedX, double clickedY) {
         if (!m_host.ShowOutputDialog(model)) {
             break;
         }
-        CamOutputParams params = m_host.DocumentParams();
+        const CamOutputParams kept = m_host.DocumentParams();
+        CamOutputParams params = kept;
         model.StoreInto(params);
-        m_host.StoreDocumentParams(params);
+        // Only values the user changed change the drawing: a preview or an output with the
+        // values it holds leaves it as it was.
+        if (params.reals != kept.reals || params.ints != kept.ints) {
+            m_host.StoreDocumentParams(params);
+        }
         CamJobParams job = model.MakeJob(params);
         job.findErrorArea = m_host.FindErrorArea();
         m_lastJob = job;
@@ -118,8 +124,12 @@ void CamOutputCommand::RunDialogLoop(double clickedX, double clickedY) {
         if (model.Preview()) {
             const SavedOutputFile saved = PreparePreviewFile(directories, m_host.DataFolder());
             Run(job, OutputFilePath(directories));
-            LaunchPreviewViewer(directories, saved, m_host.DataFolder(), m_host.Launcher(),
-                                m_host.Messages());
+            platform::ProgramLauncher& launcher = m_host.Launcher();
+            if (m_previewViewer && !launcher.HasEnded(*m_previewViewer)) {
+                launcher.Stop(*m_previewViewer);
+            }
+            m_previewViewer = LaunchPreviewViewer(directories, saved, m_host.DataFolder(), launcher,
+                                                  m_host.Messages());
             m_host.RestoreCursor();
             continue;
         }

@@ -6,6 +6,8 @@
 // the work file goes on to the output tool or the spooler; a cancelled or failed run hands
 // nothing on. The command then waits for the next origin click until the user ends it.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -88,6 +90,8 @@ private:
     CToolPath m_path;
     std::optional<CamRunResult> m_lastRun;
     std::optional<CamJobParams> m_lastJob;
+    // The viewer the last preview started: it shows that run's file and gives way to the next.
+    std::optional<pid_t> m_previewViewer;
 };
 
 // Binds 1030 to the command.

@@ -167,14 +167,6 @@ void CamOutputDialogModel::LoadMachine() {
     }
 }
 
-void CamOutputDialogModel::NoteEndPosition() {
-    CamOutputParams params;
-    StoreInto(params);
-    if (std::optional<std::string> warning = EndPositionWarning(MakeJob(params))) {
-        m_warnings.push_back(std::move(*warning));
-    }
-}
-
 std::vector<std::string> CamOutputDialogModel::TakeMachineWarnings() {
     return std::exchange(m_warnings, {});
 }
@@ -228,6 +220,9 @@ CamOutputTexts CamOutputDialogModel::UpdateOutputTexts() const {
         FormatCamText(DistancesText, m_lengths.cutting, m_lengths.connecting + endDistance);
     texts.totalDistance =
         FormatCamText(TotalDistanceText, m_lengths.cutting + m_lengths.connecting + endDistance);
+    if (m_lengths.cutting <= 0) {
+        texts.nothingToCut = CamText(NoCuttingElementText);
+    }
     return texts;
 }
 
@@ -292,7 +287,6 @@ OkOutcome CamOutputDialogModel::PressOk() {
     if (m_refusal) {
         return OkOutcome::Stay;
     }
-    NoteEndPosition();
     std::error_code error;
     if (m_values.fileOutput && std::filesystem::exists(OutputFile(), error)) {
         return OkOutcome::AskOverwrite;
@@ -306,7 +300,6 @@ bool CamOutputDialogModel::PressTimeCalculation() {
     if (m_refusal) {
         return false;
     }
-    NoteEndPosition();
     m_timeCalculation = true;
     m_valuesTaken = true;
     return true;
@@ -318,7 +311,6 @@ bool CamOutputDialogModel::PressPreview() {
     if (m_refusal) {
         return false;
     }
-    NoteEndPosition();
     m_preview = true;
     m_valuesTaken = true;
     m_record.modelNo = PreviewMachineIndex;

@@ -57,6 +57,7 @@ enum CamOutputControl : int {
     EndXLabel = 1424,
     EndYLabel = 1425,
     EstimatedTimeText = 1426,
+    NothingToCutLine = 1427,
 };
 
 inline constexpr std::array<int, DepthSlotCount> DepthFields = {
@@ -116,6 +117,7 @@ struct CamOutputTexts {
     std::string estimatedTime; // empty without an estimate
     std::string distances;
     std::string totalDistance;
+    std::string nothingToCut; // empty while the path has something to cut
 };
 
 // The lengths of the tool path the dialog shows.
@@ -163,8 +165,6 @@ public:
     CamOutputTexts UpdateOutputTexts() const;
     void CollectOutputValues();
     std::optional<CamOutputRefusal> ValidateOutputValues() const;
-    // An end position outside the machine's window is moved into it: says so among the warnings.
-    void NoteEndPosition();
 
     // The buttons. Each collects the values first; the refusal is left in LastRefusal.
     OkOutcome PressOk();

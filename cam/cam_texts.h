@@ -31,8 +31,6 @@ inline constexpr int MachineWithoutScaleText = 26930;   // the model put in
 inline constexpr int JobEndWithoutLineFeedText = 26931; // the model and the command's key
 inline constexpr int NoCuttingDepthText = 26932;
 inline constexpr int NoCuttingElementText = 26934;
-// The end position asked for, the model, and the end position in its window, in millimetres.
-inline constexpr int EndPositionClampedText = 26935;
 // Elements left out of an output because a coordinate is not a finite number or lies beyond what
 // the machine may be sent: their count and their names; the second text counts those not named.
 inline constexpr int ElementsLeftOutText = 26941;

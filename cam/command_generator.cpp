@@ -10,6 +10,7 @@
 #include "cam/command_emitter.h"
 #include "cam/command_stream.h"
 #include "cam/command_text.h"
+#include "cam/path_glyphs.h"
 #include "cam/machine_reach.h"
 #include "cam/path/tool_path.h"
 #include "cam/time_estimator.h"
@@ -230,15 +231,9 @@ void CamCommandGenerator::EmitPathElement(const model::ElementRecord& record, bo
     }
 }
 
-bool CamCommandGenerator::FitsMachineWindow(const model::ElementRecord& record) const {
-    const auto& w = m_machine.window;
-    const double x0 = m_job.originOffsetX + w[0] / m_state.sx;
-    const double x1 = m_job.originOffsetX + w[2] / m_state.sx;
-    const double y0 = m_job.originOffsetY + w[1] / m_state.sy;
-    const double y1 = m_job.originOffsetY + w[3] / m_state.sy;
-    const model::WindowRect window{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
-                                   std::max(y0, y1)};
-    return ElementWithinWindow(record, window);
+bool CamCommandGenerator::WithinMachineReach(const model::ElementRecord& record) const {
+    return ElementWithinWindow(record,
+                               MachineReachWindow(m_job.originOffsetX, m_job.originOffsetY));
 }
 
 void CamCommandGenerator::EmitLine(const model::ElementRecord& record, bool returnAtEnd) {
@@ -552,7 +547,7 @@ void CamCommandGenerator::EmitStyleCommand(int lineType) {
 }
 
 void CamCommandGenerator::MoveToEndPosition() {
-    const JobPoint end = EndPositionInWindow(m_job);
+    const JobPoint end = AskedEndPosition(m_job);
     m_state.x = end.x * m_state.sx;
     m_state.y = end.y * m_state.sy;
     m_state.hasPosition = true;
@@ -666,8 +661,9 @@ bool MayStart(const model::ElementList& list, const CToolPath& path, const CamJo
     return true;
 }
 
-// The path loop; false when the user cancelled or a text was lost. Lines and arcs that reach
-// beyond the machine's window are left out and named in leftOut.
+// The path loop; false when the user cancelled or a text was lost. Lines and arcs with a
+// coordinate that is not finite or lies beyond the machine's reach are left out and named in
+// leftOut.
 bool WalkPath(const model::ElementList& list, const CToolPath& path, CamCommandGenerator& generator,
               const CamCommandEmitter& emitter, CamProgress& progress, LeftOutElements& leftOut) {
     const int count = path.GetCount();
@@ -680,8 +676,8 @@ bool WalkPath(const model::ElementList& list, const CToolPath& path, CamCommandG
         }
         const model::ElementRecord& record = SourceRecord(list, path, i, current);
         if ((record.type == model::ElementType::Line || record.type == model::ElementType::Arc) &&
-            !generator.FitsMachineWindow(record)) {
-            leftOut.Add(std::max(DrawingNumber(list, path, i), 0), record.type);
+            !generator.WithinMachineReach(record)) {
+            leftOut.Add(record);
             continue;
         }
         const bool last = i + 1 == count;
@@ -753,6 +749,9 @@ CamRunResult GenerateCamOutput(const model::ElementList& list, const CToolPath& 
     }
     if (!leftOut.Empty()) {
         context.messages.ShowMessage({0, 0, leftOut.Warning(), CamMessageIcon::Warning});
+    }
+    if (const std::string glyphs = MissingGlyphsWarning(path); !glyphs.empty()) {
+        context.messages.ShowMessage({0, 0, glyphs, CamMessageIcon::Warning});
     }
     return {CamRunDone, 0};
 }

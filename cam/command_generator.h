@@ -78,10 +78,11 @@ public:
     // One element of the path; returnAtEnd when it is the last of the path or the next one is a
     // connecting element (the cut-element return then applies to a line).
     void EmitPathElement(const model::ElementRecord& record, bool returnAtEnd);
-    // Whether every point the element would send lies inside the machine's window: an element
-    // that reaches beyond it is left out of the stream.
-    bool FitsMachineWindow(const model::ElementRecord& record) const;
-    // The end position of the job, moved into the machine's window, becomes the current position.
+    // Whether every point the element would send is finite and within MachineReach of the
+    // machine's origin (cam/machine_reach.h): an element that reaches beyond is left out of the
+    // stream.
+    bool WithinMachineReach(const model::ElementRecord& record) const;
+    // The end position of the job becomes the current position.
     void MoveToEndPosition();
     // The last commands of a job.
     void EndCamOutput();

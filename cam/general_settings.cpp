@@ -120,6 +120,7 @@ void GeneralSettingsModel::LoadSettings() {
     const std::string color = platform::ProfileGetText(
         commands::ColorSection, commands::SelectColorKey, DefaultSelectColor, SettingsTextBytes);
     m_values.background = platform::TextToInt(color) - 1;
+    m_loadedBackground = m_values.background;
     m_values.toolDiameter = display::Layer().lineWidthFactors[0];
 }
 
@@ -181,8 +182,8 @@ bool GeneralSettingsModel::SaveSettings(GeneralSettingsStore& store) const {
             return false;
         }
     }
-    if (!store.PutText(commands::ColorSection, commands::SelectColorKey,
-                       std::to_string(m_values.background + 1))) {
+    if (BackgroundChanged() && !store.PutText(commands::ColorSection, commands::SelectColorKey,
+                                              std::to_string(m_values.background + 1))) {
         return false;
     }
     return store.SaveToolDiameter(m_values.toolDiameter);
@@ -222,7 +223,9 @@ int GeneralSettingsCommand(GeneralSettingsHost& host, GeneralSettingsTargets tar
     if (host.ShowGeneralSettingsDialog(dialog)) {
         dialog.ApplySwitches(targets.condition, targets.search);
         display::ApplySnapSettings(targets.search, targets.condition);
-        commands::ApplyColorSettings(host.Screen());
+        if (dialog.BackgroundChanged()) {
+            commands::ApplyColorSettings(host.Screen());
+        }
     }
 
     host.SendPromptMessage(input::RestorePromptState, 0);

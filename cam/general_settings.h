@@ -146,9 +146,14 @@ public:
 
     GeneralSettingsValues& Values() { return m_values; }
     const GeneralSettingsValues& Values() const { return m_values; }
+    // Whether the user chose another background than the loaded one: only then are the colours
+    // of the background's built-in set stored and applied, so an OK that changed nothing keeps
+    // the scheme of the colour dialog.
+    bool BackgroundChanged() const { return m_values.background != m_loadedBackground; }
 
 private:
     GeneralSettingsValues m_values;
+    int32_t m_loadedBackground = -1;
 };
 
 // The radio of a snap search range: at most 2.0 the narrowest, at most 5.0 the second, at most

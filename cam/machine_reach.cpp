@@ -7,12 +7,15 @@
 #include "cam/cam_texts.h"
 #include "engine/model/element_record.h"
 #include "engine/model/geometry_kernel.h"
+#include "platform/number_text.h"
 
 namespace cam {
 namespace {
 
 // How many left-out elements the warning names one by one.
 constexpr size_t NamedInWarning = 10;
+// Coordinates this far out are shown in exponent form.
+constexpr double FarCoordinate = 1e9;
 // The sweep of an arc that reaches past the window is checked point by point at this step, in
 // degrees; the ends of the sweep are always checked.
 constexpr double ArcCheckStep = 0.25;
@@ -67,14 +70,31 @@ bool TextWithin(const model::TextTail& t, const model::WindowRect& w) {
            BoxInside(w, t.x, t.y, reach, reach);
 }
 
-std::string_view KindName(model::ElementType type) {
-    switch (type) {
+// A coordinate as the warning shows it: up to three decimals, the far ones in exponent form, and
+// what is no number said so.
+std::string Coordinate(double value) {
+    if (!std::isfinite(value)) {
+        return "（数値でない）";
+    }
+    return std::fabs(value) < FarCoordinate ? platform::FormatRealTrimmed(value, 3)
+                                            : platform::FormatRealShortest(value);
+}
+
+std::string Point(double x, double y) {
+    return "X" + Coordinate(x) + " Y" + Coordinate(y);
+}
+
+// The element's kind and where it lies.
+std::string Describe(const model::ElementRecord& record) {
+    switch (record.type) {
     case model::ElementType::Line:
-        return "線";
+        return "線（" + Point(record.line.x1, record.line.y1) + "〜" +
+               Point(record.line.x2, record.line.y2) + "）";
     case model::ElementType::Arc:
-        return "円弧";
+        return "円弧（中心 " + Point(record.arc.cx, record.arc.cy) + " 半径 " +
+               Coordinate(record.arc.ra) + "）";
     case model::ElementType::Text:
-        return "文字";
+        return "文字（" + Point(record.text.x, record.text.y) + "）";
     default:
         return "要素";
     }
@@ -82,8 +102,9 @@ std::string_view KindName(model::ElementType type) {
 
 } // namespace
 
-model::WindowRect NcExportWindow() {
-    return {-NcExportReach, -NcExportReach, NcExportReach, NcExportReach};
+model::WindowRect MachineReachWindow(double originX, double originY) {
+    return {originX - MachineReach, originY - MachineReach, originX + MachineReach,
+            originY + MachineReach};
 }
 
 bool ElementWithinWindow(const model::ElementRecord& record, const model::WindowRect& window) {
@@ -100,10 +121,10 @@ bool ElementWithinWindow(const model::ElementRecord& record, const model::Window
     }
 }
 
-void LeftOutElements::Add(int32_t number, model::ElementType type) {
+void LeftOutElements::Add(const model::ElementRecord& record) {
     ++m_count;
     if (m_named.size() < NamedInWarning) {
-        m_named.push_back({number, type});
+        m_named.push_back(Describe(record));
     }
 }
 
@@ -112,9 +133,9 @@ std::string LeftOutElements::Warning() const {
         return {};
     }
     std::string names;
-    for (const Named& n : m_named) {
+    for (const std::string& name : m_named) {
         names += names.empty() ? "" : "、";
-        names += std::string(KindName(n.type)) + std::to_string(n.number + 1);
+        names += name;
     }
     if (static_cast<size_t>(m_count) > m_named.size()) {
         names += "、" + FormatCamText(MoreLeftOutText, m_count - static_cast<int>(m_named.size()));

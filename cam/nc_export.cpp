@@ -9,6 +9,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 #include "engine/model/layer_display_table.h"
+#include "engine/model/missing_glyphs.h"
 #include "platform/file_replacement.h"
 
 namespace cam {
@@ -47,8 +48,10 @@ double DrawingScale(const model::DrawingHeader& header) {
 class NcDrawingExport {
 public:
     NcDrawingExport(NcProgramWriter& program, const model::DocumentState& document,
-                    const NcExportSettings& settings, LeftOutElements& leftOut)
+                    const NcExportSettings& settings, LeftOutElements& leftOut,
+                    model::MissingGlyphs& missingGlyphs)
         : m_program(program), m_document(document), m_settings(settings), m_leftOut(leftOut),
+          m_missingGlyphs(missingGlyphs),
           m_texts(program, model::GlobalStrokeFont(), settings.strokeTextLayout,
                   DrawingScale(document.header)) {}
 
@@ -64,9 +67,10 @@ public:
                 continue;
             }
             if (!ElementWithinWindow(record, m_window)) {
-                m_leftOut.Add(n, record.type);
+                m_leftOut.Add(record);
                 continue;
             }
+            m_missingGlyphs.NoteText(model::GlobalStrokeFont(), record);
             if (WriteElement(record) != NcWriteDone) {
                 return NcWriteFailed;
             }
@@ -99,14 +103,15 @@ private:
     const model::DocumentState& m_document;
     const NcExportSettings& m_settings;
     LeftOutElements& m_leftOut;
-    const model::WindowRect m_window = NcExportWindow();
+    model::MissingGlyphs& m_missingGlyphs;
+    const model::WindowRect m_window = MachineReachWindow(0, 0);
     NcTextWriter m_texts;
 };
 
 } // namespace
 
 uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings,
-                      LeftOutElements* leftOut) {
+                      LeftOutElements* leftOut, model::MissingGlyphs* missingGlyphs) {
     model::DrawingState& state = model::GlobalDrawingState();
     if (state.currentElementList == nullptr) {
         return NcExportFailed;
@@ -119,8 +124,10 @@ uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings,
         FileOutput output(file);
         NcProgramWriter program(output);
         LeftOutElements notWritten;
+        model::MissingGlyphs notDrawn;
         NcDrawingExport drawing(program, state.document, settings,
-                                leftOut != nullptr ? *leftOut : notWritten);
+                                leftOut != nullptr ? *leftOut : notWritten,
+                                missingGlyphs != nullptr ? *missingGlyphs : notDrawn);
         if (program.WriteProgramLine("%") != NcWriteDone ||
             program.WriteProgramLine("G90") != NcWriteDone ||
             drawing.WriteElements(*state.currentElementList) != NcWriteDone ||

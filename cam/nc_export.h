@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <string>
 
+namespace model {
+class MissingGlyphs;
+}
+
 namespace cam {
 
 class LeftOutElements;
@@ -30,9 +34,12 @@ struct NcExportSettings {
 
 // Writes the drawing of the global drawing state to path. Deleted elements, auxiliary elements,
 // bitmaps and TrueType texts are left out; so is every element with a value that is not a finite
-// number or a point beyond NcExportReach (cam/machine_reach.h), which leftOut, when given, then
-// names. NcExportDone, or NcExportFailed when the file could not be made or written.
+// number or a point beyond MachineReach (cam/machine_reach.h), which leftOut, when given, then
+// names. The characters of stroke-font texts that the stroke font has no glyph for write nothing;
+// missingGlyphs, when given, gathers them. NcExportDone, or NcExportFailed when the file could not
+// be made or written.
 uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings,
-                      LeftOutElements* leftOut = nullptr);
+                      LeftOutElements* leftOut = nullptr,
+                      model::MissingGlyphs* missingGlyphs = nullptr);
 
 } // namespace cam

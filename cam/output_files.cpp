@@ -78,15 +78,15 @@ SavedOutputFile PreparePreviewFile(settings::DirectorySettings& directories,
     return saved;
 }
 
-bool LaunchPreviewViewer(settings::DirectorySettings& directories, const SavedOutputFile& saved,
-                         const fs::path& dataFolder, platform::ProgramLauncher& launcher,
-                         CamMessageSink& messages) {
-    bool started = false;
+std::optional<pid_t> LaunchPreviewViewer(settings::DirectorySettings& directories,
+                                         const SavedOutputFile& saved, const fs::path& dataFolder,
+                                         platform::ProgramLauncher& launcher,
+                                         CamMessageSink& messages) {
+    std::optional<pid_t> started;
     const fs::path previewFile = dataFolder / PreviewFileName;
     if (CanOpenFile(OutputFilePath(directories))) {
         const std::string argument = previewFile.string();
-        started =
-            launcher.Start(platform::OutsideProgram::Viewer, std::span(&argument, 1)).has_value();
+        started = launcher.Start(platform::OutsideProgram::Viewer, std::span(&argument, 1));
         if (!started) {
             messages.ShowMessage({ViewerMissingText, 0, std::string(CamText(ViewerMissingText)),
                                   CamMessageIcon::Warning});

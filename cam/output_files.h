@@ -5,6 +5,8 @@
 // otherwise it is handed to the outside output tool when that is installed, or spooled to the
 // machine's printer driver. A run that was cancelled or failed hands nothing on.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -63,11 +65,13 @@ SavedOutputFile PreparePreviewFile(settings::DirectorySettings& directories,
                                    const std::filesystem::path& dataFolder);
 
 // Starts the viewer on the preview file when the run wrote one, else shows that there is no data
-// (string 26514); puts the saved output file settings back in every case. True when the viewer
-// was started.
-bool LaunchPreviewViewer(settings::DirectorySettings& directories, const SavedOutputFile& saved,
-                         const std::filesystem::path& dataFolder,
-                         platform::ProgramLauncher& launcher, CamMessageSink& messages);
+// (string 26514); puts the saved output file settings back in every case. The viewer's process
+// when it was started.
+std::optional<pid_t> LaunchPreviewViewer(settings::DirectorySettings& directories,
+                                         const SavedOutputFile& saved,
+                                         const std::filesystem::path& dataFolder,
+                                         platform::ProgramLauncher& launcher,
+                                         CamMessageSink& messages);
 
 // With file output, shows the output folder in the file manager; true when it was started.
 bool ShowOutputFolder(bool fileOutput, const settings::DirectorySettings& directories,

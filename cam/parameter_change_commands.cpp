@@ -1,7 +1,9 @@
 #include "cam/parameter_change_commands.h"
 
+#include <cmath>
 #include <vector>
 
+#include "cam/path/cut_order.h"
 #include "cam/path/path_write_back.h"
 #include "cam/path/tool_path.h"
 #include "engine/commands/command_feedback.h"
@@ -34,6 +36,8 @@ constexpr int16_t LowestPickType = 1;
 constexpr int16_t HighestPickType = 10;
 // Zoom code of a full refresh of the active view.
 constexpr double FullRefreshZoomCode = -2;
+// The pen of a cutting element without values of its own.
+constexpr uint8_t StandardCuttingPen = 1;
 
 constexpr commands::ElementMoves ChainMoves{&CToolPath::TranslateElement, &CToolPath::OffsetElement,
                                             &CToolPath::ReverseElement};
@@ -50,10 +54,38 @@ bool HasPathList() {
     return model::ActiveElementListContext().CurrentElementList() != nullptr;
 }
 
-// A live line or arc of the machining layer: an element these commands change.
-bool IsMachiningElement(const ElementRecord& record) {
-    return (record.state & model::StateDeletedBit) == 0 && record.layer == model::MainLayer &&
+// A live line or arc in a pen, on any layer: an element these commands change. Those of the
+// machining layer are the path's; the others join it when they get values.
+bool IsParameterElement(const ElementRecord& record) {
+    return (record.state & model::StateDeletedBit) == 0 && record.pen != 0 &&
            (record.type == ElementType::Line || record.type == ElementType::Arc);
+}
+
+// An element that is drawing, not yet machining: one of another layer, or one of the machining
+// layer in a pen above the cutting pens that is no connecting line of the path (what a drawing
+// read from another program's file holds, colour 7 above all). Given values, it is cut.
+bool JoinsPathAsCut(const ElementRecord& record) {
+    return record.layer != model::MainLayer ||
+           (!IsCuttingPen(record.pen) && record.lineType != ConnectingLineType);
+}
+
+// The copy of a joining element as the dialog shows it: a cutting element of the machining
+// layer without values of its own.
+void PrepareJoiningCopy(ElementRecord& copy) {
+    copy.layer = model::MainLayer;
+    copy.pen = StandardCuttingPen;
+    double& z = commands::ZValueOf(copy);
+    if (z == 0) {
+        z = HUGE_VAL;
+    }
+}
+
+// Adds a raw copy of element e, a joining element made ready for the dialog.
+void AddDialogCopy(CToolPath& path, const ElementRecord& record, int32_t e) {
+    path.Add(record, 0, e, 1);
+    if (JoinsPathAsCut(record)) {
+        PrepareJoiningCopy(*path.GetElementAt(path.GetCount() - 1));
+    }
 }
 
 // The path's copies, for the dialogs that edit them in place.
@@ -65,11 +97,31 @@ std::vector<ElementRecord*> CopiesOf(CToolPath& path) {
     return copies;
 }
 
+// OK takes a joining element into the path even with its values left standard.
+void MarkJoiningCopiesChanged(CToolPath& path) {
+    const model::ElementList& list = PathList();
+    for (int i = 0; i < path.GetCount(); ++i) {
+        ElementRecord source;
+        ToolPathElement& copy = *path.GetElementAt(i);
+        if (copy.state == ActionUnchanged &&
+            model::ReadElement(list, path.GetTagAt(i), source) == model::ListDone &&
+            JoinsPathAsCut(source)) {
+            copy.state = ActionChanged;
+        }
+    }
+}
+
 // Runs dialog 847 over the copies of the path; true on OK.
 bool RunDialog(ParameterCommandHost& dialogs, int captionId, CToolPath& path) {
     commands::CElementParamDialog dialog(captionId, CopiesOf(path), ChainMoves);
     dialog.Initialise();
-    return dialogs.RunElementParamDialog(dialog);
+    if (!dialogs.RunElementParamDialog(dialog)) {
+        return false;
+    }
+    if (HasPathList()) {
+        MarkJoiningCopiesChanged(path);
+    }
+    return true;
 }
 
 // All elements redrawn with "DispClean" on; for 5101 a full refresh instead when the drawing
@@ -130,7 +182,7 @@ std::vector<int32_t> ElementsInWindow(model::DrawingPoint a, model::DrawingPoint
     int32_t e = display::FindElementInWindow(0, last, static_cast<uint8_t>(searchMode));
     while (e >= 0 && found.size() < room) {
         ElementRecord record;
-        if (model::ReadElement(list, e, record) == model::ListDone && IsMachiningElement(record)) {
+        if (model::ReadElement(list, e, record) == model::ListDone && IsParameterElement(record)) {
             found.push_back(e);
         }
         e = e < last ? display::FindElementInWindow(e + 1, last, static_cast<uint8_t>(searchMode))
@@ -162,7 +214,7 @@ void EditCollection(const ParameterCommandContext& context) {
             const int32_t e = marks.elements[static_cast<size_t>(i)];
             ElementRecord record;
             if (model::ReadElement(PathList(), e, record) == model::ListDone) {
-                path.Add(record, 0, e, 1);
+                AddDialogCopy(path, record, e);
             }
         }
     }
@@ -217,7 +269,8 @@ int BatchOppositeCorner(const ParameterCommandContext& context, int16_t event, i
 
 // ---- 5102 ----------------------------------------------------------------------------------
 
-// The first machining element near the point, passing over others; -1 when there is none.
+// The first element near the point that these commands change, passing over others; -1 when
+// there is none.
 int32_t PickMachiningElement(display::ObjectSnapHost& snap, model::DrawingPoint point,
                              ElementRecord& record) {
     int32_t start = 0;
@@ -227,7 +280,7 @@ int32_t PickMachiningElement(display::ObjectSnapHost& snap, model::DrawingPoint 
                                          element, record, 0) != 1) {
             return -1;
         }
-        if (IsMachiningElement(record)) {
+        if (IsParameterElement(record)) {
             return element;
         }
         start = element + 1;
@@ -238,7 +291,7 @@ void EditPickedElement(const ParameterCommandContext& context, int32_t element,
                        const ElementRecord& record) {
     input::ShowPrompt(context.routing, input::DialogInputPrompt);
     CToolPath path;
-    path.Add(record, 0, element, 1);
+    AddDialogCopy(path, record, element);
     if (path.GetCount() > 0 && RunDialog(context.dialogs, ParameterChangeCommandId, path)) {
         WriteParameterChanges(path);
     }
@@ -257,12 +310,16 @@ bool AnyChanged(CToolPath& dialogPath) {
     return false;
 }
 
+// The changed copy over its element of the path; one of another layer joins the path at its end.
 void ReplaceByTag(CToolPath& rebuild, const CToolPath& dialogPath, int index) {
     const ToolPathElement& copy = *dialogPath.GetElementAt(index);
-    const int match = rebuild.FindByTag(dialogPath.GetTagAt(index));
-    if (match >= 0) {
-        *rebuild.GetElementAt(match) = copy;
+    const int32_t tag = dialogPath.GetTagAt(index);
+    int match = rebuild.FindByTag(tag);
+    if (match < 0) {
+        rebuild.Add(copy, 0, tag, 1);
+        match = rebuild.GetCount() - 1;
     }
+    *rebuild.GetElementAt(match) = copy;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <random>
@@ -76,7 +77,7 @@ namespace {
 CreatedFile CreateSiblingFile(const std::filesystem::path& path, int mode) {
     const std::string sibling = ReplacementSiblingPath(path).string();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        int fd = open(sibling.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             flock(fd, LOCK_EX | LOCK_NB);
             return {fd, sibling};
@@ -120,16 +121,21 @@ bool CopyContents(int source, int target) {
 }
 
 // The copy of a file's old contents that an in-place rewrite keeps until the new contents are
-// whole: ".<name>.corvex-old" beside it, or that name with six random characters when one is
-// there already (left by a rewrite that was killed, and then perhaps the only whole copy).
+// whole. It is made under a name of its own and takes the fixed name (HeldCopyPath) only once it is
+// complete, so that a copy under the fixed name can always be put back.
 CreatedFile CreateHeldCopy(const std::filesystem::path& path) {
-    const std::string name = "." + path.filename().string() + std::string(HeldCopySuffix);
-    const std::string held = (FolderOf(path) / name).string();
-    int fd = open(held.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) {
-        return {fd, fd >= 0 ? held : std::string()};
+    return CreateUniqueFile(FolderOf(path).string(), HeldCopyPath(path).filename().string() + ".",
+                            "", 0600);
+}
+
+// Gives the complete copy its fixed name unless another save's copy has it; the name the copy
+// bears afterwards.
+std::string NameHeldCopy(const std::string& made, const std::filesystem::path& path) {
+    const std::string fixed = HeldCopyPath(path).string();
+    if (renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, fixed.c_str(), RENAME_NOREPLACE) != 0) {
+        return made;
     }
-    return CreateUniqueFile(FolderOf(path).string(), name + ".", "", 0600);
+    return fixed;
 }
 
 } // namespace
@@ -190,7 +196,7 @@ CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         std::string path = folder + "/";
         path.append(prefix).append(RandomName()).append(suffix);
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             flock(fd, LOCK_EX | LOCK_NB);
             return {fd, path};
@@ -210,6 +216,28 @@ bool ReplaceFileContents(const std::filesystem::path& path, std::string_view byt
 
 std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path) {
     return FolderOf(path) / ("." + path.filename().string() + std::string(SiblingSuffix));
+}
+
+std::filesystem::path HeldCopyPath(const std::filesystem::path& path) {
+    return FolderOf(path) / ("." + path.filename().string() + std::string(HeldCopySuffix));
+}
+
+bool RestoreInterruptedRewrite(const std::filesystem::path& path) {
+    const std::filesystem::path held = HeldCopyPath(path);
+    FileDescriptor copy(open(held.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat kept {};
+    if (copy.Get() < 0 || fstat(copy.Get(), &kept) != 0 || !S_ISREG(kept.st_mode) ||
+        kept.st_uid != geteuid() || flock(copy.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return false;
+    }
+    FileDescriptor target(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat current {};
+    if (target.Get() < 0 || fstat(target.Get(), &current) != 0 || !S_ISREG(current.st_mode) ||
+        !CopyContents(copy.Get(), target.Get())) {
+        return false;
+    }
+    struct stat named {};
+    return lstat(held.c_str(), &named) == 0 && SameFile(kept, named) && unlink(held.c_str()) == 0;
 }
 
 void IgnoreFileSizeSignal() {
@@ -256,6 +284,9 @@ CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAcce
 
 FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess access)
     : m_path(ReplacementTarget(path)) {
+    // A rewrite of this file that was killed left its old contents aside: they go back first,
+    // so that the file is whole again whatever becomes of this save.
+    RestoreInterruptedRewrite(m_path);
     struct stat existing {};
     const bool exists = stat(m_path.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode)) {
@@ -265,6 +296,8 @@ FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess a
         return;
     }
     m_inPlace = exists && existing.st_nlink > 1;
+    m_targetDevice = existing.st_dev;
+    m_targetInode = existing.st_ino;
     CreatedFile created = CreateReplacementSibling(m_path, access);
     m_fd = created.fd;
     m_temporary = std::move(created.path);
@@ -328,10 +361,18 @@ bool FileReplacement::DiskFull() const {
 // The temporary is renamed only while it is still the file written here: a name that leads
 // elsewhere now (taken over while this save stood still) is never put in the target's place.
 bool FileReplacement::StillOurs() const {
+    return IsNamedBy(m_temporary);
+}
+
+bool FileReplacement::IsNamedBy(const std::filesystem::path& name) const {
     struct stat written {};
     struct stat named {};
-    return fstat(m_fd, &written) == 0 && lstat(m_temporary.c_str(), &named) == 0 &&
+    return fstat(m_fd, &written) == 0 && lstat(name.c_str(), &named) == 0 &&
            SameFile(written, named);
+}
+
+std::string FileReplacement::DescriptorPath() const {
+    return m_fd >= 0 ? "/proc/self/fd/" + std::to_string(m_fd) : std::string();
 }
 
 bool FileReplacement::Commit() {
@@ -347,42 +388,56 @@ bool FileReplacement::Commit() {
         ok = CopyIntoTarget();
     } else if (rename(m_temporary.c_str(), m_path.c_str()) != 0) {
         ok = Fail();
-        unlink(m_temporary.c_str());
+        if (StillOurs()) {
+            unlink(m_temporary.c_str());
+        }
     } else {
         SyncFolder(FolderOf(m_path));
+        // Another save of the file that put its own in place in the meantime has the last word;
+        // this one is not reported as written over bytes that are not its own.
+        ok = IsNamedBy(m_path) || FailWith(EAGAIN);
     }
+    // The temporary stays locked until it has taken the target's place.
     ok = (close(m_fd) == 0 || Fail()) && ok;
     m_fd = -1;
     return ok;
 }
 
 // Writes the complete temporary over the contents of the target, which keeps its inode and so
-// every hard link. The old contents are first copied aside and put on the disk; should the
-// rewrite fail, they are copied back. The copy aside is removed only when the target is whole,
-// with the new contents or the old: a kill mid-rewrite leaves it beside the target.
+// every hard link. The old contents are first copied aside, put on the disk and given the fixed
+// name that the next save (or the next open) puts back from; should the rewrite fail, they are
+// copied back at once. The copy aside is removed only when the target is whole, with the new
+// contents or the old. The temporary is read through the descriptor it was written by, never
+// opened again by name.
 bool FileReplacement::CopyIntoTarget() {
     FileDescriptor target(open(m_path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    FileDescriptor source(open(m_temporary.c_str(), O_RDONLY | O_CLOEXEC));
-    const CreatedFile created = target.Get() >= 0 ? CreateHeldCopy(m_path) : CreatedFile{};
+    struct stat opened {};
+    const bool same = target.Get() >= 0 && fstat(target.Get(), &opened) == 0 &&
+                      opened.st_dev == m_targetDevice && opened.st_ino == m_targetInode;
+    const CreatedFile created = same ? CreateHeldCopy(m_path) : CreatedFile{};
     FileDescriptor held(created.fd);
-    if (source.Get() < 0 || held.Get() < 0 || !CopyContents(target.Get(), held.Get())) {
-        Fail();
+    if (held.Get() < 0 || !CopyContents(target.Get(), held.Get())) {
+        if (same) {
+            Fail();
+        } else {
+            FailWith(EAGAIN);
+        }
         if (held.Get() >= 0) {
             unlink(created.path.c_str());
         }
         unlink(m_temporary.c_str());
         return false;
     }
+    const std::string heldName = NameHeldCopy(created.path, m_path);
     SyncFolder(FolderOf(m_path));
-    if (CopyContents(source.Get(), target.Get())) {
-        unlink(created.path.c_str());
+    if (CopyContents(m_fd, target.Get())) {
+        unlink(heldName.c_str());
         unlink(m_temporary.c_str());
         return true;
     }
     Fail();
-    FileDescriptor old(open(created.path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (old.Get() >= 0 && CopyContents(old.Get(), target.Get())) {
-        unlink(created.path.c_str());
+    if (CopyContents(held.Get(), target.Get())) {
+        unlink(heldName.c_str());
     }
     unlink(m_temporary.c_str());
     return false;

@@ -54,8 +54,9 @@ struct CreatedFile {
 
 // Creates "<folder>/<prefix><six random characters><suffix>" with O_EXCL, retrying other names
 // while a name is taken, so that a file or link someone else placed under a name is never opened
-// or followed. mode is given to open, so the umask applies. fd is -1 when no file was created.
-// The file is held locked while fd is open (see RemoveAbandonedFile).
+// or followed. mode is given to open, so the umask applies. fd is -1 when no file was created;
+// it is open for reading and writing, and the file is held locked while it is open (see
+// RemoveAbandonedFile).
 CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
                              std::string_view suffix, int mode);
 
@@ -81,6 +82,17 @@ std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path);
 // way elsewhere; a name with six random characters added is used then.
 CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAccess access);
 
+// The fixed name of the copy of its old contents that an in-place rewrite of path (a file with
+// several hard links) keeps while it runs: ".<name>.corvex-old" beside it. A copy under that
+// name is always complete.
+std::filesystem::path HeldCopyPath(const std::filesystem::path& path);
+
+// Puts back the old contents of a file whose in-place rewrite was killed: when the copy that
+// rewrite kept is still beside it and no running save holds it, the copy's contents are written
+// over the file (which keeps its inode and so every name) and the copy is removed. True when the
+// file was put back. Every replacement of a file does this first.
+bool RestoreInterruptedRewrite(const std::filesystem::path& path);
+
 // Makes a write beyond the file-size limit fail with an error instead of killing the program, so
 // that a save stopped by the limit is reported and removes its temporary sibling. Called once at
 // start-up.
@@ -99,7 +111,8 @@ bool IsReadOnlyFile(const std::filesystem::path& path);
 // permissions of access. A symbolic link keeps leading to the file, which gets the new contents;
 // a file with several hard links is rewritten in place from the complete temporary, so that every
 // name sees the new contents, its old contents held in a copy beside it until the rewrite is whole
-// (and put back when it fails). A target that is no regular file (a pipe, a device) is refused.
+// (and put back when it fails, or by the next save when the program was killed). A target that is
+// no regular file (a pipe, a device) is refused.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
                          FileAccess access);
 
@@ -107,6 +120,10 @@ bool ReplaceFileContents(const std::filesystem::path& path, std::string_view byt
 // they come, and Commit flushes it and renames it over the path. Without a successful Commit the
 // sibling is removed and the path keeps what it had. A large file is handed to the disk window by
 // window while it is written, so that Commit waits only for the last window, not the whole file.
+// The temporary is written, read and locked through the one descriptor it was created with
+// (O_EXCL) until it has taken the target's place: nobody can redirect its name to a file of
+// theirs, and a second save of the same file never takes it over. Commit reports success only
+// when the target holds this save's file afterwards.
 class FileReplacement {
 public:
     FileReplacement(const std::filesystem::path& path, FileAccess access);
@@ -123,6 +140,9 @@ public:
     // user that the disk (or the size allowed) is full.
     int Error() const { return m_error; }
     bool DiskFull() const;
+    // A path that opens the temporary itself, whatever happens to its name, for writers and
+    // readers that take a path: "/proc/self/fd/<descriptor>". Empty when it is not open.
+    std::string DescriptorPath() const;
 
 private:
     void Discard();
@@ -130,6 +150,7 @@ private:
     bool FailWith(int error);
     bool StartWriteback();
     bool StillOurs() const;
+    bool IsNamedBy(const std::filesystem::path& name) const;
     bool CopyIntoTarget();
 
     std::filesystem::path m_path;
@@ -141,6 +162,8 @@ private:
     bool m_ok = false;
     int m_error = 0;
     bool m_inPlace = false; // the target has other hard links: it is rewritten, not replaced
+    dev_t m_targetDevice = 0; // the file found at the target when the save began
+    ino_t m_targetInode = 0;
 };
 
 } // namespace platform

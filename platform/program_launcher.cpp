@@ -101,18 +101,27 @@ ProgramLauncher::~ProgramLauncher() {
     CollectEnded();
 }
 
-std::optional<fs::path> ProgramLauncher::Find(OutsideProgram program) const {
+fs::path ProgramLauncher::ExpectedPath(OutsideProgram program) const {
     const ProgramName& name = NameOf(program);
-    fs::path path;
     if (auto set = m_programs.administratorPaths.find(program);
         set != m_programs.administratorPaths.end()) {
-        path = set->second;
-    } else if (!name.fixedPath.empty()) {
-        path = name.fixedPath;
-    } else if (name.builtAlongside) {
+        return set->second;
+    }
+    if (!name.fixedPath.empty()) {
+        return name.fixedPath;
+    }
+    return m_programs.installFolder.empty() ? fs::path(name.fileName)
+                                            : m_programs.installFolder / name.fileName;
+}
+
+std::optional<fs::path> ProgramLauncher::Find(OutsideProgram program) const {
+    const ProgramName& name = NameOf(program);
+    if (name.builtAlongside && !m_programs.administratorPaths.contains(program)) {
         return FoundAlongside(m_programs.installFolder, name.fileName);
-    } else if (!m_programs.installFolder.empty()) {
-        path = m_programs.installFolder / name.fileName;
+    }
+    fs::path path = ExpectedPath(program);
+    if (m_programs.installFolder.empty() && path == fs::path(name.fileName)) {
+        return std::nullopt;
     }
     if (!IsExecutableFile(path)) {
         return std::nullopt;

@@ -55,6 +55,8 @@ public:
     // folder of the build tree ("../lumora/lumora") and then on PATH;
     // nullopt when that is not an executable file.
     std::optional<std::filesystem::path> Find(OutsideProgram program) const;
+    // Where Find looks for the program first, to name it when it is missing.
+    std::filesystem::path ExpectedPath(OutsideProgram program) const;
 
     // Starts the program with the arguments and does not wait; the process id, or nullopt when
     // the program is missing or could not be started.

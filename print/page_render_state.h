@@ -17,6 +17,7 @@
 #include "engine/model/element_list.h"
 #include "engine/model/element_record.h"
 #include "engine/model/layer_display_table.h"
+#include "engine/model/missing_glyphs.h"
 #include "platform/draw_device.h"
 #include "print/page_cut_order_marks.h"
 #include "print/print_settings.h"
@@ -103,6 +104,9 @@ struct PrintJobState {
     PrintJobHooks* hooks = nullptr;
     // The label font of the cut-order marks; null makes the renderer use the installed fonts.
     PageLabelFont* labelFont = nullptr;
+    // The characters of stroke-font texts the stroke font has no glyph for, named once the job
+    // is done.
+    model::MissingGlyphs missingGlyphs;
 };
 
 // The current segment: device pixels, y upward.

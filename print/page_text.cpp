@@ -227,6 +227,7 @@ void DrawPageText() {
         DrawPageTrueTypeText(state, frame);
         return;
     }
+    state.job->missingGlyphs.NoteText(model::GlobalStrokeFont(), state.element);
     DrawStrokeText(state, frame);
 }
 

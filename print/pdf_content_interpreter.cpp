@@ -273,8 +273,10 @@ void PdfContentInterpreter::ResetState() {
     m_dashPitch = 0.0;
 }
 
-int64_t PdfPageElementAllowance(uint64_t fileBytes) {
-    return model::ReadWorkAllowance(fileBytes) - model::MaxReadWork * 29 / 30;
+int64_t PdfPageElementAllowance(uint64_t contentBytes, uint64_t fileBytes) {
+    const uint64_t counted = std::min(contentBytes, fileBytes * PdfContentPerFileByte);
+    return model::MaxReadWork / 30 +
+           static_cast<int64_t>(std::min<uint64_t>(counted / PdfContentBytesPerElement, INT32_MAX));
 }
 
 int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,
@@ -296,8 +298,10 @@ int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,
             }
         }
         const int step = RunOperator(token);
-        if (step < 0 || m_elementsLeft < 0) {
+        if (step < 0) {
             result = -1;
+        } else if (m_elementsLeft < 0) {
+            result = PdfImportTooManyElements;
         } else if (step == 0) {
             PushOperand(token);
         }
@@ -697,7 +701,9 @@ int PdfContentInterpreter::ShowString() {
 }
 
 // The array's strings join into one text; its numbers move the glyphs after them back by a
-// thousandth of the font size each, in text space.
+// thousandth of the font size each, in text space. Typesetters of Type 1 fonts show a line as one
+// array and part its words by offsets instead of blanks: an offset that moves on by a tenth of
+// the font size or more, as readers of PDF text take it, is a word gap and gives a blank.
 int PdfContentInterpreter::ShowArray() {
     ResetSecondStack();
     std::string token;
@@ -712,7 +718,11 @@ int PdfContentInterpreter::ShowArray() {
     const double scale = vertical ? 1.0 : m_horizontalScale * 0.01;
     while (PopSecondStack(token) && token != "]") {
         if (IsNumberToken(token)) {
-            run.adjustment -= ReadNumber(token) * 0.001 * m_fontSize * scale;
+            const double offset = ReadNumber(token);
+            run.adjustment -= offset * 0.001 * m_fontSize * scale;
+            if (offset <= -WordGapThousandths && !vertical && !run.source.empty()) {
+                run.wordGaps.push_back(run.source.size());
+            }
         } else {
             run.source += StringBytes(token);
         }
@@ -722,9 +732,30 @@ int PdfContentInterpreter::ShowArray() {
     return 1;
 }
 
+std::string PdfContentInterpreter::ConvertRun(const TextRun& run, int& blanks,
+                                              bool& vertical) const {
+    std::string converted;
+    blanks = 0;
+    size_t from = 0;
+    for (size_t i = 0; i <= run.wordGaps.size(); ++i) {
+        const size_t to = i < run.wordGaps.size() ? run.wordGaps[i] : run.source.size();
+        const std::string word = m_document.ConvertTextWithFont(
+            m_fontName, std::string_view(run.source).substr(from, to - from), vertical);
+        if (i > 0 && !word.empty() && !converted.empty() && converted.back() != ' ' &&
+            word.front() != ' ') {
+            converted += ' ';
+            ++blanks;
+        }
+        converted += word;
+        from = to;
+    }
+    return converted;
+}
+
 void PdfContentInterpreter::AddText(const TextRun& run, bool fromArray) {
     bool vertical = false;
-    const std::string converted = m_document.ConvertTextWithFont(m_fontName, run.source, vertical);
+    int blanks = 0;
+    const std::string converted = ConvertRun(run, blanks, vertical);
     if (converted.empty()) {
         return;
     }
@@ -759,7 +790,9 @@ void PdfContentInterpreter::AddText(const TextRun& run, bool fromArray) {
     record.text.spacing = scaleX * m_charSpacing * widthScale * PdfPointToMillimetre;
     record.text.direction = text.GetRotation();
 
-    const double adjustment = run.adjustment + SpaceAdjustment(run.source) * widthScale;
+    // A blank put in for a word gap takes up a half-width cell of the gap.
+    const double adjustment = run.adjustment + SpaceAdjustment(run.source) * widthScale -
+                              blanks * 0.5 * m_fontSize * widthScale;
     const int characters =
         vertical ? model::CharacterCount(record) : model::CountTextChars(record.text.string);
     if (adjustment != 0.0 && characters > 0) {

@@ -35,12 +35,17 @@ constexpr uint16_t PdfImportLayer = 999;
 constexpr int PdfSavedMatrixLimit = 10;
 constexpr int PdfDashSlotCount = 30;
 constexpr int PdfPenCount = 12;
+// The offset of a text array, in thousandths of the font size, from which on it moves the next
+// glyph by a word gap rather than a kern.
+constexpr double WordGapThousandths = 100.0;
 
 // The tokens read between two questions to the sink whether the page goes on: few enough that a
 // cancel is answered at once, many enough that asking costs nothing against reading.
 constexpr int PdfProgressTokens = 4096;
 // The interpretation's result when the sink answered that the user cancelled.
 constexpr int PdfImportCancelled = -2;
+// The interpretation's result when the page would make more elements than its allowance.
+constexpr int PdfImportTooManyElements = -27;
 
 // Where the interpreter's records go: the page's database in the import, a list in tests.
 class PdfPageSink {
@@ -66,12 +71,15 @@ struct PdfImportSettings {
     int64_t maxElements = 0;
 };
 
-// The elements the import of a page of a PDF file of fileBytes may make. The work allowance goes
-// by the file, not by its decoded content, which a few kilobytes of compressed stream (or one
-// stream named many times) make hundreds of megabytes; and its fixed part is a thirtieth of a
-// drawing read's, since every element becomes an entity of the drawing database first, many
-// times the size of a drawing's element. The part that grows with the file is a read's.
-int64_t PdfPageElementAllowance(uint64_t fileBytes);
+// The elements the import of a page may make: a fixed part, a thirtieth of a drawing read's
+// (every element becomes an entity of the drawing database first, many times the size of a
+// drawing's element), and one for every PdfContentBytesPerElement bytes of the page's decoded
+// content, so that pages of fine strokes open whatever their files compress to. The content
+// counts up to PdfContentPerFileByte times the file's bytes: real content streams compress a few
+// times over, while a hostile one inflates a few kilobytes into a million strokes.
+inline constexpr uint64_t PdfContentBytesPerElement = 16;
+inline constexpr uint64_t PdfContentPerFileByte = 64;
+int64_t PdfPageElementAllowance(uint64_t contentBytes, uint64_t fileBytes);
 
 // The page box in millimetres (0, 0, width, height after a turn by 90 or 270 exchanged the
 // sides), the page's rotation in degrees and the origin subtracted from every point.
@@ -102,8 +110,9 @@ public:
     PdfContentInterpreter(const PdfReader& document, const PdfImportSettings& settings,
                           PdfPageSink& sink);
 
-    // 0, -1 when an operator found too few operands or the page would make more elements than
-    // a read of its size may, or PdfImportCancelled when the sink answered a cancel.
+    // 0, -1 when an operator found too few operands, PdfImportTooManyElements when the page
+    // would make more elements than a read of its size may, or PdfImportCancelled when the sink
+    // answered a cancel.
     int InterpretPdfPage(std::span<const uint8_t> content, const PdfPageFrame& page);
 
     // The next token of the content cursor and its length, or -1 at the end.
@@ -126,6 +135,8 @@ private:
     struct TextRun {
         std::string source;
         double adjustment = 0.0; // text space, along the writing direction
+        // Where in source an array's offset moves the next glyph on by a word gap.
+        std::vector<size_t> wordGaps;
     };
 
     void ResetState();
@@ -149,6 +160,9 @@ private:
     int ShowString();
     int ShowArray();
     void AddText(const TextRun& run, bool fromArray);
+    // The run's text in Shift-JIS, a blank at each word gap; blanks counts the blanks put in,
+    // vertical tells whether the font's encoding is a vertical one.
+    std::string ConvertRun(const TextRun& run, int& blanks, bool& vertical) const;
     double SpaceAdjustment(std::string_view source) const;
     // A record with the head every new element of the page gets: state 0, layer
     // PdfImportLayer, no cut order.

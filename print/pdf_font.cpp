@@ -1,5 +1,6 @@
 #include "print/pdf_font.h"
 
+#include "exchange/text/character_escapes.h"
 #include "platform/cp932.h"
 #include "print/identity_to_shift_jis_table.h"
 #include "print/pdf_hex.h"
@@ -45,7 +46,7 @@ bool IsSurrogate(char16_t unit) {
 
 void AppendUnitsAsCp932(std::u16string_view units, std::string& out) {
     // One conversion for the whole string; only a string holding something code page 932 cannot
-    // express is converted unit by unit, so that just those units become "?".
+    // express is converted unit by unit, so that just those units become stand-ins or "？".
     bool anySurrogate = std::any_of(units.begin(), units.end(), IsSurrogate);
     if (!anySurrogate) {
         if (auto whole = platform::Utf8ToCp932(Utf8OfUnits(units))) {
@@ -54,7 +55,7 @@ void AppendUnitsAsCp932(std::u16string_view units, std::string& out) {
         }
     }
     for (size_t i = 0; i < units.size(); ++i) {
-        // A surrogate pair is one character outside the code page: one "?".
+        // A surrogate pair is one character outside the code page: one full-width "？".
         if (i + 1 < units.size() && units[i] >= 0xD800 && units[i] <= 0xDBFF &&
             units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
             ++i;
@@ -236,12 +237,7 @@ std::string ParseHexCode(std::string_view token) {
 }
 
 std::string Utf16UnitToCp932(uint16_t unit) {
-    if (IsSurrogate(static_cast<char16_t>(unit))) {
-        return "?";
-    }
-    char16_t single = static_cast<char16_t>(unit);
-    auto converted = platform::Utf8ToCp932(Utf8OfUnits(std::u16string_view(&single, 1)));
-    return converted && !converted->empty() ? *converted : "?";
+    return exchange::ShiftJisOfCodePoint(unit);
 }
 
 void CPdfFont::AddCodeRange(const std::string& first, const std::string& last,
@@ -323,15 +319,11 @@ std::string CPdfFont::ConvertText(std::string_view source, bool& vertical) const
 }
 
 std::string CPdfFont::ConvertSimple(std::string_view source) const {
-    constexpr std::string_view MissingCharacter = "\x81\x48";
     std::string out;
     for (char byte : source) {
-        const uint16_t character = m_simpleCharacters[static_cast<uint8_t>(byte)];
-        if (character == 0) {
-            continue;
+        for (char16_t unit : m_simpleCharacters[static_cast<uint8_t>(byte)]) {
+            out += Utf16UnitToCp932(unit);
         }
-        const std::string converted = Utf16UnitToCp932(character);
-        out += converted == "?" && character != '?' ? std::string(MissingCharacter) : converted;
     }
     return out;
 }

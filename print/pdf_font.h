@@ -31,9 +31,10 @@ public:
     std::vector<std::string> m_rangeDestinations; // UTF-16BE of each range's first code
     std::array<double, 4> m_fontBox{};            // llx, lly, urx, ury, each pair low to high
     CPdfMatrix m_fontMatrix{0.001, 0.0, 0.0, 0.001, 0.0, 0.0};
-    // A simple font's Unicode character of each byte code (0 for none), from the base encoding
-    // (WinAnsi, MacRoman, Standard) and differences it names; empty when it names neither.
-    std::vector<uint16_t> m_simpleCharacters;
+    // A simple font's Unicode text of each byte code (one character, the letters of a ligature,
+    // or none), from the base encoding (WinAnsi, MacRoman, Standard) and differences it names;
+    // empty when it names neither.
+    std::vector<std::u16string> m_simpleCharacters;
 
     // Stores the range with offset added to both codes. PDF character codes are 1 to 4 bytes;
     // a range of longer codes could never match and is left out.
@@ -72,7 +73,8 @@ std::string ParseHexCode(std::string_view token);
 // Reads the bfchar and then the bfrange sections of a decoded CMap into the font's ranges.
 int ReadToUnicodeCMap(CPdfObject& cmap, CPdfFont& font);
 
-// One UTF-16 unit as code page 932 bytes; "?" for what the code page cannot express.
+// One UTF-16 unit as code page 932 bytes (exchange::ShiftJisOfCodePoint): the full-width "？" for
+// what the code page cannot express.
 std::string Utf16UnitToCp932(uint16_t unit);
 
 } // namespace print

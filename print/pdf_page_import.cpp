@@ -58,12 +58,14 @@ int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int page
     if (bounded.maxElements == 0) {
         std::error_code error;
         const uintmax_t fileBytes = std::filesystem::file_size(path, error);
-        bounded.maxElements = PdfPageElementAllowance(error ? 0 : fileBytes);
+        bounded.maxElements = PdfPageElementAllowance(content.size(), error ? 0 : fileBytes);
     }
     PdfContentInterpreter interpreter(document, bounded, sink);
     const int interpreted = interpreter.InterpretPdfPage(content, frame);
     if (interpreted != 0) {
-        return interpreted == PdfImportCancelled ? PdfImportCancelled : -1;
+        return interpreted == PdfImportCancelled || interpreted == PdfImportTooManyElements
+                   ? interpreted
+                   : -1;
     }
     database.AddDrawingElement(nullptr, 1, 0);
     // A database whose build cannot be finished must not pass for an imported page.

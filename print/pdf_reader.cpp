@@ -5,8 +5,11 @@
 #include "print/pdf_input_file.h"
 #include "print/pdf_simple_encodings.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -28,7 +31,7 @@ void ApplyBox(std::array<double, 4>& box, const CPdfArray& values) {
 }
 
 // The codes /Differences renames: a number sets the next code, each name after it takes one code.
-void ApplyDifferences(const CPdfArray& differences, std::vector<uint16_t>& characters) {
+void ApplyDifferences(const CPdfArray& differences, std::vector<std::u16string>& characters) {
     int32_t code = -1;
     for (size_t i = 0; i < differences.GetCount(); ++i) {
         const CPdfItem* item = differences.GetAt(i);
@@ -36,7 +39,7 @@ void ApplyDifferences(const CPdfArray& differences, std::vector<uint16_t>& chara
             code = PdfNumberToInt(item->GetNumber());
         } else if (IsPdfType(item, "NAME") && code >= 0) {
             if (code < static_cast<int32_t>(characters.size())) {
-                characters[static_cast<size_t>(code)] = GlyphNameToCharacter(item->GetText());
+                characters[static_cast<size_t>(code)] = GlyphNameToText(item->GetText());
             }
             ++code;
         }
@@ -68,7 +71,11 @@ void ReadSimpleFontEncoding(const CPdfDictionary& dictionary, CPdfFont& font) {
         return;
     }
     const std::array<uint16_t, 256>& table = base != nullptr ? *base : StandardCharacters;
-    font.m_simpleCharacters.assign(table.begin(), table.end());
+    font.m_simpleCharacters.clear();
+    for (uint16_t character : table) {
+        font.m_simpleCharacters.push_back(
+            character != 0 ? std::u16string(1, static_cast<char16_t>(character)) : u"");
+    }
     if (differences != nullptr) {
         ApplyDifferences(*differences, font.m_simpleCharacters);
     }
@@ -173,7 +180,10 @@ int16_t PdfReader::OpenPage(const std::string& path, std::vector<uint8_t>& conte
         m_pageRotation = rotate->GetNumber();
     }
     ReadPageFonts(*page, file);
-    AppendPageContents(*page, file, content);
+    if (AppendPageContents(*page, file, content) == PdfOpenTooMuchContent) {
+        content.clear();
+        return PdfOpenTooMuchContent;
+    }
     return content.empty() ? PdfOpenFailed : PdfOpenOk;
 }
 
@@ -353,8 +363,16 @@ void PdfReader::ReadPageFonts(const CPdfObject& page, PdfInputFile& file) {
     }
 }
 
-void PdfReader::AppendPageContents(const CPdfObject& page, PdfInputFile& file,
-                                   std::vector<uint8_t>& content) {
+size_t PdfPageContentAllowance(uint64_t fileBytes) {
+    const uint64_t fromFile =
+        std::min<uint64_t>(fileBytes, SIZE_MAX / 2 / PdfContentBytesPerFileByte);
+    return PdfContentFixedAllowance + static_cast<size_t>(fromFile) * PdfContentBytesPerFileByte;
+}
+
+// Each stream is decoded once however often the page names it; every naming adds its data again
+// and counts against the page's content allowance.
+int16_t PdfReader::AppendPageContents(const CPdfObject& page, PdfInputFile& file,
+                                      std::vector<uint8_t>& content) {
     const CPdfItem* contents = page.FindKey("/Contents");
     std::vector<const CPdfReference*> streams;
     const CPdfArray* list = AsPdfArray(contents);
@@ -365,19 +383,27 @@ void PdfReader::AppendPageContents(const CPdfObject& page, PdfInputFile& file,
     } else {
         streams.push_back(AsReference(contents));
     }
+    const size_t allowance = PdfPageContentAllowance(static_cast<uint64_t>(file.Size()));
+    std::unordered_set<const CPdfObject*> decoded;
     for (const CPdfReference* reference : streams) {
         CPdfObject* stream = reference != nullptr ? FindPdfObject(reference->GetObjectNumber(),
                                                                   reference->GetGeneration())
                                                   : nullptr;
-        if (stream == nullptr || DecodePdfStreamObject(*stream, file) != 0) {
-            return;
+        if (stream == nullptr ||
+            (!decoded.contains(stream) && DecodePdfStreamObject(*stream, file) != 0)) {
+            return PdfOpenFailed;
         }
+        decoded.insert(stream);
         size_t length = stream->GetStreamLength();
         const uint8_t* data = stream->GetStreamData();
+        if (length > allowance - content.size()) {
+            return PdfOpenTooMuchContent;
+        }
         if (length > 0 && data != nullptr) {
             content.insert(content.end(), data, data + length);
         }
     }
+    return PdfOpenOk;
 }
 
 int16_t PdfReader::DecodePdfStreamObject(CPdfObject& object, PdfInputFile& file) {

@@ -39,6 +39,9 @@ constexpr int16_t PdfOpenOk = 0;
 constexpr int16_t PdfOpenFailed = -1;
 constexpr int16_t PdfOpenEncrypted = -23;
 constexpr int16_t PdfOpenUnsupportedStructure = -24;
+// The page's content streams, each counted as often as the page names it, join to more than
+// PdfPageContentAllowance of the file.
+constexpr int16_t PdfOpenTooMuchContent = -26;
 
 // Results of ReadPdfXref.
 constexpr int16_t PdfXrefEncrypted = -2;
@@ -46,6 +49,13 @@ constexpr int16_t PdfXrefNothingFound = -3;
 
 // All decoding of one open together may not exceed this.
 constexpr size_t PdfOpenDecodeLimit = 256u * 1024 * 1024;
+
+// The bytes the joined content of one page of a file of fileBytes may hold: a fixed part that
+// the pages of real files fit, and PdfContentBytesPerFileByte more for every byte of the file.
+// A small file whose page names one compressed stream thousands of times goes far beyond.
+constexpr size_t PdfContentFixedAllowance = 16u * 1024 * 1024;
+constexpr size_t PdfContentBytesPerFileByte = 64;
+size_t PdfPageContentAllowance(uint64_t fileBytes);
 
 class PdfReader {
 public:
@@ -138,8 +148,10 @@ private:
                                    std::unordered_set<const CPdfDictionary*>& visited, int depth);
     void ReadPageFonts(const CPdfObject& page, PdfInputFile& file);
     const CPdfItem* FindInherited(const CPdfObject& page, std::string_view key) const;
-    void AppendPageContents(const CPdfObject& page, PdfInputFile& file,
-                            std::vector<uint8_t>& content);
+    // PdfOpenOk, PdfOpenFailed when a stream is missing or does not decode (content then holds
+    // the streams before it), or PdfOpenTooMuchContent.
+    int16_t AppendPageContents(const CPdfObject& page, PdfInputFile& file,
+                               std::vector<uint8_t>& content);
     bool DecodeStep(CPdfStream& stream, PdfFilterKind kind);
     bool UndoPredictor(const CPdfObject& object, size_t index, PdfFilterKind kind,
                        CPdfStream& stream);

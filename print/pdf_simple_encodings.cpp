@@ -21,6 +21,33 @@ uint16_t HexNameCharacter(std::string_view name) {
                : 0;
 }
 
+struct LigatureName {
+    std::string_view name;
+    std::u16string_view letters;
+};
+
+// The ligatures of Latin text fonts, which the glyph list gives as presentation forms that code
+// page 932 lacks.
+constexpr std::array<LigatureName, 7> Ligatures = {{
+    {"ff", u"ff"},
+    {"ffi", u"ffi"},
+    {"ffl", u"ffl"},
+    {"fi", u"fi"},
+    {"fl", u"fl"},
+    {"IJ", u"IJ"},
+    {"ij", u"ij"},
+}};
+
+std::u16string ComponentText(std::string_view name) {
+    for (const LigatureName& ligature : Ligatures) {
+        if (ligature.name == name) {
+            return std::u16string(ligature.letters);
+        }
+    }
+    const uint16_t character = GlyphNameToCharacter(name);
+    return character != 0 ? std::u16string(1, static_cast<char16_t>(character)) : std::u16string();
+}
+
 } // namespace
 
 const std::array<uint16_t, 256>* BaseEncodingCharacters(std::string_view name) {
@@ -47,6 +74,24 @@ uint16_t GlyphNameToCharacter(std::string_view name) {
         return found->character;
     }
     return HexNameCharacter(name);
+}
+
+std::u16string GlyphNameToText(std::string_view name) {
+    if (name.starts_with('/')) {
+        name.remove_prefix(1);
+    }
+    // ".notdef" and the like are names of their own, not suffixes.
+    const size_t dot = name.find('.');
+    if (dot != std::string_view::npos && dot > 0) {
+        name = name.substr(0, dot);
+    }
+    std::u16string text;
+    for (size_t from = 0; from <= name.size();) {
+        const size_t end = std::min(name.find('_', from), name.size());
+        text += ComponentText(name.substr(from, end - from));
+        from = end + 1;
+    }
+    return text;
 }
 
 } // namespace print

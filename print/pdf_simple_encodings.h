@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace print {
@@ -28,5 +29,11 @@ const std::array<uint16_t, 256>* BaseEncodingCharacters(std::string_view name);
 // The character of a glyph name: the glyph list's, or the "uniXXXX" and "uXXXX" forms of the
 // basic plane; 0 for a name that tells none.
 uint16_t GlyphNameToCharacter(std::string_view name);
+
+// The letters a glyph stands for, as readers of PDF text take them: a ligature ("fi", "ffl")
+// and a name joined by "_" ("f_f_i") give each of their letters, a suffix after "."
+// ("quoteright.cap") is left aside, any other name gives its GlyphNameToCharacter; empty for a
+// name that tells none.
+std::u16string GlyphNameToText(std::string_view name);
 
 } // namespace print

@@ -79,8 +79,7 @@ int PrintCommand(PrintCommandHost& host, int mode) {
     if (!host.RunPrintDialog(dialog)) {
         return DialogCancel;
     }
-    const PrintSettings& chosen = dialog.Settings();
-    SetFixedPrintValues(settings.print, chosen.sizeWidth, chosen.sizeHeight, chosen.paperNo);
+    settings.print = dialog.Settings();
     host.SetPrintCopies(dialog.copies);
     SavePrintSettings(settings);
     TakePenChecks(dialog, GlobalPrintState());

@@ -40,6 +40,7 @@ public:
     // The folder of the PDF work files.
     virtual std::string DataFolder() = 0;
     virtual void ShowMessage(std::string_view text) = 0;
+    void ShowJobWarning(std::string_view text) override { ShowMessage(text); }
 };
 
 // The dialog's values from the settings, its pen checks from bit 0 of the frozen pen flags.

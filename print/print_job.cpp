@@ -6,6 +6,7 @@
 
 #include "engine/display/truncation.h"
 #include "engine/model/element_list.h"
+#include "engine/settings/shell_texts.h"
 #include "platform/font_engine.h"
 #include "print/element_bitmap_pixels.h"
 #include "print/page_pens.h"
@@ -434,7 +435,11 @@ PrintJobResult PrintDrawing(PrintJobHost& host, int mode, CPdfDocument* pdf,
     JobRun run(title, page, job, pdf, printer.get(), style.renderer);
     const int code = laid ? run.Run() : PrintGeneralError;
     host.CloseProgress();
-    return Report(host, code, job.aborted, pdf, TitleFileName(title, style));
+    const PrintJobResult result = Report(host, code, job.aborted, pdf, TitleFileName(title, style));
+    if (result == PrintJobResult::Done && !job.missingGlyphs.Empty()) {
+        host.ShowJobWarning(settings::StrokeGlyphsMissingWarning(job.missingGlyphs.Characters()));
+    }
+    return result;
 }
 
 } // namespace print

@@ -69,6 +69,8 @@ public:
     virtual void CloseProgress() = 0;
     // The error box of a job's result code with the file name as its caption.
     virtual void ShowJobError(int code, std::string_view caption) = 0;
+    // What a job that went through left out (characters the stroke font has no glyph for).
+    virtual void ShowJobWarning(std::string_view text) { (void)text; }
 };
 
 enum class PrintJobResult { Done, Preview, NothingToPrint, NoDevice, Failed, Cancelled };

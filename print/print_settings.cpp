@@ -28,9 +28,6 @@ constexpr std::array<PaperSize, PaperSizeCount> Papers = {{
     {"Free", 420, 297},
 }};
 
-constexpr std::array<double, SettingsPenCount> FixedWidths = {1.5, 1.5, 1.5, 1.0, 1.0, 1.0,
-                                                              1.0, 0,   0,   0,   0,   0};
-
 std::array<double, 2> ReadPair(std::string_view section, std::string_view key,
                                std::string_view defaultText, std::string_view fallback) {
     std::string text = ReadProfileKey(section, key, defaultText);
@@ -120,24 +117,6 @@ bool SavePrintSettings(const PrintSettingsInstances& settings) {
     bool stored = WritePrintSection(PrintSection, settings.print, true);
     stored &= WritePrintSection(PdfSection, settings.pdf, true);
     return batch.Commit() && stored;
-}
-
-void SetFixedPrintValues(PrintSettings& settings, double sizeWidth, double sizeHeight,
-                         int16_t paperNo) {
-    settings.sizeWidth = sizeWidth;
-    settings.sizeHeight = sizeHeight;
-    settings.paperNo = paperNo;
-    settings.offsetX = 0;
-    settings.offsetY = 0;
-    settings.magnification = 100.0;
-    settings.selectSize = 0;
-    settings.division = 0;
-    settings.monochrome = 1;
-    settings.rotate = 0;
-    settings.penno.fill(1);
-    settings.width = FixedWidths;
-    settings.penSort = 0;
-    settings.paperSet = 0;
 }
 
 const std::array<PaperSize, PaperSizeCount>& PaperSizeTable() {

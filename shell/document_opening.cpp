@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "engine/files/auto_save_file.h"
 #include "engine/files/document_lock.h"
@@ -27,6 +28,7 @@
 #include "exchange/bridge/exchange_bridge.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
+#include "platform/file_replacement.h"
 #include "print/pdf_page_import.h"
 #include "shell/auto_save.h"
 #include "shell/document_rules.h"
@@ -267,10 +269,7 @@ std::string KindsNotReadNote(const exchange::DxfSkippedKinds& kinds) {
     if (kinds.empty()) {
         return {};
     }
-    std::string list;
-    for (const exchange::DxfSkippedKind& kind : kinds) {
-        list += (list.empty() ? "" : ", ") + kind.name + " " + std::to_string(kind.count);
-    }
+    const std::string list = KindsLeftOutList(kinds);
     std::string text(settings::ShellText(settings::DxfKindsNotReadText));
     size_t slot = text.find("%s");
     return text.substr(0, slot) + list + text.substr(slot + 2);
@@ -311,6 +310,18 @@ std::string ImagesNotLoadedMessage(const exchange::ImportReport& report) {
     return files.empty() ? std::string()
                          : settings::FormatShellText(settings::DwgImagesNotLoadedText, files);
 }
+
+} // namespace
+
+std::string KindsLeftOutList(const exchange::DxfSkippedKinds& kinds) {
+    std::string list;
+    for (const exchange::DxfSkippedKind& kind : kinds) {
+        list += (list.empty() ? "" : ", ") + kind.name + " " + std::to_string(kind.count);
+    }
+    return list;
+}
+
+namespace {
 
 OpenResult OpenExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& options) {
     std::unique_ptr<Document> document = MakeDocument(true);
@@ -358,14 +369,21 @@ int ChoosePdfPage(const std::string& path, const OpenOptions& options) {
     return options.choosePdfPage ? std::clamp(options.choosePdfPage(count), 0, count) : 1;
 }
 
-// A PDF page that did not open: what stopped it for an encrypted file and for one whose objects
-// lie in streams the reader cannot decode, the read error for every other failure (also a page
-// whose content ran short).
+// A PDF page that did not open: what stopped it for an encrypted file, for one whose objects lie
+// in streams the reader cannot decode and for a page holding far more content or elements than
+// a file of its size may, the read error for every other failure (also a page whose content ran
+// short).
 OpenResult PdfRefused(int result, const std::string& path) {
-    if (result == print::PdfOpenUnsupportedStructure) {
-        return Refused(settings::OpenFailedText,
-                       std::string(settings::ShellText(settings::PdfObjectsUnreadableText)) + "\n" +
-                           path);
+    const std::pair<int, int> reasons[] = {
+        {print::PdfOpenUnsupportedStructure, settings::PdfObjectsUnreadableText},
+        {print::PdfOpenTooMuchContent, settings::PdfTooMuchContentText},
+        {print::PdfImportTooManyElements, settings::PdfTooManyElementsText},
+    };
+    for (const auto& [code, text] : reasons) {
+        if (result == code) {
+            return Refused(settings::OpenFailedText,
+                           std::string(settings::ShellText(text)) + "\n" + path);
+        }
     }
     const int code = result == print::PdfOpenEncrypted || result == files::NoMemoryError
                          ? result
@@ -533,6 +551,9 @@ OpenResult OpenByRoute(const files::OpenPlan& plan, const model::FontCatalog& fo
 OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
                         const OpenOptions& options) {
     try {
+        // A save of this file that was killed while it rewrote the file in place left its old
+        // contents aside: they are put back before the file is read.
+        platform::RestoreInterruptedRewrite(platform::ReplacementTarget(path));
         return OpenByRoute(files::PlanOpen(path), fonts, options);
     } catch (const std::bad_alloc&) {
         return Refused(

@@ -99,6 +99,10 @@ OpenResult OpenDocument(const std::filesystem::path& path, const model::FontCata
 int16_t ReadExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& options,
                             model::DrawingDocument* document, exchange::ImportReport& report);
 
+// The entity kinds a read left out as the prompt note names them: "NAME COUNT" for each kind,
+// separated by ", ".
+std::string KindsLeftOutList(const exchange::DxfSkippedKinds& kinds);
+
 // Reads page (from 1) of a PDF file through the exchange bridge into the current drawing, as the
 // open does: the page's lines and texts on a sheet of the page's size. ExchangeDone,
 // ExchangeCancelled (also for a cancel of the busy dialog), ExchangeFailed (also for content that

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -22,6 +23,7 @@
 #include "engine/model/drawing_host.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/layer_display_table.h"
+#include "engine/model/missing_glyphs.h"
 #include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
 #include "exchange/bridge/exchange_bridge.h"
@@ -174,7 +176,8 @@ bool TargetAccepted(const fs::path& target, DocumentQuestions& questions) {
     case files::SaveTargetState::OpenFailed:
         break;
     }
-    questions.ShowError(Text(settings::TargetOpenFailedText), std::string(settings::ProgramTitle));
+    questions.ShowError(target.string() + "\n\n" + Text(settings::TargetOpenFailedText),
+                        std::string(settings::ProgramTitle));
     return false;
 }
 
@@ -189,8 +192,8 @@ void KeepOwnLock(Document& document, const std::string& own) {
 enum class BackupRoad {
     None,   // no backup is kept
     Rename, // the drawing goes to a temporary name that then takes the target's place
-    // The target has several names, which all see the new content: it is rewritten in place,
-    // its previous content copied aside first.
+    // The previous content is copied aside first and the writer replaces the target itself: a
+    // target with several names, which all see the new content, and the DXF and DWG files.
     Copy,
     Drop, // no temporary name was free: written in place, and the old backup no longer fits
 };
@@ -209,7 +212,7 @@ struct SavePlan {
 // DXF settings of the save; what the user should know of the written file joins warning.
 int16_t ExportThroughDatabase(int typeId, const fs::path& writeName, const fs::path& target,
                               bool displayedDataOnly, const SaveSettings& settings,
-                              std::string& warning) {
+                              std::string& warning, int& failure) {
     exchange::ExportRequest request;
     request.path = writeName.string();
     request.outputName = target.filename().string();
@@ -224,6 +227,7 @@ int16_t ExportThroughDatabase(int typeId, const fs::path& writeName, const fs::p
     request.options.realDigits = static_cast<int16_t>(settings.dxf.figure);
     std::vector<std::string> warnings;
     request.warnings = &warnings;
+    request.failure = &failure;
     const int16_t result = exchange::ExportDrawingFile(request);
     for (const std::string& text : warnings) {
         warning += (warning.empty() ? "" : "\n") + text;
@@ -234,9 +238,10 @@ int16_t ExportThroughDatabase(int typeId, const fs::path& writeName, const fs::p
 // files::DrawingWritten, or the error code of the failure: the disk-full code where the writer
 // could tell, else the write-error code.
 // warning gets what the user should know of a file that was written: the elements an NC program
-// left out, the bitmap files a DXF file could not get beside it.
+// left out, the bitmap files a DXF file could not get beside it; failure the errno of a DXF or DWG
+// file that could not be made or put in place, where the writer could tell.
 int16_t Write(const SavePlan& plan, Document& document, const SaveSettings& settings,
-              std::string& warning) {
+              std::string& warning, int& failure) {
     const Writer writer = plan.writer;
     const fs::path& writeName = plan.writeName;
     const bool displayedDataOnly = plan.displayedDataOnly;
@@ -245,13 +250,16 @@ int16_t Write(const SavePlan& plan, Document& document, const SaveSettings& sett
     bool written = false;
     if (writer == Writer::Dxf || writer == Writer::Dwg) {
         written = ExportThroughDatabase(plan.typeId, writeName, plan.target, displayedDataOnly,
-                                        settings, warning) == exchange::ExchangeDone;
+                                        settings, warning, failure) == exchange::ExchangeDone;
     } else if (writer == Writer::Nc) {
         cam::LeftOutElements leftOut;
+        model::MissingGlyphs missingGlyphs;
         written =
             cam::ExportNcFile(writeName.string(), {displayedDataOnly, settings.strokeTextLayout},
-                              &leftOut) == cam::NcExportDone;
+                              &leftOut, &missingGlyphs) == cam::NcExportDone;
+        const std::string glyphs = settings::StrokeGlyphsMissingWarning(missingGlyphs.Characters());
         warning = leftOut.Warning();
+        warning += warning.empty() || glyphs.empty() ? glyphs : "\n" + glyphs;
     } else {
         const int16_t result = files::WriteDrawingWithPreview(writeName, plan.target,
                                                               displayedDataOnly, document.Cam());
@@ -329,9 +337,19 @@ bool HasSeveralNames(const fs::path& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
 }
 
-// The message of a write error code.
-std::string WriteErrorMessage(int16_t code) {
-    return std::string(settings::DialogText(settings::ErrorCodeTextId(code)));
+// What the user is told of a save that failed: the file's name, and why where that is known (a
+// folder the user may not write, another save of the file that came in between), else the
+// message of the write error code.
+std::string WriteFailureMessage(const fs::path& target, int16_t code, int failure) {
+    if (failure == EAGAIN) {
+        return settings::FormatShellText(settings::SaveOverlapText, target.string());
+    }
+    if (failure == EACCES || failure == EPERM || failure == EROFS ||
+        access(platform::FolderOf(target).c_str(), W_OK) != 0) {
+        return settings::FormatShellText(settings::SaveFolderNotWritableText, target.string());
+    }
+    return target.string() + "\n\n" +
+           std::string(settings::DialogText(settings::ErrorCodeTextId(code)));
 }
 
 // The foreign-writer tests, with the document's own lock given up; false (the lock taken again)
@@ -372,7 +390,8 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
         }
     }
     std::string warning;
-    const int16_t written = Write(plan, document, settings, warning);
+    int failure = 0;
+    const int16_t written = Write(plan, document, settings, warning, failure);
     if (written != files::DrawingWritten) {
         // When the failed writer cut the target short, the held copy is all that is left of the
         // previous content: it stays, as the backup (or under its hidden name when even that
@@ -385,7 +404,9 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
             }
         }
         KeepOwnLock(document, own);
-        questions.ShowMessage(WriteErrorMessage(written));
+        // A writer that named what stopped it says so below the message.
+        questions.ShowMessage(WriteFailureMessage(plan.target, written, failure) +
+                              (warning.empty() ? "" : "\n" + warning));
         return false;
     }
     if (backup == BackupRoad::Rename && !PutInPlaceWithBackup(plan.writeName, plan.placed)) {
@@ -444,7 +465,10 @@ std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQu
     if (!settings.backup || !NameTaken(target.path)) {
         return plan;
     }
-    if (HasSeveralNames(plan.placed)) {
+    // The DXF and DWG writers put their file in the target's place themselves, only when it is
+    // still their own: no second name lies between the written file and the target that another
+    // save could change.
+    if (HasSeveralNames(plan.placed) || plan.writer == Writer::Dxf || plan.writer == Writer::Dwg) {
         plan.backup = BackupRoad::Copy;
         return plan;
     }

@@ -38,7 +38,14 @@ fs::path InstanceLockPath() {
             return folder / LockFileName;
         }
     }
-    return temporary / base / LockFileName;
+    // Every name taken by someone else: the user's own state folder under the home folder, which
+    // nobody else can take.
+    const fs::path own =
+        platform::ResolveAppFolders(platform::CorvexProgram, {}).autoSaveFolder.parent_path();
+    std::error_code ignored;
+    fs::create_directories(own.parent_path(), ignored);
+    platform::EnsurePrivateFolder(own);
+    return own / LockFileName;
 }
 
 InstanceLock::~InstanceLock() {

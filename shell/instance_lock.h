@@ -10,7 +10,8 @@ namespace shell {
 // The lock file of the program's single-instance lock: "hKSCADInstance.lock" in
 // $XDG_RUNTIME_DIR, or when that is unset in a folder of the temporary folder that is private to
 // the user ("corvex-<uid>", mode 0700), so that no other user can make or hold the file; a
-// folder of that name that is not the user's own is passed over for "corvex-<uid>.1", and so on.
+// folder of that name that is not the user's own is passed over for "corvex-<uid>.1", and so on;
+// when all ten are taken, the program's folder under $XDG_STATE_HOME (mode 0700).
 std::filesystem::path InstanceLockPath();
 
 class InstanceLock {

@@ -22,6 +22,9 @@ struct ViewerDrawState {
     int16_t rapidMovesHidden = 0; // rapid moves not drawn, axis points not fitted
     bool fastDraw2 = false;       // [Condition] "FastDraw2": circles and arcs by the device
     bool boxCharView = false;     // [Condition] "BoxCharView": small text as its box
+    // Device pixels per bit of a dash pattern: 1 on the screen; on a page as many as one screen
+    // pixel covers, so that a dashed line prints with the gaps it shows on the screen.
+    int dashUnit = 1;
     std::array<platform::Color, ViewerColorCount> colors{};
 };
 

@@ -116,6 +116,10 @@ std::string_view ViewerFileTypeExtension(int code) {
     return OpenRows[static_cast<size_t>(code - 1)].extension;
 }
 
+int OpenFilterIndexForCode(int code) {
+    return code >= 1 && code <= static_cast<int>(OpenRows.size()) ? code : NcFileTypeCode;
+}
+
 int SaveFilterIndexForCode(int code) {
     const std::string_view opened = ViewerFileTypeExtension(code);
     for (size_t row = 0; row < SaveRows.size(); ++row) {

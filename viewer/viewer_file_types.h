@@ -58,6 +58,11 @@ std::vector<std::string> ViewerBuildSaveFilter();
 // The extension text of a file-type code ("*.*" for a code outside the open rows).
 std::string_view ViewerFileTypeExtension(int code);
 
+// The open dialog's first row for the file-type code of the last open dialog: that row again,
+// or before any the row of NC programs, which the viewer reads (its first row, "*.zmn", it does
+// not).
+int OpenFilterIndexForCode(int code);
+
 // The save dialog's first row for the file-type code of the last open dialog: the row of the
 // opened type when the viewer writes it (DXF), else the first.
 int SaveFilterIndexForCode(int code);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/display/display_layer.h"
@@ -158,6 +159,9 @@ private:
     bool m_drew = false;
 };
 
+// The size of a screen pixel at 96 dots per inch.
+constexpr double ScreenPixelMm = 25.4 / 96;
+
 // A pen width of the print settings in dots of the page: its dots per millimetre across.
 int PenDots(const print::PrintJobState& job, double millimetres) {
     if (!(job.pageWidthMm > 0) || !(millimetres > 0)) {
@@ -199,8 +203,10 @@ public:
                 PenDots(job, print.settings.width[pen - 1]);
         }
         m_layer.currentDrawDC = &device;
+        ViewerState().dashUnit = std::max(1, PenDots(job, ScreenPixelMm));
     }
     ~PageScope() {
+        ViewerState().dashUnit = 1;
         m_state.view = m_view;
         m_state.document.layerDisplay.penFlags = m_pens;
         m_layer.currentDrawDC = m_device;
@@ -226,10 +232,12 @@ public:
         m_layer = m_screenLayer;
         m_state.view = m_view;
         m_state.document.layerDisplay.penFlags = m_pens;
+        const int pageDashUnit = std::exchange(ViewerState().dashUnit, 1);
         {
             const model::KeptViewContext kept(ViewerPrintState().view);
             run();
         }
+        ViewerState().dashUnit = pageDashUnit;
         m_layer = page;
         m_state.view = pageView;
         m_state.document.layerDisplay.penFlags = pagePens;

@@ -1,5 +1,7 @@
 #include "viewer/viewer_screen_lines.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "engine/display/display_layer.h"
@@ -12,16 +14,45 @@ namespace {
 
 void SetDashedPoints(platform::DrawDevice& device, int x0, int y0, int x1, int y1,
                      platform::Color color, uint16_t dash) {
-    uint16_t mask = 1;
+    const int unit = std::max(1, ViewerState().dashUnit);
+    if (unit == 1) {
+        uint16_t mask = 1;
+        platform::LineDda(x0, y0, x1, y1, [&](int x, int y) {
+            if (dash & mask) {
+                device.SetPixel(x, y, color);
+            }
+            mask = static_cast<uint16_t>(mask << 1);
+            if (mask == 0) {
+                mask = 1;
+            }
+        });
+        return;
+    }
+    // On a page each bit spans unit pixels and its dash is a stroke one screen pixel wide.
+    const platform::Pen old = device.SelectPen({platform::PenStyle::Solid, unit, color});
+    std::optional<platform::DevicePoint> start;
+    platform::DevicePoint last{};
+    int step = 0;
+    auto endDash = [&] {
+        if (start) {
+            device.MoveTo(start->x, start->y);
+            device.LineTo(last.x, last.y);
+            start.reset();
+        }
+    };
     platform::LineDda(x0, y0, x1, y1, [&](int x, int y) {
-        if (dash & mask) {
-            device.SetPixel(x, y, color);
+        const int bit = step++ / unit % 16;
+        if (((dash >> bit) & 1) == 0) {
+            endDash();
+            return;
         }
-        mask = static_cast<uint16_t>(mask << 1);
-        if (mask == 0) {
-            mask = 1;
+        if (!start) {
+            start = platform::DevicePoint{x, y};
         }
+        last = {x, y};
     });
+    endDash();
+    device.SelectPen(old);
 }
 
 // A single pixel. Through any raster operation but copy it is painted as a one-pixel line, so

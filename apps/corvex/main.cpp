@@ -17,9 +17,9 @@ namespace {
 constexpr platform::ProgramDescription Corvex{
     "corvex", CORVEX_VERSION,
     "Usage: corvex [FILE]\n"
-    "The drafting program with its CAM layer. FILE, a CORVEX drawing (.vkt) or a DXF file, opens\n"
-    "in a drawing window; without FILE the program starts with no drawing open. While corvex\n"
-    "runs, a FILE given to another start opens in the running program.\n"
+    "The drafting program with its CAM layer. FILE, a CORVEX drawing (.vkt), a DWG or a DXF\n"
+    "file, opens in a drawing window; without FILE the program starts with no drawing open.\n"
+    "While corvex runs, a FILE given to another start opens in the running program.\n"
     "\n"
     "  --help     show this text and end\n"
     "  --version  show the version and end\n"};

@@ -69,13 +69,15 @@ void DeleteSource(ElementList& list, int32_t t, ElementRecord source, WriteBackM
     model::AppendStepMarker(model::StepMarkerKind::Reference, t);
 }
 
-// The source with the numbers, pen, geometry and machining values of its reworked copy; the
-// source keeps its line type, layer, work word and pitch.
+// The source with the numbers, pen, layer, geometry and machining values of its reworked copy
+// (a copy of another layer's element puts it on the machining layer); the source keeps its line
+// type, work word and pitch.
 ElementRecord Replacement(const ToolPathElement& e, const ElementRecord& source) {
     ElementRecord r = source;
     r.cutOrder = e.cutOrder;
     r.cutSequence = e.cutSequence;
     r.pen = e.pen;
+    r.layer = e.layer;
     if (e.type == ElementType::Line) {
         const double pitch =
             source.type == ElementType::Line ? source.line.pitch : source.arc.pitch;

@@ -70,11 +70,12 @@ CamOutputDialog::CamOutputDialog(CamOutputDialogModel& model, MessageShow show, 
     m_controls[FileOutputCheck] = fileOutput;
     layout->addRow(fileOutput);
     for (int id : {OutputFolderText, OutputFileNameText, MachineText, EstimatedTimeText,
-                   DistancesLine, TotalDistanceLine}) {
+                   DistancesLine, TotalDistanceLine, NothingToCutLine}) {
         auto* label = new QLabel(this);
         m_controls[id] = label;
         layout->addRow(label);
     }
+    static_cast<QLabel*>(Control(NothingToCutLine))->setWordWrap(true);
     for (auto& [id, control] : m_controls) {
         control->setObjectName(QString::number(id));
     }
@@ -199,13 +200,15 @@ void CamOutputDialog::FromControls() {
 void CamOutputDialog::ShowTexts() {
     const CamOutputTexts texts = m_model.UpdateOutputTexts();
     const std::pair<int, const std::string*> labels[] = {
-        {OutputFolderText, &texts.folder}, {OutputFileNameText, &texts.fileName},
-        {MachineText, &texts.machine},     {EstimatedTimeText, &texts.estimatedTime},
-        {DistancesLine, &texts.distances}, {TotalDistanceLine, &texts.totalDistance},
+        {OutputFolderText, &texts.folder},       {OutputFileNameText, &texts.fileName},
+        {MachineText, &texts.machine},           {EstimatedTimeText, &texts.estimatedTime},
+        {DistancesLine, &texts.distances},       {TotalDistanceLine, &texts.totalDistance},
+        {NothingToCutLine, &texts.nothingToCut},
     };
     for (const auto& [id, text] : labels) {
         static_cast<QLabel*>(Control(id))->setText(QString::fromStdString(*text));
     }
+    Control(NothingToCutLine)->setVisible(!texts.nothingToCut.empty());
 }
 
 void CamOutputDialog::EnableFields() {

@@ -24,6 +24,8 @@ namespace {
 constexpr size_t SettingsTextSize = 256;
 
 constexpr std::string_view StepSection = "StepTable";
+// The number (1 to 8) of the cursor step chosen when the program last ended.
+constexpr std::string_view CurrentStepKey = "CurrentStep";
 constexpr std::string_view PitchSection = "PichTable";
 constexpr std::string_view ArrowSection = "ArrowAttribute";
 constexpr std::string_view OtherSection = "OtherAttribute";
@@ -249,6 +251,11 @@ void LoadAttributeSettings(const AttributeSettingsCompanion& companion) {
     for (const SettingsKey& key : KeysOf(s, false)) {
         ReadKey(key);
     }
+    const int chosenStep = platform::TextToInt(
+        platform::ProfileGetText(StepSection, CurrentStepKey, "", SettingsTextSize));
+    if (chosenStep >= 1 && chosenStep <= CursorStepCount) {
+        s.currentCursorStepIndex = static_cast<uint16_t>(chosenStep - 1);
+    }
     CheckEllipseDivisionTolerance(s);
     PublishAttributeSettings(s, model::GlobalDrawingState());
     display::ProgramCursorCross() = {s.cursorCross.firstLength, s.cursorCross.secondLength,
@@ -266,11 +273,15 @@ void SaveAttributeSettings(const AttributeSettingsCompanion& companion) {
     if (IsOff(platform::ProfileGetText("Condition", "Attribute", "", SettingsTextSize))) {
         return;
     }
+    AttributeSettings& s = GlobalAttributeSettings();
+    s.currentCursorStepIndex = display::ProgramCursorCommands().cursorStepIndex % CursorStepCount;
     {
         platform::ProfileWriteBatch batch;
-        for (const SettingsKey& key : KeysOf(GlobalAttributeSettings(), true)) {
+        for (const SettingsKey& key : KeysOf(s, true)) {
             platform::ProfilePutTextIfChanged(key.section, key.key, FormatKey(key));
         }
+        platform::ProfilePutTextIfChanged(StepSection, CurrentStepKey,
+                                          std::to_string(s.currentCursorStepIndex + 1));
     }
     if (companion.save) {
         companion.save();

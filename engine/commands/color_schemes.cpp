@@ -249,9 +249,12 @@ ColorSchemeList ColorSchemeList::Load(const ColorSchemeFamily& family) {
     return list;
 }
 
+// The section is written anew, so the general settings' background ("SelectColor") goes with
+// it: the scheme applied last is what the next start shows.
 bool ColorSchemeList::Save() const {
     platform::ProfileWriteBatch batch;
-    bool written = platform::ProfilePutInt(ColorSection, CountKey, Count());
+    bool written = platform::ProfileDeleteSection(ColorSection);
+    written = written && platform::ProfilePutInt(ColorSection, CountKey, Count());
     for (int i = 0; i < Count() && written; ++i) {
         ColorScheme stored = m_schemes[i];
         if (i == 0) {

@@ -86,9 +86,9 @@ public:
     // scheme numbers never come apart. The selection is "SelectCustom" (default 1), brought into
     // range. A short text takes its missing colours from the family's first scheme.
     static ColorSchemeList Load(const ColorSchemeFamily& family = MainProgramSchemes());
-    // Writes section "Color": the count, every scheme and SchemeToApply. The choice of the
-    // general settings ("SelectColor") stays as it was. False when the profile could not be
-    // written.
+    // Writes section "Color" anew: the count, every scheme and SchemeToApply. The background
+    // the general settings chose ("SelectColor") is removed, so the next start shows the scheme.
+    // False when the profile could not be written.
     bool Save() const;
 
     int Count() const { return static_cast<int>(m_schemes.size()); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <vector>
 
 #include "engine/model/drawing_host.h"
 
@@ -16,6 +17,56 @@ constexpr int SaveCommandId = 1009;
 uint64_t DrawingDocument::NextDocumentSerial() {
     static std::atomic<uint64_t> next{0};
     return ++next;
+}
+
+namespace {
+
+ContextOwner& LoadedOwner() {
+    static ContextOwner owner;
+    return owner;
+}
+
+// The open guards, innermost last.
+std::vector<ContextGuard*>& OpenGuards() {
+    static std::vector<ContextGuard*> guards;
+    return guards;
+}
+
+void NoteLoadedDocument(DrawingDocument* document) {
+    ContextOwner& loaded = LoadedOwner();
+    if (loaded.document != document) {
+        loaded = {nullptr, document};
+    }
+}
+
+void StoreOwner(const ContextOwner& owner) {
+    if (owner.view != nullptr) {
+        SaveDocumentContext(owner.view);
+    } else {
+        SaveStateToDocument(owner.document);
+    }
+}
+
+void LoadOwner(const ContextOwner& owner) {
+    if (owner.view != nullptr) {
+        LoadDocumentContext(owner.view);
+    } else {
+        LoadStateFromDocument(owner.document);
+    }
+}
+
+} // namespace
+
+DrawingDocument::~DrawingDocument() {
+    ContextGuard::Forget(nullptr, this);
+}
+
+DrawingView::~DrawingView() {
+    ContextGuard::Forget(this, nullptr);
+}
+
+ContextOwner LoadedContextOwner() {
+    return LoadedOwner();
 }
 
 void SaveDocumentState(DocumentBlock& block) {
@@ -95,12 +146,14 @@ void InstallDocumentContextSwap(DocumentContextSwap* swap) {
 void SaveStateToDocument(DrawingDocument* document) {
     if (document != nullptr) {
         SaveDocumentState(document->Context().block);
+        NoteLoadedDocument(document);
     }
 }
 
 void LoadStateFromDocument(DrawingDocument* document) {
     if (document != nullptr) {
         LoadDocumentState(document->Context().block);
+        NoteLoadedDocument(document);
     }
 }
 
@@ -109,6 +162,7 @@ void SaveDocumentContext(DrawingView* view) {
         return;
     }
     ActiveDocumentContextSwap().Save(*view);
+    LoadedOwner() = {view, view->Document()};
 }
 
 int LoadDocumentContext(DrawingView* view) {
@@ -116,15 +170,60 @@ int LoadDocumentContext(DrawingView* view) {
         return 1;
     }
     ActiveDocumentContextSwap().Load(*view);
+    LoadedOwner() = {view, view->Document()};
     return 0;
 }
 
+ContextGuard::ContextGuard() : m_nested(!OpenGuards().empty()) {
+    OpenGuards().push_back(this);
+}
+
+ContextGuard::~ContextGuard() {
+    std::vector<ContextGuard*>& guards = OpenGuards();
+    guards.erase(std::find(guards.begin(), guards.end(), this));
+}
+
+void ContextGuard::Forget(const DrawingView* view, const DrawingDocument* document) {
+    // A closed view leaves its document the owner; a closed document leaves none.
+    const auto forget = [view, document](ContextOwner& owner) {
+        if (document != nullptr && owner.document == document) {
+            owner = {};
+        } else if (view != nullptr && owner.view == view) {
+            owner.view = nullptr;
+        }
+    };
+    for (ContextGuard* guard : OpenGuards()) {
+        forget(guard->m_aside);
+    }
+    forget(LoadedOwner());
+}
+
+void ContextGuard::PutAside(ContextOwner owner) {
+    m_aside = owner;
+    if (m_aside.Known()) {
+        StoreOwner(m_aside);
+    }
+}
+
+void ContextGuard::BringBack() const {
+    if (m_aside.Known()) {
+        LoadOwner(m_aside);
+    }
+}
+
 DocumentStateScope::DocumentStateScope(DrawingDocument* document) : m_document(document) {
+    if (m_document == nullptr) {
+        return;
+    }
+    if (Nested() && LoadedOwner() != ContextOwner{nullptr, m_document}) {
+        PutAside(LoadedOwner());
+    }
     LoadStateFromDocument(m_document);
 }
 
 DocumentStateScope::~DocumentStateScope() {
     SaveStateToDocument(m_document);
+    BringBack();
 }
 
 void DocumentStateScope::Store() const {
@@ -132,31 +231,49 @@ void DocumentStateScope::Store() const {
 }
 
 ViewContextScope::ViewContextScope(DrawingView* view) : m_view(view) {
+    if (m_view == nullptr) {
+        return;
+    }
+    if (Nested() && LoadedOwner().view != m_view) {
+        PutAside(LoadedOwner());
+    }
     LoadDocumentContext(m_view);
 }
 
 ViewContextScope::~ViewContextScope() {
     SaveDocumentContext(m_view);
+    BringBack();
 }
 
 void ViewContextScope::Store() const {
     SaveDocumentContext(m_view);
 }
 
-KeptViewContext::KeptViewContext(DrawingView* view) : m_view(view) {
-    SaveDocumentContext(m_view);
+KeptViewContext::KeptViewContext(DrawingView* view) {
+    if (view == nullptr) {
+        return;
+    }
+    // The view goes with its document's drawing when that is loaded without a view.
+    const ContextOwner loaded = LoadedOwner();
+    const bool ofView =
+        !loaded.Known() || (loaded.view == nullptr && loaded.document == view->Document());
+    PutAside(ofView ? ContextOwner{view, view->Document()} : loaded);
 }
 
 KeptViewContext::~KeptViewContext() {
-    LoadDocumentContext(m_view);
+    BringBack();
 }
 
-KeptDocumentContext::KeptDocumentContext(DrawingDocument* document) : m_document(document) {
-    SaveStateToDocument(m_document);
+KeptDocumentContext::KeptDocumentContext(DrawingDocument* document) {
+    if (document == nullptr) {
+        return;
+    }
+    const ContextOwner loaded = LoadedOwner();
+    PutAside(loaded.Known() ? loaded : ContextOwner{nullptr, document});
 }
 
 KeptDocumentContext::~KeptDocumentContext() {
-    LoadStateFromDocument(m_document);
+    BringBack();
 }
 
 void CopyDocumentState(DrawingDocument& document, const DocumentBlock& source) {
@@ -211,6 +328,8 @@ int CreateDocumentDrawing(DrawingDocument& document) {
         ActiveDrawingHost().ShowErrorCode(CreateDrawingError);
         return 0;
     }
+    // From here the global state holds the new document's drawing, also while it is read.
+    LoadedOwner() = {nullptr, &document};
     try {
         StartDocumentDrawing(document);
     } catch (const std::bad_alloc&) {

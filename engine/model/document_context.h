@@ -4,9 +4,14 @@
 // 1. at rest the global state holds the active view's context;
 // 2. a view's handlers run inside a ViewContextScope of the view;
 // 3. code that lets other views run in between (view updates, message pumps, modal dialogs)
-//    saves the active view's context before and loads it again after (a KeptViewContext);
+//    saves the running operation's context before and loads it again after (a KeptViewContext);
 // 4. document-level code without a view runs inside a DocumentStateScope.
-// The swap is not re-entrant.
+// Every save and load notes whose drawing the global state holds. The scopes and keepers work
+// on that owner, not on the view their caller names: a scope that starts while another scope or
+// keeper is open stores the owner it finds and loads it again when it ends, so that a handler of
+// another view that runs in the middle of a command (a repaint under a modal message) leaves the
+// command's drawing as it found it, and a keeper keeps the drawing that is loaded, which inside a
+// loop over the views is not the active view's.
 
 #include <array>
 #include <cstdint>
@@ -45,6 +50,7 @@ struct DocumentContext {
 
 class DrawingDocument : public ModifiableDocument {
 public:
+    ~DrawingDocument() override;
     virtual DocumentContext& Context() = 0;
     // Negative while an open of the document runs: a message due during the open is left here
     // (as its negative string id) and shown once the document has opened.
@@ -62,7 +68,7 @@ private:
 
 class DrawingView {
 public:
-    virtual ~DrawingView() = default;
+    virtual ~DrawingView();
     virtual ViewBlock& Context() = 0;
     virtual DrawingDocument* Document() = 0;
 };
@@ -98,14 +104,49 @@ void SaveDocumentContext(DrawingView* view);
 // 0, or 1 for a null view.
 int LoadDocumentContext(DrawingView* view);
 
+// Whose drawing the global state holds: a view with its document, a document without a view, or
+// none known (at start, while a document's drawing is being made, after its owner closed).
+struct ContextOwner {
+    DrawingView* view = nullptr;
+    DrawingDocument* document = nullptr;
+
+    bool Known() const { return view != nullptr || document != nullptr; }
+    bool operator==(const ContextOwner&) const = default;
+};
+
+ContextOwner LoadedContextOwner();
+
+// The part the scopes and keepers below share: the owner a guard put aside and brings back.
+// Guards nest; a closing view or document is forgotten by every open guard.
+class ContextGuard {
+public:
+    ContextGuard(const ContextGuard&) = delete;
+    ContextGuard& operator=(const ContextGuard&) = delete;
+
+    // A view or document that closes: no guard loads it again, and it owns the state no more.
+    static void Forget(const DrawingView* view, const DrawingDocument* document);
+
+protected:
+    ContextGuard();
+    ~ContextGuard();
+    // True when another guard was open when this one started.
+    bool Nested() const { return m_nested; }
+    // Stores the owner's drawing into it and remembers it.
+    void PutAside(ContextOwner owner);
+    // Loads the remembered owner's drawing again, if it is still there.
+    void BringBack() const;
+
+private:
+    ContextOwner m_aside;
+    bool m_nested = false;
+};
+
 // The document's drawing is the global state for the life of the scope: loaded when it starts,
 // stored back into the document whichever way it ends. A null document does nothing.
-class DocumentStateScope {
+class DocumentStateScope : ContextGuard {
 public:
     explicit DocumentStateScope(DrawingDocument* document);
     ~DocumentStateScope();
-    DocumentStateScope(const DocumentStateScope&) = delete;
-    DocumentStateScope& operator=(const DocumentStateScope&) = delete;
 
     // Stores the state now as well, for code that reads the document's block before the end.
     void Store() const;
@@ -116,12 +157,10 @@ private:
 
 // The same for a view: its block and then its document's are loaded when the scope starts and
 // saved whichever way it ends. A null view does nothing.
-class ViewContextScope {
+class ViewContextScope : ContextGuard {
 public:
     explicit ViewContextScope(DrawingView* view);
     ~ViewContextScope();
-    ViewContextScope(const ViewContextScope&) = delete;
-    ViewContextScope& operator=(const ViewContextScope&) = delete;
 
     // False for a null view.
     bool Loaded() const { return m_view != nullptr; }
@@ -134,29 +173,20 @@ private:
 
 // The inverse, around code that may run another view's or document's handlers (modal dialogs,
 // message pumps, other views' steps): those handlers load their own context into the global
-// state, so the running operation's view context is saved when the keeper starts and loaded
-// again when it ends. A null view does nothing.
-class KeptViewContext {
+// state, so the running operation's context is saved when the keeper starts and loaded again
+// when it ends. The running operation is the loaded owner; the view named stands for it when no
+// owner is known or its document's drawing is loaded without a view. A null view does nothing.
+class KeptViewContext : ContextGuard {
 public:
     explicit KeptViewContext(DrawingView* view);
     ~KeptViewContext();
-    KeptViewContext(const KeptViewContext&) = delete;
-    KeptViewContext& operator=(const KeptViewContext&) = delete;
-
-private:
-    DrawingView* m_view;
 };
 
 // The same for document-level work without a view (null: nothing).
-class KeptDocumentContext {
+class KeptDocumentContext : ContextGuard {
 public:
     explicit KeptDocumentContext(DrawingDocument* document);
     ~KeptDocumentContext();
-    KeptDocumentContext(const KeptDocumentContext&) = delete;
-    KeptDocumentContext& operator=(const KeptDocumentContext&) = delete;
-
-private:
-    DrawingDocument* m_document;
 };
 
 // Copies the drawing settings of source (header, saved header, layer names, titles, unit factor

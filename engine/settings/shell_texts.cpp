@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/cp932.h"
+
 namespace settings {
 
 namespace {
@@ -38,7 +40,7 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {SaveChangesText, " への変更を保存しますか?"},
     {CannotSaveFormatText, "この形式のファイルには保存できません。\n保存できるのは図面ファイル "
                            "(*.vkt) と DXFファイル (*.dxf) です。"},
-    {ProgramMissingText, "プログラムが見つかりません。"},
+    {ProgramMissingText, "プログラム %s が見つかりません。"},
     {NotDxfFileText, "DXFファイルではありません。"},
     {DxfCutOffText, "ファイルが途中で切れています(ファイルの終わりがありません)。"},
     {DxfNestingTooDeepText, "ブロックの入れ子が深すぎるか、ブロックがそれ自身を挿入しています。"},
@@ -56,6 +58,14 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {DwgReferencesNotLoadedText, "外部参照 %s を読み込めませんでした"},
     {DwgImagesNotLoadedText, "次の画像ファイルを読み込めなかったため、その画像を省きました。\n%s"},
     {ReadOnlyTargetText, "%s は、書き込み禁止属性のファイルです。\n上書きできません。"},
+    {PdfTooMuchContentText,
+     "ページの内容（描画命令）がファイルの大きさに比べて多すぎるため、読み込みを中止しました。"
+     "同じ内容を何度も使っているか、内容が極端に圧縮されています。"},
+    {PdfTooManyElementsText, "ページで作られる要素が多すぎるため、読み込みを中止しました。"},
+    {SaveFolderNotWritableText,
+     "%s を保存できませんでした。\nこのフォルダーに書き込む権限がありません。"},
+    {SaveOverlapText, "%s を保存できませんでした。\n同じファイルへの別の保存が同時に行われ、"
+                      "そちらの内容が残っています。"},
     {DxfTooMuchWorkText,
      "ブロックの挿入や配列で作られる要素が多すぎるため、読み込みを中止しました。"},
     {AutoSaveSuffixText, "(自動保存されたファイル)"},
@@ -83,6 +93,7 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
      "ベクトル化ツールがインストールされていないため、起動できません。\n\n"
      "管理者がプログラムのフォルダに quillon を置くか、programs.ini の [Programs] "
      "VectorizingTool にその絶対パスを書くと使えるようになります。"},
+    {StrokeGlyphsMissingText, "ストロークフォントに字形のない文字 %s は出力されませんでした"},
 };
 
 } // namespace
@@ -116,6 +127,12 @@ std::string FormatShellText(int id, std::string_view argument) {
         text.replace(slot, 2, argument);
     }
     return text;
+}
+
+std::string StrokeGlyphsMissingWarning(std::string_view cp932Characters) {
+    return cp932Characters.empty() ? std::string()
+                                   : FormatShellText(StrokeGlyphsMissingText,
+                                                     platform::Cp932ToUtf8Lossy(cp932Characters));
 }
 
 } // namespace settings

@@ -54,6 +54,11 @@ inline constexpr int DwgReleaseNotReadText = 26931;
 inline constexpr int BinaryDxfText = 26932;
 // Why a PDF file was not opened: its objects lie in streams of a compression the reader lacks.
 inline constexpr int PdfObjectsUnreadableText = 26933;
+// Why a PDF page was not read: its content streams join to far more than a file of its size
+// holds (one stream named many times, or compressed beyond any drawing), or it would make more
+// elements than a read of its size may.
+inline constexpr int PdfTooMuchContentText = 26951;
+inline constexpr int PdfTooManyElementsText = 26952;
 // The save commands' questions and boxes ("%s": the target's path).
 inline constexpr int OverwriteQuestionText = 21006;
 inline constexpr int BackupRenameFailedText = 21025;
@@ -61,6 +66,8 @@ inline constexpr int BackupErrorCaptionText = 21026;
 inline constexpr int NoBackupNameText = 21027;
 inline constexpr int WriteErrorCaptionText = 21036;
 inline constexpr int ReadOnlyTargetText = 21037;
+inline constexpr int SaveFolderNotWritableText = 26953; // "%s": the file's path
+inline constexpr int SaveOverlapText = 26954;           // "%s": the file's path
 inline constexpr int InvalidSaveNameText = 21038;
 inline constexpr int TargetHeldText = 26572;
 inline constexpr int OverwriteOtherEditText = 26574;
@@ -75,6 +82,9 @@ inline constexpr int CoordinateWindowCaptionText = 26565; // "座標表示"
 inline constexpr int ReadingText = 20150; // the file-read busy dialog while a drawing is read
 // The vectorising tool (command 1300) is not installed.
 inline constexpr int VectorizingToolMissingText = 26941;
+// Characters of stroke-font texts that the stroke font has no glyph for, so that an output (CAM,
+// NC export, print) left them out: "%s" the characters.
+inline constexpr int StrokeGlyphsMissingText = 26950;
 
 inline constexpr std::string_view ProgramTitle = "CORVEX";
 
@@ -87,5 +97,9 @@ std::string CutAtParenthesis(std::string_view text);
 std::string FormatPromptText(int id, long argument);
 // The text of id with its "%s" replaced by argument (a path).
 std::string FormatShellText(int id, std::string_view argument);
+
+// The warning of an output that left out the characters of stroke-font texts (code page 932
+// text, each once) that the stroke font has no glyph for; empty when there are none.
+std::string StrokeGlyphsMissingWarning(std::string_view cp932Characters);
 
 } // namespace settings

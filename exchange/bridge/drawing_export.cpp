@@ -5,15 +5,16 @@
 #include "engine/model/layer_display_table.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dxf12/dxf_sheet_fit.h"
+#include "exchange/dwg/objects/images.h"
+#include "platform/companion_files.h"
 #include "platform/file_replacement.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace exchange {
 namespace {
@@ -44,7 +45,22 @@ void SetBuildOptions(dwg::CDwgDatabase& database, const ExportRequest& request) 
     database.textConversion = static_cast<int16_t>(request.textOption);
 }
 
-void SetSheet(dwg::CDwgDatabase& database, const model::DocumentState& document) {
+// The box of the sheet grown to hold every element box gives.
+model::WindowRect SheetAndElements(const model::WindowLimits& sheet,
+                                   const std::optional<model::WindowRect>& elements) {
+    model::WindowRect box{std::min(sheet.x0, sheet.x1), std::min(sheet.y0, sheet.y1),
+                          std::max(sheet.x0, sheet.x1), std::max(sheet.y0, sheet.y1)};
+    if (elements) {
+        box = {std::min(box.x0, elements->x0), std::min(box.y0, elements->y0),
+               std::max(box.x1, elements->x1), std::max(box.y1, elements->y1)};
+    }
+    return box;
+}
+
+// The extents hold the sheet and every element written, so that no reader (our own open
+// included) takes them for stale and moves the drawing; the limits are the sheet's.
+void SetSheet(dwg::CDwgDatabase& database, const model::DocumentState& document,
+              const std::optional<model::WindowRect>& elements) {
     const model::DrawingHeader& header = document.header;
     for (const auto& face : header.fontSlots.faces) {
         database.AddFontName(face.View());
@@ -52,8 +68,11 @@ void SetSheet(dwg::CDwgDatabase& database, const model::DocumentState& document)
     database.SetPaperFormat(header.paperType, header.paperWidth, header.paperHeight);
     database.SetPlotUnits(header.scaleDenominator, header.scaleNumerator, header.unitValue);
     const model::WindowLimits& sheet = document.paperLimits;
+    const model::WindowRect extents = SheetAndElements(sheet, elements);
     const double f = database.scaleFactor;
-    database.SetExtentsFromDrawing(sheet.x0 * f, sheet.y0 * f, sheet.x1 * f, sheet.y1 * f);
+    database.SetExtentsFromDrawing(extents.x0 * f, extents.y0 * f, extents.x1 * f,
+                                   extents.y1 * f);
+    database.SetSheetLimits(sheet.x0 * f, sheet.y0 * f, sheet.x1 * f, sheet.y1 * f);
 }
 
 // The export's own filters: deleted records, auxiliary elements while they are hidden, layers
@@ -72,6 +91,24 @@ bool Selects(const model::DrawingState& state, const ExportRequest& request,
     }
     return request.displayedOnly == 0 || record.pen < 1 || record.pen > model::PenCount ||
            (document.layerDisplay.penFlags[record.pen - 1] & model::PenShown) != 0;
+}
+
+// The box of the elements the export writes (auxiliary lines included), or nothing.
+std::optional<model::WindowRect> WrittenElementsBox(const ExportRequest& request,
+                                                    const model::DrawingState& state) {
+    std::optional<model::WindowRect> box;
+    if (state.currentElementList == nullptr) {
+        return box;
+    }
+    const model::ElementList& list = *state.currentElementList;
+    model::ElementRecord record;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        if (model::ReadElement(list, n, record) == model::ListDone &&
+            Selects(state, request, record)) {
+            GrowByWrittenElement(box, record);
+        }
+    }
+    return box;
 }
 
 void AddElements(dwg::CDwgDatabase& database, const ExportRequest& request,
@@ -134,26 +171,49 @@ bool ReadsBackWhole(const std::string& path, int typeId, const BuiltCounts& buil
     return read >= built.dxfEntities;
 }
 
-// Writes beside the target and renames over it once the writer succeeded. The build is let go
+// Writes beside the target and puts the file in its place once the writer succeeded and the file
+// reads back; the IMAGE bitmaps take their names right after it. The file is written and read
+// through the descriptor it was created with, never opened again by its name. The build is let go
 // before the file is read back, so that a large drawing never has two databases in memory.
 int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest& request) {
-    const std::filesystem::path target = platform::ReplacementTarget(request.path);
-    platform::CreatedFile sibling =
-        platform::CreateReplacementSibling(target, platform::FileAccess::Shared);
-    if (sibling.fd < 0) {
+    platform::FileReplacement file(request.path, platform::FileAccess::Shared);
+    const auto failed = [&](int error) {
+        if (request.failure != nullptr) {
+            *request.failure = error;
+        }
         return ExchangeFailed;
+    };
+    if (!file.IsOpen()) {
+        return failed(file.Error());
     }
-    close(sibling.fd);
+    platform::CompanionFiles pictures(
+        platform::FolderOf(platform::ReplacementTarget(request.path)));
+    database->pictureFiles = &pictures;
+    const std::string written = file.DescriptorPath();
     const int version = VersionOf(request.typeId);
-    const int result = IsDwg(request.typeId) ? database->SaveDwg(sibling.path, version)
-                                             : database->SaveDxf(sibling.path, version);
+    const int result = IsDwg(request.typeId) ? database->SaveDwg(written, version)
+                                             : database->SaveDxf(written, version);
     const BuiltCounts built{ModelSpaceCount(*database), DxfEntityCount(*database, version)};
-    const std::vector<std::string> warnings = std::move(database->writeWarnings);
+    std::vector<std::string> warnings = std::move(database->writeWarnings);
+    if (!IsDwg(request.typeId) && built.dxfEntities < built.modelSpace) {
+        warnings.push_back(std::to_string(built.modelSpace - built.dxfEntities) +
+                           " bitmap(s) were left out: a DXF R13 file holds no bitmaps");
+    }
     database.reset();
-    if (result != 0 || !ReadsBackWhole(sibling.path, request.typeId, built) ||
-        std::rename(sibling.path.c_str(), target.c_str()) != 0) {
-        std::remove(sibling.path.c_str());
-        return ExchangeFailed;
+    // The writers tell no error number of their own: only the making and placing of the file do.
+    const char* refusal = result != 0 ? "the writer could not write the file"
+                          : !ReadsBackWhole(written, request.typeId, built)
+                              ? "the written file did not read back whole"
+                          : !file.Commit() ? "the written file could not take the target's place"
+                                           : nullptr;
+    if (refusal != nullptr) {
+        if (request.warnings != nullptr) {
+            request.warnings->push_back(refusal);
+        }
+        return failed(file.Error());
+    }
+    for (const std::string& path : pictures.MoveIn()) {
+        warnings.push_back(dwg::BitmapNotWrittenText(path));
     }
     if (request.warnings != nullptr) {
         request.warnings->insert(request.warnings->end(), warnings.begin(), warnings.end());
@@ -174,7 +234,7 @@ int BuildDatabaseFromDrawing(dwg::CDwgDatabase& database, const ExportRequest& r
     if (database.CreateDefaultObjects() == -1) {
         return ExchangeFailed;
     }
-    SetSheet(database, state.document);
+    SetSheet(database, state.document, WrittenElementsBox(request, state));
     dwg::SetExportDashPatterns(request.r12Settings.dashPercentages);
     for (int32_t i = 0; i < dwg::CDwgDatabase::DrawingLayerCount; ++i) {
         database.AddLayerForDrawingLayer(
@@ -186,6 +246,11 @@ int BuildDatabaseFromDrawing(dwg::CDwgDatabase& database, const ExportRequest& r
             .filename()
             .string();
     AddElements(database, request, state);
+    if (database.build.notFiniteElements > 0) {
+        database.writeWarnings.push_back(
+            std::to_string(database.build.notFiniteElements) +
+            " element(s) were left out: a coordinate, size or angle is not a number");
+    }
     return database.FinishBuild() == -1 ? ExchangeFailed : ExchangeDone;
 }
 

@@ -134,7 +134,7 @@ DrawableSurvey SurveyDrawable(dwg::CDwgDatabase& database, bool keepForPlacement
                                      ? PassedEntityName(database, passed.recordType)
                                      : std::string();
         if (!name.empty()) {
-            CountSkippedKind(survey.leftOut, name);
+            CountSkippedKind(survey.leftOut, (passed.paperSpace ? "PAPERSPACE:" : "") + name);
         }
     }
     // The entities of the layouts are not drawn; they are named under their kinds.

@@ -179,8 +179,12 @@ struct ExportRequest {
     std::string outputName;
     ExchangeModules* modules = nullptr;
     // When given, a DWG or DXF R13 to R2000 export that succeeded adds what the user should know
-    // of the written file (bitmap files that could not be written beside it), one text each.
+    // of the written file (bitmap files that could not be written beside it, elements left
+    // out), one text each; one that failed adds what stopped it.
     std::vector<std::string>* warnings = nullptr;
+    // When given, a DWG or DXF R13 to R2000 export whose file could not be made or put in place
+    // leaves the errno of that failure here: EAGAIN when another save of the file took its place.
+    int* failure = nullptr;
 };
 
 // The DWG and DXF R13 to R2000 writers' result for 12005 to 12010 (drawing_export.h), the

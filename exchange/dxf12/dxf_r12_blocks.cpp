@@ -281,7 +281,8 @@ bool MayCopyBlock(DxfReadContext& context) {
 // would spend more than the budget has left, the read ends now with the work error, not after
 // millions of elements.
 bool RestOfArrayFits(DxfReadContext& context, int64_t workPerCopy, int64_t copiesLeft) {
-    if (copiesLeft > 0 && workPerCopy > 0 && workPerCopy > context.workLeft / copiesLeft) {
+    const int64_t workLeft = std::min(context.workLeft, context.copyWorkLeft);
+    if (copiesLeft > 0 && workPerCopy > 0 && workPerCopy > workLeft / copiesLeft) {
         context.tooMuchWork = true;
         return false;
     }

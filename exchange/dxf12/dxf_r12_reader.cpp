@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -150,9 +151,11 @@ int16_t Outcome(const DxfReadContext& context, bool reachedEnd) {
 }
 
 int16_t ReadOpenFile(DxfGroupReader& reader, DxfWorkBuffers& tables, const DxfReadOptions& options,
-                     const DxfImportSheet& sheet, DxfSkippedKinds* skipped, int64_t workBudget) {
+                     const DxfImportSheet& sheet, DxfSkippedKinds* skipped, int64_t workBudget,
+                     uint64_t inputBytes) {
     DxfReadContext context(reader, tables, options);
     context.workLeft = workBudget;
+    context.copyWorkLeft = DxfCopyWorkAllowance(inputBytes);
     context.skipped = skipped;
     context.lineTypeScale = sheet.lineTypeScale;
     context.originX = sheet.sheet.x0;
@@ -163,6 +166,11 @@ int16_t ReadOpenFile(DxfGroupReader& reader, DxfWorkBuffers& tables, const DxfRe
 }
 
 } // namespace
+
+int64_t DxfCopyWorkAllowance(uint64_t inputBytes) {
+    const uint64_t fromInput = std::min<uint64_t>(inputBytes, INT32_MAX);
+    return DxfFixedCopyWork + static_cast<int64_t>(fromInput) * DxfCopyWorkPerInputByte;
+}
 
 int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
                    const DxfReadOptions& options, const DxfImportSheet& sheet,
@@ -193,7 +201,7 @@ int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
         if (progress != nullptr) {
             reader.SetProgressReporter(&thinned.emplace(*progress));
         }
-        result = ReadOpenFile(reader, tables, options, sheet, skipped, budget);
+        result = ReadOpenFile(reader, tables, options, sheet, skipped, budget, source.Size());
     }
     FreeDxfWorkBuffers(tables);
     // A budget the list's room cut short ran out because the drawing is full.

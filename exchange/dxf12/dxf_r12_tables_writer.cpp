@@ -1,13 +1,16 @@
 // The HEADER, TABLES and BLOCKS sections of a DXF R12 file, and the collection pass that finds
 // the line types and text styles of the elements to be written.
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/model/element_list.h"
 #include "exchange/dxf12/dxf_group_codes.h"
 #include "exchange/dxf12/dxf_r12_write_context.h"
+#include "exchange/dxf12/dxf_sheet_fit.h"
 #include "exchange/text/exchange_text_converter.h"
 
 namespace exchange {
@@ -270,13 +273,23 @@ int WriteDxfR12Header(DxfR12WriteContext& c) {
         return 1;
     }
     const model::WindowLimits& p = c.document.paperLimits;
+    // The extents hold the sheet and every element written, so that no reader takes them for
+    // stale and moves the drawing; the limits are the sheet's.
+    std::optional<model::WindowRect> e = model::WindowRect{
+        std::min(p.x0, p.x1), std::min(p.y0, p.y1), std::max(p.x0, p.x1), std::max(p.y0, p.y1)};
+    c.ForEachSelected([&](int32_t n, const model::StoredElementRecord&) {
+        model::ElementRecord record;
+        if (model::ReadElement(c.list, n, record) == model::ListDone) {
+            GrowByWrittenElement(e, record);
+        }
+    });
     bool written = c.Groups({{0, "SECTION"},      {2, "HEADER"},
                              {9, "$ACADVER"},     {1, "AC1009"},
                              {9, "$DWGCODEPAGE"}, {3, "dos932"},
-                             {9, "$EXTMIN"},      {10, p.x0},
-                             {20, p.y0},          {30, 0.0},
-                             {9, "$EXTMAX"},      {10, p.x1},
-                             {20, p.y1},          {30, 0.0},
+                             {9, "$EXTMIN"},      {10, e->x0},
+                             {20, e->y0},         {30, 0.0},
+                             {9, "$EXTMAX"},      {10, e->x1},
+                             {20, e->y1},         {30, 0.0},
                              {9, "$LIMMIN"},      {10, p.x0},
                              {20, p.y0},          {9, "$LIMMAX"},
                              {10, p.x1},          {20, p.y1},

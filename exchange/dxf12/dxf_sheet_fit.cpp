@@ -91,11 +91,10 @@ std::optional<model::WindowRect> LiveExtents(const model::ElementList& list) {
     for (int32_t n = 0; n < list.recordCount; ++n) {
         model::ElementRecord r;
         model::ReadElement(list, n, r);
-        if (Counts(r)) {
-            const model::WindowRect e = Extents(r);
-            box = box ? model::WindowRect{std::min(box->x0, e.x0), std::min(box->y0, e.y0),
-                                          std::max(box->x1, e.x1), std::max(box->y1, e.y1)}
-                      : e;
+        if (const std::optional<model::WindowRect> e = DrawnElementBox(r)) {
+            box = box ? model::WindowRect{std::min(box->x0, e->x0), std::min(box->y0, e->y0),
+                                          std::max(box->x1, e->x1), std::max(box->y1, e->y1)}
+                      : *e;
         }
     }
     return box;
@@ -135,6 +134,29 @@ bool FitSheet(bool onlyWithElements, DxfSheetRecord* sheet) {
 }
 
 } // namespace
+
+std::optional<model::WindowRect> DrawnElementBox(const model::ElementRecord& record) {
+    if (!Counts(record)) {
+        return std::nullopt;
+    }
+    return Extents(record);
+}
+
+void GrowByWrittenElement(std::optional<model::WindowRect>& box,
+                          const model::ElementRecord& record) {
+    model::ElementRecord drawn = record;
+    if (drawn.type == model::ElementType::Auxiliary) {
+        drawn.type = model::ElementType::Line;
+    }
+    const std::optional<model::WindowRect> e = DrawnElementBox(drawn);
+    if (!e || !std::isfinite(e->x0) || !std::isfinite(e->y0) || !std::isfinite(e->x1) ||
+        !std::isfinite(e->y1)) {
+        return;
+    }
+    box = box ? model::WindowRect{std::min(box->x0, e->x0), std::min(box->y0, e->y0),
+                                  std::max(box->x1, e->x1), std::max(box->y1, e->y1)}
+              : *e;
+}
 
 void FitSheetToImportedDrawing(DxfSheetRecord* sheet) {
     FitSheet(false, sheet);

@@ -4,9 +4,27 @@
 // resets the sheet's units and scales, and moves the drawing so that its lower-left corner lies
 // 10 millimetres from the sheet's.
 
+#include <optional>
+
+#include "engine/model/window_clip.h"
+
+namespace model {
+struct ElementRecord;
+}
+
 namespace exchange {
 
 struct DxfSheetRecord;
+
+// The box a drawn element covers (a text's by its glyph box), or nothing for an element that
+// does not count: a step marker, a deleted record, an auxiliary element, an element beyond the
+// coordinate limit.
+std::optional<model::WindowRect> DrawnElementBox(const model::ElementRecord& record);
+
+// Grows box (nothing yet: the element's own box) to hold what a written file shows of the
+// element: its drawn box, an auxiliary line's too. Boxes that are not finite are passed over.
+void GrowByWrittenElement(std::optional<model::WindowRect>& box,
+                          const model::ElementRecord& record);
 
 // Fits the sheet of the current drawing to its live elements. When sheet is given it gets the
 // new paper limits as well.

@@ -2,7 +2,8 @@
 
 #include <cctype>
 
-#include "platform/cp932.h"
+#include "exchange/text/character_escapes.h"
+#include "exchange/text/code_page_text.h"
 
 namespace exchange {
 namespace {
@@ -26,29 +27,13 @@ bool IsEscapeAt(std::string_view text, size_t at) {
     return true;
 }
 
-// The UTF-8 form of a code point below 0x10000.
-std::string Utf8Of(unsigned codePoint) {
-    std::string out;
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-    return out;
-}
-
 } // namespace
 
 std::string DecodeDxfUtf8Text(std::string_view source) {
     if (source.empty()) {
         return {};
     }
-    return platform::Utf8ToCp932Lossy(source, MaxDecodedDxfTextBytes);
+    return Utf8ToShiftJis(source, MaxDecodedDxfTextBytes);
 }
 
 std::string DecodeDxfUnicodeEscapes(std::string_view source) {
@@ -65,7 +50,7 @@ std::string DecodeDxfUnicodeEscapes(std::string_view source) {
                 std::stoul(std::string(source.substr(i + 3, 4)), nullptr, 16));
             // Surrogate halves and NUL have no form of their own.
             if (codePoint != 0 && (codePoint < 0xD800 || codePoint > 0xDFFF)) {
-                out += platform::Utf8ToCp932(Utf8Of(codePoint)).value_or("");
+                out += ShiftJisOfCodePoint(codePoint);
             }
             i += EscapeLength;
         } else {

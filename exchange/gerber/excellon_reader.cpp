@@ -20,6 +20,12 @@ constexpr int64_t SlotHolesPerBlock = 100;
 constexpr size_t InchIntegerDigits = 2;
 constexpr size_t MetricIntegerDigits = 3;
 
+// G codes whose block's coordinates are no hit: router moves and cuts (G00 to G03), a dwell
+// (G04, whose X is a time) and the zero set (G93).
+bool IsNonHitCode(int32_t code) {
+    return (code >= 0 && code <= 4) || code == 93;
+}
+
 struct HolePoint {
     double x = 0;
     double y = 0;
@@ -36,7 +42,7 @@ public:
             int result = m_reader.ParseGerberParameters();
             if (result <= 0) {
                 if (result < 0) {
-                    m_state.errorText = GerberIoErrorText;
+                    m_state.errorText = GerberReadErrorText(m_reader, result);
                 }
                 return GerberDataEnded;
             }
@@ -82,7 +88,9 @@ private:
 
     // False when the element list took no more holes. A hit is made at every Y word, and at the
     // end of a block whose X word no Y word followed: Y is modal, as drill programs write it.
+    // The coordinates of a block that sets the zero, dwells or moves a router are no hit.
     bool TakeWords() {
+        const bool hits = !HoldsNonHitCode();
         bool xPending = false;
         for (int i = 0; i < m_reader.GetWordCount(); ++i) {
             const CGerberWord& word = *m_reader.GetWord(i);
@@ -96,14 +104,18 @@ private:
                 }
                 break;
             case 'X':
-                m_x = Coordinate(word);
-                xPending = true;
+                if (hits) {
+                    m_x = Coordinate(word);
+                    xPending = true;
+                }
                 break;
             case 'Y':
-                m_y = Coordinate(word);
-                xPending = false;
-                if (!Hit()) {
-                    return false;
+                if (hits) {
+                    m_y = Coordinate(word);
+                    xPending = false;
+                    if (!Hit()) {
+                        return false;
+                    }
                 }
                 break;
             case 'G':
@@ -120,6 +132,16 @@ private:
             }
         }
         return !xPending || Hit();
+    }
+
+    bool HoldsNonHitCode() const {
+        for (int i = 0; i < m_reader.GetWordCount(); ++i) {
+            const CGerberWord& word = *m_reader.GetWord(i);
+            if (word.letter == 'G' && IsNonHitCode(word.integerValue)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // Numbers outside the tool range select no tool, whose holes have no radius.

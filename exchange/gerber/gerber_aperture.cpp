@@ -79,6 +79,10 @@ void CGerberAperture::AddOutlineRectangle(double cx, double cy, double width, do
 void CGerberAperture::BuildOutline(double px, double py) {
     const auto& p = values;
     double k = unitScale;
+    if (shape == ApertureMacro) {
+        AddMacroParts(px, py);
+        return;
+    }
     if (p[0] == 0) {
         AddOutlineLine(px, py, px, py);
         return;
@@ -229,6 +233,61 @@ void CGerberAperture::AddThermal(double px, double py) {
             AddOutlineArc(px, py, inner, q + 90 - b, -(90 - 2 * b));
             AddOutlineLine(PointX(px, inner, q + b), PointY(py, inner, q + b),
                            PointX(px, outer, q + a), PointY(py, outer, q + a));
+        }
+    }
+}
+
+// Each part is drawn around the macro's origin, turned by its rotation about that origin and
+// moved to the flash point. A part without size adds nothing.
+void CGerberAperture::AddMacroParts(double px, double py) {
+    for (const CGerberMacroPart& part : parts) {
+        const size_t first = m_outline.size();
+        if (part.shape == ApertureOutline) {
+            AddOutlinePoints(part.points);
+        } else if (part.values[0] > 0) {
+            CGerberAperture piece;
+            piece.shape = part.shape;
+            piece.values = part.values;
+            piece.unitScale = unitScale;
+            piece.BuildOutline(part.centreX * unitScale, part.centreY * unitScale);
+            m_outline.insert(m_outline.end(), piece.m_outline.begin(), piece.m_outline.end());
+        }
+        PlaceOutline(first, part.rotation, px, py);
+    }
+}
+
+// Lines from point to point, and back to the first when the points do not close.
+void CGerberAperture::AddOutlinePoints(const std::vector<OutlinePoint>& points) {
+    if (points.size() < 2) {
+        return;
+    }
+    const double k = unitScale;
+    for (size_t i = 1; i < points.size(); ++i) {
+        AddOutlineLine(points[i - 1].x * k, points[i - 1].y * k, points[i].x * k,
+                       points[i].y * k);
+    }
+    const OutlinePoint& last = points.back();
+    if (last.x != points.front().x || last.y != points.front().y) {
+        AddOutlineLine(last.x * k, last.y * k, points.front().x * k, points.front().y * k);
+    }
+}
+
+void CGerberAperture::PlaceOutline(size_t first, double rotation, double px, double py) {
+    const double c = std::cos(rotation * RadiansPerDegree);
+    const double s = std::sin(rotation * RadiansPerDegree);
+    auto place = [&](double& x, double& y) {
+        const double turnedX = x * c - y * s;
+        const double turnedY = x * s + y * c;
+        x = turnedX + px;
+        y = turnedY + py;
+    };
+    for (size_t i = first; i < m_outline.size(); ++i) {
+        OutlineElement& e = m_outline[i];
+        place(e.first, e.second);
+        if (e.kind == OutlineLine) {
+            place(e.third, e.fourth);
+        } else {
+            e.fourth += rotation;
         }
     }
 }

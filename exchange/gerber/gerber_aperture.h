@@ -18,6 +18,10 @@ constexpr int16_t ApertureObround = 3;
 constexpr int16_t AperturePolygon = 4;
 constexpr int16_t ApertureMoire = 6;
 constexpr int16_t ApertureThermal = 7;
+// The primitives of an aperture macro (CGerberAperture::parts).
+constexpr int16_t ApertureMacro = 8;
+// A macro primitive bounded by the closed outline through its points.
+constexpr int16_t ApertureOutline = 9;
 
 constexpr size_t ApertureValueCount = 7;
 
@@ -29,6 +33,22 @@ constexpr double NextFlashPosition = -999999.0;
 constexpr double MaxPolygonVertices = 1000;
 constexpr int MaxMoireRepeats = 1000;
 
+struct OutlinePoint {
+    double x = 0;
+    double y = 0;
+};
+
+// One exposed primitive of a macro aperture in the file's unit: a standard shape around its
+// centre, or the outline through its points, turned by its rotation about the macro's origin.
+struct CGerberMacroPart {
+    int16_t shape = 0;
+    std::array<double, ApertureValueCount> values{};
+    double centreX = 0;
+    double centreY = 0;
+    std::vector<OutlinePoint> points; // of an ApertureOutline
+    double rotation = 0;              // degrees, counter-clockwise
+};
+
 class CGerberAperture {
 public:
     int32_t dCode = 0; // the D-code it was defined for; 0 for a macro aperture
@@ -37,6 +57,7 @@ public:
     double offsetY = 0;
     std::array<double, ApertureValueCount> values{}; // p0 to p6 in the file's unit
     double unitScale = 1.0; // millimetres per file unit, set when the aperture is selected
+    std::vector<CGerberMacroPart> parts; // of an ApertureMacro, each adding its own outline
 
     // With a flash point: builds the flash's outline and returns its first element (null when the
     // outline is empty). With (NextFlashPosition, NextFlashPosition): the next element of the
@@ -68,6 +89,10 @@ private:
     void AddPolygon(double px, double py);
     void AddMoire(double px, double py);
     void AddThermal(double px, double py);
+    void AddMacroParts(double px, double py);
+    void AddOutlinePoints(const std::vector<OutlinePoint>& points);
+    // Turns the outline elements from first on about the origin, then moves them to the point.
+    void PlaceOutline(size_t first, double rotation, double px, double py);
     void FillElement(const OutlineElement& outline);
 
     std::vector<OutlineElement> m_outline;

@@ -340,7 +340,7 @@ int CGerberBlock::ReadGerberBlock(GerberFile& file) {
             c = file.Get();
         }
         if (c == '%') {
-            return ReadParameter(file);
+            return ReadParameter(file, file.Tell() - 1);
         }
         if (c != GerberFile::End) {
             file.Unget(c);
@@ -374,9 +374,9 @@ bool CGerberBlock::SkipComments(GerberFile& file) {
     }
 }
 
-// After the "%": the parameter text up to the closing "%", without line breaks and one closing
-// "*", cut at its length limit.
-int CGerberBlock::ReadParameter(GerberFile& file) {
+// After the "%" at start: the parameter text up to the closing "%", without line breaks and one
+// closing "*". A text beyond its bound is refused; its beginning names it.
+int CGerberBlock::ReadParameter(GerberFile& file, long start) {
     if (!SkipLineBreaks(file)) {
         if (file.Failed()) {
             return GerberReadError;
@@ -396,7 +396,9 @@ int CGerberBlock::ReadParameter(GerberFile& file) {
             continue;
         }
         if (text.size() >= MaxGerberParameterChars) {
-            break;
+            m_refusedBlock = "%" + text.substr(0, GerberRefusedBlockChars);
+            m_refusedBlockPosition = start;
+            return GerberBlockTooLong;
         }
         text.push_back(static_cast<char>(c));
     }

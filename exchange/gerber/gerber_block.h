@@ -76,11 +76,12 @@ constexpr double GerberMillimetresPerInch = 25.4;
 constexpr double GerberMetricFactor = 0.001;
 constexpr double GerberInchFactor = 0.0001;
 
-// Bounds of one block: longer numbers and parameters are cut, the unparsable rest of a block is
-// read into the block text up to this many bytes, and a block with more words ends there like
-// one that cannot be parsed.
+// Bounds of one block: longer numbers are cut, the unparsable rest of a block is read into the
+// block text up to this many bytes, and a block with more words ends there like one that cannot
+// be parsed. A parameter block is read whole to its closing "%"; one longer than its bound (far
+// beyond any aperture macro a board needs) refuses the file.
 constexpr size_t MaxGerberNumberChars = 255;
-constexpr size_t MaxGerberParameterChars = 255;
+constexpr size_t MaxGerberParameterChars = size_t{1} << 20;
 constexpr size_t MaxGerberCommentChars = 2002;
 constexpr size_t MaxGerberRestChars = 10240;
 constexpr size_t MaxGerberBlockWords = 4096;
@@ -89,6 +90,9 @@ constexpr size_t MaxGerberBlockWords = 4096;
 constexpr int GerberBlockRead = 1;
 constexpr int GerberEndOfFile = 0;
 constexpr int GerberReadError = -1;
+constexpr int GerberBlockTooLong = -2;
+// Characters of a refused parameter block kept to name it.
+constexpr size_t GerberRefusedBlockChars = 40;
 
 class CGerberBlock {
 public:
@@ -112,7 +116,8 @@ public:
     int16_t incremental = 0; // 1: coordinates are increments
 
     // Reads the next block: GerberBlockRead (also for a parameter block and a block without
-    // words), GerberEndOfFile, or GerberReadError once the file reports an error.
+    // words), GerberEndOfFile, GerberReadError once the file reports an error, or
+    // GerberBlockTooLong for a parameter block beyond its bound (RefusedBlock names it).
     int ReadGerberBlock(GerberFile& file);
 
     int GetWordCount() const { return static_cast<int>(m_words.size()); }
@@ -124,16 +129,21 @@ public:
     const std::string& ParameterText() const { return m_parameterText; }
     // The characters of the last block read through its words.
     const std::string& BlockText() const { return m_blockText; }
+    // The beginning of the parameter block that was too long, and the byte where it began.
+    const std::string& RefusedBlock() const { return m_refusedBlock; }
+    long RefusedBlockPosition() const { return m_refusedBlockPosition; }
 
 private:
     class WordScanner;
 
     bool SkipComments(GerberFile& file);
-    int ReadParameter(GerberFile& file);
+    int ReadParameter(GerberFile& file, long start);
     void ConvertWord(CGerberWord& word, bool decimal) const;
 
     std::string m_parameterText;
     std::string m_blockText;
+    std::string m_refusedBlock;
+    long m_refusedBlockPosition = 0;
     std::vector<CGerberWord> m_words;
 };
 

@@ -140,6 +140,8 @@ int16_t ReadFile(CGerberReader& reader, const std::string& path,
     if (reader.OpenFile(path) != GerberFileOpened) {
         return GerberDataEnded;
     }
+    const std::string earlierError = std::move(state.errorText);
+    state.errorText.clear();
     int16_t result = GerberDataEnded;
     if (drill) {
         reader.mode = GerberLineMode;
@@ -148,6 +150,11 @@ int16_t ReadFile(CGerberReader& reader, const std::string& path,
         result = InterpretGerber(reader, state);
     }
     reader.CloseAllFiles();
+    if (!earlierError.empty()) {
+        state.errorText = earlierError;
+    } else if (!state.errorText.empty()) {
+        state.errorText = fs::path(path).filename().string() + ": " + state.errorText;
+    }
     return result;
 }
 
@@ -178,10 +185,10 @@ std::string LayerNameOf(const fs::path& file) {
 }
 
 // Every file of the folder on a layer of its own; false when the drawing took no more elements
-// in some file.
+// in some file. added counts the elements of every file.
 bool ReadFolder(CGerberReader& reader, const std::string& path,
                 const GerberImportSettings& settings, GerberImportState& state,
-                model::LayerNameTable& names) {
+                model::LayerNameTable& names, int64_t& added) {
     for (model::FixedText<80>& name : names) {
         name.Clear();
     }
@@ -195,6 +202,7 @@ bool ReadFolder(CGerberReader& reader, const std::string& path,
         if (ReadFile(reader, file.string(), settings, state) == GerberDrawingFull) {
             taken = false;
         }
+        added += state.elementCount;
         if (state.elementCount > 0) {
             names[state.layer].Set(LayerNameOf(file));
             state.layer = static_cast<uint16_t>(std::min(state.layer + 1, LastGerberLayer));
@@ -213,6 +221,9 @@ GerberImportSettings PreScanGerber(const std::string& path) {
     if (reader.OpenFile(path) != GerberFileOpened) {
         return settings;
     }
+    // A file that gives no unit (no MO parameter, no G70 or G71) is in inches, the format's
+    // older default, as the writers of such files meant.
+    reader.unit = GerberInches;
     int result = reader.ParseGerberParameters();
     if (result <= 0) {
         return settings;
@@ -295,26 +306,35 @@ bool IsGerberTextFile(const std::string& path) {
     return true;
 }
 
-int16_t ReadGerberFolder(const std::string& path, const GerberImportSettings& settings) {
+int16_t ReadGerberFolder(const std::string& path, const GerberImportSettings& settings,
+                         std::string* errorText) {
     CGerberReader reader;
     GerberImportState state;
     model::DrawingState& drawing = model::GlobalDrawingState();
     model::CommitStep(*drawing.currentElementList);
     bool taken = true;
+    int64_t added = 0;
     if (settings.readAll == 0) {
         taken = ReadFile(reader, path, settings, state) != GerberDrawingFull;
+        added = state.elementCount;
     } else {
         model::LayerNameTable& names = drawing.document.layerNames;
         model::LayerNameTable kept = names;
-        taken = ReadFolder(reader, path, settings, state, names);
+        taken = ReadFolder(reader, path, settings, state, names, added);
         if (!state.errorText.empty()) {
             names = kept;
         }
     }
     if (!state.errorText.empty()) {
+        if (errorText != nullptr) {
+            *errorText = state.errorText;
+        }
         return GerberFolderReadError;
     }
-    return taken ? GerberFolderRead : GerberFolderDrawingFull;
+    if (!taken) {
+        return GerberFolderDrawingFull;
+    }
+    return added > 0 ? GerberFolderRead : GerberFolderNothingRead;
 }
 
 } // namespace exchange

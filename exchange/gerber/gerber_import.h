@@ -39,9 +39,10 @@ struct GerberImportSettings {
 };
 
 // The format of a Gerber file as its parameters (MO, FS, SF) and its G70, G71, G90 and G91 words
-// give it, the last in file order winning, with digits held to 2 to 6. A file that cannot be
-// opened or holds no ordinary block gives the presets (millimetres, absolute, leading zeros,
-// 3 and 3 digits, scales 1). Only the format fields of the result are filled.
+// give it, the last in file order winning, with digits held to 2 to 6; inches when the file
+// gives no unit. A file that cannot be opened or holds no ordinary block gives the presets
+// (millimetres, absolute, leading zeros, 3 and 3 digits, scales 1). Only the format fields of
+// the result are filled.
 GerberImportSettings PreScanGerber(const std::string& path);
 
 // Hands the reader the confirmed format, scales and default aperture.
@@ -59,6 +60,8 @@ bool IsGerberTextFile(const std::string& path);
 // Results of ReadGerberFolder.
 constexpr int16_t GerberFolderRead = 0;
 constexpr int16_t GerberFolderReadError = -1;
+// The files were read, but none of them gave an element.
+constexpr int16_t GerberFolderNothingRead = -2;
 // The drawing took no more elements: what was read stays. The import's error code for it.
 constexpr int16_t GerberFolderDrawingFull = -15;
 
@@ -73,7 +76,9 @@ constexpr size_t GerberLayerNameBytes = 79;
 // data (a text file) with the settings, on layer 0. With read-all, every regular file of the
 // folder in name order instead: each file that adds elements gets a layer of its own named after
 // it; the other layer names are emptied, and put back when the read fails. The elements form
-// the current step, pen 1.
-int16_t ReadGerberFolder(const std::string& path, const GerberImportSettings& settings);
+// the current step, pen 1. GerberFolderReadError puts the name of the first file that failed
+// and what failed into errorText (when given).
+int16_t ReadGerberFolder(const std::string& path, const GerberImportSettings& settings,
+                         std::string* errorText = nullptr);
 
 } // namespace exchange

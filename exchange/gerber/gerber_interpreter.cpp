@@ -19,6 +19,11 @@ constexpr int ModeMove = 0;
 constexpr int ModeClockwise = 2;
 constexpr int ModeCounterClockwise = 3;
 constexpr int ModeDwell = 4;
+constexpr int SingleQuadrantCode = 74;
+constexpr int MultiQuadrantCode = 75;
+constexpr double QuarterTurn = 90;
+// Ends rounded to the file's digits may put a quarter arc a little beyond its quarter.
+constexpr double QuarterTurnTolerance = 1;
 constexpr int NoDCode = -1;
 constexpr int DStroke = 1;
 constexpr int DFlash = 3;
@@ -57,7 +62,7 @@ public:
             int result = m_reader.ParseGerberParameters();
             if (result <= 0) {
                 if (result < 0) {
-                    m_state.errorText = GerberIoErrorText;
+                    m_state.errorText = GerberReadErrorText(m_reader, result);
                 }
                 return GerberDataEnded;
             }
@@ -134,6 +139,8 @@ private:
         } else if (code == ModeClockwise || code == ModeCounterClockwise) {
             m_centre = m_current;
             m_mode = code;
+        } else if (code == SingleQuadrantCode || code == MultiQuadrantCode) {
+            m_multiQuadrant = code == MultiQuadrantCode;
         } else if (code == 70 || code == 71) {
             m_reader.unit = code == 70 ? GerberInches : GerberMillimetres;
             m_reader.factor = code == 70 ? GerberInchFactor : GerberMetricFactor;
@@ -152,6 +159,7 @@ private:
                                        m_centre.x, m_centre.y) == 0) {
             m_centreLost = true;
         }
+        m_centreFromRadius = true;
     }
 
     bool EndBlock() {
@@ -173,6 +181,7 @@ private:
             m_current = m_new;
         }
         m_centreLost = false;
+        m_centreFromRadius = false;
         m_addressed = false;
         return taken;
     }
@@ -192,41 +201,91 @@ private:
     }
 
     // The arc from the current point to the new one around the centre registers, in the mode's
-    // direction; equal ends make a full circle.
+    // direction. With signed offsets (G75, or a radius word) equal ends make a full circle;
+    // without G75 the offsets are unsigned and the arc is no more than a quarter turn.
     bool AddArc() {
-        double startRadius = 0;
-        double start = 0;
-        double radius = 0;
-        double end = 0;
-        if (model::VectorLengthAngle(m_centre.x, m_centre.y, m_current.x, m_current.y, startRadius,
-                                     start) != 0 ||
-            model::VectorLengthAngle(m_centre.x, m_centre.y, m_new.x, m_new.y, radius, end) != 0 ||
-            !std::isfinite(start) || !std::isfinite(end)) {
+        ArcSpan arc;
+        if (m_multiQuadrant || m_centreFromRadius) {
+            if (!SpanAround(m_centre, arc)) {
+                return true;
+            }
+            if (!Moved()) {
+                arc.sweep = m_mode == ModeClockwise ? -360 : 360;
+            }
+        } else if (!Moved() || !SingleQuadrantSpan(arc)) {
             return true;
         }
-        bool clockwise = m_mode == ModeClockwise;
-        if (!Moved()) {
-            end = clockwise ? start - 360 : start + 360;
-        } else if (clockwise) {
-            while (end > start) {
-                end -= 360;
-            }
-        } else {
-            while (end < start) {
-                end += 360;
-            }
-        }
-        if (!(radius > GerberMinimumArcRadius)) {
+        if (!(arc.radius > GerberMinimumArcRadius)) {
             return true;
         }
         model::ElementRecord r = NewRecord(model::ElementType::Arc);
-        r.arc.cx = m_centre.x;
-        r.arc.cy = m_centre.y;
-        r.arc.ra = radius;
-        r.arc.rb = radius;
-        r.arc.start = start;
-        r.arc.sweep = end - start;
+        r.arc.cx = arc.centre.x;
+        r.arc.cy = arc.centre.y;
+        r.arc.ra = arc.radius;
+        r.arc.rb = arc.radius;
+        r.arc.start = arc.start;
+        r.arc.sweep = arc.sweep;
         return Add(r);
+    }
+
+    struct ArcSpan {
+        Point3 centre;
+        double start = 0;
+        double sweep = 0;
+        double radius = 0;      // at the new point
+        double startRadius = 0; // at the current point
+    };
+
+    // The arc around the centre from the current point to the new one in the mode's direction;
+    // false when the centre lies on either end.
+    bool SpanAround(const Point3& centre, ArcSpan& arc) const {
+        double end = 0;
+        arc.centre = centre;
+        if (model::VectorLengthAngle(centre.x, centre.y, m_current.x, m_current.y, arc.startRadius,
+                                     arc.start) != 0 ||
+            model::VectorLengthAngle(centre.x, centre.y, m_new.x, m_new.y, arc.radius, end) != 0 ||
+            !std::isfinite(arc.start) || !std::isfinite(end)) {
+            return false;
+        }
+        if (m_mode == ModeClockwise) {
+            while (end > arc.start) {
+                end -= 360;
+            }
+        } else {
+            while (end < arc.start) {
+                end += 360;
+            }
+        }
+        arc.sweep = end - arc.start;
+        return true;
+    }
+
+    // Of the four centres that the signs of the offsets give, the one whose arc turns no more
+    // than a quarter and has the most equal radii at its ends; false when none turns so little.
+    bool SingleQuadrantSpan(ArcSpan& arc) const {
+        const double offsetX = std::fabs(m_centre.x - m_current.x);
+        const double offsetY = std::fabs(m_centre.y - m_current.y);
+        bool found = false;
+        double bestMismatch = 0;
+        for (double signX : {1.0, -1.0}) {
+            for (double signY : {1.0, -1.0}) {
+                Point3 centre = m_current;
+                centre.x += signX * offsetX;
+                centre.y += signY * offsetY;
+                ArcSpan candidate;
+                if (!SpanAround(centre, candidate) ||
+                    std::fabs(candidate.sweep) > QuarterTurn + QuarterTurnTolerance) {
+                    continue;
+                }
+                double mismatch = std::fabs(candidate.radius - candidate.startRadius);
+                if (!found || mismatch < bestMismatch) {
+                    arc = candidate;
+                    bestMismatch = mismatch;
+                    found = true;
+                }
+            }
+        }
+        return found;
     }
 
     bool AddFlash() {
@@ -261,6 +320,10 @@ private:
     Point3 m_new;
     Point3 m_centre;
     bool m_centreLost = false;
+    // The centre of this block came from a radius word: a signed centre, whatever the mode.
+    bool m_centreFromRadius = false;
+    // G75; until then (G74, or neither) arc offsets are unsigned and arcs single-quadrant.
+    bool m_multiQuadrant = false;
     // The block held a coordinate or a D word. The flash command stays in the D register, but
     // only a block that names a point flashes again: a block of G codes alone would lay a second
     // outline over the last one.
@@ -271,6 +334,14 @@ private:
 };
 
 } // namespace
+
+std::string GerberReadErrorText(const CGerberBlock& block, int result) {
+    if (result != GerberBlockTooLong) {
+        return std::string(GerberIoErrorText);
+    }
+    return std::string(GerberBlockTooLongText) + block.RefusedBlock() + "… (" +
+           std::to_string(block.RefusedBlockPosition()) + " バイト目)";
+}
 
 int16_t InterpretGerber(CGerberReader& reader, GerberImportState& state) {
     return GerberInterpreter(reader, state).Run();

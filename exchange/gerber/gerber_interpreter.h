@@ -12,6 +12,7 @@
 
 namespace exchange {
 
+class CGerberBlock;
 class CGerberReader;
 
 // The state of one Gerber read, shared by the files it reads.
@@ -19,11 +20,18 @@ struct GerberImportState {
     int32_t elementCount = 0; // elements the current file added
     uint8_t pen = 1;          // pen of the new elements
     uint16_t layer = 0;       // layer of the new elements
-    std::string errorText;    // empty, or GerberIoErrorText after a read error
+    std::string errorText;    // empty, or the text of GerberReadErrorText after a failed read
 };
 
 constexpr int GerberIoErrorMessageId = 26397;
 inline constexpr std::string_view GerberIoErrorText = "ファイルI/Oエラー";
+inline constexpr std::string_view GerberBlockTooLongText =
+    "パラメータブロックが長すぎるため、ファイルを読み込めません：";
+
+// What a failed read (a negative result of the block reader) tells the user: GerberIoErrorText,
+// or for a parameter block beyond its bound GerberBlockTooLongText with the block's beginning
+// and the byte where it begins.
+std::string GerberReadErrorText(const CGerberBlock& block, int result);
 
 // Results of InterpretGerber and AddGerberElement.
 constexpr int16_t GerberDataEnded = 0;

@@ -67,22 +67,17 @@ MacroFieldValue EvaluateMacroExpression(std::string_view field, std::span<const 
     return {platform::TextToReal(text), true};
 }
 
-std::vector<double> AssignMacroVariables(const CGerberMacro& macro, std::span<const double> values,
-                                         bool& malformed) {
-    std::vector<double> assigned(values.begin(),
-                                 values.begin() + std::min(values.size(), MacroVariableCount));
-    for (const CGerberMacroAssignment& assignment : macro.assignments) {
-        if (assignment.variable < 1 || assignment.variable > MacroVariableCount) {
-            continue;
-        }
-        const MacroFieldValue result = EvaluateMacroExpression(assignment.expression, assigned);
-        malformed = malformed || result.malformed;
-        if (assigned.size() < assignment.variable) {
-            assigned.resize(assignment.variable, 0.0);
-        }
-        assigned[assignment.variable - 1] = result.value;
+void AssignMacroVariable(const CGerberMacroStatement& assignment, std::vector<double>& values,
+                         bool& malformed) {
+    if (assignment.variable < 1 || assignment.variable > MacroVariableCount) {
+        return;
     }
-    return assigned;
+    const MacroFieldValue result = EvaluateMacroExpression(assignment.expression, values);
+    malformed = malformed || result.malformed;
+    if (values.size() < assignment.variable) {
+        values.resize(assignment.variable, 0.0);
+    }
+    values[assignment.variable - 1] = result.value;
 }
 
 } // namespace exchange

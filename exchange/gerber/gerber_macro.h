@@ -1,8 +1,8 @@
 #pragma once
-// Aperture macros of Gerber files: a macro is a name, the variable assignments before its first
-// primitive ("$3=$1x0.5"), the code of that primitive and the primitive's fields; a field and an
-// assigned expression are arithmetic over the values that the aperture using the macro gives
-// ("$1" to "$10"; "x" and "X" multiply), with the assignments made in their order.
+// Aperture macros of Gerber files: a macro is a name and its statements in order, variable
+// assignments ("$3=$1x0.5") and primitives (a code and its fields); a field and an assigned
+// expression are arithmetic over the values that the aperture using the macro gives ("$1" to
+// "$10"; "x" and "X" multiply), with the assignments made in their order.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,16 +13,17 @@
 
 namespace exchange {
 
-struct CGerberMacroAssignment {
-    size_t variable = 0; // n of "$n", from 1
+// An assignment ("$n=expression") or a primitive (its code and the fields after the code).
+struct CGerberMacroStatement {
+    size_t variable = 0; // n of "$n", from 1, for an assignment; 0 for a primitive
     std::string expression;
+    int32_t primitiveCode = 0;
+    std::vector<std::string> fields;
 };
 
 struct CGerberMacro {
     std::string name;
-    std::vector<CGerberMacroAssignment> assignments;
-    int32_t primitiveCode = 0; // 0 when absent
-    std::vector<std::string> fields;
+    std::vector<CGerberMacroStatement> statements;
 };
 
 // Values a field can refer to.
@@ -41,10 +42,9 @@ struct MacroFieldValue {
 // takes the leading number of its text without the last character, as the calculator leaves it.
 MacroFieldValue EvaluateMacroExpression(std::string_view field, std::span<const double> values);
 
-// The aperture's values with the macro's assignments made in order: an assignment to a variable
-// beyond the values given extends them (the ones between are 0); one beyond the tenth is passed
-// over. malformed when any assigned expression was.
-std::vector<double> AssignMacroVariables(const CGerberMacro& macro, std::span<const double> values,
-                                         bool& malformed);
+// Makes an assignment to the values: one to a variable beyond the values given extends them (the
+// ones between are 0); one beyond the tenth is passed over. malformed when the expression was.
+void AssignMacroVariable(const CGerberMacroStatement& assignment, std::vector<double>& values,
+                         bool& malformed);
 
 } // namespace exchange

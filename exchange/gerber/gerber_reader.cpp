@@ -22,6 +22,8 @@ constexpr int32_t PrimitiveCircle = 1;
 constexpr int32_t PrimitiveVectorLine = 2;
 constexpr int32_t PrimitiveVectorLine20 = 20;
 constexpr int32_t PrimitiveCentreLine = 21;
+constexpr int32_t PrimitiveLowerLeftLine = 22;
+constexpr int32_t PrimitiveOutline = 4;
 constexpr int32_t PrimitivePolygon = 5;
 constexpr int32_t PrimitiveMoire = 6;
 constexpr int32_t PrimitiveThermal = 7;
@@ -117,6 +119,21 @@ bool IsInsideFolder(const fs::path& path, const fs::path& folder) {
     }
     auto mismatch = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
     return mismatch.first == base.end();
+}
+
+// The corners of a line of the width between the two ends, or none when the ends coincide.
+std::vector<OutlinePoint> VectorLineCorners(double width, OutlinePoint start, OutlinePoint end) {
+    const double length = std::hypot(end.x - start.x, end.y - start.y);
+    if (!(length > 0) || !(width > 0)) {
+        return {};
+    }
+    const double nx = -(end.y - start.y) / length * width / 2;
+    const double ny = (end.x - start.x) / length * width / 2;
+    return {{start.x - nx, start.y - ny},
+            {end.x - nx, end.y - ny},
+            {end.x + nx, end.y + ny},
+            {start.x + nx, start.y + ny},
+            {start.x - nx, start.y - ny}};
 }
 
 } // namespace
@@ -392,8 +409,8 @@ void CGerberReader::DefineAperture(int dCode, std::string_view text) {
     StoreAperture(dCode, std::move(aperture));
 }
 
-// The statements after the name: variable assignments, comments (primitive 0) and primitives,
-// of which the first gives the macro's shape.
+// The statements after the name in order: variable assignments, comments (primitive 0, left
+// out) and primitives.
 void CGerberReader::DefineMacro(std::string_view text) {
     std::vector<std::string_view> statements = SplitTokens(text, "*");
     if (statements.empty()) {
@@ -405,114 +422,176 @@ void CGerberReader::DefineMacro(std::string_view text) {
     }
     CGerberMacro macro;
     macro.name = head.front();
-    // A name followed by its primitive in the same statement, as some writers leave out the "*".
-    std::vector<std::string_view> primitive(head.begin() + 1, head.end());
-    for (size_t s = 1; primitive.empty() && s < statements.size(); ++s) {
+    // A name followed by its first primitive in the same statement, as some writers leave out
+    // the "*".
+    head.erase(head.begin());
+    AddMacroPrimitive(macro, head);
+    for (size_t s = 1; s < statements.size(); ++s) {
         std::string_view statement = statements[s];
         const size_t equals = statement.find('=');
         if (statement.starts_with('$') && equals != std::string_view::npos) {
             size_t i = 1;
             int variable = 0;
             if (ScanInteger(statement, i, variable) && variable > 0) {
-                macro.assignments.push_back({static_cast<size_t>(variable),
-                                             std::string(TrimSpace(statement.substr(equals + 1)))});
+                CGerberMacroStatement assignment;
+                assignment.variable = static_cast<size_t>(variable);
+                assignment.expression = TrimSpace(statement.substr(equals + 1));
+                macro.statements.push_back(std::move(assignment));
             }
             continue;
         }
-        primitive = SplitTokens(statement, ",");
-        if (!primitive.empty() && platform::TextToInt(primitive.front()) == 0) {
-            primitive.clear();
-        }
-    }
-    if (!primitive.empty()) {
-        macro.primitiveCode = platform::TextToInt(primitive.front());
-    }
-    for (size_t i = 1; i < primitive.size(); ++i) {
-        macro.fields.emplace_back(primitive[i]);
+        AddMacroPrimitive(macro, SplitTokens(statement, ","));
     }
     m_macros.insert_or_assign(macro.name, std::move(macro));
 }
 
+// The code and fields of a primitive; a comment (code 0) is left out.
+void CGerberReader::AddMacroPrimitive(CGerberMacro& macro,
+                                      const std::vector<std::string_view>& tokens) {
+    if (tokens.empty() || platform::TextToInt(tokens.front()) == 0) {
+        return;
+    }
+    CGerberMacroStatement primitive;
+    primitive.primitiveCode = platform::TextToInt(tokens.front());
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        primitive.fields.emplace_back(tokens[i]);
+    }
+    macro.statements.push_back(std::move(primitive));
+}
+
+// Every exposed primitive of the macro becomes a part of the aperture, with the assignments made
+// in their order between them; a macro without any defines nothing.
 void CGerberReader::DefineMacroAperture(int dCode, std::string_view name,
                                         std::span<const double> values) {
     auto found = m_macros.find(name);
     if (found == m_macros.end()) {
         return;
     }
-    bool malformed = false;
-    const std::vector<double> assigned = AssignMacroVariables(found->second, values, malformed);
-    if (malformed) {
-        ReportExpressionError();
+    std::vector<double> variables(values.begin(),
+                                  values.begin() + std::min(values.size(), MacroVariableCount));
+    auto aperture = std::make_unique<CGerberAperture>();
+    aperture->shape = ApertureMacro;
+    for (const CGerberMacroStatement& statement : found->second.statements) {
+        if (statement.variable != 0) {
+            bool malformed = false;
+            AssignMacroVariable(statement, variables, malformed);
+            if (malformed) {
+                ReportExpressionError();
+            }
+            continue;
+        }
+        std::optional<CGerberMacroPart> part = BuildMacroPart(statement, variables);
+        if (part.has_value()) {
+            aperture->parts.push_back(std::move(*part));
+        }
     }
-    std::unique_ptr<CGerberAperture> aperture = BuildMacroAperture(found->second, assigned);
-    if (aperture != nullptr) {
+    if (!aperture->parts.empty()) {
         StoreAperture(dCode, std::move(aperture));
     }
 }
 
-// The first primitive gives the shape; its position, exposure and (but for the polygon)
-// rotation are not used. Null for a primitive that makes no aperture or lacks fields.
-std::unique_ptr<CGerberAperture> CGerberReader::BuildMacroAperture(const CGerberMacro& macro,
-                                                                   std::span<const double> values) {
-    size_t n = macro.fields.size();
-    auto v = [&](size_t field) { return MacroValue(macro, field, values); };
-    auto aperture = std::make_unique<CGerberAperture>();
-    auto& p = aperture->values;
-    switch (macro.primitiveCode) {
+// One primitive as a part around the macro's origin; nullopt for a primitive that is not exposed,
+// makes no shape or lacks fields. Centres and rotations of primitives that leave them out are 0.
+std::optional<CGerberMacroPart> CGerberReader::BuildMacroPart(
+    const CGerberMacroStatement& primitive, std::span<const double> values) {
+    const size_t n = primitive.fields.size();
+    auto v = [&](size_t field) { return field < n ? MacroValue(primitive, field, values) : 0.0; };
+    const int32_t code = primitive.primitiveCode;
+    const bool exposed = code == PrimitiveMoire || code == PrimitiveThermal || n == 0 || v(0) != 0;
+    CGerberMacroPart part;
+    auto& p = part.values;
+    switch (code) {
     case PrimitiveCircle:
         if (n < 2) {
-            return nullptr;
+            return std::nullopt;
         }
-        aperture->shape = ApertureCircle;
+        part.shape = ApertureCircle;
         p[0] = v(1);
+        part.centreX = v(2);
+        part.centreY = v(3);
+        part.rotation = v(4);
         break;
     case PrimitiveVectorLine:
     case PrimitiveVectorLine20:
         if (n < 2) {
-            return nullptr;
+            return std::nullopt;
         }
-        aperture->shape = ApertureRectangle;
-        p[1] = v(1);
-        p[0] = n >= 6 ? std::hypot(v(4) - v(2), v(5) - v(3)) : p[1];
+        if (n < 6) {
+            part.shape = ApertureRectangle;
+            p[0] = p[1] = v(1);
+            break;
+        }
+        part.shape = ApertureOutline;
+        part.points = VectorLineCorners(v(1), {v(2), v(3)}, {v(4), v(5)});
+        part.rotation = v(6);
         break;
     case PrimitiveCentreLine:
+    case PrimitiveLowerLeftLine:
         if (n < 2) {
-            return nullptr;
+            return std::nullopt;
         }
-        aperture->shape = ApertureRectangle;
+        part.shape = ApertureRectangle;
         p[0] = v(1);
         p[1] = n >= 3 ? v(2) : p[0];
+        part.centreX = v(3) + (code == PrimitiveLowerLeftLine ? p[0] / 2 : 0.0);
+        part.centreY = v(4) + (code == PrimitiveLowerLeftLine ? p[1] / 2 : 0.0);
+        part.rotation = v(5);
         break;
+    case PrimitiveOutline: {
+        if (n < 2) {
+            return std::nullopt;
+        }
+        part.shape = ApertureOutline;
+        // The start point and then the number of points the second field gives, as far as the
+        // fields reach; the rotation follows the last.
+        const double given = std::fmax(v(1), 0.0);
+        const size_t available = n >= 4 ? (n - 2) / 2 - 1 : 0;
+        const size_t count = std::min(available, static_cast<size_t>(std::fmin(given, 1e9)));
+        for (size_t i = 0; i <= count && 3 + 2 * i < n; ++i) {
+            part.points.push_back({v(2 + 2 * i), v(3 + 2 * i)});
+        }
+        part.rotation = v(4 + 2 * count);
+        break;
+    }
     case PrimitivePolygon:
         if (n < 5) {
-            return nullptr;
+            return std::nullopt;
         }
-        aperture->shape = AperturePolygon;
+        part.shape = AperturePolygon;
         p[0] = v(4);
         p[1] = v(1);
-        p[2] = n >= 6 ? v(5) : 0.0;
+        part.centreX = v(2);
+        part.centreY = v(3);
+        part.rotation = v(5);
         break;
     case PrimitiveMoire:
     case PrimitiveThermal: {
         if (n < 3) {
-            return nullptr;
+            return std::nullopt;
         }
-        aperture->shape = macro.primitiveCode == PrimitiveMoire ? ApertureMoire : ApertureThermal;
-        size_t count = macro.primitiveCode == PrimitiveMoire ? 7 : 4;
+        part.shape = code == PrimitiveMoire ? ApertureMoire : ApertureThermal;
+        // The last value is the rotation, which turns the whole part.
+        size_t count = code == PrimitiveMoire ? 6 : 3;
         for (size_t i = 0; i < count && i + 2 < n; ++i) {
             p[i] = v(i + 2);
         }
+        part.centreX = v(0);
+        part.centreY = v(1);
+        part.rotation = v(count + 2);
         break;
     }
     default:
-        return nullptr;
+        return std::nullopt;
     }
-    return aperture;
+    if (!exposed) {
+        return std::nullopt;
+    }
+    return part;
 }
 
-double CGerberReader::MacroValue(const CGerberMacro& macro, size_t field,
+double CGerberReader::MacroValue(const CGerberMacroStatement& primitive, size_t field,
                                  std::span<const double> values) {
-    MacroFieldValue result = EvaluateMacroExpression(macro.fields[field], values);
+    MacroFieldValue result = EvaluateMacroExpression(primitive.fields[field], values);
     if (result.malformed) {
         ReportExpressionError();
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,7 +86,7 @@ public:
     // Name, primitive code and fields, separated by "," and "*", each without the white space
     // around it; blanks inside the name are part of it.
     void DefineMacro(std::string_view text);
-    // An aperture from the first primitive of the newest macro of that name.
+    // An aperture from the exposed primitives of the newest macro of that name.
     void DefineMacroAperture(int dCode, std::string_view name, std::span<const double> values);
 
     // The aperture stored at a D-code, or null.
@@ -107,11 +108,14 @@ private:
     void ScanApertureDefinition(std::string_view piece);
     void IncludeFile(std::string_view name);
     bool PushFile(std::unique_ptr<GerberFile> file);
-    double MacroValue(const CGerberMacro& macro, size_t field, std::span<const double> values);
+    static void AddMacroPrimitive(CGerberMacro& macro,
+                                  const std::vector<std::string_view>& tokens);
+    double MacroValue(const CGerberMacroStatement& primitive, size_t field,
+                      std::span<const double> values);
     // The user is told of a malformed macro expression once a file.
     void ReportExpressionError();
-    std::unique_ptr<CGerberAperture> BuildMacroAperture(const CGerberMacro& macro,
-                                                        std::span<const double> values);
+    std::optional<CGerberMacroPart> BuildMacroPart(const CGerberMacroStatement& primitive,
+                                                   std::span<const double> values);
     void StoreAperture(int dCode, std::unique_ptr<CGerberAperture> aperture);
 
     std::vector<OpenFileEntry> m_files;

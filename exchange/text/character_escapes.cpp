@@ -36,13 +36,29 @@ std::string Utf8Of(uint32_t c) {
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
     return out;
 }
+
+struct StandIn {
+    uint32_t codePoint;
+    std::string_view shiftJis;
+};
+
+constexpr std::array<StandIn, 3> StandIns = {{
+    {0x00B5, "\x83\xCA"}, // micro sign: Greek small mu
+    {0x2126, "\x83\xB6"}, // ohm sign: Greek capital omega
+    {0x2205, "\x83\xD3"}, // empty set, the diameter sign of drawings: Greek small phi
+}};
 
 // One double-byte character of another code page as UTF-8; nullopt when it names none.
 std::optional<std::string> CodePageCharacterAsUtf8(const char* codePage, uint32_t code) {
@@ -84,10 +100,23 @@ std::string ShiftJisOfCodePageCharacter(int codePage, uint32_t code) {
 
 } // namespace
 
+std::optional<std::string_view> StandInShiftJis(uint32_t codePoint) {
+    for (const StandIn& standIn : StandIns) {
+        if (standIn.codePoint == codePoint) {
+            return standIn.shiftJis;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string ShiftJisOfCodePoint(uint32_t codePoint) {
     // Control characters would end or break the text; surrogates name no character.
-    if (codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+    if (codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
+        codePoint > 0x10FFFF) {
         return std::string(MissingCharacter);
+    }
+    if (const std::optional<std::string_view> standIn = StandInShiftJis(codePoint)) {
+        return std::string(*standIn);
     }
     const std::optional<std::string> sjis = platform::Utf8ToCp932(Utf8Of(codePoint));
     return sjis && !sjis->empty() && sjis->size() <= 2 ? *sjis : std::string(MissingCharacter);

@@ -16,8 +16,15 @@ namespace exchange {
 // The full-width question mark that stands for a character code page 932 lacks.
 inline constexpr std::string_view MissingCharacter = "\x81\x48";
 
-// The code page 932 bytes (one or two) of a Unicode code point; MissingCharacter when there are
-// none, also for control characters.
+// The character of code page 932 that stands in for a code point the code page lacks but a
+// drawing means by it: the Greek letter of a unit sign (U+00B5 micro sign, U+2126 ohm sign), as
+// Windows' best fit gives it, and the Greek small phi of the diameter sign (U+2205); nullopt for
+// every other code point.
+std::optional<std::string_view> StandInShiftJis(uint32_t codePoint);
+
+// The code page 932 bytes (one or two) of a Unicode code point, or its stand-in; MissingCharacter
+// when there are none, also for control characters. Every road that turns a code point into the
+// drawing's text goes through it, so that one character reads alike whatever file it came in.
 std::string ShiftJisOfCodePoint(uint32_t codePoint);
 
 struct CharacterEscape {

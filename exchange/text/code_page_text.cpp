@@ -7,6 +7,7 @@
 #include <iconv.h>
 #include <optional>
 
+#include "exchange/text/character_escapes.h"
 #include "platform/cp932.h"
 
 namespace exchange {
@@ -163,6 +164,24 @@ bool IsUtf8DxfVersion(std::string_view acadVersion) {
     return acadVersion.substr(2, 4) >= "1021";
 }
 
+std::string Utf8ToShiftJis(std::string_view utf8, size_t maxBytes) {
+    if (std::optional<std::string> whole = platform::Utf8ToCp932(utf8);
+        whole && whole->size() <= maxBytes) {
+        return *whole;
+    }
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto [point, length] = NextUtf8(utf8, i);
+        const std::string character = ShiftJisOfCodePoint(point);
+        if (out.size() + character.size() > maxBytes) {
+            break;
+        }
+        out += character;
+        i += length;
+    }
+    return out;
+}
+
 std::string Utf8ToCp932Escaped(std::string_view text) {
     if (IsAscii(text)) {
         return std::string(text);
@@ -176,6 +195,8 @@ std::string Utf8ToCp932Escaped(std::string_view text) {
         const std::optional<std::string> one = platform::Utf8ToCp932(text.substr(i, length));
         if (one) {
             out += *one;
+        } else if (const std::optional<std::string_view> standIn = StandInShiftJis(point)) {
+            out += *standIn;
         } else if (point > 0xFFFF) {
             // Outside the basic plane: the escape of each half of its UTF-16 pair.
             const uint32_t offset = point - 0x10000;

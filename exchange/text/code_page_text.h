@@ -36,7 +36,12 @@ private:
 // UTF-8 whatever $DWGCODEPAGE says.
 bool IsUtf8DxfVersion(std::string_view acadVersion);
 
-// UTF-8 to code page 932; a character the code page lacks becomes its Unicode escape (one for
+// UTF-8 to code page 932 by ShiftJisOfCodePoint, character by character (a byte that is no UTF-8
+// becomes the full-width question mark), cut at a character boundary to at most maxBytes.
+std::string Utf8ToShiftJis(std::string_view utf8, size_t maxBytes);
+
+// UTF-8 to code page 932, a stand-in (StandInShiftJis) where the code page lacks a character the
+// drawing has one for; a character the code page lacks becomes its Unicode escape (one for
 // each half of its UTF-16 pair outside the basic plane), a byte that is no UTF-8 the escape of
 // U+FFFD.
 std::string Utf8ToCp932Escaped(std::string_view text);

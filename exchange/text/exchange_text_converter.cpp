@@ -394,6 +394,12 @@ std::string ExchangeTextConverter::FromDxfText(std::string_view text, bool narro
     return DxfTextDecoder(text, narrow, false, nullptr, numbered).Run();
 }
 
+std::string ExchangeTextConverter::FromDxfTextWhole(std::string_view text, bool narrow) {
+    DxfTextDecoder decoder(text, narrow, false, nullptr);
+    decoder.Uncap();
+    return decoder.Run();
+}
+
 std::string ExchangeTextConverter::NormalizeEscapes(std::string_view text, bool narrow,
                                                     bool* hasDoubleByte) {
     return DxfTextDecoder(text, narrow, true, hasDoubleByte).Run();

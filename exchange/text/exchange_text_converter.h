@@ -48,6 +48,8 @@ public:
     // after the step that takes it past 255 bytes.
     static std::string FromDxfText(std::string_view text, bool narrow,
                                    NumberedCode numbered = NumberedCode::Byte);
+    // As FromDxfText without the 255-byte stop, for texts read in pieces (an MTEXT's runs).
+    static std::string FromDxfTextWhole(std::string_view text, bool narrow);
 
     // As FromDxfText, but Unicode escapes and the "%%" control codes stay as they are, for the
     // writers of the newer formats. Sets *hasDoubleByte to true when a double-byte character is

@@ -44,10 +44,10 @@ template QPushButton* OutputDialog::Register<QPushButton>(int, QPushButton*);
 template QLabel* OutputDialog::Register<QLabel>(int, QLabel*);
 template WidthSpinBox* OutputDialog::Register<WidthSpinBox>(int, WidthSpinBox*);
 
-void OutputDialog::AddNumberField(QGridLayout& grid, int row, int column, int id,
-                                  const char* label) {
+void OutputDialog::AddNumberField(QGridLayout& grid, int row, int column, int id, const char* label,
+                                  double minimum, double maximum) {
     QWidget* parent = grid.parentWidget();
-    auto* field = Register(id, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, parent));
+    auto* field = Register(id, new WidthSpinBox(minimum, maximum, 1, parent));
     grid.addWidget(field, row, column);
     if (label != nullptr) {
         auto* text = new QLabel(QString::fromUtf8(label), parent);

@@ -69,7 +69,8 @@ protected:
     QWidget* BuildPaperGroup(QWidget* parent);
     // A number field registered under id at (row, column) of the grid; with a label, the label
     // stands in the column before it and its key moves the focus to the field.
-    void AddNumberField(QGridLayout& grid, int row, int column, int id, const char* label);
+    void AddNumberField(QGridLayout& grid, int row, int column, int id, const char* label,
+                        double minimum = -NumberFieldLimit, double maximum = NumberFieldLimit);
     QWidget* BuildPenGroup(QWidget* parent);
     // Runs a model handler between taking the input and showing the controls.
     void Run(const std::function<void()>& handler);

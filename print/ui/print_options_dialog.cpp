@@ -1,6 +1,7 @@
 #include "print/ui/print_options_dialog.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -45,12 +46,14 @@ QWidget* CPrintOptionsDialog::BuildHiddenControls() {
     auto* hidden = new QWidget(this);
     auto* layout = new QVBoxLayout(hidden);
     layout->addWidget(BuildPaperGroup(hidden));
+    auto* numbers = new QWidget(hidden);
+    auto* grid = new QGridLayout(numbers);
+    grid->setContentsMargins(0, 0, 0, 0);
+    AddNumberField(*grid, 0, 1, OffsetXId, "オフセット X(&O)：");
+    AddNumberField(*grid, 0, 3, OffsetYId, "Y(&F)：");
+    AddNumberField(*grid, 0, 5, CopiesId, "部数(&P)：", 1, 9999);
+    layout->addWidget(numbers);
     auto* extras = new QHBoxLayout;
-    for (int id : {OffsetXId, OffsetYId}) {
-        extras->addWidget(
-            Register(id, new WidthSpinBox(-NumberFieldLimit, NumberFieldLimit, 1, hidden)));
-    }
-    extras->addWidget(Register(CopiesId, new WidthSpinBox(1, 9999, 1, hidden)));
     const std::pair<int, const char*> checks[] = {{DivisionCheck, "分割(&B)"},
                                                   {RotateCheck, "９０度回転(&T)"},
                                                   {PaperSetCheck, "自動用紙設定(&A)"},

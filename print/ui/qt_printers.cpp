@@ -159,6 +159,9 @@ std::unique_ptr<QPrinter> CreatePrinterDC(const PrinterSelection& selection) {
         return nullptr;
     }
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    // The job lays the drawing's paper out on the whole sheet, as a PDF page gets it: a drawing
+    // scaled to the sheet's paper fits it instead of losing its edges to the printer's margins.
+    printer->setFullPage(true);
     if (selection.mode) {
         ApplyPrinterMode(*selection.mode, *printer);
     }

@@ -37,8 +37,8 @@ uint16_t SystemPaperNumber(QPageSize::PageSizeId id);
 std::optional<std::vector<std::pair<PrinterPaper, QPageSize>>>
 QueuePageSizes(std::string_view queue);
 
-// A printer on the selection's queue with its mode applied; null when there is no selection or
-// the queue is gone.
+// A printer on the selection's queue with its mode applied, painting on the whole sheet; null
+// when there is no selection or the queue is gone.
 std::unique_ptr<QPrinter> CreatePrinterDC(const PrinterSelection& selection);
 // The mode's paper, orientation, copies and resolution onto a printer of its queue.
 void ApplyPrinterMode(const PrinterMode& mode, QPrinter& printer);

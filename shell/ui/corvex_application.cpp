@@ -252,6 +252,9 @@ void CorvexApplication::ShutDown() {
     if (display::Layer().labelText == m_cutOrderLabels.get()) {
         display::Layer().labelText = nullptr;
     }
+    if (&platform::ActiveFontEngine() == m_fontEngine.get()) {
+        platform::InstallFontEngine(nullptr);
+    }
     platform::AttachProfile(nullptr);
     if (m_window) {
         m_window->SetCloseHandler({});
@@ -374,6 +377,9 @@ bool CorvexApplication::RunStep(StartupStep step) {
                                                                   settings::ReinstallText)));
                               });
         m_fontEngine = std::make_unique<platform::FreeTypeFontEngine>();
+        // The page text, the PDF fonts and the cut-order labels of printed pages take their
+        // fonts from the installed engine.
+        platform::InstallFontEngine(m_fontEngine.get());
         m_fonts = std::make_unique<model::SystemFontCatalog>(*m_fontEngine);
         m_cutOrderLabels = std::make_unique<FieldFontLabelText>(*m_fontEngine, m_fieldFontSpec);
         display::Layer().labelText = m_cutOrderLabels.get();
@@ -390,6 +396,7 @@ bool CorvexApplication::RunStep(StartupStep step) {
     case StartupStep::OpenCommandLineFile:
         return OpenDocumentFile(m_commandLine.fileToOpen) != nullptr;
     case StartupStep::ShowMainWindow: {
+        m_window->RestoreFrameSize();
         int16_t maximised = 0;
         platform::ProfileGetOnOff(maximised, "Condition", "InitFrameSizeMax");
         if (maximised != 0) {
@@ -415,7 +422,11 @@ void CorvexApplication::CreateCommandRouter() {
     };
     actions.showHelpTopics = actions.openHelp;
     actions.showAbout = [this] { ShowAboutBox(); };
-    actions.openHomePage = [] { OpenHomePage(); };
+    actions.openHomePage = [this] {
+        if (const QString failure = OpenHomePage(); !failure.isEmpty()) {
+            ShowMessage(failure.toStdString());
+        }
+    };
     actions.openUtilityProgram = [this] { StartUtilityProgram(); };
     actions.autoSave = [this] { AutoSaveBeforeOutput(); };
     actions.mainWindowCommand = [this](int commandId) { RunCommand(commandId); };
@@ -494,6 +505,7 @@ void CorvexApplication::RunStep(ShutdownStep step) {
         if (m_window) {
             platform::ProfilePutOnOff(m_window->isMaximized() ? 1 : 0, "Condition",
                                       "InitFrameSizeMax");
+            m_window->SaveFrameSize();
         }
         return;
     case ShutdownStep::SavePrinterSettings:
@@ -925,7 +937,9 @@ platform::ProgramLauncher& CorvexApplication::Launcher() {
 
 void CorvexApplication::StartUtilityProgram() {
     if (!Launcher().Start(platform::OutsideProgram::UtilityProgram, {})) {
-        ShowMessage(std::string(settings::ShellText(settings::ProgramMissingText)));
+        ShowMessage(settings::FormatShellText(
+            settings::ProgramMissingText,
+            Launcher().ExpectedPath(platform::OutsideProgram::UtilityProgram).string()));
     }
 }
 

@@ -1,6 +1,9 @@
 #include "shell/ui/file_dialog_runs.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 #include "engine/files/file_types.h"
@@ -150,10 +153,18 @@ int RunPdfPageDialog(QWidget* parent, int pageCount, model::DrawingView* activeV
     dialog.setInputMode(QInputDialog::IntInput);
     dialog.setIntRange(1, pageCount);
     dialog.setIntValue(1);
-    // The caption is longer than the field; the window frame's buttons take room beside it.
-    constexpr int FrameButtonsWidth = 120;
-    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) +
-                           FrameButtonsWidth);
+    // The caption is longer than the field. Window frames draw it larger and bold, beside the
+    // window's icon and three buttons, and cut it in the middle when the window is narrower.
+    // The dialog's layout sets its minimum size from its contents, so the room goes to the label:
+    // the dialog makes its layout when first asked for its size.
+    QFont caption = dialog.font();
+    caption.setBold(true);
+    caption.setPointSizeF(caption.pointSizeF() * CaptionFontScale);
+    static_cast<void>(dialog.sizeHint());
+    if (auto* label = dialog.findChild<QLabel*>()) {
+        label->setMinimumWidth(QFontMetrics(caption).horizontalAdvance(dialog.windowTitle()) +
+                               FrameControlsWidth);
+    }
     return RunModalDialog(dialog, activeView) == QDialog::Accepted ? dialog.intValue() : 0;
 }
 

@@ -34,6 +34,10 @@ QStringList RunOpenCommandDialog(QWidget* parent, int commandId, std::string& fo
 // The page of a PDF file of pageCount pages to open, asked before the import: 1 to pageCount, or
 // 0 when cancelled. The dialog's object name is "pdfPageDialog".
 int RunPdfPageDialog(QWidget* parent, int pageCount, model::DrawingView* activeView);
+// The room the page dialog keeps for its caption: the caption at this many times the dialog's
+// font size, plus the window frame's icon and buttons.
+inline constexpr double CaptionFontScale = 1.4;
+inline constexpr int FrameControlsWidth = 160;
 
 // The import's read dialog titled caption in folder, with the type (from 1) preselected and
 // neither preview nor layer buttons; the file with the type it was chosen under, or nullopt when

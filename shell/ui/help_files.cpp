@@ -30,13 +30,16 @@ QString HomePageAddress() {
         platform::ProfileGetText("Condition", HomePageKey, DefaultHomePage, AddressBufferBytes));
 }
 
-bool OpenHomePage() {
+QString OpenHomePage() {
+    const QString text = HomePageAddress();
+    const QUrl address(text);
     // A setting could otherwise name a local program or file to run.
-    const QUrl address(HomePageAddress());
-    if (!address.isValid() || (address.scheme() != "https" && address.scheme() != "http")) {
-        return false;
+    const bool web =
+        address.isValid() && (address.scheme() == "https" || address.scheme() == "http");
+    if (web && QDesktopServices::openUrl(address)) {
+        return {};
     }
-    return QDesktopServices::openUrl(address);
+    return QString::fromUtf8(HomePageFailedText).arg(text);
 }
 
 } // namespace shell

@@ -19,10 +19,16 @@ inline constexpr const char* HelpMissingText =
 inline constexpr const char* HelpViewerMissingText =
     "ヘルプファイル CORVEX.CHM を表示できるプログラムがありません。";
 
+// Shown with the address when the desktop could not open the home page.
+inline constexpr const char* HomePageFailedText =
+    "ホームページ %1 を開けませんでした。ブラウザが設定されているか確かめてください。";
+
 // Opens the installed help file; the text to show when it could not (null when it opened).
 const char* OpenHelpFile(const platform::AppFolders& folders);
 // The home page of the setting; only http and https addresses are opened.
 QString HomePageAddress();
-bool OpenHomePage();
+// Opens the home page in the desktop's browser; the text to show when it could not (empty when
+// it opened).
+QString OpenHomePage();
 
 } // namespace shell

@@ -4,12 +4,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <span>
+#include <string>
 
 #include "engine/display/rulers.h"
 #include "engine/display/view_memories.h"
 #include "engine/settings/shell_texts.h"
+#include "platform/profile.h"
+#include "platform/text_to_number.h"
 #include "shell/recent_files.h"
 #include "shell/ui/prompt_bar_widget.h"
 #include "shell/ui/tool_bar_windows.h"
@@ -39,6 +43,11 @@ MainWindow::MainWindow(CommandHandler onCommand, QWidget* parent)
 
 namespace {
 
+constexpr std::string_view FrameSection = "Condition";
+constexpr std::string_view FrameSizeKey = "FrameSize";
+// A kept size below this is no size a user left the window at.
+constexpr QSize SmallestFrameSize(320, 240);
+
 // One item of a menu; an item without text is a separator, an item with a submenu opens it.
 struct MenuItem {
     const char* text = nullptr;
@@ -60,32 +69,32 @@ constexpr MenuItem FileItems[] = {
     {"新規作成(&N)...", NewDrawingCommand, 'N'},
     {"インポート(&I)", 1003, 'I', true},
     {"図面を開く(&O)...", OpenDrawingCommand, 'O'},
-    {"DWG・DXFファイルを開く...", OpenDwgDxfCommand},
-    {"DWG・DXFファイルを現尺で開く...", OpenDwgDxfFullScaleCommand},
-    {"EXCELファイルを開く...", OpenExcelCommand},
-    {"PDFファイルを開く...", OpenPdfCommand},
+    {"DWG・DXFファイルを開く(&D)...", OpenDwgDxfCommand},
+    {"DWG・DXFファイルを現尺で開く(&G)...", OpenDwgDxfFullScaleCommand},
+    {"EXCELファイルを開く(&E)...", OpenExcelCommand},
+    {"PDFファイルを開く(&F)...", OpenPdfCommand},
     Separator,
-    {"シンボルの新規作成...", NewSymbolCommand},
-    {"シンボルを開く...", OpenSymbolCommand},
+    {"シンボルの新規作成(&Y)...", NewSymbolCommand},
+    {"シンボルを開く(&B)...", OpenSymbolCommand},
     Separator,
-    {"図面削除...", DeleteDrawingFileCommand},
+    {"図面削除(&R)...", DeleteDrawingFileCommand},
     Separator,
     {"閉じる(&C)", CloseCommand, 0, true},
     Separator,
     {"名前を付けて保存(&A)...", SaveAsCommand, 0, true},
     {"上書き保存(&S)", SaveCommand, 'S', true},
-    {"エクスポート...", ExportCommand, 0, true},
-    {"ＰＤＦで保存...", 1303, 0, true},
-    {"ベクトル化ツール...", VectorizingToolCommand},
+    {"エクスポート(&T)...", ExportCommand, 0, true},
+    {"ＰＤＦで保存(&K)...", 1303, 0, true},
+    {"ベクトル化ツール(&Z)...", VectorizingToolCommand},
     Separator,
     {"ＣＡＭ出力(&L)", 1030, 'L', true},
-    {"データプレビュー...", 1032, 0, true},
+    {"データプレビュー(&W)...", 1032, 0, true},
     Separator,
     {"印刷ﾌﾟﾚﾋﾞｭｰ(&V)...", 1036, 'V', true},
     {"印刷(&P)...", 1020, 'P', true},
     Separator,
     {"設定(&U)...", 1589},
-    {"ベースレイヤ名の変更...", 1164},
+    {"ベースレイヤ名の変更(&M)...", 1164},
     Separator,
     {"終了(&X)", ExitCommand},
 };
@@ -98,8 +107,8 @@ constexpr MenuItem EditItems[] = {
     {"前戻り(&B)\tESC", 1138, 0, true},
     {"指定終了(&E)", 1139, 'E', true},
     Separator,
-    {"コピー", CopyDrawingCommand, 0, true},
-    {"貼り付け", PasteDrawingCommand, 0, true},
+    {"コピー(&C)", CopyDrawingCommand, 0, true},
+    {"貼り付け(&P)", PasteDrawingCommand, 0, true},
 };
 
 // The view memories: Ctrl + the slot's digit recalls, Ctrl + Shift + the digit stores.
@@ -149,9 +158,9 @@ constexpr MenuItem DrawItems[] = {
     {"座標取り込み(&I)...", 4205, 0, true},
     Separator,
     {"削除(&D)", 5000, 0, true},
-    {"全データ削除", 5201, 0, true},
-    {"用紙外データ削除", 5202, 0, true},
-    {"重複データ削除", 5203, 0, true},
+    {"全データ削除(&G)", 5201, 0, true},
+    {"用紙外データ削除(&Y)", 5202, 0, true},
+    {"重複データ削除(&K)", 5203, 0, true},
     {"複写(&C)", 5010, 0, true},
     {"移動(&M)", 5040, 0, true},
     {"拡大縮小回転移動(&Z)", 5041, 0, true},
@@ -187,8 +196,8 @@ constexpr MenuItem WindowItems[] = {
 };
 
 constexpr MenuItem HelpItems[] = {
-    {"CORVEXのヘルプ(&H)", HelpCommand},       {"ホームページ", HomePageCommand},
-    {"ユーティリティ", UtilityProgramCommand}, Separator,
+    {"CORVEXのヘルプ(&H)", HelpCommand},           {"ホームページ(&O)", HomePageCommand},
+    {"ユーティリティ(&U)", UtilityProgramCommand}, Separator,
     {"CORVEX について(&A)...", AboutCommand},
 };
 
@@ -341,6 +350,31 @@ void MainWindow::CascadeDrawingWindows() {
         if (window->isVisible() && !window->isMinimized() && !window->isMaximized()) {
             window->resize(window->size().expandedTo(usable));
         }
+    }
+}
+
+void MainWindow::SaveFrameSize() const {
+    const QSize size = isMaximized() ? normalGeometry().size() : this->size();
+    if (size.isValid()) {
+        platform::ProfilePutTextIfChanged(FrameSection, FrameSizeKey,
+                                          std::to_string(size.width()) + "," +
+                                              std::to_string(size.height()));
+    }
+}
+
+void MainWindow::RestoreFrameSize() {
+    const std::string kept = platform::ProfileGetText(FrameSection, FrameSizeKey, "", 64);
+    const size_t comma = kept.find(',');
+    if (comma == std::string::npos) {
+        return;
+    }
+    QSize size(platform::TextToInt(std::string_view(kept).substr(0, comma)),
+               platform::TextToInt(std::string_view(kept).substr(comma + 1)));
+    if (const QScreen* shown = screen()) {
+        size = size.boundedTo(shown->availableSize());
+    }
+    if (size.width() >= SmallestFrameSize.width() && size.height() >= SmallestFrameSize.height()) {
+        resize(size);
     }
 }
 

@@ -77,6 +77,11 @@ public:
     void SetRecentFiles(const std::vector<std::string>& paths);
     // Stacks the drawing windows from the top left corner, each large enough to work in.
     void CascadeDrawingWindows();
+    // The window's size when it is not maximised, kept in the settings ("Condition" "FrameSize",
+    // "width,height") from one run to the next; a kept size larger than the screen's free area
+    // is cut to it.
+    void SaveFrameSize() const;
+    void RestoreFrameSize();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "tests/support/test_paths.h"
 
@@ -70,10 +71,14 @@ TEST_F(ProgramInstallTest, InstallsBothProgramsWithTheirDataAndDesktopFiles) {
             RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
                        Quoted(m_prefix / "bin" / program) + " --version");
         EXPECT_EQ(version.exitCode, 0) << program;
-        EXPECT_EQ(version.output.rfind(std::string(program) + " ", 0), 0u) << version.output;
+        // The version the about box shows ("CORVEX Version 1.02").
+        EXPECT_EQ(version.output, std::string(program) + " 1.02\n") << version.output;
         const CommandRun help = RunCommand(Quoted(m_prefix / "bin" / program) + " --help");
         EXPECT_EQ(help.exitCode, 0) << program;
         EXPECT_NE(help.output.find("Usage: " + std::string(program)), std::string::npos);
+        if (std::string_view(program) == "corvex") {
+            EXPECT_NE(help.output.find("DWG"), std::string::npos) << help.output;
+        }
     }
 
     const CommandRun desktop =

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "cam/cam_texts.h"
 #include "cam/command_stream.h"
@@ -148,7 +151,7 @@ TEST_F(CamOutputCommandTest, OkWithFileOutputWritesTheOutputFileAndShowsItsFolde
     EXPECT_FALSE(fs::exists(WorkFile()));
     const std::string folder = (m_folder.Path() / "out").string() + "\n";
     EXPECT_EQ(WaitForRecord(Record("folders"), folder), folder);
-    EXPECT_TRUE(m_host.modified);
+    EXPECT_FALSE(m_host.modified) << "the drawing's values stayed as they were";
     EXPECT_EQ(m_host.autoSaves, 1);
     EXPECT_EQ(m_host.waitCursors, 0);
     ASSERT_TRUE(m_command.LastRun());
@@ -183,6 +186,53 @@ TEST_F(CamOutputCommandTest, PreviewStartsTheViewerAndTheDialogComesBack) {
     EXPECT_EQ(m_host.autoSaves, 2);
     EXPECT_FALSE(fs::exists(Record("tool")));
     EXPECT_FALSE(fs::exists(OutputFile()));
+}
+
+// Pressing ルモラ again with the same values neither changes the drawing nor adds a viewer: the
+// viewer of the previous preview, still open on that run's file, gives way to the new one. A
+// value the user changed is the drawing's.
+TEST_F(CamOutputCommandTest, APreviewAgainReplacesItsViewerAndLeavesTheDrawingUnchanged) {
+    const fs::path pids = Record("viewers");
+    const fs::path viewer = m_folder.Path() / "bin" / "lumora";
+    {
+        std::ofstream script(viewer, std::ios::trunc);
+        script << "#!/bin/sh\necho $$ >> '" << pids.string() << "'\nexec sleep 60\n";
+    }
+    fs::permissions(viewer, fs::perms::owner_all);
+    // The viewers started so far, once count of them have written their process number.
+    auto viewers = [&pids](size_t count) {
+        std::vector<pid_t> started;
+        for (int wait = 0; wait < 500 && started.size() < count; ++wait) {
+            usleep(10000);
+            started.clear();
+            std::ifstream list(pids);
+            for (pid_t pid = 0; list >> pid;) {
+                started.push_back(pid);
+            }
+        }
+        return started;
+    };
+    std::optional<bool> modifiedBySamePreviews;
+    m_host.passes = {[](CamOutputDialogModel& model) { return model.PressPreview(); },
+                     [&](CamOutputDialogModel& model) {
+                         viewers(1);
+                         return model.PressPreview();
+                     },
+                     [&](CamOutputDialogModel& model) {
+                         viewers(2);
+                         modifiedBySamePreviews = m_host.modified;
+                         model.Values().escapeHeight += 1;
+                         return model.PressPreview();
+                     }};
+    ClickOrigin();
+    EXPECT_EQ(modifiedBySamePreviews, false);
+    EXPECT_TRUE(m_host.modified);
+    const std::vector<pid_t> started = viewers(3);
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_TRUE(m_host.Launcher().HasEnded(started[0])) << "the first viewer gave way";
+    EXPECT_TRUE(m_host.Launcher().HasEnded(started[1]));
+    EXPECT_FALSE(m_host.Launcher().HasEnded(started[2]));
+    m_host.Launcher().Stop(started[2]);
 }
 
 TEST_F(CamOutputCommandTest, TimeCalculationShowsATimeAndWritesNoFile) {

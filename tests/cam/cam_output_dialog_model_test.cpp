@@ -238,22 +238,16 @@ TEST_F(CamOutputDialogModelTest, DistancesAddTheWayToTheEndCorner) {
     }
 }
 
-// The shipped G-code mill travels 300 x 200 mm: the back corners of the A3 paper lie beyond it.
-// The end position is a drawing point shifted by the clicked origin (10, 20) as the cuts are.
-TEST_F(CamOutputDialogModelTest, OkWarnsOfAnEndPositionMovedIntoTheMachineWindow) {
+// The shipped G-code mill's window (300 x 200 at one unit a millimetre) is its scale, not its
+// travel: a back corner of the A3 paper is an end position like any other and warns of nothing.
+TEST_F(CamOutputDialogModelTest, OkTakesAnEndPositionBeyondTheMachineWindowAsItIs) {
     CamOutputDialogModel& model = Filled();
     model.TakeMachineWarnings();
-    model.Values().endPosition = EndLeftBack;
-    EXPECT_EQ(model.PressOk(), OkOutcome::Close);
-    const std::vector<std::string> warnings = model.TakeMachineWarnings();
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0],
-              FormatCamText(EndPositionClampedText, -10.0, 277.0, "G-code NC mill", 0.0, 200.0));
-    model.Values().endPosition = EndAnyPosition;
-    model.Values().endX = 60;
-    model.Values().endY = 70;
-    EXPECT_EQ(model.PressOk(), OkOutcome::Close);
-    EXPECT_TRUE(model.TakeMachineWarnings().empty());
+    for (const int32_t kind : {EndLeftBack, EndRightBack}) {
+        model.Values().endPosition = kind;
+        EXPECT_EQ(model.PressOk(), OkOutcome::Close);
+        EXPECT_TRUE(model.TakeMachineWarnings().empty()) << kind;
+    }
 }
 
 TEST_F(CamOutputDialogModelTest, SpindleOnlyForTheMachineThatTakesIt) {

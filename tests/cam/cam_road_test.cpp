@@ -214,9 +214,11 @@ TEST_F(CamRoadTest, RaysAndConstructionLinesReachTheMachineOnlyToTheSheet) {
     ASSERT_TRUE(text.starts_with(head));
     const fs::path fed = m_folder / "rays_fed.nc";
     std::ofstream(fed, std::ios::binary) << head << "F1000\r\n" << text.substr(head.size());
-    const test_support::ProgramRun judged =
-        test_support::RunProgram({"/usr/bin/rs274", "-g", fed.string()});
-    EXPECT_EQ(judged.status, 0) << judged.out;
+    const test_support::ProgramRun judged = test_support::RunProgram(
+        {"/usr/bin/python3", test_support::SourceFolder() + "/tests/support/rs274_road_check.py",
+         fed.string()});
+    EXPECT_EQ(judged.out, "ok\n");
+    EXPECT_EQ(judged.status, 0);
 
     const std::array<GivenValues, 3> values = {
         {{35, 10, 1.5, 20, 4}, {100, 100, 1, 10, 2}, {120, 100, 0.5, 15, 5}}};

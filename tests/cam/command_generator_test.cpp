@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <numbers>
+#include <tuple>
 
 #include "cam/cam_output_params.h"
 #include "cam/cam_texts.h"
@@ -435,59 +440,129 @@ TEST_F(CommandGeneratorTest, EndPositionMovesWithTheOriginAsTheCutsDo) {
     EXPECT_NEAR(rapids.back().y, paper.y1 - 30, 1e-9);
 }
 
-// The preview machine's window is 1000 x 1000 mm: a paper corner or a point beyond it would
-// send the machine past its travel.
-TEST_F(CommandGeneratorTest, EndPositionOutsideTheMachineWindowIsMovedIntoIt) {
-    Store({Line(0, 0, 10, 0, 1)});
-    struct Case {
-        int32_t kind;
-        double endX;
-        double endY;
-        XY expected;
-        bool warned;
-    };
-    const Case cases[] = {{EndLeftBack, 0, 0, {0, 1000}, true},
-                          {EndRightFront, 0, 0, {1000, 0}, true},
-                          {EndAnyPosition, -5, 2000, {0, 1000}, true},
-                          {EndAnyPosition, 300, 400, {300, 400}, false}};
-    for (const Case& c : cases) {
-        CamJobParams job = Job("PREVIEW");
-        job.paper = {0, 0, 42000, 29700, 42000, 29700};
-        job.endPosition = c.kind;
-        job.endX = c.endX;
-        job.endY = c.endY;
-        m_destination.Reset();
-        const std::vector<XY> rapids = Moves(Stream(job), "G00");
-        ASSERT_FALSE(rapids.empty());
-        EXPECT_NEAR(rapids.back().x, c.expected.x, 1e-9) << c.kind << " " << c.endX;
-        EXPECT_NEAR(rapids.back().y, c.expected.y, 1e-9) << c.kind << " " << c.endY;
-        EXPECT_EQ(EndPositionWarning(job).has_value(), c.warned) << c.kind;
-    }
-}
+// The machine's window is a scale, not a fence. On a machine of one unit per millimetre whose
+// window reads 1 x 1, on the shipped mill (300 x 200) and on a plotter (220 x 160 at 100 units
+// a millimetre), every element of an A3 drawing is cut where it lies and the job ends at the
+// paper's corner; only what is not a number or lies beyond a million millimetres is left out and
+// named. The unit machine writes its golden streams byte for byte (set CORVEX_UPDATE_GOLDEN=1 to
+// write them anew); the estimate adds up the time of the stream written.
+struct ReachDrawing {
+    const char* name;
+    ElementRecord element;
+    const char* unitGolden;
+    // How the warning names the element when it is left out; nullptr when it is cut.
+    const char* leftOutName;
+};
 
-// A line that reaches 1e20 (a ray of another program's file) or an arc past the machine's travel
-// never reaches the machine: it is left out of the stream and named in a warning afterwards.
-TEST_F(CommandGeneratorTest, ElementsBeyondTheMachineWindowAreLeftOutAndNamed) {
-    Store({Line(10, 10, 60, 10, 1), Line(0, 0, 1e20, 0, 1), Arc(990, 500, 20, 20, 0, 360, 0, 1),
-           Arc(990, 500, 20, 20, 90, 180, 0, 1), Line(20, 20, 30, 30, 1)});
-    const int32_t first = List().recordCount - 5;
-    CamJobParams job = Job("PREVIEW");
+const ReachDrawing ReachDrawings[] = {
+    {"inside", Line(20, 20, 30, 40, 1), "reach_inside_unit.stream", nullptr},
+    {"x400", Line(400, 100, 410, 150, 1), "reach_x400_unit.stream", nullptr},
+    {"far", Line(1e7, 0, 1e7 + 10, 0, 1), "reach_far_unit.stream",
+     "線（X10000000 Y0〜X10000010 Y0）"},
+    {"nan", Line(std::numeric_limits<double>::quiet_NaN(), 5, 20, 5, 1), "reach_far_unit.stream",
+     "線（X（数値でない） Y5〜X20 Y5）"},
+};
+
+struct ReachMachine {
+    const char* name;
+    const char* shipped;
+    bool unitWindow;
+    std::string rapidPrefix;
+    std::string cutPrefix;
+    const char* pointFormat;
+    double unitsPerMillimetre;
+};
+
+const ReachMachine ReachMachines[] = {{"unit", "GCODE", true, "G00", "G01", "X%lfY%lf", 1},
+                                      {"gcode", "GCODE", false, "G00", "G01", "X%lfY%lf", 1},
+                                      {"plotter", "TLQ220", false, "PU", "PD", "%lf,%lf", 100}};
+
+class MachineReachTest : public CommandGeneratorTest,
+                         public ::testing::WithParamInterface<std::tuple<size_t, size_t>> {};
+
+TEST_P(MachineReachTest, EveryElementWithinReachIsCutWhateverTheMachineWindow) {
+    const ReachMachine& machine = ReachMachines[std::get<0>(GetParam())];
+    const ReachDrawing& drawing = ReachDrawings[std::get<1>(GetParam())];
+    // A drawing takes no point that is not a number; a reader's record can still hold one.
+    ElementRecord element = drawing.element;
+    const bool notANumber = std::isnan(element.line.x1);
+    if (notANumber) {
+        element.line.x1 = 0;
+    }
+    Store({Line(10, 10, 60, 10, 1), element});
+    const int32_t number = List().recordCount;
+    if (notANumber) {
+        ASSERT_EQ(model::ReadElement(List(), number - 1, element), model::ListDone);
+        element.line.x1 = drawing.element.line.x1;
+        ASSERT_EQ(model::ReplaceElement(List(), number - 1, element), model::ListDone);
+    }
+    CamJobParams job = Job("GCODE");
+    job.machine = ShippedMachine(machine.shipped);
+    if (machine.unitWindow) {
+        job.machine.window = {0, 0, 1, 1, 1, 1};
+    }
+    job.paper = {0, 0, 420, 297, 420, 297};
     const std::string stream = Stream(job);
-    for (const std::string prefix : {"G00", "G01", "G02", "G03"}) {
-        for (const XY& move : Moves(stream, prefix)) {
-            EXPECT_TRUE(move.x >= 0 && move.x <= 1000 && move.y >= 0 && move.y <= 1000)
-                << prefix << " " << move.x << " " << move.y;
+
+    // The points the tool is sent to, rapid or cutting, in millimetres, each once.
+    std::vector<XY> points;
+    for (const std::string& line : SplitLines(stream)) {
+        for (const std::string& prefix : {machine.rapidPrefix, machine.cutPrefix}) {
+            double x = 0;
+            double y = 0;
+            if (line.starts_with(prefix) &&
+                std::sscanf(line.c_str() + prefix.size(), machine.pointFormat, &x, &y) == 2) {
+                const XY point{x / machine.unitsPerMillimetre, y / machine.unitsPerMillimetre};
+                if (points.empty() || points.back().x != point.x || points.back().y != point.y) {
+                    points.push_back(point);
+                }
+            }
         }
     }
-    EXPECT_EQ(Moves(stream, "G01").front().x, 60) << stream;
-    ASSERT_EQ(m_messages.messages.size(), 1u);
-    EXPECT_EQ(m_messages.messages[0].icon, CamMessageIcon::Warning);
-    EXPECT_NE(m_messages.messages[0].text.find("2個"), std::string::npos);
-    EXPECT_NE(m_messages.messages[0].text.find("線" + std::to_string(first + 2)),
-              std::string::npos);
-    EXPECT_NE(m_messages.messages[0].text.find("円弧" + std::to_string(first + 3)),
-              std::string::npos);
+    std::vector<XY> expected = {{10, 10}, {60, 10}};
+    const bool leftOut = drawing.leftOutName != nullptr;
+    if (!leftOut) {
+        expected.push_back({drawing.element.line.x1, drawing.element.line.y1});
+        expected.push_back({drawing.element.line.x2, drawing.element.line.y2});
+    }
+    expected.push_back({0, 297});
+    ASSERT_EQ(points.size(), expected.size()) << stream;
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(points[i].x, expected[i].x, 1e-9) << i;
+        EXPECT_NEAR(points[i].y, expected[i].y, 1e-9) << i;
+    }
+    if (leftOut) {
+        ASSERT_EQ(m_messages.messages.size(), 1u);
+        EXPECT_EQ(m_messages.messages[0].icon, CamMessageIcon::Warning);
+        EXPECT_EQ(m_messages.messages[0].text,
+                  FormatCamText(ElementsLeftOutText, 1, drawing.leftOutName));
+    } else {
+        EXPECT_TRUE(m_messages.messages.empty());
+    }
+    if (machine.unitWindow) {
+        const std::filesystem::path golden = GoldenFolder / drawing.unitGolden;
+        if (std::getenv("CORVEX_UPDATE_GOLDEN") != nullptr) {
+            WriteBytes(golden, stream);
+        }
+        ExpectSameStream(stream, ReadBytes(golden), drawing.unitGolden);
+    }
+
+    job.estimateMode = true;
+    const CamRunResult estimate = Run(job);
+    EXPECT_EQ(estimate.status, CamRunDone);
+    CamTimeEstimator direct(job.machine);
+    direct.EstimateCamTime(stream);
+    EXPECT_GT(estimate.estimatedSeconds, 0);
+    EXPECT_DOUBLE_EQ(estimate.estimatedSeconds, direct.TotalSeconds());
 }
+
+INSTANTIATE_TEST_SUITE_P(MachinesAndDrawings, MachineReachTest,
+                         ::testing::Combine(::testing::Range<size_t>(0, std::size(ReachMachines)),
+                                            ::testing::Range<size_t>(0, std::size(ReachDrawings))),
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& info) {
+                             return std::string(ReachMachines[std::get<0>(info.param)].name) + "_" +
+                                    ReachDrawings[std::get<1>(info.param)].name;
+                         });
 
 // Elements read from other programs' files come in with pens that do not cut or with a depth of
 // 0 of their own: the run would only move the tool over the work at Z 0.

@@ -163,7 +163,6 @@ TEST_F(NcExportTest, ElementsBeyondTheReachAreLeftOutAndNamed) {
     Add(Arc(999990, 0, 20, 20, 0, 90));
     Add(Text("AB", -1e7, 0, 4, 4));
     Add(Line(-1e6, -1e6, 1e6, 1e6));
-    const int32_t first = List().recordCount - 8;
     LeftOutElements leftOut;
     const std::filesystem::path path = Path("reach.nc");
     ASSERT_EQ(ExportNcFile(path.string(), {}, &leftOut), NcExportDone);
@@ -185,10 +184,11 @@ TEST_F(NcExportTest, ElementsBeyondTheReachAreLeftOutAndNamed) {
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(leftOut.Count(), 4);
+    // Each named by its kind and where it lies, which the user can find in the drawing.
     EXPECT_EQ(leftOut.Warning(),
-              "座標が数値でないか、機械に送れる範囲の外にある4個の要素を出力しませんでした：線" +
-                  std::to_string(first + 1) + "、円弧" + std::to_string(first + 3) + "、円弧" +
-                  std::to_string(first + 6) + "、文字" + std::to_string(first + 7));
+              "座標が数値でないか、機械に送れる範囲の外にある4個の要素を出力しませんでした："
+              "線（X0 Y0〜X1e+20 Y0）、円弧（中心 X2000000 Y0 半径 5）、"
+              "円弧（中心 X999990 Y0 半径 20）、文字（X-10000000 Y0）");
 }
 
 TEST_F(NcExportTest, NumbersDoNotFollowTheLocale) {

@@ -21,4 +21,10 @@ void ReadAsFile(const uint8_t* data, size_t size, std::string_view extension);
 // Reads the input as a DXF file of release 12 through the R12 reader alone.
 void ReadAsDxfR12(const uint8_t* data, size_t size);
 
+// Opens the input as a DWG file (when it begins with a DWG release's "AC10") or a DXF file, and
+// exports what opened as DXF R13, R14 and R2000 and as DWG R13, R14 and R2000 through the probe's
+// writers. Every export that says it succeeded must open again: one that does not ends the
+// process with abort(), naming the release on stderr.
+void ExportEveryRelease(const uint8_t* data, size_t size);
+
 } // namespace fuzz

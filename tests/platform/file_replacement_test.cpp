@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -327,6 +331,91 @@ TEST_F(FileReplacementTest, AReplacedFileKeepsItsOwnerWherePermitted) {
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 65534u);
     EXPECT_EQ(info.st_gid, 65534u);
+}
+
+// Someone who may write the folder moves the temporary away and puts a link to a file of the
+// user's under its name: the save goes on writing through its descriptor (and the path of the
+// descriptor), the linked file is never touched, and the save is not reported as done.
+TEST_F(FileReplacementTest, ATemporaryRedirectedByAnotherUserIsNeverWrittenThrough) {
+    for (const bool severalNames : {false, true}) {
+        SCOPED_TRACE(severalNames ? "rewritten in place" : "renamed");
+        const fs::path target = m_folder / "plan.dxf";
+        const fs::path victim = m_folder / "private.txt";
+        ASSERT_TRUE(ReplaceFileContents(target, "old", FileAccess::Shared));
+        ASSERT_TRUE(ReplaceFileContents(victim, "private", FileAccess::Private));
+        if (severalNames) {
+            fs::create_hard_link(target, m_folder / "second.dxf");
+        }
+        FileReplacement file(target, FileAccess::Shared);
+        ASSERT_TRUE(file.Write("new "));
+        const fs::path temporary = ReplacementSiblingPath(target);
+        fs::rename(temporary, m_folder / "moved");
+        fs::create_symlink(victim, temporary);
+        { std::ofstream(file.DescriptorPath(), std::ios::app) << "contents"; }
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(file.Error(), EAGAIN);
+        EXPECT_EQ(ReadSmallFile(victim, 100).bytes, "private");
+        EXPECT_EQ(ReadSmallFile(m_folder / "moved", 100).bytes, "new contents");
+        EXPECT_EQ(ReadSmallFile(target, 100).bytes, "old");
+        EXPECT_TRUE(fs::is_symlink(temporary));
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) {
+            fs::remove(entry.path());
+        }
+    }
+}
+
+// A program killed while it rewrites a file with two names, once the old contents are held aside
+// under their fixed name, leaves the file whole once the next save (or open) has put them back:
+// both names see the whole old or the whole new contents, and the copy aside is gone. The kill
+// waits for the copy to appear, not for a time, so that a loaded machine hits the same moment.
+TEST_F(FileReplacementTest, AKilledRewriteOfAFileWithTwoNamesIsPutBackByTheNextSave) {
+    const fs::path target = m_folder / "plan.dxf";
+    const fs::path second = m_folder / "second.dxf";
+    const std::string old(4 * 1024 * 1024, 'o');
+    const std::string fresh(6 * 1024 * 1024, 'n');
+    int restored = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        ASSERT_TRUE(ReplaceFileContents(target, old, FileAccess::Shared));
+        if (!fs::exists(second)) {
+            fs::create_hard_link(target, second);
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                ReplaceFileContents(target, fresh, FileAccess::Shared);
+                ReplaceFileContents(target, old, FileAccess::Shared);
+            }
+        }
+        const std::time_t giveUp = std::time(nullptr) + 60;
+        while (!fs::exists(HeldCopyPath(target)) && std::time(nullptr) < giveUp) {
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        restored += RestoreInterruptedRewrite(target) ? 1 : 0;
+        const std::string bytes = ReadSmallFile(target, fresh.size()).bytes;
+        EXPECT_TRUE(bytes == old || bytes == fresh) << bytes.size() << " bytes";
+        EXPECT_EQ(ReadSmallFile(second, fresh.size()).bytes, bytes);
+        EXPECT_FALSE(fs::exists(HeldCopyPath(target)));
+    }
+    EXPECT_GT(restored, 0) << "no kill came while the old contents were held aside";
+}
+
+// A copy held aside by a save that is still running is no leftover: it is not put back.
+TEST_F(FileReplacementTest, TheCopyOfARunningRewriteIsLeftToIt) {
+    const fs::path target = m_folder / "plan.dxf";
+    ASSERT_TRUE(ReplaceFileContents(target, "half", FileAccess::Shared));
+    ASSERT_TRUE(ReplaceFileContents(HeldCopyPath(target), "old", FileAccess::Private));
+    {
+        FileDescriptor held(open(HeldCopyPath(target).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(flock(held.Get(), LOCK_EX | LOCK_NB), 0);
+        EXPECT_FALSE(RestoreInterruptedRewrite(target));
+        EXPECT_EQ(ReadSmallFile(target, 100).bytes, "half");
+    }
+    FileReplacement next(target, FileAccess::Shared);
+    EXPECT_EQ(ReadSmallFile(target, 100).bytes, "old");
+    EXPECT_FALSE(fs::exists(HeldCopyPath(target)));
 }
 
 } // namespace

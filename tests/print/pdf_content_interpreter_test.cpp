@@ -275,11 +275,18 @@ TEST(PdfContentInterpreter, VerticalFontsAndArrays) {
     EXPECT_NEAR(vertical.text.x, (100 - 5) * Mm, 1e-6);
 
     // Numbers of a TJ array move the following glyphs back by a thousandth of the font size:
-    // -1000 at size 10 opens 10 units over the three characters.
-    ASSERT_EQ(run.Run("BT /F1 10 Tf [(AB) -1000 (C)] TJ ET"), 0);
+    // -50 at size 10 (a kern) opens 0.5 units over the three characters; -1000 (a word gap)
+    // gives a blank, whose half-width cell takes 5 of the 10 units, the rest spread over four.
+    ASSERT_EQ(run.Run("BT /F1 10 Tf [(AB) -50 (C)] TJ ET"), 0);
     ASSERT_EQ(run.sink.records.size(), 1u);
     EXPECT_EQ(run.sink.records[0].text.string, "ABC");
-    EXPECT_NEAR(run.sink.records[0].text.spacing, 10.0 / 3 * Mm, 1e-6);
+    EXPECT_NEAR(run.sink.records[0].text.spacing, 0.5 / 3 * Mm, 1e-6);
+    ASSERT_EQ(run.Run("BT /F1 10 Tf [(AB) -1000 (C)] TJ ET"), 0);
+    EXPECT_EQ(run.sink.records[0].text.string, "AB C");
+    EXPECT_NEAR(run.sink.records[0].text.spacing, 5.0 / 4 * Mm, 1e-6);
+    // An offset of a tenth of the size is a gap; a positive one (a kern) never is.
+    ASSERT_EQ(run.Run("BT /F1 10 Tf [(A) -99 (B) -100 (C) 500 (D)] TJ ET"), 0);
+    EXPECT_EQ(run.sink.records[0].text.string, "AB CD");
     // Word spacing reaches the single-byte spaces alone, scaled like the text.
     ASSERT_EQ(run.Run("BT /F1 10 Tf 3 Tw 50 Tz [(A B) 500 (C)] TJ ET"), 0);
     EXPECT_NEAR(run.sink.records[0].text.spacing, (3 * 0.5 - 2.5) / 4 * Mm, 1e-6);
@@ -333,7 +340,7 @@ TEST(PdfContentInterpreter, APageMakesNoMoreElementsThanItsBudget) {
     print::PdfContentInterpreter interpreter(reader, settings, sink);
     const std::string content = "0 0 1 1 re 0 0 1 1 re 0 0 1 1 re";
     const std::vector<uint8_t> bytes(content.begin(), content.end());
-    EXPECT_EQ(interpreter.InterpretPdfPage(bytes, {}), -1);
+    EXPECT_EQ(interpreter.InterpretPdfPage(bytes, {}), print::PdfImportTooManyElements);
     EXPECT_EQ(sink.records.size(), 10u);
     settings.maxElements = 12;
     sink.records.clear();

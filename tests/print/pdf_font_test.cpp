@@ -98,6 +98,23 @@ TEST(PdfSimpleEncodings, GlyphNamesAndBaseEncodings) {
     EXPECT_EQ(print::BaseEncodingCharacters("/Identity-H"), nullptr);
 }
 
+// Ligatures give their letters, as readers of PDF text take them; quotes their characters.
+TEST(PdfSimpleEncodings, GlyphNamesGiveTheirLetters) {
+    const struct {
+        const char* name;
+        std::u16string text;
+    } cases[] = {
+        {"/fi", u"fi"},          {"fl", u"fl"},           {"ff", u"ff"},
+        {"ffi", u"ffi"},         {"ffl", u"ffl"},         {"f_f_i", u"ffi"},
+        {"quoteleft", u"\u2018"}, {"quoteright", u"\u2019"}, {"quotedblleft", u"\u201C"},
+        {"quotedblright", u"\u201D"}, {"quoteright.cap", u"\u2019"}, {"emdash", u"\u2014"},
+        {"a", u"a"},             {".notdef", u""},        {"nosuchglyph", u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(print::GlyphNameToText(c.name) == c.text) << c.name;
+    }
+}
+
 CPdfFont FontWithCMap(const std::string& cmapText, const std::string& encoding = "") {
     CPdfFont font;
     font.m_encoding = encoding;
@@ -149,7 +166,7 @@ TEST(PdfToUnicode, LongerDestinationsKeepAllTheirCharacters) {
     CPdfFont font = FontWithCMap("beginbfchar <01> <00660069> <02> <D840DC0B> <03> <0041>"
                                  " endbfchar");
     bool vertical = false;
-    EXPECT_EQ(font.ConvertText("\x01\x02\x03", vertical), "fi?A");
+    EXPECT_EQ(font.ConvertText("\x01\x02\x03", vertical), "fi\x81\x48" "A");
 }
 
 TEST(PdfToUnicode, TheLookUpTablesFindWhatTheSearchFinds) {
@@ -211,10 +228,13 @@ TEST(PdfFontEncodings, ConvertByEncodingWithoutACMap) {
     }
 }
 
-TEST(PdfFontEncodings, UnicodeOutsideTheCodePageBecomesAQuestionMark) {
-    EXPECT_EQ(print::Utf16UnitToCp932(0x00E9), "?");
-    EXPECT_EQ(print::Utf16UnitToCp932(0xD800), "?");
+TEST(PdfFontEncodings, UnicodeOutsideTheCodePageBecomesAFullWidthQuestionMark) {
+    const std::string missing = Bytes({0x81, 0x48});
+    EXPECT_EQ(print::Utf16UnitToCp932(0x00E9), missing);
+    EXPECT_EQ(print::Utf16UnitToCp932(0xD800), missing);
     EXPECT_EQ(print::Utf16UnitToCp932(0x3042), Bytes({0x82, 0xA0}));
+    EXPECT_EQ(print::Utf16UnitToCp932(0x00B5), Bytes({0x83, 0xCA})) << "the micro sign's stand-in";
+    EXPECT_EQ(print::Utf16UnitToCp932(0x00B0), Bytes({0x81, 0x8B}));
 }
 
 } // namespace

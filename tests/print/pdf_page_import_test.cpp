@@ -4,6 +4,7 @@
 #include "exchange/dwg/objects/simple_entities.h"
 #include "exchange/dwg/objects/text_entities.h"
 #include "exchange/dxf12/dxf_r12_writer.h"
+#include "exchange/text/code_page_text.h"
 #include "print/pdf_reader.h"
 #include "tests/print/pdf_reader_test_support.h"
 #include "tests/print/pdf_test_support.h"
@@ -166,7 +167,7 @@ TEST(PdfPageImport, TextsLandOnPdftotextsWordBoxes) {
     };
     const Expected expected[] = {{"PLAIN", "PLAIN", 12},
                                  {"SCALED", "SCALED", 24},
-                                 {"SPACED", "SP", 12},
+                                 {"SP ACED", "SP", 12},
                                  {"\x93\xfa\x96{\x8c\xea", "日本語", 14},
                                  {"\x8a\xbf\x8e\x9a\x82\xa9\x82\xc8", "漢字かな", 15}};
     for (const Expected& e : expected) {
@@ -185,15 +186,17 @@ TEST(PdfPageImport, TextsLandOnPdftotextsWordBoxes) {
         EXPECT_NEAR(text->text.height, e.size * Mm, 1e-6) << e.firstWord;
         EXPECT_NEAR(text->text.direction, 0.0, 1e-9);
     }
-    // The TJ number opens the gap pdftotext sees between "SP" and "ACED", spread over the text.
+    // The TJ number opens the word gap pdftotext sees between "SP" and "ACED": a blank, whose
+    // half-width cell takes up the gap of half the size, so the spacing stays as it was.
     const auto spaced = std::find_if(records.begin(), records.end(), [](const auto& r) {
-        return r.type == ElementType::Text && r.text.string == "SPACED";
+        return r.type == ElementType::Text && r.text.string == "SP ACED";
     });
-    EXPECT_NEAR(spaced->text.spacing, 6.0 / 6 * Mm, 1e-6);
+    EXPECT_NEAR(spaced->text.spacing, 0.0, 1e-6);
 }
 
 // Texts of fonts under /WinAnsiEncoding read as pdftotext reads them, in the drawing's code page:
-// a character the code page lacks becomes its full-width question mark.
+// the micro sign becomes the Greek mu that stands in for it, a character the code page lacks its
+// full-width question mark.
 TEST(PdfPageImport, WinAnsiTextsReadAsPdftotextReadsThem) {
     const std::string path = ImportFixture("winansi.pdf");
     print_test::ScratchFolder folder;
@@ -206,7 +209,7 @@ TEST(PdfPageImport, WinAnsiTextsReadAsPdftotextReadsThem) {
         const char* cp932;
     };
     const Expected expected[] = {{"45\u00b0 \u00b10.1 5 \u00b5m", "45\x81\x8b \x81\x7d"
-                                                                  "0.1 5 \x81\x48m"},
+                                                                  "0.1 5 \x83\xcam"},
                                  {"\u00c4nderung", "\x81\x48nderung"}};
     const std::vector<ElementRecord> records = PageRecords(path, 1);
     for (const Expected& e : expected) {
@@ -215,6 +218,42 @@ TEST(PdfPageImport, WinAnsiTextsReadAsPdftotextReadsThem) {
             return r.type == ElementType::Text && r.text.string == e.cp932;
         })) << e.utf8;
     }
+}
+
+// A page of a typesetter of Type 1 fonts: ligature glyphs, quotes and dashes named by the font's
+// /Differences and WinAnsiEncoding, words parted by the offsets of TJ arrays. Every line reads as
+// pdftotext reads it, in the drawing's code page.
+TEST(PdfPageImport, LigaturesQuotesAndWordGapsReadAsPdftotextReadsThem) {
+    const std::string path = ImportFixture("ligatures.pdf");
+    print_test::ScratchFolder folder;
+    const print_test::ToolResult run =
+        print_test::RunTool({"/usr/bin/pdftotext", path, folder.Sub("text.txt")}, folder.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::istringstream peer(print_test::ReadWholeFile(folder.Sub("text.txt")));
+    std::vector<std::string> peerLines;
+    for (std::string line; std::getline(peer, line);) {
+        if (!line.empty() && line != "\f") {
+            peerLines.push_back(exchange::Utf8ToShiftJis(line, line.size() * 2));
+        }
+    }
+    std::vector<std::string> texts;
+    for (const ElementRecord& r : PageRecords(path, 1)) {
+        if (r.type == ElementType::Text) {
+            texts.push_back(r.text.string);
+        }
+    }
+    std::sort(peerLines.begin(), peerLines.end());
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, peerLines);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "\x81\x5c Font configuration files"),
+              texts.end());
+    // The script makes it byte for byte with reportlab as installed.
+    const print_test::ToolResult made = print_test::RunTool(
+        {"/usr/bin/python3", ImportFixture("make_ligature_fixture.py"), folder.Path()},
+        folder.Path());
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_TRUE(print_test::ReadWholeFile(folder.Sub("ligatures.pdf")) ==
+                print_test::ReadWholeFile(path));
 }
 
 std::vector<const dwg::CDwgLine*> DatabaseLines(const dwg::CDwgDatabase& database) {
@@ -278,6 +317,40 @@ TEST(PdfPageImport, ThePageFillsTheDatabase) {
         texts += dynamic_cast<const dwg::CDwgText*>(child) != nullptr ? 1 : 0;
     }
     EXPECT_EQ(texts, 5);
+}
+
+// A page of 120,000 fine strokes (a circuit board's hatched copper, a few megabytes of content in a
+// file of a few hundred kilobytes) opens whole: the element allowance goes by the content.
+TEST(PdfPageImport, APageOfFineStrokesOpens) {
+    print_test::ScratchFolder folder;
+    const std::string path = folder.Sub("fine_strokes.pdf");
+    const print_test::ToolResult made = print_test::RunTool(
+        {"/usr/bin/python3", ImportFixture("make_fine_strokes.py"), path}, folder.Path());
+    ASSERT_EQ(made.status, 0) << made.output;
+    dwg::CDwgDatabase database;
+    ASSERT_EQ(print::ImportPdfPage(database, path, 1, DefaultSettings()), 0);
+    EXPECT_EQ(DatabaseLines(database).size(), 120000u);
+}
+
+// The allowance grows with the decoded content, which counts only up to what a real stream
+// compresses to: the hostile corpus's page of a million lines in 44 kilobytes stays refused.
+TEST(PdfPageImport, TheElementAllowanceGoesByTheContent) {
+    constexpr int64_t Fixed = 100000;
+    const struct {
+        uint64_t contentBytes;
+        uint64_t fileBytes;
+        int64_t allowance;
+    } cases[] = {
+        {0, 0, Fixed},
+        {4074419, 515407, Fixed + 4074419 / 16},     // fine strokes
+        {18000000, 44140, Fixed + 44140 * 64 / 16}, // a million lines inflated
+        {1000, 0, Fixed},                             // a file without a size
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(print::PdfPageElementAllowance(c.contentBytes, c.fileBytes), c.allowance)
+            << c.contentBytes;
+    }
+    EXPECT_LT(print::PdfPageElementAllowance(18000000, 44140), 1000000);
 }
 
 // A page of a million path operators: a move, a line and a stroke in turn.

@@ -323,7 +323,7 @@ TEST(PdfOpen, SimpleFontsDecodeByTheirEncodingAndDifferences) {
          "45\xB0 \xB1"
          "0.1 5 \xB5m",
          "45\x81\x8B \x81\x7D"
-         "0.1 5 \x81\x48m"},
+         "0.1 5 \x83\xCAm"},
         {"/M", "\xA1\xB1", "\x81\x8B\x81\x7D"},
         {"/D", "ABC\x80",
          "\x83\xBF\x87\x40"
@@ -380,6 +380,37 @@ TEST(PdfOpenFuzz, HostileStructuresEndWithAnError) {
     EXPECT_EQ(reader.m_pageObjectNumbers.size(), 1u);
     EXPECT_EQ(BuiltPdf(print_test::BuildPdf(parentLoop)).Open(reader).result, print::PdfOpenOk);
     EXPECT_EQ(BuiltPdf(print_test::BuildPdf(bomb)).Open(reader).result, print::PdfOpenFailed);
+}
+
+// A stream the page names again joins its content again; named so often that the joined content
+// goes beyond what a page of the file's size may hold (each naming a megabyte from a kilobyte of
+// file), the page is refused with its own code instead of decoding and joining a gigabyte.
+TEST(PdfOpenFuzz, AStreamNamedManyTimesCountsAgainstTheContentAllowance) {
+    PdfReader reader;
+    Opened twice = BuiltPdf(print_test::BuildPdf({
+                                "<< /Type /Catalog /Pages 2 0 R >>",
+                                "<< /Type /Pages /Kids [3 0 R] >>",
+                                "<< /Type /Page /Contents [4 0 R 4 0 R] >>",
+                                print_test::StreamBody("0 0 m 1 1 l S "),
+                            }))
+                       .Open(reader);
+    ASSERT_EQ(twice.result, print::PdfOpenOk);
+    EXPECT_EQ(twice.Content(), "0 0 m 1 1 l S 0 0 m 1 1 l S ");
+
+    std::string names;
+    for (int i = 0; i < 1000; ++i) {
+        names += "4 0 R ";
+    }
+    const std::string file = print_test::BuildPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] >>",
+        "<< /Type /Page /Contents [" + names + "] >>",
+        print_test::StreamBody(ZeroBomb(1u << 20), "/Filter /FlateDecode"),
+    });
+    ASSERT_LT(print::PdfPageContentAllowance(file.size()), size_t{1000} << 20);
+    Opened many = BuiltPdf(file).Open(reader);
+    EXPECT_EQ(many.result, print::PdfOpenTooMuchContent);
+    EXPECT_TRUE(many.content.empty());
 }
 
 TEST(PdfOpenFuzz, TruncatedAndMutatedFixturesNeverCrash) {

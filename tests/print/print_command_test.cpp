@@ -115,7 +115,7 @@ protected:
     FakeCommandHost m_host;
 };
 
-TEST_F(PrintCommands, APrintStoresTheFixedValuesForTheDrawingsPaperAndReachesTheJob) {
+TEST_F(PrintCommands, APrintStoresTheDialogsChoiceForTheDrawingsPaperAndReachesTheJob) {
     struct Case {
         double width, height;
         const char* size;
@@ -133,10 +133,11 @@ TEST_F(PrintCommands, APrintStoresTheFixedValuesForTheDrawingsPaperAndReachesThe
         SCOPED_TRACE(c.width);
         EXPECT_EQ(Stored("Print", "Size"), c.size);
         EXPECT_EQ(Stored("Print", "PaperNo"), c.paperNo);
+        // "原寸" shows the drawing's paper at 100 %; what else the dialog held stays.
         EXPECT_EQ(Stored("Print", "Magnification"), "100.0");
-        EXPECT_EQ(Stored("Print", "Division"), "Off");
+        EXPECT_EQ(Stored("Print", "Division"), "On");
         EXPECT_EQ(Stored("Print", "Monochrome"), "On");
-        EXPECT_EQ(Stored("Print", "Penno"), "1,1,1,1,1,1,1,1,1,1,1,1");
+        EXPECT_EQ(Stored("Print", "Penno"), "1,2,3,4,5,6,7,8,9,10,11,12");
         EXPECT_EQ(m_host.calls, (std::vector<std::string>{"StartDoc Corvex - plan.vkt", "StartPage",
                                                           "EndPage", "EndDoc"}));
     }

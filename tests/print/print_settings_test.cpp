@@ -96,29 +96,38 @@ TEST_F(PrintSettingsTest, EmptyAndShortTextsFallBackValueByValue) {
     EXPECT_EQ(settings.print.offsetY, 0);
 }
 
-TEST_F(PrintSettingsTest, AFixedPrintIsStoredInTheFormatsOfTheProfileWhateverTheLocale) {
+TEST_F(PrintSettingsTest, AChosenPrintIsStoredInTheFormatsOfTheProfileWhateverTheLocale) {
     test_support::ScopedCommaLocale comma;
     ASSERT_TRUE(comma.Active());
     PrintSettingsInstances settings;
-    settings.print.offsetX = 12;
-    settings.print.division = 1;
-    settings.print.penSort = 1;
-    SetFixedPrintValues(settings.print, 420, 297, FindPaperRow(420, 297));
+    PrintSettings& print = settings.print;
+    print.sizeWidth = 297;
+    print.sizeHeight = 210;
+    print.paperNo = FindPaperRow(297, 210);
+    print.offsetX = 12.5;
+    print.magnification = 70.7;
+    print.selectSize = 1;
+    print.division = 1;
+    print.monochrome = 1;
+    print.width = {1.5, 1.5, 1.5, 1.0, 1.0, 1.0, 1.0, 0, 0, 0, 0, 0.25};
+    print.rotate = 1;
+    print.paperSet = 1;
+    print.penno = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 12};
     settings.pdf.magnification = 33.33;
     ASSERT_TRUE(SavePrintSettings(settings));
-    EXPECT_EQ(Stored("Print", "Size"), "420.000,297.000");
-    EXPECT_EQ(Stored("Print", "PaperNo"), "3");
-    EXPECT_EQ(Stored("Print", "Offset"), "0.000,0.000");
-    EXPECT_EQ(Stored("Print", "Magnification"), "100.0");
-    EXPECT_EQ(Stored("Print", "SelectSize"), "0");
-    EXPECT_EQ(Stored("Print", "Division"), "Off");
+    EXPECT_EQ(Stored("Print", "Size"), "297.000,210.000");
+    EXPECT_EQ(Stored("Print", "PaperNo"), "4");
+    EXPECT_EQ(Stored("Print", "Offset"), "12.500,0.000");
+    EXPECT_EQ(Stored("Print", "Magnification"), "70.7");
+    EXPECT_EQ(Stored("Print", "SelectSize"), "1");
+    EXPECT_EQ(Stored("Print", "Division"), "On");
     EXPECT_EQ(Stored("Print", "Monochrome"), "On");
     EXPECT_EQ(Stored("Print", "Width"),
-              "1.50,1.50,1.50,1.00,1.00,1.00,1.00,0.00,0.00,0.00,0.00,0.00");
-    EXPECT_EQ(Stored("Print", "Rotate"), "Off");
+              "1.50,1.50,1.50,1.00,1.00,1.00,1.00,0.00,0.00,0.00,0.00,0.25");
+    EXPECT_EQ(Stored("Print", "Rotate"), "On");
     EXPECT_EQ(Stored("Print", "PenSort"), "Off");
-    EXPECT_EQ(Stored("Print", "PaperSet"), "Off");
-    EXPECT_EQ(Stored("Print", "Penno"), "1,1,1,1,1,1,1,1,1,1,1,1");
+    EXPECT_EQ(Stored("Print", "PaperSet"), "On");
+    EXPECT_EQ(Stored("Print", "Penno"), "1,1,1,1,1,1,1,1,1,1,1,12");
     EXPECT_EQ(Stored("Pdf", "Magnification"), "33.3");
     PrintSettingsInstances loaded;
     LoadPrintSettings(loaded);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "engine/files/document_lock.h"
 #include "engine/files/file_dialog_rules.h"
@@ -481,8 +483,18 @@ TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
             saved = SaveDocument(*document, c.kind, questions, saving);
         }
         EXPECT_FALSE(saved);
-        EXPECT_EQ(questions.m_messages,
-                  std::vector<std::string>{std::string(settings::DialogText(c.textId))});
+        // The DXF writer puts its file in place itself, so its backup is copied first: a full
+        // disk stops the copy too, and the user is told the backup could not be made. The writer
+        // then names what stopped it below the message.
+        std::vector<std::string> told;
+        std::string cause;
+        if (std::string_view(c.file) == "plan.dxf") {
+            told.push_back(std::string(settings::ShellText(settings::NoBackupNameText)));
+            cause = "\nthe writer could not write the file";
+        }
+        told.push_back(target.string() + "\n\n" + std::string(settings::DialogText(c.textId)) +
+                       cause);
+        EXPECT_EQ(questions.m_messages, told);
         EXPECT_EQ(files::testing::ReadBytes(target), before);
         EXPECT_EQ(files::testing::ReadBytes(tilde), (std::vector<uint8_t>{'o', 'l', 'd'}));
         std::string temporary = target.string();
@@ -508,7 +520,8 @@ TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
     }
     EXPECT_FALSE(mayClose);
     EXPECT_EQ(questions.m_messages,
-              std::vector<std::string>{std::string(settings::DialogText(25514))});
+              std::vector<std::string>{(m_folder / "closing.vkt").string() + "\n\n" +
+                                       std::string(settings::DialogText(25514))});
 }
 
 // A drawing with two names saved with backups on a disk that fills up at any point of the save:
@@ -606,8 +619,8 @@ TEST_F(DocumentSavingTest, AReadOnlyTargetIsRefusedWithItsPathNamed) {
     EXPECT_EQ(ReadText(locked), "what the user had");
 }
 
-// A pipe under the chosen name is no file: the save is refused with the open-error box and the
-// pipe stays, for every writer.
+// A pipe under the chosen name is no file: the save is refused with the open-error box naming it
+// and the pipe stays, for every writer.
 TEST_F(DocumentSavingTest, APipeAsTargetIsRefusedAndLeftAsItIs) {
     for (const char* name : {"pipe.vkt", "pipe.dxf"}) {
         SCOPED_TRACE(name);
@@ -617,13 +630,102 @@ TEST_F(DocumentSavingTest, APipeAsTargetIsRefusedAndLeftAsItIs) {
         FakeQuestions questions;
         questions.m_paths = {pipe};
         EXPECT_FALSE(SaveDocument(*document, SaveKind::SaveAs, questions, m_settings));
-        EXPECT_EQ(questions.m_messages, std::vector<std::string>{std::string(
-                                            settings::ShellText(settings::TargetOpenFailedText))});
+        EXPECT_EQ(questions.m_messages,
+                  std::vector<std::string>{
+                      pipe.string() + "\n\n" +
+                      std::string(settings::ShellText(settings::TargetOpenFailedText))});
         struct stat info {};
         ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
         EXPECT_TRUE(S_ISFIFO(info.st_mode));
         EXPECT_TRUE(document->IsModified());
         EXPECT_TRUE(document->Path().empty());
+    }
+}
+
+// The faults of the DXF and DWG save roads on a disk of their own: a full disk, a folder made
+// read-only, a folder or a link under the target's name. Each save is refused with a message that
+// names the file (a link is written through to its file), the old drawing and its bitmap stay
+// whole, and no work file is left.
+TEST_F(DocumentSavingTest, DxfAndDwgSaveFaultsAreNamedAndLoseNothing) {
+    const fs::path disk = m_folder / "disk";
+    test_support::SmallDisk small(disk, 2 * 1024 * 1024);
+    if (!small.Mounted()) {
+        GTEST_SKIP() << "no mount namespace for a small disk";
+    }
+    const fs::path source = m_folder / "sample.vkt";
+    fs::copy_file(fs::path(test_support::TestDataFolder()) / "engine/files/sample_drawing.vkt",
+                  source);
+    std::unique_ptr<Document> document = Opened(source);
+    ASSERT_NE(document, nullptr);
+    files::UnlockDocumentFile(document->Context().block.state);
+    enum class Fault { FullDisk, ReadOnlyFolder, FolderAsTarget, LinkAsTarget };
+    for (const char* name : {"plan.dxf", "plan.dwg"}) {
+        for (const Fault fault :
+             {Fault::FullDisk, Fault::ReadOnlyFolder, Fault::FolderAsTarget, Fault::LinkAsTarget}) {
+            SCOPED_TRACE(testing::Message() << name << " fault " << static_cast<int>(fault));
+            small.Empty();
+            const fs::path target = disk / name;
+            const fs::path picture = disk / "plan_0001.BMP";
+            std::ofstream(picture) << "old picture";
+            fs::path old = target;
+            if (fault == Fault::LinkAsTarget) {
+                old = disk / "drawing.dxf";
+                fs::create_symlink(old.filename(), target);
+            }
+            if (fault == Fault::FolderAsTarget) {
+                fs::create_directory(target);
+            } else {
+                std::ofstream(old) << "old drawing";
+            }
+            if (fault == Fault::FullDisk) {
+                small.LeaveFree(disk / "filler", 8 * 1024);
+            }
+            if (fault == Fault::ReadOnlyFolder) {
+                ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+                          0);
+            }
+            const std::set<fs::path> before = {fs::directory_iterator(disk), {}};
+            FakeQuestions questions;
+            questions.m_paths = {target};
+            const bool saved = SaveDocument(*document, SaveKind::Export, questions, m_settings);
+            if (fault == Fault::ReadOnlyFolder) {
+                ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT, nullptr), 0);
+            }
+            EXPECT_EQ((std::set<fs::path>{fs::directory_iterator(disk), {}}), before)
+                << "a work file was left";
+            if (fault == Fault::LinkAsTarget) {
+                EXPECT_TRUE(saved);
+                EXPECT_TRUE(fs::is_symlink(target));
+                EXPECT_NE(ReadText(old), "old drawing");
+                EXPECT_NE(ReadText(picture), "old picture");
+                continue;
+            }
+            EXPECT_FALSE(saved);
+            ASSERT_FALSE(questions.m_messages.empty());
+            EXPECT_NE(questions.m_messages.back().find(target.string()), std::string::npos)
+                << questions.m_messages.back();
+            if (fault == Fault::ReadOnlyFolder) {
+                // The file there cannot be written; a new file in the folder cannot be made.
+                EXPECT_EQ(questions.m_messages.back(),
+                          settings::FormatShellText(settings::ReadOnlyTargetText, target.string()));
+                const fs::path fresh = disk / (std::string("new") + target.extension().string());
+                ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+                          0);
+                questions.m_paths = {fresh};
+                EXPECT_FALSE(SaveDocument(*document, SaveKind::Export, questions, m_settings));
+                ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT, nullptr), 0);
+                EXPECT_EQ(
+                    questions.m_messages.back(),
+                    settings::FormatShellText(settings::SaveFolderNotWritableText, fresh.string()));
+                EXPECT_FALSE(fs::exists(fresh));
+            }
+            if (fault == Fault::FolderAsTarget) {
+                EXPECT_TRUE(fs::is_directory(target));
+            } else {
+                EXPECT_EQ(ReadText(target), "old drawing");
+            }
+            EXPECT_EQ(ReadText(picture), "old picture");
+        }
     }
 }
 

@@ -175,8 +175,9 @@ private:
 };
 
 // Without a runtime folder the lock lies in a folder of the temporary folder that only the user
-// may enter; a folder of that name made by another user first is passed over, so that nobody
-// else can stop the program starting by making or holding its lock file.
+// may enter; a folder of that name made by another user first is passed over, and with all names
+// taken the user's state folder serves, so that nobody else can stop the program starting by
+// making or holding its lock file.
 TEST(InstanceLock, WithoutARuntimeFolderTheLockIsInAFolderPrivateToTheUser) {
     std::string scratch = ::testing::TempDir() + "instance_lock_XXXXXX";
     ASSERT_NE(mkdtemp(scratch.data()), nullptr);
@@ -196,6 +197,21 @@ TEST(InstanceLock, WithoutARuntimeFolderTheLockIsInAFolderPrivateToTheUser) {
         ASSERT_EQ(chown(path.parent_path().c_str(), 65534, 65534), 0);
         EXPECT_EQ(InstanceLockPath(),
                   std::filesystem::path(scratch) / (base + ".1") / "hKSCADInstance.lock");
+        // Another user who takes every name cannot stop the start: the lock goes to the user's
+        // own state folder under the home folder.
+        for (int n = 1; n < 10; ++n) {
+            const std::filesystem::path taken =
+                std::filesystem::path(scratch) / (base + "." + std::to_string(n));
+            std::filesystem::create_directories(taken);
+            ASSERT_EQ(chown(taken.c_str(), 65534, 65534), 0);
+        }
+        const std::string state = scratch + "/state";
+        EnvironmentScope stateHome("XDG_STATE_HOME", state.c_str());
+        const std::filesystem::path own = InstanceLockPath();
+        EXPECT_EQ(own, std::filesystem::path(state) / "corvex" / "corvex" / "hKSCADInstance.lock");
+        ASSERT_EQ(lstat(own.parent_path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        EXPECT_TRUE(InstanceLock().Acquire(own));
     }
     std::filesystem::remove_all(scratch);
 }

@@ -1,7 +1,10 @@
 """Judges a written G-code program with the standalone interpreter (rs274 -g) against the drawing it
 was made from.
 
-    rs274_road_check.py PROGRAM EXPECTATIONS.json
+    rs274_road_check.py PROGRAM [EXPECTATIONS.json]
+
+Without EXPECTATIONS only the interpreter's verdict counts: it must read the program without an
+error.
 
 EXPECTATIONS holds the cutting elements, each with the depth and the feeds (mm/min) it is cut at:
     {"lines": [{"from": [x, y], "to": [x, y], "depth": d, "feed": f, "plunge": p}, ...],
@@ -15,25 +18,41 @@ Elements with an "order" must be cut in that order among themselves.
 Prints "ok", or one problem a line, and exits 1 when there is any.
 """
 
+import fcntl
 import json
 import math
+import os
 import re
 import subprocess
 import sys
+import tempfile
 
 TOLERANCE = 0.001
 CALL = re.compile(r"^\s*\d+\s+N\.+\s+([A-Z_]+)\((.*)\)\s*$")
+# Tool numbers the interpreter's own tool table holds: every tool a machine's tool change names.
+TOOLS = range(1, 100)
+# One interpreter at a time on this machine, whichever test or build tree runs it.
+LOCK = os.path.join(tempfile.gettempdir(), "corvex_rs274.lock")
 
 
 def run_interpreter(program):
-    # Under a heavily loaded machine the interpreter now and then prints nothing at all and still
-    # exits 0; a stream it really finds empty stays empty on the next run, so it is asked again.
-    for _ in range(3):
-        run = subprocess.run(["rs274", "-g", program], stdin=subprocess.DEVNULL,
-                             capture_output=True, text=True, timeout=60)
-        if run.returncode != 0 or run.stdout.strip():
-            break
-    return run
+    """rs274 -g on the program. The interpreter keeps its tool data in a file under HOME that every
+    run truncates and maps again, so runs that overlap lose each other's tools (a tool change then
+    finds no tool, or the run prints nothing). Each run gets a home and a tool table of its own,
+    and waits for the lock so that no other interpreter runs meanwhile."""
+    program = os.path.abspath(program)
+    with tempfile.TemporaryDirectory(prefix="rs274_") as home:
+        table = os.path.join(home, "tools.tbl")
+        with open(table, "w", encoding="ascii") as f:
+            f.writelines("T%d P%d D3.000 Z0 ;\n" % (tool, tool) for tool in TOOLS)
+        lock = os.open(LOCK, os.O_RDWR | os.O_CREAT, 0o666)
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            return subprocess.run(["rs274", "-t", table, "-g", program], cwd=home,
+                                  env=dict(os.environ, HOME=home), stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, timeout=60)
+        finally:
+            os.close(lock)
 
 
 def canonical_calls(program):
@@ -195,11 +214,14 @@ def end_problems(moves, end):
 
 
 def main():
-    program, expectations = sys.argv[1], sys.argv[2]
-    with open(expectations, encoding="utf-8") as f:
-        expected = json.load(f)
+    program = sys.argv[1]
     calls, error = canonical_calls(program)
     problems = ["interpreter: " + error] if error else []
+    if len(sys.argv) < 3:
+        print("\n".join(problems) if problems else "ok")
+        return 1 if problems else 0
+    with open(sys.argv[2], encoding="utf-8") as f:
+        expected = json.load(f)
     moves = moves_of(calls)
     if not any(move.kind in ("feed", "arc") for move in moves):
         problems.append("no feed move")

@@ -47,8 +47,9 @@ struct Command {
     bool takesSettings = false; // "--set KEY=VALUE", any number of times
 };
 
-int Fail(int code) {
-    std::cerr << "error: " << code << " " << ErrorText(code) << "\n";
+// The reader's own text when it gave one, else the error code's.
+int Fail(int code, const std::string& text = {}) {
+    std::cerr << "error: " << code << " " << (text.empty() ? ErrorText(code) : text) << "\n";
     return ExitFailure;
 }
 
@@ -69,7 +70,7 @@ int Load(ProbeSession& session, const fs::path& path, const ProbeOptions& option
         return Unsupported(path, "reader");
     }
     int code = format->read(session, path);
-    return code == 0 ? ExitSuccess : Fail(code);
+    return code == 0 ? ExitSuccess : Fail(code, session.FailureText());
 }
 
 // Opens the file as the viewer's command line does and dumps the document the viewer made.
@@ -171,7 +172,7 @@ int RunDump(const CommandLine& line) {
         status = LoadMemoryImage(path);
     } else if (line.options.contains("--read-all")) {
         int code = ReadGerberFolderDrawing(session, path);
-        status = code == 0 ? ExitSuccess : Fail(code);
+        status = code == 0 ? ExitSuccess : Fail(code, session.FailureText());
     } else {
         status = Load(session, path, line.options);
     }

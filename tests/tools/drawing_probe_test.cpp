@@ -1,18 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "exchange/gerber/gerber_block.h"
 #include "tests/support/test_paths.h"
+
+extern char** environ;
 
 namespace {
 
@@ -389,6 +397,40 @@ TEST_F(DrawingProbeTest, GerberFilesDumpAsImported) {
     EXPECT_TRUE(missing.err.starts_with("error: -13 ")) << missing.err;
 }
 
+// A Gerber or drill file that gives no element, or is refused, fails with the reader's words,
+// alone and as the only file of its folder.
+TEST_F(DrawingProbeTest, GerberFilesThatGiveNothingOrAreRefusedSaySo) {
+    struct Case {
+        std::string name;
+        std::string content;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"params.gbr", "%FSLAX23Y23*%\n%MOMM*%\nM02*\n",
+         "error: -13 params.gbr: インポートできる要素がありませんでした。\n"},
+        {"zero.drl", "M48\nMETRIC,TZ\nT1C1\n%\nG93X0Y0\nM30\n",
+         "error: -13 zero.drl: インポートできる要素がありませんでした。\n"},
+        {"huge.gbr",
+         "%AMHUGE*0 " + std::string(exchange::MaxGerberParameterChars, 'c') + "*%\nM02*\n",
+         "error: -13 huge.gbr: パラメータブロックが長すぎるため、ファイルを読み込めません："
+         "%AMHUGE*0 " +
+             std::string(31, 'c') + "… (0 バイト目)\n"},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = m_folder / (c.name + ".folder");
+        fs::create_directories(folder);
+        const fs::path path = folder / c.name;
+        std::ofstream(path, std::ios::binary) << c.content;
+        for (const bool readAll : {false, true}) {
+            ProbeRun run = readAll ? Run({"dump", "--read-all", path.string()})
+                                   : Run({"dump", path.string()});
+            EXPECT_EQ(run.status, 1) << c.name;
+            EXPECT_EQ(run.err, c.err);
+            EXPECT_TRUE(run.out.empty()) << run.out;
+        }
+    }
+}
+
 TEST_F(DrawingProbeTest, PlotterFilesDumpAsTheirToolPath) {
     fs::path plot = m_folder / "plot";
     std::ofstream(plot, std::ios::binary) << "IN;@-50,100;PD100,0;PU;PA0,0;";
@@ -565,6 +607,99 @@ TEST_F(DrawingProbeTest, ConvertNamesABitmapThatCouldNotBeWrittenAsAWarning) {
     EXPECT_TRUE(ReadText(blocked).ends_with("EOF\r\n"));
 }
 
+// The probe's convert started in the background; its process id.
+pid_t StartProbe(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {test_support::BinaryFolder() + "/tests/tools/drawing_probe"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int ExitStatus(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> HiddenNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".")) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    return names;
+}
+
+// Whether a hidden name in folder starts with prefix: a work file of a save under way.
+bool HasWorkFile(const fs::path& folder, const std::string& prefix) {
+    const std::vector<std::string> names = HiddenNames(folder);
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return name.starts_with(prefix); });
+}
+
+// An export killed at each step of its work (the drawing's work file made, a bitmap's work file
+// made, the drawing in place) leaves the old DXF file whole and, while the old file stands, its
+// old bitmap; two exports of one file at once leave the whole file of one of them and never report
+// success with a file that does not read back. Each kill waits for its step to show in the
+// folder, not for a time. The next export takes over the work files a killed one left (once they
+// are older than its start), so that none stays.
+TEST_F(DrawingProbeTest, AKilledOrConcurrentExportLeavesWholeFilesAndTheirBitmaps) {
+    const fs::path target = m_folder / "plan.dxf";
+    const fs::path picture = m_folder / "plan_0001.BMP";
+    const std::vector<std::string> convertSample = {"convert",
+                                                    Fixture("sample_drawing.vkt").string(),
+                                                    target.string(), "--dxf-version", "R2000"};
+    std::vector<std::string> convertOther = convertSample;
+    convertOther[1] = Fixture("bitmap_drawing.vkt").string();
+    const std::function<bool(const std::string&)> steps[] = {
+        [&](const std::string&) { return HasWorkFile(m_folder, ".plan.dxf."); },
+        [&](const std::string&) { return HasWorkFile(m_folder, ".plan_0001.BMP."); },
+        [&](const std::string& old) { return ReadText(target) != old; },
+    };
+    for (size_t step = 0; step < std::size(steps); ++step) {
+        SCOPED_TRACE(testing::Message() << "killed at step " << step);
+        ASSERT_EQ(Run(convertSample).status, 0);
+        const std::string oldDrawing = ReadText(target);
+        const std::string oldPicture = ReadText(picture);
+        const pid_t pid = StartProbe(convertOther);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        while (!steps[step](oldDrawing) && waitpid(pid, &status, WNOHANG) == 0) {
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        const std::string drawing = ReadText(target);
+        EXPECT_TRUE(drawing == oldDrawing || drawing.ends_with("EOF\r\n"));
+        if (drawing == oldDrawing) {
+            EXPECT_EQ(ReadText(picture), oldPicture);
+        }
+        // A work file left by a killed program is taken over once it is older than the next one.
+        sleep(1);
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const pid_t first = StartProbe(convertSample);
+        const pid_t second = StartProbe(convertOther);
+        const int firstStatus = ExitStatus(first);
+        const int secondStatus = ExitStatus(second);
+        EXPECT_TRUE(firstStatus == 0 || secondStatus == 0);
+        EXPECT_EQ(Run({"dump", target.string()}).status, 0) << "the file does not read back";
+    }
+    EXPECT_EQ(HiddenNames(m_folder), std::vector<std::string>{});
+}
+
 // R2000 without the option; the file's version string names the release written.
 TEST_F(DrawingProbeTest, ConvertWritesDwgR13ToR2000ThatReadsBack) {
     const std::pair<std::string, std::string> versions[] = {
@@ -715,6 +850,8 @@ TEST_F(DrawingProbeTest, HostileFilesEndWithTheirErrorCodeAndKeepNothing) {
     };
     const Case cases[] = {
         {{"dump", (hostile / "minsert_bomb.dxf").string()}, 1, "error: -7 ", ""},
+        // Arrays making 300,000 elements from 4 KB: past the copy allowance of a file its size.
+        {{"dump", (hostile / "insert_arrays.dxf").string()}, 1, "error: -7 ", ""},
         {{"dump", "--viewer", (hostile / "drill_repeats.nc").string()}, 1, "error: -15 ", ""},
         {{"dump", (hostile / "huge_extents.dxf").string()},
          0,
@@ -725,8 +862,11 @@ TEST_F(DrawingProbeTest, HostileFilesEndWithTheirErrorCodeAndKeepNothing) {
          "",
          ""},
         {{"dump", (hostile / "drill_slots.drl").string()}, 1, "error: -15 ", ""},
-        // A few kilobytes of compressed content asking for a million lines.
-        {{"dump", (hostile / "line_bomb.pdf").string()}, 1, "error: -1 ", ""},
+        // A few kilobytes of compressed content asking for a million lines: more elements than
+        // a page of its size may make.
+        {{"dump", (hostile / "line_bomb.pdf").string()}, 1, "error: -27 ", ""},
+        // A page naming one stream of a megabyte 1,200 times: more content than its file holds.
+        {{"dump", (hostile / "repeated_content.pdf").string()}, 1, "error: -26 ", ""},
         // An arc in the older packed form is longer than the packed text record.
         {{"dump", "--memory-image", (hostile / "packed_arc.image").string()}, 0, "", "type=2 "},
     };
@@ -763,6 +903,53 @@ TEST_F(DrawingProbeTest, CamWritesTheOutputFileOfTheSampleDrawing) {
         expected += line + "\r\n";
     }
     ExpectSameText(ReadText(out), expected);
+}
+
+// A stroke-font text with characters the stroke font has no glyph for (髙 and 﨑, kanji of the
+// vendor rows beyond JIS X 0208) goes through the NC export and the save as PDF, and each output
+// names them once, like the other things it leaves out. (The CAM output's path takes no texts of
+// the drawing's layers; it names them the same way when its path holds them.)
+TEST_F(DrawingProbeTest, CharactersWithoutAStrokeGlyphAreNamedOncePerOutput) {
+    std::string drawing = ReadText(Fixture("sample_drawing.vkt"));
+    const size_t at = drawing.find("say \"hi\"");
+    ASSERT_NE(at, std::string::npos);
+    drawing.replace(at, 4, "\xFB\xFC\xFA\xB1"); // 髙﨑, as many bytes as "say "
+    const fs::path sample = m_folder / "kanji.vkt";
+    std::ofstream(sample, std::ios::binary) << drawing;
+    const std::string warning = "warning: ストロークフォントに字形のない文字 ";
+    const std::string named = warning + "髙﨑 ";
+    const std::vector<std::string> roads[] = {
+        {"convert", sample.string(), (m_folder / "kanji.nc").string()},
+        {"convert", sample.string(), (m_folder / "kanji.pdf").string()},
+    };
+    for (const std::vector<std::string>& road : roads) {
+        ProbeRun run = Run(road);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const size_t first = run.err.find(named);
+        EXPECT_NE(first, std::string::npos) << road.back() << ": " << run.err;
+        EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << "once: " << run.err;
+    }
+    // The sample as it is has a glyph for every character.
+    ProbeRun plain = Run({"convert", Fixture("sample_drawing.vkt").string(),
+                          (m_folder / "plain.nc").string()});
+    EXPECT_EQ(plain.err.find(warning), std::string::npos) << plain.err;
+}
+
+// The modeler entities, whose geometry no road reads, are named on the DXF road as the DWG road
+// names them, those of a layout under their layout's prefix; the line of the drawing comes in.
+TEST_F(DrawingProbeTest, TheDumpNamesTheKindsAReadLeftOut) {
+    const fs::path data = fs::path(test_support::TestDataFolder()) / "exchange" / "dwg";
+    ProbeRun modeler = Run({"dump", (data / "modeler_r2000.dxf").string()});
+    ASSERT_EQ(modeler.status, 0) << modeler.err;
+    const std::vector<std::string> lines = Lines(modeler.out);
+    const auto leftOut = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("leftout kinds=\"");
+    });
+    ASSERT_NE(leftOut, lines.end()) << modeler.out;
+    for (const char* kind : {"\"REGION 1", " 3DSOLID 1,", " BODY 1", "PAPERSPACE:REGION 1"}) {
+        EXPECT_NE(leftOut->find(kind), std::string::npos) << *leftOut;
+    }
+    EXPECT_NE(modeler.out.find(" x1=10 y1=10 x2=110 y2=10 "), std::string::npos) << modeler.out;
 }
 
 TEST_F(DrawingProbeTest, CamPreviewStreamIsReadByTheViewer) {

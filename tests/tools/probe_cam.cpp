@@ -6,6 +6,8 @@
 #include <charconv>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cam/cam_job.h"
 #include "cam/cam_output_params.h"
@@ -17,6 +19,8 @@
 #include "cam/path/tool_path.h"
 #include "engine/commands/attribute_settings.h"
 #include "engine/model/drawing_state.h"
+#include "engine/model/stroke_font.h"
+#include "tests/tools/probe_formats.h"
 #include "tests/tools/probe_session.h"
 
 namespace probe {
@@ -74,7 +78,12 @@ public:
         if (m_text.empty()) {
             m_text = message.text;
         }
+        if (message.icon == cam::CamMessageIcon::Warning) {
+            m_warnings.push_back(message.text);
+        }
     }
+    // The warnings of a run that went through (elements or characters it left out).
+    const std::vector<std::string>& Warnings() const { return m_warnings; }
     int Code() const { return m_code != 0 ? m_code : RefusedCode; }
     std::string Text() const {
         if (m_code == cam::WriteFailedErrorCode) {
@@ -86,6 +95,7 @@ public:
 private:
     int m_code = 0;
     std::string m_text;
+    std::vector<std::string> m_warnings;
 };
 
 int Fail(int code, const std::string& text) {
@@ -209,10 +219,18 @@ int RunCamOutput(ProbeSession& session, const CamProbeRequest& request) {
     cam::SilentCamProgress progress;
     ProbeMessages messages;
     cam::CamRunContext context{progress, messages, &destination};
+    // The stroke-font texts are looked up in the font the build generates.
+    const bool strokeFont = LoadBuildStrokeFont();
     const cam::CamRunResult result =
         cam::GenerateCamOutput(*state.currentElementList, path, params, context);
+    if (strokeFont) {
+        model::GlobalStrokeFont().Free();
+    }
     if (result.status != cam::CamRunDone) {
         return Fail(messages.Code(), messages.Text());
+    }
+    for (const std::string& warning : messages.Warnings()) {
+        std::cerr << "warning: " << warning << "\n";
     }
     if (job.estimate) {
         char seconds[64];

@@ -38,7 +38,10 @@
 #include "platform/freetype_fonts.h"
 #include "print/output_dialog_model.h"
 #include "print/print_command.h"
+#include "engine/model/missing_glyphs.h"
+#include "engine/settings/shell_texts.h"
 #include "shell/document_opening.h"
+#include "shell/import_command.h"
 #include "shell/shell_document.h"
 #include "tests/tools/probe_session.h"
 #include "tests/tools/probe_symbols.h"
@@ -161,6 +164,13 @@ int WriteAutoSavedDrawing(ProbeSession& session, const std::filesystem::path& ou
                : session.FailureCode();
 }
 
+// The kinds a read left out, as the prompt note names them, on a line of their own.
+void AddLeftOutLine(ProbeSession& session, const exchange::DxfSkippedKinds& kinds) {
+    if (!kinds.empty()) {
+        session.AddFileLine("leftout kinds=\"" + shell::KindsLeftOutList(kinds) + "\"");
+    }
+}
+
 // As the import read a DXF file before the exchange bridge: the header gives the origin and
 // line-type scale, then the DXF R12 reader reads the file with the settings at their defaults and
 // the placement unchanged.
@@ -171,10 +181,12 @@ int ReadDxfR12Drawing(ProbeSession& session, const std::filesystem::path& path) 
         exchange::DxfExtentsDone) {
         return exchange::DxfReadFailed;
     }
-    int16_t result = exchange::ReadDxfR12(nullptr, path.string(), {}, sheet);
+    exchange::DxfSkippedKinds skipped;
+    int16_t result = exchange::ReadDxfR12(nullptr, path.string(), {}, sheet, &skipped);
     if (result != exchange::DxfReadDone) {
         return result;
     }
+    AddLeftOutLine(session, skipped);
     model::SaveStateToDocument(&session.Document());
     return 0;
 }
@@ -191,6 +203,7 @@ int ReadExchangeFile(ProbeSession& session, const std::filesystem::path& path) {
     if (report.damagedRecords > 0) {
         session.AddFileLine("dwg damaged=" + std::to_string(report.damagedRecords));
     }
+    AddLeftOutLine(session, report.skippedKinds);
     model::SaveStateToDocument(&session.Document());
     return 0;
 }
@@ -293,19 +306,6 @@ int WriteDwgDrawing(ProbeSession&, const std::filesystem::path& out, const std::
     return exportId < 0 ? -1 : ExportThroughDatabase(out, exportId, DefaultWriteSettings());
 }
 
-// The program's stroke font (the one the build generates), for the writers that draw texts.
-bool LoadBuildStrokeFont() {
-    constexpr size_t MaxFontBytes = 64 * 1024 * 1024;
-    const platform::AppFolders folders =
-        platform::ResolveAppFolders(platform::CorvexProgram, platform::RunningProgramPath());
-    platform::FileReadResult font =
-        platform::ReadSmallFile(folders.buildShareFolder / model::StrokeFontFileName, MaxFontBytes);
-    if (font.status != platform::FileReadStatus::Ok) {
-        return false;
-    }
-    model::GlobalStrokeFont().Adopt({font.bytes.begin(), font.bytes.end()});
-    return true;
-}
 
 // As the export saves all data as an NC program, with the stroke-text layout at its default and
 // the program's stroke font for the texts. A failed write reports the save error; the elements
@@ -316,10 +316,15 @@ int WriteNcProgram(ProbeSession&, const std::filesystem::path& out, const std::f
         return files::ReadFailedError;
     }
     cam::LeftOutElements leftOut;
-    const uint16_t result = cam::ExportNcFile(out.string(), {}, &leftOut);
+    model::MissingGlyphs missingGlyphs;
+    const uint16_t result = cam::ExportNcFile(out.string(), {}, &leftOut, &missingGlyphs);
     model::GlobalStrokeFont().Free();
     if (!leftOut.Empty()) {
         std::cerr << "warning: " << leftOut.Warning() << "\n";
+    }
+    if (!missingGlyphs.Empty()) {
+        std::cerr << "warning: "
+                  << settings::StrokeGlyphsMissingWarning(missingGlyphs.Characters()) << "\n";
     }
     return result == cam::NcExportDone ? 0 : files::WriteFailedError;
 }
@@ -339,6 +344,9 @@ public:
     bool PumpMessages() override { return false; }
     void CloseProgress() override {}
     void ShowJobError(int code, std::string_view) override { m_error = code; }
+    void ShowJobWarning(std::string_view text) override {
+        std::cerr << "warning: " << text << "\n";
+    }
     std::string PrinterText() override { return {}; }
     int PrintCopies() override { return 1; }
     void SetPrintCopies(int) override {}
@@ -384,7 +392,9 @@ int WritePdfDrawing(ProbeSession&, const std::filesystem::path& out, const std::
 
 // As the import reads a Gerber or drill file when the user confirms the settings dialog as it
 // opens: the file's own format from the pre-scan, the default aperture a circle of 1, placement
-// unchanged. A file that is missing or cannot be read gives -13, a full drawing -15.
+// unchanged. A file that is missing or cannot be read gives -13 (with the reader's words for what
+// failed), as does a read that gave no element (with the import's words for it); a full drawing
+// gives -15.
 int ReadGerberImport(ProbeSession& session, const std::filesystem::path& path, bool readAll) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
@@ -392,8 +402,15 @@ int ReadGerberImport(ProbeSession& session, const std::filesystem::path& path, b
     }
     exchange::GerberImportSettings settings = exchange::PreScanGerber(path.string());
     settings.readAll = readAll ? 1 : 0;
-    int16_t result = exchange::ReadGerberFolder(path.string(), settings);
+    std::string errorText;
+    int16_t result = exchange::ReadGerberFolder(path.string(), settings, &errorText);
     if (result == exchange::GerberFolderReadError) {
+        session.SetFailureText(errorText);
+        return files::ReadFailedError;
+    }
+    if (result == exchange::GerberFolderNothingRead) {
+        session.SetFailureText(path.filename().string() + ": " +
+                               std::string(shell::ImportNothingReadText));
         return files::ReadFailedError;
     }
     model::SaveStateToDocument(&session.Document());
@@ -437,6 +454,19 @@ std::string LowerCase(std::string text) {
 }
 
 } // namespace
+
+bool LoadBuildStrokeFont() {
+    constexpr size_t MaxFontBytes = 64 * 1024 * 1024;
+    const platform::AppFolders folders =
+        platform::ResolveAppFolders(platform::CorvexProgram, platform::RunningProgramPath());
+    platform::FileReadResult font =
+        platform::ReadSmallFile(folders.buildShareFolder / model::StrokeFontFileName, MaxFontBytes);
+    if (font.status != platform::FileReadStatus::Ok) {
+        return false;
+    }
+    model::GlobalStrokeFont().Adopt({font.bytes.begin(), font.bytes.end()});
+    return true;
+}
 
 int ReadGerberFolderDrawing(ProbeSession& session, const std::filesystem::path& path) {
     return ReadGerberImport(session, path, true);

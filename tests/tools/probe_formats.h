@@ -30,6 +30,10 @@ struct FileFormat {
 };
 
 std::span<const FileFormat> FileFormats();
+
+// Loads the program's stroke font (the one the build generates) for the roads that draw or cut
+// texts; false when it cannot be read.
+bool LoadBuildStrokeFont();
 // The row of the path's extension (compared without regard to case), or null.
 const FileFormat* FindFileFormat(const std::filesystem::path& path);
 struct ViewerOpened {

@@ -74,6 +74,11 @@ public:
     void AddFileLine(std::string line) { m_fileLines.push_back(std::move(line)); }
     const std::vector<std::string>& FileLines() const { return m_fileLines; }
 
+    // What a reader said of its failure in its own words, printed instead of the error code's
+    // text; empty when it said nothing.
+    void SetFailureText(std::string text) { m_failureText = std::move(text); }
+    const std::string& FailureText() const { return m_failureText; }
+
     // "--dxf-reader r12": DXF files go to the R12 reader alone, as the open did before the
     // exchange bridge read them.
     void UseDxfR12Reader() { m_dxfR12Reader = true; }
@@ -86,6 +91,7 @@ private:
     bool m_dxfR12Reader = false;
     EveryFaceCatalog m_fonts;
     std::vector<std::string> m_fileLines;
+    std::string m_failureText;
 };
 
 // The text of an error code, as the error box would show it (UTF-8).

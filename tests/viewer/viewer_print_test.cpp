@@ -149,6 +149,40 @@ TEST_F(ViewerPageTest, PenOrderDrawsThePensOneAfterAnother) {
     }
 }
 
+// A rapid move prints dashed as the screen shows it: on a page of 10 dots a millimetre each bit
+// of its pattern spans the dots of one screen pixel, so its dashes are strokes with gaps between
+// them rather than single dots that a printer runs together into a solid line.
+TEST_F(ViewerPageTest, RapidMovesPrintAsDashesOfScreenPixels) {
+    AddVertex(130, 40, 0, RapidMoveLineType);
+    print::FreezePrintState(m_print, State(), {});
+    m_print.drawRequest = m_request;
+    Tile(0, 0, 150, 200);
+    m_job.pageWidthPixels = 2870;
+    m_job.pageWidthMm = 287;
+    ASSERT_EQ(RenderViewerPage(m_print, m_job, nullptr), 0);
+    std::vector<platform::DrawCall> dashes;
+    std::optional<platform::DevicePoint> from;
+    for (const platform::DrawCall& call : m_page.Calls()) {
+        if (call.kind == platform::DrawCallKind::MoveTo) {
+            from = call.points.front();
+        } else if (call.kind == platform::DrawCallKind::LineTo && from &&
+                   from->y == PageRows - 40 && call.points.front().y == PageRows - 40 &&
+                   from->x >= 50) {
+            dashes.push_back(call);
+            dashes.back().points.insert(dashes.back().points.begin(), *from);
+        }
+    }
+    EXPECT_TRUE(m_page.CallsOf(platform::DrawCallKind::SetPixel).empty());
+    ASSERT_GE(dashes.size(), 5u);
+    const int unit = 2; // 25.4 / 96 mm at 10 dots a millimetre
+    for (size_t i = 0; i + 1 < dashes.size(); ++i) {
+        const int gap = dashes[i + 1].points[0].x - dashes[i].points[1].x;
+        EXPECT_GE(gap, 2 * unit) << i;
+        EXPECT_EQ(dashes[i].pen.width, unit) << i;
+    }
+    EXPECT_EQ(ViewerState().dashUnit, 1);
+}
+
 // The hooks of a running job: each pump notes what the display layer drew on meanwhile, and the
 // pump given cancels the job.
 class RecordingHooks final : public print::PrintJobHooks {

@@ -109,6 +109,8 @@ bool LumoraApplication::Start(const ViewerCommandLine& commandLine) {
     print::InitPrinterSettings(print::GlobalPrinterSelection(), print::SystemPrinters());
     ViewerLoadStrokeFont(model::LocateStrokeFont(m_options.folders, m_dataFolder));
     m_fontEngine = std::make_unique<platform::FreeTypeFontEngine>();
+    // The page text and the labels of printed pages take their fonts from the installed engine.
+    platform::InstallFontEngine(m_fontEngine.get());
     m_fonts = std::make_unique<model::SystemFontCatalog>(*m_fontEngine);
     m_window->setAcceptDrops(true);
     platform::ProfilePutInt("Condition", "MaxMRU",
@@ -288,6 +290,9 @@ void LumoraApplication::ShutDown() {
     if (m_print) {
         m_print->EndPreview(); // the preview draws the documents and windows that go below
     }
+    if (&platform::ActiveFontEngine() == m_fontEngine.get()) {
+        platform::InstallFontEngine(nullptr);
+    }
     ViewerSaveDisplaySettings();
     std::optional<WindowCorner> readout;
     if (display::CoordinateReadoutWindow* window = display::CoordinateReadoutWindow::Instance()) {
@@ -465,8 +470,8 @@ shell::Document* LumoraApplication::OpenDocumentFile(const fs::path& path) {
 }
 
 void LumoraApplication::OpenFileCommand() {
-    const std::optional<ChosenOpenFile> chosen =
-        Dialogs().ChooseOpenFile(OpenDialogTitle, m_fileTypeCode, m_drawingFolder);
+    const std::optional<ChosenOpenFile> chosen = Dialogs().ChooseOpenFile(
+        OpenDialogTitle, OpenFilterIndexForCode(m_fileTypeCode), m_drawingFolder);
     if (!chosen) {
         return;
     }

@@ -116,6 +116,8 @@ QWidget* ElementParamWindow::BuildCoordinateGroup() {
         m_coordinateLabels[i] = new QLabel(group);
         grid->addWidget(m_coordinateLabels[i], static_cast<int>(i), 0);
         grid->addWidget(AddEdit(Edits[i]), static_cast<int>(i), 1);
+        // The label's "&" key moves to its field; without a buddy it would show as it stands.
+        m_coordinateLabels[i]->setBuddy(m_edits[Edits[i]]);
     }
     return group;
 }
@@ -133,6 +135,7 @@ QWidget* ElementParamWindow::BuildValueRows() {
         label->setMinimumWidth(110);
         layout->addWidget(label);
         layout->addWidget(AddEdit(value.editId));
+        label->setBuddy(m_edits[value.editId]);
         layout->addWidget(new QLabel(QString::fromLatin1(value.unit), row));
         grid->addWidget(row, static_cast<int>(i), 0);
         // The whole row (label, edit, spin and unit) follows the field.
@@ -175,8 +178,10 @@ QWidget* ElementParamWindow::BuildMoveGroup() {
         auto* row = new QWidget(group);
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->addWidget(new QLabel(label, row));
+        auto* text = new QLabel(label, row);
+        rowLayout->addWidget(text);
         rowLayout->addWidget(AddEdit(editId));
+        text->setBuddy(m_edits[editId]);
         rowLayout->addWidget(new QLabel(QStringLiteral("(mm)"), row));
         AddPadButton(downId, downText, row);
         AddPadButton(upId, upText, row);

@@ -87,6 +87,22 @@ void AddPlaneVariable(CDwgHeaderVars& headerVars, std::string_view name, double 
     headerVars.AddReal(20, name, y);
 }
 
+// Sets the point variable's values of groups 10 and 20, or adds them when it has none.
+void SetPlaneVariable(CDwgHeaderVars& headerVars, std::string_view name, double x, double y) {
+    bool found = false;
+    int position = 0;
+    for (CDwgHeaderValue* value = headerVars.FindFirst(position, name); value != nullptr;
+         value = headerVars.FindNext(position, name)) {
+        if (value->groupCode == 10 || value->groupCode == 20) {
+            value->real = value->groupCode == 10 ? x : y;
+            found = true;
+        }
+    }
+    if (!found) {
+        AddPlaneVariable(headerVars, name, x, y);
+    }
+}
+
 } // namespace
 
 CDwgLayerTableRecord* CDwgDatabase::AddLayerForDrawingLayer(int32_t drawingLayer,
@@ -138,6 +154,13 @@ int CDwgDatabase::SetExtentsFromDrawing(double minX, double minY, double maxX, d
     active->upperRight = {1.0, 1.0};
     active->snapSpacing = {10.0, 10.0};
     return 0;
+}
+
+void CDwgDatabase::SetSheetLimits(double minX, double minY, double maxX, double maxY) {
+    SetPlaneVariable(headerVars, "LIMMIN", minX, minY);
+    SetPlaneVariable(headerVars, "LIMMAX", maxX, maxY);
+    SetPlaneVariable(headerVars, "PLIMMIN", minX, minY);
+    SetPlaneVariable(headerVars, "PLIMMAX", maxX, maxY);
 }
 
 } // namespace dwg

@@ -16,9 +16,12 @@
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/text_entities.h"
 #include "platform/byte_order.h"
+#include "platform/cp932.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <numbers>
@@ -35,6 +38,8 @@ constexpr double FullTurnSnap = 0.000001;
 constexpr double FullTurnSnapAbove = 0.0000001;
 // An elliptic arc of a smaller sweep leaves as the line between its ends.
 constexpr double FlatEllipseSweep = 1e-5;
+// The smallest axis ratio an ELLIPSE may have in a file that readers take.
+constexpr double ThinnestEllipseRatio = 1e-6;
 
 constexpr int16_t PolylineClosed = 512;
 constexpr int16_t PolylineLinetypeGeneration = 256;
@@ -367,6 +372,29 @@ void AddEllipse(CDwgDatabase& database, const model::ArcTail& arc,
     Keep(database, std::move(made));
 }
 
+// An ellipse without width draws a piece of its major axis; readers refuse an ELLIPSE of so
+// small an axis ratio, so it leaves as the LINE over the part of the axis its sweep covers.
+void AddFlatEllipse(CDwgDatabase& database, const model::ArcTail& arc,
+                    const EntityAttributes& attributes) {
+    const double first = std::cos(Radians(arc.start));
+    const double last = std::cos(Radians(arc.start + arc.sweep));
+    double low = std::min(first, last);
+    double high = std::max(first, last);
+    const double from = std::min(arc.start, arc.start + arc.sweep);
+    const double to = std::max(arc.start, arc.start + arc.sweep);
+    // The sweep passes an end of the axis where it passes a multiple of 180 degrees.
+    for (double turn = std::ceil(from / 180.0) * 180.0; turn <= to; turn += 180.0) {
+        const bool even = static_cast<int64_t>(std::fabs(turn) / 180.0 + 0.5) % 2 == 0;
+        (even ? high : low) = even ? 1.0 : -1.0;
+    }
+    const double ux = arc.ra * std::cos(Radians(arc.rotation));
+    const double uy = arc.ra * std::sin(Radians(arc.rotation));
+    auto line = NewEntity<CDwgLine>(database, attributes);
+    line->start = {arc.cx + low * ux, arc.cy + low * uy, 0.0};
+    line->end = {arc.cx + high * ux, arc.cy + high * uy, 0.0};
+    Keep(database, std::move(line));
+}
+
 void AddArcElement(CDwgDatabase& database, const model::ArcTail& arc,
                    const EntityAttributes& attributes) {
     if (arc.ra == arc.rb && std::fabs(arc.sweep) >= 360.0) {
@@ -376,6 +404,8 @@ void AddArcElement(CDwgDatabase& database, const model::ArcTail& arc,
         Keep(database, std::move(circle));
     } else if (arc.ra == arc.rb) {
         AddCircularArc(database, arc, attributes);
+    } else if (arc.rb / arc.ra < ThinnestEllipseRatio) {
+        AddFlatEllipse(database, arc, attributes);
     } else if (std::fabs(arc.sweep) < FlatEllipseSweep) {
         auto line = NewEntity<CDwgLine>(database, attributes);
         const auto start = EllipsePoint(arc, arc.start);
@@ -386,6 +416,29 @@ void AddArcElement(CDwgDatabase& database, const model::ArcTail& arc,
     } else {
         AddEllipse(database, arc, attributes);
     }
+}
+
+// Every coordinate, size, angle and pitch of the element is a number.
+bool HasFiniteGeometry(const model::ElementRecord& element) {
+    bool finite = true;
+    const auto visit = [&](model::FieldRole role, auto field) {
+        finite = finite && (role == model::FieldRole::Work || std::isfinite(double(field)));
+    };
+    switch (element.type) {
+    case model::ElementType::Arc:
+        model::VisitFields(element.arc, visit);
+        break;
+    case model::ElementType::Text:
+        model::VisitFields(element.text, visit);
+        break;
+    case model::ElementType::Bitmap:
+        model::VisitFields(element.bitmap, visit);
+        break;
+    default:
+        model::VisitFields(element.line, visit);
+        break;
+    }
+    return finite;
 }
 
 bool IsDoubleByteText(const model::ElementRecord& element) {
@@ -489,9 +542,13 @@ std::vector<uint8_t> ImagePreview() {
 }
 
 // "<output name without its extension>_<counter>.BMP": the name is cut at its last ".", so that
-// two outputs that differ only after an inner "." do not share their bitmaps.
+// two outputs that differ only after an inner "." do not share their bitmaps. The output name
+// is the file system's (UTF-8); the database's texts, this name among them, are code page 932,
+// as the written file declares. A character code page 932 lacks becomes "_".
 std::string ImageFileName(const std::string& outputName) {
-    const std::string stem = outputName.substr(0, outputName.rfind('.'));
+    std::string stem = outputName.substr(0, outputName.rfind('.'));
+    stem = platform::Utf8ToCp932(stem).value_or(
+        CDxfStream::ReplaceNameCharacters(platform::Utf8ToCp932Lossy(stem, stem.size()), "?"));
     std::array<char, 16> number{};
     std::snprintf(number.data(), number.size(), "_%04d.BMP", NextImageNumber(-1));
     return stem + number.data();
@@ -614,6 +671,11 @@ int32_t CDwgDatabase::AddDrawingElement(model::ElementRecord* element, int16_t n
         ScaleElement(*element, scaleFactor);
         if (element->type == ElementType::Arc) {
             SnapFullTurn(element->arc);
+        }
+        // No reader takes "inf" or "nan": such an element is left out and counted instead.
+        if (element->pen != 0 && !HasFiniteGeometry(*element)) {
+            ++build.notFiniteElements;
+            element = nullptr;
         }
     }
     const bool keepsChain =

@@ -100,9 +100,14 @@ int HandOutSegment(CDwgObject& object, CDwgConvertContext& context, ElementChain
     StartElement(object, context, index, isArc ? ChainArcType : ChainLineType);
     ElementRecord& record = *context.target;
     if (isArc) {
-        const double pitch = record.arc.pitch;
-        record.arc = arc;
-        record.arc.pitch = pitch;
+        // The geometry only: pitch and the machining values stay as the head set them.
+        record.arc.cx = arc.cx;
+        record.arc.cy = arc.cy;
+        record.arc.ra = arc.ra;
+        record.arc.rb = arc.rb;
+        record.arc.start = arc.start;
+        record.arc.sweep = arc.sweep;
+        record.arc.rotation = arc.rotation;
     } else {
         record.line.x1 = segment.x1;
         record.line.y1 = segment.y1;

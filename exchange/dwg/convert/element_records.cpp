@@ -10,14 +10,13 @@
 #include "exchange/dwg/objects/table_records.h"
 
 #include <array>
+#include <cmath>
 #include <numbers>
 #include <span>
 #include <string>
 
 namespace dwg {
 namespace {
-
-constexpr size_t CacheStep = 500;
 
 // A dashed line type: its description, where its proportions start in the export pattern table,
 // and the proportions of the older version, which the legacy mapping and an empty table take.
@@ -70,20 +69,25 @@ constexpr std::array<KnownFontFile, 10> KnownFontFiles = {{
 // cells when the option is on.
 constexpr double CompensatedWidth = 0.82;
 
-template <typename Entry> void GrowByStep(std::vector<Entry>& cache) {
-    if (cache.size() == cache.capacity()) {
-        cache.reserve(cache.capacity() + CacheStep);
+// Mixes one more value into a hash.
+void Mix(size_t& seed, size_t value) {
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+// The sum of the type's proportions in the export pattern table.
+double TableSum(const DashedLineType& type) {
+    double sum = 0.0;
+    for (size_t i = 0; i < type.builtIn.size(); ++i) {
+        sum += LinetypePatterns()[type.firstSlot + i];
     }
+    return sum;
 }
 
 void AddDashes(CDwgLinetypeTableRecord& record, const DashedLineType& type, double pitch,
                bool builtIn) {
     const std::array<double, 30>& table = LinetypePatterns();
     const size_t count = type.builtIn.size();
-    double sum = 0.0;
-    for (size_t i = 0; i < count; ++i) {
-        sum += table[type.firstSlot + i];
-    }
+    const double sum = TableSum(type);
     for (size_t i = 0; i < count; ++i) {
         const double proportion = table[type.firstSlot + i] / sum;
         const double length =
@@ -102,7 +106,9 @@ void DescribeLinetype(CDwgLinetypeTableRecord& record, uint32_t lineType, double
     record.description = type.description;
     record.patternLength = pitch;
     record.presetLineType = static_cast<int16_t>(lineType);
-    const bool builtIn = legacyMapping || LinetypePatterns()[type.firstSlot] == 0.0;
+    // A table of no length would give dashes that are not numbers.
+    const bool builtIn =
+        legacyMapping || LinetypePatterns()[type.firstSlot] == 0.0 || !(TableSum(type) > 0.0);
     AddDashes(record, type, pitch, builtIn);
 }
 
@@ -165,25 +171,39 @@ void SetStyleFonts(CDwgTextStyleTableRecord& style, const CDwgDatabase& database
 
 } // namespace
 
+size_t BuildKeyHash::operator()(const LinetypeKey& key) const {
+    size_t seed = std::hash<uint32_t>{}(key.lineType);
+    Mix(seed, std::hash<double>{}(key.pitch));
+    return seed;
+}
+
+size_t BuildKeyHash::operator()(const TextStyleKey& key) const {
+    size_t seed = std::hash<int32_t>{}(key.doubleByte * 65536 + key.direction);
+    for (const double value : {key.width, key.height, key.spacing, key.slant}) {
+        Mix(seed, std::hash<double>{}(value));
+    }
+    Mix(seed, std::hash<std::string>{}(key.fontFile));
+    return seed;
+}
+
 CDwgLinetypeTableRecord* CDwgDatabase::LinetypeForLineType(uint32_t lineType, double pitch) {
-    if (lineType == 0) {
+    // A pattern of no length has dashes of no length, which readers refuse; it draws solid.
+    if (lineType == 0 || !(pitch > 0.0 && std::isfinite(pitch))) {
         if (build.continuous == nullptr) {
             build.continuous = FindByHandle(GetContinuousLinetypeHandle());
         }
         return dynamic_cast<CDwgLinetypeTableRecord*>(build.continuous);
     }
-    for (const BuiltLinetype& entry : build.linetypes) {
-        if (entry.lineType == lineType && entry.pitch == pitch) {
-            return entry.record;
-        }
+    const LinetypeKey key{lineType, pitch};
+    if (const auto found = build.linetypes.find(key); found != build.linetypes.end()) {
+        return found->second;
     }
-    GrowByStep(build.linetypes);
     const std::string name = "LTYPE" + std::to_string(build.linetypes.size() + 1);
     CDwgLinetypeTableRecord* record = AddLinetype(name, "", -1);
     if (record == nullptr) {
         return nullptr;
     }
-    build.linetypes.push_back({lineType, pitch, record});
+    build.linetypes.emplace(key, record);
     DescribeLinetype(*record, lineType, pitch, dxfsave5Mode != 0);
     return record;
 }
@@ -200,18 +220,15 @@ CDwgTextStyleTableRecord* CDwgDatabase::TextStyleForText(std::string_view text, 
                            spacing,
                            slant,
                            FontFileOfWord(*this, fontWord, faceName)};
-    for (const BuiltTextStyle& entry : build.textStyles) {
-        if (entry.key == key) {
-            return entry.record;
-        }
+    if (const auto found = build.textStyles.find(key); found != build.textStyles.end()) {
+        return found->second;
     }
-    GrowByStep(build.textStyles);
     auto made = std::make_unique<CDwgTextStyleTableRecord>();
     made->ownHandle = NewHandle();
     made->head.name = "KANJI" + std::to_string(build.textStyles.size());
     auto* style = static_cast<CDwgTextStyleTableRecord*>(AddObject(std::move(made)));
     LinkToControl(*style, GetStyleControl(), style->styleControlRef);
-    build.textStyles.push_back({key, style});
+    build.textStyles.emplace(key, style);
     SizeStyle(*style, key, dxfsavemwMode != 0);
     SetStyleFonts(*style, *this, key.fontFile);
     return style;

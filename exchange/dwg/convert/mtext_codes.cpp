@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "exchange/text/character_escapes.h"
 #include "exchange/text/exchange_text_converter.h"
 
 namespace dwg {
@@ -65,22 +66,25 @@ size_t FindParameterEnd(std::string_view text, char terminator, std::string* des
     return std::string_view::npos;
 }
 
-uint16_t MTextUnicodeCharacter(std::string_view hexDigits) {
+std::string MTextUnicodeCharacter(std::string_view hexDigits) {
     if (hexDigits.size() != 4) {
-        return 0;
+        return std::string(exchange::MissingCharacter);
     }
     uint16_t codePoint = 0;
     for (char c : hexDigits) {
         const int digit = UpperHexDigitValue(c);
         if (digit < 0) {
-            return 0;
+            return std::string(exchange::MissingCharacter);
         }
         codePoint = static_cast<uint16_t>(codePoint * 16 + digit);
     }
     const auto found = std::lower_bound(
         UnicodeCharacters.begin(), UnicodeCharacters.end(), codePoint,
         [](const UnicodeCharacter& entry, uint16_t value) { return entry.codePoint < value; });
-    return found != UnicodeCharacters.end() && found->codePoint == codePoint ? found->shiftJis : 0;
+    if (found != UnicodeCharacters.end() && found->codePoint == codePoint) {
+        return {static_cast<char>(found->shiftJis >> 8), static_cast<char>(found->shiftJis & 0xFF)};
+    }
+    return exchange::ShiftJisOfCodePoint(codePoint);
 }
 
 } // namespace dwg

@@ -21,9 +21,10 @@ using platform::IsAsciiDigit;
 // bytes before the character found; it is left alone when none is found.
 size_t FindParameterEnd(std::string_view text, char terminator, std::string* destination = nullptr);
 
-// The Shift-JIS character (lead byte in the high byte) of a "\U+XXXX" escape, from the four
-// digits as written; 0 when they are not upper-case hexadecimal digits of a code point that
-// MTEXT texts map.
-uint16_t MTextUnicodeCharacter(std::string_view hexDigits);
+// The Shift-JIS character (one or two bytes) of a "\U+XXXX" escape, from the four digits as
+// written: the drawing's own for the signs MTEXT texts carry, else the code page's character or
+// its stand-in; the full-width question mark when the digits are not upper-case hexadecimal or
+// the code page has nothing for the code point.
+std::string MTextUnicodeCharacter(std::string_view hexDigits);
 
 } // namespace dwg

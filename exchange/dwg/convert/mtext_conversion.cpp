@@ -295,7 +295,7 @@ int CDwgMText::ConvertToDrawing(CDwgConvertContext& context) {
         font = font != 0 ? font : styleFont;
         text.font = static_cast<uint16_t>(font != 0 ? font | ListedFontBit : 0);
         const bool narrow = database != nullptr && database->dxfsave8Mode == 1;
-        text.string = CutConvertedText(ExchangeTextConverter::FromDxfText(run.text, narrow));
+        text.string = CutConvertedText(ExchangeTextConverter::FromDxfTextWhole(run.text, narrow));
         if (model::ClassifyTextWidth(text.string) == 0) {
             text.width *= 2.0;
         }

@@ -405,13 +405,8 @@ private:
             length += step;
         }
         const size_t digitsAt = m_pos + 2 + CharLength(m_text, m_pos + 2);
-        const uint16_t code = singleBytes ? MTextUnicodeCharacter(m_text.substr(digitsAt, 4)) : 0;
-        if (code != 0) {
-            m_pending += static_cast<char>(code >> 8);
-            m_pending += static_cast<char>(code & 0xFF);
-        } else {
-            m_pending += FullWidthQuestionMark;
-        }
+        m_pending += singleBytes ? MTextUnicodeCharacter(m_text.substr(digitsAt, 4))
+                                 : std::string(FullWidthQuestionMark);
         m_pos += 2 + length;
         return true;
     }

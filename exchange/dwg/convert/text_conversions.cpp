@@ -234,7 +234,7 @@ int CDwgText::ConvertToDrawing(CDwgConvertContext& context) {
     record.text.spacing = characterSpacing;
     record.text.font = static_cast<uint16_t>(StyleFontNumber(*this));
     TextRules rules;
-    rules.shown = CutConvertedText(ExchangeTextConverter::FromDxfText(text, true));
+    rules.shown = CutConvertedText(ExchangeTextConverter::FromDxfTextWhole(text, true));
     rules.measured = rules.shown;
     rules.widthFactor =
         characterWidth != 0.0 && height != 0.0 ? characterWidth / height : widthFactor;

@@ -3,6 +3,8 @@
 // the width a text takes in the drawing, the cut of a text to what an element holds, the turn of
 // a point about a centre and the STYLE record a text names.
 
+#include "engine/model/element_record.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,8 +14,8 @@ class CDwgHandle;
 class CDwgObject;
 class CDwgTextStyleTableRecord;
 
-// The most bytes a converted text keeps.
-constexpr int ConvertedTextBytes = 256;
+// The most bytes a converted text keeps: what a drawing text holds.
+constexpr int ConvertedTextBytes = static_cast<int>(model::MaxTextBytes);
 // The font-word bit that marks a face of the database's font list.
 constexpr int ListedFontBit = 0x40;
 

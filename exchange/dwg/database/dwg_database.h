@@ -26,6 +26,10 @@
 #include <unordered_set>
 #include <vector>
 
+namespace platform {
+class CompanionFiles;
+}
+
 namespace dwg {
 
 class CDwgAppIdTableRecord;
@@ -40,11 +44,12 @@ class FontFaceFiles;
 class FontFileCatalog;
 struct DwgHeaderField;
 
-// One LTYPE record the export build made for a drawing line type and pitch.
-struct BuiltLinetype {
+// What tells the LTYPE records of the export build apart: a drawing line type and its pitch
+// (compared exactly).
+struct LinetypeKey {
     uint32_t lineType = 0;
     double pitch = 0.0;
-    CDwgLinetypeTableRecord* record = nullptr;
+    bool operator==(const LinetypeKey&) const = default;
 };
 
 // What tells the STYLE records of the export build apart (doubles compared exactly).
@@ -59,18 +64,21 @@ struct TextStyleKey {
     bool operator==(const TextStyleKey&) const = default;
 };
 
-struct BuiltTextStyle {
-    TextStyleKey key;
-    CDwgTextStyleTableRecord* record = nullptr;
+struct BuildKeyHash {
+    size_t operator()(const LinetypeKey& key) const;
+    size_t operator()(const TextStyleKey& key) const;
 };
 
 // The state of one export build: the line, arc or light-weight polyline held back for chaining
-// (not in the store yet), and the records made on demand.
+// (not in the store yet), and the records made on demand, found by their keys (a drawing of
+// many text sizes makes as many records).
 struct DwgBuildState {
     std::unique_ptr<CDwgObject> pendingChain;
-    std::vector<BuiltLinetype> linetypes;
-    std::vector<BuiltTextStyle> textStyles;
+    std::unordered_map<LinetypeKey, CDwgLinetypeTableRecord*, BuildKeyHash> linetypes;
+    std::unordered_map<TextStyleKey, CDwgTextStyleTableRecord*, BuildKeyHash> textStyles;
     CDwgObject* continuous = nullptr;
+    // Elements left out because a coordinate, size or angle is not a number.
+    int32_t notFiniteElements = 0;
 };
 
 // A walk over the objects of one type in store order.
@@ -94,6 +102,8 @@ struct DwgPassedRecord {
     int64_t fileOffset = 0;
     int16_t recordType = 0; // -1 when the record's type could not be read
     DwgPassReason reason = DwgPassReason::NotBuilt;
+    uint64_t handle = 0;     // the record's handle, 0 when not known
+    bool paperSpace = false; // an entity of paper space
 };
 
 // The file the object loader reads its records from.
@@ -281,6 +291,8 @@ public:
     // -2 when the user cancelled.
     int LoadDxf(const std::string& path);
     int SaveDxf(const std::string& path, int version);
+    // Runs a save of the file at path with pictureFiles set (see there); save's result.
+    int SaveWithPictures(const std::string& path, const std::function<int()>& save);
 
     // The section readers of a DXF load, each called with the group 2 of the section's name
     // current; 0 once the section's ENDSEC is consumed, -1 on a format error or the end of the
@@ -417,6 +429,9 @@ public:
     // Extents, limits and the fixed header variables of a built database, and the view of the
     // *Active viewport over the extents. Always 0.
     int SetExtentsFromDrawing(double minX, double minY, double maxX, double maxY);
+    // The model-space and paper-space limits (LIMMIN/LIMMAX, PLIMMIN/PLIMMAX): the sheet, which
+    // readers size their page from, where the extents may reach beyond it.
+    void SetSheetLimits(double minX, double minY, double maxX, double maxY);
     // The placeholder that the layers of a built database name as their plot style.
     CDwgHandle plotStyleHandle;
 
@@ -447,6 +462,10 @@ public:
     // folder (the IMAGE bitmaps are named after it).
     double scaleFactor = 1.0;
     std::string outputName;
+    // Where the IMAGE bitmaps of a save wait until the written file is in place: the caller's
+    // when it puts the file in place itself; else SaveDwg and SaveDxf hold their own in the
+    // file's folder and move the bitmaps in once the save succeeded.
+    platform::CompanionFiles* pictureFiles = nullptr;
     DwgBuildState build;
 
     // The entity enumeration that turns the drawable entities (paper or model space, no BLOCK or
@@ -532,8 +551,9 @@ private:
     int WriteDxfTable(CDxfStream& stream, CDwgObject* control);
     void RunPostLoadHooks();
     int SaveDwgSections(CDwgBitWriter& writer);
-    int LoadObjectRecord(const DwgRecordSource& source, CDwgBitReader& reader, int64_t offset);
-    void PassOver(int64_t offset, int recordType, DwgPassReason reason);
+    int LoadObjectRecord(const DwgRecordSource& source, CDwgBitReader& reader, int64_t offset,
+                         uint64_t handle);
+    void PassOver(const DwgPassedRecord& passed);
     int WriteObject(CDwgBitWriter& writer, CDwgObject* object);
     int WriteBlockRecord(CDwgBitWriter& writer, CDwgObject* record);
     int WriteOwnedTree(CDwgBitWriter& writer, CDwgObject* object);

@@ -91,7 +91,6 @@ int CDwgDatabase::LoadDwgSections(std::FILE* stream) {
 }
 
 int CDwgDatabase::SaveDwg(const std::string& path, int version) {
-    folder = FolderOf(path);
     if (version < 0 || version > static_cast<int>(DwgVersion::R2000)) {
         return -1;
     }
@@ -101,19 +100,21 @@ int CDwgDatabase::SaveDwg(const std::string& path, int version) {
     if (writer.Open(path) != 0) {
         return -1;
     }
-    int result = 0;
     DropDanglingReferences();
-    {
-        // The layers carry the names of the output version, the ones a DXF save of the same
-        // version writes, while the file is written, and get their own back afterwards.
-        const LayerNameGuard guard(*this, version);
-        result = SaveDwgSections(writer);
-    }
-    if (writer.Close() != 0 && result == 0) {
-        errorText = DwgErrorSaveFileHeader;
-        result = -1;
-    }
-    return result;
+    return SaveWithPictures(path, [&] {
+        int result = 0;
+        {
+            // The layers carry the names of the output version, the ones a DXF save of the same
+            // version writes, while the file is written, and get their own back afterwards.
+            const LayerNameGuard guard(*this, version);
+            result = SaveDwgSections(writer);
+        }
+        if (writer.Close() != 0 && result == 0) {
+            errorText = DwgErrorSaveFileHeader;
+            result = -1;
+        }
+        return result;
+    });
 }
 
 int CDwgDatabase::SaveDwgSections(CDwgBitWriter& writer) {

@@ -249,12 +249,13 @@ int CDwgDatabase::loadDWGObject(std::FILE* stream) {
             return -2;
         }
         if (!offsetsRead.insert(entry.offset).second) {
-            PassOver(entry.offset, -1, DwgPassReason::Repeated);
+            PassOver({entry.offset, -1, DwgPassReason::Repeated, entry.handle});
             continue;
         }
         // The map reader goes on from where the stream stands now.
         const long mapPosition = std::ftell(stream);
-        if (LoadObjectRecord({stream, fileSize, *version}, reader, entry.offset) != 0 ||
+        if (LoadObjectRecord({stream, fileSize, *version}, reader, entry.offset, entry.handle) !=
+                0 ||
             std::fseek(stream, mapPosition, SEEK_SET) != 0) {
             return -1;
         }
@@ -265,7 +266,8 @@ int CDwgDatabase::loadDWGObject(std::FILE* stream) {
     LinkObjectsAfterDwgLoad();
     // A record whose owner was passed over was read all the same: it counts among those passed.
     for (const auto& orphan : DropOrphanedObjects()) {
-        PassOver(orphan->fileOffset, orphan->typeNumber, DwgPassReason::NotBuilt);
+        PassOver({orphan->fileOffset, orphan->typeNumber, DwgPassReason::NotBuilt,
+                  orphan->ownHandle.ToUInt64()});
     }
     if (!textCodePage.KeepsBytes()) {
         codePage = DwgCodePageShiftJis;
@@ -275,9 +277,9 @@ int CDwgDatabase::loadDWGObject(std::FILE* stream) {
 
 // One record at its offset: 0 when it was read or passed over, -1 when the stream failed.
 int CDwgDatabase::LoadObjectRecord(const DwgRecordSource& source, CDwgBitReader& reader,
-                                   int64_t offset) {
+                                   int64_t offset, uint64_t handle) {
     if (offset < 0 || offset >= source.fileSize) {
-        PassOver(offset, -1, DwgPassReason::OutsideFile);
+        PassOver({offset, -1, DwgPassReason::OutsideFile, handle});
         return 0;
     }
     if (fseeko(source.stream, offset, SEEK_SET) != 0 || reader.Attach(source.stream) != 0) {
@@ -289,12 +291,12 @@ int CDwgDatabase::LoadObjectRecord(const DwgRecordSource& source, CDwgBitReader&
     reader.LimitTo(size + RecordCrcBytes);
     const int type = reader.ReadBitShort();
     if (reader.HasError()) {
-        PassOver(offset, -1, DwgPassReason::Damaged);
+        PassOver({offset, -1, DwgPassReason::Damaged, handle});
         return 0;
     }
     std::unique_ptr<CDwgObject> object = CreateObjectByDwgType(type, source.version, classList);
     if (object == nullptr) {
-        PassOver(offset, type, DwgPassReason::NotBuilt);
+        PassOver({offset, static_cast<int16_t>(type), DwgPassReason::NotBuilt, handle});
         return 0;
     }
     object->recordSize = static_cast<int32_t>(size);
@@ -303,7 +305,7 @@ int CDwgDatabase::LoadObjectRecord(const DwgRecordSource& source, CDwgBitReader&
     const int read = object->ReadDwg(reader);
     object->m_database = nullptr;
     if (read != 0) {
-        PassOver(offset, type, DwgPassReason::Damaged);
+        PassOver({offset, static_cast<int16_t>(type), DwgPassReason::Damaged, handle});
         return 0;
     }
     CDwgObject* added = AddObject(std::move(object));
@@ -313,9 +315,9 @@ int CDwgDatabase::LoadObjectRecord(const DwgRecordSource& source, CDwgBitReader&
     return 0;
 }
 
-void CDwgDatabase::PassOver(int64_t offset, int recordType, DwgPassReason reason) {
-    passedRecords.push_back({offset, static_cast<int16_t>(recordType), reason});
-    if (reason == DwgPassReason::Damaged) {
+void CDwgDatabase::PassOver(const DwgPassedRecord& passed) {
+    passedRecords.push_back(passed);
+    if (passed.reason == DwgPassReason::Damaged) {
         ++damagedRecordCount;
     }
 }

@@ -68,9 +68,16 @@ bool IsEndOfSection(const CDxfGroup& group) {
     return group.code == 0 && group.text == "ENDSEC";
 }
 
-// Objects that the library reads but never keeps (their geometry is encrypted in the file).
+// Objects that the library reads but never keeps (their geometry is encrypted in the file). The
+// database notes each as a record passed over, so that the import names them as the DWG road
+// does.
 bool IsDiscardedEntity(std::string_view name) {
     return name == "REGION" || name == "3DSOLID" || name == "BODY";
+}
+
+DwgPassedRecord DiscardedEntity(const CDwgObject& entity, int64_t offset) {
+    return {offset, entity.typeNumber, DwgPassReason::NotBuilt, entity.ownHandle.ToUInt64(),
+            entity.entityMode == EntityModePaperSpace};
 }
 
 bool IsText(int type) {
@@ -407,6 +414,7 @@ int CDwgDatabase::ReadDxfBlocksSection(CDxfStream& stream) {
             return -1;
         }
         if (IsDiscardedEntity(name)) {
+            PassOver(DiscardedEntity(*created, stream.Tell()));
             continue;
         }
         CDwgObject* object = AddObject(std::move(created));
@@ -469,6 +477,7 @@ int CDwgDatabase::ReadDxfEntitiesSection(CDxfStream& stream) {
             break;
         }
         if (IsDiscardedEntity(name)) {
+            PassOver(DiscardedEntity(*created, stream.Tell()));
             continue;
         }
         CDwgObject* object = AddObject(std::move(created));

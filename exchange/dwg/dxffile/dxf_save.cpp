@@ -71,25 +71,25 @@ int EndSection(CDxfStream& stream) {
 
 int CDwgDatabase::SaveDxf(const std::string& path, int version) {
     CDxfStream stream(realDigits);
-    const size_t slash = path.find_last_of("/\\");
-    folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     errorText.clear();
     if (version < 0 || version > VersionR2000 || stream.Open(path, "wt") != 0) {
         return -1;
     }
     stream.SetVersion(version);
     DropDanglingReferences();
-    {
-        // The layers carry the names of the output version while the file is written and get
-        // their own back afterwards.
-        const LayerNameGuard guard(*this, version);
-        WriteDxfSections(stream);
-    }
-    // The last bytes reach the file only when it is closed: a disk that is full shows here.
-    if (stream.Close() != 0 && errorText.empty()) {
-        errorText = "EOF WRITE ERROR !!";
-    }
-    return errorText.empty() ? 0 : -1;
+    return SaveWithPictures(path, [&] {
+        {
+            // The layers carry the names of the output version while the file is written and
+            // get their own back afterwards.
+            const LayerNameGuard guard(*this, version);
+            WriteDxfSections(stream);
+        }
+        // The last bytes reach the file only when it is closed: a disk that is full shows here.
+        if (stream.Close() != 0 && errorText.empty()) {
+            errorText = "EOF WRITE ERROR !!";
+        }
+        return errorText.empty() ? 0 : -1;
+    });
 }
 
 int CDwgDatabase::WriteDxfSections(CDxfStream& stream) {

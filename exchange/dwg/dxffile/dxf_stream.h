@@ -133,6 +133,10 @@ public:
     static std::string UnescapeCaret(std::string_view text);
     // Carriage return to "^M" and line feed to "^J", and back.
     static std::string EscapeLineBreaks(std::string_view text);
+    // A name in a form the file can hold: every single-byte control character (a line break
+    // would end the group) and every single-byte character of forbidden becomes "_"; double-byte
+    // characters stay whole.
+    static std::string ReplaceNameCharacters(std::string_view name, std::string_view forbidden);
     static std::string UnescapeLineBreaks(std::string_view text);
     // Digits to blanks, then trailing white space removed.
     static std::string DigitsToBlanks(std::string_view text);

@@ -91,41 +91,6 @@ size_t CutLength(std::string_view text, size_t limit) {
     return end;
 }
 
-void AppendUtf8(std::string& out, uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
-// One UTF-16 code unit in code page 932; the full-width question mark when it has no form there,
-// so that a character the drawing cannot hold shows as missing rather than as a blank.
-std::string CodeUnitToCp932(uint32_t unit) {
-    switch (unit) {
-    case 0x00B0:
-        return "\x81\x4B";
-    case 0x00B1:
-        return "\x81\x7D";
-    case 0x2205:
-        return "\x83\xD3";
-    default:
-        break;
-    }
-    const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
-    std::string utf8;
-    AppendUtf8(utf8, unit);
-    const auto converted =
-        unit == 0 || surrogate ? std::nullopt : platform::Utf8ToCp932(std::string_view(utf8));
-    return converted.has_value() && !converted->empty() ? *converted
-                                                        : std::string(exchange::MissingCharacter);
-}
-
 // Days from 1970-01-01 to a civil date of the proleptic Gregorian calendar.
 int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day) {
     year -= month <= 2 ? 1 : 0;
@@ -272,6 +237,20 @@ std::string CDxfStream::EscapeLineBreaks(std::string_view text) {
     return ReplaceSingleBytes(ReplaceSingleBytes(text, "\r", "^M"), "\n", "^J");
 }
 
+std::string CDxfStream::ReplaceNameCharacters(std::string_view name,
+                                              std::string_view forbidden) {
+    std::string out(name);
+    for (size_t i = 0; i < out.size();) {
+        const size_t length = ExchangeCharLength(out, i);
+        const unsigned char c = ByteAt(out, i);
+        if (length == 1 && (c < 0x20 || c == 0x7F || forbidden.find(out[i]) != std::string::npos)) {
+            out[i] = '_';
+        }
+        i += length;
+    }
+    return out;
+}
+
 std::string CDxfStream::UnescapeLineBreaks(std::string_view text) {
     return ReplaceSingleBytes(ReplaceSingleBytes(text, "^M", "\r"), "^J", "\n");
 }
@@ -306,7 +285,7 @@ std::string CDxfStream::DecodeUnicodeEscapes(std::string_view text) {
         for (size_t d = i + 3; d < i + EscapeLength && HexDigitValue(text[d]) >= 0; ++d) {
             unit = unit * 16 + static_cast<uint32_t>(HexDigitValue(text[d]));
         }
-        out += CodeUnitToCp932(unit);
+        out += exchange::ShiftJisOfCodePoint(unit);
         i += EscapeLength;
     }
     return out;

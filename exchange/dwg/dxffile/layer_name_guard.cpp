@@ -15,6 +15,8 @@ constexpr size_t MaxNameInput = 31;
 constexpr size_t MaxNameInputAfterReplacement = 27;
 // R2000; the versions below it (R13, R14) refuse many names.
 constexpr int FirstVersionWithLongNames = 2;
+// What R2000 and later refuse in a layer name (besides control characters).
+constexpr std::string_view ForbiddenLayerCharacters = "<>/\\\":;?*|=`";
 
 bool IsSingleByte(unsigned char c) {
     return c < 0x80 || (c >= 0xA0 && c <= 0xDF) || c == 0xFF;
@@ -112,6 +114,11 @@ LayerNameGuard::LayerNameGuard(CDwgDatabase& database, int version) {
     stream.SetVersion(version);
     if (version < FirstVersionWithLongNames) {
         database.SanitizeLayerNames(database.textConversion);
+    } else {
+        for (CDwgLayerTableRecord* layer : layers) {
+            layer->head.name =
+                CDxfStream::ReplaceNameCharacters(layer->head.name, ForbiddenLayerCharacters);
+        }
     }
     std::unordered_set<std::string> taken;
     for (size_t i = 0; i < layers.size(); ++i) {

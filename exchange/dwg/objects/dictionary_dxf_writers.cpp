@@ -59,10 +59,8 @@ void WriteEntries(DxfRecordWriter& w, const CDwgObject& dictionary, bool filtere
 
 int CDwgDictionary::WriteDxf(CDxfStream& stream) {
     DxfRecordWriter w(stream);
-    w.ObjectHead(*this, "DICTIONARY");
-    if (w.IsR2000()) {
-        w.Handle(330, parentRef.Resolve(ownHandle));
-    }
+    // Every release from R13 on names the owner of an object.
+    w.ObjectHead(*this, "DICTIONARY").Handle(330, parentRef.Resolve(ownHandle));
     w.Text(100, "AcDbDictionary");
     if (w.IsR2000()) {
         w.Int(280, hardOwnerFlag).Int(281, cloningFlag);
@@ -92,10 +90,7 @@ int CDwgDictionaryVar::WriteDxf(CDxfStream& stream) {
         return 0;
     }
     DxfRecordWriter w(stream);
-    w.ObjectHead(*this, "DICTIONARYVAR");
-    if (w.IsR2000()) {
-        w.Handle(330, parentRef.Resolve(ownHandle));
-    }
+    w.ObjectHead(*this, "DICTIONARYVAR").Handle(330, parentRef.Resolve(ownHandle));
     return w.Text(100, "DictionaryVariables").Int(280, 0).Text(1, value).XData(*this).Result();
 }
 
@@ -177,10 +172,7 @@ int CDwgMLineStyle::WriteDxf(CDxfStream& stream) {
     const size_t count = std::min({static_cast<size_t>(std::max<int16_t>(lineCount, 0)),
                                    lineOffsets.size(), lineColours.size(), lineLinetypes.size()});
     DxfRecordWriter w(stream);
-    w.ObjectHead(*this, "MLINESTYLE");
-    if (w.IsR2000()) {
-        w.Handle(330, parentHandle.Resolve(ownHandle));
-    }
+    w.ObjectHead(*this, "MLINESTYLE").Handle(330, parentHandle.Resolve(ownHandle));
     w.Text(100, "AcDbMlineStyle")
         .Text(2, name)
         .Int(70, SwapMLineStyleFlagLayout(flags))

@@ -2,6 +2,7 @@
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/dxffile/dxf_stream.h"
 #include "exchange/dwg/objects/dxf_record_writer.h"
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/text/exchange_text_converter.h"
@@ -26,7 +27,52 @@ std::string Widened(const CDwgObject& object, std::string_view text, const CDwgH
     return widened;
 }
 
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// The length of the "\U+hhhh" or "\M+nhhhh" escape at i, or 0 when none starts there.
+size_t UnicodeEscapeLength(std::string_view text, size_t i) {
+    const std::string_view head = text.substr(i, 3);
+    const size_t length = head == "\\U+" ? 7 : head == "\\M+" ? 8 : 0;
+    if (length == 0 || i + length > text.size()) {
+        return 0;
+    }
+    for (size_t k = i + 3; k < i + length; ++k) {
+        if (!IsHexDigit(text[k])) {
+            return 0;
+        }
+    }
+    return length;
+}
+
 } // namespace
+
+std::string EscapeMTextCodeCharacters(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (exchange::IsExchangeLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
+            out.append(text.substr(i, 2));
+            i += 2;
+        } else if (const size_t escape = c == '\\' ? UnicodeEscapeLength(text, i) : 0) {
+            out.append(text.substr(i, escape));
+            i += escape;
+        } else {
+            if (c == '\\' || c == '{' || c == '}') {
+                out += '\\';
+            }
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string MTextFaceName(std::string_view faceName) {
+    return CDxfStream::ReplaceNameCharacters(faceName, "\\{}|;");
+}
 
 std::string ConvertDxfText(const CDwgObject& object, std::string_view text,
                            const CDwgHandle& styleRef, bool capped) {

@@ -22,6 +22,15 @@ constexpr double CompensatedWidth = 0.82;
 std::string ConvertDxfText(const CDwgObject& object, std::string_view text,
                            const CDwgHandle& styleRef, bool capped);
 
+// A drawing text as MTEXT contents: the characters MTEXT reads as codes are written as
+// themselves ("\\" for a backslash, "\{" and "\}" for braces); the "\U+" and "\M+" escapes of
+// the conversion stay codes, and double-byte characters are never looked into.
+std::string EscapeMTextCodeCharacters(std::string_view text);
+
+// A face name for an MTEXT font code: the characters that would end the code or the group
+// become "_".
+std::string MTextFaceName(std::string_view faceName);
+
 // An ATTRIB value or ATTDEF tag: as held with the keep-text option, else widened as above.
 std::string ConvertAttributeText(const CDwgObject& object, std::string_view text,
                                  const CDwgHandle& styleRef);

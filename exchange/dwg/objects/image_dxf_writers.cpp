@@ -1,6 +1,6 @@
 // The DXF writers of the raster image family (IMAGE, IMAGEDEF, IMAGEDEF_REACTOR and
 // RASTERVARIABLES, all from R14 on), and the BMP file an IMAGE made from a drawing bitmap leaves
-// beside the written file.
+// beside the written file, which takes its name only with the written file.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
@@ -8,6 +8,9 @@
 #include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/index_objects.h"
 #include "platform/byte_order.h"
+#include "platform/cp932.h"
+#include "platform/companion_files.h"
+#include "platform/file_replacement.h"
 
 #include <array>
 #include <cstdio>
@@ -46,11 +49,9 @@ bool IsOutputR14OrLater(const CDxfStream& stream) {
     return stream.GetVersion() == DxfOutputR14 || stream.GetVersion() == DxfOutputR2000;
 }
 
-// The 330 owner of the family's objects, in R2000 files only.
+// The 330 owner of the family's objects, which every release that has them names.
 void WriteOwner(DxfRecordWriter& w, const CDwgObject& object, const CDwgHandle& parent) {
-    if (w.IsR2000()) {
-        w.Handle(330, parent.Resolve(object.ownHandle));
-    }
+    w.Handle(330, parent.Resolve(object.ownHandle));
 }
 
 } // namespace
@@ -76,23 +77,49 @@ void CDwgImage::WriteEmbeddedBitmap() {
     if (bitmap.empty() || database == nullptr || definition == nullptr) {
         return;
     }
-    const std::string path = database->folder + definition->filePath;
-    if (!IsPlainFileName(definition->filePath) || path.size() > MaxBitmapPath) {
+    // The name is code page 932, as every text of the database; the file system's is UTF-8.
+    const std::string name = platform::Cp932ToUtf8(definition->filePath).value_or(std::string());
+    platform::CompanionFiles* pictures = database->pictureFiles;
+    const std::string path = pictures != nullptr ? (pictures->Folder() / name).string() : name;
+    if (!IsPlainFileName(name) || path.size() > MaxBitmapPath) {
         database->writeWarnings.push_back("the bitmap \"" + definition->filePath +
                                           "\" has no valid file name and was not written");
         return;
     }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                               &std::fclose);
     const std::array<uint8_t, BmpFileHeaderSize> header = BmpFileHeader(bitmap);
-    const bool written =
-        file != nullptr &&
-        std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
-        std::fwrite(bitmap.data(), 1, bitmap.size(), file.get()) == bitmap.size() &&
-        std::fflush(file.get()) == 0;
-    if (!written) {
-        database->writeWarnings.push_back("the bitmap file \"" + path + "\" could not be written");
+    const auto bytes = [](std::span<const uint8_t> piece) {
+        return std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size());
+    };
+    if (pictures == nullptr ||
+        !pictures->Add(name, {bytes(header), bytes(bitmap)})) {
+        database->writeWarnings.push_back(BitmapNotWrittenText(path));
     }
+}
+
+std::string BitmapNotWrittenText(const std::string& path) {
+    return "the bitmap file \"" + path + "\" could not be written";
+}
+
+// The bitmaps of a save the caller does not put in place itself take their names once the whole
+// file is written.
+int CDwgDatabase::SaveWithPictures(const std::string& path, const std::function<int()>& save) {
+    if (pictureFiles != nullptr) {
+        return save();
+    }
+    platform::CompanionFiles pictures(platform::FolderOf(path));
+    // The database never keeps a pointer to the queue past this call, however save ends.
+    struct Queue {
+        CDwgDatabase& database;
+        ~Queue() { database.pictureFiles = nullptr; }
+    } queue{*this};
+    pictureFiles = &pictures;
+    const int result = save();
+    if (result == 0) {
+        for (const std::string& refused : pictures.MoveIn()) {
+            writeWarnings.push_back(BitmapNotWrittenText(refused));
+        }
+    }
+    return result;
 }
 
 int CDwgImage::WriteDxf(CDxfStream& stream) {

@@ -19,6 +19,9 @@ namespace dwg {
 // the offset of the pixels after the info header and the colour table of its bit depth.
 std::array<uint8_t, 14> BmpFileHeader(std::span<const uint8_t> dib);
 
+// The warning of a bitmap file that could not be written under its path.
+std::string BitmapNotWrittenText(const std::string& path);
+
 // Clip boundary type of an image: two corners; any other value is a vertex list.
 constexpr int16_t ImageClipRectangle = 1;
 

@@ -95,8 +95,11 @@ int WriteLightweightForm(CDxfStream& stream, CDwgPolyline2d& polyline) {
     for (const CDwgVertex2d* vertex : vertices) {
         w.Point(10, vertex->point.x, vertex->point.y);
         if (!constantWidth) {
-            w.Real(40, vertex->startWidth).Real(41, vertex->endWidth).Real(42, vertex->bulge);
+            w.Real(40, vertex->startWidth).Real(41, vertex->endWidth);
         }
+        // The bulge is the segment's shape, not its width: an arc stays an arc whatever the
+        // polyline's width.
+        w.Real(42, vertex->bulge);
     }
     return w.Extrusion(polyline.extrusion).XData(polyline).Result();
 }

@@ -156,8 +156,12 @@ double CDwgMText::GetExportSpacingFactor() const {
 
 std::string CDwgMText::GetExportText() const {
     const std::string fontCode =
-        faceName.empty() ? std::string() : "\\f" + faceName + "|b0|i0|c128|p50;";
-    return fontCode + MTextSizeCodes(*this) + ConvertDxfText(*this, contents, styleHandle, false);
+        faceName.empty() ? std::string() : "\\f" + MTextFaceName(faceName) + "|b0|i0|c128|p50;";
+    const std::string text = ConvertDxfText(*this, contents, styleHandle, false);
+    // A drawing's text is plain text; the contents of a text read from a file are already in
+    // MTEXT's own form.
+    const bool fromDrawing = characterWidth != 0.0;
+    return fontCode + MTextSizeCodes(*this) + (fromDrawing ? EscapeMTextCodeCharacters(text) : text);
 }
 
 } // namespace dwg

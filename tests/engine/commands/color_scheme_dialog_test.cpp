@@ -116,7 +116,7 @@ TEST_F(ColorSchemeDialogTest, AFreshProfileOpensOnTheNineBuiltInSchemes) {
     EXPECT_EQ(dialog.Parts()[17].text, "目盛線");
 }
 
-TEST_F(ColorSchemeDialogTest, OkWritesWhatConfigparserReadsBackAndKeepsSelectColor) {
+TEST_F(ColorSchemeDialogTest, OkWritesWhatConfigparserReadsBackAndDropsSelectColor) {
     ASSERT_TRUE(platform::ProfilePutText("Color", "SelectColor", "2"));
     ColorSchemeDialog dialog(MainProgramSchemes());
     DisplayColors applied{};
@@ -129,7 +129,7 @@ parser = configparser.ConfigParser(interpolation=None, strict=True)
 with open(sys.argv[1], encoding="cp932") as f:
     parser.read_file(f)
 color = parser["Color"]
-out = [color["CustomNumber"], color["SelectCustom"], color["SelectColor"],
+out = [color["CustomNumber"], color["SelectCustom"], color.get("SelectColor", "-"),
        color["Custom0"].split(",")[0], str(len(color["Custom0"].split(",")))]
 out += [color["Custom%d" % i].split(",")[0] for i in range(1, 10)]
 sys.stdout.buffer.write("\n".join(out).encode("cp932"))
@@ -137,7 +137,7 @@ sys.stdout.buffer.write("\n".join(out).encode("cp932"))
     int exitStatus = 0;
     const std::string output = test_support::RunPython(script, m_path.string(), exitStatus);
     ASSERT_EQ(exitStatus, 0) << output;
-    std::string expected = "10\n0\n2\nBASE\n55";
+    std::string expected = "10\n0\n-\nBASE\n55";
     for (int n = 1; n <= BuiltInSchemeCount; ++n) {
         expected += "\n" + BuiltInScheme(n).name;
     }

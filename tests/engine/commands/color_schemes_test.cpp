@@ -121,10 +121,10 @@ TEST_F(ColorSettingsTest, AFreshProfileListsTheNineBuiltInSchemesAndSavesThem) {
     EXPECT_EQ(Stored("Custom1")->substr(0, StandardSchemeName.size() + 1),
               std::string(StandardSchemeName) + ",");
     EXPECT_EQ(Stored("Custom9"), FormatSchemeText(BuiltInScheme(9)));
-    // The general settings' choice stays, and the next start shows it.
-    EXPECT_EQ(Stored("SelectColor"), "2");
-    LoadColorSettings();
-    EXPECT_EQ(GlobalDisplayColorTable().colors, BuiltInColorSet(true));
+    // The general settings' earlier choice goes: the next start shows the scheme applied.
+    EXPECT_EQ(Stored("SelectColor"), std::nullopt);
+    LoadStartupColorSettings();
+    EXPECT_EQ(GlobalDisplayColorTable().colors, list.Scheme(0).colors);
 }
 
 TEST_F(ColorSettingsTest, SchemeTextsReadBackAndTakeMissingColoursFromTheFallback) {

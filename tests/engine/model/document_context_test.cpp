@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -282,6 +283,48 @@ TEST_F(KeptContextTest, AViewsDrawingIsBackAfterAnotherDocumentRan) {
     }
     EXPECT_EQ(State().document.cursorStep, 0.5);
     EXPECT_EQ(State().view.zoomScale, 3);
+}
+
+// A handler of another document's view that runs in the middle of an operation (a repaint
+// under a modal message) leaves the operation's drawing as it found it, whichever view the
+// keepers around it name.
+TEST_F(KeptContextTest, AnotherViewsHandlerInsideAnOperationLeavesItsDrawing) {
+    FakeView view(&m_document);
+    FakeView otherView(&m_other);
+    ViewContextScope operation(&view);
+    State().document.cursorStep = 0.5;
+    ElementRecord line = MakeLine(0, 0, 10, 0);
+    ASSERT_EQ(AddElement(line), ListDone);
+    const ElementList listOfOperation = List();
+    {
+        // The keeper names the active view while the loop of all views has the other loaded.
+        ViewContextScope loop(&otherView);
+        KeptViewContext kept(&view);
+        ViewContextScope repaint(&view);
+        EXPECT_EQ(List().index, listOfOperation.index);
+    }
+    EXPECT_EQ(List().index, listOfOperation.index);
+    EXPECT_EQ(List().recordCount, 1);
+    {
+        ViewContextScope repaint(&otherView);
+        State().document.cursorStep = 0.75;
+    }
+    EXPECT_EQ(LoadedContextOwner(), (ContextOwner{&view, &m_document}));
+    EXPECT_EQ(State().document.cursorStep, 0.5);
+    EXPECT_NE(m_other.m_context.block.state.mainElementList.index, listOfOperation.index);
+    EXPECT_EQ(m_other.m_context.block.state.cursorStep, 0.75);
+}
+
+// A view that closes while a keeper holds it is not loaded again; its document's drawing is.
+TEST_F(KeptContextTest, AClosedViewIsNotLoadedAgain) {
+    auto view = std::make_unique<FakeView>(&m_document);
+    {
+        KeptViewContext kept(view.get());
+        view.reset();
+        OtherDocumentRuns();
+    }
+    EXPECT_EQ(LoadedContextOwner(), (ContextOwner{nullptr, &m_document}));
+    EXPECT_EQ(State().document.cursorStep, 0.5);
 }
 
 TEST_F(KeptContextTest, NullKeepersLeaveTheStateAlone) {

@@ -5,6 +5,8 @@
 #include "engine/model/element_side_tables.h"
 #include "engine/model/layer_display_table.h"
 #include "exchange/bridge/drawing_export.h"
+#include "exchange/bridge/dwg_placement.h"
+#include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/images.h"
@@ -21,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <locale>
@@ -30,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace exchange {
@@ -471,16 +477,7 @@ TEST_F(DrawingExport, EveryDxfVersionOfAFullDrawingPassesTheOutsideAudit) {
             const std::string summary = test_support::RunPython(script, request.path, status);
             ASSERT_EQ(status, 0) << summary;
             const bool r13 = id == FileTypeDxfR13Export;
-            if (id == FileTypeDxf2000Export) {
-                EXPECT_TRUE(summary.starts_with("errors 0\nfixes 0\n")) << summary;
-            } else {
-                // R13 and R14 objects carry no owner group: the reader takes the owner from the
-                // dictionary that names them, and drops nothing.
-                EXPECT_TRUE(summary.starts_with("errors 0\n")) << summary;
-                for (const std::string& fix : SummaryLines(summary, "fix ")) {
-                    EXPECT_TRUE(fix.starts_with("fix 202 Fixed invalid owner handle in ")) << fix;
-                }
-            }
+            EXPECT_TRUE(summary.starts_with("errors 0\nfixes 0\n")) << summary;
             EXPECT_NE(summary.find("\nlayers 129\n"), std::string::npos) << summary;
             // R13 and R14 give ASCII names in capitals; in the ASCII mode "加工2" loses its kanji
             // and, no longer telling its layer apart, takes the layer number.
@@ -524,6 +521,249 @@ TEST_F(DrawingExport, EveryDxfVersionOfAFullDrawingPassesTheOutsideAudit) {
                 }
             }
             EXPECT_EQ(entities, expected) << summary;
+        }
+    }
+    model::GlobalBitmapBlocks().Free(block);
+}
+
+
+// Opens the file into the current drawing as the program's open road does: the DXF header's
+// extents read first, the placement by the extents, and the sheet fitted when they miss the
+// drawing. The records the open added, from index first on.
+std::vector<model::ElementRecord> Reopened(const std::string& path, bool dwg, int32_t first) {
+    ImportRequest request;
+    request.path = path;
+    request.fitSheetWhenOutside = true;
+    request.options.dxfsave8Mode = 1; // the half-width setting the export used
+    if (dwg) {
+        request.typeId = FileTypeDwgImport;
+        request.placementMode = ShiftExactExtents;
+    } else {
+        DxfExtentsResult extents;
+        EXPECT_EQ(ReadDxfExtents(path, true, extents, request.sheet), DxfExtentsDone);
+        request.typeId = FileTypeDxfImport;
+        request.placementMode = ShiftPrescanExtents;
+    }
+    EXPECT_EQ(ImportExchangeFile(request), ExchangeDone);
+    std::vector<model::ElementRecord> records;
+    const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
+    for (int32_t n = first; n < list.recordCount; ++n) {
+        model::ElementRecord record;
+        model::ReadElement(list, n, record);
+        if (record.pen != 0 && (record.state & model::StateDeletedBit) == 0) {
+            records.push_back(record);
+        }
+    }
+    return records;
+}
+
+// The x and y of a point variable of a DXF file's header.
+std::pair<double, double> HeaderPoint(const std::string& file, const std::string& name) {
+    std::istringstream lines(file.substr(file.find("\n" + name)));
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    std::vector<double> values;
+    for (std::string code, value; values.size() < 2 && std::getline(lines, code) &&
+                                  std::getline(lines, value);) {
+        values.push_back(std::stod(value));
+    }
+    return values.size() == 2 ? std::pair{values[0], values[1]} : std::pair{-1.0, -1.0};
+}
+
+std::string LayerNameOf(const model::ElementRecord& record) {
+    return std::string(
+        model::GlobalDrawingState().document.layerNames[record.layer].View());
+}
+
+// A drawing with a line far off its A4 sheet, layers whose names DXF forbids (a line break
+// among them), texts with MTEXT's code characters, a text of 280 characters and a chain of
+// line, arc and line, exported as DXF and DWG R13, R14 and R2000 and opened again: nothing
+// moves, the names are valid, the texts and depths are as drawn, and the outside reader's
+// audit finds nothing to report or repair.
+TEST_F(DrawingExport, ADrawingComesBackFromEveryFormAsItWasDrawn) {
+    const std::string script = SummaryScript();
+    model::DocumentState& document = model::GlobalDrawingState().document;
+    const auto setSheet = [&] {
+        document.paperLimits = {0, 0, 297, 210, 297, 210};
+        document.layerNames[1].Set("cut/outer*1");
+        document.layerNames[2].Set("a:b\"c<d>e=f");
+        document.layerNames[3].Set("line\nbreak");
+    };
+    setSheet();
+    // Longer than a TEXT group's 255 bytes, within what a drawing text holds.
+    const std::string longText(280, 'x');
+    const std::vector<model::ElementRecord> drawn = {
+        test_support::LineRecord(500, 20, 600, 40, {.layer = 1}),
+        test_support::LineRecord(10, 10, 50, 10, {.layer = 2}),
+        test_support::ArcRecord(50, 20, 10, 10, 270, 180, 0, {.layer = 2}),
+        test_support::LineRecord(50, 30, 10, 30, {.layer = 2}),
+        testing::Text("a\\b{c}d", 10, 100, 4, 4, 0, 0, 0, 0, 1, 3),
+        testing::Text(longText, 10, 150, 2, 2),
+    };
+    for (const model::ElementRecord& record : drawn) {
+        Add(record);
+    }
+    const int32_t drawnCount = List().recordCount;
+    struct Form {
+        int typeId;
+        bool dwg;
+    };
+    for (const Form form : {Form{FileTypeDxfR13Export, false}, Form{FileTypeDxfR14Export, false},
+                            Form{FileTypeDxf2000Export, false}, Form{FileTypeDwgR13Export, true},
+                            Form{FileTypeDwgR14Export, true}, Form{FileTypeDwg2000Export, true}}) {
+        SCOPED_TRACE(form.typeId);
+        ExportRequest request = Request(form.typeId, form.dwg ? "drawn.dwg" : "drawn.dxf");
+        request.options.dxfsave8Mode = 1; // texts stay half width
+        ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
+        if (!form.dwg) {
+            int status = -1;
+            const std::string summary = test_support::RunPython(script, request.path, status);
+            ASSERT_EQ(status, 0) << summary;
+            EXPECT_TRUE(summary.starts_with("errors 0\nfixes 0\n")) << summary;
+            // The extents reach the far line; the limits, which readers size a page from, are
+            // the sheet's.
+            const std::string file = testing::ReadWholeFile(request.path);
+            EXPECT_EQ(HeaderPoint(file, "$EXTMAX"), std::pair(600.0, 210.0));
+            EXPECT_EQ(HeaderPoint(file, "$LIMMAX"), std::pair(297.0, 210.0));
+            EXPECT_EQ(HeaderPoint(file, "$PLIMMAX"), std::pair(297.0, 210.0));
+            EXPECT_EQ(HeaderPoint(file, "$PLIMMIN"), std::pair(0.0, 0.0));
+        }
+        std::vector<model::ElementRecord> back =
+            Reopened(request.path, form.dwg, List().recordCount);
+        ASSERT_EQ(back.size(), 6u);
+        // The chain comes back as its pieces, in the order drawn.
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            SCOPED_TRACE(i);
+            const model::ElementRecord& was = drawn[i];
+            const model::ElementRecord& is = back[i];
+            ASSERT_EQ(is.type, was.type);
+            if (was.type == model::ElementType::Line) {
+                EXPECT_NEAR(is.line.x1, was.line.x1, 1e-6);
+                EXPECT_NEAR(is.line.y1, was.line.y1, 1e-6);
+                EXPECT_NEAR(is.line.x2, was.line.x2, 1e-6);
+                EXPECT_NEAR(is.line.y2, was.line.y2, 1e-6);
+                EXPECT_EQ(is.line.depth, HUGE_VAL);
+            } else if (was.type == model::ElementType::Arc) {
+                EXPECT_NEAR(is.arc.cx, was.arc.cx, 1e-6);
+                EXPECT_NEAR(is.arc.cy, was.arc.cy, 1e-6);
+                EXPECT_NEAR(is.arc.ra, was.arc.ra, 1e-6);
+                EXPECT_EQ(is.arc.depth, HUGE_VAL) << "the machine's default depth";
+            } else {
+                EXPECT_NEAR(is.text.x, was.text.x, 1e-6);
+                EXPECT_NEAR(is.text.y, was.text.y, 1e-6);
+                EXPECT_EQ(is.text.string, was.text.string);
+            }
+        }
+        const bool r13 = form.typeId == FileTypeDxfR13Export || form.typeId == FileTypeDwgR13Export;
+        const bool old = r13 || form.typeId == FileTypeDxfR14Export ||
+                         form.typeId == FileTypeDwgR14Export;
+        // R13 and R14 give names in capitals with the drawing layer's number.
+        EXPECT_EQ(LayerNameOf(back[0]), old ? "CUT_OUTER_1_2" : "cut_outer_1");
+        EXPECT_EQ(LayerNameOf(back[1]), old ? "A_B_C_D_E_F_3" : "a_b_c_d_e_f");
+        EXPECT_EQ(LayerNameOf(back[4]), old ? "LINE_BREAK_4" : "line_break");
+        setSheet();
+        DeleteAll();
+        ASSERT_GE(List().recordCount, drawnCount);
+        for (const model::ElementRecord& record : drawn) {
+            Add(record);
+        }
+    }
+}
+
+
+// The values of every group of the code in a DXF file's text.
+std::vector<std::string> GroupValues(const std::string& file, int code) {
+    std::vector<std::string> values;
+    std::istringstream lines(file);
+    for (std::string codeLine, value; std::getline(lines, codeLine) && std::getline(lines, value);) {
+        if (std::atoi(codeLine.c_str()) == code) {
+            values.push_back(value.substr(0, value.find_last_not_of('\r') + 1));
+        }
+    }
+    return values;
+}
+
+// What no reader takes stays out of the file: a line with an infinite end is left out and
+// named, a dashed line of no pitch goes solid, an ellipse without width goes as the piece of its
+// axis it draws, and a face name and a layer name with a line break are written with "_". The
+// picture of a drawing with a Japanese name is named in the file's code page. Every DXF version
+// passes the outside reader's audit; every DWG version reads with LibreDWG.
+TEST_F(DrawingExport, WhatNoReaderTakesNeverReachesTheFile) {
+    const std::string script = SummaryScript();
+    model::DocumentState& document = model::GlobalDrawingState().document;
+    document.layerNames[1].Set("first\nsecond");
+    document.header.fontSlots.faces[0].Set("MS\nGothic");
+    Add(testing::Line(0, 0, 10, 0, 1, 0, 0, 1));
+    Add(testing::Line(0, 5, 10, 5));
+    model::ElementRecord endless = testing::Line(0, 8, 10, 8);
+    Add(endless);
+    endless.line.x2 = HUGE_VAL;
+    ASSERT_EQ(model::ReplaceElement(List(), List().recordCount - 1, endless), model::ListDone);
+    Add(testing::Line(0, 20, 50, 20, 1, 1, 0));
+    Add(testing::Arc(100, 100, 10, 1, 0, 360));
+    Add(testing::Arc(100, 50, 10, 1e-9, 0, 90));
+    model::ElementRecord faced = testing::Text("A", 1, 30, 4, 4);
+    faced.text.font = 1;
+    Add(faced);
+    const uint32_t block = model::GlobalBitmapBlocks().Add(SmallDib());
+    Add(test_support::BitmapRecord(200, 10, 240, 30, block));
+
+    for (const int id : {FileTypeDxfR13Export, FileTypeDxfR14Export, FileTypeDxf2000Export,
+                         FileTypeDwgR13Export, FileTypeDwgR14Export, FileTypeDwg2000Export}) {
+        SCOPED_TRACE(id);
+        const bool dwg = id >= FileTypeDwg2000Export && id <= FileTypeDwgR13Export;
+        ExportRequest request = Request(id, dwg ? "\xe5\x9b\xb3.dwg" : "\xe5\x9b\xb3.dxf");
+        std::vector<std::string> warnings;
+        request.warnings = &warnings;
+        ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
+        EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                            "1 element(s) were left out: a coordinate, size or angle is not a "
+                            "number"),
+                  warnings.end());
+        const bool picture = id != FileTypeDxfR13Export;
+        EXPECT_EQ(std::filesystem::exists(Path("\xe5\x9b\xb3_0001.BMP")), picture)
+            << "the picture file carries the file system's name";
+        std::filesystem::remove(Path("\xe5\x9b\xb3_0001.BMP"));
+        if (dwg) {
+            EXPECT_FALSE(dwg_test::PeerOutput(request.path).empty())
+                << "LibreDWG could not read the file";
+            continue;
+        }
+        const std::string file = testing::ReadWholeFile(request.path);
+        for (const std::string& line : SummaryLines(file, "")) {
+            std::string lower = line;
+            std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+            EXPECT_EQ(lower.find("inf"), std::string::npos) << line;
+            EXPECT_EQ(lower.find("nan"), std::string::npos) << line;
+        }
+        // From the code line after the first linetype record's marker to the table's end.
+        const size_t marker = file.find("AcDbLinetypeTableRecord");
+        ASSERT_NE(marker, std::string::npos);
+        const size_t linetypes = file.find('\n', marker) + 1;
+        const std::string table = file.substr(linetypes, file.find("ENDTAB", linetypes) - linetypes);
+        for (const std::string& length : GroupValues(table, 49)) {
+            EXPECT_NE(std::stod(length), 0.0) << "a dash of no length";
+        }
+        int status = -1;
+        const std::string summary = test_support::RunPython(script, request.path, status);
+        ASSERT_EQ(status, 0) << summary;
+        EXPECT_TRUE(summary.starts_with("errors 0\nfixes 0\n")) << summary;
+        EXPECT_NE(summary.find(id == FileTypeDxf2000Export ? "\nlayer 'first_second'\n"
+                                                           : "\nlayer 'FIRST_SECOND_2'\n"),
+                  std::string::npos)
+            << summary;
+        EXPECT_NE(summary.find("\nLINE True 100,50 110,50\n"), std::string::npos) << summary;
+        EXPECT_NE(file.find("\\fMS_Gothic|"), std::string::npos);
+        if (picture) {
+            // ezdxf reads the file in its code page: the name comes back as written.
+            EXPECT_NE(summary.find("IMAGE True 200,10 4,2 \xe5\x9b\xb3_0001.BMP"),
+                      std::string::npos)
+                << summary;
+        } else {
+            EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                                "1 bitmap(s) were left out: a DXF R13 file holds no bitmaps"),
+                      warnings.end());
         }
     }
     model::GlobalBitmapBlocks().Free(block);

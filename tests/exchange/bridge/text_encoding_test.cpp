@@ -1,6 +1,7 @@
 // Texts of DWG and DXF files reach the drawing in code page 932 whatever the file's encoding:
 // UTF-8 from release 2007 on (on the database road and the R12 reader's alike), the header's
-// code page before it. A character code page 932 lacks becomes the full-width question mark.
+// code page before it. A character code page 932 lacks becomes its stand-in (the Greek mu of the
+// micro sign) or else the full-width question mark.
 
 #include "exchange/bridge/exchange_bridge.h"
 
@@ -58,6 +59,9 @@ TEST_F(TextEncodingTest, TextsOfEveryReleaseAndCodePageArriveInCodePage932) {
         {"encodings/jp_r2018.dxf", {"日本語の文字", "漢字", "かなカナ"}},
         {"encodings/west_r2000.dxf", {"45° ±0.1 5？", "？20", "±0.05"}},
         {"encodings/greek_r2000.dxf", {"αβγ Ω", "π", "μm"}},
+        // The degree sign written as an escape and as "%%d", the micro sign as Windows' best fit
+        // gives it (the Greek mu), a Thai letter as the full-width question mark.
+        {"encodings/signs_r2000.dxf", {"° ° 5μm ？", "° °", "5μm ？"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ImportTexts(c.file), c.texts) << c.file;

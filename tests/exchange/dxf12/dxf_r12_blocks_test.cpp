@@ -211,6 +211,22 @@ TEST_F(DxfBlockTest, ArraysPastTheWorkBudgetEndTheReadAndKeepNothing) {
     EXPECT_EQ(LiveElements(), 0);
 }
 
+// Block copies spend an allowance of their own that goes by the file's size: a few kilobytes of
+// arrays making 300,000 elements end at once (the read's whole budget would take them), while
+// 50,000 copied elements of the same file read whole.
+TEST_F(DxfBlockTest, ArraysPastTheCopyAllowanceOfTheFileEndTheRead) {
+    Groups lines;
+    for (int i = 0; i < 100; ++i) {
+        lines = Concat({lines, Line});
+    }
+    const Groups block = Block("ROWS", "0", "0", lines);
+    Read(block, Insert("ROWS", {{70, "300"}, {71, "10"}, {44, "10"}, {45, "10"}}),
+         DxfReadTooMuchWork);
+    EXPECT_EQ(LiveElements(), 0);
+    Read(block, Insert("ROWS", {{70, "50"}, {71, "10"}, {44, "10"}, {45, "10"}}), DxfReadDone);
+    EXPECT_EQ(LiveElements(), 50000);
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

@@ -22,6 +22,9 @@ const std::string Kanji = "\x8A\xBF\x8E\x9A"; // 漢字
 const std::string Circled1 = "\x87\x40";      // ① U+2460, a vendor row
 const std::string Wave = "\x81\x60";          // ～ U+FF5E
 const std::string Hyo = "\x95\x5C";           // 表: its second byte is a backslash
+const std::string Missing = "\x81\x48";       // ？
+const std::string Mu = "\x83\xCA";            // μ
+const std::string Degree = "\x81\x8B";        // °
 
 TEST(DxfUnicodeText, Utf8TextsBecomeShiftJis) {
     const struct {
@@ -34,9 +37,10 @@ TEST(DxfUnicodeText, Utf8TextsBecomeShiftJis) {
         {"漢字", Kanji},
         {"①～", Circled1 + Wave},
         {"表", Hyo},
-        {"a\xF0\x9F\x98\x80z", "a?z"}, // no Shift-JIS form
-        {"a\xFFz", "a?z"},             // not UTF-8
-        {"\xE3\x81", "?"},             // cut inside a character
+        {"a\xF0\x9F\x98\x80z", "a" + Missing + "z"}, // no Shift-JIS form
+        {"a\xFFz", "a" + Missing + "z"},             // not UTF-8
+        {"\xE3\x81", Missing + Missing},             // cut inside a character
+        {"\xC2\xB5\xC2\xB0", Mu + Degree},           // the micro sign's stand-in
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DecodeDxfUtf8Text(c.utf8), c.sjis) << c.utf8;
@@ -68,7 +72,8 @@ TEST(DxfUnicodeText, UnicodeEscapesBecomeShiftJis) {
         {"\\u+3042", "\\u+3042"},         // the U is upper case
         {"\\P\\U+3042", "\\P" + A},       // other backslashes are copied
         {"\\U+D800z", "z"},               // a surrogate half converts to nothing
-        {"\\U+0E01z", "z"},               // no Shift-JIS form: dropped
+        {"\\U+0E01z", Missing + "z"},     // no Shift-JIS form
+        {"\\U+00B5\\U+00B0", Mu + Degree},  // the micro sign's stand-in
         {Hyo + "U+3042", Hyo + "U+3042"}, // the second byte of 表 starts no escape
         {"\x95", "\x95"},                 // a lead byte at the end
     };

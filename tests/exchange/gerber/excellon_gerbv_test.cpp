@@ -172,7 +172,7 @@ TEST_P(ExcellonGerbvTest, HolesLieWhereGerbvDrillsThem) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, ExcellonGerbvTest,
                          ::testing::Values("drill_metric_tz.drl", "drill_metric_lz.drl",
                                            "drill_inch_tz.drl", "drill_inch_lz.drl",
-                                           "drill_slot.drl"),
+                                           "drill_slot.drl", "drill_zero_set.drl"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));

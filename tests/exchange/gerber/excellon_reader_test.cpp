@@ -92,6 +92,14 @@ const DrillCase DrillCases[] = {
      2},
     {"a slot before any hole adds its end only", "T1C1\nG85X1000Y0\n", {Hole(1, 0, 0.5)}, 1},
     {"a last line without a line end is not read", "T1C1\nX1000Y0\nX2000Y0", {Hole(1, 0, 0.5)}, 1},
+    {"a zero set is no hole",
+     "M48\nMETRIC,TZ\nT1C1\n%\nG93X0Y0\nT1\nX5000Y5000\n",
+     {Hole(5, 5, 0.5)},
+     1},
+    {"router moves and cuts, and dwells, are no holes",
+     "T1C1\nX1000Y0\nG00X7000Y7000\nM15\nG01X9000Y7000\nG04X100\nG05\nX2000Y0\n",
+     {Hole(1, 0, 0.5), Hole(2, 0, 0.5)},
+     2},
 };
 
 TEST_F(ExcellonReaderTest, DrillFilesBecomeHoles) {

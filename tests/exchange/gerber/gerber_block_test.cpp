@@ -199,17 +199,34 @@ TEST_F(GerberBlockTest, LineModeNumbersTakeTheFactor) {
     EXPECT_NEAR(m_block.GetWord(1)->value, 0.8, 1e-12);
 }
 
-TEST_F(GerberBlockTest, LongTextsAreCutAtTheirLimits) {
+TEST_F(GerberBlockTest, LongCommentsAndNumbersAreCutAtTheirLimits) {
     m_block.mode = GerberBlockMode;
     std::string comment = "G04" + std::string(MaxGerberCommentChars - 3, 'c');
     EXPECT_EQ(ReadAll(comment + "X5*"), (std::vector<std::string>{"X5"}));
 
-    std::vector<std::string> blocks = ReadAll("%" + std::string(300, 'A') + "%\n");
-    ASSERT_FALSE(blocks.empty());
-    EXPECT_EQ(blocks.front(), "%" + std::string(MaxGerberParameterChars, 'A'));
-
     std::string longNumber = "X" + std::string(MaxGerberNumberChars + 5, '1') + "*Y2*";
     EXPECT_EQ(ReadAll(longNumber), (std::vector<std::string>{"-", "-", "Y2"}));
+}
+
+// A parameter block runs to its closing "%" however long it is within its bound (an aperture
+// macro of a few hundred characters is common); beyond the bound the block is refused and named.
+TEST_F(GerberBlockTest, ParameterBlocksReadWholeUpToTheirBound) {
+    m_block.mode = GerberBlockMode;
+    const std::string macro = "AMRoundRect*0 " + std::string(600, 'c') + "*1,1,$1,0,0*";
+    EXPECT_EQ(ReadAll("%" + macro + "%\nX1*"),
+              (std::vector<std::string>{"%" + macro.substr(0, macro.size() - 1), "X1"}));
+
+    const std::string longest(MaxGerberParameterChars, 'A');
+    EXPECT_EQ(ReadAll("X1*%" + longest + "%X2*"),
+              (std::vector<std::string>{"X1", "%" + longest, "X2"}));
+
+    ASSERT_EQ(ReadFirst("%" + longest + "B%X2*"), GerberBlockTooLong);
+    EXPECT_EQ(m_block.RefusedBlock(), "%" + std::string(GerberRefusedBlockChars, 'A'));
+    EXPECT_EQ(m_block.RefusedBlockPosition(), 0);
+    ASSERT_EQ(ReadFirst("X1*\n%AMHUGE*" + longest + "%"), GerberBlockRead);
+    EXPECT_EQ(m_block.ReadGerberBlock(*m_file), GerberBlockTooLong);
+    EXPECT_TRUE(m_block.RefusedBlock().starts_with("%AMHUGE*AAA")) << m_block.RefusedBlock();
+    EXPECT_EQ(m_block.RefusedBlockPosition(), 4);
 }
 
 TEST_F(GerberBlockTest, BlocksAcrossBufferBoundariesReadAlike) {

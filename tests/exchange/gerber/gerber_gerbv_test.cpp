@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/model/geometry_kernel.h"
+#include "exchange/gerber/gerber_import.h"
 #include "tests/exchange/gerber/gerber_test_support.h"
 #include "tests/exchange/gerber/gerbv_svg.h"
 #include "tests/support/test_paths.h"
@@ -61,12 +62,19 @@ struct Picture {
 };
 
 // Walks one path's absolute M, L, C and Z commands: every L and every Z that closes a gap is a
-// line, every run of C segments an arc.
-void TallyPath(const std::string& data, const Matrix& m, Picture& picture) {
+// line, every run of C segments an arc. A filled path that ends away from its start is closed by
+// its fill. A stroke with butt ends (a line primitive of a macro) is the rectangle it covers.
+void TallyPath(const std::string& data, const std::string& style, const Matrix& m,
+               Picture& picture) {
     auto add = [&](double x, double y) {
         picture.extents.Add((m.a * x + m.c * y + m.e) * MillimetresPerPoint,
                             (m.b * x + m.d * y + m.f) * MillimetresPerPoint);
     };
+    const bool filled = style.find("stroke:none") != std::string::npos;
+    const bool butt = style.find("stroke-linecap:butt") != std::string::npos;
+    const size_t widthAt = style.find("stroke-width:");
+    const double halfWidth =
+        butt && widthAt != std::string::npos ? std::stod(style.substr(widthAt + 13)) / 2 : 0;
     std::istringstream in(data);
     double x = 0, y = 0, startX = 0, startY = 0;
     bool inCurve = false;
@@ -77,10 +85,24 @@ void TallyPath(const std::string& data, const Matrix& m, Picture& picture) {
             startY = y;
             inCurve = false;
         } else if (command == "L") {
-            add(x, y);
-            in >> x >> y;
-            add(x, y);
-            ++picture.lines;
+            double toX = 0, toY = 0;
+            in >> toX >> toY;
+            const double length = std::hypot(toX - x, toY - y);
+            if (butt && length > 0) {
+                const double nx = -(toY - y) / length * halfWidth;
+                const double ny = (toX - x) / length * halfWidth;
+                add(x + nx, y + ny);
+                add(x - nx, y - ny);
+                add(toX + nx, toY + ny);
+                add(toX - nx, toY - ny);
+                picture.lines += 4;
+            } else {
+                add(x, y);
+                add(toX, toY);
+                ++picture.lines;
+            }
+            x = toX;
+            y = toY;
             inCurve = false;
         } else if (command == "C") {
             double x1, y1, x2, y2, x3, y3;
@@ -109,9 +131,19 @@ void TallyPath(const std::string& data, const Matrix& m, Picture& picture) {
             return;
         }
     }
+    if (filled && std::hypot(x - startX, y - startY) > 1e-3) {
+        ++picture.lines;
+    }
 }
 
-Picture ReadSvg(const std::string& svg) {
+// gerbv paints what an exposure-off primitive clears in white, within a group drawn once.
+Picture ReadSvg(std::string svg) {
+    const size_t clipStart = svg.find("<clipPath");
+    if (clipStart != std::string::npos) {
+        svg.erase(clipStart, svg.find("</clipPath>", clipStart) - clipStart);
+        const size_t use = svg.find("<use");
+        svg.erase(use, use == std::string::npos ? 0 : 4);
+    }
     Picture picture;
     for (const char* shape : {"<rect", "<circle", "<ellipse", "<line", "<poly", "<use"}) {
         for (size_t at = svg.find(shape); at != std::string::npos; at = svg.find(shape, at + 1)) {
@@ -120,9 +152,13 @@ Picture ReadSvg(const std::string& svg) {
     }
     for (size_t at = svg.find("<path"); at != std::string::npos; at = svg.find("<path", at + 1)) {
         std::string element = svg.substr(at, svg.find('>', at) - at);
+        const std::string style = Attribute(element, "style");
+        if (style.find("fill:rgb(100%,100%,100%)") != std::string::npos) {
+            continue;
+        }
         ++picture.paths;
-        TallyPath(Attribute(element, "d"), ParseTransform(Attribute(element, "transform")),
-                  picture);
+        TallyPath(Attribute(element, "d"), style,
+                  ParseTransform(Attribute(element, "transform")), picture);
     }
     return picture;
 }
@@ -153,7 +189,9 @@ protected:
 
     Picture Import(const std::string& fixture) {
         fs::path in = fs::path(test_support::TestDataFolder()) / "exchange" / "gerber" / fixture;
+        // As the import reads it once the settings that the pre-scan found are confirmed.
         CGerberReader reader;
+        ApplyGerberSettings(PreScanGerber(in.string()), reader);
         EXPECT_EQ(reader.OpenFile(in.string()), GerberFileOpened);
         EXPECT_EQ(InterpretGerber(reader, m_state), GerberDataEnded);
         Picture picture;
@@ -184,7 +222,9 @@ TEST_P(GerberGerbvTest, FixtureDrawsLikeGerbv) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GerberGerbvTest,
                          ::testing::Values("strokes.gbr", "flashes.gbr", "inch.gbr", "board.gbr",
-                                           "macro_names.gbr", "macro_variables.gbr"),
+                                           "macro_names.gbr", "macro_variables.gbr",
+                                           "kicad_pads.gbr", "older_without_units.gbr",
+                                           "macro_rotated.gbr"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));

@@ -26,9 +26,9 @@ struct PreScanCase {
 };
 
 const PreScanCase PreScanCases[] = {
-    {"leading zeros, absolute, 2.5", "%FSLAX25Y25*%\nX0Y0D02*\n", GerberSettingMillimetres,
+    {"leading zeros, absolute, 2.5", "%FSLAX25Y25*%\nX0Y0D02*\n", GerberSettingInches,
      GerberSettingAbsolute, 0, 2, 5},
-    {"trailing zeros, incremental, 3.6", "%FSTIX36Y36*%\nX0Y0D02*\n", GerberSettingMillimetres,
+    {"trailing zeros, incremental, 3.6", "%FSTIX36Y36*%\nX0Y0D02*\n", GerberSettingInches,
      GerberSettingIncremental, 1, 3, 6},
     {"a later G71 wins over MO", "%MOIN*%\nG01*\nG71*\n", GerberSettingMillimetres,
      GerberSettingAbsolute, 0, 4, 3},
@@ -36,15 +36,17 @@ const PreScanCase PreScanCases[] = {
      GerberSettingAbsolute, 0, 4, 3},
     {"G70 and G91 words", "G70*G91*X0Y0D02*", GerberSettingInches, GerberSettingIncremental, 0, 4,
      3},
-    {"a later FS wins over G91", "G91*\n%FSLAX23Y23*%\nX0Y0D02*", GerberSettingMillimetres,
+    {"a later FS wins over G91", "G91*\n%FSLAX23Y23*%\nX0Y0D02*", GerberSettingInches,
      GerberSettingAbsolute, 0, 2, 3},
-    {"ordinary blocks without FS take the reader's format", "G01*X0Y0D02*",
-     GerberSettingMillimetres, GerberSettingAbsolute, 0, 4, 3},
+    {"ordinary blocks without FS or MO take the reader's format, in inches", "G01*X0Y0D02*",
+     GerberSettingInches, GerberSettingAbsolute, 0, 4, 3},
+    {"MO for millimetres", "%MOMM*%\nX0Y0D02*\n", GerberSettingMillimetres,
+     GerberSettingAbsolute, 0, 4, 3},
     {"only parameter blocks give the presets", "%FSTIX25Y25*%\n%MOIN*%\n", GerberSettingMillimetres,
      GerberSettingAbsolute, 0, 3, 3},
-    {"digits are held to 2 to 6", "%FSLAX17Y17*%\nD02*\n", GerberSettingMillimetres,
+    {"digits are held to 2 to 6", "%FSLAX17Y17*%\nD02*\n", GerberSettingInches,
      GerberSettingAbsolute, 0, 2, 6},
-    {"the Y digits are not looked at", "%FSLAX34Y56*%\nD02*\n", GerberSettingMillimetres,
+    {"the Y digits are not looked at", "%FSLAX34Y56*%\nD02*\n", GerberSettingInches,
      GerberSettingAbsolute, 0, 3, 4},
 };
 
@@ -245,6 +247,34 @@ TEST_F(GerberFolderTest, AFullDrawingKeepsWhatWasReadAndSaysSo) {
     model::ActiveElementListContext().SetElementListReady(false);
     EXPECT_EQ(ReadGerberFolder(chosen, {}), GerberFolderDrawingFull);
     model::ActiveElementListContext().SetElementListReady(true);
+}
+
+// A read that gives no element says so, alone or with its folder; a file whose parameter block
+// runs past its bound is refused, named with the block.
+TEST_F(GerberFolderTest, NothingReadAndRefusedFilesSaySo) {
+    GerberFolder folder;
+    GerberImportSettings readAll;
+    readAll.readAll = 1;
+    const std::string parameters = folder.Write("params.gbr", OnlyParameters);
+    EXPECT_EQ(ReadGerberFolder(parameters, {}), GerberFolderNothingRead);
+    EXPECT_EQ(ReadGerberFolder(parameters, readAll), GerberFolderNothingRead);
+    const std::string noHits = folder.Write("zero.drl", "M48\nMETRIC,TZ\nT1C1\n%\nG93X0Y0\nM30\n");
+    EXPECT_EQ(ReadGerberFolder(noHits, {}), GerberFolderNothingRead);
+    const std::string stroke = folder.Write("stroke.gbr", Stroke);
+    EXPECT_EQ(ReadGerberFolder(parameters, readAll), GerberFolderRead)
+        << "another file of the folder gave elements";
+    EXPECT_EQ(ReadGerberFolder(stroke, {}), GerberFolderRead);
+
+    const std::string huge = folder.Write(
+        "huge.gbr", "G01*X0Y0D02*X1000Y0D01*\n%AMHUGE*0 " +
+                        std::string(MaxGerberParameterChars, 'c') + "*1,1,1,0,0*%\nM02*");
+    std::string errorText;
+    EXPECT_EQ(ReadGerberFolder(huge, {}, &errorText), GerberFolderReadError);
+    EXPECT_EQ(errorText, "huge.gbr: " + std::string(GerberBlockTooLongText) + "%AMHUGE*0 " +
+                             std::string(GerberRefusedBlockChars - 9, 'c') + "… (24 バイト目)");
+    errorText.clear();
+    EXPECT_EQ(ReadGerberFolder(stroke, readAll, &errorText), GerberFolderReadError);
+    EXPECT_TRUE(errorText.starts_with("huge.gbr: ")) << errorText;
 }
 
 // Some CAM programs end a parameter block's line with blanks; the file reads as without them.

@@ -53,18 +53,30 @@ const ProgramCase ProgramCases[] = {
      {"line (0,0)-(1,0)"}},
     {"a move mode moves without drawing", "G00X1000Y0D01*G01X2000Y0D01*", {"line (1,0)-(2,0)"}},
     {"equal ends make a full clockwise circle",
-     "G01*X1000Y0D02*G02*X1000Y0I-1000J0D01*",
+     "G75*G01*X1000Y0D02*G02*X1000Y0I-1000J0D01*",
      {"arc (0,0) r=1 start=0 sweep=-360"}},
     {"a counter-clockwise quarter",
-     "X1000Y0D02*G03X0Y1000I-1000J0D01*",
+     "G75*X1000Y0D02*G03X0Y1000I-1000J0D01*",
      {"arc (0,0) r=1 start=0 sweep=90"}},
     {"a clockwise three quarters",
-     "X1000Y0D02*G02X0Y1000I-1000J0D01*",
+     "G75*X1000Y0D02*G02X0Y1000I-1000J0D01*",
      {"arc (0,0) r=1 start=0 sweep=-270"}},
-    {"quadrant modes change nothing",
-     "G74*X1000Y0D02*G03X0Y1000I-1000J0D01*G75*",
+    // Without G75 the offsets are unsigned and the centre is the one of the four that makes a
+    // quarter at most.
+    {"single quadrant: the centre below the start",
+     "X0Y1000D02*G02X1000Y0I0J1000D01*",
+     {"arc (0,0) r=1 start=90 sweep=-90"}},
+    {"single quadrant: the centre to the left of the end",
+     "X0Y1000D02*G02X-1000Y0I1000J0D01*",
+     {"arc (-1,1) r=1 start=0 sweep=-90"}},
+    {"single quadrant: a counter-clockwise quarter with a negative offset",
+     "X1000Y0D02*G03X0Y1000I-1000J0D01*",
      {"arc (0,0) r=1 start=0 sweep=90"}},
-    {"a centre on the start draws no arc", "X1000Y0D02*G02X0Y1000D01*", {}},
+    {"single quadrant: equal ends draw nothing", "X1000Y0D02*G02X1000Y0I1000J0D01*", {}},
+    {"G74 goes back to single quadrants after G75",
+     "G75*X1000Y0D02*G02X1000Y0I-1000J0D01*G74*G02X0Y-1000I1000J0D01*",
+     {"arc (0,0) r=1 start=0 sweep=-360", "arc (0,0) r=1 start=0 sweep=-90"}},
+    {"a centre on the start draws no arc", "G75*X1000Y0D02*G02X0Y1000D01*", {}},
     {"a radius word takes the factor",
      "X0Y0D02*G02X10000Y0R5000D01*",
      {"arc (5,0) r=5 start=180 sweep=-180"}},
@@ -144,7 +156,7 @@ TEST_F(GerberDrawingTest, ElementsTakeTheStatePenAndLayerInTheCurrentStep) {
 
 TEST_F(GerberDrawingTest, ThePlacementMovesTheElements) {
     State().importPlacement = {10, 0, 2, 90, 0};
-    Interpret(Head + "G01*X1000Y0D01*X1000Y0D02*G02X1000Y0I-1000J0D01*");
+    Interpret(Head + "G75*G01*X1000Y0D01*X1000Y0D02*G02X1000Y0I-1000J0D01*");
     State().importPlacement = {};
     EXPECT_EQ(Elements(), (std::vector<std::string>{"line (10,0)-(10,2)",
                                                     "arc (10,0) r=2 start=90 sweep=-360"}));

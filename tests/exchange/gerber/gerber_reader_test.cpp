@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -120,60 +121,6 @@ const ApertureCase ApertureCases[] = {
     {"D-code 1000 defines nothing", "%ADD1000C,1*%", 1000, 0, {}},
     {"a low D-code is stored", "%ADD5C,1*%", 5, ApertureCircle, {1}},
     {"blanks around the values are passed over", "%ADD14C,1 X 2*%", 14, ApertureCircle, {1, 2}},
-    {"octagon macro",
-     OctagonMacro + "%ADD20OC8,0.03*%",
-     20,
-     AperturePolygon,
-     {1.08239 * 0.03, 8, 22.5}},
-    {"the newest macro of a name counts",
-     "%AMM*1,1,0.5*%%ADD21M*%%AMM*1,1,0.7*%%ADD22M*%",
-     22,
-     ApertureCircle,
-     {0.7}},
-    {"the older aperture keeps the older macro",
-     "%AMM*1,1,0.5*%%ADD21M*%%AMM*1,1,0.7*%",
-     21,
-     ApertureCircle,
-     {0.5}},
-    {"a macro name with a capital X", "%AMBOX*1,1,2*%%ADD23BOX*%", 23, ApertureCircle, {2}},
-    {"values after a name with a capital X",
-     "%AMTHD12X*1,1,$1*%%ADD23THD12X,0.6*%",
-     23,
-     ApertureCircle,
-     {0.6}},
-    {"a macro name with blanks",
-     "%AM Pad Round 5.0 Both *1, 1, 5.0, 0, 0*%%ADD33 Pad Round 5.0 Both*%",
-     33,
-     ApertureCircle,
-     {5}},
-    {"an unknown macro defines nothing", "%ADD24NONE,1*%", 24, 0, {}},
-    {"circle primitive", "%AMC1*1,1,$1,0,0*%%ADD25C1,0.8*%", 25, ApertureCircle, {0.8}},
-    {"circle primitive without its diameter", "%AMC1*1,1*%%ADD25C1*%", 25, 0, {}},
-    {"vector line: its length and width",
-     "%AML*20,1,0.5,0,0,3,4,0*%%ADD26L*%",
-     26,
-     ApertureRectangle,
-     {5, 0.5}},
-    {"vector line 2 without its ends is square",
-     "%AML*2,1,0.5*%%ADD26L*%",
-     26,
-     ApertureRectangle,
-     {0.5, 0.5}},
-    {"centre line", "%AML*21,1,2,1,0,0,0*%%ADD27L*%", 27, ApertureRectangle, {2, 1}},
-    {"centre line without its height", "%AML*21,1,2*%%ADD27L*%", 27, ApertureRectangle, {2, 2}},
-    {"polygon primitive without its diameter", "%AMP1*5,1,8,0,0*%%ADD28P1*%", 28, 0, {}},
-    {"moire primitive",
-     "%AMM*6,0,0,5,0.5,0.5,2,0.1,6,0*%%ADD29M*%",
-     29,
-     ApertureMoire,
-     {5, 0.5, 0.5, 2, 0.1, 6, 0}},
-    {"thermal primitive",
-     "%AMT*7,0,0,0.8,0.5,0.1,45*%%ADD30T*%",
-     30,
-     ApertureThermal,
-     {0.8, 0.5, 0.1, 45}},
-    {"outline primitive defines nothing", "%AMO1*4,1,3,0,0,1,0,0,1,0,0,0*%%ADD31O1*%", 31, 0, {}},
-    {"comment primitive defines nothing", "%AMN*0 note*%%ADD32N*%", 32, 0, {}},
 };
 
 TEST_F(GerberReaderTest, ApertureDefinitions) {
@@ -194,6 +141,123 @@ TEST_F(GerberReaderTest, ApertureDefinitions) {
         }
     }
     EXPECT_EQ(m_messages.m_expressionErrors, 0);
+}
+
+struct MacroCase {
+    const char* name;
+    std::string text; // parameter blocks defining D20
+    std::vector<std::string> outline; // of a flash at the origin; empty: nothing stored
+};
+
+// Every exposed primitive adds its outline, turned by its rotation about the macro's origin.
+const MacroCase MacroCases[] = {
+    {"the newest macro of a name counts",
+     "%AMM*1,1,0.5*%%ADD19M*%%AMM*1,1,0.7*%%ADD20M*%",
+     {"arc (0,0) r=0.35 start=0 sweep=360"}},
+    {"the older aperture keeps the older macro",
+     "%AMM*1,1,0.5*%%ADD20M*%%AMM*1,1,0.7*%",
+     {"arc (0,0) r=0.25 start=0 sweep=360"}},
+    {"a macro name with a capital X", "%AMBOX*1,1,2*%%ADD20BOX*%",
+     {"arc (0,0) r=1 start=0 sweep=360"}},
+    {"values after a name with a capital X",
+     "%AMTHD12X*1,1,$1*%%ADD20THD12X,0.6*%",
+     {"arc (0,0) r=0.3 start=0 sweep=360"}},
+    {"a macro name with blanks",
+     "%AM Pad Round 5.0 Both *1, 1, 5.0, 0, 0*%%ADD20 Pad Round 5.0 Both*%",
+     {"arc (0,0) r=2.5 start=0 sweep=360"}},
+    {"an unknown macro defines nothing", "%ADD20NONE,1*%", {}},
+    {"circle primitive", "%AMC1*1,1,$1,0,0*%%ADD20C1,0.8*%", {"arc (0,0) r=0.4 start=0 sweep=360"}},
+    {"circle primitive without its diameter", "%AMC1*1,1*%%ADD20C1*%", {}},
+    {"a circle turns about the origin", "%AMCR*1,1,1,2,0,90*%%ADD20CR*%",
+     {"arc (0,2) r=0.5 start=90 sweep=360"}},
+    {"vector line: its ends and width",
+     "%AML*20,1,0.5,0,0,3,4,0*%%ADD20L*%",
+     {"line (0.2,-0.15)-(3.2,3.85)", "line (3.2,3.85)-(2.8,4.15)", "line (2.8,4.15)-(-0.2,0.15)",
+      "line (-0.2,0.15)-(0.2,-0.15)"}},
+    {"a vector line turns about the origin",
+     "%AML*20,1,1,0,0,2,0,90*%%ADD20L*%",
+     {"line (0.5,0)-(0.5,2)", "line (0.5,2)-(-0.5,2)", "line (-0.5,2)-(-0.5,0)",
+      "line (-0.5,0)-(0.5,0)"}},
+    {"vector line 2 without its ends is square",
+     "%AML*2,1,0.5*%%ADD20L*%",
+     {"line (-0.25,-0.25)-(0.25,-0.25)", "line (0.25,-0.25)-(0.25,0.25)",
+      "line (0.25,0.25)-(-0.25,0.25)", "line (-0.25,0.25)-(-0.25,-0.25)"}},
+    {"centre line", "%AML*21,1,2,1,0,0,0*%%ADD20L*%",
+     {"line (-1,-0.5)-(1,-0.5)", "line (1,-0.5)-(1,0.5)", "line (1,0.5)-(-1,0.5)",
+      "line (-1,0.5)-(-1,-0.5)"}},
+    {"a centre line turns about the origin, not its centre",
+     "%AML*21,1,2,1,3,0,90*%%ADD20L*%",
+     {"line (0.5,2)-(0.5,4)", "line (0.5,4)-(-0.5,4)", "line (-0.5,4)-(-0.5,2)",
+      "line (-0.5,2)-(0.5,2)"}},
+    {"lower-left line", "%AML*22,1,2,1,1,1,0*%%ADD20L*%",
+     {"line (1,1)-(3,1)", "line (3,1)-(3,2)", "line (3,2)-(1,2)", "line (1,2)-(1,1)"}},
+    {"outline primitive", "%AMO1*4,1,3,0,0,1,0,0,1,0,0,0*%%ADD20O1*%",
+     {"line (0,0)-(1,0)", "line (1,0)-(0,1)", "line (0,1)-(0,0)"}},
+    {"an outline turns about the origin", "%AMO1*4,1,3,0,0,1,0,0,1,0,0,90*%%ADD20O1*%",
+     {"line (0,0)-(0,1)", "line (0,1)-(-1,0)", "line (-1,0)-(0,0)"}},
+    {"an open outline is closed", "%AMO1*4,1,2,0,0,1,0,0,1*%%ADD20O1*%",
+     {"line (0,0)-(1,0)", "line (1,0)-(0,1)", "line (0,1)-(0,0)"}},
+    {"an exposure-off primitive adds no outline",
+     "%AMD*1,1,2,0,0*1,0,1,0,0*%%ADD20D*%",
+     {"arc (0,0) r=1 start=0 sweep=360"}},
+    {"a macro of primitives that are all off defines nothing", "%AMD*1,0,1,0,0*%%ADD20D*%", {}},
+    {"assignments between primitives count for the later ones",
+     "%AMA*1,1,$1,0,0*$1=$1x2*1,1,$1,3,0*%%ADD20A,1*%",
+     {"arc (0,0) r=0.5 start=0 sweep=360", "arc (3,0) r=1 start=0 sweep=360"}},
+    {"comment primitive defines nothing", "%AMN*0 note*%%ADD20N*%", {}},
+    {"polygon primitive without its diameter", "%AMP1*5,1,8,0,0*%%ADD20P1*%", {}},
+};
+
+TEST_F(GerberReaderTest, MacroApertures) {
+    for (const MacroCase& c : MacroCases) {
+        SCOPED_TRACE(c.name);
+        m_reader.Reset();
+        Read(c.text + "X1*");
+        if (c.outline.empty()) {
+            EXPECT_EQ(m_reader.ApertureAt(20), nullptr);
+            continue;
+        }
+        ASSERT_NE(m_reader.ApertureAt(20), nullptr);
+        EXPECT_EQ(testing::FlashOutline(m_reader.SelectAperture(20), 0, 0), c.outline);
+    }
+    EXPECT_EQ(m_messages.m_expressionErrors, 0);
+}
+
+// A primitive that has a standard shape flashes as that shape would, its rotation turning it
+// whole: the octagon, the moiré and the thermal.
+TEST_F(GerberReaderTest, MacroPrimitivesFlashAsTheirStandardShapes) {
+    struct Case {
+        std::string text;
+        int16_t shape;
+        std::array<double, ApertureValueCount> values;
+        double x;
+        double y;
+    };
+    const Case cases[] = {
+        {"%AMOC8*5,1,8,0,0,1.08239X$1,22.5*%%ADD20OC8,0.03*%",
+         AperturePolygon,
+         {1.08239 * 0.03, 8, 22.5},
+         0,
+         0},
+        {"%AMPG*5,1,6,2,0,1,90*%%ADD20PG*%", AperturePolygon, {1, 6, 90}, 0, 2},
+        {"%AMM*6,0,0,5,0.5,0.5,2,0.1,6,0*%%ADD20M*%",
+         ApertureMoire,
+         {5, 0.5, 0.5, 2, 0.1, 6, 0},
+         0,
+         0},
+        {"%AMT*7,0,0,0.8,0.5,0.1,45*%%ADD20T*%", ApertureThermal, {0.8, 0.5, 0.1, 45}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_reader.Reset();
+        Read(c.text + "X1*");
+        ASSERT_NE(m_reader.ApertureAt(20), nullptr);
+        CGerberAperture standard;
+        standard.shape = c.shape;
+        standard.values = c.values;
+        EXPECT_EQ(testing::FlashOutline(m_reader.SelectAperture(20), 0, 0),
+                  testing::FlashOutline(standard, c.x, c.y));
+    }
 }
 
 TEST_F(GerberReaderTest, OnlySelectableDCodesSelectTheirAperture) {
@@ -219,10 +283,11 @@ TEST_F(GerberReaderTest, AMalformedFieldIsReportedOncePerRead) {
     Read("%AMBAD*1,1,)1*%%ADD10BAD*%%ADD11BAD*%%AMLETTER*1,1,A*%%ADD12LETTER*%"
          "%AMMISSING*1,1,$3*%%ADD13MISSING,1,2*%X1*");
     EXPECT_EQ(m_messages.m_expressionErrors, 1);
-    ASSERT_NE(m_reader.ApertureAt(11), nullptr);
-    EXPECT_EQ(m_reader.ApertureAt(11)->values[0], 0);
-    EXPECT_EQ(m_reader.ApertureAt(12)->values[0], 0);
-    EXPECT_EQ(m_reader.ApertureAt(13)->values[0], 0);
+    for (int dCode : {11, 12, 13}) {
+        ASSERT_NE(m_reader.ApertureAt(dCode), nullptr) << dCode;
+        ASSERT_EQ(m_reader.ApertureAt(dCode)->parts.size(), 1u) << dCode;
+        EXPECT_EQ(m_reader.ApertureAt(dCode)->parts.front().values[0], 0) << dCode;
+    }
 
     m_reader.Reset();
     m_reader.RestoreDefaults();

@@ -98,8 +98,12 @@ protected:
         m_print.header.scaleDenominator = 1;
         m_print.header.scaleNumerator = 1;
         m_print.paperHeight = 297;
+        // A grid, so that every tile of a page holds lines, a narrow last column or row too.
         for (int x = 0; x < 420; x += 50) {
             Add(LineRecord(x + 15, 0, x + 15, 297, OnLayer()));
+        }
+        for (int y = 0; y < 297; y += 50) {
+            Add(LineRecord(0, y + 15, 420, y + 15, OnLayer()));
         }
         m_settings.selectSize = 0;
         m_selection.names = print::PrinterNames{"CUPS", PdfQueue, "CUPS", 0};

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -38,7 +39,7 @@
 #include "shell/ui/main_window.h"
 #include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
-#include "tests/shell/ui/view_pixels.h"
+#include "tests/shell/ui/program_driving.h"
 #include "tests/support/road_expectations.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_paths.h"
@@ -53,7 +54,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::PixelOf;
+using testing::ChooseFromMenu;
+using testing::Click;
+using testing::ClickAt;
+using testing::DialogAnswer;
+using testing::Settle;
 
 using test_support::ExpectedCut;
 using test_support::GivenValues;
@@ -77,51 +82,6 @@ fs::path RoadData(const std::string& name) {
     return fs::path(test_support::TestDataFolder()) / "cam" / "road" / name;
 }
 
-void ChooseFromMenu(const MainWindow& window, int commandId) {
-    for (QAction* entry : window.menuBar()->actions()) {
-        for (QAction* item : entry->menu()->actions()) {
-            if (item->data().isValid() && item->data().toInt() == commandId) {
-                ASSERT_TRUE(item->isEnabled()) << commandId;
-                item->trigger();
-                QCoreApplication::processEvents();
-                return;
-            }
-        }
-    }
-    FAIL() << "no menu item " << commandId;
-}
-
-// Answers the next modal dialog once it shows.
-class DialogAnswer {
-public:
-    explicit DialogAnswer(std::function<void(QWidget&)> answer) : m_answer(std::move(answer)) {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (dialog == nullptr) {
-                return;
-            }
-            m_poll.stop();
-            m_shown = true;
-            QPointer<QWidget> shown(dialog);
-            m_answer(*dialog);
-            // An answer cut short by a failed check leaves the dialog open; the test goes on
-            // instead of waiting on it for ever.
-            if (auto* left = qobject_cast<QDialog*>(shown.data());
-                left != nullptr && left->isVisible()) {
-                ADD_FAILURE() << "dialog left open: " << left->windowTitle().toStdString();
-                left->reject();
-            }
-        });
-        m_poll.start(10);
-    }
-    bool Shown() const { return m_shown; }
-
-private:
-    std::function<void(QWidget&)> m_answer;
-    QTimer m_poll;
-    bool m_shown = false;
-};
-
 void TypeInto(QWidget& dialog, const char* name, const std::string& text) {
     auto* edit = dialog.findChild<QLineEdit*>(name);
     ASSERT_NE(edit, nullptr) << name;
@@ -135,24 +95,6 @@ void AnswerElementParameters(QWidget& dialog, const GivenValues& values) {
     TypeInto(dialog, "edit242", RoadNumber(values.cut));
     TypeInto(dialog, "edit245", RoadNumber(values.plunge));
     dialog.findChild<QPushButton*>("button1")->click();
-}
-
-// The first move after a click step only arms the view's move skip.
-void Click(display::DrawingViewWidget& view, QPoint at) {
-    QTest::mouseMove(view.Canvas(), at + QPoint(1, 0));
-    QTest::mouseMove(view.Canvas(), at);
-    QTest::mouseClick(view.Canvas(), Qt::LeftButton, {}, at);
-    QCoreApplication::processEvents();
-}
-
-// Lets the events a command leaves behind after a dialog or the end of its input run out, as they
-// do before a user's next action.
-void Settle() {
-    QTest::qWait(100);
-}
-
-void ClickAt(display::DrawingViewWidget& view, double x, double y) {
-    Click(view, PixelOf(view, x, y));
 }
 
 // The live lines and arcs of layer 0 in the view's drawing.
@@ -360,6 +302,81 @@ TEST_F(CamRoadProgramTest, DrawingMadeWithTheMouseIsCutAsDrawn) {
     application.ShutDown();
     ExpectCutAsDrawn(written, cuts);
 }
+
+// A one-line drawing of another program whose line is no machining element as it is read, and
+// the menu command that gives it values.
+struct ImportedLine {
+    const char* file;
+    int commandId;
+};
+
+// Drawn by ezdxf: a 100 mm line from (20, 30) to (120, 30) on a layer named CUT, or on layer 0 in
+// colour 7 or by layer (layer 0's colour 7, a connecting pen as read). Before values the CAM
+// dialog says that nothing would be cut; values given by a pick or a window take the line into
+// the machining path, and the stream cuts it.
+class ImportedLineRoadTest : public CamRoadProgramTest,
+                             public ::testing::WithParamInterface<ImportedLine> {
+protected:
+    void ExpectNothingToCut(CorvexApplication& application, display::DrawingViewWidget& view) {
+        ChooseFromMenu(*application.Window(), CamOutputCommand);
+        DialogAnswer output([](QWidget& shown) {
+            auto* dialog = qobject_cast<cam::CamOutputDialog*>(&shown);
+            ASSERT_NE(dialog, nullptr);
+            const QWidget* note = dialog->Control(cam::NothingToCutLine);
+            EXPECT_TRUE(note->isVisible());
+            EXPECT_TRUE(static_cast<const QLabel*>(note)->text().startsWith(
+                QString::fromUtf8("切削する要素がありません")));
+            dialog->reject();
+        });
+        Click(view, QPoint(200, 150));
+        EXPECT_TRUE(output.Shown());
+        Settle();
+    }
+};
+
+TEST_P(ImportedLineRoadTest, LineGivenValuesFromTheMenusIsCut) {
+    CorvexApplication application(m_options);
+    const fs::path copy = m_root / GetParam().file;
+    fs::copy_file(fs::path(test_support::TestDataFolder()) / "cam" / "layers" / GetParam().file,
+                  copy);
+    CommandLine line;
+    line.fileToOpen = copy.string();
+    ASSERT_EQ(application.Start(line), StartupOutcome::Normal);
+    display::DrawingViewWidget* view = application.ActiveView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    ExpectNothingToCut(application, *view);
+
+    const GivenValues values{70, 30, 1.2, 15, 4};
+    const MainWindow& window = *application.Window();
+    ChooseFromMenu(window, GetParam().commandId);
+    DialogAnswer given([&values](QWidget& dialog) { AnswerElementParameters(dialog, values); });
+    if (GetParam().commandId == ParameterChangeCommand) {
+        ClickAt(*view, values.pickX, values.pickY);
+    } else {
+        ClickAt(*view, 5, 5);
+        ClickAt(*view, 180, 140);
+        ChooseFromMenu(window, EndInputCommand);
+    }
+    ASSERT_TRUE(given.Shown());
+    Settle();
+
+    const fs::path written = RunCamOutput(application, *view);
+    application.ShutDown();
+    ExpectCutAsDrawn(written, {{false, {20, 30, 120, 30}, 0, 0, values}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LayersAndColours, ImportedLineRoadTest,
+    ::testing::Values(ImportedLine{"named_layer.dxf", ParameterChangeCommand},
+                      ImportedLine{"named_layer.dxf", BatchParameterChangeCommand},
+                      ImportedLine{"colour_7.dxf", ParameterChangeCommand},
+                      ImportedLine{"bylayer.dxf", BatchParameterChangeCommand}),
+    [](const ::testing::TestParamInfo<ImportedLine>& info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.')) + "_" + std::to_string(info.param.commandId);
+        return name;
+    });
 
 } // namespace
 } // namespace shell

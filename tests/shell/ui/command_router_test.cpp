@@ -434,9 +434,10 @@ TEST_F(CommandRouterTest, TheMenusGreyTheCommandsNothingCarriesOut) {
     EXPECT_TRUE(openEnabled);
 }
 
-TEST_F(CommandRouterTest, EveryMenuGivesEachMnemonicOnce) {
+TEST_F(CommandRouterTest, EveryMenuEntryHasAMnemonicGivenOnce) {
     MainWindow window([](int) {});
     EXPECT_EQ(test_support::RepeatedMnemonics(*window.menuBar()), std::vector<std::string>{});
+    EXPECT_EQ(test_support::EntriesWithoutMnemonic(*window.menuBar()), std::vector<std::string>{});
 }
 
 // The live snaps as a user meets them: Ctrl held while the mouse moves, and the snap switch on

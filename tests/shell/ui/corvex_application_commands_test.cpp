@@ -651,7 +651,8 @@ TEST_F(CorvexApplicationCommandsTest, CamOutputFromTheMenuWritesTheOutputFile) {
     poll.stop();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(fs::exists(out / "job.nc"));
-    EXPECT_TRUE(DocumentOfView(*view)->IsModified());
+    // File output is a setting of the program, not a value of the drawing: the drawing is unchanged.
+    EXPECT_FALSE(DocumentOfView(*view)->IsModified());
     for (int i = 0; i < 500 && !fs::exists(record); ++i) {
         QTest::qWait(10);
     }
@@ -697,7 +698,8 @@ TEST_F(CorvexApplicationCommandsTest, PrintAndSaveAsPdfRunFromTheMenu) {
     file.read(head.data(), 8);
     EXPECT_EQ(head, "%PDF-1.2");
     const std::string settings = SettingsText();
-    EXPECT_NE(settings.find("Penno=1,1,1,1,1,1,1,1,1,1,1,1"), std::string::npos) << settings;
+    // The dialog's pen choice, left as it was offered, is what the settings keep.
+    EXPECT_NE(settings.find("Penno=1,2,3,4,5,6,7,8,9,10,11,12"), std::string::npos) << settings;
     application.ShutDown();
 }
 

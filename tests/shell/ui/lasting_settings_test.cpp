@@ -13,11 +13,15 @@
 #include <fstream>
 #include <string>
 
+#include "cam/general_settings.h"
+#include "cam/ui/general_settings_dialog.h"
 #include "engine/commands/attribute_settings.h"
 #include "engine/commands/color_schemes.h"
+#include "engine/commands/ui/color_scheme_window.h"
 #include "engine/display/cursor_commands.h"
 #include "engine/display/display_layer.h"
 #include "engine/files/new_drawing.h"
+#include "engine/input/command_dispatcher.h"
 #include "engine/input/dialog_placement.h"
 #include "engine/model/default_fonts.h"
 #include "engine/model/drawing_state.h"
@@ -176,6 +180,48 @@ TEST_F(LastingSettingsTest, StartUpColoursFollowTheColourChoice) {
         EXPECT_EQ(layer.feedbackColors[1], c.expected[commands::RubberBandSlot]) << c.settings;
         application.ShutDown();
     }
+}
+
+// What a user chose is there after quitting and starting again: the colour scheme picked in
+// ペン・背景色 (also when 設定 was left with 了解 and nothing changed), the cursor step and the
+// size of the main window.
+TEST_F(LastingSettingsTest, TheColourSchemeTheCursorStepAndTheWindowSizeOutlastARestart) {
+    const commands::DisplayColors& whiteScheme = commands::BuiltInScheme(3).colors;
+    {
+        CorvexApplication application(m_options);
+        ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+        ASSERT_NE(application.NewDocument(), nullptr);
+        testing::OnNextModal<commands::ColorSchemeWindow>([](commands::ColorSchemeWindow* window) {
+            window->SchemeList()->setCurrentIndex(2); // 背景白の配色
+            emit window->SchemeList()->activated(2);
+            window->accept();
+        });
+        application.Window()->FindCommand(input::PenColorsCommand)->trigger();
+        EXPECT_EQ(commands::GlobalDisplayColorTable().colors, whiteScheme);
+
+        testing::OnNextModal<cam::GeneralSettingsDialog>(
+            [](cam::GeneralSettingsDialog* dialog) { dialog->PressOk(); });
+        application.Window()->FindCommand(cam::GeneralSettingsCommandId)->trigger();
+        EXPECT_EQ(commands::GlobalDisplayColorTable().colors, whiteScheme)
+            << "了解 with nothing changed keeps the scheme";
+
+        application.RunCommand(8139); // the next cursor step
+        EXPECT_EQ(display::ProgramCursorCommands().cursorStepIndex, 1);
+        application.Window()->resize(700, 500);
+        application.ShutDown();
+    }
+    ForgetSettingsInMemory();
+    commands::GlobalDisplayColorTable() = {};
+    display::ProgramCursorCommands().cursorStepIndex = 0;
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    EXPECT_EQ(commands::GlobalDisplayColorTable().colors, whiteScheme);
+    EXPECT_EQ(display::ProgramCursorCommands().cursorStepIndex, 1);
+    ASSERT_NE(application.NewDocument(), nullptr);
+    EXPECT_EQ(DocumentOfView(*application.ActiveView())->Context().block.state.cursorStep,
+              display::ProgramCursorCommands().cursorSteps[1]);
+    EXPECT_EQ(application.Window()->size(), QSize(700, 500));
+    application.ShutDown();
 }
 
 TEST_F(LastingSettingsTest, TheFirstNewOfAFreshProfileIsAnA3Sheet) {

@@ -1,6 +1,7 @@
 #pragma once
-// The mnemonics of a menu bar: within the bar and within every menu each letter may lead to one
-// entry only, or the key stops at the first and the user never reaches the second.
+// The mnemonics of a menu bar: every entry has one, and within the bar and within every menu each
+// letter may lead to one entry only, or the key stops at the first and the user never reaches the
+// second.
 
 #include <QAction>
 #include <QMenu>
@@ -51,6 +52,26 @@ inline std::vector<std::string> RepeatedMnemonics(const QMenuBar& bar) {
     std::vector<std::string> repeated;
     CollectRepeatedMnemonics(QStringLiteral("menu bar"), bar.actions(), repeated);
     return repeated;
+}
+
+// "menu: entry" for every entry of a text that no key reaches (separators have none).
+inline void CollectEntriesWithoutMnemonic(const QString& where, const QList<QAction*>& actions,
+                                          std::vector<std::string>& missing) {
+    for (QAction* action : actions) {
+        const QString text = action->text();
+        if (!action->isSeparator() && MnemonicOf(text).isEmpty()) {
+            missing.push_back((where + ": " + text).toStdString());
+        }
+        if (action->menu() != nullptr) {
+            CollectEntriesWithoutMnemonic(text, action->menu()->actions(), missing);
+        }
+    }
+}
+
+inline std::vector<std::string> EntriesWithoutMnemonic(const QMenuBar& bar) {
+    std::vector<std::string> missing;
+    CollectEntriesWithoutMnemonic(QStringLiteral("menu bar"), bar.actions(), missing);
+    return missing;
 }
 
 } // namespace test_support

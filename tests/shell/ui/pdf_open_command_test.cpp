@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +26,7 @@
 #include "print/pdf_content_interpreter.h"
 #include "shell/shell_document.h"
 #include "shell/ui/corvex_application.h"
+#include "shell/ui/file_dialog_runs.h"
 #include "shell/ui/main_window.h"
 #include "tests/print/pdf_reader_test_support.h"
 #include "tests/print/pdf_test_support.h"
@@ -83,9 +86,15 @@ protected:
             } else if (auto* pages = qobject_cast<QInputDialog*>(modal);
                        pages != nullptr && pages->objectName() == "pdfPageDialog") {
                 EXPECT_EQ(pages->intMaximum(), 4);
-                // The caption is not cut: the dialog is wider than its title.
-                EXPECT_GT(pages->width(),
-                          pages->fontMetrics().horizontalAdvance(pages->windowTitle()));
+                // The caption is not cut: the dialog is wider than its title drawn larger and
+                // bold by the window frame, with the frame's icon and buttons beside it.
+                QFont caption = pages->font();
+                caption.setBold(true);
+                caption.setPointSizeF(caption.pointSizeF() * CaptionFontScale);
+                EXPECT_GE(pages->width(),
+                          QFontMetrics(caption).horizontalAdvance(pages->windowTitle()) +
+                              FrameControlsWidth);
+                EXPECT_EQ(pages->windowTitle(), QString::fromUtf8("PDFファイルを開く"));
                 pages->setIntValue(page);
                 asked = true;
                 pages->accept();
@@ -195,6 +204,9 @@ TEST_F(PdfOpenCommandTest, FilesWithoutAReadablePageShowTheirMessage) {
         {encrypted, std::string(settings::DialogText(settings::ErrorCodeTextId(-23)))},
         {shortPage, std::string(settings::DialogText(settings::ErrorCodeTextId(-13)))},
         {packed, std::string(settings::ShellText(settings::PdfObjectsUnreadableText))},
+        // A page of more strokes than the reader takes says so, not that the disk failed.
+        {fs::path(test_support::TestDataFolder()) / "hostile/line_bomb.pdf",
+         std::string(settings::ShellText(settings::PdfTooManyElementsText))},
     };
     CorvexApplication application(m_options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);

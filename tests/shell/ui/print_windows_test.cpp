@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <cups/cups.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,16 +24,25 @@
 
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/input/command_dispatcher.h"
+#include "engine/model/document_context.h"
+#include "engine/model/drawing_state.h"
+#include "engine/model/element_list.h"
+#include "platform/raster_device.h"
+#include "print/page_cut_order_marks.h"
+#include "print/print_settings.h"
 #include "print/printer_selection.h"
 #include "print/ui/print_options_dialog.h"
 #include "print/ui/print_preset_dialog.h"
 #include "print/ui/print_preview_view.h"
 #include "print/ui/qt_printers.h"
+#include "shell/shell_document.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/prompt_bar_widget.h"
 #include "shell/ui/tool_bar_windows.h"
+#include "tests/print/pdf_test_support.h"
 #include "tests/shell/ui/dialog_test_application.h"
+#include "tests/support/element_records.h"
 #include "tests/support/private_cups_server.h"
 #include "tests/support/test_paths.h"
 
@@ -184,6 +197,131 @@ TEST_P(ProgramWithQueues, PrintsAndPreviewsOnAQueueAndKeepsThePrinterOverARestar
     EXPECT_EQ(CompletedJobs(chosen.c_str()), 2);
     EXPECT_EQ(restarted.Window()->PromptBar()->isVisible(), promptBarShown);
     restarted.ShutDown();
+}
+
+// What the print dialog shows is what the page gets: an A3 drawing whose frame runs along its
+// paper, printed on A4 at 70.7 % with the paper set for it, reaches the queue as one A4 page
+// that holds the whole frame at that scale (judged by pdftoppm). The preview shows the same
+// choice, and the dialog opens on it again.
+TEST_P(ProgramWithQueues, APaperAndScaleChosenInTheDialogReachThePage) {
+    CorvexApplication application(m_options);
+    ASSERT_TRUE(Start(application));
+    Document* document = application.NewDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(application.ActiveView()));
+    const std::string queue = print::GlobalPrinterSelection().names->device;
+    model::WindowLimits paper;
+    {
+        model::DocumentStateScope scope(document);
+        model::DrawingState& state = model::GlobalDrawingState();
+        ASSERT_EQ(state.document.header.paperWidth, 420);
+        ASSERT_EQ(state.document.header.paperHeight, 297);
+        paper = state.document.paperLimits;
+        // 2 paper millimetres inside the paper's edges, whatever the drawing's scale.
+        const double inX = 2 * paper.width / 420;
+        const double inY = 2 * paper.height / 297;
+        const double x0 = paper.x0 + inX;
+        const double y0 = paper.y0 + inY;
+        const double x1 = paper.x1 - inX;
+        const double y1 = paper.y1 - inY;
+        for (const auto& [ax, ay, bx, by] :
+             {std::array{x0, y0, x1, y0}, std::array{x1, y0, x1, y1}, std::array{x1, y1, x0, y1},
+              std::array{x0, y1, x0, y0}}) {
+            model::ElementRecord line = test_support::LineRecord(ax, ay, bx, by);
+            ASSERT_EQ(model::AppendElement(*state.currentElementList, line), model::ListDone);
+        }
+    }
+    bool chosen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<print::CPrintOptionsDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        if (!chosen) {
+            static_cast<QRadioButton*>(dialog->Control(print::ChosenSizeRadio))->click();
+            auto* papers = static_cast<QComboBox*>(dialog->Control(print::PaperComboId));
+            papers->setCurrentIndex(4); // A4, lying
+            emit papers->activated(4);
+            static_cast<QCheckBox*>(dialog->Control(print::PaperSetCheck))->setChecked(true);
+            chosen = true;
+        }
+        dialog->accept();
+    });
+    poll.start(10);
+    application.Window()->FindCommand(input::PrintCommandId)->trigger();
+    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(m_server->WaitUntilIdle(std::chrono::seconds(60)));
+    const print::PrintSettings& stored = print::GlobalPrintSettings().print;
+    EXPECT_EQ(stored.paperNo, 4);
+    EXPECT_DOUBLE_EQ(stored.magnification, 70.7);
+    EXPECT_EQ(stored.selectSize, 1);
+
+    const std::string pdf = m_server->OutputOf(queue).string();
+    const print_test::ToolResult info = print_test::RunTool({"pdfinfo", pdf}, m_root.string());
+    ASSERT_EQ(info.status, 0) << info.output;
+    EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
+    const std::optional<print_test::Raster> page = print_test::RenderPage(pdf, 1, m_root.string());
+    ASSERT_TRUE(page.has_value());
+    // An A4 sheet, lying: 297 x 210 mm at one pixel a point.
+    EXPECT_NEAR(page->width, 842, 2) << info.output;
+    EXPECT_NEAR(page->height, 595, 2) << info.output;
+    int left = page->width;
+    int right = -1;
+    int top = page->height;
+    int bottom = -1;
+    for (int y = 0; y < page->height; ++y) {
+        for (int x = 0; x < page->width; ++x) {
+            if ((page->Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    // The frame, 2 paper millimetres inside the A3 paper, is about 294 x 207 mm on the page.
+    const double pointsPerMm = 72 / 25.4;
+    const double frameWidth = 416 * 0.707 * pointsPerMm;
+    const double frameHeight = 293 * 0.707 * pointsPerMm;
+    EXPECT_NEAR(right - left, frameWidth, 4) << left << " " << right;
+    EXPECT_NEAR(bottom - top, frameHeight, 4) << top << " " << bottom;
+    EXPECT_GT(left, 0);
+    EXPECT_GT(top, 0);
+    EXPECT_LT(right, page->width - 1);
+    EXPECT_LT(bottom, page->height - 1);
+
+    // The preview passes through the dialog, which opens on the choice and keeps it.
+    application.Window()->FindCommand(input::PrintPreviewCommandId)->trigger();
+    for (int i = 0; i < 50 && Preview(application) == nullptr; ++i) {
+        QTest::qWait(10);
+    }
+    poll.stop();
+    print::CPrintPreviewView* preview = Preview(application);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->PageCount(), 1);
+    EXPECT_DOUBLE_EQ(print::GlobalPrintSettings().print.magnification, 70.7);
+    application.ShutDown();
+}
+
+// The cut-order labels of printed and previewed pages are numbers, not empty boxes: the running
+// program hands its font engine to the pages, whose label font draws the digits.
+TEST_P(ProgramWithQueues, PrintedCutOrderLabelsShowTheirNumbers) {
+    CorvexApplication application(m_options);
+    ASSERT_TRUE(Start(application));
+    constexpr double PixelsPerMm = 12;
+    const std::unique_ptr<print::PageLabelFont> font = print::CreatePageLabelFont(PixelsPerMm);
+    platform::RasterDevice page(200, 100);
+    const platform::DeviceRect box{10, 10, 190, 90};
+    font->DrawCentered(page, box, "12");
+    int inked = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            inked += page.Pixel(x, y) != platform::White ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 20) << "the digits' pixels";
+    application.ShutDown();
 }
 
 // The edges whose bar windows are on the screen.

@@ -57,6 +57,7 @@
 #include "viewer/ui/viewer_main_window.h"
 #include "viewer/ui/viewer_playback_dialog.h"
 #include "viewer/viewer_draw_state.h"
+#include "viewer/viewer_file_types.h"
 #include "viewer/viewer_playback.h"
 #include "viewer/viewer_save.h"
 #include "viewer/viewer_settings.h"
@@ -377,7 +378,8 @@ TEST_F(LumoraApplicationTest, DroppedFilesAreReadByTheLastOpenDialogsType) {
 
     OpenDxfDrawing();
     EXPECT_EQ(m_dialogs.m_openTitles, std::vector<std::string>{"図面を開く"});
-    EXPECT_EQ(m_dialogs.m_openRows, std::vector<int>{0});
+    // Before any open the dialog offers the NC programs' row, which the viewer reads.
+    EXPECT_EQ(m_dialogs.m_openRows, std::vector<int>{NcFileTypeCode});
     EXPECT_EQ(m_application->FileTypeCode(), 4);
     EXPECT_EQ(m_application->DrawingFolder(), m_root);
     EXPECT_EQ(m_application->DocumentCount(), 2u);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -96,6 +97,21 @@ TEST_F(ElementParamWindowTest, TheRadiosAndTheResetButtonFollowTheModel) {
     ASSERT_TRUE(m_offered.has_value());
     EXPECT_EQ(m_offered->enabled, (std::array<bool, 4>{true, false, true, true}));
     EXPECT_EQ(Find<QLineEdit>("edit110")->text(), QStringLiteral("標準"));
+}
+
+// A label's "(&D)" is its key: the label leads to its field, so the "&" does not show and Alt+D
+// reaches the field ("加工深さ(&D)：" shows "加工深さ(D)：" with the D underlined).
+TEST_F(ElementParamWindowTest, EveryLabelWithAKeyLeadsToItsField) {
+    m_window->show();
+    int keyed = 0;
+    for (QLabel* label : m_window->findChildren<QLabel*>()) {
+        if (!label->text().contains(QLatin1Char('&'))) {
+            continue;
+        }
+        ++keyed;
+        EXPECT_NE(qobject_cast<QLineEdit*>(label->buddy()), nullptr) << label->text().toStdString();
+    }
+    EXPECT_GE(keyed, 8) << "coordinates, machining values and the rightward move";
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "exchange/dwg/convert/mtext_codes.h"
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/dxffile/dxf_stream.h"
 #include "exchange/dwg/objects/text_entities.h"
+#include "exchange/text/code_page_text.h"
+#include "exchange/text/exchange_text_converter.h"
 #include "platform/cp932.h"
 
 #include <gtest/gtest.h>
@@ -284,13 +287,48 @@ TEST_F(MTextCodes, UnicodeEscapesGiveTheCodePageCharacterOrTheDrawingsOwn) {
             own != drawingsOwn.end() ? own->second : platform::Utf8ToCp932(Utf8Of(point)).value();
         EXPECT_EQ(Interpret(escape), std::vector<std::string>{"'" + expected + "' 0.0"}) << escape;
     }
-    int mapped = 0;
-    for (int point = 0; point <= 0xFFFF; ++point) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%04X", point);
-        mapped += dwg::MTextUnicodeCharacter(digits) != 0 ? 1 : 0;
+    // Beyond the table: the code page's character, the micro sign's stand-in, and the full-width
+    // question mark for a character the code page lacks.
+    EXPECT_EQ(dwg::MTextUnicodeCharacter("3042"), "\x82\xA0");
+    EXPECT_EQ(dwg::MTextUnicodeCharacter("0041"), "A");
+    EXPECT_EQ(dwg::MTextUnicodeCharacter("00B5"), "\x83\xCA");
+    EXPECT_EQ(dwg::MTextUnicodeCharacter("0E01"), "\x81\x48");
+    EXPECT_EQ(dwg::MTextUnicodeCharacter("00b5"), "\x81\x48");
+}
+
+// One character reads alike on every road a DXF or DWG text takes into the drawing: the open
+// road's decoding of Unicode escapes, the TEXT conversion, the MTEXT interpreter, the texts of a
+// file of code page 1252 (DWG header number 30) and the UTF-8 texts of release 2007 and later.
+TEST_F(MTextCodes, SignsReadAlikeOnEveryRoad) {
+    const std::string degree = "\x81\x8B";
+    const std::string mu = "\x83\xCA";
+    const std::string missing = "\x81\x48";
+    const struct {
+        std::string escaped; // as an escape or code
+        std::string cp1252;  // the character in code page 1252, when it has one
+        std::string utf8;
+        std::string drawing;
+    } cases[] = {
+        {"\\U+00B0", "\xB0", "\xC2\xB0", degree},
+        {"\\U+00B5", "\xB5", "\xC2\xB5", mu},
+        {"\\U+0E01", "", "\xE0\xB8\x81", missing},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dwg::CDxfStream::DecodeUnicodeEscapes(c.escaped), c.drawing) << c.escaped;
+        EXPECT_EQ(exchange::ExchangeTextConverter::FromDxfText(c.escaped, true), c.drawing)
+            << c.escaped;
+        EXPECT_EQ(Interpret(c.escaped), std::vector<std::string>{"'" + c.drawing + "' 0.0"})
+            << c.escaped;
+        const std::string fromUtf8 = exchange::CodePageText::Utf8().ToCp932(c.utf8);
+        EXPECT_EQ(exchange::ExchangeTextConverter::FromDxfText(fromUtf8, true), c.drawing)
+            << c.escaped;
+        if (!c.cp1252.empty()) {
+            EXPECT_EQ(exchange::CodePageText::FromDwgNumber(30).ToCp932(c.cp1252), c.drawing)
+                << c.escaped;
+        }
     }
-    EXPECT_EQ(mapped, 113) << "no code point beyond the table maps";
+    EXPECT_EQ(exchange::ExchangeTextConverter::FromDxfText("%%d", true), degree);
+    EXPECT_EQ(Interpret("%%d"), std::vector<std::string>{"'" + degree + "' 0.0"});
 }
 
 TEST_F(MTextCodes, CollectFontNamesAddsNewNamesInOrderOfFirstUse) {

@@ -190,16 +190,17 @@ TEST(TextConversions, DrawingWidthSlantFontAndMirroring) {
 
 TEST(TextConversions, LongTextsAreCutWithoutSplittingACharacter) {
     TextConversionDatabase fixture;
-    auto& text = AddText<dwg::CDwgText>(fixture, std::string(300, 'A'));
-    EXPECT_EQ(Convert(text).record.text.string.size(), 256u);
-    // A double-byte character over bytes 256 and 257 stays out whole.
-    text.text = std::string(255, 'A');
+    // A text keeps what a drawing text holds, 300 bytes.
+    auto& text = AddText<dwg::CDwgText>(fixture, std::string(310, 'A'));
+    EXPECT_EQ(Convert(text).record.text.string.size(), 300u);
+    // A double-byte character over bytes 300 and 301 stays out whole.
+    text.text = std::string(299, 'A');
     for (int i = 0; i < 10; ++i) {
         text.text += "\x82\x60";
     }
-    EXPECT_EQ(Convert(text).record.text.string.size(), 255u);
-    auto& attrib = AddText<dwg::CDwgAttrib>(fixture, std::string(300, 'B'));
-    EXPECT_EQ(Convert(attrib).record.text.string.size(), 256u);
+    EXPECT_EQ(Convert(text).record.text.string.size(), 299u);
+    auto& attrib = AddText<dwg::CDwgAttrib>(fixture, std::string(310, 'B'));
+    EXPECT_EQ(Convert(attrib).record.text.string.size(), 300u);
 }
 
 TEST(TextConversions, HiddenTextsAndCounting) {

@@ -157,8 +157,8 @@ std::string FileTestName(const ::testing::TestParamInfo<std::string>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DxfCorpus, ::testing::ValuesIn(CorpusDxfFiles()), FileTestName);
 
-TEST(DxfCorpusFiles, AllTwelveAreThere) {
-    EXPECT_EQ(CorpusDxfFiles().size(), 12u);
+TEST(DxfCorpusFiles, AllThirteenAreThere) {
+    EXPECT_EQ(CorpusDxfFiles().size(), 13u);
 }
 
 // The files of make_version_dxf.py, written once for the suite.

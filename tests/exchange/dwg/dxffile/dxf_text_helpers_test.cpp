@@ -152,7 +152,7 @@ TEST(CDxfStreamText, UnicodeEscapesBecomeCodePage932) {
     };
     const Case cases[] = {
         {"\\U+00B1", "\x81\x7D"},
-        {"\\U+00B0", "\x81\x4B"},
+        {"\\U+00B0", "\x81\x8B"},
         {"\\U+2205", "\x83\xD3"},
         {"\\U+0041", "A"},
         {"x\\U+3042y", "x\x82\xA0y"},     // hiragana a
@@ -161,7 +161,7 @@ TEST(CDxfStreamText, UnicodeEscapesBecomeCodePage932) {
         {"\x83\\U+0041", "\x83\\U+0041"}, // a second byte is never an escape
         {"\\U+00", "\\U+00"},             // too short: left as it is
         {"\\U+D800", "\x81\x48"},         // no code page form: full-width question mark
-        {"\\U+4Gzz!", "\x04!"},           // digits stop at the first non-digit
+        {"\\U+4Gzz!", "\x81\x48!"},       // digits stop at the first non-digit
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CDxfStream::DecodeUnicodeEscapes(c.text), c.decoded) << c.text;

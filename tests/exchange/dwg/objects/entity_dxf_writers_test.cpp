@@ -68,13 +68,15 @@ TEST(EntityDxfWriters, Polyline2dFormsByVersionAndFitting) {
     }
 }
 
-TEST(EntityDxfWriters, LightweightFormWidths) {
+TEST(EntityDxfWriters, LightweightFormWidthsAndBulges) {
     PolylineFixture constant;
     constant.polyline->startWidth = constant.polyline->endWidth = 2.0;
     const DxfGroups wide = Written(*constant.polyline, R14);
     EXPECT_EQ(First(wide, 43), "2.0");
     EXPECT_EQ(First(wide, 90), "     2");
-    EXPECT_FALSE(HasCode(wide, 40) || HasCode(wide, 41) || HasCode(wide, 42));
+    EXPECT_FALSE(HasCode(wide, 40) || HasCode(wide, 41));
+    // A constant width keeps the arcs: every vertex still carries its bulge.
+    EXPECT_EQ(Values(wide, 42), (std::vector<std::string>{"0.5", "0.5"}));
 
     PolylineFixture perVertex;
     perVertex.polyline->startWidth = 1.0;

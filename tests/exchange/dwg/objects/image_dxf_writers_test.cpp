@@ -5,12 +5,14 @@
 #include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/index_objects.h"
 #include "platform/byte_order.h"
+#include "platform/companion_files.h"
 #include "tests/exchange/dwg/objects/dxf_writer_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -68,10 +70,11 @@ TEST(ImageDxfWriters, RecordsByVersion) {
         EXPECT_TRUE(Written(*object, R13).empty());
         EXPECT_FALSE(Written(*object, R14).empty());
     }
-    EXPECT_FALSE(HasCode(Written(*fixture.definition, R14), 330));
+    // R14 names the owners as R2000 does: readers repair an object without one.
+    EXPECT_EQ(First(Written(*fixture.definition, R14), 330), "5F");
     EXPECT_EQ(First(Written(*fixture.definition, R2000), 330), "5F");
     EXPECT_TRUE(HasCode(Written(reactor, R2000), 330));
-    EXPECT_FALSE(HasCode(Written(variables, R14), 330));
+    EXPECT_TRUE(HasCode(Written(variables, R14), 330));
     const DxfGroups plain = Written(*fixture.image, R14);
     EXPECT_EQ(First(plain, 91), "     0");
     EXPECT_FALSE(HasCode(plain, 14));
@@ -90,18 +93,46 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-TEST(ImageDxfWriters, TheBitmapFileIsWrittenBesideAndReplaced) {
+// The bitmap waits beside its name until the written file is in place, then replaces the file of
+// that name; a bitmap whose name is a symbolic link leaves the link and the file it leads to as
+// they were and is named in a warning.
+TEST(ImageDxfWriters, TheBitmapFileIsWrittenBesideAndReplacedOnceTheFileIsInPlace) {
     const std::filesystem::path folder = TestFilePath("images");
     std::filesystem::create_directories(folder);
-    ImageFixture fixture("plan_0001.BMP");
-    fixture.database.folder = folder.string() + "/";
     const std::filesystem::path bitmap = folder / "plan_0001.BMP";
     { std::ofstream(bitmap) << "old"; }
-    Written(*fixture.image, R14);
-    const std::string bytes = ReadFile(bitmap);
-    ASSERT_EQ(bytes.size(), 14 + fixture.image->bitmap.size());
-    EXPECT_EQ(platform::LoadLe32(reinterpret_cast<const uint8_t*>(bytes.data()) + 10), 1078U);
-    EXPECT_TRUE(fixture.database.writeWarnings.empty());
+    {
+        ImageFixture fixture("plan_0001.BMP");
+        platform::CompanionFiles pictures(folder);
+        fixture.database.pictureFiles = &pictures;
+        Written(*fixture.image, R14);
+        EXPECT_EQ(ReadFile(bitmap), "old");
+        EXPECT_TRUE(pictures.MoveIn().empty());
+        const std::string bytes = ReadFile(bitmap);
+        ASSERT_EQ(bytes.size(), 14 + fixture.image->bitmap.size());
+        EXPECT_EQ(platform::LoadLe32(reinterpret_cast<const uint8_t*>(bytes.data()) + 10), 1078U);
+        EXPECT_TRUE(fixture.database.writeWarnings.empty());
+    }
+    const std::filesystem::path victim = folder / "victim.txt";
+    { std::ofstream(victim) << "private"; }
+    std::filesystem::create_symlink(victim, folder / "link_0001.BMP");
+    {
+        ImageFixture fixture("link_0001.BMP");
+        platform::CompanionFiles pictures(folder);
+        fixture.database.pictureFiles = &pictures;
+        const DxfGroups groups = Written(*fixture.image, R2000);
+        EXPECT_EQ(First(groups, 0), "IMAGE");
+        EXPECT_TRUE(pictures.MoveIn().empty());
+        ASSERT_EQ(fixture.database.writeWarnings.size(), 1U);
+        EXPECT_EQ(fixture.database.writeWarnings[0],
+                  dwg::BitmapNotWrittenText((folder / "link_0001.BMP").string()));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link_0001.BMP"));
+    EXPECT_EQ(ReadFile(victim), "private");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              3)
+        << "a temporary was left";
     std::filesystem::remove_all(folder);
 }
 
@@ -109,7 +140,8 @@ TEST(ImageDxfWriters, ABitmapThatCannotBeWrittenIsAWarningAndTheImageIsComplete)
     for (const std::string& name : {std::string("../up.BMP"), std::string("a/b.BMP"),
                                     std::string("plan.BMP"), std::string(300, 'n')}) {
         ImageFixture fixture(name);
-        fixture.database.folder = TestFilePath("no/such/folder") + "/";
+        platform::CompanionFiles pictures(TestFilePath("no/such/folder"));
+        fixture.database.pictureFiles = &pictures;
         const DxfGroups groups = Written(*fixture.image, R2000);
         EXPECT_EQ(First(groups, 0), "IMAGE");
         EXPECT_EQ(fixture.database.writeWarnings.size(), 1U) << name;

@@ -6,6 +6,8 @@
 #include "exchange/dwg/objects/images.h"
 #include "tests/exchange/dwg/objects/record_encoding_support.h"
 
+#include "platform/companion_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -198,15 +200,21 @@ TEST(DwgImageEncoders, TheBitmapHeldIsWrittenOnlyAfterTheRecord) {
         EXPECT_EQ(db.image->WriteDwg(unopened), -1);
         EXPECT_FALSE(std::filesystem::exists(path));
     }
+    // The save's queue gives the bitmap its name once the drawing file is in place.
+    platform::CompanionFiles pictures(testing::TempDir());
+    db.database.pictureFiles = &pictures;
     EXPECT_NE(RoundTrip<dwg::CDwgImage>(*db.image, DwgVersion::R2000), nullptr);
+    EXPECT_TRUE(pictures.MoveIn().empty());
     const std::string written = ReadAll(path);
     ASSERT_EQ(written.size(), 14U + 40U);
     EXPECT_EQ(written.substr(0, 2), "BM");
     std::filesystem::remove(path);
     db.image->bitmap.clear();
     EXPECT_NE(RoundTrip<dwg::CDwgImage>(*db.image, DwgVersion::R2000), nullptr);
+    EXPECT_TRUE(pictures.MoveIn().empty());
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(db.database.writeWarnings.empty());
+    db.database.pictureFiles = nullptr;
 }
 
 } // namespace

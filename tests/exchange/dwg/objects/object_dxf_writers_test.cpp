@@ -40,8 +40,10 @@ TEST(ObjectDxfWriters, DictionaryEntriesByVersionAndTarget) {
         }
     }
     dictionary->entries.count = 4;
+    // R14 names the owner as R2000 does (the root dictionary has none).
     EXPECT_EQ(Written(*dictionary, R14), (DxfGroups{{0, "DICTIONARY"},
                                                     {5, "C"},
+                                                    {330, "0"},
                                                     {100, "AcDbDictionary"},
                                                     {3, "ACAD_GROUP"},
                                                     {350, "D"},

@@ -8,6 +8,8 @@ Each file holds one TEXT and one MTEXT of two lines:
     jp_r2018.dxf    release 2018, UTF-8 likewise
     west_r2000.dxf  release 2000, code page ANSI_1252: degree, plus-minus and euro signs
     greek_r2000.dxf release 2000, code page ANSI_1253: Greek letters
+    signs_r2000.dxf release 2000, code page ANSI_1252: the degree sign as a Unicode escape and as
+                    "%%d", the micro sign, and a Thai letter that code page 932 lacks
 """
 import os
 import sys
@@ -21,6 +23,8 @@ FILES = [
     ("jp_r2018.dxf", "R2018", "ANSI_1252", JAPANESE),
     ("west_r2000.dxf", "R2000", "ANSI_1252", ("45° ±0.1 5€", "Ø20\\P±0.05")),
     ("greek_r2000.dxf", "R2000", "ANSI_1253", ("αβγ Ω", "π\\Pμm")),
+    ("signs_r2000.dxf", "R2000", "ANSI_1252",
+     ("\\U+00B0 %%d 5µm \\U+0E01", "\\U+00B0 %%d\\P5µm \\U+0E01")),
 ]
 
 

@@ -1,0 +1,88 @@
+#include "platform/companion_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CompanionFilesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string folder = testing::TempDir() + "companion_files_XXXXXX";
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        m_folder = folder;
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    std::string Read(const std::string& name) const {
+        std::ifstream file(m_folder / name, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    void Put(const std::string& name, const std::string& text) const {
+        std::ofstream(m_folder / name, std::ios::binary) << text;
+    }
+    long Count() const {
+        return std::distance(fs::directory_iterator(m_folder), fs::directory_iterator());
+    }
+
+    fs::path m_folder;
+};
+
+// The files wait under hidden names until MoveIn; a save that never gets there leaves the files
+// of those names as they were and no temporary behind.
+TEST_F(CompanionFilesTest, FilesTakeTheirNamesOnlyWhenMovedIn) {
+    Put("plan_0001.BMP", "old picture");
+    {
+        CompanionFiles failed(m_folder);
+        ASSERT_TRUE(failed.Add("plan_0001.BMP", {"new ", "picture"}));
+        ASSERT_TRUE(failed.Add("plan_0002.BMP", {"second"}));
+        EXPECT_EQ(Read("plan_0001.BMP"), "old picture");
+    }
+    EXPECT_EQ(Read("plan_0001.BMP"), "old picture");
+    EXPECT_EQ(Count(), 1);
+
+    CompanionFiles saved(m_folder);
+    ASSERT_TRUE(saved.Add("plan_0001.BMP", {"first try"}));
+    ASSERT_TRUE(saved.Add("plan_0001.BMP", {"new ", "picture"}));
+    ASSERT_TRUE(saved.Add("plan_0002.BMP", {"second"}));
+    EXPECT_TRUE(saved.MoveIn().empty());
+    EXPECT_EQ(Read("plan_0001.BMP"), "new picture");
+    EXPECT_EQ(Read("plan_0002.BMP"), "second");
+    EXPECT_EQ(Count(), 2);
+}
+
+// A link or a folder under a name, planted before the save or while it runs, is left as it is,
+// and so is the file a link leads to; the name is returned as not written.
+TEST_F(CompanionFilesTest, ALinkOrAFolderUnderTheNameIsLeftAlone) {
+    Put("private.txt", "private");
+    fs::create_symlink(m_folder / "private.txt", m_folder / "early_0001.BMP");
+    CompanionFiles pictures(m_folder);
+    EXPECT_FALSE(pictures.Add("early_0001.BMP", {"picture"}));
+    ASSERT_TRUE(pictures.Add("late_0001.BMP", {"picture"}));
+    ASSERT_TRUE(pictures.Add("folder_0001.BMP", {"picture"}));
+    fs::create_symlink(m_folder / "private.txt", m_folder / "late_0001.BMP");
+    fs::create_directory(m_folder / "folder_0001.BMP");
+    EXPECT_EQ(pictures.MoveIn(),
+              (std::vector<std::string>{(m_folder / "late_0001.BMP").string(),
+                                        (m_folder / "folder_0001.BMP").string()}));
+    EXPECT_EQ(Read("private.txt"), "private");
+    EXPECT_TRUE(fs::is_symlink(m_folder / "early_0001.BMP"));
+    EXPECT_TRUE(fs::is_symlink(m_folder / "late_0001.BMP"));
+    EXPECT_TRUE(fs::is_directory(m_folder / "folder_0001.BMP"));
+    EXPECT_EQ(Count(), 4) << "a temporary was left";
+}
+
+} // namespace
+} // namespace platform
