@@ -112,4 +112,27 @@ void CDwgDatabase::DropDanglingReferences() {
     }
 }
 
+bool CDwgDatabase::IsOwnedByLeftOut(const CDwgObject& object,
+                                    const std::function<bool(const CDwgObject&)>& leftOut) const {
+    EnsureHandleIndex();
+    // A chain longer than this is a loop of a broken file, not an ownership.
+    constexpr int DeepestOwnership = 64;
+    const CDwgObject* owner = FindByHandle(object.GetOwnerHandle());
+    for (int depth = 0; owner != nullptr && depth < DeepestOwnership; ++depth) {
+        if (leftOut(*owner)) {
+            return true;
+        }
+        owner = FindByHandle(owner->GetOwnerHandle());
+    }
+    return false;
+}
+
+void CDwgDatabase::MarkOwnedByLeftOut(const std::function<bool(const CDwgObject&)>& leftOut) {
+    for (const auto& object : m_objects) {
+        if (IsOwnedByLeftOut(*object, leftOut)) {
+            object->writtenMark = 1;
+        }
+    }
+}
+
 } // namespace dwg

@@ -228,6 +228,13 @@ public:
     // groups) is dropped, so that nothing written names a handle the file lacks. No object
     // leaves the database.
     void DropDanglingReferences();
+    // While a file is written: what hangs under an object the file leaves out (an extension
+    // dictionary of a record the version has no form for, and the records in it) is marked as
+    // written, so that no writer takes it and names an owner the file lacks.
+    void MarkOwnedByLeftOut(const std::function<bool(const CDwgObject&)>& leftOut);
+    // Whether an owner of the object, however far up, is one that leftOut names.
+    bool IsOwnedByLeftOut(const CDwgObject& object,
+                          const std::function<bool(const CDwgObject&)>& leftOut) const;
 
     // The progress tick of loads and saves: every (progressInterval + 1)th tick asks the
     // callback; 0, or -2 when the user cancelled.

@@ -381,6 +381,8 @@ int CDwgDatabase::SaveDWGOwnedObject(CDwgBitWriter& writer, CDwgObject* object) 
 int CDwgDatabase::SaveDWGObject(CDwgBitWriter& writer) {
     EnsureHandleIndex();
     ClearWrittenMarks();
+    const DwgVersion version = writer.GetVersion();
+    MarkOwnedByLeftOut([version](const CDwgObject& owner) { return !owner.HasDwgRecord(version); });
     // Offsets of an earlier load or save would count as records of this file.
     for (const auto& object : m_objects) {
         object->fileOffset = 0;

@@ -404,13 +404,19 @@ std::vector<double> SavedValues(const CDwgObject& object) {
 }
 
 // The dictionaries and the extended records (XRECORD, fixed in R2000 files and class-based in
-// older ones) reach a saved file of every version.
-void ExpectDictionariesAndRecordsKept(const CDwgDatabase& original, const CDwgDatabase& reloaded) {
+// older ones) reach a saved file of every version, but for those under a record the version has
+// no form for (a DXF file's table style), which would name an owner the file lacks.
+void ExpectDictionariesAndRecordsKept(const CDwgDatabase& original, const CDwgDatabase& reloaded,
+                                      int version) {
+    const auto leftOut = [version](const CDwgObject& owner) {
+        return !owner.HasDwgRecord(static_cast<dwg::DwgVersion>(version));
+    };
     for (int slot = 0; slot < original.GetObjectCount(); ++slot) {
         const CDwgObject& object = *original.GetObjectAt(slot);
         const int type = object.typeNumber;
-        if (type == dwg::DwgTypeDictionary || type == dwg::DwgTypeXRecord ||
-            type == dwg::DwgTypeXRecordFixed) {
+        if ((type == dwg::DwgTypeDictionary || type == dwg::DwgTypeXRecord ||
+             type == dwg::DwgTypeXRecordFixed) &&
+            !original.IsOwnedByLeftOut(object, leftOut)) {
             const CDwgObject* back = reloaded.FindByHandle(object.ownHandle);
             ASSERT_NE(back, nullptr)
                 << "type " << type << " handle " << object.ownHandle.ToUInt64();
@@ -435,7 +441,7 @@ void ExpectSavedAgainTheSame(CDwgDatabase& original) {
             EXPECT_NE(passed.reason, dwg::DwgPassReason::Repeated) << PassedSummary(reloaded);
         }
         EXPECT_EQ(SavedTypeCounts(reloaded), counts);
-        ExpectDictionariesAndRecordsKept(original, reloaded);
+        ExpectDictionariesAndRecordsKept(original, reloaded, version);
         for (int slot = 0; slot < reloaded.GetObjectCount(); ++slot) {
             const CDwgObject& object = *reloaded.GetObjectAt(slot);
             const CDwgObject* source = original.FindByHandle(object.ownHandle);

@@ -9,6 +9,7 @@
 #include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/dimensions.h"
+#include "exchange/dwg/objects/dxf_only_objects.h"
 #include "exchange/dwg/objects/hatches.h"
 #include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/index_objects.h"
@@ -292,9 +293,32 @@ std::set<const CDwgObject*> OutsideTheFile(const CDwgDatabase& database, int ver
     return outside;
 }
 
+bool IsModelerEntity(int type) {
+    return type == dwg::DwgTypeRegion || type == dwg::DwgType3dSolid || type == dwg::DwgTypeBody;
+}
+
+// The handles of what hangs under a record the copy leaves out (a DXF file's table style) or
+// the reader passes over (a modeler entity): its extension dictionary and the records in it are
+// not written, or come back only where the version carries their owner.
+std::set<uint64_t> UnderLeftOutRecords(const CDwgDatabase& saved) {
+    const auto leftOut = [](const CDwgObject& owner) {
+        return IsModelerEntity(owner.typeNumber) ||
+               dynamic_cast<const dwg::CDwgDxfOnlyObject*>(&owner) != nullptr;
+    };
+    std::set<uint64_t> handles;
+    for (int slot = 0; slot < saved.GetObjectCount(); ++slot) {
+        const CDwgObject* object = saved.GetObjectAt(slot);
+        if (saved.IsOwnedByLeftOut(*object, leftOut)) {
+            handles.insert(object->ownHandle.ToUInt64());
+        }
+    }
+    return handles;
+}
+
 // The fields of every object of the written types, by type and sorted: the file's order of
 // the objects is not the store's.
-std::map<int, std::vector<std::string>> Census(const CDwgDatabase& database, int version) {
+std::map<int, std::vector<std::string>> Census(const CDwgDatabase& database, int version,
+                                               const std::set<uint64_t>& passedOver) {
     std::map<int, std::vector<std::string>> census;
     const std::vector<int> types = WrittenTypes(version);
     const std::set<const CDwgObject*> outside = OutsideTheFile(database, version);
@@ -307,7 +331,7 @@ std::map<int, std::vector<std::string>> Census(const CDwgDatabase& database, int
                              ? int{dwg::DwgTypeOle2Frame}
                              : int{object.typeNumber};
         if (std::find(types.begin(), types.end(), type) != types.end() &&
-            !outside.contains(&object)) {
+            !outside.contains(&object) && !passedOver.contains(object.ownHandle.ToUInt64())) {
             census[type].push_back(Fields(object, version));
         }
     }
@@ -369,7 +393,8 @@ void ExpectResavedWhole(const fs::path& source) {
         CDwgDatabase again;
         EXPECT_EQ(again.LoadDxf(path), 0) << again.errorText;
         std::remove(path.c_str());
-        ExpectSameCensus(Census(again, version), Census(database, version));
+        const std::set<uint64_t> passedOver = UnderLeftOutRecords(database);
+        ExpectSameCensus(Census(again, version, passedOver), Census(database, version, passedOver));
     }
 }
 
