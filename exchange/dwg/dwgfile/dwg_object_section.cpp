@@ -282,6 +282,11 @@ int CDwgDatabase::loadDWGObject(std::FILE* stream) {
         return -1;
     }
     LinkObjectsAfterDwgLoad();
+    // A record whose owner was passed over was read all the same: it counts among those passed.
+    for (const auto& orphan : DropOrphanedObjects()) {
+        PassOver({orphan->fileOffset, orphan->typeNumber, DwgPassReason::NotBuilt,
+                  orphan->ownHandle.ToUInt64()});
+    }
     if (!textCodePage.KeepsBytes()) {
         codePage = DwgCodePageShiftJis;
     }
@@ -398,6 +403,8 @@ int CDwgDatabase::SaveDWGOwnedObject(CDwgBitWriter& writer, CDwgObject* object) 
 int CDwgDatabase::SaveDWGObject(CDwgBitWriter& writer) {
     EnsureHandleIndex();
     ClearWrittenMarks();
+    const DwgVersion version = writer.GetVersion();
+    MarkOwnedByLeftOut([version](const CDwgObject& owner) { return !owner.HasDwgRecord(version); });
     // Offsets of an earlier load or save would count as records of this file.
     for (const auto& object : m_objects) {
         object->fileOffset = 0;

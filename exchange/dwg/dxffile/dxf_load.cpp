@@ -6,6 +6,7 @@
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dxffile/dxf_stream.h"
+#include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dim_style.h"
 #include "exchange/dwg/objects/entity_reading.h"
@@ -138,6 +139,19 @@ int PassUnreadObject(CDxfStream& stream, uint64_t groupsBefore) {
 
 // Entries 1 and 2 of a block record that is no external reference name its first and last
 // entity.
+// A space whose record was written under another name ("*U", its true name only in extended
+// data) opens its block under the true name, and neither is anonymous: written again, the
+// space is found by that name.
+void TakeSpaceName(CDwgBlock& block, CDwgBlockHeader& record) {
+    const std::string upper = CDxfStream::ToUpper(record.name);
+    if ((upper == "*MODEL_SPACE" || upper == "*PAPER_SPACE") &&
+        CDxfStream::ToUpper(block.name) != upper) {
+        block.name = upper;
+        record.anonymous = 0;
+        record.flags = static_cast<int16_t>(record.flags & ~1);
+    }
+}
+
 void SetEntityRun(CDwgObject* record, const EntityRun& run) {
     auto* header = dynamic_cast<CDwgBlockHeader*>(record);
     if (header == nullptr || !header->xrefPath.empty() || header->handles.GetCount() < 3) {
@@ -166,6 +180,9 @@ int CDwgDatabase::LoadDxf(const std::string& path) {
     fileName = path;
     if (result == 0 && LinkObjects() == 0 && NormalizeHeaderVars() != 0) {
         return -1;
+    }
+    if (result == 0) {
+        DropOrphanedObjects();
     }
     // A failed or cancelled read still gives the sheet of what was read.
     SetSheetFromExtents(false);
@@ -416,6 +433,7 @@ int CDwgDatabase::ReadDxfBlocksSection(CDxfStream& stream) {
                 return -1;
             }
             current = found->second;
+            TakeSpaceName(static_cast<CDwgBlock&>(*object), *current);
             current->handles.AppendCopyWithCode(object->ownHandle, HandleCodeHardOwner);
             run = EntityRun();
         } else if (object->typeNumber == DwgTypeEndBlk) {

@@ -5,6 +5,7 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dxffile/dxf_stream.h"
 #include "exchange/dwg/dxffile/layer_name_guard.h"
+#include "exchange/dwg/objects/dxf_only_objects.h"
 #include "exchange/dwg/objects/table_controls.h"
 
 #include <array>
@@ -72,6 +73,7 @@ int CDwgDatabase::SaveDxf(const std::string& path, int version) {
         return -1;
     }
     stream.SetVersion(version);
+    DropDanglingReferences();
     return SaveWithPictures(path, [&] {
         {
             // The layers carry the names of the output version while the file is written and
@@ -210,6 +212,9 @@ int CDwgDatabase::WriteDxfObjectsSection(CDxfStream& stream) {
         return -1;
     }
     ClearWrittenMarks();
+    MarkOwnedByLeftOut([](const CDwgObject& owner) {
+        return dynamic_cast<const CDwgDxfOnlyObject*>(&owner) != nullptr;
+    });
     // The dictionary trees first, each from a root that no non-graphical object owns.
     for (size_t slot = 0; slot < m_objects.size(); ++slot) {
         CDwgObject* object = m_objects[slot].get();
