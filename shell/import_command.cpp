@@ -328,14 +328,16 @@ int ReadAndPlace(const ImportCommandContext& c, const ImportFileChoice& choice,
     const DrawingTables tables = TablesOfDrawing();
     int16_t result = exchange::ExchangeDone;
     int errorCode = files::ReadFailedError;
+    // The Gerber reader says which file it refused and why; the user sees that, not a disk error.
+    std::string refusal;
     try {
         const model::WaitCursorScope wait;
         const ReadPlacement placement;
         if (choice.type == ImportGerberType && !dxf) {
-            result =
-                exchange::ReadGerberFolder(choice.path, gerber) == exchange::GerberFolderReadError
-                    ? exchange::ExchangeFailed
-                    : exchange::ExchangeDone;
+            result = exchange::ReadGerberFolder(choice.path, gerber, &refusal) ==
+                             exchange::GerberFolderReadError
+                         ? exchange::ExchangeFailed
+                         : exchange::ExchangeDone;
         } else if (dxf) {
             result = ReadDxf(c, choice.path);
         }
@@ -346,7 +348,9 @@ int ReadAndPlace(const ImportCommandContext& c, const ImportFileChoice& choice,
     }
     if (result != exchange::ExchangeDone) {
         CutBack(c, list, first, tables);
-        if (result != exchange::ExchangeCancelled) {
+        if (!refusal.empty()) {
+            c.dialogs.ShowMessage(refusal);
+        } else if (result != exchange::ExchangeCancelled) {
             model::ActiveDrawingHost().ShowErrorCode(errorCode);
         }
         return EndImport(c);

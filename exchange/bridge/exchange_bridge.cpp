@@ -27,8 +27,6 @@ namespace {
 constexpr int ArcDivisionsPerSpan = 5;
 // The DXF R12 reader's progress reaches the database's tick every 21st time.
 constexpr int R12ProgressInterval = 20;
-// The fixed record type of an entity a program stored for an application it belongs to.
-constexpr int ProxyEntityType = 498;
 // Positions of files of any size are reported in thousandths.
 constexpr uint64_t ProgressSteps = 1000;
 
@@ -82,24 +80,6 @@ std::string KindName(const dwg::CDwgObject& object) {
     return row != nullptr ? std::string(row->dxfName) : std::string();
 }
 
-// The DXF name of a DWG record the loader passed over when it is an entity: its class record's
-// for a class-numbered type, the type table's for a fixed one; empty for other objects.
-std::string PassedEntityName(const dwg::CDwgDatabase& database, int recordType) {
-    if (recordType == ProxyEntityType) {
-        return "ACAD_PROXY_ENTITY";
-    }
-    if (recordType >= dwg::DwgFirstClassType) {
-        const dwg::CDwgClassRecord* record =
-            database.classList.GetAt(database.classList.IndexOfClassNumber(recordType));
-        return record != nullptr && record->itemClassId == dwg::DwgEntityClassId ? record->dxfName
-                                                                                 : std::string();
-    }
-    const dwg::DwgTypeRow* row = dwg::FindTypeRow(recordType);
-    return row != nullptr && row->classObjectFlag == dwg::ClassObjectEntity
-               ? std::string(row->dxfName)
-               : std::string();
-}
-
 // A DXF file holding kinds the database cannot convert yet but the R12 reader reads is better
 // read by the R12 reader: the drawing keeps everything it read before.
 bool R12ReadsMore(const DxfSkippedKinds& unconverted) {
@@ -110,6 +90,31 @@ bool R12ReadsMore(const DxfSkippedKinds& unconverted) {
 void ReportKinds(const ImportRequest& request, DxfSkippedKinds kinds) {
     if (request.report != nullptr) {
         request.report->skippedKinds = std::move(kinds);
+    }
+}
+
+// Where a passed-over entity stood. Only model space and the layout are the drawing a user
+// opens: an entity of a block definition or one another object owns is not left out of it.
+enum class PassedSpace { Model, Paper, Elsewhere };
+
+bool IsBlockHandle(const dwg::CDwgObject* block, uint64_t handle) {
+    return block != nullptr && block->ownHandle.ToUInt64() == handle;
+}
+
+// An entity whose place was not read (its common data failed) counts as model space, so that
+// it is still named rather than left out without a word.
+PassedSpace SpaceOfPassed(const dwg::CDwgDatabase& database, const dwg::DwgPassedRecord& passed) {
+    switch (passed.entityMode) {
+    case dwg::EntityModePaperSpace:
+        return PassedSpace::Paper;
+    case dwg::EntityModeOwnerGiven:
+        if (IsBlockHandle(database.GetModelSpaceBlock(), passed.owner)) {
+            return PassedSpace::Model;
+        }
+        return IsBlockHandle(database.GetPaperSpaceBlock(), passed.owner) ? PassedSpace::Paper
+                                                                          : PassedSpace::Elsewhere;
+    default:
+        return PassedSpace::Model;
     }
 }
 
@@ -131,10 +136,12 @@ DrawableSurvey SurveyDrawable(dwg::CDwgDatabase& database, bool keepForPlacement
         keepForPlacement);
     for (const dwg::DwgPassedRecord& passed : database.passedRecords) {
         const std::string name = passed.reason == dwg::DwgPassReason::NotBuilt
-                                     ? PassedEntityName(database, passed.recordType)
+                                     ? dwg::PassedEntityName(passed.recordType, database.classList)
                                      : std::string();
-        if (!name.empty()) {
-            CountSkippedKind(survey.leftOut, (passed.paperSpace ? "PAPERSPACE:" : "") + name);
+        const PassedSpace space = SpaceOfPassed(database, passed);
+        if (!name.empty() && space != PassedSpace::Elsewhere) {
+            CountSkippedKind(survey.leftOut,
+                             (space == PassedSpace::Paper ? "PAPERSPACE:" : "") + name);
         }
     }
     // The entities of the layouts are not drawn; they are named under their kinds.

@@ -17,6 +17,8 @@
 #include "engine/model/element_side_tables.h"
 #include "engine/model/window_clip.h"
 #include "engine/settings/shell_settings.h"
+#include "exchange/gerber/gerber_block.h"
+#include "exchange/gerber/gerber_interpreter.h"
 #include "platform/ini_file.h"
 #include "platform/profile.h"
 #include "shell/gerber_settings.h"
@@ -422,6 +424,29 @@ TEST_F(ImportCommandTest, FilesWithNothingToPlaceSaySo) {
     EXPECT_EQ(m_import.orientations, 0);
     EXPECT_EQ(m_import.messages.size(), 2u);
     EXPECT_TRUE(Live().empty());
+}
+
+// A Gerber file the reader refuses is named to the user with the reader's own words, alone or
+// read with its folder, and nothing of the read stays in the drawing.
+TEST_F(ImportCommandTest, ARefusedGerberFileShowsTheReadersText) {
+    const fs::path huge = m_folder / "boards" / "huge.gbr";
+    fs::create_directories(huge.parent_path());
+    std::ofstream(huge) << "G01*X0Y0D02*X1000Y0D01*\n%AMHUGE*0 "
+                        << std::string(exchange::MaxGerberParameterChars, 'c')
+                        << "*1,1,1,0,0*%\nM02*";
+    const std::string refusal = "huge.gbr: " + std::string(exchange::GerberBlockTooLongText);
+    for (const bool readAll : {false, true}) {
+        SCOPED_TRACE(readAll ? "read all" : "one file");
+        m_import.messages.clear();
+        m_import.gerber.readAll = readAll;
+        m_import.files.push_back(ImportFileChoice{huge.string(), ImportGerberType});
+        m_import.gerber.answers.push_back(true);
+        Start(ImportCommandId);
+        ASSERT_EQ(m_import.messages.size(), 1u);
+        EXPECT_TRUE(m_import.messages[0].starts_with(refusal)) << m_import.messages[0];
+        EXPECT_EQ(m_import.orientations, 0);
+        EXPECT_TRUE(Live().empty());
+    }
 }
 
 // Writers that do not measure their drawing mark its extents as empty; the header reader then

@@ -936,7 +936,8 @@ TEST_F(DrawingProbeTest, CharactersWithoutAStrokeGlyphAreNamedOncePerOutput) {
 }
 
 // The modeler entities, whose geometry no road reads, are named on the DXF road as the DWG road
-// names them, those of a layout under their layout's prefix; the line of the drawing comes in.
+// names them, those of a layout under their layout's prefix, and the one of a block inserted
+// nowhere not at all (REGION stays at 1); the line of the drawing comes in.
 TEST_F(DrawingProbeTest, TheDumpNamesTheKindsAReadLeftOut) {
     const fs::path data = fs::path(test_support::TestDataFolder()) / "exchange" / "dwg";
     ProbeRun modeler = Run({"dump", (data / "modeler_r2000.dxf").string()});

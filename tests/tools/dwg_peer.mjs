@@ -34,6 +34,13 @@ if (mode === '--time') {
   log(best);
   process.exit(0);
 }
+// The library warns of a file it read with errors; their code is kept for the output.
+let readError = 0;
+const warn = console.warn;
+console.warn = (...args) => {
+  if (String(args[0]).startsWith('Open dwg file with error code')) readError = Number(args[1]);
+  warn(...args);
+};
 const dwg = libredwg.dwg_read_data(readFileSync(file), Dwg_File_Type.DWG);
 if (!dwg) {
   console.error(`error: ${file} could not be read`);
@@ -286,7 +293,15 @@ for (let i = 0; i < count; i++) {
   }
 }
 
+// Every object of the file counted by its type number (class-based types by their fixed number).
+const typeCounts = {};
+for (let i = 0; i < count; i++) {
+  const obj = libredwg.dwg_get_object(dwg, i);
+  const type = obj ? libredwg.dwg_object_get_fixedtype(obj) : -1;
+  typeCounts[`type ${type}`] = (typeCounts[`type ${type}`] ?? 0) + 1;
+}
+
 libredwg.dwg_free(dwg);
 console.log = log;
 console.log(JSON.stringify({ header, tables: { LAYER: layers }, entities, rootDictionary, objects,
-  records, layouts, imageDefinitions, chains, danglingLinks, dictionaryVariables }, null, 1));
+  records, layouts, imageDefinitions, chains, danglingLinks, dictionaryVariables, readError, typeCounts }, null, 1));

@@ -98,12 +98,17 @@ enum class DwgPassReason : uint8_t {
     Repeated,    // the map names an offset it named before; the object is read once
 };
 
+// The entity mode of a passed-over record that is no entity, or whose place could not be read.
+constexpr int16_t EntityModeUnread = -1;
+
 struct DwgPassedRecord {
     int64_t fileOffset = 0;
     int16_t recordType = 0; // -1 when the record's type could not be read
     DwgPassReason reason = DwgPassReason::NotBuilt;
-    uint64_t handle = 0;     // the record's handle, 0 when not known
-    bool paperSpace = false; // an entity of paper space
+    uint64_t handle = 0; // the record's handle, 0 when not known
+    // An entity's mode as its record gives it; with EntityModeOwnerGiven, the owner's handle.
+    int16_t entityMode = EntityModeUnread;
+    uint64_t owner = 0;
 };
 
 // The file the object loader reads its records from.
@@ -219,6 +224,22 @@ public:
     // After a DWG load: every object, in file order, is taken into the child list of the owner
     // its owner reference names and into the owned list of the one its owner slot names.
     void LinkObjectsAfterDwgLoad();
+    // After a load: the non-graphical objects whose owner the file does not hold (records of
+    // classes the loader does not build own dictionaries and extended records) leave the
+    // database with what they own; they are given back.
+    std::vector<std::unique_ptr<CDwgObject>> DropOrphanedObjects();
+    // Before a save: every reference to an object the database does not hold (reactors,
+    // extension dictionaries, dictionary entries, ID buffers, layer indexes, sort tables,
+    // groups) is dropped, so that nothing written names a handle the file lacks. No object
+    // leaves the database.
+    void DropDanglingReferences();
+    // While a file is written: what hangs under an object the file leaves out (an extension
+    // dictionary of a record the version has no form for, and the records in it) is marked as
+    // written, so that no writer takes it and names an owner the file lacks.
+    void MarkOwnedByLeftOut(const std::function<bool(const CDwgObject&)>& leftOut);
+    // Whether an owner of the object, however far up, is one that leftOut names.
+    bool IsOwnedByLeftOut(const CDwgObject& object,
+                          const std::function<bool(const CDwgObject&)>& leftOut) const;
 
     // The progress tick of loads and saves: every (progressInterval + 1)th tick asks the
     // callback; 0, or -2 when the user cancelled.

@@ -3,6 +3,7 @@
 #include "exchange/dwg/database/dwg_handle.h"
 #include "platform/byte_order.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dwg {
@@ -82,8 +83,12 @@ int CDwgBitWriter::Rewind() {
     return 0;
 }
 
+// Only the bytes a record reached are cleared: a record is a few dozen bytes, the buffer 30 KB.
 void CDwgBitWriter::Reset() {
-    m_buffer.assign(InitialSize, 0);
+    const size_t touched = std::min(m_touched, m_buffer.size());
+    std::fill(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(touched), 0);
+    m_buffer.resize(InitialSize, 0);
+    m_touched = 0;
     m_length = 0;
     m_bitPosition = 7;
 }
@@ -110,6 +115,8 @@ void CDwgBitWriter::EnsureRoom() {
     while (m_length > static_cast<int>(m_buffer.size()) - HeadRoom) {
         m_buffer.resize(m_buffer.size() + GrowthStep, 0);
     }
+    // Every write lands at m_length or the byte after it.
+    m_touched = std::max(m_touched, static_cast<size_t>(m_length) + 2);
 }
 
 void CDwgBitWriter::AlignByte() {

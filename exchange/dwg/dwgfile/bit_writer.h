@@ -103,6 +103,7 @@ private:
     void PutRaw(uint8_t value, bool clearFollowing);
 
     std::vector<uint8_t> m_buffer;
+    size_t m_touched = 0;      // bytes from the start that writes may have changed since Reset
     int m_length = 0;          // complete bytes written
     int16_t m_bitPosition = 7; // next bit of the current byte; 7 means byte-aligned
     DwgVersion m_version = DwgVersion::R13;

@@ -20,6 +20,8 @@ class CDwgBitWriter;
 
 // Error texts the loads and saves leave in the database when a step fails.
 constexpr std::string_view DwgErrorNotVersion = "NOT VERSION";
+// The file could not be read into memory (missing, unreadable, no regular file).
+constexpr std::string_view DwgErrorOpenFile = "OPEN FILE ERROR";
 constexpr std::string_view DwgErrorLoadFileHeader = "loadDWGFileHedder ERROR";
 constexpr std::string_view DwgErrorLoadClasses = "loadDWGClassSec ERROR";
 constexpr std::string_view DwgErrorLoadImage = "loadDWGImageData ERROR";

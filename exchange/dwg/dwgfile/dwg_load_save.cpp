@@ -44,6 +44,7 @@ int CDwgDatabase::LoadDwg(const std::string& path) {
     // device is refused: one would block the open, the other never end.
     std::optional<std::vector<uint8_t>> bytes = platform::ReadRegularFile(path);
     if (!bytes.has_value()) {
+        errorText = DwgErrorOpenFile;
         return -1;
     }
     if (bytes->empty()) {
@@ -52,6 +53,7 @@ int CDwgDatabase::LoadDwg(const std::string& path) {
     }
     const std::unique_ptr<std::FILE, FileCloser> file(fmemopen(bytes->data(), bytes->size(), "rb"));
     if (file == nullptr) {
+        errorText = DwgErrorOpenFile;
         return -1;
     }
     const int result = Progress(-1, -1) == -2 ? -2 : LoadDwgSections(file.get());
@@ -98,6 +100,7 @@ int CDwgDatabase::SaveDwg(const std::string& path, int version) {
     if (writer.Open(path) != 0) {
         return -1;
     }
+    DropDanglingReferences();
     return SaveWithPictures(path, [&] {
         int result = 0;
         {

@@ -222,6 +222,24 @@ private:
     CDwgHandle m_last;
 };
 
+// Where an entity of a kind the library does not build stands, from its record's common data:
+// its entity mode, and the owner's handle when a block or another object owns it. A record
+// whose common data fails keeps the mode unread.
+void ReadPassedEntityPlace(CDwgBitReader& reader, int64_t recordSize, DwgPassedRecord& passed) {
+    CDwgObject entity;
+    entity.recordSize = static_cast<int32_t>(recordSize);
+    if (entity.ReadCommonEntityData(reader) != 0) {
+        return;
+    }
+    if (entity.entityMode == EntityModeOwnerGiven) {
+        if (entity.MoveToHandles(reader) != 0 || entity.ownerRef.ReadDwg(reader) != 0) {
+            return;
+        }
+        passed.owner = entity.ResolveOwnerHandle().ToUInt64();
+    }
+    passed.entityMode = entity.entityMode;
+}
+
 } // namespace
 
 int CDwgDatabase::loadDWGObject(std::FILE* stream) {
@@ -264,6 +282,11 @@ int CDwgDatabase::loadDWGObject(std::FILE* stream) {
         return -1;
     }
     LinkObjectsAfterDwgLoad();
+    // A record whose owner was passed over was read all the same: it counts among those passed.
+    for (const auto& orphan : DropOrphanedObjects()) {
+        PassOver({orphan->fileOffset, orphan->typeNumber, DwgPassReason::NotBuilt,
+                  orphan->ownHandle.ToUInt64()});
+    }
     if (!textCodePage.KeepsBytes()) {
         codePage = DwgCodePageShiftJis;
     }
@@ -291,7 +314,11 @@ int CDwgDatabase::LoadObjectRecord(const DwgRecordSource& source, CDwgBitReader&
     }
     std::unique_ptr<CDwgObject> object = CreateObjectByDwgType(type, source.version, classList);
     if (object == nullptr) {
-        PassOver({offset, static_cast<int16_t>(type), DwgPassReason::NotBuilt, handle});
+        DwgPassedRecord passed{offset, static_cast<int16_t>(type), DwgPassReason::NotBuilt, handle};
+        if (!PassedEntityName(type, classList).empty()) {
+            ReadPassedEntityPlace(reader, size, passed);
+        }
+        PassOver(passed);
         return 0;
     }
     object->recordSize = static_cast<int32_t>(size);
@@ -376,6 +403,8 @@ int CDwgDatabase::SaveDWGOwnedObject(CDwgBitWriter& writer, CDwgObject* object) 
 int CDwgDatabase::SaveDWGObject(CDwgBitWriter& writer) {
     EnsureHandleIndex();
     ClearWrittenMarks();
+    const DwgVersion version = writer.GetVersion();
+    MarkOwnedByLeftOut([version](const CDwgObject& owner) { return !owner.HasDwgRecord(version); });
     // Offsets of an earlier load or save would count as records of this file.
     for (const auto& object : m_objects) {
         object->fileOffset = 0;

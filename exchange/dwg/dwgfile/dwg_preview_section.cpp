@@ -31,13 +31,20 @@ std::array<std::vector<uint8_t>*, 3> PreviewArrays(CDwgDatabase& database) {
 
 } // namespace
 
+// The preview is no part of the drawing, and writers may leave it out: a locator that leads to
+// anything but the preview's sentinel means a file without one.
 int CDwgDatabase::loadDWGImageData(std::FILE* stream) {
     CDwgBitReader reader;
     if (DwgAttachAt(reader, stream, imageSeeker, PreviewHead) != 0) {
         return -1;
     }
-    std::array<uint8_t, 16> sentinel{};
-    reader.ReadBytes(sentinel, static_cast<int>(sentinel.size()));
+    DwgSentinel sentinel{};
+    if (reader.ReadBytes(sentinel, static_cast<int>(sentinel.size())) < 0) {
+        return -1;
+    }
+    if (sentinel != PreviewStart) {
+        return 0;
+    }
     reader.ReadRawLong();
     const int count = reader.ReadRawChar();
     std::array<PreviewEntry, 3> entries{};

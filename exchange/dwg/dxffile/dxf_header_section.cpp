@@ -340,7 +340,7 @@ public:
                 return -1;
             }
         }
-        return m_stream.WriteGroupText(0, "ENDSEC");
+        return m_stream.WriteSectionEnd();
     }
 
 private:

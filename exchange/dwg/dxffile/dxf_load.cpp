@@ -6,6 +6,7 @@
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dxffile/dxf_stream.h"
+#include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dim_style.h"
 #include "exchange/dwg/objects/entity_reading.h"
@@ -74,9 +75,17 @@ bool IsDiscardedEntity(std::string_view name) {
     return name == "REGION" || name == "3DSOLID" || name == "BODY";
 }
 
-DwgPassedRecord DiscardedEntity(const CDwgObject& entity, int64_t offset) {
-    return {offset, entity.typeNumber, DwgPassReason::NotBuilt, entity.ownHandle.ToUInt64(),
-            entity.entityMode == EntityModePaperSpace};
+// An entity without an owner of its own belongs to the block (or space) it was read in; before
+// the first block of the BLOCKS section there is none, and the record's place stays unread.
+DwgPassedRecord DiscardedEntity(const CDwgObject& entity, int64_t offset,
+                                const CDwgObject* within) {
+    DwgPassedRecord passed{offset, entity.typeNumber, DwgPassReason::NotBuilt,
+                           entity.ownHandle.ToUInt64(), entity.entityMode};
+    if (entity.entityMode == EntityModeOwnerGiven) {
+        passed.entityMode = within != nullptr ? EntityModeOwnerGiven : EntityModeUnread;
+        passed.owner = within != nullptr ? within->ownHandle.ToUInt64() : 0;
+    }
+    return passed;
 }
 
 bool IsText(int type) {
@@ -130,6 +139,19 @@ int PassUnreadObject(CDxfStream& stream, uint64_t groupsBefore) {
 
 // Entries 1 and 2 of a block record that is no external reference name its first and last
 // entity.
+// A space whose record was written under another name ("*U", its true name only in extended
+// data) opens its block under the true name, and neither is anonymous: written again, the
+// space is found by that name.
+void TakeSpaceName(CDwgBlock& block, CDwgBlockHeader& record) {
+    const std::string upper = CDxfStream::ToUpper(record.name);
+    if ((upper == "*MODEL_SPACE" || upper == "*PAPER_SPACE") &&
+        CDxfStream::ToUpper(block.name) != upper) {
+        block.name = upper;
+        record.anonymous = 0;
+        record.flags = static_cast<int16_t>(record.flags & ~1);
+    }
+}
+
 void SetEntityRun(CDwgObject* record, const EntityRun& run) {
     auto* header = dynamic_cast<CDwgBlockHeader*>(record);
     if (header == nullptr || !header->xrefPath.empty() || header->handles.GetCount() < 3) {
@@ -158,6 +180,9 @@ int CDwgDatabase::LoadDxf(const std::string& path) {
     fileName = path;
     if (result == 0 && LinkObjects() == 0 && NormalizeHeaderVars() != 0) {
         return -1;
+    }
+    if (result == 0) {
+        DropOrphanedObjects();
     }
     // A failed or cancelled read still gives the sheet of what was read.
     SetSheetFromExtents(false);
@@ -397,7 +422,7 @@ int CDwgDatabase::ReadDxfBlocksSection(CDxfStream& stream) {
             return -1;
         }
         if (IsDiscardedEntity(name)) {
-            PassOver(DiscardedEntity(*created, stream.Tell()));
+            PassOver(DiscardedEntity(*created, stream.Tell(), current));
             continue;
         }
         CDwgObject* object = AddObject(std::move(created));
@@ -408,6 +433,7 @@ int CDwgDatabase::ReadDxfBlocksSection(CDxfStream& stream) {
                 return -1;
             }
             current = found->second;
+            TakeSpaceName(static_cast<CDwgBlock&>(*object), *current);
             current->handles.AppendCopyWithCode(object->ownHandle, HandleCodeHardOwner);
             run = EntityRun();
         } else if (object->typeNumber == DwgTypeEndBlk) {
@@ -459,7 +485,7 @@ int CDwgDatabase::ReadDxfEntitiesSection(CDxfStream& stream) {
             break;
         }
         if (IsDiscardedEntity(name)) {
-            PassOver(DiscardedEntity(*created, stream.Tell()));
+            PassOver(DiscardedEntity(*created, stream.Tell(), modelSpace));
             continue;
         }
         CDwgObject* object = AddObject(std::move(created));

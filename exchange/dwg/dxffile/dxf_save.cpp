@@ -5,6 +5,7 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dxffile/dxf_stream.h"
 #include "exchange/dwg/dxffile/layer_name_guard.h"
+#include "exchange/dwg/objects/dxf_only_objects.h"
 #include "exchange/dwg/objects/table_controls.h"
 
 #include <array>
@@ -63,10 +64,6 @@ int BeginSection(CDxfStream& stream, std::string_view name) {
     return stream.WriteGroupText(0, "SECTION") != 0 || stream.WriteGroupText(2, name) != 0 ? -1 : 0;
 }
 
-int EndSection(CDxfStream& stream) {
-    return stream.WriteGroupText(0, "ENDSEC");
-}
-
 } // namespace
 
 int CDwgDatabase::SaveDxf(const std::string& path, int version) {
@@ -76,6 +73,7 @@ int CDwgDatabase::SaveDxf(const std::string& path, int version) {
         return -1;
     }
     stream.SetVersion(version);
+    DropDanglingReferences();
     return SaveWithPictures(path, [&] {
         {
             // The layers carry the names of the output version while the file is written and
@@ -127,7 +125,7 @@ int CDwgDatabase::WriteDxfClassesSection(CDxfStream& stream) {
             return -1;
         }
     }
-    return EndSection(stream);
+    return stream.WriteSectionEnd();
 }
 
 // The control's head, the records it names first (the linetypes BYBLOCK and BYLAYER, the model
@@ -178,7 +176,7 @@ int CDwgDatabase::WriteDxfTablesSection(CDxfStream& stream) {
             return -1;
         }
     }
-    return EndSection(stream);
+    return stream.WriteSectionEnd();
 }
 
 int CDwgDatabase::WriteDxfBlocksSection(CDxfStream& stream) {
@@ -190,7 +188,7 @@ int CDwgDatabase::WriteDxfBlocksSection(CDxfStream& stream) {
             return -1;
         }
     }
-    return EndSection(stream);
+    return stream.WriteSectionEnd();
 }
 
 int CDwgDatabase::WriteDxfEntitiesSection(CDxfStream& stream) {
@@ -206,7 +204,7 @@ int CDwgDatabase::WriteDxfEntitiesSection(CDxfStream& stream) {
             return -1;
         }
     }
-    return EndSection(stream);
+    return stream.WriteSectionEnd();
 }
 
 int CDwgDatabase::WriteDxfObjectsSection(CDxfStream& stream) {
@@ -214,6 +212,9 @@ int CDwgDatabase::WriteDxfObjectsSection(CDxfStream& stream) {
         return -1;
     }
     ClearWrittenMarks();
+    MarkOwnedByLeftOut([](const CDwgObject& owner) {
+        return dynamic_cast<const CDwgDxfOnlyObject*>(&owner) != nullptr;
+    });
     // The dictionary trees first, each from a root that no non-graphical object owns.
     for (size_t slot = 0; slot < m_objects.size(); ++slot) {
         CDwgObject* object = m_objects[slot].get();
@@ -235,7 +236,7 @@ int CDwgDatabase::WriteDxfObjectsSection(CDxfStream& stream) {
             object->writtenMark = 1;
         }
     }
-    return EndSection(stream);
+    return stream.WriteSectionEnd();
 }
 
 int CDwgDatabase::WriteDxfObject(CDwgObject& object, CDxfStream& stream) {

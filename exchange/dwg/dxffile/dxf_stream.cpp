@@ -12,6 +12,9 @@ namespace {
 constexpr int CarriageReturn = '\r';
 constexpr int LineFeed = '\n';
 constexpr size_t ReadBlockSize = 1 << 16;
+// A write gathers this much before it hands the bytes to the C library: a large drawing's file is
+// hundreds of megabytes, and a call per line would cost more than the formatting.
+constexpr size_t WriteBlockSize = 1 << 18;
 
 // "%3d": the code right-aligned in three characters, then the line end.
 std::string CodeLine(int code) {
@@ -88,17 +91,36 @@ int CDxfStream::Open(const std::string& path, std::string_view mode) {
     m_bufferAt = 0;
     m_bufferEnd = 0;
     m_bufferStart = 0;
+    m_writeFailed = false;
     m_file = std::fopen(path.c_str(), WithoutTextFlag(mode).c_str());
-    if (m_reading && m_file != nullptr) {
-        m_buffer.resize(ReadBlockSize);
+    if (m_file != nullptr) {
+        m_buffer.clear();
+        if (m_reading) {
+            m_buffer.resize(ReadBlockSize);
+        } else {
+            // The stream gathers its own blocks: a second buffer in the C library would only
+            // hold back bytes whose failure must show where the stream hands them over.
+            std::setvbuf(m_file, nullptr, _IONBF, 0);
+            m_buffer.reserve(WriteBlockSize);
+        }
     }
     return m_file != nullptr ? 0 : -1;
+}
+
+bool CDxfStream::FlushWrites() {
+    if (!m_reading && !m_buffer.empty()) {
+        if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size()) {
+            m_writeFailed = true;
+        }
+        m_buffer.clear();
+    }
+    return !m_writeFailed;
 }
 
 int CDxfStream::Close() {
     int result = 0;
     if (m_file != nullptr) {
-        const bool failed = std::ferror(m_file) != 0;
+        const bool failed = !FlushWrites() || std::ferror(m_file) != 0;
         const bool closeFailed = std::fclose(m_file) != 0;
         result = failed || closeFailed ? -1 : 0;
         m_file = nullptr;
@@ -116,7 +138,8 @@ int64_t CDxfStream::Tell() const {
         return m_bufferStart + static_cast<int64_t>(m_bufferAt) - m_putBackCount;
     }
     const int64_t position = ftello(m_file);
-    return position < 0 ? -1 : position - m_putBackCount;
+    return position < 0 ? -1
+                        : position + static_cast<int64_t>(m_buffer.size()) - m_putBackCount;
 }
 
 // A read steps back within its block without asking the file.
@@ -130,7 +153,7 @@ int CDxfStream::Seek(int64_t offset) {
         m_putBackCount = 0;
         return 0;
     }
-    if (fseeko(m_file, offset, SEEK_SET) != 0) {
+    if (!FlushWrites() || fseeko(m_file, offset, SEEK_SET) != 0) {
         return -1;
     }
     m_bufferStart = offset;
@@ -148,18 +171,22 @@ int CDxfStream::Put(std::string_view text) {
     while (!text.empty()) {
         const size_t lineFeed = m_textMode ? text.find('\n') : std::string_view::npos;
         const std::string_view run = text.substr(0, lineFeed);
-        std::fwrite(run.data(), 1, run.size(), m_file);
+        m_buffer.insert(m_buffer.end(), run.begin(), run.end());
         if (lineFeed == std::string_view::npos) {
             break;
         }
-        std::fwrite("\r\n", 1, 2, m_file);
+        m_buffer.push_back('\r');
+        m_buffer.push_back('\n');
         text.remove_prefix(lineFeed + 1);
+    }
+    if (m_buffer.size() >= WriteBlockSize) {
+        FlushWrites();
     }
     return ErrorState();
 }
 
 int CDxfStream::ErrorState() const {
-    return m_file != nullptr && std::ferror(m_file) == 0 ? 0 : -1;
+    return m_file != nullptr && !m_writeFailed && std::ferror(m_file) == 0 ? 0 : -1;
 }
 
 int CDxfStream::WriteGroupInt(int code, int32_t value) {
@@ -187,6 +214,13 @@ int CDxfStream::WriteGroupText(int code, std::string_view text) {
 
 int CDxfStream::WriteRaw(std::string_view text) {
     return Put(text);
+}
+
+int CDxfStream::WriteSectionEnd() {
+    if (WriteGroupText(0, "ENDSEC") != 0 || !FlushWrites()) {
+        return -1;
+    }
+    return ErrorState();
 }
 
 int CDxfStream::WriteBinaryGroups(std::span<const uint8_t> bytes, int bytesPerLine) {
@@ -258,6 +292,7 @@ int CDxfStream::NextByte() {
         return m_putBack[--m_putBackCount];
     }
     if (!m_reading) {
+        FlushWrites();
         return getc_unlocked(m_file);
     }
     if (m_bufferAt == m_bufferEnd && !FillBuffer()) {

@@ -5,7 +5,9 @@
 // share (tag strings, hexadecimal, dates, GUIDs, table names, escapes).
 //
 // Files are written in text mode with DXF's own line ends: every line feed that reaches the file
-// becomes carriage return and line feed, so the bytes are the same on every platform.
+// becomes carriage return and line feed, so the bytes are the same on every platform. A write
+// gathers its bytes and hands them to the file in large blocks and at the end of every section, so
+// a failed write shows at the latest where its section ends.
 // Numbers are written and read without the locale.
 
 #include "exchange/dwg/dxffile/dxf_group.h"
@@ -65,12 +67,15 @@ public:
     int64_t GetFileSize() const { return m_fileSize; }
 
     // Group writers: a code line (the code right-aligned in three characters) and a value line.
-    // 0, or -1 once the file's error indicator is set (it stays set) or without a file.
+    // 0, or -1 once a write to the file has failed (it stays failed) or without a file.
     int WriteGroupInt(int code, int32_t value);
     int WriteGroupReal(int code, double value);
     // The text as it is; callers escape what needs escaping.
     int WriteGroupText(int code, std::string_view text);
     int WriteRaw(std::string_view text);
+    // The group that ends a section, then every gathered byte to the file: -1 when they could
+    // not all be written, so a full disk is reported by the section it cut short.
+    int WriteSectionEnd();
     // Binary data as groups 310 of bytesPerLine bytes each, the last one shorter; nothing for
     // no bytes. The padded form fills the last group with "00" pairs to full length.
     int WriteBinaryGroups(std::span<const uint8_t> bytes, int bytesPerLine);
@@ -150,6 +155,8 @@ private:
     enum class LineStatus { Ok, End, Error, TooLong };
 
     int Put(std::string_view text);
+    // Hands the gathered bytes of a write to the file; false once a write has failed.
+    bool FlushWrites();
     int ErrorState() const;
     bool FillBuffer();
     // Appends the bytes before the next line end that are buffered already, at most room of
@@ -172,7 +179,9 @@ private:
     bool m_textMode = false;
     // A read takes the file in blocks of its own, so that a byte, the offset and a look-ahead's
     // step back cost no call into the C library: the block holds the bytes from m_bufferStart.
+    // A write gathers its bytes in the same buffer.
     bool m_reading = false;
+    bool m_writeFailed = false;
     std::vector<char> m_buffer;
     size_t m_bufferAt = 0;
     size_t m_bufferEnd = 0;

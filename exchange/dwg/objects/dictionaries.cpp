@@ -125,7 +125,7 @@ void AppendXRecordGroup(std::vector<uint8_t>& data, const CDxfGroup& group) {
     platform::ByteWriter out(record);
     out.U16(static_cast<uint16_t>(code));
     if (InRange(code, 1, 9) || code == 100 || code == 102 || InRange(code, 300, 309)) {
-        AppendText(out, code == 6 ? CDxfStream::UnescapeLineBreaks(group.text) : group.text);
+        AppendText(out, CDxfStream::UnescapeLineBreaks(group.text));
     } else if (InRange(code, 10, 39)) {
         out.Double(group.real);
         out.Double(0.0);

@@ -153,9 +153,8 @@ class CDwgIdBuffer : public CDwgObject {
 public:
     CDwgIdBuffer();
     int ReadDwg(CDwgBitReader& reader) override;
-    // Only R2000 files get the record.
+    // The same record in every version.
     int WriteDwg(CDwgBitWriter& writer) override;
-    bool HasDwgRecord(DwgVersion version) const override { return version == DwgVersion::R2000; }
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }

@@ -92,9 +92,6 @@ int CDwgPlaceHolder::WriteDwg(CDwgBitWriter& writer) {
 }
 
 int CDwgIdBuffer::WriteDwg(CDwgBitWriter& writer) {
-    if (!HasDwgRecord(writer.GetVersion())) {
-        return 0;
-    }
     if (!CountFits(idCount, objectIds.GetCount())) {
         return -1;
     }

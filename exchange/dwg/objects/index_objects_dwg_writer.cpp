@@ -1,6 +1,6 @@
 // The DWG encoders of the index objects. LAYER_INDEX: the time stamp and, per layer, the size of
-// its IDBUFFER and its name; the IDBUFFER handles after the extension dictionary; only R2000 has
-// the object. SPATIAL_INDEX, SPATIAL_FILTER, SORTENTSTABLE and RASTERVARIABLES in every version.
+// its IDBUFFER and its name; the IDBUFFER handles after the extension dictionary. It and
+// SPATIAL_INDEX, SPATIAL_FILTER, SORTENTSTABLE and RASTERVARIABLES are written in every version.
 
 #include "exchange/dwg/objects/index_objects.h"
 #include "exchange/dwg/objects/record_writing.h"
@@ -8,9 +8,6 @@
 namespace dwg {
 
 int CDwgLayerIndex::WriteDwg(CDwgBitWriter& writer) {
-    if (!HasDwgRecord(writer.GetVersion())) {
-        return 0;
-    }
     if (!CountFits(entryCount, static_cast<int64_t>(indexValues.size())) ||
         !CountFits(entryCount, static_cast<int64_t>(names.size())) ||
         !CountFits(entryCount, entryHandles.GetCount())) {

@@ -138,7 +138,7 @@ int CDwgMLine::ReadDwg(CDwgBitReader& reader) {
                     Take(reader, justification, SignExtendedChar(reader.ReadRawChar())) &&
                     TakeBd3(reader, basePoint) && TakeBd3(reader, extrusion) &&
                     Take(reader, openClosed, reader.ReadBitShort()) &&
-                    Take(reader, linesInStyle, SignExtendedChar(reader.ReadRawChar())) &&
+                    Take(reader, linesInStyle, int16_t{reader.ReadRawChar()}) &&
                     Take(reader, vertexCountRead, reader.ReadBitShort()) && ReadDwgVertices(reader);
     if (!ok || ReadCommonEntityHandles(reader) != 0) {
         return -1;
@@ -212,7 +212,7 @@ int CDwgMLineStyle::ReadDwg(CDwgBitReader& reader) {
                         Take(reader, fillColour, reader.ReadBitShort()) &&
                         Take(reader, startAngle, reader.ReadBitDouble()) &&
                         Take(reader, endAngle, reader.ReadBitDouble()) &&
-                        Take(reader, lineCount, SignExtendedChar(reader.ReadRawChar()));
+                        Take(reader, lineCount, int16_t{reader.ReadRawChar()});
         return ok ? ReadDwgLines(reader) : -1;
     });
 }

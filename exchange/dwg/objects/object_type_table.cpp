@@ -104,11 +104,11 @@ constexpr std::array Rows = std::to_array<DwgTypeRow>({
      DxfReading::ByName, MakeDwgObject<CDwgEllipse>},
     {DwgTypeSpline, "SPLINE", "SPLINE", "CDwgSpline", ClassObjectEntity, DwgReading::Yes,
      DxfReading::ByName, MakeDwgObject<CDwgSpline>},
-    {DwgTypeRegion, "REGION", "REGION", "CDwgRegion", ClassObjectEntity, DwgReading::Skipped,
+    {DwgTypeRegion, "REGION", "REGION", "CDwgRegion", ClassObjectEntity, DwgReading::Yes,
      DxfReading::ByName, MakeDwgObject<CDwgRegion>},
-    {DwgType3dSolid, "3DSOLID", "3DSOLID", "CDwg3dSolid", ClassObjectEntity, DwgReading::Skipped,
+    {DwgType3dSolid, "3DSOLID", "3DSOLID", "CDwg3dSolid", ClassObjectEntity, DwgReading::Yes,
      DxfReading::ByName, MakeDwgObject<CDwg3dSolid>},
-    {DwgTypeBody, "BODY", "BODY", "CDwgBody", ClassObjectEntity, DwgReading::Skipped,
+    {DwgTypeBody, "BODY", "BODY", "CDwgBody", ClassObjectEntity, DwgReading::Yes,
      DxfReading::ByName, MakeDwgObject<CDwgBody>},
     {DwgTypeRay, "RAY", "RAY", "CDwgRay", ClassObjectEntity, DwgReading::Yes, DxfReading::ByName,
      MakeDwgObject<CDwgRay>},
@@ -321,6 +321,20 @@ std::unique_ptr<CDwgObject> CreateObjectByDwgType(int recordType, DwgVersion ver
                                                   const CDwgClassList& classes) {
     const DwgTypeRow* row = FindDwgRecordType(recordType, version, classes);
     return row != nullptr ? CreateObject(*row) : nullptr;
+}
+
+std::string PassedEntityName(int recordType, const CDwgClassList& classes) {
+    if (recordType == ProxyEntityType) {
+        return "ACAD_PROXY_ENTITY";
+    }
+    if (recordType >= DwgFirstClassType) {
+        const CDwgClassRecord* record = classes.GetAt(classes.IndexOfClassNumber(recordType));
+        return record != nullptr && record->itemClassId == DwgEntityClassId ? record->dxfName
+                                                                            : std::string();
+    }
+    const DwgTypeRow* row = FindTypeRow(recordType);
+    return row != nullptr && row->classObjectFlag == ClassObjectEntity ? std::string(row->dxfName)
+                                                                       : std::string();
 }
 
 std::unique_ptr<CDwgObject> CreateObjectByDxfName(std::string_view name) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace dwg {
@@ -63,6 +64,11 @@ const DwgTypeRow* FindTypeRow(int type);
 // for records that are passed over.
 const DwgTypeRow* FindDwgRecordType(int recordType, DwgVersion version,
                                     const CDwgClassList& classes);
+// The fixed record type of an entity a program stored for an application it belongs to.
+constexpr int ProxyEntityType = 498;
+// The DXF name of a DWG record the loader passes over when it is an entity: its class record's
+// for a class-numbered type, the type table's for a fixed one; empty for other objects.
+std::string PassedEntityName(int recordType, const CDwgClassList& classes);
 // The row of a DXF group 0 name, compared exactly; "OLEFRAME" gives the OLE2FRAME row, names
 // the table lacks give the catch-all row (9999). For "VERTEX", "POLYLINE" and "DIMENSION" it is the
 // first row of the name, and the DXF reader's look-ahead picks among the rows of that name.

@@ -23,7 +23,8 @@ int WriteModelerChunk(CDwgBitWriter& writer, const uint8_t* bytes, size_t count)
 } // namespace
 
 // The modeler text in the form the decoders read: a flag for none, the format, chunks of at
-// most 4096 bytes each led by its size, a size 0, and no wire frame.
+// most 4096 bytes each led by its size, a size 0, the flag of a wire frame (none) and the flag
+// of a second block of modeler data (none), without which readers take the record as damaged.
 int CDwgModelerEntity::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityRecord(writer, *this, [&] {
         if (modelerVersion != StoredModelerVersion) {
@@ -36,7 +37,8 @@ int CDwgModelerEntity::WriteDwg(CDwgBitWriter& writer) {
             WriteModelerChunk(writer, modelerData.data() + at, count);
         }
         writer.WriteBitLong(0);
-        return writer.WriteBit(0);
+        writer.WriteBit(0);
+        return writer.WriteBit(1);
     });
 }
 

@@ -240,7 +240,7 @@ int CDwgLinetypeTableRecord::ReadDwg(CDwgBitReader& reader) {
     description = reader.ReadText();
     patternLength = reader.ReadBitDouble();
     alignment = static_cast<int8_t>(reader.ReadRawChar());
-    dashCount = static_cast<int8_t>(reader.ReadRawChar());
+    dashCount = reader.ReadRawChar();
     if (reader.HasError() || ReadDwgDashes(reader) != 0 ||
         reader.ReadBytes(textArea, static_cast<int>(textArea.size())) < 0 ||
         ReadTableObjectHandles(*this, reader, linetypeControlRef) != 0 ||

@@ -167,6 +167,13 @@ void WriteViewportViewGroups(DxfRecordWriter& w, const CDwgViewport& viewport) {
         .Real(146, viewport.ucsElevation);
 }
 
+// A record made for a viewport read from DXF has neither link; it takes its place in the order
+// of the store.
+bool IsUnlinked(const CDwgObject& record) {
+    return IsEmptyHandle(record.ResolvePrevEntityHandle()) &&
+           IsEmptyHandle(record.ResolveNextEntityHandle());
+}
+
 } // namespace
 
 int CDwgVpEntHdrControl::GetViewportStatus(const CDwgObject& requested) const {
@@ -186,7 +193,7 @@ int CDwgVpEntHdrControl::GetViewportStatus(const CDwgObject& requested) const {
             if (record->ownHandle.Compare(requested.ownHandle) == 0) {
                 return 0;
             }
-        } else if (!IsEmptyHandle(record->ResolvePrevEntityHandle())) {
+        } else if (!IsEmptyHandle(record->ResolvePrevEntityHandle()) || IsUnlinked(*record)) {
             on.push_back(record);
         }
     }

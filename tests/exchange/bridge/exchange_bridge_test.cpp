@@ -7,6 +7,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/settings/shell_settings.h"
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/objects/object_type_table.h"
 #include "exchange/dxf12/dxf_sheet_fit.h"
 #include "tests/exchange/bridge/scripted_entity.h"
 #include "tests/exchange/dxf12/dxf_import_test_support.h"
@@ -332,6 +333,61 @@ TEST_F(ExchangeBridgeTest, EveryKindLeftOutIsNamedByItsDxfName) {
     EXPECT_EQ(named(kinds, "ACAD_PROXY_ENTITY"), 1);
     EXPECT_EQ(named(kinds, "TABLESTYLE"), 0);
     EXPECT_EQ(named(kinds, "LINE"), 0);
+}
+
+// A passed-over entity is named where the drawing a user opens held it: model space under its
+// kind, the layout under the layout's prefix. One a block definition or another object owns is
+// not named, and one whose place could not be read is named as model space.
+TEST_F(ExchangeBridgeTest, PassedOverEntitiesAreNamedOnlyWhereTheDrawingHeldThem) {
+    dwg::CDwgDatabase database;
+    ASSERT_EQ(database.LoadDwg(DwgData("2000_Line.dwg")), 0);
+    ASSERT_NE(database.GetModelSpaceBlock(), nullptr);
+    ASSERT_NE(database.GetPaperSpaceBlock(), nullptr);
+    const uint64_t model = database.GetModelSpaceBlock()->ownHandle.ToUInt64();
+    const uint64_t paper = database.GetPaperSpaceBlock()->ownHandle.ToUInt64();
+    const uint64_t other = 0xFFFFFF;
+    const struct {
+        const char* place;
+        int16_t entityMode;
+        uint64_t owner;
+        const char* named; // empty: not named
+    } cases[] = {
+        {"model space by its mode", dwg::EntityModeModelSpace, 0, "ACAD_PROXY_ENTITY"},
+        {"owned by the model space block", dwg::EntityModeOwnerGiven, model, "ACAD_PROXY_ENTITY"},
+        {"paper space by its mode", dwg::EntityModePaperSpace, 0, "PAPERSPACE:ACAD_PROXY_ENTITY"},
+        {"owned by the paper space block", dwg::EntityModeOwnerGiven, paper,
+         "PAPERSPACE:ACAD_PROXY_ENTITY"},
+        {"owned by another object", dwg::EntityModeOwnerGiven, other, ""},
+        {"place not read", dwg::EntityModeUnread, 0, "ACAD_PROXY_ENTITY"},
+    };
+    for (const auto& c : cases) {
+        database.passedRecords = {
+            {0, dwg::ProxyEntityType, dwg::DwgPassReason::NotBuilt, 0x7777, c.entityMode, c.owner}};
+        const exchange::DxfSkippedKinds kinds = exchange::KindsLeftOut(database);
+        if (std::string(c.named).empty()) {
+            EXPECT_TRUE(kinds.empty()) << c.place;
+            continue;
+        }
+        ASSERT_EQ(kinds.size(), 1u) << c.place;
+        EXPECT_EQ(kinds[0].name, c.named) << c.place;
+    }
+
+    // A drawing whose LAYOUTPRINTCONFIG entity belongs to a dictionary: the loader reads its
+    // owner, and the kind is not named.
+    dwg::CDwgDatabase declared;
+    ASSERT_EQ(declared.LoadDwg(DwgData("2000_PolyLine2D.dwg")), 0);
+    const auto config = std::find_if(
+        declared.passedRecords.begin(), declared.passedRecords.end(), [&](const auto& passed) {
+            return dwg::PassedEntityName(passed.recordType, declared.classList) ==
+                   "LAYOUTPRINTCONFIG";
+        });
+    ASSERT_NE(config, declared.passedRecords.end());
+    EXPECT_EQ(config->entityMode, dwg::EntityModeOwnerGiven);
+    EXPECT_NE(config->owner, 0u);
+    const exchange::DxfSkippedKinds kinds = exchange::KindsLeftOut(declared);
+    EXPECT_TRUE(std::none_of(kinds.begin(), kinds.end(), [](const exchange::DxfSkippedKind& kind) {
+        return kind.name.find("LAYOUTPRINTCONFIG") != std::string::npos;
+    }));
 }
 
 // Tables open with the drawing: the borders and cell texts of the five tables of the fixture

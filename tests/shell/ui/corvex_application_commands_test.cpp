@@ -24,6 +24,7 @@
 #include <iterator>
 #include <string>
 
+#include "cam/cam_texts.h"
 #include "cam/path/path_write_back.h"
 #include "cam/path/tool_path.h"
 #include "cam/ui/cam_output_dialog.h"
@@ -49,6 +50,7 @@
 #include "shell/ui/busy_dialog.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/prompt_bar_widget.h"
 #include "tests/cam/replay_test_support.h"
 #include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
@@ -147,6 +149,28 @@ protected:
     void WriteSettings(const std::string& text) const {
         fs::create_directories(m_options.folders.settingsFile.parent_path());
         std::ofstream(m_options.folders.settingsFile) << text;
+    }
+
+    // What the folder viewer of PrepareCamOutput was given.
+    fs::path FolderViewerRecord() const { return m_root / "folder.txt"; }
+
+    // The machine list, an administrator's folder viewer that writes down what it was given, and
+    // the output file job.nc in the folder returned.
+    fs::path PrepareCamOutput() const {
+        const fs::path share = m_options.folders.shareFolder;
+        fs::create_directories(share);
+        fs::copy_file(fs::path(test_support::SourceFolder()) / "resources" / "CORVEX.PCT",
+                      share / "CORVEX.PCT");
+        const fs::path viewer = m_root / "folder-viewer";
+        std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '"
+                              << FolderViewerRecord().string() << "'\n";
+        fs::permissions(viewer, fs::perms::owner_all);
+        std::ofstream(share / "programs.ini")
+            << "[Programs]\nFolderViewer=" << viewer.string() << "\n";
+        const fs::path out = m_root / "out";
+        fs::create_directories(out);
+        WriteSettings("[Directory]\nPctDirectory=" + out.string() + "\nPctName=job.nc\n");
+        return out;
     }
 
     std::string SettingsText() const {
@@ -612,19 +636,8 @@ TEST_F(CorvexApplicationCommandsTest, CopyInOneDrawingPastesIntoAnotherThroughTh
 }
 
 TEST_F(CorvexApplicationCommandsTest, CamOutputFromTheMenuWritesTheOutputFile) {
-    // The machine list and an administrator's folder viewer that writes down what it was given.
-    const fs::path share = m_options.folders.shareFolder;
-    fs::create_directories(share);
-    fs::copy_file(fs::path(test_support::SourceFolder()) / "resources" / "CORVEX.PCT",
-                  share / "CORVEX.PCT");
-    const fs::path viewer = m_root / "folder-viewer";
-    const fs::path record = m_root / "folder.txt";
-    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << record.string() << "'\n";
-    fs::permissions(viewer, fs::perms::owner_all);
-    std::ofstream(share / "programs.ini") << "[Programs]\nFolderViewer=" << viewer.string() << "\n";
-    const fs::path out = m_root / "out";
-    fs::create_directories(out);
-    WriteSettings("[Directory]\nPctDirectory=" + out.string() + "\nPctName=job.nc\n");
+    const fs::path out = PrepareCamOutput();
+    const fs::path record = FolderViewerRecord();
 
     CorvexApplication application(m_options);
     display::DrawingViewWidget* view = StartWithDrawing(application);
@@ -660,6 +673,60 @@ TEST_F(CorvexApplicationCommandsTest, CamOutputFromTheMenuWritesTheOutputFile) {
     // The command waits for the next origin.
     EXPECT_EQ(view->Context().state.runningCommand.commandId, CamOutputCommand);
     EXPECT_EQ(view->Context().state.runningCommand.step, 1);
+    application.ShutDown();
+}
+
+// With a second drawing open, the CAM output goes on waiting for the next origin click after its
+// dialog closes, whether with Cancel or after an output: the next click opens the dialog again,
+// and the other drawing's command and elements stay as they were.
+TEST_F(CorvexApplicationCommandsTest, CamOutputWaitsForTheNextOriginAfterCancelAndOutput) {
+    const fs::path out = PrepareCamOutput();
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* a = StartWithDrawing(application);
+    ASSERT_NE(a, nullptr);
+    const fs::path second = m_root / "named_layer.dxf";
+    fs::copy_file(fs::path(test_support::TestDataFolder()) / "cam/layers/named_layer.dxf", second);
+    ASSERT_NE(application.OpenDocumentFile(second), nullptr);
+    display::DrawingViewWidget* b = application.ActiveView();
+    ASSERT_NE(b, a);
+    Choose(*application.Window(), TileCommand);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(b));
+    application.Window()->activateWindow();
+    a->Canvas()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return application.ActiveView() == a; }));
+    const int32_t elementsOfB = b->Document()->Context().block.state.mainElementList.recordCount;
+    Choose(*application.Window(), CamOutputCommand);
+
+    // The first dialog is cancelled, the second writes the file.
+    int shown = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&shown] {
+        auto* dialog = qobject_cast<cam::CamOutputDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        if (++shown == 1) {
+            dialog->reject();
+            return;
+        }
+        static_cast<QCheckBox*>(dialog->Control(cam::FileOutputCheck))->setChecked(true);
+        dialog->PressOk();
+    });
+    poll.start(10);
+    for (int click = 1; click <= 2; ++click) {
+        Click(*a, QPoint(200, 150));
+        QTest::qWait(50);
+        EXPECT_EQ(shown, click);
+        EXPECT_EQ(application.ActiveView(), a) << click;
+        EXPECT_EQ(a->Context().state.runningCommand.commandId, CamOutputCommand) << click;
+        EXPECT_EQ(a->Context().state.runningCommand.step, 1) << click;
+        EXPECT_EQ(application.Window()->PromptBar()->State().Ids().prompt, cam::OriginPromptText)
+            << click;
+        EXPECT_EQ(fs::exists(out / "job.nc"), click == 2);
+    }
+    poll.stop();
+    EXPECT_EQ(b->Document()->Context().block.state.mainElementList.recordCount, elementsOfB);
+    EXPECT_FALSE(DocumentOfView(*b)->IsModified());
     application.ShutDown();
 }
 

@@ -46,7 +46,9 @@ using testing::Settle;
 constexpr int EndInputCommand = 1139;
 
 // Answers every modal dialog that shows while it lives: Yes or OK, the dialog's own OK, else
-// accept; a dialog still open after its OK (a value it refused) is cancelled.
+// accept; a dialog still open after its OK (a value it refused) is cancelled, and so is a dialog
+// of the same kind and title that comes straight back after its OK (the command refused the
+// values and asks again).
 class ModalAnswers {
 public:
     ModalAnswers() {
@@ -63,15 +65,25 @@ private:
         }
         ++m_count;
         if (dialog == m_last) {
+            m_lastKind.clear();
             dialog->reject();
             return;
         }
         m_last = dialog;
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            m_lastKind.clear();
             QAbstractButton* yes = box->button(QMessageBox::Yes);
             (yes != nullptr ? yes : box->buttons().value(0))->click();
             return;
         }
+        const QString kind =
+            QString::fromUtf8(dialog->metaObject()->className()) + '/' + dialog->windowTitle();
+        if (kind == m_lastKind) {
+            m_lastKind.clear();
+            dialog->reject();
+            return;
+        }
+        m_lastKind = kind;
         if (auto* ok = dialog->findChild<QPushButton*>("button1")) {
             ok->click();
             return;
@@ -86,6 +98,7 @@ private:
 
     QTimer m_poll;
     QPointer<QDialog> m_last;
+    QString m_lastKind;
     int m_count = 0;
 };
 
@@ -113,6 +126,7 @@ const MidCommandCase Cases[] = {
      {{5, 5}, {180, 140}, {0, 0, EndInputCommand}}},
     {"list of machining values", 1590, {}},
     {"line at an angle asked for", 2015, {{120, 100}}},
+    {"arc about a clicked centre from the centre-and-radius dialog", 3021, {{120, 100}}},
     {"distance between two points shown", 5631, {{10, 10}, {60, 10}}},
     {"every element deleted after a question", 5201, {}},
 };

@@ -1,4 +1,5 @@
-# Reads a DXF file with ezdxf and prints its audit: "errors N", then one line per model-space
+# Reads a DXF file with ezdxf and prints its audit: "errors N" and "fixes N" (each with a line per
+# error or repair after it), then one line per model-space
 # entity with its type and whether its layer exists in the LAYER table ("unread" for a type whose
 # layer ezdxf does not read, as the R13 OLEFRAME).
 import sys
@@ -10,6 +11,9 @@ auditor = doc.audit()
 print("errors", len(auditor.errors))
 for error in auditor.errors:
     print("error", error.code, error.message)
+print("fixes", len(auditor.fixes))
+for fix in auditor.fixes:
+    print("fix", fix.code, fix.message)
 layers = {layer.dxf.name.upper() for layer in doc.layers}
 for entity in doc.modelspace():
     if entity.dxf.is_supported("layer"):

@@ -1,6 +1,7 @@
 """Writes, with ezdxf, modeler_r2000.dxf: a release 2000 drawing whose model space holds a LINE
 and the modeler entities REGION, 3DSOLID and BODY (their geometry an ACIS text the library never
-reads), and whose paper space holds one more REGION.
+reads), whose paper space holds one more REGION, and whose block SOLIDS, inserted nowhere,
+holds a third.
 
 Usage: /usr/bin/python3 make_modeler_dxf.py FOLDER
 """
@@ -19,6 +20,7 @@ def main(folder):
     for add in (msp.add_region, msp.add_3dsolid, msp.add_body):
         add().sat = SAT
     doc.layout("Layout1").add_region().sat = SAT
+    doc.blocks.new("SOLIDS").add_region().sat = SAT
     doc.saveas(os.path.join(folder, "modeler_r2000.dxf"))
 
 

@@ -417,6 +417,43 @@ TEST(CDwgBitWriter, BufferGrowsAndKeepsHeadRoom) {
     EXPECT_EQ(writer.GetBytes().data()[1], 0) << "a reset buffer is zero again";
 }
 
+// Whatever a record reached (its end, a patch far out, bytes moved by an insert, a grown buffer),
+// the next record starts on a buffer that is zero to its end.
+TEST(CDwgBitWriter, ResetLeavesNoByteOfTheLastRecord) {
+    struct Case {
+        const char* name;
+        std::function<void(CDwgBitWriter&)> write;
+    };
+    const Case cases[] = {
+        {"short record", [](CDwgBitWriter& w) { w.WriteRawLong(-1); }},
+        {"started byte", [](CDwgBitWriter& w) { w.WriteBitLong(0x7FFFFFFF); }},
+        {"patch far out",
+         [](CDwgBitWriter& w) {
+             w.SetPosition({CDwgBitWriter::InitialSize - 3, 3});
+             w.WriteRawChar(0xFF);
+         }},
+        {"insert", [](CDwgBitWriter& w) {
+             w.WriteRawShort(-1);
+             w.InsertModularShort(0x3FFFFFFF, 0);
+         }},
+        {"grown buffer", [](CDwgBitWriter& w) {
+             for (int i = 0; i < 45000; ++i) {
+                 w.WriteRawChar(0xFF);
+             }
+         }},
+    };
+    CDwgBitWriter writer;
+    for (const Case& c : cases) {
+        c.write(writer);
+        writer.Reset();
+        ASSERT_EQ(writer.SetPosition({writer.GetCapacity() - 1, 7}), 0) << c.name;
+        const auto bytes = writer.GetBytes();
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), static_cast<long>(bytes.size()))
+            << c.name;
+        writer.Reset();
+    }
+}
+
 TEST(CDwgBitWriter, RefusesLengthsItCannotHonour) {
     CDwgBitWriter writer;
     EXPECT_EQ(writer.WriteText(std::string(32768, 'a')), -1);

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,10 +72,30 @@ TEST(LoadDwg, EachFailingStepLeavesItsText) {
     std::filesystem::remove(path);
 }
 
-TEST(LoadDwg, AFileThatCannotBeOpenedFailsWithoutText) {
+TEST(LoadDwg, AFileThatCannotBeOpenedSaysSo) {
     CDwgDatabase database;
     EXPECT_EQ(database.LoadDwg(dwg_test::TestFilePath("missing.dwg")), -1);
-    EXPECT_EQ(database.errorText, "");
+    EXPECT_EQ(database.errorText, dwg::DwgErrorOpenFile);
+}
+
+// Another program's file: its preview locator leads to no preview and its header extents are
+// unset (1e20 and -1e20). It opens with its 600 lines, 200 arcs, 100 circles and 100 texts on
+// its layers, as LibreDWG reads it.
+TEST(LoadDwg, AnotherWritersFileOpensWhole) {
+    const std::filesystem::path path = CorpusDir / "other_writers/other_writer_lines_2000.dwg";
+    CDwgDatabase database;
+    ASSERT_EQ(database.LoadDwg(path.string()), 0) << database.errorText;
+    EXPECT_EQ(database.damagedRecordCount, 0);
+    std::map<int, int> counts;
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        ++counts[database.GetObjectAt(slot)->typeNumber];
+    }
+    EXPECT_EQ(counts[dwg::DwgTypeLine], 600);
+    EXPECT_EQ(counts[dwg::DwgTypeArc], 200);
+    EXPECT_EQ(counts[dwg::DwgTypeCircle], 100);
+    EXPECT_EQ(counts[dwg::DwgTypeText], 100);
+    EXPECT_EQ(counts[dwg::DwgTypeLayer], 10);
+    EXPECT_TRUE(database.previewBmp.empty());
 }
 
 // The read system calls the process has made so far, as the kernel counts them.

@@ -7,6 +7,7 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
 #include "exchange/dwg/objects/block_entities.h"
+#include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/dimensions.h"
 #include "exchange/dwg/objects/hatches.h"
@@ -228,14 +229,16 @@ std::string OurTextHex(const CDwgObject& object) {
     return hex;
 }
 
-// The peer's type number of our object: LibreDWG gives a class-based LWPOLYLINE and HATCH their
-// fixed numbers.
+// The peer's type number of our object: LibreDWG gives a class-based LWPOLYLINE, HATCH and
+// OLE2FRAME their fixed numbers.
 int PeerType(const CDwgObject& object) {
     switch (object.typeNumber) {
     case dwg::DwgTypeLwPolyline:
         return dwg::DwgTypeLwPolylineFixed;
     case dwg::DwgTypeHatch:
         return dwg::DwgTypeHatchFixed;
+    case dwg::DwgTypeOle2Frame:
+        return dwg::DwgTypeOle2FrameFixed;
     default:
         return object.typeNumber;
     }
@@ -257,6 +260,47 @@ std::string PassedSummary(const CDwgDatabase& database) {
         text += ";";
     }
     return text.empty() ? " none" : text;
+}
+
+// The entities of the fixed type numbers (1 to 47, OLE2FRAME, LWPOLYLINE and HATCH) by type.
+bool IsFixedEntityType(int type) {
+    return (type > 0 && type <= dwg::DwgTypeMLine) || type == dwg::DwgTypeOle2FrameFixed ||
+           type == dwg::DwgTypeLwPolylineFixed || type == dwg::DwgTypeHatchFixed;
+}
+
+std::map<int, int> EntityCounts(const CDwgDatabase& database) {
+    std::map<int, int> counts;
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        const int type = PeerType(*database.GetObjectAt(slot));
+        if (IsFixedEntityType(type)) {
+            ++counts[type];
+        }
+    }
+    return counts;
+}
+
+// What the peer says of the whole file: the error code of its read and its entities by type.
+struct PeerCensus {
+    int readError = -1;
+    std::map<int, int> entityCounts;
+};
+
+PeerCensus PeerCensusOf(const std::string& output) {
+    PeerCensus census;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto pair = dwg_test::PeerPair(line);
+        if (!pair || pair->second.front() == '"' || pair->second == "null") {
+            continue;
+        }
+        const auto& [key, value] = *pair;
+        if (key == "readError") {
+            census.readError = std::stoi(value);
+        } else if (key.rfind("type ", 0) == 0 && IsFixedEntityType(std::stoi(key.substr(5)))) {
+            census.entityCounts[std::stoi(key.substr(5))] = std::stoi(value);
+        }
+    }
+    return census;
 }
 
 class DwgObjectCorpus : public ::testing::TestWithParam<std::string> {};
@@ -360,13 +404,19 @@ std::vector<double> SavedValues(const CDwgObject& object) {
 }
 
 // The dictionaries and the extended records (XRECORD, fixed in R2000 files and class-based in
-// older ones) reach a saved file of every version.
-void ExpectDictionariesAndRecordsKept(const CDwgDatabase& original, const CDwgDatabase& reloaded) {
+// older ones) reach a saved file of every version, but for those under a record the version has
+// no form for (a DXF file's table style), which would name an owner the file lacks.
+void ExpectDictionariesAndRecordsKept(const CDwgDatabase& original, const CDwgDatabase& reloaded,
+                                      int version) {
+    const auto leftOut = [version](const CDwgObject& owner) {
+        return !owner.HasDwgRecord(static_cast<dwg::DwgVersion>(version));
+    };
     for (int slot = 0; slot < original.GetObjectCount(); ++slot) {
         const CDwgObject& object = *original.GetObjectAt(slot);
         const int type = object.typeNumber;
-        if (type == dwg::DwgTypeDictionary || type == dwg::DwgTypeXRecord ||
-            type == dwg::DwgTypeXRecordFixed) {
+        if ((type == dwg::DwgTypeDictionary || type == dwg::DwgTypeXRecord ||
+             type == dwg::DwgTypeXRecordFixed) &&
+            !original.IsOwnedByLeftOut(object, leftOut)) {
             const CDwgObject* back = reloaded.FindByHandle(object.ownHandle);
             ASSERT_NE(back, nullptr)
                 << "type " << type << " handle " << object.ownHandle.ToUInt64();
@@ -391,7 +441,7 @@ void ExpectSavedAgainTheSame(CDwgDatabase& original) {
             EXPECT_NE(passed.reason, dwg::DwgPassReason::Repeated) << PassedSummary(reloaded);
         }
         EXPECT_EQ(SavedTypeCounts(reloaded), counts);
-        ExpectDictionariesAndRecordsKept(original, reloaded);
+        ExpectDictionariesAndRecordsKept(original, reloaded, version);
         for (int slot = 0; slot < reloaded.GetObjectCount(); ++slot) {
             const CDwgObject& object = *reloaded.GetObjectAt(slot);
             const CDwgObject* source = original.FindByHandle(object.ownHandle);
@@ -402,6 +452,18 @@ void ExpectSavedAgainTheSame(CDwgDatabase& original) {
         }
         const std::string output = dwg_test::PeerOutput(saved);
         ASSERT_FALSE(output.empty()) << "LibreDWG could not read the file";
+        // The peer reads the copy without error and finds every entity our reader lists, the
+        // modeler entities (REGION, 3DSOLID, BODY) among them, as many as the drawing held.
+        const PeerCensus census = PeerCensusOf(output);
+        EXPECT_EQ(census.readError, 0);
+        const std::map<int, int> listed = EntityCounts(reloaded);
+        EXPECT_EQ(census.entityCounts, listed);
+        const std::map<int, int> held = EntityCounts(original);
+        for (int type : {dwg::DwgTypeRegion, dwg::DwgType3dSolid, dwg::DwgTypeBody}) {
+            EXPECT_EQ(listed.count(type) != 0 ? listed.at(type) : 0,
+                      held.count(type) != 0 ? held.at(type) : 0)
+                << "type " << type;
+        }
         std::map<int, std::set<uint64_t>> peerHandles;
         std::map<uint64_t, int> peerTimes;
         for (const PeerObject& expected : PeerObjectsOf(output)) {
@@ -460,6 +522,43 @@ TEST_P(DxfSavedAsDwgCorpus, SavedInEveryVersionReadsBackTheSame) {
     CDwgDatabase original;
     ASSERT_EQ(original.LoadDxf((CorpusDir / GetParam()).string()), 0) << original.errorText;
     ExpectSavedAgainTheSame(original);
+}
+
+// The entities of the model space as the peer converts the drawing: the sum of its "entities"
+// object.
+int PeerModelSpaceEntities(const std::string& output) {
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line) && line.find("\"entities\": {") == std::string::npos) {
+    }
+    int total = 0;
+    while (std::getline(lines, line) && line.find('}') == std::string::npos) {
+        const auto pair = dwg_test::PeerPair(line);
+        total += pair ? std::stoi(pair->second) : 0;
+    }
+    return total;
+}
+
+// A model-space record written as "*U" with its true name only in extended data: the DWG
+// copies name the space by its true name, so that other readers find its entities in it.
+TEST(DxfSavedAsDwg, AModelSpaceWrittenAsStarUKeepsItsEntities) {
+    CDwgDatabase original;
+    ASSERT_EQ(original.LoadDxf((CorpusDir / "example_r14.dxf").string()), 0) << original.errorText;
+    ASSERT_NE(original.GetModelSpaceBlock(), nullptr);
+    const std::string saved = dwg_test::TestFilePath("star_u.dwg");
+    for (int version : {0, 1, 2}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        ASSERT_EQ(original.SaveDwg(saved, version), 0) << original.errorText;
+        CDwgDatabase reloaded;
+        ASSERT_EQ(reloaded.LoadDwg(saved), 0) << reloaded.errorText;
+        const auto* record =
+            dynamic_cast<const dwg::CDwgBlockHeader*>(reloaded.GetModelSpaceBlock());
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->GetBlockName(), "*MODEL_SPACE");
+        EXPECT_EQ(record->anonymous, 0);
+        EXPECT_GT(PeerModelSpaceEntities(dwg_test::PeerOutput(saved)), 50);
+    }
+    std::filesystem::remove(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DxfSavedAsDwgCorpus, ::testing::ValuesIn(CorpusDxfFiles()),

@@ -143,13 +143,13 @@ const std::vector<MapCase>& MapCases() {
              f.WriteMap({{{0x2A, a}}, {{0x2B, b}}});
          },
          0, {0x2A, 0x2B}, {}},
-        {"RegionPassedOver", R2000,
+        {"UnbuiltTypePassedOver", R2000,
          [](ObjectFile& f, CDwgDatabase&) {
-             const int64_t a = f.Place(LineData(0x2A, R2000, dwg::DwgTypeRegion));
+             const int64_t a = f.Place(LineData(0x2A, R2000, 43));
              const int64_t b = f.Place(LineData(0x2B, R2000));
              f.WriteMap({{{0x2A, a}, {0x2B, b}}});
          },
-         0, {0x2B}, {{dwg::DwgTypeRegion, DwgPassReason::NotBuilt}}},
+         0, {0x2B}, {{43, DwgPassReason::NotBuilt}}},
         {"Type77PassedOverInR14", R14,
          [](ObjectFile& f, CDwgDatabase&) {
              const int64_t a = f.Place(LineData(0x2A, R14, 77));

@@ -158,6 +158,45 @@ TEST(CDxfStream, WritersReportAStreamWithoutAFile) {
     EXPECT_EQ(stream.Group().code, dwg::DxfEndGroupCode);
 }
 
+// Writes far larger than one gathered block: every byte in order, with Tell counting the bytes
+// not yet handed to the file.
+TEST(CDxfStream, LargeWriteReachesTheFileWholeAndInOrder) {
+    const std::string path = TempPath("large.dxf");
+    std::string expected;
+    CDxfStream stream;
+    ASSERT_EQ(stream.Open(path, "wt"), 0);
+    for (int i = 0; i < 60000; ++i) {
+        const std::string value = "V" + std::to_string(i * 7919);
+        ASSERT_EQ(stream.WriteGroupText(1, value), 0);
+        expected += "  1\r\n" + value + "\r\n";
+        if (i % 20000 == 19999) {
+            ASSERT_EQ(stream.WriteSectionEnd(), 0);
+            expected += "  0\r\nENDSEC\r\n";
+        }
+        ASSERT_EQ(stream.Tell(), static_cast<int64_t>(expected.size()));
+    }
+    ASSERT_EQ(stream.WriteRaw(std::string(300000, 'x')), 0);
+    expected += std::string(300000, 'x');
+    EXPECT_EQ(stream.Close(), 0);
+    EXPECT_EQ(ReadFileBytes(path), expected);
+}
+
+// A full disk shows at the section whose bytes it refused, never later than its end, and every
+// write after it fails as well: the save cannot pass for complete.
+TEST(CDxfStream, FailedWriteShowsAtTheSectionEnd) {
+    CDxfStream stream;
+    ASSERT_EQ(stream.Open("/dev/full", "wt"), 0);
+    EXPECT_EQ(stream.WriteGroupText(0, "SECTION"), 0) << "gathered, not yet written";
+    EXPECT_EQ(stream.WriteSectionEnd(), -1);
+    EXPECT_EQ(stream.WriteGroupText(0, "EOF"), -1);
+    EXPECT_EQ(stream.WriteSectionEnd(), -1);
+    EXPECT_EQ(stream.Close(), -1);
+
+    ASSERT_EQ(stream.Open("/dev/full", "wt"), 0);
+    EXPECT_EQ(stream.WriteRaw(std::string(1 << 19, 'x')), -1) << "a full block goes out at once";
+    EXPECT_EQ(stream.Close(), -1);
+}
+
 TEST(CDxfStream, OpenFailsForAMissingFileAndTakesTheSize) {
     CDxfStream stream;
     EXPECT_EQ(stream.Open(TempPath("missing/none.dxf"), "rb"), -1);

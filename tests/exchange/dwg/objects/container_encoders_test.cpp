@@ -29,12 +29,6 @@ using dwg_test::RoundTrip;
 
 namespace {
 
-void ExpectNothingWritten(dwg::CDwgObject& object, DwgVersion version) {
-    const dwg_test::EncodedRecord skipped = dwg_test::EncodeRecord(object, version);
-    EXPECT_EQ(skipped.result, 0);
-    EXPECT_TRUE(skipped.bytes.empty());
-}
-
 void FillEntries(dwg::DwgDictionaryEntries& entries) {
     entries.names = {"ACAD_GROUP", "ACAD_LAYOUT"};
     entries.handles.AppendCopy(HandleRef(dwg::HandleCodeSoftOwner, 0x0D));
@@ -193,37 +187,39 @@ TEST(DwgContainerEncoders, LayoutAndPlotSettingsHandleSets) {
     EXPECT_GT(DataBits(*layout, DwgVersion::R2000), DataBits(*settings, DwgVersion::R2000));
 }
 
-TEST(DwgContainerEncoders, IdBufferLayerIndexAndTheirVersions) {
+// No field of either record depends on the version: R13 and R14 files get the R2000 record.
+TEST(DwgContainerEncoders, IdBufferAndLayerIndexInEveryVersion) {
     dwg::CDwgIdBuffer buffer;
     GiveHandle(buffer, 0x80);
     for (uint8_t id : {0x81, 0x82, 0x83}) {
         buffer.objectIds.AppendCopy(HandleRef(dwg::HandleCodeSoftPointer, id));
     }
     buffer.idCount = 2;
-    auto b = RoundTrip<dwg::CDwgIdBuffer>(buffer, DwgVersion::R2000);
-    ASSERT_NE(b, nullptr);
-    ASSERT_EQ(b->objectIds.GetCount(), 2) << "the first two of three";
-    EXPECT_EQ(b->objectIds.GetAt(1)->Compare(HandleRef(0, 0x82)), 0);
+    dwg::CDwgLayerIndex none;
+    GiveHandle(none, 0x90);
+    none.timeStamp = {2451545, 43200000};
     dwg::CDwgLayerIndex index;
-    GiveHandle(index, 0x90);
-    index.timeStamp = {2451545, 43200000};
-    auto empty = RoundTrip<dwg::CDwgLayerIndex>(index, DwgVersion::R2000);
-    ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->timeStamp.day, 2451545);
-    EXPECT_EQ(empty->timeStamp.milliseconds, 43200000);
-    EXPECT_EQ(empty->entryCount, 0);
+    GiveHandle(index, 0x91);
     index.entryCount = 1;
     index.indexValues = {4};
     index.names = {"0"};
     index.entryHandles.AppendCopy(HandleRef(dwg::HandleCodeHardOwner, 0x80));
-    auto one = RoundTrip<dwg::CDwgLayerIndex>(index, DwgVersion::R2000);
-    ASSERT_NE(one, nullptr);
-    EXPECT_EQ(one->names, index.names);
-    EXPECT_EQ(one->indexValues, index.indexValues);
-    EXPECT_EQ(one->entryHandles.GetCount(), 1);
-    for (DwgVersion version : {DwgVersion::R13, DwgVersion::R14}) {
-        ExpectNothingWritten(buffer, version);
-        ExpectNothingWritten(index, version);
+    for (DwgVersion version : {DwgVersion::R13, DwgVersion::R14, DwgVersion::R2000}) {
+        SCOPED_TRACE(static_cast<int>(version));
+        auto b = RoundTrip<dwg::CDwgIdBuffer>(buffer, version);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(b->objectIds.GetCount(), 2) << "the first two of three";
+        EXPECT_EQ(b->objectIds.GetAt(1)->Compare(HandleRef(0, 0x82)), 0);
+        auto empty = RoundTrip<dwg::CDwgLayerIndex>(none, version);
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->timeStamp.day, 2451545);
+        EXPECT_EQ(empty->timeStamp.milliseconds, 43200000);
+        EXPECT_EQ(empty->entryCount, 0);
+        auto one = RoundTrip<dwg::CDwgLayerIndex>(index, version);
+        ASSERT_NE(one, nullptr);
+        EXPECT_EQ(one->names, index.names);
+        EXPECT_EQ(one->indexValues, index.indexValues);
+        EXPECT_EQ(one->entryHandles.GetCount(), 1);
     }
     buffer.idCount = 4;
     ExpectRefused(buffer, DwgVersion::R2000, "four ids stated, three held");
@@ -347,8 +343,17 @@ TEST(DwgContainerEncoders, MLineStyleWithAndWithoutLines) {
     EXPECT_EQ(decoded->lineOffsets, style.lineOffsets);
     EXPECT_EQ(decoded->lineColours, style.lineColours);
     EXPECT_EQ(decoded->lineLinetypes, style.lineLinetypes);
+    // The line count is an 8-bit count: 200 lines read back as 200, not as a negative count.
+    style.lineCount = 200;
+    style.lineOffsets.assign(200, 0.25);
+    style.lineColours.assign(200, 3);
+    style.lineLinetypes.assign(200, 32767);
+    auto many = RoundTrip<dwg::CDwgMLineStyle>(style, DwgVersion::R2000);
+    ASSERT_NE(many, nullptr);
+    EXPECT_EQ(many->lineCount, 200);
+    EXPECT_EQ(many->lineOffsets, style.lineOffsets);
     style.lineColours.pop_back();
-    ExpectRefused(style, DwgVersion::R2000, "two lines, one colour");
+    ExpectRefused(style, DwgVersion::R2000, "200 lines, 199 colours");
 }
 
 // The containers of a built database come back whole; R2000-only types are taken in R2000.

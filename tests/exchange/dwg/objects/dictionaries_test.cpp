@@ -380,6 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Concat({Bytes({0x36, 0x01, 255}), std::vector<uint8_t>(255, 0xAA),
                             Bytes({0x36, 0x01, 45}), std::vector<uint8_t>(45, 0xAA)})},
         XRecordCase{"LineBreaksOfGroup6", {{6, "A^JB"}}, Bytes({6, 0, 3, 0, 0x26, 'A', '\n', 'B'})},
+        XRecordCase{"LineBreaksOfGroup1", {{1, "A^MB"}}, Bytes({1, 0, 3, 0, 0x26, 'A', '\r', 'B'})},
         XRecordCase{"CodesWithoutADwgFormAreDropped",
                     {{80, "1"},
                      {101, "x"},

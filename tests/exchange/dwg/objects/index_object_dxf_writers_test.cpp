@@ -148,8 +148,8 @@ TEST(XRecordDxfWriter, ReadsBackThroughOurReader) {
     CDwgDatabase database;
     const auto* read = ParseInto<dwg::CDwgXRecord>(database, WithoutHead(Written(record, R2000)));
     EXPECT_EQ(read->cloningFlag, 1);
-    // The text of code 1 comes back with its escapes, as only code 6 is unescaped.
-    EXPECT_EQ(read->data, MixedItems("c^Jd"));
+    // The text of code 1 comes back with its line break, as the writer escaped it.
+    EXPECT_EQ(read->data, record.data);
 }
 
 TEST(GroupDxfWriter, MembersAndOwnerByVersion) {

@@ -357,9 +357,8 @@ TEST(DwgRecordFrame, EveryTypeWritesARecordExactlyWhereItSaysItHasOne) {
             withoutRecord += object->HasDwgRecord(version) ? 0 : 1;
         }
     }
-    // Tables, table styles, multileaders, helices and unknown objects in every version; the
-    // identifier buffer and the layer index in R13 and R14.
-    EXPECT_EQ(withoutRecord, 5 * 3 + 2 * 2);
+    // Tables, table styles, multileaders, helices and unknown objects, in every version.
+    EXPECT_EQ(withoutRecord, 5 * 3);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/dimensions.h"
+#include "exchange/dwg/objects/dxf_only_objects.h"
 #include "exchange/dwg/objects/hatches.h"
 #include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/index_objects.h"
@@ -292,9 +293,32 @@ std::set<const CDwgObject*> OutsideTheFile(const CDwgDatabase& database, int ver
     return outside;
 }
 
+bool IsModelerEntity(int type) {
+    return type == dwg::DwgTypeRegion || type == dwg::DwgType3dSolid || type == dwg::DwgTypeBody;
+}
+
+// The handles of what hangs under a record the copy leaves out (a DXF file's table style) or
+// the reader passes over (a modeler entity): its extension dictionary and the records in it are
+// not written, or come back only where the version carries their owner.
+std::set<uint64_t> UnderLeftOutRecords(const CDwgDatabase& saved) {
+    const auto leftOut = [](const CDwgObject& owner) {
+        return IsModelerEntity(owner.typeNumber) ||
+               dynamic_cast<const dwg::CDwgDxfOnlyObject*>(&owner) != nullptr;
+    };
+    std::set<uint64_t> handles;
+    for (int slot = 0; slot < saved.GetObjectCount(); ++slot) {
+        const CDwgObject* object = saved.GetObjectAt(slot);
+        if (saved.IsOwnedByLeftOut(*object, leftOut)) {
+            handles.insert(object->ownHandle.ToUInt64());
+        }
+    }
+    return handles;
+}
+
 // The fields of every object of the written types, by type and sorted: the file's order of
 // the objects is not the store's.
-std::map<int, std::vector<std::string>> Census(const CDwgDatabase& database, int version) {
+std::map<int, std::vector<std::string>> Census(const CDwgDatabase& database, int version,
+                                               const std::set<uint64_t>& passedOver) {
     std::map<int, std::vector<std::string>> census;
     const std::vector<int> types = WrittenTypes(version);
     const std::set<const CDwgObject*> outside = OutsideTheFile(database, version);
@@ -307,7 +331,7 @@ std::map<int, std::vector<std::string>> Census(const CDwgDatabase& database, int
                              ? int{dwg::DwgTypeOle2Frame}
                              : int{object.typeNumber};
         if (std::find(types.begin(), types.end(), type) != types.end() &&
-            !outside.contains(&object)) {
+            !outside.contains(&object) && !passedOver.contains(object.ownHandle.ToUInt64())) {
             census[type].push_back(Fields(object, version));
         }
     }
@@ -362,10 +386,15 @@ void ExpectResavedWhole(const fs::path& source) {
         const std::string output = test_support::RunPython(script, path, status);
         EXPECT_EQ(status, 0) << output;
         EXPECT_EQ(output.substr(0, output.find('\n')), "errors 0") << output;
+        // Nothing written names a handle the file lacks, so the audit repairs nothing.
+        if (version == R2000 && source.extension() == ".dwg") {
+            EXPECT_NE(output.find("\nfixes 0\n"), std::string::npos) << output.substr(0, 3000);
+        }
         CDwgDatabase again;
         EXPECT_EQ(again.LoadDxf(path), 0) << again.errorText;
         std::remove(path.c_str());
-        ExpectSameCensus(Census(again, version), Census(database, version));
+        const std::set<uint64_t> passedOver = UnderLeftOutRecords(database);
+        ExpectSameCensus(Census(again, version, passedOver), Census(database, version, passedOver));
     }
 }
 
@@ -396,6 +425,47 @@ TEST_P(WholeFileDxf, SavedAsEveryVersionPassesTheAuditAndReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, WholeFileDxf, ::testing::ValuesIn(CorpusFiles()), FileTestName);
+
+// The status numbers (group 68) of the VIEWPORTs of a DXF file, in file order.
+std::vector<std::string> ViewportStatusNumbers(const fs::path& path) {
+    std::ifstream file(path);
+    std::vector<std::string> numbers;
+    bool inViewport = false;
+    std::string code;
+    std::string value;
+    while (std::getline(file, code) && std::getline(file, value)) {
+        const auto trim = [](std::string text) {
+            const size_t first = text.find_first_not_of(" \r");
+            const size_t last = text.find_last_not_of(" \r");
+            return first == std::string::npos ? std::string()
+                                              : text.substr(first, last - first + 1);
+        };
+        code = trim(code);
+        value = trim(value);
+        if (code == "0") {
+            inViewport = value == "VIEWPORT";
+        } else if (inViewport && code == "68") {
+            numbers.push_back(value);
+        }
+    }
+    return numbers;
+}
+
+// The viewports of a drawing read from DXF keep their status numbers when it is saved again.
+TEST(WholeFileDxfViewports, StatusNumbersOfADxfDrawingAreKept) {
+    for (const char* name : {"example_2000.dxf", "example_r14.dxf"}) {
+        SCOPED_TRACE(name);
+        CDwgDatabase database;
+        ASSERT_EQ(database.LoadDxf((DataFolder / name).string()), 0) << database.errorText;
+        const std::string path =
+            ::testing::TempDir() + "viewports_" + std::to_string(getpid()) + ".dxf";
+        ASSERT_EQ(database.SaveDxf(path, R2000), 0) << database.errorText;
+        const std::vector<std::string> written = ViewportStatusNumbers(path);
+        std::remove(path.c_str());
+        EXPECT_EQ(written, ViewportStatusNumbers(DataFolder / name));
+        EXPECT_NE(std::find(written.begin(), written.end(), "1"), written.end());
+    }
+}
 
 class WholeFileDxfFixtures : public ::testing::TestWithParam<std::string> {};
 
