@@ -26,8 +26,8 @@ constexpr uint16_t SubLayerEdit = 11027;
 constexpr uint16_t DetailDisplay = 11028;
 constexpr uint16_t LineWidthDisplay = 11029;
 
-// Ids the Parts name without giving them a routine: the custom-menu setting, the line pitch,
-// line-type pattern and pen-width settings, and what 9009, 9010, 9011 and 9014 send on.
+// Ids that reach the dispatcher but run nothing of their own: the custom-menu setting, the line
+// pitch, line-type pattern and pen-width settings, and what 9009, 9010, 9011 and 9014 send on.
 constexpr std::array<uint16_t, 8> IdsWithoutRoutine = {1154, 6021,  6022,  6023,
                                                        5638, 11021, 11022, 11024};
 

@@ -1,5 +1,5 @@
 // The DWG encoders of the table controls and table records: records for R13, R14 and R2000
-// decoded again field by field, the forms of the Parts' edge cases, the refusals, and the
+// decoded again field by field, the edge cases of each record's form, the refusals, and the
 // default database's tables and controls encoded whole.
 
 #include "exchange/dwg/database/dwg_database.h"
