@@ -323,20 +323,10 @@ int ExportStub(const ExportRequest& request) {
 }
 
 int Export(const ExportRequest& request) {
-    ExchangeModules* modules = request.modules;
     switch (request.typeId) {
     case FileTypeDxfR12Export:
         return WriteDxfR12(request.path, request.layerMask, request.displayedOnly != 0,
                            request.textOption, request.r12Settings);
-    case FileTypeNcExport:
-        return modules != nullptr ? modules->ExportNcFile(request.path, request.displayedOnly)
-                                  : ExchangeFailed;
-    case FileTypeBitmapExport:
-    case FileTypeJpegExport:
-        return modules != nullptr
-                   ? modules->ExportRasterImage(
-                         request.path, request.typeId == FileTypeBitmapExport ? "BMP" : "JPG")
-                   : ExchangeFailed;
     case FileTypeJwwExport:
     case FileTypeSfcExport:
     case FileTypeP21Export:
@@ -374,14 +364,6 @@ void CopyImportOptions(const ExchangeOptions& options, dwg::CDwgDatabase& databa
 
 int ExchangeModules::ImportPdfPage(model::DrawingDocument*, dwg::CDwgDatabase&,
                                    const std::string&) {
-    return ExchangeFailed;
-}
-
-int ExchangeModules::ExportNcFile(const std::string&, int) {
-    return ExchangeFailed;
-}
-
-int ExchangeModules::ExportRasterImage(const std::string&, const char*) {
     return ExchangeFailed;
 }
 

@@ -3,7 +3,7 @@
 // its file type by the id of the file dialogs' type string, and the bridge picks the reader or
 // writer. A DWG or DXF import loads the file into a temporary database and places its drawable
 // entities into the current drawing as one editing step; the formats the library does not handle
-// go to the modules that own them (DXF R12 here, PDF, NC and raster behind ExchangeModules).
+// go to the modules that own them (DXF R12 here, PDF pages behind ExchangeModules).
 
 #include "exchange/dwg/database/pdf_page_reader.h"
 #include "exchange/dxf12/dxf_header_extents.h"
@@ -50,10 +50,7 @@ constexpr int FileTypeSfcImport = 12019;
 constexpr int FileTypeP21Import = 12021;
 constexpr int FileTypeAiImport = 12023;
 constexpr int FileTypeDxfR12Export = 20012;
-constexpr int FileTypeBitmapExport = 20027;
-constexpr int FileTypeJpegExport = 20028;
 constexpr int FileTypeDxfImport = 20035;
-constexpr int FileTypeNcExport = 20098;
 constexpr int FileTypePdfImport = 20104;
 
 // Results.
@@ -83,10 +80,6 @@ public:
     // Interprets one PDF page into objects of the database; 0, -1 or -2.
     int ImportPdfPage(model::DrawingDocument* document, dwg::CDwgDatabase& database,
                       const std::string& path) override;
-    // displayedOnly: the save dialog's displayed-data choice.
-    virtual int ExportNcFile(const std::string& path, int displayedOnly);
-    // format "BMP" or "JPG".
-    virtual int ExportRasterImage(const std::string& path, const char* format);
 };
 
 // Where the progress of a load goes: the busy dialog of the file read and the document whose
@@ -177,7 +170,6 @@ struct ExportRequest {
     // IMAGE bitmaps are named.
     ExchangeOptions options;
     std::string outputName;
-    ExchangeModules* modules = nullptr;
     // When given, a DWG or DXF R13 to R2000 export that succeeded adds what the user should know
     // of the written file (bitmap files that could not be written beside it, elements left
     // out), one text each; one that failed adds what stopped it.

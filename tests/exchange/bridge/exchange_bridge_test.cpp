@@ -74,14 +74,6 @@ public:
         database.headerVars.AddReal("EXTMAX _2", 5.0);
         return 0;
     }
-    int ExportNcFile(const std::string& path, int displayedOnly) override {
-        calls.push_back("nc " + path + " " + std::to_string(displayedOnly));
-        return 3;
-    }
-    int ExportRasterImage(const std::string& path, const char* format) override {
-        calls.push_back("raster " + path + " " + format);
-        return 4;
-    }
     std::vector<std::string> calls;
 };
 
@@ -481,28 +473,21 @@ TEST_F(ExchangeBridgeTest, ExportIdsReachTheirWriterOrAreRefused) {
     struct Case {
         int id;
         int result;
-        std::string call;
     };
     // An empty drawing writes a complete DXF file.
     const std::string out = (m_files.Path() / "out").string();
     const Case cases[] = {
-        {exchange::FileTypeNcExport, 3, "nc " + out + " 1"},
-        {exchange::FileTypeBitmapExport, 4, "raster " + out + " BMP"},
-        {exchange::FileTypeJpegExport, 4, "raster " + out + " JPG"},
-        {exchange::FileTypeDxfR13Export, 0, ""},
-        {exchange::FileTypeJwwExport, ExchangeFailed, ""},
-        {exchange::FileTypeAiExport, ExchangeFailed, ""},
-        {exchange::FileTypeDxfImport, ExchangeFailed, ""},
+        {exchange::FileTypeDxfR13Export, 0},
+        {exchange::FileTypeJwwExport, ExchangeFailed},
+        {exchange::FileTypeAiExport, ExchangeFailed},
+        {exchange::FileTypeDxfImport, ExchangeFailed},
     };
     for (const Case& c : cases) {
-        RecordingModules modules;
         exchange::ExportRequest request;
         request.path = out;
         request.typeId = c.id;
         request.displayedOnly = 1;
-        request.modules = &modules;
         EXPECT_EQ(exchange::ExportDrawingFile(request), c.result) << c.id;
-        EXPECT_EQ(modules.calls.empty() ? "" : modules.calls[0], c.call) << c.id;
     }
     exchange::ExportRequest dwg2000;
     dwg2000.path = (m_files.Path() / "out.dwg").string();
@@ -513,8 +498,6 @@ TEST_F(ExchangeBridgeTest, ExportIdsReachTheirWriterOrAreRefused) {
     r12.path = (m_files.Path() / "out.dxf").string();
     EXPECT_EQ(exchange::ExportDrawingFile(r12), 0);
     EXPECT_TRUE(std::filesystem::exists(r12.path));
-    r12.typeId = exchange::FileTypeNcExport;
-    EXPECT_EQ(exchange::ExportDrawingFile(r12), ExchangeFailed) << "no module installed";
 }
 
 TEST(ExchangeOptions, ComeFromTheSaveOptionsAndTheVectorDivision) {
