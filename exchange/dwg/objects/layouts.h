@@ -164,11 +164,6 @@ private:
     int WriteDwgPlotSettings(CDwgBitWriter& writer) const;
     int WriteDwgLayoutFields(CDwgBitWriter& writer) const;
     int ReadDwgHandles(CDwgBitReader& reader);
-    int WriteDwgR2000Fields(CDwgBitWriter& writer) const;
-    // The MVIEW block under the "ACAD" application: into the extended data it has, or into new
-    // extended data when the database has an "ACAD" record; nothing when a string item "MVIEW"
-    // is there already.
-    void AddMViewBlock();
     bool TakePlotSettingsGroup(const CDxfGroup& group);
     bool TakeLayoutGroup(const CDxfGroup& group);
 };
