@@ -235,6 +235,21 @@ uint32_t Raster::Pixel(int x, int y) const {
     return (uint32_t{rgb[at]} << 16) | (uint32_t{rgb[at + 1]} << 8) | rgb[at + 2];
 }
 
+InkBox FindInk(const Raster& raster) {
+    InkBox box{raster.width, raster.height, -1, -1};
+    for (int y = 0; y < raster.height; ++y) {
+        for (int x = 0; x < raster.width; ++x) {
+            if (raster.Pixel(x, y) != 0xFFFFFF) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+        }
+    }
+    return box;
+}
+
 std::optional<Raster> RenderPage(const std::string& pdfPath, int page,
                                  const std::string& scratchFolder) {
     std::string prefix = scratchFolder + "/page";

@@ -112,6 +112,14 @@ struct Raster {
     std::vector<uint8_t> rgb;
     uint32_t Pixel(int x, int y) const; // 0xRRGGBB
 };
+// The box of the pixels that are not white; left > right when the page is blank.
+struct InkBox {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+};
+InkBox FindInk(const Raster& raster);
 // Fails the current test (and returns nothing) when pdftoppm fails or its output is unreadable.
 std::optional<Raster> RenderPage(const std::string& pdfPath, int page,
                                  const std::string& scratchFolder);

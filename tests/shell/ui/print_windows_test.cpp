@@ -266,20 +266,7 @@ TEST_P(ProgramWithQueues, APaperAndScaleChosenInTheDialogReachThePage) {
     // An A4 sheet, lying: 297 x 210 mm at one pixel a point.
     EXPECT_NEAR(page->width, 842, 2) << info.output;
     EXPECT_NEAR(page->height, 595, 2) << info.output;
-    int left = page->width;
-    int right = -1;
-    int top = page->height;
-    int bottom = -1;
-    for (int y = 0; y < page->height; ++y) {
-        for (int x = 0; x < page->width; ++x) {
-            if ((page->Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
+    const auto [left, top, right, bottom] = print_test::FindInk(*page);
     // The frame, 2 paper millimetres inside the A3 paper, is about 294 x 207 mm on the page.
     const double pointsPerMm = 72 / 25.4;
     const double frameWidth = 416 * 0.707 * pointsPerMm;

@@ -291,20 +291,7 @@ TEST_F(ViewerPrintTest, APaperChosenInTheDialogHoldsTheWholePath) {
         });
     ASSERT_TRUE(page.has_value());
     EXPECT_GT(page->width, page->height);
-    int left = page->width;
-    int right = -1;
-    int top = page->height;
-    int bottom = -1;
-    for (int y = 0; y < page->height; ++y) {
-        for (int x = 0; x < page->width; ++x) {
-            if (page->Pixel(x, y) != 0xFFFFFF) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
+    const auto [left, top, right, bottom] = print_test::FindInk(*page);
     // The printable area ends some points inside the paper; the path ends well inside that.
     const int margin = page->width / 25;
     EXPECT_GT(left, margin);
