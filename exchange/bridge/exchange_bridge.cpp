@@ -8,6 +8,7 @@
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
+#include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/dxf_only_objects.h"
 #include "exchange/dwg/objects/object_type_table.h"
 #include "exchange/dxf12/dxf_entity_reader.h"
@@ -19,7 +20,10 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace exchange {
 namespace {
@@ -94,25 +98,79 @@ void ReportKinds(const ImportRequest& request, DxfSkippedKinds kinds) {
 }
 
 // Where a passed-over entity stood. Only model space and the layout are the drawing a user
-// opens: an entity of a block definition or one another object owns is not left out of it.
+// opens, together with the blocks their inserts place there: an entity of a block inserted
+// nowhere or one another object owns is not left out of it.
 enum class PassedSpace { Model, Paper, Elsewhere };
 
-bool IsBlockHandle(const dwg::CDwgObject* block, uint64_t handle) {
-    return block != nullptr && block->ownHandle.ToUInt64() == handle;
+// The block records whose entities a user sees in model space and in the layout: each space's
+// own and those its inserts place there, nested inserts included.
+struct ShownBlocks {
+    std::unordered_set<uint64_t> model;
+    std::unordered_set<uint64_t> paper;
+};
+
+uint64_t HandleOf(const dwg::CDwgObject* object) {
+    return object != nullptr ? object->ownHandle.ToUInt64() : 0;
+}
+
+// The block record an entity stands in; 0 when its place is not known.
+uint64_t HoldingBlock(const dwg::CDwgDatabase& database, const dwg::CDwgObject& entity) {
+    switch (entity.entityMode) {
+    case dwg::EntityModeModelSpace:
+        return HandleOf(database.GetModelSpaceBlock());
+    case dwg::EntityModePaperSpace:
+        return HandleOf(database.GetPaperSpaceBlock());
+    case dwg::EntityModeOwnerGiven:
+        return entity.ownerRef.ToUInt64();
+    default:
+        return 0;
+    }
+}
+
+// Every block the inserts of shown blocks place, from the space's own block record outwards.
+void GrowShown(std::unordered_set<uint64_t>& shown, uint64_t space,
+               const std::unordered_multimap<uint64_t, uint64_t>& inserted) {
+    std::vector<uint64_t> pending{space};
+    shown.insert(space);
+    while (!pending.empty()) {
+        const uint64_t block = pending.back();
+        pending.pop_back();
+        const auto [first, last] = inserted.equal_range(block);
+        for (auto it = first; it != last; ++it) {
+            if (shown.insert(it->second).second) {
+                pending.push_back(it->second);
+            }
+        }
+    }
+}
+
+ShownBlocks FindShownBlocks(const dwg::CDwgDatabase& database) {
+    std::unordered_multimap<uint64_t, uint64_t> inserted; // holding block -> inserted block
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        const auto* reference =
+            dynamic_cast<const dwg::CDwgBlockReference*>(database.GetObjectAt(slot));
+        if (reference != nullptr) {
+            inserted.emplace(HoldingBlock(database, *reference),
+                             reference->blockHeaderHandle.ToUInt64());
+        }
+    }
+    ShownBlocks shown;
+    GrowShown(shown.model, HandleOf(database.GetModelSpaceBlock()), inserted);
+    GrowShown(shown.paper, HandleOf(database.GetPaperSpaceBlock()), inserted);
+    return shown;
 }
 
 // An entity whose place was not read (its common data failed) counts as model space, so that
 // it is still named rather than left out without a word.
-PassedSpace SpaceOfPassed(const dwg::CDwgDatabase& database, const dwg::DwgPassedRecord& passed) {
+PassedSpace SpaceOfPassed(const ShownBlocks& shown, const dwg::DwgPassedRecord& passed) {
     switch (passed.entityMode) {
     case dwg::EntityModePaperSpace:
         return PassedSpace::Paper;
     case dwg::EntityModeOwnerGiven:
-        if (IsBlockHandle(database.GetModelSpaceBlock(), passed.owner)) {
+        if (shown.model.contains(passed.owner)) {
             return PassedSpace::Model;
         }
-        return IsBlockHandle(database.GetPaperSpaceBlock(), passed.owner) ? PassedSpace::Paper
-                                                                          : PassedSpace::Elsewhere;
+        return shown.paper.contains(passed.owner) ? PassedSpace::Paper : PassedSpace::Elsewhere;
     default:
         return PassedSpace::Model;
     }
@@ -134,11 +192,12 @@ DrawableSurvey SurveyDrawable(dwg::CDwgDatabase& database, bool keepForPlacement
             CountSkippedKind(survey.leftOut, name.empty() ? "?" : name);
         },
         keepForPlacement);
+    const ShownBlocks shown = FindShownBlocks(database);
     for (const dwg::DwgPassedRecord& passed : database.passedRecords) {
         const std::string name = passed.reason == dwg::DwgPassReason::NotBuilt
                                      ? dwg::PassedEntityName(passed.recordType, database.classList)
                                      : std::string();
-        const PassedSpace space = SpaceOfPassed(database, passed);
+        const PassedSpace space = SpaceOfPassed(shown, passed);
         if (!name.empty() && space != PassedSpace::Elsewhere) {
             CountSkippedKind(survey.leftOut,
                              (space == PassedSpace::Paper ? "PAPERSPACE:" : "") + name);

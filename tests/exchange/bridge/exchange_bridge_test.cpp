@@ -7,6 +7,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/settings/shell_settings.h"
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/object_type_table.h"
 #include "exchange/dxf12/dxf_sheet_fit.h"
 #include "tests/exchange/bridge/scripted_entity.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -327,9 +329,23 @@ TEST_F(ExchangeBridgeTest, EveryKindLeftOutIsNamedByItsDxfName) {
     EXPECT_EQ(named(kinds, "LINE"), 0);
 }
 
+namespace {
+
+// An INSERT of block record `block` standing in `holder` (a block record's handle).
+void AddInsert(dwg::CDwgDatabase& database, uint64_t holder, uint64_t block) {
+    auto insert = std::make_unique<dwg::CDwgInsert>();
+    insert->entityMode = dwg::EntityModeOwnerGiven;
+    insert->ownerRef = dwg::CDwgDatabase::MakeHandle(holder);
+    insert->blockHeaderHandle = dwg::CDwgDatabase::MakeHandle(block);
+    database.AddObject(std::move(insert));
+}
+
+} // namespace
+
 // A passed-over entity is named where the drawing a user opens held it: model space under its
-// kind, the layout under the layout's prefix. One a block definition or another object owns is
-// not named, and one whose place could not be read is named as model space.
+// kind, the layout under the layout's prefix, each with the blocks their inserts place there
+// (nested ones included). One of a block inserted nowhere or one another object owns is not
+// named, and one whose place could not be read is named as model space.
 TEST_F(ExchangeBridgeTest, PassedOverEntitiesAreNamedOnlyWhereTheDrawingHeldThem) {
     dwg::CDwgDatabase database;
     ASSERT_EQ(database.LoadDwg(DwgData("2000_Line.dwg")), 0);
@@ -338,6 +354,14 @@ TEST_F(ExchangeBridgeTest, PassedOverEntitiesAreNamedOnlyWhereTheDrawingHeldThem
     const uint64_t model = database.GetModelSpaceBlock()->ownHandle.ToUInt64();
     const uint64_t paper = database.GetPaperSpaceBlock()->ownHandle.ToUInt64();
     const uint64_t other = 0xFFFFFF;
+    const uint64_t inModel = 0xFFFF01;
+    const uint64_t nested = 0xFFFF02;
+    const uint64_t inPaper = 0xFFFF03;
+    const uint64_t insertedNowhere = 0xFFFF04;
+    AddInsert(database, model, inModel);
+    AddInsert(database, inModel, nested);
+    AddInsert(database, paper, inPaper);
+    AddInsert(database, insertedNowhere, inModel);
     const struct {
         const char* place;
         int16_t entityMode;
@@ -349,6 +373,13 @@ TEST_F(ExchangeBridgeTest, PassedOverEntitiesAreNamedOnlyWhereTheDrawingHeldThem
         {"paper space by its mode", dwg::EntityModePaperSpace, 0, "PAPERSPACE:ACAD_PROXY_ENTITY"},
         {"owned by the paper space block", dwg::EntityModeOwnerGiven, paper,
          "PAPERSPACE:ACAD_PROXY_ENTITY"},
+        {"in a block inserted in model space", dwg::EntityModeOwnerGiven, inModel,
+         "ACAD_PROXY_ENTITY"},
+        {"in a block nested in one inserted in model space", dwg::EntityModeOwnerGiven, nested,
+         "ACAD_PROXY_ENTITY"},
+        {"in a block inserted in the layout", dwg::EntityModeOwnerGiven, inPaper,
+         "PAPERSPACE:ACAD_PROXY_ENTITY"},
+        {"in a block inserted nowhere", dwg::EntityModeOwnerGiven, insertedNowhere, ""},
         {"owned by another object", dwg::EntityModeOwnerGiven, other, ""},
         {"place not read", dwg::EntityModeUnread, 0, "ACAD_PROXY_ENTITY"},
     };
