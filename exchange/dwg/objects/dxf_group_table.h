@@ -43,6 +43,10 @@ enum class DxfGroupKind : uint8_t {
     Extrusion,
     // A short written as its decimal text; a text that does not begin with a number leaves it.
     ShortAsText,
+    // A point held as separate reals: code, code + 10 and, when there is a z, code + 20.
+    Reals,
+    // Only written, by the row's write hook; the reader leaves the group to the record's hook.
+    Written,
 };
 
 // One group of a record R. Exactly the members that the kind uses are set.
@@ -59,9 +63,15 @@ template <typename R> struct DxfGroupField {
     DwgPoint3 (R::*points)[4] = nullptr;
     int index = 0;
     const char* marker = nullptr;
-    // A real or angle equal to skipValue is left out of the file when skipDefault is set.
+    // A real, angle or short equal to skipValue is left out of the file when skipDefault is set.
     bool skipDefault = false;
     double skipValue = 0.0;
+    // The y and z of a point held as separate reals (x is real); z may be null.
+    double R::*realY = nullptr;
+    double R::*realZ = nullptr;
+    // Writes the row instead of its kind: a prepared value, a group written only at times. The
+    // reader still takes the group by the row's kind.
+    void (*write)(DxfRecordWriter&, R&) = nullptr;
 };
 
 // The row makers of the tables of record R.
@@ -76,6 +86,12 @@ template <typename R> struct DxfGroups {
     static constexpr Row Short(int code, int16_t R::*m, uint8_t versions = DxfGroupAll) {
         Row row{code, DxfGroupKind::Short, versions};
         row.integer = m;
+        return row;
+    }
+    // Written only when the short is not 0.
+    static constexpr Row ShortUnlessZero(int code, int16_t R::*m) {
+        Row row = Short(code, m);
+        row.skipDefault = true;
         return row;
     }
     static constexpr Row ShortAsText(int code, int16_t R::*m) {
@@ -141,6 +157,25 @@ template <typename R> struct DxfGroups {
         row.point = m;
         return row;
     }
+    // A point of three reals of the record; without z only x and y go and come.
+    static constexpr Row Reals(int code, double R::*x, double R::*y, double R::*z = nullptr) {
+        Row row{code, DxfGroupKind::Reals};
+        row.real = x;
+        row.realY = y;
+        row.realZ = z;
+        return row;
+    }
+    // A group that only write gives the file; the record's reader hook takes it.
+    static constexpr Row Written(int code, void (*write)(DxfRecordWriter&, R&)) {
+        Row row{code, DxfGroupKind::Written};
+        row.write = write;
+        return row;
+    }
+    // The row read as it stands and written by write.
+    static constexpr Row WrittenBy(Row row, void (*write)(DxfRecordWriter&, R&)) {
+        row.write = write;
+        return row;
+    }
 };
 
 namespace dxf_groups {
@@ -149,8 +184,25 @@ template <typename R> DwgPoint3& PointField(R& record, const DxfGroupField<R>& r
     return row.point != nullptr ? record.*row.point : (record.*row.points)[row.index];
 }
 
+// The real of a point held as separate reals that a group names; null for another code.
+template <typename R> double* RealsCoordinate(R& record, const DxfGroupField<R>& row, int code) {
+    if (code == row.code) {
+        return &(record.*row.real);
+    }
+    if (code == row.code + 10) {
+        return &(record.*row.realY);
+    }
+    if (code == row.code + 20 && row.realZ != nullptr) {
+        return &(record.*row.realZ);
+    }
+    return nullptr;
+}
+
 // The coordinate of the point that a group of a point row names; null for another code.
 template <typename R> double* Coordinate(R& record, const DxfGroupField<R>& row, int code) {
+    if (row.kind == DxfGroupKind::Reals) {
+        return RealsCoordinate(record, row, code);
+    }
     DwgPoint3& point = PointField(record, row);
     if (code == row.code) {
         return &point.x;
@@ -166,7 +218,15 @@ template <typename R> double* Coordinate(R& record, const DxfGroupField<R>& row,
 
 inline bool IsPointKind(DxfGroupKind kind) {
     return kind == DxfGroupKind::Point || kind == DxfGroupKind::PlanePoint ||
-           kind == DxfGroupKind::Extrusion;
+           kind == DxfGroupKind::Extrusion || kind == DxfGroupKind::Reals;
+}
+
+template <typename R> bool IsLeftOut(const R& record, const DxfGroupField<R>& row) {
+    if (!row.skipDefault) {
+        return false;
+    }
+    return row.kind == DxfGroupKind::Short ? record.*row.integer == row.skipValue
+                                           : record.*row.real == row.skipValue;
 }
 
 inline void TakeShortText(const std::string& text, int16_t& number) {
@@ -193,7 +253,8 @@ bool TakeGroupOfTable(R& record, const CDxfGroup& group, DxfGroupTable<R> table)
             }
             continue;
         }
-        if (row.code != group.code || row.kind == DxfGroupKind::Marker) {
+        if (row.code != group.code || row.kind == DxfGroupKind::Marker ||
+            row.kind == DxfGroupKind::Written) {
             continue;
         }
         switch (row.kind) {
@@ -226,8 +287,11 @@ template <typename R>
 DxfRecordWriter& WriteDxfGroups(DxfRecordWriter& w, R& record, DxfGroupTable<R> table) {
     const uint8_t version = static_cast<uint8_t>(1U << w.Stream().GetVersion());
     for (const DxfGroupField<R>& row : table) {
-        if ((row.versions & version) == 0 ||
-            (row.skipDefault && record.*row.real == row.skipValue)) {
+        if ((row.versions & version) == 0 || dxf_groups::IsLeftOut(record, row)) {
+            continue;
+        }
+        if (row.write != nullptr) {
+            row.write(w, record);
             continue;
         }
         switch (row.kind) {
@@ -263,17 +327,31 @@ DxfRecordWriter& WriteDxfGroups(DxfRecordWriter& w, R& record, DxfGroupTable<R> 
         case DxfGroupKind::Extrusion:
             w.Extrusion(record.*row.point);
             break;
+        case DxfGroupKind::Reals:
+            if (row.realZ != nullptr) {
+                w.Point(row.code, record.*row.real, record.*row.realY, record.*row.realZ);
+            } else {
+                w.Point(row.code, record.*row.real, record.*row.realY);
+            }
+            break;
+        case DxfGroupKind::Written:
+            break;
         }
     }
     return w;
 }
 
 // An entity's DXF parser over its table. hook sees every group first (the rules that only the
-// reader knows); the table takes the group, else the common entity groups do.
+// reader knows); a hook that answers true has taken the group itself. Else the table takes the
+// group, else the common entity groups do.
 template <typename R, typename Hook>
 int ReadEntityGroupTable(R& record, CDxfStream& stream, DxfGroupTable<R> table, Hook hook) {
     return ReadEntityGroups(record, stream, [&](const CDxfGroup& group) {
-        hook(group);
+        if constexpr (std::is_void_v<decltype(hook(group))>) {
+            hook(group);
+        } else if (hook(group)) {
+            return true;
+        }
         return TakeGroupOfTable(record, group, table);
     });
 }

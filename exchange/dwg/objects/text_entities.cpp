@@ -25,46 +25,6 @@ void SetStyleFont(const CDwgObject& object, const CDwgHandle& style) {
     }
 }
 
-void SetStandardStyle(const CDwgObject& object, CDwgHandle& style) {
-    if (object.GetDatabase() != nullptr) {
-        style = object.GetDatabase()->GetStandardStyleHandle();
-        style.SetCode(HandleCodeHardPointer);
-    }
-}
-
-// Group 7: the STYLE record of that name, when there is one.
-bool TakeStyleGroup(const CDwgObject& object, const CDxfGroup& group, CDwgHandle& style) {
-    if (group.code != 7) {
-        return false;
-    }
-    const CDwgDatabase* database = object.GetDatabase();
-    const CDwgObject* record =
-        database != nullptr ? database->FindTableRecord(DwgTypeStyle, group.text) : nullptr;
-    if (record != nullptr) {
-        style = record->ownHandle;
-        style.SetCode(HandleCodeHardPointer);
-    }
-    return true;
-}
-
-bool TakeTextValue(const CDxfGroup& group, int code, std::string& field) {
-    if (group.code != code) {
-        return false;
-    }
-    field = group.text;
-    return true;
-}
-
-// A group that is read for its value's sake and kept nowhere.
-bool SkipGroup(const CDxfGroup& group, std::initializer_list<int> codes) {
-    for (int code : codes) {
-        if (group.code == code) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 bool DecodesEscapes(const CDwgObject& object) {
@@ -262,60 +222,6 @@ std::string CDwgTextEntity::DecodeOptionalEscapes(const std::string& value) cons
     return DecodesEscapes(*this) ? CDxfStream::DecodeUnicodeEscapes(value) : value;
 }
 
-void CDwgTextEntity::TakeDecodedValue(const std::string& value) {
-    text = CDxfStream::UnescapeCaret(DecodeOptionalEscapes(value));
-}
-
-bool CDwgTextEntity::TakeTextGroup(const CDxfGroup& group, int verticalCode) {
-    const struct {
-        int code;
-        int16_t bit;
-        double* field;
-        bool angle;
-    } optionalReals[] = {
-        {30, TextDataNoElevation, &elevation, false},
-        {11, TextDataNoAlignment, &alignmentX, false},
-        {21, TextDataNoAlignment, &alignmentY, false},
-        {51, TextDataNoOblique, &obliqueAngle, true},
-        {50, TextDataNoRotation, &rotation, true},
-        {41, TextDataNoWidthFactor, &widthFactor, false},
-    };
-    for (const auto& entry : optionalReals) {
-        if (group.code == entry.code) {
-            *entry.field = entry.angle ? DegreesToRadians(group.real) : group.real;
-            dataFlags = static_cast<int16_t>(dataFlags & ~entry.bit);
-            return true;
-        }
-    }
-    const struct {
-        int code;
-        int16_t bit;
-        int16_t* field;
-    } optionalShorts[] = {
-        {71, TextDataNoGeneration, &generation},
-        {72, TextDataNoHorizontal, &horizontalAlignment},
-        {verticalCode, TextDataNoVertical, &verticalAlignment},
-    };
-    for (const auto& entry : optionalShorts) {
-        if (group.code == entry.code) {
-            *entry.field = static_cast<int16_t>(group.integer);
-            dataFlags = static_cast<int16_t>(dataFlags & ~entry.bit);
-            return true;
-        }
-    }
-    return TakeReal(group, 10, insertionX) || TakeReal(group, 20, insertionY) ||
-           TakeReal(group, 40, height) || TakeExtrusionGroup(group, extrusion) ||
-           TakeStyleGroup(*this, group, styleHandle);
-}
-
-template <typename TakeOwn>
-int CDwgTextEntity::ReadTextGroups(CDxfStream& stream, int verticalCode, TakeOwn takeOwn) {
-    SetStandardStyle(*this, styleHandle);
-    return ReadEntityGroups(*this, stream, [&](const CDxfGroup& group) {
-        return takeOwn(group) || TakeTextGroup(group, verticalCode);
-    });
-}
-
 void CDwgTextEntity::DecodeLoadedText() {
     const CDwgDatabase* database = GetDatabase();
     text = exchange::ExchangeTextConverter::NormalizeEscapesWith(
@@ -331,83 +237,16 @@ CDwgText::CDwgText() {
     SetEntityType(*this, DwgTypeText);
 }
 
-int CDwgText::ReadDxf(CDxfStream& stream) {
-    return ReadTextGroups(stream, 73, [this](const CDxfGroup& group) {
-        if (group.code != 1) {
-            return false;
-        }
-        TakeDecodedValue(group.text);
-        return true;
-    });
-}
-
 CDwgAttrib::CDwgAttrib() {
     SetEntityType(*this, DwgTypeAttrib);
-}
-
-int CDwgAttrib::ReadDxf(CDxfStream& stream) {
-    return ReadTextGroups(stream, 74, [this](const CDxfGroup& group) {
-        if (group.code == 1) {
-            TakeDecodedValue(group.text);
-            return true;
-        }
-        return TakeTextValue(group, 2, tag) || TakeShort(group, 70, attributeFlags) ||
-               TakeShort(group, 73, fieldLength) || TakeReal(group, 39, thickness);
-    });
 }
 
 CDwgAttDef::CDwgAttDef() {
     SetEntityType(*this, DwgTypeAttDef);
 }
 
-// The default value of an ATTDEF is kept as the file gives it.
-int CDwgAttDef::ReadDxf(CDxfStream& stream) {
-    return ReadTextGroups(stream, 74, [this](const CDxfGroup& group) {
-        return TakeTextValue(group, 1, text) || TakeTextValue(group, 2, tag) ||
-               TakeTextValue(group, 3, prompt) || TakeShort(group, 70, attributeFlags) ||
-               TakeShort(group, 73, fieldLength) || TakeReal(group, 39, thickness);
-    });
-}
-
 CDwgMText::CDwgMText() {
     SetEntityType(*this, DwgTypeMText);
-}
-
-bool CDwgMText::TakeMTextGroup(const CDxfGroup& group) {
-    if (group.code == 1 || group.code == 3) {
-        contents += group.text;
-        return true;
-    }
-    return TakePointGroup(group, 10, insertionPoint) || TakePointGroup(group, 11, xAxisDirection) ||
-           TakeReal(group, 40, textHeight) || TakeReal(group, 41, rectangleWidth) ||
-           TakeReal(group, 44, lineSpacingFactor) || TakeShort(group, 71, attachment) ||
-           TakeShort(group, 72, drawingDirection) || TakeShort(group, 73, lineSpacingStyle) ||
-           TakeExtrusionGroup(group, extrusion) || TakeStyleGroup(*this, group, styleHandle) ||
-           SkipGroup(group, {42, 43, 50});
-}
-
-int CDwgMText::ReadDxf(CDxfStream& stream) {
-    SetStandardStyle(*this, styleHandle);
-    // Later releases append an embedded object (columns, its own frame) after group 101: its
-    // groups reuse the codes of the insertion point, the direction and the height with other
-    // meanings and must not overwrite the entity's own. Extended data still follows.
-    constexpr int EmbeddedObjectMarker = 101;
-    constexpr int FirstExtendedDataCode = 1000;
-    bool embeddedObject = false;
-    const int result =
-        ReadEntityGroups(*this, stream, [this, &embeddedObject](const CDxfGroup& group) {
-            if (group.code == EmbeddedObjectMarker) {
-                embeddedObject = true;
-            }
-            if (embeddedObject && group.code < FirstExtendedDataCode) {
-                return true;
-            }
-            return TakeMTextGroup(group);
-        });
-    if (result == 0 && DecodesEscapes(*this)) {
-        contents = CDxfStream::DecodeUnicodeEscapes(contents);
-    }
-    return result;
 }
 
 void CDwgMText::DecodeLoadedText() {

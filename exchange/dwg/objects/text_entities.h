@@ -15,8 +15,6 @@
 
 namespace dwg {
 
-class CDxfGroup;
-
 // Bits of dataFlags: an R2000 record leaves a field out while its bit is set, a DXF group of the
 // field clears it.
 constexpr int16_t TextDataNoElevation = 0x01;
@@ -40,6 +38,9 @@ public:
     void SetDefaultStyleFont();
     // The vertical flag (0 or 1) of the STYLE record; 0 without one (convert/text_conversions.cpp).
     int16_t IsVerticalStyle() const;
+    // The text value of a record or a DXF group 1 with its Unicode escapes decoded when the
+    // database's option asks for it.
+    std::string DecodeOptionalEscapes(const std::string& value) const;
 
     int16_t dataFlags = TextDataAllDefault;
     double elevation = 0.0;
@@ -58,19 +59,6 @@ public:
     int16_t horizontalAlignment = 0;
     int16_t verticalAlignment = 0;
     CDwgHandle styleHandle{HandleCodeHardPointer};
-
-protected:
-    // The text value of a record or a DXF group 1 with its Unicode escapes decoded when the
-    // database's option asks for it.
-    std::string DecodeOptionalEscapes(const std::string& value) const;
-    // The groups that all three classes read; verticalCode is 73 for TEXT and 74 for the
-    // attributes. False for a group that is none of them.
-    bool TakeTextGroup(const CDxfGroup& group, int verticalCode);
-    // Sets the STANDARD style and reads the groups; take gets the class's own groups first.
-    template <typename TakeOwn>
-    int ReadTextGroups(CDxfStream& stream, int verticalCode, TakeOwn takeOwn);
-    // Group 1 of TEXT and ATTRIB: escapes decoded as the option says, the blank after "^" gone.
-    void TakeDecodedValue(const std::string& value);
 };
 
 class CDwgText : public CDwgTextEntity {
@@ -208,7 +196,6 @@ public:
     std::string conversionText;
 
 private:
-    bool TakeMTextGroup(const CDxfGroup& group);
     bool KeepsTextsNarrow() const;
 };
 
