@@ -76,9 +76,11 @@ struct PdfImportSettings {
 // drawing's element), and one for every PdfContentBytesPerElement bytes of the page's decoded
 // content, so that pages of fine strokes open whatever their files compress to. The content
 // counts up to PdfContentPerFileByte times the file's bytes: real content streams compress a few
-// times over, while a hostile one inflates a few kilobytes into a million strokes.
+// times over, while a hostile one inflates a few kilobytes into a million strokes. Every element
+// costs its entity's memory, so beyond the fixed part a page makes at most one element per byte
+// of its file, which keeps the time of a refused page within that of reading a file its size.
 inline constexpr uint64_t PdfContentBytesPerElement = 16;
-inline constexpr uint64_t PdfContentPerFileByte = 64;
+inline constexpr uint64_t PdfContentPerFileByte = 16;
 int64_t PdfPageElementAllowance(uint64_t contentBytes, uint64_t fileBytes);
 
 // The page box in millimetres (0, 0, width, height after a turn by 90 or 270 exchanged the

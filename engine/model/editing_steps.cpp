@@ -293,6 +293,11 @@ int64_t ReadWorkAllowance(uint64_t inputBytes) {
     return MaxReadWork + static_cast<int64_t>(std::min<uint64_t>(fromInput, INT32_MAX));
 }
 
+int64_t CopyWorkAllowance(uint64_t inputBytes) {
+    const uint64_t fromInput = std::min<uint64_t>(inputBytes, INT32_MAX);
+    return FixedCopyWork + static_cast<int64_t>(fromInput) * CopyWorkPerInputByte;
+}
+
 int64_t ReadWorkBudget(const ElementList& list, uint64_t inputBytes) {
     const int64_t freePages = int64_t{ElementPageSlots} - list.pagesInUse;
     const int64_t room = std::max<int64_t>(freePages, 0) * (ElementPageBytes / StoredLineBytes);

@@ -65,6 +65,13 @@ void TakeBackReadStep(ElementList& list, int32_t stepStart);
 constexpr int64_t MaxReadWork = 3000000;
 constexpr int64_t InputBytesPerWork = 4;
 int64_t ReadWorkAllowance(uint64_t inputBytes);
+// The part of it that block copies and arrays may spend: a fixed part that drawings of repeated
+// parts stay within, and CopyWorkPerInputByte more for every byte of the file, so that a few
+// kilobytes asking for hundreds of thousands of copied elements end at once instead of after
+// seconds, as every allowance of a read goes by its input.
+constexpr int64_t FixedCopyWork = 200000;
+constexpr int64_t CopyWorkPerInputByte = 2;
+int64_t CopyWorkAllowance(uint64_t inputBytes);
 // The work budget of one read of inputBytes into list: its allowance, or less when the list has
 // less room left (counted in the smallest records).
 int64_t ReadWorkBudget(const ElementList& list, uint64_t inputBytes);

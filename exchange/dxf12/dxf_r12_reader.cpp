@@ -155,7 +155,7 @@ int16_t ReadOpenFile(DxfGroupReader& reader, DxfWorkBuffers& tables, const DxfRe
                      uint64_t inputBytes) {
     DxfReadContext context(reader, tables, options);
     context.workLeft = workBudget;
-    context.copyWorkLeft = DxfCopyWorkAllowance(inputBytes);
+    context.copyWorkLeft = model::CopyWorkAllowance(inputBytes);
     context.skipped = skipped;
     context.lineTypeScale = sheet.lineTypeScale;
     context.originX = sheet.sheet.x0;
@@ -166,11 +166,6 @@ int16_t ReadOpenFile(DxfGroupReader& reader, DxfWorkBuffers& tables, const DxfRe
 }
 
 } // namespace
-
-int64_t DxfCopyWorkAllowance(uint64_t inputBytes) {
-    const uint64_t fromInput = std::min<uint64_t>(inputBytes, INT32_MAX);
-    return DxfFixedCopyWork + static_cast<int64_t>(fromInput) * DxfCopyWorkPerInputByte;
-}
 
 int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
                    const DxfReadOptions& options, const DxfImportSheet& sheet,

@@ -18,14 +18,6 @@ namespace exchange {
 
 struct DxfSkippedKind;
 
-// The work a read may spend inside block copies (inserts and their arrays): a fixed part that
-// drawings of repeated parts stay within, and DxfCopyWorkPerInputByte more for every byte of the
-// file, so that a few kilobytes asking for hundreds of thousands of copied elements end at once
-// instead of after seconds, as every allowance of a read goes by its input.
-constexpr int64_t DxfFixedCopyWork = 200000;
-constexpr int64_t DxfCopyWorkPerInputByte = 2;
-int64_t DxfCopyWorkAllowance(uint64_t inputBytes);
-
 // What the look-ups of the last layer and line type left behind.
 struct DxfLookupResults {
     uint8_t lineType = 0;   // drawing line type of the last line type applied
@@ -87,7 +79,7 @@ struct DxfReadContext {
     // Work the read may still do; block copies and arrays can multiply a small file into more
     // elements than memory holds.
     int64_t workLeft = 0;
-    // The part of it block copies may still spend (DxfCopyWorkAllowance).
+    // The part of it block copies may still spend (model::CopyWorkAllowance).
     int64_t copyWorkLeft = 0;
     bool tooMuchWork = false;    // the budget ran out
     bool textSpacingInZ = false; // our own file: a text's group 30 is its character spacing

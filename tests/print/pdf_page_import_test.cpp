@@ -343,7 +343,7 @@ TEST(PdfPageImport, TheElementAllowanceGoesByTheContent) {
     } cases[] = {
         {0, 0, Fixed},
         {4074419, 515407, Fixed + 4074419 / 16},     // fine strokes
-        {18000000, 44140, Fixed + 44140 * 64 / 16}, // a million lines inflated
+        {18000000, 44140, Fixed + 44140},            // a million lines inflated
         {1000, 0, Fixed},                             // a file without a size
     };
     for (const auto& c : cases) {

@@ -838,8 +838,9 @@ TEST_F(DrawingProbeTest, PipesAndEndlessDevicesAreRefusedWithoutWaiting) {
 }
 
 // The hostile corpus (tools/make-hostile-corpus): small files asking for far more work than
-// their size. A read past its work budget ends with its own error code and keeps nothing; broken
-// header extents leave the elements where they are; huge arcs read and draw their icons.
+// their size. A read past its work budget ends with its own error code and keeps nothing, a
+// DWG-road block walk past its allowance is cut and says so; broken header extents leave the
+// elements where they are; huge arcs read and draw their icons.
 TEST_F(DrawingProbeTest, HostileFilesEndWithTheirErrorCodeAndKeepNothing) {
     const fs::path hostile = fs::path(test_support::TestDataFolder()) / "hostile";
     struct Case {
@@ -852,6 +853,10 @@ TEST_F(DrawingProbeTest, HostileFilesEndWithTheirErrorCodeAndKeepNothing) {
         {{"dump", (hostile / "minsert_bomb.dxf").string()}, 1, "error: -7 ", ""},
         // Arrays making 300,000 elements from 4 KB: past the copy allowance of a file its size.
         {{"dump", (hostile / "insert_arrays.dxf").string()}, 1, "error: -7 ", ""},
+        // Nested arrays asking for a hundred million elements from an R2000 file of 6 KB: the
+        // block walk stops at the allowance of a file its size and the open says the drawing
+        // was cut.
+        {{"dump", (hostile / "nested_arrays_r2000.dxf").string()}, 0, "", "blocks cut\n"},
         {{"dump", "--viewer", (hostile / "drill_repeats.nc").string()}, 1, "error: -15 ", ""},
         {{"dump", (hostile / "huge_extents.dxf").string()},
          0,

@@ -192,7 +192,8 @@ int ReadDxfR12Drawing(ProbeSession& session, const std::filesystem::path& path) 
 }
 
 // As the open road reads a DWG or DXF file into its new drawing, without the full-scale switch
-// and with the settings at their defaults. A DWG that left damaged records out notes how many.
+// and with the settings at their defaults. A DWG that left damaged records out notes how many,
+// and a read whose block references were cut short says so.
 int ReadExchangeFile(ProbeSession& session, const std::filesystem::path& path) {
     exchange::ImportReport report;
     const int16_t result = shell::ReadExchangeDrawing(files::PlanOpen(path), shell::OpenOptions{},
@@ -202,6 +203,9 @@ int ReadExchangeFile(ProbeSession& session, const std::filesystem::path& path) {
     }
     if (report.damagedRecords > 0) {
         session.AddFileLine("dwg damaged=" + std::to_string(report.damagedRecords));
+    }
+    if (report.blocksCut) {
+        session.AddFileLine("blocks cut");
     }
     AddLeftOutLine(session, report.skippedKinds);
     model::SaveStateToDocument(&session.Document());

@@ -6,10 +6,12 @@
 //
 // Outside data can make a block insert itself, directly or through others (also through the
 // block of a dimension), nest without end or multiply copies beyond any memory: a block met
-// again inside its own walk gives nothing, and nesting, copies and converted entities are bounded
-// per walk of the drawing. Reaching a bound marks the walk's context, so that the open can say
-// the drawing was cut.
+// again inside its own walk gives nothing, nesting is bounded, and the entities converted and
+// the elements placed spend an allowance of work per walk of the drawing that goes by the size of
+// its file. Reaching a bound marks the walk's context, so that the open can say the drawing was
+// cut.
 
+#include "engine/model/editing_steps.h"
 #include "engine/model/element_record.h"
 #include "engine/model/element_side_tables.h"
 #include "exchange/dwg/convert/block_walk.h"
@@ -33,9 +35,6 @@ namespace {
 using model::ElementRecord;
 
 constexpr int DeepestBlockNesting = 100;
-constexpr size_t MostPlacedCopies = 100000;
-// Entities converted and elements placed: the work and the memory of one walk.
-constexpr int64_t MostBlockWork = 500000;
 
 bool IsProduced(int code) {
     return code >= ConversionOnly && code <= ConversionLast;
@@ -51,27 +50,31 @@ bool IsOpen(const BlockWalkState& state, const CDwgObject* block) {
            state.openBlocks.end();
 }
 
-// The copies of a reference in its own frame: rows times columns (one for a plain INSERT), the
-// array turned with the reference. An array beyond the bound of copies stops one
-// past it, so that the bound is met and cuts the drawing.
-std::vector<BlockPlacement> PlacementsOf(const CDwgBlockReference& reference) {
-    const BlockPlacement first{reference.insertionPoint.x, reference.insertionPoint.y,
-                               reference.scale.x, reference.scale.y, reference.rotation};
-    std::vector<BlockPlacement> placements;
+// Spends units of the walk's work; false, and the drawing cut, once its allowance is spent.
+bool SpendBlockWork(BlockWalkState& state, int64_t units) {
+    state.root.blockWork += units;
+    if (state.root.blockWork > model::CopyWorkAllowance(state.root.inputBytes)) {
+        state.root.drawingCut = true;
+        return false;
+    }
+    return true;
+}
+
+// The number of copies of a reference: rows times columns, one for a plain INSERT.
+int64_t CopyCount(const CDwgBlockReference& reference) {
+    return int64_t{std::max<int>(reference.rowCount, 0)} * std::max<int>(reference.columnCount, 0);
+}
+
+// The copy of the reference in row-major order, in its own frame: the array turned with the
+// reference.
+BlockPlacement PlacementAt(const CDwgBlockReference& reference, int64_t copy) {
     const double c = std::cos(reference.rotation);
     const double s = std::sin(reference.rotation);
-    for (int row = 0; row < reference.rowCount && placements.size() <= MostPlacedCopies; ++row) {
-        for (int column = 0;
-             column < reference.columnCount && placements.size() <= MostPlacedCopies; ++column) {
-            const double dx = column * reference.columnSpacing;
-            const double dy = row * reference.rowSpacing;
-            BlockPlacement placement = first;
-            placement.x += dx * c - dy * s;
-            placement.y += dx * s + dy * c;
-            placements.push_back(placement);
-        }
-    }
-    return placements;
+    const double dx = static_cast<double>(copy % reference.columnCount) * reference.columnSpacing;
+    const double dy = static_cast<double>(copy / reference.columnCount) * reference.rowSpacing;
+    return {reference.insertionPoint.x + dx * c - dy * s,
+            reference.insertionPoint.y + dx * s + dy * c, reference.scale.x, reference.scale.y,
+            reference.rotation};
 }
 
 // From the block's base point to the copy's place; the reference's extrusion last, as for any
@@ -143,8 +146,7 @@ void ConvertEntities(const Entities& entities, BlockWalkState& state,
         if (entity == nullptr || IsStructural(*entity)) {
             continue;
         }
-        if (++state.root.blockWork > MostBlockWork) {
-            state.root.drawingCut = true;
+        if (!SpendBlockWork(state, 1)) {
             break;
         }
         ConvertEntity(*entity, state, out, true);
@@ -268,14 +270,12 @@ void ExpandReference(CDwgBlockReference& reference, BlockWalkState& state,
     if (CDwgBlockHeader* block = WalkableBlock(reference, reference.blockHeaderHandle, state)) {
         std::vector<ElementRecord> own = ExpandBlockEntities(*block, state);
         ResolveForOwner(reference, state, own);
-        size_t copies = 0;
-        for (const BlockPlacement& placement : PlacementsOf(reference)) {
-            state.root.blockWork += static_cast<int64_t>(own.size());
-            if (++state.root.placedCopies > static_cast<int32_t>(MostPlacedCopies) ||
-                state.root.blockWork > MostBlockWork) {
-                state.root.drawingCut = true;
-                break;
-            }
+        // A copy of an empty block is work as well: arrays of one are bounded too.
+        const int64_t copyWork = std::max<int64_t>(static_cast<int64_t>(own.size()), 1);
+        const int64_t count = CopyCount(reference);
+        int64_t copies = 0;
+        while (copies < count && SpendBlockWork(state, copyWork)) {
+            const BlockPlacement placement = PlacementAt(reference, copies);
             for (ElementRecord record : own) {
                 Place(record, *block, placement, reference.extrusion);
                 if (copies > 0) {

@@ -67,10 +67,12 @@ public:
     bool keepCounted = false;
     // The last object walked whose kind has no conversion yet; the walk's caller takes it.
     const CDwgObject* unconvertedObject = nullptr;
-    // The block copies placed, and the block entities converted plus the elements placed, in
-    // this walk, and whether a bound of the block walks (nesting, a block inside itself, copies,
-    // work) cut the drawing.
-    int32_t placedCopies = 0;
+    // The size of the file the drawing was read from, which the work of its block walks goes
+    // by (model::CopyWorkAllowance); 0 for a drawing made in memory.
+    uint64_t inputBytes = 0;
+    // The block entities converted plus the elements placed (a copy placing none counts one), in
+    // this walk, and whether a bound of the block walks (nesting, a block inside itself, work)
+    // cut the drawing.
     int64_t blockWork = 0;
     bool drawingCut = false;
     // The external references of this walk whose files could not be loaded, each named once as

@@ -151,7 +151,6 @@ int NextImageNumber(int n) {
 int CDwgDatabase::FirstEntityToDrawing(model::ElementRecord* target) {
     convertContext.counter = 0;
     convertContext.pendingObject = nullptr;
-    convertContext.placedCopies = 0;
     convertContext.blockWork = 0;
     convertContext.drawingCut = false;
     convertContext.unloadedReferences.clear();

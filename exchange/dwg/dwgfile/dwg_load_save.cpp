@@ -51,6 +51,7 @@ int CDwgDatabase::LoadDwg(const std::string& path) {
         errorText = DwgErrorLoadFileHeader;
         return -1;
     }
+    convertContext.inputBytes = bytes->size();
     const std::unique_ptr<std::FILE, FileCloser> file(fmemopen(bytes->data(), bytes->size(), "rb"));
     if (file == nullptr) {
         errorText = DwgErrorOpenFile;

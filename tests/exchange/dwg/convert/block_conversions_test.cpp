@@ -3,6 +3,7 @@
 // references, arrays, and the bounds that stop a block inside itself, deep nesting and runaway
 // copies.
 
+#include "engine/model/editing_steps.h"
 #include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dimensions.h"
@@ -232,18 +233,38 @@ TEST(BlockConversions, NestingAndCopiesAreBounded) {
     EXPECT_EQ(deep.ConvertToDrawing(walk), 100);
     EXPECT_TRUE(walk.drawingCut);
 
+    // 360,000 copies of a line, or 9,000,000 of nothing: the block's line is converted once, and
+    // every copy places its line or counts one, until the allowance of the file's size is spent.
     auto& block = fixture.AddBlock(0x50);
     fixture.AddLine(block, {0, 0, 1, 0});
     auto& array = fixture.AddReference<dwg::CDwgMInsert>(block);
-    array.columnCount = 400;
-    array.rowCount = 400;
-    dwg::CDwgConvertContext counting;
-    EXPECT_EQ(array.ConvertToDrawing(counting), 100000);
-    EXPECT_TRUE(counting.drawingCut);
+    array.columnCount = 600;
+    array.rowCount = 600;
+    auto& empty = fixture.AddBlock(0x51);
+    auto& emptyArray = fixture.AddReference<dwg::CDwgMInsert>(empty);
+    emptyArray.columnCount = 3000;
+    emptyArray.rowCount = 3000;
+    struct Case {
+        dwg::CDwgMInsert& reference;
+        uint64_t inputBytes;
+        int elements;
+        bool cut;
+    };
+    const int64_t smallest = model::CopyWorkAllowance(0);
+    for (const Case& k : {Case{array, 0, static_cast<int>(smallest - 1), true},
+                          Case{array, 20000, static_cast<int>(smallest - 1 + 40000), true},
+                          Case{emptyArray, 0, 0, true}}) {
+        SCOPED_TRACE(std::to_string(k.reference.columnCount) + " " +
+                     std::to_string(k.inputBytes));
+        dwg::CDwgConvertContext counting;
+        counting.inputBytes = k.inputBytes;
+        EXPECT_EQ(k.reference.ConvertToDrawing(counting), k.elements);
+        EXPECT_EQ(counting.drawingCut, k.cut);
+    }
 
     array.columnCount = 3;
     dwg::CDwgConvertContext fresh;
-    EXPECT_EQ(array.ConvertToDrawing(fresh), 1200);
+    EXPECT_EQ(array.ConvertToDrawing(fresh), 1800);
     EXPECT_FALSE(fresh.drawingCut);
 }
 
