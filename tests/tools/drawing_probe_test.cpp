@@ -857,6 +857,13 @@ TEST_F(DrawingProbeTest, HostileFilesEndWithTheirErrorCodeAndKeepNothing) {
         // block walk stops at the allowance of a file its size and the open says the drawing
         // was cut.
         {{"dump", (hostile / "nested_arrays_r2000.dxf").string()}, 0, "", "blocks cut\n"},
+        // A fuzzer's find on the export road: block arrays of 5,400 elements from 28 KB, slow
+        // only under the fuzzer's instrumentation; written as DWG R2000 whole.
+        {{"convert", (hostile / "export_arrays.dxf").string(), (m_folder / "arrays.dwg").string(),
+          "--dwg-version", "R2000"},
+         0,
+         "",
+         ""},
         {{"dump", "--viewer", (hostile / "drill_repeats.nc").string()}, 1, "error: -15 ", ""},
         {{"dump", (hostile / "huge_extents.dxf").string()},
          0,
