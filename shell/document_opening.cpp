@@ -451,6 +451,7 @@ int16_t ReadExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& opti
     }
     request.fitSheet = options.fullScale || request.sheet.extentsEmpty;
     request.fitSheetWhenOutside = true;
+    request.placeOwnBySheet = true;
     return ImportUnderDialog(request, options);
 }
 

@@ -331,8 +331,8 @@ void PlacementShift(const DwgPlacement& placement, double minX, double minY, dou
         dy = -minY;
         return;
     case ShiftPrescanExtents:
-        dx = -placement.prescanMinX;
-        dy = -placement.prescanMinY;
+        dx = -placement.cornerX;
+        dy = -placement.cornerY;
         return;
     default:
         dx = platform::ParseReal(platform::FormatRealFixed(-minX, 3)).value_or(-minX);

@@ -18,9 +18,10 @@ constexpr int16_t ShiftPrescanExtents = 2;
 
 struct DwgPlacement {
     int16_t shiftMode = ShiftExactExtents;
-    // The extents minimum the DXF pre-scan found, for shift mode 2.
-    double prescanMinX = 0.0;
-    double prescanMinY = 0.0;
+    // The corner that shift mode 2 moves to the origin: the extents minimum the DXF pre-scan
+    // found, or the sheet corner of a file our own writer wrote.
+    double cornerX = 0.0;
+    double cornerY = 0.0;
     // The elements the placement makes, when a counting walk of the database after its layer
     // and font tables were built told them (CountDrawableEntities); -1: the placement builds the
     // tables and counts.

@@ -14,10 +14,12 @@
 #include "exchange/dxf12/dxf_entity_reader.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
 #include "exchange/dxf12/dxf_sheet_fit.h"
+#include "exchange/text/own_application.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,25 +52,56 @@ private:
     dwg::CDwgDatabase& m_database;
 };
 
+// The corner by which the open places a file our own writer wrote: its sheet's.
+struct OwnSheetCorner {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+std::optional<OwnSheetCorner> OwnSheetOf(const ImportRequest& request,
+                                         const dwg::CDwgDatabase& database) {
+    if (!request.placeOwnBySheet ||
+        database.FindTableRecord(dwg::DwgTypeAppId, OwnApplicationName) == nullptr) {
+        return std::nullopt;
+    }
+    OwnSheetCorner corner;
+    database.GetLimitsCorner(corner.x, corner.y);
+    return corner;
+}
+
+std::optional<OwnSheetCorner> OwnSheetOf(const ImportRequest& request) {
+    if (!request.placeOwnBySheet || !request.sheet.ownWriter) {
+        return std::nullopt;
+    }
+    return OwnSheetCorner{request.sheet.limitsX0, request.sheet.limitsY0};
+}
+
 // Whether the imported drawing gets a sheet fitted around it: on request, and on the plain open
-// when the header's extents, placed as the elements were ((x0, y0) to (x1, y1)), miss them.
-bool NeedsFit(const ImportRequest& request, double x0, double y0, double x1, double y1) {
+// of another program's file when the header's extents, placed as the elements were ((x0, y0) to
+// (x1, y1)), miss them.
+bool NeedsFit(const ImportRequest& request, const std::optional<OwnSheetCorner>& own, double x0,
+              double y0, double x1, double y1) {
     return request.fitSheet ||
-           (request.fitSheetWhenOutside && !ImportedDrawingWithin(x0, y0, x1, y1));
+           (request.fitSheetWhenOutside && !own && !ImportedDrawingWithin(x0, y0, x1, y1));
 }
 
 int ReadDxfR12Fallback(dwg::CDwgDatabase& database, const ImportRequest& request) {
     database.SetProgressInterval(R12ProgressInterval);
     DatabaseProgress progress(database);
     DxfSkippedKinds* skipped = request.report != nullptr ? &request.report->skippedKinds : nullptr;
-    const int result =
-        ReadDxfR12(&progress, request.path, request.r12Options, request.sheet, skipped);
+    // The reader takes every point relative to the sheet's corner.
+    const std::optional<OwnSheetCorner> own = OwnSheetOf(request);
+    DxfImportSheet placed = request.sheet;
+    if (own) {
+        placed.sheet.x0 = own->x;
+        placed.sheet.y0 = own->y;
+    }
+    const int result = ReadDxfR12(&progress, request.path, request.r12Options, placed, skipped);
     // Extents marked empty made the R12 reader fit the sheet to what it read already; a second
-    // fit would only move every element by nothing. The reader took every point relative to the
-    // sheet's corner.
+    // fit would only move every element by nothing.
     const DxfSheetRecord& sheet = request.sheet.sheet;
     if (result == ExchangeDone && !request.sheet.extentsEmpty &&
-        NeedsFit(request, 0, 0, sheet.x1 - sheet.x0, sheet.y1 - sheet.y0)) {
+        NeedsFit(request, own, 0, 0, sheet.x1 - sheet.x0, sheet.y1 - sheet.y0)) {
         FitSheetToImportedDrawing();
     }
     return result;
@@ -224,8 +257,10 @@ DrawableSurvey SurveyForPlacement(dwg::CDwgDatabase& database) {
 }
 
 int PlaceLoaded(dwg::CDwgDatabase& database, const ImportRequest& request, int elements) {
-    const DwgPlacement placement{request.placementMode, request.sheet.sheet.x0,
-                                 request.sheet.sheet.y0, elements};
+    const std::optional<OwnSheetCorner> own = OwnSheetOf(request, database);
+    const DwgPlacement placement = own ? DwgPlacement{ShiftPrescanExtents, own->x, own->y, elements}
+                                       : DwgPlacement{request.placementMode, request.sheet.sheet.x0,
+                                                      request.sheet.sheet.y0, elements};
     const int result = PlaceDwgImport(database, placement);
     if (request.report != nullptr) {
         request.report->blocksCut = database.convertContext.drawingCut;
@@ -240,7 +275,8 @@ int PlaceLoaded(dwg::CDwgDatabase& database, const ImportRequest& request, int e
     double dx = 0.0;
     double dy = 0.0;
     PlacementShift(placement, minX, minY, dx, dy);
-    if (result == ExchangeDone && NeedsFit(request, minX + dx, minY + dy, maxX + dx, maxY + dy)) {
+    if (result == ExchangeDone &&
+        NeedsFit(request, own, minX + dx, minY + dy, maxX + dx, maxY + dy)) {
         FitSheetToImportedDrawing();
     }
     return result;

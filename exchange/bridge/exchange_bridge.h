@@ -138,6 +138,10 @@ struct ImportRequest {
     // The plain open: header extents that do not hold the drawing's own (stale ones) count as
     // none, and the sheet is fitted as the fit-sheet request fits it.
     bool fitSheetWhenOutside = false;
+    // The open: a DWG or DXF file our own writer wrote (its APPID table names our application) is
+    // placed by its sheet's corner, the lower corner of its limits, so that every coordinate comes
+    // back as drawn; its extents hold all it holds and are never taken for stale.
+    bool placeOwnBySheet = false;
     ExchangeModules* modules = nullptr;
     // DWG and DXF: the converter of the images' JPEG files and the data folder it writes to;
     // null: JPEG images give nothing.

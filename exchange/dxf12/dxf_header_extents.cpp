@@ -11,6 +11,7 @@
 #include "engine/model/paper_table.h"
 #include "exchange/dxf12/dxf_byte_source.h"
 #include "exchange/dxf12/dxf_group_reader.h"
+#include "exchange/text/own_application.h"
 
 namespace exchange {
 namespace {
@@ -104,6 +105,8 @@ bool ReadVariable(DxfGroupReader& reader, DxfGroup& group, DxfImportSheet& state
             (group.code == 10 ? state.sheet.x0 : state.sheet.y0) = group.real;
         } else if (name == "$EXTMAX" && coordinate) {
             (group.code == 10 ? state.sheet.x1 : state.sheet.y1) = group.real;
+        } else if (name == "$LIMMIN" && coordinate && IsUsableExtent(group.real)) {
+            (group.code == 10 ? state.limitsX0 : state.limitsY0) = group.real;
         } else if (name == "$LTSCALE" && group.code == 40) {
             SetLineTypeScale(state, group.real);
         }
@@ -214,6 +217,38 @@ bool FindFirstName(DxfGroupReader& reader, DxfGroup& group) {
     return true;
 }
 
+// Reads on from the end of the HEADER section through the CLASSES and TABLES sections: true when
+// a record of the APPID table names our own application. Any other section ends the search, as
+// does a group that cannot be read.
+bool NamesOwnApplication(DxfGroupReader& reader, DxfGroup& group) {
+    bool sectionStarts = false;
+    bool tableStarts = false;
+    std::string table;
+    while (reader.ReadDxfGroup(group) == DxfGroupStatus::Read) {
+        if (group.code == 0) {
+            if (group.text == "EOF") {
+                return false;
+            }
+            sectionStarts = group.text == "SECTION";
+            tableStarts = group.text == "TABLE";
+            if (group.text == "ENDTAB") {
+                table.clear();
+            }
+        } else if (group.code == 2 && sectionStarts) {
+            if (group.text != "CLASSES" && group.text != "TABLES") {
+                return false;
+            }
+            sectionStarts = false;
+        } else if (group.code == 2 && tableStarts) {
+            table = group.text;
+            tableStarts = false;
+        } else if (group.code == 2 && table == "APPID" && group.text == OwnApplicationName) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int16_t ReadDxfHeaderExtents(DxfGroupReader& reader, DxfGroup& group, bool fitToDrawing,
@@ -221,6 +256,8 @@ int16_t ReadDxfHeaderExtents(DxfGroupReader& reader, DxfGroup& group, bool fitTo
     SetSheet(state, DefaultExtents);
     state.extentsReplaced = false;
     state.extentsEmpty = false;
+    state.limitsX0 = 0;
+    state.limitsY0 = 0;
     SetLineTypeScale(state, 1.0);
     if (reader.ReadDxfGroup(group) != DxfGroupStatus::Read) {
         return 1;
@@ -267,9 +304,13 @@ int16_t ReadDxfExtents(const std::string& path, bool fitToDrawing, DxfExtentsRes
     if (!FindFirstName(reader, group)) {
         return reader.InputFailed() ? DxfExtentsFailed : DxfExtentsNotDxf;
     }
-    if (group.text == "HEADER" && ReadDxfHeaderExtents(reader, group, fitToDrawing, state) != 0) {
+    // Our writers start with the HEADER section; the tables of a file that does not are not
+    // searched.
+    const bool header = group.text == "HEADER";
+    if (header && ReadDxfHeaderExtents(reader, group, fitToDrawing, state) != 0) {
         return reader.InputFailed() ? DxfExtentsFailed : DxfExtentsCutOff;
     }
+    state.ownWriter = header && NamesOwnApplication(reader, group);
     source.Close();
 
     DxfSheetRecord& s = state.sheet;

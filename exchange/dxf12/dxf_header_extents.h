@@ -4,7 +4,7 @@
 // scale at which the drawing fits the current sheet and the smallest ISO A paper that holds it,
 // and leaves the import sheet that the DXF R12 reader then works with: every imported point is
 // taken relative to the sheet's lower-left corner, and every line-type pattern is scaled by its
-// line-type scale.
+// line-type scale. The TABLES section tells whether our own writer wrote the file.
 
 #include <cstdint>
 #include <string>
@@ -41,6 +41,12 @@ struct DxfImportSheet {
     // The header marked its extents as those of an empty drawing (1e20 to -1e20, as writers that
     // do not measure leave them): the elements read give the sheet.
     bool extentsEmpty = false;
+    // The lower corner of the file's limits ($LIMMIN; (0, 0) when the header gives none), where
+    // our writers put the sheet's corner.
+    double limitsX0 = 0;
+    double limitsY0 = 0;
+    // The file's APPID table names our own application (OwnApplicationName): our writer wrote it.
+    bool ownWriter = false;
 };
 
 // Where and how large the drawing is placed by default.
@@ -65,7 +71,8 @@ constexpr int16_t DxfExtentsBinary = -4;
 // refused as such, a file without any code-2 group is not DXF, a HEADER section cut short is cut
 // off. fitToDrawing is set when the file is opened as a new drawing: extents of all zeros then
 // stand for "none". When the file had no usable extents, the current drawing's paper limits take
-// the default ones, so that the file is placed at scale 1.
+// the default ones, so that the file is placed at scale 1. A TABLES section that cannot be read
+// leaves the file one of another program's; its reader says what is wrong with it.
 int16_t ReadDxfExtents(const std::string& path, bool fitToDrawing, DxfExtentsResult& result,
                        DxfImportSheet& sheet);
 

@@ -12,6 +12,7 @@
 #include "exchange/dxf12/dxf_r12_write_context.h"
 #include "exchange/dxf12/dxf_sheet_fit.h"
 #include "exchange/text/exchange_text_converter.h"
+#include "exchange/text/own_application.h"
 
 namespace exchange {
 namespace {
@@ -265,6 +266,17 @@ bool WriteViewTable(DxfR12WriteContext& c) {
     return c.Groups({{0, "TABLE"}, {2, "VIEW"}, {70, 0}, {0, "ENDTAB"}});
 }
 
+// Our application's registration, by which the open knows the file for one of ours.
+bool WriteAppIdTable(DxfR12WriteContext& c) {
+    return c.Groups({{0, "TABLE"},
+                     {2, "APPID"},
+                     {70, 1},
+                     {0, "APPID"},
+                     {2, OwnApplicationName},
+                     {70, 0},
+                     {0, "ENDTAB"}});
+}
+
 } // namespace
 
 int WriteDxfR12Header(DxfR12WriteContext& c) {
@@ -333,7 +345,7 @@ int WriteDxfR12Tables(DxfR12WriteContext& context) {
     bool written = context.Groups({{0, "SECTION"}, {2, "TABLES"}}) && WriteVportTable(context) &&
                    WriteLineTypeTable(context) && WriteLayerTable(context) &&
                    WriteStyleTable(context) && WriteViewTable(context) &&
-                   context.Group(0, "ENDSEC");
+                   WriteAppIdTable(context) && context.Group(0, "ENDSEC");
     return written ? 0 : 1;
 }
 

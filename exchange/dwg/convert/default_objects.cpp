@@ -1,7 +1,8 @@
 // The objects that every drawing of the export build holds before its first entity: the table
-// controls, the named-object dictionary and its standard dictionaries, the standard records, the
-// model- and paper-space blocks with their layouts, and an empty preview. They take fixed handles
-// in a fixed order, so that two builds of one drawing write the same file.
+// controls, the named-object dictionary and its standard dictionaries, the standard records (our
+// application's registration among them), the model- and paper-space blocks with their layouts,
+// and an empty preview. They take fixed handles in a fixed order, so that two builds of one
+// drawing write the same file.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
@@ -15,6 +16,7 @@
 #include "exchange/dwg/objects/table_groups.h"
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/view_records.h"
+#include "exchange/text/own_application.h"
 #include "platform/byte_order.h"
 #include "platform/dib_header.h"
 
@@ -37,6 +39,8 @@ constexpr uint64_t PlotStyleHandle = 0xF;
 constexpr uint64_t LayerZeroHandle = 0x10;
 constexpr uint64_t StandardStyleHandle = 0x11;
 constexpr uint64_t AcadAppIdHandle = 0x12;
+// Free among the default handles, so that registering our application moves no other handle.
+constexpr uint64_t OwnAppIdHandle = 0x13;
 constexpr uint64_t ByBlockLinetypeHandle = 0x14;
 constexpr uint64_t ByLayerLinetypeHandle = 0x15;
 constexpr uint64_t ContinuousLinetypeHandle = 0x16;
@@ -169,6 +173,7 @@ void AddDefaultRecords(CDwgDatabase& database) {
     database.AddLayerForDrawingLayer(0, "0", LayerZeroHandle);
     database.AddTextStyle("Standard", StandardStyleHandle)->lastHeight = 2.5;
     database.AddAppId("ACAD", AcadAppIdHandle);
+    database.AddAppId(exchange::OwnApplicationName, OwnAppIdHandle);
 }
 
 void AddStandardMLineStyle(CDwgDatabase& database) {

@@ -331,6 +331,17 @@ void CDwgDatabase::GetExtents(double& minX, double& minY, double& maxX, double& 
     }
 }
 
+void CDwgDatabase::GetLimitsCorner(double& minX, double& minY) const {
+    minX = minY = 0.0;
+    // A corner beyond any drawing's would move every element out of reach.
+    if (!ReadHeaderDouble(headerVars, "LIMMIN _1", minX) || !IsUsableExtent(minX)) {
+        minX = 0.0;
+    }
+    if (!ReadHeaderDouble(headerVars, "LIMMIN _2", minY) || !IsUsableExtent(minY)) {
+        minY = 0.0;
+    }
+}
+
 void CDwgDatabase::SetPaperFormat(int type, double width, double height) {
     uint8_t* header = sheetHeader.data();
     const double heldWidth = platform::LoadLeDouble(header + SheetPaperWidth);

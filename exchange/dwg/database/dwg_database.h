@@ -512,6 +512,8 @@ public:
     // The drawing extents from EXTMIN/EXTMAX, else LIMMIN/LIMMAX; an A3 sheet in hundredths when
     // the header gives nothing usable.
     void GetExtents(double& minX, double& minY, double& maxX, double& maxY) const;
+    // The lower corner of the limits (LIMMIN); (0, 0) when the header gives none.
+    void GetLimitsCorner(double& minX, double& minY) const;
     // Paper type, code and size of sheetHeader by type (-1: the smallest landscape preset that
     // holds width x height); a positive width or height then replaces the preset's.
     void SetPaperFormat(int type, double width, double height);

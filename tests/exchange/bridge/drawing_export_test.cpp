@@ -526,14 +526,25 @@ TEST_F(DrawingExport, EveryDxfVersionOfAFullDrawingPassesTheOutsideAudit) {
     model::GlobalBitmapBlocks().Free(block);
 }
 
+// How a test opens a file: as DWG or DXF, with the Dxfsave5 setting that hands every DXF file
+// to the R12 reader, and with the open's placement of our own files or without it.
+struct OpenRoad {
+    bool dwg = false;
+    bool r12Reader = false;
+    bool placeOwnBySheet = true;
+};
 
 // Opens the file into the current drawing as the program's open road does: the DXF header's
-// extents read first, the placement by the extents, and the sheet fitted when they miss the
-// drawing. The records the open added, from index first on.
-std::vector<model::ElementRecord> Reopened(const std::string& path, bool dwg, int32_t first) {
+// extents read first, the placement by the extents (by the sheet's corner for a file of ours),
+// and the sheet fitted when they miss the drawing. The records the open added, from index first
+// on.
+std::vector<model::ElementRecord> Reopened(const std::string& path, OpenRoad road, int32_t first) {
+    const bool dwg = road.dwg;
     ImportRequest request;
     request.path = path;
     request.fitSheetWhenOutside = true;
+    request.placeOwnBySheet = road.placeOwnBySheet;
+    request.options.dxfsave5Mode = road.r12Reader ? 1 : 0;
     request.options.dxfsave8Mode = 1; // the half-width setting the export used
     if (dwg) {
         request.typeId = FileTypeDwgImport;
@@ -576,11 +587,29 @@ std::string LayerNameOf(const model::ElementRecord& record) {
         model::GlobalDrawingState().document.layerNames[record.layer].View());
 }
 
-// A drawing with a line far off its A4 sheet, layers whose names DXF forbids (a line break
-// among them), texts with MTEXT's code characters, a text of 280 characters and a chain of
-// line, arc and line, exported as DXF and DWG R13, R14 and R2000 and opened again: nothing
-// moves, the names are valid, the texts and depths are as drawn, and the outside reader's
-// audit finds nothing to report or repair.
+// The element's place as it came back against the place it was drawn at.
+void ExpectPlacedAsDrawn(const model::ElementRecord& was, const model::ElementRecord& is) {
+    ASSERT_EQ(is.type, was.type);
+    if (was.type == model::ElementType::Line) {
+        EXPECT_NEAR(is.line.x1, was.line.x1, 1e-6);
+        EXPECT_NEAR(is.line.y1, was.line.y1, 1e-6);
+        EXPECT_NEAR(is.line.x2, was.line.x2, 1e-6);
+        EXPECT_NEAR(is.line.y2, was.line.y2, 1e-6);
+    } else if (was.type == model::ElementType::Arc) {
+        EXPECT_NEAR(is.arc.cx, was.arc.cx, 1e-6);
+        EXPECT_NEAR(is.arc.cy, was.arc.cy, 1e-6);
+        EXPECT_NEAR(is.arc.ra, was.arc.ra, 1e-6);
+    } else {
+        EXPECT_NEAR(is.text.x, was.text.x, 1e-6);
+        EXPECT_NEAR(is.text.y, was.text.y, 1e-6);
+    }
+}
+
+// A drawing with a line far off its A4 sheet and one reaching below and left of it, layers whose
+// names DXF forbids (a line break among them), texts with MTEXT's code characters, a text of 280
+// characters and a chain of line, arc and line, exported as DXF and DWG R13, R14 and R2000 and
+// opened again: nothing moves, the names are valid, the texts and depths are as drawn, and the
+// outside reader's audit finds nothing to report or repair.
 TEST_F(DrawingExport, ADrawingComesBackFromEveryFormAsItWasDrawn) {
     const std::string script = SummaryScript();
     model::DocumentState& document = model::GlobalDrawingState().document;
@@ -600,6 +629,7 @@ TEST_F(DrawingExport, ADrawingComesBackFromEveryFormAsItWasDrawn) {
         test_support::LineRecord(50, 30, 10, 30, {.layer = 2}),
         testing::Text("a\\b{c}d", 10, 100, 4, 4, 0, 0, 0, 0, 1, 3),
         testing::Text(longText, 10, 150, 2, 2),
+        test_support::LineRecord(-50, -20, 30, 40, {.layer = 1}),
     };
     for (const model::ElementRecord& record : drawn) {
         Add(record);
@@ -624,34 +654,27 @@ TEST_F(DrawingExport, ADrawingComesBackFromEveryFormAsItWasDrawn) {
             // The extents reach the far line; the limits, which readers size a page from, are
             // the sheet's.
             const std::string file = testing::ReadWholeFile(request.path);
+            EXPECT_EQ(HeaderPoint(file, "$EXTMIN"), std::pair(-50.0, -20.0));
             EXPECT_EQ(HeaderPoint(file, "$EXTMAX"), std::pair(600.0, 210.0));
+            EXPECT_EQ(HeaderPoint(file, "$LIMMIN"), std::pair(0.0, 0.0));
             EXPECT_EQ(HeaderPoint(file, "$LIMMAX"), std::pair(297.0, 210.0));
             EXPECT_EQ(HeaderPoint(file, "$PLIMMAX"), std::pair(297.0, 210.0));
             EXPECT_EQ(HeaderPoint(file, "$PLIMMIN"), std::pair(0.0, 0.0));
         }
         std::vector<model::ElementRecord> back =
-            Reopened(request.path, form.dwg, List().recordCount);
-        ASSERT_EQ(back.size(), 6u);
+            Reopened(request.path, {.dwg = form.dwg}, List().recordCount);
+        ASSERT_EQ(back.size(), drawn.size());
         // The chain comes back as its pieces, in the order drawn.
         for (size_t i = 0; i < drawn.size(); ++i) {
             SCOPED_TRACE(i);
             const model::ElementRecord& was = drawn[i];
             const model::ElementRecord& is = back[i];
-            ASSERT_EQ(is.type, was.type);
+            ExpectPlacedAsDrawn(was, is);
             if (was.type == model::ElementType::Line) {
-                EXPECT_NEAR(is.line.x1, was.line.x1, 1e-6);
-                EXPECT_NEAR(is.line.y1, was.line.y1, 1e-6);
-                EXPECT_NEAR(is.line.x2, was.line.x2, 1e-6);
-                EXPECT_NEAR(is.line.y2, was.line.y2, 1e-6);
                 EXPECT_EQ(is.line.depth, HUGE_VAL);
             } else if (was.type == model::ElementType::Arc) {
-                EXPECT_NEAR(is.arc.cx, was.arc.cx, 1e-6);
-                EXPECT_NEAR(is.arc.cy, was.arc.cy, 1e-6);
-                EXPECT_NEAR(is.arc.ra, was.arc.ra, 1e-6);
                 EXPECT_EQ(is.arc.depth, HUGE_VAL) << "the machine's default depth";
-            } else {
-                EXPECT_NEAR(is.text.x, was.text.x, 1e-6);
-                EXPECT_NEAR(is.text.y, was.text.y, 1e-6);
+            } else if (was.type == model::ElementType::Text) {
                 EXPECT_EQ(is.text.string, was.text.string);
             }
         }
@@ -671,6 +694,61 @@ TEST_F(DrawingExport, ADrawingComesBackFromEveryFormAsItWasDrawn) {
     }
 }
 
+// The same drawing's reach below, left and right of its sheet through the DXF R12 writer, and
+// through the R12 reader that the Dxfsave5 setting gives every DXF file: every coordinate comes
+// back as drawn. Files of other programs are placed by their extents' corner as before, with or
+// without the rule for our own.
+TEST_F(DrawingExport, OurFilesComeBackWhereTheyWereOnTheR12RoadsToo) {
+    model::DocumentState& document = model::GlobalDrawingState().document;
+    const std::vector<model::ElementRecord> drawn = {
+        test_support::LineRecord(-50, -20, 30, 40),
+        test_support::LineRecord(500, 20, 600, 40),
+        test_support::ArcRecord(50, -30, 10, 10, 0, 180),
+    };
+    struct Form {
+        int typeId;
+        bool r12Reader;
+    };
+    for (const Form form : {Form{FileTypeDxfR12Export, false}, Form{FileTypeDxfR12Export, true},
+                            Form{FileTypeDxf2000Export, true}}) {
+        SCOPED_TRACE(::testing::Message() << form.typeId << (form.r12Reader ? " R12 reader" : ""));
+        document.paperLimits = {0, 0, 297, 210, 297, 210};
+        DeleteAll();
+        for (const model::ElementRecord& record : drawn) {
+            Add(record);
+        }
+        const ExportRequest request = Request(form.typeId, "reach.dxf");
+        ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
+        const std::vector<model::ElementRecord> back =
+            Reopened(request.path, {.r12Reader = form.r12Reader}, List().recordCount);
+        ASSERT_EQ(back.size(), drawn.size());
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            SCOPED_TRACE(i);
+            ExpectPlacedAsDrawn(drawn[i], back[i]);
+        }
+    }
+    for (const OpenRoad road : {OpenRoad{.dwg = true}, OpenRoad{}, OpenRoad{.r12Reader = true}}) {
+        SCOPED_TRACE(::testing::Message() << road.dwg << road.r12Reader);
+        const std::string path = test_support::TestDataFolder() + "/exchange/dwg/" +
+                                 (road.dwg ? "r14_Leader.dwg" : "r14_Leader.dxf");
+        // A fit moves every live element: each open starts from an empty A4 drawing.
+        document.paperLimits = {0, 0, 297, 210, 297, 210};
+        DeleteAll();
+        const std::vector<model::ElementRecord> opened = Reopened(path, road, List().recordCount);
+        document.paperLimits = {0, 0, 297, 210, 297, 210};
+        DeleteAll();
+        OpenRoad byExtentsOnly = road;
+        byExtentsOnly.placeOwnBySheet = false;
+        const std::vector<model::ElementRecord> byExtents =
+            Reopened(path, byExtentsOnly, List().recordCount);
+        ASSERT_FALSE(opened.empty());
+        ASSERT_EQ(opened.size(), byExtents.size());
+        for (size_t i = 0; i < opened.size(); ++i) {
+            SCOPED_TRACE(i);
+            ExpectPlacedAsDrawn(byExtents[i], opened[i]);
+        }
+    }
+}
 
 // The values of every group of the code in a DXF file's text.
 std::vector<std::string> GroupValues(const std::string& file, int code) {

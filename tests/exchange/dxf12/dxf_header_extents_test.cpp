@@ -158,5 +158,57 @@ TEST_F(DxfHeaderExtentsTest, SaysWhyMissingCutOrForeignFilesFailAndPassesEmptyOn
     EXPECT_EQ(m_sheet.lineTypeScale, 7);
 }
 
+// A file names its writer in its APPID table; ours are known by our application there, wherever
+// the CLASSES section puts the table, and give the corner of their limits, by which the open
+// places them. The name in another table, another application, or a table met only after the
+// first section that is neither CLASSES nor TABLES does not count.
+TEST_F(DxfHeaderExtentsTest, KnowsOurFilesByTheApplicationInTheirAppIdTable) {
+    Groups header = Extents(-50, -20, 600, 210);
+    header.insert(header.end(), {{9, "$LIMMIN"}, {10, "-5"}, {20, "-7.5"}});
+    const auto table = [](const std::string& table, const std::string& name) {
+        return Groups{{0, "TABLE"}, {2, table}, {70, "1"},    {0, table},
+                      {2, name},    {70, "0"},  {0, "ENDTAB"}};
+    };
+    const Groups classes = {{0, "CLASS"}, {1, "APPID"}, {2, "CORVEX"}, {3, "ObjectDBX Classes"}};
+    const Groups ours = table("APPID", "CORVEX");
+    struct Case {
+        const char* name;
+        std::vector<Groups> sections;
+        bool own;
+    };
+    const std::vector<Case> cases = {
+        {"ours", {Section("HEADER", header), Section("TABLES", ours)}, true},
+        {"ours after the classes",
+         {Section("HEADER", header), Section("CLASSES", classes), Section("TABLES", ours)},
+         true},
+        {"another application",
+         {Section("HEADER", header), Section("TABLES", table("APPID", "ACAD"))},
+         false},
+        {"a layer of that name",
+         {Section("HEADER", header), Section("TABLES", table("LAYER", "CORVEX"))},
+         false},
+        {"tables after the entities",
+         {Section("HEADER", header), Section("ENTITIES", {}), Section("TABLES", ours)},
+         false},
+        {"no header", {Section("TABLES", ours)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sheet = {};
+        ASSERT_EQ(ReadExtents(DxfText(c.sections)), DxfExtentsDone);
+        EXPECT_EQ(m_sheet.ownWriter, c.own);
+    }
+    ASSERT_EQ(ReadExtents(DxfText({Section("HEADER", header), Section("TABLES", ours)})),
+              DxfExtentsDone);
+    EXPECT_EQ(testing::Point(m_sheet.limitsX0, m_sheet.limitsY0), "(-5,-7.5)");
+    EXPECT_EQ(Sheet(), "(-50,-20)-(600,210) 650x230") << "the extents stay those of the file";
+    // A corner beyond any drawing's would move every element out of reach.
+    Groups far = Extents(-50, -20, 600, 210);
+    far.insert(far.end(), {{9, "$LIMMIN"}, {10, "1e300"}, {20, "-7.5"}});
+    ASSERT_EQ(ReadExtents(DxfText({Section("HEADER", far), Section("TABLES", ours)})),
+              DxfExtentsDone);
+    EXPECT_EQ(testing::Point(m_sheet.limitsX0, m_sheet.limitsY0), "(0,-7.5)");
+}
+
 } // namespace
 } // namespace exchange

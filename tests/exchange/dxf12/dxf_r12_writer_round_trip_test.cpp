@@ -74,9 +74,9 @@ TEST_F(DxfR12WriterRoundTripTest, LinesArcsAndTextsComeBackAsTheyWere) {
     EXPECT_EQ(WriteAndRead({}, {}), drawn);
 }
 
-// The writer's files before it marked them with its comment keep a text's spacing in group 30
-// too: they are told by the header and tables the writer has always written. Elsewhere group 30
-// is the text's elevation.
+// The writer's files before it marked them with its comment (and registered its application)
+// keep a text's spacing in group 30 too: they are told by the header and tables the writer wrote
+// then. Elsewhere group 30 is the text's elevation.
 TEST_F(DxfR12WriterRoundTripTest, TextSpacingComesBackFromOurFilesWithoutTheirMark) {
     Add(Text(Kanji, 10, 200, 5, 5, 0, 1.5, 30, 0, 2));
     const std::vector<std::string> drawn = Described(0);
@@ -86,6 +86,11 @@ TEST_F(DxfR12WriterRoundTripTest, TextSpacingComesBackFromOurFilesWithoutTheirMa
     std::string file{std::istreambuf_iterator<char>(in), {}};
     const std::string mark = "999\r\nCorvex: text spacing in group 30\r\n";
     ASSERT_TRUE(file.starts_with(mark));
+    const size_t appIds = file.find("  0\r\nTABLE\r\n  2\r\nAPPID\r\n");
+    const std::string tableEnd = "ENDTAB\r\n";
+    const size_t appIdsEnd = file.find(tableEnd, appIds) + tableEnd.size();
+    ASSERT_NE(appIds, std::string::npos);
+    file.erase(appIds, appIdsEnd - appIds);
     const std::string unmarked = Path("unmarked.dxf");
     std::ofstream(unmarked, std::ios::binary) << file.substr(mark.size());
     EXPECT_EQ(Read(unmarked), drawn);

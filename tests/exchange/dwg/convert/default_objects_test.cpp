@@ -152,6 +152,7 @@ TEST_F(DefaultObjects, ObjectsInTheirOrderWithTheirHandlesOwnersAndReactors) {
         {0x10, DwgTypeLayer, "0", {0x2, 4}, 0},
         {0x11, DwgTypeStyle, "Standard", {0x3, 4}, 0},
         {0x12, DwgTypeAppId, "ACAD", {0x9, 4}, 0},
+        {0x13, DwgTypeAppId, "CORVEX", {0x9, 4}, 0},
         {0x17, DwgTypeDictionary, "", {0xC, 4}, 0xC},
         {0x18, DwgTypeMLineStyle, "STANDARD", {0x17, 4}, 0x17},
         {0x19, DwgTypeDictionary, "", {0xC, 4}, 0xC},
@@ -220,7 +221,7 @@ TEST_F(DefaultObjects, ControlsListTheirRecords) {
         {0x6, {}},
         {0x7, {}},
         {0x8, {{0, 2}, {0, 2}, {0x29, 2}}},
-        {0x9, {{0x12, 2}}},
+        {0x9, {{0x12, 2}, {0x13, 2}}},
         {0xA, {{0x27, 2}}},
         {0xB, {{0x28, 2}}},
     };
@@ -358,7 +359,7 @@ TEST(RecordMakers, LaterRecordsTakeNewHandlesAndEnterTheirControls) {
     database.CreateDefaultObjects();
     CDwgLinetypeTableRecord* linetype = database.AddLinetype("LTYPE1", "HIDDEN", -1);
     CDwgTextStyleTableRecord* style = database.AddTextStyle("KANJI0", -1);
-    CDwgAppIdTableRecord* appId = database.AddAppId("CORVEX", 0x300);
+    CDwgAppIdTableRecord* appId = database.AddAppId("PLOTTER", 0x300);
     CDwgVPortTableRecord* viewport = database.AddVPort("Other");
     CDwgDictionary* dictionary =
         database.AddDictionary(static_cast<CDwgDictionary*>(database.GetRootDictionary()), -1);
@@ -377,7 +378,7 @@ TEST(RecordMakers, LaterRecordsTakeNewHandlesAndEnterTheirControls) {
     ExpectRefs(static_cast<CDwgControlObject*>(database.GetStyleControl())->entries,
                {{0x11, 2}, {0x2B, 2}}, "styles");
     ExpectRefs(static_cast<CDwgControlObject*>(database.GetAppIdControl())->entries,
-               {{0x12, 2}, {0x300, 2}}, "applications");
+               {{0x12, 2}, {0x13, 2}, {0x300, 2}}, "applications");
     EXPECT_EQ(static_cast<CDwgControlObject*>(database.GetVPortControl())->entryCount, 4);
     ExpectRef(style->styleControlRef, {0x3, 4}, "style owner");
 }
