@@ -52,7 +52,7 @@ int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int page
     database.SetExtentsFromDrawing(0.0, 0.0, frame.width, frame.height);
     database.SetPaperFormat(-1, frame.width, frame.height);
     database.SetPlotUnits(1.0, 1.0, 1.0);
-    dwg::SetExportDashPatterns(settings.dashPatterns);
+    database.SetExportDashPatterns(settings.dashPatterns);
     DatabaseSink sink(database);
     PdfImportSettings bounded = settings;
     if (bounded.maxElements == 0) {

@@ -43,6 +43,11 @@ void SetBuildOptions(dwg::CDwgDatabase& database, const ExportRequest& request) 
     database.unitFactor = 1.0;
     database.scaleFactor = 1.0;
     database.textConversion = static_cast<int16_t>(request.textOption);
+    const DxfR12Condition& condition = request.r12Settings.condition;
+    database.shxFontName = condition.shxFont;
+    database.bigFontName = condition.bigFont;
+    database.textAlignH = condition.textPosH;
+    database.textAlignV = condition.textPosZ;
 }
 
 // The box of the sheet grown to hold every element box gives.
@@ -230,17 +235,15 @@ bool IsDatabaseExport(int typeId) {
 int BuildDatabaseFromDrawing(dwg::CDwgDatabase& database, const ExportRequest& request,
                              const model::DrawingState& state) {
     SetBuildOptions(database, request);
-    database.LoadProfileOptions();
     if (database.CreateDefaultObjects() == -1) {
         return ExchangeFailed;
     }
     SetSheet(database, state.document, WrittenElementsBox(request, state));
-    dwg::SetExportDashPatterns(request.r12Settings.dashPercentages);
+    database.SetExportDashPatterns(request.r12Settings.dashPercentages);
     for (int32_t i = 0; i < dwg::CDwgDatabase::DrawingLayerCount; ++i) {
         database.AddLayerForDrawingLayer(
             i, state.document.layerNames[static_cast<size_t>(i)].View(), -1);
     }
-    dwg::NextImageNumber(0);
     database.outputName =
         std::filesystem::path(request.outputName.empty() ? request.path : request.outputName)
             .filename()

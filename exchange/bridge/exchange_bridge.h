@@ -167,7 +167,8 @@ struct ExportRequest {
     uint16_t layerMask = 4;
     int16_t displayedOnly = 0;
     DxfTextOption textOption = DxfTextOption::AsDrawn;
-    // The R12 writer's settings; the DWG and DXF R13 to R2000 exports take their dash table.
+    // The R12 writer's settings; the DWG and DXF R13 to R2000 exports take their dash table and
+    // their text condition (style fonts, text alignments).
     DxfWriteSettings r12Settings;
     // The DWG and DXF R13 to R2000 exports: the options of their database, and the name the
     // written file will bear when path is a temporary one (empty: path's own), after which the

@@ -545,12 +545,12 @@ std::vector<uint8_t> ImagePreview() {
 // two outputs that differ only after an inner "." do not share their bitmaps. The output name
 // is the file system's (UTF-8); the database's texts, this name among them, are code page 932,
 // as the written file declares. A character code page 932 lacks becomes "_".
-std::string ImageFileName(const std::string& outputName) {
+std::string ImageFileName(const std::string& outputName, int32_t imageNumber) {
     std::string stem = outputName.substr(0, outputName.rfind('.'));
     stem = platform::Utf8ToCp932(stem).value_or(
         CDxfStream::ReplaceNameCharacters(platform::Utf8ToCp932Lossy(stem, stem.size()), "?"));
     std::array<char, 16> number{};
-    std::snprintf(number.data(), number.size(), "_%04d.BMP", NextImageNumber(-1));
+    std::snprintf(number.data(), number.size(), "_%04d.BMP", imageNumber);
     return stem + number.data();
 }
 
@@ -607,7 +607,7 @@ void AddBitmap(CDwgDatabase& database, const model::ElementRecord& element,
     definition->classVersion = 0;
     definition->sizeU = width;
     definition->sizeV = height;
-    definition->filePath = ImageFileName(database.outputName);
+    definition->filePath = ImageFileName(database.outputName, ++database.build.imageCount);
     definition->loaded = 1;
     definition->resolutionUnits = 0;
     definition->pixelSizeU = PixelSize(corners.x1, corners.x2, width);

@@ -74,20 +74,21 @@ void Mix(size_t& seed, size_t value) {
     seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
+using DashTable = std::array<double, 30>;
+
 // The sum of the type's proportions in the export pattern table.
-double TableSum(const DashedLineType& type) {
+double TableSum(const DashTable& table, const DashedLineType& type) {
     double sum = 0.0;
     for (size_t i = 0; i < type.builtIn.size(); ++i) {
-        sum += LinetypePatterns()[type.firstSlot + i];
+        sum += table[type.firstSlot + i];
     }
     return sum;
 }
 
-void AddDashes(CDwgLinetypeTableRecord& record, const DashedLineType& type, double pitch,
-               bool builtIn) {
-    const std::array<double, 30>& table = LinetypePatterns();
+void AddDashes(CDwgLinetypeTableRecord& record, const DashTable& table, const DashedLineType& type,
+               double pitch, bool builtIn) {
     const size_t count = type.builtIn.size();
-    const double sum = TableSum(type);
+    const double sum = TableSum(table, type);
     for (size_t i = 0; i < count; ++i) {
         const double proportion = table[type.firstSlot + i] / sum;
         const double length =
@@ -97,8 +98,8 @@ void AddDashes(CDwgLinetypeTableRecord& record, const DashedLineType& type, doub
     record.dashCount = static_cast<int16_t>(count);
 }
 
-void DescribeLinetype(CDwgLinetypeTableRecord& record, uint32_t lineType, double pitch,
-                      bool legacyMapping) {
+void DescribeLinetype(CDwgLinetypeTableRecord& record, const DashTable& table, uint32_t lineType,
+                      double pitch, bool legacyMapping) {
     if (lineType < 1 || lineType > DashedLineTypes.size()) {
         return;
     }
@@ -108,8 +109,8 @@ void DescribeLinetype(CDwgLinetypeTableRecord& record, uint32_t lineType, double
     record.presetLineType = static_cast<int16_t>(lineType);
     // A table of no length would give dashes that are not numbers.
     const bool builtIn =
-        legacyMapping || LinetypePatterns()[type.firstSlot] == 0.0 || !(TableSum(type) > 0.0);
-    AddDashes(record, type, pitch, builtIn);
+        legacyMapping || table[type.firstSlot] == 0.0 || !(TableSum(table, type) > 0.0);
+    AddDashes(record, table, type, pitch, builtIn);
 }
 
 // Any Shift-JIS lead byte makes the text double-byte.
@@ -204,7 +205,7 @@ CDwgLinetypeTableRecord* CDwgDatabase::LinetypeForLineType(uint32_t lineType, do
         return nullptr;
     }
     build.linetypes.emplace(key, record);
-    DescribeLinetype(*record, lineType, pitch, dxfsave5Mode != 0);
+    DescribeLinetype(*record, build.dashPatterns, lineType, pitch, dxfsave5Mode != 0);
     return record;
 }
 

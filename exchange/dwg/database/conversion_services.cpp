@@ -1,6 +1,6 @@
 // The drawing-side services of a database: the entity enumeration, the layer and font tables,
-// the sheet (extents, paper, units), progress, layer names for DXF R13/R14, the export options
-// of the profile and the formats the library does not handle.
+// the sheet (extents, paper, units), progress, layer names for DXF R13/R14, the export's dash
+// proportions and image numbers, and the formats the library does not handle.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
@@ -9,20 +9,13 @@
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/text_entities.h"
 #include "platform/byte_order.h"
-#include "platform/profile.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <utility>
 
 namespace dwg {
 namespace {
-
-// The dash proportions of line types 1 to 7 until an export copies the drawing's in.
-std::array<double, 30> g_linetypePatterns = {0, 3, 15, 15, 60, 40, 70, 10, 10, 10, 75, 5, 5, 5, 5,
-                                             5, 5, 95, 80, 20, 85, 5,  5,  5,  90, 2,  2, 2, 2, 2};
-int g_imageNumber = 0;
 
 // Only model space is drawn: a layout's entities (paper space) stay out of the drawing.
 bool IsDrawable(const CDwgObject& object) {
@@ -111,18 +104,6 @@ bool IsUsableExtent(double value) {
     return std::isfinite(value) && std::fabs(value) <= AbsurdExtent;
 }
 
-constexpr int16_t HighestTextAlignment = 8;
-
-int16_t TextAlignmentOption(std::string_view key) {
-    const int value = std::atoi(platform::ProfileGetText("Condition", key, "0", 256).c_str());
-    return value >= 0 && value <= HighestTextAlignment ? static_cast<int16_t>(value) : 0;
-}
-
-std::string FontOption(std::string_view key, std::string_view none) {
-    std::string name = platform::ProfileGetText("Condition", key, "NONE", 256);
-    return name == "NONE" ? std::string(none) : name;
-}
-
 std::string FolderOfPath(const std::string& path) {
     const size_t separator = path.find_last_of('\\');
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
@@ -130,22 +111,9 @@ std::string FolderOfPath(const std::string& path) {
 
 } // namespace
 
-void SetExportDashPatterns(std::span<const double> patterns) {
-    std::copy_n(patterns.begin(), std::min(patterns.size(), g_linetypePatterns.size()),
-                g_linetypePatterns.begin());
-}
-
-void LoadLinetypePatterns(const std::array<double, 30>& patterns) {
-    SetExportDashPatterns(patterns);
-}
-
-const std::array<double, 30>& LinetypePatterns() {
-    return g_linetypePatterns;
-}
-
-int NextImageNumber(int n) {
-    g_imageNumber = n == -1 ? g_imageNumber + 1 : n;
-    return g_imageNumber;
+void CDwgDatabase::SetExportDashPatterns(std::span<const double> patterns) {
+    std::copy_n(patterns.begin(), std::min(patterns.size(), build.dashPatterns.size()),
+                build.dashPatterns.begin());
 }
 
 int CDwgDatabase::FirstEntityToDrawing(model::ElementRecord* target) {
@@ -416,13 +384,6 @@ void CDwgDatabase::SanitizeLayerNames(int16_t flags) {
         }
         layer->head.name = std::move(valid.name);
     }
-}
-
-void CDwgDatabase::LoadProfileOptions() {
-    shxFontName = FontOption("AutoCadShxFont", "txt.shx");
-    bigFontName = FontOption("AutoCadBigFont", "extfont.shx");
-    textAlignH = TextAlignmentOption("AutoCadTextPosH");
-    textAlignV = TextAlignmentOption("AutoCadTextPosZ");
 }
 
 int CDwgDatabase::ReadJwwFile(const std::string&) {

@@ -69,6 +69,11 @@ struct BuildKeyHash {
     size_t operator()(const TextStyleKey& key) const;
 };
 
+// The dash proportions (30 values; line types 1 to 7 use the slots 4-5, 6-9, 10-15, 16-17, 18-19,
+// 20-23 and 24-29) of an export build whose caller hands in no table of its own.
+constexpr std::array<double, 30> DefaultExportDashPatterns = {
+    0, 3, 15, 15, 60, 40, 70, 10, 10, 10, 75, 5, 5, 5, 5, 5, 5, 95, 80, 20, 85, 5, 5, 5, 90, 2, 2, 2, 2, 2};
+
 // The state of one export build: the line, arc or light-weight polyline held back for chaining
 // (not in the store yet), and the records made on demand, found by their keys (a drawing of
 // many text sizes makes as many records).
@@ -79,6 +84,9 @@ struct DwgBuildState {
     CDwgObject* continuous = nullptr;
     // Elements left out because a coordinate, size or angle is not a number.
     int32_t notFiniteElements = 0;
+    std::array<double, 30> dashPatterns = DefaultExportDashPatterns;
+    // The bitmaps named so far; the next takes the number after it.
+    int32_t imageCount = 0;
 };
 
 // A walk over the objects of one type in store order.
@@ -130,17 +138,6 @@ constexpr int16_t DwgCodePageShiftJis = 38;
 
 // The image of the drawing's 662-byte header that a drawing sheet is taken from or given to.
 constexpr size_t SheetHeaderSize = 662;
-
-// The program-wide dash proportions (30 values; line types 1 to 7 use the slots 4-5, 6-9, 10-15,
-// 16-17, 18-19, 20-23 and 24-29) that the export build gives its LTYPE records. They hold the
-// program's defaults until an export copies the drawing's table in; slots past the span keep
-// their values.
-void SetExportDashPatterns(std::span<const double> patterns);
-void LoadLinetypePatterns(const std::array<double, 30>& patterns);
-const std::array<double, 30>& LinetypePatterns();
-// The raster image counter of the export: -1 takes the next number, any other n sets it; the
-// counter's new value.
-int NextImageNumber(int n);
 
 class CDwgDatabase : public DwgRecordLookup {
 public:
@@ -361,7 +358,8 @@ public:
     void* progressUserData = nullptr;
     int32_t progressInterval = 1;
 
-    // Exchange options and conversion tables.
+    // Exchange options and conversion tables. The export's text style fonts and the alignment codes
+    // (0 to 8) of its texts without and with double-byte characters are the caller's to hand in.
     std::string bigFontName = "extfont.shx";
     std::string shxFontName = "txt.shx";
     int32_t textAlignH = 0;
@@ -530,8 +528,9 @@ public:
     // which a character was replaced gets "_" and the drawing layer's number appended.
     void SanitizeLayerNames(int16_t flags);
 
-    // The text options of the export from the profile section "Condition".
-    void LoadProfileOptions();
+    // The dash proportions that the export build gives its LTYPE records (slots past the span
+    // keep their values).
+    void SetExportDashPatterns(std::span<const double> patterns);
 
     // Formats the library does not read or write: nothing is read or written and the answer is
     // -1, so that no caller takes an empty result for a converted file.

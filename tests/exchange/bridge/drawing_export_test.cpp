@@ -92,6 +92,8 @@ TEST_F(DrawingExport, TheBuildTakesEveryLayerAndTheSelectedElements) {
     EXPECT_EQ(static_cast<const dwg::CDwgControlObject*>(all.GetLayerControl())->entryCount,
               dwg::CDwgDatabase::DrawingLayerCount);
     EXPECT_EQ(all.outputName, "a.dxf");
+    EXPECT_EQ(all.shxFontName, "txt.shx");
+    EXPECT_EQ(all.bigFontName, "extfont.shx");
     EXPECT_EQ(all.fontNames.front(), "MS Gothic");
     std::vector<std::string> faces;
     std::vector<std::string> images;
@@ -112,9 +114,14 @@ TEST_F(DrawingExport, TheBuildTakesEveryLayerAndTheSelectedElements) {
     document.layerDisplay.penFlags[0] = 0;
     ExportRequest displayed = Request(FileTypeDwg2000Export, "b.dwg");
     displayed.displayedOnly = 1;
+    displayed.r12Settings.condition = {"romans.shx", "bigfont.shx", 8, 3};
     dwg::CDwgDatabase some;
     ASSERT_EQ(BuildDatabaseFromDrawing(some, displayed, model::GlobalDrawingState()), 0);
     EXPECT_EQ(ModelSpaceCount(some), 0);
+    EXPECT_EQ(some.shxFontName, "romans.shx") << "the text condition is the caller's";
+    EXPECT_EQ(some.bigFontName, "bigfont.shx");
+    EXPECT_EQ(some.textAlignH, 8);
+    EXPECT_EQ(some.textAlignV, 3);
 }
 
 // A file that cannot be written leaves nothing behind.

@@ -31,7 +31,7 @@ constexpr std::array<double, 30> DefaultPatterns = {0,  3, 15, 15, 60, 40, 70, 1
 class DrawingBuild : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetExportDashPatterns(DefaultPatterns);
+        m_database.SetExportDashPatterns(DefaultPatterns);
         m_database.CreateDefaultObjects();
         m_database.AddLayerForDrawingLayer(1, "cut", -1);
     }
@@ -250,7 +250,6 @@ TEST_F(DrawingBuild, ABuildWithoutLayersPutsEverythingOnLayerZeroAndTextsAsText)
 
 TEST_F(DrawingBuild, ImagesAreNamedAfterTheOutputWithoutItsLastExtension) {
     m_database.outputName = "a.b.dwg";
-    NextImageNumber(0);
     Add(test_support::BitmapRecord(0, 0, 10, 10));
     Add(test_support::BitmapRecord(0, 0, 10, 10));
     Close();
@@ -284,12 +283,12 @@ TEST_F(DrawingBuild, LinetypeRecordsByTableAndLegacyFlag) {
     std::array<double, 30> odd = DefaultPatterns;
     odd[4] = 1;
     odd[5] = 3;
-    SetExportDashPatterns(odd);
+    m_database.SetExportDashPatterns(odd);
     EXPECT_DOUBLE_EQ(m_database.LinetypeForLineType(1, 8.0)->dashes[0].length, 2.0);
     odd[4] = 0;
-    SetExportDashPatterns(odd);
+    m_database.SetExportDashPatterns(odd);
     EXPECT_DOUBLE_EQ(m_database.LinetypeForLineType(1, 20.0)->dashes[0].length, 12.0);
-    SetExportDashPatterns(DefaultPatterns);
+    m_database.SetExportDashPatterns(DefaultPatterns);
     m_database.dxfsave5Mode = 1;
     EXPECT_EQ(m_database.LinetypeForLineType(7, 10.0)->dashes.size(), 6u);
     EXPECT_DOUBLE_EQ(m_database.LinetypeForLineType(7, 10.0)->dashes[1].length, -0.2);

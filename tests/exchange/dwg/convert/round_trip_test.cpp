@@ -23,8 +23,8 @@ constexpr std::array<double, 30> DashPatterns = {0,  3, 15, 15, 60, 40, 70, 10, 
                                                  85, 5, 5,  5,  90, 2,  2,  2,  2,  2};
 
 std::vector<ElementRecord> ConvertedBack(const std::vector<ElementRecord>& drawn) {
-    dwg::SetExportDashPatterns(DashPatterns);
     dwg::CDwgDatabase database;
+    database.SetExportDashPatterns(DashPatterns);
     database.CreateDefaultObjects();
     database.AddLayerForDrawingLayer(1, "cut", -1);
     for (ElementRecord element : drawn) {

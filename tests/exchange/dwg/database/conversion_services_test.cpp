@@ -8,8 +8,6 @@
 #include "exchange/dwg/objects/text_entities.h"
 #include "platform/byte_order.h"
 #include "platform/freetype_fonts.h"
-#include "platform/ini_file.h"
-#include "platform/profile.h"
 #include "tests/exchange/dwg/database/fake_objects.h"
 #include "tests/support/fake_font_engine.h"
 #include "tests/support/test_paths.h"
@@ -313,15 +311,17 @@ TEST(ConversionServices, FormatsWithoutReaderOrWriterAreRefused) {
     EXPECT_EQ(database.WriteAiFile("a.ai"), -1);
 }
 
-TEST(ConversionServices, ProgramWideCountersAndTables) {
-    EXPECT_EQ(dwg::NextImageNumber(0), 0);
-    EXPECT_EQ(dwg::NextImageNumber(-1), 1);
-    EXPECT_EQ(dwg::NextImageNumber(-1), 2);
-    EXPECT_EQ(dwg::NextImageNumber(7), 7);
+TEST(ConversionServices, EachBuildKeepsItsOwnDashTable) {
     std::array<double, 30> patterns{};
     patterns[29] = 2.5;
-    dwg::LoadLinetypePatterns(patterns);
-    EXPECT_EQ(dwg::LinetypePatterns()[29], 2.5);
+    CDwgDatabase first;
+    first.SetExportDashPatterns(std::span(patterns).first(29));
+    EXPECT_EQ(first.build.dashPatterns[28], 0.0);
+    EXPECT_EQ(first.build.dashPatterns[29], 2.0) << "slots past the span keep their values";
+    first.SetExportDashPatterns(patterns);
+    EXPECT_EQ(first.build.dashPatterns[29], 2.5);
+    const CDwgDatabase second;
+    EXPECT_EQ(second.build.dashPatterns, dwg::DefaultExportDashPatterns);
 
     CDwgDatabase database;
     EXPECT_EQ(database.GetLtScale(), 1.0);
@@ -361,32 +361,3 @@ TEST(ConversionServices, LoadsEndBySettingThePaperFromTheExtents) {
 
 } // namespace
 
-namespace {
-
-TEST(ConversionServices, ProfileOptionsGiveTheTextStyleFontsAndAlignments) {
-    std::string folder = ::testing::TempDir() + "profile_options_XXXXXX";
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    platform::IniFile file(std::filesystem::path(folder) / "corvex.ini");
-    file.Load();
-    platform::AttachProfile(&file);
-    CDwgDatabase database;
-    database.shxFontName = "old";
-    database.LoadProfileOptions();
-    EXPECT_EQ(database.shxFontName, "txt.shx");
-    EXPECT_EQ(database.bigFontName, "extfont.shx");
-    EXPECT_EQ(database.textAlignH, 0);
-
-    ASSERT_TRUE(platform::ProfilePutText("Condition", "AutoCadShxFont", "romans.shx"));
-    ASSERT_TRUE(platform::ProfilePutText("Condition", "AutoCadBigFont", "NONE"));
-    ASSERT_TRUE(platform::ProfilePutText("Condition", "AutoCadTextPosH", "8"));
-    ASSERT_TRUE(platform::ProfilePutText("Condition", "AutoCadTextPosZ", "9"));
-    database.LoadProfileOptions();
-    EXPECT_EQ(database.shxFontName, "romans.shx");
-    EXPECT_EQ(database.bigFontName, "extfont.shx");
-    EXPECT_EQ(database.textAlignH, 8);
-    EXPECT_EQ(database.textAlignV, 0) << "outside 0 to 8";
-    platform::AttachProfile(nullptr);
-    std::filesystem::remove_all(folder);
-}
-
-} // namespace
