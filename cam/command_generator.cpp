@@ -662,7 +662,8 @@ bool WalkPath(const model::ElementList& list, const PathOrder& path, CamCommandG
             continue;
         }
         const bool last = i + 1 == count;
-        const bool returnAtEnd = last || IsConnectingPen(SourcePen(list, path[static_cast<size_t>(i) + 1]));
+        const bool returnAtEnd =
+            last || IsConnectingPen(SourcePen(list, path[static_cast<size_t>(i) + 1]));
         generator.EmitPathElement(record, returnAtEnd);
     }
     return !emitter.Failed();

@@ -176,8 +176,8 @@ PathOrder GatherPathOrder(const ElementList& list) {
             const bool live = (stored.State() & model::StateDeletedBit) == 0;
             if (live && stored.Layer() == model::MainLayer && IsPathType(stored.Type())) {
                 stored.ReadRecord(record);
-                const bool flatArc = record.type == ElementType::Arc &&
-                                     (record.arc.ra <= 0 || record.arc.rb <= 0);
+                const bool flatArc =
+                    record.type == ElementType::Arc && (record.arc.ra <= 0 || record.arc.rb <= 0);
                 if (!flatArc) {
                     entries.push_back({record.cutOrder, n});
                 }
