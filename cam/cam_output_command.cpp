@@ -5,6 +5,7 @@
 #include "cam/command_stream.h"
 #include "cam/output_files.h"
 #include "cam/path/path_write_back.h"
+#include "cam/path/tool_path.h"
 #include "engine/input/command_dispatcher.h"
 #include "engine/input/command_tables.h"
 #include "engine/input/prompt_bar_state.h"
@@ -28,7 +29,7 @@ int CamOutputCommand::OnCamOutput() {
     model::RunningCommand& running = model::GlobalDrawingState().view.runningCommand;
     switch (running.step) {
     case input::EndCallStep:
-        m_path.RemoveAll();
+        m_path.clear();
         return running.step;
     case input::StartInOtherViewStep:
     case 0:
@@ -57,19 +58,22 @@ void CamOutputCommand::ShowOriginPrompt() {
 
 // Cutting pens into the cutting length, the other lines into the connecting length.
 PathLengths CamOutputCommand::BuildToolPath() {
-    m_path.RemoveAll();
+    m_path.clear();
     PathLengths lengths;
     const model::ElementList* list = model::GlobalDrawingState().currentElementList;
     if (list == nullptr) {
         return lengths;
     }
-    GatherPathElements(*list, m_path);
-    for (int i = 0; i < m_path.GetCount(); ++i) {
-        const ToolPathElement& element = *m_path.GetElementAt(i);
+    m_path = GatherPathOrder(*list);
+    model::ElementRecord element;
+    for (int32_t number : m_path) {
+        if (model::ReadElement(*list, number, element) != model::ListDone) {
+            continue;
+        }
         const bool arc = element.type == model::ElementType::Arc;
         if (element.pen >= 1 && element.pen <= LastCuttingPen) {
             lengths.cutting += arc ? element.ArcLength() : element.LineLength();
-            m_path.GetEndPointAt(i, lengths.endX, lengths.endY);
+            CToolPath::GetEndPoint(element, lengths.endX, lengths.endY);
         } else if (!arc) {
             lengths.connecting += element.LineLength();
         }
@@ -163,7 +167,7 @@ void CamOutputCommand::AfterLoop(const std::optional<CamJobParams>& output) {
     if (output && m_lastRun && HandsOverWorkFile(*output, *m_lastRun)) {
         HandOverWorkFile(WorkFilePath(m_host.DataFolder()), m_host.Launcher(), m_host.Messages());
     }
-    m_path.RemoveAll();
+    m_path.clear();
 }
 
 void BindCamOutputCommand(input::CommandTables& tables, CamOutputCommand& command) {

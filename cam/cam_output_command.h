@@ -15,7 +15,7 @@
 #include "cam/cam_output_dialog_model.h"
 #include "cam/cam_output_params.h"
 #include "cam/command_generator.h"
-#include "cam/path/tool_path.h"
+#include "cam/path/path_write_back.h"
 
 namespace platform {
 class ProgramLauncher;
@@ -87,7 +87,7 @@ private:
 
     CamOutputHost& m_host;
     std::unique_ptr<CamOutputDialogModel> m_model;
-    CToolPath m_path;
+    PathOrder m_path;
     std::optional<CamRunResult> m_lastRun;
     std::optional<CamJobParams> m_lastJob;
     // The viewer the last preview started: it shows that run's file and gives way to the next.

@@ -584,31 +584,12 @@ void CamCommandGenerator::EndCamOutput() {
 
 namespace {
 
-// The drawing's record number of a path element, or -1 for an element the path made.
-int32_t DrawingNumber(const model::ElementList& list, const CToolPath& path, int index) {
-    const int32_t tag = path.GetTagAt(index);
-    const bool inDrawing =
-        tag >= 0 && tag < list.recordCount && model::ActiveElementListContext().ElementListReady();
-    return inDrawing ? tag : -1;
-}
-
-// The drawing's record of a path element, or the path's own copy for an element the path made.
-const model::ElementRecord& SourceRecord(const model::ElementList& list, const CToolPath& path,
-                                         int index, model::ElementRecord& buffer) {
-    const int32_t number = DrawingNumber(list, path, index);
-    if (number >= 0 && model::ReadElement(list, number, buffer) == 0) {
-        return buffer;
-    }
-    return *path.GetElementAt(index);
-}
-
-// The pen of a path element, read from the stored record without decoding all of it.
-uint8_t SourcePen(const model::ElementList& list, const CToolPath& path, int index) {
-    const int32_t number = DrawingNumber(list, path, index);
-    if (number >= 0) {
-        return model::CElementIterator(list).GetRecord(number).Pen();
-    }
-    return path.GetElementAt(index)->pen;
+// The pen of a path element, read from the stored record without decoding all of it; 0 for a
+// number the drawing does not hold.
+uint8_t SourcePen(const model::ElementList& list, int32_t number) {
+    const bool held = number >= 0 && number < list.recordCount &&
+                      model::ActiveElementListContext().ElementListReady();
+    return held ? model::CElementIterator(list).GetRecord(number).Pen() : 0;
 }
 
 bool IsConnectingPen(uint8_t pen) {
@@ -633,19 +614,17 @@ bool CutsBelowSurface(const model::ElementRecord& record, const CamJobParams& jo
 
 // A drawing that no element cuts (all of it connecting pens, or cutting elements at depth 0, as
 // elements read from other programs' files come in) would only move the tool over the work.
-bool DrawingHasCuts(const model::ElementList& list, const CToolPath& path,
+bool DrawingHasCuts(const model::ElementList& list, const PathOrder& path,
                     const CamJobParams& job) {
-    model::ElementRecord buffer;
-    for (int i = 0; i < path.GetCount(); ++i) {
-        if (CutsBelowSurface(SourceRecord(list, path, i, buffer), job)) {
-            return true;
-        }
-    }
-    return false;
+    model::ElementRecord record;
+    return std::any_of(path.begin(), path.end(), [&](int32_t number) {
+        return model::ReadElement(list, number, record) == model::ListDone &&
+               CutsBelowSurface(record, job);
+    });
 }
 
 // Shows why the run cannot start; true when it can.
-bool MayStart(const model::ElementList& list, const CToolPath& path, const CamJobParams& job,
+bool MayStart(const model::ElementList& list, const PathOrder& path, const CamJobParams& job,
               CamMessageSink& messages) {
     std::optional<std::string> refusal = CheckMachineForOutput(job.machine);
     if (!refusal) {
@@ -664,30 +643,33 @@ bool MayStart(const model::ElementList& list, const CToolPath& path, const CamJo
 // The path loop; false when the user cancelled or a text was lost. Lines and arcs with a
 // coordinate that is not finite or lies beyond the machine's reach are left out and named in
 // leftOut.
-bool WalkPath(const model::ElementList& list, const CToolPath& path, CamCommandGenerator& generator,
+bool WalkPath(const model::ElementList& list, const PathOrder& path, CamCommandGenerator& generator,
               const CamCommandEmitter& emitter, CamProgress& progress, LeftOutElements& leftOut) {
-    const int count = path.GetCount();
-    model::ElementRecord current;
+    const int count = static_cast<int>(path.size());
+    model::ElementRecord record;
     for (int i = 0; i < count; ++i) {
         progress.YieldToMessages();
         progress.Update(count, i);
         if (!progress.BusyNotCancelled() || emitter.Failed()) {
             return false;
         }
-        const model::ElementRecord& record = SourceRecord(list, path, i, current);
+        if (model::ReadElement(list, path[static_cast<size_t>(i)], record) != model::ListDone) {
+            continue;
+        }
         if ((record.type == model::ElementType::Line || record.type == model::ElementType::Arc) &&
             !generator.WithinMachineReach(record)) {
             leftOut.Add(record);
             continue;
         }
         const bool last = i + 1 == count;
-        const bool returnAtEnd = last || IsConnectingPen(SourcePen(list, path, i + 1));
+        const bool returnAtEnd =
+            last || IsConnectingPen(SourcePen(list, path[static_cast<size_t>(i) + 1]));
         generator.EmitPathElement(record, returnAtEnd);
     }
     return !emitter.Failed();
 }
 
-CamRunResult RunEstimate(const model::ElementList& list, const CToolPath& path,
+CamRunResult RunEstimate(const model::ElementList& list, const PathOrder& path,
                          const CamJobParams& job, CamProgress& progress) {
     CamTimeEstimator estimator(job.machine);
     estimator.EstimateCamTime(std::nullopt);
@@ -708,7 +690,7 @@ CamRunResult RunEstimate(const model::ElementList& list, const CToolPath& path,
 
 } // namespace
 
-CamRunResult GenerateCamOutput(const model::ElementList& list, const CToolPath& path,
+CamRunResult GenerateCamOutput(const model::ElementList& list, const PathOrder& path,
                                const CamJobParams& job, CamRunContext& context) {
     if (!MayStart(list, path, job, context.messages)) {
         return {CamRunFailed, 0};
@@ -750,7 +732,7 @@ CamRunResult GenerateCamOutput(const model::ElementList& list, const CToolPath& 
     if (!leftOut.Empty()) {
         context.messages.ShowMessage({0, 0, leftOut.Warning(), CamMessageIcon::Warning});
     }
-    if (const std::string glyphs = MissingGlyphsWarning(path); !glyphs.empty()) {
+    if (const std::string glyphs = MissingGlyphsWarning(list, path); !glyphs.empty()) {
         context.messages.ShowMessage({0, 0, glyphs, CamMessageIcon::Warning});
     }
     return {CamRunDone, 0};

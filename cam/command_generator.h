@@ -11,6 +11,7 @@
 
 #include "cam/cam_job.h"
 #include "cam/command_text.h"
+#include "cam/path/path_write_back.h"
 #include "cam/template_format.h"
 
 namespace model {
@@ -20,7 +21,6 @@ struct ElementRecord;
 
 namespace cam {
 
-class CToolPath;
 class CamCommandEmitter;
 class CamCommandStream;
 class CamMessageSink;
@@ -157,10 +157,11 @@ struct CamRunContext {
     CamOutputDestination* destination = nullptr; // not used by an estimate
 };
 
-// One output, preview or estimate of the path of the drawing's element list. A machine that
+// One output, preview or estimate of the path of the drawing's element list, reading each
+// element's record from the list as it goes (a number the list does not hold is passed over). A machine that
 // cannot take output or a job that would cut nothing is refused with a message before anything
 // is written; a file that cannot be written shows error -12.
-CamRunResult GenerateCamOutput(const model::ElementList& list, const CToolPath& path,
+CamRunResult GenerateCamOutput(const model::ElementList& list, const PathOrder& path,
                                const CamJobParams& job, CamRunContext& context);
 
 } // namespace cam

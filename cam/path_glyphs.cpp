@@ -1,17 +1,18 @@
 #include "cam/path_glyphs.h"
 
-#include "cam/path/tool_path.h"
+#include "engine/model/element_record.h"
 #include "engine/model/missing_glyphs.h"
 #include "engine/model/stroke_font.h"
 #include "engine/settings/shell_texts.h"
 
 namespace cam {
 
-std::string MissingGlyphsWarning(const CToolPath& path) {
+std::string MissingGlyphsWarning(const model::ElementList& list, const PathOrder& path) {
     model::MissingGlyphs missing;
-    for (int i = 0; i < path.GetCount(); ++i) {
-        if (const ToolPathElement* element = path.GetElementAt(i)) {
-            missing.NoteText(model::GlobalStrokeFont(), *element);
+    model::ElementRecord record;
+    for (int32_t number : path) {
+        if (model::ReadElement(list, number, record) == model::ListDone) {
+            missing.NoteText(model::GlobalStrokeFont(), record);
         }
     }
     return settings::StrokeGlyphsMissingWarning(missing.Characters());

@@ -5,12 +5,12 @@
 
 #include <string>
 
-namespace cam {
+#include "cam/path/path_write_back.h"
 
-class CToolPath;
+namespace cam {
 
 // The warning naming those characters of the path's texts, each once; empty when the font has
 // a glyph for every one.
-std::string MissingGlyphsWarning(const CToolPath& path);
+std::string MissingGlyphsWarning(const model::ElementList& list, const PathOrder& path);
 
 } // namespace cam

@@ -25,7 +25,6 @@
 #include "cam/machine_file.h"
 #include "cam/output_files.h"
 #include "cam/path/path_write_back.h"
-#include "cam/path/tool_path.h"
 #include "engine/model/layer_display_table.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
@@ -143,8 +142,7 @@ void BM_CamRoadPeakBesideTheRead(benchmark::State& state) {
         ResetPeak();
         {
             const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
-            cam::CToolPath path;
-            cam::GatherPathElements(list, path);
+            const cam::PathOrder path = cam::GatherPathOrder(list);
             cam::WorkFileDestination destination(cam::WorkFilePath(folder), std::nullopt);
             cam::SilentCamProgress progress;
             SilentMessages messages;

@@ -18,7 +18,6 @@
 #include "cam/machine_file.h"
 #include "cam/output_files.h"
 #include "cam/path/path_write_back.h"
-#include "cam/path/tool_path.h"
 #include "engine/model/element_list.h"
 #include "engine/model/element_list_context.h"
 
@@ -64,7 +63,7 @@ public:
             r.cutOrder = i;
             model::AppendElement(m_list, r);
         }
-        cam::GatherPathElements(m_list, m_path);
+        m_path = cam::GatherPathOrder(m_list);
     }
     ~BenchDrawing() {
         model::DestroyElementList(m_list);
@@ -74,7 +73,7 @@ public:
     BenchDrawing& operator=(const BenchDrawing&) = delete;
 
     const model::ElementList& List() const { return m_list; }
-    const cam::CToolPath& Path() const { return m_path; }
+    const cam::PathOrder& Path() const { return m_path; }
 
 private:
     // Groups of four on a grid over the paper: a cut, a half circle, a connecting move, a cut.
@@ -96,7 +95,7 @@ private:
 
     model::DefaultElementListContext m_context;
     model::ElementList m_list;
-    cam::CToolPath m_path;
+    cam::PathOrder m_path;
 };
 
 const BenchDrawing& Drawing() {

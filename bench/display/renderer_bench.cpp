@@ -1,5 +1,6 @@
 // The element walk over a drawing of a million short lines and small arcs, shown whole (the
-// paper fitted into the view) in a 1920 x 1080 backing image: the time of one full repaint.
+// paper fitted into the view) in a 1920 x 1080 backing image: the time of one full repaint. The
+// aim: 100 ms.
 
 #include <benchmark/benchmark.h>
 

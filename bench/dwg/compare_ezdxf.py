@@ -20,6 +20,7 @@ The load average is printed with the figures, since the machine may be shared.
 
 import argparse
 import json
+import multiprocessing
 import os
 import pathlib
 import subprocess
@@ -71,13 +72,23 @@ def write_drawing(path, megabytes, version):
     doc.saveas(path)
 
 
+def write_in_child(path, megabytes, version):
+    """Writes in a child process: a reader started later would otherwise report this process's
+    peak memory (that of ezdxf's writing) as its own, since the peak is kept through exec."""
+    child = multiprocessing.Process(target=write_drawing, args=(path, megabytes, version))
+    child.start()
+    child.join()
+    if child.exitcode != 0:
+        sys.exit(f"ezdxf could not write {path}")
+
+
 def drawing_files(build, megabytes):
     files = {}
     for version in ("R2000", "R12"):
         path = build / f"dxf_road_{megabytes}mb_{version.lower()}.dxf"
         if not path.exists():
             print(f"writing {path.name} with ezdxf", file=sys.stderr)
-            write_drawing(path, megabytes, version)
+            write_in_child(path, megabytes, version)
         files[version] = path
     return files
 

@@ -5,7 +5,8 @@
 // check of the export road), the same drawing exported as DWG 2000 with LibreDWG's read time of
 // the file written (node and build/npm from the folder the benchmark runs in, the source tree;
 // -1 when it could not run), and the limit: the same number of bytes written in 256 KB pieces
-// through the same file replacement.
+// through the same file replacement. The aim: either export within 2 times the R12 writer's time
+// for the same drawing.
 
 #include <benchmark/benchmark.h>
 

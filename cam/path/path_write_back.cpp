@@ -1,5 +1,6 @@
 #include "cam/path/path_write_back.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -161,7 +162,12 @@ void WriteBack(ElementList& list, CToolPath& path, WriteBackMode mode, int16_t k
 
 } // namespace
 
-int GatherPathElements(const ElementList& list, CToolPath& path) {
+PathOrder GatherPathOrder(const ElementList& list) {
+    struct Entry {
+        int32_t cutOrder;
+        int32_t number;
+    };
+    std::vector<Entry> entries;
     if (model::ActiveElementListContext().ElementListReady() && list.index != nullptr) {
         model::CElementIterator it(list);
         ElementRecord record;
@@ -170,8 +176,29 @@ int GatherPathElements(const ElementList& list, CToolPath& path) {
             const bool live = (stored.State() & model::StateDeletedBit) == 0;
             if (live && stored.Layer() == model::MainLayer && IsPathType(stored.Type())) {
                 stored.ReadRecord(record);
-                path.Add(record, 0, n, 1);
+                const bool flatArc =
+                    record.type == ElementType::Arc && (record.arc.ra <= 0 || record.arc.rb <= 0);
+                if (!flatArc) {
+                    entries.push_back({record.cutOrder, n});
+                }
             }
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.cutOrder < b.cutOrder; });
+    PathOrder order;
+    order.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        order.push_back(entry.number);
+    }
+    return order;
+}
+
+int GatherPathElements(const ElementList& list, CToolPath& path) {
+    ElementRecord record;
+    for (int32_t n : GatherPathOrder(list)) {
+        if (model::ReadElement(list, n, record) == model::ListDone) {
+            path.Add(record, 0, n, 1);
         }
     }
     path.SortByElementNumber(0);

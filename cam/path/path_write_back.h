@@ -5,6 +5,7 @@
 // (replacing its source, or as a new element when its tag is negative).
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/model/element_list.h"
 
@@ -12,8 +13,16 @@ namespace cam {
 
 class CToolPath;
 
-// Adds every live layer-0 line and arc in element-number order as a raw copy tagged with its
-// element number, then sorts the chain by cut order. The chain's element count.
+// The machining path of a drawing by record number: each element refers to its drawing record
+// rather than holding a copy of it, so that a run over a large drawing holds four bytes per
+// element beside the drawing.
+using PathOrder = std::vector<int32_t>;
+
+// The numbers of every live layer-0 line and arc whose copy a chain would store (arcs need both
+// radii above 0), in cut order; equal cut-order numbers keep their element-number order.
+PathOrder GatherPathOrder(const model::ElementList& list);
+// Adds the elements of GatherPathOrder in that order, each as a raw copy tagged with its element
+// number, then sorts the chain by cut order. The chain's element count.
 int GatherPathElements(const model::ElementList& list, CToolPath& path);
 
 // Writes the chain back as a direct step: sources are deleted (state 2, with a reference marker)

@@ -18,7 +18,6 @@
 #include "cam/cam_texts.h"
 #include "cam/command_emitter.h"
 #include "cam/path/path_write_back.h"
-#include "cam/path/tool_path.h"
 #include "cam/time_estimator.h"
 #include "tests/cam/cam_output_test_support.h"
 #include "tests/engine/model/drawing_test_support.h"
@@ -97,10 +96,8 @@ protected:
     }
 
     CamRunResult Run(const CamJobParams& job) {
-        CToolPath path;
-        GatherPathElements(List(), path);
         CamRunContext context{m_progress, m_messages, &m_destination};
-        return GenerateCamOutput(List(), path, job, context);
+        return GenerateCamOutput(List(), GatherPathOrder(List()), job, context);
     }
 
     std::string Stream(const CamJobParams& job) {

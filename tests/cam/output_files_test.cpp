@@ -13,7 +13,6 @@
 #include "cam/cam_output_params.h"
 #include "cam/cam_texts.h"
 #include "cam/path/path_write_back.h"
-#include "cam/path/tool_path.h"
 #include "engine/settings/shell_settings.h"
 #include "platform/profile.h"
 #include "platform/program_launcher.h"
@@ -55,8 +54,6 @@ protected:
         model::ElementRecord line = model::testing::MakeLine(0, 0, 10, 0, 0);
         line.line.depth = HUGE_VAL;
         EXPECT_EQ(model::AppendElement(List(), line), model::ListDone);
-        CToolPath path;
-        GatherPathElements(List(), path);
         CamOutputParams params;
         params.reals[DepthSlot1] = 1;
         params.reals[EscapeHeightSlot] = 5;
@@ -67,7 +64,7 @@ protected:
         job.paper = State().document.paperLimits;
         WorkFileDestination destination(WorkFilePath(Data()), std::move(outputFile));
         CamRunContext context{m_progress, m_messages, &destination};
-        return GenerateCamOutput(List(), path, job, context);
+        return GenerateCamOutput(List(), GatherPathOrder(List()), job, context);
     }
 
     TempFolder m_folder;

@@ -16,7 +16,6 @@
 #include "cam/machine_file.h"
 #include "cam/output_files.h"
 #include "cam/path/path_write_back.h"
-#include "cam/path/tool_path.h"
 #include "engine/commands/attribute_settings.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/stroke_font.h"
@@ -211,8 +210,7 @@ int RunCamOutput(ProbeSession& session, const CamProbeRequest& request) {
     params.findErrorArea = commands::GlobalAttributeSettings().chainTolerance;
     params.fileOutput = !job.estimate;
     params.estimateMode = job.estimate;
-    cam::CToolPath path;
-    cam::GatherPathElements(*state.currentElementList, path);
+    const cam::PathOrder path = cam::GatherPathOrder(*state.currentElementList);
 
     WorkFolder folder;
     cam::WorkFileDestination destination(cam::WorkFilePath(folder.Path()), request.output);

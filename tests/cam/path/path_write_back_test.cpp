@@ -84,6 +84,23 @@ TEST_F(PathWriteBackTest, GatherTakesThePathInCutOrder) {
     EXPECT_EQ(path.GetElementAt(0)->line.pitch, 3.0);
 }
 
+// The order a CAM run walks names the chain's elements by record number, in the chain's order:
+// equal cut-order numbers keep their element order, texts and other layers stay out.
+TEST_F(PathWriteBackTest, PathOrderNamesTheChainsElementsInItsOrder) {
+    StorePath();
+    const int32_t tied = Store(PathLine(20, 0, 30, 0, 1));
+    ElementRecord text = test_support::TextRecord({.width = 4, .height = 4, .string = "A"});
+    text.cutOrder = 0;
+    Store(text);
+    const PathOrder order = GatherPathOrder(List());
+    EXPECT_EQ(order, (PathOrder{m_first, m_second, tied, m_third}));
+    CToolPath path;
+    ASSERT_EQ(GatherPathElements(List(), path), static_cast<int>(order.size()));
+    for (int i = 0; i < path.GetCount(); ++i) {
+        EXPECT_EQ(path.GetTagAt(i), order[static_cast<size_t>(i)]) << i;
+    }
+}
+
 TEST_F(PathWriteBackTest, UnchangedAndRemovedInsertedElementsWriteNothing) {
     StorePath();
     CToolPath path;
