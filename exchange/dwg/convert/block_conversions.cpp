@@ -60,6 +60,12 @@ bool SpendBlockWork(BlockWalkState& state, int64_t units) {
     return true;
 }
 
+// The units of work the walk may still spend.
+int64_t BlockWorkLeft(const BlockWalkState& state) {
+    return std::max<int64_t>(
+        model::CopyWorkAllowance(state.root.inputBytes) - state.root.blockWork, 0);
+}
+
 // The number of copies of a reference: rows times columns, one for a plain INSERT.
 int64_t CopyCount(const CDwgBlockReference& reference) {
     return int64_t{std::max<int>(reference.rowCount, 0)} * std::max<int>(reference.columnCount, 0);
@@ -273,6 +279,10 @@ void ExpandReference(CDwgBlockReference& reference, BlockWalkState& state,
         // A copy of an empty block is work as well: arrays of one are bounded too.
         const int64_t copyWork = std::max<int64_t>(static_cast<int64_t>(own.size()), 1);
         const int64_t count = CopyCount(reference);
+        // Room for every copy the allowance pays for at once: growing the list copy by copy
+        // moves every record already placed again and again.
+        const int64_t affordable = std::min(count, BlockWorkLeft(state) / copyWork);
+        out.reserve(out.size() + own.size() * static_cast<size_t>(affordable));
         int64_t copies = 0;
         while (copies < count && SpendBlockWork(state, copyWork)) {
             const BlockPlacement placement = PlacementAt(reference, copies);
