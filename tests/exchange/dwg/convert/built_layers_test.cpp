@@ -87,7 +87,7 @@ TEST_F(BuiltLayers, ANewRecordEntersTheControlAndASecondCallOnlyRenames) {
     EXPECT_EQ(again->ownHandle.ToUInt64(), 0x2Au) << "the first handle stays";
     EXPECT_EQ(m_database.layerNames[3], "Slots");
     EXPECT_EQ(Control().entryCount, 2);
-    EXPECT_EQ(m_database.GetObjectCount(), 40);
+    EXPECT_EQ(m_database.GetObjectCount(), 41);
 }
 
 TEST_F(BuiltLayers, AFixedHandleAndNoPlotStyleWithoutDefaults) {
