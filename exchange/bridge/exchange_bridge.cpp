@@ -225,7 +225,9 @@ DrawableSurvey SurveyDrawable(dwg::CDwgDatabase& database, bool keepForPlacement
             CountSkippedKind(survey.leftOut, name.empty() ? "?" : name);
         },
         keepForPlacement);
-    const ShownBlocks shown = FindShownBlocks(database);
+    // The walk over every object for the inserts is only worth it when something was passed over.
+    const ShownBlocks shown =
+        database.passedRecords.empty() ? ShownBlocks{} : FindShownBlocks(database);
     for (const dwg::DwgPassedRecord& passed : database.passedRecords) {
         const std::string name = passed.reason == dwg::DwgPassReason::NotBuilt
                                      ? dwg::PassedEntityName(passed.recordType, database.classList)
