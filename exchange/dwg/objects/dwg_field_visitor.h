@@ -15,10 +15,14 @@
 #include "exchange/dwg/dwgfile/bit_reader.h"
 #include "exchange/dwg/dwgfile/bit_writer.h"
 #include "exchange/dwg/objects/entity_reading.h"
+#include "exchange/dwg/objects/object_frame.h"
 #include "exchange/dwg/objects/record_writing.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace dwg {
 
@@ -63,6 +67,29 @@ public:
         return TakeDd3(m_reader, point, defaults);
     }
     bool H(CDwgHandle& handle) { return handle.ReadDwg(m_reader) == 0; }
+    bool BL(int32_t& field) { return Take(m_reader, field, m_reader.ReadBitLong()); }
+    // A BL count of items of at least bitsPerItem bits each; a count the bits left cannot hold
+    // is refused.
+    bool BLCount(int32_t& count, int bitsPerItem) {
+        return BL(count) && FitsCount(m_reader, count, bitsPerItem);
+    }
+    // count raw bytes.
+    bool Bytes(std::vector<uint8_t>& data, int32_t count) {
+        return m_reader.ReadByteArray(data, count) >= 0;
+    }
+    // count (x, y) pairs of raw doubles, appended to the two lists.
+    bool RD2List(std::vector<double>& xs, std::vector<double>& ys, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            double x = 0.0;
+            double y = 0.0;
+            if (!RD(x) || !RD(y)) {
+                return false;
+            }
+            xs.push_back(x);
+            ys.push_back(y);
+        }
+        return true;
+    }
 
     // The field, which the writer gives the file as value instead.
     template <typename T> T& WriteAs(T& field, const T&) { return field; }
@@ -96,6 +123,24 @@ public:
         return WriteDd3(m_writer, point, defaults) == 0;
     }
     bool H(const CDwgHandle& handle) { return m_writer.WriteHandle(handle) == 0; }
+    bool BL(int32_t field) { return m_writer.WriteBitLong(field) == 0; }
+    bool BLCount(int32_t count, int) { return BL(count); }
+    // The first count bytes; fewer held are refused.
+    bool Bytes(const std::vector<uint8_t>& data, int32_t count) {
+        return m_writer.WriteByteArray(data, count) == 0;
+    }
+    // The first count pairs; lists that hold fewer are refused before anything is written.
+    bool RD2List(const std::vector<double>& xs, const std::vector<double>& ys, int32_t count) {
+        if (!CountFits(count, static_cast<int64_t>(std::min(xs.size(), ys.size())))) {
+            return false;
+        }
+        for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+            if (WriteRd2(m_writer, xs[i], ys[i]) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     template <typename T> T WriteAs(const T&, T value) { return value; }
     template <typename Hook> bool OnRead(Hook) { return true; }
@@ -131,6 +176,22 @@ int WriteEntityFields(CDwgBitWriter& writer, Record& record, Fields fields, Hand
 template <typename Record, typename Fields>
 int WriteEntityFields(CDwgBitWriter& writer, Record& record, Fields fields) {
     return WriteEntityFields(writer, record, fields, [](auto&, Record&) { return true; });
+}
+
+// A non-graphical object whose own fields are a description, between its common data and its
+// parent, reactors and extension dictionary.
+template <typename Record, typename Fields>
+int ReadObjectFields(Record& record, CDwgBitReader& reader, CDwgHandle& parent, Fields fields) {
+    DwgFieldReader v(reader);
+    return ReadObjectFrame(record, reader, parent, [&] { return fields(v, record) ? 0 : -1; });
+}
+
+template <typename Record, typename Fields>
+int WriteObjectFields(CDwgBitWriter& writer, Record& record, const CDwgHandle& parent,
+                      Fields fields) {
+    DwgFieldWriter v(writer);
+    return WriteObjectRecord(
+        writer, record, parent, [&] { return fields(v, record) ? 0 : -1; }, [] { return 0; });
 }
 
 } // namespace dwg

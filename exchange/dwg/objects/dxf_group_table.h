@@ -10,6 +10,7 @@
 #include "exchange/dwg/dxffile/dxf_stream.h"
 #include "exchange/dwg/objects/dxf_record_writer.h"
 #include "exchange/dwg/objects/entity_reading.h"
+#include "exchange/dwg/objects/object_frame.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +48,8 @@ enum class DxfGroupKind : uint8_t {
     Reals,
     // Only written, by the row's write hook; the reader leaves the group to the record's hook.
     Written,
+    // A 32-bit integer.
+    Long,
 };
 
 // One group of a record R. Exactly the members that the kind uses are set.
@@ -72,6 +75,9 @@ template <typename R> struct DxfGroupField {
     // Writes the row instead of its kind: a prepared value, a group written only at times. The
     // reader still takes the group by the row's kind.
     void (*write)(DxfRecordWriter&, R&) = nullptr;
+    int32_t R::*longInteger = nullptr;
+    // The reference code a handle read from the file takes.
+    int handleCode = HandleCodeHardPointer;
 };
 
 // The row makers of the tables of record R.
@@ -132,6 +138,17 @@ template <typename R> struct DxfGroups {
     static constexpr Row Handle(int code, CDwgHandle R::*m, uint8_t versions = DxfGroupAll) {
         Row row{code, DxfGroupKind::Handle, versions};
         row.handle = m;
+        return row;
+    }
+    static constexpr Row Long(int code, int32_t R::*m) {
+        Row row{code, DxfGroupKind::Long};
+        row.longInteger = m;
+        return row;
+    }
+    // A handle read with the reference code handleCode.
+    static constexpr Row HandleAs(int code, CDwgHandle R::*m, int handleCode) {
+        Row row = Handle(code, m);
+        row.handleCode = handleCode;
         return row;
     }
     static constexpr Row Point(int code, DwgPoint3 R::*m) {
@@ -273,8 +290,11 @@ bool TakeGroupOfTable(R& record, const CDxfGroup& group, DxfGroupTable<R> table)
         case DxfGroupKind::Text:
             record.*row.text = group.text;
             break;
+        case DxfGroupKind::Long:
+            record.*row.longInteger = group.integer;
+            break;
         default:
-            record.*row.handle = HandleFromDxf(group.text, HandleCodeHardPointer);
+            record.*row.handle = HandleFromDxf(group.text, row.handleCode);
             break;
         }
         return true;
@@ -300,6 +320,9 @@ DxfRecordWriter& WriteDxfGroups(DxfRecordWriter& w, R& record, DxfGroupTable<R> 
             break;
         case DxfGroupKind::Short:
             w.Int(row.code, record.*row.integer);
+            break;
+        case DxfGroupKind::Long:
+            w.Int(row.code, record.*row.longInteger);
             break;
         case DxfGroupKind::ShortAsText:
             w.Text(row.code, std::to_string(record.*row.integer));
@@ -367,6 +390,24 @@ int WriteEntityGroupTable(CDxfStream& stream, R& record, std::string_view typeNa
                           DxfGroupTable<R> table) {
     DxfRecordWriter w(stream);
     w.EntityHead(record, typeName);
+    return WriteDxfGroups(w, record, table).XData(record).Result();
+}
+
+// A non-graphical object's DXF parser over its table; groups the table does not take go to the
+// common object groups.
+template <typename R>
+int ReadObjectGroupTable(R& record, CDxfStream& stream, DxfGroupTable<R> table) {
+    return ReadObjectGroups(record, stream, [&](const CDxfGroup& group) {
+        return TakeGroupOfTable(record, group, table);
+    });
+}
+
+// The object head, the table's groups, the extended data.
+template <typename R>
+int WriteObjectGroupTable(CDxfStream& stream, R& record, std::string_view typeName,
+                          DxfGroupTable<R> table) {
+    DxfRecordWriter w(stream);
+    w.ObjectHead(record, typeName);
     return WriteDxfGroups(w, record, table).XData(record).Result();
 }
 

@@ -1,37 +1,167 @@
+// The raster image family (IMAGE, IMAGEDEF, IMAGEDEF_REACTOR, RASTERVARIABLES) and OLE2FRAME:
+// each record's DWG fields described once for the decoder and the encoder, and its DXF groups
+// once for the reader and the writer. The image family reaches DXF files from R14 on.
+
 #include "exchange/dwg/objects/images.h"
 
 #include "exchange/dwg/database/dwg_xdata.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/dwg_field_visitor.h"
+#include "exchange/dwg/objects/dxf_group_table.h"
 #include "exchange/dwg/objects/entity_reading.h"
+
+#include <algorithm>
+#include <array>
 
 namespace dwg {
 namespace {
 
 constexpr int ClipVertexBits = 128;
 
-bool AppendRawDouble(CDwgBitReader& reader, std::vector<double>& list) {
-    const double value = reader.ReadRawDouble();
-    if (reader.HasError()) {
-        return false;
+// A rectangle is its two corners; any other type a counted list of vertices. A rectangle's
+// count is 2 whatever the record held.
+constexpr auto ClipBoundaryFields = [](auto& v, CDwgImage& e) {
+    if (e.clipBoundaryType == ImageClipRectangle) {
+        v.OnRead([&] { e.clipVertexCount = 2; });
+        return v.RD2List(e.clipX, e.clipY, 2);
     }
-    list.push_back(value);
-    return true;
+    return v.BLCount(e.clipVertexCount, ClipVertexBits) &&
+           v.RD2List(e.clipX, e.clipY, e.clipVertexCount);
+};
+
+constexpr auto ImageFields = [](auto& v, CDwgImage& e) {
+    return v.BL(e.classVersion) && v.BD3(e.insertionPoint) && v.BD3(e.uVector) &&
+           v.BD3(e.vVector) && v.RD(e.sizeU) && v.RD(e.sizeV) && v.BS(e.displayProperties) &&
+           v.B(e.clipping) && v.RC(e.brightness) && v.RC(e.contrast) && v.RC(e.fade) &&
+           v.BS(e.clipBoundaryType) && ClipBoundaryFields(v, e);
+};
+
+constexpr auto ImageHandles = [](auto& v, CDwgImage& e) {
+    return v.H(e.imageDefRef) && v.H(e.imageDefReactorRef);
+};
+
+// Sizes and pixel sizes are raw doubles, unlike the IMAGE's vectors.
+constexpr auto ImageDefFields = [](auto& v, CDwgImageDef& e) {
+    return v.BL(e.classVersion) && v.RD(e.sizeU) && v.RD(e.sizeV) && v.TV(e.filePath) &&
+           v.B(e.loaded) && v.RC(e.resolutionUnits) && v.RD(e.pixelSizeU) && v.RD(e.pixelSizeV);
+};
+
+constexpr auto ImageDefReactorFields = [](auto& v, CDwgImageDefReactor& e) {
+    return v.BL(e.classVersion);
+};
+
+constexpr auto RasterVariablesFields = [](auto& v, CDwgRasterVariables& e) {
+    return v.BL(e.classVersion) && v.BS(e.displayFrame) && v.BS(e.displayQuality) &&
+           v.BS(e.units);
+};
+
+// R13 and R14 records have neither the mode nor the trailing byte; a data length above the bytes
+// held is refused.
+constexpr auto Ole2FrameFields = [](auto& v, CDwgOle2Frame& e) {
+    const bool r2000 = v.IsR2000();
+    return v.BS(e.flags) && (!r2000 || v.BS(e.mode)) && v.BL(e.dataLength) &&
+           v.Bytes(e.data, e.dataLength) && (!r2000 || v.RC(e.trailingByte));
+};
+
+template <typename R> using G = DxfGroups<R>;
+
+// The image's references to its definition and its reactor go to the file as the image holds
+// them, not resolved against the image's own handle.
+template <int Code, CDwgHandle CDwgImage::*Field>
+void WriteImageHandleAsStored(DxfRecordWriter& w, CDwgImage& image) {
+    w.Handle(Code, image.*Field);
 }
 
-bool TakeImageParent(const CDxfGroup& group, CDwgHandle& parent) {
-    if (group.code != 330) {
-        return false;
-    }
-    parent = HandleFromDxf(group.text, HandleCodeSoftPointer);
-    return true;
+// The clip boundary (91, then 14 and 24 per vertex) follows the table.
+constexpr auto ImageGroups = std::to_array({
+    G<CDwgImage>::Marker("AcDbRasterImage"),
+    G<CDwgImage>::Long(90, &CDwgImage::classVersion),
+    G<CDwgImage>::Point(10, &CDwgImage::insertionPoint),
+    G<CDwgImage>::Point(11, &CDwgImage::uVector),
+    G<CDwgImage>::Point(12, &CDwgImage::vVector),
+    G<CDwgImage>::Real(13, &CDwgImage::sizeU),
+    G<CDwgImage>::Real(23, &CDwgImage::sizeV),
+    G<CDwgImage>::WrittenBy(G<CDwgImage>::Handle(340, &CDwgImage::imageDefRef),
+                            WriteImageHandleAsStored<340, &CDwgImage::imageDefRef>),
+    G<CDwgImage>::Short(70, &CDwgImage::displayProperties),
+    G<CDwgImage>::Short(280, &CDwgImage::clipping),
+    G<CDwgImage>::Short(281, &CDwgImage::brightness),
+    G<CDwgImage>::Short(282, &CDwgImage::contrast),
+    G<CDwgImage>::Short(283, &CDwgImage::fade),
+    G<CDwgImage>::WrittenBy(
+        G<CDwgImage>::HandleAs(360, &CDwgImage::imageDefReactorRef, HandleCodeHardOwner),
+        WriteImageHandleAsStored<360, &CDwgImage::imageDefReactorRef>),
+    G<CDwgImage>::Short(71, &CDwgImage::clipBoundaryType),
+});
+
+// The owner (330) of the family's objects comes first, which every release that has them names.
+using Def = CDwgImageDef;
+constexpr auto ImageDefGroups = std::to_array({
+    G<Def>::HandleAs(330, &Def::parentRef, HandleCodeSoftPointer),
+    G<Def>::Marker("AcDbRasterImageDef"),
+    G<Def>::Long(90, &Def::classVersion),
+    G<Def>::Text(1, &Def::filePath),
+    G<Def>::Real(10, &Def::sizeU),
+    G<Def>::Real(20, &Def::sizeV),
+    G<Def>::Real(11, &Def::pixelSizeU),
+    G<Def>::Real(21, &Def::pixelSizeV),
+    G<Def>::Short(280, &Def::loaded),
+    G<Def>::Short(281, &Def::resolutionUnits),
+});
+
+using Reactor = CDwgImageDefReactor;
+constexpr auto ImageDefReactorGroups = std::to_array({
+    G<Reactor>::HandleAs(330, &Reactor::parentRef, HandleCodeSoftPointer),
+    G<Reactor>::Marker("AcDbRasterImageDefReactor"),
+    G<Reactor>::Long(90, &Reactor::classVersion),
+});
+
+using Raster = CDwgRasterVariables;
+constexpr auto RasterVariablesGroups = std::to_array({
+    G<Raster>::HandleAs(330, &Raster::parentRef, HandleCodeSoftPointer),
+    G<Raster>::Marker("AcDbRasterVariables"),
+    G<Raster>::Long(90, &Raster::classVersion),
+    G<Raster>::Short(70, &Raster::displayFrame),
+    G<Raster>::Short(71, &Raster::displayQuality),
+    G<Raster>::Short(72, &Raster::units),
+});
+
+// The data (90 its length, 310 its chunks) and the "OLE" end (1) follow the table.
+constexpr auto Ole2FrameGroups = std::to_array({
+    G<CDwgOle2Frame>::Marker("AcDbOleFrame"),
+    G<CDwgOle2Frame>::Short(70, &CDwgOle2Frame::flags),
+});
+
+bool IsOutputR14OrLater(const CDxfStream& stream) {
+    return stream.GetVersion() == DxfOutputR14 || stream.GetVersion() == DxfOutputR2000;
 }
 
-bool TakeClassVersion(const CDxfGroup& group, int32_t& version) {
-    if (group.code != 90) {
+// Group 91 states the vertex count, each 14 and 24 adds a coordinate to its list.
+bool TakeClipBoundaryGroup(CDwgImage& image, const CDxfGroup& group) {
+    switch (group.code) {
+    case 14:
+        image.clipX.push_back(group.real);
+        return true;
+    case 24:
+        image.clipY.push_back(group.real);
+        return true;
+    case 91:
+        image.clipVertexCount = group.integer;
+        return true;
+    default:
         return false;
     }
-    version = group.integer;
-    return true;
+}
+
+// The count written is that of the vertices both lists hold, never more than the count held.
+void WriteClipBoundaryGroups(DxfRecordWriter& w, const CDwgImage& image) {
+    const int32_t vertices =
+        std::clamp(image.clipVertexCount, 0,
+                   static_cast<int32_t>(std::min(image.clipX.size(), image.clipY.size())));
+    w.Int(91, vertices);
+    for (size_t i = 0; i < static_cast<size_t>(vertices); ++i) {
+        w.Point(14, image.clipX[i], image.clipY[i]);
+    }
 }
 
 } // namespace
@@ -41,69 +171,37 @@ CDwgImage::CDwgImage() {
 }
 
 int CDwgImage::ReadDwg(CDwgBitReader& reader) {
-    const bool ok =
-        ReadCommonEntityData(reader) == 0 && Take(reader, classVersion, reader.ReadBitLong()) &&
-        TakeBd3(reader, insertionPoint) && TakeBd3(reader, uVector) && TakeBd3(reader, vVector) &&
-        Take(reader, sizeU, reader.ReadRawDouble()) &&
-        Take(reader, sizeV, reader.ReadRawDouble()) &&
-        Take(reader, displayProperties, reader.ReadBitShort()) &&
-        Take(reader, clipping, reader.ReadBit()) &&
-        Take(reader, brightness, SignExtendedChar(reader.ReadRawChar())) &&
-        Take(reader, contrast, SignExtendedChar(reader.ReadRawChar())) &&
-        Take(reader, fade, SignExtendedChar(reader.ReadRawChar())) &&
-        Take(reader, clipBoundaryType, reader.ReadBitShort()) && ReadDwgClipBoundary(reader);
-    if (!ok || ReadCommonEntityHandles(reader) != 0) {
-        return -1;
-    }
-    const bool handles =
-        imageDefRef.ReadDwg(reader) == 0 && imageDefReactorRef.ReadDwg(reader) == 0;
-    return handles ? 0 : -1;
+    return ReadEntityFields(*this, reader, ImageFields, ImageHandles);
 }
 
-// A rectangle is its two corners; any other type a counted list of vertices.
-bool CDwgImage::ReadDwgClipBoundary(CDwgBitReader& reader) {
-    if (clipBoundaryType == ImageClipRectangle) {
-        clipVertexCount = 2;
-    } else if (!Take(reader, clipVertexCount, reader.ReadBitLong()) ||
-               !FitsCount(reader, clipVertexCount, ClipVertexBits)) {
-        return false;
+// The bitmap held goes beside the file once the record reached it.
+int CDwgImage::WriteDwg(CDwgBitWriter& writer) {
+    if (WriteEntityFields(writer, *this, ImageFields, ImageHandles) != 0) {
+        return -1;
     }
-    for (int32_t i = 0; i < clipVertexCount; ++i) {
-        if (!AppendRawDouble(reader, clipX) || !AppendRawDouble(reader, clipY)) {
-            return false;
-        }
-    }
-    return true;
+    WriteEmbeddedBitmap();
+    return 0;
 }
 
 int CDwgImage::ReadDxf(CDxfStream& stream) {
     return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
-        switch (group.code) {
-        case 14:
-            clipX.push_back(group.real);
-            return true;
-        case 24:
-            clipY.push_back(group.real);
-            return true;
-        case 91:
-            clipVertexCount = group.integer;
-            return true;
-        case 340:
-            imageDefRef = HandleFromDxf(group.text, HandleCodeHardPointer);
-            return true;
-        case 360:
-            imageDefReactorRef = HandleFromDxf(group.text, HandleCodeHardOwner);
-            return true;
-        default:
-            break;
-        }
-        return TakeClassVersion(group, classVersion) || TakePointGroup(group, 10, insertionPoint) ||
-               TakePointGroup(group, 11, uVector) || TakePointGroup(group, 12, vVector) ||
-               TakeReal(group, 13, sizeU) || TakeReal(group, 23, sizeV) ||
-               TakeShort(group, 70, displayProperties) || TakeShort(group, 280, clipping) ||
-               TakeShort(group, 281, brightness) || TakeShort(group, 282, contrast) ||
-               TakeShort(group, 283, fade) || TakeShort(group, 71, clipBoundaryType);
+        return TakeClipBoundaryGroup(*this, group) || TakeGroupOfTable(*this, group, ImageGroups);
     });
+}
+
+int CDwgImage::WriteDxf(CDxfStream& stream) {
+    if (!IsOutputR14OrLater(stream)) {
+        return 0;
+    }
+    DxfRecordWriter w(stream);
+    w.EntityHead(*this, "IMAGE");
+    WriteDxfGroups(w, *this, ImageGroups);
+    WriteClipBoundaryGroups(w, *this);
+    w.XData(*this);
+    if (w.Ok()) {
+        WriteEmbeddedBitmap();
+    }
+    return w.Result();
 }
 
 CDwgImageDef::CDwgImageDef() {
@@ -112,30 +210,21 @@ CDwgImageDef::CDwgImageDef() {
 }
 
 int CDwgImageDef::ReadDwg(CDwgBitReader& reader) {
-    return ReadObjectFrame(*this, reader, parentRef, [&] {
-        const bool ok = Take(reader, classVersion, reader.ReadBitLong()) &&
-                        Take(reader, sizeU, reader.ReadRawDouble()) &&
-                        Take(reader, sizeV, reader.ReadRawDouble()) &&
-                        Take(reader, filePath, reader.ReadText()) &&
-                        Take(reader, loaded, reader.ReadBit()) &&
-                        Take(reader, resolutionUnits, SignExtendedChar(reader.ReadRawChar())) &&
-                        Take(reader, pixelSizeU, reader.ReadRawDouble()) &&
-                        Take(reader, pixelSizeV, reader.ReadRawDouble());
-        return ok ? 0 : -1;
-    });
+    return ReadObjectFields(*this, reader, parentRef, ImageDefFields);
+}
+
+int CDwgImageDef::WriteDwg(CDwgBitWriter& writer) {
+    return WriteObjectFields(writer, *this, parentRef, ImageDefFields);
 }
 
 int CDwgImageDef::ReadDxf(CDxfStream& stream) {
-    return ReadObjectGroups(*this, stream, [this](const CDxfGroup& group) {
-        if (group.code == 1) {
-            filePath = group.text;
-            return true;
-        }
-        return TakeClassVersion(group, classVersion) || TakeReal(group, 10, sizeU) ||
-               TakeReal(group, 20, sizeV) || TakeReal(group, 11, pixelSizeU) ||
-               TakeReal(group, 21, pixelSizeV) || TakeShort(group, 280, loaded) ||
-               TakeShort(group, 281, resolutionUnits) || TakeImageParent(group, parentRef);
-    });
+    return ReadObjectGroupTable(*this, stream, ImageDefGroups);
+}
+
+int CDwgImageDef::WriteDxf(CDxfStream& stream) {
+    return IsOutputR14OrLater(stream)
+               ? WriteObjectGroupTable(stream, *this, "IMAGEDEF", ImageDefGroups)
+               : 0;
 }
 
 CDwgImageDefReactor::CDwgImageDefReactor() {
@@ -144,33 +233,59 @@ CDwgImageDefReactor::CDwgImageDefReactor() {
 }
 
 int CDwgImageDefReactor::ReadDwg(CDwgBitReader& reader) {
-    return ReadObjectFrame(*this, reader, parentRef, [&] {
-        return Take(reader, classVersion, reader.ReadBitLong()) ? 0 : -1;
-    });
+    return ReadObjectFields(*this, reader, parentRef, ImageDefReactorFields);
+}
+
+int CDwgImageDefReactor::WriteDwg(CDwgBitWriter& writer) {
+    return WriteObjectFields(writer, *this, parentRef, ImageDefReactorFields);
 }
 
 int CDwgImageDefReactor::ReadDxf(CDxfStream& stream) {
-    return ReadObjectGroups(*this, stream, [this](const CDxfGroup& group) {
-        return TakeClassVersion(group, classVersion) || TakeImageParent(group, parentRef);
-    });
+    return ReadObjectGroupTable(*this, stream, ImageDefReactorGroups);
+}
+
+int CDwgImageDefReactor::WriteDxf(CDxfStream& stream) {
+    return IsOutputR14OrLater(stream)
+               ? WriteObjectGroupTable(stream, *this, "IMAGEDEF_REACTOR", ImageDefReactorGroups)
+               : 0;
+}
+
+CDwgRasterVariables::CDwgRasterVariables() {
+    typeNumber = DwgTypeRasterVariables;
+    classObjectFlag = ClassObjectNonGraphical;
+}
+
+int CDwgRasterVariables::ReadDwg(CDwgBitReader& reader) {
+    return ReadObjectFields(*this, reader, parentRef, RasterVariablesFields);
+}
+
+int CDwgRasterVariables::WriteDwg(CDwgBitWriter& writer) {
+    return WriteObjectFields(writer, *this, parentRef, RasterVariablesFields);
+}
+
+int CDwgRasterVariables::ReadDxf(CDxfStream& stream) {
+    return ReadObjectGroupTable(*this, stream, RasterVariablesGroups);
+}
+
+int CDwgRasterVariables::WriteDxf(CDxfStream& stream) {
+    return IsOutputR14OrLater(stream)
+               ? WriteObjectGroupTable(stream, *this, "RASTERVARIABLES", RasterVariablesGroups)
+               : 0;
 }
 
 CDwgOle2Frame::CDwgOle2Frame() {
     SetEntityType(*this, DwgTypeOle2Frame);
 }
 
-// R13 and R14 records have neither the mode nor the trailing byte.
 int CDwgOle2Frame::ReadDwg(CDwgBitReader& reader) {
-    const bool r2000 = reader.IsR2000();
-    const bool ok = ReadCommonEntityData(reader) == 0 &&
-                    Take(reader, flags, reader.ReadBitShort()) &&
-                    (!r2000 || Take(reader, mode, reader.ReadBitShort())) &&
-                    Take(reader, dataLength, reader.ReadBitLong()) &&
-                    reader.ReadByteArray(data, dataLength) >= 0 &&
-                    (!r2000 || Take(reader, trailingByte, SignExtendedChar(reader.ReadRawChar())));
-    return ok ? ReadCommonEntityHandles(reader) : -1;
+    return ReadEntityFields(*this, reader, Ole2FrameFields);
 }
 
+int CDwgOle2Frame::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityFields(writer, *this, Ole2FrameFields);
+}
+
+// Group 1 ("OLE") closes the data and is not kept.
 int CDwgOle2Frame::ReadDxf(CDxfStream& stream) {
     return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
         switch (group.code) {
@@ -185,9 +300,24 @@ int CDwgOle2Frame::ReadDxf(CDxfStream& stream) {
             dataLength = group.integer;
             return true;
         default:
-            return TakeShort(group, 70, flags);
+            return TakeGroupOfTable(*this, group, Ole2FrameGroups);
         }
     });
+}
+
+// The length group counts the written bytes, the data held padded to whole lines, never a
+// length the object merely states.
+int CDwgOle2Frame::WriteDxf(CDxfStream& stream) {
+    constexpr size_t LineBytes = 64;
+    const size_t padded = (data.size() + LineBytes - 1) / LineBytes * LineBytes;
+    DxfRecordWriter w(stream);
+    w.EntityHead(*this, "OLEFRAME");
+    return WriteDxfGroups(w, *this, Ole2FrameGroups)
+        .Int(90, static_cast<int32_t>(padded))
+        .Then([&] { return stream.WriteBinaryGroupsPadded(data, static_cast<int>(LineBytes)); })
+        .Text(1, "OLE")
+        .XData(*this)
+        .Result();
 }
 
 } // namespace dwg

@@ -1,7 +1,8 @@
 #pragma once
 // Raster images and embedded OLE objects. An image is three objects: the IMAGE entity (where and
 // how large the picture lies, how it is shown and clipped), the IMAGEDEF it points to (the
-// picture file and its size) and the IMAGEDEF_REACTOR. An OLE2FRAME carries its embedded object
+// picture file and its size) and the IMAGEDEF_REACTOR; RASTERVARIABLES holds the display
+// settings of all images. An OLE2FRAME carries its embedded object
 // as bytes that are never interpreted.
 
 #include "exchange/dwg/database/dwg_object.h"
@@ -99,6 +100,24 @@ public:
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int32_t classVersion = 0;
+    CDwgHandle parentRef{HandleCodeSoftPointer};
+};
+
+// The display settings of the drawing's images, from the image dictionary's
+// "ACAD_IMAGE_VARS" entry.
+class CDwgRasterVariables : public CDwgObject {
+public:
+    CDwgRasterVariables();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int ReadDxf(CDxfStream& stream) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
+    int WriteDxf(CDxfStream& stream) override;
+    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+
+    int32_t classVersion = 0;
+    int16_t displayFrame = 0;
+    int16_t displayQuality = 0;
+    int16_t units = 0;
     CDwgHandle parentRef{HandleCodeSoftPointer};
 };
 

@@ -250,29 +250,4 @@ int CDwgSortEntsTable::ReadDxf(CDxfStream& stream) {
     return agree ? result : -1;
 }
 
-CDwgRasterVariables::CDwgRasterVariables() {
-    SetNonGraphical(*this, DwgTypeRasterVariables);
-}
-
-int CDwgRasterVariables::ReadDwg(CDwgBitReader& reader) {
-    return ReadObjectFrame(*this, reader, parentRef, [&] {
-        const bool ok = Take(reader, classVersion, reader.ReadBitLong()) &&
-                        Take(reader, displayFrame, reader.ReadBitShort()) &&
-                        Take(reader, displayQuality, reader.ReadBitShort()) &&
-                        Take(reader, units, reader.ReadBitShort());
-        return ok ? 0 : -1;
-    });
-}
-
-int CDwgRasterVariables::ReadDxf(CDxfStream& stream) {
-    return ReadObjectGroups(*this, stream, [this](const CDxfGroup& group) {
-        if (group.code == 90) {
-            classVersion = group.integer;
-            return true;
-        }
-        return TakeShort(group, 70, displayFrame) || TakeShort(group, 71, displayQuality) ||
-               TakeShort(group, 72, units) || TakeParent(group, parentRef);
-    });
-}
-
 } // namespace dwg

@@ -1,7 +1,7 @@
 #pragma once
 // The bookkeeping objects a drawing carries beside its geometry: the layer and spatial indexes
-// (time-stamped), the clip filter of a block reference, the draw order of a block's entities and
-// the raster display variables. They are read so that they reach the writers whole; none of them
+// (time-stamped), the clip filter of a block reference and the draw order of a block's entities.
+// They are read so that they reach the writers whole; none of them
 // makes drawing elements.
 
 #include "exchange/dwg/database/dwg_object.h"
@@ -104,22 +104,6 @@ public:
     CDwgHandle parentRef{HandleCodeSoftPointer};
     CDwgHandle blockOwnerRef{HandleCodeSoftPointer};
     CDwgHandleList entityHandles;
-};
-
-class CDwgRasterVariables : public CDwgObject {
-public:
-    CDwgRasterVariables();
-    int ReadDwg(CDwgBitReader& reader) override;
-    int ReadDxf(CDxfStream& stream) override;
-    int WriteDwg(CDwgBitWriter& writer) override;
-    int WriteDxf(CDxfStream& stream) override;
-    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
-
-    int32_t classVersion = 0;
-    int16_t displayFrame = 0;
-    int16_t displayQuality = 0;
-    int16_t units = 0;
-    CDwgHandle parentRef{HandleCodeSoftPointer};
 };
 
 } // namespace dwg

@@ -1,6 +1,6 @@
 // The DWG encoders of the index objects. LAYER_INDEX: the time stamp and, per layer, the size of
 // its IDBUFFER and its name; the IDBUFFER handles after the extension dictionary. It and
-// SPATIAL_INDEX, SPATIAL_FILTER, SORTENTSTABLE and RASTERVARIABLES are written in every version.
+// SPATIAL_INDEX, SPATIAL_FILTER and SORTENTSTABLE are written in every version.
 
 #include "exchange/dwg/objects/index_objects.h"
 #include "exchange/dwg/objects/record_writing.h"
@@ -91,18 +91,6 @@ int CDwgSortEntsTable::WriteDwg(CDwgBitWriter& writer) {
             writer.WriteHandle(blockOwnerRef);
             return WriteHandleRun(writer, entityHandles, entryCount);
         });
-}
-
-int CDwgRasterVariables::WriteDwg(CDwgBitWriter& writer) {
-    return WriteObjectRecord(
-        writer, *this, parentRef,
-        [&] {
-            writer.WriteBitLong(classVersion);
-            writer.WriteBitShort(displayFrame);
-            writer.WriteBitShort(displayQuality);
-            return writer.WriteBitShort(units);
-        },
-        [] { return 0; });
 }
 
 } // namespace dwg

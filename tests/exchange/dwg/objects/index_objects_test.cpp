@@ -1,6 +1,7 @@
 // The layer and spatial indexes, the spatial filter, the draw-order table and the raster
 // variables: their DWG records inside the common object frame and their DXF groups.
 
+#include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/index_objects.h"
 
 #include "exchange/dwg/database/dwg_database.h"

@@ -4,6 +4,7 @@
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/objects/dictionaries.h"
+#include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/index_objects.h"
 #include "exchange/dwg/objects/layouts.h"
 #include "exchange/dwg/objects/table_records.h"

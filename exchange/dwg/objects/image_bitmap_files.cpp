@@ -1,12 +1,10 @@
-// The DXF writers of the raster image family (IMAGE, IMAGEDEF, IMAGEDEF_REACTOR and
-// RASTERVARIABLES, all from R14 on), and the BMP file an IMAGE made from a drawing bitmap leaves
-// beside the written file, which takes its name only with the written file.
+// The BMP file an IMAGE made from a drawing bitmap leaves beside the written DWG or DXF file, which
+// takes its name only with the written file.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/dxf_record_writer.h"
 #include "exchange/dwg/objects/images.h"
-#include "exchange/dwg/objects/index_objects.h"
 #include "platform/byte_order.h"
 #include "platform/cp932.h"
 #include "platform/companion_files.h"
@@ -43,15 +41,6 @@ uint32_t ColourTableSize(uint16_t bitCount) {
 bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name.find_first_of("/\\") == std::string::npos &&
            name.find("..") == std::string::npos;
-}
-
-bool IsOutputR14OrLater(const CDxfStream& stream) {
-    return stream.GetVersion() == DxfOutputR14 || stream.GetVersion() == DxfOutputR2000;
-}
-
-// The 330 owner of the family's objects, which every release that has them names.
-void WriteOwner(DxfRecordWriter& w, const CDwgObject& object, const CDwgHandle& parent) {
-    w.Handle(330, parent.Resolve(object.ownHandle));
 }
 
 } // namespace
@@ -120,99 +109,6 @@ int CDwgDatabase::SaveWithPictures(const std::string& path, const std::function<
         }
     }
     return result;
-}
-
-int CDwgImage::WriteDxf(CDxfStream& stream) {
-    if (!IsOutputR14OrLater(stream)) {
-        return 0;
-    }
-    const int vertices =
-        std::clamp(clipVertexCount, 0, static_cast<int32_t>(std::min(clipX.size(), clipY.size())));
-    DxfRecordWriter w(stream);
-    w.EntityHead(*this, "IMAGE")
-        .Text(100, "AcDbRasterImage")
-        .Int(90, classVersion)
-        .Point(10, insertionPoint)
-        .Point(11, uVector)
-        .Point(12, vVector)
-        .Point(13, sizeU, sizeV)
-        .Handle(340, imageDefRef)
-        .Int(70, displayProperties)
-        .Int(280, clipping)
-        .Int(281, brightness)
-        .Int(282, contrast)
-        .Int(283, fade)
-        .Handle(360, imageDefReactorRef)
-        .Int(71, clipBoundaryType)
-        .Int(91, vertices);
-    for (int i = 0; i < vertices; ++i) {
-        w.Point(14, clipX[static_cast<size_t>(i)], clipY[static_cast<size_t>(i)]);
-    }
-    w.XData(*this);
-    if (w.Ok()) {
-        WriteEmbeddedBitmap();
-    }
-    return w.Result();
-}
-
-int CDwgImageDef::WriteDxf(CDxfStream& stream) {
-    if (!IsOutputR14OrLater(stream)) {
-        return 0;
-    }
-    DxfRecordWriter w(stream);
-    w.ObjectHead(*this, "IMAGEDEF");
-    WriteOwner(w, *this, parentRef);
-    return w.Text(100, "AcDbRasterImageDef")
-        .Int(90, classVersion)
-        .Text(1, filePath)
-        .Point(10, sizeU, sizeV)
-        .Point(11, pixelSizeU, pixelSizeV)
-        .Int(280, loaded)
-        .Int(281, resolutionUnits)
-        .XData(*this)
-        .Result();
-}
-
-int CDwgImageDefReactor::WriteDxf(CDxfStream& stream) {
-    if (!IsOutputR14OrLater(stream)) {
-        return 0;
-    }
-    DxfRecordWriter w(stream);
-    w.ObjectHead(*this, "IMAGEDEF_REACTOR");
-    WriteOwner(w, *this, parentRef);
-    return w.Text(100, "AcDbRasterImageDefReactor").Int(90, classVersion).XData(*this).Result();
-}
-
-int CDwgRasterVariables::WriteDxf(CDxfStream& stream) {
-    if (!IsOutputR14OrLater(stream)) {
-        return 0;
-    }
-    DxfRecordWriter w(stream);
-    w.ObjectHead(*this, "RASTERVARIABLES");
-    WriteOwner(w, *this, parentRef);
-    return w.Text(100, "AcDbRasterVariables")
-        .Int(90, classVersion)
-        .Int(70, displayFrame)
-        .Int(71, displayQuality)
-        .Int(72, units)
-        .XData(*this)
-        .Result();
-}
-
-// The length group counts the written bytes, the data held padded to whole lines, never a
-// length the object merely states.
-int CDwgOle2Frame::WriteDxf(CDxfStream& stream) {
-    constexpr size_t LineBytes = 64;
-    const size_t padded = (data.size() + LineBytes - 1) / LineBytes * LineBytes;
-    DxfRecordWriter w(stream);
-    return w.EntityHead(*this, "OLEFRAME")
-        .Text(100, "AcDbOleFrame")
-        .Int(70, flags)
-        .Int(90, static_cast<int32_t>(padded))
-        .Then([&] { return stream.WriteBinaryGroupsPadded(data, static_cast<int>(LineBytes)); })
-        .Text(1, "OLE")
-        .XData(*this)
-        .Result();
 }
 
 } // namespace dwg
