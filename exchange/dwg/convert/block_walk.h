@@ -52,7 +52,8 @@ void ExpandOwnedBlock(CDwgObject& owner, const CDwgHandle& block, const BlockPla
 
 // One call of a conversion that makes all its elements on its first call: counting mode tells
 // their number and leaves a conversion under way alone (an idle object keeps the elements when
-// the walk keeps what it counted); otherwise the next element is handed over. With endMarker the elements end with a call that gives none and returns 5.
+// the walk keeps what it counted); otherwise the next element is handed over. With endMarker the
+// elements end with a call that gives none and returns 5.
 int HandOutPlacedElements(
     CDwgObject& object, CDwgConvertContext& context,
     std::shared_ptr<PlacedBlockElements>& placed,
