@@ -77,6 +77,8 @@ public:
     int ReadData(PdfInputFile& file, int64_t length);
     void SetData(std::vector<uint8_t> data) { m_data = std::move(data); }
     const std::vector<uint8_t>& GetData() const { return m_data; }
+    // The data, leaving the stream without any.
+    std::vector<uint8_t> TakeData() { return std::exchange(m_data, {}); }
 
 private:
     std::vector<uint8_t> m_data;

@@ -34,6 +34,28 @@ private:
     dwg::CDwgDatabase& m_database;
 };
 
+// Walks a page for its allowance only: the elements go nowhere, the cancel goes to the import's
+// sink.
+class CountingSink final : public PdfPageSink {
+public:
+    explicit CountingSink(PdfPageSink& import) : m_import(import) {}
+    void AddElement(model::ElementRecord& record) override { (void)record; }
+    bool GoOn(int64_t done, int64_t total) override { return m_import.GoOn(done, total); }
+
+private:
+    PdfPageSink& m_import;
+};
+
+// The import's result for the interpreter's: its own codes for a cancel and a page past its
+// allowance, -1 for any other failure.
+int ImportResult(int interpreted) {
+    if (interpreted == 0 || interpreted == PdfImportCancelled ||
+        interpreted == PdfImportTooManyElements) {
+        return interpreted;
+    }
+    return -1;
+}
+
 int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int pageNumber,
                   const PdfImportSettings& settings) {
     if (database.CreateDefaultObjects() == -1) {
@@ -54,18 +76,28 @@ int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int page
     database.SetPlotUnits(1.0, 1.0, 1.0);
     database.SetExportDashPatterns(settings.dashPatterns);
     DatabaseSink sink(database);
+    std::error_code error;
+    const uintmax_t fileSize = std::filesystem::file_size(path, error);
+    const uint64_t fileBytes = error ? 0 : fileSize;
     PdfImportSettings bounded = settings;
     if (bounded.maxElements == 0) {
-        std::error_code error;
-        const uintmax_t fileBytes = std::filesystem::file_size(path, error);
-        bounded.maxElements = PdfPageElementAllowance(content.size(), error ? 0 : fileBytes);
+        bounded.maxElements = PdfPageElementAllowance(content.size(), fileBytes);
+    }
+    // Content inflated beyond what real streams compress to is walked once for its allowance
+    // before anything is made: a page past it is refused without building an entity of the
+    // database, which is where the time of a page goes.
+    if (content.size() > fileBytes * PdfContentPerFileByte) {
+        CountingSink counting(sink);
+        const int counted =
+            PdfContentInterpreter(document, bounded, counting).InterpretPdfPage(content, frame);
+        if (counted != 0) {
+            return ImportResult(counted);
+        }
     }
     PdfContentInterpreter interpreter(document, bounded, sink);
     const int interpreted = interpreter.InterpretPdfPage(content, frame);
     if (interpreted != 0) {
-        return interpreted == PdfImportCancelled || interpreted == PdfImportTooManyElements
-                   ? interpreted
-                   : -1;
+        return ImportResult(interpreted);
     }
     database.AddDrawingElement(nullptr, 1, 0);
     // A database whose build cannot be finished must not pass for an imported page.

@@ -399,7 +399,10 @@ int16_t PdfReader::AppendPageContents(const CPdfObject& page, PdfInputFile& file
         if (length > allowance - content.size()) {
             return PdfOpenTooMuchContent;
         }
-        if (length > 0 && data != nullptr) {
+        // The only stream of a page is its content as it stands: nothing reads it after this.
+        if (streams.size() == 1 && content.empty() && length > 0 && data != nullptr) {
+            content = stream->GetStream()->TakeData();
+        } else if (length > 0 && data != nullptr) {
             content.insert(content.end(), data, data + length);
         }
     }

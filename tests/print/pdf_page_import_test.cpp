@@ -353,6 +353,16 @@ TEST(PdfPageImport, TheElementAllowanceGoesByTheContent) {
     EXPECT_LT(print::PdfPageElementAllowance(18000000, 44140), 1000000);
 }
 
+// A page whose content inflates beyond what its file could hold as a real stream is walked for
+// its allowance before anything is made: refused, it leaves the database without a line.
+TEST(PdfPageImport, AnInflatedPagePastItsAllowanceIsRefusedBeforeBuildingAnything) {
+    dwg::CDwgDatabase database;
+    const std::string path = test_support::TestDataFolder() + "/hostile/line_bomb.pdf";
+    EXPECT_EQ(print::ImportPdfPage(database, path, 1, DefaultSettings()),
+              print::PdfImportTooManyElements);
+    EXPECT_TRUE(DatabaseLines(database).empty());
+}
+
 // A page of a million path operators: a move, a line and a stroke in turn.
 std::string MillionOperatorContent() {
     std::string content;

@@ -103,10 +103,24 @@ bool PassesInheritanceOn(CDwgObject& reference) {
     return probe.layer == 0 && probe.pen == 0;
 }
 
+void ExpandReference(CDwgBlockReference& reference, BlockWalkState& state,
+                     std::vector<ElementRecord>& out);
+
 // Every element an entity gives, asked again while it leaves itself pending; a reference or a
-// dimension inside it continues this walk.
+// dimension inside it continues this walk. A reference places its copies straight into the list:
+// handing them over one by one would first build them all in a list of their own.
 void ConvertEntity(CDwgObject& entity, BlockWalkState& state, std::vector<ElementRecord>& out,
                    bool marked) {
+    if (auto* reference = dynamic_cast<CDwgBlockReference*>(&entity)) {
+        const size_t first = out.size();
+        ExpandReference(*reference, state, out);
+        if (marked) {
+            for (ElementRecord& record : std::span(out).subspan(first)) {
+                MarkBlockInheritance(entity, record);
+            }
+        }
+        return;
+    }
     CDwgConvertContext context;
     ElementRecord record;
     context.target = &record;
@@ -269,35 +283,51 @@ void FreePictures(const std::vector<ElementRecord>& records) {
     }
 }
 
+// The reference's copies of its block's elements, each spending their number (one for an empty
+// block, so that arrays of one are bounded too), as far as the walk's allowance goes.
+void PlaceCopies(const CDwgBlockReference& reference, const CDwgBlockHeader& block,
+                 const std::vector<ElementRecord>& own, BlockWalkState& state,
+                 std::vector<ElementRecord>& out) {
+    const int64_t copyWork = std::max<int64_t>(static_cast<int64_t>(own.size()), 1);
+    const int64_t count = CopyCount(reference);
+    const int64_t affordable = std::min(count, BlockWorkLeft(state) / copyWork);
+    if (affordable < count && state.copyingReferences > 0) {
+        // The copies run past the allowance, after which the reference around this one places
+        // no copy of its own: all made here would be dropped with it.
+        SpendBlockWork(state, (affordable + 1) * copyWork);
+        FreePictures(own);
+        return;
+    }
+    // Room for every copy the allowance pays for at once: growing the list copy by copy moves
+    // every record already placed again and again.
+    out.reserve(out.size() + own.size() * static_cast<size_t>(affordable));
+    int64_t copies = 0;
+    while (copies < count && SpendBlockWork(state, copyWork)) {
+        const BlockPlacement placement = PlacementAt(reference, copies);
+        for (const ElementRecord& element : own) {
+            ElementRecord& record = out.emplace_back(element);
+            Place(record, block, placement, reference.extrusion);
+            if (copies > 0) {
+                TakeOwnPicture(record);
+            }
+        }
+        ++copies;
+    }
+    if (copies == 0) {
+        FreePictures(own);
+    }
+}
+
 // The reference's copies and attributes in the coordinates the reference stands in. Attributes
 // stand where they are; the reference gives them what it gives its block's elements.
 void ExpandReference(CDwgBlockReference& reference, BlockWalkState& state,
                      std::vector<ElementRecord>& out) {
     if (CDwgBlockHeader* block = WalkableBlock(reference, reference.blockHeaderHandle, state)) {
+        ++state.copyingReferences;
         std::vector<ElementRecord> own = ExpandBlockEntities(*block, state);
+        --state.copyingReferences;
         ResolveForOwner(reference, state, own);
-        // A copy of an empty block is work as well: arrays of one are bounded too.
-        const int64_t copyWork = std::max<int64_t>(static_cast<int64_t>(own.size()), 1);
-        const int64_t count = CopyCount(reference);
-        // Room for every copy the allowance pays for at once: growing the list copy by copy
-        // moves every record already placed again and again.
-        const int64_t affordable = std::min(count, BlockWorkLeft(state) / copyWork);
-        out.reserve(out.size() + own.size() * static_cast<size_t>(affordable));
-        int64_t copies = 0;
-        while (copies < count && SpendBlockWork(state, copyWork)) {
-            const BlockPlacement placement = PlacementAt(reference, copies);
-            for (ElementRecord record : own) {
-                Place(record, *block, placement, reference.extrusion);
-                if (copies > 0) {
-                    TakeOwnPicture(record);
-                }
-                out.push_back(std::move(record));
-            }
-            ++copies;
-        }
-        if (copies == 0) {
-            FreePictures(own);
-        }
+        PlaceCopies(reference, *block, own, state, out);
     }
     std::vector<ElementRecord> attributes;
     for (CDwgObject* attribute : reference.GetChildren()) {
@@ -317,7 +347,7 @@ template <typename Expand> void InWalk(CDwgConvertContext& context, Expand expan
         expand(*context.blockWalk);
         return;
     }
-    BlockWalkState state{context, {}, 0, {}, {}};
+    BlockWalkState state{context, {}, 0, {}, {}, 0};
     expand(state);
 }
 
@@ -344,6 +374,11 @@ int HandOutPlacedElements(CDwgObject& object, CDwgConvertContext& context,
                           const std::function<void(std::vector<ElementRecord>&)>& fill,
                           bool endMarker) {
     if (context.target == nullptr) {
+        if (context.keepCounted && placed == nullptr) {
+            placed = std::make_shared<PlacedBlockElements>();
+            fill(placed->elements);
+            return static_cast<int>(placed->elements.size());
+        }
         std::vector<ElementRecord> counted;
         fill(counted);
         return static_cast<int>(counted.size());

@@ -39,6 +39,9 @@ struct BlockWalkState {
     // The importing drawing's file and the referenced files being walked, in chain order.
     std::string hostFile;
     std::vector<std::string> openFiles;
+    // The references whose blocks are being walked. Each copy of a reference spends work, so
+    // once the allowance is spent none of them places a copy and drops what its block made.
+    int copyingReferences = 0;
 };
 
 // The entities of the block record placed once for its owner (a dimension) and resolved against
@@ -48,8 +51,9 @@ void ExpandOwnedBlock(CDwgObject& owner, const CDwgHandle& block, const BlockPla
                       std::vector<model::ElementRecord>& out);
 
 // One call of a conversion that makes all its elements on its first call: counting mode tells
-// their number and leaves a conversion under way alone; otherwise the next element is handed
-// over. With endMarker the elements end with a call that gives none and returns 5.
+// their number and leaves a conversion under way alone (an idle object keeps the elements when
+// the walk keeps what it counted); otherwise the next element is handed over. With endMarker the
+// elements end with a call that gives none and returns 5.
 int HandOutPlacedElements(
     CDwgObject& object, CDwgConvertContext& context,
     std::shared_ptr<PlacedBlockElements>& placed,

@@ -65,6 +65,9 @@ public:
     // unchanged: an entity keeps what it built to count its elements, and hands that out then
     // instead of building it again.
     bool keepCounted = false;
+    // Set by a counting walk that kept what it counted: the placing walk that follows walks no
+    // block again, so it keeps the counting walk's notes of block work, cuts and unloaded files.
+    bool countedWalkKept = false;
     // The last object walked whose kind has no conversion yet; the walk's caller takes it.
     const CDwgObject* unconvertedObject = nullptr;
     // The size of the file the drawing was read from, which the work of its block walks goes

@@ -32,7 +32,7 @@ constexpr std::string_view JpegEnding = ".JPG";
 
 // The context of the drawing's walk: a block walk gives each entity of a block a context of its
 // own, and counts the drawing's elements by converting the blocks' entities into records it
-// drops.
+// drops, or keeps for the placing walk.
 CDwgConvertContext& WalkRoot(CDwgConvertContext& context) {
     return context.blockWalk != nullptr ? context.blockWalk->root : context;
 }
@@ -90,7 +90,8 @@ double VectorLength(const DwgPoint3& v) {
 
 } // namespace
 
-// Counting needs no picture, so no file is read while the walk counts. An image without its
+// Counting needs no picture, so no file is read while the walk counts, unless the walk keeps
+// the elements of blocks it counted for the placing walk. An image without its
 // definition names no picture at all: it is left out under its kind, as a kind without a
 // conversion is.
 int CDwgImage::ConvertToDrawing(CDwgConvertContext& context) {
@@ -103,7 +104,7 @@ int CDwgImage::ConvertToDrawing(CDwgConvertContext& context) {
         context.unconvertedObject = this;
         return ConversionNothing;
     }
-    if (context.target == nullptr || root.target == nullptr) {
+    if (context.target == nullptr || (root.target == nullptr && !root.keepCounted)) {
         return ConversionOnly;
     }
     // The rotation the vectors give is not drawn: the picture stays parallel to the axes.

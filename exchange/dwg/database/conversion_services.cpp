@@ -119,10 +119,13 @@ void CDwgDatabase::SetExportDashPatterns(std::span<const double> patterns) {
 int CDwgDatabase::FirstEntityToDrawing(model::ElementRecord* target) {
     convertContext.counter = 0;
     convertContext.pendingObject = nullptr;
-    convertContext.blockWork = 0;
-    convertContext.drawingCut = false;
-    convertContext.unloadedReferences.clear();
-    convertContext.unloadedImages.clear();
+    const bool followsKeptCount = std::exchange(convertContext.countedWalkKept, false);
+    if (target == nullptr || !followsKeptCount) {
+        convertContext.blockWork = 0;
+        convertContext.drawingCut = false;
+        convertContext.unloadedReferences.clear();
+        convertContext.unloadedImages.clear();
+    }
     enumPosition = 0;
     return NextEntityToDrawing(target);
 }
@@ -162,6 +165,7 @@ int CDwgDatabase::CountDrawableEntities(const std::function<void(const CDwgObjec
         }
     }
     convertContext.keepCounted = false;
+    convertContext.countedWalkKept = keepForPlacement;
     return total;
 }
 

@@ -268,6 +268,37 @@ TEST(BlockConversions, NestingAndCopiesAreBounded) {
     EXPECT_FALSE(fresh.drawingCut);
 }
 
+// An array that runs past the allowance inside another block: a reference of that block can
+// place no copy once the allowance is spent, so it gives nothing; a dimension places its block
+// without spending and keeps the copies that fit.
+TEST(BlockConversions, AnArrayPastTheAllowanceInsideABlockGoesAsItsOwnerGoes) {
+    BlockFixture fixture;
+    auto& inner = fixture.AddBlock(0x50);
+    fixture.AddLine(inner, {0, 0, 1, 0});
+    auto& outer = fixture.AddBlock(0x51);
+    fixture.AddLine(outer, {0, 0, 0, 1});
+    auto& array = fixture.AddReference<dwg::CDwgMInsert>(inner, &outer);
+    array.columnCount = 1000;
+    array.rowCount = 1000;
+    auto& reference = fixture.AddReference(outer);
+    auto& dimension = fixture.AddEntity<dwg::CDwgDimLinear>(0x60);
+    dimension.blockHandle = Handle(0x51, dwg::HandleCodeHardPointer);
+    // The outer line, the array and the inner line each spend one unit before the copies.
+    const int fitting = static_cast<int>(model::CopyWorkAllowance(0)) - 3;
+    struct Case {
+        const char* owner;
+        dwg::CDwgObject& object;
+        int elements;
+    };
+    for (const Case& k : {Case{"reference", reference, 0},
+                          Case{"dimension", dimension, 1 + fitting}}) {
+        SCOPED_TRACE(k.owner);
+        dwg::CDwgConvertContext counting;
+        EXPECT_EQ(k.object.ConvertToDrawing(counting), k.elements);
+        EXPECT_TRUE(counting.drawingCut);
+    }
+}
+
 TEST(BlockConversions, AMissingOrEmptyBlockGivesNothing) {
     BlockFixture fixture;
     auto& empty = fixture.AddBlock(0x50);

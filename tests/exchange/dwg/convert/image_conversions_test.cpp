@@ -182,16 +182,17 @@ protected:
         return lines;
     }
 
-    // Counts the drawing, then walks it as the import places it; the pictures are read out of
-    // the block store and freed.
-    ImageWalk Walk(const std::string& dxf, bool withConverter = true) {
+    // Counts the drawing (keeping what it counted for the placing walk, as the import does, with
+    // keep), then walks it as the import places it; the pictures are read out of the block store
+    // and freed.
+    ImageWalk Walk(const std::string& dxf, bool withConverter = true, bool keep = false) {
         const fs::path path = m_drawings / "drawing.dxf";
         std::ofstream(path, std::ios::binary) << dxf;
         dwg::CDwgDatabase database;
         ImageWalk walk;
         EXPECT_EQ(database.LoadDxf(path.string()), 0);
         database.convertContext.imageConverter = withConverter ? &m_converter : nullptr;
-        walk.counted = database.CountDrawableEntities();
+        walk.counted = database.CountDrawableEntities({}, keep);
         model::ElementRecord record;
         for (int code = database.FirstEntityToDrawing(&record); code >= 0;
              code = database.NextEntityToDrawing(&record)) {
@@ -296,12 +297,15 @@ TEST_F(ImageConversionTest, PicturesThatCannotBeLoadedGiveNothingAndAreNamedOnce
         {"a folder", "."},
     };
     for (const UnloadedCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ImageWalk walk = Walk(ImageDrawing(c.fileName, {}, 3), c.withConverter);
-        EXPECT_EQ(walk.counted, 4);
-        EXPECT_TRUE(walk.bitmaps.empty());
-        EXPECT_EQ(walk.unloaded, std::vector<std::string>{c.fileName});
-        EXPECT_TRUE(fs::is_empty(m_data));
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (keep ? ", counting walk kept" : ""));
+            const ImageWalk walk = Walk(ImageDrawing(c.fileName, {}, 3), c.withConverter, keep);
+            // A kept count loads the block's pictures and so counts the copies that give none.
+            EXPECT_EQ(walk.counted, keep ? 1 : 4);
+            EXPECT_TRUE(walk.bitmaps.empty());
+            EXPECT_EQ(walk.unloaded, std::vector<std::string>{c.fileName});
+            EXPECT_TRUE(fs::is_empty(m_data));
+        }
     }
 }
 
@@ -347,31 +351,35 @@ TEST_F(ImageConversionTest, AFileNamedPngThatIsABitmapLoads) {
 
 // Each copy of a block holding an image owns a picture of its own, since each bitmap element
 // frees its picture with itself. The copies stand where the reference places them, parallel to
-// the axes at the reference's scale.
+// the axes at the reference's scale, also when the placing walk hands out what the counting walk
+// kept.
 TEST_F(ImageConversionTest, EveryCopyOfABlockHasAPictureOfItsOwn) {
     const std::vector<uint8_t> picture = Picture(16, 8);
     WriteBytes(m_drawings / "picture.bmp", picture);
-    const size_t blocksBefore = model::GlobalBitmapBlocks().Count();
-    const ImageWalk walk = Walk(ImageDrawing("picture.bmp", {}, 3));
-    EXPECT_EQ(walk.counted, 4);
-    ASSERT_EQ(walk.bitmaps.size(), 4u);
-    std::vector<uint32_t> ids;
-    std::vector<double> lefts;
-    std::vector<double> widths;
-    for (const model::ElementRecord& bitmap : walk.bitmaps) {
-        ids.push_back(bitmap.bitmap.blockId);
-        lefts.push_back(bitmap.bitmap.x1);
-        widths.push_back(bitmap.bitmap.x2 - bitmap.bitmap.x1);
-        EXPECT_DOUBLE_EQ(bitmap.bitmap.y2 - bitmap.bitmap.y1, bitmap.bitmap.y1 == 20 ? 48 : 96);
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "counting walk kept" : "counting walk dropped");
+        const size_t blocksBefore = model::GlobalBitmapBlocks().Count();
+        const ImageWalk walk = Walk(ImageDrawing("picture.bmp", {}, 3), true, keep);
+        EXPECT_EQ(walk.counted, 4);
+        ASSERT_EQ(walk.bitmaps.size(), 4u);
+        std::vector<uint32_t> ids;
+        std::vector<double> lefts;
+        std::vector<double> widths;
+        for (const model::ElementRecord& bitmap : walk.bitmaps) {
+            ids.push_back(bitmap.bitmap.blockId);
+            lefts.push_back(bitmap.bitmap.x1);
+            widths.push_back(bitmap.bitmap.x2 - bitmap.bitmap.x1);
+            EXPECT_DOUBLE_EQ(bitmap.bitmap.y2 - bitmap.bitmap.y1, bitmap.bitmap.y1 == 20 ? 48 : 96);
+        }
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+        EXPECT_EQ(lefts, (std::vector<double>{10, 20, 120, 220}));
+        EXPECT_EQ(widths, (std::vector<double>{64, 128, 128, 128}));
+        for (const std::vector<uint8_t>& held : walk.pictures) {
+            EXPECT_EQ(held, files::ParseDibFile(picture));
+        }
+        EXPECT_EQ(model::GlobalBitmapBlocks().Count(), blocksBefore) << "no picture left behind";
     }
-    std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
-    EXPECT_EQ(lefts, (std::vector<double>{10, 20, 120, 220}));
-    EXPECT_EQ(widths, (std::vector<double>{64, 128, 128, 128}));
-    for (const std::vector<uint8_t>& held : walk.pictures) {
-        EXPECT_EQ(held, files::ParseDibFile(picture));
-    }
-    EXPECT_EQ(model::GlobalBitmapBlocks().Count(), blocksBefore) << "no picture left behind";
 }
 
 } // namespace
