@@ -1,8 +1,17 @@
+// The records of BLOCK, ENDBLK, SEQEND, INSERT and MINSERT: one description of each DWG record's
+// fields that the decoder and the encoder both run, and the DXF group table of the references
+// that their reader and writer both run. The DXF BLOCK and ENDBLK carry the groups of their block
+// record under heads of their own and stay written by hand.
+
 #include "exchange/dwg/objects/block_entities.h"
 
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/block_header.h"
+#include "exchange/dwg/objects/dwg_field_visitor.h"
+#include "exchange/dwg/objects/dxf_group_table.h"
 #include "exchange/dwg/objects/dxf_object_factory.h"
+#include "exchange/dwg/objects/dxf_record_writer.h"
 #include "exchange/dwg/objects/entity_reading.h"
 #include "exchange/dwg/objects/polylines.h"
 
@@ -55,7 +64,134 @@ const CDwgHandleList* ClosedList(CDwgObject* object) {
     return nullptr;
 }
 
+constexpr std::string_view PaperSpaceName = "*PAPER_SPACE";
+
+// The block record of a BLOCK: through its owner handle, else the record that owns it.
+CDwgBlockHeader* BlockRecordOf(CDwgBlock& block) {
+    const CDwgHandle owner = block.ownerRef.Resolve(block.ownHandle);
+    CDwgObject* record = nullptr;
+    if (owner.GetByteCount() > 0) {
+        record =
+            block.GetDatabase() != nullptr ? block.GetDatabase()->FindByHandle(owner) : nullptr;
+    } else {
+        record = block.FindOwner();
+    }
+    return dynamic_cast<CDwgBlockHeader*>(record);
+}
+
+void WriteLayerName(DxfRecordWriter& w, const CDwgObject& object) {
+    if (const CDwgObject* layer = FindReferencedRecord(object, object.layerRef, DwgTypeLayer)) {
+        w.Text(8, w.Stream().MakeTableName(layer->GetRecordName()));
+    }
+}
+
+// The block's entities: those owned by the block, not those of model and paper space, which the
+// ENTITIES section writes, then the ENDBLK that closes the record's handle list.
+int WriteBlockContents(CDxfStream& stream, const CDwgBlockHeader& record) {
+    for (CDwgObject* entity : record.GetChildren()) {
+        const bool frame =
+            entity->typeNumber == DwgTypeBlock || entity->typeNumber == DwgTypeEndBlk;
+        if (!frame && entity->entityMode == EntityModeOwnerGiven && entity->WriteDxf(stream) != 0) {
+            return -1;
+        }
+    }
+    const CDwgHandle* last = record.handles.GetAt(record.handles.GetCount() - 1);
+    if (last == nullptr || last->GetCode() != HandleCodeHardOwner ||
+        record.GetDatabase() == nullptr) {
+        return 0;
+    }
+    CDwgObject* endBlock = record.GetDatabase()->FindByHandle(*last);
+    return endBlock != nullptr ? endBlock->WriteDxf(stream) : 0;
+}
+
+constexpr auto BlockFields = [](auto& v, CDwgBlock& e) { return v.TV(e.name); };
+
+// ENDBLK and SEQEND are the entity frame alone.
+constexpr auto NoFields = [](auto&, auto&) { return true; };
+
+// R2000 holds the scales in the fewest fields that its flags allow. The writer takes the flags
+// from the scales themselves rather than from the stored flags, so flags that disagree with the
+// scales cannot leave a scale out.
+template <typename V> bool ScaleFields(V& v, CDwgBlockReference& e) {
+    if (!v.IsR2000()) {
+        return v.BD3(e.scale);
+    }
+    auto&& flags = v.WriteAs(e.scaleFlags, ScaleFlagsOf(e.scale));
+    if (!v.BB(flags)) {
+        return false;
+    }
+    DwgPoint3& s = e.scale;
+    switch (flags) {
+    case ScaleFlagsAll:
+        return v.RD(s.x) && v.DD(s.y, s.x) && v.DD(s.z, s.x);
+    case ScaleFlagsUnitX:
+        return v.OnRead([&] { s.x = 1.0; }) && v.DD(s.y, 1.0) && v.DD(s.z, 1.0);
+    case ScaleFlagsUniform:
+        return v.RD(s.x) && v.OnRead([&] { s.y = s.z = s.x; });
+    default:
+        return v.OnRead([&] { s = {1.0, 1.0, 1.0}; });
+    }
+}
+
+// The has-attributes bit and the attribute handles go together, so a flag other than 0 or 1
+// still gives a record that reads back.
+template <typename V> bool ReferenceFields(V& v, CDwgBlockReference& e) {
+    return v.BD3(e.insertionPoint) && ScaleFields(v, e) && v.BD(e.rotation) &&
+           v.BD3(e.extrusion) &&
+           v.B(v.WriteAs(e.hasAttributes, static_cast<int16_t>(e.hasAttributes != 0 ? 1 : 0)));
+}
+
+constexpr auto InsertFields = [](auto& v, CDwgInsert& e) { return ReferenceFields(v, e); };
+
+constexpr auto MInsertFields = [](auto& v, CDwgMInsert& e) {
+    return ReferenceFields(v, e) && v.BS(e.columnCount) && v.BS(e.rowCount) &&
+           v.BD(e.columnSpacing) && v.BD(e.rowSpacing);
+};
+
+// The block record, then the first and last ATTRIB and the SEQEND of a reference with attributes.
+constexpr auto ReferenceHandles = [](auto& v, CDwgBlockReference& e) {
+    return v.H(e.blockHeaderHandle) &&
+           (e.hasAttributes == 0 || v.OwnedHandles(e.attributeHandles, false));
+};
+
+void WriteBlockName(DxfRecordWriter& w, CDwgBlockReference& e) {
+    w.BlockName(e, e.blockHeaderHandle);
+}
+
+// DXF writes a MINSERT as an INSERT with the array's groups; an INSERT read with them keeps
+// them but writes none.
+bool IsArray(const CDwgBlockReference& e) {
+    return e.typeNumber == DwgTypeMInsert;
+}
+
+using Reference = CDwgBlockReference;
+using ReferenceRows = DxfGroups<Reference>;
+
+// Group 2, the block's name, is taken by the reader's hook.
+constexpr auto ReferenceGroups = std::to_array({
+    ReferenceRows::Marker("AcDbBlockReference"),
+    ReferenceRows::ShortUnlessZero(66, &Reference::hasAttributes),
+    ReferenceRows::Written(2, WriteBlockName),
+    ReferenceRows::Point(10, &Reference::insertionPoint),
+    ReferenceRows::CoordinateUnless(41, &Reference::scale, 0, 1.0),
+    ReferenceRows::CoordinateUnless(42, &Reference::scale, 1, 1.0),
+    ReferenceRows::CoordinateUnless(43, &Reference::scale, 2, 1.0),
+    ReferenceRows::AngleUnlessZero(50, &Reference::rotation),
+    ReferenceRows::WrittenWhen(ReferenceRows::ShortUnless(70, &Reference::columnCount, 1), IsArray),
+    ReferenceRows::WrittenWhen(ReferenceRows::ShortUnless(71, &Reference::rowCount, 1), IsArray),
+    ReferenceRows::WrittenWhen(ReferenceRows::RealUnless(44, &Reference::columnSpacing, 0.0),
+                              IsArray),
+    ReferenceRows::WrittenWhen(ReferenceRows::RealUnless(45, &Reference::rowSpacing, 0.0), IsArray),
+    ReferenceRows::Extrusion(&Reference::extrusion),
+});
+
 } // namespace
+
+bool IsFurtherPaperSpace(const std::string& blockName, const CDxfStream& stream) {
+    const std::string upper = CDxfStream::ToUpper(blockName);
+    return stream.GetVersion() != DxfOutputR2000 && upper.starts_with(PaperSpaceName) &&
+           upper.size() > PaperSpaceName.size();
+}
 
 int16_t EntityModeOfBlockName(const std::string& name) {
     const std::string upper = CDxfStream::ToUpper(name);
@@ -70,7 +206,11 @@ CDwgBlock::CDwgBlock() {
 }
 
 int CDwgBlock::ReadDwg(CDwgBitReader& reader) {
-    return ReadEntityRecord(*this, reader, [&] { return Take(reader, name, reader.ReadText()); });
+    return ReadEntityFields(*this, reader, BlockFields);
+}
+
+int CDwgBlock::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityFields(writer, *this, BlockFields);
 }
 
 void CDwgBlock::TakeRecordGroup(CDwgBlockHeader& record, const CDxfGroup& group) const {
@@ -159,7 +299,11 @@ CDwgEndBlk::CDwgEndBlk() {
 }
 
 int CDwgEndBlk::ReadDwg(CDwgBitReader& reader) {
-    return ReadEntityRecord(*this, reader, [] { return true; });
+    return ReadEntityFields(*this, reader, NoFields);
+}
+
+int CDwgEndBlk::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityFields(writer, *this, NoFields);
 }
 
 int CDwgEndBlk::ReadDxf(CDxfStream& stream) {
@@ -182,16 +326,81 @@ int CDwgEndBlk::ReadDxf(CDxfStream& stream) {
     return result;
 }
 
+int CDwgBlock::WriteDxf(CDxfStream& stream) {
+    if (IsFurtherPaperSpace(name, stream)) {
+        return 0;
+    }
+    CDwgBlockHeader* record = BlockRecordOf(*this);
+    DxfRecordWriter w(stream);
+    w.Text(0, "BLOCK").Handle(5, ownHandle);
+    w.Then([&] { return WriteDxfXDictionary(stream); });
+    w.Then([&] { return WriteDxfReactors(stream); });
+    if (w.IsR2000() && record != nullptr) {
+        w.Handle(330, record->ownHandle);
+    }
+    w.Text(100, "AcDbEntity");
+    const std::string recordName = record == nullptr      ? std::string()
+                                   : record->name.empty() ? name
+                                                          : record->name;
+    if (record != nullptr && CDxfStream::ToUpper(recordName) == PaperSpaceName) {
+        w.Int(67, 1);
+    }
+    WriteLayerName(w, *this);
+    const std::string blockName = stream.MakeTableName(name);
+    w.Text(100, "AcDbBlockBegin").Text(2, blockName);
+    if (record != nullptr) {
+        const int flags = record->flags + (record->anonymous == 1 ? 1 : 0) +
+                          (record->hasAttributes == 1 ? 2 : 0) + (record->isXref == 1 ? 4 : 0) +
+                          (record->isOverlaid == 1 ? 8 : 0);
+        w.Int(70, flags)
+            .Point(10, record->baseX, record->baseY, record->baseZ)
+            .Text(3, blockName)
+            .Text(1, record->xrefPath);
+        if (w.IsR2000() && !record->description.empty()) {
+            w.Text(4, record->description);
+        }
+    }
+    w.XData(*this);
+    if (record != nullptr) {
+        w.Then([&] { return WriteBlockContents(stream, *record); });
+    }
+    return w.Result();
+}
+
+int CDwgEndBlk::WriteDxf(CDxfStream& stream) {
+    DxfRecordWriter w(stream);
+    w.Text(0, "ENDBLK").Handle(5, ownHandle);
+    w.Then([&] { return WriteDxfXDictionary(stream); });
+    w.Then([&] { return WriteDxfReactors(stream); });
+    const CDwgObject* record = w.IsR2000() && GetDatabase() != nullptr
+                                   ? GetDatabase()->FindOwnerBlockRecord(ownHandle)
+                                   : nullptr;
+    if (record != nullptr) {
+        w.Handle(330, record->ownHandle);
+    }
+    w.Text(100, "AcDbEntity");
+    WriteLayerName(w, *this);
+    return w.Text(100, "AcDbBlockEnd").XData(*this).Result();
+}
+
 CDwgSeqEnd::CDwgSeqEnd() {
     SetOwnedEntityType(*this, DwgTypeSeqEnd);
 }
 
 int CDwgSeqEnd::ReadDwg(CDwgBitReader& reader) {
-    return ReadEntityRecord(*this, reader, [] { return true; });
+    return ReadEntityFields(*this, reader, NoFields);
+}
+
+int CDwgSeqEnd::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityFields(writer, *this, NoFields);
 }
 
 int CDwgSeqEnd::ReadDxf(CDxfStream& stream) {
-    return ReadEntityGroups(*this, stream, [](const CDxfGroup&) { return false; });
+    return ReadEntityGroupTable<CDwgSeqEnd>(*this, stream, {});
+}
+
+int CDwgSeqEnd::WriteDxf(CDxfStream& stream) {
+    return WriteEntityGroupTable<CDwgSeqEnd>(stream, *this, "SEQEND", {});
 }
 
 CDwgObject* CDwgSeqEnd::FindOwner() {
@@ -232,51 +441,6 @@ int16_t ScaleFlagsOf(const DwgPoint3& scale) {
     return ScaleFlagsAll;
 }
 
-bool CDwgBlockReference::ReadDwgScale(CDwgBitReader& reader) {
-    if (!reader.IsR2000()) {
-        return TakeBd3(reader, scale);
-    }
-    if (!Take(reader, scaleFlags, reader.ReadBitPair())) {
-        return false;
-    }
-    switch (scaleFlags) {
-    case ScaleFlagsAll:
-        return Take(reader, scale.x, reader.ReadRawDouble()) &&
-               Take(reader, scale.y, reader.ReadBitDoubleDefault(scale.x)) &&
-               Take(reader, scale.z, reader.ReadBitDoubleDefault(scale.x));
-    case ScaleFlagsUnitX:
-        scale.x = 1.0;
-        return Take(reader, scale.y, reader.ReadBitDoubleDefault(1.0)) &&
-               Take(reader, scale.z, reader.ReadBitDoubleDefault(1.0));
-    case ScaleFlagsUniform:
-        if (!Take(reader, scale.x, reader.ReadRawDouble())) {
-            return false;
-        }
-        scale.y = scale.x;
-        scale.z = scale.x;
-        return true;
-    default:
-        scale = {1.0, 1.0, 1.0};
-        return true;
-    }
-}
-
-template <typename Fields>
-int CDwgBlockReference::ReadDwgReference(CDwgBitReader& reader, Fields fields) {
-    const int result = ReadEntityRecord(*this, reader, [&] {
-        return TakeBd3(reader, insertionPoint) && ReadDwgScale(reader) &&
-               Take(reader, rotation, reader.ReadBitDouble()) && TakeBd3(reader, extrusion) &&
-               Take(reader, hasAttributes, reader.ReadBit()) && fields();
-    });
-    if (result != 0 || blockHeaderHandle.ReadDwg(reader) != 0) {
-        return -1;
-    }
-    if (hasAttributes == 1) {
-        return ReadOwnedHandles(reader, attributeHandles, false);
-    }
-    return 0;
-}
-
 void CDwgBlockReference::TakeBlockName(const CDxfStream& stream, const std::string& name) {
     CDwgBlockHeader* record = FindRecordByName(*this, name);
     if (record == nullptr) {
@@ -295,16 +459,6 @@ void CDwgBlockReference::TakeBlockName(const CDxfStream& stream, const std::stri
     record->insertCountBytes.push_back(0);
     record->insertHandles.AppendCopyWithCode(ownHandle, HandleCodeSoftPointer);
     record->insertCount = static_cast<int16_t>(record->insertHandles.GetCount());
-}
-
-bool CDwgBlockReference::TakeReferenceGroup(const CDxfGroup& group) {
-    if (group.code == 66) {
-        hasAttributes = static_cast<int16_t>(group.integer);
-        return true;
-    }
-    return TakePointGroup(group, 10, insertionPoint) || TakeReal(group, 41, scale.x) ||
-           TakeReal(group, 42, scale.y) || TakeReal(group, 43, scale.z) ||
-           TakeAngle(group, 50, rotation) || TakeExtrusionGroup(group, extrusion);
 }
 
 int CDwgBlockReference::ReadDxfAttributes(CDxfStream& stream, int result) {
@@ -345,15 +499,16 @@ int CDwgBlockReference::ReadDxfAttributes(CDxfStream& stream, int result) {
     return result;
 }
 
-template <typename TakeOwn>
-int CDwgBlockReference::ReadDxfReference(CDxfStream& stream, TakeOwn takeOwn) {
-    const int result = ReadEntityGroups(*this, stream, [&](const CDxfGroup& group) {
-        if (group.code == 2) {
-            TakeBlockName(stream, group.text);
-            return true;
-        }
-        return TakeReferenceGroup(group) || takeOwn(group);
-    });
+int CDwgBlockReference::ReadDxf(CDxfStream& stream) {
+    const int result =
+        ReadEntityGroupTable<CDwgBlockReference>(*this, stream, ReferenceGroups,
+                                                 [&](const CDxfGroup& group) {
+                                                     if (group.code != 2) {
+                                                         return false;
+                                                     }
+                                                     TakeBlockName(stream, group.text);
+                                                     return true;
+                                                 });
     scaleFlags = ScaleFlagsOf(scale);
     return hasAttributes == 1 ? ReadDxfAttributes(stream, result) : result;
 }
@@ -363,20 +518,11 @@ CDwgInsert::CDwgInsert() {
 }
 
 int CDwgInsert::ReadDwg(CDwgBitReader& reader) {
-    return ReadDwgReference(reader, [] { return true; });
+    return ReadEntityFields(*this, reader, InsertFields, ReferenceHandles);
 }
 
-int CDwgInsert::ReadDxf(CDxfStream& stream) {
-    return ReadDxfReference(stream,
-                            [this](const CDxfGroup& group) { return TakeArrayGroup(group); });
-}
-
-bool CDwgBlockReference::TakeArrayGroup(const CDxfGroup& group) {
-    if (group.code == 70 || group.code == 71) {
-        (group.code == 70 ? columnCount : rowCount) = static_cast<int16_t>(group.integer);
-        return true;
-    }
-    return TakeReal(group, 44, columnSpacing) || TakeReal(group, 45, rowSpacing);
+int CDwgInsert::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityFields(writer, *this, InsertFields, ReferenceHandles);
 }
 
 CDwgMInsert::CDwgMInsert() {
@@ -384,17 +530,62 @@ CDwgMInsert::CDwgMInsert() {
 }
 
 int CDwgMInsert::ReadDwg(CDwgBitReader& reader) {
-    return ReadDwgReference(reader, [&] {
-        return Take(reader, columnCount, reader.ReadBitShort()) &&
-               Take(reader, rowCount, reader.ReadBitShort()) &&
-               Take(reader, columnSpacing, reader.ReadBitDouble()) &&
-               Take(reader, rowSpacing, reader.ReadBitDouble());
-    });
+    return ReadEntityFields(*this, reader, MInsertFields, ReferenceHandles);
 }
 
-int CDwgMInsert::ReadDxf(CDxfStream& stream) {
-    return ReadDxfReference(stream,
-                            [this](const CDxfGroup& group) { return TakeArrayGroup(group); });
+int CDwgMInsert::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityFields(writer, *this, MInsertFields, ReferenceHandles);
+}
+
+namespace {
+
+// The ATTRIBs between the first and the last attribute handle, counting up: a handle there may
+// belong to another object, which is passed over. No more steps are taken than the database has
+// objects, so a damaged range cannot walk through millions of missing handles.
+int WriteAttributeRange(CDxfStream& stream, const CDwgDatabase& database, CDwgHandle handle,
+                        const CDwgHandle& last) {
+    for (int steps = 0; handle.Compare(last) <= 0; ++steps) {
+        if (steps > database.GetObjectCount()) {
+            return 0;
+        }
+        CDwgObject* object = database.FindByHandle(handle);
+        if (object != nullptr && object->typeNumber == DwgTypeAttrib &&
+            object->WriteDxf(stream) != 0) {
+            return -1;
+        }
+        if (handle.Increment() != 0) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+bool HasAttributeList(const CDwgHandleList& handles) {
+    return handles.GetCount() == 3 && handles.GetAt(0)->GetCode() == HandleCodeSoftPointer &&
+           handles.GetAt(1)->GetCode() == HandleCodeSoftPointer &&
+           handles.GetAt(2)->GetCode() == HandleCodeHardOwner;
+}
+
+} // namespace
+
+// The INSERT groups, then the reference's attributes and their SEQEND.
+int CDwgBlockReference::WriteDxf(CDxfStream& stream) {
+    DxfRecordWriter w(stream);
+    w.EntityHead(*this, "INSERT");
+    WriteDxfGroups(w, *this, ReferenceGroups).XData(*this);
+    const CDwgDatabase* database = GetDatabase();
+    if (hasAttributes != 1 || !HasAttributeList(attributeHandles) || database == nullptr) {
+        return w.Result();
+    }
+    w.Then([&] {
+        return WriteAttributeRange(stream, *database, *attributeHandles.GetAt(0),
+                                   *attributeHandles.GetAt(1));
+    });
+    CDwgObject* seqEnd = database->FindByHandle(*attributeHandles.GetAt(2));
+    if (seqEnd != nullptr) {
+        w.Then([&] { return seqEnd->WriteDxf(stream); });
+    }
+    return w.Result();
 }
 
 } // namespace dwg

@@ -15,7 +15,6 @@ namespace dwg {
 
 class CDwgBlockHeader;
 class CDxfGroup;
-class DxfRecordWriter;
 struct PlacedBlockElements;
 
 class CDwgBlock : public CDwgObject {
@@ -71,6 +70,10 @@ int16_t ScaleFlagsOf(const DwgPoint3& scale);
 // What INSERT and MINSERT share.
 class CDwgBlockReference : public CDwgObject {
 public:
+    // The groups, then the ATTRIBs and the SEQEND that follow.
+    int ReadDxf(CDxfStream& stream) override;
+    // The INSERT (a MINSERT with the array's groups), then its attributes and their SEQEND.
+    int WriteDxf(CDxfStream& stream) override;
     // The block's entities placed by the reference (a MINSERT once per row and column), then the
     // reference's attributes, one element per call (convert/block_conversions.cpp).
     int ConvertToDrawing(CDwgConvertContext& context) override;
@@ -93,24 +96,7 @@ public:
     // The elements of a conversion under way, made on its first call.
     std::shared_ptr<PlacedBlockElements> placedElements;
 
-protected:
-    // The record: common data, the placement, the class's fields between hasAttributes and the
-    // handles, the handles.
-    template <typename Fields> int ReadDwgReference(CDwgBitReader& reader, Fields fields);
-    // The groups, then the ATTRIBs and the SEQEND that follow.
-    template <typename TakeOwn> int ReadDxfReference(CDxfStream& stream, TakeOwn takeOwn);
-    // The groups of the array: 70 columns, 71 rows, 44 and 45 their spacings.
-    bool TakeArrayGroup(const CDxfGroup& group);
-    // The record: the placement, fields() after hasAttributes, the handles.
-    template <typename Fields> int WriteDwgReference(CDwgBitWriter& writer, Fields fields);
-    // The INSERT groups, the array's groups where withArray says, the attributes and SEQEND.
-    int WriteDxfReference(CDxfStream& stream, bool withArray);
-
 private:
-    bool ReadDwgScale(CDwgBitReader& reader);
-    int WriteDwgScale(CDwgBitWriter& writer) const;
-    void WriteDxfArray(DxfRecordWriter& w) const;
-    bool TakeReferenceGroup(const CDxfGroup& group);
     void TakeBlockName(const CDxfStream& stream, const std::string& name);
     int ReadDxfAttributes(CDxfStream& stream, int result);
 };
@@ -119,10 +105,7 @@ class CDwgInsert : public CDwgBlockReference {
 public:
     CDwgInsert();
     int ReadDwg(CDwgBitReader& reader) override;
-    int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
-    // The INSERT, then its attributes and their SEQEND.
-    int WriteDxf(CDxfStream& stream) override;
 
     // Working values of the conversion into the drawing.
     int32_t conversionState = 0;
@@ -135,11 +118,11 @@ class CDwgMInsert : public CDwgBlockReference {
 public:
     CDwgMInsert();
     int ReadDwg(CDwgBitReader& reader) override;
-    int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
-    // An INSERT with the array's groups, then its attributes and their SEQEND.
-    int WriteDxf(CDxfStream& stream) override;
 };
+
+// A second or further paper space ("*Paper_Space0", ...), which R13 and R14 DXF cannot hold.
+bool IsFurtherPaperSpace(const std::string& blockName, const CDxfStream& stream);
 
 // The entity mode a BLOCK or ENDBLK takes from its block's name: model space, paper space or
 // given by the owner.

@@ -52,6 +52,7 @@ public:
         return Take(m_reader, field, SignExtendedChar(m_reader.ReadRawChar()));
     }
     bool BS(int16_t& field) { return Take(m_reader, field, m_reader.ReadBitShort()); }
+    bool BB(int16_t& field) { return Take(m_reader, field, m_reader.ReadBitPair()); }
     bool BD(double& field) { return Take(m_reader, field, m_reader.ReadBitDouble()); }
     bool RD(double& field) { return Take(m_reader, field, m_reader.ReadRawDouble()); }
     bool DD(double& field, double defaultValue) {
@@ -90,6 +91,10 @@ public:
         }
         return true;
     }
+    // Handles up to the one that closes an owned-entity list (ReadOwnedHandles).
+    bool OwnedHandles(CDwgHandleList& list, bool closingNeedsBytes) {
+        return ReadOwnedHandles(m_reader, list, closingNeedsBytes) == 0;
+    }
 
     // The field, which the writer gives the file as value instead.
     template <typename T> T& WriteAs(T& field, const T&) { return field; }
@@ -109,6 +114,7 @@ public:
     bool B(int16_t field) { return m_writer.WriteBit(field) == 0; }
     bool RC(int16_t field) { return m_writer.WriteRawChar(static_cast<uint8_t>(field)) == 0; }
     bool BS(int16_t field) { return m_writer.WriteBitShort(field) == 0; }
+    bool BB(int16_t field) { return m_writer.WriteBitPair(field) == 0; }
     bool BD(double field) { return m_writer.WriteBitDouble(field) == 0; }
     bool RD(double field) { return m_writer.WriteRawDouble(field) == 0; }
     bool DD(double field, double defaultValue) {
@@ -140,6 +146,9 @@ public:
             }
         }
         return true;
+    }
+    bool OwnedHandles(const CDwgHandleList& list, bool) {
+        return WriteHandleList(m_writer, list) == 0;
     }
 
     template <typename T> T WriteAs(const T&, T value) { return value; }

@@ -50,6 +50,8 @@ enum class DxfGroupKind : uint8_t {
     Written,
     // A 32-bit integer.
     Long,
+    // One coordinate (index 0, 1 or 2) of a point.
+    Coordinate,
 };
 
 // One group of a record R. Exactly the members that the kind uses are set.
@@ -78,6 +80,8 @@ template <typename R> struct DxfGroupField {
     int32_t R::*longInteger = nullptr;
     // The reference code a handle read from the file takes.
     int handleCode = HandleCodeHardPointer;
+    // Whether the writer gives the file the row; always when null.
+    bool (*when)(const R&) = nullptr;
 };
 
 // The row makers of the tables of record R.
@@ -94,11 +98,15 @@ template <typename R> struct DxfGroups {
         row.integer = m;
         return row;
     }
-    // Written only when the short is not 0.
-    static constexpr Row ShortUnlessZero(int code, int16_t R::*m) {
+    // Written only when the short is not skipValue.
+    static constexpr Row ShortUnless(int code, int16_t R::*m, int16_t skipValue) {
         Row row = Short(code, m);
         row.skipDefault = true;
+        row.skipValue = skipValue;
         return row;
+    }
+    static constexpr Row ShortUnlessZero(int code, int16_t R::*m) {
+        return ShortUnless(code, m, 0);
     }
     static constexpr Row ShortAsText(int code, int16_t R::*m) {
         Row row{code, DxfGroupKind::ShortAsText};
@@ -188,6 +196,20 @@ template <typename R> struct DxfGroups {
         row.write = write;
         return row;
     }
+    // The coordinate axis (0 x, 1 y, 2 z) of the point, written only when not skipValue.
+    static constexpr Row CoordinateUnless(int code, DwgPoint3 R::*m, int axis, double skipValue) {
+        Row row{code, DxfGroupKind::Coordinate};
+        row.point = m;
+        row.index = axis;
+        row.skipDefault = true;
+        row.skipValue = skipValue;
+        return row;
+    }
+    // The row read as it stands and written only when when says.
+    static constexpr Row WrittenWhen(Row row, bool (*when)(const R&)) {
+        row.when = when;
+        return row;
+    }
     // The row read as it stands and written by write.
     static constexpr Row WrittenBy(Row row, void (*write)(DxfRecordWriter&, R&)) {
         row.write = write;
@@ -233,17 +255,33 @@ template <typename R> double* Coordinate(R& record, const DxfGroupField<R>& row,
     return nullptr;
 }
 
+// The coordinate a Coordinate row names, of a record or of a const record.
+template <typename Record, typename R>
+auto& CoordinateField(Record& record, const DxfGroupField<R>& row) {
+    auto& point = record.*row.point;
+    return row.index == 0 ? point.x : row.index == 1 ? point.y : point.z;
+}
+
 inline bool IsPointKind(DxfGroupKind kind) {
     return kind == DxfGroupKind::Point || kind == DxfGroupKind::PlanePoint ||
            kind == DxfGroupKind::Extrusion || kind == DxfGroupKind::Reals;
 }
 
 template <typename R> bool IsLeftOut(const R& record, const DxfGroupField<R>& row) {
+    if (row.when != nullptr && !row.when(record)) {
+        return true;
+    }
     if (!row.skipDefault) {
         return false;
     }
-    return row.kind == DxfGroupKind::Short ? record.*row.integer == row.skipValue
-                                           : record.*row.real == row.skipValue;
+    switch (row.kind) {
+    case DxfGroupKind::Short:
+        return record.*row.integer == row.skipValue;
+    case DxfGroupKind::Coordinate:
+        return CoordinateField(record, row) == row.skipValue;
+    default:
+        return record.*row.real == row.skipValue;
+    }
 }
 
 inline void TakeShortText(const std::string& text, int16_t& number) {
@@ -283,6 +321,9 @@ bool TakeGroupOfTable(R& record, const CDxfGroup& group, DxfGroupTable<R> table)
             break;
         case DxfGroupKind::Real:
             record.*row.real = group.real;
+            break;
+        case DxfGroupKind::Coordinate:
+            dxf_groups::CoordinateField(record, row) = group.real;
             break;
         case DxfGroupKind::Angle:
             record.*row.real = DegreesToRadians(group.real);
@@ -356,6 +397,9 @@ DxfRecordWriter& WriteDxfGroups(DxfRecordWriter& w, R& record, DxfGroupTable<R> 
             } else {
                 w.Point(row.code, record.*row.real, record.*row.realY);
             }
+            break;
+        case DxfGroupKind::Coordinate:
+            w.Real(row.code, dxf_groups::CoordinateField(record, row));
             break;
         case DxfGroupKind::Written:
             break;
