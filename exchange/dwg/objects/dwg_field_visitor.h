@@ -17,8 +17,11 @@
 #include "exchange/dwg/objects/entity_reading.h"
 #include "exchange/dwg/objects/record_writing.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace dwg {
 
@@ -69,7 +72,33 @@ public:
     template <typename Hook> bool OnRead(Hook hook) { return field_visitor::RunHook(hook); }
     template <typename Hook> bool OnWrite(Hook) { return true; }
 
+    bool BL(int32_t& field) { return Take(m_reader, field, m_reader.ReadBitLong()); }
+    // Handles up to the one that closes an owned-entity list (ReadOwnedHandles).
+    bool OwnedHandles(CDwgHandleList& list, bool closingNeedsBytes) {
+        return ReadOwnedHandles(m_reader, list, closingNeedsBytes) == 0;
+    }
+    // Whether count items of at least bitsPerItem bits each can still follow (a negative count
+    // cannot); the writer's lists hold theirs.
+    bool Fits(int64_t count, int bitsPerItem) { return m_reader.CheckCount(count, bitsPerItem); }
+    // The item at index of a list: the reader appends it (the index is the list's size), the
+    // writer writes the list's item.
+    bool BDAt(std::vector<double>& values, size_t) { return AppendBitDouble(m_reader, values); }
+    bool RDAt(std::vector<double>& values, size_t) {
+        return Append(values, m_reader.ReadRawDouble());
+    }
+    bool DDAt(std::vector<double>& values, size_t, double defaultValue) {
+        return Append(values, m_reader.ReadBitDoubleDefault(defaultValue));
+    }
+
 private:
+    bool Append(std::vector<double>& values, double value) {
+        if (m_reader.HasError()) {
+            return false;
+        }
+        values.push_back(value);
+        return true;
+    }
+
     CDwgBitReader& m_reader;
 };
 
@@ -100,6 +129,17 @@ public:
     template <typename T> T WriteAs(const T&, T value) { return value; }
     template <typename Hook> bool OnRead(Hook) { return true; }
     template <typename Hook> bool OnWrite(Hook hook) { return field_visitor::RunHook(hook); }
+
+    bool BL(int32_t field) { return m_writer.WriteBitLong(field) == 0; }
+    bool OwnedHandles(const CDwgHandleList& list, bool) {
+        return WriteHandleList(m_writer, list) == 0;
+    }
+    bool Fits(int64_t, int) { return true; }
+    bool BDAt(const std::vector<double>& values, size_t index) { return BD(values[index]); }
+    bool RDAt(const std::vector<double>& values, size_t index) { return RD(values[index]); }
+    bool DDAt(const std::vector<double>& values, size_t index, double defaultValue) {
+        return DD(values[index], defaultValue);
+    }
 
 private:
     CDwgBitWriter& m_writer;

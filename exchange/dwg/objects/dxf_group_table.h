@@ -47,6 +47,8 @@ enum class DxfGroupKind : uint8_t {
     Reals,
     // Only written, by the row's write hook; the reader leaves the group to the record's hook.
     Written,
+    // A short of an array of four: the array and the index.
+    ShortOf,
 };
 
 // One group of a record R. Exactly the members that the kind uses are set.
@@ -72,6 +74,7 @@ template <typename R> struct DxfGroupField {
     // Writes the row instead of its kind: a prepared value, a group written only at times. The
     // reader still takes the group by the row's kind.
     void (*write)(DxfRecordWriter&, R&) = nullptr;
+    int16_t (R::*shorts)[4] = nullptr;
 };
 
 // The row makers of the tables of record R.
@@ -176,6 +179,14 @@ template <typename R> struct DxfGroups {
         row.write = write;
         return row;
     }
+    // The short of the array at index, written only when it is not 0.
+    static constexpr Row ShortOfUnlessZero(int code, int16_t (R::*array)[4], int index) {
+        Row row{code, DxfGroupKind::ShortOf};
+        row.shorts = array;
+        row.index = index;
+        row.skipDefault = true;
+        return row;
+    }
 };
 
 namespace dxf_groups {
@@ -225,6 +236,9 @@ template <typename R> bool IsLeftOut(const R& record, const DxfGroupField<R>& ro
     if (!row.skipDefault) {
         return false;
     }
+    if (row.kind == DxfGroupKind::ShortOf) {
+        return (record.*row.shorts)[row.index] == row.skipValue;
+    }
     return row.kind == DxfGroupKind::Short ? record.*row.integer == row.skipValue
                                            : record.*row.real == row.skipValue;
 }
@@ -272,6 +286,9 @@ bool TakeGroupOfTable(R& record, const CDxfGroup& group, DxfGroupTable<R> table)
             break;
         case DxfGroupKind::Text:
             record.*row.text = group.text;
+            break;
+        case DxfGroupKind::ShortOf:
+            (record.*row.shorts)[row.index] = static_cast<int16_t>(group.integer);
             break;
         default:
             record.*row.handle = HandleFromDxf(group.text, HandleCodeHardPointer);
@@ -335,6 +352,9 @@ DxfRecordWriter& WriteDxfGroups(DxfRecordWriter& w, R& record, DxfGroupTable<R> 
             }
             break;
         case DxfGroupKind::Written:
+            break;
+        case DxfGroupKind::ShortOf:
+            w.Int(row.code, (record.*row.shorts)[row.index]);
             break;
         }
     }
