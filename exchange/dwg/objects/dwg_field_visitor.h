@@ -89,6 +89,15 @@ public:
     bool DDAt(std::vector<double>& values, size_t, double defaultValue) {
         return Append(values, m_reader.ReadBitDoubleDefault(defaultValue));
     }
+    // A list of points with AddPoint(x, y, z) and GetAt(index).
+    template <typename Points> bool BD3At(Points& points, int) {
+        DwgPoint3 point;
+        if (!TakeBd3(m_reader, point)) {
+            return false;
+        }
+        points.AddPoint(point.x, point.y, point.z);
+        return true;
+    }
 
 private:
     bool Append(std::vector<double>& values, double value) {
@@ -139,6 +148,9 @@ public:
     bool RDAt(const std::vector<double>& values, size_t index) { return RD(values[index]); }
     bool DDAt(const std::vector<double>& values, size_t index, double defaultValue) {
         return DD(values[index], defaultValue);
+    }
+    template <typename Points> bool BD3At(const Points& points, int index) {
+        return BD3(*points.GetAt(index));
     }
 
 private:
