@@ -19,6 +19,7 @@
 #include "exchange/dwg/objects/record_writing.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -101,7 +102,37 @@ public:
     template <typename Hook> bool OnRead(Hook hook) { return field_visitor::RunHook(hook); }
     template <typename Hook> bool OnWrite(Hook) { return true; }
 
+    // Whether count items of at least bitsPerItem bits each can still follow (a negative count
+    // cannot); the writer's lists hold theirs.
+    bool Fits(int64_t count, int bitsPerItem) { return m_reader.CheckCount(count, bitsPerItem); }
+    // The item at index of a list: the reader appends it (the index is the list's size), the
+    // writer writes the list's item.
+    bool BDAt(std::vector<double>& values, size_t) { return AppendBitDouble(m_reader, values); }
+    bool RDAt(std::vector<double>& values, size_t) {
+        return Append(values, m_reader.ReadRawDouble());
+    }
+    bool DDAt(std::vector<double>& values, size_t, double defaultValue) {
+        return Append(values, m_reader.ReadBitDoubleDefault(defaultValue));
+    }
+    // A list of points with AddPoint(x, y, z) and GetAt(index).
+    template <typename Points> bool BD3At(Points& points, int) {
+        DwgPoint3 point;
+        if (!TakeBd3(m_reader, point)) {
+            return false;
+        }
+        points.AddPoint(point.x, point.y, point.z);
+        return true;
+    }
+
 private:
+    bool Append(std::vector<double>& values, double value) {
+        if (m_reader.HasError()) {
+            return false;
+        }
+        values.push_back(value);
+        return true;
+    }
+
     CDwgBitReader& m_reader;
 };
 
@@ -154,6 +185,16 @@ public:
     template <typename T> T WriteAs(const T&, T value) { return value; }
     template <typename Hook> bool OnRead(Hook) { return true; }
     template <typename Hook> bool OnWrite(Hook hook) { return field_visitor::RunHook(hook); }
+
+    bool Fits(int64_t, int) { return true; }
+    bool BDAt(const std::vector<double>& values, size_t index) { return BD(values[index]); }
+    bool RDAt(const std::vector<double>& values, size_t index) { return RD(values[index]); }
+    bool DDAt(const std::vector<double>& values, size_t index, double defaultValue) {
+        return DD(values[index], defaultValue);
+    }
+    template <typename Points> bool BD3At(const Points& points, int index) {
+        return BD3(*points.GetAt(index));
+    }
 
 private:
     CDwgBitWriter& m_writer;

@@ -52,6 +52,8 @@ enum class DxfGroupKind : uint8_t {
     Long,
     // One coordinate (index 0, 1 or 2) of a point.
     Coordinate,
+    // A short of an array of four: the array and the index.
+    ShortOf,
 };
 
 // One group of a record R. Exactly the members that the kind uses are set.
@@ -82,6 +84,7 @@ template <typename R> struct DxfGroupField {
     int handleCode = HandleCodeHardPointer;
     // Whether the writer gives the file the row; always when null.
     bool (*when)(const R&) = nullptr;
+    int16_t (R::*shorts)[4] = nullptr;
 };
 
 // The row makers of the tables of record R.
@@ -215,6 +218,14 @@ template <typename R> struct DxfGroups {
         row.write = write;
         return row;
     }
+    // The short of the array at index, written only when it is not 0.
+    static constexpr Row ShortOfUnlessZero(int code, int16_t (R::*array)[4], int index) {
+        Row row{code, DxfGroupKind::ShortOf};
+        row.shorts = array;
+        row.index = index;
+        row.skipDefault = true;
+        return row;
+    }
 };
 
 namespace dxf_groups {
@@ -277,6 +288,8 @@ template <typename R> bool IsLeftOut(const R& record, const DxfGroupField<R>& ro
     switch (row.kind) {
     case DxfGroupKind::Short:
         return record.*row.integer == row.skipValue;
+    case DxfGroupKind::ShortOf:
+        return (record.*row.shorts)[row.index] == row.skipValue;
     case DxfGroupKind::Coordinate:
         return CoordinateField(record, row) == row.skipValue;
     default:
@@ -333,6 +346,9 @@ bool TakeGroupOfTable(R& record, const CDxfGroup& group, DxfGroupTable<R> table)
             break;
         case DxfGroupKind::Long:
             record.*row.longInteger = group.integer;
+            break;
+        case DxfGroupKind::ShortOf:
+            (record.*row.shorts)[row.index] = static_cast<int16_t>(group.integer);
             break;
         default:
             record.*row.handle = HandleFromDxf(group.text, row.handleCode);
@@ -402,6 +418,9 @@ DxfRecordWriter& WriteDxfGroups(DxfRecordWriter& w, R& record, DxfGroupTable<R> 
             w.Real(row.code, dxf_groups::CoordinateField(record, row));
             break;
         case DxfGroupKind::Written:
+            break;
+        case DxfGroupKind::ShortOf:
+            w.Int(row.code, (record.*row.shorts)[row.index]);
             break;
         }
     }

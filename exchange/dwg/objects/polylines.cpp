@@ -1,10 +1,24 @@
+// The records of the polylines: the four POLYLINE headers, their VERTEX records and the
+// LWPOLYLINE. One description of each DWG record's fields that the decoder and the encoder both
+// run, and one DXF group table of each that the reader and the writer both run. A 2-D polyline
+// goes to R14 and R2000 DXF files as an LWPOLYLINE unless it is fitted, and an LWPOLYLINE to R13
+// DXF files as a POLYLINE with its vertices; those forms are written here too.
+
 #include "exchange/dwg/objects/polylines.h"
 
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/block_entities.h"
+#include "exchange/dwg/objects/dwg_field_visitor.h"
+#include "exchange/dwg/objects/dxf_group_table.h"
 #include "exchange/dwg/objects/dxf_object_factory.h"
 #include "exchange/dwg/objects/entity_reading.h"
+#include "exchange/dwg/objects/record_writing.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <vector>
 
 namespace dwg {
 namespace {
@@ -15,6 +29,439 @@ constexpr int MinimumDdPointBits = 4;
 constexpr int RawPointBits = 128;
 // A BD of the 10 form.
 constexpr int MinimumBdBits = 2;
+
+constexpr int16_t Polyline2dCurveFit = 2;
+constexpr int16_t Polyline2dSplineFit = 4;
+// Closed and linetype generation: the flags an LWPOLYLINE keeps.
+constexpr int16_t LwFlagsOfPolyline = 129;
+
+// Sets or clears one bit of a flag set.
+void SetBit(int16_t& flags, int16_t bit, bool set) {
+    flags = static_cast<int16_t>(set ? (flags | bit) : (flags & ~bit));
+}
+
+// The vertices and the SEQEND are objects of their own; a header's handles after the common ones
+// are its vertex list: first and last VERTEX and the SEQEND, or the SEQEND alone.
+constexpr auto VertexHandles = [](auto& v, CDwgPolylineHeader& e) {
+    return v.OwnedHandles(e.vertexHandles, false);
+};
+
+// A 3-D polyline's list closes only at a SEQEND handle of at least one byte.
+constexpr auto Vertex3dHandles = [](auto& v, CDwgPolylineHeader& e) {
+    return v.OwnedHandles(e.vertexHandles, true);
+};
+
+constexpr auto Polyline2dFields = [](auto& v, CDwgPolyline2d& e) {
+    return v.BS(e.flags) && v.BS(e.curveType) && v.BD(e.startWidth) && v.BD(e.endWidth) &&
+           v.BT(e.thickness) && v.BD(e.elevation) && v.BE(e.extrusion);
+};
+
+constexpr auto Polyline3dFields = [](auto& v, CDwgPolyline3d& e) {
+    return v.RC(e.splineFlags) && v.RC(e.closedFlags);
+};
+
+constexpr auto PolylinePfaceFields = [](auto& v, CDwgPolylinePface& e) {
+    return v.BS(e.vertexCount) && v.BS(e.faceCount);
+};
+
+constexpr auto PolylineMeshFields = [](auto& v, CDwgPolylineMesh& e) {
+    return v.BS(e.flags) && v.BS(e.curveType) && v.BS(e.mVertexCount) && v.BS(e.nVertexCount) &&
+           v.BS(e.mDensity) && v.BS(e.nDensity);
+};
+
+// A negative start width stands for both widths: no end width follows it, and the reader gives
+// the end width the start width.
+constexpr auto Vertex2dFields = [](auto& v, CDwgVertex2d& e) {
+    return v.RC(e.flags) && v.BD3(e.point) && v.BD(e.startWidth) &&
+           (e.startWidth < 0.0 ? v.OnRead([&] { e.endWidth = e.startWidth; }) : v.BD(e.endWidth)) &&
+           v.BD(e.bulge) && v.BD(e.tangentDirection);
+};
+
+constexpr auto VertexPointFields = [](auto& v, CDwgVertexPoint& e) {
+    return v.RC(e.flags) && v.BD3(e.point);
+};
+
+constexpr auto VertexPfaceFaceFields = [](auto& v, CDwgVertexPfaceFace& e) {
+    return std::all_of(std::begin(e.vertexIndex), std::end(e.vertexIndex),
+                       [&](int16_t& index) { return v.BS(index); });
+};
+
+// R13 and R14 store raw points; R2000 the first raw and each further one as differences to the
+// one before. The count is checked against the bits left before any point is read.
+constexpr auto LwPointFields = [](auto& v, CDwgLwPolyline& e) {
+    const int32_t count = e.pointCount;
+    if (count <= 0) {
+        return count == 0 || v.Fits(count, RawPointBits);
+    }
+    const bool r2000 = v.IsR2000();
+    if (!v.Fits(count - 1, r2000 ? MinimumDdPointBits : RawPointBits) || !v.Fits(1, RawPointBits)) {
+        return false;
+    }
+    std::vector<double>& xs = e.xValues;
+    std::vector<double>& ys = e.yValues;
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+        const bool read = !r2000 || i == 0 ? v.RDAt(xs, i) && v.RDAt(ys, i)
+                                           : v.DDAt(xs, i, xs[i - 1]) && v.DDAt(ys, i, ys[i - 1]);
+        if (!read) {
+            return false;
+        }
+    }
+    return true;
+};
+
+// A bulge per vertex, then a start and an end width per vertex, while their bits of the flags are
+// set.
+constexpr auto LwBulgeAndWidthFields = [](auto& v, CDwgLwPolyline& e) {
+    const int32_t bulges = (e.flags & LwPolylineHasBulges) != 0 ? e.bulgeCount : 0;
+    const int32_t widths = (e.flags & LwPolylineHasWidths) != 0 ? e.widthCount : 0;
+    if (!v.Fits(bulges, MinimumBdBits) || !v.Fits(widths, 2 * MinimumBdBits)) {
+        return false;
+    }
+    for (size_t i = 0; i < static_cast<size_t>(bulges); ++i) {
+        if (!v.BDAt(e.bulges, i)) {
+            return false;
+        }
+    }
+    for (size_t i = 0; i < static_cast<size_t>(widths); ++i) {
+        if (!v.BDAt(e.startWidths, i) || !v.BDAt(e.endWidths, i)) {
+            return false;
+        }
+    }
+    return true;
+};
+
+// Each optional field is in the record while its bit of the flags is set; the flags are written
+// as held.
+constexpr auto LwPolylineFields = [](auto& v, CDwgLwPolyline& e) {
+    const auto optional = [&](int16_t bit, double& field) {
+        return (e.flags & bit) == 0 || v.BD(field);
+    };
+    return v.BS(e.flags) && optional(LwPolylineHasConstantWidth, e.constantWidth) &&
+           optional(LwPolylineHasElevation, e.elevation) &&
+           optional(LwPolylineHasThickness, e.thickness) &&
+           ((e.flags & LwPolylineHasExtrusion) == 0 || v.BD3(e.extrusion)) && v.BL(e.pointCount) &&
+           ((e.flags & LwPolylineHasBulges) == 0 || v.BL(e.bulgeCount)) &&
+           ((e.flags & LwPolylineHasWidths) == 0 || v.BL(e.widthCount)) && LwPointFields(v, e) &&
+           LwBulgeAndWidthFields(v, e);
+};
+
+// Counts above their lists are refused before anything is written.
+bool CountsFit(const CDwgLwPolyline& polyline) {
+    const auto held = [](const std::vector<double>& values) {
+        return static_cast<int64_t>(values.size());
+    };
+    const bool bulges = (polyline.flags & LwPolylineHasBulges) != 0;
+    const bool widths = (polyline.flags & LwPolylineHasWidths) != 0;
+    return CountFits(polyline.pointCount,
+                     std::min(held(polyline.xValues), held(polyline.yValues))) &&
+           (!bulges || CountFits(polyline.bulgeCount, held(polyline.bulges))) &&
+           (!widths || CountFits(polyline.widthCount,
+                                 std::min(held(polyline.startWidths), held(polyline.endWidths))));
+}
+
+template <typename R> using G = DxfGroups<R>;
+
+// Group 66: vertices follow the header.
+template <typename R> void WriteVerticesFollow(DxfRecordWriter& w, R&) {
+    w.Int(66, 1);
+}
+
+// A header's point 10 stands at the origin; the 2-D polyline's z is its elevation.
+template <typename R> void WriteOrigin(DxfRecordWriter& w, R&) {
+    w.Point(10, 0.0, 0.0, 0.0);
+}
+
+void WriteOriginAtElevation(DxfRecordWriter& w, CDwgPolyline2d& e) {
+    w.Point(10, 0.0, 0.0, e.elevation);
+}
+
+// The reader passes over 10, 20 and 66 (the origin and the follow flag); 30 is the elevation.
+using Polyline2d = CDwgPolyline2d;
+constexpr auto Polyline2dGroups = std::to_array({
+    G<Polyline2d>::Marker("AcDb2dPolyline"),
+    G<Polyline2d>::Written(66, WriteVerticesFollow<Polyline2d>),
+    G<Polyline2d>::WrittenBy(G<Polyline2d>::Real(30, &Polyline2d::elevation),
+                             WriteOriginAtElevation),
+    G<Polyline2d>::Thickness(&Polyline2d::thickness),
+    G<Polyline2d>::ShortUnlessZero(70, &Polyline2d::flags),
+    G<Polyline2d>::RealUnless(40, &Polyline2d::startWidth, 0.0),
+    G<Polyline2d>::RealUnless(41, &Polyline2d::endWidth, 0.0),
+    G<Polyline2d>::ShortUnlessZero(75, &Polyline2d::curveType),
+    G<Polyline2d>::Extrusion(&Polyline2d::extrusion),
+});
+
+// Group 70 says closed (9) or open (8), 75 the spline fit (5 quadratic, 6 cubic); the reader's
+// hook takes both.
+using Polyline3d = CDwgPolyline3d;
+constexpr auto Polyline3dGroups = std::to_array({
+    G<Polyline3d>::Marker("AcDb3dPolyline"),
+    G<Polyline3d>::Written(66, WriteVerticesFollow<Polyline3d>),
+    G<Polyline3d>::Written(10, WriteOrigin<Polyline3d>),
+    G<Polyline3d>::Written(
+        70, [](DxfRecordWriter& w, Polyline3d& e) { w.Int(70, e.closedFlags != 0 ? 9 : 8); }),
+    G<Polyline3d>::Written(75,
+                           [](DxfRecordWriter& w, Polyline3d& e) {
+                               if ((e.splineFlags & 1) != 0) {
+                                   w.Int(75, 5);
+                               }
+                               if ((e.splineFlags & 2) != 0) {
+                                   w.Int(75, 6);
+                               }
+                           }),
+});
+
+using Mesh = CDwgPolylineMesh;
+constexpr auto PolylineMeshGroups = std::to_array({
+    G<Mesh>::Marker("AcDbPolygonMesh"),
+    G<Mesh>::Written(66, WriteVerticesFollow<Mesh>),
+    G<Mesh>::Written(10, WriteOrigin<Mesh>),
+    G<Mesh>::ShortUnlessZero(70, &Mesh::flags),
+    G<Mesh>::ShortUnlessZero(71, &Mesh::mVertexCount),
+    G<Mesh>::ShortUnlessZero(72, &Mesh::nVertexCount),
+    G<Mesh>::ShortUnlessZero(73, &Mesh::mDensity),
+    G<Mesh>::ShortUnlessZero(74, &Mesh::nDensity),
+    G<Mesh>::ShortUnlessZero(75, &Mesh::curveType),
+});
+
+// Group 70 is always 64, the polyface mesh flag.
+using Pface = CDwgPolylinePface;
+constexpr auto PolylinePfaceGroups = std::to_array({
+    G<Pface>::Marker("AcDbPolyFaceMesh"),
+    G<Pface>::Written(66, WriteVerticesFollow<Pface>),
+    G<Pface>::Written(10, WriteOrigin<Pface>),
+    G<Pface>::Written(70, [](DxfRecordWriter& w, Pface&) { w.Int(70, 64); }),
+    G<Pface>::ShortUnlessZero(71, &Pface::vertexCount),
+    G<Pface>::ShortUnlessZero(72, &Pface::faceCount),
+});
+
+// The widths are written as their absolute values.
+using Vertex2d = CDwgVertex2d;
+constexpr auto Vertex2dGroups = std::to_array({
+    G<Vertex2d>::Marker("AcDbVertex"),
+    G<Vertex2d>::Marker("AcDb2dVertex"),
+    G<Vertex2d>::Point(10, &Vertex2d::point),
+    G<Vertex2d>::WrittenBy(G<Vertex2d>::Real(40, &Vertex2d::startWidth),
+                           [](DxfRecordWriter& w, Vertex2d& e) {
+                               w.Real(40, e.startWidth < 0.0 ? -e.startWidth : e.startWidth);
+                           }),
+    G<Vertex2d>::WrittenBy(G<Vertex2d>::Real(41, &Vertex2d::endWidth),
+                           [](DxfRecordWriter& w, Vertex2d& e) {
+                               w.Real(41, e.startWidth < 0.0 ? -e.endWidth : e.endWidth);
+                           }),
+    G<Vertex2d>::RealUnless(42, &Vertex2d::bulge, 0.0),
+    G<Vertex2d>::ShortUnlessZero(70, &Vertex2d::flags),
+    G<Vertex2d>::AngleUnlessZero(50, &Vertex2d::tangentDirection),
+});
+
+// A VERTEX of a point and its flags, which tell the vertex kinds apart on reading; the kinds
+// differ in their marker only.
+using VertexPoint = CDwgVertexPoint;
+constexpr auto PointVertexGroups(const char* marker) {
+    return std::to_array({
+        G<VertexPoint>::Marker("AcDbVertex"),
+        G<VertexPoint>::Marker(marker),
+        G<VertexPoint>::Point(10, &VertexPoint::point),
+        G<VertexPoint>::ShortUnlessZero(70, &VertexPoint::flags),
+    });
+}
+
+constexpr auto Vertex3dGroups = PointVertexGroups("AcDb3dPolylineVertex");
+constexpr auto VertexMeshGroups = PointVertexGroups("AcDbPolygonMeshVertex");
+constexpr auto VertexPfaceGroups = PointVertexGroups("AcDbPolyFaceMeshVertex");
+
+// A face record has no point of its own; group 70 is always 128, and an index of 0 is no corner.
+using Face = CDwgVertexPfaceFace;
+constexpr auto VertexPfaceFaceGroups = std::to_array({
+    G<Face>::Marker("AcDbVertex"),
+    G<Face>::Marker("AcDb3dPolylineVertex"),
+    G<Face>::Written(70, [](DxfRecordWriter& w, Face&) { w.Int(70, 128); }),
+    G<Face>::ShortOfUnlessZero(71, &Face::vertexIndex, 0),
+    G<Face>::ShortOfUnlessZero(72, &Face::vertexIndex, 1),
+    G<Face>::ShortOfUnlessZero(73, &Face::vertexIndex, 2),
+    G<Face>::ShortOfUnlessZero(74, &Face::vertexIndex, 3),
+});
+
+// The points of an LWPOLYLINE that its arrays hold.
+int LwPointCount(const CDwgLwPolyline& polyline) {
+    return std::clamp(polyline.pointCount, 0,
+                      static_cast<int>(std::min(polyline.xValues.size(), polyline.yValues.size())));
+}
+
+double ValueAt(const std::vector<double>& values, int count, int index) {
+    return index < count && index < static_cast<int>(values.size())
+               ? values[static_cast<size_t>(index)]
+               : 0.0;
+}
+
+int LwFlags(const CDwgLwPolyline& polyline) {
+    return ((polyline.flags & LwPolylineClosed) != 0 ? 1 : 0) +
+           ((polyline.flags & LwPolylinePlinegen) != 0 ? 128 : 0);
+}
+
+// Each point with its widths (unless the polyline has one constant width) and its bulge.
+void WriteLwVertices(DxfRecordWriter& w, CDwgLwPolyline& e) {
+    const bool vertexWidths = (e.flags & LwPolylineHasConstantWidth) == 0;
+    const bool hasBulges = (e.flags & LwPolylineHasBulges) != 0;
+    for (int i = 0; i < LwPointCount(e); ++i) {
+        w.Point(10, e.xValues[static_cast<size_t>(i)], e.yValues[static_cast<size_t>(i)]);
+        if (vertexWidths && i < e.widthCount) {
+            w.Real(40, ValueAt(e.startWidths, e.widthCount, i))
+                .Real(41, ValueAt(e.endWidths, e.widthCount, i));
+        }
+        if (hasBulges && i < e.bulgeCount) {
+            w.Real(42, ValueAt(e.bulges, e.bulgeCount, i));
+        }
+    }
+}
+
+// The points, their widths and bulges, the count (90) and the flags (70) go by the reader's hook;
+// a polyline of fewer than two points is written open.
+using Lw = CDwgLwPolyline;
+constexpr auto LwPolylineGroups = std::to_array({
+    G<Lw>::Marker("AcDbPolyline"),
+    G<Lw>::Written(90, [](DxfRecordWriter& w, Lw& e) { w.Int(90, LwPointCount(e)); }),
+    G<Lw>::Written(
+        70, [](DxfRecordWriter& w, Lw& e) { w.Int(70, LwPointCount(e) < 2 ? 0 : LwFlags(e)); }),
+    G<Lw>::WrittenBy(G<Lw>::Real(43, &Lw::constantWidth),
+                     [](DxfRecordWriter& w, Lw& e) {
+                         if (e.constantWidth != 0.0 || e.widthCount == 0) {
+                             w.Real(43, e.constantWidth);
+                         }
+                     }),
+    G<Lw>::RealUnless(38, &Lw::elevation, 0.0),
+    G<Lw>::Thickness(&Lw::thickness),
+    G<Lw>::Written(10, WriteLwVertices),
+    G<Lw>::Extrusion(&Lw::extrusion),
+});
+
+// The value belongs to the last point read; before the first point it is passed over.
+void TakeVertexValue(std::vector<double>& values, double value) {
+    if (!values.empty()) {
+        values.back() = value;
+    }
+}
+
+// First and last vertex (code 4), then the SEQEND (code 3).
+bool HasValidVertexList(const CDwgHandleList& handles) {
+    return handles.GetCount() > 2 && handles.GetAt(0)->GetCode() == HandleCodeSoftPointer &&
+           handles.GetAt(1)->GetCode() == HandleCodeSoftPointer &&
+           handles.GetAt(2)->GetCode() == HandleCodeHardOwner;
+}
+
+int WriteChildren(CDxfStream& stream, const CDwgObject& header) {
+    for (CDwgObject* child : header.GetChildren()) {
+        if (child->WriteDxf(stream) != 0) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// The POLYLINE record of the header's table, then the vertices and SEQEND it owns when its list
+// names them.
+template <typename R>
+int WritePolylineRecord(CDxfStream& stream, R& header, DxfGroupTable<R> table) {
+    DxfRecordWriter w(stream);
+    w.EntityHead(header, "POLYLINE");
+    WriteDxfGroups(w, header, table).XData(header);
+    if (HasValidVertexList(header.vertexHandles)) {
+        w.Then([&] { return WriteChildren(stream, header); });
+    }
+    return w.Result();
+}
+
+// The LWPOLYLINE form of a 2-D polyline without fitting. The polyline's own start and end
+// widths, when they differ, have no place of their own in the record: groups 40 and 41 after
+// the points would become the last vertex's widths, so the vertices' widths alone are written.
+int WriteLightweightForm(CDxfStream& stream, CDwgPolyline2d& polyline) {
+    std::vector<const CDwgVertex2d*> vertices;
+    if (HasValidVertexList(polyline.vertexHandles)) {
+        for (const CDwgObject* child : polyline.GetChildren()) {
+            if (child->typeNumber == DwgTypeVertex2d) {
+                vertices.push_back(static_cast<const CDwgVertex2d*>(child));
+            }
+        }
+    }
+    const bool constantWidth =
+        polyline.startWidth != 0.0 && polyline.startWidth == polyline.endWidth;
+    DxfRecordWriter w(stream);
+    w.EntityHead(polyline, "LWPOLYLINE")
+        .Text(100, "AcDbPolyline")
+        .Int(90, static_cast<int32_t>(vertices.size()));
+    if (polyline.flags != 0) {
+        w.Int(70, polyline.flags & LwFlagsOfPolyline);
+    }
+    if (constantWidth) {
+        w.Real(43, polyline.startWidth);
+    }
+    if (polyline.elevation != 0.0) {
+        w.Real(38, polyline.elevation);
+    }
+    w.Thickness(polyline.thickness);
+    for (const CDwgVertex2d* vertex : vertices) {
+        w.Point(10, vertex->point.x, vertex->point.y);
+        if (!constantWidth) {
+            w.Real(40, vertex->startWidth).Real(41, vertex->endWidth);
+        }
+        // The bulge is the segment's shape, not its width: an arc stays an arc whatever the
+        // polyline's width.
+        w.Real(42, vertex->bulge);
+    }
+    return w.Extrusion(polyline.extrusion).XData(polyline).Result();
+}
+
+// A VERTEX or SEQEND of the R13 form: a new handle, owned by the polyline, with its colour,
+// linetype and layer.
+template <typename Entity> bool PrepareR13Entity(Entity& entity, const CDwgLwPolyline& polyline) {
+    entity.ownHandle = polyline.GetDatabase()->NewHandle();
+    entity.entityMode = EntityModeOwnerGiven;
+    entity.colour = polyline.colour;
+    entity.linetypeRef = polyline.linetypeRef;
+    entity.layerRef = polyline.layerRef;
+    entity.isByLayerLt = polyline.isByLayerLt;
+    entity.linetypeFlags = polyline.linetypeFlags;
+    return entity.ownHandle.GetByteCount() > 0;
+}
+
+// The R13 form of an LWPOLYLINE: a POLYLINE, a VERTEX per point and the SEQEND, made on the stack
+// with handles drawn from the seed (the HEADER's seed already counts them).
+int WriteR13Form(CDxfStream& stream, CDwgLwPolyline& polyline) {
+    const bool headerWidth = polyline.constantWidth != 0.0 || polyline.widthCount == 0;
+    DxfRecordWriter w(stream);
+    w.EntityHead(polyline, "POLYLINE")
+        .Text(100, "AcDb2dPolyline")
+        .Int(66, 1)
+        .Point(10, 0.0, 0.0, polyline.elevation)
+        .Thickness(polyline.thickness)
+        .Int(70, LwFlags(polyline));
+    if (headerWidth) {
+        w.Real(40, polyline.constantWidth).Real(41, polyline.constantWidth);
+    }
+    w.Extrusion(polyline.extrusion).XData(polyline);
+    CDwgDatabase* database = polyline.GetDatabase();
+    if (database == nullptr || !w.Ok()) {
+        return w.Result();
+    }
+    CDwgVertex2d vertex;
+    for (int i = 0; i < LwPointCount(polyline); ++i) {
+        if (!PrepareR13Entity(vertex, polyline)) {
+            return -1;
+        }
+        vertex.point = {polyline.xValues[static_cast<size_t>(i)],
+                        polyline.yValues[static_cast<size_t>(i)], polyline.elevation};
+        vertex.bulge = ValueAt(polyline.bulges, polyline.bulgeCount, i);
+        vertex.startWidth = ValueAt(polyline.startWidths, polyline.widthCount, i);
+        vertex.endWidth = ValueAt(polyline.endWidths, polyline.widthCount, i);
+        if (database->WriteDxfObject(vertex, stream) != 0) {
+            return -1;
+        }
+    }
+    CDwgSeqEnd seqEnd;
+    if (!PrepareR13Entity(seqEnd, polyline)) {
+        return -1;
+    }
+    return database->WriteDxfObject(seqEnd, stream);
+}
 
 // The groups of a header that are read and kept nowhere.
 bool IsPassedOverHeaderGroup(int code) {
@@ -38,19 +485,7 @@ bool AcceptsPface(int type) {
            type == DwgTypeVertexMesh;
 }
 
-// Sets or clears one bit of a flag set.
-void SetBit(int16_t& flags, int16_t bit, bool set) {
-    flags = static_cast<int16_t>(set ? (flags | bit) : (flags & ~bit));
-}
-
 } // namespace
-
-int CDwgPolylineHeader::ReadDwgVertexHandles(CDwgBitReader& reader, bool closingNeedsBytes) {
-    if (ReadCommonEntityHandles(reader) != 0) {
-        return -1;
-    }
-    return ReadOwnedHandles(reader, vertexHandles, closingNeedsBytes);
-}
 
 template <typename TakeOwn>
 int CDwgPolylineHeader::ReadDxfPolyline(CDxfStream& stream, TakeOwn takeOwn,
@@ -116,25 +551,26 @@ CDwgPolyline2d::CDwgPolyline2d() {
 }
 
 int CDwgPolyline2d::ReadDwg(CDwgBitReader& reader) {
-    const bool ok =
-        ReadCommonEntityData(reader) == 0 && Take(reader, flags, reader.ReadBitShort()) &&
-        Take(reader, curveType, reader.ReadBitShort()) &&
-        Take(reader, startWidth, reader.ReadBitDouble()) &&
-        Take(reader, endWidth, reader.ReadBitDouble()) && TakeThickness(reader, thickness) &&
-        Take(reader, elevation, reader.ReadBitDouble()) && TakeExtrusion(reader, extrusion);
-    return ok ? ReadDwgVertexHandles(reader, false) : -1;
+    return ReadEntityFields(*this, reader, Polyline2dFields, VertexHandles);
+}
+
+int CDwgPolyline2d::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityFields(writer, *this, Polyline2dFields, VertexHandles);
 }
 
 int CDwgPolyline2d::ReadDxf(CDxfStream& stream) {
     return ReadDxfPolyline(
         stream,
-        [this](const CDxfGroup& group) {
-            return TakeReal(group, 30, elevation) || TakeReal(group, 39, thickness) ||
-                   TakeReal(group, 40, startWidth) || TakeReal(group, 41, endWidth) ||
-                   TakeShort(group, 70, flags) || TakeShort(group, 75, curveType) ||
-                   TakeExtrusionGroup(group, extrusion);
-        },
+        [this](const CDxfGroup& group) { return TakeGroupOfTable(*this, group, Polyline2dGroups); },
         Accepts2d);
+}
+
+int CDwgPolyline2d::WriteDxf(CDxfStream& stream) {
+    const bool fitted = (flags & (Polyline2dCurveFit | Polyline2dSplineFit)) != 0;
+    if (stream.GetVersion() == DxfOutputR13 || fitted) {
+        return WritePolylineRecord(stream, *this, Polyline2dGroups);
+    }
+    return WriteLightweightForm(stream, *this);
 }
 
 CDwgPolyline3d::CDwgPolyline3d() {
@@ -142,12 +578,15 @@ CDwgPolyline3d::CDwgPolyline3d() {
 }
 
 int CDwgPolyline3d::ReadDwg(CDwgBitReader& reader) {
-    const bool ok = ReadCommonEntityData(reader) == 0 &&
-                    Take(reader, splineFlags, SignExtendedChar(reader.ReadRawChar())) &&
-                    Take(reader, closedFlags, SignExtendedChar(reader.ReadRawChar()));
-    return ok ? ReadDwgVertexHandles(reader, true) : -1;
+    return ReadEntityFields(*this, reader, Polyline3dFields, Vertex3dHandles);
 }
 
+int CDwgPolyline3d::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityFields(writer, *this, Polyline3dFields, Vertex3dHandles);
+}
+
+// A 75 of 5 sets the quadratic fit and clears the cubic one, a 6 the other way round; of the
+// flags only the closed bit is kept.
 int CDwgPolyline3d::ReadDxf(CDxfStream& stream) {
     return ReadDxfPolyline(
         stream,
@@ -166,24 +605,33 @@ int CDwgPolyline3d::ReadDxf(CDxfStream& stream) {
         Accepts3d);
 }
 
+int CDwgPolyline3d::WriteDxf(CDxfStream& stream) {
+    return WritePolylineRecord(stream, *this, Polyline3dGroups);
+}
+
 CDwgPolylinePface::CDwgPolylinePface() {
     SetEntityType(*this, DwgTypePolylinePface);
 }
 
 int CDwgPolylinePface::ReadDwg(CDwgBitReader& reader) {
-    const bool ok = ReadCommonEntityData(reader) == 0 &&
-                    Take(reader, vertexCount, reader.ReadBitShort()) &&
-                    Take(reader, faceCount, reader.ReadBitShort());
-    return ok ? ReadDwgVertexHandles(reader, false) : -1;
+    return ReadEntityFields(*this, reader, PolylinePfaceFields, VertexHandles);
+}
+
+int CDwgPolylinePface::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityFields(writer, *this, PolylinePfaceFields, VertexHandles);
 }
 
 int CDwgPolylinePface::ReadDxf(CDxfStream& stream) {
     return ReadDxfPolyline(
         stream,
         [this](const CDxfGroup& group) {
-            return TakeShort(group, 71, vertexCount) || TakeShort(group, 72, faceCount);
+            return TakeGroupOfTable(*this, group, PolylinePfaceGroups);
         },
         AcceptsPface);
+}
+
+int CDwgPolylinePface::WriteDxf(CDxfStream& stream) {
+    return WritePolylineRecord(stream, *this, PolylinePfaceGroups);
 }
 
 CDwgPolylineMesh::CDwgPolylineMesh() {
@@ -191,25 +639,24 @@ CDwgPolylineMesh::CDwgPolylineMesh() {
 }
 
 int CDwgPolylineMesh::ReadDwg(CDwgBitReader& reader) {
-    const bool ok = ReadCommonEntityData(reader) == 0 &&
-                    Take(reader, flags, reader.ReadBitShort()) &&
-                    Take(reader, curveType, reader.ReadBitShort()) &&
-                    Take(reader, mVertexCount, reader.ReadBitShort()) &&
-                    Take(reader, nVertexCount, reader.ReadBitShort()) &&
-                    Take(reader, mDensity, reader.ReadBitShort()) &&
-                    Take(reader, nDensity, reader.ReadBitShort());
-    return ok ? ReadDwgVertexHandles(reader, false) : -1;
+    return ReadEntityFields(*this, reader, PolylineMeshFields, VertexHandles);
+}
+
+int CDwgPolylineMesh::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityFields(writer, *this, PolylineMeshFields, VertexHandles);
 }
 
 int CDwgPolylineMesh::ReadDxf(CDxfStream& stream) {
     return ReadDxfPolyline(
         stream,
         [this](const CDxfGroup& group) {
-            return TakeShort(group, 70, flags) || TakeShort(group, 71, mVertexCount) ||
-                   TakeShort(group, 72, nVertexCount) || TakeShort(group, 73, mDensity) ||
-                   TakeShort(group, 74, nDensity) || TakeShort(group, 75, curveType);
+            return TakeGroupOfTable(*this, group, PolylineMeshGroups);
         },
         AcceptsMesh);
+}
+
+int CDwgPolylineMesh::WriteDxf(CDxfStream& stream) {
+    return WritePolylineRecord(stream, *this, PolylineMeshGroups);
 }
 
 CDwgVertex2d::CDwgVertex2d() {
@@ -219,52 +666,56 @@ CDwgVertex2d::CDwgVertex2d() {
 }
 
 int CDwgVertex2d::ReadDwg(CDwgBitReader& reader) {
-    return ReadEntityRecord(*this, reader, [&] {
-        if (!Take(reader, flags, SignExtendedChar(reader.ReadRawChar())) ||
-            !TakeBd3(reader, point) || !Take(reader, startWidth, reader.ReadBitDouble())) {
-            return false;
-        }
-        if (startWidth < 0.0) {
-            endWidth = startWidth;
-        } else if (!Take(reader, endWidth, reader.ReadBitDouble())) {
-            return false;
-        }
-        return Take(reader, bulge, reader.ReadBitDouble()) &&
-               Take(reader, tangentDirection, reader.ReadBitDouble());
-    });
+    return ReadEntityFields(*this, reader, Vertex2dFields);
+}
+
+int CDwgVertex2d::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityFields(writer, *this, Vertex2dFields);
 }
 
 int CDwgVertex2d::ReadDxf(CDxfStream& stream) {
-    return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
-        return TakePointGroup(group, 10, point) || TakeReal(group, 40, startWidth) ||
-               TakeReal(group, 41, endWidth) || TakeReal(group, 42, bulge) ||
-               TakeAngle(group, 50, tangentDirection) || TakeShort(group, 70, flags);
-    });
+    return ReadEntityGroupTable(*this, stream, Vertex2dGroups);
+}
+
+int CDwgVertex2d::WriteDxf(CDxfStream& stream) {
+    return WriteEntityGroupTable(stream, *this, "VERTEX", Vertex2dGroups);
 }
 
 int CDwgVertexPoint::ReadDwg(CDwgBitReader& reader) {
-    return ReadEntityRecord(*this, reader, [&] {
-        return Take(reader, flags, SignExtendedChar(reader.ReadRawChar())) &&
-               TakeBd3(reader, point);
-    });
+    return ReadEntityFields(*this, reader, VertexPointFields);
 }
 
+int CDwgVertexPoint::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityFields(writer, *this, VertexPointFields);
+}
+
+// The point vertex kinds share their groups; the reader takes any of their tables.
 int CDwgVertexPoint::ReadDxf(CDxfStream& stream) {
-    return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
-        return TakePointGroup(group, 10, point) || TakeShort(group, 70, flags);
-    });
+    return ReadEntityGroupTable(*this, stream, Vertex3dGroups);
 }
 
 CDwgVertex3d::CDwgVertex3d() {
     SetOwnedEntityType(*this, DwgTypeVertex3d);
 }
 
+int CDwgVertex3d::WriteDxf(CDxfStream& stream) {
+    return WriteEntityGroupTable<CDwgVertexPoint>(stream, *this, "VERTEX", Vertex3dGroups);
+}
+
 CDwgVertexMesh::CDwgVertexMesh() {
     SetOwnedEntityType(*this, DwgTypeVertexMesh);
 }
 
+int CDwgVertexMesh::WriteDxf(CDxfStream& stream) {
+    return WriteEntityGroupTable<CDwgVertexPoint>(stream, *this, "VERTEX", VertexMeshGroups);
+}
+
 CDwgVertexPface::CDwgVertexPface() {
     SetOwnedEntityType(*this, DwgTypeVertexPface);
+}
+
+int CDwgVertexPface::WriteDxf(CDxfStream& stream) {
+    return WriteEntityGroupTable<CDwgVertexPoint>(stream, *this, "VERTEX", VertexPfaceGroups);
 }
 
 CDwgVertexPfaceFace::CDwgVertexPfaceFace() {
@@ -272,21 +723,19 @@ CDwgVertexPfaceFace::CDwgVertexPfaceFace() {
 }
 
 int CDwgVertexPfaceFace::ReadDwg(CDwgBitReader& reader) {
-    return ReadEntityRecord(*this, reader, [&] {
-        return std::all_of(std::begin(vertexIndex), std::end(vertexIndex), [&](int16_t& index) {
-            return Take(reader, index, reader.ReadBitShort());
-        });
-    });
+    return ReadEntityFields(*this, reader, VertexPfaceFaceFields);
+}
+
+int CDwgVertexPfaceFace::WriteDwg(CDwgBitWriter& writer) {
+    return WriteEntityFields(writer, *this, VertexPfaceFaceFields);
 }
 
 int CDwgVertexPfaceFace::ReadDxf(CDxfStream& stream) {
-    return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
-        if (group.code < 71 || group.code > 74) {
-            return false;
-        }
-        vertexIndex[group.code - 71] = static_cast<int16_t>(group.integer);
-        return true;
-    });
+    return ReadEntityGroupTable(*this, stream, VertexPfaceFaceGroups);
+}
+
+int CDwgVertexPfaceFace::WriteDxf(CDxfStream& stream) {
+    return WriteEntityGroupTable(stream, *this, "VERTEX", VertexPfaceFaceGroups);
 }
 
 CDwgLwPolyline::CDwgLwPolyline() {
@@ -294,85 +743,19 @@ CDwgLwPolyline::CDwgLwPolyline() {
 }
 
 int CDwgLwPolyline::ReadDwg(CDwgBitReader& reader) {
-    return ReadEntityRecord(*this, reader, [&] {
-        const auto optional = [&](int16_t bit, double& field) {
-            return (flags & bit) == 0 || Take(reader, field, reader.ReadBitDouble());
-        };
-        return Take(reader, flags, reader.ReadBitShort()) &&
-               optional(LwPolylineHasConstantWidth, constantWidth) &&
-               optional(LwPolylineHasElevation, elevation) &&
-               optional(LwPolylineHasThickness, thickness) &&
-               ((flags & LwPolylineHasExtrusion) == 0 || TakeBd3(reader, extrusion)) &&
-               Take(reader, pointCount, reader.ReadBitLong()) &&
-               ((flags & LwPolylineHasBulges) == 0 ||
-                Take(reader, bulgeCount, reader.ReadBitLong())) &&
-               ((flags & LwPolylineHasWidths) == 0 ||
-                Take(reader, widthCount, reader.ReadBitLong())) &&
-               ReadDwgPoints(reader) && ReadDwgBulgesAndWidths(reader);
-    });
+    return ReadEntityFields(*this, reader, LwPolylineFields);
 }
 
-// R13 and R14 store raw points; R2000 the first raw and each further one as differences to the
-// one before.
-bool CDwgLwPolyline::ReadDwgPoints(CDwgBitReader& reader) {
-    if (pointCount <= 0) {
-        return pointCount == 0 || reader.CheckCount(pointCount, RawPointBits);
+int CDwgLwPolyline::WriteDwg(CDwgBitWriter& writer) {
+    if (!CountsFit(*this)) {
+        return -1;
     }
-    const bool r2000 = reader.IsR2000();
-    if (!r2000 && reader.GetVersion() != DwgVersion::R13 &&
-        reader.GetVersion() != DwgVersion::R14) {
-        return true;
-    }
-    const int bitsPerPoint = r2000 ? MinimumDdPointBits : RawPointBits;
-    if (!reader.CheckCount(pointCount - 1, bitsPerPoint) || !reader.CheckCount(1, RawPointBits)) {
-        return false;
-    }
-    xValues.reserve(static_cast<size_t>(pointCount));
-    yValues.reserve(static_cast<size_t>(pointCount));
-    for (int32_t i = 0; i < pointCount; ++i) {
-        const bool raw = !r2000 || i == 0;
-        const double x = raw ? reader.ReadRawDouble() : reader.ReadBitDoubleDefault(xValues.back());
-        const double y = raw ? reader.ReadRawDouble() : reader.ReadBitDoubleDefault(yValues.back());
-        if (reader.HasError()) {
-            return false;
-        }
-        xValues.push_back(x);
-        yValues.push_back(y);
-    }
-    return true;
+    return WriteEntityFields(writer, *this, LwPolylineFields);
 }
 
-bool CDwgLwPolyline::ReadDwgBulgesAndWidths(CDwgBitReader& reader) {
-    if (!reader.CheckCount(bulgeCount, MinimumBdBits) ||
-        !reader.CheckCount(widthCount, 2 * MinimumBdBits)) {
-        return false;
-    }
-    for (int32_t i = 0; i < bulgeCount; ++i) {
-        const double bulge = reader.ReadBitDouble();
-        if (reader.HasError()) {
-            return false;
-        }
-        bulges.push_back(bulge);
-    }
-    for (int32_t i = 0; i < widthCount; ++i) {
-        const double start = reader.ReadBitDouble();
-        const double end = reader.ReadBitDouble();
-        if (reader.HasError()) {
-            return false;
-        }
-        startWidths.push_back(start);
-        endWidths.push_back(end);
-    }
-    return true;
-}
-
-// The value belongs to the last point read; before the first point it is passed over.
-void CDwgLwPolyline::TakeVertexValue(std::vector<double>& values, double value) {
-    if (!values.empty()) {
-        values.back() = value;
-    }
-}
-
+// The groups that only the reader's rules take: each point (10, 20) with its widths and bulge,
+// which belong to the last point read, the count and the flags. Elevation, thickness, constant
+// width and extrusion set their bits of the flags and go on to the table.
 bool CDwgLwPolyline::TakeLwGroup(const CDxfGroup& group) {
     switch (group.code) {
     case 10:
@@ -391,11 +774,10 @@ bool CDwgLwPolyline::TakeLwGroup(const CDxfGroup& group) {
         const int16_t bit = group.code == 38   ? LwPolylineHasElevation
                             : group.code == 39 ? LwPolylineHasThickness
                                                : LwPolylineHasConstantWidth;
-        (group.code == 38 ? elevation : group.code == 39 ? thickness : constantWidth) = group.real;
         if (group.real != 0.0) {
             SetBit(flags, bit, true);
         }
-        return true;
+        return false;
     }
     case 40:
     case 41:
@@ -425,11 +807,12 @@ bool CDwgLwPolyline::TakeLwGroup(const CDxfGroup& group) {
     case 90:
         pointCount = group.integer;
         return true;
+    case 210:
+    case 220:
+    case 230:
+        SetBit(flags, LwPolylineHasExtrusion, true);
+        return false;
     default:
-        if (TakeExtrusionGroup(group, extrusion)) {
-            SetBit(flags, LwPolylineHasExtrusion, true);
-            return true;
-        }
         return false;
     }
 }
@@ -447,10 +830,23 @@ void CDwgLwPolyline::LimitCounts() {
 }
 
 int CDwgLwPolyline::ReadDxf(CDxfStream& stream) {
-    const int result = ReadEntityGroups(
-        *this, stream, [this](const CDxfGroup& group) { return TakeLwGroup(group); });
+    const int result =
+        ReadEntityGroupTable(*this, stream, LwPolylineGroups,
+                             [this](const CDxfGroup& group) { return TakeLwGroup(group); });
     LimitCounts();
     return result;
+}
+
+// R14 and R2000 take the LWPOLYLINE record, R13 the POLYLINE form.
+int CDwgLwPolyline::WriteDxf(CDxfStream& stream) {
+    const int version = stream.GetVersion();
+    if (version == DxfOutputR13) {
+        return WriteR13Form(stream, *this);
+    }
+    if (version != DxfOutputR14 && version != DxfOutputR2000) {
+        return 0;
+    }
+    return WriteEntityGroupTable(stream, *this, "LWPOLYLINE", LwPolylineGroups);
 }
 
 } // namespace dwg

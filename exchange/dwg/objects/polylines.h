@@ -29,8 +29,6 @@ protected:
     // it takes them), then the VERTEX entities that accept lets in and the SEQEND.
     template <typename TakeOwn>
     int ReadDxfPolyline(CDxfStream& stream, TakeOwn takeOwn, bool (*accept)(int type));
-    // The handles after the common ones, until the SEQEND's.
-    int ReadDwgVertexHandles(CDwgBitReader& reader, bool closingNeedsBytes);
 
 private:
     int ReadDxfVertices(CDxfStream& stream, int result, bool (*accept)(int type));
@@ -204,10 +202,7 @@ public:
     ElementChain conversionChain;
 
 private:
-    bool ReadDwgPoints(CDwgBitReader& reader);
-    bool ReadDwgBulgesAndWidths(CDwgBitReader& reader);
     bool TakeLwGroup(const CDxfGroup& group);
-    void TakeVertexValue(std::vector<double>& values, double value);
     void LimitCounts();
 };
 

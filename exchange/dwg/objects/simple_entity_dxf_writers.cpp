@@ -1,9 +1,8 @@
-// The DXF writers of SPLINE and the modeler entities.
+// The DXF writer of the modeler entities.
 
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/dxf_record_writer.h"
 #include "exchange/dwg/objects/simple_entities.h"
-#include "exchange/dwg/objects/splines.h"
 
 #include <algorithm>
 #include <string>
@@ -14,10 +13,6 @@ namespace {
 
 // A modeler line goes into groups of this many bytes.
 constexpr size_t ModelerPieceBytes = 255;
-
-int CountWithin(int count, int size) {
-    return std::clamp(count, 0, size);
-}
 
 // One line of modeler text: pieces of 255 bytes in group 3 while more than 255 bytes remain,
 // the rest in group 1.
@@ -60,43 +55,6 @@ int CDwgModelerEntity::WriteDxf(CDxfStream& stream) {
     DxfRecordWriter w(stream);
     w.EntityHead(*this, ModelerName(typeNumber)).Text(100, "AcDbModelerGeometry").Int(70, 1);
     WriteModelerText(w, modelerData);
-    return w.XData(*this).Result();
-}
-
-int CDwgSpline::WriteDxf(CDxfStream& stream) {
-    const bool byFitPoints = scenario == SplineByFitPoints;
-    const int flags = byFitPoints ? 8
-                                  : 8 + (closed == 1 ? 1 : 0) + (periodic == 1 ? 2 : 0) +
-                                        (rational == 1 ? 4 : 0) + (weighted == 1 ? 16 : 0);
-    const int knotsWritten = CountWithin(knotCount, static_cast<int>(knots.size()));
-    const int controlWritten = CountWithin(controlPointCount, controlPoints.GetCount());
-    const int fitWritten = CountWithin(fitPointCount, GetFitPointCount());
-    DxfRecordWriter w(stream);
-    w.EntityHead(*this, "SPLINE")
-        .Text(100, "AcDbSpline")
-        .Point(210, 0.0, 0.0, 1.0)
-        .Int(70, flags)
-        .Int(71, degree == 0 ? 3 : degree)
-        .Int(72, knotsWritten)
-        .Int(73, controlWritten)
-        .Int(74, fitWritten);
-    if (byFitPoints) {
-        w.Real(44, fitTolerance).Point(12, beginTangent).Point(13, endTangent);
-    } else {
-        w.Real(42, knotTolerance).Real(43, controlTolerance);
-    }
-    for (int i = 0; i < knotsWritten; ++i) {
-        w.Real(40, GetKnot(i));
-    }
-    for (int i = 0; i < controlWritten; ++i) {
-        if (weighted == 1) {
-            w.Real(41, GetWeight(i));
-        }
-        w.Point(10, GetControlPointX(i), GetControlPointY(i), GetControlPointZ(i));
-    }
-    for (int i = 0; i < fitWritten; ++i) {
-        w.Point(11, GetFitPointX(i), GetFitPointY(i), GetFitPointZ(i));
-    }
     return w.XData(*this).Result();
 }
 

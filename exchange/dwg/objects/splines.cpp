@@ -1,9 +1,18 @@
+// The records of SPLINE and the DXF-only HELIX: one description of the spline's DWG fields that
+// the decoder and the encoder both run, and one DXF group table that the reader and the writer both
+// run; the lists' groups go by the reader's rules and the writer's hooks.
+
 #include "exchange/dwg/objects/splines.h"
 
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/dwg_field_visitor.h"
+#include "exchange/dwg/objects/dxf_group_table.h"
 #include "exchange/dwg/objects/entity_reading.h"
+#include "exchange/dwg/objects/record_writing.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 
 namespace dwg {
 namespace {
@@ -45,14 +54,159 @@ bool TakeLastPointGroup(const CDxfGroup& group, int yCode, CDwgPointList& list) 
     return true;
 }
 
-bool ReadDwgPoint(CDwgBitReader& reader, CDwgPointList& list) {
-    DwgPoint3 point;
-    if (!TakeBd3(reader, point)) {
+// The fields of the two scenarios; any other scenario has none. The record states the counts of
+// the lists its scenario describes (knots and control points for control-point data, fit points
+// for fit data) and nothing else, so the writer gives each count from its list and writes only
+// those lists: a stored count that disagrees with its list, or a list the scenario has no count
+// for, cannot misplace what follows. The reader checks each count against the bits left before
+// anything is read for it; a negative one reads nothing.
+constexpr auto SplineFields = [](auto& v, CDwgSpline& e) {
+    if (!v.BS(e.scenario) || !v.BS(e.degree)) {
         return false;
     }
-    list.AddPoint(point.x, point.y, point.z);
+    const bool byFit = e.scenario == SplineByFitPoints;
+    const bool byControl = e.scenario == SplineByControlPoints;
+    const auto fitsHeld = static_cast<int16_t>(byFit ? e.fitPoints.GetCount() : 0);
+    const auto knotsHeld = static_cast<int32_t>(byControl ? e.knots.size() : 0);
+    const int32_t controlsHeld = byControl ? e.controlPoints.GetCount() : 0;
+    if (byFit && !(v.BD(e.fitTolerance) && v.BD3(e.beginTangent) && v.BD3(e.endTangent) &&
+                   v.BS(v.WriteAs(e.fitPointCount, fitsHeld)))) {
+        return false;
+    }
+    if (byControl &&
+        !(v.B(e.rational) && v.B(e.closed) && v.B(e.periodic) && v.BD(e.knotTolerance) &&
+          v.BD(e.controlTolerance) && v.BL(v.WriteAs(e.knotCount, knotsHeld)) &&
+          v.BL(v.WriteAs(e.controlPointCount, controlsHeld)) && v.B(e.weighted))) {
+        return false;
+    }
+    const int32_t knots = std::max<int32_t>(v.WriteAs(e.knotCount, knotsHeld), 0);
+    const int32_t controls = std::max<int32_t>(v.WriteAs(e.controlPointCount, controlsHeld), 0);
+    const int fits = std::max<int>(v.WriteAs(e.fitPointCount, fitsHeld), 0);
+    const bool weightedPoints = e.weighted != 0;
+    if (!v.Fits(knots, SplineRealBits) ||
+        !v.Fits(controls, SplinePointBits + (weightedPoints ? SplineRealBits : 0)) ||
+        !v.Fits(fits, SplinePointBits)) {
+        return false;
+    }
+    for (size_t i = 0; i < static_cast<size_t>(knots); ++i) {
+        if (!v.BDAt(e.knots, i)) {
+            return false;
+        }
+    }
+    for (int i = 0; i < controls; ++i) {
+        if (!v.BD3At(e.controlPoints, i) ||
+            (weightedPoints && !v.BDAt(e.weights, static_cast<size_t>(i)))) {
+            return false;
+        }
+    }
+    for (int i = 0; i < fits; ++i) {
+        if (!v.BD3At(e.fitPoints, i)) {
+            return false;
+        }
+    }
     return true;
+};
+
+// Fit points beyond a short's range, or fewer weights than control points, would not read back.
+bool CountsFit(const CDwgSpline& spline) {
+    const int controls =
+        spline.scenario == SplineByControlPoints ? spline.controlPoints.GetCount() : 0;
+    const int fits = spline.scenario == SplineByFitPoints ? spline.fitPoints.GetCount() : 0;
+    return fits <= std::numeric_limits<int16_t>::max() &&
+           (spline.weighted == 0 ||
+            CountFits(controls, static_cast<int64_t>(spline.weights.size())));
 }
+
+int CountWithin(int count, int size) {
+    return std::clamp(count, 0, size);
+}
+
+int KnotsWritten(const CDwgSpline& e) {
+    return CountWithin(e.knotCount, static_cast<int>(e.knots.size()));
+}
+
+int ControlPointsWritten(const CDwgSpline& e) {
+    return CountWithin(e.controlPointCount, e.controlPoints.GetCount());
+}
+
+int FitPointsWritten(const CDwgSpline& e) {
+    return CountWithin(e.fitPointCount, e.GetFitPointCount());
+}
+
+bool ByFitPoints(const CDwgSpline& e) {
+    return e.scenario == SplineByFitPoints;
+}
+
+// A spline of fit points writes group 70 as planar (8) alone.
+int DxfFlags(const CDwgSpline& e) {
+    if (ByFitPoints(e)) {
+        return 8;
+    }
+    return 8 + (e.closed == 1 ? 1 : 0) + (e.periodic == 1 ? 2 : 0) + (e.rational == 1 ? 4 : 0) +
+           (e.weighted == 1 ? 16 : 0);
+}
+
+void WriteKnots(DxfRecordWriter& w, CDwgSpline& e) {
+    for (int i = 0; i < KnotsWritten(e); ++i) {
+        w.Real(40, e.GetKnot(i));
+    }
+}
+
+// Each control point after its weight.
+void WriteControlPoints(DxfRecordWriter& w, CDwgSpline& e) {
+    for (int i = 0; i < ControlPointsWritten(e); ++i) {
+        if (e.weighted == 1) {
+            w.Real(41, e.GetWeight(i));
+        }
+        w.Point(10, e.GetControlPointX(i), e.GetControlPointY(i), e.GetControlPointZ(i));
+    }
+}
+
+void WriteFitPoints(DxfRecordWriter& w, CDwgSpline& e) {
+    for (int i = 0; i < FitPointsWritten(e); ++i) {
+        w.Point(11, e.GetFitPointX(i), e.GetFitPointY(i), e.GetFitPointZ(i));
+    }
+}
+
+// The row written only for a spline of fit points, or only for one of control points.
+template <int Code, double CDwgSpline::*Field, bool ForFit>
+void WriteRealOfScenario(DxfRecordWriter& w, CDwgSpline& e) {
+    if (ByFitPoints(e) == ForFit) {
+        w.Real(Code, e.*Field);
+    }
+}
+
+template <int Code, DwgPoint3 CDwgSpline::*Field>
+void WriteFitTangent(DxfRecordWriter& w, CDwgSpline& e) {
+    if (ByFitPoints(e)) {
+        w.Point(Code, e.*Field);
+    }
+}
+
+// The extrusion is written as the default and read nowhere; the flags, the counts and the lists
+// go by the reader's rules (TakeSplineGroup), a degree of 0 as 3.
+using S = CDwgSpline;
+using GS = DxfGroups<S>;
+constexpr auto SplineGroups = std::to_array({
+    GS::Marker("AcDbSpline"),
+    GS::Written(210, [](DxfRecordWriter& w, S&) { w.Point(210, 0.0, 0.0, 1.0); }),
+    GS::Written(70, [](DxfRecordWriter& w, S& e) { w.Int(70, DxfFlags(e)); }),
+    GS::WrittenBy(GS::Short(71, &S::degree),
+                  [](DxfRecordWriter& w, S& e) { w.Int(71, e.degree == 0 ? 3 : e.degree); }),
+    GS::Written(72, [](DxfRecordWriter& w, S& e) { w.Int(72, KnotsWritten(e)); }),
+    GS::Written(73, [](DxfRecordWriter& w, S& e) { w.Int(73, ControlPointsWritten(e)); }),
+    GS::Written(74, [](DxfRecordWriter& w, S& e) { w.Int(74, FitPointsWritten(e)); }),
+    GS::WrittenBy(GS::Real(44, &S::fitTolerance), WriteRealOfScenario<44, &S::fitTolerance, true>),
+    GS::WrittenBy(GS::Point(12, &S::beginTangent), WriteFitTangent<12, &S::beginTangent>),
+    GS::WrittenBy(GS::Point(13, &S::endTangent), WriteFitTangent<13, &S::endTangent>),
+    GS::WrittenBy(GS::Real(42, &S::knotTolerance),
+                  WriteRealOfScenario<42, &S::knotTolerance, false>),
+    GS::WrittenBy(GS::Real(43, &S::controlTolerance),
+                  WriteRealOfScenario<43, &S::controlTolerance, false>),
+    GS::Written(40, WriteKnots),
+    GS::Written(10, WriteControlPoints),
+    GS::Written(11, WriteFitPoints),
+});
 
 } // namespace
 
@@ -104,58 +258,14 @@ double CDwgSpline::GetWeight(int index) const {
 }
 
 int CDwgSpline::ReadDwg(CDwgBitReader& reader) {
-    return ReadEntityRecord(*this, reader, [&] {
-        return Take(reader, scenario, reader.ReadBitShort()) &&
-               Take(reader, degree, reader.ReadBitShort()) && ReadDwgScenarioFields(reader) &&
-               ReadDwgLists(reader);
-    });
+    return ReadEntityFields(*this, reader, SplineFields);
 }
 
-// The fields of the two scenarios; any other scenario has none.
-bool CDwgSpline::ReadDwgScenarioFields(CDwgBitReader& reader) {
-    if (scenario == SplineByFitPoints) {
-        return Take(reader, fitTolerance, reader.ReadBitDouble()) &&
-               TakeBd3(reader, beginTangent) && TakeBd3(reader, endTangent) &&
-               Take(reader, fitPointCount, reader.ReadBitShort());
+int CDwgSpline::WriteDwg(CDwgBitWriter& writer) {
+    if (!CountsFit(*this)) {
+        return -1;
     }
-    if (scenario == SplineByControlPoints) {
-        return Take(reader, rational, reader.ReadBit()) && Take(reader, closed, reader.ReadBit()) &&
-               Take(reader, periodic, reader.ReadBit()) &&
-               Take(reader, knotTolerance, reader.ReadBitDouble()) &&
-               Take(reader, controlTolerance, reader.ReadBitDouble()) &&
-               Take(reader, knotCount, reader.ReadBitLong()) &&
-               Take(reader, controlPointCount, reader.ReadBitLong()) &&
-               Take(reader, weighted, reader.ReadBit());
-    }
-    return true;
-}
-
-// Knots, control points with their weights, fit points; each count is checked against the bits
-// left before anything is read for it, and a negative one reads nothing.
-bool CDwgSpline::ReadDwgLists(CDwgBitReader& reader) {
-    const int controlPointBits = SplinePointBits + (weighted == 1 ? SplineRealBits : 0);
-    if (!reader.CheckCount(std::max(knotCount, 0), SplineRealBits) ||
-        !reader.CheckCount(std::max(controlPointCount, 0), controlPointBits) ||
-        !reader.CheckCount(std::max<int>(fitPointCount, 0), SplinePointBits)) {
-        return false;
-    }
-    for (int32_t i = 0; i < knotCount; ++i) {
-        if (!AppendBitDouble(reader, knots)) {
-            return false;
-        }
-    }
-    for (int32_t i = 0; i < controlPointCount; ++i) {
-        if (!ReadDwgPoint(reader, controlPoints) ||
-            (weighted == 1 && !AppendBitDouble(reader, weights))) {
-            return false;
-        }
-    }
-    for (int i = 0; i < fitPointCount; ++i) {
-        if (!ReadDwgPoint(reader, fitPoints)) {
-            return false;
-        }
-    }
-    return true;
+    return WriteEntityFields(writer, *this, SplineFields);
 }
 
 int CDwgSpline::ReadDxf(CDxfStream& stream) {
@@ -169,7 +279,8 @@ int CDwgSpline::ReadDxfSplineGroups(CDxfStream& stream, int firstRead) {
             atHelix = true;
             return false;
         }
-        return TakeSplineGroup(group) || ReadDxfCommonEntityGroup(stream) != -1;
+        return TakeSplineGroup(group) || TakeGroupOfTable(*this, group, SplineGroups) ||
+               ReadDxfCommonEntityGroup(stream) != -1;
     });
     DecideDxfScenario();
     return atHelix ? 0 : result;
@@ -211,11 +322,12 @@ bool CDwgSpline::TakeSplineGroup(const CDxfGroup& group) {
         return true;
     default:
         return TakeLastPointGroup(group, 20, controlPoints) ||
-               TakeLastPointGroup(group, 21, fitPoints) ||
-               TakePointGroup(group, 12, beginTangent) || TakePointGroup(group, 13, endTangent) ||
-               TakeReal(group, 42, knotTolerance) || TakeReal(group, 43, controlTolerance) ||
-               TakeReal(group, 44, fitTolerance) || TakeShort(group, 71, degree);
+               TakeLastPointGroup(group, 21, fitPoints);
     }
+}
+
+int CDwgSpline::WriteDxf(CDxfStream& stream) {
+    return WriteEntityGroupTable(stream, *this, "SPLINE", SplineGroups);
 }
 
 // Every group 70 gives the flags; a group 41 before it still counts for weighted.
@@ -239,6 +351,10 @@ CDwgHelix::CDwgHelix() {
 
 int CDwgHelix::ReadDwg(CDwgBitReader& reader) {
     return CDwgObject::ReadDwg(reader);
+}
+
+int CDwgHelix::WriteDwg(CDwgBitWriter& writer) {
+    return CDwgObject::WriteDwg(writer);
 }
 
 // The helix part, the spline part after its marker, and the helix part again after the helix

@@ -84,8 +84,6 @@ protected:
     int ReadDxfSplineGroups(CDxfStream& stream, int firstRead);
 
 private:
-    bool ReadDwgScenarioFields(CDwgBitReader& reader);
-    bool ReadDwgLists(CDwgBitReader& reader);
     bool TakeSplineGroup(const CDxfGroup& group);
     void TakeFlagGroup(int32_t value);
     void DecideDxfScenario();
