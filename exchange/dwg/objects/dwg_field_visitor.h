@@ -17,6 +17,7 @@
 #include "exchange/dwg/objects/entity_reading.h"
 #include "exchange/dwg/objects/record_writing.h"
 
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -69,6 +70,21 @@ public:
     template <typename Hook> bool OnRead(Hook hook) { return field_visitor::RunHook(hook); }
     template <typename Hook> bool OnWrite(Hook) { return true; }
 
+    // A raw char as its value 0 to 255.
+    bool RCU(int16_t& field) {
+        return Take(m_reader, field, static_cast<int16_t>(m_reader.ReadRawChar()));
+    }
+    // Raw bytes filling the field.
+    bool Bytes(std::span<uint8_t> field) {
+        return m_reader.ReadBytes(field, static_cast<int>(field.size())) >= 0;
+    }
+    bool BL(int32_t& field) { return Take(m_reader, field, m_reader.ReadBitLong()); }
+    // count handles appended to the list; a count below 0 or above what the record can still
+    // hold fails before anything is read.
+    bool HRun(CDwgHandleList& list, int64_t count) {
+        return count >= 0 && ReadHandleRun(m_reader, count, list) == 0;
+    }
+
 private:
     CDwgBitReader& m_reader;
 };
@@ -100,6 +116,14 @@ public:
     template <typename T> T WriteAs(const T&, T value) { return value; }
     template <typename Hook> bool OnRead(Hook) { return true; }
     template <typename Hook> bool OnWrite(Hook hook) { return field_visitor::RunHook(hook); }
+
+    bool RCU(int16_t field) { return m_writer.WriteRawChar(static_cast<uint8_t>(field)) == 0; }
+    bool Bytes(std::span<const uint8_t> field) { return m_writer.WriteBytes(field) == 0; }
+    bool BL(int32_t field) { return m_writer.WriteBitLong(field) == 0; }
+    // The first count handles of the list; a list of fewer fails before anything is written.
+    bool HRun(const CDwgHandleList& list, int64_t count) {
+        return WriteHandleRun(m_writer, list, count) == 0;
+    }
 
 private:
     CDwgBitWriter& m_writer;

@@ -47,6 +47,9 @@ enum class DxfGroupKind : uint8_t {
     Reals,
     // Only written, by the row's write hook; the reader leaves the group to the record's hook.
     Written,
+    // A point of a member of the record (a coordinate system's axis, a plane point), its reals
+    // found by the row's function: code, code + 10 and, where the function gives a z, code + 20.
+    PointAt,
 };
 
 // One group of a record R. Exactly the members that the kind uses are set.
@@ -72,6 +75,10 @@ template <typename R> struct DxfGroupField {
     // Writes the row instead of its kind: a prepared value, a group written only at times. The
     // reader still takes the group by the row's kind.
     void (*write)(DxfRecordWriter&, R&) = nullptr;
+    // The real of axis 0, 1 or 2 of a PointAt row's point; null for an axis the point lacks.
+    double* (*axisAt)(R&, int) = nullptr;
+    // Written only when this holds for the record; the reader takes the group always.
+    bool (*when)(const R&) = nullptr;
 };
 
 // The row makers of the tables of record R.
@@ -176,6 +183,21 @@ template <typename R> struct DxfGroups {
         row.write = write;
         return row;
     }
+    static constexpr Row PointAt(int code, double* (*axisAt)(R&, int)) {
+        Row row{code, DxfGroupKind::PointAt};
+        row.axisAt = axisAt;
+        return row;
+    }
+    // The row, carried only by the versions given.
+    static constexpr Row OnlyIn(uint8_t versions, Row row) {
+        row.versions = versions;
+        return row;
+    }
+    // The row, written only when the record satisfies when.
+    static constexpr Row When(bool (*when)(const R&), Row row) {
+        row.when = when;
+        return row;
+    }
 };
 
 namespace dxf_groups {
@@ -203,6 +225,11 @@ template <typename R> double* Coordinate(R& record, const DxfGroupField<R>& row,
     if (row.kind == DxfGroupKind::Reals) {
         return RealsCoordinate(record, row, code);
     }
+    if (row.kind == DxfGroupKind::PointAt) {
+        const int axis = (code - row.code) / 10;
+        return (code - row.code) % 10 == 0 && axis >= 0 && axis <= 2 ? row.axisAt(record, axis)
+                                                                     : nullptr;
+    }
     DwgPoint3& point = PointField(record, row);
     if (code == row.code) {
         return &point.x;
@@ -218,7 +245,8 @@ template <typename R> double* Coordinate(R& record, const DxfGroupField<R>& row,
 
 inline bool IsPointKind(DxfGroupKind kind) {
     return kind == DxfGroupKind::Point || kind == DxfGroupKind::PlanePoint ||
-           kind == DxfGroupKind::Extrusion || kind == DxfGroupKind::Reals;
+           kind == DxfGroupKind::Extrusion || kind == DxfGroupKind::Reals ||
+           kind == DxfGroupKind::PointAt;
 }
 
 template <typename R> bool IsLeftOut(const R& record, const DxfGroupField<R>& row) {
@@ -227,6 +255,17 @@ template <typename R> bool IsLeftOut(const R& record, const DxfGroupField<R>& ro
     }
     return row.kind == DxfGroupKind::Short ? record.*row.integer == row.skipValue
                                            : record.*row.real == row.skipValue;
+}
+
+template <typename R>
+void WritePointAt(DxfRecordWriter& w, R& record, const DxfGroupField<R>& row) {
+    const double* x = row.axisAt(record, 0);
+    const double* y = row.axisAt(record, 1);
+    if (const double* z = row.axisAt(record, 2)) {
+        w.Point(row.code, *x, *y, *z);
+    } else {
+        w.Point(row.code, *x, *y);
+    }
 }
 
 inline void TakeShortText(const std::string& text, int16_t& number) {
@@ -287,7 +326,8 @@ template <typename R>
 DxfRecordWriter& WriteDxfGroups(DxfRecordWriter& w, R& record, DxfGroupTable<R> table) {
     const uint8_t version = static_cast<uint8_t>(1U << w.Stream().GetVersion());
     for (const DxfGroupField<R>& row : table) {
-        if ((row.versions & version) == 0 || dxf_groups::IsLeftOut(record, row)) {
+        if ((row.versions & version) == 0 || dxf_groups::IsLeftOut(record, row) ||
+            (row.when != nullptr && !row.when(record))) {
             continue;
         }
         if (row.write != nullptr) {
@@ -335,6 +375,9 @@ DxfRecordWriter& WriteDxfGroups(DxfRecordWriter& w, R& record, DxfGroupTable<R> 
             }
             break;
         case DxfGroupKind::Written:
+            break;
+        case DxfGroupKind::PointAt:
+            dxf_groups::WritePointAt(w, record, row);
             break;
         }
     }
