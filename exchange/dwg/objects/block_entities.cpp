@@ -177,11 +177,10 @@ constexpr auto ReferenceGroups = std::to_array({
     ReferenceRows::CoordinateUnless(42, &Reference::scale, 1, 1.0),
     ReferenceRows::CoordinateUnless(43, &Reference::scale, 2, 1.0),
     ReferenceRows::AngleUnlessZero(50, &Reference::rotation),
-    ReferenceRows::WrittenWhen(ReferenceRows::ShortUnless(70, &Reference::columnCount, 1), IsArray),
-    ReferenceRows::WrittenWhen(ReferenceRows::ShortUnless(71, &Reference::rowCount, 1), IsArray),
-    ReferenceRows::WrittenWhen(ReferenceRows::RealUnless(44, &Reference::columnSpacing, 0.0),
-                              IsArray),
-    ReferenceRows::WrittenWhen(ReferenceRows::RealUnless(45, &Reference::rowSpacing, 0.0), IsArray),
+    ReferenceRows::When(IsArray, ReferenceRows::ShortUnless(70, &Reference::columnCount, 1)),
+    ReferenceRows::When(IsArray, ReferenceRows::ShortUnless(71, &Reference::rowCount, 1)),
+    ReferenceRows::When(IsArray, ReferenceRows::RealUnless(44, &Reference::columnSpacing, 0.0)),
+    ReferenceRows::When(IsArray, ReferenceRows::RealUnless(45, &Reference::rowSpacing, 0.0)),
     ReferenceRows::Extrusion(&Reference::extrusion),
 });
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -123,6 +124,19 @@ public:
         points.AddPoint(point.x, point.y, point.z);
         return true;
     }
+    // A raw char as its value 0 to 255.
+    bool RCU(int16_t& field) {
+        return Take(m_reader, field, static_cast<int16_t>(m_reader.ReadRawChar()));
+    }
+    // Raw bytes filling the field.
+    bool Bytes(std::span<uint8_t> field) {
+        return m_reader.ReadBytes(field, static_cast<int>(field.size())) >= 0;
+    }
+    // count handles appended to the list; a count below 0 or above what the record can still
+    // hold fails before anything is read.
+    bool HRun(CDwgHandleList& list, int64_t count) {
+        return count >= 0 && ReadHandleRun(m_reader, count, list) == 0;
+    }
 
 private:
     bool Append(std::vector<double>& values, double value) {
@@ -194,6 +208,12 @@ public:
     }
     template <typename Points> bool BD3At(const Points& points, int index) {
         return BD3(*points.GetAt(index));
+    }
+    bool RCU(int16_t field) { return m_writer.WriteRawChar(static_cast<uint8_t>(field)) == 0; }
+    bool Bytes(std::span<const uint8_t> field) { return m_writer.WriteBytes(field) == 0; }
+    // The first count handles of the list; a list of fewer fails before anything is written.
+    bool HRun(const CDwgHandleList& list, int64_t count) {
+        return WriteHandleRun(m_writer, list, count) == 0;
     }
 
 private:

@@ -54,6 +54,9 @@ enum class DxfGroupKind : uint8_t {
     Coordinate,
     // A short of an array of four: the array and the index.
     ShortOf,
+    // A point of a member of the record (a coordinate system's axis, a plane point), its reals
+    // found by the row's function: code, code + 10 and, where the function gives a z, code + 20.
+    PointAt,
 };
 
 // One group of a record R. Exactly the members that the kind uses are set.
@@ -82,9 +85,11 @@ template <typename R> struct DxfGroupField {
     int32_t R::*longInteger = nullptr;
     // The reference code a handle read from the file takes.
     int handleCode = HandleCodeHardPointer;
-    // Whether the writer gives the file the row; always when null.
+    // Whether the writer gives the file the row (always when null); the reader takes it always.
     bool (*when)(const R&) = nullptr;
     int16_t (R::*shorts)[4] = nullptr;
+    // The real of axis 0, 1 or 2 of a PointAt row's point; null for an axis the point lacks.
+    double* (*axisAt)(R&, int) = nullptr;
 };
 
 // The row makers of the tables of record R.
@@ -208,11 +213,6 @@ template <typename R> struct DxfGroups {
         row.skipValue = skipValue;
         return row;
     }
-    // The row read as it stands and written only when when says.
-    static constexpr Row WrittenWhen(Row row, bool (*when)(const R&)) {
-        row.when = when;
-        return row;
-    }
     // The row read as it stands and written by write.
     static constexpr Row WrittenBy(Row row, void (*write)(DxfRecordWriter&, R&)) {
         row.write = write;
@@ -224,6 +224,21 @@ template <typename R> struct DxfGroups {
         row.shorts = array;
         row.index = index;
         row.skipDefault = true;
+        return row;
+    }
+    static constexpr Row PointAt(int code, double* (*axisAt)(R&, int)) {
+        Row row{code, DxfGroupKind::PointAt};
+        row.axisAt = axisAt;
+        return row;
+    }
+    // The row, carried only by the versions given.
+    static constexpr Row OnlyIn(uint8_t versions, Row row) {
+        row.versions = versions;
+        return row;
+    }
+    // The row, written only when the record satisfies when.
+    static constexpr Row When(bool (*when)(const R&), Row row) {
+        row.when = when;
         return row;
     }
 };
@@ -253,6 +268,11 @@ template <typename R> double* Coordinate(R& record, const DxfGroupField<R>& row,
     if (row.kind == DxfGroupKind::Reals) {
         return RealsCoordinate(record, row, code);
     }
+    if (row.kind == DxfGroupKind::PointAt) {
+        const int axis = (code - row.code) / 10;
+        return (code - row.code) % 10 == 0 && axis >= 0 && axis <= 2 ? row.axisAt(record, axis)
+                                                                     : nullptr;
+    }
     DwgPoint3& point = PointField(record, row);
     if (code == row.code) {
         return &point.x;
@@ -275,7 +295,8 @@ auto& CoordinateField(Record& record, const DxfGroupField<R>& row) {
 
 inline bool IsPointKind(DxfGroupKind kind) {
     return kind == DxfGroupKind::Point || kind == DxfGroupKind::PlanePoint ||
-           kind == DxfGroupKind::Extrusion || kind == DxfGroupKind::Reals;
+           kind == DxfGroupKind::Extrusion || kind == DxfGroupKind::Reals ||
+           kind == DxfGroupKind::PointAt;
 }
 
 template <typename R> bool IsLeftOut(const R& record, const DxfGroupField<R>& row) {
@@ -294,6 +315,17 @@ template <typename R> bool IsLeftOut(const R& record, const DxfGroupField<R>& ro
         return CoordinateField(record, row) == row.skipValue;
     default:
         return record.*row.real == row.skipValue;
+    }
+}
+
+template <typename R>
+void WritePointAt(DxfRecordWriter& w, R& record, const DxfGroupField<R>& row) {
+    const double* x = row.axisAt(record, 0);
+    const double* y = row.axisAt(record, 1);
+    if (const double* z = row.axisAt(record, 2)) {
+        w.Point(row.code, *x, *y, *z);
+    } else {
+        w.Point(row.code, *x, *y);
     }
 }
 
@@ -421,6 +453,9 @@ DxfRecordWriter& WriteDxfGroups(DxfRecordWriter& w, R& record, DxfGroupTable<R> 
             break;
         case DxfGroupKind::ShortOf:
             w.Int(row.code, (record.*row.shorts)[row.index]);
+            break;
+        case DxfGroupKind::PointAt:
+            dxf_groups::WritePointAt(w, record, row);
             break;
         }
     }

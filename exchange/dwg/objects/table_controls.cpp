@@ -1,16 +1,48 @@
+// The ten control objects: one description of their DWG records that the decoder and the encoder
+// both run, the block and linetype controls keeping two handles after their entries and the
+// dimension-style control a byte after its count; their DXF reader and the TABLE heads. A control
+// writes no reactor handles, so it states a reactor count of 0.
+
 #include "exchange/dwg/objects/table_controls.h"
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dxffile/dxf_stream.h"
+#include "exchange/dwg/objects/dxf_record_writer.h"
 #include "exchange/dwg/objects/table_groups.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace dwg {
 namespace {
 
 constexpr int EntryCode = HandleCodeSoftOwner;
+
+std::string_view TableName(int type) {
+    switch (type) {
+    case DwgTypeAppIdControl:
+        return "APPID";
+    case DwgTypeBlockControl:
+        return "BLOCK_RECORD";
+    case DwgTypeDimStyleControl:
+        return "DIMSTYLE";
+    case DwgTypeLayerControl:
+        return "LAYER";
+    case DwgTypeLinetypeControl:
+        return "LTYPE";
+    case DwgTypeStyleControl:
+        return "STYLE";
+    case DwgTypeUcsControl:
+        return "UCS";
+    case DwgTypeViewControl:
+        return "VIEW";
+    case DwgTypeVPortControl:
+        return "VPORT";
+    default:
+        return {};
+    }
+}
 
 } // namespace
 
@@ -19,37 +51,47 @@ CDwgControlObject::CDwgControlObject(int16_t type) {
     classObjectFlag = ClassObjectOther;
 }
 
-// Size, own handle, extended data, reactor count, entry count; then the handles: the null
-// owner, the reactors, the extension dictionary and the entries.
-int CDwgControlObject::ReadDwg(CDwgBitReader& reader) {
-    if (ReadCommonObjectData(reader) != 0) {
-        return -1;
+// The entry count; R2000 dimension-style controls follow it with the count of further handles,
+// which the writer gives as 0 (it keeps none).
+template <typename V> bool CDwgControlObject::VisitFields(V& v) {
+    int16_t furtherHandles = 0;
+    return v.BL(entryCount) && (!m_byteAfterCount || !v.IsR2000() || v.RCU(furtherHandles));
+}
+
+template <typename V> bool CDwgControlObject::VisitHandles(V& v) {
+    if (!v.HRun(entries, entryCount)) {
+        return false;
     }
-    entryCount = reader.ReadBitLong();
-    if (reader.HasError() || ReadDwgAfterCount(reader) != 0) {
-        return -1;
-    }
-    // A control whose records have reactors lists them before its dictionary; skipping them
-    // would read every entry one handle off.
-    if (MoveToHandles(reader) != 0 || nullOwnerRef.ReadDwg(reader) != 0 ||
-        ReadDwgReactors(reader) != 0 || xdictionaryRef.ReadDwg(reader) != 0 ||
-        !reader.CheckCount(entryCount, MinHandleBits)) {
-        return -1;
-    }
-    for (int32_t i = 0; i < entryCount; ++i) {
-        if (entries.ReadDwgHandle(reader) < 0) {
-            return -1;
+    for (CDwgHandle* ref : TrailingRefs()) {
+        if (!v.H(*ref)) {
+            return false;
         }
     }
-    return ReadDwgAfterEntries(reader);
+    return true;
 }
 
-int CDwgControlObject::ReadDwgAfterCount(CDwgBitReader&) {
-    return 0;
+// Size, own handle, extended data, reactor count, entry count; then the handles: the null
+// owner, the reactors, the extension dictionary and the entries. A control whose records have
+// reactors lists them before its dictionary; skipping them would read every entry one handle
+// off.
+int CDwgControlObject::ReadDwg(CDwgBitReader& reader) {
+    DwgFieldReader v(reader);
+    if (ReadCommonObjectData(reader) != 0 || !VisitFields(v) || MoveToHandles(reader) != 0 ||
+        nullOwnerRef.ReadDwg(reader) != 0 || ReadDwgReactors(reader) != 0 ||
+        xdictionaryRef.ReadDwg(reader) != 0) {
+        return -1;
+    }
+    return VisitHandles(v) ? 0 : -1;
 }
 
-int CDwgControlObject::ReadDwgAfterEntries(CDwgBitReader&) {
-    return 0;
+int CDwgControlObject::WriteDwg(CDwgBitWriter& writer) {
+    if (!CountFits(entryCount, entries.GetCount())) {
+        return -1;
+    }
+    DwgFieldWriter v(writer);
+    return WriteObjectRecord(
+        writer, *this, nullOwnerRef, [&] { return VisitFields(v) ? 0 : -1; },
+        [&] { return VisitHandles(v) ? 0 : -1; }, 0);
 }
 
 int CDwgControlObject::ReadDxf(CDxfStream& stream) {
@@ -60,6 +102,27 @@ int CDwgControlObject::ReadDxf(CDxfStream& stream) {
             entryCount = group.integer;
         }
     });
+}
+
+int CDwgControlObject::WriteDxf(CDxfStream& stream) {
+    const std::string_view name = TableName(typeNumber);
+    if (name.empty()) {
+        return 0;
+    }
+    DxfRecordWriter w(stream);
+    w.Text(0, "TABLE").Text(2, name).Handle(5, ownHandle);
+    w.Then([&] { return WriteDxfXDictionary(stream); });
+    if (typeNumber == DwgTypeLayerControl) {
+        w.Then([&] { return WriteDxfReactors(stream); });
+    }
+    if (w.IsR2000()) {
+        w.Text(330, "0");
+    }
+    w.Text(100, "AcDbSymbolTable").Int(70, entryCount);
+    if (typeNumber == DwgTypeDimStyleControl && w.IsR2000()) {
+        w.Text(100, "AcDbDimStyleTable").Int(71, 0);
+    }
+    return w.XData(*this).Result();
 }
 
 const CDwgHandle* CDwgControlObject::FindChild(const CDwgHandle& handle) const {
@@ -85,10 +148,6 @@ const CDwgHandle* CDwgBlockControl::FindChild(const CDwgHandle&) const {
 
 CDwgHandle CDwgBlockControl::GetSpaceBlockHandle(bool paperSpace) const {
     return paperSpace ? paperSpaceRef : modelSpaceRef;
-}
-
-int CDwgBlockControl::ReadDwgAfterEntries(CDwgBitReader& reader) {
-    return modelSpaceRef.ReadDwg(reader) != 0 ? -1 : paperSpaceRef.ReadDwg(reader);
 }
 
 CDwgLayerControl::CDwgLayerControl() : CDwgControlObject(DwgTypeLayerControl) {
@@ -141,10 +200,6 @@ int32_t CDwgLinetypeControl::GetLinetypeIndex(std::string_view name) const {
     return ByLayerIndex;
 }
 
-int CDwgLinetypeControl::ReadDwgAfterEntries(CDwgBitReader& reader) {
-    return byBlockRef.ReadDwg(reader) != 0 ? -1 : byLayerRef.ReadDwg(reader);
-}
-
 CDwgViewControl::CDwgViewControl() : CDwgControlObject(DwgTypeViewControl) {}
 
 CDwgUcsControl::CDwgUcsControl() : CDwgControlObject(DwgTypeUcsControl) {}
@@ -153,13 +208,8 @@ CDwgVPortControl::CDwgVPortControl() : CDwgControlObject(DwgTypeVPortControl) {}
 
 CDwgAppIdControl::CDwgAppIdControl() : CDwgControlObject(DwgTypeAppIdControl) {}
 
-CDwgDimStyleControl::CDwgDimStyleControl() : CDwgControlObject(DwgTypeDimStyleControl) {}
-
-int CDwgDimStyleControl::ReadDwgAfterCount(CDwgBitReader& reader) {
-    if (reader.GetVersion() == DwgVersion::R2000) {
-        reader.ReadRawChar();
-    }
-    return reader.HasError() ? -1 : 0;
+CDwgDimStyleControl::CDwgDimStyleControl() : CDwgControlObject(DwgTypeDimStyleControl) {
+    m_byteAfterCount = true;
 }
 
 CDwgVpEntHdrControl::CDwgVpEntHdrControl() : CDwgControlObject(DwgTypeVpEntHdrControl) {}

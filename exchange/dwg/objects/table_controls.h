@@ -34,13 +34,16 @@ public:
 
 protected:
     explicit CDwgControlObject(int16_t type);
-    // What a class reads after its entry count, and after its entry handles.
-    virtual int ReadDwgAfterCount(CDwgBitReader& reader);
-    virtual int ReadDwgAfterEntries(CDwgBitReader& reader);
-    // The writing mirror of the two: what a class writes after its count and its entries.
-    virtual int WriteDwgAfterCount(CDwgBitWriter& writer);
-    virtual int WriteDwgAfterEntries(CDwgBitWriter& writer);
+    // The handles a class keeps after its entries, in file order.
+    virtual std::vector<CDwgHandle*> TrailingRefs() { return {}; }
     bool m_readsReactorsFromDxf = false;
+    // R2000 records of the class carry a byte after the entry count.
+    bool m_byteAfterCount = false;
+
+private:
+    // The record's own fields and handles, read or written.
+    template <typename V> bool VisitFields(V& v);
+    template <typename V> bool VisitHandles(V& v);
 };
 
 class CDwgBlockControl : public CDwgControlObject {
@@ -54,8 +57,7 @@ public:
     CDwgHandle paperSpaceRef{HandleCodeHardOwner};
 
 protected:
-    int ReadDwgAfterEntries(CDwgBitReader& reader) override;
-    int WriteDwgAfterEntries(CDwgBitWriter& writer) override;
+    std::vector<CDwgHandle*> TrailingRefs() override { return {&modelSpaceRef, &paperSpaceRef}; }
 };
 
 class CDwgLayerControl : public CDwgControlObject {
@@ -90,8 +92,7 @@ public:
     CDwgHandle byLayerRef{HandleCodeHardOwner};
 
 protected:
-    int ReadDwgAfterEntries(CDwgBitReader& reader) override;
-    int WriteDwgAfterEntries(CDwgBitWriter& writer) override;
+    std::vector<CDwgHandle*> TrailingRefs() override { return {&byBlockRef, &byLayerRef}; }
 };
 
 class CDwgViewControl : public CDwgControlObject {
@@ -117,11 +118,6 @@ public:
 class CDwgDimStyleControl : public CDwgControlObject {
 public:
     CDwgDimStyleControl();
-
-protected:
-    // R2000 records carry one byte more after the entry count.
-    int ReadDwgAfterCount(CDwgBitReader& reader) override;
-    int WriteDwgAfterCount(CDwgBitWriter& writer) override;
 };
 
 // The viewport-entity headers, which DXF does not list in a table.

@@ -1,3 +1,11 @@
+// The table records LAYER, STYLE and LTYPE: one description of each DWG record's own fields that
+// the decoder and the encoder both run, and one DXF group table of each that the reader and the
+// writer both run, with the rules that only one direction knows beside them. A LAYER completes
+// the references it may lack before it is written (external-reference block, plot style) and
+// keeps DEFPOINTS off the plot; an LTYPE writes its lengths in the file's linetype scale. A LAYER
+// goes out under the name the save gave it for the output version (LayerNameGuard), in DWG and
+// DXF alike: the ASCII rule is applied once, by the guard.
+
 #include "exchange/dwg/objects/table_records.h"
 
 #include "exchange/dwg/database/dwg_database.h"
@@ -7,9 +15,283 @@
 #include "platform/cp932.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 
 namespace dwg {
+namespace {
+
+using Layer = CDwgLayerTableRecord;
+using Style = CDwgTextStyleTableRecord;
+using Linetype = CDwgLinetypeTableRecord;
+using LayerRows = DxfGroups<Layer>;
+using StyleRows = DxfGroups<Style>;
+using LinetypeRows = DxfGroups<Linetype>;
+
+constexpr size_t MaxDashes = 255;
+
+bool DecodesNames(const CDwgObject& record) {
+    return record.GetDatabase() != nullptr && record.GetDatabase()->dxfsave9Mode == 1;
+}
+
+// R2000 keeps the single flags in one flag word, R13 and R14 as four bits from which the reader
+// completes the word. The colour is kept as read: a negative one is how DWG marks a layer off.
+constexpr auto LayerFields = [](auto& v, Layer& r) {
+    v.OnRead([&] {
+        if (DecodesNames(r)) {
+            r.head.name = CDxfStream::DecodeUnicodeEscapes(r.head.name);
+        }
+    });
+    if (v.IsR2000()) {
+        auto word = static_cast<int16_t>(r.flagWord);
+        if (!v.BS(word)) {
+            return false;
+        }
+        v.OnRead([&] {
+            r.flagWord = static_cast<uint16_t>(word);
+            r.SingleFlagsFromWord();
+        });
+    } else {
+        if (!v.B(r.frozen) || !v.B(r.off) || !v.B(r.frozenInNewViewports) || !v.B(r.locked)) {
+            return false;
+        }
+        v.OnRead([&] {
+            r.SetFlagBit(Layer::FlagFrozen, r.frozen != 0);
+            r.SetFlagBit(Layer::FlagOff, r.off != 0);
+            r.SetFlagBit(Layer::FlagFrozenInNewViewports, r.frozenInNewViewports != 0);
+            r.SetFlagBit(Layer::FlagLocked, r.locked != 0);
+        });
+    }
+    return v.BS(r.colour);
+};
+
+constexpr auto LayerHandles = [](auto& v, Layer& r) {
+    return v.H(r.xrefBlockRef) && (!v.IsR2000() || v.H(r.plotStyleRef)) && v.H(r.linetypeRef);
+};
+
+// The shape-file flag stands before the vertical flag.
+constexpr auto StyleFields = [](auto& v, Style& r) {
+    return v.B(r.shapeFile) && v.B(r.vertical) && v.BD(r.fixedHeight) && v.BD(r.widthFactor) &&
+           v.BD(r.obliqueAngle) && v.RCU(r.generationFlags) && v.BD(r.lastHeight) &&
+           v.TV(r.fontFile) && v.TV(r.bigFontFile);
+};
+
+constexpr auto StyleHandles = [](auto& v, Style& r) { return v.H(r.xrefBlockRef); };
+
+// The scale the HEADER writes as $LTSCALE (1.0 where the drawing holds 0).
+double SheetScale(const Linetype& r) {
+    return r.GetDatabase() != nullptr ? r.GetDatabase()->GetSheetLinetypeScale() : 1.0;
+}
+
+// A linetype without a pattern length carries no dash data, whatever its dash count says.
+int DashesInRecord(const Linetype& r) {
+    return r.patternLength != 0.0 ? std::max<int>(r.dashCount, 0) : 0;
+}
+
+bool UsesShapes(const Linetype& r) {
+    const auto end = r.dashes.begin() + std::min(static_cast<ptrdiff_t>(DashesInRecord(r)),
+                                                 static_cast<ptrdiff_t>(r.dashes.size()));
+    return std::any_of(r.dashes.begin(), end,
+                       [](const DwgDash& dash) { return dash.shapeFlag >= 0; });
+}
+
+template <typename V> bool VisitDash(V& v, DwgDash& d, double scale) {
+    return v.BD(v.WriteAs(d.length, d.length / scale)) && v.BS(d.shapeNumber) && v.RD(d.xOffset) &&
+           v.RD(d.yOffset) && v.BD(d.scale) && v.BD(d.rotation) && v.BS(d.shapeFlag);
+}
+
+// The 8-bit dash count reads 0 to 255.
+constexpr auto LinetypeFields = [](auto& v, Linetype& r) {
+    const double scale = SheetScale(r);
+    if (!v.TV(r.description) || !v.BD(v.WriteAs(r.patternLength, r.patternLength / scale)) ||
+        !v.RC(r.alignment) || !v.RCU(r.dashCount)) {
+        return false;
+    }
+    const int count = DashesInRecord(r);
+    v.OnRead([&] { r.dashes.resize(static_cast<size_t>(count)); });
+    for (int i = 0; i < count; ++i) {
+        if (!VisitDash(v, r.dashes[static_cast<size_t>(i)], scale)) {
+            return false;
+        }
+    }
+    return v.Bytes(r.textArea);
+};
+
+// Dashes that use shapes name their shape files, one handle a dash; without shape styles the
+// writer gives each dash an empty hard pointer, the byte 0x50.
+constexpr auto LinetypeHandles = [](auto& v, Linetype& r) {
+    if (!v.H(r.xrefBlockRef)) {
+        return false;
+    }
+    for (int i = 0; UsesShapes(r) && i < r.dashCount; ++i) {
+        CDwgHandle ref = i < r.shapeFileRefs.GetCount() ? *r.shapeFileRefs.GetAt(i)
+                                                        : CDwgHandle(HandleCodeHardPointer);
+        if (!v.H(ref)) {
+            return false;
+        }
+        v.OnRead([&] { r.shapeFileRefs.AppendCopy(ref); });
+    }
+    return true;
+};
+
+// The handle of the object that the root dictionary lists under name, with the reference code
+// of a plot style; empty when there is none.
+CDwgHandle RootEntryHandle(const CDwgDatabase& database, std::string_view name) {
+    const CDwgObject* root = database.GetRootDictionary();
+    if (root == nullptr) {
+        return {};
+    }
+    for (int i = 0; i < root->GetEntryCount(); ++i) {
+        if (CompareNoCase(root->GetEntryName(i), name) == 0) {
+            CDwgHandle handle = root->GetEntryHandle(i);
+            handle.SetCode(HandleCodeHardPointer);
+            return handle;
+        }
+    }
+    return {};
+}
+
+void WriteLayerFlags(DxfRecordWriter& w, Layer& r) {
+    int flags = r.head.flag64;
+    if (w.IsR2000()) {
+        flags |= ((r.flagWord & Layer::FlagFrozen) != 0 ? 1 : 0) |
+                 ((r.flagWord & Layer::FlagFrozenInNewViewports) != 0 ? 2 : 0) |
+                 ((r.flagWord & Layer::FlagLocked) != 0 ? 4 : 0);
+    } else {
+        flags |= (r.frozen == 1 ? 1 : 0) | (r.frozenInNewViewports == 1 ? 2 : 0) |
+                 (r.locked == 1 ? 4 : 0);
+    }
+    flags += HasXrefBar(r.head.name) ? 16 : 0;
+    w.Int(70, static_cast<int16_t>(flags));
+}
+
+// A DWG file marks an off layer by a negative colour already: the sign comes from the flags.
+void WriteLayerColour(DxfRecordWriter& w, Layer& r) {
+    const bool isOff =
+        (w.IsR2000() ? (r.flagWord & Layer::FlagOff) != 0 : r.off == 1) || r.colour < 0;
+    const int magnitude = std::abs(static_cast<int>(r.colour));
+    w.Int(62, isOff ? -magnitude : magnitude);
+}
+
+void WriteLayerLinetype(DxfRecordWriter& w, Layer& r) {
+    if (const CDwgObject* linetype = FindReferencedRecord(r, r.linetypeRef, DwgTypeLinetype)) {
+        w.Text(6, w.Stream().MakeTableName(linetype->GetRecordName()));
+    }
+}
+
+void WriteLayerPlotted(DxfRecordWriter& w, Layer& r) {
+    const bool plotted =
+        (r.flagWord & Layer::FlagPlot) != 0 && CDxfStream::ToUpper(r.head.name) != "DEFPOINTS";
+    w.Int(290, plotted ? 1 : 0);
+}
+
+void WriteLayerLineweight(DxfRecordWriter& w, Layer& r) {
+    w.Int(370, LineweightFromIndex((r.flagWord & Layer::LineweightMask) >> Layer::LineweightShift));
+}
+
+// A layer without a plot style takes the drawing's plot-style names and keeps them.
+void WriteLayerPlotStyle(DxfRecordWriter& w, Layer& r) {
+    if (r.plotStyleRef.Resolve(r.ownHandle).GetByteCount() == 0 && r.GetDatabase() != nullptr) {
+        const CDwgHandle plotStyles = RootEntryHandle(*r.GetDatabase(), "ACAD_PLOTSTYLENAME");
+        if (plotStyles.GetByteCount() > 0) {
+            r.plotStyleRef = plotStyles;
+        }
+    }
+    w.Handle(390, r.plotStyleRef.Resolve(r.ownHandle));
+}
+
+// All but the plot style follow from the flag word and the linetype record, which the reader's
+// hook fills. The name is the one the save gave the record for the output version
+// (LayerNameGuard): every reference to the layer writes the same text.
+constexpr auto LayerGroups = std::to_array({
+    LayerRows::Written(2, WriteHeldName<Layer>),
+    LayerRows::Written(70, WriteLayerFlags),
+    LayerRows::Written(62, WriteLayerColour),
+    LayerRows::Written(6, WriteLayerLinetype),
+    LayerRows::OnlyIn(DxfGroupR2000, LayerRows::Written(290, WriteLayerPlotted)),
+    LayerRows::OnlyIn(DxfGroupR2000, LayerRows::Written(370, WriteLayerLineweight)),
+    LayerRows::WrittenBy(LayerRows::Handle(390, &Layer::plotStyleRef, DxfGroupR2000),
+                         WriteLayerPlotStyle),
+});
+
+void WriteStyleFlags(DxfRecordWriter& w, Style& r) {
+    w.Int(70, r.head.flag64 + (r.shapeFile == 1 ? 1 : 0) + (r.vertical == 1 ? 4 : 0));
+}
+
+constexpr auto StyleGroups = std::to_array({
+    StyleRows::Written(2, WriteTableName<Style>),
+    StyleRows::Written(70, WriteStyleFlags),
+    StyleRows::Real(40, &Style::fixedHeight),
+    StyleRows::Real(41, &Style::widthFactor),
+    StyleRows::Angle(50, &Style::obliqueAngle),
+    StyleRows::Short(71, &Style::generationFlags),
+    StyleRows::Real(42, &Style::lastHeight),
+    StyleRows::Text(3, &Style::fontFile),
+    StyleRows::Text(4, &Style::bigFontFile),
+});
+
+// The zero-terminated text at offset of a linetype's text area; empty outside it.
+std::string DashText(const std::array<uint8_t, Linetype::TextAreaSize>& area, int offset) {
+    if (offset < 0 || offset >= static_cast<int>(area.size())) {
+        return {};
+    }
+    const auto* start = reinterpret_cast<const char*>(area.data()) + offset;
+    return std::string(start, strnlen(start, area.size() - static_cast<size_t>(offset)));
+}
+
+int DashesWritten(const Linetype& r) {
+    return std::clamp(static_cast<int>(r.dashCount), 0, static_cast<int>(r.dashes.size()));
+}
+
+void WriteDashCount(DxfRecordWriter& w, Linetype& r) {
+    w.Int(73, DashesWritten(r));
+}
+
+void WritePatternLength(DxfRecordWriter& w, Linetype& r) {
+    w.Real(40, r.patternLength / SheetScale(r));
+}
+
+void WriteDashes(DxfRecordWriter& w, Linetype& r) {
+    const double divisor = SheetScale(r);
+    for (int i = 0; i < DashesWritten(r) && w.Ok(); ++i) {
+        const DwgDash& dash = r.dashes[static_cast<size_t>(i)];
+        w.Real(49, dash.length / divisor).Int(74, dash.shapeFlag);
+        if (dash.shapeFlag <= 0) {
+            continue;
+        }
+        const CDwgHandle* style = r.shapeFileRefs.GetAt(i);
+        w.Int(75, dash.shapeNumber)
+            .Handle(340, style != nullptr ? style->Resolve(r.ownHandle) : CDwgHandle())
+            .Real(46, dash.scale)
+            .Angle(50, dash.rotation)
+            .Real(44, dash.xOffset)
+            .Real(45, dash.yOffset);
+        if ((dash.shapeFlag & 2) != 0) {
+            w.Text(9, DashText(r.textArea, dash.shapeNumber));
+        }
+    }
+}
+
+// The alignment is always 'A' in DXF; the reader's hook takes each dash's groups.
+constexpr auto LinetypeGroups = std::to_array({
+    LinetypeRows::Written(2, WriteTableName<Linetype>),
+    LinetypeRows::Written(70, WriteHeadFlags<Linetype>),
+    LinetypeRows::Text(3, &Linetype::description),
+    LinetypeRows::Written(72, [](DxfRecordWriter& w, Linetype&) { w.Int(72, 'A'); }),
+    LinetypeRows::WrittenBy(LinetypeRows::Short(73, &Linetype::dashCount), WriteDashCount),
+    LinetypeRows::WrittenBy(LinetypeRows::Real(40, &Linetype::patternLength), WritePatternLength),
+    LinetypeRows::Written(49, WriteDashes),
+});
+
+std::string UpperAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    return text;
+}
+
+} // namespace
 
 size_t XrefBarPosition(std::string_view name) {
     for (size_t i = 0; i < name.size(); ++i) {
@@ -50,33 +332,40 @@ void CDwgLayerTableRecord::SingleFlagsFromWord() {
 }
 
 int CDwgLayerTableRecord::ReadDwg(CDwgBitReader& reader) {
-    if (ReadCommonObjectData(reader) != 0 || ReadTableHead(reader, head) != 0) {
-        return -1;
+    return ReadTableRecordFields(*this, reader, layerControlRef, LayerFields, LayerHandles);
+}
+
+// The block of an external-reference layer is the block record named before the bar; the plot
+// style of a layer without one is the drawing's default plot-style name object.
+void CDwgLayerTableRecord::CompleteReferences(bool r2000) {
+    CDwgDatabase* database = GetDatabase();
+    if (database == nullptr) {
+        return;
     }
-    if (GetDatabase() != nullptr && GetDatabase()->dxfsave9Mode == 1) {
-        head.name = CDxfStream::DecodeUnicodeEscapes(head.name);
+    const size_t bar = XrefBarPosition(head.name);
+    if (head.xrefDependent != 0 && xrefBlockRef.Resolve(ownHandle).IsNull() &&
+        bar != std::string::npos) {
+        const CDwgObject* block =
+            database->FindTableRecord(DwgTypeBlockHeaderByDxfName, head.name.substr(0, bar));
+        if (block != nullptr) {
+            xrefBlockRef = block->ownHandle;
+            xrefBlockRef.SetCode(HandleCodeHardPointer);
+        }
     }
-    if (reader.IsR2000()) {
-        flagWord = static_cast<uint16_t>(reader.ReadBitShort());
-        SingleFlagsFromWord();
-    } else {
-        frozen = reader.ReadBit();
-        off = reader.ReadBit();
-        frozenInNewViewports = reader.ReadBit();
-        locked = reader.ReadBit();
-        SetFlagBit(FlagFrozen, frozen != 0);
-        SetFlagBit(FlagOff, off != 0);
-        SetFlagBit(FlagFrozenInNewViewports, frozenInNewViewports != 0);
-        SetFlagBit(FlagLocked, locked != 0);
+    if (r2000 && plotStyleRef.Resolve(ownHandle).IsNull()) {
+        if (const CDwgObject* plotStyle = database->FindNamedObject("ACAD_PLOTSTYLENAME")) {
+            plotStyleRef = plotStyle->ownHandle;
+            plotStyleRef.SetCode(HandleCodeHardPointer);
+        }
     }
-    // Kept as read: a negative colour is how DWG marks a layer that is off.
-    colour = reader.ReadBitShort();
-    if (reader.HasError() || ReadTableObjectHandles(*this, reader, layerControlRef) != 0 ||
-        xrefBlockRef.ReadDwg(reader) != 0 ||
-        (reader.IsR2000() && plotStyleRef.ReadDwg(reader) != 0)) {
-        return -1;
+}
+
+int CDwgLayerTableRecord::WriteDwg(CDwgBitWriter& writer) {
+    CompleteReferences(WritesR2000(writer));
+    if (UpperAscii(head.name) == "DEFPOINTS") {
+        SetFlagBit(FlagPlot, false);
     }
-    return linetypeRef.ReadDwg(reader);
+    return WriteTableRecordFields(writer, *this, layerControlRef, LayerFields, LayerHandles);
 }
 
 int CDwgLayerTableRecord::ReadDxf(CDxfStream& stream) {
@@ -84,26 +373,29 @@ int CDwgLayerTableRecord::ReadDxf(CDxfStream& stream) {
         linetypeRef = GetDatabase()->GetContinuousLinetypeHandle();
         linetypeRef.SetCode(HandleCodeHardPointer);
     }
-    return ReadTableGroups(*this, stream, TableBlocks::XDictionaryAndReactors,
-                           [this](const CDxfGroup& group) { TakeDxfGroup(group); });
+    return ReadTableRecordGroupTable(
+        *this, stream, LayerGroups, [this](const CDxfGroup& group) { return TakeDxfGroup(group); });
 }
 
-void CDwgLayerTableRecord::TakeDxfGroup(const CDxfGroup& group) {
+int CDwgLayerTableRecord::WriteDxf(CDxfStream& stream) {
+    return WriteTableRecordGroupTable(stream, *this, "LAYER", layerControlRef,
+                                      "AcDbLayerTableRecord", LayerGroups);
+}
+
+bool CDwgLayerTableRecord::TakeDxfGroup(const CDxfGroup& group) {
     CDwgDatabase* database = GetDatabase();
     switch (group.code) {
     case 2:
-        head.name = database != nullptr && database->dxfsave9Mode == 1
-                        ? CDxfStream::DecodeUnicodeEscapes(group.text)
-                        : group.text;
+        head.name = DecodesNames(*this) ? CDxfStream::DecodeUnicodeEscapes(group.text) : group.text;
         if (HasXrefBar(head.name)) {
             head.xrefIndex = 1;
             head.xrefDependent = 1;
         }
-        break;
+        return true;
     case 5:
         LinkToControl(*this, database != nullptr ? database->GetLayerControl() : nullptr,
                       layerControlRef);
-        break;
+        return true;
     case 6:
         if (const CDwgObject* linetype =
                 database != nullptr
@@ -112,12 +404,12 @@ void CDwgLayerTableRecord::TakeDxfGroup(const CDxfGroup& group) {
             linetypeRef = linetype->ownHandle;
             linetypeRef.SetCode(HandleCodeHardPointer);
         }
-        break;
+        return true;
     case 62:
         off = group.integer < 0 ? 1 : 0;
         SetFlagBit(FlagOff, off != 0);
         colour = static_cast<int16_t>(std::abs(group.integer));
-        break;
+        return true;
     case 70:
         head.flag64 = static_cast<int16_t>(group.integer & 64);
         frozen = (group.integer & 1) != 0 ? 1 : 0;
@@ -126,23 +418,20 @@ void CDwgLayerTableRecord::TakeDxfGroup(const CDxfGroup& group) {
         SetFlagBit(FlagFrozen, frozen != 0);
         SetFlagBit(FlagFrozenInNewViewports, frozenInNewViewports != 0);
         SetFlagBit(FlagLocked, locked != 0);
-        break;
+        return true;
     case 290:
         SetFlagBit(FlagPlot, group.integer == 1);
-        break;
+        return true;
     case 330:
         layerControlRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
-        break;
+        return true;
     case 370:
         flagWord = static_cast<uint16_t>(
             (flagWord & ~LineweightMask) |
             ((LineweightToIndex(group.integer) << LineweightShift) & LineweightMask));
-        break;
-    case 390:
-        plotStyleRef = HandleFromDxf(group.text, HandleCodeHardPointer);
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
@@ -156,70 +445,29 @@ int CDwgTextStyleTableRecord::GetRecordFlags() const {
 }
 
 int CDwgTextStyleTableRecord::ReadDwg(CDwgBitReader& reader) {
-    if (ReadCommonObjectData(reader) != 0 || ReadTableHead(reader, head) != 0) {
-        return -1;
-    }
-    shapeFile = reader.ReadBit();
-    vertical = reader.ReadBit();
-    fixedHeight = reader.ReadBitDouble();
-    widthFactor = reader.ReadBitDouble();
-    obliqueAngle = reader.ReadBitDouble();
-    generationFlags = reader.ReadRawChar();
-    lastHeight = reader.ReadBitDouble();
-    fontFile = reader.ReadText();
-    bigFontFile = reader.ReadText();
-    if (reader.HasError() || ReadTableObjectHandles(*this, reader, styleControlRef) != 0) {
-        return -1;
-    }
-    return xrefBlockRef.ReadDwg(reader);
+    return ReadTableRecordFields(*this, reader, styleControlRef, StyleFields, StyleHandles);
+}
+
+int CDwgTextStyleTableRecord::WriteDwg(CDwgBitWriter& writer) {
+    return WriteTableRecordFields(writer, *this, styleControlRef, StyleFields, StyleHandles);
 }
 
 int CDwgTextStyleTableRecord::ReadDxf(CDxfStream& stream) {
-    return ReadTableGroups(*this, stream, TableBlocks::XDictionaryAndReactors,
-                           [this](const CDxfGroup& group) { TakeDxfGroup(group); });
-}
-
-void CDwgTextStyleTableRecord::TakeDxfGroup(const CDxfGroup& group) {
-    switch (group.code) {
-    case 2:
-        head.name = group.text;
-        break;
-    case 3:
-        fontFile = group.text;
-        break;
-    case 4:
-        bigFontFile = group.text;
-        break;
-    case 5:
-        LinkToControl(*this, GetDatabase() != nullptr ? GetDatabase()->GetStyleControl() : nullptr,
-                      styleControlRef);
-        break;
-    case 40:
-        fixedHeight = group.real;
-        break;
-    case 41:
-        widthFactor = group.real;
-        break;
-    case 42:
-        lastHeight = group.real;
-        break;
-    case 50:
-        obliqueAngle = DegreesToRadians(group.real);
-        break;
-    case 70:
+    CDwgObject* control = GetDatabase() != nullptr ? GetDatabase()->GetStyleControl() : nullptr;
+    return ReadTableRecordGroupTable(*this, stream, StyleGroups, [&](const CDxfGroup& group) {
+        if (group.code != 70) {
+            return TakeRecordGroup(*this, group, control, styleControlRef);
+        }
         head.flag64 = static_cast<int16_t>(group.integer & 64);
         shapeFile = (group.integer & 1) != 0 ? 1 : 0;
         vertical = (group.integer & 4) != 0 ? 1 : 0;
-        break;
-    case 71:
-        generationFlags = static_cast<int16_t>(group.integer);
-        break;
-    case 330:
-        styleControlRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
-        break;
-    default:
-        break;
-    }
+        return true;
+    });
+}
+
+int CDwgTextStyleTableRecord::WriteDxf(CDxfStream& stream) {
+    return WriteTableRecordGroupTable(stream, *this, "STYLE", styleControlRef,
+                                      "AcDbTextStyleTableRecord", StyleGroups);
 }
 
 CDwgLinetypeTableRecord::CDwgLinetypeTableRecord() {
@@ -234,59 +482,30 @@ void CDwgLinetypeTableRecord::AddDash(double length, int16_t shapeNumber, double
 }
 
 int CDwgLinetypeTableRecord::ReadDwg(CDwgBitReader& reader) {
-    if (ReadCommonObjectData(reader) != 0 || ReadTableHead(reader, head) != 0) {
-        return -1;
-    }
-    description = reader.ReadText();
-    patternLength = reader.ReadBitDouble();
-    alignment = static_cast<int8_t>(reader.ReadRawChar());
-    dashCount = reader.ReadRawChar();
-    if (reader.HasError() || ReadDwgDashes(reader) != 0 ||
-        reader.ReadBytes(textArea, static_cast<int>(textArea.size())) < 0 ||
-        ReadTableObjectHandles(*this, reader, linetypeControlRef) != 0 ||
-        xrefBlockRef.ReadDwg(reader) != 0) {
-        return -1;
-    }
-    // Dashes that use shapes name their shape files, one handle a dash.
-    const bool shapes = std::any_of(dashes.begin(), dashes.end(),
-                                    [](const DwgDash& dash) { return dash.shapeFlag >= 0; });
-    if (!shapes) {
-        return 0;
-    }
-    for (int i = 0; i < dashCount; ++i) {
-        if (shapeFileRefs.ReadDwgHandle(reader) < 0) {
-            return -1;
-        }
-    }
-    return 0;
+    return ReadTableRecordFields(*this, reader, linetypeControlRef, LinetypeFields,
+                                 LinetypeHandles);
 }
 
-// A linetype without a pattern length carries no dash data, whatever its dash count says.
-int CDwgLinetypeTableRecord::ReadDwgDashes(CDwgBitReader& reader) {
-    if (patternLength == 0.0 || dashCount <= 0) {
-        return 0;
+// An 8-bit count that did not match the dashes after it would make the record unreadable, so
+// more than 255 dashes, or a count above the dashes or shape styles held, are refused.
+int CDwgLinetypeTableRecord::WriteDwg(CDwgBitWriter& writer) {
+    if (patternLength != 0.0 && (dashCount > static_cast<int>(MaxDashes) ||
+                                 !CountFits(dashCount, static_cast<int64_t>(dashes.size())))) {
+        return -1;
     }
-    for (int i = 0; i < dashCount; ++i) {
-        DwgDash dash;
-        dash.length = reader.ReadBitDouble();
-        dash.shapeNumber = reader.ReadBitShort();
-        dash.xOffset = reader.ReadRawDouble();
-        dash.yOffset = reader.ReadRawDouble();
-        dash.scale = reader.ReadBitDouble();
-        dash.rotation = reader.ReadBitDouble();
-        dash.shapeFlag = reader.ReadBitShort();
-        if (reader.HasError()) {
-            return -1;
-        }
-        dashes.push_back(dash);
+    if (UsesShapes(*this) && shapeFileRefs.GetCount() != 0 &&
+        !CountFits(dashCount, shapeFileRefs.GetCount())) {
+        return -1;
     }
-    return 0;
+    return WriteTableRecordFields(writer, *this, linetypeControlRef, LinetypeFields,
+                                  LinetypeHandles);
 }
 
 int CDwgLinetypeTableRecord::ReadDxf(CDxfStream& stream) {
     textArea.fill(0);
-    const int result = ReadTableGroups(*this, stream, TableBlocks::XDictionaryAndReactors,
-                                       [this](const CDxfGroup& group) { TakeDxfGroup(group); });
+    const int result =
+        ReadTableRecordGroupTable(*this, stream, LinetypeGroups,
+                                  [this](const CDxfGroup& group) { return TakeDxfGroup(group); });
     if (stream.Group().code == DxfEndGroupCode) {
         return -1;
     }
@@ -294,67 +513,61 @@ int CDwgLinetypeTableRecord::ReadDxf(CDxfStream& stream) {
     return dashCount != static_cast<int>(dashes.size()) ? -1 : result;
 }
 
-void CDwgLinetypeTableRecord::TakeDxfGroup(const CDxfGroup& group) {
+int CDwgLinetypeTableRecord::WriteDxf(CDxfStream& stream) {
+    return WriteTableRecordGroupTable(stream, *this, "LTYPE", linetypeControlRef,
+                                      "AcDbLinetypeTableRecord", LinetypeGroups);
+}
+
+// The head, and each dash from its group 49 on; the table takes the rest.
+bool CDwgLinetypeTableRecord::TakeDxfGroup(const CDxfGroup& group) {
     switch (group.code) {
     case 2:
         head.name = group.text;
-        break;
-    case 3:
-        description = group.text;
-        break;
-    case 40:
-        patternLength = group.real;
-        break;
+        return true;
     case 49:
         dashes.push_back({group.real, 0, 0.0, 0.0, 0.0, 0.0, 0});
         shapeFileRefs.AppendCopy(CDwgHandle(HandleCodeHardPointer));
-        break;
+        return true;
     case 70:
         head.flag64 = static_cast<int16_t>(group.integer);
-        break;
-    case 73:
-        dashCount = static_cast<int16_t>(group.integer);
-        break;
+        return true;
     case 330:
         linetypeControlRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
-        break;
+        return true;
     default:
-        if (!dashes.empty()) {
-            TakeDashGroup(group, dashes.back());
-        }
-        break;
+        return !dashes.empty() && TakeDashGroup(group, dashes.back());
     }
 }
 
-void CDwgLinetypeTableRecord::TakeDashGroup(const CDxfGroup& group, DwgDash& dash) {
+bool CDwgLinetypeTableRecord::TakeDashGroup(const CDxfGroup& group, DwgDash& dash) {
     switch (group.code) {
     case 9:
         PlaceText(dash.shapeNumber, group.text);
-        break;
+        return true;
     case 44:
         dash.xOffset = group.real;
-        break;
+        return true;
     case 45:
         dash.yOffset = group.real;
-        break;
+        return true;
     case 46:
         dash.scale = group.real;
-        break;
+        return true;
     case 50:
         dash.rotation = DegreesToRadians(group.real);
-        break;
+        return true;
     case 74:
         dash.shapeFlag = static_cast<int16_t>(group.integer);
-        break;
+        return true;
     case 75:
         dash.shapeNumber = static_cast<int16_t>(group.integer);
-        break;
+        return true;
     case 340:
         *shapeFileRefs.GetAt(shapeFileRefs.GetCount() - 1) =
             HandleFromDxf(group.text, HandleCodeHardPointer);
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 

@@ -67,12 +67,14 @@ public:
     int32_t drawingLayer = -1;
     std::string secondName;
 
-private:
     void SetFlagBit(uint16_t bit, bool set);
     void SingleFlagsFromWord();
+
+private:
     // The references the encoder fills in before writing; they stay in the record.
     void CompleteReferences(bool r2000);
-    void TakeDxfGroup(const CDxfGroup& group);
+    // The groups that the flag word, the colour's sign and the linetype record follow from.
+    bool TakeDxfGroup(const CDxfGroup& group);
 };
 
 class CDwgTextStyleTableRecord : public CDwgObject {
@@ -103,9 +105,6 @@ public:
     std::string bigFontFile;
     CDwgHandle styleControlRef{HandleCodeSoftPointer};
     CDwgHandle xrefBlockRef{HandleCodeHardPointer};
-
-private:
-    void TakeDxfGroup(const CDxfGroup& group);
 };
 
 // One dash of a linetype pattern.
@@ -155,9 +154,8 @@ public:
     int16_t presetLineType = 0;
 
 private:
-    int ReadDwgDashes(CDwgBitReader& reader);
-    void TakeDxfGroup(const CDxfGroup& group);
-    void TakeDashGroup(const CDxfGroup& group, DwgDash& dash);
+    bool TakeDxfGroup(const CDxfGroup& group);
+    bool TakeDashGroup(const CDxfGroup& group, DwgDash& dash);
     // Copies a text with its closing zero into the text area at offset, as far as the area
     // reaches; an offset outside the area copies nothing.
     void PlaceText(int offset, const std::string& text);

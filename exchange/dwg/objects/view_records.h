@@ -13,8 +13,6 @@
 
 namespace dwg {
 
-class CDxfGroup;
-
 struct DwgPlanePoint {
     double x = 0.0;
     double y = 0.0;
@@ -58,9 +56,6 @@ public:
     CDwgHandle xrefBlockRef{HandleCodeHardPointer};
     CDwgHandle baseUcsRef{HandleCodeHardPointer};
     CDwgHandle namedUcsRef{HandleCodeHardPointer};
-
-private:
-    void TakeDxfGroup(const CDxfGroup& group);
 };
 
 class CDwgUcsTableRecord : public CDwgObject {
@@ -84,9 +79,6 @@ public:
     CDwgHandle xrefBlockRef{HandleCodeHardPointer};
     CDwgHandle baseUcsRef{HandleCodeHardPointer};
     CDwgHandle furtherRef{HandleCodeHardPointer};
-
-private:
-    void TakeDxfGroup(const CDxfGroup& group);
 };
 
 class CDwgVPortTableRecord : public CDwgObject {
@@ -135,11 +127,6 @@ public:
     CDwgHandle xrefBlockRef{HandleCodeHardPointer};
     CDwgHandle baseUcsRef{HandleCodeHardPointer};
     CDwgHandle namedUcsRef{HandleCodeHardPointer};
-
-private:
-    int ReadDwgSettings(CDwgBitReader& reader);
-    int WriteDwgSettings(CDwgBitWriter& writer) const;
-    void TakeDxfGroup(const CDxfGroup& group);
 };
 
 class CDwgAppIdTableRecord : public CDwgObject {

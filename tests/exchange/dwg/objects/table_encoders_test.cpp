@@ -481,6 +481,27 @@ TEST(DwgTableEncoders, LinetypeOfMoreThan255DashesIsRefused) {
     EXPECT_TRUE(refused.bytes.empty());
 }
 
+// A name longer than a DWG text can hold would leave the record without its name and what
+// follows it: every table record refuses it instead.
+TEST(DwgTableEncoders, RecordWhoseNameTheFileCannotHoldIsRefused) {
+    const std::string tooLong(32768, 'A');
+    dwg::CDwgTextStyleTableRecord style;
+    style.head.name = tooLong;
+    dwg::CDwgLinetypeTableRecord linetype;
+    linetype.head.name = tooLong;
+    dwg::CDwgLayerTableRecord layer;
+    layer.head.name = tooLong;
+    dwg::CDwgViewTableRecord view;
+    view.head.name = tooLong;
+    dwg::CDwgAppIdTableRecord appId;
+    appId.head.name = tooLong;
+    for (dwg::CDwgObject* record :
+         std::initializer_list<dwg::CDwgObject*>{&style, &linetype, &layer, &view, &appId}) {
+        GiveHandle(*record, 0x11);
+        ExpectRefused(*record, DwgVersion::R2000, "a name of 32768 bytes");
+    }
+}
+
 TEST(DwgTableEncoders, StyleWritesItsShapeFileBitBeforeItsVerticalBit) {
     dwg::CDwgTextStyleTableRecord style;
     GiveHandle(style, 0x11);
