@@ -176,6 +176,17 @@ template <typename R> struct DxfGroups {
         row.write = write;
         return row;
     }
+    // Written only when the short is not skipValue.
+    static constexpr Row ShortUnless(int code, int16_t R::*m, int16_t skipValue) {
+        Row row = ShortUnlessZero(code, m);
+        row.skipValue = skipValue;
+        return row;
+    }
+    // The row, carried only by the output versions given.
+    static constexpr Row OnlyIn(uint8_t versions, Row row) {
+        row.versions = versions;
+        return row;
+    }
 };
 
 namespace dxf_groups {
