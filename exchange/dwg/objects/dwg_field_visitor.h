@@ -19,6 +19,7 @@
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace dwg {
 
@@ -69,6 +70,15 @@ public:
     template <typename Hook> bool OnRead(Hook hook) { return field_visitor::RunHook(hook); }
     template <typename Hook> bool OnWrite(Hook) { return true; }
 
+    bool IsR13() const { return m_reader.GetVersion() == DwgVersion::R13; }
+    bool BL(int32_t& field) { return Take(m_reader, field, m_reader.ReadBitLong()); }
+    // Whether the bits left can hold count items of at least bitsPerItem bits each.
+    bool FitsCount(int64_t count, int bitsPerItem) {
+        return m_reader.CheckCount(count, bitsPerItem);
+    }
+    // Item index of a list of bit doubles, read in index order: the read value is appended.
+    bool BDItem(std::vector<double>& list, size_t) { return AppendBitDouble(m_reader, list); }
+
 private:
     CDwgBitReader& m_reader;
 };
@@ -100,6 +110,11 @@ public:
     template <typename T> T WriteAs(const T&, T value) { return value; }
     template <typename Hook> bool OnRead(Hook) { return true; }
     template <typename Hook> bool OnWrite(Hook hook) { return field_visitor::RunHook(hook); }
+
+    bool IsR13() const { return m_writer.GetVersion() == DwgVersion::R13; }
+    bool BL(int32_t field) { return m_writer.WriteBitLong(field) == 0; }
+    bool FitsCount(int64_t, int) { return true; }
+    bool BDItem(const std::vector<double>& list, size_t index) { return BD(list[index]); }
 
 private:
     CDwgBitWriter& m_writer;
