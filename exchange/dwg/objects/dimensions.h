@@ -21,32 +21,29 @@ class CDwgDimensionBase : public CDwgObject {
 public:
     CDwgHandle dimStyleHandle{HandleCodeHardPointer};
 
-protected:
-    // Group 3: the handle of the DIMSTYLE of that name; a name that names none leaves it.
-    void TakeDimStyleName(const std::string& name);
     // Group 3 written: the DIMSTYLE's name by the table-name rule, left out when the record is
     // missing, and with skipStandard also for the style STANDARD.
     void WriteDxfStyleName(DxfRecordWriter& w, bool skipStandard) const;
+
+protected:
+    // Group 3: the handle of the DIMSTYLE of that name; a name that names none leaves it.
+    void TakeDimStyleName(const std::string& name);
 };
 
 // Bits of flags.
 constexpr int16_t DimensionTextAtDefaultPlace = 0x1;
 constexpr int16_t DimensionBlockOwnedAlone = 0x2;
 
-// The fields every DIMENSION kind has, and the reading that they share; each kind adds its own
-// fields.
+// The fields every DIMENSION kind has; each kind adds its own fields and reads and writes the
+// record of both by one description and one group table.
 class CDwgDimension : public CDwgDimensionBase {
 public:
     // The entities of the dimension's block as they stand, one element per call, ended by a call
     // that gives none (convert/dimension_conversions.cpp).
     int ConvertToDrawing(CDwgConvertContext& context) override;
-    int ReadDwg(CDwgBitReader& reader) override;
-    int ReadDxf(CDxfStream& stream) override;
-    // The common fields, the kind's own fields, then the DIMSTYLE and block handles.
-    int WriteDwg(CDwgBitWriter& writer) override;
-    // One DIMENSION entity: the common AcDbDimension groups with the kind's group 10 and type
-    // number, then the kind's subclass and points.
-    int WriteDxf(CDxfStream& stream) override;
+    // The DXF groups that no table row takes: the block by its name (2), the DIMSTYLE by its
+    // name (3) and the flags of group 70; false for any other group.
+    bool TakeDimensionGroup(const CDxfGroup& group);
 
     DwgPoint3 extrusion = DefaultExtrusion;
     double textMidpointX = 0.0;
@@ -73,48 +70,31 @@ public:
 
 protected:
     explicit CDwgDimension(int16_t type);
-    // The kind's own fields of the DWG record; false at the first failed read.
-    virtual bool ReadDwgOwnFields(CDwgBitReader& reader) = 0;
-    // The same fields written in the same order; 0 or -1.
-    virtual int WriteDwgOwnFields(CDwgBitWriter& writer) const = 0;
-    // Whether the group is one of the kind's own (it is then taken).
-    virtual bool TakeOwnGroup(const CDxfGroup& group) = 0;
-    // The kind's part of the DXF record: the type number of group 70 (with the x-ordinate bit),
-    // the point of group 10, and the subclass marker with the kind's own groups.
-    virtual int32_t DxfKindBits() const = 0;
-    virtual const DwgPoint3& DxfDefinitionPoint() const = 0;
-    virtual void WriteDxfOwnGroups(DxfRecordWriter& w) const = 0;
-
-private:
-    bool ReadDwgCommonFields(CDwgBitReader& reader);
-    int WriteDwgCommonFields(CDwgBitWriter& writer) const;
-    bool TakeCommonGroup(const CDxfGroup& group);
-    void TakeBlockName(const std::string& name);
-    void TakeFlagGroup(int32_t value);
 };
 
 class CDwgDimOrdinate : public CDwgDimension {
 public:
     CDwgDimOrdinate();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
+    int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
 
     DwgPoint3 definitionPoint;
     DwgPoint3 featureLocation;
     DwgPoint3 leaderEndPoint;
     // 1 for an x-ordinate; from DXF, bit 0x40 of group 70.
     int16_t ordinateFlags = 0;
-
-protected:
-    bool ReadDwgOwnFields(CDwgBitReader& reader) override;
-    int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
-    bool TakeOwnGroup(const CDxfGroup& group) override;
-    int32_t DxfKindBits() const override;
-    const DwgPoint3& DxfDefinitionPoint() const override;
-    void WriteDxfOwnGroups(DxfRecordWriter& w) const override;
 };
 
 // What the linear and aligned kinds share.
 class CDwgDimExtensionLines : public CDwgDimension {
 public:
+    int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
+    int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
+
     DwgPoint3 firstExtensionOrigin;
     DwgPoint3 secondExtensionOrigin;
     DwgPoint3 dimensionLinePoint;
@@ -122,26 +102,17 @@ public:
 
 protected:
     using CDwgDimension::CDwgDimension;
-    bool ReadDwgOwnFields(CDwgBitReader& reader) override;
-    int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
-    bool TakeOwnGroup(const CDxfGroup& group) override;
-    int32_t DxfKindBits() const override;
-    const DwgPoint3& DxfDefinitionPoint() const override;
-    void WriteDxfOwnGroups(DxfRecordWriter& w) const override;
 };
 
 class CDwgDimLinear : public CDwgDimExtensionLines {
 public:
     CDwgDimLinear();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
+    int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
 
     double dimensionRotation = 0.0;
-
-protected:
-    bool ReadDwgOwnFields(CDwgBitReader& reader) override;
-    int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
-    bool TakeOwnGroup(const CDxfGroup& group) override;
-    int32_t DxfKindBits() const override;
-    void WriteDxfOwnGroups(DxfRecordWriter& w) const override;
 };
 
 class CDwgDimAligned : public CDwgDimExtensionLines {
@@ -152,24 +123,24 @@ public:
 class CDwgDimAng3Pt : public CDwgDimension {
 public:
     CDwgDimAng3Pt();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
+    int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
 
     DwgPoint3 arcPoint;
     DwgPoint3 firstExtensionPoint;
     DwgPoint3 secondExtensionPoint;
     DwgPoint3 vertex;
-
-protected:
-    bool ReadDwgOwnFields(CDwgBitReader& reader) override;
-    int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
-    bool TakeOwnGroup(const CDxfGroup& group) override;
-    int32_t DxfKindBits() const override;
-    const DwgPoint3& DxfDefinitionPoint() const override;
-    void WriteDxfOwnGroups(DxfRecordWriter& w) const override;
 };
 
 class CDwgDimAng2Ln : public CDwgDimension {
 public:
     CDwgDimAng2Ln();
+    int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
+    int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
 
     double arcPointX = 0.0;
     double arcPointY = 0.0;
@@ -177,35 +148,22 @@ public:
     DwgPoint3 firstLineEnd;
     DwgPoint3 secondLineStart;
     DwgPoint3 secondLineEnd;
-
-protected:
-    bool ReadDwgOwnFields(CDwgBitReader& reader) override;
-    int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
-    bool TakeOwnGroup(const CDxfGroup& group) override;
-    int32_t DxfKindBits() const override;
-    const DwgPoint3& DxfDefinitionPoint() const override;
-    void WriteDxfOwnGroups(DxfRecordWriter& w) const override;
 };
 
 // RADIUS and DIAMETER: one layout, the DXF groups of the two points swapped.
 class CDwgDimRadial : public CDwgDimension {
 public:
+    int ReadDwg(CDwgBitReader& reader) override;
+    int WriteDwg(CDwgBitWriter& writer) override;
+    int ReadDxf(CDxfStream& stream) override;
+    int WriteDxf(CDxfStream& stream) override;
+
     DwgPoint3 firstPoint;
     DwgPoint3 secondPoint;
     double leaderLength = 0.0;
 
 protected:
-    CDwgDimRadial(int16_t type, int firstPointCode, int secondPointCode);
-    bool ReadDwgOwnFields(CDwgBitReader& reader) override;
-    int WriteDwgOwnFields(CDwgBitWriter& writer) const override;
-    bool TakeOwnGroup(const CDxfGroup& group) override;
-    int32_t DxfKindBits() const override;
-    const DwgPoint3& DxfDefinitionPoint() const override;
-    void WriteDxfOwnGroups(DxfRecordWriter& w) const override;
-
-private:
-    int m_firstPointCode;
-    int m_secondPointCode;
+    using CDwgDimension::CDwgDimension;
 };
 
 // The first point is the definition point (10), the second the chord point (15).

@@ -137,6 +137,7 @@ public:
     bool HRun(CDwgHandleList& list, int64_t count) {
         return count >= 0 && ReadHandleRun(m_reader, count, list) == 0;
     }
+    bool IsR13() const { return m_reader.GetVersion() == DwgVersion::R13; }
 
 private:
     bool Append(std::vector<double>& values, double value) {
@@ -215,6 +216,7 @@ public:
     bool HRun(const CDwgHandleList& list, int64_t count) {
         return WriteHandleRun(m_writer, list, count) == 0;
     }
+    bool IsR13() const { return m_writer.GetVersion() == DwgVersion::R13; }
 
 private:
     CDwgBitWriter& m_writer;
