@@ -90,6 +90,10 @@ bool CDwgObject::HasDwgRecord(DwgVersion) const {
     return true;
 }
 
+bool CDwgObject::ListDwgFields(DwgFieldLister&) {
+    return false;
+}
+
 CDwgHandle CDwgObject::GetOwnerHandle() const {
     return CDwgHandle();
 }

@@ -33,6 +33,7 @@ class CDwgBitReader;
 class CDwgDatabase;
 class CDwgObject;
 class CDxfStream;
+class DwgFieldLister;
 
 // A point or direction of an entity; only x and y reach the drawing.
 struct DwgPoint3 {
@@ -112,6 +113,10 @@ public:
     // carries and the kinds a version lacks answer false and write nothing: the DWG save leaves
     // them out of the entity chains and the counts before it writes any record.
     virtual bool HasDwgRecord(DwgVersion version) const;
+    // Kinds whose DWG fields are described once: the values their encoder gives a file of the
+    // lister's version for those fields, into the lister, after preparing the object as the
+    // encoder does. Other kinds answer false.
+    virtual bool ListDwgFields(DwgFieldLister& lister);
 
     CDwgDatabase* GetDatabase() const { return m_database; }
 

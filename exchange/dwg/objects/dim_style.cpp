@@ -162,6 +162,10 @@ int CDwgDimStyleTableRecord::WriteDwg(CDwgBitWriter& writer) {
         });
 }
 
+bool CDwgDimStyleTableRecord::ListDwgFields(DwgFieldLister& lister) {
+    return VisitVariables(lister, *this);
+}
+
 int CDwgDimStyleTableRecord::ReadDwgHandles(CDwgBitReader& reader) {
     if (ReadTableObjectHandles(*this, reader, dimStyleControlRef) != 0 ||
         xrefBlockRef.ReadDwg(reader) != 0 || dimTxstyRef.ReadDwg(reader) != 0) {

@@ -18,6 +18,7 @@ public:
     CDwgDimStyleTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     // Resolves the arrow blocks first; the record keeps the result.
     int WriteDxf(CDxfStream& stream) override;

@@ -24,6 +24,8 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace dwg {
@@ -264,6 +266,77 @@ int WriteObjectFields(CDwgBitWriter& writer, Record& record, const CDwgHandle& p
     DwgFieldWriter v(writer);
     return WriteObjectRecord(
         writer, record, parent, [&] { return fields(v, record) ? 0 : -1; }, [] { return 0; });
+}
+
+// One value the encoder gives the file: an integer (a bit, a char as its byte, a short, a long,
+// a count, a handle's reference code), a real, a text, or bytes (a handle's value, raw data).
+using DwgFieldValue = std::variant<int64_t, double, std::string, std::vector<uint8_t>>;
+
+// The described fields of a record as the encoder of a version gives them to the file, in order:
+// prepared values where the writer prepares them, points as their coordinates, handles as their
+// reference code and value. Two records whose lists are equal write the same fields.
+class DwgFieldLister {
+public:
+    explicit DwgFieldLister(DwgVersion version) : m_version(version) {}
+
+    DwgVersion GetVersion() const { return m_version; }
+    bool IsR2000() const { return m_version == DwgVersion::R2000; }
+    const std::vector<DwgFieldValue>& GetValues() const { return m_values; }
+
+    bool B(int16_t field) { return Add(int64_t{field != 0 ? 1 : 0}); }
+    bool RC(int16_t field) { return Add(int64_t{static_cast<uint8_t>(field)}); }
+    bool BS(int16_t field) { return Add(int64_t{field}); }
+    bool BD(double field) { return Add(field); }
+    bool RD(double field) { return Add(field); }
+    bool DD(double field, double) { return Add(field); }
+    bool BT(double field) { return Add(field); }
+    bool BE(const DwgPoint3& field) { return BD3(field); }
+    bool TV(const std::string& field) { return Add(field); }
+    bool BD3(const DwgPoint3& point) { return Add(point.x) && Add(point.y) && Add(point.z); }
+    bool RD2(const DwgPoint3& point) { return Add(point.x) && Add(point.y); }
+    bool DD3(const DwgPoint3& point, const DwgPoint3&) { return BD3(point); }
+    bool H(const CDwgHandle& handle) {
+        const std::span<const uint8_t> bytes = handle.GetBytes();
+        return Add(int64_t{handle.GetCode()}) &&
+               Add(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    bool BL(int32_t field) { return Add(int64_t{field}); }
+    bool BLCount(int32_t count, int) { return BL(count); }
+    bool Bytes(const std::vector<uint8_t>& data, int32_t count) {
+        if (!CountFits(count, static_cast<int64_t>(data.size()))) {
+            return false;
+        }
+        return Add(std::vector<uint8_t>(data.begin(), data.begin() + count));
+    }
+    bool RD2List(const std::vector<double>& xs, const std::vector<double>& ys, int32_t count) {
+        if (!CountFits(count, static_cast<int64_t>(std::min(xs.size(), ys.size())))) {
+            return false;
+        }
+        for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+            Add(xs[i]);
+            Add(ys[i]);
+        }
+        return true;
+    }
+
+    template <typename T> T WriteAs(const T&, T value) { return value; }
+    template <typename Hook> bool OnRead(Hook) { return true; }
+    template <typename Hook> bool OnWrite(Hook hook) { return field_visitor::RunHook(hook); }
+
+private:
+    bool Add(DwgFieldValue value) {
+        m_values.push_back(std::move(value));
+        return true;
+    }
+
+    DwgVersion m_version;
+    std::vector<DwgFieldValue> m_values;
+};
+
+// A record's descriptions (its fields, then its handles) run by the lister.
+template <typename Record, typename... Descriptions>
+bool ListFields(DwgFieldLister& lister, Record& record, Descriptions... descriptions) {
+    return (descriptions(lister, record) && ...);
 }
 
 } // namespace dwg

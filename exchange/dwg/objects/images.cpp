@@ -183,6 +183,10 @@ int CDwgImage::WriteDwg(CDwgBitWriter& writer) {
     return 0;
 }
 
+bool CDwgImage::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, ImageFields, ImageHandles);
+}
+
 int CDwgImage::ReadDxf(CDxfStream& stream) {
     return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
         return TakeClipBoundaryGroup(*this, group) || TakeGroupOfTable(*this, group, ImageGroups);
@@ -217,6 +221,10 @@ int CDwgImageDef::WriteDwg(CDwgBitWriter& writer) {
     return WriteObjectFields(writer, *this, parentRef, ImageDefFields);
 }
 
+bool CDwgImageDef::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, ImageDefFields);
+}
+
 int CDwgImageDef::ReadDxf(CDxfStream& stream) {
     return ReadObjectGroupTable(*this, stream, ImageDefGroups);
 }
@@ -238,6 +246,10 @@ int CDwgImageDefReactor::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgImageDefReactor::WriteDwg(CDwgBitWriter& writer) {
     return WriteObjectFields(writer, *this, parentRef, ImageDefReactorFields);
+}
+
+bool CDwgImageDefReactor::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, ImageDefReactorFields);
 }
 
 int CDwgImageDefReactor::ReadDxf(CDxfStream& stream) {
@@ -263,6 +275,10 @@ int CDwgRasterVariables::WriteDwg(CDwgBitWriter& writer) {
     return WriteObjectFields(writer, *this, parentRef, RasterVariablesFields);
 }
 
+bool CDwgRasterVariables::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, RasterVariablesFields);
+}
+
 int CDwgRasterVariables::ReadDxf(CDxfStream& stream) {
     return ReadObjectGroupTable(*this, stream, RasterVariablesGroups);
 }
@@ -283,6 +299,10 @@ int CDwgOle2Frame::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgOle2Frame::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, Ole2FrameFields);
+}
+
+bool CDwgOle2Frame::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, Ole2FrameFields);
 }
 
 // Group 1 ("OLE") closes the data and is not kept.

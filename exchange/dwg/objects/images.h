@@ -33,6 +33,7 @@ public:
     // The record, then the bitmap held (WriteEmbeddedBitmap), whose failure is only a warning.
     // A clip boundary whose vertices the lists do not hold is refused.
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     // R14 and R2000 only; then the bitmap file (objects/image_dxf_writers.cpp).
     int WriteDxf(CDxfStream& stream) override;
@@ -75,6 +76,7 @@ public:
     CDwgImageDef();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
@@ -95,6 +97,7 @@ public:
     CDwgImageDefReactor();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
@@ -111,6 +114,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
@@ -127,6 +131,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     // A data length above the bytes held is refused.
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     // An R13 OLE frame ("OLEFRAME") of the data bytes held, padded to whole lines of 64.
     int WriteDxf(CDxfStream& stream) override;

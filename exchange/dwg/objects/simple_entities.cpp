@@ -197,6 +197,10 @@ int CDwgLine::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, LineFields);
 }
 
+bool CDwgLine::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, LineFields);
+}
+
 // A z group in the file means the z values are held.
 int CDwgLine::ReadDxf(CDxfStream& stream) {
     return ReadEntityGroupTable(*this, stream, LineGroups, [this](const CDxfGroup& group) {
@@ -222,6 +226,10 @@ int CDwgPoint::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, PointFields);
 }
 
+bool CDwgPoint::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, PointFields);
+}
+
 int CDwgPoint::ReadDxf(CDxfStream& stream) {
     return ReadEntityGroupTable(*this, stream, PointGroups);
 }
@@ -240,6 +248,10 @@ int CDwgCircle::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgCircle::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, CircleFields);
+}
+
+bool CDwgCircle::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, CircleFields);
 }
 
 int CDwgCircle::ReadDxf(CDxfStream& stream) {
@@ -262,6 +274,10 @@ int CDwgArc::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, ArcFields);
 }
 
+bool CDwgArc::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, ArcFields);
+}
+
 int CDwgArc::ReadDxf(CDxfStream& stream) {
     return ReadEntityGroupTable(*this, stream, ArcGroups);
 }
@@ -280,6 +296,10 @@ int CDwgEllipse::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgEllipse::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, EllipseFields);
+}
+
+bool CDwgEllipse::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, EllipseFields);
 }
 
 int CDwgEllipse::ReadDxf(CDxfStream& stream) {
@@ -306,6 +326,10 @@ int CDwgQuadrilateral::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, QuadrilateralFields);
 }
 
+bool CDwgQuadrilateral::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, QuadrilateralFields);
+}
+
 int CDwgQuadrilateral::ReadDxf(CDxfStream& stream) {
     return ReadEntityGroupTable(*this, stream, QuadrilateralGroups);
 }
@@ -327,6 +351,10 @@ int CDwgShape::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, ShapeFields, ShapeHandles);
 }
 
+bool CDwgShape::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, ShapeFields, ShapeHandles);
+}
+
 int CDwgShape::ReadDxf(CDxfStream& stream) {
     return ReadEntityGroupTable(*this, stream, ShapeGroups);
 }
@@ -345,6 +373,10 @@ int CDwg3dFace::ReadDwg(CDwgBitReader& reader) {
 
 int CDwg3dFace::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, FaceFields);
+}
+
+bool CDwg3dFace::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, FaceFields);
 }
 
 // A z group of corner 1 means its z is held, a flags group that the flags are.
@@ -377,6 +409,10 @@ int CDwgInfiniteLine::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgInfiniteLine::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, InfiniteLineFields);
+}
+
+bool CDwgInfiniteLine::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, InfiniteLineFields);
 }
 
 // RAY and XLINE groups are the same; the reader takes either table.

@@ -20,6 +20,7 @@ public:
     int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     // convert/line_conversions.cpp and convert/arc_conversions.cpp.
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -38,6 +39,7 @@ public:
     int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 position;
@@ -53,6 +55,7 @@ public:
     int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 centre;
@@ -68,6 +71,7 @@ public:
     int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 centre;
@@ -98,6 +102,7 @@ public:
     int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     DwgPoint3 centre;
@@ -118,6 +123,7 @@ public:
     int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     // convert/face_conversions.cpp, as the 3D face's.
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -147,6 +153,7 @@ public:
     int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
 
     DwgPoint3 insertion;
     double scale = 0.0;
@@ -165,6 +172,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -186,6 +194,7 @@ public:
     int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
 
     DwgPoint3 basePoint;
     DwgPoint3 direction;

@@ -66,6 +66,7 @@ public:
     CDwgText();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
@@ -85,6 +86,7 @@ public:
     CDwgAttrib();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
@@ -102,6 +104,7 @@ public:
     CDwgAttDef();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     // Only a definition of model space shows (its tag); those of blocks stay out.
@@ -120,6 +123,7 @@ public:
     // Both writers give the file GetExportText and leave the contents as they are, so that every
     // export of the database writes the same text.
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     void DecodeLoadedText() override;

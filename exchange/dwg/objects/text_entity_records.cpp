@@ -49,7 +49,7 @@ void SetDefaultBigFont(const CDwgTextEntity& entity) {
 // Widening keeps the look of the text only at half the width; a text that held a double-byte
 // character already was drawn at its own width.
 PreparedText PrepareDisplayedText(CDwgTextEntity& entity, const std::string& displayed,
-                                  const CDwgBitWriter& writer) {
+                                  bool r2000) {
     const CDwgDatabase* database = entity.GetDatabase();
     const bool keepText = database == nullptr || database->dxfsave8Mode != 0;
     const bool compensate = CompensatesWidth(entity);
@@ -61,7 +61,7 @@ PreparedText PrepareDisplayedText(CDwgTextEntity& entity, const std::string& dis
         SetDefaultBigFont(entity);
     }
     if (compensate) {
-        if (WritesR2000(writer)) {
+        if (r2000) {
             entity.dataFlags = static_cast<int16_t>(entity.dataFlags & ~TextDataNoWidthFactor);
         }
         prepared.widthFactor =
@@ -154,6 +154,46 @@ bool MTextFields(V& v, CDwgMText& e, const std::string& written, double writtenH
             (v.BS(e.lineSpacingStyle) && v.BD(e.lineSpacingFactor) && v.B(e.lineSpacingBit)));
 }
 
+// The descriptions the encoders run, holding the values they prepare for a file of R2000
+// (r2000) or of an earlier version.
+
+// The value is converted by the TEXT rule of the DXF writer; under width compensation an R2000
+// record always carries its width factor.
+auto WrittenTextFields(CDwgText& text, bool r2000) {
+    const PreparedText value{ConvertDxfText(text, text.text, text.styleHandle, true),
+                             text.GetExportWidthFactor(), text.GetExportHeight()};
+    if (CompensatesWidth(text) && r2000) {
+        text.dataFlags = static_cast<int16_t>(text.dataFlags & ~TextDataNoWidthFactor);
+    }
+    return [value](auto& v, CDwgText& e) { return TextFields(v, e, value); };
+}
+
+auto WrittenAttribFields(CDwgAttrib& attrib, bool r2000) {
+    return [value = PrepareDisplayedText(attrib, attrib.text, r2000)](auto& v, CDwgAttrib& e) {
+        return TextFields(v, e, value) &&
+               AttributeFields(v, e.tag, e.tag, e.fieldLength, e.attributeFlags);
+    };
+}
+
+// The default value goes out as stored; the tag is the displayed text.
+auto WrittenAttDefFields(CDwgAttDef& attDef, bool r2000) {
+    const PreparedText shownTag = PrepareDisplayedText(attDef, attDef.tag, r2000);
+    const PreparedText defaultValue{attDef.text, shownTag.widthFactor, attDef.height};
+    return [shownTag, defaultValue](auto& v, CDwgAttDef& e) {
+        return TextFields(v, e, defaultValue) &&
+               AttributeFields(v, e.tag, shownTag.text, e.fieldLength, e.attributeFlags) &&
+               v.TV(e.prompt);
+    };
+}
+
+auto WrittenMTextFields(const CDwgMText& mtext) {
+    const std::string written = mtext.GetExportText();
+    const double writtenHeight = mtext.GetExportHeight();
+    return [written, writtenHeight](auto& v, CDwgMText& e) {
+        return MTextFields(v, e, written, writtenHeight);
+    };
+}
+
 } // namespace
 
 int CDwgText::ReadDwg(CDwgBitReader& reader) {
@@ -169,16 +209,13 @@ int CDwgText::ReadDwg(CDwgBitReader& reader) {
         StyleHandle);
 }
 
-// The value is converted by the TEXT rule of the DXF writer; under width compensation an R2000
-// record always carries its width factor.
 int CDwgText::WriteDwg(CDwgBitWriter& writer) {
-    const PreparedText value{ConvertDxfText(*this, text, styleHandle, true), GetExportWidthFactor(),
-                             GetExportHeight()};
-    if (CompensatesWidth(*this) && WritesR2000(writer)) {
-        dataFlags = static_cast<int16_t>(dataFlags & ~TextDataNoWidthFactor);
-    }
-    return WriteEntityFields(
-        writer, *this, [&](auto& v, CDwgText& e) { return TextFields(v, e, value); }, StyleHandle);
+    return WriteEntityFields(writer, *this, WrittenTextFields(*this, WritesR2000(writer)),
+                             StyleHandle);
+}
+
+bool CDwgText::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, WrittenTextFields(*this, lister.IsR2000()), StyleHandle);
 }
 
 int CDwgAttrib::ReadDwg(CDwgBitReader& reader) {
@@ -196,14 +233,12 @@ int CDwgAttrib::ReadDwg(CDwgBitReader& reader) {
 }
 
 int CDwgAttrib::WriteDwg(CDwgBitWriter& writer) {
-    const PreparedText value = PrepareDisplayedText(*this, text, writer);
-    return WriteEntityFields(
-        writer, *this,
-        [&](auto& v, CDwgAttrib& e) {
-            return TextFields(v, e, value) &&
-                   AttributeFields(v, e.tag, e.tag, e.fieldLength, e.attributeFlags);
-        },
-        StyleHandle);
+    return WriteEntityFields(writer, *this, WrittenAttribFields(*this, WritesR2000(writer)),
+                             StyleHandle);
+}
+
+bool CDwgAttrib::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, WrittenAttribFields(*this, lister.IsR2000()), StyleHandle);
 }
 
 // The default value is kept as the file gives it.
@@ -218,18 +253,13 @@ int CDwgAttDef::ReadDwg(CDwgBitReader& reader) {
         StyleHandle);
 }
 
-// The default value goes out as stored; the tag is the displayed text.
 int CDwgAttDef::WriteDwg(CDwgBitWriter& writer) {
-    const PreparedText shownTag = PrepareDisplayedText(*this, tag, writer);
-    const PreparedText defaultValue{text, shownTag.widthFactor, height};
-    return WriteEntityFields(
-        writer, *this,
-        [&](auto& v, CDwgAttDef& e) {
-            return TextFields(v, e, defaultValue) &&
-                   AttributeFields(v, e.tag, shownTag.text, e.fieldLength, e.attributeFlags) &&
-                   v.TV(e.prompt);
-        },
-        StyleHandle);
+    return WriteEntityFields(writer, *this, WrittenAttDefFields(*this, WritesR2000(writer)),
+                             StyleHandle);
+}
+
+bool CDwgAttDef::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, WrittenAttDefFields(*this, lister.IsR2000()), StyleHandle);
 }
 
 int CDwgMText::ReadDwg(CDwgBitReader& reader) {
@@ -248,12 +278,11 @@ int CDwgMText::ReadDwg(CDwgBitReader& reader) {
 }
 
 int CDwgMText::WriteDwg(CDwgBitWriter& writer) {
-    const std::string written = GetExportText();
-    const double writtenHeight = GetExportHeight();
-    return WriteEntityFields(
-        writer, *this,
-        [&](auto& v, CDwgMText& e) { return MTextFields(v, e, written, writtenHeight); },
-        StyleHandle);
+    return WriteEntityFields(writer, *this, WrittenMTextFields(*this), StyleHandle);
+}
+
+bool CDwgMText::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, WrittenMTextFields(*this), StyleHandle);
 }
 
 namespace {

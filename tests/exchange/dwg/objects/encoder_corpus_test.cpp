@@ -2,13 +2,15 @@
 // dictionaries, groups, layouts, leaders, multilines, texts, images, dimensions, hatches, block
 // references, polylines and their vertices, viewports and the index objects), written again by its
 // encoder in R13, R14 and R2000 and decoded by its reader, comes back with the same fields: its
-// main fields compare equal, and the decoded copy encodes to the very same bytes.
+// main fields compare equal (all the described ones, for the kinds described once), and the
+// decoded copy encodes to the very same bytes.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/dimensions.h"
+#include "exchange/dwg/objects/dwg_field_visitor.h"
 #include "exchange/dwg/objects/hatches.h"
 #include "exchange/dwg/objects/index_objects.h"
 #include "exchange/dwg/objects/layouts.h"
@@ -28,6 +30,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 using dwg::CDwgObject;
 using dwg::DwgPoint3;
@@ -46,44 +49,31 @@ template <typename T> const T& As(const CDwgObject& object) {
 // The fields that each type's reader gives, compared between the corpus object and its copy.
 using SameFields = std::function<bool(const CDwgObject&, const CDwgObject&, DwgVersion)>;
 
-bool SameLine(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgLine>(a);
-    const auto& y = As<dwg::CDwgLine>(b);
-    return SamePoint(x.start, y.start) && SamePoint(x.end, y.end) && x.thickness == y.thickness &&
-           SamePoint(x.extrusion, y.extrusion);
-}
+// Kinds without a comparator of their own compare through their description.
+const SameFields ByDescription;
 
-bool SameCircle(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgCircle>(a);
-    const auto& y = As<dwg::CDwgCircle>(b);
-    return SamePoint(x.centre, y.centre) && x.radius == y.radius && x.thickness == y.thickness &&
-           SamePoint(x.extrusion, y.extrusion);
-}
-
-bool SameArc(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgArc>(a);
-    const auto& y = As<dwg::CDwgArc>(b);
-    return SamePoint(x.centre, y.centre) && x.radius == y.radius && x.startAngle == y.startAngle &&
-           x.endAngle == y.endAngle && SamePoint(x.extrusion, y.extrusion);
-}
-
-bool SameEllipse(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgEllipse>(a);
-    const auto& y = As<dwg::CDwgEllipse>(b);
-    return SamePoint(x.centre, y.centre) && SamePoint(x.majorAxis, y.majorAxis) &&
-           SamePoint(x.extrusion, y.extrusion) && x.axisRatio == y.axisRatio &&
-           x.startParameter == y.startParameter && x.endParameter == y.endParameter;
-}
-
-bool SameFace(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwg3dFace>(a);
-    const auto& y = As<dwg::CDwg3dFace>(b);
-    for (int i = 0; i < 4; ++i) {
-        if (!SamePoint(x.corners[i], y.corners[i])) {
-            return false;
-        }
+// The kinds whose fields are described once (also those that keep a comparator for fields out of
+// their description) give the file the same value for every described field from the object and
+// from its copy; the first value that differs is what a failure shows.
+void ExpectSameDescribedFields(CDwgObject& object, CDwgObject& copy, DwgVersion version,
+                               bool mustBeDescribed) {
+    dwg::DwgFieldLister written(version);
+    if (!object.ListDwgFields(written)) {
+        EXPECT_FALSE(mustBeDescribed) << "type " << object.typeNumber << " is not described";
+        return;
     }
-    return x.invisibleEdges == y.invisibleEdges;
+    dwg::DwgFieldLister writtenBack(version);
+    ASSERT_TRUE(copy.ListDwgFields(writtenBack));
+    const auto& expected = written.GetValues();
+    const auto& actual = writtenBack.GetValues();
+    const auto [e, a] =
+        std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+    const auto shown = [](auto at, const auto& values) {
+        return at != values.end() ? testing::PrintToString(*at) : std::string("nothing");
+    };
+    EXPECT_TRUE(e == expected.end() && a == actual.end())
+        << "described value " << (e - expected.begin()) << " of " << expected.size() << " is "
+        << shown(e, expected) << ", in the copy " << shown(a, actual);
 }
 
 bool SameBlock(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
@@ -92,15 +82,6 @@ bool SameBlock(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
 
 bool SameFrame(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     return a.ownHandle.Compare(b.ownHandle) == 0 && a.layerRef.Compare(b.layerRef) == 0;
-}
-
-bool SameAttribute(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgAttrib>(a);
-    const auto& y = As<dwg::CDwgAttrib>(b);
-    return x.text == y.text && x.tag == y.tag && x.insertionX == y.insertionX &&
-           x.insertionY == y.insertionY && x.height == y.height && x.rotation == y.rotation &&
-           x.alignmentX == y.alignmentX && x.alignmentY == y.alignmentY &&
-           x.styleHandle.Compare(y.styleHandle) == 0;
 }
 
 bool SameHandles(const dwg::CDwgHandleList& a, const dwg::CDwgHandleList& b) {
@@ -128,13 +109,6 @@ bool SamePolyline2d(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     return x.flags == y.flags && x.curveType == y.curveType && x.startWidth == y.startWidth &&
            x.endWidth == y.endWidth && x.elevation == y.elevation &&
            SameHandles(x.vertexHandles, y.vertexHandles);
-}
-
-bool SamePointEntity(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgPoint>(a);
-    const auto& y = As<dwg::CDwgPoint>(b);
-    return SamePoint(x.position, y.position) && x.thickness == y.thickness &&
-           SamePoint(x.extrusion, y.extrusion) && x.xAxisAngle == y.xAxisAngle;
 }
 
 // Table records and controls: the name and the handle list they answer with.
@@ -264,23 +238,6 @@ bool SameFaceRecord(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
                       std::begin(y.vertexIndex));
 }
 
-bool SameInfiniteLine(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgInfiniteLine>(a);
-    const auto& y = As<dwg::CDwgInfiniteLine>(b);
-    return SamePoint(x.basePoint, y.basePoint) && SamePoint(x.direction, y.direction);
-}
-
-bool SameQuadrilateral(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgQuadrilateral>(a);
-    const auto& y = As<dwg::CDwgQuadrilateral>(b);
-    for (int i = 0; i < 4; ++i) {
-        if (x.corners[i].x != y.corners[i].x || x.corners[i].y != y.corners[i].y) {
-            return false;
-        }
-    }
-    return x.elevation == y.elevation && SamePoint(x.extrusion, y.extrusion);
-}
-
 bool SameSpline(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     const auto& x = As<dwg::CDwgSpline>(a);
     const auto& y = As<dwg::CDwgSpline>(b);
@@ -336,15 +293,15 @@ struct EncodedType {
 
 const std::map<int, EncodedType>& EncodedTypes() {
     static const std::map<int, EncodedType> types = {
-        {dwg::DwgTypeLine, {SameLine}},
-        {dwg::DwgTypeCircle, {SameCircle}},
-        {dwg::DwgTypeArc, {SameArc}},
-        {dwg::DwgTypeEllipse, {SameEllipse}},
-        {dwg::DwgType3dFace, {SameFace}},
+        {dwg::DwgTypeLine, {ByDescription}},
+        {dwg::DwgTypeCircle, {ByDescription}},
+        {dwg::DwgTypeArc, {ByDescription}},
+        {dwg::DwgTypeEllipse, {ByDescription}},
+        {dwg::DwgType3dFace, {ByDescription}},
         {dwg::DwgTypeBlock, {SameBlock}},
         {dwg::DwgTypeEndBlk, {SameFrame}},
         {dwg::DwgTypeSeqEnd, {SameFrame}},
-        {dwg::DwgTypeAttrib, {SameAttribute}},
+        {dwg::DwgTypeAttrib, {ByDescription}},
         {dwg::DwgTypeBlockControl, {SameRecord}},
         {dwg::DwgTypeBlockHeader, {SameRecord}},
         {dwg::DwgTypeLayerControl, {SameRecord}},
@@ -374,7 +331,7 @@ const std::map<int, EncodedType>& EncodedTypes() {
         {dwg::DwgTypeMLineStyle, {SameMLineStyle}},
         {dwg::DwgTypeLwPolyline, {SameLwPolyline, false}},
         {dwg::DwgTypePolyline2d, {SamePolyline2d, false}},
-        {dwg::DwgTypePoint, {SamePointEntity, false}},
+        {dwg::DwgTypePoint, {ByDescription, false}},
         {dwg::DwgTypeDimOrdinate, {SameDimension}},
         {dwg::DwgTypeDimLinear, {SameDimension}},
         {dwg::DwgTypeDimAligned, {SameDimension}},
@@ -393,19 +350,26 @@ const std::map<int, EncodedType>& EncodedTypes() {
         {dwg::DwgTypeVertexMesh, {SameVertexPoint}},
         {dwg::DwgTypeVertexPface, {SameVertexPoint}},
         {dwg::DwgTypeVertexPfaceFace, {SameFaceRecord}},
-        {dwg::DwgTypeRay, {SameInfiniteLine}},
-        {dwg::DwgTypeXLine, {SameInfiniteLine}},
-        {dwg::DwgTypeSolid, {SameQuadrilateral}},
-        {dwg::DwgTypeTrace, {SameQuadrilateral}},
-        {dwg::DwgTypeShape, {SameFrame}},
+        {dwg::DwgTypeRay, {ByDescription}},
+        {dwg::DwgTypeXLine, {ByDescription}},
+        {dwg::DwgTypeSolid, {ByDescription}},
+        {dwg::DwgTypeTrace, {ByDescription}},
+        {dwg::DwgTypeShape, {ByDescription}},
         {dwg::DwgTypeTolerance, {SameFrame}},
         {dwg::DwgTypeSpline, {SameSpline}},
         {dwg::DwgTypeViewport, {SameViewport, true, true}},
-        {dwg::DwgTypeRasterVariables, {SameOwner}},
+        {dwg::DwgTypeRasterVariables, {ByDescription}},
         {dwg::DwgTypeSortEntsTable, {SameSortEnts}},
         {dwg::DwgTypeSpatialFilter, {SameOwner, false}},
         {dwg::DwgTypeSpatialIndex, {SameOwner, false}},
         {dwg::DwgTypeXRecord, {SameXRecord}},
+        {dwg::DwgTypeText, {ByDescription, false}},
+        {dwg::DwgTypeAttDef, {ByDescription, false}},
+        {dwg::DwgTypeMText, {ByDescription, false}},
+        {dwg::DwgTypeImage, {ByDescription, false}},
+        {dwg::DwgTypeImageDef, {ByDescription, false}},
+        {dwg::DwgTypeImageDefReactor, {ByDescription, false}},
+        {dwg::DwgTypeOle2Frame, {ByDescription, false}},
     };
     return types;
 }
@@ -427,7 +391,10 @@ TEST(DwgEncoderCorpus, EncodedObjectsComeBackWithTheirFields) {
                              std::to_string(static_cast<int>(version)));
                 auto decoded = dwg_test::RoundTrip<CDwgObject>(*object, version);
                 ASSERT_NE(decoded, nullptr);
-                EXPECT_TRUE(type->second.same(*object, *decoded, version));
+                if (type->second.same) {
+                    EXPECT_TRUE(type->second.same(*object, *decoded, version));
+                }
+                ExpectSameDescribedFields(*object, *decoded, version, !type->second.same);
                 EXPECT_EQ(decoded->ownHandle.Compare(object->ownHandle), 0);
                 EXPECT_EQ(decoded->colour, object->colour);
                 if (version == DwgVersion::R2000 || !type->second.needsDatabaseBeforeR2000) {
