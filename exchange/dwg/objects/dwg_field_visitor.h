@@ -96,6 +96,49 @@ public:
     template <typename Hook> bool OnRead(Hook hook) { return field_visitor::RunHook(hook); }
     template <typename Hook> bool OnWrite(Hook) { return true; }
 
+    bool IsR14() const { return m_reader.GetVersion() == DwgVersion::R14; }
+    // count texts appended to the list; a count below 0 or above what the bits left can hold is
+    // refused.
+    bool TVList(std::vector<std::string>& texts, int32_t count) {
+        constexpr int MinTextBits = 2;
+        if (!m_reader.CheckCount(count, MinTextBits)) {
+            return false;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            std::string text;
+            if (!TV(text)) {
+                return false;
+            }
+            texts.push_back(std::move(text));
+        }
+        return true;
+    }
+    // count handles appended to the list, refused as TVList refuses.
+    bool HList(CDwgHandleList& handles, int32_t count) {
+        return m_reader.CheckCount(count, MinHandleBits) &&
+               ReadHandleRun(m_reader, count, handles) == 0;
+    }
+    // Passes over whatever of the object's data stands before its handles.
+    bool ToHandles(CDwgObject& object) { return object.MoveToHandles(m_reader) == 0; }
+    // A BS count of items of at least bitsPerItem bits each; a count the bits left cannot hold
+    // is refused.
+    bool BSCount(int16_t& count, int bitsPerItem) {
+        return BS(count) && FitsCount(m_reader, count, bitsPerItem);
+    }
+    // count (BL, TV) pairs, appended to the two lists.
+    bool BLTVList(std::vector<int32_t>& values, std::vector<std::string>& texts, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t value = 0;
+            std::string text;
+            if (!BL(value) || !TV(text)) {
+                return false;
+            }
+            values.push_back(value);
+            texts.push_back(std::move(text));
+        }
+        return true;
+    }
+
 private:
     CDwgBitReader& m_reader;
 };
@@ -146,6 +189,32 @@ public:
     template <typename Hook> bool OnRead(Hook) { return true; }
     template <typename Hook> bool OnWrite(Hook hook) { return field_visitor::RunHook(hook); }
 
+    bool IsR14() const { return m_writer.GetVersion() == DwgVersion::R14; }
+    // The first count texts; fewer held are refused before anything is written.
+    bool TVList(const std::vector<std::string>& texts, int32_t count) {
+        return WriteTextRun(m_writer, texts, count) == 0;
+    }
+    // The first count handles; fewer held are refused before anything is written.
+    bool HList(const CDwgHandleList& handles, int32_t count) {
+        return WriteHandleRun(m_writer, handles, count) == 0;
+    }
+    bool ToHandles(const CDwgObject&) { return true; }
+    bool BSCount(int16_t count, int) { return BS(count); }
+    // The first count pairs; lists that hold fewer are refused before anything is written.
+    bool BLTVList(const std::vector<int32_t>& values, const std::vector<std::string>& texts,
+                  int32_t count) {
+        const int64_t held = static_cast<int64_t>(std::min(values.size(), texts.size()));
+        if (!CountFits(count, held)) {
+            return false;
+        }
+        for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+            if (!BL(values[i]) || !TV(texts[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
 private:
     CDwgBitWriter& m_writer;
 };
@@ -192,6 +261,27 @@ int WriteObjectFields(CDwgBitWriter& writer, Record& record, const CDwgHandle& p
     DwgFieldWriter v(writer);
     return WriteObjectRecord(
         writer, record, parent, [&] { return fields(v, record) ? 0 : -1; }, [] { return 0; });
+}
+
+// A non-graphical object whose own fields and own handles (after its extension dictionary) are
+// descriptions.
+template <typename Record, typename Fields, typename Handles>
+int ReadObjectFields(Record& record, CDwgBitReader& reader, CDwgHandle& parent, Fields fields,
+                     Handles handles) {
+    DwgFieldReader v(reader);
+    if (ReadObjectFrame(record, reader, parent, [&] { return fields(v, record) ? 0 : -1; }) != 0) {
+        return -1;
+    }
+    return handles(v, record) ? 0 : -1;
+}
+
+template <typename Record, typename Fields, typename Handles>
+int WriteObjectFields(CDwgBitWriter& writer, Record& record, const CDwgHandle& parent,
+                      Fields fields, Handles handles) {
+    DwgFieldWriter v(writer);
+    return WriteObjectRecord(
+        writer, record, parent, [&] { return fields(v, record) ? 0 : -1; },
+        [&] { return handles(v, record) ? 0 : -1; });
 }
 
 } // namespace dwg

@@ -50,6 +50,9 @@ enum class DxfGroupKind : uint8_t {
     Written,
     // A 32-bit integer.
     Long,
+    // A handle per group, code repeated: read ones are appended to the list and the count follows
+    // the list; all the list holds is written.
+    HandleList,
 };
 
 // One group of a record R. Exactly the members that the kind uses are set.
@@ -78,6 +81,7 @@ template <typename R> struct DxfGroupField {
     int32_t R::*longInteger = nullptr;
     // The reference code a handle read from the file takes.
     int handleCode = HandleCodeHardPointer;
+    CDwgHandleList R::*handles = nullptr;
 };
 
 // The row makers of the tables of record R.
@@ -193,6 +197,21 @@ template <typename R> struct DxfGroups {
         row.write = write;
         return row;
     }
+    // The row carried only by the output versions given; the reader takes it from every file.
+    static constexpr Row InVersions(Row row, uint8_t versions) {
+        row.versions = versions;
+        return row;
+    }
+    // Handles of one code into the list, count following it; read with the reference code
+    // handleCode.
+    static constexpr Row HandleList(int code, CDwgHandleList R::*list, int32_t R::*count,
+                                    int handleCode) {
+        Row row{code, DxfGroupKind::HandleList};
+        row.handles = list;
+        row.longInteger = count;
+        row.handleCode = handleCode;
+        return row;
+    }
 };
 
 namespace dxf_groups {
@@ -293,6 +312,10 @@ bool TakeGroupOfTable(R& record, const CDxfGroup& group, DxfGroupTable<R> table)
         case DxfGroupKind::Long:
             record.*row.longInteger = group.integer;
             break;
+        case DxfGroupKind::HandleList:
+            record.*row.longInteger =
+                (record.*row.handles).AppendCopy(HandleFromDxf(group.text, row.handleCode));
+            break;
         default:
             record.*row.handle = HandleFromDxf(group.text, row.handleCode);
             break;
@@ -359,6 +382,11 @@ DxfRecordWriter& WriteDxfGroups(DxfRecordWriter& w, R& record, DxfGroupTable<R> 
             break;
         case DxfGroupKind::Written:
             break;
+        case DxfGroupKind::HandleList:
+            for (int i = 0; i < (record.*row.handles).GetCount(); ++i) {
+                w.Handle(row.code, *(record.*row.handles).GetAt(i));
+            }
+            break;
         }
     }
     return w;
@@ -409,6 +437,20 @@ int WriteObjectGroupTable(CDxfStream& stream, R& record, std::string_view typeNa
     DxfRecordWriter w(stream);
     w.ObjectHead(record, typeName);
     return WriteDxfGroups(w, record, table).XData(record).Result();
+}
+
+// A non-graphical object's DXF parser over its table, hook seeing every group first as
+// ReadEntityGroupTable's does.
+template <typename R, typename Hook>
+int ReadObjectGroupTable(R& record, CDxfStream& stream, DxfGroupTable<R> table, Hook hook) {
+    return ReadObjectGroups(record, stream, [&](const CDxfGroup& group) {
+        if constexpr (std::is_void_v<decltype(hook(group))>) {
+            hook(group);
+        } else if (hook(group)) {
+            return true;
+        }
+        return TakeGroupOfTable(record, group, table);
+    });
 }
 
 } // namespace dwg
