@@ -1,80 +1,187 @@
+// The dictionaries (DICTIONARY, ACDBDICTIONARYWDFLT) and their satellites (DICTIONARYVAR, GROUP,
+// ACDBPLACEHOLDER, IDBUFFER): each record's DWG fields described once for the decoder and the
+// encoder, and its DXF groups once for the reader and the writer. A dictionary's entry names
+// stand in its data and its entry handles, in the same order, after its extension dictionary; the
+// count bounds both.
+
 #include "exchange/dwg/objects/dictionaries.h"
 
-#include "exchange/dwg/database/dwg_xdata.h"
+#include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
-#include "exchange/dwg/objects/object_frame.h"
-#include "platform/byte_order.h"
+#include "exchange/dwg/objects/dwg_field_visitor.h"
+#include "exchange/dwg/objects/dxf_group_table.h"
 
-#include <algorithm>
-#include <limits>
-#include <span>
+#include <array>
 
 namespace dwg {
 namespace {
 
-// The fewest bits a text takes in a DWG stream.
-constexpr int MinTextBits = 2;
-
-constexpr std::string_view XRecordMarker = "AcDbXrecord";
 constexpr std::string_view IdBufferMarker = "AcDbIdBuffer";
-constexpr size_t HandleRecordBytes = 8;
 
-int16_t ReadSignedChar(CDwgBitReader& reader) {
-    return static_cast<int8_t>(reader.ReadRawChar());
+// R14 keeps one byte after the count, R2000 the cloning and hard-owner flags.
+constexpr auto DictionaryFields = [](auto& v, CDwgDictionary& e) {
+    return v.BL(e.entries.count) &&
+           (v.IsR14() ? v.RC(e.r14Byte)
+                      : !v.IsR2000() || (v.BS(e.cloningFlag) && v.RC(e.hardOwnerFlag))) &&
+           v.TVList(e.entries.names, e.entries.count);
+};
+
+// Unlike DICTIONARY's, the flags stand in every version.
+constexpr auto DictionaryWithDefaultFields = [](auto& v, CDwgDictionaryWithDefault& e) {
+    return v.BL(e.entries.count) && v.BS(e.cloningFlag) && v.RC(e.hardOwnerFlag) &&
+           v.TVList(e.entries.names, e.entries.count);
+};
+
+constexpr auto EntryHandles = [](auto& v, auto& e) {
+    return v.HList(e.entries.handles, e.entries.count);
+};
+
+constexpr auto DictionaryWithDefaultHandles = [](auto& v, CDwgDictionaryWithDefault& e) {
+    return EntryHandles(v, e) && v.H(e.defaultEntryRef);
+};
+
+// The same record in every version: R13 files list its class as R14 and R2000 files do.
+constexpr auto DictionaryVarFields = [](auto& v, CDwgDictionaryVar& e) {
+    return v.RC(e.schema) && v.TV(e.value);
+};
+
+constexpr auto GroupFields = [](auto& v, CDwgGroup& e) {
+    return v.TV(e.description) && v.BS(e.unnamed) && v.BS(e.selectable) && v.BL(e.entityCount);
+};
+
+constexpr auto GroupHandles = [](auto& v, CDwgGroup& e) {
+    return v.HList(e.entityHandles, e.entityCount);
+};
+
+// No data of its own; whatever a file holds before the handles is passed over.
+constexpr auto PlaceHolderFields = [](auto& v, CDwgPlaceHolder& e) { return v.ToHandles(e); };
+
+constexpr auto IdBufferFields = [](auto& v, CDwgIdBuffer& e) {
+    return v.RC(e.leadingByte) && v.BL(e.idCount);
+};
+
+constexpr auto IdBufferHandles = [](auto& v, CDwgIdBuffer& e) {
+    return v.HList(e.objectIds, e.idCount);
+};
+
+bool EntriesFit(const DwgDictionaryEntries& entries) {
+    return CountFits(entries.count, static_cast<int64_t>(entries.names.size())) &&
+           CountFits(entries.count, entries.handles.GetCount());
 }
 
-// count handles into the list; a count larger than the bits left can hold fails at once.
-int ReadHandles(CDwgBitReader& reader, int32_t count, CDwgHandleList& handles) {
-    if (!reader.CheckCount(count, MinHandleBits)) {
-        return -1;
+// The first output version that has objects of the type.
+int FirstVersionWriting(int typeNumber) {
+    switch (typeNumber) {
+    case DwgTypeImageDef:
+    case DwgTypeImageDefReactor:
+    case DwgTypeRasterVariables:
+    case DwgTypeDictionaryVar:
+        return DxfOutputR14;
+    case DwgTypeLayout:
+    case DwgTypePlotSettings:
+    case DwgTypeDictionaryWithDefault:
+    case DwgTypePlaceHolder:
+        return DxfOutputR2000;
+    default:
+        return DxfOutputR13;
     }
-    for (int32_t i = 0; i < count; ++i) {
-        if (handles.ReadDwgHandle(reader) < 0) {
-            return -1;
+}
+
+// An entry is written when the version knows its name and, in a database, its handle leads to
+// an object the version writes: no reference in the file dangles.
+bool IsEntryWritten(const CDwgObject& dictionary, const CDxfStream& stream, int index) {
+    if (!IsDictionaryEntryWritable(stream, dictionary.GetEntryName(index))) {
+        return false;
+    }
+    const CDwgDatabase* database = dictionary.GetDatabase();
+    if (database == nullptr) {
+        return true;
+    }
+    const CDwgObject* entry = database->FindByHandle(dictionary.GetEntryHandle(index));
+    return entry != nullptr && FirstVersionWriting(entry->typeNumber) <= stream.GetVersion();
+}
+
+void WriteEntries(DxfRecordWriter& w, const CDwgObject& dictionary, bool filtered) {
+    for (int i = 0; i < dictionary.GetEntryCount(); ++i) {
+        if (!filtered || IsEntryWritten(dictionary, w.Stream(), i)) {
+            w.Text(3, dictionary.GetEntryName(i)).Handle(350, dictionary.GetEntryHandle(i));
         }
     }
-    return 0;
 }
 
-int32_t AppendHandle(CDwgHandleList& handles, const std::string& hex, int code) {
-    return handles.AppendCopy(HandleFromDxf(hex, code));
-}
-
-bool InRange(int code, int first, int last) {
-    return code >= first && code <= last;
-}
-
-void AppendText(platform::ByteWriter& out, std::string text) {
-    text.resize(std::min<size_t>(text.size(), std::numeric_limits<uint16_t>::max()));
-    out.U16(static_cast<uint16_t>(text.size()));
-    out.U8(CDwgXRecord::TextCodePage);
-    out.Text(text);
-}
-
-// A chunk longer than its one-byte length can state becomes several records, so no byte is lost.
-void AppendChunks(std::vector<uint8_t>& data, int code, const std::vector<uint8_t>& bytes) {
-    platform::ByteWriter out(data);
-    const std::span<const uint8_t> all(bytes);
-    size_t start = 0;
-    do {
-        const size_t count = std::min(XDataMaxValueBytes, all.size() - start);
-        out.U16(static_cast<uint16_t>(code));
-        out.U8(static_cast<uint8_t>(count));
-        out.Bytes(all.subspan(start, count));
-        start += count;
-    } while (start < all.size());
-}
-
-// The handle's value, least significant byte first, in eight bytes.
-void AppendHandleValue(platform::ByteWriter& out, const std::string& hex) {
-    const CDwgHandle handle = HandleFromDxf(hex, HandleCodePlain);
-    const std::span<const uint8_t> bytes = handle.GetBytes();
-    const size_t used = std::min(bytes.size(), HandleRecordBytes);
-    for (size_t i = 0; i < used; ++i) {
-        out.U8(bytes[bytes.size() - 1 - i]);
+// An entry's name (3) or handle (350, and 360 where the dictionary owns its entries).
+bool TakeEntryGroup(DwgDictionaryEntries& entries, const CDxfGroup& group, bool ownedHandles) {
+    if (group.code == 3) {
+        entries.AddName(group.text);
+        return true;
     }
-    out.Zeros(HandleRecordBytes - used);
+    if (group.code == 350 || (ownedHandles && group.code == 360)) {
+        entries.AddHandle(group.text);
+        return true;
+    }
+    return false;
 }
+
+using DictionaryRows = DxfGroups<CDwgDictionary>;
+using DictionaryWithDefaultRows = DxfGroups<CDwgDictionaryWithDefault>;
+using DictionaryVarRows = DxfGroups<CDwgDictionaryVar>;
+using GroupRows = DxfGroups<CDwgGroup>;
+using PlaceHolderRows = DxfGroups<CDwgPlaceHolder>;
+using IdBufferRows = DxfGroups<CDwgIdBuffer>;
+
+// The entries the output version knows follow the flags; names and handles go to the reader's
+// hook.
+constexpr auto DictionaryGroups = std::to_array({
+    DictionaryRows::HandleAs(330, &CDwgDictionary::parentRef, HandleCodeSoftPointer),
+    DictionaryRows::Marker("AcDbDictionary"),
+    DictionaryRows::Short(280, &CDwgDictionary::hardOwnerFlag, DxfGroupR2000),
+    DictionaryRows::Short(281, &CDwgDictionary::cloningFlag, DxfGroupR2000),
+    DictionaryRows::Written(
+        3, [](DxfRecordWriter& w, CDwgDictionary& e) { WriteEntries(w, e, true); }),
+});
+
+constexpr auto DictionaryWithDefaultGroups = std::to_array({
+    DictionaryWithDefaultRows::HandleAs(330, &CDwgDictionaryWithDefault::parentRef,
+                                        HandleCodeSoftPointer),
+    DictionaryWithDefaultRows::Marker("AcDbDictionary"),
+    DictionaryWithDefaultRows::Short(281, &CDwgDictionaryWithDefault::cloningFlag),
+    DictionaryWithDefaultRows::Written(
+        3, [](DxfRecordWriter& w, CDwgDictionaryWithDefault& e) { WriteEntries(w, e, false); }),
+    DictionaryWithDefaultRows::Marker("AcDbDictionaryWithDefault"),
+    DictionaryWithDefaultRows::HandleAs(340, &CDwgDictionaryWithDefault::defaultEntryRef,
+                                        HandleCodeSoftPointer),
+});
+
+// The schema goes to the file as 0 whatever the record held.
+constexpr auto DictionaryVarGroups = std::to_array({
+    DictionaryVarRows::HandleAs(330, &CDwgDictionaryVar::parentRef, HandleCodeSoftPointer),
+    DictionaryVarRows::Marker("DictionaryVariables"),
+    DictionaryVarRows::Written(280, [](DxfRecordWriter& w, CDwgDictionaryVar&) { w.Int(280, 0); }),
+    DictionaryVarRows::Text(1, &CDwgDictionaryVar::value),
+});
+
+constexpr auto GroupGroups = std::to_array({
+    GroupRows::OnlyIn(DxfGroupR2000,
+                      GroupRows::HandleAs(330, &CDwgGroup::parentRef, HandleCodeSoftPointer)),
+    GroupRows::Marker("AcDbGroup"),
+    GroupRows::Text(300, &CDwgGroup::description),
+    GroupRows::Short(70, &CDwgGroup::unnamed),
+    GroupRows::Short(71, &CDwgGroup::selectable),
+    GroupRows::HandleList(340, &CDwgGroup::entityHandles, &CDwgGroup::entityCount,
+                          HandleCodeHardPointer),
+});
+
+constexpr auto PlaceHolderGroups = std::to_array({
+    PlaceHolderRows::HandleAs(330, &CDwgPlaceHolder::parentRef, HandleCodeSoftPointer),
+});
+
+// The reader's hook sends every 330 after the first to the ids.
+constexpr auto IdBufferGroups = std::to_array({
+    IdBufferRows::HandleAs(330, &CDwgIdBuffer::parentRef, HandleCodeSoftPointer),
+    IdBufferRows::Marker("AcDbIdBuffer"),
+    IdBufferRows::HandleList(330, &CDwgIdBuffer::objectIds, &CDwgIdBuffer::idCount,
+                             HandleCodeSoftPointer),
+});
 
 } // namespace
 
@@ -88,62 +195,13 @@ CDwgHandle DwgDictionaryEntries::Handle(int index) const {
     return handle != nullptr ? *handle : CDwgHandle();
 }
 
-int DwgDictionaryEntries::ReadDwgNames(CDwgBitReader& reader) {
-    if (!reader.CheckCount(count, MinTextBits)) {
-        return -1;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        std::string name = reader.ReadText();
-        if (reader.HasError()) {
-            return -1;
-        }
-        names.push_back(std::move(name));
-    }
-    return 0;
-}
-
-int DwgDictionaryEntries::ReadDwgHandles(CDwgBitReader& reader) {
-    return ReadHandles(reader, count, handles);
-}
-
 void DwgDictionaryEntries::AddName(const std::string& name) {
     names.push_back(name);
     count = static_cast<int32_t>(names.size());
 }
 
 void DwgDictionaryEntries::AddHandle(const std::string& hex) {
-    count = AppendHandle(handles, hex, HandleCodeSoftOwner);
-}
-
-void AppendXRecordGroup(std::vector<uint8_t>& data, const CDxfGroup& group) {
-    const int code = group.code;
-    if (InRange(code, 310, 319)) {
-        AppendChunks(data, code, ChunkFromHex(group.text));
-        return;
-    }
-    std::vector<uint8_t> record;
-    platform::ByteWriter out(record);
-    out.U16(static_cast<uint16_t>(code));
-    if (InRange(code, 1, 9) || code == 100 || code == 102 || InRange(code, 300, 309)) {
-        AppendText(out, CDxfStream::UnescapeLineBreaks(group.text));
-    } else if (InRange(code, 10, 39)) {
-        out.Double(group.real);
-        out.Double(0.0);
-        out.Double(0.0);
-    } else if (InRange(code, 40, 59) || InRange(code, 110, 149) || InRange(code, 210, 239)) {
-        out.Double(group.real);
-    } else if (InRange(code, 60, 79) || InRange(code, 170, 179)) {
-        out.I16(static_cast<int16_t>(group.integer));
-    } else if (InRange(code, 90, 99)) {
-        out.I32(group.integer);
-    } else if (InRange(code, 280, 299)) {
-        out.U8(static_cast<uint8_t>(group.integer));
-    } else if (InRange(code, 320, 369)) {
-        AppendHandleValue(out, group.text);
-    } else {
-        return;
-    }
-    data.insert(data.end(), record.begin(), record.end());
+    count = handles.AppendCopy(HandleFromDxf(hex, HandleCodeSoftOwner));
 }
 
 CDwgDictionary::CDwgDictionary() {
@@ -152,42 +210,23 @@ CDwgDictionary::CDwgDictionary() {
 }
 
 int CDwgDictionary::ReadDwg(CDwgBitReader& reader) {
-    const int framed = ReadObjectFrame(*this, reader, parentRef, [&] {
-        entries.count = reader.ReadBitLong();
-        if (reader.GetVersion() == DwgVersion::R14) {
-            r14Byte = ReadSignedChar(reader);
-        } else if (reader.IsR2000()) {
-            cloningFlag = reader.ReadBitShort();
-            hardOwnerFlag = ReadSignedChar(reader);
-        }
-        return reader.HasError() ? -1 : entries.ReadDwgNames(reader);
-    });
-    return framed != 0 ? -1 : entries.ReadDwgHandles(reader);
+    return ReadObjectFields(*this, reader, parentRef, DictionaryFields, EntryHandles);
+}
+
+int CDwgDictionary::WriteDwg(CDwgBitWriter& writer) {
+    return EntriesFit(entries)
+               ? WriteObjectFields(writer, *this, parentRef, DictionaryFields, EntryHandles)
+               : -1;
 }
 
 int CDwgDictionary::ReadDxf(CDxfStream& stream) {
-    return ReadObjectGroups(*this, stream, [this](const CDxfGroup& group) {
-        switch (group.code) {
-        case 3:
-            entries.AddName(group.text);
-            return true;
-        case 350:
-        case 360:
-            entries.AddHandle(group.text);
-            return true;
-        case 280:
-            hardOwnerFlag = static_cast<int16_t>(group.integer);
-            return true;
-        case 281:
-            cloningFlag = static_cast<int16_t>(group.integer);
-            return true;
-        case 330:
-            parentRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
-            return true;
-        default:
-            return false;
-        }
+    return ReadObjectGroupTable(*this, stream, DictionaryGroups, [this](const CDxfGroup& group) {
+        return TakeEntryGroup(entries, group, true);
     });
+}
+
+int CDwgDictionary::WriteDxf(CDxfStream& stream) {
+    return WriteObjectGroupTable(stream, *this, "DICTIONARY", DictionaryGroups);
 }
 
 CDwgDictionaryWithDefault::CDwgDictionaryWithDefault() {
@@ -195,82 +234,29 @@ CDwgDictionaryWithDefault::CDwgDictionaryWithDefault() {
     classObjectFlag = ClassObjectNonGraphical;
 }
 
-// Unlike DICTIONARY, the flags come in every version, after the count.
 int CDwgDictionaryWithDefault::ReadDwg(CDwgBitReader& reader) {
-    const int framed = ReadObjectFrame(*this, reader, parentRef, [&] {
-        entries.count = reader.ReadBitLong();
-        cloningFlag = reader.ReadBitShort();
-        hardOwnerFlag = ReadSignedChar(reader);
-        return reader.HasError() ? -1 : entries.ReadDwgNames(reader);
-    });
-    if (framed != 0 || entries.ReadDwgHandles(reader) != 0) {
-        return -1;
-    }
-    return defaultEntryRef.ReadDwg(reader);
+    return ReadObjectFields(*this, reader, parentRef, DictionaryWithDefaultFields,
+                            DictionaryWithDefaultHandles);
+}
+
+int CDwgDictionaryWithDefault::WriteDwg(CDwgBitWriter& writer) {
+    return EntriesFit(entries)
+               ? WriteObjectFields(writer, *this, parentRef, DictionaryWithDefaultFields,
+                                   DictionaryWithDefaultHandles)
+               : -1;
 }
 
 int CDwgDictionaryWithDefault::ReadDxf(CDxfStream& stream) {
-    return ReadObjectGroups(*this, stream, [this](const CDxfGroup& group) {
-        switch (group.code) {
-        case 3:
-            entries.AddName(group.text);
-            return true;
-        case 350:
-            entries.AddHandle(group.text);
-            return true;
-        case 281:
-            cloningFlag = static_cast<int16_t>(group.integer);
-            return true;
-        case 330:
-            parentRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
-            return true;
-        case 340:
-            defaultEntryRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
-            return true;
-        default:
-            return false;
-        }
-    });
+    return ReadObjectGroupTable(
+        *this, stream, DictionaryWithDefaultGroups,
+        [this](const CDxfGroup& group) { return TakeEntryGroup(entries, group, false); });
 }
 
-CDwgGroup::CDwgGroup() {
-    typeNumber = DwgTypeGroup;
-    classObjectFlag = ClassObjectNonGraphical;
-}
-
-int CDwgGroup::ReadDwg(CDwgBitReader& reader) {
-    const int framed = ReadObjectFrame(*this, reader, parentRef, [&] {
-        description = reader.ReadText();
-        unnamed = reader.ReadBitShort();
-        selectable = reader.ReadBitShort();
-        entityCount = reader.ReadBitLong();
-        return reader.HasError() ? -1 : 0;
-    });
-    return framed != 0 ? -1 : ReadHandles(reader, entityCount, entityHandles);
-}
-
-int CDwgGroup::ReadDxf(CDxfStream& stream) {
-    return ReadObjectGroups(*this, stream, [this](const CDxfGroup& group) {
-        switch (group.code) {
-        case 300:
-            description = group.text;
-            return true;
-        case 70:
-            unnamed = static_cast<int16_t>(group.integer);
-            return true;
-        case 71:
-            selectable = static_cast<int16_t>(group.integer);
-            return true;
-        case 330:
-            parentRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
-            return true;
-        case 340:
-            entityCount = AppendHandle(entityHandles, group.text, HandleCodeHardPointer);
-            return true;
-        default:
-            return false;
-        }
-    });
+int CDwgDictionaryWithDefault::WriteDxf(CDxfStream& stream) {
+    return stream.GetVersion() == DxfOutputR2000
+               ? WriteObjectGroupTable(stream, *this, "ACDBDICTIONARYWDFLT",
+                                       DictionaryWithDefaultGroups)
+               : 0;
 }
 
 CDwgDictionaryVar::CDwgDictionaryVar() {
@@ -279,103 +265,44 @@ CDwgDictionaryVar::CDwgDictionaryVar() {
 }
 
 int CDwgDictionaryVar::ReadDwg(CDwgBitReader& reader) {
-    return ReadObjectFrame(*this, reader, parentRef, [&] {
-        schema = ReadSignedChar(reader);
-        value = reader.ReadText();
-        return reader.HasError() ? -1 : 0;
-    });
+    return ReadObjectFields(*this, reader, parentRef, DictionaryVarFields);
+}
+
+int CDwgDictionaryVar::WriteDwg(CDwgBitWriter& writer) {
+    return WriteObjectFields(writer, *this, parentRef, DictionaryVarFields);
 }
 
 int CDwgDictionaryVar::ReadDxf(CDxfStream& stream) {
-    return ReadObjectGroups(*this, stream, [this](const CDxfGroup& group) {
-        if (group.code == 1) {
-            value = group.text;
-        } else if (group.code == 330) {
-            parentRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
-        } else {
-            return false;
-        }
-        return true;
-    });
+    return ReadObjectGroupTable(*this, stream, DictionaryVarGroups);
 }
 
-CDwgXRecord::CDwgXRecord() {
-    typeNumber = DwgTypeXRecord;
+int CDwgDictionaryVar::WriteDxf(CDxfStream& stream) {
+    return stream.GetVersion() == DxfOutputR13
+               ? 0
+               : WriteObjectGroupTable(stream, *this, "DICTIONARYVAR", DictionaryVarGroups);
+}
+
+CDwgGroup::CDwgGroup() {
+    typeNumber = DwgTypeGroup;
     classObjectFlag = ClassObjectNonGraphical;
 }
 
-// The object-id handles that may follow the extension dictionary are not read.
-int CDwgXRecord::ReadDwg(CDwgBitReader& reader) {
-    return ReadObjectFrame(*this, reader, parentRef, [&] {
-        dataByteCount = reader.ReadBitLong();
-        if (reader.HasError() || reader.ReadByteArray(data, dataByteCount) < 0) {
-            return -1;
-        }
-        if (reader.IsR2000()) {
-            cloningFlag = reader.ReadBitShort();
-        }
-        return reader.HasError() ? -1 : 0;
-    });
+int CDwgGroup::ReadDwg(CDwgBitReader& reader) {
+    return ReadObjectFields(*this, reader, parentRef, GroupFields, GroupHandles);
 }
 
-int CDwgXRecord::ReadDxf(CDxfStream& stream) {
-    bool inData = false;
-    return ReadObjectGroups(*this, stream, [this, &inData](const CDxfGroup& group) {
-        if (inData) {
-            TakeDataGroup(group);
-            return true;
-        }
-        switch (group.code) {
-        case 5:
-        case 102:
-            return false;
-        case 100:
-            inData = group.text == XRecordMarker;
-            break;
-        case 280:
-            cloningFlag = static_cast<int16_t>(group.integer);
-            break;
-        case 330:
-            parentRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
-            break;
-        default:
-            break;
-        }
-        return true;
-    });
+int CDwgGroup::WriteDwg(CDwgBitWriter& writer) {
+    return CountFits(entityCount, entityHandles.GetCount())
+               ? WriteObjectFields(writer, *this, parentRef, GroupFields, GroupHandles)
+               : -1;
 }
 
-void CDwgXRecord::TakeDataGroup(const CDxfGroup& group) {
-    const bool first = !m_dataBegun;
-    m_dataBegun = true;
-    if (first && group.code == 280) {
-        cloningFlag = static_cast<int16_t>(group.integer);
-        return;
-    }
-    if (TakePointCoordinate(group) || !InRange(group.code, 1, 369)) {
-        return;
-    }
-    const size_t offset = data.size();
-    AppendXRecordGroup(data, group);
-    dataByteCount = static_cast<int32_t>(data.size());
-    if (InRange(group.code, 10, 39)) {
-        m_pointOffset = offset;
-        m_pointCode = group.code;
-        m_pointReals = 1;
-    }
+int CDwgGroup::ReadDxf(CDxfStream& stream) {
+    return ReadObjectGroupTable(*this, stream, GroupGroups);
 }
 
-bool CDwgXRecord::TakePointCoordinate(const CDxfGroup& group) {
-    const bool next =
-        m_pointReals > 0 && m_pointReals < 3 && group.code == m_pointCode + 10 * m_pointReals;
-    if (!next) {
-        m_pointReals = 0;
-        return false;
-    }
-    const size_t at = m_pointOffset + 2 + 8 * static_cast<size_t>(m_pointReals);
-    platform::StoreLeDouble(data.data() + at, group.real);
-    ++m_pointReals;
-    return true;
+int CDwgGroup::WriteDxf(CDxfStream& stream) {
+    return WriteObjectGroupTable(stream, *this, "GROUP", GroupGroups);
 }
 
 CDwgPlaceHolder::CDwgPlaceHolder() {
@@ -383,19 +310,22 @@ CDwgPlaceHolder::CDwgPlaceHolder() {
     classObjectFlag = ClassObjectNonGraphical;
 }
 
-// No data of its own; whatever stands before the handles is passed over.
 int CDwgPlaceHolder::ReadDwg(CDwgBitReader& reader) {
-    return ReadObjectFrame(*this, reader, parentRef, [&] { return MoveToHandles(reader); });
+    return ReadObjectFields(*this, reader, parentRef, PlaceHolderFields);
+}
+
+int CDwgPlaceHolder::WriteDwg(CDwgBitWriter& writer) {
+    return WriteObjectFields(writer, *this, parentRef, PlaceHolderFields);
 }
 
 int CDwgPlaceHolder::ReadDxf(CDxfStream& stream) {
-    return ReadObjectGroups(*this, stream, [this](const CDxfGroup& group) {
-        if (group.code != 330) {
-            return false;
-        }
-        parentRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
-        return true;
-    });
+    return ReadObjectGroupTable(*this, stream, PlaceHolderGroups);
+}
+
+int CDwgPlaceHolder::WriteDxf(CDxfStream& stream) {
+    return stream.GetVersion() == DxfOutputR2000
+               ? WriteObjectGroupTable(stream, *this, "ACDBPLACEHOLDER", PlaceHolderGroups)
+               : 0;
 }
 
 CDwgIdBuffer::CDwgIdBuffer() {
@@ -404,30 +334,40 @@ CDwgIdBuffer::CDwgIdBuffer() {
 }
 
 int CDwgIdBuffer::ReadDwg(CDwgBitReader& reader) {
-    const int framed = ReadObjectFrame(*this, reader, parentRef, [&] {
-        leadingByte = ReadSignedChar(reader);
-        idCount = reader.ReadBitLong();
-        return reader.HasError() ? -1 : 0;
-    });
-    return framed != 0 ? -1 : ReadHandles(reader, idCount, objectIds);
+    return ReadObjectFields(*this, reader, parentRef, IdBufferFields, IdBufferHandles);
+}
+
+int CDwgIdBuffer::WriteDwg(CDwgBitWriter& writer) {
+    return CountFits(idCount, objectIds.GetCount())
+               ? WriteObjectFields(writer, *this, parentRef, IdBufferFields, IdBufferHandles)
+               : -1;
 }
 
 // The first 330 is the parent; the ones after it, or after the subclass marker, are the ids.
 int CDwgIdBuffer::ReadDxf(CDxfStream& stream) {
     bool idMode = false;
-    return ReadObjectGroups(*this, stream, [this, &idMode](const CDxfGroup& group) {
-        if (group.code == 100 && group.text == IdBufferMarker) {
-            idMode = true;
-        } else if (group.code == 330 && !idMode) {
-            parentRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
-            idMode = true;
-        } else if (group.code == 330) {
-            idCount = AppendHandle(objectIds, group.text, HandleCodeSoftPointer);
-        } else {
-            return false;
-        }
-        return true;
-    });
+    return ReadObjectGroupTable(
+        *this, stream, IdBufferGroups, [this, &idMode](const CDxfGroup& group) {
+            if (group.code == 100 && group.text == IdBufferMarker) {
+                idMode = true;
+                return true;
+            }
+            if (group.code != 330) {
+                return false;
+            }
+            if (!idMode) {
+                idMode = true;
+                return false;
+            }
+            idCount = objectIds.AppendCopy(HandleFromDxf(group.text, HandleCodeSoftPointer));
+            return true;
+        });
+}
+
+int CDwgIdBuffer::WriteDxf(CDxfStream& stream) {
+    return stream.GetVersion() == DxfOutputR2000
+               ? WriteObjectGroupTable(stream, *this, "IDBUFFER", IdBufferGroups)
+               : 0;
 }
 
 } // namespace dwg

@@ -24,8 +24,6 @@ struct DwgDictionaryEntries {
     // The empty text or handle for an index outside the count or the list.
     std::string Name(int index) const;
     CDwgHandle Handle(int index) const;
-    int ReadDwgNames(CDwgBitReader& reader);
-    int ReadDwgHandles(CDwgBitReader& reader);
     void AddName(const std::string& name);
     void AddHandle(const std::string& hex);
 };

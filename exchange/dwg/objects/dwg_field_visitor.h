@@ -140,6 +140,30 @@ public:
         return count >= 0 && ReadHandleRun(m_reader, count, list) == 0;
     }
     bool IsR13() const { return m_reader.GetVersion() == DwgVersion::R13; }
+    bool IsR14() const { return m_reader.GetVersion() == DwgVersion::R14; }
+    // count texts appended to the list; a count below 0 or above what the bits left can hold is
+    // refused.
+    bool TVList(std::vector<std::string>& texts, int32_t count) {
+        constexpr int MinTextBits = 2;
+        if (!m_reader.CheckCount(count, MinTextBits)) {
+            return false;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            std::string text;
+            if (!TV(text)) {
+                return false;
+            }
+            texts.push_back(std::move(text));
+        }
+        return true;
+    }
+    // count handles appended to the list, refused as TVList refuses.
+    bool HList(CDwgHandleList& handles, int32_t count) {
+        return m_reader.CheckCount(count, MinHandleBits) &&
+               ReadHandleRun(m_reader, count, handles) == 0;
+    }
+    // Passes over whatever of the object's data stands before its handles.
+    bool ToHandles(CDwgObject& object) { return object.MoveToHandles(m_reader) == 0; }
 
 private:
     bool Append(std::vector<double>& values, double value) {
@@ -219,6 +243,16 @@ public:
         return WriteHandleRun(m_writer, list, count) == 0;
     }
     bool IsR13() const { return m_writer.GetVersion() == DwgVersion::R13; }
+    bool IsR14() const { return m_writer.GetVersion() == DwgVersion::R14; }
+    // The first count texts; fewer held are refused before anything is written.
+    bool TVList(const std::vector<std::string>& texts, int32_t count) {
+        return WriteTextRun(m_writer, texts, count) == 0;
+    }
+    // The first count handles; fewer held are refused before anything is written.
+    bool HList(const CDwgHandleList& handles, int32_t count) {
+        return WriteHandleRun(m_writer, handles, count) == 0;
+    }
+    bool ToHandles(const CDwgObject&) { return true; }
 
 private:
     CDwgBitWriter& m_writer;
@@ -337,6 +371,27 @@ private:
 template <typename Record, typename... Descriptions>
 bool ListFields(DwgFieldLister& lister, Record& record, Descriptions... descriptions) {
     return (descriptions(lister, record) && ...);
+}
+
+// A non-graphical object whose own fields and own handles (after its extension dictionary) are
+// descriptions.
+template <typename Record, typename Fields, typename Handles>
+int ReadObjectFields(Record& record, CDwgBitReader& reader, CDwgHandle& parent, Fields fields,
+                     Handles handles) {
+    DwgFieldReader v(reader);
+    if (ReadObjectFrame(record, reader, parent, [&] { return fields(v, record) ? 0 : -1; }) != 0) {
+        return -1;
+    }
+    return handles(v, record) ? 0 : -1;
+}
+
+template <typename Record, typename Fields, typename Handles>
+int WriteObjectFields(CDwgBitWriter& writer, Record& record, const CDwgHandle& parent,
+                      Fields fields, Handles handles) {
+    DwgFieldWriter v(writer);
+    return WriteObjectRecord(
+        writer, record, parent, [&] { return fields(v, record) ? 0 : -1; },
+        [&] { return handles(v, record) ? 0 : -1; });
 }
 
 } // namespace dwg

@@ -57,6 +57,9 @@ enum class DxfGroupKind : uint8_t {
     // A point of a member of the record (a coordinate system's axis, a plane point), its reals
     // found by the row's function: code, code + 10 and, where the function gives a z, code + 20.
     PointAt,
+    // A handle per group, code repeated: read ones are appended to the list and the count follows
+    // the list; all the list holds is written.
+    HandleList,
 };
 
 // One group of a record R. Exactly the members that the kind uses are set.
@@ -90,6 +93,7 @@ template <typename R> struct DxfGroupField {
     int16_t (R::*shorts)[4] = nullptr;
     // The real of axis 0, 1 or 2 of a PointAt row's point; null for an axis the point lacks.
     double* (*axisAt)(R&, int) = nullptr;
+    CDwgHandleList R::*handles = nullptr;
 };
 
 // The row makers of the tables of record R.
@@ -241,6 +245,16 @@ template <typename R> struct DxfGroups {
         row.when = when;
         return row;
     }
+    // Handles of one code into the list, count following it; read with the reference code
+    // handleCode.
+    static constexpr Row HandleList(int code, CDwgHandleList R::*list, int32_t R::*count,
+                                    int handleCode) {
+        Row row{code, DxfGroupKind::HandleList};
+        row.handles = list;
+        row.longInteger = count;
+        row.handleCode = handleCode;
+        return row;
+    }
 };
 
 namespace dxf_groups {
@@ -382,6 +396,10 @@ bool TakeGroupOfTable(R& record, const CDxfGroup& group, DxfGroupTable<R> table)
         case DxfGroupKind::ShortOf:
             (record.*row.shorts)[row.index] = static_cast<int16_t>(group.integer);
             break;
+        case DxfGroupKind::HandleList:
+            record.*row.longInteger =
+                (record.*row.handles).AppendCopy(HandleFromDxf(group.text, row.handleCode));
+            break;
         default:
             record.*row.handle = HandleFromDxf(group.text, row.handleCode);
             break;
@@ -457,6 +475,11 @@ DxfRecordWriter& WriteDxfGroups(DxfRecordWriter& w, R& record, DxfGroupTable<R> 
         case DxfGroupKind::PointAt:
             dxf_groups::WritePointAt(w, record, row);
             break;
+        case DxfGroupKind::HandleList:
+            for (int i = 0; i < (record.*row.handles).GetCount(); ++i) {
+                w.Handle(row.code, *(record.*row.handles).GetAt(i));
+            }
+            break;
         }
     }
     return w;
@@ -507,6 +530,20 @@ int WriteObjectGroupTable(CDxfStream& stream, R& record, std::string_view typeNa
     DxfRecordWriter w(stream);
     w.ObjectHead(record, typeName);
     return WriteDxfGroups(w, record, table).XData(record).Result();
+}
+
+// A non-graphical object's DXF parser over its table, hook seeing every group first as
+// ReadEntityGroupTable's does.
+template <typename R, typename Hook>
+int ReadObjectGroupTable(R& record, CDxfStream& stream, DxfGroupTable<R> table, Hook hook) {
+    return ReadObjectGroups(record, stream, [&](const CDxfGroup& group) {
+        if constexpr (std::is_void_v<decltype(hook(group))>) {
+            hook(group);
+        } else if (hook(group)) {
+            return true;
+        }
+        return TakeGroupOfTable(record, group, table);
+    });
 }
 
 } // namespace dwg

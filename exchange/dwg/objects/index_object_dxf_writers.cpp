@@ -1,8 +1,7 @@
-// The DXF writers of the objects that collect or index entities: GROUP and SORTENTSTABLE, which
-// every version has, and IDBUFFER, LAYER_INDEX, SPATIAL_FILTER and SPATIAL_INDEX, which only
-// R2000 files carry (older versions write nothing for them).
+// The DXF writers of the objects that index entities: SORTENTSTABLE, which every version has, and
+// LAYER_INDEX, SPATIAL_FILTER and SPATIAL_INDEX, which only R2000 files carry (older versions
+// write nothing for them).
 
-#include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/dxf_record_writer.h"
 #include "exchange/dwg/objects/index_objects.h"
 
@@ -23,34 +22,7 @@ double IndexJulianDate(const DwgIndexTimeStamp& stamp) {
     return stamp.day + CDxfStream::MillisecondsToDayFraction(stamp.milliseconds);
 }
 
-void WriteHandleGroups(DxfRecordWriter& w, int code, const CDwgHandleList& handles) {
-    for (int i = 0; i < handles.GetCount(); ++i) {
-        w.Handle(code, *handles.GetAt(i));
-    }
-}
-
 } // namespace
-
-int CDwgGroup::WriteDxf(CDxfStream& stream) {
-    DxfRecordWriter w(stream);
-    w.ObjectHead(*this, "GROUP");
-    WriteIndexOwner(w, *this, parentRef);
-    w.Text(100, "AcDbGroup").Text(300, description).Int(70, unnamed).Int(71, selectable);
-    WriteHandleGroups(w, 340, entityHandles);
-    return w.XData(*this).Result();
-}
-
-int CDwgIdBuffer::WriteDxf(CDxfStream& stream) {
-    if (stream.GetVersion() != DxfOutputR2000) {
-        return 0;
-    }
-    DxfRecordWriter w(stream);
-    w.ObjectHead(*this, "IDBUFFER")
-        .Handle(330, parentRef.Resolve(ownHandle))
-        .Text(100, "AcDbIdBuffer");
-    WriteHandleGroups(w, 330, objectIds);
-    return w.XData(*this).Result();
-}
 
 int CDwgLayerIndex::WriteDxf(CDxfStream& stream) {
     if (stream.GetVersion() != DxfOutputR2000) {
