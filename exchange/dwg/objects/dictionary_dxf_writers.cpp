@@ -1,12 +1,8 @@
-// The DXF writers of the LAYOUT or PLOTSETTINGS object and of the multiline style.
+// The DXF writer of the LAYOUT or PLOTSETTINGS object.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/objects/dxf_record_writer.h"
 #include "exchange/dwg/objects/layouts.h"
-#include "exchange/dwg/objects/multilines.h"
-#include "exchange/dwg/objects/table_controls.h"
-
-#include <algorithm>
 
 namespace dwg {
 
@@ -64,33 +60,6 @@ int CDwgLayout::WriteDxf(CDxfStream& stream) {
             .Handle(331, lastActiveViewportRef)
             .Handle(345, namedUcsRef)
             .Handle(346, baseUcsRef);
-    }
-    return w.XData(*this).Result();
-}
-
-int CDwgMLineStyle::WriteDxf(CDxfStream& stream) {
-    const CDwgDatabase* database = GetDatabase();
-    const auto* linetypes =
-        database != nullptr
-            ? dynamic_cast<const CDwgLinetypeControl*>(database->GetLinetypeControl())
-            : nullptr;
-    const size_t count = std::min({static_cast<size_t>(std::max<int16_t>(lineCount, 0)),
-                                   lineOffsets.size(), lineColours.size(), lineLinetypes.size()});
-    DxfRecordWriter w(stream);
-    w.ObjectHead(*this, "MLINESTYLE").Handle(330, parentHandle.Resolve(ownHandle));
-    w.Text(100, "AcDbMlineStyle")
-        .Text(2, name)
-        .Int(70, SwapMLineStyleFlagLayout(flags))
-        .Text(3, description)
-        .Int(62, fillColour)
-        .Angle(51, startAngle)
-        .Angle(52, endAngle)
-        .Int(71, static_cast<int32_t>(count));
-    for (size_t i = 0; i < count; ++i) {
-        w.Real(49, lineOffsets[i])
-            .Int(62, lineColours[i])
-            .Text(6, linetypes != nullptr ? linetypes->GetLinetypeName(lineLinetypes[i])
-                                          : std::string("ByLayer"));
     }
     return w.XData(*this).Result();
 }

@@ -12,6 +12,7 @@
 // into OnRead or OnWrite beside the fields, and a value that the writer prepares from a field
 // (a text converted for the file, a value brought into range) into WriteAs.
 
+#include "exchange/dwg/database/dwg_ptr_list.h"
 #include "exchange/dwg/dwgfile/bit_reader.h"
 #include "exchange/dwg/dwgfile/bit_writer.h"
 #include "exchange/dwg/objects/entity_reading.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -164,6 +166,26 @@ public:
     }
     // Passes over whatever of the object's data stands before its handles.
     bool ToHandles(CDwgObject& object) { return object.MoveToHandles(m_reader) == 0; }
+    bool BSAt(std::vector<int16_t>& values, size_t) {
+        const int16_t value = m_reader.ReadBitShort();
+        if (m_reader.HasError()) {
+            return false;
+        }
+        values.push_back(value);
+        return true;
+    }
+    // The item at index of an owning list, its fields a description: the reader reads a new
+    // item and adds it to the list only once it is read whole; the writer writes the list's
+    // item, and a list without one fails.
+    template <typename Item, typename Fields>
+    bool ItemAt(CDwgPtrList<Item>& list, int, Fields fields) {
+        auto item = std::make_unique<Item>();
+        if (!fields(*this, *item)) {
+            return false;
+        }
+        list.Add(std::move(item));
+        return true;
+    }
 
 private:
     bool Append(std::vector<double>& values, double value) {
@@ -253,6 +275,12 @@ public:
         return WriteHandleRun(m_writer, handles, count) == 0;
     }
     bool ToHandles(const CDwgObject&) { return true; }
+    bool BSAt(const std::vector<int16_t>& values, size_t index) { return BS(values[index]); }
+    template <typename Item, typename Fields>
+    bool ItemAt(const CDwgPtrList<Item>& list, int index, Fields fields) {
+        Item* item = list.GetAt(index);
+        return item != nullptr && fields(*this, *item);
+    }
 
 private:
     CDwgBitWriter& m_writer;

@@ -24,15 +24,6 @@ struct CDwgMLineParams {
 
 class CDwgMLineVertex {
 public:
-    // One vertex record with lineCount parameter records; 0, or -1 at the first failed read (the
-    // parameter record being read is dropped, those read before it stay).
-    int ReadDwg(CDwgBitReader& reader, int lineCount);
-    // The vertex with lineCount parameter records; -1 when it holds fewer.
-    int WriteDwg(CDwgBitWriter& writer, int lineCount) const;
-    // The vertex's groups inside its MLINE's record: the point and directions, then per line
-    // the segment and area-fill parameters, each after its count. 0, or -1 at the first failed
-    // write.
-    int WriteDxfGroups(CDxfStream& stream) const;
     // 1 with the point of style line `line` here: the point moved along the miter direction by
     // the line's first segment parameter (not at all without one); 0 for a line the vertex does
     // not have or a miter direction shorter than 1e-7.
@@ -82,8 +73,7 @@ public:
     std::shared_ptr<PlacedBlockElements> placedElements;
 
 private:
-    bool ReadDwgVertices(CDwgBitReader& reader);
-    // The groups of the multiline itself.
+    // The style's name and the open-or-closed group, which the group table leaves.
     bool TakeMLineGroup(const CDxfGroup& group);
 };
 
@@ -117,7 +107,6 @@ public:
     CDwgHandle parentHandle{HandleCodeSoftPointer};
 
 private:
-    int ReadDwgLines(CDwgBitReader& reader);
     bool TakeStyleGroup(const CDxfGroup& group);
     void TakeLinetypeName(const std::string& linetype);
 
