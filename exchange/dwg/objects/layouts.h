@@ -30,7 +30,8 @@ public:
     CDwgViewport();
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
-    // For R13 and R14 it first adds the MVIEW block to the extended data (see AddMViewBlock).
+    // For R13 and R14 it first adds the MVIEW block under the "ACAD" application to the
+    // extended data, once.
     int WriteDwg(CDwgBitWriter& writer) override;
     // R13 and R14 files get the view settings as the "ACAD" "MVIEW" extended data, R2000 files
     // as groups; -1 when the viewport is in no database.
@@ -74,24 +75,11 @@ public:
     CDwgHandle baseUcsRef{HandleCodeHardPointer};
 
 private:
-    int ReadDwgR2000Fields(CDwgBitReader& reader);
-    int ReadDwgHandles(CDwgBitReader& reader);
-    int WriteDwgR2000Fields(CDwgBitWriter& writer) const;
-    // The MVIEW block under the "ACAD" application: into the extended data it has, or into new
-    // extended data when the database has an "ACAD" record; nothing when a string item "MVIEW"
-    // is there already.
-    void AddMViewBlock();
-    bool TakeDxfGroup(const CDxfGroup& group);
     // Group 68: the viewport-entity-header record of this viewport, made once.
     void MakeVpEntHdrRecord(int32_t onOff);
     // The end of the parse: the record goes to the control at the viewport number from group
     // 69; without a usable number the record is taken out again and the parse fails.
     int FinishVpEntHdrRecord(int result, int32_t viewportNumber);
-    // The MVIEW settings of R13 and R14 files, then the whole extended data dropped.
-    void TakeDwgMView();
-    // The MVIEW block of a DXF viewport's extended data; -1 when it breaks the layout.
-    int TakeDxfMView();
-    void AddFrozenLayer(const CDwgObject& layer, int code);
 
     CDwgObject* m_madeRecord = nullptr;
 };
