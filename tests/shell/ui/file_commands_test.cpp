@@ -75,12 +75,20 @@ std::vector<std::string> ListedInDialog(QFileDialog* dialog) {
     return names;
 }
 
+// A click on the first cell of the graphic list, once the list is laid out on the screen: a
+// click that comes before the layout lands nowhere.
+void ClickFirstCell(files::CGraphicListDialog* browser) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(browser));
+    files::CThumbnailGrid& grid = browser->Grid();
+    const files::DialogBaseUnits units = grid.Model().Units();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(units.x + 10, units.y));
+}
+
 // The names the graphic list shows, one cell after the other from the first, sorted.
 std::vector<std::string> ListedInBrowser(files::CGraphicListDialog* browser) {
     std::vector<std::string> listed;
     files::CThumbnailGrid& grid = browser->Grid();
-    const files::DialogBaseUnits units = grid.Model().Units();
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(units.x + 10, units.y));
+    ClickFirstCell(browser);
     while (
         !grid.GetSelectedPath().empty() &&
         (listed.empty() || listed.back() != fs::path(grid.GetSelectedPath()).filename().string())) {
@@ -100,8 +108,9 @@ protected:
         m_options = testing::CorvexHomeOptions(m_root);
         fs::copy_file(fs::path(test_support::TestDataFolder()) / "engine/files/sample_drawing.vkt",
                       m_root / "plan.vkt");
-        // A dialog that never shows must not hang the test.
-        m_watchdog.setSingleShot(true);
+        // A dialog that never shows must not hang the test: the modal window on top is closed
+        // every 20 s, so a stuck dialog over another ends as well.
+        m_watchdog.setSingleShot(false);
         QObject::connect(&m_watchdog, &QTimer::timeout, [] {
             if (QWidget* window = QApplication::activeModalWidget()) {
                 window->close();
@@ -293,10 +302,8 @@ TEST_F(FileCommandsTest, ASaveThroughTheBrowsersMemoPanelKeepsTheMemoTypedThere)
     OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
         dialog->setDirectory(QString::fromStdString(m_root.string()));
         OnNextModal<files::CGraphicListDialog>([&](files::CGraphicListDialog* browser) {
-            files::CThumbnailGrid& grid = browser->Grid();
-            const files::DialogBaseUnits units = grid.Model().Units();
-            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(units.x + 10, units.y));
-            ASSERT_EQ(grid.GetSelectedPath(), (m_root / "other.vkt").string());
+            ClickFirstCell(browser);
+            ASSERT_EQ(browser->Grid().GetSelectedPath(), (m_root / "other.vkt").string());
             browser->findChild<QPushButton*>(QStringLiteral("memoButton"))->click();
             files::WriteFilePanel* panel = files::CurrentWriteFilePanel();
             ASSERT_NE(panel, nullptr);
