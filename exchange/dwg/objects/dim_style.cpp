@@ -1,9 +1,13 @@
+// The DIMSTYLE record: its variables in the order of each version, read and written from one
+// list of steps, its handles, and its DXF groups from the shared group table.
+
 #include "exchange/dwg/objects/dim_style.h"
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/dim_style_groups.h"
 #include "exchange/dwg/objects/dwg_field_visitor.h"
+#include "exchange/dwg/objects/dxf_record_writer.h"
 #include "exchange/dwg/objects/record_writing.h"
 #include "exchange/dwg/objects/table_groups.h"
 
@@ -102,8 +106,10 @@ template <typename V> bool VisitStep(V& v, Self& record, const Step& step) {
     return false;
 }
 
-// The variables of the version's order, read or written.
-template <typename V> bool VisitVariables(V& v, Self& record) {
+// The variables of the version's order, read or written; R13/R14 close them with the trailing
+// flag that R2000 has last in its order, which their decoder passes over on its way to the
+// handles.
+constexpr auto DimStyleFields = [](auto& v, Self& record) {
     const auto order =
         v.IsR2000() ? std::span<const Step>(R2000Order) : std::span<const Step>(R14Order);
     for (const Step& step : order) {
@@ -111,8 +117,15 @@ template <typename V> bool VisitVariables(V& v, Self& record) {
             return false;
         }
     }
-    return true;
-}
+    return v.OnWrite([&] { return v.IsR2000() || v.B(record.styleFlag); });
+};
+
+// The text style and the external block; R2000 adds the arrow blocks.
+constexpr auto DimStyleHandles = [](auto& v, Self& record) {
+    return v.H(record.xrefBlockRef) && v.H(record.dimTxstyRef) &&
+           (!v.IsR2000() || (v.H(record.dimLdrblkRef) && v.H(record.dimBlkRef) &&
+                             v.H(record.dimBlk1Ref) && v.H(record.dimBlk2Ref)));
+};
 
 } // namespace
 
@@ -122,64 +135,18 @@ CDwgDimStyleTableRecord::CDwgDimStyleTableRecord() {
 }
 
 int CDwgDimStyleTableRecord::ReadDwg(CDwgBitReader& reader) {
-    if (ReadCommonObjectData(reader) != 0 || ReadTableHead(reader, head) != 0) {
-        return -1;
-    }
-    DwgFieldReader v(reader);
-    if (!VisitVariables(v, *this)) {
-        return -1;
-    }
-    return ReadDwgHandles(reader);
+    return ReadTableRecordFields(*this, reader, dimStyleControlRef, DimStyleFields,
+                                 DimStyleHandles);
 }
 
-// The variables go out in the order the decoder reads them, from the same tables; R13/R14 close
-// them with the trailing flag that R2000 has last in its order.
 int CDwgDimStyleTableRecord::WriteDwg(CDwgBitWriter& writer) {
     ResolveArrowBlocks();
-    const bool r2000 = WritesR2000(writer);
-    return WriteObjectRecord(
-        writer, *this, dimStyleControlRef,
-        [&] {
-            WriteTableHead(writer, head);
-            DwgFieldWriter v(writer);
-            if (!VisitVariables(v, *this)) {
-                return -1;
-            }
-            return r2000 ? 0 : writer.WriteBit(styleFlag);
-        },
-        [&] {
-            for (const CDwgHandle* ref : {&xrefBlockRef, &dimTxstyRef}) {
-                if (writer.WriteHandle(*ref) != 0) {
-                    return -1;
-                }
-            }
-            for (const CDwgHandle* ref : {&dimLdrblkRef, &dimBlkRef, &dimBlk1Ref, &dimBlk2Ref}) {
-                if (r2000 && writer.WriteHandle(*ref) != 0) {
-                    return -1;
-                }
-            }
-            return 0;
-        });
+    return WriteTableRecordFields(writer, *this, dimStyleControlRef, DimStyleFields,
+                                  DimStyleHandles);
 }
 
 bool CDwgDimStyleTableRecord::ListDwgFields(DwgFieldLister& lister) {
-    return VisitVariables(lister, *this);
-}
-
-int CDwgDimStyleTableRecord::ReadDwgHandles(CDwgBitReader& reader) {
-    if (ReadTableObjectHandles(*this, reader, dimStyleControlRef) != 0 ||
-        xrefBlockRef.ReadDwg(reader) != 0 || dimTxstyRef.ReadDwg(reader) != 0) {
-        return -1;
-    }
-    if (!reader.IsR2000()) {
-        return 0;
-    }
-    for (CDwgHandle* ref : {&dimLdrblkRef, &dimBlkRef, &dimBlk1Ref, &dimBlk2Ref}) {
-        if (ref->ReadDwg(reader) != 0) {
-            return -1;
-        }
-    }
-    return 0;
+    return ListFields(lister, *this, DimStyleFields, DimStyleHandles);
 }
 
 int CDwgDimStyleTableRecord::ReadDxf(CDxfStream& stream) {
@@ -187,6 +154,17 @@ int CDwgDimStyleTableRecord::ReadDxf(CDxfStream& stream) {
     return ReadTableGroups(
         *this, stream, TableBlocks::XDictionaryAndReactors,
         [this](const CDxfGroup& group) { TakeDxfGroup(group); }, OwnHandleGroup);
+}
+
+int CDwgDimStyleTableRecord::WriteDxf(CDxfStream& stream) {
+    ResolveArrowBlocks();
+    DxfRecordWriter w(stream);
+    w.TableRecordHead(*this, "DIMSTYLE", dimStyleControlRef, "AcDbDimStyleTableRecord",
+                      OwnHandleGroup)
+        .Text(2, stream.MakeTableName(head.name))
+        .Int(70, head.flag64);
+    WriteDxfGroups(w, *this, DimStyleGroups);
+    return w.XData(*this).Result();
 }
 
 void CDwgDimStyleTableRecord::TakeDxfGroup(const CDxfGroup& group) {

@@ -105,7 +105,6 @@ public:
     CDwgHandle dimBlk2Ref{HandleCodeHardPointer};
 
 private:
-    int ReadDwgHandles(CDwgBitReader& reader);
     void TakeDxfGroup(const CDxfGroup& group);
 };
 
