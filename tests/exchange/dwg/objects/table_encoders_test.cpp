@@ -495,8 +495,10 @@ TEST(DwgTableEncoders, RecordWhoseNameTheFileCannotHoldIsRefused) {
     view.head.name = tooLong;
     dwg::CDwgAppIdTableRecord appId;
     appId.head.name = tooLong;
-    for (dwg::CDwgObject* record :
-         std::initializer_list<dwg::CDwgObject*>{&style, &linetype, &layer, &view, &appId}) {
+    dwg::CDwgDimStyleTableRecord dimStyle;
+    dimStyle.head.name = tooLong;
+    for (dwg::CDwgObject* record : std::initializer_list<dwg::CDwgObject*>{
+             &style, &linetype, &layer, &view, &appId, &dimStyle}) {
         GiveHandle(*record, 0x11);
         ExpectRefused(*record, DwgVersion::R2000, "a name of 32768 bytes");
     }
