@@ -66,8 +66,8 @@ bool PrepareInsertCountRun(BlockHeader& r, std::vector<uint8_t>& run) {
            CountFits(r.previewSize, static_cast<int64_t>(r.previewBytes.size()));
 }
 
-// A run of raw chars closed by 0; the record lists as many inserts as they add up to, each char
-// read as signed.
+// A run of raw chars closed by 0; the record lists as many inserts as they add up to, each char a
+// count from 0 to 255 as the writer counts it.
 template <typename V> bool VisitInsertCountRun(V& v, BlockHeader& r) {
     std::vector<uint8_t> run;
     if (!v.OnWrite([&] { return PrepareInsertCountRun(r, run); })) {
@@ -81,7 +81,7 @@ template <typename V> bool VisitInsertCountRun(V& v, BlockHeader& r) {
         }
         v.OnRead([&] {
             r.insertCountBytes.push_back(static_cast<uint8_t>(count));
-            sum += count;
+            sum += static_cast<uint8_t>(count);
         });
         if (count == 0) {
             return v.OnRead(
