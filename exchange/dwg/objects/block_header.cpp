@@ -2,6 +2,7 @@
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/entity_reading.h"
 #include "exchange/dwg/objects/layouts.h"
@@ -9,6 +10,7 @@
 #include "exchange/dwg/objects/table_groups.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -29,6 +31,123 @@ constexpr int16_t ModelPlotLayoutFlag = 1024;
 constexpr int16_t CreatedPlotType = 5;
 constexpr int16_t CreatedScaleType = 16;
 constexpr int16_t FirstNumberedPaperTab = 2;
+constexpr int BlockPreviewBytesPerGroup = 127;
+constexpr int MaxInsertCount = 0x7FFF;
+
+using BlockHeader = CDwgBlockHeader;
+using BlockRecordRows = DxfGroups<BlockHeader>;
+
+// The name up to the external-reference path is read to its end even past a failed read, so a
+// damaged record keeps all of it that could be read. The 64-flag is one bit.
+constexpr auto BlockHeaderHead = [](auto& v, BlockHeader& r) {
+    return v.ReadThrough([&](auto& w) {
+        auto&& flag64 = w.WriteAs(r.flags, static_cast<int16_t>((r.flags & 64) != 0 ? 1 : 0));
+        return w.TV(r.name) && w.B(flag64) && w.OnRead([&] { r.flags = r.flags != 0 ? 64 : 0; }) &&
+               w.BS(r.xrefIndex) && w.B(r.xrefDependent) && w.B(r.anonymous) &&
+               w.B(r.hasAttributes) && w.B(r.isXref) && w.B(r.isOverlaid) &&
+               (!w.IsR2000() || w.B(r.loaded)) && w.BD(r.baseX) && w.BD(r.baseY) && w.BD(r.baseZ) &&
+               w.TV(r.xrefPath);
+    });
+};
+
+// The stored run cut at its first 0 and closed by one, as the record gives it to the file; the
+// insert count becomes the sum of its bytes. A count beyond the insert handles held, or a preview
+// size beyond its bytes, cannot be written.
+bool PrepareInsertCountRun(BlockHeader& r, std::vector<uint8_t>& run) {
+    const auto& stored = r.insertCountBytes;
+    run.assign(stored.begin(), std::find(stored.begin(), stored.end(), 0));
+    run.push_back(0);
+    int sum = 0;
+    for (uint8_t count : run) {
+        sum += count;
+    }
+    r.insertCount = static_cast<int16_t>(std::min(sum, MaxInsertCount));
+    return CountFits(r.insertCount, r.insertHandles.GetCount()) &&
+           CountFits(r.previewSize, static_cast<int64_t>(r.previewBytes.size()));
+}
+
+// A run of raw chars closed by 0; the record lists as many inserts as they add up to, each char a
+// count from 0 to 255 as the writer counts it.
+template <typename V> bool VisitInsertCountRun(V& v, BlockHeader& r) {
+    std::vector<uint8_t> run;
+    if (!v.OnWrite([&] { return PrepareInsertCountRun(r, run); })) {
+        return false;
+    }
+    int sum = 0;
+    for (size_t i = 0;; ++i) {
+        int16_t count = i < run.size() ? run[i] : 0;
+        if (!v.RC(count)) {
+            return false;
+        }
+        v.OnRead([&] {
+            r.insertCountBytes.push_back(static_cast<uint8_t>(count));
+            sum += static_cast<uint8_t>(count);
+        });
+        if (count == 0) {
+            return v.OnRead(
+                [&] { r.insertCount = static_cast<int16_t>(std::clamp(sum, 0, MaxInsertCount)); });
+        }
+    }
+}
+
+// R2000 adds the insert-count run, the description and the preview.
+constexpr auto BlockHeaderFields = [](auto& v, BlockHeader& r) {
+    return BlockHeaderHead(v, r) &&
+           (!v.IsR2000() ||
+            (VisitInsertCountRun(v, r) && v.TV(r.description) && v.BL(r.previewSize) &&
+             (r.previewSize <= 0 || v.Bytes(r.previewBytes, r.previewSize))));
+};
+
+// After the control, the reactors and the dictionary: the null handle, the block's own list from
+// its BLOCK up to its ENDBLK (the first hard-owner handle after the BLOCK, which is one too; the
+// writer gives the whole list); R2000 adds the inserts, no more than the record can still hold,
+// and the layout.
+constexpr auto BlockHeaderHandles = [](auto& v, BlockHeader& r) {
+    return v.H(r.nullRef) && v.OnRead([&] { return v.HRun(r.handles, 1); }) &&
+           v.OwnedHandles(r.handles, false) &&
+           (!v.IsR2000() ||
+            (v.HRun(r.insertHandles, v.FittingCount(r.insertCount, MinHandleBits)) &&
+             v.H(r.layoutRef)));
+};
+
+// 2 the name of the block's BLOCK entity by the table-name rule, left out without one.
+void WriteBlockRecordName(DxfRecordWriter& w, BlockHeader& r) {
+    if (const CDwgObject* block = r.GetBlockEntity()) {
+        w.Text(2, w.Stream().MakeTableName(block->GetRecordName()));
+    }
+}
+
+bool HasPreview(const BlockHeader& r) {
+    return !r.previewBytes.empty();
+}
+
+void WriteBlockPreview(DxfRecordWriter& w, BlockHeader& r) {
+    w.Then([&] { return w.Stream().WriteBinaryGroups(r.previewBytes, BlockPreviewBytesPerGroup); });
+}
+
+bool HasInserts(const BlockHeader& r) {
+    return r.insertHandles.GetCount() > 0;
+}
+
+void WriteBlockReferences(DxfRecordWriter& w, BlockHeader& r) {
+    w.Text(102, "{BLKREFS");
+    for (int i = 0; i < r.insertHandles.GetCount(); ++i) {
+        w.Handle(331, r.insertHandles.GetAt(i)->Resolve(r.ownHandle));
+    }
+    w.Text(102, "}");
+}
+
+// The name, the flags, the preview, the control and the inserts are read by the record's hook.
+constexpr auto BlockRecordGroups = std::to_array({
+    BlockRecordRows::Written(2, WriteBlockRecordName),
+    BlockRecordRows::OnlyIn(DxfGroupR2000, BlockRecordRows::Handle(340, &BlockHeader::layoutRef)),
+    BlockRecordRows::OnlyIn(
+        DxfGroupR2000,
+        BlockRecordRows::When(HasPreview, BlockRecordRows::Written(310, WriteBlockPreview))),
+    BlockRecordRows::OnlyIn(
+        DxfGroupR2000,
+        BlockRecordRows::When(HasInserts, BlockRecordRows::Written(331, WriteBlockReferences))),
+});
 
 // Some programs write the model-space record of an R14 DXF as "*U" and keep its true name only
 // in extended data.
@@ -123,71 +242,20 @@ CDwgBlockHeader::~CDwgBlockHeader() {
 }
 
 int CDwgBlockHeader::ReadDwg(CDwgBitReader& reader) {
-    if (ReadCommonObjectData(reader) != 0 || ReadDwgFields(reader) != 0) {
+    DwgFieldReader v(reader);
+    if (ReadCommonObjectData(reader) != 0 || !BlockHeaderFields(v, *this) ||
+        ReadTableObjectHandles(*this, reader, blockControlRef) != 0) {
         return -1;
     }
-    return ReadDwgHandles(reader);
+    return BlockHeaderHandles(v, *this) ? 0 : -1;
 }
 
-int CDwgBlockHeader::ReadDwgFields(CDwgBitReader& reader) {
-    name = reader.ReadText();
-    flags = reader.ReadBit() != 0 ? 64 : 0;
-    xrefIndex = reader.ReadBitShort();
-    xrefDependent = reader.ReadBit();
-    anonymous = reader.ReadBit();
-    hasAttributes = reader.ReadBit();
-    isXref = reader.ReadBit();
-    isOverlaid = reader.ReadBit();
-    if (reader.IsR2000()) {
-        loaded = reader.ReadBit();
-    }
-    baseX = reader.ReadBitDouble();
-    baseY = reader.ReadBitDouble();
-    baseZ = reader.ReadBitDouble();
-    xrefPath = reader.ReadText();
-    if (reader.HasError() || !reader.IsR2000()) {
-        return reader.HasError() ? -1 : 0;
-    }
-    // A run of counts closed by 0; the record lists as many inserts as they add up to.
-    int sum = 0;
-    for (uint8_t count = 1; count != 0 && !reader.HasError();) {
-        count = reader.ReadRawChar();
-        insertCountBytes.push_back(count);
-        sum += static_cast<int8_t>(count);
-    }
-    insertCount = static_cast<int16_t>(std::clamp(sum, 0, 0x7FFF));
-    description = reader.ReadText();
-    previewSize = reader.ReadBitLong();
-    if (reader.HasError() ||
-        (previewSize > 0 && reader.ReadByteArray(previewBytes, previewSize) < 0)) {
-        return -1;
-    }
-    return 0;
+int CDwgBlockHeader::WriteDwg(CDwgBitWriter& writer) {
+    return WriteObjectFields(writer, *this, blockControlRef, BlockHeaderFields, BlockHeaderHandles);
 }
 
-// The control, the reactors, the dictionary, the null handle, then the block's own list up to
-// its ENDBLK (the first handle of code 3 after the BLOCK); R2000 adds the inserts and the layout.
-int CDwgBlockHeader::ReadDwgHandles(CDwgBitReader& reader) {
-    if (ReadTableObjectHandles(*this, reader, blockControlRef) != 0 ||
-        nullRef.ReadDwg(reader) != 0 || handles.ReadDwgHandle(reader) < 0) {
-        return -1;
-    }
-    do {
-        if (handles.ReadDwgHandle(reader) < 0) {
-            return -1;
-        }
-    } while (handles.GetAt(handles.GetCount() - 1)->GetCode() != HandleCodeHardOwner);
-    if (!reader.IsR2000()) {
-        return 0;
-    }
-    // Counts from a damaged run cannot ask for more handles than the record still holds.
-    const int64_t inserts = std::min<int64_t>(insertCount, reader.GetBitsLeft() / MinHandleBits);
-    for (int64_t i = 0; i < inserts; ++i) {
-        if (insertHandles.ReadDwgHandle(reader) < 0) {
-            return -1;
-        }
-    }
-    return layoutRef.ReadDwg(reader);
+bool CDwgBlockHeader::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, BlockHeaderFields, BlockHeaderHandles);
 }
 
 std::string CDwgBlockHeader::NormalizeDxfName(const std::string& text) {
@@ -202,8 +270,9 @@ std::string CDwgBlockHeader::NormalizeDxfName(const std::string& text) {
 }
 
 int CDwgBlockHeader::ReadDxf(CDxfStream& stream) {
-    const int result = ReadTableGroups(*this, stream, TableBlocks::XDictionaryAndReactors,
-                                       [this](const CDxfGroup& group) { TakeDxfGroup(group); });
+    const int result =
+        ReadTableRecordGroupTable(*this, stream, BlockRecordGroups,
+                                  [this](const CDxfGroup& group) { return TakeDxfGroup(group); });
     if (stream.Group().code == DxfEndGroupCode) {
         return -1;
     }
@@ -216,30 +285,37 @@ int CDwgBlockHeader::ReadDxf(CDxfStream& stream) {
     return result;
 }
 
-void CDwgBlockHeader::TakeDxfGroup(const CDxfGroup& group) {
+bool CDwgBlockHeader::TakeDxfGroup(const CDxfGroup& group) {
     switch (group.code) {
     case 2:
         dxfName = group.text;
         name = NormalizeDxfName(group.text);
-        break;
+        return true;
     case 70:
         flags = static_cast<int16_t>(group.integer);
-        break;
+        return true;
     case 310:
         previewBytes.insert(previewBytes.end(), group.bytes.begin(), group.bytes.end());
-        break;
+        return true;
     case 330:
         blockControlRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
-        break;
+        return true;
     case 331:
         AddInsertHandle(HandleFromDxf(group.text, HandleCodeSoftPointer));
-        break;
-    case 340:
-        layoutRef = HandleFromDxf(group.text, HandleCodeHardPointer);
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
+}
+
+// A further paper space of R13 or R14 writes no record.
+int CDwgBlockHeader::WriteDxf(CDxfStream& stream) {
+    const CDwgObject* block = GetBlockEntity();
+    if (block != nullptr && IsFurtherPaperSpace(block->GetRecordName(), stream)) {
+        return 0;
+    }
+    return WriteTableRecordGroupTable(stream, *this, "BLOCK_RECORD", blockControlRef,
+                                      "AcDbBlockTableRecord", BlockRecordGroups);
 }
 
 // The insert-count run grows by one: the closing 0 becomes 1 and a new 0 closes it again.

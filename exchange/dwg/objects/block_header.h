@@ -24,6 +24,7 @@ public:
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     // The post-load hook: CreateLayouts.
     int PostLoad() override { return CreateLayouts(); }
     // The block control that lists this record (by its spaces or its entries).
@@ -81,9 +82,8 @@ public:
     int32_t xrefTried = 0;
 
 private:
-    int ReadDwgFields(CDwgBitReader& reader);
-    int ReadDwgHandles(CDwgBitReader& reader);
-    void TakeDxfGroup(const CDxfGroup& group);
+    // The groups only the reader takes; whether the group was one.
+    bool TakeDxfGroup(const CDxfGroup& group);
     void AddInsertHandle(const CDwgHandle& handle);
     void LinkToBlockControl();
     void AddCreatedLayout(CDwgDatabase& database, CDwgDictionary& layouts, int16_t& nextPaperTab);

@@ -187,6 +187,16 @@ public:
         return true;
     }
 
+    // count, or in the reader as many items of at least bitsPerItem bits as the bits left can
+    // hold when they hold fewer: a count from a damaged record reads what the record has.
+    int64_t FittingCount(int64_t count, int bitsPerItem) const {
+        return std::min<int64_t>(count, m_reader.GetBitsLeft() / std::max(1, bitsPerItem));
+    }
+    // The fields of a description read to the last even past a failed read, each taking what its
+    // read gave, so that a record cut short keeps all it read; false when a read failed. The
+    // writer and the lister run the fields as ever.
+    template <typename Fields> bool ReadThrough(Fields fields);
+
 private:
     bool Append(std::vector<double>& values, double value) {
         if (m_reader.HasError()) {
@@ -281,6 +291,9 @@ public:
         Item* item = list.GetAt(index);
         return item != nullptr && fields(*this, *item);
     }
+
+    int64_t FittingCount(int64_t count, int) const { return count; }
+    template <typename Fields> bool ReadThrough(Fields fields) { return fields(*this); }
 
 private:
     CDwgBitWriter& m_writer;
@@ -385,6 +398,20 @@ public:
     template <typename Hook> bool OnRead(Hook) { return true; }
     template <typename Hook> bool OnWrite(Hook hook) { return field_visitor::RunHook(hook); }
 
+    int64_t FittingCount(int64_t count, int) const { return count; }
+    template <typename Fields> bool ReadThrough(Fields fields) { return fields(*this); }
+    // The first count handles; fewer held are refused.
+    bool HRun(const CDwgHandleList& list, int64_t count) {
+        if (!CountFits(count, list.GetCount())) {
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            H(*list.GetAt(i));
+        }
+        return true;
+    }
+    bool OwnedHandles(const CDwgHandleList& list, bool) { return HRun(list, list.GetCount()); }
+
 private:
     bool Add(DwgFieldValue value) {
         m_values.push_back(std::move(value));
@@ -420,6 +447,41 @@ int WriteObjectFields(CDwgBitWriter& writer, Record& record, const CDwgHandle& p
     return WriteObjectRecord(
         writer, record, parent, [&] { return fields(v, record) ? 0 : -1; },
         [&] { return handles(v, record) ? 0 : -1; });
+}
+
+// Reads the fields of DwgFieldReader::ReadThrough: every primitive stores what its read gave and
+// goes on, whether or not a read before it failed.
+class DwgFieldThroughReader {
+public:
+    explicit DwgFieldThroughReader(CDwgBitReader& reader) : m_reader(reader) {}
+
+    bool IsR2000() const { return m_reader.IsR2000(); }
+
+    bool B(int16_t& field) { return Keep(field, m_reader.ReadBit()); }
+    bool BS(int16_t& field) { return Keep(field, m_reader.ReadBitShort()); }
+    bool BD(double& field) { return Keep(field, m_reader.ReadBitDouble()); }
+    bool TV(std::string& field) { return Keep(field, m_reader.ReadText()); }
+
+    template <typename T> T& WriteAs(T& field, const T&) { return field; }
+    template <typename Hook> bool OnRead(Hook hook) {
+        field_visitor::RunHook(hook);
+        return true;
+    }
+    template <typename Hook> bool OnWrite(Hook) { return true; }
+
+private:
+    template <typename T, typename V> bool Keep(T& field, V value) {
+        field = std::move(value);
+        return true;
+    }
+
+    CDwgBitReader& m_reader;
+};
+
+template <typename Fields> bool DwgFieldReader::ReadThrough(Fields fields) {
+    DwgFieldThroughReader through(m_reader);
+    fields(through);
+    return !m_reader.HasError();
 }
 
 } // namespace dwg

@@ -425,58 +425,6 @@ int CDwgInfiniteLine::WriteDxf(CDxfStream& stream) {
                                     : WriteEntityGroupTable(stream, *this, "XLINE", XLineGroups);
 }
 
-CDwgRegion::CDwgRegion() {
-    SetEntityType(*this, DwgTypeRegion);
-}
-
-CDwg3dSolid::CDwg3dSolid() {
-    SetEntityType(*this, DwgType3dSolid);
-    modelerValue = 1.0;
-}
-
-CDwgBody::CDwgBody() {
-    SetEntityType(*this, DwgTypeBody);
-}
-
-// The modeler data of R13 to R2000 records: a flag for none, a format version, and for
-// version 1 blocks of bytes, each led by its size, up to a block of size 0. What follows them
-// (the wire frame) is passed over on the way to the handles.
-int CDwgModelerEntity::ReadDwg(CDwgBitReader& reader) {
-    return ReadEntityRecord(*this, reader, [&] {
-        const int16_t empty = reader.ReadBit();
-        if (reader.HasError() || empty != 0) {
-            return !reader.HasError();
-        }
-        const int16_t format = reader.ReadBitShort();
-        if (reader.HasError() || format != 1) {
-            return !reader.HasError();
-        }
-        std::vector<uint8_t> block;
-        for (int32_t size = reader.ReadBitLong(); size != 0; size = reader.ReadBitLong()) {
-            if (reader.ReadByteArray(block, size) < 0) {
-                return false;
-            }
-            modelerData.insert(modelerData.end(), block.begin(), block.end());
-            modelerVersion = StoredModelerVersion;
-        }
-        return !reader.HasError();
-    });
-}
-
-// Each group 1 is one line of the modeler text.
-int CDwgModelerEntity::ReadDxf(CDxfStream& stream) {
-    modelerData.clear();
-    return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
-        if (group.code == 1) {
-            modelerData.insert(modelerData.end(), group.text.begin(), group.text.end());
-            modelerData.push_back('\n');
-            modelerVersion = StoredModelerVersion;
-            return true;
-        }
-        return group.code == 3;
-    });
-}
-
 double CDwgArc::GetStartX() const {
     return centre.x + radius * std::cos(reversed != 0 ? endAngle : startAngle);
 }

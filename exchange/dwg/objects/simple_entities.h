@@ -212,7 +212,7 @@ public:
     int ConvertToDrawing(CDwgConvertContext& context) override;
 };
 
-// REGION, 3DSOLID and BODY: the modeler data, kept as bytes.
+// REGION, 3DSOLID and BODY: the modeler data, kept as bytes (modeler_entities.cpp).
 class CDwgModelerEntity : public CDwgObject {
 public:
     static constexpr int16_t StoredModelerVersion = 64;
@@ -222,6 +222,7 @@ public:
     int WriteDxf(CDxfStream& stream) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
 
     int16_t modelerVersion = 0;
     double modelerValue = 0.0;

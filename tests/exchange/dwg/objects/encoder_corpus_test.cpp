@@ -115,8 +115,7 @@ bool SamePolyline2d(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
 bool SameRecord(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     const dwg::CDwgHandleList* x = a.GetHandleList();
     const dwg::CDwgHandleList* y = b.GetHandleList();
-    return a.GetRecordName() == b.GetRecordName() &&
-           (x == nullptr || a.typeNumber == dwg::DwgTypeBlockHeader || SameHandles(*x, *y));
+    return a.GetRecordName() == b.GetRecordName() && (x == nullptr || SameHandles(*x, *y));
 }
 
 bool SameEntries(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
@@ -303,7 +302,7 @@ const std::map<int, EncodedType>& EncodedTypes() {
         {dwg::DwgTypeSeqEnd, {SameFrame}},
         {dwg::DwgTypeAttrib, {ByDescription}},
         {dwg::DwgTypeBlockControl, {SameRecord}},
-        {dwg::DwgTypeBlockHeader, {SameRecord}},
+        {dwg::DwgTypeBlockHeader, {ByDescription}},
         {dwg::DwgTypeLayerControl, {SameRecord}},
         {dwg::DwgTypeLayer, {SameRecord}},
         {dwg::DwgTypeStyleControl, {SameRecord}},

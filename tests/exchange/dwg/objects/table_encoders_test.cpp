@@ -216,6 +216,22 @@ TEST(DwgTableEncoders, BlockHeaderInsertRunAndPreviewEdges) {
     EXPECT_TRUE(refused.bytes.empty());
 }
 
+// A run byte of 128 or more is as many inserts when read back as when written, so the inserts
+// and the layout after them come back.
+TEST(DwgTableEncoders, BlockHeaderInsertRunBytesAboveSignedRange) {
+    auto header = MakeBlockHeader();
+    header->insertCountBytes = {200, 0};
+    for (int i = 0; i < 200; ++i) {
+        header->insertHandles.AppendCopy(
+            HandleRef(dwg::HandleCodeSoftPointer, static_cast<uint8_t>(i + 1)));
+    }
+    auto decoded = RoundTrip<dwg::CDwgBlockHeader>(*header, DwgVersion::R2000);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->insertCount, 200);
+    EXPECT_TRUE(SameList(decoded->insertHandles, header->insertHandles));
+    EXPECT_EQ(decoded->layoutRef.Compare(header->layoutRef), 0);
+}
+
 TEST(DwgTableEncoders, DimStyleWritesDimAtFitAndVariablesByVersion) {
     struct Case {
         int16_t fit;
