@@ -138,14 +138,6 @@ bool SameGroup(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     return x.description == y.description && SameHandles(x.entityHandles, y.entityHandles);
 }
 
-bool SameLayout(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgLayout>(a);
-    const auto& y = As<dwg::CDwgLayout>(b);
-    return x.layoutName == y.layoutName && x.pageSetupName == y.pageSetupName &&
-           x.limitsMaxX == y.limitsMaxX && x.paperWidth == y.paperWidth &&
-           x.paperSpaceBlockRef.Compare(y.paperSpaceBlockRef) == 0;
-}
-
 bool SameLeader(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     const auto& x = As<dwg::CDwgLeader>(a);
     const auto& y = As<dwg::CDwgLeader>(b);
@@ -325,7 +317,7 @@ const std::map<int, EncodedType>& EncodedTypes() {
         {dwg::DwgTypeDictionary, {SameEntries}},
         {dwg::DwgTypeDictionaryWithDefault, {SameEntries}},
         {dwg::DwgTypeGroup, {SameGroup, false}},
-        {dwg::DwgTypeLayout, {SameLayout}},
+        {dwg::DwgTypeLayout, {ByDescription}},
         {dwg::DwgTypeLeader, {SameLeader}},
         {dwg::DwgTypeMLine, {SameMLine}},
         {dwg::DwgTypeMLineStyle, {SameMLineStyle}},
