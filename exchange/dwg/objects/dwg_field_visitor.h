@@ -187,6 +187,28 @@ public:
         return true;
     }
 
+    // A BS count of items of at least bitsPerItem bits each; a count the bits left cannot hold
+    // is refused, one of 0 or below passes and reads nothing.
+    bool BSCount(int16_t& count, int bitsPerItem) {
+        return BS(count) && FitsCount(m_reader, count, bitsPerItem);
+    }
+    bool BLAt(std::vector<int32_t>& values, size_t) {
+        const int32_t value = m_reader.ReadBitLong();
+        if (m_reader.HasError()) {
+            return false;
+        }
+        values.push_back(value);
+        return true;
+    }
+    bool TVAt(std::vector<std::string>& texts, size_t) {
+        std::string text = m_reader.ReadText();
+        if (m_reader.HasError()) {
+            return false;
+        }
+        texts.push_back(std::move(text));
+        return true;
+    }
+
 private:
     bool Append(std::vector<double>& values, double value) {
         if (m_reader.HasError()) {
@@ -281,6 +303,10 @@ public:
         Item* item = list.GetAt(index);
         return item != nullptr && fields(*this, *item);
     }
+
+    bool BSCount(int16_t count, int) { return BS(count); }
+    bool BLAt(const std::vector<int32_t>& values, size_t index) { return BL(values[index]); }
+    bool TVAt(const std::vector<std::string>& texts, size_t index) { return TV(texts[index]); }
 
 private:
     CDwgBitWriter& m_writer;
@@ -384,6 +410,25 @@ public:
     template <typename T> T WriteAs(const T&, T value) { return value; }
     template <typename Hook> bool OnRead(Hook) { return true; }
     template <typename Hook> bool OnWrite(Hook hook) { return field_visitor::RunHook(hook); }
+
+    // The first count handles; fewer held are refused.
+    bool HList(const CDwgHandleList& handles, int32_t count) {
+        if (!CountFits(count, handles.GetCount())) {
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            H(*handles.GetAt(i));
+        }
+        return true;
+    }
+    bool ToHandles(const CDwgObject&) { return true; }
+    bool BSCount(int16_t count, int) { return BS(count); }
+    bool BLAt(const std::vector<int32_t>& values, size_t index) {
+        return index < values.size() && BL(values[index]);
+    }
+    bool TVAt(const std::vector<std::string>& texts, size_t index) {
+        return index < texts.size() && TV(texts[index]);
+    }
 
 private:
     bool Add(DwgFieldValue value) {

@@ -259,19 +259,8 @@ bool SameViewport(const CDwgObject& a, const CDwgObject& b, DwgVersion version) 
            x.vpEntHdrRef.Compare(y.vpEntHdrRef) == 0;
 }
 
-bool SameSortEnts(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgSortEntsTable>(a);
-    const auto& y = As<dwg::CDwgSortEntsTable>(b);
-    return SameHandles(x.sortHandles, y.sortHandles) &&
-           SameHandles(x.entityHandles, y.entityHandles);
-}
-
 bool SameXRecord(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     return As<dwg::CDwgXRecord>(a).data == As<dwg::CDwgXRecord>(b).data;
-}
-
-bool SameOwner(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    return a.GetOwnerHandle().Compare(b.GetOwnerHandle()) == 0;
 }
 
 struct EncodedType {
@@ -351,9 +340,9 @@ const std::map<int, EncodedType>& EncodedTypes() {
         {dwg::DwgTypeSpline, {SameSpline}},
         {dwg::DwgTypeViewport, {SameViewport, true, true}},
         {dwg::DwgTypeRasterVariables, {ByDescription}},
-        {dwg::DwgTypeSortEntsTable, {SameSortEnts}},
-        {dwg::DwgTypeSpatialFilter, {SameOwner, false}},
-        {dwg::DwgTypeSpatialIndex, {SameOwner, false}},
+        {dwg::DwgTypeSortEntsTable, {ByDescription}},
+        {dwg::DwgTypeSpatialFilter, {ByDescription, false}},
+        {dwg::DwgTypeSpatialIndex, {ByDescription, false}},
         {dwg::DwgTypeXRecord, {SameXRecord}},
         {dwg::DwgTypeText, {ByDescription, false}},
         {dwg::DwgTypeAttDef, {ByDescription, false}},
