@@ -196,6 +196,27 @@ public:
     // read gave, so that a record cut short keeps all it read; false when a read failed. The
     // writer and the lister run the fields as ever.
     template <typename Fields> bool ReadThrough(Fields fields);
+    // A BS count of items of at least bitsPerItem bits each; a count the bits left cannot hold
+    // is refused, one of 0 or below passes and reads nothing.
+    bool BSCount(int16_t& count, int bitsPerItem) {
+        return BS(count) && FitsCount(m_reader, count, bitsPerItem);
+    }
+    bool BLAt(std::vector<int32_t>& values, size_t) {
+        const int32_t value = m_reader.ReadBitLong();
+        if (m_reader.HasError()) {
+            return false;
+        }
+        values.push_back(value);
+        return true;
+    }
+    bool TVAt(std::vector<std::string>& texts, size_t) {
+        std::string text = m_reader.ReadText();
+        if (m_reader.HasError()) {
+            return false;
+        }
+        texts.push_back(std::move(text));
+        return true;
+    }
 
 private:
     bool Append(std::vector<double>& values, double value) {
@@ -294,6 +315,9 @@ public:
 
     int64_t FittingCount(int64_t count, int) const { return count; }
     template <typename Fields> bool ReadThrough(Fields fields) { return fields(*this); }
+    bool BSCount(int16_t count, int) { return BS(count); }
+    bool BLAt(const std::vector<int32_t>& values, size_t index) { return BL(values[index]); }
+    bool TVAt(const std::vector<std::string>& texts, size_t index) { return TV(texts[index]); }
 
 private:
     CDwgBitWriter& m_writer;
@@ -411,6 +435,15 @@ public:
         return true;
     }
     bool OwnedHandles(const CDwgHandleList& list, bool) { return HRun(list, list.GetCount()); }
+    bool HList(const CDwgHandleList& handles, int32_t count) { return HRun(handles, count); }
+    bool ToHandles(const CDwgObject&) { return true; }
+    bool BSCount(int16_t count, int) { return BS(count); }
+    bool BLAt(const std::vector<int32_t>& values, size_t index) {
+        return index < values.size() && BL(values[index]);
+    }
+    bool TVAt(const std::vector<std::string>& texts, size_t index) {
+        return index < texts.size() && TV(texts[index]);
+    }
 
 private:
     bool Add(DwgFieldValue value) {

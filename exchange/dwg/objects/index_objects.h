@@ -14,15 +14,11 @@
 
 namespace dwg {
 
-class CDxfGroup;
-
 // The time stamp of an index: a Julian day and the milliseconds into it.
 struct DwgIndexTimeStamp {
     int32_t day = 0;
     int32_t milliseconds = 0;
 
-    // DWG: two BL. 0 or -1.
-    int ReadDwg(CDwgBitReader& reader);
     // DXF group 40: the whole part is the day, the fraction becomes milliseconds.
     void TakeJulianDate(double date);
 };
@@ -35,6 +31,7 @@ public:
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     DwgIndexTimeStamp timeStamp;
@@ -53,6 +50,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int WriteDxf(CDxfStream& stream) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     DwgIndexTimeStamp timeStamp;
@@ -68,6 +66,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int WriteDxf(CDxfStream& stream) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int16_t pointCount = 0;
@@ -97,6 +96,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int WriteDxf(CDxfStream& stream) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int32_t entryCount = 0;

@@ -1,8 +1,14 @@
+// LAYOUT and PLOTSETTINGS: the page setup of both, then for a layout its layout data and four
+// handles, described once for the DWG decoder and encoder and once as DXF groups for the reader
+// and the writer. The limits are the object's only raw doubles.
+
 #include "exchange/dwg/objects/layouts.h"
 
 #include "exchange/dwg/database/object_types.h"
-#include "exchange/dwg/objects/entity_reading.h"
+#include "exchange/dwg/objects/dwg_field_visitor.h"
+#include "exchange/dwg/objects/dxf_group_table.h"
 
+#include <array>
 #include <memory>
 #include <string_view>
 
@@ -10,6 +16,101 @@ namespace dwg {
 namespace {
 
 constexpr std::string_view LayoutMarker = "AcDbLayout";
+
+constexpr auto PlotSettingsFields = [](auto& v, CDwgLayout& e) {
+    return v.TV(e.pageSetupName) && v.TV(e.printerName) && v.BS(e.plotLayoutFlags) &&
+           v.BD(e.leftMargin) && v.BD(e.bottomMargin) && v.BD(e.rightMargin) &&
+           v.BD(e.topMargin) && v.BD(e.paperWidth) && v.BD(e.paperHeight) &&
+           v.TV(e.paperSizeName) && v.BD(e.plotOriginX) && v.BD(e.plotOriginY) &&
+           v.BS(e.paperUnits) && v.BS(e.plotRotation) && v.BS(e.plotType) &&
+           v.BD(e.windowMinX) && v.BD(e.windowMinY) && v.BD(e.windowMaxX) &&
+           v.BD(e.windowMaxY) && v.TV(e.plotViewName) && v.BD(e.realWorldUnits) &&
+           v.BD(e.drawingUnits) && v.TV(e.currentStyleSheet) && v.BS(e.scaleType) &&
+           v.BD(e.scaleFactor) && v.BD(e.paperImageOriginX) && v.BD(e.paperImageOriginY);
+};
+
+constexpr auto LayoutOwnFields = [](auto& v, CDwgLayout& e) {
+    return v.TV(e.layoutName) && v.BS(e.tabOrder) && v.BS(e.layoutFlags) &&
+           v.BD3(e.ucsOrigin) && v.RD(e.limitsMinX) && v.RD(e.limitsMinY) &&
+           v.RD(e.limitsMaxX) && v.RD(e.limitsMaxY) && v.BD3(e.insertionBase) &&
+           v.BD3(e.ucsXAxis) && v.BD3(e.ucsYAxis) && v.BD(e.elevation) &&
+           v.BS(e.orthographicViewType) && v.BD3(e.extentsMin) && v.BD3(e.extentsMax);
+};
+
+constexpr auto LayoutFields = [](auto& v, CDwgLayout& e) {
+    return PlotSettingsFields(v, e) && (e.plotSettings != 0 || LayoutOwnFields(v, e));
+};
+
+constexpr auto LayoutHandles = [](auto& v, CDwgLayout& e) {
+    return e.plotSettings != 0 || (v.H(e.paperSpaceBlockRef) && v.H(e.lastActiveViewportRef) &&
+                                   v.H(e.baseUcsRef) && v.H(e.namedUcsRef));
+};
+
+bool IsLayout(const CDwgLayout& e) {
+    return e.plotSettings == 0;
+}
+
+using LayoutRows = DxfGroups<CDwgLayout>;
+
+// The plot settings, then the layout's own groups (from the "AcDbLayout" marker on), whose 1, 70
+// and 330 the reader tells from the plot settings' by the marker.
+constexpr auto LayoutGroups = std::to_array({
+    LayoutRows::HandleAs(330, &CDwgLayout::layoutOwnerRef, HandleCodeSoftPointer),
+    LayoutRows::Marker("AcDbPlotSettings"),
+    LayoutRows::Text(1, &CDwgLayout::pageSetupName),
+    LayoutRows::Text(2, &CDwgLayout::printerName),
+    LayoutRows::Text(4, &CDwgLayout::paperSizeName),
+    LayoutRows::Text(6, &CDwgLayout::plotViewName),
+    LayoutRows::Real(40, &CDwgLayout::leftMargin),
+    LayoutRows::Real(41, &CDwgLayout::bottomMargin),
+    LayoutRows::Real(42, &CDwgLayout::rightMargin),
+    LayoutRows::Real(43, &CDwgLayout::topMargin),
+    LayoutRows::Real(44, &CDwgLayout::paperWidth),
+    LayoutRows::Real(45, &CDwgLayout::paperHeight),
+    LayoutRows::Real(46, &CDwgLayout::plotOriginX),
+    LayoutRows::Real(47, &CDwgLayout::plotOriginY),
+    LayoutRows::Real(48, &CDwgLayout::windowMinX),
+    LayoutRows::Real(49, &CDwgLayout::windowMinY),
+    LayoutRows::Real(140, &CDwgLayout::windowMaxX),
+    LayoutRows::Real(141, &CDwgLayout::windowMaxY),
+    LayoutRows::Real(142, &CDwgLayout::realWorldUnits),
+    LayoutRows::Real(143, &CDwgLayout::drawingUnits),
+    LayoutRows::Short(70, &CDwgLayout::plotLayoutFlags),
+    LayoutRows::Short(72, &CDwgLayout::paperUnits),
+    LayoutRows::Short(73, &CDwgLayout::plotRotation),
+    LayoutRows::Short(74, &CDwgLayout::plotType),
+    LayoutRows::Text(7, &CDwgLayout::currentStyleSheet),
+    LayoutRows::Short(75, &CDwgLayout::scaleType),
+    LayoutRows::Real(147, &CDwgLayout::scaleFactor),
+    LayoutRows::Real(148, &CDwgLayout::paperImageOriginX),
+    LayoutRows::Real(149, &CDwgLayout::paperImageOriginY),
+    LayoutRows::When(IsLayout, LayoutRows::Marker("AcDbLayout")),
+    LayoutRows::When(IsLayout, LayoutRows::Text(1, &CDwgLayout::layoutName)),
+    LayoutRows::When(IsLayout, LayoutRows::Short(70, &CDwgLayout::layoutFlags)),
+    LayoutRows::When(IsLayout, LayoutRows::Short(71, &CDwgLayout::tabOrder)),
+    LayoutRows::When(IsLayout,
+                     LayoutRows::Reals(10, &CDwgLayout::limitsMinX, &CDwgLayout::limitsMinY)),
+    LayoutRows::When(IsLayout,
+                     LayoutRows::Reals(11, &CDwgLayout::limitsMaxX, &CDwgLayout::limitsMaxY)),
+    LayoutRows::When(IsLayout, LayoutRows::Point(12, &CDwgLayout::insertionBase)),
+    LayoutRows::When(IsLayout, LayoutRows::Point(14, &CDwgLayout::extentsMin)),
+    LayoutRows::When(IsLayout, LayoutRows::Point(15, &CDwgLayout::extentsMax)),
+    LayoutRows::When(IsLayout, LayoutRows::Real(146, &CDwgLayout::elevation)),
+    LayoutRows::When(IsLayout, LayoutRows::Point(13, &CDwgLayout::ucsOrigin)),
+    LayoutRows::When(IsLayout, LayoutRows::Point(16, &CDwgLayout::ucsXAxis)),
+    LayoutRows::When(IsLayout, LayoutRows::Point(17, &CDwgLayout::ucsYAxis)),
+    LayoutRows::When(IsLayout, LayoutRows::Short(76, &CDwgLayout::orthographicViewType)),
+    LayoutRows::When(IsLayout, LayoutRows::HandleAs(330, &CDwgLayout::paperSpaceBlockRef,
+                                                    HandleCodeSoftPointer)),
+    LayoutRows::When(IsLayout, LayoutRows::HandleAs(331, &CDwgLayout::lastActiveViewportRef,
+                                                    HandleCodeSoftPointer)),
+    LayoutRows::When(IsLayout, LayoutRows::Handle(345, &CDwgLayout::namedUcsRef)),
+    LayoutRows::When(IsLayout, LayoutRows::Handle(346, &CDwgLayout::baseUcsRef)),
+});
+
+// The rows from the "AcDbLayout" marker on.
+constexpr size_t LayoutOwnRowsStart = 29;
+static_assert(LayoutGroups[LayoutOwnRowsStart].kind == DxfGroupKind::Marker);
 
 } // namespace
 
@@ -24,74 +125,24 @@ std::unique_ptr<CDwgObject> MakePlotSettings() {
     return layout;
 }
 
-bool CDwgLayout::ReadDwgPlotSettings(CDwgBitReader& reader) {
-    return Take(reader, pageSetupName, reader.ReadText()) &&
-           Take(reader, printerName, reader.ReadText()) &&
-           Take(reader, plotLayoutFlags, reader.ReadBitShort()) &&
-           Take(reader, leftMargin, reader.ReadBitDouble()) &&
-           Take(reader, bottomMargin, reader.ReadBitDouble()) &&
-           Take(reader, rightMargin, reader.ReadBitDouble()) &&
-           Take(reader, topMargin, reader.ReadBitDouble()) &&
-           Take(reader, paperWidth, reader.ReadBitDouble()) &&
-           Take(reader, paperHeight, reader.ReadBitDouble()) &&
-           Take(reader, paperSizeName, reader.ReadText()) &&
-           Take(reader, plotOriginX, reader.ReadBitDouble()) &&
-           Take(reader, plotOriginY, reader.ReadBitDouble()) &&
-           Take(reader, paperUnits, reader.ReadBitShort()) &&
-           Take(reader, plotRotation, reader.ReadBitShort()) &&
-           Take(reader, plotType, reader.ReadBitShort()) &&
-           Take(reader, windowMinX, reader.ReadBitDouble()) &&
-           Take(reader, windowMinY, reader.ReadBitDouble()) &&
-           Take(reader, windowMaxX, reader.ReadBitDouble()) &&
-           Take(reader, windowMaxY, reader.ReadBitDouble()) &&
-           Take(reader, plotViewName, reader.ReadText()) &&
-           Take(reader, realWorldUnits, reader.ReadBitDouble()) &&
-           Take(reader, drawingUnits, reader.ReadBitDouble()) &&
-           Take(reader, currentStyleSheet, reader.ReadText()) &&
-           Take(reader, scaleType, reader.ReadBitShort()) &&
-           Take(reader, scaleFactor, reader.ReadBitDouble()) &&
-           Take(reader, paperImageOriginX, reader.ReadBitDouble()) &&
-           Take(reader, paperImageOriginY, reader.ReadBitDouble());
-}
-
-bool CDwgLayout::ReadDwgLayoutFields(CDwgBitReader& reader) {
-    return Take(reader, layoutName, reader.ReadText()) &&
-           Take(reader, tabOrder, reader.ReadBitShort()) &&
-           Take(reader, layoutFlags, reader.ReadBitShort()) && TakeBd3(reader, ucsOrigin) &&
-           Take(reader, limitsMinX, reader.ReadRawDouble()) &&
-           Take(reader, limitsMinY, reader.ReadRawDouble()) &&
-           Take(reader, limitsMaxX, reader.ReadRawDouble()) &&
-           Take(reader, limitsMaxY, reader.ReadRawDouble()) && TakeBd3(reader, insertionBase) &&
-           TakeBd3(reader, ucsXAxis) && TakeBd3(reader, ucsYAxis) &&
-           Take(reader, elevation, reader.ReadBitDouble()) &&
-           Take(reader, orthographicViewType, reader.ReadBitShort()) &&
-           TakeBd3(reader, extentsMin) && TakeBd3(reader, extentsMax);
-}
-
 int CDwgLayout::ReadDwg(CDwgBitReader& reader) {
-    const int framed = ReadObjectFrame(*this, reader, layoutOwnerRef, [&] {
-        const bool ok =
-            ReadDwgPlotSettings(reader) && (plotSettings != 0 || ReadDwgLayoutFields(reader));
-        return ok ? 0 : -1;
-    });
-    if (framed != 0) {
-        return -1;
-    }
-    return plotSettings != 0 ? 0 : ReadDwgHandles(reader);
+    return ReadObjectFields(*this, reader, layoutOwnerRef, LayoutFields, LayoutHandles);
 }
 
-int CDwgLayout::ReadDwgHandles(CDwgBitReader& reader) {
-    const bool ok = paperSpaceBlockRef.ReadDwg(reader) == 0 &&
-                    lastActiveViewportRef.ReadDwg(reader) == 0 && baseUcsRef.ReadDwg(reader) == 0 &&
-                    namedUcsRef.ReadDwg(reader) == 0;
-    return ok ? 0 : -1;
+int CDwgLayout::WriteDwg(CDwgBitWriter& writer) {
+    return WriteObjectFields(writer, *this, layoutOwnerRef, LayoutFields, LayoutHandles);
+}
+
+bool CDwgLayout::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, LayoutFields, LayoutHandles);
 }
 
 // Groups 1, 70 and 330 belong to the plot settings before the "AcDbLayout" marker and to the
 // layout after it.
 int CDwgLayout::ReadDxf(CDxfStream& stream) {
     bool inLayout = false;
-    return ReadObjectGroups(*this, stream, [&](const CDxfGroup& group) {
+    const auto layoutOwnRows = std::span(LayoutGroups).subspan(LayoutOwnRowsStart);
+    return ReadObjectGroupTable(*this, stream, LayoutGroups, [&](const CDxfGroup& group) {
         if (group.code == 100) {
             if (group.text == LayoutMarker) {
                 inLayout = true;
@@ -100,76 +151,17 @@ int CDwgLayout::ReadDxf(CDxfStream& stream) {
             }
             return true;
         }
-        if (group.code == 1 || group.code == 70 || group.code == 330) {
-            return inLayout ? TakeLayoutGroup(group) : TakePlotSettingsGroup(group);
-        }
-        return TakePlotSettingsGroup(group) || TakeLayoutGroup(group);
+        const bool shared = group.code == 1 || group.code == 70 || group.code == 330;
+        return inLayout && shared && TakeGroupOfTable(*this, group, layoutOwnRows);
     });
 }
 
-bool CDwgLayout::TakePlotSettingsGroup(const CDxfGroup& group) {
-    switch (group.code) {
-    case 1:
-        pageSetupName = group.text;
-        return true;
-    case 2:
-        printerName = group.text;
-        return true;
-    case 4:
-        paperSizeName = group.text;
-        return true;
-    case 6:
-        plotViewName = group.text;
-        return true;
-    case 7:
-        currentStyleSheet = group.text;
-        return true;
-    case 330:
-        layoutOwnerRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
-        return true;
-    default:
-        break;
+int CDwgLayout::WriteDxf(CDxfStream& stream) {
+    if (stream.GetVersion() != DxfOutputR2000) {
+        return 0;
     }
-    return TakeShort(group, 70, plotLayoutFlags) || TakeReal(group, 40, leftMargin) ||
-           TakeReal(group, 41, bottomMargin) || TakeReal(group, 42, rightMargin) ||
-           TakeReal(group, 43, topMargin) || TakeReal(group, 44, paperWidth) ||
-           TakeReal(group, 45, paperHeight) || TakeReal(group, 46, plotOriginX) ||
-           TakeReal(group, 47, plotOriginY) || TakeShort(group, 72, paperUnits) ||
-           TakeShort(group, 73, plotRotation) || TakeShort(group, 74, plotType) ||
-           TakeReal(group, 48, windowMinX) || TakeReal(group, 49, windowMinY) ||
-           TakeReal(group, 140, windowMaxX) || TakeReal(group, 141, windowMaxY) ||
-           TakeReal(group, 142, realWorldUnits) || TakeReal(group, 143, drawingUnits) ||
-           TakeShort(group, 75, scaleType) || TakeReal(group, 147, scaleFactor) ||
-           TakeReal(group, 148, paperImageOriginX) || TakeReal(group, 149, paperImageOriginY);
-}
-
-bool CDwgLayout::TakeLayoutGroup(const CDxfGroup& group) {
-    switch (group.code) {
-    case 1:
-        layoutName = group.text;
-        return true;
-    case 330:
-        paperSpaceBlockRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
-        return true;
-    case 331:
-        lastActiveViewportRef = HandleFromDxf(group.text, HandleCodeSoftPointer);
-        return true;
-    case 345:
-        namedUcsRef = HandleFromDxf(group.text, HandleCodeHardPointer);
-        return true;
-    case 346:
-        baseUcsRef = HandleFromDxf(group.text, HandleCodeHardPointer);
-        return true;
-    default:
-        break;
-    }
-    return TakeShort(group, 70, layoutFlags) || TakeShort(group, 71, tabOrder) ||
-           TakePointGroup(group, 13, ucsOrigin) || TakeReal(group, 10, limitsMinX) ||
-           TakeReal(group, 20, limitsMinY) || TakeReal(group, 11, limitsMaxX) ||
-           TakeReal(group, 21, limitsMaxY) || TakePointGroup(group, 12, insertionBase) ||
-           TakePointGroup(group, 16, ucsXAxis) || TakePointGroup(group, 17, ucsYAxis) ||
-           TakeReal(group, 146, elevation) || TakeShort(group, 76, orthographicViewType) ||
-           TakePointGroup(group, 14, extentsMin) || TakePointGroup(group, 15, extentsMax);
+    return WriteObjectGroupTable(stream, *this, IsLayout(*this) ? "LAYOUT" : "PLOTSETTINGS",
+                                 LayoutGroups);
 }
 
 } // namespace dwg

@@ -13,8 +13,6 @@
 
 namespace dwg {
 
-class CDxfGroup;
-
 // Status-flag bits of a viewport.
 constexpr int32_t ViewportViewModeMask = 0xF;
 constexpr int32_t ViewportUcsIcon = 0x20;
@@ -95,6 +93,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     // R2000 only: a LAYOUT, or a PLOTSETTINGS object for plot settings alone.
     int WriteDxf(CDxfStream& stream) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     CDwgHandle GetOwnerHandle() const override { return layoutOwnerRef.Resolve(ownHandle); }
 
     std::string pageSetupName;
@@ -145,15 +144,6 @@ public:
     CDwgHandle lastActiveViewportRef{HandleCodeSoftPointer};
     CDwgHandle baseUcsRef{HandleCodeHardPointer};
     CDwgHandle namedUcsRef{HandleCodeHardPointer};
-
-private:
-    bool ReadDwgPlotSettings(CDwgBitReader& reader);
-    bool ReadDwgLayoutFields(CDwgBitReader& reader);
-    int WriteDwgPlotSettings(CDwgBitWriter& writer) const;
-    int WriteDwgLayoutFields(CDwgBitWriter& writer) const;
-    int ReadDwgHandles(CDwgBitReader& reader);
-    bool TakePlotSettingsGroup(const CDxfGroup& group);
-    bool TakeLayoutGroup(const CDxfGroup& group);
 };
 
 // The PLOTSETTINGS object: a CDwgLayout with its plot-settings flag set, as the type table builds

@@ -137,14 +137,6 @@ bool SameGroup(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     return x.description == y.description && SameHandles(x.entityHandles, y.entityHandles);
 }
 
-bool SameLayout(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgLayout>(a);
-    const auto& y = As<dwg::CDwgLayout>(b);
-    return x.layoutName == y.layoutName && x.pageSetupName == y.pageSetupName &&
-           x.limitsMaxX == y.limitsMaxX && x.paperWidth == y.paperWidth &&
-           x.paperSpaceBlockRef.Compare(y.paperSpaceBlockRef) == 0;
-}
-
 bool SameLeader(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     const auto& x = As<dwg::CDwgLeader>(a);
     const auto& y = As<dwg::CDwgLeader>(b);
@@ -266,19 +258,8 @@ bool SameViewport(const CDwgObject& a, const CDwgObject& b, DwgVersion version) 
            x.vpEntHdrRef.Compare(y.vpEntHdrRef) == 0;
 }
 
-bool SameSortEnts(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgSortEntsTable>(a);
-    const auto& y = As<dwg::CDwgSortEntsTable>(b);
-    return SameHandles(x.sortHandles, y.sortHandles) &&
-           SameHandles(x.entityHandles, y.entityHandles);
-}
-
 bool SameXRecord(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     return As<dwg::CDwgXRecord>(a).data == As<dwg::CDwgXRecord>(b).data;
-}
-
-bool SameOwner(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    return a.GetOwnerHandle().Compare(b.GetOwnerHandle()) == 0;
 }
 
 struct EncodedType {
@@ -324,7 +305,7 @@ const std::map<int, EncodedType>& EncodedTypes() {
         {dwg::DwgTypeDictionary, {SameEntries}},
         {dwg::DwgTypeDictionaryWithDefault, {SameEntries}},
         {dwg::DwgTypeGroup, {SameGroup, false}},
-        {dwg::DwgTypeLayout, {SameLayout}},
+        {dwg::DwgTypeLayout, {ByDescription}},
         {dwg::DwgTypeLeader, {SameLeader}},
         {dwg::DwgTypeMLine, {SameMLine}},
         {dwg::DwgTypeMLineStyle, {SameMLineStyle}},
@@ -358,9 +339,9 @@ const std::map<int, EncodedType>& EncodedTypes() {
         {dwg::DwgTypeSpline, {SameSpline}},
         {dwg::DwgTypeViewport, {SameViewport, true, true}},
         {dwg::DwgTypeRasterVariables, {ByDescription}},
-        {dwg::DwgTypeSortEntsTable, {SameSortEnts}},
-        {dwg::DwgTypeSpatialFilter, {SameOwner, false}},
-        {dwg::DwgTypeSpatialIndex, {SameOwner, false}},
+        {dwg::DwgTypeSortEntsTable, {ByDescription}},
+        {dwg::DwgTypeSpatialFilter, {ByDescription, false}},
+        {dwg::DwgTypeSpatialIndex, {ByDescription, false}},
         {dwg::DwgTypeXRecord, {SameXRecord}},
         {dwg::DwgTypeText, {ByDescription, false}},
         {dwg::DwgTypeAttDef, {ByDescription, false}},
