@@ -32,7 +32,7 @@ constexpr G::Row H(int code, CDwgHandle D::*m, uint8_t versions = DxfGroupAll) {
 // The texts first (the arrow-block names only in R13 and R14), then the variables.
 inline constexpr auto DimStyleGroups = [] {
     using namespace dim_groups;
-    return std::to_array<G::Row>({
+    return std::to_array<dim_groups::G::Row>({
         T(3, &D::dimPost),
         T(4, &D::dimApost),
         T(5, &D::dimBlk, DxfGroupR13R14),

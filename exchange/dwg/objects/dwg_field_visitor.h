@@ -385,6 +385,26 @@ public:
     template <typename Hook> bool OnRead(Hook) { return true; }
     template <typename Hook> bool OnWrite(Hook hook) { return field_visitor::RunHook(hook); }
 
+    bool Fits(int64_t, int) { return true; }
+    bool BDAt(const std::vector<double>& values, size_t index) { return BD(values[index]); }
+    bool RDAt(const std::vector<double>& values, size_t index) { return RD(values[index]); }
+    bool RCU(int16_t field) { return RC(field); }
+    // The first count handles of the list; a list of fewer fails before anything is listed.
+    bool HRun(const CDwgHandleList& list, int64_t count) {
+        if (!CountFits(count, list.GetCount())) {
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            H(*list.GetAt(i));
+        }
+        return true;
+    }
+    template <typename Item, typename Fields>
+    bool ItemAt(const CDwgPtrList<Item>& list, int index, Fields fields) {
+        Item* item = list.GetAt(index);
+        return item != nullptr && fields(*this, *item);
+    }
+
 private:
     bool Add(DwgFieldValue value) {
         m_values.push_back(std::move(value));
