@@ -424,7 +424,11 @@ public:
 
     int64_t FittingCount(int64_t count, int) const { return count; }
     template <typename Fields> bool ReadThrough(Fields fields) { return fields(*this); }
-    // The first count handles; fewer held are refused.
+    bool Fits(int64_t, int) { return true; }
+    bool BDAt(const std::vector<double>& values, size_t index) { return BD(values[index]); }
+    bool RDAt(const std::vector<double>& values, size_t index) { return RD(values[index]); }
+    bool RCU(int16_t field) { return RC(field); }
+    // The first count handles of the list; a list of fewer fails before anything is listed.
     bool HRun(const CDwgHandleList& list, int64_t count) {
         if (!CountFits(count, list.GetCount())) {
             return false;
@@ -443,6 +447,11 @@ public:
     }
     bool TVAt(const std::vector<std::string>& texts, size_t index) {
         return index < texts.size() && TV(texts[index]);
+    }
+    template <typename Item, typename Fields>
+    bool ItemAt(const CDwgPtrList<Item>& list, int index, Fields fields) {
+        Item* item = list.GetAt(index);
+        return item != nullptr && fields(*this, *item);
     }
 
 private:

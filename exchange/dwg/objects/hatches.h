@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dwg {
@@ -126,16 +127,19 @@ public:
     // The HATCH entity with what its lists hold: every count written is that of the items
     // written after it, whatever count the record stated.
     int WriteDxf(CDxfStream& stream) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
 
     // The hatch takes the path or line.
-    void AddPath(std::unique_ptr<CDwgHatchPath> path);
-    void AddPatternLine(std::unique_ptr<CDwgHatchPatternLine> line);
+    void AddPath(std::unique_ptr<CDwgHatchPath> path) { paths.Add(std::move(path)); }
+    void AddPatternLine(std::unique_ptr<CDwgHatchPatternLine> line) {
+        patternLines.Add(std::move(line));
+    }
     // The paths appended, whatever group 91 or the DWG record stated.
-    int GetPathCount() const { return static_cast<int>(m_paths.size()); }
+    int GetPathCount() const { return paths.GetCount(); }
     // Null for an index outside 0 .. count - 1.
-    CDwgHatchPath* GetPath(int index) const;
-    int GetPatternLineCount() const { return static_cast<int>(m_patternLines.size()); }
-    CDwgHatchPatternLine* GetPatternLine(int index) const;
+    CDwgHatchPath* GetPath(int index) const { return paths.GetAt(index); }
+    int GetPatternLineCount() const { return patternLines.GetCount(); }
+    CDwgHatchPatternLine* GetPatternLine(int index) const { return patternLines.GetAt(index); }
 
     double elevation = 0.0;
     DwgPoint3 extrusion = DefaultExtrusion;
@@ -143,30 +147,19 @@ public:
     int16_t solidFill = 0;
     int16_t associative = 0;
     int32_t storedPathCount = 0;
+    CDwgPtrList<CDwgHatchPath> paths;
     int16_t hatchStyle = 0;
     int16_t patternType = 0;
     double patternAngle = 0.0;
     double patternScale = 0.0;
     int16_t doubleHatch = 0;
     int16_t storedPatternLineCount = 0;
+    CDwgPtrList<CDwgHatchPatternLine> patternLines;
     double pixelSize = 0.0;
     int32_t seedCount = 0;
     std::vector<double> seedX;
     std::vector<double> seedY;
     CDwgHandleList boundaryHandles;
-
-private:
-    // The paths of the DWG record; the number of boundary handles that follow the common ones
-    // is added up in boundaryTotal, and whether a path asked for the pixel size.
-    int ReadDwgPaths(CDwgBitReader& reader, int64_t& boundaryTotal, bool& hasPixelSize);
-    int ReadDwgPatternLines(CDwgBitReader& reader);
-    int ReadDwgTail(CDwgBitReader& reader, int64_t boundaryTotal, bool hasPixelSize);
-    // The data part; boundaryTotal gets the number of boundary handles the paths state.
-    int WriteDwgFields(CDwgBitWriter& writer, int64_t& boundaryTotal) const;
-    int WriteDwgPatternLines(CDwgBitWriter& writer) const;
-
-    std::vector<std::unique_ptr<CDwgHatchPath>> m_paths;
-    std::vector<std::unique_ptr<CDwgHatchPatternLine>> m_patternLines;
 };
 
 } // namespace dwg

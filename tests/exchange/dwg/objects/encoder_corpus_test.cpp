@@ -185,15 +185,6 @@ bool SameDimension(const CDwgObject& a, const CDwgObject& b, DwgVersion version)
            x.blockHandle.Compare(y.blockHandle) == 0;
 }
 
-bool SameHatch(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgHatch>(a);
-    const auto& y = As<dwg::CDwgHatch>(b);
-    return x.patternName == y.patternName && x.solidFill == y.solidFill &&
-           x.GetPathCount() == y.GetPathCount() &&
-           x.GetPatternLineCount() == y.GetPatternLineCount() && x.seedX == y.seedX &&
-           x.pixelSize == y.pixelSize && SameHandles(x.boundaryHandles, y.boundaryHandles);
-}
-
 bool SameReference(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     const auto& x = As<dwg::CDwgBlockReference>(a);
     const auto& y = As<dwg::CDwgBlockReference>(b);
@@ -319,7 +310,7 @@ const std::map<int, EncodedType>& EncodedTypes() {
         {dwg::DwgTypeDimAng2Ln, {SameDimension}},
         {dwg::DwgTypeDimRadius, {SameDimension}},
         {dwg::DwgTypeDimDiameter, {SameDimension}},
-        {dwg::DwgTypeHatch, {SameHatch}},
+        {dwg::DwgTypeHatch, {ByDescription}},
         {dwg::DwgTypeInsert, {SameReference}},
         {dwg::DwgTypeMInsert, {SameReference, false}},
         {dwg::DwgTypePolyline3d, {SamePolylineHeader}},
