@@ -163,7 +163,7 @@ int CDwgDimStyleTableRecord::WriteDwg(CDwgBitWriter& writer) {
 }
 
 bool CDwgDimStyleTableRecord::ListDwgFields(DwgFieldLister& lister) {
-    return VisitVariables(lister, *this);
+    return lister.TableHead(head) && VisitVariables(lister, *this);
 }
 
 int CDwgDimStyleTableRecord::ReadDwgHandles(CDwgBitReader& reader) {

@@ -9,6 +9,7 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/dictionaries.h"
+#include "exchange/dwg/objects/dim_style.h"
 #include "exchange/dwg/objects/dimensions.h"
 #include "exchange/dwg/objects/dwg_field_visitor.h"
 #include "exchange/dwg/objects/hatches.h"
@@ -19,6 +20,7 @@
 #include "exchange/dwg/objects/polylines.h"
 #include "exchange/dwg/objects/simple_entities.h"
 #include "exchange/dwg/objects/splines.h"
+#include "exchange/dwg/objects/table_controls.h"
 #include "exchange/dwg/objects/text_entities.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dwg/objects/record_encoding_support.h"
@@ -30,6 +32,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using dwg::CDwgObject;
@@ -76,14 +79,6 @@ void ExpectSameDescribedFields(CDwgObject& object, CDwgObject& copy, DwgVersion 
         << shown(e, expected) << ", in the copy " << shown(a, actual);
 }
 
-bool SameBlock(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    return As<dwg::CDwgBlock>(a).name == As<dwg::CDwgBlock>(b).name;
-}
-
-bool SameFrame(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    return a.ownHandle.Compare(b.ownHandle) == 0 && a.layerRef.Compare(b.layerRef) == 0;
-}
-
 bool SameHandles(const dwg::CDwgHandleList& a, const dwg::CDwgHandleList& b) {
     if (a.GetCount() != b.GetCount()) {
         return false;
@@ -96,21 +91,6 @@ bool SameHandles(const dwg::CDwgHandleList& a, const dwg::CDwgHandleList& b) {
     return true;
 }
 
-bool SameLwPolyline(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgLwPolyline>(a);
-    const auto& y = As<dwg::CDwgLwPolyline>(b);
-    return x.flags == y.flags && x.xValues == y.xValues && x.yValues == y.yValues &&
-           x.bulges == y.bulges && x.startWidths == y.startWidths && x.endWidths == y.endWidths;
-}
-
-bool SamePolyline2d(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgPolyline2d>(a);
-    const auto& y = As<dwg::CDwgPolyline2d>(b);
-    return x.flags == y.flags && x.curveType == y.curveType && x.startWidth == y.startWidth &&
-           x.endWidth == y.endWidth && x.elevation == y.elevation &&
-           SameHandles(x.vertexHandles, y.vertexHandles);
-}
-
 // Table records and controls: the name and the handle list they answer with.
 bool SameRecord(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     const dwg::CDwgHandleList* x = a.GetHandleList();
@@ -119,79 +99,12 @@ bool SameRecord(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
            (x == nullptr || a.typeNumber == dwg::DwgTypeBlockHeader || SameHandles(*x, *y));
 }
 
-bool SameEntries(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    if (a.GetEntryCount() != b.GetEntryCount()) {
-        return false;
-    }
-    for (int i = 0; i < a.GetEntryCount(); ++i) {
-        if (a.GetEntryName(i) != b.GetEntryName(i) ||
-            a.GetEntryHandle(i).Compare(b.GetEntryHandle(i)) != 0) {
-            return false;
-        }
-    }
-    return a.GetOwnerHandle().Compare(b.GetOwnerHandle()) == 0;
-}
-
-bool SameGroup(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgGroup>(a);
-    const auto& y = As<dwg::CDwgGroup>(b);
-    return x.description == y.description && SameHandles(x.entityHandles, y.entityHandles);
-}
-
 bool SameLayout(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     const auto& x = As<dwg::CDwgLayout>(a);
     const auto& y = As<dwg::CDwgLayout>(b);
     return x.layoutName == y.layoutName && x.pageSetupName == y.pageSetupName &&
            x.limitsMaxX == y.limitsMaxX && x.paperWidth == y.paperWidth &&
            x.paperSpaceBlockRef.Compare(y.paperSpaceBlockRef) == 0;
-}
-
-bool SameLeader(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgLeader>(a);
-    const auto& y = As<dwg::CDwgLeader>(b);
-    return x.GetUsableVertexCount() == y.pointCount && x.vertexX == y.vertexX &&
-           x.vertexY == y.vertexY && x.annotationType == y.annotationType &&
-           x.annotationHandle.Compare(y.annotationHandle) == 0 &&
-           x.dimStyleHandle.Compare(y.dimStyleHandle) == 0;
-}
-
-bool SameMLine(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgMLine>(a);
-    const auto& y = As<dwg::CDwgMLine>(b);
-    if (x.GetVertexCount() != y.GetVertexCount() || x.scale != y.scale) {
-        return false;
-    }
-    for (int i = 0; i < x.GetVertexCount(); ++i) {
-        const dwg::CDwgMLineVertex& v = *x.GetVertex(i);
-        const dwg::CDwgMLineVertex& w = *y.GetVertex(i);
-        if (!SamePoint(v.point, w.point) || v.lines.GetCount() != w.lines.GetCount()) {
-            return false;
-        }
-        for (int l = 0; l < v.lines.GetCount(); ++l) {
-            if (v.lines.GetAt(l)->segmentParameters != w.lines.GetAt(l)->segmentParameters) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-bool SameMLineStyle(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgMLineStyle>(a);
-    const auto& y = As<dwg::CDwgMLineStyle>(b);
-    return x.name == y.name && x.lineOffsets == y.lineOffsets && x.lineColours == y.lineColours;
-}
-
-bool SameDimension(const CDwgObject& a, const CDwgObject& b, DwgVersion version) {
-    const auto& x = As<dwg::CDwgDimension>(a);
-    const auto& y = As<dwg::CDwgDimension>(b);
-    const bool r2000 = version != DwgVersion::R2000 || (x.attachmentPoint == y.attachmentPoint &&
-                                                        x.actualMeasurement == y.actualMeasurement);
-    return r2000 && SamePoint(x.extrusion, y.extrusion) && x.textMidpointX == y.textMidpointX &&
-           x.userText == y.userText && x.flags == y.flags &&
-           x.cloneInsertionY == y.cloneInsertionY &&
-           x.dimStyleHandle.Compare(y.dimStyleHandle) == 0 &&
-           x.blockHandle.Compare(y.blockHandle) == 0;
 }
 
 bool SameHatch(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
@@ -203,70 +116,6 @@ bool SameHatch(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
            x.pixelSize == y.pixelSize && SameHandles(x.boundaryHandles, y.boundaryHandles);
 }
 
-bool SameReference(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgBlockReference>(a);
-    const auto& y = As<dwg::CDwgBlockReference>(b);
-    return SamePoint(x.insertionPoint, y.insertionPoint) && SamePoint(x.scale, y.scale) &&
-           x.rotation == y.rotation && x.hasAttributes == y.hasAttributes &&
-           x.columnCount == y.columnCount && x.rowSpacing == y.rowSpacing &&
-           x.blockHeaderHandle.Compare(y.blockHeaderHandle) == 0 &&
-           SameHandles(x.attributeHandles, y.attributeHandles);
-}
-
-bool SamePolylineHeader(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    return SameHandles(As<dwg::CDwgPolylineHeader>(a).vertexHandles,
-                       As<dwg::CDwgPolylineHeader>(b).vertexHandles);
-}
-
-bool SameVertex2d(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgVertex2d>(a);
-    const auto& y = As<dwg::CDwgVertex2d>(b);
-    return x.flags == y.flags && SamePoint(x.point, y.point) && x.startWidth == y.startWidth &&
-           x.endWidth == y.endWidth && x.bulge == y.bulge;
-}
-
-bool SameVertexPoint(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgVertexPoint>(a);
-    const auto& y = As<dwg::CDwgVertexPoint>(b);
-    return x.flags == y.flags && SamePoint(x.point, y.point);
-}
-
-bool SameFaceRecord(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgVertexPfaceFace>(a);
-    const auto& y = As<dwg::CDwgVertexPfaceFace>(b);
-    return std::equal(std::begin(x.vertexIndex), std::end(x.vertexIndex),
-                      std::begin(y.vertexIndex));
-}
-
-bool SameSpline(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    const auto& x = As<dwg::CDwgSpline>(a);
-    const auto& y = As<dwg::CDwgSpline>(b);
-    const bool control =
-        x.scenario != dwg::SplineByControlPoints ||
-        (x.knots == y.knots && x.controlPoints.GetCount() == y.controlPoints.GetCount());
-    const bool fit =
-        x.scenario != dwg::SplineByFitPoints || x.GetFitPointCount() == y.GetFitPointCount();
-    return control && fit && x.scenario == y.scenario && x.degree == y.degree;
-}
-
-// R13 and R14 carry the settings in the MVIEW block, which holds only some status bits; its
-// frozen layers are found through the database, which the decoded copy lacks.
-bool SameViewport(const CDwgObject& a, const CDwgObject& b, DwgVersion version) {
-    const auto& x = As<dwg::CDwgViewport>(a);
-    const auto& y = As<dwg::CDwgViewport>(b);
-    const bool r2000 = version == DwgVersion::R2000;
-    const int32_t carried = r2000 ? ~0
-                                  : dwg::ViewportViewModeMask | dwg::ViewportUcsIcon |
-                                        dwg::ViewportFastZoom | dwg::ViewportSnap |
-                                        dwg::ViewportGrid | dwg::ViewportIsoSnapStyle |
-                                        dwg::ViewportHideInPlot | dwg::ViewportIsoPairTop;
-    const bool layers = !r2000 || SameHandles(x.frozenLayers, y.frozenLayers);
-    return layers && SamePoint(x.centre, y.centre) && x.width == y.width &&
-           x.viewHeight == y.viewHeight && x.viewCentreX == y.viewCentreX &&
-           (x.statusFlags & carried) == (y.statusFlags & carried) &&
-           x.vpEntHdrRef.Compare(y.vpEntHdrRef) == 0;
-}
-
 bool SameSortEnts(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     const auto& x = As<dwg::CDwgSortEntsTable>(a);
     const auto& y = As<dwg::CDwgSortEntsTable>(b);
@@ -274,12 +123,49 @@ bool SameSortEnts(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
            SameHandles(x.entityHandles, y.entityHandles);
 }
 
-bool SameXRecord(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
-    return As<dwg::CDwgXRecord>(a).data == As<dwg::CDwgXRecord>(b).data;
-}
-
 bool SameOwner(const CDwgObject& a, const CDwgObject& b, DwgVersion) {
     return a.GetOwnerHandle().Compare(b.GetOwnerHandle()) == 0;
+}
+
+// The encoder writes a dimension style's handles and the R13/R14 closing flag beside its
+// description.
+bool SameDimStyleHandlesAndFlag(const CDwgObject& a, const CDwgObject& b, DwgVersion version) {
+    const auto& x = As<dwg::CDwgDimStyleTableRecord>(a);
+    const auto& y = As<dwg::CDwgDimStyleTableRecord>(b);
+    const auto same = [&](dwg::CDwgHandle dwg::CDwgDimStyleTableRecord::*ref) {
+        return (x.*ref).Compare(y.*ref) == 0 && (x.*ref).GetCode() == (y.*ref).GetCode();
+    };
+    const bool arrows =
+        version != DwgVersion::R2000 || (same(&dwg::CDwgDimStyleTableRecord::dimLdrblkRef) &&
+                                         same(&dwg::CDwgDimStyleTableRecord::dimBlkRef) &&
+                                         same(&dwg::CDwgDimStyleTableRecord::dimBlk1Ref) &&
+                                         same(&dwg::CDwgDimStyleTableRecord::dimBlk2Ref));
+    return arrows && same(&dwg::CDwgDimStyleTableRecord::xrefBlockRef) &&
+           same(&dwg::CDwgDimStyleTableRecord::dimTxstyRef) && x.styleFlag == y.styleFlag;
+}
+
+// R13 and R14 carry a viewport's view settings in the MVIEW block of its extended data, beside
+// its description, which holds only some status bits; its frozen layers are found through the
+// database, which the decoded copy lacks.
+bool SameMViewSettings(const CDwgObject& a, const CDwgObject& b, DwgVersion version) {
+    if (version == DwgVersion::R2000) {
+        return true;
+    }
+    const auto& x = As<dwg::CDwgViewport>(a);
+    const auto& y = As<dwg::CDwgViewport>(b);
+    constexpr int32_t carried = dwg::ViewportViewModeMask | dwg::ViewportUcsIcon |
+                                dwg::ViewportFastZoom | dwg::ViewportSnap | dwg::ViewportGrid |
+                                dwg::ViewportIsoSnapStyle | dwg::ViewportHideInPlot |
+                                dwg::ViewportIsoPairTop;
+    const auto reals = [](const dwg::CDwgViewport& v) {
+        return std::vector<double>{v.twistAngle,   v.viewHeight,  v.viewCentreX,  v.viewCentreY,
+                                   v.lensLength,   v.frontClip,   v.backClip,     v.snapAngle,
+                                   v.snapBaseX,    v.snapBaseY,   v.snapSpacingX, v.snapSpacingY,
+                                   v.gridSpacingX, v.gridSpacingY};
+    };
+    return SamePoint(x.viewTarget, y.viewTarget) && SamePoint(x.viewDirection, y.viewDirection) &&
+           reals(x) == reals(y) && x.circleZoom == y.circleZoom &&
+           (x.statusFlags & carried) == (y.statusFlags & carried);
 }
 
 struct EncodedType {
@@ -289,6 +175,8 @@ struct EncodedType {
     // Whether an R13 or R14 record depends on the database (a viewport's MVIEW block), so that
     // the decoded copy, which has none, cannot encode it again the same.
     bool needsDatabaseBeforeR2000 = false;
+    // The values a described kind's encoder writes beside its description.
+    SameFields besideDescription;
 };
 
 const std::map<int, EncodedType>& EncodedTypes() {
@@ -298,71 +186,71 @@ const std::map<int, EncodedType>& EncodedTypes() {
         {dwg::DwgTypeArc, {ByDescription}},
         {dwg::DwgTypeEllipse, {ByDescription}},
         {dwg::DwgType3dFace, {ByDescription}},
-        {dwg::DwgTypeBlock, {SameBlock}},
-        {dwg::DwgTypeEndBlk, {SameFrame}},
-        {dwg::DwgTypeSeqEnd, {SameFrame}},
+        {dwg::DwgTypeBlock, {ByDescription}},
+        {dwg::DwgTypeEndBlk, {ByDescription}},
+        {dwg::DwgTypeSeqEnd, {ByDescription}},
         {dwg::DwgTypeAttrib, {ByDescription}},
-        {dwg::DwgTypeBlockControl, {SameRecord}},
+        {dwg::DwgTypeBlockControl, {ByDescription}},
         {dwg::DwgTypeBlockHeader, {SameRecord}},
-        {dwg::DwgTypeLayerControl, {SameRecord}},
-        {dwg::DwgTypeLayer, {SameRecord}},
-        {dwg::DwgTypeStyleControl, {SameRecord}},
-        {dwg::DwgTypeStyle, {SameRecord}},
-        {dwg::DwgTypeLinetypeControl, {SameRecord}},
-        {dwg::DwgTypeLinetype, {SameRecord}},
-        {dwg::DwgTypeViewControl, {SameRecord}},
-        {dwg::DwgTypeView, {SameRecord, false}},
-        {dwg::DwgTypeUcsControl, {SameRecord}},
-        {dwg::DwgTypeUcs, {SameRecord, false}},
-        {dwg::DwgTypeVPortControl, {SameRecord}},
-        {dwg::DwgTypeVPort, {SameRecord}},
-        {dwg::DwgTypeAppIdControl, {SameRecord}},
-        {dwg::DwgTypeAppId, {SameRecord}},
-        {dwg::DwgTypeDimStyleControl, {SameRecord}},
-        {dwg::DwgTypeDimStyle, {SameRecord}},
-        {dwg::DwgTypeVpEntHdrControl, {SameRecord}},
-        {dwg::DwgTypeVpEntHdr, {SameRecord, false}},
-        {dwg::DwgTypeDictionary, {SameEntries}},
-        {dwg::DwgTypeDictionaryWithDefault, {SameEntries}},
-        {dwg::DwgTypeGroup, {SameGroup, false}},
+        {dwg::DwgTypeLayerControl, {ByDescription}},
+        {dwg::DwgTypeLayer, {ByDescription}},
+        {dwg::DwgTypeStyleControl, {ByDescription}},
+        {dwg::DwgTypeStyle, {ByDescription}},
+        {dwg::DwgTypeLinetypeControl, {ByDescription}},
+        {dwg::DwgTypeLinetype, {ByDescription}},
+        {dwg::DwgTypeViewControl, {ByDescription}},
+        {dwg::DwgTypeView, {ByDescription, false}},
+        {dwg::DwgTypeUcsControl, {ByDescription}},
+        {dwg::DwgTypeUcs, {ByDescription, false}},
+        {dwg::DwgTypeVPortControl, {ByDescription}},
+        {dwg::DwgTypeVPort, {ByDescription}},
+        {dwg::DwgTypeAppIdControl, {ByDescription}},
+        {dwg::DwgTypeAppId, {ByDescription}},
+        {dwg::DwgTypeDimStyleControl, {ByDescription}},
+        {dwg::DwgTypeDimStyle, {ByDescription, true, false, SameDimStyleHandlesAndFlag}},
+        {dwg::DwgTypeVpEntHdrControl, {ByDescription}},
+        {dwg::DwgTypeVpEntHdr, {ByDescription, false}},
+        {dwg::DwgTypeDictionary, {ByDescription}},
+        {dwg::DwgTypeDictionaryWithDefault, {ByDescription}},
+        {dwg::DwgTypeGroup, {ByDescription, false}},
         {dwg::DwgTypeLayout, {SameLayout}},
-        {dwg::DwgTypeLeader, {SameLeader}},
-        {dwg::DwgTypeMLine, {SameMLine}},
-        {dwg::DwgTypeMLineStyle, {SameMLineStyle}},
-        {dwg::DwgTypeLwPolyline, {SameLwPolyline, false}},
-        {dwg::DwgTypePolyline2d, {SamePolyline2d, false}},
+        {dwg::DwgTypeLeader, {ByDescription}},
+        {dwg::DwgTypeMLine, {ByDescription}},
+        {dwg::DwgTypeMLineStyle, {ByDescription}},
+        {dwg::DwgTypeLwPolyline, {ByDescription, false}},
+        {dwg::DwgTypePolyline2d, {ByDescription, false}},
         {dwg::DwgTypePoint, {ByDescription, false}},
-        {dwg::DwgTypeDimOrdinate, {SameDimension}},
-        {dwg::DwgTypeDimLinear, {SameDimension}},
-        {dwg::DwgTypeDimAligned, {SameDimension}},
-        {dwg::DwgTypeDimAng3Pt, {SameDimension}},
-        {dwg::DwgTypeDimAng2Ln, {SameDimension}},
-        {dwg::DwgTypeDimRadius, {SameDimension}},
-        {dwg::DwgTypeDimDiameter, {SameDimension}},
+        {dwg::DwgTypeDimOrdinate, {ByDescription}},
+        {dwg::DwgTypeDimLinear, {ByDescription}},
+        {dwg::DwgTypeDimAligned, {ByDescription}},
+        {dwg::DwgTypeDimAng3Pt, {ByDescription}},
+        {dwg::DwgTypeDimAng2Ln, {ByDescription}},
+        {dwg::DwgTypeDimRadius, {ByDescription}},
+        {dwg::DwgTypeDimDiameter, {ByDescription}},
         {dwg::DwgTypeHatch, {SameHatch}},
-        {dwg::DwgTypeInsert, {SameReference}},
-        {dwg::DwgTypeMInsert, {SameReference, false}},
-        {dwg::DwgTypePolyline3d, {SamePolylineHeader}},
-        {dwg::DwgTypePolylineMesh, {SamePolylineHeader}},
-        {dwg::DwgTypePolylinePface, {SamePolylineHeader}},
-        {dwg::DwgTypeVertex2d, {SameVertex2d}},
-        {dwg::DwgTypeVertex3d, {SameVertexPoint}},
-        {dwg::DwgTypeVertexMesh, {SameVertexPoint}},
-        {dwg::DwgTypeVertexPface, {SameVertexPoint}},
-        {dwg::DwgTypeVertexPfaceFace, {SameFaceRecord}},
+        {dwg::DwgTypeInsert, {ByDescription}},
+        {dwg::DwgTypeMInsert, {ByDescription, false}},
+        {dwg::DwgTypePolyline3d, {ByDescription}},
+        {dwg::DwgTypePolylineMesh, {ByDescription}},
+        {dwg::DwgTypePolylinePface, {ByDescription}},
+        {dwg::DwgTypeVertex2d, {ByDescription}},
+        {dwg::DwgTypeVertex3d, {ByDescription}},
+        {dwg::DwgTypeVertexMesh, {ByDescription}},
+        {dwg::DwgTypeVertexPface, {ByDescription}},
+        {dwg::DwgTypeVertexPfaceFace, {ByDescription}},
         {dwg::DwgTypeRay, {ByDescription}},
         {dwg::DwgTypeXLine, {ByDescription}},
         {dwg::DwgTypeSolid, {ByDescription}},
         {dwg::DwgTypeTrace, {ByDescription}},
         {dwg::DwgTypeShape, {ByDescription}},
-        {dwg::DwgTypeTolerance, {SameFrame}},
-        {dwg::DwgTypeSpline, {SameSpline}},
-        {dwg::DwgTypeViewport, {SameViewport, true, true}},
+        {dwg::DwgTypeTolerance, {ByDescription}},
+        {dwg::DwgTypeSpline, {ByDescription}},
+        {dwg::DwgTypeViewport, {ByDescription, true, true, SameMViewSettings}},
         {dwg::DwgTypeRasterVariables, {ByDescription}},
         {dwg::DwgTypeSortEntsTable, {SameSortEnts}},
         {dwg::DwgTypeSpatialFilter, {SameOwner, false}},
         {dwg::DwgTypeSpatialIndex, {SameOwner, false}},
-        {dwg::DwgTypeXRecord, {SameXRecord}},
+        {dwg::DwgTypeXRecord, {ByDescription}},
         {dwg::DwgTypeText, {ByDescription, false}},
         {dwg::DwgTypeAttDef, {ByDescription, false}},
         {dwg::DwgTypeMText, {ByDescription, false}},
@@ -394,6 +282,9 @@ TEST(DwgEncoderCorpus, EncodedObjectsComeBackWithTheirFields) {
                 if (type->second.same) {
                     EXPECT_TRUE(type->second.same(*object, *decoded, version));
                 }
+                if (type->second.besideDescription) {
+                    EXPECT_TRUE(type->second.besideDescription(*object, *decoded, version));
+                }
                 ExpectSameDescribedFields(*object, *decoded, version, !type->second.same);
                 EXPECT_EQ(decoded->ownHandle.Compare(object->ownHandle), 0);
                 EXPECT_EQ(decoded->colour, object->colour);
@@ -410,3 +301,32 @@ TEST(DwgEncoderCorpus, EncodedObjectsComeBackWithTheirFields) {
 }
 
 } // namespace
+
+// A count above its list fails the listing as it fails the encoder, whether the list is run
+// whole (texts, handles) or item by item (reals).
+TEST(DwgFieldLister, RefusesCountsAboveTheirLists) {
+    dwg::CDwgDictionary dictionary;
+    dictionary.entries.count = 1;
+    dictionary.entries.handles.AppendCopy(dwg_test::HandleRef(dwg::HandleCodeSoftOwner, 0x20));
+    dwg::CDwgGroup group;
+    group.entityCount = 2;
+    group.entityHandles.AppendCopy(dwg_test::HandleRef(dwg::HandleCodeSoftPointer, 0x21));
+    dwg::CDwgLayerControl control;
+    control.entryCount = 2;
+    control.entries.AppendCopy(dwg_test::HandleRef(dwg::HandleCodeSoftOwner, 0x22));
+    dwg::CDwgLwPolyline polyline;
+    polyline.pointCount = 2;
+    polyline.xValues = {0.0, 1.0};
+    polyline.yValues = {0.0};
+    const std::pair<CDwgObject*, const char*> cases[] = {
+        {&dictionary, "one entry stated, no name held"},
+        {&group, "two members stated, one held"},
+        {&control, "two entries stated, one held"},
+        {&polyline, "two points stated, one y held"},
+    };
+    for (const auto& [object, why] : cases) {
+        dwg::DwgFieldLister lister(DwgVersion::R2000);
+        EXPECT_FALSE(object->ListDwgFields(lister)) << why;
+        dwg_test::ExpectRefused(*object, DwgVersion::R2000, why);
+    }
+}
