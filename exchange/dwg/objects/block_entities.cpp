@@ -212,6 +212,10 @@ int CDwgBlock::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, BlockFields);
 }
 
+bool CDwgBlock::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, BlockFields);
+}
+
 void CDwgBlock::TakeRecordGroup(CDwgBlockHeader& record, const CDxfGroup& group) const {
     switch (group.code) {
     case 1:
@@ -305,6 +309,10 @@ int CDwgEndBlk::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, NoFields);
 }
 
+bool CDwgEndBlk::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, NoFields);
+}
+
 int CDwgEndBlk::ReadDxf(CDxfStream& stream) {
     const int first = stream.ReadGroup();
     if (first != 0) {
@@ -392,6 +400,10 @@ int CDwgSeqEnd::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgSeqEnd::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, NoFields);
+}
+
+bool CDwgSeqEnd::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, NoFields);
 }
 
 int CDwgSeqEnd::ReadDxf(CDxfStream& stream) {
@@ -524,6 +536,10 @@ int CDwgInsert::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, InsertFields, ReferenceHandles);
 }
 
+bool CDwgInsert::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, InsertFields, ReferenceHandles);
+}
+
 CDwgMInsert::CDwgMInsert() {
     SetEntityType(*this, DwgTypeMInsert);
 }
@@ -534,6 +550,10 @@ int CDwgMInsert::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgMInsert::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, MInsertFields, ReferenceHandles);
+}
+
+bool CDwgMInsert::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, MInsertFields, ReferenceHandles);
 }
 
 namespace {

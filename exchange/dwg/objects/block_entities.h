@@ -22,6 +22,7 @@ public:
     CDwgBlock();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     // Fills the block record too; -1 when neither the name nor the owner finds it.
     int ReadDxf(CDxfStream& stream) override;
     // The BLOCK, the entities of its block and the ENDBLK.
@@ -42,6 +43,7 @@ public:
     CDwgEndBlk();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     // A missing record or a failing first group is no error here (0).
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
@@ -52,6 +54,7 @@ public:
     CDwgSeqEnd();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     // The reference or polyline whose handle list ends with this SEQEND (code 3), or null.
@@ -106,6 +109,7 @@ public:
     CDwgInsert();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
 
     // Working values of the conversion into the drawing.
     int32_t conversionState = 0;
@@ -119,6 +123,7 @@ public:
     CDwgMInsert();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
 };
 
 // A second or further paper space ("*Paper_Space0", ...), which R13 and R14 DXF cannot hold.

@@ -219,6 +219,10 @@ int CDwgDictionary::WriteDwg(CDwgBitWriter& writer) {
                : -1;
 }
 
+bool CDwgDictionary::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, DictionaryFields, EntryHandles);
+}
+
 int CDwgDictionary::ReadDxf(CDxfStream& stream) {
     return ReadObjectGroupTable(*this, stream, DictionaryGroups, [this](const CDxfGroup& group) {
         return TakeEntryGroup(entries, group, true);
@@ -244,6 +248,10 @@ int CDwgDictionaryWithDefault::WriteDwg(CDwgBitWriter& writer) {
                ? WriteObjectFields(writer, *this, parentRef, DictionaryWithDefaultFields,
                                    DictionaryWithDefaultHandles)
                : -1;
+}
+
+bool CDwgDictionaryWithDefault::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, DictionaryWithDefaultFields, DictionaryWithDefaultHandles);
 }
 
 int CDwgDictionaryWithDefault::ReadDxf(CDxfStream& stream) {
@@ -295,6 +303,10 @@ int CDwgGroup::WriteDwg(CDwgBitWriter& writer) {
     return CountFits(entityCount, entityHandles.GetCount())
                ? WriteObjectFields(writer, *this, parentRef, GroupFields, GroupHandles)
                : -1;
+}
+
+bool CDwgGroup::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, GroupFields, GroupHandles);
 }
 
 int CDwgGroup::ReadDxf(CDxfStream& stream) {

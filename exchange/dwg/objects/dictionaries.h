@@ -33,6 +33,7 @@ public:
     CDwgDictionary();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetEntryHandle(int index) const override { return entries.Handle(index); }
@@ -52,6 +53,7 @@ public:
     CDwgDictionaryWithDefault();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetEntryHandle(int index) const override { return entries.Handle(index); }
@@ -71,6 +73,7 @@ public:
     CDwgGroup();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
@@ -108,6 +111,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
     // The data as DXF group text, at the real precision of the database's files. An item whose

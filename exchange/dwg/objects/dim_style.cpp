@@ -146,7 +146,7 @@ int CDwgDimStyleTableRecord::WriteDwg(CDwgBitWriter& writer) {
 }
 
 bool CDwgDimStyleTableRecord::ListDwgFields(DwgFieldLister& lister) {
-    return ListFields(lister, *this, DimStyleFields, DimStyleHandles);
+    return lister.TableHead(head) && ListFields(lister, *this, DimStyleFields, DimStyleHandles);
 }
 
 int CDwgDimStyleTableRecord::ReadDxf(CDxfStream& stream) {

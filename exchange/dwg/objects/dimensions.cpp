@@ -318,6 +318,10 @@ int CDwgDimOrdinate::WriteDwg(CDwgBitWriter& writer) {
     return WriteDimensionDwg(*this, writer, OrdinateFields);
 }
 
+bool CDwgDimOrdinate::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, DimensionFields, OrdinateFields, DimensionHandles);
+}
+
 // Group 70 holds the x-ordinate bit beside the common flags.
 int CDwgDimOrdinate::ReadDxf(CDxfStream& stream) {
     return ReadEntityGroupTable(*this, stream, OrdinateGroups, [this](const CDxfGroup& group) {
@@ -340,6 +344,10 @@ int CDwgDimExtensionLines::WriteDwg(CDwgBitWriter& writer) {
     return WriteDimensionDwg(*this, writer, ExtensionLineFields);
 }
 
+bool CDwgDimExtensionLines::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, DimensionFields, ExtensionLineFields, DimensionHandles);
+}
+
 int CDwgDimExtensionLines::ReadDxf(CDxfStream& stream) {
     return ReadDxfGroups(*this, stream, AlignedGroups);
 }
@@ -356,6 +364,10 @@ int CDwgDimLinear::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgDimLinear::WriteDwg(CDwgBitWriter& writer) {
     return WriteDimensionDwg(*this, writer, LinearFields);
+}
+
+bool CDwgDimLinear::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, DimensionFields, LinearFields, DimensionHandles);
 }
 
 int CDwgDimLinear::ReadDxf(CDxfStream& stream) {
@@ -378,6 +390,10 @@ int CDwgDimAng3Pt::WriteDwg(CDwgBitWriter& writer) {
     return WriteDimensionDwg(*this, writer, Angular3PointFields);
 }
 
+bool CDwgDimAng3Pt::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, DimensionFields, Angular3PointFields, DimensionHandles);
+}
+
 int CDwgDimAng3Pt::ReadDxf(CDxfStream& stream) {
     return ReadDxfGroups(*this, stream, Angular3PointGroups);
 }
@@ -396,6 +412,10 @@ int CDwgDimAng2Ln::WriteDwg(CDwgBitWriter& writer) {
     return WriteDimensionDwg(*this, writer, Angular2LineFields);
 }
 
+bool CDwgDimAng2Ln::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, DimensionFields, Angular2LineFields, DimensionHandles);
+}
+
 int CDwgDimAng2Ln::ReadDxf(CDxfStream& stream) {
     return ReadDxfGroups(*this, stream, Angular2LineGroups);
 }
@@ -410,6 +430,10 @@ int CDwgDimRadial::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgDimRadial::WriteDwg(CDwgBitWriter& writer) {
     return WriteDimensionDwg(*this, writer, RadialFields);
+}
+
+bool CDwgDimRadial::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, DimensionFields, RadialFields, DimensionHandles);
 }
 
 int CDwgDimRadial::ReadDxf(CDxfStream& stream) {

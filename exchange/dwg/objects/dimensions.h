@@ -77,6 +77,7 @@ public:
     CDwgDimOrdinate();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
 
@@ -92,6 +93,7 @@ class CDwgDimExtensionLines : public CDwgDimension {
 public:
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
 
@@ -109,6 +111,7 @@ public:
     CDwgDimLinear();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
 
@@ -125,6 +128,7 @@ public:
     CDwgDimAng3Pt();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
 
@@ -139,6 +143,7 @@ public:
     CDwgDimAng2Ln();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
 
@@ -155,6 +160,7 @@ class CDwgDimRadial : public CDwgDimension {
 public:
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
 

@@ -422,12 +422,29 @@ public:
     template <typename Hook> bool OnRead(Hook) { return true; }
     template <typename Hook> bool OnWrite(Hook hook) { return field_visitor::RunHook(hook); }
 
+    // The primitives of the writing visitor, listed as it gives them to the file. An item or a
+    // run that its list does not hold fails, as the writer refuses it.
     int64_t FittingCount(int64_t count, int) const { return count; }
     template <typename Fields> bool ReadThrough(Fields fields) { return fields(*this); }
+    bool BB(int16_t field) { return Add(int64_t{field}); }
     bool Fits(int64_t, int) { return true; }
-    bool BDAt(const std::vector<double>& values, size_t index) { return BD(values[index]); }
-    bool RDAt(const std::vector<double>& values, size_t index) { return RD(values[index]); }
+    bool BDAt(const std::vector<double>& values, size_t index) {
+        return index < values.size() && BD(values[index]);
+    }
+    bool RDAt(const std::vector<double>& values, size_t index) {
+        return index < values.size() && RD(values[index]);
+    }
+    bool DDAt(const std::vector<double>& values, size_t index, double defaultValue) {
+        return index < values.size() && DD(values[index], defaultValue);
+    }
+    template <typename Points> bool BD3At(const Points& points, int index) {
+        const auto* point = points.GetAt(index);
+        return point != nullptr && BD3(*point);
+    }
     bool RCU(int16_t field) { return RC(field); }
+    bool Bytes(std::span<const uint8_t> field) {
+        return Add(std::vector<uint8_t>(field.begin(), field.end()));
+    }
     // The first count handles of the list; a list of fewer fails before anything is listed.
     bool HRun(const CDwgHandleList& list, int64_t count) {
         if (!CountFits(count, list.GetCount())) {
@@ -441,6 +458,17 @@ public:
     bool OwnedHandles(const CDwgHandleList& list, bool) { return HRun(list, list.GetCount()); }
     bool HList(const CDwgHandleList& handles, int32_t count) { return HRun(handles, count); }
     bool ToHandles(const CDwgObject&) { return true; }
+    bool IsR13() const { return m_version == DwgVersion::R13; }
+    bool IsR14() const { return m_version == DwgVersion::R14; }
+    bool TVList(const std::vector<std::string>& texts, int32_t count) {
+        if (!CountFits(count, static_cast<int64_t>(texts.size()))) {
+            return false;
+        }
+        for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+            TV(texts[i]);
+        }
+        return true;
+    }
     bool BSCount(int16_t count, int) { return BS(count); }
     bool BLAt(const std::vector<int32_t>& values, size_t index) {
         return index < values.size() && BL(values[index]);
@@ -448,10 +476,19 @@ public:
     bool TVAt(const std::vector<std::string>& texts, size_t index) {
         return index < texts.size() && TV(texts[index]);
     }
+    bool BSAt(const std::vector<int16_t>& values, size_t index) {
+        return index < values.size() && BS(values[index]);
+    }
     template <typename Item, typename Fields>
     bool ItemAt(const CDwgPtrList<Item>& list, int index, Fields fields) {
         Item* item = list.GetAt(index);
         return item != nullptr && fields(*this, *item);
+    }
+    // The head every table record begins with, written beside its description: the name, the
+    // 64-flag as a bit, the xref index plus one and the xref-dependent bit.
+    template <typename Head> bool TableHead(const Head& head) {
+        return TV(head.name) && B(static_cast<int16_t>(head.flag64 & 64)) && BS(head.xrefIndex) &&
+               B(head.xrefDependent);
     }
 
 private:

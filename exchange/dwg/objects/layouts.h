@@ -31,6 +31,7 @@ public:
     // For R13 and R14 it first adds the MVIEW block under the "ACAD" application to the
     // extended data, once.
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     // R13 and R14 files get the view settings as the "ACAD" "MVIEW" extended data, R2000 files
     // as groups; -1 when the viewport is in no database.
     int WriteDxf(CDxfStream& stream) override;

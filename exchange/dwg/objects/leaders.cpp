@@ -147,6 +147,13 @@ int CDwgLeader::WriteDwg(CDwgBitWriter& writer) {
         LeaderHandles);
 }
 
+bool CDwgLeader::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(
+        lister, *this,
+        [this](auto& v, CDwgLeader& e) { return LeaderFields(v, e, GetUsableVertexCount()); },
+        LeaderHandles);
+}
+
 int CDwgLeader::ReadDxf(CDxfStream& stream) {
     return ReadEntityGroupTable(*this, stream, LeaderGroups,
                                 [this](const CDxfGroup& group) { return TakeLeaderGroup(group); });
@@ -195,6 +202,10 @@ int CDwgTolerance::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgTolerance::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, ToleranceFields, ToleranceHandles);
+}
+
+bool CDwgTolerance::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, ToleranceFields, ToleranceHandles);
 }
 
 int CDwgTolerance::ReadDxf(CDxfStream& stream) {

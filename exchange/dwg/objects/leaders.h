@@ -18,6 +18,7 @@ public:
     CDwgLeader();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     // The vertex lists grow by their own groups and pointCount is what the file says last (a
     // group 76, or the number of groups 10 so far): the lists and the count may disagree, so
     // users read no further than GetUsableVertexCount.
@@ -96,6 +97,7 @@ public:
     CDwgTolerance();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     // The frame text's "^M" and "^J" become carriage returns and line feeds, and back.
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;

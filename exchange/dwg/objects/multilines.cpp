@@ -298,6 +298,10 @@ int CDwgMLine::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, MLineFields, MLineHandles);
 }
 
+bool CDwgMLine::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, MLineFields, MLineHandles);
+}
+
 // A vertex group before the 11 that opens a vertex, or a parameter group before the 74 that
 // opens a parameter record, fails the object.
 int CDwgMLine::ReadDxf(CDxfStream& stream) {
@@ -346,6 +350,10 @@ int CDwgMLineStyle::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgMLineStyle::WriteDwg(CDwgBitWriter& writer) {
     return WriteObjectFields(writer, *this, parentHandle, MLineStyleFields);
+}
+
+bool CDwgMLineStyle::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, MLineStyleFields);
 }
 
 int CDwgMLineStyle::ReadDxf(CDxfStream& stream) {

@@ -48,6 +48,7 @@ public:
     int ConvertToDrawing(CDwgConvertContext& context) override;
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     // Vertex groups before the group 11 that opens a vertex, and parameter groups before the
     // group 74 that opens a parameter record, fail the object.
     int ReadDxf(CDxfStream& stream) override;
@@ -86,6 +87,7 @@ public:
     CDwgMLineStyle();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     CDwgHandle GetOwnerHandle() const override { return parentHandle.Resolve(ownHandle); }

@@ -558,6 +558,10 @@ int CDwgPolyline2d::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, Polyline2dFields, VertexHandles);
 }
 
+bool CDwgPolyline2d::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, Polyline2dFields, VertexHandles);
+}
+
 int CDwgPolyline2d::ReadDxf(CDxfStream& stream) {
     return ReadDxfPolyline(
         stream,
@@ -583,6 +587,10 @@ int CDwgPolyline3d::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgPolyline3d::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, Polyline3dFields, Vertex3dHandles);
+}
+
+bool CDwgPolyline3d::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, Polyline3dFields, Vertex3dHandles);
 }
 
 // A 75 of 5 sets the quadratic fit and clears the cubic one, a 6 the other way round; of the
@@ -621,6 +629,10 @@ int CDwgPolylinePface::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, PolylinePfaceFields, VertexHandles);
 }
 
+bool CDwgPolylinePface::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, PolylinePfaceFields, VertexHandles);
+}
+
 int CDwgPolylinePface::ReadDxf(CDxfStream& stream) {
     return ReadDxfPolyline(
         stream,
@@ -644,6 +656,10 @@ int CDwgPolylineMesh::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgPolylineMesh::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, PolylineMeshFields, VertexHandles);
+}
+
+bool CDwgPolylineMesh::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, PolylineMeshFields, VertexHandles);
 }
 
 int CDwgPolylineMesh::ReadDxf(CDxfStream& stream) {
@@ -673,6 +689,10 @@ int CDwgVertex2d::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, Vertex2dFields);
 }
 
+bool CDwgVertex2d::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, Vertex2dFields);
+}
+
 int CDwgVertex2d::ReadDxf(CDxfStream& stream) {
     return ReadEntityGroupTable(*this, stream, Vertex2dGroups);
 }
@@ -687,6 +707,10 @@ int CDwgVertexPoint::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgVertexPoint::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, VertexPointFields);
+}
+
+bool CDwgVertexPoint::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, VertexPointFields);
 }
 
 // The point vertex kinds share their groups; the reader takes any of their tables.
@@ -730,6 +754,10 @@ int CDwgVertexPfaceFace::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, VertexPfaceFaceFields);
 }
 
+bool CDwgVertexPfaceFace::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, VertexPfaceFaceFields);
+}
+
 int CDwgVertexPfaceFace::ReadDxf(CDxfStream& stream) {
     return ReadEntityGroupTable(*this, stream, VertexPfaceFaceGroups);
 }
@@ -751,6 +779,10 @@ int CDwgLwPolyline::WriteDwg(CDwgBitWriter& writer) {
         return -1;
     }
     return WriteEntityFields(writer, *this, LwPolylineFields);
+}
+
+bool CDwgLwPolyline::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, LwPolylineFields);
 }
 
 // The groups that only the reader's rules take: each point (10, 20) with its widths and bulge,

@@ -40,6 +40,7 @@ public:
     CDwgPolyline2d();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     // An LWPOLYLINE for R14 and R2000 unless it is fitted; else the POLYLINE with its vertices.
     int WriteDxf(CDxfStream& stream) override;
@@ -61,6 +62,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int WriteDxf(CDxfStream& stream) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -77,6 +79,7 @@ public:
     // The POLYLINE record, then its vertices, face records and SEQEND.
     int WriteDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     int16_t vertexCount = 0;
@@ -91,6 +94,7 @@ public:
     // The POLYLINE record, then its vertices and SEQEND.
     int WriteDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
     int16_t flags = 0;
@@ -107,6 +111,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int WriteDxf(CDxfStream& stream) override;
 
     int16_t flags = 0;
@@ -125,6 +130,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
 
     int16_t flags = 0;
     DwgPoint3 point;
@@ -155,6 +161,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
 
     int16_t vertexIndex[4] = {0, 0, 0, 0};
 };
@@ -175,6 +182,7 @@ public:
     int ReadDwg(CDwgBitReader& reader) override;
     // Counts above their lists are refused (-1, nothing written).
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     // The counts end no higher than the points and arrays read, whatever group 90 promised.
     int ReadDxf(CDxfStream& stream) override;
     // R14 and R2000: one LWPOLYLINE record. R13: a POLYLINE with a VERTEX per point and a

@@ -268,6 +268,10 @@ int CDwgSpline::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, SplineFields);
 }
 
+bool CDwgSpline::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, SplineFields);
+}
+
 int CDwgSpline::ReadDxf(CDxfStream& stream) {
     return ReadDxfSplineGroups(stream, stream.ReadGroup());
 }
@@ -355,6 +359,10 @@ int CDwgHelix::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgHelix::WriteDwg(CDwgBitWriter& writer) {
     return CDwgObject::WriteDwg(writer);
+}
+
+bool CDwgHelix::ListDwgFields(DwgFieldLister& lister) {
+    return CDwgObject::ListDwgFields(lister);
 }
 
 // The helix part, the spline part after its marker, and the helix part again after the helix

@@ -43,6 +43,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     // convert/spline_conversions.cpp; a HELIX converts as the spline it is.
     int ConvertToDrawing(CDwgConvertContext& context) override;
 
@@ -95,6 +96,7 @@ public:
     // A HELIX is read from DXF only, and written to DXF only.
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     bool HasDwgRecord(DwgVersion) const override { return false; }
     // The helix groups, and the spline's groups after the group 100 "AcDbSpline".
     int ReadDxf(CDxfStream& stream) override;

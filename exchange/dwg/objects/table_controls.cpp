@@ -94,6 +94,10 @@ int CDwgControlObject::WriteDwg(CDwgBitWriter& writer) {
         [&] { return VisitHandles(v) ? 0 : -1; }, 0);
 }
 
+bool CDwgControlObject::ListDwgFields(DwgFieldLister& lister) {
+    return VisitFields(lister) && VisitHandles(lister);
+}
+
 int CDwgControlObject::ReadDxf(CDxfStream& stream) {
     const TableBlocks blocks =
         m_readsReactorsFromDxf ? TableBlocks::XDictionaryAndReactors : TableBlocks::XDictionary;

@@ -16,6 +16,7 @@ class CDwgControlObject : public CDwgObject {
 public:
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     // Parser A: 102 reactor blocks are passed over (parser B, of the layer control, reads them).
     int ReadDxf(CDxfStream& stream) override;
     // The TABLE head of the table (the view-entity headers have none in DXF).

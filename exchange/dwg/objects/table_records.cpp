@@ -368,6 +368,10 @@ int CDwgLayerTableRecord::WriteDwg(CDwgBitWriter& writer) {
     return WriteTableRecordFields(writer, *this, layerControlRef, LayerFields, LayerHandles);
 }
 
+bool CDwgLayerTableRecord::ListDwgFields(DwgFieldLister& lister) {
+    return lister.TableHead(head) && ListFields(lister, *this, LayerFields, LayerHandles);
+}
+
 int CDwgLayerTableRecord::ReadDxf(CDxfStream& stream) {
     if (GetDatabase() != nullptr) {
         linetypeRef = GetDatabase()->GetContinuousLinetypeHandle();
@@ -452,6 +456,10 @@ int CDwgTextStyleTableRecord::WriteDwg(CDwgBitWriter& writer) {
     return WriteTableRecordFields(writer, *this, styleControlRef, StyleFields, StyleHandles);
 }
 
+bool CDwgTextStyleTableRecord::ListDwgFields(DwgFieldLister& lister) {
+    return lister.TableHead(head) && ListFields(lister, *this, StyleFields, StyleHandles);
+}
+
 int CDwgTextStyleTableRecord::ReadDxf(CDxfStream& stream) {
     CDwgObject* control = GetDatabase() != nullptr ? GetDatabase()->GetStyleControl() : nullptr;
     return ReadTableRecordGroupTable(*this, stream, StyleGroups, [&](const CDxfGroup& group) {
@@ -499,6 +507,10 @@ int CDwgLinetypeTableRecord::WriteDwg(CDwgBitWriter& writer) {
     }
     return WriteTableRecordFields(writer, *this, linetypeControlRef, LinetypeFields,
                                   LinetypeHandles);
+}
+
+bool CDwgLinetypeTableRecord::ListDwgFields(DwgFieldLister& lister) {
+    return lister.TableHead(head) && ListFields(lister, *this, LinetypeFields, LinetypeHandles);
 }
 
 int CDwgLinetypeTableRecord::ReadDxf(CDxfStream& stream) {

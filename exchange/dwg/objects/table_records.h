@@ -44,6 +44,7 @@ public:
     CDwgLayerTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
@@ -82,6 +83,7 @@ public:
     CDwgTextStyleTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
@@ -126,6 +128,7 @@ public:
     CDwgLinetypeTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }

@@ -267,6 +267,10 @@ int CDwgViewTableRecord::WriteDwg(CDwgBitWriter& writer) {
     return WriteTableRecordFields(writer, *this, viewControlRef, ViewFields, ViewHandles);
 }
 
+bool CDwgViewTableRecord::ListDwgFields(DwgFieldLister& lister) {
+    return lister.TableHead(head) && ListFields(lister, *this, ViewFields, ViewHandles);
+}
+
 // The UCS records are soft pointers here.
 int CDwgViewTableRecord::ReadDxf(CDxfStream& stream) {
     xrefBlockRef.SetCode(HandleCodeHardPointer);
@@ -308,6 +312,10 @@ int CDwgUcsTableRecord::WriteDwg(CDwgBitWriter& writer) {
     return WriteTableRecordFields(writer, *this, ucsControlRef, UcsFields, UcsHandles);
 }
 
+bool CDwgUcsTableRecord::ListDwgFields(DwgFieldLister& lister) {
+    return lister.TableHead(head) && ListFields(lister, *this, UcsFields, UcsHandles);
+}
+
 int CDwgUcsTableRecord::ReadDxf(CDxfStream& stream) {
     xrefBlockRef.SetCode(HandleCodeHardPointer);
     CDwgObject* control = ControlOf(*this, &CDwgDatabase::GetUcsControl);
@@ -336,6 +344,10 @@ int CDwgVPortTableRecord::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgVPortTableRecord::WriteDwg(CDwgBitWriter& writer) {
     return WriteTableRecordFields(writer, *this, vportControlRef, VPortFields, VPortHandles);
+}
+
+bool CDwgVPortTableRecord::ListDwgFields(DwgFieldLister& lister) {
+    return lister.TableHead(head) && ListFields(lister, *this, VPortFields, VPortHandles);
 }
 
 int CDwgVPortTableRecord::ReadDxf(CDxfStream& stream) {
@@ -377,6 +389,10 @@ int CDwgAppIdTableRecord::ReadDwg(CDwgBitReader& reader) {
 
 int CDwgAppIdTableRecord::WriteDwg(CDwgBitWriter& writer) {
     return WriteTableRecordFields(writer, *this, appControlRef, AppIdFields, AppIdHandles);
+}
+
+bool CDwgAppIdTableRecord::ListDwgFields(DwgFieldLister& lister) {
+    return lister.TableHead(head) && ListFields(lister, *this, AppIdFields, AppIdHandles);
 }
 
 int CDwgAppIdTableRecord::ReadDxf(CDxfStream& stream) {
@@ -423,6 +439,10 @@ int CDwgVpEntHdrTableRecord::WriteDwg(CDwgBitWriter& writer) {
         writer, *this, headerControlRef,
         [&] { return WriteTableHead(writer, head) == 0 && VpEntHdrFields(v, *this) ? 0 : -1; },
         [&] { return VpEntHdrHandles(v, *this) ? 0 : -1; }, 0);
+}
+
+bool CDwgVpEntHdrTableRecord::ListDwgFields(DwgFieldLister& lister) {
+    return lister.TableHead(head) && ListFields(lister, *this, VpEntHdrFields, VpEntHdrHandles);
 }
 
 } // namespace dwg

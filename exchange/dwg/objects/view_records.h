@@ -32,6 +32,7 @@ public:
     CDwgViewTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
@@ -63,6 +64,7 @@ public:
     CDwgUcsTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
@@ -89,6 +91,7 @@ public:
     CDwgVPortTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
@@ -134,6 +137,7 @@ public:
     CDwgAppIdTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     std::string GetRecordName() const override { return head.name; }
@@ -151,6 +155,7 @@ public:
     CDwgVpEntHdrTableRecord();
     int ReadDwg(CDwgBitReader& reader) override;
     int WriteDwg(CDwgBitWriter& writer) override;
+    bool ListDwgFields(DwgFieldLister& lister) override;
     std::string GetRecordName() const override { return head.name; }
     // Bit 1: the 1-flag, which the header chain reads.
     int GetRecordFlags() const override { return head.flag64 | (oneFlag != 0 ? 1 : 0); }

@@ -550,6 +550,10 @@ int CDwgViewport::WriteDwg(CDwgBitWriter& writer) {
     return WriteEntityFields(writer, *this, ViewportFields, ViewportHandles);
 }
 
+bool CDwgViewport::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, ViewportFields, ViewportHandles);
+}
+
 int CDwgViewport::ReadDxf(CDxfStream& stream) {
     int32_t viewportNumber = -1;
     int result = ReadEntityGroupTable(*this, stream, ViewportGroups, [&](const CDxfGroup& group) {

@@ -221,6 +221,10 @@ int CDwgXRecord::WriteDwg(CDwgBitWriter& writer) {
                : -1;
 }
 
+bool CDwgXRecord::ListDwgFields(DwgFieldLister& lister) {
+    return ListFields(lister, *this, XRecordFields);
+}
+
 // Before the marker the table's groups; every group after it is data.
 int CDwgXRecord::ReadDxf(CDxfStream& stream) {
     bool inData = false;
