@@ -50,42 +50,41 @@ constexpr auto BlockHeaderHead = [](auto& v, BlockHeader& r) {
     });
 };
 
+// The number of inserts a run lists: the sum of its chars, each signed, as the reader counts them.
+int16_t InsertCountOfRun(const std::vector<uint8_t>& run) {
+    int sum = 0;
+    for (uint8_t count : run) {
+        sum += static_cast<int8_t>(count);
+    }
+    return static_cast<int16_t>(std::clamp(sum, 0, MaxInsertCount));
+}
+
 // The stored run cut at its first 0 and closed by one, as the record gives it to the file; the
-// insert count becomes the sum of its bytes. A count beyond the insert handles held, or a preview
-// size beyond its bytes, cannot be written.
+// insert count becomes what the reader will count in it. A count beyond the insert handles held,
+// or a preview size beyond its bytes, cannot be written.
 bool PrepareInsertCountRun(BlockHeader& r, std::vector<uint8_t>& run) {
     const auto& stored = r.insertCountBytes;
     run.assign(stored.begin(), std::find(stored.begin(), stored.end(), 0));
     run.push_back(0);
-    int sum = 0;
-    for (uint8_t count : run) {
-        sum += count;
-    }
-    r.insertCount = static_cast<int16_t>(std::min(sum, MaxInsertCount));
+    r.insertCount = InsertCountOfRun(run);
     return CountFits(r.insertCount, r.insertHandles.GetCount()) &&
            CountFits(r.previewSize, static_cast<int64_t>(r.previewBytes.size()));
 }
 
-// A run of raw chars closed by 0; the record lists as many inserts as they add up to, each char a
-// count from 0 to 255 as the writer counts it.
+// A run of raw chars closed by 0; the record lists as many inserts as they add up to.
 template <typename V> bool VisitInsertCountRun(V& v, BlockHeader& r) {
     std::vector<uint8_t> run;
     if (!v.OnWrite([&] { return PrepareInsertCountRun(r, run); })) {
         return false;
     }
-    int sum = 0;
     for (size_t i = 0;; ++i) {
         int16_t count = i < run.size() ? run[i] : 0;
         if (!v.RC(count)) {
             return false;
         }
-        v.OnRead([&] {
-            r.insertCountBytes.push_back(static_cast<uint8_t>(count));
-            sum += static_cast<uint8_t>(count);
-        });
+        v.OnRead([&] { r.insertCountBytes.push_back(static_cast<uint8_t>(count)); });
         if (count == 0) {
-            return v.OnRead(
-                [&] { r.insertCount = static_cast<int16_t>(std::clamp(sum, 0, MaxInsertCount)); });
+            return v.OnRead([&] { r.insertCount = InsertCountOfRun(r.insertCountBytes); });
         }
     }
 }

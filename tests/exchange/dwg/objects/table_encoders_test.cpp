@@ -216,20 +216,22 @@ TEST(DwgTableEncoders, BlockHeaderInsertRunAndPreviewEdges) {
     EXPECT_TRUE(refused.bytes.empty());
 }
 
-// A run byte of 128 or more is as many inserts when read back as when written, so the inserts
-// and the layout after them come back.
-TEST(DwgTableEncoders, BlockHeaderInsertRunBytesAboveSignedRange) {
+// The encoder counts a run's chars as its reader does, each signed: a run whose sum is below 0
+// lists no insert, so the record it was read from is written again as read.
+TEST(DwgTableEncoders, BlockHeaderInsertRunCountsAsItsReaderCounts) {
     auto header = MakeBlockHeader();
-    header->insertCountBytes = {200, 0};
-    for (int i = 0; i < 200; ++i) {
-        header->insertHandles.AppendCopy(
-            HandleRef(dwg::HandleCodeSoftPointer, static_cast<uint8_t>(i + 1)));
-    }
+    header->insertCountBytes = {0xFF, 0};
     auto decoded = RoundTrip<dwg::CDwgBlockHeader>(*header, DwgVersion::R2000);
     ASSERT_NE(decoded, nullptr);
-    EXPECT_EQ(decoded->insertCount, 200);
-    EXPECT_TRUE(SameList(decoded->insertHandles, header->insertHandles));
+    EXPECT_EQ(decoded->insertCountBytes, header->insertCountBytes);
+    EXPECT_EQ(decoded->insertCount, 0);
     EXPECT_EQ(decoded->layoutRef.Compare(header->layoutRef), 0);
+    header->insertCountBytes = {0x7F, 0x82, 0};
+    header->insertHandles.AppendCopy(HandleRef(dwg::HandleCodeSoftPointer, 0x50));
+    decoded = RoundTrip<dwg::CDwgBlockHeader>(*header, DwgVersion::R2000);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->insertCount, 1) << "127 and -126";
+    EXPECT_TRUE(SameList(decoded->insertHandles, header->insertHandles));
 }
 
 TEST(DwgTableEncoders, DimStyleWritesDimAtFitAndVariablesByVersion) {
