@@ -22,6 +22,7 @@
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/text_entities.h"
 #include "exchange/dwg/objects/view_records.h"
+#include "exchange/dwg/objects/viewports.h"
 
 #include <algorithm>
 #include <array>

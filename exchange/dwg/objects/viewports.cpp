@@ -3,13 +3,14 @@
 // which R13 and R14 keep the view settings. Its status number (group 68) the database keeps only
 // as the chain of viewport-entity-header records.
 
+#include "exchange/dwg/objects/viewports.h"
+
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/dwg_field_visitor.h"
 #include "exchange/dwg/objects/dxf_group_table.h"
 #include "exchange/dwg/objects/dxf_record_writer.h"
 #include "exchange/dwg/objects/entity_reading.h"
-#include "exchange/dwg/objects/layouts.h"
 #include "exchange/dwg/objects/record_writing.h"
 #include "exchange/dwg/objects/table_controls.h"
 #include "exchange/dwg/objects/view_records.h"

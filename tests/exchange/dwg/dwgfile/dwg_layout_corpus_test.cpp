@@ -5,6 +5,7 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/index_objects.h"
 #include "exchange/dwg/objects/layouts.h"
+#include "exchange/dwg/objects/viewports.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 
 #include <gtest/gtest.h>

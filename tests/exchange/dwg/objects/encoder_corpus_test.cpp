@@ -9,9 +9,9 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/dwg_field_visitor.h"
-#include "exchange/dwg/objects/layouts.h"
 #include "exchange/dwg/objects/polylines.h"
 #include "exchange/dwg/objects/table_controls.h"
+#include "exchange/dwg/objects/viewports.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dwg/objects/record_encoding_support.h"
 

@@ -3,6 +3,7 @@
 // two field groups of a layout in DWG and DXF.
 
 #include "exchange/dwg/objects/layouts.h"
+#include "exchange/dwg/objects/viewports.h"
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/dwg_xdata.h"

@@ -8,6 +8,7 @@
 #include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/index_objects.h"
 #include "exchange/dwg/objects/layouts.h"
+#include "exchange/dwg/objects/viewports.h"
 #include "tests/exchange/dwg/objects/dxf_fixture_support.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // what our reader takes back from them.
 
 #include "exchange/dwg/database/dwg_database.h"
-#include "exchange/dwg/objects/layouts.h"
 #include "exchange/dwg/objects/table_controls.h"
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/view_records.h"
+#include "exchange/dwg/objects/viewports.h"
 #include "tests/exchange/dwg/objects/dxf_writer_test_support.h"
 #include "tests/exchange/dwg/objects/entity_record_support.h"
 

@@ -6,8 +6,8 @@
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/index_objects.h"
-#include "exchange/dwg/objects/layouts.h"
 #include "exchange/dwg/objects/table_records.h"
+#include "exchange/dwg/objects/viewports.h"
 #include "tests/exchange/dwg/objects/record_encoding_support.h"
 
 #include <gtest/gtest.h>
