@@ -492,8 +492,9 @@ public:
     }
 
 private:
-    bool Add(DwgFieldValue value) {
-        m_values.push_back(std::move(value));
+    // Made in place: a value moved through a temporary variant draws a false warning from GCC.
+    template <typename T> bool Add(T&& value) {
+        m_values.emplace_back(std::forward<T>(value));
         return true;
     }
 
