@@ -37,17 +37,13 @@ constexpr int MaxInsertCount = 0x7FFF;
 using BlockHeader = CDwgBlockHeader;
 using BlockRecordRows = DxfGroups<BlockHeader>;
 
-// The name up to the external-reference path is read to its end even past a failed read, so a
-// damaged record keeps all of it that could be read. The 64-flag is one bit.
+// The name up to the external-reference path. The 64-flag is one bit.
 constexpr auto BlockHeaderHead = [](auto& v, BlockHeader& r) {
-    return v.ReadThrough([&](auto& w) {
-        auto&& flag64 = w.WriteAs(r.flags, static_cast<int16_t>((r.flags & 64) != 0 ? 1 : 0));
-        return w.TV(r.name) && w.B(flag64) && w.OnRead([&] { r.flags = r.flags != 0 ? 64 : 0; }) &&
-               w.BS(r.xrefIndex) && w.B(r.xrefDependent) && w.B(r.anonymous) &&
-               w.B(r.hasAttributes) && w.B(r.isXref) && w.B(r.isOverlaid) &&
-               (!w.IsR2000() || w.B(r.loaded)) && w.BD(r.baseX) && w.BD(r.baseY) && w.BD(r.baseZ) &&
-               w.TV(r.xrefPath);
-    });
+    auto&& flag64 = v.WriteAs(r.flags, static_cast<int16_t>((r.flags & 64) != 0 ? 1 : 0));
+    return v.TV(r.name) && v.B(flag64) && v.OnRead([&] { r.flags = r.flags != 0 ? 64 : 0; }) &&
+           v.BS(r.xrefIndex) && v.B(r.xrefDependent) && v.B(r.anonymous) && v.B(r.hasAttributes) &&
+           v.B(r.isXref) && v.B(r.isOverlaid) && (!v.IsR2000() || v.B(r.loaded)) && v.BD(r.baseX) &&
+           v.BD(r.baseY) && v.BD(r.baseZ) && v.TV(r.xrefPath);
 };
 
 // The number of inserts a run lists: the sum of its chars, each signed, as the reader counts them.

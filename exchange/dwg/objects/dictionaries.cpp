@@ -33,7 +33,7 @@ constexpr auto DictionaryWithDefaultFields = [](auto& v, CDwgDictionaryWithDefau
 };
 
 constexpr auto EntryHandles = [](auto& v, auto& e) {
-    return v.HList(e.entries.handles, e.entries.count);
+    return v.HRun(e.entries.handles, e.entries.count);
 };
 
 constexpr auto DictionaryWithDefaultHandles = [](auto& v, CDwgDictionaryWithDefault& e) {
@@ -50,7 +50,7 @@ constexpr auto GroupFields = [](auto& v, CDwgGroup& e) {
 };
 
 constexpr auto GroupHandles = [](auto& v, CDwgGroup& e) {
-    return v.HList(e.entityHandles, e.entityCount);
+    return v.HRun(e.entityHandles, e.entityCount);
 };
 
 // No data of its own; whatever a file holds before the handles is passed over.
@@ -61,7 +61,7 @@ constexpr auto IdBufferFields = [](auto& v, CDwgIdBuffer& e) {
 };
 
 constexpr auto IdBufferHandles = [](auto& v, CDwgIdBuffer& e) {
-    return v.HList(e.objectIds, e.idCount);
+    return v.HRun(e.objectIds, e.idCount);
 };
 
 bool EntriesFit(const DwgDictionaryEntries& entries) {

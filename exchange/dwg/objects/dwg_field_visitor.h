@@ -159,20 +159,10 @@ public:
         }
         return true;
     }
-    // count handles appended to the list, refused as TVList refuses.
-    bool HList(CDwgHandleList& handles, int32_t count) {
-        return m_reader.CheckCount(count, MinHandleBits) &&
-               ReadHandleRun(m_reader, count, handles) == 0;
-    }
     // Passes over whatever of the object's data stands before its handles.
     bool ToHandles(CDwgObject& object) { return object.MoveToHandles(m_reader) == 0; }
     bool BSAt(std::vector<int16_t>& values, size_t) {
-        const int16_t value = m_reader.ReadBitShort();
-        if (m_reader.HasError()) {
-            return false;
-        }
-        values.push_back(value);
-        return true;
+        return Append(values, m_reader.ReadBitShort());
     }
     // The item at index of an owning list, its fields a description: the reader reads a new
     // item and adds it to the list only once it is read whole; the writer writes the list's
@@ -192,38 +182,25 @@ public:
     int64_t FittingCount(int64_t count, int bitsPerItem) const {
         return std::min<int64_t>(count, m_reader.GetBitsLeft() / std::max(1, bitsPerItem));
     }
-    // The fields of a description read to the last even past a failed read, each taking what its
-    // read gave, so that a record cut short keeps all it read; false when a read failed. The
-    // writer and the lister run the fields as ever.
-    template <typename Fields> bool ReadThrough(Fields fields);
     // A BS count of items of at least bitsPerItem bits each; a count the bits left cannot hold
     // is refused, one of 0 or below passes and reads nothing.
     bool BSCount(int16_t& count, int bitsPerItem) {
         return BS(count) && FitsCount(m_reader, count, bitsPerItem);
     }
     bool BLAt(std::vector<int32_t>& values, size_t) {
-        const int32_t value = m_reader.ReadBitLong();
-        if (m_reader.HasError()) {
-            return false;
-        }
-        values.push_back(value);
-        return true;
+        return Append(values, m_reader.ReadBitLong());
     }
     bool TVAt(std::vector<std::string>& texts, size_t) {
-        std::string text = m_reader.ReadText();
-        if (m_reader.HasError()) {
-            return false;
-        }
-        texts.push_back(std::move(text));
-        return true;
+        return Append(texts, m_reader.ReadText());
     }
 
 private:
-    bool Append(std::vector<double>& values, double value) {
+    // The value read, appended unless its read failed.
+    template <typename T> bool Append(std::vector<T>& values, std::type_identity_t<T> value) {
         if (m_reader.HasError()) {
             return false;
         }
-        values.push_back(value);
+        values.push_back(std::move(value));
         return true;
     }
 
@@ -301,10 +278,6 @@ public:
     bool TVList(const std::vector<std::string>& texts, int32_t count) {
         return WriteTextRun(m_writer, texts, count) == 0;
     }
-    // The first count handles; fewer held are refused before anything is written.
-    bool HList(const CDwgHandleList& handles, int32_t count) {
-        return WriteHandleRun(m_writer, handles, count) == 0;
-    }
     bool ToHandles(const CDwgObject&) { return true; }
     bool BSAt(const std::vector<int16_t>& values, size_t index) { return BS(values[index]); }
     template <typename Item, typename Fields>
@@ -314,7 +287,6 @@ public:
     }
 
     int64_t FittingCount(int64_t count, int) const { return count; }
-    template <typename Fields> bool ReadThrough(Fields fields) { return fields(*this); }
     bool BSCount(int16_t count, int) { return BS(count); }
     bool BLAt(const std::vector<int32_t>& values, size_t index) { return BL(values[index]); }
     bool TVAt(const std::vector<std::string>& texts, size_t index) { return TV(texts[index]); }
@@ -425,7 +397,6 @@ public:
     // The primitives of the writing visitor, listed as it gives them to the file. An item or a
     // run that its list does not hold fails, as the writer refuses it.
     int64_t FittingCount(int64_t count, int) const { return count; }
-    template <typename Fields> bool ReadThrough(Fields fields) { return fields(*this); }
     bool BB(int16_t field) { return Add(int64_t{field}); }
     bool Fits(int64_t, int) { return true; }
     bool BDAt(const std::vector<double>& values, size_t index) {
@@ -456,7 +427,6 @@ public:
         return true;
     }
     bool OwnedHandles(const CDwgHandleList& list, bool) { return HRun(list, list.GetCount()); }
-    bool HList(const CDwgHandleList& handles, int32_t count) { return HRun(handles, count); }
     bool ToHandles(const CDwgObject&) { return true; }
     bool IsR13() const { return m_version == DwgVersion::R13; }
     bool IsR14() const { return m_version == DwgVersion::R14; }
@@ -527,41 +497,6 @@ int WriteObjectFields(CDwgBitWriter& writer, Record& record, const CDwgHandle& p
     return WriteObjectRecord(
         writer, record, parent, [&] { return fields(v, record) ? 0 : -1; },
         [&] { return handles(v, record) ? 0 : -1; });
-}
-
-// Reads the fields of DwgFieldReader::ReadThrough: every primitive stores what its read gave and
-// goes on, whether or not a read before it failed.
-class DwgFieldThroughReader {
-public:
-    explicit DwgFieldThroughReader(CDwgBitReader& reader) : m_reader(reader) {}
-
-    bool IsR2000() const { return m_reader.IsR2000(); }
-
-    bool B(int16_t& field) { return Keep(field, m_reader.ReadBit()); }
-    bool BS(int16_t& field) { return Keep(field, m_reader.ReadBitShort()); }
-    bool BD(double& field) { return Keep(field, m_reader.ReadBitDouble()); }
-    bool TV(std::string& field) { return Keep(field, m_reader.ReadText()); }
-
-    template <typename T> T& WriteAs(T& field, const T&) { return field; }
-    template <typename Hook> bool OnRead(Hook hook) {
-        field_visitor::RunHook(hook);
-        return true;
-    }
-    template <typename Hook> bool OnWrite(Hook) { return true; }
-
-private:
-    template <typename T, typename V> bool Keep(T& field, V value) {
-        field = std::move(value);
-        return true;
-    }
-
-    CDwgBitReader& m_reader;
-};
-
-template <typename Fields> bool DwgFieldReader::ReadThrough(Fields fields) {
-    DwgFieldThroughReader through(m_reader);
-    fields(through);
-    return !m_reader.HasError();
 }
 
 } // namespace dwg

@@ -31,7 +31,7 @@ constexpr auto TimeStampFields = [](auto& v, DwgIndexTimeStamp& stamp) {
 
 // count handles of an index; a count below 0, which files may hold, reads nothing.
 constexpr auto IndexHandles = [](auto& v, CDwgHandleList& handles, int32_t count) {
-    return count < 0 || v.HList(handles, count);
+    return count < 0 || v.HRun(handles, count);
 };
 
 // Per layer the size of its IDBUFFER and its name; the IDBUFFER handles after the extension
@@ -244,9 +244,9 @@ int CDwgLayerIndex::ReadDwg(CDwgBitReader& reader) {
 }
 
 int CDwgLayerIndex::WriteDwg(CDwgBitWriter& writer) {
-    return LayerIndexListsFit(*this) ? WriteObjectFields(writer, *this, parentRef,
-                                                         LayerIndexFields, LayerIndexHandles)
-                                     : -1;
+    return LayerIndexListsFit(*this)
+               ? WriteObjectFields(writer, *this, parentRef, LayerIndexFields, LayerIndexHandles)
+               : -1;
 }
 
 bool CDwgLayerIndex::ListDwgFields(DwgFieldLister& lister) {

@@ -93,7 +93,7 @@ struct EncodedType {
     // the decoded copy, which has none, cannot encode it again the same.
     bool needsDatabaseBeforeR2000 = false;
     // The values a described kind's encoder writes beside its description.
-    SameFields besideDescription;
+    SameFields besideDescription = nullptr;
 };
 
 const std::map<int, EncodedType>& EncodedTypes() {
