@@ -26,8 +26,12 @@ bool IsLineBreak(int c) {
     return c == '\r' || c == '\n';
 }
 
+bool IsBlank(int c) {
+    return c == ' ' || c == '\t';
+}
+
 bool IsBlockGap(int c) {
-    return IsLineBreak(c) || c == ' ' || c == '\t';
+    return IsLineBreak(c) || IsBlank(c);
 }
 
 // Words that may stand without a number.
@@ -53,10 +57,11 @@ int CountDigits(std::string_view text) {
     return count;
 }
 
-// Skips CR and LF; false at the end of the file. The first other character stays to be read.
-bool SkipLineBreaks(GerberFile& file) {
+// Skips the characters skip holds; false at the end of the file. The first other character stays
+// to be read.
+bool SkipWhile(GerberFile& file, bool (*skip)(int)) {
     int c = file.Get();
-    while (IsLineBreak(c)) {
+    while (skip(c)) {
         c = file.Get();
     }
     if (c == GerberFile::End) {
@@ -64,6 +69,10 @@ bool SkipLineBreaks(GerberFile& file) {
     }
     file.Unget(c);
     return true;
+}
+
+bool SkipLineBreaks(GerberFile& file) {
+    return SkipWhile(file, IsLineBreak);
 }
 
 int EndOrError(const GerberFile& file) {
@@ -204,9 +213,9 @@ private:
             SkipParenthesis();
             return true;
         }
-        if (m_gerber && c == ' ') {
+        if (m_gerber && IsBlank(c)) {
             m_text.push_back(' ');
-            SkipBlanks();
+            SkipWhile(m_file, IsBlank);
             return true;
         }
         if (m_gerber && IsLineBreak(c)) {
@@ -293,16 +302,6 @@ private:
         }
     }
 
-    void SkipBlanks() {
-        int c = m_file.Get();
-        while (c == ' ') {
-            c = m_file.Get();
-        }
-        if (c != GerberFile::End) {
-            m_file.Unget(c);
-        }
-    }
-
     CGerberBlock& m_block;
     GerberFile& m_file;
     bool m_gerber;
@@ -375,7 +374,8 @@ bool CGerberBlock::SkipComments(GerberFile& file) {
 }
 
 // After the "%" at start: the parameter text up to the closing "%", without line breaks and one
-// closing "*". A text beyond its bound is refused; its beginning names it.
+// closing "*", and the white space after that "%". A text beyond its bound is refused; its
+// beginning names it.
 int CGerberBlock::ReadParameter(GerberFile& file, long start) {
     if (!SkipLineBreaks(file)) {
         if (file.Failed()) {
@@ -402,11 +402,14 @@ int CGerberBlock::ReadParameter(GerberFile& file, long start) {
         }
         text.push_back(static_cast<char>(c));
     }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.pop_back();
+    }
     if (!text.empty() && text.back() == '*') {
         text.pop_back();
     }
     m_parameterText = std::move(text);
-    if (!SkipLineBreaks(file)) {
+    if (!SkipWhile(file, IsBlockGap)) {
         return EndOrError(file);
     }
     return GerberBlockRead;

@@ -290,7 +290,7 @@ bool IsGerberTextFile(const std::string& path) {
     const std::string& bytes = *head;
     for (size_t i = 0; i < bytes.size(); ++i) {
         auto c = static_cast<unsigned char>(bytes[i]);
-        if (IsPrintableSingleByte(c) || c == '\r' || c == '\n') {
+        if (IsPrintableSingleByte(c) || c == '\t' || c == '\r' || c == '\n') {
             continue;
         }
         if (!platform::IsCp932LeadByte(c)) {

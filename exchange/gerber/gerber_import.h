@@ -53,8 +53,9 @@ void ApplyGerberSettings(const GerberImportSettings& settings, CGerberReader& re
 // definitions ("T01C0.8") and hits (lines beginning with an X or Y coordinate) in the first 64 KiB
 // without the "*" that ends every Gerber block.
 bool IsExcellonFile(const std::string& path);
-// A file whose first 1000 bytes are printable single-byte characters, line breaks and whole
-// double-byte characters of code page 932; a lead byte that ends the bytes read passes.
+// A file whose first 1000 bytes are printable single-byte characters, tabs, line breaks and
+// whole double-byte characters of code page 932; a lead byte that ends the bytes read passes.
+// Tabs stand between the blocks of files that the board programs write.
 bool IsGerberTextFile(const std::string& path);
 
 // Results of ReadGerberFolder.

@@ -227,12 +227,15 @@ int CGerberReader::ParseGerberParameters() {
     }
 }
 
-// Each statement of a parameter block runs to the next "*"; a macro definition takes the
-// statements after it as its primitive.
+// Each statement of a parameter block runs to the next "*", the blanks before it passed over; a
+// macro definition takes the statements after it as its primitive.
 void CGerberReader::ApplyParameterText() {
     std::string text = ParameterText();
     std::string_view rest = text;
     for (;;) {
+        while (!rest.empty() && IsCSpace(rest.front())) {
+            rest.remove_prefix(1);
+        }
         ApplyParameter(rest);
         size_t star = rest.find('*');
         if (star == std::string_view::npos) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,8 @@ const PreScanCase PreScanCases[] = {
      GerberSettingAbsolute, 0, 2, 3},
     {"ordinary blocks without FS or MO take the reader's format, in inches", "G01*X0Y0D02*",
      GerberSettingInches, GerberSettingAbsolute, 0, 4, 3},
-    {"MO for millimetres", "%MOMM*%\nX0Y0D02*\n", GerberSettingMillimetres,
-     GerberSettingAbsolute, 0, 4, 3},
+    {"MO for millimetres", "%MOMM*%\nX0Y0D02*\n", GerberSettingMillimetres, GerberSettingAbsolute,
+     0, 4, 3},
     {"only parameter blocks give the presets", "%FSTIX25Y25*%\n%MOIN*%\n", GerberSettingMillimetres,
      GerberSettingAbsolute, 0, 3, 3},
     {"digits are held to 2 to 6", "%FSLAX17Y17*%\nD02*\n", GerberSettingInches,
@@ -87,7 +88,8 @@ const FileTestCase FileTestCases[] = {
     {"a drill file", "M48\nMETRIC\n", true, true},
     {"three bytes are too few for a drill file", "M48", true, false},
     {"M48 later in the file", " M48\n", true, false},
-    {"a TAB", "G01*\tX0*", false, false},
+    {"a TAB", "G01*\tX0*", true, false},
+    {"another control character", "G01*\x1bX0*", false, false},
     {"a NUL", std::string("G01*\0X0*", 8), false, false},
     {"DEL", "G01*\x7f", false, false},
     {"a double-byte character", "G04 \x82\xa0*", true, false},
@@ -95,7 +97,8 @@ const FileTestCase FileTestCases[] = {
     {"0x80 is no lead byte", "G04 \x80\x40*", false, false},
     {"half-width kana", "G04 \xb1*", true, false},
     {"a lead byte cut by the end passes", "G04 \x82", true, false},
-    {"a TAB after the first 1000 bytes", std::string(1000, 'X') + "\t", true, false},
+    {"a control character after the first 1000 bytes", std::string(1000, 'X') + "\x01", true,
+     false},
     {"an empty file", "", true, false},
     {"a DXF file", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", true, false},
     {"a rewind stop before the header", "%\r\nM48\r\nMETRIC\r\n", true, true},
@@ -143,10 +146,14 @@ const FolderCase FolderCases[] = {
      {0}},
     {"a single file", {{"only.gbr", Stroke}}, {"only.gbr"}, {0}},
     {"a long name is cut", {{LongName, Stroke}}, {LongName.substr(0, 79)}, {0}},
-    {"a file with a TAB is not read",
-     {{"a.gbr", "G01*\tX0Y0D02*X1000Y0D01*"}, {"b.gbr", Stroke}},
+    {"a file with a control character is not read",
+     {{"a.gbr", "G01*\x1bX0Y0D02*X1000Y0D01*"}, {"b.gbr", Stroke}},
      {"b.gbr"},
      {0}},
+    {"a file with a TAB is read",
+     {{"a.gbr", "G01*\tX0Y0D02*X1000Y0D01*"}, {"b.gbr", Stroke}},
+     {"a.gbr", "b.gbr"},
+     {0, 1}},
     {"a DXF file is read as Gerber data",
      {{"a.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"}, {"b.gbr", Stroke}},
      {"b.gbr"},
@@ -289,6 +296,74 @@ TEST_F(GerberFolderTest, BlanksAfterAParameterBlockBeforeTheLineEnd) {
         const std::string chosen = folder.Write("blanks.gbr", text);
         ASSERT_EQ(ReadGerberFolder(chosen, PreScanGerber(chosen)), GerberFolderRead);
         EXPECT_GT(Records().size(), before);
+    }
+}
+
+// A board file block by block: every kind of parameter block, then word blocks that flash a
+// circle and a macro pad and draw a stroke.
+const std::vector<std::string> GapBlocks = {"%FSLAX33Y33*%",
+                                            "%MOMM*%",
+                                            "%AMBOX*21,1,2,1,0,0,0*%",
+                                            "%ADD10C,1.5*%",
+                                            "%ADD11BOX*%",
+                                            "%LPD*%",
+                                            "D10*",
+                                            "X5000Y5000D03*",
+                                            "D11*",
+                                            "X8000Y5000D03*",
+                                            "G01*X0Y0D02*",
+                                            "X1000Y0D01*",
+                                            "M02*"};
+
+// The file with the gap after the blocks whose text begins with one of the heads.
+std::string WithGaps(const std::string& gap, const std::vector<std::string>& heads) {
+    std::string text;
+    for (const std::string& block : GapBlocks) {
+        const bool after = std::any_of(heads.begin(), heads.end(), [&](const std::string& head) {
+            return block.starts_with(head);
+        });
+        text += block + (after ? gap : "\n");
+    }
+    return text;
+}
+
+struct GapPlace {
+    const char* name;
+    std::vector<std::string> heads;
+};
+
+const GapPlace GapPlaces[] = {
+    {"after FS", {"%FS"}},
+    {"after MO", {"%MO"}},
+    {"after AM", {"%AM"}},
+    {"after AD", {"%AD"}},
+    {"after LP", {"%LP"}},
+    {"between word blocks", {"D", "X", "G"}},
+    {"after every block", {"%", "D", "X", "G", "M"}},
+};
+
+// Blanks, tabs and line ends between blocks are passed over wherever they stand, by the file
+// tests, the pre-scan and the read: the file gives the same settings and elements as without.
+TEST_F(GerberFolderTest, GapsBetweenBlocksChangeNothing) {
+    GerberFolder folder;
+    const std::string plain = folder.Write("plain.gbr", WithGaps("", {}));
+    const GerberImportSettings plainSettings = PreScanGerber(plain);
+    ASSERT_EQ(ReadGerberFolder(plain, plainSettings), GerberFolderRead);
+    const std::vector<std::string> expected = Elements();
+    ASSERT_EQ(expected.size(), 6u) << "a circle, a rectangle of four lines and a stroke";
+    for (const char* gap : {" ", "\t", "\r\n", "\n\n", " \t\r\n\t"}) {
+        for (const GapPlace& place : GapPlaces) {
+            SCOPED_TRACE(place.name + std::string(" gap \"") + gap + "\"");
+            const size_t before = Records().size();
+            const std::string path = folder.Write("gaps.gbr", WithGaps(gap, place.heads));
+            const GerberImportSettings settings = PreScanGerber(path);
+            EXPECT_EQ(settings.unit, plainSettings.unit);
+            EXPECT_EQ(settings.integerDigits, plainSettings.integerDigits);
+            EXPECT_EQ(settings.decimalDigits, plainSettings.decimalDigits);
+            ASSERT_EQ(ReadGerberFolder(path, settings), GerberFolderRead);
+            const std::vector<std::string> all = Elements();
+            EXPECT_EQ(std::vector<std::string>(all.begin() + before, all.end()), expected);
+        }
     }
 }
 
