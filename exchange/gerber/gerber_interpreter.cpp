@@ -201,18 +201,20 @@ private:
     }
 
     // The arc from the current point to the new one around the centre registers, in the mode's
-    // direction. With signed offsets (G75, or a radius word) equal ends make a full circle;
-    // without G75 the offsets are unsigned and the arc is no more than a quarter turn.
+    // direction. Equal ends make a full circle around the signed offsets in every mode: as a
+    // quarter arc it would have no length, so no file means that. Otherwise the offsets are
+    // signed with G75 or a radius word; without G75 they are unsigned and the arc is no more
+    // than a quarter turn.
     bool AddArc() {
         ArcSpan arc;
-        if (m_multiQuadrant || m_centreFromRadius) {
+        if (!Moved() || m_multiQuadrant || m_centreFromRadius) {
             if (!SpanAround(m_centre, arc)) {
                 return true;
             }
             if (!Moved()) {
                 arc.sweep = m_mode == ModeClockwise ? -360 : 360;
             }
-        } else if (!Moved() || !SingleQuadrantSpan(arc)) {
+        } else if (!SingleQuadrantSpan(arc)) {
             return true;
         }
         if (!(arc.radius > GerberMinimumArcRadius)) {
@@ -322,7 +324,8 @@ private:
     bool m_centreLost = false;
     // The centre of this block came from a radius word: a signed centre, whatever the mode.
     bool m_centreFromRadius = false;
-    // G75; until then (G74, or neither) arc offsets are unsigned and arcs single-quadrant.
+    // G75; until then (G74, or neither) arc offsets are unsigned and arcs single-quadrant, but
+    // for a full circle.
     bool m_multiQuadrant = false;
     // The block held a coordinate or a D word. The flash command stays in the D register, but
     // only a block that names a point flashes again: a block of G codes alone would lay a second
