@@ -31,6 +31,7 @@
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/gerber/nkl_import.h"
 #include "platform/profile.h"
+#include "shell/document_opening.h"
 #include "shell/exchange_settings.h"
 #include "shell/gerber_settings.h"
 
@@ -314,8 +315,18 @@ int ImportPlotterFile(const ImportCommandContext& c, const std::string& path) {
     return EndImport(c);
 }
 
+// "ROUTE 2 は読み込まれませんでした": what a Gerber or drill read passed over, as an open's
+// note names the kinds it left out.
+std::string LeftOutNote(const exchange::GerberLeftOutKinds& leftOut) {
+    exchange::DxfSkippedKinds kinds;
+    for (const exchange::GerberLeftOutKind& kind : leftOut) {
+        kinds.push_back({kind.name, kind.count});
+    }
+    return settings::FormatShellText(settings::DxfKindsNotReadText, KindsLeftOutList(kinds));
+}
+
 // Step 2: the file read into the drawing from a committed step on, then placed; whatever fails
-// takes the read back out.
+// takes the read back out; what a Gerber or drill read passed over is named before the placing.
 int ReadAndPlace(const ImportCommandContext& c, const ImportFileChoice& choice,
                  const exchange::GerberImportSettings& gerber) {
     model::ElementList& list = *Drawing().currentElementList;
@@ -330,11 +341,12 @@ int ReadAndPlace(const ImportCommandContext& c, const ImportFileChoice& choice,
     int errorCode = files::ReadFailedError;
     // The Gerber reader says which file it refused and why; the user sees that, not a disk error.
     std::string refusal;
+    exchange::GerberLeftOutKinds leftOut;
     try {
         const model::WaitCursorScope wait;
         const ReadPlacement placement;
         if (choice.type == ImportGerberType && !dxf) {
-            result = exchange::ReadGerberFolder(choice.path, gerber, &refusal) ==
+            result = exchange::ReadGerberFolder(choice.path, gerber, &refusal, &leftOut) ==
                              exchange::GerberFolderReadError
                          ? exchange::ExchangeFailed
                          : exchange::ExchangeDone;
@@ -354,6 +366,9 @@ int ReadAndPlace(const ImportCommandContext& c, const ImportFileChoice& choice,
             model::ActiveDrawingHost().ShowErrorCode(errorCode);
         }
         return EndImport(c);
+    }
+    if (!leftOut.empty()) {
+        c.dialogs.ShowMessage(LeftOutNote(leftOut));
     }
     return PlaceImported(c, list, first, tables);
 }

@@ -26,6 +26,20 @@ bool IsNonHitCode(int32_t code) {
     return (code >= 0 && code <= 4) || code == 93;
 }
 
+// Router words: M15 puts the tool down, M16 and M17 lift it, G01 to G03 cut, G00 moves to a new
+// start and G05 goes back to drilling.
+constexpr int32_t ToolDownCode = 15;
+constexpr int32_t RouteMoveCode = 0;
+constexpr int32_t DrillModeCode = 5;
+
+bool IsToolUpCode(int32_t code) {
+    return code == 16 || code == 17;
+}
+
+bool IsCutCode(int32_t code) {
+    return code >= 1 && code <= 3;
+}
+
 struct HolePoint {
     double x = 0;
     double y = 0;
@@ -90,7 +104,8 @@ private:
     // end of a block whose X word no Y word followed: Y is modal, as drill programs write it.
     // The coordinates of a block that sets the zero, dwells or moves a router are no hit.
     bool TakeWords() {
-        const bool hits = !HoldsNonHitCode();
+        TakeRouteWords();
+        const bool hits = !m_toolDown && !HoldsNonHitCode();
         bool xPending = false;
         for (int i = 0; i < m_reader.GetWordCount(); ++i) {
             const CGerberWord& word = *m_reader.GetWord(i);
@@ -132,6 +147,44 @@ private:
             }
         }
         return !xPending || Hit();
+    }
+
+    // Each run of router cuts, begun by M15 or by a cut with coordinates, is counted once as left
+    // out; while the tool is down a coordinate alone is a cut too, no hit.
+    void TakeRouteWords() {
+        bool cut = false;
+        bool coordinates = false;
+        for (int i = 0; i < m_reader.GetWordCount(); ++i) {
+            const CGerberWord& word = *m_reader.GetWord(i);
+            if (word.letter == 'M' && word.integerValue == ToolDownCode) {
+                m_toolDown = true;
+                NoteRoute();
+            } else if (word.letter == 'M' && IsToolUpCode(word.integerValue)) {
+                EndRoute();
+            } else if (word.letter == 'G' &&
+                       (word.integerValue == RouteMoveCode || word.integerValue == DrillModeCode)) {
+                EndRoute();
+            } else if (word.letter == 'G' && IsCutCode(word.integerValue)) {
+                cut = true;
+            } else if (word.letter == 'X' || word.letter == 'Y') {
+                coordinates = true;
+            }
+        }
+        if (cut && coordinates) {
+            NoteRoute();
+        }
+    }
+
+    void NoteRoute() {
+        if (!m_routeNoted) {
+            m_routeNoted = true;
+            NoteGerberLeftOut(m_state, ExcellonRouteKind);
+        }
+    }
+
+    void EndRoute() {
+        m_toolDown = false;
+        m_routeNoted = false;
     }
 
     bool HoldsNonHitCode() const {
@@ -257,6 +310,10 @@ private:
     double m_x = 0;
     double m_y = 0;
     std::optional<HolePoint> m_lastHole;
+    // M15 until M16, M17, G00 or G05: the router cuts.
+    bool m_toolDown = false;
+    // The run of cuts under way is counted among the kinds left out.
+    bool m_routeNoted = false;
     // The holes the slots of the read may still add: a fixed allowance and more for every block
     // read, so that a large file of many short slots reads whole.
     int64_t m_slotHolesLeft = SlotHoleAllowance;

@@ -20,6 +20,10 @@ constexpr int MaxExcellonTool = 999;
 constexpr double ExcellonSlotWeb = 0.0127;
 // Holes of one slot at most, so that a tool just wider than the web cannot make a slot endless.
 constexpr int MaxExcellonSlotHoles = 100000;
+// The name under which the routed paths of a drill file (G00 to the start, M15 down, G01 to G03
+// cuts, M16 up, G05 back to drilling), which make no hole, are counted as left out: once for
+// every run of cuts, as a board program writes one for each oval hole.
+inline constexpr std::string_view ExcellonRouteKind = "ROUTE";
 // Millimetres per integer unit of the two units.
 constexpr double ExcellonMetricResolution = 0.001;
 constexpr double ExcellonInchResolution = 0.00254;
@@ -27,8 +31,8 @@ constexpr double ExcellonInchResolution = 0.00254;
 // Reads the blocks of the reader's open drill file to the end of its data: GerberDataEnded (also
 // after a read error, whose text is stored in state), or GerberDrawingFull when the element list
 // took no more holes or a slot asked for more holes than the read's work budget has left; the
-// holes added before stay. Every hit counts once in the state's element
-// count; the holes inside a slot do not.
+// holes added before stay. Every hit counts once in the state's element count; the holes inside
+// a slot do not. Routed paths count among the state's kinds left out.
 int16_t ReadExcellon(CGerberReader& reader, GerberImportState& state);
 
 // The millimetres of a coordinate's digits. A decimal number is in the file's unit; an integer

@@ -307,7 +307,7 @@ bool IsGerberTextFile(const std::string& path) {
 }
 
 int16_t ReadGerberFolder(const std::string& path, const GerberImportSettings& settings,
-                         std::string* errorText) {
+                         std::string* errorText, GerberLeftOutKinds* leftOut) {
     CGerberReader reader;
     GerberImportState state;
     model::DrawingState& drawing = model::GlobalDrawingState();
@@ -324,6 +324,9 @@ int16_t ReadGerberFolder(const std::string& path, const GerberImportSettings& se
         if (!state.errorText.empty()) {
             names = kept;
         }
+    }
+    if (leftOut != nullptr) {
+        *leftOut = std::move(state.leftOut);
     }
     if (!state.errorText.empty()) {
         if (errorText != nullptr) {

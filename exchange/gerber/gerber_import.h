@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "exchange/gerber/gerber_interpreter.h"
+
 namespace exchange {
 
 class CGerberReader;
@@ -78,8 +80,9 @@ constexpr size_t GerberLayerNameBytes = 79;
 // folder in name order instead: each file that adds elements gets a layer of its own named after
 // it; the other layer names are emptied, and put back when the read fails. The elements form
 // the current step, pen 1. GerberFolderReadError puts the name of the first file that failed
-// and what failed into errorText (when given).
+// and what failed into errorText (when given). leftOut (when given) gets the kinds of content
+// that the files held and the read passed over, with their counts.
 int16_t ReadGerberFolder(const std::string& path, const GerberImportSettings& settings,
-                         std::string* errorText = nullptr);
+                         std::string* errorText = nullptr, GerberLeftOutKinds* leftOut = nullptr);
 
 } // namespace exchange

@@ -1,5 +1,6 @@
 #include "exchange/gerber/gerber_interpreter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/model/arc_centre_from_radius.h"
@@ -344,6 +345,16 @@ std::string GerberReadErrorText(const CGerberBlock& block, int result) {
     }
     return std::string(GerberBlockTooLongText) + block.RefusedBlock() + "… (" +
            std::to_string(block.RefusedBlockPosition()) + " バイト目)";
+}
+
+void NoteGerberLeftOut(GerberImportState& state, std::string_view name) {
+    auto kind = std::find_if(state.leftOut.begin(), state.leftOut.end(),
+                             [&](const GerberLeftOutKind& k) { return k.name == name; });
+    if (kind == state.leftOut.end()) {
+        state.leftOut.push_back({std::string(name), 1});
+    } else {
+        ++kind->count;
+    }
 }
 
 int16_t InterpretGerber(CGerberReader& reader, GerberImportState& state) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/model/element_record.h"
 
@@ -15,13 +16,25 @@ namespace exchange {
 class CGerberBlock;
 class CGerberReader;
 
+// A kind of content that a read passes over, by the name the file's writers know it by, and how
+// often it came.
+struct GerberLeftOutKind {
+    std::string name;
+    int64_t count = 0;
+};
+using GerberLeftOutKinds = std::vector<GerberLeftOutKind>;
+
 // The state of one Gerber read, shared by the files it reads.
 struct GerberImportState {
-    int32_t elementCount = 0; // elements the current file added
-    uint8_t pen = 1;          // pen of the new elements
-    uint16_t layer = 0;       // layer of the new elements
-    std::string errorText;    // empty, or the text of GerberReadErrorText after a failed read
+    int32_t elementCount = 0;   // elements the current file added
+    uint8_t pen = 1;            // pen of the new elements
+    uint16_t layer = 0;         // layer of the new elements
+    std::string errorText;      // empty, or the text of GerberReadErrorText after a failed read
+    GerberLeftOutKinds leftOut; // what the files read so far passed over, in order of meeting
 };
+
+// Counts one more of the kind in the state's list of kinds left out.
+void NoteGerberLeftOut(GerberImportState& state, std::string_view name);
 
 constexpr int GerberIoErrorMessageId = 26397;
 inline constexpr std::string_view GerberIoErrorText = "ファイルI/Oエラー";

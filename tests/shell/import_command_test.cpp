@@ -17,6 +17,7 @@
 #include "engine/model/element_side_tables.h"
 #include "engine/model/window_clip.h"
 #include "engine/settings/shell_settings.h"
+#include "engine/settings/shell_texts.h"
 #include "exchange/gerber/gerber_block.h"
 #include "exchange/gerber/gerber_interpreter.h"
 #include "platform/ini_file.h"
@@ -447,6 +448,32 @@ TEST_F(ImportCommandTest, ARefusedGerberFileShowsTheReadersText) {
         EXPECT_EQ(m_import.orientations, 0);
         EXPECT_TRUE(Live().empty());
     }
+}
+
+// The oval holes of a drill file, routed paths that the read passes over, are named with their
+// count before the holes are placed; a read that passed nothing over says nothing more.
+TEST_F(ImportCommandTest, RoutedHolesOfADrillFileAreNamed) {
+    const fs::path drill = m_folder / "boards" / "board.drl";
+    fs::create_directories(drill.parent_path());
+    fs::copy_file(
+        fs::path(test_support::TestDataFolder()) / "exchange/gerber/drill_oval_routes.drl", drill);
+    m_import.files.push_back(ImportFileChoice{drill.string(), ImportGerberType});
+    m_import.gerber.answers.push_back(true);
+    m_import.turns.push_back(0);
+    EXPECT_EQ(Start(ImportCommandId), 3);
+    EXPECT_EQ(m_import.messages, std::vector<std::string>{settings::FormatShellText(
+                                     settings::DxfKindsNotReadText, "ROUTE 2")});
+    EXPECT_EQ(m_import.orientations, 1);
+    Running().commandId = 0;
+
+    m_import.messages.clear();
+    const fs::path holes = m_folder / "boards" / "holes.drl";
+    std::ofstream(holes) << "M48\nMETRIC\nT1C1\n%\nT1\nX1.0Y1.0\nM30\n";
+    m_import.files.push_back(ImportFileChoice{holes.string(), ImportGerberType});
+    m_import.gerber.answers.push_back(true);
+    m_import.turns.push_back(0);
+    EXPECT_EQ(Start(ImportCommandId), 3);
+    EXPECT_TRUE(m_import.messages.empty());
 }
 
 // Writers that do not measure their drawing mark its extents as empty; the header reader then

@@ -114,6 +114,57 @@ TEST_F(ExcellonReaderTest, DrillFilesBecomeHoles) {
     }
 }
 
+struct RouteCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> holes;
+    int64_t routes; // counted as left out
+};
+
+const RouteCase RouteCases[] = {
+    {"oval holes routed as board programs write them, beside a round hole",
+     "M48\nMETRIC\nT1C0.8\nT2C1\n%\nG90\nG05\nT1\nX10.0Y-5.0\nT2\nG00X20.0Y-5.0\nM15\n"
+     "G01X22.0Y-5.0\nM16\nG05\nG00X20.0Y-10.0\nM15\nG01X20.0Y-12.0\nM16\nG05\nM30\n",
+     {Hole(10, -5, 0.4)},
+     2},
+    {"a run of several cuts is one route",
+     "METRIC\nT1C1\nG00X1.0Y0\nM15\nG01X2.0Y0\nG01X2.0Y1.0\nG02X1.0Y1.0I-0.5J0\nM17\n",
+     {},
+     1},
+    {"coordinates alone while the tool is down are cuts",
+     "METRIC\nT1C1\nG00X1.0Y0\nM15\nG01X2.0Y0\nX3.0Y0\nM16\nG05\nX4.0Y0\n",
+     {Hole(4, 0, 0.5)},
+     1},
+    {"cuts without M15 are a route too",
+     "METRIC\nT1C1\nG00X1.0Y0\nG01X2.0Y0\nG00X5.0Y0\nG01X6.0Y0\nG05\n",
+     {},
+     2},
+    {"drilling alone leaves nothing out",
+     "METRIC\nT1C1\nX1.0Y0\nG85X2.0Y0\n",
+     {Hole(1, 0, 0.5), Hole(1.224, 0, 0.5), Hole(1.4479, 0, 0.5), Hole(1.6719, 0, 0.5),
+      Hole(1.8958, 0, 0.5), Hole(2, 0, 0.5)},
+     0},
+};
+
+// A routed path makes no hole; each run of cuts is named among the kinds left out.
+TEST_F(ExcellonReaderTest, RoutesAreNamedAsLeftOut) {
+    for (const RouteCase& c : RouteCases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = Records().size();
+        m_state.leftOut.clear();
+        EXPECT_EQ(Drill(c.text), GerberDataEnded);
+        const std::vector<std::string> all = Elements();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + before, all.end()), c.holes);
+        if (c.routes == 0) {
+            EXPECT_TRUE(m_state.leftOut.empty());
+            continue;
+        }
+        ASSERT_EQ(m_state.leftOut.size(), 1u);
+        EXPECT_EQ(m_state.leftOut[0].name, ExcellonRouteKind);
+        EXPECT_EQ(m_state.leftOut[0].count, c.routes);
+    }
+}
+
 TEST_F(ExcellonReaderTest, HolesAreFullCirclesOnTheStateLayer) {
     m_state.layer = 3;
     Drill("T1C1\nX0Y0\n");

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list_context.h"
+#include "exchange/gerber/excellon_reader.h"
 #include "tests/exchange/gerber/gerber_test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace exchange {
 namespace {
@@ -282,6 +285,31 @@ TEST_F(GerberFolderTest, NothingReadAndRefusedFilesSaySo) {
     errorText.clear();
     EXPECT_EQ(ReadGerberFolder(stroke, readAll, &errorText), GerberFolderReadError);
     EXPECT_TRUE(errorText.starts_with("huge.gbr: ")) << errorText;
+}
+
+// The oval holes of a board program's drill file are routed paths, which the read leaves out and
+// names with their count, for one file and for every file of a folder.
+TEST_F(GerberFolderTest, RoutedHolesAreNamedAsLeftOut) {
+    GerberFolder folder;
+    const std::string copy = (folder.Path() / "ovals.drl").string();
+    std::filesystem::copy_file(std::filesystem::path(test_support::TestDataFolder()) /
+                                   "exchange/gerber/drill_oval_routes.drl",
+                               copy);
+    folder.Write("board.gbr", Stroke);
+    GerberImportSettings readAll;
+    readAll.readAll = 1;
+    for (const GerberImportSettings& settings : {GerberImportSettings{}, readAll}) {
+        SCOPED_TRACE(settings.readAll == 1 ? "the folder" : "the file");
+        GerberLeftOutKinds leftOut;
+        EXPECT_EQ(ReadGerberFolder(copy, settings, nullptr, &leftOut), GerberFolderRead);
+        ASSERT_EQ(leftOut.size(), 1u);
+        EXPECT_EQ(leftOut[0].name, ExcellonRouteKind);
+        EXPECT_EQ(leftOut[0].count, 2);
+    }
+    GerberLeftOutKinds leftOut{{"stale", 1}};
+    EXPECT_EQ(ReadGerberFolder(folder.Write("only.gbr", Stroke), {}, nullptr, &leftOut),
+              GerberFolderRead);
+    EXPECT_TRUE(leftOut.empty());
 }
 
 // Some CAM programs end a parameter block's line with blanks; the file reads as without them.
