@@ -26,6 +26,19 @@ QWidget* DefaultButton(QWidget* dialog) {
     return nullptr;
 }
 
+// The room the dialog takes on the screen: move() places its frame, not its inside. A dialog
+// not shown yet has no frame of its own; the frame of the window it opens over, which the same
+// window manager draws, stands in for it.
+QSize FramedSize(const QWidget& dialog) {
+    QSize frame = dialog.frameGeometry().size() - dialog.size();
+    if (frame.isNull() && !dialog.windowFlags().testFlag(Qt::FramelessWindowHint) &&
+        dialog.parentWidget() != nullptr) {
+        const QWidget& over = *dialog.parentWidget()->window();
+        frame = over.frameGeometry().size() - over.size();
+    }
+    return dialog.size() + frame;
+}
+
 } // namespace
 
 void PlaceDialog(QWidget* dialog, int mode, QWidget* aim) {
@@ -53,8 +66,9 @@ void PlaceDialog(QWidget* dialog, int mode, QWidget* aim) {
         ComputeDialogPlacement(DialogPlacement(), mode, geometry, screenGeometry);
     if (at) {
         // Whatever the placement rule gives, the whole dialog stays on the screen the cursor is on.
-        const int x = std::clamp(at->x, 0, std::max(area.width() - dialog->width(), 0));
-        const int y = std::clamp(at->y, 0, std::max(area.height() - dialog->height(), 0));
+        const QSize framed = FramedSize(*dialog);
+        const int x = std::clamp(at->x, 0, std::max(area.width() - framed.width(), 0));
+        const int y = std::clamp(at->y, 0, std::max(area.height() - framed.height(), 0));
         dialog->move(area.x() + x, area.y() + y);
     }
 }
