@@ -72,7 +72,9 @@ int PrintCommand(PrintCommandHost& host, int mode) {
     FreezeDrawing(host);
     PrintSettingsInstances& settings = GlobalPrintSettings();
     PrintOptionsDialogModel dialog(PaperOf(GlobalPrintState()));
-    GiveDialogValues(dialog, settings.print, GlobalPrintState());
+    // The dialog opens on the fixed print values; what the user changes in it is printed and
+    // kept, and a cancel leaves the stored settings as they were.
+    GiveDialogValues(dialog, OfferedPrintValues(settings.print), GlobalPrintState());
     dialog.printerText = host.PrinterText();
     dialog.copies = host.PrintCopies();
     dialog.mode = mode;

@@ -28,6 +28,9 @@ constexpr std::array<PaperSize, PaperSizeCount> Papers = {{
     {"Free", 420, 297},
 }};
 
+constexpr std::array<double, SettingsPenCount> OfferedWidths = {1.5, 1.5, 1.5, 1.0, 1.0, 1.0,
+                                                                1.0, 0,   0,   0,   0,   0};
+
 std::array<double, 2> ReadPair(std::string_view section, std::string_view key,
                                std::string_view defaultText, std::string_view fallback) {
     std::string text = ReadProfileKey(section, key, defaultText);
@@ -117,6 +120,22 @@ bool SavePrintSettings(const PrintSettingsInstances& settings) {
     bool stored = WritePrintSection(PrintSection, settings.print, true);
     stored &= WritePrintSection(PdfSection, settings.pdf, true);
     return batch.Commit() && stored;
+}
+
+PrintSettings OfferedPrintValues(const PrintSettings& loaded) {
+    PrintSettings offered = loaded;
+    offered.offsetX = 0;
+    offered.offsetY = 0;
+    offered.magnification = 100.0;
+    offered.selectSize = 0;
+    offered.division = 0;
+    offered.monochrome = 1;
+    offered.width = OfferedWidths;
+    offered.rotate = 0;
+    offered.penSort = 0;
+    offered.paperSet = 0;
+    offered.penno.fill(1);
+    return offered;
 }
 
 const std::array<PaperSize, PaperSizeCount>& PaperSizeTable() {

@@ -51,6 +51,12 @@ void ReadPrintSection(std::string_view section, PrintSettings& settings, bool pe
 // False when a key could not be written.
 bool WritePrintSection(std::string_view section, const PrintSettings& settings, bool penNumbers);
 
+// The values the print dialog offers whatever the profile held, beside the paper size and its
+// row, which stay: offset 0, 100 %, full paper, one page, monochrome, no rotation, pen number 1
+// for every pen, widths 1.5 mm for pens 1-3, 1.0 for 4-7 and 0 for 8-12, no pen sort, no paper
+// set. A print left as offered stores them.
+PrintSettings OfferedPrintValues(const PrintSettings& loaded);
+
 struct PaperSize {
     std::string_view name;
     double width = 0;

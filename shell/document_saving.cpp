@@ -236,7 +236,7 @@ int16_t ExportThroughDatabase(int typeId, const fs::path& writeName, const fs::p
 }
 
 // files::DrawingWritten, or the error code of the failure: the disk-full code where the writer
-// could tell, else the write-error code.
+// could tell and for every DXF or DWG file not written, else the write-error code.
 // warning gets what the user should know of a file that was written: the elements an NC program
 // left out, the bitmap files a DXF file could not get beside it; failure the errno of a DXF or DWG
 // file that could not be made or put in place, where the writer could tell.
@@ -249,9 +249,13 @@ int16_t Write(const SavePlan& plan, Document& document, const SaveSettings& sett
     model::DocumentStateScope scope(&document);
     bool written = false;
     if (writer == Writer::Dxf || writer == Writer::Dwg) {
-        written = ExportThroughDatabase(plan.typeId, writeName, plan.target, displayedDataOnly,
-                                        settings, warning, failure) == exchange::ExchangeDone;
-    } else if (writer == Writer::Nc) {
+        // Their message asks the user to check both the file's name and the disk's room.
+        return ExportThroughDatabase(plan.typeId, writeName, plan.target, displayedDataOnly,
+                                     settings, warning, failure) == exchange::ExchangeDone
+                   ? files::DrawingWritten
+                   : files::DrawingDiskFull;
+    }
+    if (writer == Writer::Nc) {
         cam::LeftOutElements leftOut;
         model::MissingGlyphs missingGlyphs;
         written =

@@ -26,7 +26,7 @@ struct DxfEntityRow {
     std::string_view name;
     std::unique_ptr<DxfEntityHandler> (*make)();
 };
-constexpr std::array<DxfEntityRow, 21> EntityRows = {{
+constexpr std::array<DxfEntityRow, 22> EntityRows = {{
     {"LINE", MakeDxfLineHandler},
     {"XLINE", MakeDxfXlineHandler},
     {"RAY", MakeDxfRayHandler},
@@ -46,6 +46,8 @@ constexpr std::array<DxfEntityRow, 21> EntityRows = {{
     {"INSERT", MakeDxfInsertHandler},
     {"SPLINE", MakeDxfSplineHandler},
     {"MTEXT", MakeDxfMtextHandler},
+    // Paragraph texts that some files carry under this name read as MTEXT.
+    {"blockMTEXT", MakeDxfMtextHandler},
     {"DIMENSION", MakeDxfDimensionHandler},
     {"LEADER", MakeDxfLeaderHandler},
 }};

@@ -235,11 +235,13 @@ uint32_t Raster::Pixel(int x, int y) const {
     return (uint32_t{rgb[at]} << 16) | (uint32_t{rgb[at + 1]} << 8) | rgb[at + 2];
 }
 
-InkBox FindInk(const Raster& raster) {
-    InkBox box{raster.width, raster.height, -1, -1};
-    for (int y = 0; y < raster.height; ++y) {
-        for (int x = 0; x < raster.width; ++x) {
-            if (raster.Pixel(x, y) != 0xFFFFFF) {
+namespace {
+
+template <typename IsInked> InkBox FindInkWhere(int width, int height, const IsInked& inked) {
+    InkBox box{width, height, -1, -1};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (inked(x, y)) {
                 box.left = std::min(box.left, x);
                 box.right = std::max(box.right, x);
                 box.top = std::min(box.top, y);
@@ -248,6 +250,18 @@ InkBox FindInk(const Raster& raster) {
         }
     }
     return box;
+}
+
+} // namespace
+
+InkBox FindInk(const Raster& raster) {
+    return FindInkWhere(raster.width, raster.height,
+                        [&](int x, int y) { return raster.Pixel(x, y) != 0xFFFFFF; });
+}
+
+InkBox FindInk(const platform::RasterDevice& page) {
+    return FindInkWhere(page.Width(), page.Height(),
+                        [&](int x, int y) { return page.Pixel(x, y) != platform::White; });
 }
 
 std::optional<Raster> RenderPage(const std::string& pdfPath, int page,

@@ -2,6 +2,7 @@
 // Helpers of the PDF writer tests: scratch folders, a save driven the way the print job drives
 // it, stand-in bitmaps, a disk that fails, and the outside checkers qpdf and pdftoppm.
 
+#include "platform/raster_device.h"
 #include "print/bitmap_pixels.h"
 #include "print/output_file.h"
 #include "print/pdf_document.h"
@@ -120,6 +121,8 @@ struct InkBox {
     int bottom = -1;
 };
 InkBox FindInk(const Raster& raster);
+// The same box on a page a printer device painted.
+InkBox FindInk(const platform::RasterDevice& page);
 // Fails the current test (and returns nothing) when pdftoppm fails or its output is unreadable.
 std::optional<Raster> RenderPage(const std::string& pdfPath, int page,
                                  const std::string& scratchFolder);

@@ -13,7 +13,7 @@
 #include "engine/model/editing_steps.h"
 #include "platform/ini_file.h"
 #include "platform/profile.h"
-#include "platform/recording_device.h"
+#include "platform/raster_device.h"
 #include "print/output_dialog_model.h"
 #include "print/print_command.h"
 #include "tests/engine/model/drawing_test_support.h"
@@ -48,6 +48,9 @@ public:
         if (dialog.OnPaint()) {
             return true; // the preview passes through
         }
+        if (editPrint) {
+            editPrint(dialog);
+        }
         return acceptDialog && dialog.OnOK();
     }
     bool RunPdfDialog(PdfSaveDialogModel& dialog) override {
@@ -66,9 +69,11 @@ public:
     std::string DataFolder() override { return dataFolder; }
     void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
 
-    platform::RecordingDevice device;
+    // The fake printer's whole page, 10 pixels a millimetre.
+    platform::RasterDevice device{2870, 2000};
     bool acceptDialog = true;
     bool cancelJob = false;
+    std::function<void(PrintOptionsDialogModel&)> editPrint;
     std::function<void(print::OutputControls&)> editPdf;
     std::string outputPath;
     std::string dataFolder;
@@ -133,16 +138,109 @@ TEST_F(PrintCommands, APrintStoresTheDialogsChoiceForTheDrawingsPaperAndReachesT
         SCOPED_TRACE(c.width);
         EXPECT_EQ(Stored("Print", "Size"), c.size);
         EXPECT_EQ(Stored("Print", "PaperNo"), c.paperNo);
-        // "原寸" shows the drawing's paper at 100 %; what else the dialog held stays.
+        // The dialog offers the drawing's paper at 100 % on one page, whatever the profile held.
         EXPECT_EQ(Stored("Print", "Magnification"), "100.0");
-        EXPECT_EQ(Stored("Print", "Division"), "On");
+        EXPECT_EQ(Stored("Print", "Division"), "Off");
         EXPECT_EQ(Stored("Print", "Monochrome"), "On");
-        EXPECT_EQ(Stored("Print", "Penno"), "1,2,3,4,5,6,7,8,9,10,11,12");
+        EXPECT_EQ(Stored("Print", "Penno"), "1,1,1,1,1,1,1,1,1,1,1,1");
         EXPECT_EQ(m_host.calls, (std::vector<std::string>{"StartDoc Corvex - plan.vkt", "StartPage",
                                                           "EndPage", "EndDoc"}));
     }
     EXPECT_EQ(m_host.copies, 2);
     EXPECT_EQ(m_host.printerText, "lp - cups");
+}
+
+// Whatever the profile held, the dialog opens on the fixed print values and the drawing's paper:
+// left as offered, a print or a preview stores exactly them and prints at 100 %; a scale the
+// user chooses in the dialog reaches the page and is stored with them.
+TEST_F(PrintCommands, ThePrintDialogOffersTheFixedValuesAndKeepsWhatTheUserChanges) {
+    using Keys = std::vector<std::pair<const char*, const char*>>;
+    const Keys otherProfile = {
+        {"Size", "364.000,257.000"},
+        {"PaperNo", "9"},
+        {"Offset", "12.000,-5.000"},
+        {"Magnification", "50.0"},
+        {"SelectSize", "1"},
+        {"Division", "On"},
+        {"Monochrome", "Off"},
+        {"Width", "0.25,0.25,0.25,0.25,0.25,0.25,2,2,2,2,2,2"},
+        {"Rotate", "On"},
+        {"PenSort", "On"},
+        {"PaperSet", "On"},
+        {"Penno", "5,5,5,5,5,5,6,6,6,6,6,6"},
+    };
+    const Keys fixed = {
+        {"Offset", "0.000,0.000"},
+        {"Division", "Off"},
+        {"Monochrome", "On"},
+        {"Width", "1.50,1.50,1.50,1.00,1.00,1.00,1.00,0.00,0.00,0.00,0.00,0.00"},
+        {"Rotate", "Off"},
+        {"PenSort", "Off"},
+        {"PaperSet", "Off"},
+        {"Penno", "1,1,1,1,1,1,1,1,1,1,1,1"},
+    };
+    const Keys asOffered = {{"Size", "420.000,297.000"},
+                            {"PaperNo", "3"},
+                            {"Magnification", "100.0"},
+                            {"SelectSize", "0"}};
+    // "サイズ選択" and A4 lying: the drawing's A3 paper fits at 70.7 %.
+    const Keys onA4 = {{"Size", "297.000,210.000"},
+                       {"PaperNo", "4"},
+                       {"Magnification", "70.7"},
+                       {"SelectSize", "1"}};
+    const auto chooseA4 = [](PrintOptionsDialogModel& dialog) {
+        dialog.Controls().sizeMode = 1;
+        dialog.OnChosenSize();
+        dialog.Controls().paperRow = 4;
+        dialog.OnPaperSelected();
+    };
+    struct Case {
+        const char* name;
+        const Keys* profile;
+        int mode;
+        std::function<void(PrintOptionsDialogModel&)> edit;
+        const Keys* chosen;
+        double scale; // of the printed page; 0 for the preview
+    };
+    const Keys freshProfile;
+    const Case cases[] = {
+        {"fresh profile, as offered", &freshProfile, 0, nullptr, &asOffered, 1.0},
+        {"other profile, as offered", &otherProfile, 0, nullptr, &asOffered, 1.0},
+        {"fresh profile, 70.7 %", &freshProfile, 0, chooseA4, &onA4, 0.707},
+        {"other profile, 70.7 %", &otherProfile, 0, chooseA4, &onA4, 0.707},
+        {"other profile, preview", &otherProfile, 1, nullptr, &asOffered, 0},
+    };
+    // An L of thin pen-8 lines from (20, 20): 200 mm along x and 150 mm up.
+    Add(test_support::LineRecord(20, 20, 220, 20, {.pen = 8, .layer = 1, .depth = 0}));
+    Add(test_support::LineRecord(20, 20, 20, 170, {.pen = 8, .layer = 1, .depth = 0}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_profile->RemoveSection("Print");
+        for (const auto& [key, value] : *c.profile) {
+            ASSERT_TRUE(m_profile->Set("Print", key, value));
+        }
+        m_host.editPrint = c.edit;
+        m_host.calls.clear();
+        m_host.device.Fill(platform::White);
+        ASSERT_EQ(print::PrintCommand(m_host, c.mode), print::DialogOk);
+        Keys expected = fixed;
+        expected.insert(expected.end(), c.chosen->begin(), c.chosen->end());
+        ASSERT_EQ(expected.size(), 12u);
+        for (const auto& [key, value] : expected) {
+            EXPECT_EQ(Stored("Print", key), value) << key;
+        }
+        const print_test::InkBox ink = print_test::FindInk(m_host.device);
+        if (c.scale == 0) {
+            EXPECT_EQ(m_host.calls, std::vector<std::string>{"Preview"});
+            EXPECT_GT(ink.left, ink.right) << "nothing printed";
+            continue;
+        }
+        const double pixelsPerMm = 10 * c.scale;
+        EXPECT_NEAR(ink.right - ink.left, 200 * pixelsPerMm, 3);
+        EXPECT_NEAR(ink.bottom - ink.top, 150 * pixelsPerMm, 3);
+        EXPECT_NEAR(ink.left, 20 * pixelsPerMm, 3);
+        EXPECT_NEAR(ink.bottom, 1999 - 20 * pixelsPerMm, 3);
+    }
 }
 
 TEST_F(PrintCommands, ThePreviewCommandPassesThroughTheDialogAndCancelKeepsTheSettings) {

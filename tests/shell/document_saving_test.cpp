@@ -195,6 +195,31 @@ TEST_F(DocumentSavingTest, ExportToDwgReachesTheDwgWriterAndLeavesOnlyTheWholeFi
     files::UnlockDocumentFile(document->Context().block.state);
 }
 
+// An export the disk cannot take, as DXF or as DWG, shows the message of a name the file system
+// refuses or a full disk (25514), with the file's name above it and the writer's cause below;
+// nothing is left under the name and the document keeps its changes.
+TEST_F(DocumentSavingTest, AFailedExportNamesTheFileAndAsksToCheckItsNameAndTheDisk) {
+    for (const char* name : {"plan.dxf", "plan.dwg"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<Document> document = ModifiedDocument(2000);
+        FakeQuestions questions;
+        const fs::path target = m_folder / name;
+        questions.m_paths = {target};
+        bool exported = true;
+        {
+            test_support::FileSizeLimit full(1024);
+            exported = SaveDocument(*document, SaveKind::Export, questions, m_settings);
+        }
+        EXPECT_FALSE(exported);
+        EXPECT_EQ(questions.m_messages,
+                  std::vector<std::string>{target.string() + "\n\n" +
+                                           std::string(settings::DialogText(25514)) +
+                                           "\nthe writer could not write the file"});
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_TRUE(document->IsModified());
+    }
+}
+
 // The place, size and text of one element; of no other kind than the drawing below holds.
 std::vector<double> GeometryOf(const model::ElementRecord& e) {
     switch (e.type) {
@@ -452,7 +477,7 @@ TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
         {"save, fixed part", SaveKind::Save, "plan.vkt", true, 1024, 25514},
         {"save, records", SaveKind::Save, "plan.vkt", true, 24 * 1024, 25514},
         {"save without backup", SaveKind::Save, "plan.vkt", false, 24 * 1024, 25514},
-        {"DXF save", SaveKind::Save, "plan.dxf", true, 1024, 25512},
+        {"DXF save", SaveKind::Save, "plan.dxf", true, 1024, 25514},
         {"file with two names", SaveKind::Save, "linked.vkt", true, 24 * 1024, 25514},
     };
     for (const Case& c : cases) {

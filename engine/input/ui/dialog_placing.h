@@ -1,7 +1,7 @@
 #pragma once
 // Dialogs on the screen where the user's placement setting ([Condition] "MoveWindow") puts them:
-// the screen of the mouse cursor, the dialog's size and where its OK button lies go into
-// ComputeDialogPlacement.
+// the screen of the mouse cursor, the dialog's size with its window frame and where its OK button
+// lies in that frame go into ComputeDialogPlacement.
 
 class QWidget;
 

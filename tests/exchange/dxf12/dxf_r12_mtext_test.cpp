@@ -62,6 +62,19 @@ TEST_F(DxfMtextTest, MakesOneTextPerParagraphPlacedByTheAttachmentPoint) {
     }
 }
 
+// Paragraph texts carried under the name "blockMTEXT" read as MTEXT, beside it in one section.
+TEST_F(DxfMtextTest, BlockMtextReadsAsMtext) {
+    Groups entities = Mtext("AB", "1");
+    Groups copied = Mtext("CD\\PEF", "9", {{62, "3"}});
+    copied.front().value = "blockMTEXT";
+    entities.insert(entities.end(), copied.begin(), copied.end());
+    const std::string size = " w=2 h=2 sp=0 dir=0 slant=0 ";
+    EXPECT_EQ(Read(entities), (std::vector<std::string>{
+                                  "text pen=1 layer=0 flags=0 (10,47.2)" + size + "\"ＡＢ\"", "sep",
+                                  "text pen=3 layer=0 flags=0 (6,53.4)" + size + "\"ＣＤ\"",
+                                  "text pen=3 layer=0 flags=0 (6,50)" + size + "\"ＥＦ\"", "sep"}));
+}
+
 TEST_F(DxfMtextTest, VerticalStyleMakesVerticalTextsOnTheColumnsCentreLine) {
     Groups style = {{0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "V"},
                     {70, "4"},    {40, "0"},    {41, "1"},    {0, "ENDTAB"}};

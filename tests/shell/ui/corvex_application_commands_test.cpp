@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -817,12 +818,16 @@ TEST_F(CorvexApplicationCommandsTest, DataPreviewReplaysTheDrawingAndPutsItBack)
 // The import's layer dialog as a user meets it: each preview of a layer the file uses shows that
 // layer's elements against the preview's background and each box names its layer. The file's
 // lines come in on the drawing's layer word 2 and its circle on 3: with more than the first layer
-// in use, nothing is ticked. The whole dialog lies on the screen.
+// in use, nothing is ticked. The whole dialog, frame included, lies on the screen even when it
+// opens under a cursor in the screen's far corner, wherever earlier tests left the cursor.
 TEST_F(CorvexApplicationCommandsTest, TheImportLayerDialogShowsEachLayerByNameAndDrawing) {
     const fs::path plate = m_root / "plate.dxf";
     fs::copy_file(fs::path(test_support::TestDataFolder()) / "shell/import/plate.dxf", plate);
     CorvexApplication application(m_options);
     ASSERT_NE(StartWithDrawing(application), nullptr);
+    const QRect screen = application.Window()->screen()->geometry();
+    QCursor::setPos(screen.bottomRight());
+    ASSERT_EQ(QCursor::pos(), screen.bottomRight());
     std::vector<std::string> labels;
     std::vector<bool> ticked;
     std::vector<int> inked;
@@ -835,7 +840,7 @@ TEST_F(CorvexApplicationCommandsTest, TheImportLayerDialogShowsEachLayerByNameAn
                 ->setText(QString::fromStdString(plate.string()));
             QMetaObject::invokeMethod(dialog, "accept");
         } else if (auto* window = qobject_cast<commands::ImportOrientationWindow*>(modal)) {
-            onScreen = window->screen()->geometry().contains(window->geometry());
+            onScreen = screen.contains(window->frameGeometry());
             for (const char* id : {"check401", "check403", "check404"}) {
                 QCheckBox* box = window->findChild<QCheckBox*>(QString::fromUtf8(id));
                 labels.push_back(box->text().toStdString());

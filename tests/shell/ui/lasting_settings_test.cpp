@@ -255,7 +255,7 @@ TEST_F(LastingSettingsTest, FileDialogsAppearWhereThePlacementSettingSays) {
         int height = 0;
         testing::OnNextModal<QFileDialog>([&](QFileDialog* dialog) {
             shownAt = dialog->pos();
-            height = dialog->height();
+            height = dialog->frameGeometry().height(); // its frame ends at the screen's bottom
             dialog->reject();
         });
         application.Window()->FindCommand(OpenDrawingCommand)->trigger();

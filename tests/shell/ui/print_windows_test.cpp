@@ -201,8 +201,8 @@ TEST_P(ProgramWithQueues, PrintsAndPreviewsOnAQueueAndKeepsThePrinterOverARestar
 
 // What the print dialog shows is what the page gets: an A3 drawing whose frame runs along its
 // paper, printed on A4 at 70.7 % with the paper set for it, reaches the queue as one A4 page
-// that holds the whole frame at that scale (judged by pdftoppm). The preview shows the same
-// choice, and the dialog opens on it again.
+// that holds the whole frame at that scale (judged by pdftoppm). The preview passes through the
+// dialog, which opens on the fixed print values again, and keeps them.
 TEST_P(ProgramWithQueues, APaperAndScaleChosenInTheDialogReachThePage) {
     CorvexApplication application(m_options);
     ASSERT_TRUE(Start(application));
@@ -278,7 +278,7 @@ TEST_P(ProgramWithQueues, APaperAndScaleChosenInTheDialogReachThePage) {
     EXPECT_LT(right, page->width - 1);
     EXPECT_LT(bottom, page->height - 1);
 
-    // The preview passes through the dialog, which opens on the choice and keeps it.
+    // The preview passes through the dialog as it opens: the drawing's paper at 100 %.
     application.Window()->FindCommand(input::PrintPreviewCommandId)->trigger();
     for (int i = 0; i < 50 && Preview(application) == nullptr; ++i) {
         QTest::qWait(10);
@@ -287,7 +287,8 @@ TEST_P(ProgramWithQueues, APaperAndScaleChosenInTheDialogReachThePage) {
     print::CPrintPreviewView* preview = Preview(application);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->PageCount(), 1);
-    EXPECT_DOUBLE_EQ(print::GlobalPrintSettings().print.magnification, 70.7);
+    EXPECT_DOUBLE_EQ(print::GlobalPrintSettings().print.magnification, 100.0);
+    EXPECT_EQ(print::GlobalPrintSettings().print.selectSize, 0);
     application.ShutDown();
 }
 

@@ -385,11 +385,12 @@ TEST_F(BarFrameTest, TheDefinitionDialogFillsThePaletteTakesIconsAndEndsTheMode)
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     EXPECT_TRUE(m_frame->DefinitionMode());
-    // Placed as the program places its dialogs.
+    // Placed as the program places its dialogs, frame and all.
     input::SetDialogPlacement(input::PlaceUnderCursorOnScreen);
     const QRect screen = dialog->screen()->geometry();
-    EXPECT_EQ(dialog->pos(), screen.topLeft() + QPoint((screen.width() - dialog->width()) & ~7,
-                                                       screen.height() - dialog->height()));
+    const QSize framed = dialog->frameGeometry().size();
+    EXPECT_EQ(dialog->pos(), screen.topLeft() + QPoint((screen.width() - framed.width()) & ~7,
+                                                       screen.height() - framed.height()));
     ASSERT_EQ(dialog->GroupList()->count(), 1);
     EXPECT_EQ(dialog->GroupList()->item(0)->text(), QStringLiteral("CAM\t1104"));
     EXPECT_EQ(dialog->Palette()->Icons().size(), GetBarItemTable(1104).size());
