@@ -312,6 +312,14 @@ TEST(PdfPageImport, TypesetPagesReadAsPdftotextReadsThem) {
         EXPECT_EQ(Words(texts), Words(PdftotextInCodePage(path))) << c.fixture;
         EXPECT_NE(std::find(made.begin(), made.end(), c.telling), made.end()) << c.fixture;
     }
+    // The map's page is made byte for byte by its script; pdfTeX's is stored as pdfTeX made it.
+    print_test::ScratchFolder folder;
+    const print_test::ToolResult made = print_test::RunTool(
+        {"/usr/bin/python3", ImportFixture("make_ligature_map_fixture.py"), folder.Path()},
+        folder.Path());
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_TRUE(print_test::ReadWholeFile(folder.Sub("ligature_map.pdf")) ==
+                print_test::ReadWholeFile(ImportFixture("ligature_map.pdf")));
 }
 
 std::vector<const dwg::CDwgLine*> DatabaseLines(const dwg::CDwgDatabase& database) {
