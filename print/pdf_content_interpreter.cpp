@@ -203,31 +203,60 @@ PdfContentInterpreter::PdfContentInterpreter(const PdfReader& document,
                                              const PdfImportSettings& settings, PdfPageSink& sink)
     : m_document(document), m_settings(settings), m_sink(sink) {}
 
+void PdfOperandStack::Push(std::string token) {
+    if (m_count == PdfOperandStackLimit) {
+        m_slots[m_first] = std::move(token);
+        m_first = (m_first + 1) % PdfOperandStackLimit;
+        return;
+    }
+    const size_t slot = Slot(m_count);
+    if (slot == m_slots.size()) {
+        m_slots.push_back(std::move(token));
+    } else {
+        m_slots[slot] = std::move(token);
+    }
+    ++m_count;
+}
+
+bool PdfOperandStack::Pop(std::string& token) {
+    if (m_count == 0) {
+        return false;
+    }
+    token = std::move(m_slots[Slot(--m_count)]);
+    return true;
+}
+
+void PdfOperandStack::Clear() {
+    m_first = 0;
+    m_count = 0;
+}
+
+void PdfOperandStack::Release() {
+    Clear();
+    m_slots = {};
+}
+
+size_t PdfOperandStack::Slot(size_t i) const {
+    return m_slots.size() == PdfOperandStackLimit ? (m_first + i) % PdfOperandStackLimit : i;
+}
+
 void PdfContentInterpreter::ResetOperandStacks() {
-    m_operands.clear();
+    m_operands.Clear();
     m_arrayStack.clear();
 }
 
 void PdfContentInterpreter::ClearOperandStacks() {
     ResetOperandStacks();
-    m_operands.shrink_to_fit();
+    m_operands.Release();
     m_arrayStack.shrink_to_fit();
 }
 
 void PdfContentInterpreter::PushOperand(std::string token) {
-    if (m_operands.size() >= PdfOperandStackLimit) {
-        m_operands.pop_front();
-    }
-    m_operands.push_back(std::move(token));
+    m_operands.Push(std::move(token));
 }
 
 bool PdfContentInterpreter::PopOperand(std::string& token) {
-    if (m_operands.empty()) {
-        return false;
-    }
-    token = std::move(m_operands.back());
-    m_operands.pop_back();
-    return true;
+    return m_operands.Pop(token);
 }
 
 void PdfContentInterpreter::ResetSecondStack() {
@@ -274,9 +303,10 @@ void PdfContentInterpreter::ResetState() {
 }
 
 int64_t PdfPageElementAllowance(uint64_t contentBytes, uint64_t fileBytes) {
-    const uint64_t counted = std::min(contentBytes, fileBytes * PdfContentPerFileByte);
-    return model::MaxReadWork / 30 +
-           static_cast<int64_t>(std::min<uint64_t>(counted / PdfContentBytesPerElement, INT32_MAX));
+    const uint64_t countedFromFile =
+        std::min<uint64_t>(fileBytes, INT32_MAX) * PdfContentCountedPerFileByte;
+    const uint64_t counted = std::min(contentBytes, countedFromFile);
+    return model::MaxReadWork / 30 + static_cast<int64_t>(std::min<uint64_t>(counted, INT32_MAX));
 }
 
 int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,
@@ -707,7 +737,7 @@ int PdfContentInterpreter::ShowString() {
 int PdfContentInterpreter::ShowArray() {
     ResetSecondStack();
     std::string token;
-    if (m_operands.empty()) {
+    if (m_operands.Empty()) {
         return -1;
     }
     while (PopOperand(token) && token != "[") {

@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,14 +72,16 @@ struct PdfImportSettings {
 
 // The elements the import of a page may make: a fixed part, a thirtieth of a drawing read's
 // (every element becomes an entity of the drawing database first, many times the size of a
-// drawing's element), and one for every PdfContentBytesPerElement bytes of the page's decoded
-// content, so that pages of fine strokes open whatever their files compress to. The content
-// counts up to PdfContentPerFileByte times the file's bytes: real content streams compress a few
-// times over, while a hostile one inflates a few kilobytes into a million strokes. Every element
-// costs its entity's memory, so beyond the fixed part a page makes at most one element per byte
-// of its file, which keeps the time of a refused page within that of reading a file its size.
-inline constexpr uint64_t PdfContentBytesPerElement = 16;
-inline constexpr uint64_t PdfContentPerFileByte = 16;
+// drawing's element), and one for every byte of the page's decoded content, for that is what the
+// densest real content draws: a Bezier curve of a few dozen bytes becomes some forty lines, a
+// stroke of sixteen bytes one. The content counts up to PdfContentCountedPerFileByte times the
+// file's bytes, about what real content streams compress to, so that a few kilobytes
+// inflated into a million strokes may make no more elements than a file a few times its size
+// holds. A page of fine strokes compressed far beyond that still opens within the fixed part.
+inline constexpr uint64_t PdfContentCountedPerFileByte = 4;
+// Content inflated beyond this many bytes per byte of its file is walked for its elements before
+// anything is built, so that a page past its allowance is refused without building an entity.
+inline constexpr uint64_t PdfContentWalkedFirstPerFileByte = 16;
 int64_t PdfPageElementAllowance(uint64_t contentBytes, uint64_t fileBytes);
 
 // The page box in millimetres (0, 0, width, height after a turn by 90 or 270 exchanged the
@@ -107,6 +108,29 @@ int PenForCmyk(double c, double m, double y, double k,
 // Turns the record's points (and a text's angle) from page space by the page's rotation.
 void RotateElementForPage(model::ElementRecord& record, const PdfPageFrame& page);
 
+// The operand stack: at most PdfOperandStackLimit texts, the oldest giving its slot to the
+// newest once it is full. Its slots are kept while a page is read, so that a long page leaving its
+// painting operators on the stack costs no allocation once the stack is full.
+class PdfOperandStack {
+public:
+    void Push(std::string token);
+    // False when the stack is empty.
+    bool Pop(std::string& token);
+    size_t Size() const { return m_count; }
+    bool Empty() const { return m_count == 0; }
+    void Clear();
+    // Clears the stack and frees its slots.
+    void Release();
+
+private:
+    // The slot of the entry i places above the bottom.
+    size_t Slot(size_t i) const;
+
+    std::vector<std::string> m_slots;
+    size_t m_first = 0; // the bottom's slot; moves only once every slot is taken
+    size_t m_count = 0;
+};
+
 class PdfContentInterpreter {
 public:
     PdfContentInterpreter(const PdfReader& document, const PdfImportSettings& settings,
@@ -125,7 +149,7 @@ public:
     void PushOperand(std::string token);
     // False when the stack is empty.
     bool PopOperand(std::string& token);
-    size_t OperandCount() const { return m_operands.size(); }
+    size_t OperandCount() const { return m_operands.Size(); }
     void ResetSecondStack();
     void PushSecondStack(std::string token);
     bool PopSecondStack(std::string& token);
@@ -178,7 +202,7 @@ private:
 
     std::span<const uint8_t> m_content;
     int64_t m_position = 0;
-    std::deque<std::string> m_operands;
+    PdfOperandStack m_operands;
     std::vector<std::string> m_arrayStack;
 
     CPdfMatrix m_ctm;

@@ -198,8 +198,10 @@ private:
     }
 
     std::string OperatorOrWord() {
+        const char first = static_cast<char>(Peek());
         for (std::string_view op : ContentOperators) {
-            if (Has(op.size()) && std::memcmp(m_data + m_position, op.data(), op.size()) == 0) {
+            if (op.front() == first && Has(op.size()) &&
+                std::memcmp(m_data + m_position, op.data(), op.size()) == 0) {
                 m_position += op.size();
                 return std::string(op);
             }

@@ -5,6 +5,7 @@
 #include "print/identity_to_shift_jis_table.h"
 #include "print/pdf_hex.h"
 #include "print/pdf_items.h"
+#include "print/pdf_simple_encodings.h"
 
 #include <algorithm>
 #include <climits>
@@ -44,7 +45,8 @@ bool IsSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDFFF;
 }
 
-void AppendUnitsAsCp932(std::u16string_view units, std::string& out) {
+void AppendUnitsAsCp932(std::u16string_view text, std::string& out) {
+    const std::u16string units = SpellLigatures(text);
     // One conversion for the whole string; only a string holding something code page 932 cannot
     // express is converted unit by unit, so that just those units become stand-ins or "？".
     bool anySurrogate = std::any_of(units.begin(), units.end(), IsSurrogate);

@@ -86,7 +86,7 @@ int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int page
     // Content inflated beyond what real streams compress to is walked once for its allowance
     // before anything is made: a page past it is refused without building an entity of the
     // database, which is where the time of a page goes.
-    if (content.size() > fileBytes * PdfContentPerFileByte) {
+    if (content.size() > fileBytes * PdfContentWalkedFirstPerFileByte) {
         CountingSink counting(sink);
         const int counted =
             PdfContentInterpreter(document, bounded, counting).InterpretPdfPage(content, frame);

@@ -197,16 +197,31 @@ private:
 
     void StartStream() {
         auto stream = std::make_unique<CPdfStream>();
-        int c = m_file.Get();
-        while (c == '\r' || c == '\n') {
-            c = m_file.Get();
-        }
-        if (c != PdfInputFile::EndOfFile) {
-            m_file.Unget();
-        }
+        SkipEndOfKeywordLine();
         stream->m_dataOffset = m_file.Tell();
         m_object.AddItem(std::move(stream));
         SkipStreamData(m_file);
+    }
+
+    // One end of line follows the keyword "stream"; the line breaks after it are data, as the
+    // whole of a content stream that holds a single line break. The keyword's reader took the
+    // byte after it: a line feed ends the line, a carriage return may have its line feed still
+    // to come, and a blank (which some writers put before the end of line) the whole of it.
+    void SkipEndOfKeywordLine() {
+        m_file.Unget();
+        int last = m_file.Get();
+        if (last == ' ') {
+            last = m_file.Get();
+            if (last != '\r' && last != '\n' && last != PdfInputFile::EndOfFile) {
+                m_file.Unget();
+            }
+        }
+        if (last == '\r') {
+            const int next = m_file.Get();
+            if (next != '\n' && next != PdfInputFile::EndOfFile) {
+                m_file.Unget();
+            }
+        }
     }
 
     PdfInputFile& m_file;

@@ -46,39 +46,71 @@ void ApplyDifferences(const CPdfArray& differences, std::vector<std::u16string>&
     }
 }
 
-// A simple font's characters by code: its base encoding (the standard one under /Differences
-// alone) with the codes /Differences renames. Composite fonts, and fonts that name neither, keep
-// their bytes.
-void ReadSimpleFontEncoding(const CPdfDictionary& dictionary, CPdfFont& font) {
+bool IsCompositeFont(const CPdfDictionary& dictionary) {
     const CPdfItem* subtype = dictionary.Lookup("/Subtype");
-    if (IsPdfType(subtype, "NAME") && subtype->GetText() == "/Type0") {
+    return IsPdfType(subtype, "NAME") && subtype->GetText() == "/Type0";
+}
+
+// The base encoding a simple font names, directly or in its encoding dictionary; null when it
+// names none the reader knows.
+const std::array<uint16_t, 256>* NamedBaseEncoding(const CPdfDictionary& dictionary) {
+    const CPdfItem* encoding = dictionary.Lookup("/Encoding");
+    if (IsPdfType(encoding, "NAME")) {
+        return BaseEncodingCharacters(encoding->GetText());
+    }
+    const CPdfDictionary* encodingDictionary = AsPdfDictionary(encoding);
+    const CPdfItem* base =
+        encodingDictionary != nullptr ? encodingDictionary->Lookup("/BaseEncoding") : nullptr;
+    return IsPdfType(base, "NAME") ? BaseEncodingCharacters(base->GetText()) : nullptr;
+}
+
+// A simple font's characters by code: the base encoding it names, else the encoding built into
+// its embedded Type 1 program (builtIn, empty when there is none), else the standard one under
+// /Differences alone; then the codes /Differences renames. Composite fonts, and fonts that tell
+// nothing of their codes, keep their bytes.
+void ReadSimpleFontEncoding(const CPdfDictionary& dictionary, CPdfFont& font,
+                            std::vector<std::u16string> builtIn) {
+    if (IsCompositeFont(dictionary)) {
         return;
     }
-    const CPdfItem* encoding = dictionary.Lookup("/Encoding");
-    const CPdfDictionary* encodingDictionary = AsPdfDictionary(encoding);
-    std::string_view baseName;
-    if (IsPdfType(encoding, "NAME")) {
-        baseName = encoding->GetText();
-    } else if (encodingDictionary != nullptr) {
-        const CPdfItem* base = encodingDictionary->Lookup("/BaseEncoding");
-        baseName = IsPdfType(base, "NAME") ? std::string_view(base->GetText()) : baseName;
-    }
+    const CPdfDictionary* encodingDictionary = AsPdfDictionary(dictionary.Lookup("/Encoding"));
     const CPdfArray* differences = encodingDictionary != nullptr
                                        ? AsPdfArray(encodingDictionary->Lookup("/Differences"))
                                        : nullptr;
-    const std::array<uint16_t, 256>* base = BaseEncodingCharacters(baseName);
-    if (base == nullptr && differences == nullptr) {
+    if (const std::array<uint16_t, 256>* base = NamedBaseEncoding(dictionary)) {
+        font.m_simpleCharacters = EncodingCharacters(*base);
+    } else if (!builtIn.empty()) {
+        font.m_simpleCharacters = std::move(builtIn);
+    } else if (differences != nullptr) {
+        font.m_simpleCharacters = EncodingCharacters(StandardCharacters);
+    } else {
         return;
-    }
-    const std::array<uint16_t, 256>& table = base != nullptr ? *base : StandardCharacters;
-    font.m_simpleCharacters.clear();
-    for (uint16_t character : table) {
-        font.m_simpleCharacters.push_back(
-            character != 0 ? std::u16string(1, static_cast<char16_t>(character)) : u"");
     }
     if (differences != nullptr) {
         ApplyDifferences(*differences, font.m_simpleCharacters);
     }
+}
+
+// A stream object whose /Length says it holds nothing: a page's content stream of that kind adds
+// nothing and the streams after it still count.
+bool IsEmptyStream(const CPdfObject& object) {
+    const CPdfItem* length = object.FindKey("/Length");
+    return object.GetStream() != nullptr && length != nullptr && length->GetNumber() == 0.0;
+}
+
+// The embedded program of a Type 1 font (/FontFile of its descriptor); null for other fonts.
+CPdfObject* Type1FontProgram(const CPdfDictionary& dictionary, PdfReader& reader) {
+    const CPdfItem* subtype = dictionary.Lookup("/Subtype");
+    if (!IsPdfType(subtype, "NAME") ||
+        (subtype->GetText() != "/Type1" && subtype->GetText() != "/MMType1")) {
+        return nullptr;
+    }
+    const CPdfDictionary* descriptor = AsPdfDictionary(dictionary.Lookup("/FontDescriptor"));
+    const CPdfReference* program =
+        descriptor != nullptr ? AsReference(descriptor->Lookup("/FontFile")) : nullptr;
+    return program != nullptr
+               ? reader.FindPdfObject(program->GetObjectNumber(), program->GetGeneration())
+               : nullptr;
 }
 
 } // namespace
@@ -353,14 +385,44 @@ void PdfReader::ReadPageFonts(const CPdfObject& page, PdfInputFile& file) {
         auto font = std::make_unique<CPdfFont>();
         font->m_name = key;
         if (const CPdfDictionary* dictionary = AsPdfDictionary(entry)) {
-            ReadSimpleFontEncoding(*dictionary, *font);
             CPdfObject* cmap = ReadPdfFontDictionary(*font, *dictionary);
-            if (cmap != nullptr && DecodePdfStreamObject(*cmap, file) == 0) {
+            const bool cmapDecoded = cmap != nullptr && DecodePdfStreamObject(*cmap, file) == 0;
+            if (cmapDecoded) {
                 ReadToUnicodeCMap(*cmap, *font);
             }
+            ReadSimpleFontEncoding(*dictionary, *font,
+                                   font->m_rangeStarts.empty()
+                                       ? ReadBuiltInEncoding(*dictionary, cmap, cmapDecoded, file)
+                                       : std::vector<std::u16string>());
         }
         m_fonts.push_back(std::move(font));
     }
+}
+
+// Read only where the font names no base encoding, as TeX's fonts leave their codes to their
+// programs. Without a ToUnicode map the program is the object the font dictionary gave to read
+// as its map, decoded already.
+std::vector<std::u16string> PdfReader::ReadBuiltInEncoding(const CPdfDictionary& dictionary,
+                                                           const CPdfObject* decoded,
+                                                           bool decodedReady, PdfInputFile& file) {
+    if (IsCompositeFont(dictionary) || NamedBaseEncoding(dictionary) != nullptr) {
+        return {};
+    }
+    CPdfObject* program = Type1FontProgram(dictionary, *this);
+    if (program == nullptr ||
+        (program == decoded ? !decodedReady : DecodePdfStreamObject(*program, file) != 0)) {
+        return {};
+    }
+    const uint8_t* data = program->GetStreamData();
+    const size_t length = program->GetStreamLength();
+    if (data == nullptr || length == 0) {
+        return {};
+    }
+    const CPdfItem* clearText = program->FindKey("/Length1");
+    const int64_t clearTextLength =
+        clearText != nullptr ? PdfNumberToInt(clearText->GetNumber()) : 0;
+    return Type1BuiltInCharacters(std::string_view(reinterpret_cast<const char*>(data), length),
+                                  clearTextLength > 0 ? static_cast<size_t>(clearTextLength) : 0);
 }
 
 size_t PdfPageContentAllowance(uint64_t fileBytes) {
@@ -389,6 +451,9 @@ int16_t PdfReader::AppendPageContents(const CPdfObject& page, PdfInputFile& file
         CPdfObject* stream = reference != nullptr ? FindPdfObject(reference->GetObjectNumber(),
                                                                   reference->GetGeneration())
                                                   : nullptr;
+        if (stream != nullptr && IsEmptyStream(*stream)) {
+            continue;
+        }
         if (stream == nullptr ||
             (!decoded.contains(stream) && DecodePdfStreamObject(*stream, file) != 0)) {
             return PdfOpenFailed;

@@ -147,6 +147,12 @@ private:
     CPdfObject* ReadFontDictionary(CPdfFont& font, const CPdfDictionary& dictionary,
                                    std::unordered_set<const CPdfDictionary*>& visited, int depth);
     void ReadPageFonts(const CPdfObject& page, PdfInputFile& file);
+    // A simple Type 1 font's characters by the encoding built into its embedded program, when
+    // it names no base encoding; empty otherwise. decoded is an object decoded already (with
+    // decodedReady telling whether that went well), which is not decoded again.
+    std::vector<std::u16string> ReadBuiltInEncoding(const CPdfDictionary& dictionary,
+                                                    const CPdfObject* decoded, bool decodedReady,
+                                                    PdfInputFile& file);
     const CPdfItem* FindInherited(const CPdfObject& page, std::string_view key) const;
     // PdfOpenOk, PdfOpenFailed when a stream is missing or does not decode (content then holds
     // the streams before it), or PdfOpenTooMuchContent.

@@ -1,13 +1,15 @@
 #pragma once
 // The characters of the codes of PDF simple fonts (one byte a code, no ToUnicode CMap): the base
-// encodings a font names (WinAnsiEncoding, MacRomanEncoding, StandardEncoding) and the glyph
-// names its /Differences give to single codes.
+// encodings a font names (WinAnsiEncoding, MacRomanEncoding, StandardEncoding), the encoding
+// built into an embedded Type 1 font program, and the glyph names its /Differences give to
+// single codes.
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace print {
 
@@ -35,5 +37,19 @@ uint16_t GlyphNameToCharacter(std::string_view name);
 // ("quoteright.cap") is left aside, any other name gives its GlyphNameToCharacter; empty for a
 // name that tells none.
 std::u16string GlyphNameToText(std::string_view name);
+
+// The text with every ligature of the alphabetic presentation forms (U+FB00 to U+FB06), which
+// code page 932 lacks, spelt out in its letters; "st" for both forms of s-t.
+std::u16string SpellLigatures(std::u16string_view text);
+
+// The text of each code of a base encoding's table: its character, or none.
+std::vector<std::u16string> EncodingCharacters(const std::array<uint16_t, 256>& table);
+
+// A simple font's Unicode text of each of its 256 codes by the built-in encoding of its Type 1
+// font program, read from the program's clear-text part (its first clearTextLength bytes, or
+// up to "eexec" when that length is unknown): the glyph names the /Encoding array puts at each
+// code, or StandardEncoding. Empty when the program names no encoding it can be read from.
+std::vector<std::u16string> Type1BuiltInCharacters(std::string_view program,
+                                                   size_t clearTextLength);
 
 } // namespace print

@@ -115,6 +115,56 @@ TEST(PdfSimpleEncodings, GlyphNamesGiveTheirLetters) {
     }
 }
 
+// The encoding built into a Type 1 program, as TeX's fonts keep it: the names its clear-text
+// part puts at each code, or the standard encoding; nothing past that part is read.
+TEST(PdfSimpleEncodings, Type1ProgramsGiveTheirBuiltInEncoding) {
+    const std::string texEncoding = "%!PS-AdobeFont-1.0: CMR10 003.002\n"
+                                    "/Notice (/Encoding (dup 65 /B put)) readonly def\n"
+                                    "/Encoding 256 array\n"
+                                    "0 1 255 {1 index exch /.notdef put} for\n"
+                                    "dup 12 /fi put\n"
+                                    "dup 14 /ffi put\n"
+                                    "dup 92 /quotedblleft put\n"
+                                    "dup 34 /quotedblright put dup 39 /quoteright put\n"
+                                    "dup 300 /A put\n"
+                                    "readonly def\n"
+                                    "currentdict end\n"
+                                    "currentfile eexec\n";
+    const std::string segmentHead = Bytes({0x80, 0x01, 0x00, 0x01, 0x00, 0x00});
+    const struct {
+        const char* name;
+        std::string program;
+        size_t clearTextLength;
+        std::vector<std::pair<int, std::u16string>> codes; // none: no encoding read
+    } cases[] = {
+        {"TeX's names",
+         texEncoding + "\xD9\x22",
+         texEncoding.size(),
+         {{12, u"fi"}, {14, u"ffi"}, {92, u"\u201C"}, {34, u"\u201D"}, {39, u"\u2019"}, {65, u""}}},
+        {"up to eexec without a length",
+         texEncoding + "dup 65 /C put",
+         0,
+         {{12, u"fi"}, {65, u""}}},
+        {"in a PFB segment", segmentHead + texEncoding, 0, {{92, u"\u201C"}}},
+        {"standard", "/Encoding StandardEncoding def\n", 0, {{0x27, u"\u2019"}, {0x41, u"A"}}},
+        {"a literal array", "/Encoding [/.notdef /A /fi] def\n", 0, {{1, u"A"}, {2, u"fi"}}},
+        {"names past the clear text", texEncoding, 40, {}},
+        {"no encoding", "/FontName /CMR10 def\n", 0, {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::u16string> characters =
+            print::Type1BuiltInCharacters(c.program, c.clearTextLength);
+        if (c.codes.empty()) {
+            EXPECT_TRUE(characters.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(characters.size(), 256u) << c.name;
+        for (const auto& [code, text] : c.codes) {
+            EXPECT_TRUE(characters[static_cast<size_t>(code)] == text) << c.name << " " << code;
+        }
+    }
+}
+
 CPdfFont FontWithCMap(const std::string& cmapText, const std::string& encoding = "") {
     CPdfFont font;
     font.m_encoding = encoding;
@@ -167,6 +217,24 @@ TEST(PdfToUnicode, LongerDestinationsKeepAllTheirCharacters) {
                                  " endbfchar");
     bool vertical = false;
     EXPECT_EQ(font.ConvertText("\x01\x02\x03", vertical), "fi\x81\x48" "A");
+}
+
+// A map that gives ligatures as the presentation forms, which code page 932 lacks, reads as
+// their letters.
+TEST(PdfToUnicode, PresentationFormsGiveTheirLetters) {
+    CPdfFont font = FontWithCMap("7 beginbfchar <01> <FB00> <02> <FB01> <03> <FB02> <04> <FB03>"
+                                 " <05> <FB04> <06> <FB05> <07> <FB06> endbfchar"
+                                 " 1 beginbfrange <20> <7E> <0020> endbfrange");
+    bool vertical = false;
+    EXPECT_EQ(font.ConvertText("e\x01"
+                               "ect \x02le \x03ow o\x04"
+                               "ce ba\x05"
+                               "e \x06 \x07",
+                               vertical),
+              "effect file flow office baffle st st");
+    EXPECT_EQ(font.ConvertText("\xFB", vertical), "") << "a code the map lacks";
+    EXPECT_TRUE(print::GlyphNameToText("uniFB01") == u"fi");
+    EXPECT_TRUE(print::GlyphNameToText("uniFB06") == u"st");
 }
 
 TEST(PdfToUnicode, TheLookUpTablesFindWhatTheSearchFinds) {

@@ -256,6 +256,72 @@ TEST(PdfPageImport, LigaturesQuotesAndWordGapsReadAsPdftotextReadsThem) {
                 print_test::ReadWholeFile(path));
 }
 
+// The words of a text, parted by blanks.
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream stream(text);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// pdftotext's text of the page in the drawing's code page, each presentation form of a ligature
+// (U+FB00 to U+FB06, which the code page lacks) spelt in its letters.
+std::string PdftotextInCodePage(const std::string& path) {
+    print_test::ScratchFolder folder;
+    const print_test::ToolResult run =
+        print_test::RunTool({"/usr/bin/pdftotext", path, folder.Sub("text.txt")}, folder.Path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::string text = print_test::ReadWholeFile(folder.Sub("text.txt"));
+    const std::pair<std::string, std::string> spelt[] = {
+        {"\uFB00", "ff"},  {"\uFB01", "fi"}, {"\uFB02", "fl"}, {"\uFB03", "ffi"},
+        {"\uFB04", "ffl"}, {"\uFB05", "st"}, {"\uFB06", "st"}};
+    for (const auto& [form, letters] : spelt) {
+        for (size_t at = text.find(form); at != std::string::npos; at = text.find(form, at)) {
+            text.replace(at, form.size(), letters);
+        }
+    }
+    return exchange::Utf8ToShiftJis(text, text.size() * 2);
+}
+
+// Pages of typesetters that leave their glyphs' names to the fonts: pdfTeX's page without
+// ToUnicode maps, whose Type 1 fonts keep their codes in their built-in encodings (ligatures at
+// codes below 32, TeX's quotes at the codes of the backslash and the straight double quote), and
+// a page whose ToUnicode map gives its ligatures as presentation forms. Their words are
+// pdftotext's, in the drawing's code page.
+TEST(PdfPageImport, TypesetPagesReadAsPdftotextReadsThem) {
+    const struct {
+        const char* fixture;
+        const char* telling; // a text the page makes
+    } cases[] = {
+        {"tex_builtin_encoding.pdf", "The differences between \x81\x67tricks\x81\x68 and "
+                                     "\x81\x65quotes\x81\x66 affect the first office"},
+        {"ligature_map.pdf", "of baffling flow in offices and raffles"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = ImportFixture(c.fixture);
+        std::string texts;
+        std::vector<std::string> made;
+        for (const ElementRecord& r : PageRecords(path, 1)) {
+            if (r.type == ElementType::Text) {
+                texts += r.text.string + " ";
+                made.push_back(r.text.string);
+            }
+        }
+        EXPECT_EQ(Words(texts), Words(PdftotextInCodePage(path))) << c.fixture;
+        EXPECT_NE(std::find(made.begin(), made.end(), c.telling), made.end()) << c.fixture;
+    }
+    // The map's page is made byte for byte by its script; pdfTeX's is stored as pdfTeX made it.
+    print_test::ScratchFolder folder;
+    const print_test::ToolResult made = print_test::RunTool(
+        {"/usr/bin/python3", ImportFixture("make_ligature_map_fixture.py"), folder.Path()},
+        folder.Path());
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_TRUE(print_test::ReadWholeFile(folder.Sub("ligature_map.pdf")) ==
+                print_test::ReadWholeFile(ImportFixture("ligature_map.pdf")));
+}
+
 std::vector<const dwg::CDwgLine*> DatabaseLines(const dwg::CDwgDatabase& database) {
     std::vector<const dwg::CDwgLine*> lines;
     for (const dwg::CDwgObject* child : database.GetModelSpaceRecord()->GetChildren()) {
@@ -332,8 +398,58 @@ TEST(PdfPageImport, APageOfFineStrokesOpens) {
     EXPECT_EQ(DatabaseLines(database).size(), 120000u);
 }
 
-// The allowance grows with the decoded content, which counts only up to what a real stream
-// compresses to: the hostile corpus's page of a million lines in 44 kilobytes stays refused.
+// Pages as dense as real prints of circuit boards open whole, whatever their files compress to:
+// 120,000 strokes in about ten kilobytes, and 1,000 round pads of four Bezier curves each (160
+// lines a pad) in some fifty kilobytes.
+TEST(PdfPageImport, DensePagesOfStrokesAndPadsOpen) {
+    print_test::ScratchFolder folder;
+    const print_test::ToolResult made = print_test::RunTool(
+        {"/usr/bin/python3", ImportFixture("make_dense_pages.py"), folder.Path()}, folder.Path());
+    ASSERT_EQ(made.status, 0) << made.output;
+    const struct {
+        const char* name;
+        size_t lines;
+        size_t maxFileBytes;
+    } cases[] = {
+        {"dense_strokes.pdf", 120000, 16 * 1024},
+        {"round_pads.pdf", 160000, 64 * 1024},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.Sub(c.name);
+        EXPECT_LE(print_test::ReadWholeFile(path).size(), c.maxFileBytes) << c.name;
+        dwg::CDwgDatabase database;
+        ASSERT_EQ(print::ImportPdfPage(database, path, 1, DefaultSettings()), 0) << c.name;
+        EXPECT_EQ(DatabaseLines(database).size(), c.lines) << c.name;
+    }
+}
+
+// Pages whose content streams begin with one holding nothing but a line break (as some DVI
+// converters write every page) or nothing at all read as one content: the matrix of the second
+// stream places the line of the third.
+TEST(PdfPageImport, AContentArrayLedByAnEmptyStreamKeepsItsCoordinates) {
+    for (const std::string first : {"\n", "\r\n", " ", ""}) {
+        const std::string file = print_test::BuildPdf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 595 842] >>",
+            "<< /Type /Page /Parent 2 0 R /Contents [4 0 R 5 0 R 6 0 R] >>",
+            print_test::StreamBody(first),
+            print_test::StreamBody("1 0 0 1 72 720 cm"),
+            print_test::StreamBody("0 -50 m 144 -50 l S"),
+        });
+        print_test::ScratchFolder folder;
+        const std::string path = folder.Sub("led.pdf");
+        print_test::WriteWholeFile(path, file);
+        const std::vector<ElementRecord> records = PageRecords(path, 1);
+        ASSERT_EQ(records.size(), 1u) << static_cast<int>(first.size());
+        EXPECT_TRUE(SameLine(records[0].line.x1, records[0].line.y1, records[0].line.x2,
+                             records[0].line.y2, {72, 670, 216, 670}))
+            << records[0].line.x1 << " " << records[0].line.y1 << " " << records[0].line.x2;
+    }
+}
+
+// The allowance grows by one element for every byte of decoded content, which counts only up to
+// what a real stream compresses to: the hostile corpus's page of a million lines in 44 kilobytes
+// stays refused.
 TEST(PdfPageImport, TheElementAllowanceGoesByTheContent) {
     constexpr int64_t Fixed = 100000;
     const struct {
@@ -342,9 +458,11 @@ TEST(PdfPageImport, TheElementAllowanceGoesByTheContent) {
         int64_t allowance;
     } cases[] = {
         {0, 0, Fixed},
-        {4074419, 515407, Fixed + 4074419 / 16},     // fine strokes
-        {18000000, 44140, Fixed + 44140},            // a million lines inflated
-        {1000, 0, Fixed},                             // a file without a size
+        {4074419, 515407, Fixed + 515407 * 4}, // fine strokes
+        {180000, 57000, Fixed + 180000},       // round pads: the content counts whole
+        {2200000, 10000, Fixed + 10000 * 4},   // strokes compressed two hundred times
+        {18000000, 44140, Fixed + 44140 * 4},  // a million lines inflated
+        {1000, 0, Fixed},                      // a file without a size
     };
     for (const auto& c : cases) {
         EXPECT_EQ(print::PdfPageElementAllowance(c.contentBytes, c.fileBytes), c.allowance)

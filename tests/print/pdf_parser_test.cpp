@@ -117,6 +117,32 @@ TEST(PdfObjectParser, StreamObjectsHoldTheStreamThenTheDictionary) {
               "hello world");
 }
 
+// The data begins after the one end of line that follows the keyword, so a stream that holds
+// nothing but line breaks keeps them, whichever end of line its writer used. (A carriage return
+// alone before data that begins with a line feed would read as both ends of one line.)
+TEST(PdfObjectParser, StreamDataBeginsAfterOneEndOfLine) {
+    PdfReader reader;
+    const struct {
+        const char* endOfLine;
+        std::string data;
+    } cases[] = {
+        {"\n", "\n"},   {"\n", "\r\n"},   {"\n", "\n\nq"},   {"\n", "q\n"},
+        {"\r\n", "\n"}, {"\r\n", "\r\n"}, {"\r\n", "\n\nq"}, {"\r", "\r\n"},
+        {"\r", "q\n"},  {" \n", "\n"},    {" \r\n", "q"},
+    };
+    for (const auto& c : cases) {
+        ParsedFile file("7 0 obj\n<< /Length " + std::to_string(c.data.size()) + " >>\nstream" +
+                        c.endOfLine + c.data + "\nendstream\nendobj\n");
+        auto object = reader.ParsePdfObject(file.File(), 0);
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(object->LoadStreamData(file.File()), nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(object->GetStreamData()),
+                              object->GetStreamLength()),
+                  c.data)
+            << "after " << static_cast<int>(c.endOfLine[0]) << " " << c.data.size();
+    }
+}
+
 TEST(PdfObjectParser, StreamLengthsBeyondTheFileReadNothing) {
     PdfReader reader;
     for (const char* length : {"100000000", "0", "-5", "1e30"}) {

@@ -325,12 +325,60 @@ TEST(PdfOpen, SimpleFontsDecodeByTheirEncodingAndDifferences) {
          "45\x81\x8B \x81\x7D"
          "0.1 5 \x83\xCAm"},
         {"/M", "\xA1\xB1", "\x81\x8B\x81\x7D"},
+        {"/M", "\xDE\xDF", "fifl"},
         {"/D", "ABC\x80",
          "\x83\xBF\x87\x40"
          "C\x81\x8B"},
         {"/N", "\xB0\xB1", "\xB0\xB1"},
     };
     for (const Case& c : cases) {
+        EXPECT_EQ(reader.ConvertTextWithFont(c.font, c.bytes, vertical), c.text) << c.font;
+    }
+}
+
+// A Type 1 font that names no base encoding reads its codes by the encoding built into its
+// embedded program, as TeX's fonts without ToUnicode maps are read; /Differences change that
+// encoding. A base encoding the font names, or a ToUnicode map, goes before the program's.
+TEST(PdfOpen, Type1FontsWithoutABaseEncodingReadTheirProgramsEncoding) {
+    const std::string clearText = "/FontName /CMR10 def\n/Encoding 256 array\n"
+                                  "0 1 255 {1 index exch /.notdef put} for\n"
+                                  "dup 12 /fi put dup 34 /quotedblright put dup 65 /A put\n"
+                                  "dup 92 /quotedblleft put readonly def\ncurrentfile eexec\n";
+    const std::string program = clearText + "\xD9\xD6\x5C\x22 encrypted part\n";
+    const std::string descriptor = "<< /Type /FontDescriptor /FontFile 10 0 R >>";
+    PdfReader reader;
+    BuiltPdf pdf(print_test::BuildPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] >>",
+        "<< /Type /Page /Resources << /Font << /T 5 0 R /D 6 0 R /W 7 0 R /U 8 0 R /N 12 0 R >>"
+        " >> /Contents 4 0 R >>",
+        print_test::StreamBody("q Q"),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /CMR10 /FontDescriptor 9 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /FontDescriptor 9 0 R"
+        " /Encoding << /Differences [65 /B] >> >>",
+        "<< /Type /Font /Subtype /Type1 /FontDescriptor 9 0 R /Encoding /WinAnsiEncoding >>",
+        "<< /Type /Font /Subtype /Type1 /FontDescriptor 9 0 R /ToUnicode 11 0 R >>",
+        descriptor,
+        print_test::StreamBody(program,
+                               "/Length1 " + std::to_string(clearText.size()) + " /Length2 40"),
+        print_test::StreamBody("beginbfchar <41> <0058> endbfchar"),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
+    }));
+    ASSERT_EQ(pdf.Open(reader).result, print::PdfOpenOk);
+    bool vertical = false;
+    const struct {
+        const char* font;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"/T", "\\\014A\"", "\201\147fiA\201\150"}, // TeX's quotes around a ligature
+        {"/T", "Z", ""},
+        {"/D", "\014A", "fiB"},
+        {"/W", "\x5C\x22", "\x5C\x22"},
+        {"/U", "A", "X"},
+        {"/N", "\x5C\x22", "\x5C\x22"},
+    };
+    for (const auto& c : cases) {
         EXPECT_EQ(reader.ConvertTextWithFont(c.font, c.bytes, vertical), c.text) << c.font;
     }
 }

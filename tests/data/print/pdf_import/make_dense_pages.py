@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""Writes the dense pages that real plotters of circuit boards make, each a page of its own in a
+Flate-compressed content stream:
+
+  dense_strokes.pdf  an A3 page of 120,000 fine strokes: 300 copper areas hatched alike, each
+                     placed by its own matrix and each stroke moving the next on by its own,
+                     so the content of some megabytes compresses to about ten kilobytes;
+  round_pads.pdf     an A4 page of 1,000 round pads in a grid, each a filled circle of four
+                     Bezier curves at its own coordinates, as a board's pads are written.
+
+Usage: make_dense_pages.py OUTPUT_FOLDER
+"""
+
+import os
+import sys
+import zlib
+
+AREAS = 300
+AREA_STROKES = 400
+HATCH_PITCH = 0.25  # points between hatch lines
+PADS_ACROSS = 25
+PADS_DOWN = 40
+PAD_RADIUS = 6.0
+# The distance of a circle's Bezier control points from its quadrant points, per radius.
+KAPPA = 0.5523
+
+
+def dense_strokes():
+    # Each stroke moves the next one on by the hatch pitch, as plotters write a hatch.
+    hatch = b"0 0 m 0 18 l S 1 0 0 1 %.2f 0 cm\n" % HATCH_PITCH * AREA_STROKES
+    areas = []
+    for area in range(AREAS):
+        left = 40 + (area % 10) * 110
+        bottom = 40 + (area // 10) * 25
+        areas.append(b"q 1 0 0 1 %d %d cm\n" % (left, bottom) + hatch + b"Q\n")
+    return b"0.1 w 1 J 0 0 0 RG\n" + b"".join(areas)
+
+
+def circle(x, y, r):
+    k = r * KAPPA
+    return (b"%.2f %.2f m\n" % (x + r, y) +
+            b"%.2f %.2f %.2f %.2f %.2f %.2f c\n" % (x + r, y + k, x + k, y + r, x, y + r) +
+            b"%.2f %.2f %.2f %.2f %.2f %.2f c\n" % (x - k, y + r, x - r, y + k, x - r, y) +
+            b"%.2f %.2f %.2f %.2f %.2f %.2f c\n" % (x - r, y - k, x - k, y - r, x, y - r) +
+            b"%.2f %.2f %.2f %.2f %.2f %.2f c\n" % (x + k, y - r, x + r, y - k, x + r, y) +
+            b"h f\n")
+
+
+def round_pads():
+    pads = []
+    for row in range(PADS_DOWN):
+        for column in range(PADS_ACROSS):
+            # Pads sit on a board's grid of a few hundredths of an inch, not on whole points.
+            x = 30.17 + column * 21.61 + (row % 3) * 0.37
+            y = 25.43 + row * 20.07 + (column % 4) * 0.29
+            pads.append(circle(x, y, PAD_RADIUS + (row * column % 5) * 0.13))
+    return b"0 0 0 rg\n" + b"".join(pads)
+
+
+def pdf(content, width, height):
+    stream = zlib.compress(content, 9)
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 4 0 R >>" % (width,
+                                                                                   height),
+        b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(stream) + stream +
+        b"\nendstream",
+    ]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1, xref)
+    return bytes(out)
+
+
+def main():
+    folder = sys.argv[1]
+    pages = {
+        "dense_strokes.pdf": pdf(dense_strokes(), 1191, 842),
+        "round_pads.pdf": pdf(round_pads(), 595, 842),
+    }
+    for name, data in pages.items():
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(data)
+
+
+if __name__ == "__main__":
+    main()
