@@ -67,6 +67,8 @@ struct DxfR12WriteContext {
     std::vector<DxfR12LineTypeEntry> lineTypes;
     std::vector<DxfR12StyleEntry> styles;
     std::array<std::string, model::LayerCount> layerNames; // DxfR12LayerNameTable
+    // The bitmaps the ENTITIES section would have written, had R12 a way to hold them.
+    int32_t bitmapsLeftOut = 0;
 
     // The drawing's line-type scale, as its header stores it (0 when that is not a number).
     double ScaleFactor() const;
