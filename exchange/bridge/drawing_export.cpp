@@ -201,8 +201,7 @@ int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest
     const BuiltCounts built{ModelSpaceCount(*database), DxfEntityCount(*database, version)};
     std::vector<std::string> warnings = std::move(database->writeWarnings);
     if (!IsDwg(request.typeId) && built.dxfEntities < built.modelSpace) {
-        warnings.push_back(std::to_string(built.modelSpace - built.dxfEntities) +
-                           " bitmap(s) were left out: a DXF R13 file holds no bitmaps");
+        warnings.push_back(BitmapsLeftOutWarning(built.modelSpace - built.dxfEntities, "R13"));
     }
     database.reset();
     // The writers tell no error number of their own: only the making and placing of the file do.
@@ -227,6 +226,11 @@ int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest
 }
 
 } // namespace
+
+std::string BitmapsLeftOutWarning(size_t count, std::string_view release) {
+    return std::to_string(count) + " bitmap(s) were left out: a DXF " + std::string(release) +
+           " file holds no bitmaps";
+}
 
 bool IsDatabaseExport(int typeId) {
     return typeId >= FileTypeDwg2000Export && typeId <= FileTypeDxfR13Export;

@@ -5,11 +5,19 @@
 
 #include "exchange/bridge/exchange_bridge.h"
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 namespace model {
 struct DrawingState;
 }
 
 namespace exchange {
+
+// What an export that left count bitmaps out tells the user: a DXF file of the release ("R12",
+// "R13") holds none.
+std::string BitmapsLeftOutWarning(size_t count, std::string_view release);
 
 // True for the ids 12005 to 12010.
 bool IsDatabaseExport(int typeId);

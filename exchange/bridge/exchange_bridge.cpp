@@ -419,11 +419,22 @@ int ExportStub(const ExportRequest& request) {
     }
 }
 
+// The R12 writer leaves the bitmaps out, as the DXF R13 export does, and says so the same way.
+int ExportDxfR12(const ExportRequest& request) {
+    DxfR12WriteReport report;
+    const int result = WriteDxfR12(request.path, request.layerMask, request.displayedOnly != 0,
+                                   request.textOption, request.r12Settings, &report);
+    if (result == DxfWriteDone && report.bitmapsLeftOut > 0 && request.warnings != nullptr) {
+        request.warnings->push_back(
+            BitmapsLeftOutWarning(static_cast<size_t>(report.bitmapsLeftOut), "R12"));
+    }
+    return result;
+}
+
 int Export(const ExportRequest& request) {
     switch (request.typeId) {
     case FileTypeDxfR12Export:
-        return WriteDxfR12(request.path, request.layerMask, request.displayedOnly != 0,
-                           request.textOption, request.r12Settings);
+        return ExportDxfR12(request);
     case FileTypeJwwExport:
     case FileTypeSfcExport:
     case FileTypeP21Export:

@@ -177,7 +177,8 @@ struct ExportRequest {
     std::string outputName;
     // When given, a DWG or DXF R13 to R2000 export that succeeded adds what the user should know
     // of the written file (bitmap files that could not be written beside it, elements left
-    // out), one text each; one that failed adds what stopped it.
+    // out), one text each; one that failed adds what stopped it. A DXF R12 export that succeeded
+    // adds the bitmaps it left out.
     std::vector<std::string>* warnings = nullptr;
     // When given, a DWG or DXF R13 to R2000 export whose file could not be made or put in place
     // leaves the errno of that failure here: EAGAIN when another save of the file took its place.

@@ -265,8 +265,9 @@ bool ReadDxfEntityRun(DxfReadContext& context, DxfElementSink& sink, bool blockD
         bool attributeTemplate = blockDefinition && context.group.text == "ATTDEF";
         DxfEntityHandler* handler =
             attributeTemplate ? nullptr : FindHandler(handlers, context.group.text);
-        // Block definitions are read again for every copy; their kinds are not counted.
-        if (handler == nullptr && !blockDefinition) {
+        // What a copy placed in model space passes over is missing from the drawing, once per
+        // copy; a layout's copies are named by the INSERT that places them.
+        if (handler == nullptr && !attributeTemplate && !(blockDefinition && context.paperSpace)) {
             NoteSkippedKind(context, context.group.text);
         }
         // Each copy reads its definition again: every entity of a copy counts as work, made

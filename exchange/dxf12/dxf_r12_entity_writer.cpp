@@ -232,6 +232,10 @@ private:
             return r.arc.ra == r.arc.rb ? WriteCircle(r) : WriteEllipse(r);
         case model::ElementType::Text:
             return WriteText(r);
+        case model::ElementType::Bitmap:
+            // R12 has no raster image entity; the caller tells the user how many were left out.
+            ++m_context.bitmapsLeftOut;
+            return true;
         default:
             return true;
         }

@@ -50,8 +50,9 @@ void CountSkippedKind(DxfSkippedKinds& kinds, std::string_view name);
 // line-type scale). The read is done only when the file ends with its EOF group; on any other
 // outcome the new elements are taken back out of the drawing (the editing step is reverted),
 // so that the drawing is as it was. skipped, when given, receives the entity kinds of the ENTITIES
-// section that were passed over, in the order first met. When the header marked its extents empty
-// (sheet.extentsEmpty) the sheet is fitted to the elements read, if there are any.
+// section that were passed over, and those of the block copies its model space places (once per
+// copy), in the order first met. When the header marked its extents empty (sheet.extentsEmpty)
+// the sheet is fitted to the elements read, if there are any.
 int16_t ReadDxfR12(DxfProgressReporter* progress, const std::string& path,
                    const DxfReadOptions& options, const DxfImportSheet& sheet,
                    DxfSkippedKinds* skipped = nullptr);

@@ -6,12 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/model/element_list.h"
+#include "exchange/dwg/dxffile/layer_name_guard.h"
 #include "exchange/dxf12/dxf_group_codes.h"
 #include "exchange/dxf12/dxf_r12_write_context.h"
 #include "exchange/dxf12/dxf_sheet_fit.h"
-#include "exchange/text/exchange_text_converter.h"
 #include "exchange/text/own_application.h"
 
 namespace exchange {
@@ -42,10 +43,6 @@ constexpr double NarrowWidthFactor = 0.82;
 
 std::string Numbered(std::string_view prefix, size_t n) {
     return std::string(prefix) + std::to_string(n);
-}
-
-bool IsTextOption(const DxfR12WriteContext& context, DxfTextOption option) {
-    return context.textOption == option;
 }
 
 void CollectLineType(DxfR12WriteContext& context, int16_t lineType, double pitch) {
@@ -174,31 +171,36 @@ bool WriteLineTypeTable(DxfR12WriteContext& c) {
     return c.Group(0, "ENDTAB");
 }
 
-std::string LayerName(const DxfR12WriteContext& c, int layer) {
+// The drawing's name of the layer, before the rule of the written names.
+std::string DrawingLayerName(const DxfR12WriteContext& c, int layer) {
     if (c.settings.compatMapping) {
         return std::to_string(layer);
     }
     // The main layer is always "0", whatever the drawing calls it.
     std::string name =
         layer == 0 ? std::string("0") : std::string(c.document.layerNames[layer].View());
-    if (name.empty()) {
-        name = std::to_string(layer + 1);
+    return name.empty() ? std::to_string(layer + 1) : name;
+}
+
+// R12 takes the names R13 takes: the R13 writer's rule makes them valid and tells apart the
+// names that differ only by case, which DXF takes for one.
+void NameLayers(DxfR12WriteContext& c) {
+    constexpr int R13NameRule = 0;
+    std::vector<dwg::LayerNameSource> sources;
+    for (int layer = 0; layer < model::LayerCount; ++layer) {
+        sources.push_back({DrawingLayerName(c, layer), layer, layer + 1});
     }
-    if (!IsTextOption(c, DxfTextOption::Ascii)) {
-        return name;
-    }
-    bool hasDoubleByte = false;
-    std::string ascii = ExchangeTextConverter::ToDxfTextAscii(name, &hasDoubleByte);
-    // A name of kanji alone would become low lines only; the number keeps such names apart.
-    return layer != 0 && hasDoubleByte ? ascii + "_" + std::to_string(layer + 1) : ascii;
+    std::vector<std::string> names =
+        dwg::OutputLayerNames(sources, R13NameRule, static_cast<int16_t>(c.textOption));
+    std::move(names.begin(), names.end(), c.layerNames.begin());
 }
 
 bool WriteLayerTable(DxfR12WriteContext& c) {
     if (!c.Groups({{0, "TABLE"}, {2, "LAYER"}, {70, model::LayerCount}})) {
         return false;
     }
+    NameLayers(c);
     for (int layer = 0; layer < model::LayerCount; ++layer) {
-        c.layerNames[layer] = LayerName(c, layer);
         if (!c.Groups(
                 {{0, "LAYER"}, {2, c.layerNames[layer]}, {70, 0}, {62, 7}, {6, "CONTINUOUS"}})) {
             return false;
@@ -339,6 +341,10 @@ void CollectDxfR12Tables(DxfR12WriteContext& context) {
             break;
         }
     });
+    // Every LAYER record names CONTINUOUS, so the table holds it even when no element is solid.
+    if (context.FindLineType(0, 0.0) < 0) {
+        context.lineTypes.push_back({0, 0.0});
+    }
 }
 
 int WriteDxfR12Tables(DxfR12WriteContext& context) {

@@ -67,6 +67,8 @@ struct DxfR12WriteContext {
     std::vector<DxfR12LineTypeEntry> lineTypes;
     std::vector<DxfR12StyleEntry> styles;
     std::array<std::string, model::LayerCount> layerNames; // DxfR12LayerNameTable
+    // The bitmaps the ENTITIES section would have written, had R12 a way to hold them.
+    int32_t bitmapsLeftOut = 0;
 
     // The drawing's line-type scale, as its header stores it (0 when that is not a number).
     double ScaleFactor() const;
@@ -120,7 +122,8 @@ bool DxfR12TextHasDoubleByte(std::string_view text);
 
 // Section writers, in the order the file holds them. Each returns 0, or 1 on a write error.
 int WriteDxfR12Header(DxfR12WriteContext& context);
-// Fills the line-type and style lists from the records that will be written.
+// Fills the line-type and style lists from the records that will be written; the line types
+// hold CONTINUOUS, which every layer names, also when no written record is solid.
 void CollectDxfR12Tables(DxfR12WriteContext& context);
 int WriteDxfR12Tables(DxfR12WriteContext& context);
 int WriteDxfR12Blocks(DxfR12WriteContext& context);

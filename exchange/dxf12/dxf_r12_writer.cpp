@@ -111,7 +111,8 @@ DxfWriteSettings DxfWriteSettingsFrom(const settings::SaveOptions& saveOptions,
 }
 
 int16_t WriteDxfR12(const std::string& path, uint16_t layerMask, bool penFilter,
-                    DxfTextOption textOption, const DxfWriteSettings& settings) {
+                    DxfTextOption textOption, const DxfWriteSettings& settings,
+                    DxfR12WriteReport* report) {
     model::DrawingState& state = model::GlobalDrawingState();
     if (state.currentElementList == nullptr) {
         return DxfWriteFailed;
@@ -133,6 +134,9 @@ int16_t WriteDxfR12(const std::string& path, uint16_t layerMask, bool penFilter,
         context.styles.reserve(DxfR12StyleCapacity);
         if (WriteSections(context) != 0 || !stream.Flush() || !writer.Finish() || !file.Commit()) {
             return DxfWriteFailed;
+        }
+        if (report != nullptr) {
+            report->bitmapsLeftOut = context.bitmapsLeftOut;
         }
         return DxfWriteDone;
     } catch (const std::bad_alloc&) {

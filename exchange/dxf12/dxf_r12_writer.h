@@ -67,12 +67,19 @@ struct DxfWriteSettings {
 DxfWriteSettings DxfWriteSettingsFrom(const settings::SaveOptions& saveOptions,
                                       std::span<const double> dashPercentages);
 
+// What a write tells its caller besides its result.
+struct DxfR12WriteReport {
+    // The selected bitmaps, which an R12 file cannot hold.
+    int32_t bitmapsLeftOut = 0;
+};
+
 // Writes the drawing of the global drawing state to path. A record is written when it is not
 // deleted, the flag byte of its layer has a bit in common with layerMask (LayerShown for the
 // displayed data, LayerThirdFlag for all data) and, with penFilter set, a pen 1 to 12 of it is
 // shown. DxfWriteDone, or DxfWriteFailed when the file could not be made or written (the target
-// is then untouched).
+// is then untouched). report, when given, is filled by a write that was done.
 int16_t WriteDxfR12(const std::string& path, uint16_t layerMask, bool penFilter,
-                    DxfTextOption textOption, const DxfWriteSettings& settings);
+                    DxfTextOption textOption, const DxfWriteSettings& settings,
+                    DxfR12WriteReport* report = nullptr);
 
 } // namespace exchange

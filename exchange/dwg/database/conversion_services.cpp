@@ -382,11 +382,7 @@ void CDwgDatabase::SanitizeLayerNames(int16_t flags) {
         if (layer == nullptr || i >= layerNames.size() || layerNames[i].empty()) {
             continue;
         }
-        ValidTableName valid = MakeValidTableName(layer->head.name, flags);
-        if (valid.replaced) {
-            valid.name += "_" + std::to_string(i + 1);
-        }
-        layer->head.name = std::move(valid.name);
+        layer->head.name = ValidLayerName(layer->head.name, flags, static_cast<int>(i) + 1);
     }
 }
 

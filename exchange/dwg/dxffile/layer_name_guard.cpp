@@ -6,6 +6,7 @@
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/text/exchange_text_converter.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace dwg {
@@ -37,10 +38,9 @@ bool IsNameDoubleByte(unsigned char lead, unsigned char trail) {
 
 // The name under the ASCII conversion: a name that lost double-byte characters to it is told
 // apart by its drawing layer.
-std::string AsciiLayerName(const CDwgLayerTableRecord& layer) {
+std::string AsciiLayerName(const LayerNameSource& layer) {
     bool doubleByte = false;
-    std::string name =
-        exchange::ExchangeTextConverter::ToDxfTextAscii(layer.head.name, &doubleByte);
+    std::string name = exchange::ExchangeTextConverter::ToDxfTextAscii(layer.name, &doubleByte);
     if (doubleByte && layer.drawingLayer > 0) {
         name += "_" + std::to_string(layer.drawingLayer + 1);
     }
@@ -62,6 +62,18 @@ std::string UniqueName(const std::string& name, int number, const CDxfStream& st
         candidate = base + suffix;
     }
     return candidate;
+}
+
+// The old versions' rule makes valid the names of the drawing's layers, numbered by their first
+// place among them; 0 for any other layer.
+int ValidNumber(const CDwgDatabase& database, const CDwgLayerTableRecord& layer) {
+    const size_t count = std::min(database.layerRecords.size(), database.layerNames.size());
+    for (size_t i = 0; i < count; ++i) {
+        if (database.layerRecords[i] == &layer && !database.layerNames[i].empty()) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -94,39 +106,51 @@ ValidTableName MakeValidTableName(std::string_view name, int16_t flags) {
     return result;
 }
 
+std::string ValidLayerName(std::string_view name, int16_t flags, int number) {
+    ValidTableName valid = MakeValidTableName(name, flags);
+    if (valid.replaced) {
+        valid.name += "_" + std::to_string(number);
+    }
+    return std::move(valid.name);
+}
+
+std::vector<std::string> OutputLayerNames(const std::vector<LayerNameSource>& layers, int version,
+                                          int16_t flags) {
+    const bool ascii = (flags & TableNameNoDoubleByte) != 0;
+    CDxfStream stream;
+    stream.SetVersion(version);
+    std::vector<std::string> names;
+    std::unordered_set<std::string> taken;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const LayerNameSource& layer = layers[i];
+        std::string name = ascii ? AsciiLayerName(layer) : layer.name;
+        if (version >= FirstVersionWithLongNames) {
+            name = CDxfStream::ReplaceNameCharacters(name, ForbiddenLayerCharacters);
+        } else if (layer.validNumber != 0) {
+            name = ValidLayerName(name, flags, layer.validNumber);
+        }
+        const int number =
+            layer.drawingLayer >= 0 ? layer.drawingLayer + 1 : static_cast<int>(i) + 1;
+        names.push_back(UniqueName(stream.MakeTableName(name), number, stream, taken));
+        taken.insert(CDxfStream::ToUpper(names.back()));
+    }
+    return names;
+}
+
 LayerNameGuard::LayerNameGuard(CDwgDatabase& database, int version) {
     TypeIterator iterator{0, DwgTypeLayer};
-    std::vector<CDwgLayerTableRecord*> layers;
+    std::vector<LayerNameSource> sources;
     for (CDwgObject* object = database.FirstOfType(iterator); object != nullptr;
          object = database.NextOfType(iterator)) {
         if (auto* layer = dynamic_cast<CDwgLayerTableRecord*>(object)) {
             m_saved.emplace_back(layer, layer->head.name);
-            layers.push_back(layer);
+            sources.push_back(
+                {layer->head.name, layer->drawingLayer, ValidNumber(database, *layer)});
         }
     }
-    const bool ascii = (database.textConversion & TableNameNoDoubleByte) != 0;
-    if (ascii) {
-        for (CDwgLayerTableRecord* layer : layers) {
-            layer->head.name = AsciiLayerName(*layer);
-        }
-    }
-    CDxfStream stream;
-    stream.SetVersion(version);
-    if (version < FirstVersionWithLongNames) {
-        database.SanitizeLayerNames(database.textConversion);
-    } else {
-        for (CDwgLayerTableRecord* layer : layers) {
-            layer->head.name =
-                CDxfStream::ReplaceNameCharacters(layer->head.name, ForbiddenLayerCharacters);
-        }
-    }
-    std::unordered_set<std::string> taken;
-    for (size_t i = 0; i < layers.size(); ++i) {
-        CDwgLayerTableRecord& layer = *layers[i];
-        const int number =
-            layer.drawingLayer >= 0 ? layer.drawingLayer + 1 : static_cast<int>(i) + 1;
-        layer.head.name = UniqueName(stream.MakeTableName(layer.head.name), number, stream, taken);
-        taken.insert(CDxfStream::ToUpper(layer.head.name));
+    std::vector<std::string> names = OutputLayerNames(sources, version, database.textConversion);
+    for (size_t i = 0; i < names.size(); ++i) {
+        m_saved[i].first->head.name = std::move(names[i]);
     }
 }
 

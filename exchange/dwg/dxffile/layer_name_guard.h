@@ -8,6 +8,8 @@
 // double-byte character then gets "_" and its drawing layer number plus one); R13 and R14, which
 // refuse many names that R2000 and the drawing take, get valid names by the table-name rule.
 // Names that the rules make equal get "_" and the drawing layer number plus one appended.
+//
+// A DXF R12 file takes the names of R13: the same rule names its LAYER records.
 
 #include <cstdint>
 #include <string>
@@ -31,6 +33,26 @@ struct ValidTableName {
 // The name with every character R13 and R14 refuse turned into "_", cut to 31 bytes (27 once a
 // character was replaced).
 ValidTableName MakeValidTableName(std::string_view name, int16_t flags);
+
+// The name made valid for R13 and R14, with "_" and number appended when a character was
+// replaced, so that names told apart only by the replaced characters stay apart.
+std::string ValidLayerName(std::string_view name, int16_t flags, int number);
+
+// A layer to be written: its name, the drawing layer it stands for (-1: none) and the number a
+// name made valid for R13 and R14 takes when a character was replaced (0: a name that rule
+// leaves as it is).
+struct LayerNameSource {
+    std::string name;
+    int32_t drawingLayer = -1;
+    int validNumber = 0;
+};
+
+// The name every layer is written under in a file of the stream version (0 R13, 1 R14, 2 R2000)
+// with the database's text conversion flags, in the order given: converted to ASCII when the flags
+// ask for it, made valid for the version, and told apart from the names before it whatever their
+// case.
+std::vector<std::string> OutputLayerNames(const std::vector<LayerNameSource>& layers, int version,
+                                          int16_t flags);
 
 class LayerNameGuard {
 public:

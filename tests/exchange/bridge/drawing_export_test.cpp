@@ -533,6 +533,99 @@ TEST_F(DrawingExport, EveryDxfVersionOfAFullDrawingPassesTheOutsideAudit) {
     model::GlobalBitmapBlocks().Free(block);
 }
 
+// The value of the group code in one record of the written-file helpers ("LAYER 2=A 70=0 ...").
+std::string RecordValue(const std::string& record, int code) {
+    const std::string key = " " + std::to_string(code) + "=";
+    const size_t at = record.find(key);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const size_t start = at + key.size();
+    return record.substr(start, record.find(' ', start) - start);
+}
+
+// DXF R12 files as other programs take them: the outside reader's audit finds nothing, no two
+// LAYER records fall together under one name (names are case-blind), every line type a layer or
+// an entity names is in the LTYPE table, and the bitmaps left out are named as the R13 export
+// names them.
+TEST_F(DrawingExport, R12FilesPassTheOutsideAuditAndNameWhatTheyLeaveOut) {
+    const std::string script = SummaryScript();
+    ASSERT_FALSE(script.empty());
+    struct Case {
+        std::string what;
+        std::vector<std::string> layerNames; // of the drawing layers 1 on, one line on each
+        std::vector<model::ElementRecord> elements;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {"forbidden and case-twin layer names",
+         {"\x8a\x4f\x8c\x60/\x93\xe0\x8c\x60", "\x8c\x8a*", "Layer:1", "a\"b",
+          "<\x89\xba\x8f\x91\x82\xab>", "x=y", "Cut", "CUT", "cut", "2", "0"},
+         {},
+         {}},
+        {"texts alone", {}, {testing::Text("AB", 0, 0, 3, 3)}, {}},
+        {"dashed lines alone",
+         {},
+         {testing::Line(0, 0, 10, 0, 1, 2, 5), testing::Arc(0, 0, 5, 5, 0, 90, 0, 1, 1, 4)},
+         {}},
+        {"a bitmap",
+         {},
+         {testing::Line(0, 0, 10, 0), test_support::BitmapRecord(0, 0, 10, 10),
+          test_support::BitmapRecord(20, 0, 30, 10)},
+         {"2 bitmap(s) were left out: a DXF R12 file holds no bitmaps"}},
+    };
+    model::DocumentState& document = model::GlobalDrawingState().document;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteAll();
+        for (int layer = 1; layer < model::LayerCount; ++layer) {
+            const size_t i = static_cast<size_t>(layer - 1);
+            document.layerNames[static_cast<size_t>(layer)].Set(
+                i < c.layerNames.size() ? c.layerNames[i] : "");
+            if (i < c.layerNames.size()) {
+                Add(testing::Line(0, layer, 10, layer, 1, 0, 0, static_cast<uint16_t>(layer)));
+            }
+        }
+        for (const model::ElementRecord& element : c.elements) {
+            Add(element);
+        }
+        ExportRequest request = Request(FileTypeDxfR12Export, "r12.dxf");
+        std::vector<std::string> warnings;
+        request.warnings = &warnings;
+        ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
+        EXPECT_EQ(warnings, c.warnings);
+
+        int status = -1;
+        const std::string summary = test_support::RunPython(script, request.path, status);
+        ASSERT_EQ(status, 0) << summary;
+        EXPECT_TRUE(summary.starts_with("errors 0\nfixes 0\n")) << summary;
+        // The 128 layers and the reader's own "Defpoints": a name taken twice would be one layer.
+        EXPECT_NE(summary.find("\nlayers 129\n"), std::string::npos) << summary;
+        EXPECT_EQ(summary.find(" False"), std::string::npos) << "an entity without its layer";
+
+        const testing::WrittenGroups groups =
+            testing::SplitGroups(testing::ReadWholeFile(request.path));
+        const testing::WrittenGroups tables = testing::SectionGroups(groups, "TABLES");
+        std::vector<std::string> lineTypes;
+        for (const std::string& record : testing::TableRecords(tables, "LTYPE")) {
+            lineTypes.push_back(RecordValue(record, 2));
+        }
+        std::vector<std::string> named;
+        for (const std::string& record : testing::TableRecords(tables, "LAYER")) {
+            named.push_back(RecordValue(record, 6));
+        }
+        for (const std::string& record :
+             testing::Records(testing::SectionGroups(groups, "ENTITIES"))) {
+            named.push_back(RecordValue(record, 6));
+        }
+        for (const std::string& name : named) {
+            EXPECT_TRUE(name.empty() ||
+                        std::find(lineTypes.begin(), lineTypes.end(), name) != lineTypes.end())
+                << name << " is named but not in the LTYPE table";
+        }
+    }
+}
+
 // How a test opens a file: as DWG or DXF, with the Dxfsave5 setting that hands every DXF file
 // to the R12 reader, and with the open's placement of our own files or without it.
 struct OpenRoad {
@@ -582,16 +675,15 @@ std::pair<double, double> HeaderPoint(const std::string& file, const std::string
     std::getline(lines, line);
     std::getline(lines, line);
     std::vector<double> values;
-    for (std::string code, value; values.size() < 2 && std::getline(lines, code) &&
-                                  std::getline(lines, value);) {
+    for (std::string code, value;
+         values.size() < 2 && std::getline(lines, code) && std::getline(lines, value);) {
         values.push_back(std::stod(value));
     }
     return values.size() == 2 ? std::pair{values[0], values[1]} : std::pair{-1.0, -1.0};
 }
 
 std::string LayerNameOf(const model::ElementRecord& record) {
-    return std::string(
-        model::GlobalDrawingState().document.layerNames[record.layer].View());
+    return std::string(model::GlobalDrawingState().document.layerNames[record.layer].View());
 }
 
 // The element's place as it came back against the place it was drawn at.
@@ -686,8 +778,8 @@ TEST_F(DrawingExport, ADrawingComesBackFromEveryFormAsItWasDrawn) {
             }
         }
         const bool r13 = form.typeId == FileTypeDxfR13Export || form.typeId == FileTypeDwgR13Export;
-        const bool old = r13 || form.typeId == FileTypeDxfR14Export ||
-                         form.typeId == FileTypeDwgR14Export;
+        const bool old =
+            r13 || form.typeId == FileTypeDxfR14Export || form.typeId == FileTypeDwgR14Export;
         // R13 and R14 give names in capitals with the drawing layer's number.
         EXPECT_EQ(LayerNameOf(back[0]), old ? "CUT_OUTER_1_2" : "cut_outer_1");
         EXPECT_EQ(LayerNameOf(back[1]), old ? "A_B_C_D_E_F_3" : "a_b_c_d_e_f");
@@ -761,7 +853,8 @@ TEST_F(DrawingExport, OurFilesComeBackWhereTheyWereOnTheR12RoadsToo) {
 std::vector<std::string> GroupValues(const std::string& file, int code) {
     std::vector<std::string> values;
     std::istringstream lines(file);
-    for (std::string codeLine, value; std::getline(lines, codeLine) && std::getline(lines, value);) {
+    for (std::string codeLine, value;
+         std::getline(lines, codeLine) && std::getline(lines, value);) {
         if (std::atoi(codeLine.c_str()) == code) {
             values.push_back(value.substr(0, value.find_last_not_of('\r') + 1));
         }
@@ -826,7 +919,8 @@ TEST_F(DrawingExport, WhatNoReaderTakesNeverReachesTheFile) {
         const size_t marker = file.find("AcDbLinetypeTableRecord");
         ASSERT_NE(marker, std::string::npos);
         const size_t linetypes = file.find('\n', marker) + 1;
-        const std::string table = file.substr(linetypes, file.find("ENDTAB", linetypes) - linetypes);
+        const std::string table =
+            file.substr(linetypes, file.find("ENDTAB", linetypes) - linetypes);
         for (const std::string& length : GroupValues(table, 49)) {
             EXPECT_NE(std::stod(length), 0.0) << "a dash of no length";
         }

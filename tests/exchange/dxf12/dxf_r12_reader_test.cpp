@@ -165,8 +165,8 @@ TEST_F(DxfR12ReaderTest, ReadsDamagedFilesWithoutHarm) {
     }
 }
 
-// The kinds passed over in the ENTITIES section are counted in the order first met; those inside
-// block definitions, read again for every copy, are not.
+// The kinds passed over in the ENTITIES section are counted in the order first met, and so are
+// those of the block copies it places.
 TEST_F(DxfR12ReaderTest, CountsTheEntityKindsItPassesOver) {
     Groups entities = Lines(1);
     for (const char* kind : {"HATCH", "IMAGE", "HATCH", "3DFACE", "HATCH"}) {
@@ -190,13 +190,15 @@ TEST_F(DxfR12ReaderTest, CountsTheEntityKindsItPassesOver) {
                    m_folder.Write("kinds.dxf", DxfText({blocks, Section("ENTITIES", entities)})),
                    {}, m_sheet, &skipped),
         DxfReadDone);
-    ASSERT_EQ(skipped.size(), 3u);
+    ASSERT_EQ(skipped.size(), 4u);
     EXPECT_EQ(skipped[0].name, "HATCH");
     EXPECT_EQ(skipped[0].count, 3);
     EXPECT_EQ(skipped[1].name, "IMAGE");
     EXPECT_EQ(skipped[1].count, 1);
     EXPECT_EQ(skipped[2].name, "3DFACE");
     EXPECT_EQ(skipped[2].count, 1);
+    EXPECT_EQ(skipped[3].name, "WIPEOUT");
+    EXPECT_EQ(skipped[3].count, 1);
 
     // Many kinds, and names that are long or not printable, stay bounded.
     Groups many;
@@ -209,6 +211,49 @@ TEST_F(DxfR12ReaderTest, CountsTheEntityKindsItPassesOver) {
               DxfReadDone);
     ASSERT_EQ(skipped.size(), MaxDxfSkippedKinds);
     EXPECT_EQ(skipped[0].name, "KIND0?" + std::string(DxfSkippedNameLength - 6, 'X'));
+}
+
+// What a block copy that model space places passes over is missing from the drawing: it is
+// named under its kind once per copy, nested copies included, while the block's lines are read.
+// A block placed only by a layout is named by its INSERT, one placed nowhere not at all, and an
+// attribute template is no entity of the drawing.
+TEST_F(DxfR12ReaderTest, KindsPassedOverInBlockCopiesOfModelSpaceAreNamed) {
+    auto block = [](const std::string& name, const Groups& body) {
+        Groups groups = {{0, "BLOCK"}, {2, name}, {10, "0"}, {20, "0"}};
+        groups.insert(groups.end(), body.begin(), body.end());
+        groups.push_back({0, "ENDBLK"});
+        return groups;
+    };
+    Groups drawn = {{0, "HATCH"},   {8, "0"}, {0, "3DSOLID"}, {8, "0"},
+                    {0, "WIPEOUT"}, {8, "0"}, {0, "ATTDEF"},  {8, "0"}};
+    const Groups line = Line(0);
+    drawn.insert(drawn.end(), line.begin(), line.end());
+    Groups blocks = block("H", drawn);
+    for (const Groups& more : {block("N", {{0, "INSERT"}, {2, "H"}, {0, "3DSOLID"}}),
+                               block("U", {{0, "HATCH"}}), block("P", {{0, "WIPEOUT"}})}) {
+        blocks.insert(blocks.end(), more.begin(), more.end());
+    }
+    const Groups entities = {{0, "INSERT"}, {2, "H"},  {0, "INSERT"}, {2, "N"},
+                             {0, "INSERT"}, {67, "1"}, {2, "P"}};
+    const int32_t before = LiveElements();
+    DxfSkippedKinds skipped;
+    ASSERT_EQ(ReadDxfR12(nullptr,
+                         m_folder.Write("blocks.dxf", DxfText({Section("BLOCKS", blocks),
+                                                               Section("ENTITIES", entities)})),
+                         {}, m_sheet, &skipped),
+              DxfReadDone);
+    EXPECT_EQ(LiveElements() - before, 2) << "the line of each copy of H";
+    struct Named {
+        std::string name;
+        int64_t count;
+    };
+    const std::vector<Named> expected = {
+        {"HATCH", 2}, {"3DSOLID", 3}, {"WIPEOUT", 2}, {"PAPERSPACE:INSERT", 1}};
+    ASSERT_EQ(skipped.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(skipped[i].name, expected[i].name) << i;
+        EXPECT_EQ(skipped[i].count, expected[i].count) << expected[i].name;
+    }
 }
 
 // Only model space is drawn: a layout's entities (group 67), and the block copies one of them

@@ -27,6 +27,8 @@ using testing::Text;
 
 // "寸法" (dimension) in code page 932.
 const std::string Kanji = "\x90\xa1\x96\x40";
+// The line type every LAYER record names.
+const std::string Continuous = "LTYPE 2=CONTINUOUS 70=64 3=Solid line 72=65 73=0 40=0.0";
 
 class DxfR12WriterTest : public testing::DxfR12WriterTest {
 protected:
@@ -65,7 +67,7 @@ TEST_F(DxfR12WriterTest, AnEmptyDrawingHasEveryTableAndNoEntity) {
                   "37=0.0 40=420.0 41=1.414141414 42=50.0 43=0.0 44=0.0 50=0.0 51=0.0 71=0 "
                   "72=1000 73=1 74=3 75=0 76=0 77=0 78=0"}));
     EXPECT_EQ(TableRecords(tables, "LTYPE", true),
-              (std::vector<std::string>{"TABLE 2=LTYPE 70=0"}));
+              (std::vector<std::string>{"TABLE 2=LTYPE 70=1", Continuous}));
     std::vector<std::string> layers = TableRecords(tables, "LAYER", true);
     ASSERT_EQ(layers.size(), 129u);
     EXPECT_EQ(layers[0], "TABLE 2=LAYER 70=128");
@@ -133,18 +135,23 @@ TEST_F(DxfR12WriterTest, DashesFollowTheScaleAndTheDashSettings) {
         settings.compatMapping = c.compat;
         settings.dashPercentages[4] = c.firstPercentage;
         settings.dashPercentages[5] = c.secondPercentage;
-        EXPECT_EQ(Table("LTYPE", settings), std::vector<std::string>{c.record}) << c.scale;
+        EXPECT_EQ(Table("LTYPE", settings), (std::vector<std::string>{c.record, Continuous}))
+            << c.scale;
     }
     std::string file = Write();
     EXPECT_NE(file.find("$LTSCALE\r\n 40\r\n0.0\r\n"), std::string::npos);
 }
 
-TEST_F(DxfR12WriterTest, TextsAndDashedLinesAloneGiveNoContinuousLineType) {
+// The layers name CONTINUOUS, so the table holds it after the dashed line types even when no
+// element is solid; the dashed line types keep their numbers.
+TEST_F(DxfR12WriterTest, TextsAndDashedLinesAloneStillGiveTheContinuousLineType) {
     Add(Line(0, 0, 10, 0, 1, 3, 15));
     Add(Text("AB", 0, 0, 3, 3));
     EXPECT_EQ(Table("LTYPE"),
               (std::vector<std::string>{"LTYPE 2=LTYPE0 70=64 3=PHANTOM 72=65 73=6 40=15.0 "
-                                        "49=11.25 49=-0.75 49=0.75 49=-0.75 49=0.75 49=-0.75"}));
+                                        "49=11.25 49=-0.75 49=0.75 49=-0.75 49=0.75 49=-0.75",
+                                        Continuous}));
+    EXPECT_TRUE(Entities()[0].starts_with("LINE 8=0 6=LTYPE0 ")) << Entities()[0];
 }
 
 TEST_F(DxfR12WriterTest, LayersAreNamedByTheDrawingTheSettingAndTheTextOption) {
@@ -160,9 +167,9 @@ TEST_F(DxfR12WriterTest, LayersAreNamedByTheDrawingTheSettingAndTheTextOption) {
         std::vector<std::string> names; // layers 0, 3, 5 and 7
     };
     const Case cases[] = {
-        {false, DxfTextOption::AsDrawn, {"0", Kanji, "6", "Holes"}},
+        {false, DxfTextOption::AsDrawn, {"0", Kanji, "6", "HOLES"}},
         {true, DxfTextOption::AsDrawn, {"0", "3", "5", "7"}},
-        {false, DxfTextOption::Ascii, {"0", "___4", "6", "Holes"}},
+        {false, DxfTextOption::Ascii, {"0", "___4", "6", "HOLES"}},
     };
     for (const Case& c : cases) {
         DxfWriteSettings settings;
@@ -177,6 +184,50 @@ TEST_F(DxfR12WriterTest, LayersAreNamedByTheDrawingTheSettingAndTheTextOption) {
         ASSERT_EQ(entities.size(), 2u);
         EXPECT_TRUE(entities[0].starts_with("LINE 8=" + c.names[1] + " ")) << entities[0];
         EXPECT_TRUE(entities[1].starts_with("LINE 8=" + c.names[2] + " ")) << entities[1];
+    }
+}
+
+// The names R13 takes: letters, digits, "$", "-", "_" and kanji, in upper case. A name whose
+// characters were replaced carries its layer's number, and so does a name an earlier layer took
+// already, whatever its case; the entities name their layers as the table does.
+TEST_F(DxfR12WriterTest, LayerNamesAreThoseR13TakesAndNoTwoAreOne) {
+    const std::string outline = "\x8a\x4f\x8c\x60";       // 外形
+    const std::string inner = "\x93\xe0\x8c\x60";         // 内形
+    const std::string hole = "\x8c\x8a";                  // 穴
+    const std::string draft = "\x89\xba\x8f\x91\x82\xab"; // 下書き
+    struct Case {
+        int layer;
+        std::string drawn;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {1, outline + "/" + inner, outline + "_" + inner + "_2"},
+        {2, hole + "*", hole + "__3"},
+        {3, "Layer:1", "LAYER_1_4"},
+        {4, "a\"b", "A_B_5"},
+        {5, "<" + draft + ">", "_" + draft + "__6"},
+        {6, "x=y", "X_Y_7"},
+        {7, "", "8"},
+        {10, "Cut", "CUT"},
+        {11, "CUT", "CUT_12"},
+        {12, "cut", "CUT_13"},
+        {20, "8", "8_21"},
+        {21, "0", "0_22"},
+        {22, "Tab\tName", "TAB_NAME_23"},
+    };
+    model::LayerNameTable& names = State().document.layerNames;
+    for (const Case& c : cases) {
+        names[c.layer].Set(c.drawn);
+        Add(Line(0, 0, 1, 0, 1, 0, 0, static_cast<uint16_t>(c.layer)));
+    }
+    const std::vector<std::string> layers = Table("LAYER");
+    ASSERT_EQ(layers.size(), 128u);
+    const std::vector<std::string> entities = Entities();
+    ASSERT_EQ(entities.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(layers[c.layer], "LAYER 2=" + c.written + " 70=0 62=7 6=CONTINUOUS") << c.layer;
+        EXPECT_TRUE(entities[i].starts_with("LINE 8=" + c.written + " ")) << entities[i];
     }
 }
 
@@ -390,12 +441,12 @@ TEST(DxfR12TextHasDoubleByte, AgreesWithEveryConversion) {
         "",
         "Label 12",
         "%^\x7f",
-        "\xb1\xb2",            // half-width katakana: single-byte
+        "\xb1\xb2", // half-width katakana: single-byte
         Kanji,
         "A" + Kanji + "B",
         std::string("ab\0", 3) + Kanji, // past the end of the text
-        "ab\x90",              // a lead byte at the very end
-        "\x82\x60\x82\x81",    // full-width letters, folded to ASCII by the text options
+        "ab\x90",                       // a lead byte at the very end
+        "\x82\x60\x82\x81",             // full-width letters, folded to ASCII by the text options
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(::testing::PrintToString(text));
