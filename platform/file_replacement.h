@@ -102,8 +102,8 @@ bool IsReadOnlyFile(const std::filesystem::path& path);
 // permissions of access. A symbolic link keeps leading to the file, which gets the new contents;
 // a file with several hard links is rewritten in place from the complete temporary, so that every
 // name sees the new contents, its old contents held in a copy beside it until the rewrite is whole
-// (and put back when it fails, or by the next save when the program was killed). A target that is
-// no regular file (a pipe, a device) is refused.
+// (and put back when it fails, or by the next open or save when the program was killed half-way:
+// see RestoreInterruptedRewrite). A target that is no regular file (a pipe, a device) is refused.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
                          FileAccess access);
 

@@ -111,34 +111,27 @@ off_t CopyRange(int source, off_t from, off_t length, int target, off_t to) {
     return copied;
 }
 
-// Appends the fingerprint of every page of replacement to held at offset.
-bool WriteFingerprints(int replacement, int held, off_t offset) {
+// Appends the fingerprint of every page of the first bytes of replacement to held at offset.
+bool WriteFingerprints(int replacement, off_t bytes, int held, off_t offset) {
     std::vector<uint8_t> page(PageBytes);
     std::vector<uint8_t> prints;
-    for (off_t at = 0;; at += PageBytes) {
-        ssize_t count = pread(replacement, page.data(), page.size(), at);
-        while (count < 0 && errno == EINTR) {
-            count = pread(replacement, page.data(), page.size(), at);
-        }
-        if (count < 0) {
+    for (off_t at = 0; at < bytes; at += PageBytes) {
+        const size_t length = static_cast<size_t>(std::min(PageBytes, bytes - at));
+        if (!ReadAt(replacement, page.data(), length, at)) {
             return false;
         }
-        if (count > 0) {
-            prints.resize(prints.size() + FingerprintBytes);
-            StoreLe64(prints.data() + prints.size() - FingerprintBytes,
-                      Fingerprint(page.data(), static_cast<size_t>(count)));
-        }
-        if (count < PageBytes || prints.size() >= 65536) {
+        prints.resize(prints.size() + FingerprintBytes);
+        StoreLe64(prints.data() + prints.size() - FingerprintBytes,
+                  Fingerprint(page.data(), length));
+        if (prints.size() >= 65536 || at + PageBytes >= bytes) {
             if (!WriteAt(held, prints.data(), prints.size(), offset)) {
                 return false;
             }
             offset += static_cast<off_t>(prints.size());
             prints.clear();
         }
-        if (count < PageBytes) {
-            return true;
-        }
     }
+    return true;
 }
 
 // The record of a copy whose length matches it; nullopt for anything else.
@@ -242,7 +235,8 @@ bool WriteHeldCopy(int held, int target, int replacement) {
         return false;
     }
     const off_t oldBytes = CopyRange(target, 0, -1, held, RecordBytes);
-    if (oldBytes < 0 || !WriteFingerprints(replacement, held, RecordBytes + oldBytes)) {
+    if (oldBytes < 0 ||
+        !WriteFingerprints(replacement, replacing.st_size, held, RecordBytes + oldBytes)) {
         return false;
     }
     std::array<uint8_t, RecordBytes> record{};
