@@ -17,7 +17,6 @@ namespace {
 
 constexpr int NameAttempts = 100;
 constexpr std::string_view SiblingSuffix = ".corvex-save";
-constexpr std::string_view HeldCopySuffix = ".corvex-old";
 
 // How much of a file is written before its writeback is started: large enough that the disk gets
 // long runs, small enough that the dirty pages stay few.
@@ -92,32 +91,6 @@ CreatedFile CreateSiblingFile(const std::filesystem::path& path, int mode) {
     // The name is another save's, under way or paused, or no file of ours.
     return CreateUniqueFile(FolderOf(path).string(),
                             ReplacementSiblingPath(path).filename().string() + ".", "", mode);
-}
-
-// Copies the whole of source over the start of target and cuts target to that length; false on
-// any error.
-bool CopyContents(int source, int target) {
-    char buffer[65536];
-    off_t offset = 0;
-    if (lseek(source, 0, SEEK_SET) != 0 || lseek(target, 0, SEEK_SET) != 0) {
-        return false;
-    }
-    for (;;) {
-        ssize_t count = read(source, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            return false;
-        }
-        if (count == 0) {
-            return ftruncate(target, offset) == 0 && fsync(target) == 0;
-        }
-        if (!WriteAll(target, {buffer, static_cast<size_t>(count)})) {
-            return false;
-        }
-        offset += count;
-    }
 }
 
 // The copy of a file's old contents that an in-place rewrite keeps until the new contents are
@@ -218,28 +191,6 @@ std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path) 
     return FolderOf(path) / ("." + path.filename().string() + std::string(SiblingSuffix));
 }
 
-std::filesystem::path HeldCopyPath(const std::filesystem::path& path) {
-    return FolderOf(path) / ("." + path.filename().string() + std::string(HeldCopySuffix));
-}
-
-bool RestoreInterruptedRewrite(const std::filesystem::path& path) {
-    const std::filesystem::path held = HeldCopyPath(path);
-    FileDescriptor copy(open(held.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat kept {};
-    if (copy.Get() < 0 || fstat(copy.Get(), &kept) != 0 || !S_ISREG(kept.st_mode) ||
-        kept.st_uid != geteuid() || flock(copy.Get(), LOCK_EX | LOCK_NB) != 0) {
-        return false;
-    }
-    FileDescriptor target(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat current {};
-    if (target.Get() < 0 || fstat(target.Get(), &current) != 0 || !S_ISREG(current.st_mode) ||
-        !CopyContents(copy.Get(), target.Get())) {
-        return false;
-    }
-    struct stat named {};
-    return lstat(held.c_str(), &named) == 0 && SameFile(kept, named) && unlink(held.c_str()) == 0;
-}
-
 void IgnoreFileSizeSignal() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
@@ -284,8 +235,8 @@ CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAcce
 
 FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess access)
     : m_path(ReplacementTarget(path)) {
-    // A rewrite of this file that was killed left its old contents aside: they go back first,
-    // so that the file is whole again whatever becomes of this save.
+    // A rewrite of this file that was killed half-way left its old contents aside: they go back
+    // first, so that the file is whole again whatever becomes of this save.
     RestoreInterruptedRewrite(m_path);
     struct stat existing {};
     const bool exists = stat(m_path.c_str(), &existing) == 0;
@@ -405,7 +356,8 @@ bool FileReplacement::Commit() {
 
 // Writes the complete temporary over the contents of the target, which keeps its inode and so
 // every hard link. The old contents are first copied aside, put on the disk and given the fixed
-// name that the next save (or the next open) puts back from; should the rewrite fail, they are
+// name that the next save (or the next open) puts them back from when this rewrite is killed
+// half-way (RestoreInterruptedRewrite); should the rewrite fail, they are
 // copied back at once. The copy aside is removed only when the target is whole, with the new
 // contents or the old. The temporary is read through the descriptor it was written by, never
 // opened again by name.
@@ -416,7 +368,7 @@ bool FileReplacement::CopyIntoTarget() {
                       opened.st_dev == m_targetDevice && opened.st_ino == m_targetInode;
     const CreatedFile created = same ? CreateHeldCopy(m_path) : CreatedFile{};
     FileDescriptor held(created.fd);
-    if (held.Get() < 0 || !CopyContents(target.Get(), held.Get())) {
+    if (held.Get() < 0 || !WriteHeldCopy(held.Get(), target.Get(), m_fd)) {
         if (same) {
             Fail();
         } else {
@@ -430,13 +382,15 @@ bool FileReplacement::CopyIntoTarget() {
     }
     const std::string heldName = NameHeldCopy(created.path, m_path);
     SyncFolder(FolderOf(m_path));
+    ReachRewriteStage(RewriteStage::CopyKept, target.Get());
     if (CopyContents(m_fd, target.Get())) {
+        ReachRewriteStage(RewriteStage::Written, target.Get());
         unlink(heldName.c_str());
         unlink(m_temporary.c_str());
         return true;
     }
     Fail();
-    if (CopyContents(held.Get(), target.Get())) {
+    if (PutHeldCopyBack(held.Get(), target.Get())) {
         unlink(heldName.c_str());
     }
     unlink(m_temporary.c_str());

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "platform/held_copy.h"
+
 namespace platform {
 
 // Closes a descriptor when it goes out of scope.
@@ -82,17 +84,6 @@ std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path);
 // way elsewhere; a name with six random characters added is used then.
 CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAccess access);
 
-// The fixed name of the copy of its old contents that an in-place rewrite of path (a file with
-// several hard links) keeps while it runs: ".<name>.corvex-old" beside it. A copy under that
-// name is always complete.
-std::filesystem::path HeldCopyPath(const std::filesystem::path& path);
-
-// Puts back the old contents of a file whose in-place rewrite was killed: when the copy that
-// rewrite kept is still beside it and no running save holds it, the copy's contents are written
-// over the file (which keeps its inode and so every name) and the copy is removed. True when the
-// file was put back. Every replacement of a file does this first.
-bool RestoreInterruptedRewrite(const std::filesystem::path& path);
-
 // Makes a write beyond the file-size limit fail with an error instead of killing the program, so
 // that a save stopped by the limit is reported and removes its temporary sibling. Called once at
 // start-up.
@@ -111,8 +102,8 @@ bool IsReadOnlyFile(const std::filesystem::path& path);
 // permissions of access. A symbolic link keeps leading to the file, which gets the new contents;
 // a file with several hard links is rewritten in place from the complete temporary, so that every
 // name sees the new contents, its old contents held in a copy beside it until the rewrite is whole
-// (and put back when it fails, or by the next save when the program was killed). A target that is
-// no regular file (a pipe, a device) is refused.
+// (and put back when it fails, or by the next open or save when the program was killed half-way:
+// see RestoreInterruptedRewrite). A target that is no regular file (a pipe, a device) is refused.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
                          FileAccess access);
 
@@ -161,7 +152,7 @@ private:
     off_t m_previousWindowStart = 0; // the window handed to the disk last starts here
     bool m_ok = false;
     int m_error = 0;
-    bool m_inPlace = false; // the target has other hard links: it is rewritten, not replaced
+    bool m_inPlace = false;   // the target has other hard links: it is rewritten, not replaced
     dev_t m_targetDevice = 0; // the file found at the target when the save began
     ino_t m_targetInode = 0;
 };

@@ -16,6 +16,7 @@
 #include "engine/files/new_drawing.h"
 #include "engine/files/open_plan.h"
 #include "engine/files/path_helpers.h"
+#include "engine/files/save_checks.h"
 #include "engine/files/symbol_library.h"
 #include "engine/input/busy_dialogs.h"
 #include "engine/model/default_fonts.h"
@@ -545,6 +546,15 @@ OpenResult OpenByRoute(const files::OpenPlan& plan, const model::FontCatalog& fo
     return Refused(settings::FormatNotYetOpenableText, path.string());
 }
 
+// A message the open shows besides its own: after the drawing's, or below why nothing opened.
+void AddNote(OpenResult& result, const std::string& note) {
+    if (note.empty()) {
+        return;
+    }
+    std::string& shown = result.document ? result.openedMessage : result.messageDetail;
+    shown += (shown.empty() ? "" : "\n\n") + note;
+}
+
 } // namespace
 
 // Whatever reader runs out of memory, that open ends with the memory box; the open drawings and
@@ -553,9 +563,11 @@ OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
                         const OpenOptions& options) {
     try {
         // A save of this file that was killed while it rewrote the file in place left its old
-        // contents aside: they are put back before the file is read.
-        platform::RestoreInterruptedRewrite(platform::ReplacementTarget(path));
-        return OpenByRoute(files::PlanOpen(path), fonts, options);
+        // contents aside: they are put back before the file is read where it stopped half-way.
+        const std::string note = files::SettleInterruptedSave(platform::ReplacementTarget(path));
+        OpenResult result = OpenByRoute(files::PlanOpen(path), fonts, options);
+        AddNote(result, note);
+        return result;
     } catch (const std::bad_alloc&) {
         return Refused(
             settings::OpenFailedText,

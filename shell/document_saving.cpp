@@ -18,6 +18,7 @@
 #include "engine/files/file_types.h"
 #include "engine/files/path_helpers.h"
 #include "engine/files/preview_block.h"
+#include "engine/files/save_checks.h"
 #include "engine/files/save_names.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_host.h"
@@ -165,20 +166,11 @@ bool NameTaken(const fs::path& path) {
 
 // Shows why a target may not be written; true when it may.
 bool TargetAccepted(const fs::path& target, DocumentQuestions& questions) {
-    switch (files::CheckSaveTarget(target)) {
-    case files::SaveTargetState::Missing:
-    case files::SaveTargetState::Writable:
-        return true;
-    case files::SaveTargetState::HeldByOther:
-        questions.ShowError(settings::FormatShellText(settings::TargetHeldText, target.string()),
-                            std::string(settings::ProgramTitle));
-        return false;
-    case files::SaveTargetState::OpenFailed:
-        break;
+    const std::optional<files::SaveRefusal> refusal = files::RefuseHeldTarget(target);
+    if (refusal) {
+        questions.ShowError(refusal->message, refusal->caption);
     }
-    questions.ShowError(target.string() + "\n\n" + Text(settings::TargetOpenFailedText),
-                        std::string(settings::ProgramTitle));
-    return false;
+    return !refusal;
 }
 
 // Takes the lock of the document's own file again after a save that did not go through; a
@@ -341,21 +333,6 @@ bool HasSeveralNames(const fs::path& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
 }
 
-// What the user is told of a save that failed: the file's name, and why where that is known (a
-// folder the user may not write, another save of the file that came in between), else the
-// message of the write error code.
-std::string WriteFailureMessage(const fs::path& target, int16_t code, int failure) {
-    if (failure == EAGAIN) {
-        return settings::FormatShellText(settings::SaveOverlapText, target.string());
-    }
-    if (failure == EACCES || failure == EPERM || failure == EROFS ||
-        access(platform::FolderOf(target).c_str(), W_OK) != 0) {
-        return settings::FormatShellText(settings::SaveFolderNotWritableText, target.string());
-    }
-    return target.string() + "\n\n" +
-           std::string(settings::DialogText(settings::ErrorCodeTextId(code)));
-}
-
 // The foreign-writer tests, with the document's own lock given up; false (the lock taken again)
 // when the target may not be written.
 bool ClaimTarget(Document& document, const std::string& own, const fs::path& target,
@@ -383,6 +360,10 @@ bool ClaimTarget(Document& document, const std::string& own, const fs::path& tar
 // shown) when that failed.
 bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& plan,
                    DocumentQuestions& questions, const SaveSettings& settings) {
+    // What a killed save of the file left is settled before the backup copies the file.
+    if (const std::string note = files::SettleInterruptedSave(plan.placed); !note.empty()) {
+        questions.ShowMessage(note);
+    }
     const fs::path held = HeldBackupPath(plan.placed);
     BackupRoad backup = plan.backup;
     if (backup == BackupRoad::Copy) {
@@ -409,7 +390,7 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
         }
         KeepOwnLock(document, own);
         // A writer that named what stopped it says so below the message.
-        questions.ShowMessage(WriteFailureMessage(plan.target, written, failure) +
+        questions.ShowMessage(files::WriteFailureMessage(plan.target, written, failure) +
                               (warning.empty() ? "" : "\n" + warning));
         return false;
     }
@@ -438,8 +419,8 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
     return true;
 }
 
-// The checks before anything is written: the overwrite question, the read-only test and the
-// backup's temporary name. nullopt when the save stops.
+// The checks before anything is written: the overwrite question, the name and read-only tests
+// and the backup's temporary name. nullopt when the save stops.
 std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQuestions& questions,
                                  const SaveSettings& settings) {
     SavePlan plan;
@@ -459,10 +440,8 @@ std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQu
             settings::CutAtParenthesis(settings::ShellText(static_cast<int>(kind))))) {
         return std::nullopt;
     }
-    if (platform::IsReadOnlyFile(target.path)) {
-        questions.ShowError(
-            settings::FormatShellText(settings::ReadOnlyTargetText, target.path.string()),
-            Text(settings::WriteErrorCaptionText));
+    if (const std::optional<files::SaveRefusal> refusal = files::RefuseTargetFile(target.path)) {
+        questions.ShowError(refusal->message, refusal->caption);
         return std::nullopt;
     }
     plan.placed = platform::ReplacementTarget(target.path);

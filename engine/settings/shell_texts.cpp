@@ -77,6 +77,12 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {NoBackupNameText, "ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙが作れません。\n上書きします。"},
     {WriteErrorCaptionText, "KESTREL CAD:ファイル書き込みエラー"},
     {InvalidSaveNameText, "ファイル名が無効です。\n\n? * \\ . : \" < > / |"},
+    {SaveNameLineBreakText, "ファイル名に改行が含まれています。\nこの名前は使えません。"
+                            "別の名前を付けて保存してください。"},
+    {HeldCopyLeftText,
+     "%s の元の内容の控えが残っていますが、中断された保存の控えであることを確かめられないか、"
+     "ファイルがその後に書き換えられているため、戻さずにそのまま残しました。\n"
+     "控えが不要であれば削除してください:"},
     {TargetHeldText,
      "%s は、\n他のアプリケーションまたはユーザーが\n使用しています。\n\n新しい名前を"
      "付けて保存してください。"},

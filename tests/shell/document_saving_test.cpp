@@ -22,6 +22,7 @@
 #include "tests/shell/shell_documents_test_support.h"
 #include "tests/support/element_records.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/killed_rewrite.h"
 #include "tests/support/run_program.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/test_paths.h"
@@ -138,6 +139,8 @@ TEST_F(DocumentSavingTest, TypedNamesAreCheckedAndTakeTheExtensionOfTheirCommand
         {SaveKind::SaveAs, "plan.jww", nullptr, settings::CannotSaveFormatText, nullptr},
         {SaveKind::Export, "plan.pdf", nullptr, settings::CannotSaveFormatText, nullptr},
         {SaveKind::SaveAs, "plan.dwg", nullptr, settings::CannotSaveFormatText, nullptr},
+        {SaveKind::SaveAs, "two\nlines", nullptr, settings::SaveNameLineBreakText, nullptr},
+        {SaveKind::Export, "two\rlines.dxf", nullptr, settings::SaveNameLineBreakText, nullptr},
         {SaveKind::Export, "r14", "r14.DWG", 0, "AC1014", files::ExportDwgR14Type},
         {SaveKind::Export, "r13.dwg", "r13.dwg", 0, "AC1012", files::ExportDwgR13Type},
         {SaveKind::Export, "lt", "lt.DWG", 0, "AC1015", files::ExportDwg2000Type},
@@ -440,6 +443,69 @@ TEST_F(DocumentSavingTest, AFileWithSeveralNamesKeepsThemAndItsBackup) {
     EXPECT_FALSE(fs::exists(platform::ReplacementSiblingPath(m_folder / "plan.vk~")));
     EXPECT_TRUE(m_questions.m_messages.empty());
     files::UnlockDocumentFile(document->Context().block.state);
+}
+
+// A save of a file with two names killed in its rewrite, or a copy under the name such a save
+// keeps the old drawing by: the next open shows the newest complete drawing, and says so when a
+// copy was not put back; so does the next save, which keeps the copy too.
+TEST_F(DocumentSavingTest, AKilledSaveNeverUndoesALaterOne) {
+    const fs::path target = m_folder / "plan.vkt";
+    const fs::path second = m_folder / "second.vkt";
+    const fs::path held = platform::HeldCopyPath(target);
+    const std::vector<uint8_t> newer = SavedFile(m_folder / "newer.vkt", 5);
+    const std::string newerBytes(newer.begin(), newer.end());
+    const std::string note =
+        settings::FormatShellText(settings::HeldCopyLeftText, target.string()) + "\n" +
+        held.string();
+    enum class Then { Nothing, SavedThroughOtherName, CopyPlanted };
+    struct Case {
+        const char* name;
+        test_support::KillPoint point;
+        Then then;
+        size_t lines; // of the drawing the open shows
+        bool told;
+    };
+    const Case cases[] = {
+        {"killed half-way", test_support::KillPoint::HalfWritten, Then::Nothing, 2, false},
+        {"killed with the new drawing whole", test_support::KillPoint::Written, Then::Nothing, 5,
+         false},
+        {"saved through the other name", test_support::KillPoint::HalfWritten,
+         Then::SavedThroughOtherName, 7, true},
+        {"an archive's copy", test_support::KillPoint::CopyKept, Then::CopyPlanted, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(second);
+        SavedFile(target, 2);
+        fs::create_hard_link(target, second);
+        if (c.then == Then::CopyPlanted) {
+            std::ofstream(held, std::ios::binary) << newerBytes;
+        } else {
+            ASSERT_TRUE(test_support::KillRewriteAt(target, newerBytes, c.point));
+        }
+        if (c.then == Then::SavedThroughOtherName) {
+            SavedFile(second, 7);
+        }
+        OpenResult opened = OpenDocument(target, m_fonts, {});
+        ASSERT_NE(opened.document, nullptr);
+        EXPECT_EQ(ElementsOf(*opened.document).size(), c.lines);
+        EXPECT_EQ(opened.openedMessage, c.told ? note : "");
+        EXPECT_EQ(fs::exists(held), c.told);
+        const std::vector<uint8_t> shown = files::testing::ReadBytes(target);
+        files::UnlockDocumentFile(opened.document->Context().block.state);
+
+        std::unique_ptr<Document> document = ModifiedDocument(3);
+        document->SetPathName(target, false, false);
+        FakeQuestions questions;
+        ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, questions, m_settings));
+        EXPECT_EQ(questions.m_messages,
+                  c.told ? std::vector<std::string>{note} : std::vector<std::string>{});
+        EXPECT_NE(files::testing::ReadBytes(target), shown);
+        EXPECT_EQ(files::testing::ReadBytes(second), files::testing::ReadBytes(target));
+        EXPECT_EQ(fs::exists(held), c.told);
+        files::UnlockDocumentFile(document->Context().block.state);
+        fs::remove(held);
+    }
 }
 
 TEST_F(DocumentSavingTest, WithEveryTemporaryNameTakenTheFileIsWrittenInPlaceWithoutBackup) {

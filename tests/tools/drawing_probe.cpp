@@ -8,14 +8,18 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cam/path/tool_path.h"
+#include "engine/files/drawing_file.h"
+#include "engine/files/save_checks.h"
 #include "engine/model/document_context.h"
 #include "exchange/gerber/nkl_import.h"
+#include "platform/file_replacement.h"
 #include "shell/import_command.h"
 #include "shell/memory_image.h"
 #include "tests/tools/probe_cam.h"
@@ -186,9 +190,18 @@ int RunDump(const CommandLine& line) {
     return ExitSuccess;
 }
 
+// The program's save road: the target is checked as the save commands check it, what a killed
+// save left beside it is settled, and a failed write is told in the program's words.
 int RunConvert(const CommandLine& line) {
     fs::path in = line.operands[0];
     fs::path out = line.operands[1];
+    if (const std::optional<files::SaveRefusal> refusal = files::RefuseSaveTarget(out)) {
+        return Fail(-1, refusal->message);
+    }
+    if (const std::string note = files::SettleInterruptedSave(platform::ReplacementTarget(out));
+        !note.empty()) {
+        std::cerr << note << "\n";
+    }
     if (line.options.contains("--memory-image")) {
         ProbeSession session;
         const int status = Load(session, in, line.options);
@@ -202,7 +215,10 @@ int RunConvert(const CommandLine& line) {
     if (int status = Load(session, in, line.options); status != ExitSuccess) {
         return status;
     }
-    int code = target->write(session, out, in, line.options);
+    const int code = target->write(session, out, in, line.options);
+    if (code == files::WriteFailedError || code == files::DiskFullError) {
+        return Fail(code, files::WriteFailureMessage(out, static_cast<int16_t>(code), 0));
+    }
     return code == 0 ? ExitSuccess : Fail(code);
 }
 

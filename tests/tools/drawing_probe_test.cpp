@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/settings/shell_texts.h"
 #include "exchange/gerber/gerber_block.h"
 #include "tests/support/test_paths.h"
 
@@ -803,6 +804,45 @@ TEST_F(DrawingProbeTest, FailuresPrintTheErrorCode) {
     }
 }
 
+// The probe saves as the program does: another user's file that the user may not write is
+// refused even in a folder where it could be replaced, and so is a name with a line break, each
+// with the program's message; the file stays as it was.
+TEST_F(DrawingProbeTest, ConvertRefusesTheTargetsTheProgramRefuses) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    // Outside the test's own folder, which other users may not enter.
+    std::string shared = "/tmp/probe_targets_XXXXXX";
+    ASSERT_NE(mkdtemp(shared.data()), nullptr);
+    fs::permissions(shared, fs::perms::all);
+    const fs::path theirs = fs::path(shared) / "theirs.vkt";
+    const fs::path twoLines = fs::path(shared) / "two\nlines.vkt";
+    std::ofstream(theirs) << "theirs";
+    ASSERT_EQ(chown(theirs.c_str(), 65533, 65533), 0);
+    fs::permissions(theirs, fs::perms(0644));
+    const struct {
+        fs::path target;
+        std::string message;
+    } cases[] = {
+        {theirs, settings::FormatShellText(settings::ReadOnlyTargetText, theirs.string())},
+        {twoLines, std::string(settings::ShellText(settings::SaveNameLineBreakText))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        ProbeRun run =
+            RunProgram("/usr/bin/setpriv",
+                       {"--reuid=65534", "--regid=65534", "--clear-groups",
+                        test_support::BinaryFolder() + "/tests/tools/drawing_probe", "convert",
+                        Fixture("sample_drawing.vkt").string(), c.target.string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "error: -1 " + c.message + "\n");
+    }
+    EXPECT_EQ(ReadText(theirs), "theirs");
+    EXPECT_EQ(fs::status(theirs).permissions(), fs::perms(0644));
+    EXPECT_FALSE(fs::exists(twoLines));
+    fs::remove_all(shared);
+}
+
 // The CAM output road on the sample drawing: the stream the main program would write into the
 // output file, with carriage return and line feed at every line end.
 // Every reader refuses a named pipe and a link to an endless device at once, instead of waiting
@@ -942,8 +982,8 @@ TEST_F(DrawingProbeTest, CharactersWithoutAStrokeGlyphAreNamedOncePerOutput) {
         EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << "once: " << run.err;
     }
     // The sample as it is has a glyph for every character.
-    ProbeRun plain = Run({"convert", Fixture("sample_drawing.vkt").string(),
-                          (m_folder / "plain.nc").string()});
+    ProbeRun plain =
+        Run({"convert", Fixture("sample_drawing.vkt").string(), (m_folder / "plain.nc").string()});
     EXPECT_EQ(plain.err.find(warning), std::string::npos) << plain.err;
 }
 

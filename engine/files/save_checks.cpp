@@ -1,0 +1,70 @@
+#include "engine/files/save_checks.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "engine/files/save_names.h"
+#include "engine/settings/dialog_texts.h"
+#include "engine/settings/shell_texts.h"
+#include "platform/file_replacement.h"
+
+namespace files {
+
+namespace fs = std::filesystem;
+
+std::optional<SaveRefusal> RefuseTargetFile(const fs::path& target) {
+    const std::string caption(settings::ShellText(settings::WriteErrorCaptionText));
+    if (target.filename().string().find_first_of("\r\n") != std::string::npos) {
+        return SaveRefusal{std::string(settings::ShellText(settings::SaveNameLineBreakText)),
+                           caption};
+    }
+    if (platform::IsReadOnlyFile(target)) {
+        return SaveRefusal{settings::FormatShellText(settings::ReadOnlyTargetText, target.string()),
+                           caption};
+    }
+    return std::nullopt;
+}
+
+std::optional<SaveRefusal> RefuseHeldTarget(const fs::path& target) {
+    const std::string caption(settings::ProgramTitle);
+    switch (CheckSaveTarget(target)) {
+    case SaveTargetState::Missing:
+    case SaveTargetState::Writable:
+        return std::nullopt;
+    case SaveTargetState::HeldByOther:
+        return SaveRefusal{settings::FormatShellText(settings::TargetHeldText, target.string()),
+                           caption};
+    case SaveTargetState::OpenFailed:
+        break;
+    }
+    return SaveRefusal{target.string() + "\n\n" +
+                           std::string(settings::ShellText(settings::TargetOpenFailedText)),
+                       caption};
+}
+
+std::optional<SaveRefusal> RefuseSaveTarget(const fs::path& target) {
+    std::optional<SaveRefusal> refusal = RefuseTargetFile(target);
+    return refusal ? refusal : RefuseHeldTarget(target);
+}
+
+std::string WriteFailureMessage(const fs::path& target, int16_t code, int failure) {
+    if (failure == EAGAIN) {
+        return settings::FormatShellText(settings::SaveOverlapText, target.string());
+    }
+    if (failure == EACCES || failure == EPERM || failure == EROFS ||
+        access(platform::FolderOf(target).c_str(), W_OK) != 0) {
+        return settings::FormatShellText(settings::SaveFolderNotWritableText, target.string());
+    }
+    return target.string() + "\n\n" +
+           std::string(settings::DialogText(settings::ErrorCodeTextId(code)));
+}
+
+std::string SettleInterruptedSave(const fs::path& target) {
+    if (platform::RestoreInterruptedRewrite(target) != platform::HeldCopyOutcome::LeftAlone) {
+        return {};
+    }
+    return settings::FormatShellText(settings::HeldCopyLeftText, target.string()) + "\n" +
+           platform::HeldCopyPath(target).string();
+}
+
+} // namespace files
