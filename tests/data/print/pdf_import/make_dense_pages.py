@@ -13,7 +13,8 @@ Usage: make_dense_pages.py OUTPUT_FOLDER
 
 import os
 import sys
-import zlib
+
+from pdf_objects import flate_stream, pdf
 
 AREAS = 300
 AREA_STROKES = 400
@@ -57,35 +58,21 @@ def round_pads():
     return b"0 0 0 rg\n" + b"".join(pads)
 
 
-def pdf(content, width, height):
-    stream = zlib.compress(content, 9)
-    objects = [
+def page(content, width, height):
+    return pdf([
         b"<< /Type /Catalog /Pages 2 0 R >>",
         b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 4 0 R >>" % (width,
                                                                                    height),
-        b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(stream) + stream +
-        b"\nendstream",
-    ]
-    out = bytearray(b"%PDF-1.4\n")
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objects) + 1, xref)
-    return bytes(out)
+        flate_stream(content),
+    ])
 
 
 def main():
     folder = sys.argv[1]
     pages = {
-        "dense_strokes.pdf": pdf(dense_strokes(), 1191, 842),
-        "round_pads.pdf": pdf(round_pads(), 595, 842),
+        "dense_strokes.pdf": page(dense_strokes(), 1191, 842),
+        "round_pads.pdf": page(round_pads(), 595, 842),
     }
     for name, data in pages.items():
         with open(os.path.join(folder, name), "wb") as out:

@@ -8,7 +8,8 @@ Usage: make_fine_strokes.py OUTPUT_FILE
 """
 
 import sys
-import zlib
+
+from pdf_objects import flate_stream, pdf
 
 STROKES = 120000
 HATCH_PITCH = 0.25  # points between hatch lines
@@ -32,29 +33,12 @@ def content():
     return b"\n".join(lines) + b"\n"
 
 
-def pdf(objects):
-    out = bytearray(b"%PDF-1.4\n")
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objects) + 1, xref)
-    return bytes(out)
-
-
 def main():
-    stream = zlib.compress(content(), 9)
     data = pdf([
         b"<< /Type /Catalog /Pages 2 0 R >>",
         b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1191 842] /Contents 4 0 R >>",
-        b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(stream) + stream +
-        b"\nendstream",
+        flate_stream(content()),
     ])
     with open(sys.argv[1], "wb") as out:
         out.write(data)

@@ -11,6 +11,8 @@ Usage: make_ligature_map_fixture.py [OUTPUT_FOLDER]   (default: the folder of th
 import os
 import sys
 
+from pdf_objects import pdf, stream
+
 # Code 1 to 7: U+FB00 to U+FB06 and the glyph of each.
 GLYPHS = ["ff", "fi", "fl", "ffi", "ffl", "uniFB05", "uniFB06"]
 
@@ -59,25 +61,6 @@ def content():
         items = " -300 ".join(pdf_string(word) for word in words)
         lines.append("BT /F1 14 Tf 1 0 0 1 72 %d Tm [%s] TJ ET" % (700 - 30 * i, items))
     return ("\n".join(lines) + "\n").encode("ascii")
-
-
-def stream(data, entries=b""):
-    return b"<< /Length %d%s >>\nstream\n" % (len(data), entries) + data + b"\nendstream"
-
-
-def pdf(objects):
-    out = bytearray(b"%PDF-1.4\n")
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objects) + 1, xref)
-    return bytes(out)
 
 
 def main():

@@ -1,0 +1,27 @@
+"""The frame the fixture scripts of this folder share: numbered objects in order, their
+cross-reference table and a trailer whose root is object 1."""
+
+import zlib
+
+
+def stream(data, entries=b""):
+    return b"<< /Length %d%s >>\nstream\n" % (len(data), entries) + data + b"\nendstream"
+
+
+def flate_stream(content):
+    return stream(zlib.compress(content, 9), b" /Filter /FlateDecode")
+
+
+def pdf(objects):
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1, xref)
+    return bytes(out)
