@@ -1242,20 +1242,20 @@ bool CorvexApplication::eventFilter(QObject* watched, QEvent* event) {
 // A command that goes on after a message, a question or its busy window (the optimiser waiting
 // for its next start point) must find its own drawing window active again. Given the activation
 // back, the window area makes the window holding the focus active, but Qt gives the main window's
-// focus back only after the window area has looked (to the first window's view when the focus was
-// lost on the way), and the window area then takes its first window. The view that had the focus
-// (the active view when none had) is made the active one and given the focus first.
+// focus back only after the window area has looked, and with no focus to give back it gives it to
+// the first window's view: either way the window area takes its first window. The view that holds
+// the main window's focus (the active view when no view does) is made the active window first,
+// and given the focus when the main window had lost it; a focus in a tool-bar field stays there.
 void CorvexApplication::KeepActiveViewOnActivation(QEvent::Type type) {
     if (type != QEvent::WindowActivate) {
         return;
     }
+    QWidget* focus = m_window->focusWidget();
     display::DrawingViewWidget* view = m_activeView;
-    for (QWidget* focus = m_window->focusWidget(); focus != nullptr;
-         focus = focus->parentWidget()) {
-        auto* holder = qobject_cast<display::DrawingViewWidget*>(focus);
-        if (holder != nullptr &&
-            std::find(m_views.begin(), m_views.end(), holder) != m_views.end()) {
-            view = holder;
+    for (QWidget* holder = focus; holder != nullptr; holder = holder->parentWidget()) {
+        auto* held = qobject_cast<display::DrawingViewWidget*>(holder);
+        if (held != nullptr && std::find(m_views.begin(), m_views.end(), held) != m_views.end()) {
+            view = held;
             break;
         }
     }
@@ -1265,8 +1265,9 @@ void CorvexApplication::KeepActiveViewOnActivation(QEvent::Type type) {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget())) {
         m_window->MdiArea()->setActiveSubWindow(frame);
     }
-    // With no focus left in the main window, Qt would give it to the first window's view.
-    view->Canvas()->setFocus(Qt::ActiveWindowFocusReason);
+    if (focus == nullptr) {
+        view->Canvas()->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void CorvexApplication::AutoSaveTimerTick() {

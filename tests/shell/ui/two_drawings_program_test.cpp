@@ -49,6 +49,7 @@ using testing::Settle;
 
 constexpr int EndInputCommand = 1139;
 constexpr int OptimiseCutOrderCommand = 4208;
+constexpr int ReverseCutOrderCommand = 4207;
 constexpr int MainLayerDisplayCommand = 11025;
 constexpr int SubLayerEditCommand = 11027;
 constexpr int LineWidthDisplayCommand = 11029;
@@ -290,8 +291,8 @@ protected:
 // The optimiser shows its end message after each start point and waits for the next one in its
 // drawing. It runs in the drawing opened second, which is not the window area's first window:
 // once the message is answered, that drawing is still the active one and the next start point
-// optimises it again; the other drawing is untouched.
-TEST_F(TwoDrawingsTest, OptimiserKeepsItsDrawingActiveAfterItsEndMessage) {
+// optimises it again; the other drawing is untouched. So for the question of the reverse.
+TEST_F(TwoDrawingsTest, CutOrderCommandsKeepTheirDrawingActiveAfterTheirMessages) {
     CorvexApplication application(m_options);
     ASSERT_NO_FATAL_FAILURE(StartTiled(application, Copy("layers", "named_layer.dxf"),
                                        Copy("road", "four_elements.dxf")));
@@ -319,6 +320,12 @@ TEST_F(TwoDrawingsTest, OptimiserKeepsItsDrawingActiveAfterItsEndMessage) {
     EXPECT_NE(CutOrders(*optimised), ordersFromCorner);
     ChooseFromMenu(window, EndInputCommand);
     Settle();
+
+    // The reverse asks first: once answered, its drawing is still the active one.
+    ChooseFromMenu(window, ReverseCutOrderCommand);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Count() >= 3; }));
+    GiveActivationBack(application);
+    EXPECT_EQ(application.ActiveView(), optimised);
 
     EXPECT_EQ(LiveShapes(*other), shapesOfOther);
     EXPECT_EQ(CutOrders(*other), ordersOfOther);
