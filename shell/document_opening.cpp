@@ -50,13 +50,13 @@ void FinishOpen(Document& document) {
     document.ClearModified();
 }
 
-// A new document on the default sheet, or on the template's when one is given; the default fonts
-// only where no file read follows that applies them. A new drawing without a template takes the
-// defaults of one: the default header, the base layer names and the titles. Null when the drawing
-// could not be made (the error box has been shown). A symbol's sheet is centred on the origin.
+// A new document that starts from the new-drawing settings: the template of the last confirmed
+// new drawing dialog, or without one the defaults of a new drawing (the default header, the base
+// layer names and the titles). Nothing of the drawing loaded before it comes along, so an open's
+// reader fills a clean drawing. The default fonts only where no file read follows that applies
+// them. Null when the drawing could not be made (the error box has been shown). A symbol's sheet
+// is centred on the origin.
 std::unique_ptr<Document> MakeDocument(bool defaultFonts,
-                                       const files::NewDrawingTemplate* from = nullptr,
-                                       bool newDrawing = false,
                                        int16_t originMode = model::OriginAtPaperCorner) {
     auto document = std::make_unique<Document>();
     if (!document->Created()) {
@@ -64,10 +64,12 @@ std::unique_ptr<Document> MakeDocument(bool defaultFonts,
     }
     {
         model::DocumentStateScope scope(document.get());
+        model::ClearDocumentWorkingValues();
         model::InitNewDrawing();
-        if (from != nullptr) {
+        if (const std::optional<files::NewDrawingTemplate>& from =
+                files::NewDrawingTemplateStore()) {
             files::ApplyNewDrawingTemplate(*from, *document);
-        } else if (newDrawing) {
+        } else {
             model::SetDrawingDefaults();
         }
         if (defaultFonts) {
@@ -481,14 +483,11 @@ std::string OpenResultMessage(const OpenResult& result) {
 }
 
 std::unique_ptr<Document> NewDrawingDocument() {
-    const std::optional<files::NewDrawingTemplate>& from = files::NewDrawingTemplateStore();
-    return MakeDocument(true, from ? &*from : nullptr, true);
+    return MakeDocument(true);
 }
 
 std::unique_ptr<Document> NewSymbolDocument() {
-    const std::optional<files::NewDrawingTemplate>& from = files::NewDrawingTemplateStore();
-    std::unique_ptr<Document> document =
-        MakeDocument(true, from ? &*from : nullptr, true, model::OriginAtPaperCentre);
+    std::unique_ptr<Document> document = MakeDocument(true, model::OriginAtPaperCentre);
     if (document) {
         model::DocumentStateScope scope(document.get());
         model::GlobalDrawingState().document.documentKind = files::SymbolDocumentKind;
@@ -498,8 +497,7 @@ std::unique_ptr<Document> NewSymbolDocument() {
 
 std::unique_ptr<Document> LoadSymbolDocument(const fs::path& library, int slot,
                                              bool fullPathTitle) {
-    std::unique_ptr<Document> document =
-        MakeDocument(false, nullptr, false, model::OriginAtPaperCentre);
+    std::unique_ptr<Document> document = MakeDocument(false, model::OriginAtPaperCentre);
     if (!document) {
         return nullptr;
     }

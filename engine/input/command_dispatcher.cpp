@@ -1,6 +1,7 @@
 #include "engine/input/command_dispatcher.h"
 
 #include <array>
+#include <utility>
 
 #include "engine/input/command_frame.h"
 #include "engine/input/command_host.h"
@@ -362,6 +363,26 @@ void CommandDispatcher::ToggleDisplaySwitch(unsigned commandId) {
     m_host.SetMenuItemChecked(which, on);
     SaveActiveContext();
     m_host.RefreshDisplaySwitches(m_routing.detailDisplay != 0, m_routing.lineWidthDisplay != 0);
+}
+
+void CommandDispatcher::ShowSwitchStates() {
+    for (const uint16_t button : {SpecifiedLayerButton, SnapSwitchButton}) {
+        const int16_t on =
+            button == SpecifiedLayerButton ? m_routing.specifiedLayer : m_routing.snapSwitch;
+        m_host.SetCommandButtonsPressed(button, button, on != 0 ? button : 0);
+    }
+    const model::LayerDisplayTable& layers = model::GlobalDrawingState().document.layerDisplay;
+    const std::array<std::pair<uint16_t, bool>, 5> switches = {{
+        {MainLayerDisplay, (layers.layerFlags[model::MainLayer] & model::LayerShown) != 0},
+        {SubLayerDisplay, (layers.layerFlags[model::SubLayer] & model::LayerShown) != 0},
+        {SubLayerEdit, (layers.layerFlags[model::SubLayer] & model::LayerEditable) != 0},
+        {DetailDisplay, m_routing.detailDisplay != 0},
+        {LineWidthDisplay, m_routing.lineWidthDisplay != 0},
+    }};
+    for (const auto& [which, on] : switches) {
+        m_host.SetCommandButtonsPressed(which, which, on ? which : 0);
+        m_host.SetMenuItemChecked(which, on);
+    }
 }
 
 int CommandDispatcher::DispatchViewTableCommand(unsigned commandId, bool run) {

@@ -116,6 +116,10 @@ public:
     // Every view's prompt bar cleared and the view redrawn when the display asked for it; with
     // EndCommands every view also drops its running command.
     void RefreshAllViews(RefreshKind kind = EndCommands);
+    // The pressed states of the snap and specified-layer switches and the pressed states and menu
+    // check marks of the display switches, from the loaded drawing and the routing, as a view
+    // that has just become active shows them.
+    void ShowSwitchStates();
 
     // Starts the command of the recent entry (recent slot) or of the user slot (user slot index).
     void SendRecentCommand();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/model/document_context.h"
 #include "engine/model/drawing_host.h"
 #include "engine/model/element_list_context.h"
 
@@ -52,7 +53,15 @@ public:
         GlobalDrawingState().document.elementListReady = ready;
     }
     ElementList* CurrentElementList() override { return GlobalDrawingState().currentElementList; }
-    ModifiableDocument* ActiveDocument() override { return ActiveDrawingHost().ActiveDocument(); }
+    // The document whose drawing the global state holds is the one worked on, also while a
+    // drawing that is not the active window's is made or read; the host's active document when
+    // no document's drawing is noted as loaded.
+    ModifiableDocument* ActiveDocument() override {
+        if (DrawingDocument* loaded = LoadedContextOwner().document) {
+            return loaded;
+        }
+        return ActiveDrawingHost().ActiveDocument();
+    }
     void SetCommandButtonsEnabled(int first, int last, bool enable) override {
         ActiveDrawingHost().SetCommandButtonsEnabled(first, last, enable);
     }

@@ -98,6 +98,31 @@ void PlaceWorldWindow(DrawingState& s, int16_t originMode, SheetSize sheet) {
 
 } // namespace
 
+void ClearDocumentWorkingValues() {
+    DrawingState& s = GlobalDrawingState();
+    DocumentState& d = s.document;
+    const DocumentState fresh;
+    d.rubberBandPoints = fresh.rubberBandPoints;
+    d.relativeOrigin = fresh.relativeOrigin;
+    d.savedHeader = fresh.savedHeader;
+    d.layerNames = fresh.layerNames;
+    d.titles = fresh.titles;
+    d.sizeMode = fresh.sizeMode;
+    d.stepBoundaryPassed = fresh.stepBoundaryPassed;
+    d.markedPoints = fresh.markedPoints;
+    d.feedbackCommandWords = fresh.feedbackCommandWords;
+    d.recordBuffers = fresh.recordBuffers;
+    d.commandWork = fresh.commandWork;
+    d.previousView = fresh.previousView;
+    d.viewMemories = fresh.viewMemories;
+    d.auxiliaryDisplay = fresh.auxiliaryDisplay;
+    d.gridAngle = fresh.gridAngle;
+    d.nextSearchElement = fresh.nextSearchElement;
+    d.scaleConfirmed = fresh.scaleConfirmed;
+    s.selectionMarks.count = 0;
+    s.viewMouseWord = 0;
+}
+
 void InitNewDrawing() {
     DrawingState& s = GlobalDrawingState();
     DrawingHeader& h = s.document.header;

@@ -8,6 +8,13 @@ namespace model {
 
 class DrawingDocument;
 
+// Clears the document's part of the global state that a drawing's own work leaves behind (marked
+// and rubber-band points, selection marks, relative origin, command buffers, view memories, the
+// grid angle, the auxiliary display switch, the search position, the scale confirmation, the
+// saved header, the layer names and titles), so that a document made next takes none of the
+// drawing that was loaded before. The values the settings give every drawing (cursor step, point
+// mark size, default fonts, option words, the layer order) stay.
+void ClearDocumentWorkingValues();
 // Sets the global state to a new, empty A3 drawing in millimetres at 1:1.
 void InitNewDrawing();
 // Applies the header to the global state: converts a header without the format tag, computes the

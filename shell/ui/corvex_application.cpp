@@ -289,6 +289,7 @@ bool CorvexApplication::RunStep(StartupStep step) {
         ApplyProgramIcon(m_options.folders);
         m_window = std::make_unique<MainWindow>([this](int id) { RunCommand(id); });
         m_window->SetCloseHandler([this] { return PrepareCloseAll(); });
+        m_window->installEventFilter(this);
         CreateToolBarHost();
         m_busy = std::make_unique<QtBusyDialogs>(m_window.get());
         m_readProgress = std::make_unique<BusyReadProgress>(
@@ -697,7 +698,14 @@ void CorvexApplication::Activate(display::DrawingViewWidget* view) {
     m_activeView = view;
     m_currentDocument = DocumentOfView(*view);
     model::LoadDocumentContext(view);
+    ShowActiveViewSwitches();
     display::CoordinateReadoutWindow::Refresh();
+}
+
+void CorvexApplication::ShowActiveViewSwitches() {
+    if (m_router) {
+        m_router->Dispatcher().ShowSwitchStates();
+    }
 }
 
 display::DrawingViewWidget* CorvexApplication::AddView(Document* document) {
@@ -722,6 +730,7 @@ display::DrawingViewWidget* CorvexApplication::AddView(Document* document) {
     m_currentDocument = document;
     frame->show();
     model::LoadDocumentContext(view);
+    ShowActiveViewSwitches();
     display::CoordinateReadoutWindow::Refresh();
     return view;
 }
@@ -1206,6 +1215,10 @@ bool CorvexApplication::CloseDocumentAsking(Document* document) {
 }
 
 bool CorvexApplication::eventFilter(QObject* watched, QEvent* event) {
+    if (m_window && watched == m_window.get()) {
+        KeepActiveViewOnActivation(event->type());
+        return QObject::eventFilter(watched, event);
+    }
     auto* frame = qobject_cast<QMdiSubWindow*>(watched);
     if (frame == nullptr || event->type() != QEvent::Close || m_shutDown) {
         return QObject::eventFilter(watched, event);
@@ -1224,6 +1237,37 @@ bool CorvexApplication::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+// A command that goes on after a message, a question or its busy window (the optimiser waiting
+// for its next start point) must find its own drawing window active again. Given the activation
+// back, the window area makes the window holding the focus active, but Qt gives the main window's
+// focus back only after the window area has looked, and with no focus to give back it gives it to
+// the first window's view: either way the window area takes its first window. The view that holds
+// the main window's focus (the active view when no view does) is made the active window first,
+// and given the focus when the main window had lost it; a focus in a tool-bar field stays there.
+void CorvexApplication::KeepActiveViewOnActivation(QEvent::Type type) {
+    if (type != QEvent::WindowActivate) {
+        return;
+    }
+    QWidget* focus = m_window->focusWidget();
+    display::DrawingViewWidget* view = m_activeView;
+    for (QWidget* holder = focus; holder != nullptr; holder = holder->parentWidget()) {
+        auto* held = qobject_cast<display::DrawingViewWidget*>(holder);
+        if (held != nullptr && std::find(m_views.begin(), m_views.end(), held) != m_views.end()) {
+            view = held;
+            break;
+        }
+    }
+    if (view == nullptr) {
+        return;
+    }
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget())) {
+        m_window->MdiArea()->setActiveSubWindow(frame);
+    }
+    if (focus == nullptr) {
+        view->Canvas()->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void CorvexApplication::AutoSaveTimerTick() {

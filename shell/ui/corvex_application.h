@@ -3,6 +3,7 @@
 // documents and their drawing windows, routes the file commands, and is the host through which
 // the drawing model reaches the windows (documents, prompt bar, message boxes, view updates).
 
+#include <QEvent>
 #include <QFont>
 #include <QObject>
 #include <QTimer>
@@ -153,7 +154,8 @@ public:
     void RestoreCursor() override;
 
 protected:
-    // Asks the save question when the last window of a modified document is closed.
+    // Asks the save question when the last window of a modified document is closed; keeps the
+    // active drawing window when the main window takes the activation back.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -183,6 +185,10 @@ private:
     // The outside programs of this installation, with the administrator's paths.
     platform::OutsidePrograms InstalledPrograms() const;
     void Activate(display::DrawingViewWidget* view);
+    // The switch buttons and check marks as the active view's drawing has them.
+    void ShowActiveViewSwitches();
+    // The main window took the activation back: the active view stays the active one.
+    void KeepActiveViewOnActivation(QEvent::Type type);
     display::DrawingViewWidget* AddView(Document* document);
     void ViewClosed(display::DrawingViewWidget* view, Document* document);
     Document* Adopt(std::unique_ptr<Document> document);

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/files/document_lock.h"
+#include "engine/model/drawing_host.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 #include "engine/settings/shell_texts.h"
@@ -223,6 +226,166 @@ TEST_F(DocumentOpeningTest, UnloadableImagesAreNamedInOneMessage) {
     EXPECT_EQ(elements[1].type, model::ElementType::Bitmap);
     EXPECT_DOUBLE_EQ(elements[1].bitmap.x2 - elements[1].bitmap.x1, 8.0);
     EXPECT_DOUBLE_EQ(elements[1].bitmap.y2 - elements[1].bitmap.y1, 4.0);
+}
+
+// The DXF text with the lines that change from one run to the next masked: the values of the date
+// and time header variables.
+std::string WithoutDates(const std::string& text) {
+    std::string masked;
+    std::istringstream lines(text);
+    std::string line;
+    int maskNext = 0;
+    while (std::getline(lines, line)) {
+        if (maskNext > 0 && --maskNext == 0) {
+            line = "<date>";
+        }
+        if (line.starts_with("$TD")) {
+            maskNext = 3; // the group code line, then the value
+        }
+        masked += line + "\n";
+    }
+    return masked;
+}
+
+// How the export writes the layers of the DWG drawing opened first ("Tavolo 2", "Tavolo 3").
+constexpr const char* OtherLayerName = "TAVOLO_";
+
+// Answers the drawing of the active window, as the program does.
+class ActiveWindowHost : public model::NullDrawingHost {
+public:
+    model::ModifiableDocument* ActiveDocument() override { return m_active; }
+    model::ModifiableDocument* m_active = nullptr;
+};
+
+struct OpenRoadCase {
+    const char* name;
+    const char* source; // under the test data folder
+    const char* opened; // the name it is opened under
+    bool recovery;      // brought back from an auto-save file
+};
+
+class OpenBesideTest : public DocumentOpeningTest {
+protected:
+    std::unique_ptr<Document> OpenByRoad(const OpenRoadCase& road) {
+        const fs::path path = m_folder / road.opened;
+        fs::copy_file(fs::path(test_support::TestDataFolder()) / road.source, path,
+                      fs::copy_options::overwrite_existing);
+        if (road.recovery) {
+            return std::move(RecoverAutoSaveDocument(path, m_fonts).document);
+        }
+        OpenResult result = OpenDocument(path, m_fonts, {});
+        EXPECT_NE(result.document, nullptr) << OpenResultMessage(result);
+        return std::move(result.document);
+    }
+
+    // The drawing written as a DXF export into a folder of its own, under the same name in each
+    // (the export names its bitmap files after it).
+    std::string ExportedDxf(Document& document, const std::string& folder) {
+        fs::create_directories(m_folder / folder);
+        documents_testing::FakeQuestions questions;
+        questions.m_paths = {m_folder / folder / "drawing"};
+        EXPECT_TRUE(SaveDocument(document, SaveKind::Export, questions, SaveSettings{}));
+        return WithoutDates(ReadBytes(m_folder / folder / "drawing.DXF"));
+    }
+};
+
+// Another drawing stays as it was while one is opened beside it by any road, and the opened one
+// takes nothing of it: its export is the export of the drawing opened alone. The drawing open
+// first is a DWG whose layers carry names, titles and its own paper.
+TEST_F(OpenBesideTest, ADrawingOpenedBesideAnotherTakesNothingOfItAndChangesNothingInIt) {
+    const OpenRoadCase roads[] = {
+        {"native drawing", "engine/files/sample_drawing.vkt", "sample.vkt", false},
+        {"hand-over file", "engine/files/sample_drawing.vkt", "$O$U$T$.VK~", false},
+        {"auto-save file", "shell/auto_save/KS00001.BPS", "KS00001.BPS", true},
+        {"DXF R12", "cam/road/four_elements.dxf", "four.dxf", false},
+        {"DXF 2018 by the R12 reader", "exchange/dwg/encodings/jp_r2018.dxf", "jp.dxf", false},
+        {"DXF 2000", "exchange/dwg/2000_Leader.dxf", "leader.dxf", false},
+        {"DWG", "exchange/dwg/2000_Line.dwg", "line.dwg", false},
+        {"PDF page", "print/pdf_import/page.pdf", "page.pdf", false},
+    };
+    ActiveWindowHost host;
+    model::InstallDrawingHost(&host);
+    for (const OpenRoadCase& road : roads) {
+        SCOPED_TRACE(road.name);
+        std::string alone;
+        {
+            std::unique_ptr<Document> opened = OpenByRoad(road);
+            ASSERT_NE(opened, nullptr);
+            alone = ExportedDxf(*opened, "alone");
+            files::UnlockDocumentFile(opened->Context().block.state);
+        }
+        const OpenRoadCase first{"", "exchange/dwg/example_2000.dwg", "example.dwg", false};
+        std::unique_ptr<Document> other = OpenByRoad(first);
+        ASSERT_NE(other, nullptr);
+        const std::string otherExport = ExportedDxf(*other, "other");
+        ASSERT_NE(otherExport.find(OtherLayerName), std::string::npos);
+        // The other drawing is the active window's, its drawing in the global state.
+        host.m_active = other.get();
+        model::LoadStateFromDocument(other.get());
+
+        std::unique_ptr<Document> opened = OpenByRoad(road);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_FALSE(other->IsModified());
+        // A recovered drawing is the changed drawing that was never saved.
+        EXPECT_EQ(opened->IsModified(), road.recovery);
+        const std::string beside = ExportedDxf(*opened, "beside");
+        EXPECT_EQ(beside.find(OtherLayerName), std::string::npos);
+        EXPECT_EQ(beside, alone);
+        EXPECT_EQ(ExportedDxf(*other, "other"), otherExport);
+        EXPECT_FALSE(other->IsModified());
+        files::UnlockDocumentFile(opened->Context().block.state);
+        files::UnlockDocumentFile(other->Context().block.state);
+        host.m_active = nullptr;
+        model::LoadStateFromDocument(&m_document);
+    }
+    model::InstallDrawingHost(nullptr);
+}
+
+// What a drawing's own work leaves in the state (marked points, selection marks, view memories,
+// the relative origin, the grid angle ...) stays with it: a drawing opened while it is loaded
+// starts without any of it, and the drawing keeps its own.
+TEST_F(OpenBesideTest, ADrawingOpenedBesideAnotherStartsWithoutItsWorkingValues) {
+    std::unique_ptr<Document> other =
+        OpenByRoad({"", "exchange/dwg/example_2000.dwg", "example.dwg", false});
+    ASSERT_NE(other, nullptr);
+    model::LoadStateFromDocument(other.get());
+    model::DrawingState& s = model::GlobalDrawingState();
+    s.document.markedPoints.count = 3;
+    s.selectionMarks.count = 2;
+    s.document.viewMemories[4] = {1, 20, 30, 2};
+    s.document.previousView = {5, 6, 3};
+    s.document.relativeOrigin = {1, 1, {7, 8}, {9, 10}};
+    s.document.gridAngle = 30;
+    s.document.auxiliaryDisplay = 1;
+    s.document.nextSearchElement = 12;
+    s.document.scaleConfirmed = 1;
+    s.document.titles[0].Set("other");
+    s.document.layerNames[1].Set("other layer");
+    model::SaveStateToDocument(other.get());
+
+    std::unique_ptr<Document> opened =
+        OpenByRoad({"", "cam/road/four_elements.dxf", "four.dxf", false});
+    ASSERT_NE(opened, nullptr);
+    for (Document* document : {opened.get(), other.get()}) {
+        const bool own = document == other.get();
+        SCOPED_TRACE(own ? "the drawing open first" : "the drawing opened beside it");
+        const model::DocumentBlock& block = document->Context().block;
+        const model::DocumentState& d = block.state;
+        EXPECT_EQ(d.markedPoints.count, own ? 3 : 0);
+        EXPECT_EQ(block.selectionMarkCount, own ? 2 : 0);
+        EXPECT_EQ(d.viewMemories[4].used, own ? 1 : 0);
+        EXPECT_EQ(d.previousView.zoomScale, own ? 3 : 1);
+        EXPECT_EQ(d.relativeOrigin.originOn, own ? 1 : 0);
+        EXPECT_EQ(d.relativeOrigin.basePoint.x, own ? 9 : 0);
+        EXPECT_EQ(d.gridAngle, own ? 30 : 0);
+        EXPECT_EQ(d.auxiliaryDisplay, own ? 1 : 0);
+        EXPECT_EQ(d.nextSearchElement, own ? 12 : 0);
+        EXPECT_EQ(d.scaleConfirmed, own ? 1 : 0);
+        EXPECT_EQ(d.titles[0].View() == "other", own);
+        EXPECT_EQ(d.layerNames[1].View() == "other layer", own);
+    }
+    files::UnlockDocumentFile(other->Context().block.state);
+    model::LoadStateFromDocument(&m_document);
 }
 
 } // namespace

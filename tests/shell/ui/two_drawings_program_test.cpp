@@ -1,11 +1,14 @@
 // Two drawings open side by side while a command of one shows a message or a dialog in the middle
 // of its run: the other drawing's window paints meanwhile, each paint loading its own drawing.
 // After the command both drawings must hold their own elements, and both must close cleanly
-// (a drawing that took the other's element list would free it a second time).
+// (a drawing that took the other's element list would free it a second time). A command that
+// waits on after its message keeps its drawing active, and the menu's switch marks follow the
+// active drawing.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -22,6 +25,7 @@
 #include "engine/display/ui/drawing_view_widget.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
+#include "shell/shell_document.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
 #include "tests/shell/ui/corvex_test_home.h"
@@ -44,6 +48,11 @@ using testing::ClickAt;
 using testing::Settle;
 
 constexpr int EndInputCommand = 1139;
+constexpr int OptimiseCutOrderCommand = 4208;
+constexpr int ReverseCutOrderCommand = 4207;
+constexpr int MainLayerDisplayCommand = 11025;
+constexpr int SubLayerEditCommand = 11027;
+constexpr int LineWidthDisplayCommand = 11029;
 
 // Answers every modal dialog that shows while it lives: Yes or OK, the dialog's own OK, else
 // accept; a dialog still open after its OK (a value it refused) is cancelled, and so is a dialog
@@ -157,9 +166,10 @@ const void* ListStorage(display::DrawingViewWidget& view) {
     return view.Document()->Context().block.state.mainElementList.index;
 }
 
-class TwoDrawingsProgramTest : public ::testing::TestWithParam<MidCommandCase> {
+// A program home with the message boxes shown, and copies of the test drawings in it.
+class TwoDrawingsHome {
 protected:
-    void SetUp() override {
+    void MakeHome() {
         testing::Qt();
         m_root = testing::MakeCorvexHome("corvex_two_drawings_");
         ASSERT_FALSE(m_root.empty());
@@ -167,7 +177,6 @@ protected:
         // The messages of the commands are the modal boxes a user meets.
         m_options.showMessageBoxes = true;
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     fs::path Copy(const std::string& folder, const std::string& name) {
         const fs::path copy = m_root / name;
@@ -175,29 +184,51 @@ protected:
         return copy;
     }
 
+    // Starts the program on the first drawing and opens the second beside it, the two windows
+    // tiled and shown; the second is the active one.
+    void StartTiled(CorvexApplication& application, const fs::path& first, const fs::path& second) {
+        CommandLine line;
+        line.fileToOpen = first.string();
+        ASSERT_EQ(application.Start(line), StartupOutcome::Normal);
+        m_first = application.ActiveView();
+        ASSERT_NE(m_first, nullptr);
+        ASSERT_NE(application.OpenDocumentFile(second), nullptr);
+        m_second = application.ActiveView();
+        ASSERT_NE(m_second, m_first);
+        ChooseFromMenu(*application.Window(), TileCommand);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_first));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_second));
+    }
+
     fs::path m_root;
     ApplicationOptions m_options;
+    display::DrawingViewWidget* m_first = nullptr;
+    display::DrawingViewWidget* m_second = nullptr;
+};
+
+// The user's click into a view's window makes it the active one.
+void ActivateByFocus(CorvexApplication& application, display::DrawingViewWidget* view) {
+    application.Window()->activateWindow();
+    view->Canvas()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return application.ActiveView() == view; }));
+}
+
+class TwoDrawingsProgramTest : public ::testing::TestWithParam<MidCommandCase>,
+                               protected TwoDrawingsHome {
+protected:
+    void SetUp() override { MakeHome(); }
+    void TearDown() override { fs::remove_all(m_root); }
 };
 
 TEST_P(TwoDrawingsProgramTest, EachDrawingKeepsItsOwnElements) {
     const MidCommandCase& test = GetParam();
     CorvexApplication application(m_options);
-    CommandLine line;
-    line.fileToOpen = Copy("road", "four_elements.dxf").string();
-    ASSERT_EQ(application.Start(line), StartupOutcome::Normal);
-    display::DrawingViewWidget* a = application.ActiveView();
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(application.OpenDocumentFile(Copy("layers", "named_layer.dxf")), nullptr);
-    display::DrawingViewWidget* b = application.ActiveView();
-    ASSERT_NE(b, a);
+    ASSERT_NO_FATAL_FAILURE(StartTiled(application, Copy("road", "four_elements.dxf"),
+                                       Copy("layers", "named_layer.dxf")));
+    display::DrawingViewWidget* a = m_first;
+    display::DrawingViewWidget* b = m_second;
     const MainWindow& window = *application.Window();
-    ChooseFromMenu(window, TileCommand);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(a));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(b));
-    // The user's click into A's window makes it the active one.
-    application.Window()->activateWindow();
-    a->Canvas()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return application.ActiveView() == a; }));
+    ASSERT_NO_FATAL_FAILURE(ActivateByFocus(application, a));
     const std::vector<Shape> shapesOfB = LiveShapes(*b);
     ASSERT_EQ(shapesOfB.size(), 1u);
 
@@ -225,6 +256,132 @@ TEST_P(TwoDrawingsProgramTest, EachDrawingKeepsItsOwnElements) {
     Document* documentOfA = DocumentOfView(*a);
     application.CloseDocument(DocumentOfView(*b));
     application.CloseDocument(documentOfA);
+    application.ShutDown();
+}
+
+// Every element of the drawing with its cut-order number, in list order.
+std::vector<std::array<int32_t, 2>> CutOrders(display::DrawingViewWidget& view) {
+    model::ViewContextScope context(&view);
+    const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
+    std::vector<std::array<int32_t, 2>> orders;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord e;
+        if (model::ReadElement(list, n, e) == model::ListDone) {
+            orders.push_back({n, e.cutOrder});
+        }
+    }
+    return orders;
+}
+
+// What a desktop's window manager does once a modal box has closed: the main window becomes the
+// active window again. The offscreen platform leaves the activation where the box had it.
+void GiveActivationBack(CorvexApplication& application) {
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    application.Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(application.Window()));
+    Settle();
+}
+
+class TwoDrawingsTest : public ::testing::Test, protected TwoDrawingsHome {
+protected:
+    void SetUp() override { MakeHome(); }
+    void TearDown() override { fs::remove_all(m_root); }
+};
+
+// The optimiser shows its end message after each start point and waits for the next one in its
+// drawing. It runs in the drawing opened second, which is not the window area's first window:
+// once the message is answered, that drawing is still the active one and the next start point
+// optimises it again; the other drawing is untouched. So for the question of the reverse.
+TEST_F(TwoDrawingsTest, CutOrderCommandsKeepTheirDrawingActiveAfterTheirMessages) {
+    CorvexApplication application(m_options);
+    ASSERT_NO_FATAL_FAILURE(StartTiled(application, Copy("layers", "named_layer.dxf"),
+                                       Copy("road", "four_elements.dxf")));
+    display::DrawingViewWidget* other = m_first;
+    display::DrawingViewWidget* optimised = m_second;
+    const MainWindow& window = *application.Window();
+    ASSERT_NO_FATAL_FAILURE(ActivateByFocus(application, optimised));
+    const std::vector<Shape> shapesOfOther = LiveShapes(*other);
+    const auto ordersOfOther = CutOrders(*other);
+
+    ModalAnswers answers;
+    ChooseFromMenu(window, OptimiseCutOrderCommand);
+    ClickAt(*optimised, 5, 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Count() == 1; }));
+    GiveActivationBack(application);
+    EXPECT_EQ(application.ActiveView(), optimised);
+    const auto ordersFromCorner = CutOrders(*optimised);
+
+    // The next start point, by the far corner of the drawing, gives another order and another
+    // end message.
+    ClickAt(*optimised, 150, 120);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Count() == 2; }));
+    GiveActivationBack(application);
+    EXPECT_EQ(application.ActiveView(), optimised);
+    EXPECT_NE(CutOrders(*optimised), ordersFromCorner);
+    ChooseFromMenu(window, EndInputCommand);
+    Settle();
+
+    // The reverse asks first: once answered, its drawing is still the active one.
+    ChooseFromMenu(window, ReverseCutOrderCommand);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Count() >= 3; }));
+    GiveActivationBack(application);
+    EXPECT_EQ(application.ActiveView(), optimised);
+
+    EXPECT_EQ(LiveShapes(*other), shapesOfOther);
+    EXPECT_EQ(CutOrders(*other), ordersOfOther);
+    EXPECT_FALSE(DocumentOfView(*other)->IsModified());
+    application.CloseDocument(DocumentOfView(*optimised));
+    application.CloseDocument(DocumentOfView(*other));
+    application.ShutDown();
+}
+
+// The menu's check marks of the main layer, sub layer, sub layer editing, detail and line-width
+// switches, in that order.
+std::array<bool, 5> DisplayChecks(const MainWindow& window) {
+    std::array<bool, 5> checks{};
+    for (int i = 0; i < 5; ++i) {
+        QAction* item = window.FindCommand(MainLayerDisplayCommand + i);
+        checks[static_cast<size_t>(i)] = item != nullptr && item->isChecked();
+    }
+    return checks;
+}
+
+// The layer switches are the drawing's own, the detail and line-width switches the program's:
+// whichever view becomes active, the check marks show the switches as they are for it, from the
+// first activation on.
+TEST_F(TwoDrawingsTest, DisplaySwitchChecksFollowTheActivatedView) {
+    CorvexApplication application(m_options);
+    ASSERT_NO_FATAL_FAILURE(StartTiled(application, Copy("road", "four_elements.dxf"),
+                                       Copy("layers", "named_layer.dxf")));
+    display::DrawingViewWidget* first = m_first;
+    display::DrawingViewWidget* second = m_second;
+    const MainWindow& window = *application.Window();
+
+    const std::array<bool, 5> fresh = {true, true, false, DisplayChecks(window)[3],
+                                       DisplayChecks(window)[4]};
+    EXPECT_EQ(DisplayChecks(window), fresh);
+    // In the second drawing: the main layer hidden, the sub layer made editable, the line widths
+    // switched.
+    for (int command : {MainLayerDisplayCommand, SubLayerEditCommand, LineWidthDisplayCommand}) {
+        ChooseFromMenu(window, command);
+    }
+    const std::array<bool, 5> changed = {false, true, true, fresh[3], !fresh[4]};
+    EXPECT_EQ(DisplayChecks(window), changed);
+
+    struct Activation {
+        display::DrawingViewWidget* view;
+        std::array<bool, 5> checks;
+    };
+    const std::array<bool, 5> firstNow = {true, true, false, fresh[3], !fresh[4]};
+    for (const Activation& activation :
+         {Activation{first, firstNow}, Activation{second, changed}, Activation{first, firstNow}}) {
+        ActivateByFocus(application, activation.view);
+        Settle();
+        EXPECT_EQ(DisplayChecks(window), activation.checks)
+            << (activation.view == first ? "first" : "second");
+    }
+    application.CloseDocument(DocumentOfView(*second));
+    application.CloseDocument(DocumentOfView(*first));
     application.ShutDown();
 }
 
