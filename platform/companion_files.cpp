@@ -1,16 +1,21 @@
 #include "platform/companion_files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <system_error>
 
 #include "platform/file_replacement.h"
 
 namespace platform {
 namespace {
+
+constexpr std::string_view PictureExtension = ".BMP";
 
 // True when nothing is at path, or a regular file that a rename may replace.
 bool MayTakeName(const std::string& path) {
@@ -18,14 +23,77 @@ bool MayTakeName(const std::string& path) {
     return lstat(path.c_str(), &info) != 0 ? errno == ENOENT : S_ISREG(info.st_mode);
 }
 
+bool NameIsFree(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+// The regular file at path holds exactly the pieces.
+bool HoldsPieces(const std::string& path, std::initializer_list<std::string_view> pieces) {
+    size_t size = 0;
+    for (std::string_view piece : pieces) {
+        size += piece.size();
+    }
+    const FileReadResult read = ReadSmallFile(path, size);
+    if (read.status != FileReadStatus::Ok || read.bytes.size() != size) {
+        return false;
+    }
+    size_t at = 0;
+    for (std::string_view piece : pieces) {
+        if (std::string_view(read.bytes).substr(at, piece.size()) != piece) {
+            return false;
+        }
+        at += piece.size();
+    }
+    return true;
+}
+
+// Gives the temporary a name that nothing has: false, with the temporary left, when one has it
+// by now. File systems without the exclusive rename get a link and its removal.
+bool RenameToFreeName(const std::string& temporary, const std::string& path) {
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return false;
+    }
+    return link(temporary.c_str(), path.c_str()) == 0 && unlink(temporary.c_str()) == 0;
+}
+
+// "name_NNNN.BMP": the names companion files are given.
+bool IsPictureName(std::string_view name) {
+    if (!name.ends_with(PictureExtension)) {
+        return false;
+    }
+    name.remove_suffix(PictureExtension.size());
+    const size_t mark = name.find_last_of('_');
+    if (mark == std::string_view::npos || name.size() - mark - 1 < 4) {
+        return false;
+    }
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark) + 1, name.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
 } // namespace
 
-CompanionFiles::CompanionFiles(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+CompanionFiles::CompanionFiles(std::filesystem::path folder, Existing existing)
+    : m_folder(std::move(folder)), m_existing(existing) {}
 
 CompanionFiles::~CompanionFiles() {
     for (const Pending& pending : m_pending) {
         Remove(pending);
     }
+}
+
+void CompanionFiles::Fail(const std::string& path, int error) {
+    if (m_failed.empty()) {
+        m_error = error;
+    }
+    m_failed.push_back(path);
+}
+
+void CompanionFiles::Refuse(const std::string& path, int error) {
+    Fail(path, error);
 }
 
 bool CompanionFiles::Add(const std::string& name, std::initializer_list<std::string_view> pieces) {
@@ -37,20 +105,31 @@ bool CompanionFiles::Add(const std::string& name, std::initializer_list<std::str
         m_pending.erase(earlier);
     }
     if (!MayTakeName(path)) {
+        Fail(path, EEXIST);
+        return false;
+    }
+    const bool nameWasFree = NameIsFree(path);
+    if (m_existing == Existing::KeepOthers && !nameWasFree) {
+        if (NameServes(path, pieces)) {
+            return true;
+        }
+        Fail(path, EEXIST);
         return false;
     }
     const CreatedFile created = CreateReplacementSibling(path, FileAccess::Shared);
     FileDescriptor fd(created.fd);
     struct stat made {};
     if (fd.Get() < 0 || fstat(fd.Get(), &made) != 0) {
+        Fail(path, errno);
         return false;
     }
-    Pending pending{path, created.path, made.st_dev, made.st_ino};
+    Pending pending{path, created.path, made.st_dev, made.st_ino, nameWasFree};
     const bool written =
         std::all_of(pieces.begin(), pieces.end(),
                     [&](std::string_view piece) { return WriteAll(fd.Get(), piece); }) &&
         fsync(fd.Get()) == 0;
     if (!written) {
+        Fail(path, errno);
         Remove(pending);
         return false;
     }
@@ -58,11 +137,22 @@ bool CompanionFiles::Add(const std::string& name, std::initializer_list<std::str
     return true;
 }
 
+bool CompanionFiles::TakesName(const Pending& pending) const {
+    if (!MayTakeName(pending.path) || !StillWritten(pending)) {
+        return false;
+    }
+    if (m_existing == Existing::KeepOthers && pending.nameWasFree) {
+        return RenameToFreeName(pending.temporary, pending.path);
+    }
+    return rename(pending.temporary.c_str(), pending.path.c_str()) == 0;
+}
+
 std::vector<std::string> CompanionFiles::MoveIn() {
     std::vector<std::string> refused;
     for (const Pending& pending : m_pending) {
-        if (!MayTakeName(pending.path) || !StillWritten(pending) ||
-            rename(pending.temporary.c_str(), pending.path.c_str()) != 0) {
+        if (TakesName(pending)) {
+            m_moved.push_back(pending);
+        } else {
             Remove(pending);
             refused.push_back(pending.path);
         }
@@ -75,6 +165,40 @@ std::vector<std::string> CompanionFiles::MoveIn() {
     }
     m_pending.clear();
     return refused;
+}
+
+// Only a file still the one written, at a name that was free, goes: a name that held a file
+// before keeps the new bytes, as the old are gone.
+void CompanionFiles::TakeBack() {
+    for (const Pending& moved : m_moved) {
+        struct stat named {};
+        if (moved.nameWasFree && lstat(moved.path.c_str(), &named) == 0 &&
+            named.st_dev == moved.device && named.st_ino == moved.inode) {
+            unlink(moved.path.c_str());
+        }
+    }
+    m_moved.clear();
+}
+
+bool CompanionFiles::NameServes(const std::filesystem::path& path,
+                                std::initializer_list<std::string_view> pieces) {
+    const std::string name = path.string();
+    return NameIsFree(name) || (MayTakeName(name) && HoldsPieces(name, pieces));
+}
+
+void CompanionFiles::RemoveAbandoned(const std::filesystem::path& folder) {
+    // The hidden name of a temporary: "." and the file's name, the suffix, perhaps a random tail.
+    const std::string suffix = ReplacementSiblingPath("x").filename().string().substr(2);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const size_t at = name.find(std::string(PictureExtension) + suffix);
+        if (name.starts_with('.') && at != std::string::npos &&
+            IsPictureName(std::string_view(name).substr(1, at + PictureExtension.size() - 1))) {
+            RemoveAbandonedFile(it->path());
+        }
+    }
 }
 
 // The temporary's name still leads to the file written: one taken over by someone else in the

@@ -298,6 +298,11 @@ int64_t CopyWorkAllowance(uint64_t inputBytes) {
     return FixedCopyWork + static_cast<int64_t>(fromInput) * CopyWorkPerInputByte;
 }
 
+int64_t RecordCopyWorkAllowance(uint64_t records) {
+    const uint64_t counted = std::min<uint64_t>(records, MaxReadWork);
+    return std::min(FixedCopyWork + static_cast<int64_t>(counted) * CopyWorkPerRecord, MaxReadWork);
+}
+
 int64_t ReadWorkBudget(const ElementList& list, uint64_t inputBytes) {
     const int64_t freePages = int64_t{ElementPageSlots} - list.pagesInUse;
     const int64_t room = std::max<int64_t>(freePages, 0) * (ElementPageBytes / StoredLineBytes);

@@ -72,6 +72,11 @@ int64_t ReadWorkAllowance(uint64_t inputBytes);
 constexpr int64_t FixedCopyWork = 200000;
 constexpr int64_t CopyWorkPerInputByte = 2;
 int64_t CopyWorkAllowance(uint64_t inputBytes);
+// The same part for a file whose entity and block records are counted as it is read: the fixed
+// part and CopyWorkPerRecord more for every such record, at most MaxReadWork. Bytes that make no
+// record (comments, padding, objects no drawing shows) buy no copies.
+constexpr int64_t CopyWorkPerRecord = 64;
+int64_t RecordCopyWorkAllowance(uint64_t records);
 // The work budget of one read of inputBytes into list: its allowance, or less when the list has
 // less room left (counted in the smallest records).
 int64_t ReadWorkBudget(const ElementList& list, uint64_t inputBytes);

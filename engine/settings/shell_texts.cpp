@@ -35,6 +35,8 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {BackupMovedAsideText, "自動保存ファイルを読み込めませんでした。\n名前の後ろに \".unreadable\" "
                            "を付けて残しました:\n"},
     {OpenFailedText, "ファイルを開くことができませんでした。"},
+    {PicturesNotWrittenText, "図面の画像ファイルを書き込めませんでした。図面は保存していません。\n"
+                             "%s"},
     {CoordinateWindowCaptionText, "座標表示"},
     {26058, "ＭＳ ゴシック"},
     {SaveChangesText, " への変更を保存しますか?"},

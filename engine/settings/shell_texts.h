@@ -91,6 +91,9 @@ inline constexpr int VectorizingToolMissingText = 26941;
 // Characters of stroke-font texts that the stroke font has no glyph for, so that an output (CAM,
 // NC export, print) left them out: "%s" the characters.
 inline constexpr int StrokeGlyphsMissingText = 26950;
+// A DWG or DXF export whose pictures could not all be written beside it ("%s": their files, one
+// a line): the export fails whole.
+inline constexpr int PicturesNotWrittenText = 26957;
 
 inline constexpr std::string_view ProgramTitle = "CORVEX";
 

@@ -3,14 +3,16 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
 #include "engine/model/layer_display_table.h"
+#include "engine/settings/shell_texts.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
-#include "exchange/dxf12/dxf_sheet_fit.h"
 #include "exchange/dwg/objects/images.h"
+#include "exchange/dxf12/dxf_sheet_fit.h"
 #include "platform/companion_files.h"
 #include "platform/file_replacement.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -176,23 +178,41 @@ bool ReadsBackWhole(const std::string& path, int typeId, const BuiltCounts& buil
     return read >= built.dxfEntities;
 }
 
-// Writes beside the target and puts the file in its place once the writer succeeded and the file
-// reads back; the IMAGE bitmaps take their names right after it. The file is written and read
-// through the descriptor it was created with, never opened again by its name. The build is let go
-// before the file is read back, so that a large drawing never has two databases in memory.
+// The message of an export whose pictures could not all be written, naming their files.
+std::string PicturesNotWrittenMessage(const std::vector<std::string>& paths) {
+    std::string list;
+    for (const std::string& path : paths) {
+        list += (list.empty() ? "" : "\n") + path;
+    }
+    return settings::FormatShellText(settings::PicturesNotWrittenText, list);
+}
+
+// Writes beside the target and puts the file in its place once the writer succeeded, the file
+// reads back and every IMAGE bitmap is written: the drawing and its pictures are saved as one.
+// The pictures take names no other file has (or whose file holds the same picture) just before
+// the file takes the target's; a file that then cannot take its place takes them out again. The
+// file is written and read through the descriptor it was created with, never opened again by its
+// name. The build is let go before the file is read back, so that a large drawing never has two
+// databases in memory.
 int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest& request) {
     platform::FileReplacement file(request.path, platform::FileAccess::Shared);
-    const auto failed = [&](int error) {
+    const auto failed = [&](int error, const std::string& why) {
         if (request.failure != nullptr) {
             *request.failure = error;
+        }
+        if (request.warnings != nullptr && !why.empty()) {
+            request.warnings->push_back(why);
         }
         return ExchangeFailed;
     };
     if (!file.IsOpen()) {
-        return failed(file.Error());
+        return failed(file.Error(), "");
     }
-    platform::CompanionFiles pictures(
-        platform::FolderOf(platform::ReplacementTarget(request.path)));
+    const std::filesystem::path folder =
+        platform::FolderOf(platform::ReplacementTarget(request.path));
+    // The temporaries of an export that was killed go before this one makes its own.
+    platform::CompanionFiles::RemoveAbandoned(folder);
+    platform::CompanionFiles pictures(folder, platform::CompanionFiles::Existing::KeepOthers);
     database->pictureFiles = &pictures;
     const std::string written = file.DescriptorPath();
     const int version = VersionOf(request.typeId);
@@ -204,20 +224,23 @@ int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest
         warnings.push_back(BitmapsLeftOutWarning(built.modelSpace - built.dxfEntities, "R13"));
     }
     database.reset();
-    // The writers tell no error number of their own: only the making and placing of the file do.
-    const char* refusal = result != 0 ? "the writer could not write the file"
-                          : !ReadsBackWhole(written, request.typeId, built)
-                              ? "the written file did not read back whole"
-                          : !file.Commit() ? "the written file could not take the target's place"
-                                           : nullptr;
-    if (refusal != nullptr) {
-        if (request.warnings != nullptr) {
-            request.warnings->push_back(refusal);
-        }
-        return failed(file.Error());
+    if (result != 0) {
+        return failed(file.Error(), "the writer could not write the file");
     }
-    for (const std::string& path : pictures.MoveIn()) {
-        warnings.push_back(dwg::BitmapNotWrittenText(path));
+    if (!pictures.Failed().empty()) {
+        return failed(pictures.Error(), PicturesNotWrittenMessage(pictures.Failed()));
+    }
+    // The writers tell no error number of their own: only the making and placing of the file do.
+    if (!ReadsBackWhole(written, request.typeId, built)) {
+        return failed(file.Error(), "the written file did not read back whole");
+    }
+    if (const std::vector<std::string> refused = pictures.MoveIn(); !refused.empty()) {
+        pictures.TakeBack();
+        return failed(EEXIST, PicturesNotWrittenMessage(refused));
+    }
+    if (!file.Commit()) {
+        pictures.TakeBack();
+        return failed(file.Error(), "the written file could not take the target's place");
     }
     if (request.warnings != nullptr) {
         request.warnings->insert(request.warnings->end(), warnings.begin(), warnings.end());
@@ -252,6 +275,7 @@ int BuildDatabaseFromDrawing(dwg::CDwgDatabase& database, const ExportRequest& r
         std::filesystem::path(request.outputName.empty() ? request.path : request.outputName)
             .filename()
             .string();
+    database.pictureFolder = platform::FolderOf(platform::ReplacementTarget(request.path)).string();
     AddElements(database, request, state);
     if (database.build.notFiniteElements > 0) {
         database.writeWarnings.push_back(

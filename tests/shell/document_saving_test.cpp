@@ -308,21 +308,34 @@ TEST_F(DocumentSavingTest, DxfFromSaveAsAndExportPassesTheEzdxfAudit) {
     }
 }
 
-// A bitmap file that cannot be written beside an exported DXF file is named in a message once the
-// complete file is in place; the plain save of a DXF document writes DXF 2000 again.
-TEST_F(DocumentSavingTest, ABitmapNotWrittenBesideTheDxfFileIsShownAfterTheExport) {
+// A bitmap file that cannot be written beside an exported DXF file (its path longer than the names
+// were made for) fails the export, which names it and leaves the previous file; a folder at a
+// bitmap's name is passed over for the next name. The plain save of a DXF document writes DXF
+// 2000 again.
+TEST_F(DocumentSavingTest, ABitmapNotWrittenBesideTheDxfFileFailsTheExport) {
     const fs::path source = m_folder / "sample.vkt";
     fs::copy_file(fs::path(test_support::TestDataFolder()) / "engine/files/sample_drawing.vkt",
                   source);
     std::unique_ptr<Document> document = Opened(source);
     ASSERT_NE(document, nullptr);
     files::UnlockDocumentFile(document->Context().block.state);
-    fs::create_directory(m_folder / "export_0001.BMP");
+    const fs::path deep = m_folder / std::string(120, 'd') / std::string(120, 'e');
+    fs::create_directories(deep);
+    std::ofstream(deep / "export.DXF") << "old drawing";
+    m_questions.m_paths = {deep / "export"};
+    EXPECT_FALSE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
+    ASSERT_EQ(m_questions.m_messages.size(), 1U);
+    EXPECT_NE(m_questions.m_messages[0].find(settings::FormatShellText(
+                  settings::PicturesNotWrittenText, (deep / "export.DXF_0001.BMP").string())),
+              std::string::npos)
+        << m_questions.m_messages[0];
+    EXPECT_EQ(ReadText(deep / "export.DXF"), "old drawing");
+
+    fs::create_directory(m_folder / "export.DXF_0001.BMP");
     m_questions.m_paths = {m_folder / "export"};
     ASSERT_TRUE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
-    ASSERT_EQ(m_questions.m_messages.size(), 1U);
-    EXPECT_NE(m_questions.m_messages[0].find("export_0001.BMP"), std::string::npos)
-        << m_questions.m_messages[0];
+    EXPECT_EQ(m_questions.m_messages.size(), 1U);
+    EXPECT_TRUE(fs::is_regular_file(m_folder / "export.DXF_0002.BMP"));
     const std::string written = ReadText(m_folder / "export.DXF");
     EXPECT_NE(written.find("$ACADVER\r\n  1\r\nAC1014"), std::string::npos);
     EXPECT_NE(written.find("\r\nIMAGE\r\n"), std::string::npos);
@@ -331,7 +344,7 @@ TEST_F(DocumentSavingTest, ABitmapNotWrittenBesideTheDxfFileIsShownAfterTheExpor
     m_questions.m_paths = {m_folder / "plan.dxf"};
     ASSERT_TRUE(SaveDocument(*document, SaveKind::SaveAs, m_questions, m_settings));
     EXPECT_EQ(m_questions.m_messages.size(), 1U) << "the bitmap went beside plan.dxf";
-    EXPECT_TRUE(fs::is_regular_file(m_folder / "plan_0001.BMP"));
+    EXPECT_TRUE(fs::is_regular_file(m_folder / "plan.dxf_0001.BMP"));
     fs::remove(m_folder / "plan.dxf");
     document->SetModified();
     ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
@@ -735,8 +748,8 @@ TEST_F(DocumentSavingTest, APipeAsTargetIsRefusedAndLeftAsItIs) {
 
 // The faults of the DXF and DWG save roads on a disk of their own: a full disk, a folder made
 // read-only, a folder or a link under the target's name. Each save is refused with a message that
-// names the file (a link is written through to its file), the old drawing and its bitmap stay
-// whole, and no work file is left.
+// names the file (a link is written through to its file, its bitmap beside it), the old drawing
+// and the file at its bitmap's name stay whole, and no work file is left.
 TEST_F(DocumentSavingTest, DxfAndDwgSaveFaultsAreNamedAndLoseNothing) {
     const fs::path disk = m_folder / "disk";
     test_support::SmallDisk small(disk, 2 * 1024 * 1024);
@@ -756,7 +769,9 @@ TEST_F(DocumentSavingTest, DxfAndDwgSaveFaultsAreNamedAndLoseNothing) {
             SCOPED_TRACE(testing::Message() << name << " fault " << static_cast<int>(fault));
             small.Empty();
             const fs::path target = disk / name;
-            const fs::path picture = disk / "plan_0001.BMP";
+            // A file of the picture's name that the export did not write: it stays, and a picture
+            // that is written takes the next name.
+            const fs::path picture = disk / (std::string(name) + "_0001.BMP");
             std::ofstream(picture) << "old picture";
             fs::path old = target;
             if (fault == Fault::LinkAsTarget) {
@@ -782,13 +797,17 @@ TEST_F(DocumentSavingTest, DxfAndDwgSaveFaultsAreNamedAndLoseNothing) {
             if (fault == Fault::ReadOnlyFolder) {
                 ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT, nullptr), 0);
             }
-            EXPECT_EQ((std::set<fs::path>{fs::directory_iterator(disk), {}}), before)
+            std::set<fs::path> expected = before;
+            if (fault == Fault::LinkAsTarget) {
+                expected.insert(disk / (std::string(name) + "_0002.BMP"));
+            }
+            EXPECT_EQ((std::set<fs::path>{fs::directory_iterator(disk), {}}), expected)
                 << "a work file was left";
             if (fault == Fault::LinkAsTarget) {
                 EXPECT_TRUE(saved);
                 EXPECT_TRUE(fs::is_symlink(target));
                 EXPECT_NE(ReadText(old), "old drawing");
-                EXPECT_NE(ReadText(picture), "old picture");
+                EXPECT_EQ(ReadText(picture), "old picture");
                 continue;
             }
             EXPECT_FALSE(saved);

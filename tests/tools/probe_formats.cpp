@@ -258,7 +258,7 @@ int DwgExportId(const ProbeOptions& options) {
 
 // The export of all data through the drawing database, with the save options at their defaults
 // and the dash table of the attribute settings; the file must read back whole. Each warning of the
-// export is named on stderr.
+// export, or why it failed, is named on stderr.
 int ExportThroughDatabase(const std::filesystem::path& out, int exportId,
                           const exchange::DxfWriteSettings& settings) {
     exchange::ExportRequest request;
@@ -270,13 +270,11 @@ int ExportThroughDatabase(const std::filesystem::path& out, int exportId,
         settings::SaveOptions{}, commands::ProgramAttributePresets().vectorDivision);
     std::vector<std::string> warnings;
     request.warnings = &warnings;
-    if (exchange::ExportDrawingFile(request) != exchange::ExchangeDone) {
-        return files::WriteFailedError;
-    }
+    const int result = exchange::ExportDrawingFile(request);
     for (const std::string& warning : warnings) {
         std::cerr << "warning: " << warning << "\n";
     }
-    return 0;
+    return result == exchange::ExchangeDone ? 0 : files::WriteFailedError;
 }
 
 exchange::DxfWriteSettings DefaultWriteSettings() {

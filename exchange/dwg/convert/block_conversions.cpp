@@ -7,9 +7,9 @@
 // Outside data can make a block insert itself, directly or through others (also through the
 // block of a dimension), nest without end or multiply copies beyond any memory: a block met
 // again inside its own walk gives nothing, nesting is bounded, and the entities converted and
-// the elements placed spend an allowance of work per walk of the drawing that goes by the size of
-// its file. Reaching a bound marks the walk's context, so that the open can say the drawing was
-// cut.
+// the elements placed spend an allowance of work per walk of the drawing that goes by the entity
+// and block records its file holds, not by its size: comments and padding buy no copies. Reaching
+// a bound marks the walk's context, so that the open can say the drawing was cut.
 
 #include "engine/model/editing_steps.h"
 #include "engine/model/element_record.h"
@@ -53,7 +53,7 @@ bool IsOpen(const BlockWalkState& state, const CDwgObject* block) {
 // Spends units of the walk's work; false, and the drawing cut, once its allowance is spent.
 bool SpendBlockWork(BlockWalkState& state, int64_t units) {
     state.root.blockWork += units;
-    if (state.root.blockWork > model::CopyWorkAllowance(state.root.inputBytes)) {
+    if (state.root.blockWork > model::RecordCopyWorkAllowance(state.root.heldRecords)) {
         state.root.drawingCut = true;
         return false;
     }
@@ -63,7 +63,7 @@ bool SpendBlockWork(BlockWalkState& state, int64_t units) {
 // The units of work the walk may still spend.
 int64_t BlockWorkLeft(const BlockWalkState& state) {
     return std::max<int64_t>(
-        model::CopyWorkAllowance(state.root.inputBytes) - state.root.blockWork, 0);
+        model::RecordCopyWorkAllowance(state.root.heldRecords) - state.root.blockWork, 0);
 }
 
 // The number of copies of a reference: rows times columns, one for a plain INSERT.

@@ -70,9 +70,9 @@ public:
     bool countedWalkKept = false;
     // The last object walked whose kind has no conversion yet; the walk's caller takes it.
     const CDwgObject* unconvertedObject = nullptr;
-    // The size of the file the drawing was read from, which the work of its block walks goes
-    // by (model::CopyWorkAllowance); 0 for a drawing made in memory.
-    uint64_t inputBytes = 0;
+    // The entity and block records of the file the drawing was read from, which the work of its
+    // block walks goes by (model::RecordCopyWorkAllowance); 0 for a drawing made in memory.
+    uint64_t heldRecords = 0;
     // The block entities converted plus the elements placed (a copy placing none counts one), in
     // this walk, and whether a bound of the block walks (nesting, a block inside itself, work)
     // cut the drawing.

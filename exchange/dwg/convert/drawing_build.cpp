@@ -16,6 +16,7 @@
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/text_entities.h"
 #include "platform/byte_order.h"
+#include "platform/companion_files.h"
 #include "platform/cp932.h"
 
 #include <algorithm>
@@ -23,8 +24,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <numbers>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -441,6 +445,29 @@ bool HasFiniteGeometry(const model::ElementRecord& element) {
     return finite;
 }
 
+// The values the writers make of the element's sizes are numbers too: a width of 1e300 over a
+// height of 1e-300 is a width factor no reader takes, and corners at either end of the range lie
+// further apart than a number reaches.
+bool HasFiniteDerivedSizes(const model::ElementRecord& element) {
+    const auto finite = [](double over, double under) {
+        return std::isfinite(over) && std::isfinite(under) &&
+               (under == 0.0 || std::isfinite(over / under));
+    };
+    switch (element.type) {
+    case model::ElementType::Text: {
+        const model::TextTail& text = element.text;
+        return finite(text.width, text.height) && finite(text.width + text.spacing, text.height) &&
+               finite(text.width, text.height + text.spacing);
+    }
+    case model::ElementType::Bitmap: {
+        const model::BitmapTail& corners = element.bitmap;
+        return std::isfinite(corners.x2 - corners.x1) && std::isfinite(corners.y2 - corners.y1);
+    }
+    default:
+        return true;
+    }
+}
+
 bool IsDoubleByteText(const model::ElementRecord& element) {
     double singleByte = 0.0;
     double second = 0.0;
@@ -541,17 +568,58 @@ std::vector<uint8_t> ImagePreview() {
     return bytes;
 }
 
-// "<output name without its extension>_<counter>.BMP": the name is cut at its last ".", so that
-// two outputs that differ only after an inner "." do not share their bitmaps. The output name
-// is the file system's (UTF-8); the database's texts, this name among them, are code page 932,
-// as the written file declares. A character code page 932 lacks becomes "_".
-std::string ImageFileName(const std::string& outputName, int32_t imageNumber) {
-    std::string stem = outputName.substr(0, outputName.rfind('.'));
-    stem = platform::Utf8ToCp932(stem).value_or(
-        CDxfStream::ReplaceNameCharacters(platform::Utf8ToCp932Lossy(stem, stem.size()), "?"));
+// The stem of an output's pictures: the output's whole name, its extension too, so that the DXF
+// and the DWG of one name have pictures of their own. The output name is the file system's
+// (UTF-8); the database's texts, this name among them, are code page 932, as the written file
+// declares. A name the code page cannot hold keeps the characters it can ("_" for the others) and
+// gets a mark made of the whole name, so that two names that differ only in such characters do
+// not share their pictures.
+std::string PictureStem(const std::string& outputName) {
+    if (std::optional<std::string> held = platform::Utf8ToCp932(outputName)) {
+        return *held;
+    }
+    uint32_t mark = 2166136261U;
+    for (const char c : outputName) {
+        mark = (mark ^ static_cast<uint8_t>(c)) * 16777619U;
+    }
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "~%08X", mark);
+    return CDxfStream::ReplaceNameCharacters(
+               platform::Utf8ToCp932Lossy(outputName, outputName.size()), "?") +
+           text.data();
+}
+
+std::string ImageFileName(const std::string& stem, int32_t imageNumber) {
     std::array<char, 16> number{};
     std::snprintf(number.data(), number.size(), "_%04d.BMP", imageNumber);
     return stem + number.data();
+}
+
+// The numbers a build tries for one picture before it keeps the last name (whose file the save
+// then refuses to replace).
+constexpr int32_t PictureNameAttempts = 10000;
+
+// The next picture name of the build that names no file in the pictures' folder, unless the file
+// there holds this very picture (the same drawing exported again): a file the export did not
+// write is never replaced, and the pictures of another drawing stay as that drawing needs them.
+std::string FreePictureName(CDwgDatabase& database, std::span<const uint8_t> dib) {
+    const std::string stem = PictureStem(database.outputName);
+    const std::array<uint8_t, 14> header = BmpFileHeader(dib);
+    const auto bytes = [](std::span<const uint8_t> piece) {
+        return std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size());
+    };
+    std::string name;
+    for (int32_t attempt = 0; attempt < PictureNameAttempts; ++attempt) {
+        name = ImageFileName(stem, ++database.build.imageCount);
+        const std::string fileName = platform::Cp932ToUtf8(name).value_or(std::string());
+        if (database.pictureFolder.empty() || fileName.empty() ||
+            platform::CompanionFiles::NameServes(std::filesystem::path(database.pictureFolder) /
+                                                     fileName,
+                                                 {bytes(header), bytes(dib)})) {
+            break;
+        }
+    }
+    return name;
 }
 
 void AddImageClasses(CDwgClassList& classes) {
@@ -607,7 +675,9 @@ void AddBitmap(CDwgDatabase& database, const model::ElementRecord& element,
     definition->classVersion = 0;
     definition->sizeU = width;
     definition->sizeV = height;
-    definition->filePath = ImageFileName(database.outputName, ++database.build.imageCount);
+    const std::span<const uint8_t> picture =
+        model::GlobalBitmapBlocks().Find(element.bitmap.blockId);
+    definition->filePath = FreePictureName(database, picture);
     definition->loaded = 1;
     definition->resolutionUnits = 0;
     definition->pixelSizeU = PixelSize(corners.x1, corners.x2, width);
@@ -639,8 +709,7 @@ void AddBitmap(CDwgDatabase& database, const model::ElementRecord& element,
     image->clipY = {-0.5, height - 0.5};
     image->imageDefRef = WithCode(definition->ownHandle, HandleCodeHardPointer);
     image->imageDefReactorRef = WithCode(reactor->ownHandle, HandleCodeHardOwner);
-    const std::span<const uint8_t> block = model::GlobalBitmapBlocks().Find(element.bitmap.blockId);
-    image->bitmap.assign(block.begin(), block.end());
+    image->bitmap.assign(picture.begin(), picture.end());
     image->hasPreview = 1;
     image->preview = ImagePreview();
 
@@ -673,7 +742,8 @@ int32_t CDwgDatabase::AddDrawingElement(model::ElementRecord* element, int16_t n
             SnapFullTurn(element->arc);
         }
         // No reader takes "inf" or "nan": such an element is left out and counted instead.
-        if (element->pen != 0 && !HasFiniteGeometry(*element)) {
+        if (element->pen != 0 &&
+            (!HasFiniteGeometry(*element) || !HasFiniteDerivedSizes(*element))) {
             ++build.notFiniteElements;
             element = nullptr;
         }

@@ -148,6 +148,16 @@ int CDwgDatabase::NextEntityToDrawing(model::ElementRecord* target) {
     return -1;
 }
 
+uint64_t CDwgDatabase::CountHeldRecords() const {
+    uint64_t records = 0;
+    for (const auto& object : m_objects) {
+        if (object->typeNumber == DwgTypeBlockHeader) {
+            records += 1 + object->GetChildren().size();
+        }
+    }
+    return records;
+}
+
 int CDwgDatabase::CountDrawableEntities() {
     return CountDrawableEntities({}, false);
 }

@@ -472,6 +472,9 @@ public:
     // folder (the IMAGE bitmaps are named after it).
     double scaleFactor = 1.0;
     std::string outputName;
+    // The folder the IMAGE bitmaps of the build go to (UTF-8), whose files their names keep
+    // clear of; empty: the names are not checked.
+    std::string pictureFolder;
     // Where the IMAGE bitmaps of a save wait until the written file is in place: the caller's
     // when it puts the file in place itself; else SaveDwg and SaveDxf hold their own in the
     // file's folder and move the bitmaps in once the save succeeded.
@@ -485,6 +488,9 @@ public:
     int NextEntityToDrawing(model::ElementRecord* target);
     // The sum of the positive codes of a whole enumeration that produces nothing.
     int CountDrawableEntities();
+    // The entity and block records the store holds: every block record and the entities of its
+    // child list. A load gives the count to the block walks' allowance.
+    uint64_t CountHeldRecords() const;
     // The same sum, each object of a kind without a conversion handed to leftOut as the walk
     // passes it. keepForPlacement: the entities keep what they built to count for the placing
     // enumeration that follows with the settings unchanged, so that it is built once.

@@ -51,7 +51,6 @@ int CDwgDatabase::LoadDwg(const std::string& path) {
         errorText = DwgErrorLoadFileHeader;
         return -1;
     }
-    convertContext.inputBytes = bytes->size();
     const std::unique_ptr<std::FILE, FileCloser> file(fmemopen(bytes->data(), bytes->size(), "rb"));
     if (file == nullptr) {
         errorText = DwgErrorOpenFile;
@@ -66,6 +65,7 @@ int CDwgDatabase::LoadDwg(const std::string& path) {
     }
     folder = FolderOf(path);
     fileName = path;
+    convertContext.heldRecords = CountHeldRecords();
     SetSheetFromExtents(true);
     return 0;
 }

@@ -170,7 +170,6 @@ int CDwgDatabase::LoadDxf(const std::string& path) {
     if (stream.Open(path, "rb") != 0) {
         return -1;
     }
-    convertContext.inputBytes = static_cast<uint64_t>(stream.GetFileSize());
     // The entities look their layer, linetype and block up by name, one look-up each.
     IndexRecordNames(true);
     int result = ReadDxfSections(stream);
@@ -185,6 +184,7 @@ int CDwgDatabase::LoadDxf(const std::string& path) {
     if (result == 0) {
         DropOrphanedObjects();
     }
+    convertContext.heldRecords = CountHeldRecords();
     // A failed or cancelled read still gives the sheet of what was read.
     SetSheetFromExtents(false);
     return result;

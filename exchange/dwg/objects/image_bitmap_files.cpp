@@ -11,6 +11,7 @@
 #include "platform/file_replacement.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -73,6 +74,9 @@ void CDwgImage::WriteEmbeddedBitmap() {
     if (!IsPlainFileName(name) || path.size() > MaxBitmapPath) {
         database->writeWarnings.push_back("the bitmap \"" + definition->filePath +
                                           "\" has no valid file name and was not written");
+        if (pictures != nullptr) {
+            pictures->Refuse(path, ENAMETOOLONG);
+        }
         return;
     }
     const std::array<uint8_t, BmpFileHeaderSize> header = BmpFileHeader(bitmap);

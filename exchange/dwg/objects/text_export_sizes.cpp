@@ -12,6 +12,7 @@
 #include "platform/number_text.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace dwg {
 namespace {
@@ -74,6 +75,10 @@ std::string MTextSizeCodes(const CDwgMText& mtext) {
                      (characters - 1.0) * mtext.characterSpacing) /
                     divisor;
         }
+    }
+    // A factor that is no number is no code a reader takes: the text keeps its style's size.
+    if (!std::isfinite(width) || !std::isfinite(spacing)) {
+        return {};
     }
     const std::string widthCode = "\\W" + platform::FormatRealFixed(width, 3) + ";";
     if (spacing == 1.0) {

@@ -4,9 +4,9 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_side_tables.h"
 #include "engine/model/layer_display_table.h"
+#include "engine/settings/shell_texts.h"
 #include "exchange/bridge/drawing_export.h"
 #include "exchange/bridge/dwg_placement.h"
-#include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/images.h"
@@ -14,18 +14,23 @@
 #include "exchange/dwg/objects/table_controls.h"
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/text_entities.h"
+#include "exchange/dxf12/dxf_header_extents.h"
 #include "tests/exchange/dwg/convert/peer_entities.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dxf12/dxf_r12_writer_test_support.h"
 #include "tests/support/element_records.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/run_python.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <locale>
@@ -105,7 +110,7 @@ TEST_F(DrawingExport, TheBuildTakesEveryLayerAndTheSelectedElements) {
         }
     }
     EXPECT_EQ(faces, (std::vector<std::string>{"", "MS Gothic"}));
-    EXPECT_EQ(images, std::vector<std::string>{"a_0001.BMP"});
+    EXPECT_EQ(images, std::vector<std::string>{"a.dxf_0001.BMP"});
     EXPECT_NE(all.headerVars.Find("HANDSEED ORG"), nullptr) << "the header is normalised";
 
     // Hidden auxiliary elements, a layer outside the mask and a hidden pen of displayed data.
@@ -518,7 +523,7 @@ TEST_F(DrawingExport, EveryDxfVersionOfAFullDrawingPassesTheOutsideAudit) {
                          "\xef\xbc\x8d\xef\xbc\x91'",
                  "LINE True 0,200 100,200"});
             if (!r13) {
-                expected.push_back("IMAGE True 200,10 4,2 full_0001.BMP");
+                expected.push_back("IMAGE True 200,10 4,2 full.dxf_0001.BMP");
             }
             std::vector<std::string> entities;
             for (const std::string& line : SummaryLines(summary, "")) {
@@ -900,9 +905,11 @@ TEST_F(DrawingExport, WhatNoReaderTakesNeverReachesTheFile) {
                             "number"),
                   warnings.end());
         const bool picture = id != FileTypeDxfR13Export;
-        EXPECT_EQ(std::filesystem::exists(Path("\xe5\x9b\xb3_0001.BMP")), picture)
+        const std::string pictureName =
+            (dwg ? "\xe5\x9b\xb3.dwg" : "\xe5\x9b\xb3.dxf") + std::string("_0001.BMP");
+        EXPECT_EQ(std::filesystem::exists(Path(pictureName)), picture)
             << "the picture file carries the file system's name";
-        std::filesystem::remove(Path("\xe5\x9b\xb3_0001.BMP"));
+        std::filesystem::remove(Path(pictureName));
         if (dwg) {
             EXPECT_FALSE(dwg_test::PeerOutput(request.path).empty())
                 << "LibreDWG could not read the file";
@@ -936,8 +943,7 @@ TEST_F(DrawingExport, WhatNoReaderTakesNeverReachesTheFile) {
         EXPECT_NE(file.find("\\fMS_Gothic|"), std::string::npos);
         if (picture) {
             // ezdxf reads the file in its code page: the name comes back as written.
-            EXPECT_NE(summary.find("IMAGE True 200,10 4,2 \xe5\x9b\xb3_0001.BMP"),
-                      std::string::npos)
+            EXPECT_NE(summary.find("IMAGE True 200,10 4,2 " + pictureName), std::string::npos)
                 << summary;
         } else {
             EXPECT_NE(std::find(warnings.begin(), warnings.end(),
@@ -946,6 +952,185 @@ TEST_F(DrawingExport, WhatNoReaderTakesNeverReachesTheFile) {
         }
     }
     model::GlobalBitmapBlocks().Free(block);
+}
+
+// A bitmap of width x height pixels of 24 bits, every byte value, as a bitmap element's block
+// holds it.
+std::vector<uint8_t> FilledDib(int32_t width, int32_t height, uint8_t value) {
+    const size_t row = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> dib(40 + row * static_cast<size_t>(height), value);
+    std::fill(dib.begin(), dib.begin() + 40, 0);
+    dib[0] = 40;
+    std::memcpy(dib.data() + 4, &width, 4);
+    std::memcpy(dib.data() + 8, &height, 4);
+    dib[12] = 1;
+    dib[14] = 24;
+    return dib;
+}
+
+// The picture files an exported file names, in the code page's form.
+std::vector<std::string> NamedPictures(const std::string& path, bool dwg) {
+    dwg::CDwgDatabase read;
+    EXPECT_EQ(dwg ? read.LoadDwg(path) : read.LoadDxf(path), 0) << path;
+    std::vector<std::string> names;
+    for (int i = 0; i < read.GetObjectCount(); ++i) {
+        if (const auto* definition = dynamic_cast<const dwg::CDwgImageDef*>(read.GetObjectAt(i))) {
+            names.push_back(definition->filePath);
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The DXF and the DWG of one name keep pictures of their own; a file of the user's that has a
+// picture's name is kept and the picture takes the next free name; the same drawing exported
+// again names the pictures it wrote before instead of making more.
+TEST_F(DrawingExport, PicturesOfTwoTargetsNeverShareAFile) {
+    Add(testing::Line(0, 0, 10, 0));
+    const uint32_t block = model::GlobalBitmapBlocks().Add(SmallDib());
+    Add(test_support::BitmapRecord(0, 0, 10, 10, block));
+    { std::ofstream(Path("plan.dxf_0001.BMP")) << "the user's own"; }
+    struct Case {
+        int typeId;
+        const char* target;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {FileTypeDxf2000Export, "plan.dxf", "plan.dxf_0002.BMP"},
+        {FileTypeDwg2000Export, "plan.dwg", "plan.dwg_0001.BMP"},
+        {FileTypeDxfR14Export, "plan.dxf", "plan.dxf_0002.BMP"},
+        {FileTypeDwgR14Export, "plan.dwg", "plan.dwg_0001.BMP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeId);
+        ASSERT_EQ(ExportDrawingFile(Request(c.typeId, c.target)), ExchangeDone);
+        const bool dwg = std::string_view(c.target).ends_with(".dwg");
+        EXPECT_EQ(NamedPictures(Path(c.target), dwg), std::vector<std::string>{c.picture});
+    }
+    EXPECT_EQ(testing::ReadWholeFile(Path("plan.dxf_0001.BMP")), "the user's own");
+    EXPECT_EQ(FolderNames(Path("")),
+              (std::vector<std::string>{"plan.dwg", "plan.dwg_0001.BMP", "plan.dxf",
+                                        "plan.dxf_0001.BMP", "plan.dxf_0002.BMP"}));
+    EXPECT_NE(testing::ReadWholeFile(Path("plan.dxf_0002.BMP")), "") << "the picture was written";
+    EXPECT_EQ(testing::ReadWholeFile(Path("plan.dxf_0002.BMP")),
+              testing::ReadWholeFile(Path("plan.dwg_0001.BMP")));
+    model::GlobalBitmapBlocks().Free(block);
+}
+
+// A picture that does not fit on the disk fails the export whole: the previous file and its
+// picture stay as they were, no temporary is left, and the message names the picture in the
+// program's language, with the disk's error number.
+TEST_F(DrawingExport, APictureThatDoesNotFitFailsTheExportWhole) {
+    Add(testing::Line(0, 0, 10, 0));
+    const uint32_t before = model::GlobalBitmapBlocks().Add(FilledDib(256, 256, 0x40));
+    const uint32_t after = model::GlobalBitmapBlocks().Add(FilledDib(256, 256, 0xC0));
+    model::ElementRecord bitmap = test_support::BitmapRecord(0, 0, 10, 10, before);
+    Add(bitmap);
+    for (const int id : {FileTypeDxf2000Export, FileTypeDwg2000Export, FileTypeDwgR14Export}) {
+        SCOPED_TRACE(id);
+        const bool dwg = id != FileTypeDxf2000Export;
+        const std::string target = dwg ? "full" + std::to_string(id) + ".dwg" : "full.dxf";
+        bitmap.bitmap.blockId = before;
+        ASSERT_EQ(model::ReplaceElement(List(), List().recordCount - 1, bitmap), model::ListDone);
+        ASSERT_EQ(ExportDrawingFile(Request(id, target)), ExchangeDone);
+        const std::string oldFile = testing::ReadWholeFile(Path(target));
+        const std::string oldPicture = testing::ReadWholeFile(Path(target + "_0001.BMP"));
+        const std::vector<std::string> folderBefore = FolderNames(Path(""));
+
+        bitmap.bitmap.blockId = after;
+        ASSERT_EQ(model::ReplaceElement(List(), List().recordCount - 1, bitmap), model::ListDone);
+        ExportRequest request = Request(id, target);
+        std::vector<std::string> warnings;
+        int failure = 0;
+        request.warnings = &warnings;
+        request.failure = &failure;
+        {
+            // Room for the drawing, not for the picture of 192 KB.
+            test_support::FileSizeLimit disk(100 * 1024);
+            EXPECT_EQ(ExportDrawingFile(request), ExchangeFailed);
+        }
+        EXPECT_EQ(failure, EFBIG);
+        EXPECT_EQ(warnings, std::vector<std::string>{settings::FormatShellText(
+                                settings::PicturesNotWrittenText, Path(target + "_0002.BMP"))});
+        EXPECT_EQ(testing::ReadWholeFile(Path(target)), oldFile);
+        EXPECT_EQ(testing::ReadWholeFile(Path(target + "_0001.BMP")), oldPicture);
+        EXPECT_EQ(FolderNames(Path("")), folderBefore) << "a picture or a temporary was left";
+    }
+    model::GlobalBitmapBlocks().Free(before);
+    model::GlobalBitmapBlocks().Free(after);
+}
+
+// The hidden temporaries of pictures that a killed export left go with the next export to their
+// folder; a temporary of this run (a save under way) and hidden files of other kinds stay.
+TEST_F(DrawingExport, PictureTemporariesOfAKilledExportGoWithTheNextExport) {
+    Add(testing::Line(0, 0, 10, 0));
+    struct Case {
+        const char* name;
+        bool old;
+        bool stays;
+    };
+    const Case cases[] = {
+        {".plan.dxf_0001.BMP.corvex-save", true, false},
+        {".other.dwg_0012.BMP.corvex-save.Ab12Cd", true, false},
+        {".plan_0001.BMP.corvex-save", true, false},
+        {".plan.dxf_0002.BMP.corvex-save", false, true},
+        {".notes.txt.corvex-save", true, true},
+        {".plan.dxf_01.BMP.corvex-save", true, true},
+    };
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const Case& c : cases) {
+        { std::ofstream(Path(c.name)) << "left"; }
+        if (c.old) {
+            std::filesystem::last_write_time(Path(c.name), hourAgo);
+        }
+    }
+    ASSERT_EQ(ExportDrawingFile(Request(FileTypeDxf2000Export, "plan.dxf")), ExchangeDone);
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::filesystem::exists(Path(c.name)), c.stays) << c.name;
+    }
+}
+
+// A text whose width over its height is no number (1e300 over 1e-300) is left out and named like
+// any element of no number: no "inf" reaches the file, which reads back whole.
+TEST_F(DrawingExport, ATextOfNoFiniteWidthFactorIsLeftOutAndNamed) {
+    Add(testing::Line(0, 0, 10, 0));
+    Add(testing::Text("A", 1, 1, 1e300, 1e-300));
+    Add(testing::Text("B", 1, 1, 1e300, 1e-300, 0, 1e300));
+    Add(testing::Text("C", 1, 20, 4, 4));
+    for (const int id : {FileTypeDxf2000Export, FileTypeDxfR13Export, FileTypeDwg2000Export}) {
+        SCOPED_TRACE(id);
+        const bool dwg = id == FileTypeDwg2000Export;
+        ExportRequest request = Request(id, dwg ? "text.dwg" : "text.dxf");
+        std::vector<std::string> warnings;
+        request.warnings = &warnings;
+        ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
+        EXPECT_EQ(warnings, std::vector<std::string>{"2 element(s) were left out: a coordinate, "
+                                                     "size or angle is not a number"});
+        dwg::CDwgDatabase read;
+        ASSERT_EQ(dwg ? read.LoadDwg(request.path) : read.LoadDxf(request.path), 0);
+        int drawn = 0;
+        for (int i = 0; i < read.GetObjectCount(); ++i) {
+            const dwg::CDwgObject* object = read.GetObjectAt(i);
+            drawn += dynamic_cast<const dwg::CDwgLine*>(object) != nullptr ||
+                     dynamic_cast<const dwg::CDwgText*>(object) != nullptr ||
+                     dynamic_cast<const dwg::CDwgMText*>(object) != nullptr;
+        }
+        EXPECT_EQ(drawn, 2) << "the line and the text C";
+        if (!dwg) {
+            std::string file = testing::ReadWholeFile(request.path);
+            std::transform(file.begin(), file.end(), file.begin(), ::tolower);
+            EXPECT_EQ(file.find("\ninf"), std::string::npos);
+            EXPECT_EQ(file.find("\\winf"), std::string::npos);
+        }
+    }
 }
 
 } // namespace

@@ -234,7 +234,7 @@ TEST(BlockConversions, NestingAndCopiesAreBounded) {
     EXPECT_TRUE(walk.drawingCut);
 
     // 360,000 copies of a line, or 9,000,000 of nothing: the block's line is converted once, and
-    // every copy places its line or counts one, until the allowance of the file's size is spent.
+    // every copy places its line or counts one, until the allowance of the file's records is spent.
     auto& block = fixture.AddBlock(0x50);
     fixture.AddLine(block, {0, 0, 1, 0});
     auto& array = fixture.AddReference<dwg::CDwgMInsert>(block);
@@ -246,18 +246,17 @@ TEST(BlockConversions, NestingAndCopiesAreBounded) {
     emptyArray.rowCount = 3000;
     struct Case {
         dwg::CDwgMInsert& reference;
-        uint64_t inputBytes;
+        uint64_t heldRecords;
         int elements;
         bool cut;
     };
-    const int64_t smallest = model::CopyWorkAllowance(0);
+    const int64_t smallest = model::RecordCopyWorkAllowance(0);
     for (const Case& k : {Case{array, 0, static_cast<int>(smallest - 1), true},
-                          Case{array, 20000, static_cast<int>(smallest - 1 + 40000), true},
+                          Case{array, 625, static_cast<int>(smallest - 1 + 40000), true},
                           Case{emptyArray, 0, 0, true}}) {
-        SCOPED_TRACE(std::to_string(k.reference.columnCount) + " " +
-                     std::to_string(k.inputBytes));
+        SCOPED_TRACE(std::to_string(k.reference.columnCount) + " " + std::to_string(k.heldRecords));
         dwg::CDwgConvertContext counting;
-        counting.inputBytes = k.inputBytes;
+        counting.heldRecords = k.heldRecords;
         EXPECT_EQ(k.reference.ConvertToDrawing(counting), k.elements);
         EXPECT_EQ(counting.drawingCut, k.cut);
     }
@@ -284,7 +283,7 @@ TEST(BlockConversions, AnArrayPastTheAllowanceInsideABlockGoesAsItsOwnerGoes) {
     auto& dimension = fixture.AddEntity<dwg::CDwgDimLinear>(0x60);
     dimension.blockHandle = Handle(0x51, dwg::HandleCodeHardPointer);
     // The outer line, the array and the inner line each spend one unit before the copies.
-    const int fitting = static_cast<int>(model::CopyWorkAllowance(0)) - 3;
+    const int fitting = static_cast<int>(model::RecordCopyWorkAllowance(0)) - 3;
     struct Case {
         const char* owner;
         dwg::CDwgObject& object;

@@ -2,6 +2,7 @@
 // elements from the DWG file as from its DXF form, each kind the drawing holds gives something,
 // and no walk is cut.
 
+#include "engine/model/editing_steps.h"
 #include "engine/model/element_record.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
@@ -12,10 +13,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -184,6 +188,67 @@ TEST(BlockCorpus, TheMultilineDrawingGivesItsLines) {
     for (const auto& [handle, elements] : mlines) {
         EXPECT_GT(elements.count, 0) << handle;
     }
+}
+
+} // namespace
+
+namespace {
+
+// An R2000 DXF file whose model space places a 2000 x 2000 array of a block of one line, with
+// lead before its first section and inside its block section (comments, or anything else that
+// makes no record).
+std::string ArrayFile(const std::string& lead, const std::string& inside) {
+    std::string file = lead;
+    file += "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\nFFFF\n0\nENDSEC\n";
+    file += "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n5\n1\n70\n3\n";
+    const char* names[] = {"*Model_Space", "*Paper_Space", "ONE"};
+    for (int i = 0; i < 3; ++i) {
+        file += "0\nBLOCK_RECORD\n5\n" + std::to_string(10 + i) + "\n2\n" + names[i] + "\n";
+    }
+    file += "0\nENDTAB\n0\nTABLE\n2\nLAYER\n5\n2\n70\n1\n0\nLAYER\n5\n20\n2\n0\n70\n0\n62\n7\n"
+            "6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n";
+    int handle = 0x100;
+    for (const char* name : names) {
+        file += "0\nBLOCK\n5\n" + std::to_string(handle++) + "\n8\n0\n2\n" + name +
+                "\n70\n0\n10\n0\n20\n0\n30\n0\n3\n" + name + "\n";
+        if (std::string_view(name) == "ONE") {
+            file += inside + "0\nLINE\n5\n" + std::to_string(handle++) +
+                    "\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n";
+        }
+        file += "0\nENDBLK\n5\n" + std::to_string(handle++) + "\n8\n0\n";
+    }
+    file += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n5\n" + std::to_string(handle) +
+            "\n8\n0\n2\nONE\n10\n0\n20\n0\n30\n0\n70\n2000\n71\n2000\n44\n2\n45\n2\n"
+            "0\nENDSEC\n0\nEOF\n";
+    return file;
+}
+
+// Block copies spend an allowance by the entity and block records the file holds: a megabyte of
+// comments before the file or inside its block gives not one element more than the bare file,
+// and every walk is cut within the allowance.
+TEST(BlockCorpus, CommentsBuyNoBlockCopies) {
+    std::string comments;
+    while (comments.size() < 1024 * 1024) {
+        comments += "999\n" + std::string(70, 'x') + "\n";
+    }
+    const std::string path = testing::TempDir() + "block_corpus_padded_array.dxf";
+    int bare = -1;
+    for (const auto& [lead, inside] :
+         {std::pair<std::string, std::string>{"", ""}, {comments, ""}, {"", comments}}) {
+        SCOPED_TRACE(lead.size() + inside.size());
+        std::ofstream(path, std::ios::binary) << ArrayFile(lead, inside);
+        dwg::CDwgDatabase database;
+        ASSERT_EQ(database.LoadDxf(path), 0);
+        const int elements = database.CountDrawableEntities();
+        EXPECT_TRUE(database.convertContext.drawingCut);
+        EXPECT_LE(elements, model::RecordCopyWorkAllowance(database.convertContext.heldRecords));
+        EXPECT_LT(elements, 250000);
+        if (bare < 0) {
+            bare = elements;
+        }
+        EXPECT_EQ(elements, bare);
+    }
+    std::remove(path.c_str());
 }
 
 } // namespace

@@ -8,13 +8,19 @@
 #include "exchange/dwg/objects/simple_entities.h"
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/text_entities.h"
+#include "tests/exchange/dwg/test_file_path.h"
 #include "tests/support/element_records.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -248,18 +254,75 @@ TEST_F(DrawingBuild, ABuildWithoutLayersPutsEverythingOnLayerZeroAndTextsAsText)
     }
 }
 
-TEST_F(DrawingBuild, ImagesAreNamedAfterTheOutputWithoutItsLastExtension) {
-    m_database.outputName = "a.b.dwg";
-    Add(test_support::BitmapRecord(0, 0, 10, 10));
-    Add(test_support::BitmapRecord(0, 0, 10, 10));
-    Close();
+// The file names of the IMAGE definitions of a build for an output of that name, its pictures
+// going to folder (empty: not looked at).
+std::vector<std::string> PictureNames(const std::string& outputName, const std::string& folder) {
+    CDwgDatabase database;
+    database.CreateDefaultObjects();
+    database.outputName = outputName;
+    database.pictureFolder = folder;
+    for (int i = 0; i < 2; ++i) {
+        model::ElementRecord bitmap = test_support::BitmapRecord(0, 0, 10, 10);
+        database.AddDrawingElement(&bitmap, 0, 1);
+    }
+    database.AddDrawingElement(nullptr, 0, 0);
     std::vector<std::string> names;
-    for (int i = 0; i < m_database.GetObjectCount(); ++i) {
-        if (const auto* definition = dynamic_cast<const CDwgImageDef*>(m_database.GetObjectAt(i))) {
+    for (int i = 0; i < database.GetObjectCount(); ++i) {
+        if (const auto* definition = dynamic_cast<const CDwgImageDef*>(database.GetObjectAt(i))) {
             names.push_back(definition->filePath);
         }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"a.b_0001.BMP", "a.b_0002.BMP"}));
+    return names;
+}
+
+// Pictures carry the whole name of their output, so that the DXF and the DWG of one name keep
+// their own, and take no name a file in their folder has unless that file holds the very same
+// picture (an export of the same drawing again).
+TEST_F(DrawingBuild, ImagesAreNamedAfterTheWholeOutputNameAndNoOtherFile) {
+    const std::filesystem::path folder = dwg_test::TestFilePath("picture_names");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "taken.dxf_0002.BMP");
+    std::ofstream(folder / "taken.dxf_0001.BMP") << "someone else's picture";
+    // The picture of an empty bitmap: its 14-byte file header alone.
+    const std::array<uint8_t, 14> header = BmpFileHeader({});
+    std::ofstream(folder / "same.dxf_0001.BMP", std::ios::binary)
+        .write(reinterpret_cast<const char*>(header.data()), header.size());
+    struct Case {
+        const char* output;
+        std::string folder;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"a.b.dwg", "", {"a.b.dwg_0001.BMP", "a.b.dwg_0002.BMP"}},
+        {"a.b.dxf", "", {"a.b.dxf_0001.BMP", "a.b.dxf_0002.BMP"}},
+        {"taken.dxf", folder.string(), {"taken.dxf_0003.BMP", "taken.dxf_0004.BMP"}},
+        {"same.dxf", folder.string(), {"same.dxf_0001.BMP", "same.dxf_0002.BMP"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PictureNames(c.output, c.folder), c.names) << c.output;
+    }
+    std::stringstream kept;
+    kept << std::ifstream(folder / "taken.dxf_0001.BMP").rdbuf();
+    EXPECT_EQ(kept.str(), "someone else's picture");
+    std::filesystem::remove_all(folder);
+
+    // Names the code page lacks characters of: Hangul of one length, an emoji. Each keeps a
+    // name of its own, in characters every code page holds.
+    std::set<std::string> stems;
+    for (const char* output : {"\xea\xb0\x80.dxf", "\xeb\x82\x98.dxf", "\xf0\x9f\x98\x80.dxf"}) {
+        const std::vector<std::string> names = PictureNames(output, "");
+        ASSERT_EQ(names.size(), 2U);
+        EXPECT_TRUE(names[0].ends_with("_0001.BMP")) << names[0];
+        EXPECT_TRUE(std::all_of(names[0].begin(), names[0].end(), [](char c) {
+            return c > ' ' && c < 0x7F;
+        })) << names[0];
+        stems.insert(names[0]);
+    }
+    EXPECT_EQ(stems.size(), 3U) << "two outputs share their pictures";
+
+    m_database.outputName = "a.b.dwg";
+    Add(test_support::BitmapRecord(0, 0, 10, 10));
+    Close();
     EXPECT_EQ(m_database.classList.FindClassNumber("IMAGE"), 513);
     EXPECT_EQ(m_database.classList.GetCount(), 3) << "the classes are added once";
     const auto& image = First<CDwgImage>();
