@@ -1,8 +1,9 @@
-// Whole databases written as DXF: every DWG and DXF file of the corpus and the ezdxf fixtures of
-// extended records, groups, annotations, paper-space viewports, dimensions, hatches and meshes,
-// loaded and saved as DXF R13,
-// R14 and R2000. The outside audit finds no error in the written file, and the objects of the
-// written families read back through our reader as many as were saved, with their fields.
+// Whole databases written as DXF: every DWG and DXF file of the corpus, another writer's DWG and
+// the ezdxf fixtures of extended records, groups, annotations, paper-space viewports, dimensions,
+// hatches and meshes, loaded and saved as DXF R13, R14 and R2000. The outside audit finds no
+// error in the written file (and repairs nothing in the copy of a DWG), every entity names the
+// record that holds it, and the objects of the written families read back through our reader as
+// many as were saved, with their fields.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
