@@ -133,7 +133,8 @@ int CDwgObject::WriteDxfCommonEntity(CDxfStream& stream) {
         WriteDxfReactors(stream) != 0) {
         return -1;
     }
-    const CDwgObject* owner = r2000 ? FindOwner() : nullptr;
+    // Every version names the owner: readers link the entity chains of R13 and R14 files by it.
+    const CDwgObject* owner = FindOwner();
     if (owner != nullptr && stream.WriteGroupText(330, owner->ownHandle.ToDxfText()) != 0) {
         return -1;
     }

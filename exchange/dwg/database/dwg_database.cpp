@@ -68,12 +68,18 @@ struct HandleHolder {
     bool shared = false; // a second object of the index holds the handle too
 };
 
+// Where the objects of a sorted index that hold the handle begin.
+std::vector<CDwgObject*>::const_iterator FirstPlace(const std::vector<CDwgObject*>& index,
+                                                    const CDwgHandle& handle) {
+    return std::lower_bound(index.begin(), index.end(), handle,
+                            [](const CDwgObject* object, const CDwgHandle& value) {
+                                return object->ownHandle.Compare(value) < 0;
+                            });
+}
+
 // The first object of a sorted index that holds the handle: one search, then a look at the next.
 HandleHolder FirstHolder(const std::vector<CDwgObject*>& index, const CDwgHandle& handle) {
-    const auto at = std::lower_bound(index.begin(), index.end(), handle,
-                                     [](const CDwgObject* object, const CDwgHandle& value) {
-                                         return object->ownHandle.Compare(value) < 0;
-                                     });
+    const auto at = FirstPlace(index, handle);
     if (at == index.end() || (*at)->ownHandle.Compare(handle) != 0) {
         return {};
     }
@@ -401,6 +407,22 @@ CDwgObject* CDwgDatabase::FindByHandle(const CDwgHandle& handle) const {
     if (found != nullptr && !filed.shared && !late.shared &&
         (filed.object == nullptr || late.object == nullptr)) {
         cached = found;
+    }
+    return found;
+}
+
+CDwgObject* CDwgDatabase::FindEntryObject(const CDwgHandle& handle) const {
+    CDwgObject* found = FindByHandle(handle);
+    if (found == nullptr || found->classObjectFlag == ClassObjectNonGraphical) {
+        return found;
+    }
+    for (const std::vector<CDwgObject*>* index : {&m_handleIndex, &m_lateIndex}) {
+        for (auto at = FirstPlace(*index, handle);
+             at != index->end() && (*at)->ownHandle.Compare(handle) == 0; ++at) {
+            if ((*at)->classObjectFlag == ClassObjectNonGraphical) {
+                return *at;
+            }
+        }
     }
     return found;
 }

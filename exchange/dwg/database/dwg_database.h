@@ -176,6 +176,9 @@ public:
 
     // By handle value (the reference code takes no part); null for an empty handle.
     CDwgObject* FindByHandle(const CDwgHandle& handle) const;
+    // The non-graphical object of the handle, which a dictionary entry names: a file may give
+    // the handle of such an object to a table record too. Else FindByHandle's answer.
+    CDwgObject* FindEntryObject(const CDwgHandle& handle) const;
     CDwgObject* FirstOfType(TypeIterator& iterator) const;
     CDwgObject* NextOfType(TypeIterator& iterator) const;
     // The first record of a symbol table (or multiline style) whose name equals name upper-cased;

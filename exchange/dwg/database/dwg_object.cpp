@@ -90,6 +90,23 @@ bool CDwgObject::HasDwgRecord(DwgVersion) const {
     return true;
 }
 
+bool CDwgObject::HasDxfRecord(int) const {
+    return true;
+}
+
+bool CDwgObject::IsWrittenToDxf(int version) const {
+    // A chain longer than this is a loop of a broken file, not a nesting.
+    constexpr int DeepestNesting = 64;
+    const CDwgObject* holder = this;
+    for (int depth = 0; holder != nullptr && depth < DeepestNesting; ++depth) {
+        if (!holder->HasDxfRecord(version)) {
+            return false;
+        }
+        holder = holder->m_ownerCache;
+    }
+    return true;
+}
+
 bool CDwgObject::ListDwgFields(DwgFieldLister&) {
     return false;
 }

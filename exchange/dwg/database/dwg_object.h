@@ -113,6 +113,14 @@ public:
     // carries and the kinds a version lacks answer false and write nothing: the DWG save leaves
     // them out of the entity chains and the counts before it writes any record.
     virtual bool HasDwgRecord(DwgVersion version) const;
+    // Whether WriteDxf puts a record into a DXF file of that output version (0 R13, 1 R14,
+    // 2 R2000). The kinds a version lacks and the kinds no DXF file is given answer false and
+    // write nothing: the DXF save leaves out what hangs under them too, and no dictionary entry
+    // names them.
+    virtual bool HasDxfRecord(int version) const;
+    // HasDxfRecord of the object and of every object whose child list holds it: the entities of
+    // a block that the version has no record of are not written either.
+    bool IsWrittenToDxf(int version) const;
     // Kinds whose DWG fields are described once: the values their encoder gives a file of the
     // lister's version for those fields, into the lister, after preparing the object as the
     // encoder does. Other kinds answer false.
@@ -125,8 +133,10 @@ public:
     void AddChildEntity(CDwgObject* entity);
     bool ContainsChild(const CDwgHandle& handle) const;
     const std::list<CDwgObject*>& GetChildren() const;
-    // The object whose child list holds this one; set only by AddChildEntity.
+    // The object whose child list holds this one; set by AddChildEntity.
     CDwgObject* GetOwnerCache() const { return m_ownerCache; }
+    // An entity made for one write and held by no child list names its owner through this.
+    void SetWrittenOwner(CDwgObject* owner) { m_ownerCache = owner; }
 
     // Non-entity objects owned by this one. An object never owns itself.
     void AddOwnedObject(CDwgObject* object);

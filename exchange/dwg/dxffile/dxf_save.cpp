@@ -5,7 +5,6 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dxffile/dxf_stream.h"
 #include "exchange/dwg/dxffile/layer_name_guard.h"
-#include "exchange/dwg/objects/dxf_only_objects.h"
 #include "exchange/dwg/objects/table_controls.h"
 
 #include <array>
@@ -212,9 +211,10 @@ int CDwgDatabase::WriteDxfObjectsSection(CDxfStream& stream) {
         return -1;
     }
     ClearWrittenMarks();
-    MarkOwnedByLeftOut([](const CDwgObject& owner) {
-        return dynamic_cast<const CDwgDxfOnlyObject*>(&owner) != nullptr;
-    });
+    // What hangs under an object the file does not hold would name an owner the file lacks.
+    const int version = stream.GetVersion();
+    MarkOwnedByLeftOut(
+        [version](const CDwgObject& owner) { return !owner.IsWrittenToDxf(version); });
     // The dictionary trees first, each from a root that no non-graphical object owns.
     for (size_t slot = 0; slot < m_objects.size(); ++slot) {
         CDwgObject* object = m_objects[slot].get();
@@ -278,8 +278,11 @@ int CDwgDatabase::WriteDxfObjectTree(CDxfStream& stream, CDwgObject* object) {
         if (!IsDictionaryEntryWritable(stream, top.object->GetEntryName(entry))) {
             continue;
         }
-        CDwgObject* found = FindByHandle(top.object->GetEntryHandle(entry));
-        if (found != nullptr && found->writtenMark == 0 && enter(found) != 0) {
+        // Only non-graphical objects belong here: a table record that shares the entry's handle
+        // is written in its table or not at all.
+        CDwgObject* found = FindEntryObject(top.object->GetEntryHandle(entry));
+        if (found != nullptr && found->classObjectFlag == ClassObjectNonGraphical &&
+            found->writtenMark == 0 && enter(found) != 0) {
             return -1;
         }
     }

@@ -186,9 +186,9 @@ constexpr auto ReferenceGroups = std::to_array({
 
 } // namespace
 
-bool IsFurtherPaperSpace(const std::string& blockName, const CDxfStream& stream) {
+bool IsFurtherPaperSpace(const std::string& blockName, int version) {
     const std::string upper = CDxfStream::ToUpper(blockName);
-    return stream.GetVersion() != DxfOutputR2000 && upper.starts_with(PaperSpaceName) &&
+    return version != DxfOutputR2000 && upper.starts_with(PaperSpaceName) &&
            upper.size() > PaperSpaceName.size();
 }
 
@@ -333,8 +333,12 @@ int CDwgEndBlk::ReadDxf(CDxfStream& stream) {
     return result;
 }
 
+bool CDwgBlock::HasDxfRecord(int version) const {
+    return !IsFurtherPaperSpace(name, version);
+}
+
 int CDwgBlock::WriteDxf(CDxfStream& stream) {
-    if (IsFurtherPaperSpace(name, stream)) {
+    if (!HasDxfRecord(stream.GetVersion())) {
         return 0;
     }
     CDwgBlockHeader* record = BlockRecordOf(*this);
@@ -342,7 +346,7 @@ int CDwgBlock::WriteDxf(CDxfStream& stream) {
     w.Text(0, "BLOCK").Handle(5, ownHandle);
     w.Then([&] { return WriteDxfXDictionary(stream); });
     w.Then([&] { return WriteDxfReactors(stream); });
-    if (w.IsR2000() && record != nullptr) {
+    if (record != nullptr) {
         w.Handle(330, record->ownHandle);
     }
     w.Text(100, "AcDbEntity");
@@ -379,9 +383,8 @@ int CDwgEndBlk::WriteDxf(CDxfStream& stream) {
     w.Text(0, "ENDBLK").Handle(5, ownHandle);
     w.Then([&] { return WriteDxfXDictionary(stream); });
     w.Then([&] { return WriteDxfReactors(stream); });
-    const CDwgObject* record = w.IsR2000() && GetDatabase() != nullptr
-                                   ? GetDatabase()->FindOwnerBlockRecord(ownHandle)
-                                   : nullptr;
+    const CDwgObject* record =
+        GetDatabase() != nullptr ? GetDatabase()->FindOwnerBlockRecord(ownHandle) : nullptr;
     if (record != nullptr) {
         w.Handle(330, record->ownHandle);
     }
@@ -436,7 +439,8 @@ CDwgObject* CDwgSeqEnd::FindOwner() {
             }
         }
     }
-    return nullptr;
+    // A SEQEND made for one write, which no list closes, was given its owner.
+    return GetOwnerCache();
 }
 
 int16_t ScaleFlagsOf(const DwgPoint3& scale) {

@@ -27,6 +27,8 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     // The BLOCK, the entities of its block and the ENDBLK.
     int WriteDxf(CDxfStream& stream) override;
+    // A further paper space has none in R13 and R14 files, which hold one.
+    bool HasDxfRecord(int version) const override;
     // The block record whose handle list starts with this BLOCK, or null.
     CDwgObject* FindOwner() override;
     // The block's name, which the block record's GetBlockName asks for.
@@ -127,7 +129,7 @@ public:
 };
 
 // A second or further paper space ("*Paper_Space0", ...), which R13 and R14 DXF cannot hold.
-bool IsFurtherPaperSpace(const std::string& blockName, const CDxfStream& stream);
+bool IsFurtherPaperSpace(const std::string& blockName, int version);
 
 // The entity mode a BLOCK or ENDBLK takes from its block's name: model space, paper space or
 // given by the owner.

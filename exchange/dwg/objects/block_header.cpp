@@ -303,10 +303,13 @@ bool CDwgBlockHeader::TakeDxfGroup(const CDxfGroup& group) {
     }
 }
 
-// A further paper space of R13 or R14 writes no record.
-int CDwgBlockHeader::WriteDxf(CDxfStream& stream) {
+bool CDwgBlockHeader::HasDxfRecord(int version) const {
     const CDwgObject* block = GetBlockEntity();
-    if (block != nullptr && IsFurtherPaperSpace(block->GetRecordName(), stream)) {
+    return block == nullptr || !IsFurtherPaperSpace(block->GetRecordName(), version);
+}
+
+int CDwgBlockHeader::WriteDxf(CDxfStream& stream) {
+    if (!HasDxfRecord(stream.GetVersion())) {
         return 0;
     }
     return WriteTableRecordGroupTable(stream, *this, "BLOCK_RECORD", blockControlRef,

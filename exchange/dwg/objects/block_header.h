@@ -24,6 +24,8 @@ public:
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
+    // A further paper space has none in R13 and R14 files, which hold one.
+    bool HasDxfRecord(int version) const override;
     bool ListDwgFields(DwgFieldLister& lister) override;
     // The post-load hook: CreateLayouts.
     int PostLoad() override { return CreateLayouts(); }

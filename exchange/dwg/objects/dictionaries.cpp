@@ -69,24 +69,6 @@ bool EntriesFit(const DwgDictionaryEntries& entries) {
            CountFits(entries.count, entries.handles.GetCount());
 }
 
-// The first output version that has objects of the type.
-int FirstVersionWriting(int typeNumber) {
-    switch (typeNumber) {
-    case DwgTypeImageDef:
-    case DwgTypeImageDefReactor:
-    case DwgTypeRasterVariables:
-    case DwgTypeDictionaryVar:
-        return DxfOutputR14;
-    case DwgTypeLayout:
-    case DwgTypePlotSettings:
-    case DwgTypeDictionaryWithDefault:
-    case DwgTypePlaceHolder:
-        return DxfOutputR2000;
-    default:
-        return DxfOutputR13;
-    }
-}
-
 // An entry is written when the version knows its name and, in a database, its handle leads to
 // an object the version writes: no reference in the file dangles.
 bool IsEntryWritten(const CDwgObject& dictionary, const CDxfStream& stream, int index) {
@@ -97,8 +79,8 @@ bool IsEntryWritten(const CDwgObject& dictionary, const CDxfStream& stream, int 
     if (database == nullptr) {
         return true;
     }
-    const CDwgObject* entry = database->FindByHandle(dictionary.GetEntryHandle(index));
-    return entry != nullptr && FirstVersionWriting(entry->typeNumber) <= stream.GetVersion();
+    const CDwgObject* entry = database->FindEntryObject(dictionary.GetEntryHandle(index));
+    return entry != nullptr && entry->HasDxfRecord(stream.GetVersion());
 }
 
 void WriteEntries(DxfRecordWriter& w, const CDwgObject& dictionary, bool filtered) {
@@ -120,6 +102,24 @@ bool TakeEntryGroup(DwgDictionaryEntries& entries, const CDxfGroup& group, bool 
         return true;
     }
     return false;
+}
+
+// A member that the file of the version does not hold (an image of an R13 file) is left out.
+bool IsMemberWritten(const CDwgGroup& group, int index, int version) {
+    const CDwgDatabase* database = group.GetDatabase();
+    const CDwgObject* member =
+        database != nullptr
+            ? database->FindByHandle(group.entityHandles.GetAt(index)->Resolve(group.ownHandle))
+            : nullptr;
+    return member == nullptr || member->IsWrittenToDxf(version);
+}
+
+void WriteGroupMembers(DxfRecordWriter& w, CDwgGroup& group) {
+    for (int i = 0; i < group.entityHandles.GetCount(); ++i) {
+        if (IsMemberWritten(group, i, w.Stream().GetVersion())) {
+            w.Handle(340, *group.entityHandles.GetAt(i));
+        }
+    }
 }
 
 using DictionaryRows = DxfGroups<CDwgDictionary>;
@@ -161,14 +161,14 @@ constexpr auto DictionaryVarGroups = std::to_array({
 });
 
 constexpr auto GroupGroups = std::to_array({
-    GroupRows::OnlyIn(DxfGroupR2000,
-                      GroupRows::HandleAs(330, &CDwgGroup::parentRef, HandleCodeSoftPointer)),
+    GroupRows::HandleAs(330, &CDwgGroup::parentRef, HandleCodeSoftPointer),
     GroupRows::Marker("AcDbGroup"),
     GroupRows::Text(300, &CDwgGroup::description),
     GroupRows::Short(70, &CDwgGroup::unnamed),
     GroupRows::Short(71, &CDwgGroup::selectable),
-    GroupRows::HandleList(340, &CDwgGroup::entityHandles, &CDwgGroup::entityCount,
-                          HandleCodeHardPointer),
+    GroupRows::WrittenBy(GroupRows::HandleList(340, &CDwgGroup::entityHandles,
+                                               &CDwgGroup::entityCount, HandleCodeHardPointer),
+                         WriteGroupMembers),
 });
 
 constexpr auto PlaceHolderGroups = std::to_array({
@@ -260,8 +260,12 @@ int CDwgDictionaryWithDefault::ReadDxf(CDxfStream& stream) {
         [this](const CDxfGroup& group) { return TakeEntryGroup(entries, group, false); });
 }
 
+bool CDwgDictionaryWithDefault::HasDxfRecord(int version) const {
+    return version == DxfOutputR2000;
+}
+
 int CDwgDictionaryWithDefault::WriteDxf(CDxfStream& stream) {
-    return stream.GetVersion() == DxfOutputR2000
+    return HasDxfRecord(stream.GetVersion())
                ? WriteObjectGroupTable(stream, *this, "ACDBDICTIONARYWDFLT",
                                        DictionaryWithDefaultGroups)
                : 0;
@@ -284,10 +288,14 @@ int CDwgDictionaryVar::ReadDxf(CDxfStream& stream) {
     return ReadObjectGroupTable(*this, stream, DictionaryVarGroups);
 }
 
+bool CDwgDictionaryVar::HasDxfRecord(int version) const {
+    return version != DxfOutputR13;
+}
+
 int CDwgDictionaryVar::WriteDxf(CDxfStream& stream) {
-    return stream.GetVersion() == DxfOutputR13
-               ? 0
-               : WriteObjectGroupTable(stream, *this, "DICTIONARYVAR", DictionaryVarGroups);
+    return HasDxfRecord(stream.GetVersion())
+               ? WriteObjectGroupTable(stream, *this, "DICTIONARYVAR", DictionaryVarGroups)
+               : 0;
 }
 
 CDwgGroup::CDwgGroup() {
@@ -313,8 +321,21 @@ int CDwgGroup::ReadDxf(CDxfStream& stream) {
     return ReadObjectGroupTable(*this, stream, GroupGroups);
 }
 
+// A group all of whose members the version leaves out would be empty.
+bool CDwgGroup::HasDxfRecord(int version) const {
+    const int count = entityHandles.GetCount();
+    for (int i = 0; i < count; ++i) {
+        if (IsMemberWritten(*this, i, version)) {
+            return true;
+        }
+    }
+    return count == 0;
+}
+
 int CDwgGroup::WriteDxf(CDxfStream& stream) {
-    return WriteObjectGroupTable(stream, *this, "GROUP", GroupGroups);
+    return HasDxfRecord(stream.GetVersion())
+               ? WriteObjectGroupTable(stream, *this, "GROUP", GroupGroups)
+               : 0;
 }
 
 CDwgPlaceHolder::CDwgPlaceHolder() {
@@ -334,8 +355,12 @@ int CDwgPlaceHolder::ReadDxf(CDxfStream& stream) {
     return ReadObjectGroupTable(*this, stream, PlaceHolderGroups);
 }
 
+bool CDwgPlaceHolder::HasDxfRecord(int version) const {
+    return version == DxfOutputR2000;
+}
+
 int CDwgPlaceHolder::WriteDxf(CDxfStream& stream) {
-    return stream.GetVersion() == DxfOutputR2000
+    return HasDxfRecord(stream.GetVersion())
                ? WriteObjectGroupTable(stream, *this, "ACDBPLACEHOLDER", PlaceHolderGroups)
                : 0;
 }
@@ -376,8 +401,12 @@ int CDwgIdBuffer::ReadDxf(CDxfStream& stream) {
         });
 }
 
+bool CDwgIdBuffer::HasDxfRecord(int version) const {
+    return version == DxfOutputR2000;
+}
+
 int CDwgIdBuffer::WriteDxf(CDxfStream& stream) {
-    return stream.GetVersion() == DxfOutputR2000
+    return HasDxfRecord(stream.GetVersion())
                ? WriteObjectGroupTable(stream, *this, "IDBUFFER", IdBufferGroups)
                : 0;
 }

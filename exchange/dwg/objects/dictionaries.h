@@ -56,6 +56,7 @@ public:
     bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
+    bool HasDxfRecord(int version) const override;
     CDwgHandle GetEntryHandle(int index) const override { return entries.Handle(index); }
     std::string GetEntryName(int index) const override { return entries.Name(index); }
     int GetEntryCount() const override { return entries.count; }
@@ -75,7 +76,9 @@ public:
     int WriteDwg(CDwgBitWriter& writer) override;
     bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
+    // The members the file holds.
     int WriteDxf(CDxfStream& stream) override;
+    bool HasDxfRecord(int version) const override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     std::string description;
@@ -93,6 +96,7 @@ public:
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
+    bool HasDxfRecord(int version) const override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int16_t schema = 0;
@@ -146,6 +150,7 @@ public:
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
+    bool HasDxfRecord(int version) const override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     CDwgHandle parentRef{HandleCodeSoftPointer};
@@ -159,6 +164,7 @@ public:
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
+    bool HasDxfRecord(int version) const override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int16_t leadingByte = 0;

@@ -26,6 +26,7 @@ struct PlacedBlockElements;
 class CDwgDxfOnlyObject : public CDwgObject {
 public:
     bool HasDwgRecord(DwgVersion) const override { return false; }
+    bool HasDxfRecord(int) const override { return false; }
 };
 
 // Stands in for an object of an unknown name: it keeps what the common object groups give

@@ -81,10 +81,9 @@ DxfRecordWriter& DxfRecordWriter::TableRecordHead(CDwgObject& object, std::strin
     Text(0, typeName).Handle(handleCode, object.ownHandle);
     Then([&] { return object.WriteDxfXDictionary(m_stream); });
     Then([&] { return object.WriteDxfReactors(m_stream); });
-    if (IsR2000()) {
-        Handle(330, owner.Resolve(object.ownHandle));
-    }
-    return Text(100, "AcDbSymbolTableRecord").Text(100, marker);
+    return Handle(330, owner.Resolve(object.ownHandle))
+        .Text(100, "AcDbSymbolTableRecord")
+        .Text(100, marker);
 }
 
 DxfRecordWriter& DxfRecordWriter::XData(CDwgObject& object) {

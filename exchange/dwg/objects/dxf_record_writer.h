@@ -63,7 +63,7 @@ public:
     // blocks.
     DxfRecordWriter& ObjectHead(CDwgObject& object, std::string_view typeName);
     // The head of a table record up to its own marker: 0 the type name, the handle (group
-    // handleCode), the extension-dictionary and reactor blocks, R2000: 330 the owner, then 100
+    // handleCode), the extension-dictionary and reactor blocks, 330 the owner, then 100
     // "AcDbSymbolTableRecord" and 100 the marker.
     DxfRecordWriter& TableRecordHead(CDwgObject& object, std::string_view typeName,
                                      const CDwgHandle& owner, std::string_view marker,

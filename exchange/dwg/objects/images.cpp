@@ -132,8 +132,9 @@ constexpr auto Ole2FrameGroups = std::to_array({
     G<CDwgOle2Frame>::Short(70, &CDwgOle2Frame::flags),
 });
 
-bool IsOutputR14OrLater(const CDxfStream& stream) {
-    return stream.GetVersion() == DxfOutputR14 || stream.GetVersion() == DxfOutputR2000;
+// Images and their objects came with R14.
+bool IsR14OrLater(int version) {
+    return version == DxfOutputR14 || version == DxfOutputR2000;
 }
 
 // Group 91 states the vertex count, each 14 and 24 adds a coordinate to its list.
@@ -193,8 +194,12 @@ int CDwgImage::ReadDxf(CDxfStream& stream) {
     });
 }
 
+bool CDwgImage::HasDxfRecord(int version) const {
+    return IsR14OrLater(version);
+}
+
 int CDwgImage::WriteDxf(CDxfStream& stream) {
-    if (!IsOutputR14OrLater(stream)) {
+    if (!HasDxfRecord(stream.GetVersion())) {
         return 0;
     }
     DxfRecordWriter w(stream);
@@ -229,8 +234,12 @@ int CDwgImageDef::ReadDxf(CDxfStream& stream) {
     return ReadObjectGroupTable(*this, stream, ImageDefGroups);
 }
 
+bool CDwgImageDef::HasDxfRecord(int version) const {
+    return IsR14OrLater(version);
+}
+
 int CDwgImageDef::WriteDxf(CDxfStream& stream) {
-    return IsOutputR14OrLater(stream)
+    return HasDxfRecord(stream.GetVersion())
                ? WriteObjectGroupTable(stream, *this, "IMAGEDEF", ImageDefGroups)
                : 0;
 }
@@ -256,8 +265,12 @@ int CDwgImageDefReactor::ReadDxf(CDxfStream& stream) {
     return ReadObjectGroupTable(*this, stream, ImageDefReactorGroups);
 }
 
+bool CDwgImageDefReactor::HasDxfRecord(int version) const {
+    return IsR14OrLater(version);
+}
+
 int CDwgImageDefReactor::WriteDxf(CDxfStream& stream) {
-    return IsOutputR14OrLater(stream)
+    return HasDxfRecord(stream.GetVersion())
                ? WriteObjectGroupTable(stream, *this, "IMAGEDEF_REACTOR", ImageDefReactorGroups)
                : 0;
 }
@@ -283,8 +296,12 @@ int CDwgRasterVariables::ReadDxf(CDxfStream& stream) {
     return ReadObjectGroupTable(*this, stream, RasterVariablesGroups);
 }
 
+bool CDwgRasterVariables::HasDxfRecord(int version) const {
+    return IsR14OrLater(version);
+}
+
 int CDwgRasterVariables::WriteDxf(CDxfStream& stream) {
-    return IsOutputR14OrLater(stream)
+    return HasDxfRecord(stream.GetVersion())
                ? WriteObjectGroupTable(stream, *this, "RASTERVARIABLES", RasterVariablesGroups)
                : 0;
 }

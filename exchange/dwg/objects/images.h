@@ -37,6 +37,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     // R14 and R2000 only; then the bitmap file (objects/image_dxf_writers.cpp).
     int WriteDxf(CDxfStream& stream) override;
+    bool HasDxfRecord(int version) const override;
     // The bitmap held, as a BMP file under the IMAGEDEF's file name in the folder of the file
     // being written; a name that is no plain file name, or a file that cannot be written, adds
     // a warning to the database instead.
@@ -79,6 +80,7 @@ public:
     bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
+    bool HasDxfRecord(int version) const override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int32_t classVersion = 0;
@@ -100,6 +102,7 @@ public:
     bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
+    bool HasDxfRecord(int version) const override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int32_t classVersion = 0;
@@ -116,6 +119,7 @@ public:
     int WriteDwg(CDwgBitWriter& writer) override;
     bool ListDwgFields(DwgFieldLister& lister) override;
     int WriteDxf(CDxfStream& stream) override;
+    bool HasDxfRecord(int version) const override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
     int32_t classVersion = 0;

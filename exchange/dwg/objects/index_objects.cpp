@@ -218,10 +218,9 @@ constexpr auto SpatialFilterGroups = std::to_array({
     SpatialFilterRows::Written(40, WriteFilterTransforms),
 });
 
-// The parent only in R2000 files; every group after the marker goes to the reader's hook.
+// Every group after the marker goes to the reader's hook.
 constexpr auto SortEntsGroups = std::to_array({
-    SortEntsRows::OnlyIn(DxfGroupR2000, SortEntsRows::HandleAs(330, &CDwgSortEntsTable::parentRef,
-                                                               HandleCodeSoftPointer)),
+    SortEntsRows::HandleAs(330, &CDwgSortEntsTable::parentRef, HandleCodeSoftPointer),
     SortEntsRows::Marker("AcDbSortentsTable"),
     SortEntsRows::Written(330, WriteSortEntsBlockOwner),
     SortEntsRows::Written(331, WriteSortEntsPairs),
@@ -276,8 +275,12 @@ int CDwgLayerIndex::ReadDxf(CDxfStream& stream) {
     });
 }
 
+bool CDwgLayerIndex::HasDxfRecord(int version) const {
+    return version == DxfOutputR2000;
+}
+
 int CDwgLayerIndex::WriteDxf(CDxfStream& stream) {
-    return stream.GetVersion() == DxfOutputR2000
+    return HasDxfRecord(stream.GetVersion())
                ? WriteObjectGroupTable(stream, *this, "LAYER_INDEX", LayerIndexGroups)
                : 0;
 }
@@ -308,8 +311,12 @@ int CDwgSpatialIndex::ReadDxf(CDxfStream& stream) {
     });
 }
 
+bool CDwgSpatialIndex::HasDxfRecord(int version) const {
+    return version == DxfOutputR2000;
+}
+
 int CDwgSpatialIndex::WriteDxf(CDxfStream& stream) {
-    return stream.GetVersion() == DxfOutputR2000
+    return HasDxfRecord(stream.GetVersion())
                ? WriteObjectGroupTable(stream, *this, "SPATIAL_INDEX", SpatialIndexGroups)
                : 0;
 }
@@ -375,8 +382,12 @@ void CDwgSpatialFilter::AssignDxfReals(const std::vector<double>& reals) {
     }
 }
 
+bool CDwgSpatialFilter::HasDxfRecord(int version) const {
+    return version == DxfOutputR2000;
+}
+
 int CDwgSpatialFilter::WriteDxf(CDxfStream& stream) {
-    return stream.GetVersion() == DxfOutputR2000
+    return HasDxfRecord(stream.GetVersion())
                ? WriteObjectGroupTable(stream, *this, "SPATIAL_FILTER", SpatialFilterGroups)
                : 0;
 }

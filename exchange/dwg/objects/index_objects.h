@@ -31,6 +31,7 @@ public:
     int WriteDwg(CDwgBitWriter& writer) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
+    bool HasDxfRecord(int version) const override;
     bool ListDwgFields(DwgFieldLister& lister) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
@@ -50,6 +51,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int WriteDxf(CDxfStream& stream) override;
+    bool HasDxfRecord(int version) const override;
     bool ListDwgFields(DwgFieldLister& lister) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 
@@ -66,6 +68,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int WriteDwg(CDwgBitWriter& writer) override;
     int WriteDxf(CDxfStream& stream) override;
+    bool HasDxfRecord(int version) const override;
     bool ListDwgFields(DwgFieldLister& lister) override;
     CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
 

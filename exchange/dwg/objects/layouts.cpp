@@ -156,8 +156,12 @@ int CDwgLayout::ReadDxf(CDxfStream& stream) {
     });
 }
 
+bool CDwgLayout::HasDxfRecord(int version) const {
+    return version == DxfOutputR2000;
+}
+
 int CDwgLayout::WriteDxf(CDxfStream& stream) {
-    if (stream.GetVersion() != DxfOutputR2000) {
+    if (!HasDxfRecord(stream.GetVersion())) {
         return 0;
     }
     return WriteObjectGroupTable(stream, *this, IsLayout(*this) ? "LAYOUT" : "PLOTSETTINGS",

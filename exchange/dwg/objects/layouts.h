@@ -22,6 +22,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     // R2000 only: a LAYOUT, or a PLOTSETTINGS object for plot settings alone.
     int WriteDxf(CDxfStream& stream) override;
+    bool HasDxfRecord(int version) const override;
     bool ListDwgFields(DwgFieldLister& lister) override;
     CDwgHandle GetOwnerHandle() const override { return layoutOwnerRef.Resolve(ownHandle); }
 

@@ -171,8 +171,9 @@ constexpr std::array Rows = std::to_array<DwgTypeRow>({
      DwgReading::Yes, DxfReading::ByName, MakeDwgObject<CDwgMLineStyle>},
     {DwgTypeOle2FrameFixed, "OLE2FRAME", "OLE2FRAME", "CDwgOle2Frame", ClassObjectEntity,
      DwgReading::R2000Only, DxfReading::ThroughClassType, MakeDwgObject<CDwgOle2Frame>},
+    // Some writers give R13 and R14 files the fixed number too; the record is the class's.
     {DwgTypeLwPolylineFixed, "LWPLINE", "LWPOLYLINE", "CDwgLwPolyline", ClassObjectEntity,
-     DwgReading::R2000Only, DxfReading::ThroughClassType, MakeDwgObject<CDwgLwPolyline>},
+     DwgReading::Yes, DxfReading::ThroughClassType, MakeDwgObject<CDwgLwPolyline>},
     {DwgTypeHatchFixed, "HATCH", "HATCH", "CDwgHatch", ClassObjectEntity, DwgReading::R2000Only,
      DxfReading::ThroughClassType, MakeDwgObject<CDwgHatch>},
     {DwgTypeXRecordFixed, "XRECORD", "XRECORD", "CDwgXRecord", ClassObjectNonGraphical,

@@ -412,9 +412,10 @@ int WriteLightweightForm(CDxfStream& stream, CDwgPolyline2d& polyline) {
 
 // A VERTEX or SEQEND of the R13 form: a new handle, owned by the polyline, with its colour,
 // linetype and layer.
-template <typename Entity> bool PrepareR13Entity(Entity& entity, const CDwgLwPolyline& polyline) {
+template <typename Entity> bool PrepareR13Entity(Entity& entity, CDwgLwPolyline& polyline) {
     entity.ownHandle = polyline.GetDatabase()->NewHandle();
     entity.entityMode = EntityModeOwnerGiven;
+    entity.SetWrittenOwner(&polyline);
     entity.colour = polyline.colour;
     entity.linetypeRef = polyline.linetypeRef;
     entity.layerRef = polyline.layerRef;

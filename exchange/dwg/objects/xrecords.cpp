@@ -32,8 +32,7 @@ using XRecordRows = DxfGroups<CDwgXRecord>;
 
 // The data groups follow the table.
 constexpr auto XRecordGroups = std::to_array({
-    XRecordRows::OnlyIn(DxfGroupR2000, XRecordRows::HandleAs(330, &CDwgXRecord::parentRef,
-                                                             HandleCodeSoftPointer)),
+    XRecordRows::HandleAs(330, &CDwgXRecord::parentRef, HandleCodeSoftPointer),
     XRecordRows::Marker("AcDbXrecord"),
     XRecordRows::Short(280, &CDwgXRecord::cloningFlag, DxfGroupR2000),
 });

@@ -76,7 +76,7 @@ TEST_F(CommonDxfGroups, DefaultModelSpaceEntityWritesOnlyTheRequiredGroups) {
     entity->entityMode = dwg::EntityModeModelSpace;
     entity->layerRef = Handle(0x10, dwg::HandleCodeHardPointer);
     const DxfGroups r2000 = {{5, "2A"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {6, "ByLayer"}};
-    const DxfGroups r14 = {{5, "2A"}, {100, "AcDbEntity"}, {8, "0"}, {6, "BYLAYER"}};
+    const DxfGroups r14 = {{5, "2A"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {6, "BYLAYER"}};
     EXPECT_EQ(Written(R2000, &CDwgObject::WriteDxfCommonEntity), r2000);
     EXPECT_EQ(Written(R14, &CDwgObject::WriteDxfCommonEntity), r14);
 
@@ -121,7 +121,8 @@ TEST_F(CommonDxfGroups, EveryCommonGroupInItsPlace) {
                             {92, "   130"}, {310, fullLine}, {310, "ABABAB"}};
 
     DxfGroups r14 = head;
-    r14.insert(r14.end(), {{100, "AcDbEntity"}, {67, "     1"}, {8, "WALLS"}, {6, "DASHED"}});
+    r14.insert(r14.end(),
+               {{330, "20"}, {100, "AcDbEntity"}, {67, "     1"}, {8, "WALLS"}, {6, "DASHED"}});
     r14.insert(r14.end(), tail.begin(), tail.end());
     EXPECT_EQ(Written(R14, &CDwgObject::WriteDxfCommonEntity), r14);
 

@@ -4,6 +4,7 @@
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
+#include "exchange/dwg/objects/polylines.h"
 #include "exchange/dwg/objects/table_records.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dwg/dwgfile/dwg_file_test_support.h"
@@ -96,6 +97,49 @@ TEST(LoadDwg, AnotherWritersFileOpensWhole) {
     EXPECT_EQ(counts[dwg::DwgTypeText], 100);
     EXPECT_EQ(counts[dwg::DwgTypeLayer], 10);
     EXPECT_TRUE(database.previewBmp.empty());
+}
+
+// An R14 file whose LWPOLYLINE records carry the fixed type number 77 (make_r14_lwpolyline_77.py)
+// gives its polylines as an R2000 file would, with the R14 form of their points.
+TEST(LoadDwg, R14PolylinesUnderTheFixedTypeNumberAreRead) {
+    CDwgDatabase database;
+    ASSERT_EQ(database.LoadDwg((CorpusDir / "r14_lwpolyline_77.dwg").string()), 0)
+        << database.errorText;
+    EXPECT_TRUE(database.passedRecords.empty());
+    struct Expected {
+        int flags;
+        std::vector<double> xy;
+        std::vector<double> bulges;
+        std::vector<double> startWidths;
+    };
+    const std::vector<Expected> expected = {
+        {dwg::LwPolylineClosed, {0, 0, 10, 0, 10, 5, 0, 5}, {}, {}},
+        {dwg::LwPolylineHasBulges, {20, 0, 30, 0, 30, 10}, {0.5, 0, -1}, {}},
+        {dwg::LwPolylineHasWidths, {40, 0, 50, 0, 60, 5}, {}, {1, 2, 0}},
+    };
+    constexpr int Kinds =
+        dwg::LwPolylineClosed | dwg::LwPolylineHasBulges | dwg::LwPolylineHasWidths;
+    std::vector<const dwg::CDwgLwPolyline*> polylines;
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        if (const auto* p = dynamic_cast<const dwg::CDwgLwPolyline*>(database.GetObjectAt(slot))) {
+            polylines.push_back(p);
+        }
+    }
+    ASSERT_EQ(polylines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const dwg::CDwgLwPolyline& polyline = *polylines[i];
+        EXPECT_EQ(polyline.typeNumber, dwg::DwgTypeLwPolylineFixed);
+        EXPECT_EQ(polyline.flags & Kinds, expected[i].flags);
+        std::vector<double> xy;
+        for (int k = 0; k < polyline.pointCount; ++k) {
+            xy.push_back(polyline.xValues[static_cast<size_t>(k)]);
+            xy.push_back(polyline.yValues[static_cast<size_t>(k)]);
+        }
+        EXPECT_EQ(xy, expected[i].xy);
+        EXPECT_EQ(polyline.bulges, expected[i].bulges);
+        EXPECT_EQ(polyline.startWidths, expected[i].startWidths);
+    }
 }
 
 // The read system calls the process has made so far, as the kernel counts them.

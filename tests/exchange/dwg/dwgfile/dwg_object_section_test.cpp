@@ -150,13 +150,13 @@ const std::vector<MapCase>& MapCases() {
              f.WriteMap({{{0x2A, a}, {0x2B, b}}});
          },
          0, {0x2B}, {{43, DwgPassReason::NotBuilt}}},
-        {"Type77PassedOverInR14", R14,
+        {"Type78PassedOverInR14", R14,
          [](ObjectFile& f, CDwgDatabase&) {
-             const int64_t a = f.Place(LineData(0x2A, R14, 77));
+             const int64_t a = f.Place(LineData(0x2A, R14, 78));
              const int64_t b = f.Place(LineData(0x2B, R14));
              f.WriteMap({{{0x2A, a}, {0x2B, b}}});
          },
-         0, {0x2B}, {{77, DwgPassReason::NotBuilt}}},
+         0, {0x2B}, {{78, DwgPassReason::NotBuilt}}},
         {"ClassNumbersWithAndWithoutRecord", R2000,
          [](ObjectFile& f, CDwgDatabase& d) {
              // A class that the type table does not know.
@@ -237,7 +237,10 @@ TEST(ObjectMapLoad, TheBuilderTablesFollowTheVersionAndTheClassList) {
     EXPECT_EQ(dwg::FindDwgRecordType(530, DwgVersion::R2000, classes), nullptr);
     ASSERT_NE(dwg::FindDwgRecordType(77, DwgVersion::R2000, classes), nullptr);
     EXPECT_EQ(dwg::FindDwgRecordType(77, DwgVersion::R2000, classes)->type, 77);
-    EXPECT_EQ(dwg::FindDwgRecordType(77, DwgVersion::R14, classes), nullptr);
+    EXPECT_EQ(dwg::FindDwgRecordType(78, DwgVersion::R14, classes), nullptr);
+    // LWPOLYLINE under its fixed number is read in every version.
+    ASSERT_NE(dwg::FindDwgRecordType(77, DwgVersion::R14, classes), nullptr);
+    EXPECT_EQ(dwg::FindDwgRecordType(77, DwgVersion::R14, classes)->type, 77);
 }
 
 TEST(ObjectMapLoad, AnUnknownVersionFails) {

@@ -44,7 +44,7 @@ private:
     int m_result;
 };
 
-// A recording object of any type and class flag.
+// A recording object of any type and class flag, of the versions from firstVersion on.
 class RecordingObject : public dwg_test::FakeObject {
 public:
     RecordingObject(std::string tag, int type, uint64_t handle, int16_t flag,
@@ -54,8 +54,14 @@ public:
         entityMode = mode;
     }
     int WriteDxf(dwg::CDxfStream& stream) override {
+        if (!HasDxfRecord(stream.GetVersion())) {
+            return 0;
+        }
         return stream.WriteGroupText(0, m_tag) != 0 ? -1 : m_result;
     }
+    bool HasDxfRecord(int version) const override { return version >= firstVersion; }
+
+    int firstVersion = 0;
 
 private:
     std::string m_tag;
@@ -211,6 +217,36 @@ TEST(DxfSave, BlocksEntitiesAndObjectTreesComeInTheirSections) {
     // R13 has no ACAD_LAYOUT entry: the layouts dictionary comes last, with what no tree took.
     EXPECT_EQ(SectionObjects(Saved(database, 0), "OBJECTS"),
               (std::vector<std::string>{"ROOT", "CHILD", "LEAF", "LOOSE", "LAYOUTS"}));
+}
+
+// A layout (R2000 only) with its extension dictionary and a record in it; an entry whose handle
+// a table record outside its table holds as well as the placeholder the entry names.
+TEST(DxfSave, WhatHangsUnderAnObjectTheVersionLacksIsLeftOutAndOnlyObjectsAreEntered) {
+    CDwgDatabase database;
+    const int16_t object = dwg::ClassObjectNonGraphical;
+    const auto add = [&](std::string tag, int type, uint64_t handle, int16_t flag, uint64_t owner) {
+        auto* added = static_cast<RecordingObject*>(database.AddObject(
+            std::make_unique<RecordingObject>(std::move(tag), type, handle, flag)));
+        added->owner = owner != 0 ? Handle(owner) : dwg::CDwgHandle();
+        return added;
+    };
+    add("ROOT", dwg::DwgTypeDictionary, 0xC, object, 0)->entries = {{"PAGES", 0xE},
+                                                                    {"SHARED", 0x80}};
+    add("PAGES", dwg::DwgTypeDictionary, 0xE, object, 0xC)->entries = {{"Layout1", 0x70}};
+    add("LAYOUT", dwg::DwgTypeLayout, 0x70, object, 0xE)->firstVersion = 2;
+    add("XDICT", dwg::DwgTypeDictionary, 0x71, object, 0x70)->entries = {{"DATA", 0x72}};
+    add("XREC", dwg::DwgTypeXRecord, 0x72, object, 0x71);
+    add("RECORD", dwg::DwgTypeBlockHeader, 0x80, dwg::ClassObjectOther, 0);
+    add("PLACEHOLDER", dwg::DwgTypePlaceHolder, 0x80, object, 0xC);
+
+    // The trees first, then what no tree reached.
+    const std::vector<std::string> whole = {"ROOT",        "PAGES", "LAYOUT",
+                                            "PLACEHOLDER", "XDICT", "XREC"};
+    const std::vector<std::string> withoutLayout = {"ROOT", "PAGES", "PLACEHOLDER"};
+    for (const auto& [version, expected] :
+         {std::pair{2, whole}, std::pair{1, withoutLayout}, std::pair{0, withoutLayout}}) {
+        EXPECT_EQ(SectionObjects(Saved(database, version), "OBJECTS"), expected) << version;
+    }
 }
 
 TEST(DxfSave, ClassApplicationNamesAreQuotedForR13AndR14Only) {

@@ -102,17 +102,19 @@ TEST(BlockDxfWriters, BlockWithoutRecordWritesItsHeadOnly) {
             {0, "BLOCK"}, {5, "20"}, {100, "AcDbEntity"}, {100, "AcDbBlockBegin"}, {2, "lost"}}));
 }
 
-TEST(BlockDxfWriters, EndBlockFindsItsRecordForR2000) {
+TEST(BlockDxfWriters, EndBlockNamesItsRecordInEveryVersion) {
     BlockFixture fixture;
     auto* end = static_cast<dwg::CDwgEndBlk*>(fixture.database.FindByHandle(Handle(0x104)));
     end->layerRef = fixture.database.GetLayerZeroHandle();
-    EXPECT_EQ(Written(*end, R2000), (DxfGroups{{0, "ENDBLK"},
-                                               {5, "104"},
-                                               {330, "101"},
-                                               {100, "AcDbEntity"},
-                                               {8, "0"},
-                                               {100, "AcDbBlockEnd"}}));
-    EXPECT_FALSE(HasCode(Written(*end, R14), 330));
+    for (int version : {R13, R14, R2000}) {
+        EXPECT_EQ(Written(*end, version), (DxfGroups{{0, "ENDBLK"},
+                                                     {5, "104"},
+                                                     {330, "101"},
+                                                     {100, "AcDbEntity"},
+                                                     {8, "0"},
+                                                     {100, "AcDbBlockEnd"}}))
+            << version;
+    }
 }
 
 // An INSERT of the block "part" with attributes at 0x2A and 0x2C: between them an ATTRIB of

@@ -3,7 +3,9 @@
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/objects/dictionaries.h"
+#include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/index_objects.h"
+#include "exchange/dwg/objects/simple_entities.h"
 #include "tests/exchange/dwg/objects/dxf_writer_test_support.h"
 #include "tests/exchange/dwg/objects/entity_record_support.h"
 
@@ -117,7 +119,8 @@ TEST(XRecordDxfWriter, HeadByVersionAndTheDatabasePrecision) {
     empty.ownHandle = Handle(0x40);
     empty.parentRef = Handle(0x3F, dwg::HandleCodeHardOwner);
     empty.cloningFlag = 1;
-    EXPECT_EQ(Written(empty, R14), (DxfGroups{{0, "XRECORD"}, {5, "40"}, {100, "AcDbXrecord"}}));
+    EXPECT_EQ(Written(empty, R14),
+              (DxfGroups{{0, "XRECORD"}, {5, "40"}, {330, "3F"}, {100, "AcDbXrecord"}}));
     EXPECT_EQ(
         Written(empty, R2000),
         (DxfGroups{{0, "XRECORD"}, {5, "40"}, {330, "3F"}, {100, "AcDbXrecord"}, {280, "     1"}}));
@@ -160,6 +163,7 @@ TEST(GroupDxfWriter, MembersAndOwnerByVersion) {
     group.selectable = 1;
     EXPECT_EQ(Written(group, R13), (DxfGroups{{0, "GROUP"},
                                               {5, "50"},
+                                              {330, "D"},
                                               {100, "AcDbGroup"},
                                               {300, "doors"},
                                               {70, "     0"},
@@ -178,6 +182,33 @@ TEST(GroupDxfWriter, MembersAndOwnerByVersion) {
     EXPECT_EQ(read->parentRef.ToUInt64(), 0xDu);
 }
 
+// R13 files hold no images: a group names only the members the file holds, and a group of
+// images alone is not written to them at all.
+TEST(GroupDxfWriter, MembersTheFileLacksAreLeftOut) {
+    CDwgDatabase database;
+    AddWithHandle<dwg::CDwgLine>(database, 0x2A);
+    AddWithHandle<dwg::CDwgImage>(database, 0x2B);
+    auto* mixed = AddWithHandle<dwg::CDwgGroup>(database, 0x50);
+    auto* images = AddWithHandle<dwg::CDwgGroup>(database, 0x51);
+    for (uint64_t member : {0x2A, 0x2B}) {
+        mixed->entityHandles.AppendCopy(Handle(member, dwg::HandleCodeHardPointer));
+    }
+    images->entityHandles.AppendCopy(Handle(0x2B, dwg::HandleCodeHardPointer));
+    struct Case {
+        int version;
+        std::vector<std::string> mixedMembers;
+        bool imagesWritten;
+    };
+    const Case cases[] = {
+        {R13, {"2A"}, false}, {R14, {"2A", "2B"}, true}, {R2000, {"2A", "2B"}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        EXPECT_EQ(Values(Written(*mixed, c.version), 340), c.mixedMembers);
+        EXPECT_EQ(!Written(*images, c.version).empty(), c.imagesWritten);
+        EXPECT_EQ(images->HasDxfRecord(c.version), c.imagesWritten);
+    }
+}
+
 TEST(SortEntsTableDxfWriter, OwnersByVersion) {
     dwg::CDwgSortEntsTable table;
     table.ownHandle = Handle(0x60);
@@ -189,7 +220,8 @@ TEST(SortEntsTableDxfWriter, OwnersByVersion) {
     table.sortHandles.AppendCopy(Handle(0x98));
     table.entryCount = 2;
     const DxfGroups tail = {{331, "2A"}, {5, "99"}, {331, "2B"}, {5, "98"}};
-    DxfGroups r14 = {{0, "SORTENTSTABLE"}, {5, "60"}, {100, "AcDbSortentsTable"}, {330, "1F"}};
+    DxfGroups r14 = {
+        {0, "SORTENTSTABLE"}, {5, "60"}, {330, "5F"}, {100, "AcDbSortentsTable"}, {330, "1F"}};
     r14.insert(r14.end(), tail.begin(), tail.end());
     EXPECT_EQ(Written(table, R14), r14);
     const DxfGroups r2000 = Written(table, R2000);
@@ -202,7 +234,7 @@ TEST(SortEntsTableDxfWriter, OwnersByVersion) {
     EXPECT_EQ(read->sortHandles.GetAt(1)->ToUInt64(), 0x98u);
     table.blockOwnerRef = dwg::CDwgHandle(dwg::HandleCodeSoftPointer);
     EXPECT_EQ(Values(Written(table, R2000), 330), (std::vector<std::string>{"5F"}));
-    EXPECT_FALSE(HasCode(Written(table, R13), 330));
+    EXPECT_EQ(Values(Written(table, R13), 330), (std::vector<std::string>{"5F"}));
 }
 
 TEST(IndexDxfWriters, R2000OnlyAndTimeStamps) {

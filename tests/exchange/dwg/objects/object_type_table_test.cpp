@@ -145,10 +145,11 @@ TEST(ObjectTypeTable, DwgRecordTypesByNumberVersionAndClass) {
     const Case cases[] = {
         {19, DwgVersion::R13, 19},     {78, DwgVersion::R2000, 78},   {78, DwgVersion::R14, 0},
         {77, DwgVersion::R2000, 77},   {79, DwgVersion::R13, 0},      {37, DwgVersion::R2000, 37},
-        {39, DwgVersion::R14, 39},      {510, DwgVersion::R2000, 506}, {500, DwgVersion::R14, 500},
+        {39, DwgVersion::R14, 39},     {510, DwgVersion::R2000, 506}, {500, DwgVersion::R14, 500},
         {511, DwgVersion::R2000, 518}, {9, DwgVersion::R2000, 514},   {520, DwgVersion::R2000, 0},
         {530, DwgVersion::R2000, 0},   {43, DwgVersion::R2000, 0},    {70, DwgVersion::R14, 70},
         {0, DwgVersion::R14, 0},       {74, DwgVersion::R2000, 74},   {74, DwgVersion::R14, 0},
+        {77, DwgVersion::R14, 77},     {77, DwgVersion::R13, 77},
     };
     for (const Case& c : cases) {
         const dwg::DwgTypeRow* row = FindDwgRecordType(c.recordType, c.version, classes);

@@ -190,7 +190,7 @@ TEST(TableDxfWriters, BlockRecordsByVersion) {
         std::string name;
         size_t r13Groups; // 0: left out
     };
-    const std::vector<Case> cases = {{"*Paper_Space0", 0}, {"*Paper_Space", 5}, {"part", 5}};
+    const std::vector<Case> cases = {{"*Paper_Space0", 0}, {"*Paper_Space", 6}, {"part", 6}};
     uint64_t handle = 0x60;
     for (const Case& c : cases) {
         auto* block = AddWithHandle<dwg::CDwgBlock>(database, handle++);

@@ -1,8 +1,9 @@
-// Whole databases written as DXF: every DWG and DXF file of the corpus and the ezdxf fixtures of
-// extended records, groups, annotations, paper-space viewports, dimensions, hatches and meshes,
-// loaded and saved as DXF R13,
-// R14 and R2000. The outside audit finds no error in the written file, and the objects of the
-// written families read back through our reader as many as were saved, with their fields.
+// Whole databases written as DXF: every DWG and DXF file of the corpus, another writer's DWG and
+// the ezdxf fixtures of extended records, groups, annotations, paper-space viewports, dimensions,
+// hatches and meshes, loaded and saved as DXF R13, R14 and R2000. The outside audit finds no
+// error in the written file (and repairs nothing in the copy of a DWG), every entity names the
+// record that holds it, and the objects of the written families read back through our reader as
+// many as were saved, with their fields.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
@@ -225,9 +226,6 @@ std::string Fields(const CDwgObject& object, int version) {
     if (const auto* record = dynamic_cast<const dwg::CDwgXRecord*>(&object)) {
         return record->FormatDataGroups();
     }
-    if (const auto* group = dynamic_cast<const dwg::CDwgGroup*>(&object)) {
-        return group->description + " " + std::to_string(group->entityHandles.GetCount());
-    }
     if (const auto* table = dynamic_cast<const dwg::CDwgSortEntsTable*>(&object)) {
         return std::to_string(table->entryCount);
     }
@@ -264,8 +262,36 @@ std::vector<int> WrittenTypes(int version) {
     return types;
 }
 
+// The kinds that R13 files lack (images and dictionary variables came with R14) and those that
+// R13 and R14 files lack.
+bool IsKindOfVersion(int type, int version) {
+    static const std::set<int> FromR14 = {dwg::DwgTypeImage, dwg::DwgTypeImageDef,
+                                          dwg::DwgTypeImageDefReactor, dwg::DwgTypeRasterVariables,
+                                          dwg::DwgTypeDictionaryVar};
+    static const std::set<int> R2000Only = {
+        dwg::DwgTypeLayout,      dwg::DwgTypePlotSettings,         dwg::DwgTypeIdBuffer,
+        dwg::DwgTypeLayerIndex,  dwg::DwgTypeSpatialFilter,        dwg::DwgTypeSpatialIndex,
+        dwg::DwgTypePlaceHolder, dwg::DwgTypeDictionaryWithDefault};
+    return (version == R2000 || !R2000Only.contains(type)) &&
+           (version != R13 || !FromR14.contains(type));
+}
+
+// The members of a group that a file of the version holds.
+int HeldMembers(const CDwgDatabase& database, const dwg::CDwgGroup& group, int version,
+                const std::set<const CDwgObject*>& outside) {
+    int held = 0;
+    for (int i = 0; i < group.entityHandles.GetCount(); ++i) {
+        const CDwgObject* member =
+            database.FindByHandle(group.entityHandles.GetAt(i)->Resolve(group.ownHandle));
+        held += member == nullptr ||
+                (!outside.contains(member) && IsKindOfVersion(member->typeNumber, version));
+    }
+    return held;
+}
+
 // What a file of the version does not bring back: R13 and R14 files have one paper space, so
-// what the blocks of the other layouts hold stays out of them.
+// what the blocks of the other layouts hold stays out of them; neither they nor R13 files hold
+// the kinds they lack, nor what hangs under those, nor groups of such members only.
 std::set<const CDwgObject*> OutsideTheFile(const CDwgDatabase& database, int version) {
     std::set<const CDwgObject*> outside;
     dwg::TypeIterator iterator{0, dwg::DwgTypeBlockHeader};
@@ -276,9 +302,24 @@ std::set<const CDwgObject*> OutsideTheFile(const CDwgDatabase& database, int ver
         const std::string name =
             block != nullptr ? dwg::CDxfStream::ToUpper(block->GetRecordName()) : std::string();
         if (name.size() > 12 && name.rfind("*PAPER_SPACE", 0) == 0) {
+            outside.insert(record);
             outside.insert(record->GetChildren().begin(), record->GetChildren().end());
         }
     }
+    const auto lacked = [&](const CDwgObject& object) {
+        return outside.contains(&object) || !IsKindOfVersion(object.typeNumber, version);
+    };
+    std::vector<const CDwgObject*> under;
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        const CDwgObject* object = database.GetObjectAt(slot);
+        const auto* group = dynamic_cast<const dwg::CDwgGroup*>(object);
+        if (database.IsOwnedByLeftOut(*object, lacked) ||
+            (group != nullptr && group->entityHandles.GetCount() > 0 &&
+             HeldMembers(database, *group, version, outside) == 0)) {
+            under.push_back(object);
+        }
+    }
+    outside.insert(under.begin(), under.end());
     // The reader turns the self-references of layouts into LAYOUT objects and drops them.
     dwg::TypeIterator dictionaries{0, dwg::DwgTypeDictionary};
     for (const CDwgObject* dictionary = database.FirstOfType(dictionaries);
@@ -330,10 +371,15 @@ std::map<int, std::vector<std::string>> Census(const CDwgDatabase& database, int
                          : object.typeNumber == dwg::DwgTypeOle2FrameFixed
                              ? int{dwg::DwgTypeOle2Frame}
                              : int{object.typeNumber};
-        if (std::find(types.begin(), types.end(), type) != types.end() &&
-            !outside.contains(&object) && !passedOver.contains(object.ownHandle.ToUInt64())) {
-            census[type].push_back(Fields(object, version));
+        if (std::find(types.begin(), types.end(), type) == types.end() ||
+            outside.contains(&object) || passedOver.contains(object.ownHandle.ToUInt64())) {
+            continue;
         }
+        const auto* group = dynamic_cast<const dwg::CDwgGroup*>(&object);
+        census[type].push_back(
+            group == nullptr ? Fields(object, version)
+                             : group->description + " " +
+                                   std::to_string(HeldMembers(database, *group, version, outside)));
     }
     for (auto& [type, fields] : census) {
         std::sort(fields.begin(), fields.end());
@@ -367,6 +413,94 @@ std::string AuditScript() {
     return text.str();
 }
 
+// A record of a DXF file: its section, its type and its groups, without the 102 blocks (whose
+// 330 groups name reactors, not the owner).
+struct DxfRecord {
+    std::string section;
+    std::string type;
+    std::multimap<std::string, std::string> groups;
+
+    std::string Value(const std::string& code) const {
+        const auto found = groups.find(code);
+        return found != groups.end() ? found->second : std::string();
+    }
+};
+
+std::vector<DxfRecord> DxfRecords(const fs::path& path) {
+    std::ifstream file(path);
+    std::vector<DxfRecord> records;
+    std::string section;
+    std::string code;
+    std::string value;
+    bool inBlock = false;
+    const auto trim = [](const std::string& text) {
+        const size_t first = text.find_first_not_of(" \r");
+        const size_t last = text.find_last_not_of(" \r");
+        return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    };
+    while (std::getline(file, code) && std::getline(file, value)) {
+        code = trim(code);
+        value = trim(value);
+        if (code == "0") {
+            records.push_back({section, value, {}});
+        } else if (code == "102") {
+            inBlock = value.starts_with("{");
+        } else if (!inBlock && !records.empty()) {
+            if (records.back().type == "SECTION" && code == "2") {
+                section = value;
+            }
+            records.back().groups.emplace(code, value);
+        }
+    }
+    return records;
+}
+
+// The entity records whose owner group (330) does not name what holds them: a block record of
+// the file for a BLOCK, the same record for the entities up to its ENDBLK, the record of model
+// space or of paper space (67 set; the first of its name, which the table lists first) for those
+// of the ENTITIES section, or the POLYLINE or INSERT whose VERTEX, ATTRIB and SEQEND records
+// follow it. Each as its type and handle.
+std::vector<std::string> EntitiesWithoutTheirOwner(const fs::path& path) {
+    const std::vector<DxfRecord> records = DxfRecords(path);
+    std::map<std::string, std::string> spaces; // upper-cased name: handle
+    std::set<std::string> blockRecords;
+    for (const DxfRecord& record : records) {
+        if (record.type == "BLOCK_RECORD") {
+            spaces.emplace(dwg::CDxfStream::ToUpper(record.Value("2")), record.Value("5"));
+            blockRecords.insert(record.Value("5"));
+        }
+    }
+    std::vector<std::string> wrong;
+    std::string block;  // the record of the block being written
+    std::string parent; // the POLYLINE or INSERT whose sequence runs
+    for (const DxfRecord& record : records) {
+        const bool inBlocks = record.section == "BLOCKS";
+        if (!inBlocks && record.section != "ENTITIES") {
+            continue;
+        }
+        if (record.type == "BLOCK") {
+            block = blockRecords.contains(record.Value("330")) ? record.Value("330") : "";
+        }
+        const bool sequenced =
+            record.type == "VERTEX" || record.type == "ATTRIB" || record.type == "SEQEND";
+        const std::string space = record.Value("67") == "1" ? "*PAPER_SPACE" : "*MODEL_SPACE";
+        const std::string expected = !parent.empty() && sequenced ? parent
+                                     : inBlocks                   ? block
+                                                                  : spaces[space];
+        if (record.type != "SECTION" && record.type != "ENDSEC" &&
+            (expected.empty() || record.Value("330") != expected)) {
+            wrong.push_back(record.type + " " + record.Value("5"));
+        }
+        if (record.type == "SEQEND") {
+            parent.clear();
+        } else if (record.type == "POLYLINE" ||
+                   (record.type == "INSERT" && record.Value("66") == "1")) {
+            parent = record.Value("5");
+        }
+    }
+    return wrong;
+}
+
 int Load(CDwgDatabase& database, const fs::path& path) {
     return path.extension() == ".dwg" ? database.LoadDwg(path.string())
                                       : database.LoadDxf(path.string());
@@ -387,9 +521,12 @@ void ExpectResavedWhole(const fs::path& source) {
         EXPECT_EQ(status, 0) << output;
         EXPECT_EQ(output.substr(0, output.find('\n')), "errors 0") << output;
         // Nothing written names a handle the file lacks, so the audit repairs nothing.
-        if (version == R2000 && source.extension() == ".dwg") {
+        if (source.extension() == ".dwg") {
             EXPECT_NE(output.find("\nfixes 0\n"), std::string::npos) << output.substr(0, 3000);
         }
+        // Readers link the entity chains by the owners, in every version.
+        const std::vector<std::string> wrong = EntitiesWithoutTheirOwner(path);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " entities, the first " << wrong.front();
         CDwgDatabase again;
         EXPECT_EQ(again.LoadDxf(path), 0) << again.errorText;
         std::remove(path.c_str());
@@ -425,6 +562,12 @@ TEST_P(WholeFileDxf, SavedAsEveryVersionPassesTheAuditAndReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, WholeFileDxf, ::testing::ValuesIn(CorpusFiles()), FileTestName);
+
+// A writer that left a second model-space record outside the block table's list and gave its
+// handle to a placeholder too.
+INSTANTIATE_TEST_SUITE_P(OtherWriters, WholeFileDxf,
+                         ::testing::Values("other_writers/other_writer_lines_2000.dwg"),
+                         FileTestName);
 
 // The status numbers (group 68) of the VIEWPORTs of a DXF file, in file order.
 std::vector<std::string> ViewportStatusNumbers(const fs::path& path) {
