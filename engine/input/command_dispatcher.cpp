@@ -385,6 +385,15 @@ void CommandDispatcher::ShowSwitchStates() {
     }
 }
 
+void CommandDispatcher::ShowActivatedView(model::DrawingView& view) {
+    m_host.SetCommandButtonsPressed(FirstUnheldButton, LastUnheldButton, 0);
+    ShowSwitchStates();
+    // The request stays for the other views: the next refresh of all views clears it.
+    if (model::GlobalDrawingState().repaintFlag == 1) {
+        m_host.RedrawView(view);
+    }
+}
+
 int CommandDispatcher::DispatchViewTableCommand(unsigned commandId, bool run) {
     const CommandEntry* entry =
         m_tables.Find(CommandTableKind::Transparent, static_cast<uint16_t>(commandId));

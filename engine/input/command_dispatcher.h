@@ -45,6 +45,9 @@ inline constexpr uint16_t SnapSwitchButton = 11012;
 // The range of buttons an interactive command shows pressed while it runs.
 inline constexpr int FirstCommandButton = 999;
 inline constexpr int LastCommandButton = 11000;
+// Buttons 102 and 103, which no drawing window keeps pressed: each activation releases them.
+inline constexpr int FirstUnheldButton = 102;
+inline constexpr int LastUnheldButton = 103;
 
 // Whether a refresh of all views ends their running commands.
 enum class RefreshKind { EndCommands, KeepCommands };
@@ -120,6 +123,10 @@ public:
     // check marks of the display switches, from the loaded drawing and the routing, as a view
     // that has just become active shows them.
     void ShowSwitchStates();
+    // What a view that has just become active shows of its drawing, its own context loaded: the
+    // buttons 102 and 103 released, the switches (ShowSwitchStates), and the view redrawn at once
+    // when the display asked for a full repaint.
+    void ShowActivatedView(model::DrawingView& view);
 
     // Starts the command of the recent entry (recent slot) or of the user slot (user slot index).
     void SendRecentCommand();

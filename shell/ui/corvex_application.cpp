@@ -698,13 +698,15 @@ void CorvexApplication::Activate(display::DrawingViewWidget* view) {
     m_activeView = view;
     m_currentDocument = DocumentOfView(*view);
     model::LoadDocumentContext(view);
-    ShowActiveViewSwitches();
+    ShowActiveViewState();
     display::CoordinateReadoutWindow::Refresh();
 }
 
-void CorvexApplication::ShowActiveViewSwitches() {
+void CorvexApplication::ShowActiveViewState() {
+    RefreshSelectionModeButtons();
+    SetCommandButtonsEnabled(SaveCommand, SaveCommand, m_currentDocument->IsModified());
     if (m_router) {
-        m_router->Dispatcher().ShowSwitchStates();
+        m_router->Dispatcher().ShowActivatedView(*m_activeView);
     }
 }
 
@@ -730,7 +732,7 @@ display::DrawingViewWidget* CorvexApplication::AddView(Document* document) {
     m_currentDocument = document;
     frame->show();
     model::LoadDocumentContext(view);
-    ShowActiveViewSwitches();
+    ShowActiveViewState();
     display::CoordinateReadoutWindow::Refresh();
     return view;
 }

@@ -185,8 +185,9 @@ private:
     // The outside programs of this installation, with the administrator's paths.
     platform::OutsidePrograms InstalledPrograms() const;
     void Activate(display::DrawingViewWidget* view);
-    // The switch buttons and check marks as the active view's drawing has them.
-    void ShowActiveViewSwitches();
+    // The buttons and check marks as the active view's drawing has them: the selection modes,
+    // Save while its document has changes, the switches.
+    void ShowActiveViewState();
     // The main window took the activation back: the active view stays the active one.
     void KeepActiveViewOnActivation(QEvent::Type type);
     display::DrawingViewWidget* AddView(Document* document);

@@ -282,6 +282,20 @@ TEST_F(CommandDispatcherTest, DisplaySwitchesToggleLayerFlagsAndAlwaysRedraw) {
     EXPECT_TRUE(m_host.Called("switches 01"));
 }
 
+// A view made active releases buttons 102 and 103 and is redrawn at once only while the display
+// asks for a full repaint; the request stays for the other views.
+TEST_F(CommandDispatcherTest, AnActivatedViewIsRedrawnOnlyWhenAFullRepaintIsAsked) {
+    for (const int16_t request : {0, 1, 2}) {
+        SCOPED_TRACE(request);
+        m_host.calls.clear();
+        model::GlobalDrawingState().repaintFlag = request;
+        m_dispatcher.ShowActivatedView(m_second);
+        EXPECT_TRUE(m_host.Called("press 102 0"));
+        EXPECT_EQ(m_host.Called("redraw"), request == 1);
+        EXPECT_EQ(model::GlobalDrawingState().repaintFlag, request);
+    }
+}
+
 TEST_F(CommandDispatcherTest, PrintRunsInsideItsBracket) {
     int printed = 0;
     m_dispatcher.Tables().Bind(1020, [&printed] { return ++printed, 0; });

@@ -2,8 +2,8 @@
 // of its run: the other drawing's window paints meanwhile, each paint loading its own drawing.
 // After the command both drawings must hold their own elements, and both must close cleanly
 // (a drawing that took the other's element list would free it a second time). A command that
-// waits on after its message keeps its drawing active, and the menu's switch marks follow the
-// active drawing.
+// waits on after its message keeps its drawing active, and the menu's switch marks and the
+// Save button follow the active drawing.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -28,6 +29,7 @@
 #include "shell/shell_document.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/tool_bar_windows.h"
 #include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
 #include "tests/shell/ui/program_driving.h"
@@ -53,6 +55,7 @@ constexpr int ReverseCutOrderCommand = 4207;
 constexpr int MainLayerDisplayCommand = 11025;
 constexpr int SubLayerEditCommand = 11027;
 constexpr int LineWidthDisplayCommand = 11029;
+constexpr int SingleLineCommand = 2012;
 
 // Answers every modal dialog that shows while it lives: Yes or OK, the dialog's own OK, else
 // accept; a dialog still open after its OK (a value it refused) is cancelled, and so is a dialog
@@ -382,6 +385,65 @@ TEST_F(TwoDrawingsTest, DisplaySwitchChecksFollowTheActivatedView) {
     }
     application.CloseDocument(DocumentOfView(*second));
     application.CloseDocument(DocumentOfView(*first));
+    application.ShutDown();
+}
+
+// A bar the user defined may hold any command's button: buttons 102 and 103 are put on the first
+// bar, shown pressed.
+void PressButtons102And103(ToolBarFrame& frame) {
+    for (const int commandId : {102, 103}) {
+        if (frame.Buttons().ButtonState(commandId) < 0) {
+            BarRecord& bar = frame.Model().Records().front();
+            const auto first =
+                std::find_if(bar.items.begin(), bar.items.end(),
+                             [](const ToolBarItem& item) { return item.kind == ButtonItem; });
+            ASSERT_NE(first, bar.items.end());
+            ToolBarItem button = *first;
+            button.commandId = static_cast<uint16_t>(commandId);
+            bar.items.push_back(button);
+        }
+        frame.Buttons().SetCommandButtonsPressed(commandId, commandId, commandId);
+        ASSERT_EQ(frame.Buttons().ButtonState(commandId), ButtonPressed);
+    }
+}
+
+// The Save button is there for the drawing that has changes and greyed for the one that has
+// none, whichever was active before; buttons 102 and 103 are released by every activation.
+TEST_F(TwoDrawingsTest, SaveButtonFollowsTheChangesOfTheActivatedDrawing) {
+    CorvexApplication application(m_options);
+    ASSERT_NO_FATAL_FAILURE(StartTiled(application, Copy("road", "four_elements.dxf"),
+                                       Copy("layers", "named_layer.dxf")));
+    display::DrawingViewWidget* unchanged = m_first;
+    display::DrawingViewWidget* changed = m_second;
+    const MainWindow& window = *application.Window();
+    ToolBarFrame& frame = *window.ToolBars();
+
+    ChooseFromMenu(window, SingleLineCommand);
+    ClickAt(*changed, 20, 20);
+    ClickAt(*changed, 90, 70);
+    ChooseFromMenu(window, EndInputCommand);
+    Settle();
+    ASSERT_TRUE(DocumentOfView(*changed)->IsModified());
+    ASSERT_FALSE(DocumentOfView(*unchanged)->IsModified());
+    ASSERT_EQ(frame.Buttons().ButtonState(SaveCommand), ButtonUp);
+
+    struct Activation {
+        display::DrawingViewWidget* view;
+        int16_t save;
+    };
+    for (const Activation& activation :
+         {Activation{unchanged, ButtonDisabled}, Activation{changed, ButtonUp},
+          Activation{unchanged, ButtonDisabled}}) {
+        SCOPED_TRACE(activation.view == changed ? "changed drawing" : "unchanged drawing");
+        ASSERT_NO_FATAL_FAILURE(PressButtons102And103(frame));
+        ASSERT_NO_FATAL_FAILURE(ActivateByFocus(application, activation.view));
+        Settle();
+        EXPECT_EQ(frame.Buttons().ButtonState(SaveCommand), activation.save);
+        EXPECT_EQ(frame.Buttons().ButtonState(102), ButtonUp);
+        EXPECT_EQ(frame.Buttons().ButtonState(103), ButtonUp);
+    }
+    application.CloseDocument(DocumentOfView(*changed));
+    application.CloseDocument(DocumentOfView(*unchanged));
     application.ShutDown();
 }
 
