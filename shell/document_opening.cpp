@@ -171,7 +171,6 @@ OpenResult OpenNative(const files::OpenPlan& plan, const model::FontCatalog& fon
     files::CamParameterTables cam = document->Cam();
     DialogRead dialog(reading);
     files::NativeLoadContext context{cam, dialog.Progress(), fonts};
-    model::LoadStateFromDocument(document.get());
     const model::DocumentBlock newDrawing = document->Context().block;
     const files::DocumentOpenResult opened = files::OpenDrawingDocument(
         document.get(), plan, context, files::SingleTypeOpenFilter, newDrawing);

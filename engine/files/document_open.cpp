@@ -149,7 +149,7 @@ DocumentOpenResult OpenDrawingDocument(model::DrawingDocument* document, const O
                                        NativeLoadContext& context, int openType,
                                        const model::DocumentBlock& newDrawingTemplate) {
     document->SetPendingOpenError(-1);
-    model::LoadStateFromDocument(document);
+    model::DocumentStateScope scope(document);
     if (!plan.Native()) {
         return {};
     }
@@ -163,7 +163,6 @@ DocumentOpenResult OpenDrawingDocument(model::DrawingDocument* document, const O
     if (IsEmptyRegularFile(plan.path)) {
         PrepareDocumentForOpen(document, path, openType, newDrawingTemplate);
     }
-    model::DocumentStateScope scope(document);
     model::DrawingState& s = model::GlobalDrawingState();
     s.document.savedHeader = s.document.header;
 

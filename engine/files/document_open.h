@@ -75,7 +75,8 @@ struct DocumentOpenResult {
 // fails to load is moved aside (MoveAutoSaveAside), never deleted; an empty file is set up by
 // PrepareDocumentForOpen with openType; then the header copy, the lock and the default fonts.
 // The document's pending open error is -1 while the open runs and 0 afterwards unless a reader
-// left a message there.
+// left a message there. The document's drawing is the global state while the open runs and is
+// stored back into the document whichever way the open ends.
 DocumentOpenResult OpenDrawingDocument(model::DrawingDocument* document, const OpenPlan& plan,
                                        NativeLoadContext& context, int openType,
                                        const model::DocumentBlock& newDrawingTemplate);

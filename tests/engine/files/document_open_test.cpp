@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/files/document_lock.h"
 #include "engine/files/file_types.h"
@@ -192,6 +193,49 @@ TEST_F(DocumentOpenTest, ACancelledReadOpensWithTheElementsReadSoFar) {
     EXPECT_TRUE(Open(path, cancelAtSecondYield).opened);
     EXPECT_EQ(Elements().size(), 101u);
     EXPECT_EQ(m_opened.PendingOpenError(), 0);
+}
+
+// An open that runs in the middle of another drawing's work (a command of its window) gives that
+// drawing back to the global state however the open ends, and keeps what it read in its own
+// document.
+TEST_F(DocumentOpenTest, AnOpenGivesTheDrawingItInterruptedBackHoweverItEnds) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> unreadable; // written instead of a drawing when not empty
+        bool opened;
+    };
+    const Case cases[] = {
+        {"plan.vkt", {}, true},
+        {"plan.dxf", {}, false},
+        {"broken.vkt", {1, 2, 3}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = c.unreadable.empty() ? WriteDrawing(c.name, 2) : m_folder / c.name;
+        if (!c.unreadable.empty()) {
+            WriteBytes(path, c.unreadable);
+        }
+        {
+            model::DocumentStateScope working(&m_document);
+            State().document.gridAngle = 33;
+            CancellingProgress never(0);
+            NativeLoadContext context{m_readCam, never, m_fonts};
+            EXPECT_EQ(OpenDrawingDocument(&m_opened, PlanOpen(path), context, 1, m_template).opened,
+                      c.opened);
+            EXPECT_EQ(model::LoadedContextOwner().document, &m_document);
+            EXPECT_EQ(State().document.gridAngle, 33);
+        }
+        EXPECT_EQ(m_document.Context().block.state.gridAngle, 33);
+        EXPECT_EQ(Opened().gridAngle, 0);
+        if (c.opened) {
+            EXPECT_EQ(Opened().savedHeader, Opened().header);
+            model::DocumentStateScope opened(&m_opened);
+            EXPECT_EQ(Elements().size(), 2u);
+        }
+        UnlockDocumentFile(m_opened.Context().block.state);
+        model::DocumentStateScope working(&m_document);
+        State().document.gridAngle = 0;
+    }
 }
 
 TEST(OpenLock, UnlockedKindsByExtensionAndBaseName) {
