@@ -1246,5 +1246,45 @@ TEST_F(DrawingExport, ElementsAtTheEndsOfTheRangeReadBackOrAreNamed) {
     model::GlobalBitmapBlocks().Free(block);
 }
 
+// A database saved straight to its file (not through the export) saves the drawing and its
+// pictures as one too: a picture that cannot take its name (a folder has it) fails the save with
+// the old file kept, no temporary left and the picture named; with the name free, the file and
+// the picture are both written.
+TEST_F(DrawingExport, ADirectSaveWithAPictureItCannotWriteKeepsTheOldFile) {
+    Add(testing::Line(0, 0, 10, 0));
+    const uint32_t block = model::GlobalBitmapBlocks().Add(SmallDib());
+    Add(test_support::BitmapRecord(0, 0, 10, 10, block));
+    for (const bool dwg : {false, true}) {
+        SCOPED_TRACE(dwg);
+        const std::string name = dwg ? "direct.dwg" : "direct.dxf";
+        const std::string picture = Path(name + "_0001.BMP");
+        { std::ofstream(Path(name)) << "old drawing"; }
+        // The build names the picture; a folder that takes the name after it blocks the picture.
+        const auto saveDirectly = [&](bool blocked) {
+            dwg::CDwgDatabase database;
+            const int typeId = dwg ? FileTypeDwg2000Export : FileTypeDxf2000Export;
+            EXPECT_EQ(BuildDatabaseFromDrawing(database, Request(typeId, name),
+                                               model::GlobalDrawingState()),
+                      0);
+            if (blocked) {
+                std::filesystem::create_directory(picture);
+            }
+            const int result =
+                dwg ? database.SaveDwg(Path(name), 2) : database.SaveDxf(Path(name), 2);
+            return std::pair(result, database.errorText);
+        };
+        const std::vector<std::string> before = FolderNames(Path(""));
+        EXPECT_EQ(saveDirectly(true), std::pair(-1, dwg::BitmapNotWrittenText(picture)));
+        EXPECT_EQ(testing::ReadWholeFile(Path(name)), "old drawing");
+        std::filesystem::remove(picture);
+        EXPECT_EQ(FolderNames(Path("")), before) << "a temporary was left";
+
+        EXPECT_EQ(saveDirectly(false), std::pair(0, std::string()));
+        EXPECT_EQ(NamedPictures(Path(name), dwg), std::vector<std::string>{name + "_0001.BMP"});
+        EXPECT_EQ(testing::ReadWholeFile(picture).substr(0, 2), "BM");
+    }
+    model::GlobalBitmapBlocks().Free(block);
+}
+
 } // namespace
 } // namespace exchange
