@@ -463,36 +463,32 @@ bool IsFiniteReal(double value) {
 
 bool HasFiniteReach(const ElementRecord& record) {
     bool finite = true;
-    const auto visit = [&](FieldRole role, auto field) {
-        finite = finite && (role == FieldRole::Work || std::isfinite(double(field)));
-    };
+    WithTail(record, [&](const auto& tail) { finite = GeometryFinite(tail); });
+    if (!finite) {
+        return false;
+    }
     const auto reaches = [](double x, double y, double reach) {
         return std::isfinite(std::fabs(x) + reach) && std::isfinite(std::fabs(y) + reach);
     };
     switch (record.type) {
     case ElementType::Arc: {
         const ArcTail& arc = record.arc;
-        VisitFields(arc, visit);
-        return finite && reaches(arc.cx, arc.cy, std::max(std::fabs(arc.ra), std::fabs(arc.rb)));
+        return reaches(arc.cx, arc.cy, std::max(std::fabs(arc.ra), std::fabs(arc.rb)));
     }
     case ElementType::Text: {
         const TextTail& text = record.text;
-        VisitFields(text, visit);
-        const double lean = std::fabs(std::tan(text.slant * std::numbers::pi / 180.0));
+        const double lean = std::fabs(std::tan(text.slant * RadiansPerDegree));
         const double reach = std::fabs(TextLength(record)) +
                              std::fabs(HorizontalTextLength(record)) + std::fabs(text.width) +
                              std::fabs(text.height) * (1.0 + lean);
-        return finite && reaches(text.x, text.y, reach);
+        return reaches(text.x, text.y, reach);
     }
     case ElementType::Bitmap: {
         const BitmapTail& corners = record.bitmap;
-        VisitFields(corners, visit);
-        return finite && std::isfinite(corners.x2 - corners.x1) &&
-               std::isfinite(corners.y2 - corners.y1);
+        return std::isfinite(corners.x2 - corners.x1) && std::isfinite(corners.y2 - corners.y1);
     }
     default:
-        VisitFields(record.line, visit);
-        return finite;
+        return true;
     }
 }
 
