@@ -1246,6 +1246,28 @@ TEST_F(DrawingExport, ElementsAtTheEndsOfTheRangeReadBackOrAreNamed) {
     model::GlobalBitmapBlocks().Free(block);
 }
 
+// The DXF R12 road leaves a line with an endless end out and names it as the database road does:
+// its neighbours, drawn end to end with it, still leave and come back, and no "inf" reaches the
+// file.
+TEST_F(DrawingExport, TheR12RoadLeavesAnElementOfNoNumberOutAndNamesIt) {
+    Add(testing::Line(0, 0, 10, 0));
+    Add(testing::Line(10, 0, 20, 0));
+    model::ElementRecord endless = testing::Line(20, 0, 30, 0);
+    Add(endless);
+    endless.line.x2 = HUGE_VAL;
+    ASSERT_EQ(model::ReplaceElement(List(), List().recordCount - 1, endless), model::ListDone);
+    Add(testing::Line(30, 0, 40, 0));
+    ExportRequest request = Request(FileTypeDxfR12Export, "endless.dxf");
+    std::vector<std::string> warnings;
+    request.warnings = &warnings;
+    ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
+    EXPECT_EQ(warnings, std::vector<std::string>{UnwritableElementsWarning(1)});
+    std::string file = testing::ReadWholeFile(request.path);
+    std::transform(file.begin(), file.end(), file.begin(), ::tolower);
+    EXPECT_EQ(file.find("inf"), std::string::npos);
+    EXPECT_EQ(Reopened(request.path, {}, List().recordCount).size(), 3U);
+}
+
 // A database saved straight to its file (not through the export) saves the drawing and its
 // pictures as one too: a picture that cannot take its name (a folder has it) fails the save with
 // the old file kept, no temporary left and the picture named; with the name free, the file and
