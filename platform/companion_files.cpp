@@ -215,4 +215,37 @@ void CompanionFiles::Remove(const Pending& pending) {
     }
 }
 
+CompanionSave SaveWithCompanions(
+    const std::filesystem::path& path, CompanionFiles::Existing existing,
+    const std::function<bool(const std::string& written, CompanionFiles& companions)>& write,
+    const std::function<bool(const std::string& written)>& check) {
+    FileReplacement file(path, FileAccess::Shared);
+    if (!file.IsOpen()) {
+        return {CompanionSaveStep::NotMade, file.Error(), {}};
+    }
+    const std::filesystem::path folder = FolderOf(ReplacementTarget(path));
+    CompanionFiles::RemoveAbandoned(folder);
+    CompanionFiles companions(folder, existing);
+    const std::string written = file.DescriptorPath();
+    if (!write(written, companions)) {
+        return {CompanionSaveStep::NotWritten, file.Error(), {}};
+    }
+    if (!companions.Failed().empty()) {
+        return {CompanionSaveStep::CompanionsNotWritten, companions.Error(), companions.Failed()};
+    }
+    // The writers tell no error number of their own: only the making and placing of the file do.
+    if (check && !check(written)) {
+        return {CompanionSaveStep::NotCheckedBack, file.Error(), {}};
+    }
+    if (std::vector<std::string> refused = companions.MoveIn(); !refused.empty()) {
+        companions.TakeBack();
+        return {CompanionSaveStep::CompanionsNotPlaced, EEXIST, std::move(refused)};
+    }
+    if (!file.Commit()) {
+        companions.TakeBack();
+        return {CompanionSaveStep::NotPlaced, file.Error(), {}};
+    }
+    return {};
+}
+
 } // namespace platform

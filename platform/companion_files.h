@@ -6,6 +6,7 @@
 // file is never written through or replaced.
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -80,5 +81,37 @@ private:
     std::vector<std::string> m_failed;
     int m_error = 0;
 };
+
+// Where a save of a file with its companion files stopped: Done, or the step that failed.
+enum class CompanionSaveStep {
+    Done,
+    NotMade,              // the temporary of the file could not be made
+    NotWritten,           // the writer failed
+    CompanionsNotWritten, // a companion file could not be written (or was refused)
+    NotCheckedBack,       // the written file did not pass the check
+    CompanionsNotPlaced,  // a companion file could not take its name
+    NotPlaced,            // the file could not take the target's place
+};
+
+struct CompanionSave {
+    CompanionSaveStep step = CompanionSaveStep::Done;
+    // The error number of the failing step (0 when none is known).
+    int error = 0;
+    // The companion files that were not written or could not take their names.
+    std::vector<std::string> companions;
+};
+
+// Saves the file at path and its companion files as one. write is given a path that opens a
+// temporary sibling of the target and the queue of the companions, which go to the target's
+// folder; it writes both and says whether it succeeded. check, when given, reads the written file
+// back through that path. Only when the file, every companion and the check succeeded do the
+// companions take their names and then the file the target's; a file that cannot take its place
+// takes the companions out again. Whatever fails, the target and the names of the companions
+// keep what they had, and no temporary is left. Temporaries of companions that a killed save left
+// in the folder go first.
+CompanionSave SaveWithCompanions(
+    const std::filesystem::path& path, CompanionFiles::Existing existing,
+    const std::function<bool(const std::string& written, CompanionFiles& companions)>& write,
+    const std::function<bool(const std::string& written)>& check = {});
 
 } // namespace platform

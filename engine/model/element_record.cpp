@@ -7,6 +7,7 @@
 #include "engine/model/element_list_context.h"
 #include "engine/model/element_side_tables.h"
 #include "engine/model/shift_jis_text.h"
+#include "engine/model/text_metrics.h"
 #include "engine/model/window_clip.h"
 #include "platform/angle_units.h"
 #include "platform/byte_order.h"
@@ -458,6 +459,53 @@ bool NormaliseElementRecord(ElementRecord& record, RecordCheck check) {
 
 bool IsFiniteReal(double value) {
     return std::isfinite(value);
+}
+
+bool HasFiniteReach(const ElementRecord& record) {
+    bool finite = true;
+    WithTail(record, [&](const auto& tail) { finite = GeometryFinite(tail); });
+    if (!finite) {
+        return false;
+    }
+    const auto reaches = [](double x, double y, double reach) {
+        return std::isfinite(std::fabs(x) + reach) && std::isfinite(std::fabs(y) + reach);
+    };
+    switch (record.type) {
+    case ElementType::Arc: {
+        const ArcTail& arc = record.arc;
+        return reaches(arc.cx, arc.cy, std::max(std::fabs(arc.ra), std::fabs(arc.rb)));
+    }
+    case ElementType::Text: {
+        const TextTail& text = record.text;
+        const double lean = std::fabs(std::tan(text.slant * RadiansPerDegree));
+        const double reach = std::fabs(TextLength(record)) +
+                             std::fabs(HorizontalTextLength(record)) + std::fabs(text.width) +
+                             std::fabs(text.height) * (1.0 + lean);
+        return reaches(text.x, text.y, reach);
+    }
+    case ElementType::Bitmap: {
+        const BitmapTail& corners = record.bitmap;
+        return std::isfinite(corners.x2 - corners.x1) && std::isfinite(corners.y2 - corners.y1);
+    }
+    default:
+        return true;
+    }
+}
+
+bool HasSizesOfAtLeast(const ElementRecord& record, double smallest) {
+    const auto carried = [&](double size) { return size == 0.0 || std::fabs(size) >= smallest; };
+    switch (record.type) {
+    case ElementType::Arc:
+        return carried(record.arc.ra) && carried(record.arc.rb);
+    case ElementType::Text:
+        return carried(record.text.width) && carried(record.text.height);
+    default:
+        return true;
+    }
+}
+
+double SmallestWrittenSize(int decimals) {
+    return std::pow(10.0, -decimals);
 }
 
 bool IsNonBlankText(std::string_view text) {

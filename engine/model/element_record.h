@@ -122,7 +122,7 @@ enum class FieldRole : uint8_t {
 // (a text's in-memory string is not a field of the image). The byte image, the finite-value
 // test of new records, the unit scaling of files and the packed form all walk these lists.
 template <typename Tail, typename Visit>
-    requires std::same_as<std::remove_const_t<Tail>, LineTail>
+requires std::same_as<std::remove_const_t<Tail>, LineTail>
 constexpr void VisitFields(Tail& t, Visit&& visit) {
     visit(FieldRole::Length, t.x1);
     visit(FieldRole::Length, t.y1);
@@ -136,7 +136,7 @@ constexpr void VisitFields(Tail& t, Visit&& visit) {
 }
 
 template <typename Tail, typename Visit>
-    requires std::same_as<std::remove_const_t<Tail>, ArcTail>
+requires std::same_as<std::remove_const_t<Tail>, ArcTail>
 constexpr void VisitFields(Tail& t, Visit&& visit) {
     visit(FieldRole::Length, t.cx);
     visit(FieldRole::Length, t.cy);
@@ -154,7 +154,7 @@ constexpr void VisitFields(Tail& t, Visit&& visit) {
 }
 
 template <typename Tail, typename Visit>
-    requires std::same_as<std::remove_const_t<Tail>, TextTail>
+requires std::same_as<std::remove_const_t<Tail>, TextTail>
 constexpr void VisitFields(Tail& t, Visit&& visit) {
     visit(FieldRole::Length, t.x);
     visit(FieldRole::Length, t.y);
@@ -168,7 +168,7 @@ constexpr void VisitFields(Tail& t, Visit&& visit) {
 }
 
 template <typename Tail, typename Visit>
-    requires std::same_as<std::remove_const_t<Tail>, BitmapTail>
+requires std::same_as<std::remove_const_t<Tail>, BitmapTail>
 constexpr void VisitFields(Tail& t, Visit&& visit) {
     visit(FieldRole::Length, t.x1);
     visit(FieldRole::Length, t.y1);
@@ -237,6 +237,17 @@ bool NormaliseElementRecord(ElementRecord& record, RecordCheck check);
 
 // False for NaN and infinities.
 bool IsFiniteReal(double value);
+// Every coordinate, size, angle and pitch of the element is a number, and so is every point it
+// reaches: an arc's centre plus its radius, a text's reference point plus its length, height and
+// lean, a bitmap's corner plus its size. A writer makes its points and sizes of these; one that
+// lies beyond the largest number would write no number.
+bool HasFiniteReach(const ElementRecord& record);
+// Every size of the element that is not 0 (an arc's radii, a text's width and height) is at least
+// smallest: a smaller one comes back as 0 from a file that writes no finer, and the element with
+// it is gone.
+bool HasSizesOfAtLeast(const ElementRecord& record, double smallest);
+// The smallest size a file whose reals have decimals decimals carries: one unit of the last.
+double SmallestWrittenSize(int decimals);
 // True when the Shift-JIS text holds a character other than " ", 0x8140 and 0x8640.
 bool IsNonBlankText(std::string_view text);
 

@@ -12,7 +12,6 @@
 #include "platform/file_replacement.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -77,8 +76,7 @@ void SetSheet(dwg::CDwgDatabase& database, const model::DocumentState& document,
     const model::WindowLimits& sheet = document.paperLimits;
     const model::WindowRect extents = SheetAndElements(sheet, elements);
     const double f = database.scaleFactor;
-    database.SetExtentsFromDrawing(extents.x0 * f, extents.y0 * f, extents.x1 * f,
-                                   extents.y1 * f);
+    database.SetExtentsFromDrawing(extents.x0 * f, extents.y0 * f, extents.x1 * f, extents.y1 * f);
     database.SetSheetLimits(sheet.x0 * f, sheet.y0 * f, sheet.x1 * f, sheet.y1 * f);
 }
 
@@ -187,60 +185,58 @@ std::string PicturesNotWrittenMessage(const std::vector<std::string>& paths) {
     return settings::FormatShellText(settings::PicturesNotWrittenText, list);
 }
 
+// Why an export whose file or pictures did not reach their places failed, for the user.
+std::string SaveFailure(const platform::CompanionSave& saved) {
+    using Step = platform::CompanionSaveStep;
+    switch (saved.step) {
+    case Step::NotWritten:
+        return "the writer could not write the file";
+    case Step::CompanionsNotWritten:
+    case Step::CompanionsNotPlaced:
+        return PicturesNotWrittenMessage(saved.companions);
+    case Step::NotCheckedBack:
+        return "the written file did not read back whole";
+    case Step::NotPlaced:
+        return "the written file could not take the target's place";
+    default:
+        return {};
+    }
+}
+
 // Writes beside the target and puts the file in its place once the writer succeeded, the file
-// reads back and every IMAGE bitmap is written: the drawing and its pictures are saved as one.
-// The pictures take names no other file has (or whose file holds the same picture) just before
-// the file takes the target's; a file that then cannot take its place takes them out again. The
-// file is written and read through the descriptor it was created with, never opened again by its
-// name. The build is let go before the file is read back, so that a large drawing never has two
-// databases in memory.
+// reads back and every IMAGE bitmap is written: the drawing and its pictures are saved as one
+// (platform::SaveWithCompanions). The pictures take names no other file has (or whose file holds
+// the same picture). The file is written and read through the descriptor it was created with,
+// never opened again by its name. The build is let go before the file is read back, so that a
+// large drawing never has two databases in memory.
 int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest& request) {
-    platform::FileReplacement file(request.path, platform::FileAccess::Shared);
-    const auto failed = [&](int error, const std::string& why) {
-        if (request.failure != nullptr) {
-            *request.failure = error;
+    const int version = VersionOf(request.typeId);
+    BuiltCounts built;
+    std::vector<std::string> warnings;
+    const auto write = [&](const std::string& written, platform::CompanionFiles& pictures) {
+        database->pictureFiles = &pictures;
+        const int result = IsDwg(request.typeId) ? database->SaveDwg(written, version)
+                                                 : database->SaveDxf(written, version);
+        built = {ModelSpaceCount(*database), DxfEntityCount(*database, version)};
+        warnings = std::move(database->writeWarnings);
+        if (!IsDwg(request.typeId) && built.dxfEntities < built.modelSpace) {
+            warnings.push_back(BitmapsLeftOutWarning(built.modelSpace - built.dxfEntities, "R13"));
         }
-        if (request.warnings != nullptr && !why.empty()) {
+        database.reset();
+        return result == 0;
+    };
+    const platform::CompanionSave saved = platform::SaveWithCompanions(
+        request.path, platform::CompanionFiles::Existing::KeepOthers, write,
+        [&](const std::string& written) { return ReadsBackWhole(written, request.typeId, built); });
+    if (saved.step != platform::CompanionSaveStep::Done) {
+        if (request.failure != nullptr) {
+            *request.failure = saved.error;
+        }
+        if (const std::string why = SaveFailure(saved);
+            request.warnings != nullptr && !why.empty()) {
             request.warnings->push_back(why);
         }
         return ExchangeFailed;
-    };
-    if (!file.IsOpen()) {
-        return failed(file.Error(), "");
-    }
-    const std::filesystem::path folder =
-        platform::FolderOf(platform::ReplacementTarget(request.path));
-    // The temporaries of an export that was killed go before this one makes its own.
-    platform::CompanionFiles::RemoveAbandoned(folder);
-    platform::CompanionFiles pictures(folder, platform::CompanionFiles::Existing::KeepOthers);
-    database->pictureFiles = &pictures;
-    const std::string written = file.DescriptorPath();
-    const int version = VersionOf(request.typeId);
-    const int result = IsDwg(request.typeId) ? database->SaveDwg(written, version)
-                                             : database->SaveDxf(written, version);
-    const BuiltCounts built{ModelSpaceCount(*database), DxfEntityCount(*database, version)};
-    std::vector<std::string> warnings = std::move(database->writeWarnings);
-    if (!IsDwg(request.typeId) && built.dxfEntities < built.modelSpace) {
-        warnings.push_back(BitmapsLeftOutWarning(built.modelSpace - built.dxfEntities, "R13"));
-    }
-    database.reset();
-    if (result != 0) {
-        return failed(file.Error(), "the writer could not write the file");
-    }
-    if (!pictures.Failed().empty()) {
-        return failed(pictures.Error(), PicturesNotWrittenMessage(pictures.Failed()));
-    }
-    // The writers tell no error number of their own: only the making and placing of the file do.
-    if (!ReadsBackWhole(written, request.typeId, built)) {
-        return failed(file.Error(), "the written file did not read back whole");
-    }
-    if (const std::vector<std::string> refused = pictures.MoveIn(); !refused.empty()) {
-        pictures.TakeBack();
-        return failed(EEXIST, PicturesNotWrittenMessage(refused));
-    }
-    if (!file.Commit()) {
-        pictures.TakeBack();
-        return failed(file.Error(), "the written file could not take the target's place");
     }
     if (request.warnings != nullptr) {
         request.warnings->insert(request.warnings->end(), warnings.begin(), warnings.end());
@@ -253,6 +249,11 @@ int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest
 std::string BitmapsLeftOutWarning(size_t count, std::string_view release) {
     return std::to_string(count) + " bitmap(s) were left out: a DXF " + std::string(release) +
            " file holds no bitmaps";
+}
+
+std::string UnwritableElementsWarning(size_t count) {
+    return std::to_string(count) +
+           " element(s) were left out: a coordinate, size or angle is not a number the file holds";
 }
 
 bool IsDatabaseExport(int typeId) {
@@ -277,10 +278,9 @@ int BuildDatabaseFromDrawing(dwg::CDwgDatabase& database, const ExportRequest& r
             .string();
     database.pictureFolder = platform::FolderOf(platform::ReplacementTarget(request.path)).string();
     AddElements(database, request, state);
-    if (database.build.notFiniteElements > 0) {
+    if (database.build.unwritableElements > 0) {
         database.writeWarnings.push_back(
-            std::to_string(database.build.notFiniteElements) +
-            " element(s) were left out: a coordinate, size or angle is not a number");
+            UnwritableElementsWarning(database.build.unwritableElements));
     }
     return database.FinishBuild() == -1 ? ExchangeFailed : ExchangeDone;
 }

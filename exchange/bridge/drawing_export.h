@@ -18,6 +18,10 @@ namespace exchange {
 // What an export that left count bitmaps out tells the user: a DXF file of the release ("R12",
 // "R13") holds none.
 std::string BitmapsLeftOutWarning(size_t count, std::string_view release);
+// What an export that left count elements out tells the user: a value of theirs, or a point
+// they reach, is no number (model::HasFiniteReach), or a size of theirs is finer than the file's
+// reals (model::HasSizesOfAtLeast).
+std::string UnwritableElementsWarning(size_t count);
 
 // True for the ids 12005 to 12010.
 bool IsDatabaseExport(int typeId);

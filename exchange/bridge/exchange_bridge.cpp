@@ -419,12 +419,20 @@ int ExportStub(const ExportRequest& request) {
     }
 }
 
-// The R12 writer leaves the bitmaps out, as the DXF R13 export does, and says so the same way.
+// The R12 writer leaves the bitmaps out, as the DXF R13 export does, and the elements of no
+// number, as the database build does, and says so the same way.
 int ExportDxfR12(const ExportRequest& request) {
     DxfR12WriteReport report;
     const int result = WriteDxfR12(request.path, request.layerMask, request.displayedOnly != 0,
                                    request.textOption, request.r12Settings, &report);
-    if (result == DxfWriteDone && report.bitmapsLeftOut > 0 && request.warnings != nullptr) {
+    if (result != DxfWriteDone || request.warnings == nullptr) {
+        return result;
+    }
+    if (report.unwritableElements > 0) {
+        request.warnings->push_back(
+            UnwritableElementsWarning(static_cast<size_t>(report.unwritableElements)));
+    }
+    if (report.bitmapsLeftOut > 0) {
         request.warnings->push_back(
             BitmapsLeftOutWarning(static_cast<size_t>(report.bitmapsLeftOut), "R12"));
     }

@@ -188,6 +188,10 @@ public:
                 record.layer = stored.Layer();
                 record.lineType = stored.LineType();
             }
+            // A line that is left out for a value of no number ends a chain as any other element.
+            if (record.type == model::ElementType::Line && !model::HasFiniteReach(record)) {
+                record.type = model::ElementType::Auxiliary;
+            }
             chains.Visit(n, record);
         });
         chains.Finish();
@@ -198,6 +202,14 @@ public:
         for (int32_t n = 0; n < m_context.list.recordCount; ++n) {
             if (model::ReadElement(m_context.list, n, record) != model::ListDone ||
                 !Writes(record)) {
+                continue;
+            }
+            // No reader takes "inf" or "nan", and a size finer than the file's reals comes back
+            // as 0: such an element is left out and counted instead.
+            if (!model::HasFiniteReach(record) ||
+                !model::HasSizesOfAtLeast(record,
+                                          model::SmallestWrittenSize(m_context.stream.Figure()))) {
+                ++m_context.unwritableElements;
                 continue;
             }
             if (!WriteElement(n, record)) {

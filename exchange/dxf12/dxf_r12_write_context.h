@@ -69,6 +69,9 @@ struct DxfR12WriteContext {
     std::array<std::string, model::LayerCount> layerNames; // DxfR12LayerNameTable
     // The bitmaps the ENTITIES section would have written, had R12 a way to hold them.
     int32_t bitmapsLeftOut = 0;
+    // The elements left out because a value of theirs, or a point they reach, is no number, or a
+    // size of theirs is finer than the file's reals.
+    int32_t unwritableElements = 0;
 
     // The drawing's line-type scale, as its header stores it (0 when that is not a number).
     double ScaleFactor() const;

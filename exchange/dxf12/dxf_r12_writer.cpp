@@ -137,6 +137,7 @@ int16_t WriteDxfR12(const std::string& path, uint16_t layerMask, bool penFilter,
         }
         if (report != nullptr) {
             report->bitmapsLeftOut = context.bitmapsLeftOut;
+            report->unwritableElements = context.unwritableElements;
         }
         return DxfWriteDone;
     } catch (const std::bad_alloc&) {

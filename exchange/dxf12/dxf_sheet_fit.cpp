@@ -149,8 +149,8 @@ void GrowByWrittenElement(std::optional<model::WindowRect>& box,
         drawn.type = model::ElementType::Line;
     }
     const std::optional<model::WindowRect> e = DrawnElementBox(drawn);
-    if (!e || !std::isfinite(e->x0) || !std::isfinite(e->y0) || !std::isfinite(e->x1) ||
-        !std::isfinite(e->y1)) {
+    if (!e || !model::HasFiniteReach(drawn) || !std::isfinite(e->x0) || !std::isfinite(e->y0) ||
+        !std::isfinite(e->x1) || !std::isfinite(e->y1)) {
         return;
     }
     box = box ? model::WindowRect{std::min(box->x0, e->x0), std::min(box->y0, e->y0),

@@ -22,7 +22,8 @@ struct DxfSheetRecord;
 std::optional<model::WindowRect> DrawnElementBox(const model::ElementRecord& record);
 
 // Grows box (nothing yet: the element's own box) to hold what a written file shows of the
-// element: its drawn box, an auxiliary line's too. Boxes that are not finite are passed over.
+// element: its drawn box, an auxiliary line's too. Boxes that are not finite, and elements the
+// writers leave out for a point they reach beyond the numbers, are passed over.
 void GrowByWrittenElement(std::optional<model::WindowRect>& box,
                           const model::ElementRecord& record);
 

@@ -84,5 +84,56 @@ TEST_F(CompanionFilesTest, ALinkOrAFolderUnderTheNameIsLeftAlone) {
     EXPECT_EQ(Count(), 4) << "a temporary was left";
 }
 
+// A file and its companion are saved as one: whichever step fails (the writer, a companion whose
+// name a folder has, the check of the written file), the target and the companion's name keep what
+// they had and no temporary is left; only a save whose every step succeeded puts both in place.
+TEST_F(CompanionFilesTest, AFileAndItsCompanionsAreSavedAsOne) {
+    struct Case {
+        const char* name;
+        bool writes;
+        bool blocked;
+        bool checks;
+        CompanionSaveStep step;
+    };
+    const Case cases[] = {
+        {"writer fails", false, false, true, CompanionSaveStep::NotWritten},
+        {"companion blocked", true, true, true, CompanionSaveStep::CompanionsNotWritten},
+        {"check fails", true, false, false, CompanionSaveStep::NotCheckedBack},
+        {"all succeed", true, false, true, CompanionSaveStep::Done},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("plan.dxf", "old plan");
+        if (c.blocked) {
+            fs::create_directory(m_folder / "plan.dxf_0001.BMP");
+        }
+        const long before = Count();
+        const auto write = [&](const std::string& written, CompanionFiles& companions) {
+            std::ofstream(written, std::ios::binary) << "new plan";
+            companions.Add("plan.dxf_0001.BMP", {"new ", "picture"});
+            return c.writes;
+        };
+        const auto check = [&](const std::string& written) {
+            std::ifstream file(written, std::ios::binary);
+            return c.checks && std::string(std::istreambuf_iterator<char>(file), {}) == "new plan";
+        };
+        const CompanionSave saved = SaveWithCompanions(
+            m_folder / "plan.dxf", CompanionFiles::Existing::Replace, write, check);
+        EXPECT_EQ(saved.step, c.step);
+        const bool done = c.step == CompanionSaveStep::Done;
+        EXPECT_EQ(Read("plan.dxf"), done ? "new plan" : "old plan");
+        EXPECT_EQ(fs::is_regular_file(m_folder / "plan.dxf_0001.BMP"), done);
+        EXPECT_EQ(Count(), before + (done ? 1 : 0)) << "a temporary was left";
+        if (c.blocked) {
+            EXPECT_EQ(saved.companions,
+                      std::vector<std::string>{(m_folder / "plan.dxf_0001.BMP").string()});
+        }
+        if (done) {
+            EXPECT_EQ(Read("plan.dxf_0001.BMP"), "new picture");
+        }
+        fs::remove_all(m_folder / "plan.dxf_0001.BMP");
+    }
+}
+
 } // namespace
 } // namespace platform

@@ -9,7 +9,9 @@
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/view_records.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -145,9 +147,14 @@ int CDwgDatabase::SetExtentsFromDrawing(double minX, double minY, double maxX, d
     if (active == nullptr) {
         return 0;
     }
-    active->viewHeight = maxY - minY;
-    active->viewWidth = maxX - minX;
-    active->viewCentre = {(minX + maxX) / 2, (minY + maxY) / 2};
+    // Extents at both ends of the range are further apart than a number reaches: the view
+    // takes the largest number instead, and its centre is taken half by half.
+    const auto span = [](double low, double high) {
+        return std::min(high - low, std::numeric_limits<double>::max());
+    };
+    active->viewHeight = span(minY, maxY);
+    active->viewWidth = span(minX, maxX);
+    active->viewCentre = {minX / 2 + maxX / 2, minY / 2 + maxY / 2};
     active->viewDirection = {0.0, 0.0, 1.0};
     active->lensLength = 50.0;
     active->lowerLeft = {0.0, 0.0};

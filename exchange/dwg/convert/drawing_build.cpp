@@ -422,50 +422,19 @@ void AddArcElement(CDwgDatabase& database, const model::ArcTail& arc,
     }
 }
 
-// Every coordinate, size, angle and pitch of the element is a number.
-bool HasFiniteGeometry(const model::ElementRecord& element) {
-    bool finite = true;
-    const auto visit = [&](model::FieldRole role, auto field) {
-        finite = finite && (role == model::FieldRole::Work || std::isfinite(double(field)));
-    };
-    switch (element.type) {
-    case model::ElementType::Arc:
-        model::VisitFields(element.arc, visit);
-        break;
-    case model::ElementType::Text:
-        model::VisitFields(element.text, visit);
-        break;
-    case model::ElementType::Bitmap:
-        model::VisitFields(element.bitmap, visit);
-        break;
-    default:
-        model::VisitFields(element.line, visit);
-        break;
-    }
-    return finite;
-}
-
 // The values the writers make of the element's sizes are numbers too: a width of 1e300 over a
-// height of 1e-300 is a width factor no reader takes, and corners at either end of the range lie
-// further apart than a number reaches.
+// height of 1e-300 is a width factor no reader takes.
 bool HasFiniteDerivedSizes(const model::ElementRecord& element) {
     const auto finite = [](double over, double under) {
         return std::isfinite(over) && std::isfinite(under) &&
                (under == 0.0 || std::isfinite(over / under));
     };
-    switch (element.type) {
-    case model::ElementType::Text: {
-        const model::TextTail& text = element.text;
-        return finite(text.width, text.height) && finite(text.width + text.spacing, text.height) &&
-               finite(text.width, text.height + text.spacing);
-    }
-    case model::ElementType::Bitmap: {
-        const model::BitmapTail& corners = element.bitmap;
-        return std::isfinite(corners.x2 - corners.x1) && std::isfinite(corners.y2 - corners.y1);
-    }
-    default:
+    if (element.type != model::ElementType::Text) {
         return true;
     }
+    const model::TextTail& text = element.text;
+    return finite(text.width, text.height) && finite(text.width + text.spacing, text.height) &&
+           finite(text.width, text.height + text.spacing);
 }
 
 bool IsDoubleByteText(const model::ElementRecord& element) {
@@ -741,10 +710,12 @@ int32_t CDwgDatabase::AddDrawingElement(model::ElementRecord* element, int16_t n
         if (element->type == ElementType::Arc) {
             SnapFullTurn(element->arc);
         }
-        // No reader takes "inf" or "nan": such an element is left out and counted instead.
+        // No reader takes "inf" or "nan", and a size finer than the file's reals comes back as
+        // 0: such an element is left out and counted instead.
         if (element->pen != 0 &&
-            (!HasFiniteGeometry(*element) || !HasFiniteDerivedSizes(*element))) {
-            ++build.notFiniteElements;
+            (!model::HasFiniteReach(*element) || !HasFiniteDerivedSizes(*element) ||
+             !model::HasSizesOfAtLeast(*element, model::SmallestWrittenSize(realDigits)))) {
+            ++build.unwritableElements;
             element = nullptr;
         }
     }

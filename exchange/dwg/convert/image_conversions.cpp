@@ -84,8 +84,9 @@ void NoteUnloadedImage(CDwgConvertContext& root, const std::string& name) {
     }
 }
 
+// Measured without squares, which a vector of a huge but finite length would overflow.
 double VectorLength(const DwgPoint3& v) {
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return std::hypot(v.x, v.y, v.z);
 }
 
 } // namespace

@@ -71,8 +71,9 @@ struct BuildKeyHash {
 
 // The dash proportions (30 values; line types 1 to 7 use the slots 4-5, 6-9, 10-15, 16-17, 18-19,
 // 20-23 and 24-29) of an export build whose caller hands in no table of its own.
-constexpr std::array<double, 30> DefaultExportDashPatterns = {
-    0, 3, 15, 15, 60, 40, 70, 10, 10, 10, 75, 5, 5, 5, 5, 5, 5, 95, 80, 20, 85, 5, 5, 5, 90, 2, 2, 2, 2, 2};
+constexpr std::array<double, 30> DefaultExportDashPatterns = {0,  3, 15, 15, 60, 40, 70, 10, 10, 10,
+                                                              75, 5, 5,  5,  5,  5,  5,  95, 80, 20,
+                                                              85, 5, 5,  5,  90, 2,  2,  2,  2,  2};
 
 // The state of one export build: the line, arc or light-weight polyline held back for chaining
 // (not in the store yet), and the records made on demand, found by their keys (a drawing of
@@ -82,8 +83,9 @@ struct DwgBuildState {
     std::unordered_map<LinetypeKey, CDwgLinetypeTableRecord*, BuildKeyHash> linetypes;
     std::unordered_map<TextStyleKey, CDwgTextStyleTableRecord*, BuildKeyHash> textStyles;
     CDwgObject* continuous = nullptr;
-    // Elements left out because a coordinate, size or angle is not a number.
-    int32_t notFiniteElements = 0;
+    // Elements left out because a coordinate, size or angle, or a point they reach, is no
+    // number, or a size of theirs is finer than the file's reals.
+    int32_t unwritableElements = 0;
     std::array<double, 30> dashPatterns = DefaultExportDashPatterns;
     // The bitmaps named so far; the next takes the number after it.
     int32_t imageCount = 0;
@@ -248,7 +250,8 @@ public:
     // Whole DWG files of R13, R14 and R2000 (version 0, 1, 2 for the save). 0, -1 with the text
     // of the failing step in errorText (empty when the file could not be opened), or -2 when the
     // user cancelled through the progress callback (the database is then to be discarded). A
-    // failed save leaves the partly written file for the caller to delete.
+    // save into the caller's pictureFiles writes path itself and leaves a failed file for the
+    // caller to delete; any other save leaves path as it was when it fails (SaveWithPictures).
     int LoadDwg(const std::string& path);
     int SaveDwg(const std::string& path, int version);
 
@@ -303,8 +306,13 @@ public:
     // -2 when the user cancelled.
     int LoadDxf(const std::string& path);
     int SaveDxf(const std::string& path, int version);
-    // Runs a save of the file at path with pictureFiles set (see there); save's result.
-    int SaveWithPictures(const std::string& path, const std::function<int()>& save);
+    // A save of the file at path and its IMAGE bitmaps as one, for a caller that gave no
+    // pictureFiles: save writes the file to the path it is given, a temporary sibling of path,
+    // with pictureFiles set. The file takes path's name and the bitmaps theirs only once the file
+    // and every bitmap are written; else -1, the file and the bitmaps' names as they were, and
+    // errorText naming the bitmaps that could not be written.
+    int SaveWithPictures(const std::string& path,
+                         const std::function<int(const std::string&)>& save);
 
     // The section readers of a DXF load, each called with the group 2 of the section's name
     // current; 0 once the section's ENDSEC is consumed, -1 on a format error or the end of the
@@ -479,8 +487,8 @@ public:
     // clear of; empty: the names are not checked.
     std::string pictureFolder;
     // Where the IMAGE bitmaps of a save wait until the written file is in place: the caller's
-    // when it puts the file in place itself; else SaveDwg and SaveDxf hold their own in the
-    // file's folder and move the bitmaps in once the save succeeded.
+    // when it puts the file in place itself; else SaveDwg and SaveDxf save the file and the
+    // bitmaps as one (SaveWithPictures).
     platform::CompanionFiles* pictureFiles = nullptr;
     DwgBuildState build;
 

@@ -95,6 +95,10 @@ int CDwgDatabase::SaveDwg(const std::string& path, int version) {
     if (version < 0 || version > static_cast<int>(DwgVersion::R2000)) {
         return -1;
     }
+    if (pictureFiles == nullptr) {
+        return SaveWithPictures(
+            path, [&](const std::string& written) { return SaveDwg(written, version); });
+    }
     CDwgBitWriter writer;
     writer.SetVersion(static_cast<DwgVersion>(version));
     errorText.clear();
@@ -102,20 +106,18 @@ int CDwgDatabase::SaveDwg(const std::string& path, int version) {
         return -1;
     }
     DropDanglingReferences();
-    return SaveWithPictures(path, [&] {
-        int result = 0;
-        {
-            // The layers carry the names of the output version, the ones a DXF save of the same
-            // version writes, while the file is written, and get their own back afterwards.
-            const LayerNameGuard guard(*this, version);
-            result = SaveDwgSections(writer);
-        }
-        if (writer.Close() != 0 && result == 0) {
-            errorText = DwgErrorSaveFileHeader;
-            result = -1;
-        }
-        return result;
-    });
+    int result = 0;
+    {
+        // The layers carry the names of the output version, the ones a DXF save of the same
+        // version writes, while the file is written, and get their own back afterwards.
+        const LayerNameGuard guard(*this, version);
+        result = SaveDwgSections(writer);
+    }
+    if (writer.Close() != 0 && result == 0) {
+        errorText = DwgErrorSaveFileHeader;
+        result = -1;
+    }
+    return result;
 }
 
 int CDwgDatabase::SaveDwgSections(CDwgBitWriter& writer) {

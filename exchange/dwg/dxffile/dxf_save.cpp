@@ -66,6 +66,10 @@ int BeginSection(CDxfStream& stream, std::string_view name) {
 } // namespace
 
 int CDwgDatabase::SaveDxf(const std::string& path, int version) {
+    if (pictureFiles == nullptr) {
+        return SaveWithPictures(
+            path, [&](const std::string& written) { return SaveDxf(written, version); });
+    }
     CDxfStream stream(realDigits);
     errorText.clear();
     if (version < 0 || version > VersionR2000 || stream.Open(path, "wt") != 0) {
@@ -73,19 +77,17 @@ int CDwgDatabase::SaveDxf(const std::string& path, int version) {
     }
     stream.SetVersion(version);
     DropDanglingReferences();
-    return SaveWithPictures(path, [&] {
-        {
-            // The layers carry the names of the output version while the file is written and
-            // get their own back afterwards.
-            const LayerNameGuard guard(*this, version);
-            WriteDxfSections(stream);
-        }
-        // The last bytes reach the file only when it is closed: a disk that is full shows here.
-        if (stream.Close() != 0 && errorText.empty()) {
-            errorText = "EOF WRITE ERROR !!";
-        }
-        return errorText.empty() ? 0 : -1;
-    });
+    {
+        // The layers carry the names of the output version while the file is written and get
+        // their own back afterwards.
+        const LayerNameGuard guard(*this, version);
+        WriteDxfSections(stream);
+    }
+    // The last bytes reach the file only when it is closed: a disk that is full shows here.
+    if (stream.Close() != 0 && errorText.empty()) {
+        errorText = "EOF WRITE ERROR !!";
+    }
+    return errorText.empty() ? 0 : -1;
 }
 
 int CDwgDatabase::WriteDxfSections(CDxfStream& stream) {

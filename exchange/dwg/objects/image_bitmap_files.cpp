@@ -6,8 +6,8 @@
 #include "exchange/dwg/objects/dxf_record_writer.h"
 #include "exchange/dwg/objects/images.h"
 #include "platform/byte_order.h"
-#include "platform/cp932.h"
 #include "platform/companion_files.h"
+#include "platform/cp932.h"
 #include "platform/file_replacement.h"
 
 #include <array>
@@ -83,8 +83,7 @@ void CDwgImage::WriteEmbeddedBitmap() {
     const auto bytes = [](std::span<const uint8_t> piece) {
         return std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size());
     };
-    if (pictures == nullptr ||
-        !pictures->Add(name, {bytes(header), bytes(bitmap)})) {
+    if (pictures == nullptr || !pictures->Add(name, {bytes(header), bytes(bitmap)})) {
         database->writeWarnings.push_back(BitmapNotWrittenText(path));
     }
 }
@@ -93,26 +92,29 @@ std::string BitmapNotWrittenText(const std::string& path) {
     return "the bitmap file \"" + path + "\" could not be written";
 }
 
-// The bitmaps of a save the caller does not put in place itself take their names once the whole
-// file is written.
-int CDwgDatabase::SaveWithPictures(const std::string& path, const std::function<int()>& save) {
-    if (pictureFiles != nullptr) {
-        return save();
-    }
-    platform::CompanionFiles pictures(platform::FolderOf(path));
-    // The database never keeps a pointer to the queue past this call, however save ends.
+// A save the caller does not put in place itself is one of the file and its bitmaps, as the
+// export's: see platform::SaveWithCompanions.
+int CDwgDatabase::SaveWithPictures(const std::string& path,
+                                   const std::function<int(const std::string&)>& save) {
+    // The database never keeps a pointer to the queue past the write, however it ends.
     struct Queue {
         CDwgDatabase& database;
         ~Queue() { database.pictureFiles = nullptr; }
-    } queue{*this};
-    pictureFiles = &pictures;
-    const int result = save();
-    if (result == 0) {
-        for (const std::string& refused : pictures.MoveIn()) {
-            writeWarnings.push_back(BitmapNotWrittenText(refused));
-        }
+    };
+    const platform::CompanionSave saved = platform::SaveWithCompanions(
+        path, platform::CompanionFiles::Existing::Replace,
+        [&](const std::string& written, platform::CompanionFiles& pictures) {
+            const Queue queue{*this};
+            pictureFiles = &pictures;
+            return save(written) == 0;
+        });
+    if (saved.step == platform::CompanionSaveStep::Done) {
+        return 0;
     }
-    return result;
+    for (const std::string& picture : saved.companions) {
+        errorText += (errorText.empty() ? "" : "\n") + BitmapNotWrittenText(picture);
+    }
+    return -1;
 }
 
 } // namespace dwg

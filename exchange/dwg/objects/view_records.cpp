@@ -9,7 +9,10 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/table_groups.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace dwg {
 namespace {
@@ -27,6 +30,14 @@ constexpr int16_t ViewModeNotFrontClipAtEye = 0x10;
 
 int16_t ModeBit(int16_t value, int mask) {
     return (value & mask) != 0 ? 1 : 0;
+}
+
+// The view's width over its height as group 41 carries it: 1 for a view of no height (or of a
+// size of no number), the largest number for a width further above its height than numbers go.
+double ViewAspect(const VPort& r) {
+    const double aspect = r.viewWidth / r.viewHeight;
+    constexpr double Largest = std::numeric_limits<double>::max();
+    return r.viewHeight == 0.0 || std::isnan(aspect) ? 1.0 : std::clamp(aspect, -Largest, Largest);
 }
 
 template <typename V> bool VisitPlanePoint(V& v, DwgPlanePoint& point) {
@@ -215,10 +226,7 @@ constexpr auto VPortGroups = std::to_array({
     VPortRows::Point(16, &VPort::viewDirection),
     VPortRows::Point(17, &VPort::viewTarget),
     VPortRows::Real(40, &VPort::viewHeight),
-    VPortRows::Written(41,
-                       [](DxfRecordWriter& w, VPort& r) {
-                           w.Real(41, r.viewHeight == 0.0 ? 1.0 : r.viewWidth / r.viewHeight);
-                       }),
+    VPortRows::Written(41, [](DxfRecordWriter& w, VPort& r) { w.Real(41, ViewAspect(r)); }),
     VPortRows::Real(42, &VPort::lensLength),
     VPortRows::Real(43, &VPort::frontClip),
     VPortRows::Real(44, &VPort::backClip),

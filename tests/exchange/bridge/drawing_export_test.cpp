@@ -33,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <locale>
 #include <map>
 #include <numbers>
@@ -902,7 +903,7 @@ TEST_F(DrawingExport, WhatNoReaderTakesNeverReachesTheFile) {
         ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
         EXPECT_NE(std::find(warnings.begin(), warnings.end(),
                             "1 element(s) were left out: a coordinate, size or angle is not a "
-                            "number"),
+                            "number the file holds"),
                   warnings.end());
         const bool picture = id != FileTypeDxfR13Export;
         const std::string pictureName =
@@ -1113,7 +1114,8 @@ TEST_F(DrawingExport, ATextOfNoFiniteWidthFactorIsLeftOutAndNamed) {
         request.warnings = &warnings;
         ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
         EXPECT_EQ(warnings, std::vector<std::string>{"2 element(s) were left out: a coordinate, "
-                                                     "size or angle is not a number"});
+                                                     "size or angle is not a number the file "
+                                                     "holds"});
         dwg::CDwgDatabase read;
         ASSERT_EQ(dwg ? read.LoadDwg(request.path) : read.LoadDxf(request.path), 0);
         int drawn = 0;
@@ -1131,6 +1133,179 @@ TEST_F(DrawingExport, ATextOfNoFiniteWidthFactorIsLeftOutAndNamed) {
             EXPECT_EQ(file.find("\\winf"), std::string::npos);
         }
     }
+}
+
+// Audits every DXF file of the folder given; one line per file: its name, "errors N fixes N".
+constexpr const char* AuditFolderScript = R"(
+import pathlib
+import sys
+
+import ezdxf
+
+for path in sorted(pathlib.Path(sys.argv[1]).glob("*.dxf")):
+    auditor = ezdxf.readfile(str(path)).audit()
+    print(path.name, "errors", len(auditor.errors), "fixes", len(auditor.fixes))
+)";
+
+// Elements at the ends of the range of numbers, each alone in its drawing: every value the
+// writers make of them is a number too. Each export succeeds, no DXF file holds "inf" or "nan",
+// and the file reads back with the element, or the export names it as left out; the outside
+// reader's audit finds nothing to mend.
+TEST_F(DrawingExport, ElementsAtTheEndsOfTheRangeReadBackOrAreNamed) {
+    constexpr double Max = std::numeric_limits<double>::max();
+    const uint32_t block = model::GlobalBitmapBlocks().Add(SmallDib());
+    struct Case {
+        const char* name;
+        model::ElementRecord record;
+    };
+    const Case cases[] = {
+        {"line_huge", test_support::LineRecord(-1e300, -1e300, 1e300, 1e300)},
+        {"line_max", test_support::LineRecord(-Max, 0, Max, 0)},
+        {"line_tiny", test_support::LineRecord(1e-300, -1e-300, 2e-300, 1e-300)},
+        {"point_max", test_support::LineRecord(Max, Max, Max, Max)},
+        {"dashed_huge", test_support::LineRecord(0, 0, 1e300, 0, {.lineType = 2, .pitch = 1e300})},
+        {"circle_huge", test_support::CircleRecord(1e300, -1e300, 1e300)},
+        {"circle_max", test_support::CircleRecord(0, 0, Max)},
+        {"circle_max_far", test_support::CircleRecord(Max, Max, Max)},
+        {"circle_tiny", test_support::CircleRecord(0, 0, 1e-300)},
+        {"arc_huge_angles", test_support::ArcRecord(0, 0, 10, 10, 1e300, 1e300)},
+        {"arc_negative_angles", test_support::ArcRecord(0, 0, 10, 10, -1e300, -1e300)},
+        {"arc_max_angles", test_support::ArcRecord(0, 0, 10, 10, -Max, Max)},
+        {"arc_huge_radius", test_support::ArcRecord(1e300, 1e300, 1e300, 1e300, 30, 120)},
+        {"arc_max_radius", test_support::ArcRecord(Max, 0, Max, Max, 0, 90)},
+        {"arc_tiny", test_support::ArcRecord(0, 0, 1e-300, 1e-300, 0, 90)},
+        {"ellipse_huge_tiny", test_support::ArcRecord(0, 0, 1e300, 1e-300, 0, 360)},
+        {"ellipse_tiny_huge", test_support::ArcRecord(0, 0, 1e-300, 1e300, 0, 360)},
+        {"ellipse_max", test_support::ArcRecord(Max, Max, Max, Max / 2, 0, 360, 45)},
+        {"ellipse_rotation", test_support::ArcRecord(0, 0, 10, 5, 0, 360, 1e300)},
+        {"ellipse_tiny", test_support::ArcRecord(0, 0, 2e-300, 1e-300, 0, 360)},
+        {"elliptic_arc_angles", test_support::ArcRecord(0, 0, 10, 5, 1e300, -1e300, 1e300)},
+        {"elliptic_arc_max", test_support::ArcRecord(-Max, Max, Max, Max / 2, 10, 100, 30)},
+        {"flat_arc_angles", test_support::ArcRecord(0, 0, 10, 1e-9, -1e300, 1e300)},
+        {"flat_arc_max", test_support::ArcRecord(Max, 0, Max, 1, 0, 180, 30)},
+        {"text_huge", testing::Text("AB", 1e300, 1e300, 1e300, 1e300)},
+        {"text_max", testing::Text("AB", Max, Max, Max, Max)},
+        {"text_tiny", testing::Text("AB", 0, 0, 1e-300, 1e-300, 0, 1e-300)},
+        {"text_tall", testing::Text("AB", 0, 0, 1e-300, 1e300)},
+        {"text_spacing", testing::Text("AB", 0, 0, 4, 4, 0, 1e300)},
+        {"text_angles", testing::Text("AB", 0, 0, 4, 4, 0, 0, 1e300, 1e300)},
+        {"text_vertical", testing::Text("AB", Max, 0, Max, 1, 1)},
+        {"text_vertical_angles", testing::Text("AB", 0, 0, 4, 4, 1, 0, 0, 1e300)},
+        {"text_double_byte", testing::Text("\x8a\xbf", -Max, 0, Max, 2)},
+        {"bitmap_huge", test_support::BitmapRecord(-1e300, -1e300, 1e300, 1e300, block)},
+        {"bitmap_tiny", test_support::BitmapRecord(0, 0, 1e-300, 1e-300, block)},
+        {"bitmap_max", test_support::BitmapRecord(0, 0, Max, Max, block)},
+    };
+    const std::filesystem::path folder = Path("sweep");
+    std::filesystem::create_directory(folder);
+    struct Form {
+        int typeId;
+        const char* extension;
+    };
+    const Form forms[] = {{FileTypeDxfR12Export, "_r12.dxf"},
+                          {FileTypeDxf2000Export, "_2000.dxf"},
+                          {FileTypeDwg2000Export, ".dwg"}};
+    std::vector<std::string> dxfFiles;
+    for (const Case& c : cases) {
+        for (const Form& form : forms) {
+            SCOPED_TRACE(std::string(c.name) + form.extension);
+            DeleteAll();
+            Add(c.record);
+            const bool dwg = form.typeId == FileTypeDwg2000Export;
+            ExportRequest request =
+                Request(form.typeId, "sweep/" + std::string(c.name) + form.extension);
+            std::vector<std::string> warnings;
+            request.warnings = &warnings;
+            ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
+            // R12 holds no bitmaps and says so.
+            const bool leftOut = std::find(warnings.begin(), warnings.end(),
+                                           UnwritableElementsWarning(1)) != warnings.end() ||
+                                 std::find(warnings.begin(), warnings.end(),
+                                           BitmapsLeftOutWarning(1, "R12")) != warnings.end();
+            if (!dwg) {
+                dxfFiles.push_back(request.path);
+                std::string file = testing::ReadWholeFile(request.path);
+                std::transform(file.begin(), file.end(), file.begin(), ::tolower);
+                EXPECT_EQ(file.find("inf"), std::string::npos);
+                EXPECT_EQ(file.find("nan"), std::string::npos);
+            }
+            const std::vector<model::ElementRecord> back =
+                Reopened(request.path, {.dwg = dwg}, List().recordCount);
+            // An ellipse comes back from R12 as the pieces of its polyline, a flat one as a line.
+            EXPECT_EQ(back.empty(), leftOut) << back.size() << " element(s) read back";
+        }
+    }
+    int status = -1;
+    const std::string audit = test_support::RunPython(AuditFolderScript, folder.string(), status);
+    ASSERT_EQ(status, 0) << audit;
+    const std::vector<std::string> audited = SummaryLines(audit, "");
+    EXPECT_EQ(audited.size(), dxfFiles.size()) << audit;
+    for (const std::string& line : audited) {
+        EXPECT_TRUE(line.ends_with(" errors 0 fixes 0")) << line;
+    }
+    model::GlobalBitmapBlocks().Free(block);
+}
+
+// The DXF R12 road leaves a line with an endless end out and names it as the database road does:
+// its neighbours, drawn end to end with it, still leave and come back, and no "inf" reaches the
+// file.
+TEST_F(DrawingExport, TheR12RoadLeavesAnElementOfNoNumberOutAndNamesIt) {
+    Add(testing::Line(0, 0, 10, 0));
+    Add(testing::Line(10, 0, 20, 0));
+    model::ElementRecord endless = testing::Line(20, 0, 30, 0);
+    Add(endless);
+    endless.line.x2 = HUGE_VAL;
+    ASSERT_EQ(model::ReplaceElement(List(), List().recordCount - 1, endless), model::ListDone);
+    Add(testing::Line(30, 0, 40, 0));
+    ExportRequest request = Request(FileTypeDxfR12Export, "endless.dxf");
+    std::vector<std::string> warnings;
+    request.warnings = &warnings;
+    ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
+    EXPECT_EQ(warnings, std::vector<std::string>{UnwritableElementsWarning(1)});
+    std::string file = testing::ReadWholeFile(request.path);
+    std::transform(file.begin(), file.end(), file.begin(), ::tolower);
+    EXPECT_EQ(file.find("inf"), std::string::npos);
+    EXPECT_EQ(Reopened(request.path, {}, List().recordCount).size(), 3U);
+}
+
+// A database saved straight to its file (not through the export) saves the drawing and its
+// pictures as one too: a picture that cannot take its name (a folder has it) fails the save with
+// the old file kept, no temporary left and the picture named; with the name free, the file and
+// the picture are both written.
+TEST_F(DrawingExport, ADirectSaveWithAPictureItCannotWriteKeepsTheOldFile) {
+    Add(testing::Line(0, 0, 10, 0));
+    const uint32_t block = model::GlobalBitmapBlocks().Add(SmallDib());
+    Add(test_support::BitmapRecord(0, 0, 10, 10, block));
+    for (const bool dwg : {false, true}) {
+        SCOPED_TRACE(dwg);
+        const std::string name = dwg ? "direct.dwg" : "direct.dxf";
+        const std::string picture = Path(name + "_0001.BMP");
+        { std::ofstream(Path(name)) << "old drawing"; }
+        // The build names the picture; a folder that takes the name after it blocks the picture.
+        const auto saveDirectly = [&](bool blocked) {
+            dwg::CDwgDatabase database;
+            const int typeId = dwg ? FileTypeDwg2000Export : FileTypeDxf2000Export;
+            EXPECT_EQ(BuildDatabaseFromDrawing(database, Request(typeId, name),
+                                               model::GlobalDrawingState()),
+                      0);
+            if (blocked) {
+                std::filesystem::create_directory(picture);
+            }
+            const int result =
+                dwg ? database.SaveDwg(Path(name), 2) : database.SaveDxf(Path(name), 2);
+            return std::pair(result, database.errorText);
+        };
+        const std::vector<std::string> before = FolderNames(Path(""));
+        EXPECT_EQ(saveDirectly(true), std::pair(-1, dwg::BitmapNotWrittenText(picture)));
+        EXPECT_EQ(testing::ReadWholeFile(Path(name)), "old drawing");
+        std::filesystem::remove(picture);
+        EXPECT_EQ(FolderNames(Path("")), before) << "a temporary was left";
+
+        EXPECT_EQ(saveDirectly(false), std::pair(0, std::string()));
+        EXPECT_EQ(NamedPictures(Path(name), dwg), std::vector<std::string>{name + "_0001.BMP"});
+        EXPECT_EQ(testing::ReadWholeFile(picture).substr(0, 2), "BM");
+    }
+    model::GlobalBitmapBlocks().Free(block);
 }
 
 } // namespace

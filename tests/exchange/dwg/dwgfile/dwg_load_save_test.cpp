@@ -8,11 +8,13 @@
 #include "exchange/dwg/objects/table_records.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dwg/dwgfile/dwg_file_test_support.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -215,10 +217,19 @@ TEST(SaveDwg, AFileThatCannotBeCreatedFailsWithoutText) {
     EXPECT_EQ(database.SaveDwg(dwg_test::TestFilePath("v.dwg"), 3), -1);
 }
 
+// The file a failed save was to replace keeps what it held.
 TEST(SaveDwg, AFullDiskFailsWithTheText) {
     CDwgDatabase database;
-    EXPECT_EQ(database.SaveDwg("/dev/full", 2), -1);
+    const std::string path = dwg_test::TestFilePath("full.dwg");
+    std::ofstream(path) << "old";
+    {
+        test_support::FileSizeLimit disk(64);
+        EXPECT_EQ(database.SaveDwg(path, 2), -1);
+    }
     EXPECT_FALSE(database.errorText.empty());
+    std::ifstream kept(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+    std::filesystem::remove(path);
 }
 
 std::vector<std::string> LayerNames(CDwgDatabase& database) {

@@ -10,12 +10,14 @@
 #include "exchange/dwg/objects/table_records.h"
 #include "tests/exchange/dwg/database/fake_objects.h"
 #include "tests/exchange/dwg/dxffile/dxf_groups_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -286,8 +288,17 @@ TEST(DxfSave, FailuresNameTheirSection) {
     CDwgDatabase database;
     EXPECT_EQ(database.SaveDxf(::testing::TempDir() + "no/such/folder.dxf", 2), -1);
     EXPECT_EQ(database.errorText, "");
-    EXPECT_EQ(database.SaveDxf("/dev/full", 2), -1);
+    // A disk that fills up fails with the text, and the file keeps what it held.
+    const std::string full = ::testing::TempDir() + "full.dxf";
+    std::ofstream(full) << "old";
+    {
+        test_support::FileSizeLimit disk(64);
+        EXPECT_EQ(database.SaveDxf(full, 2), -1);
+    }
     EXPECT_FALSE(database.errorText.empty());
+    std::ifstream kept(full);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+    std::remove(full.c_str());
 }
 
 TEST(DxfSave, R13AndR14GetValidLayerNamesThatAreRestoredAfterwards) {
