@@ -89,7 +89,7 @@ TEST(PlacementTransform, MapsEachTypeFromBaseToDestination) {
     EXPECT_EQ(arc.arc.rotation, 440); // not folded
 
     ElementRecord text = test_support::TextRecord(
-        {.x = 10, .y = 0, .width = 3, .height = 4, .spacing = 1, .direction = 45});
+        {.x = 10, .y = 0, .width = 3, .height = 4, .spacing = 1, .direction = 45, .string = {}});
     ApplyPlacementTransform(placement, text);
     EXPECT_EQ(text.text.width, 6);
     EXPECT_EQ(text.text.height, 8);
