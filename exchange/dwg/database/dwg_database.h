@@ -567,6 +567,8 @@ private:
     int LoadDwgSections(std::FILE* stream);
     int ReadDxfSections(CDxfStream& stream);
     void CountListedEntries();
+    void GiveOwnersToHeldObjects();
+    void GiveOwner(CDwgObject* object, const CDwgObject& holder);
     int ReportDxfProgress(const CDxfStream& stream);
     int NextDxfRecordStart(CDxfStream& stream);
     int WriteDxfSections(CDxfStream& stream);

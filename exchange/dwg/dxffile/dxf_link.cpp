@@ -8,6 +8,8 @@
 #include "exchange/dwg/objects/entity_reading.h"
 #include "exchange/dwg/objects/table_controls.h"
 
+#include <algorithm>
+
 namespace dwg {
 namespace {
 
@@ -50,6 +52,40 @@ bool HasExtensionDictionary(const CDwgObject& object) {
 }
 
 } // namespace
+
+// A non-graphical object that the file gave no owner takes the holder; not a holder that the
+// object itself owns, so no ownership runs in a circle.
+void CDwgDatabase::GiveOwner(CDwgObject* object, const CDwgObject& holder) {
+    if (object == nullptr || object == &holder ||
+        object->classObjectFlag != ClassObjectNonGraphical) {
+        return;
+    }
+    CDwgHandle* owner = object->OwnerReference();
+    if (owner != nullptr && owner->Resolve(object->ownHandle).GetByteCount() == 0 &&
+        !IsOwnedByLeftOut(holder, [&](const CDwgObject& above) { return &above == object; })) {
+        *owner = WithCode(holder.ownHandle, owner->GetCode());
+    }
+}
+
+// The files of R13 name no owner of their non-graphical objects, yet the database can tell it:
+// a dictionary owns the objects its entries list, an object its extension dictionary. The root
+// dictionary, taken as the last dictionary read without an owner, becomes the first one still
+// without an owner once it has one, as other programs find the root.
+void CDwgDatabase::GiveOwnersToHeldObjects() {
+    for (const auto& holder : m_objects) {
+        GiveOwner(FindByHandle(holder->ResolveXDictionaryHandle()), *holder);
+        for (int i = 0; i < holder->GetEntryCount(); ++i) {
+            GiveOwner(FindByHandle(holder->GetEntryHandle(i)), *holder);
+        }
+    }
+    if (m_rootDictionary != nullptr && m_rootDictionary->GetOwnerHandle().GetByteCount() != 0) {
+        const auto root = std::find_if(m_objects.begin(), m_objects.end(), [](const auto& object) {
+            return object->typeNumber == DwgTypeDictionary &&
+                   object->GetOwnerHandle().GetByteCount() == 0;
+        });
+        m_rootDictionary = root != m_objects.end() ? root->get() : nullptr;
+    }
+}
 
 std::unique_ptr<CDwgObject> CDwgDatabase::CreateDxfObject(CDxfStream& stream) const {
     return dwg::CreateDxfObject(stream);
