@@ -6,6 +6,7 @@
 #include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dxf_object_factory.h"
 #include "exchange/dwg/objects/entity_reading.h"
+#include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/table_controls.h"
 
 #include <algorithm>
@@ -84,6 +85,35 @@ void CDwgDatabase::GiveOwnersToHeldObjects() {
                    object->GetOwnerHandle().GetByteCount() == 0;
         });
         m_rootDictionary = root != m_objects.end() ? root->get() : nullptr;
+    }
+}
+
+// Image definitions that no dictionary lists (a file without an image dictionary) are filed
+// under their file's name as the program files those of its own pictures: other readers drop an
+// object without owner, and its images with it. A file without a handle seed gets the one after
+// its highest handle, so that the dictionaries made take handles of their own.
+void CDwgDatabase::FileUnlistedImageDefinitions() {
+    std::vector<CDwgImageDef*> unlisted;
+    uint64_t highest = 0;
+    for (const auto& object : m_objects) {
+        highest = std::max(highest, object->ownHandle.ToUInt64());
+        auto* definition = dynamic_cast<CDwgImageDef*>(object.get());
+        if (definition != nullptr && definition->GetOwnerHandle().GetByteCount() == 0) {
+            unlisted.push_back(definition);
+        }
+    }
+    if (unlisted.empty()) {
+        return;
+    }
+    if (headerVars.Find("HANDSEED") == nullptr) {
+        headerVars.AddText("HANDSEED", MakeHandle(highest + 1).ToDxfText());
+    }
+    for (CDwgImageDef* definition : unlisted) {
+        const std::string& path = definition->filePath;
+        const size_t folder = path.find_last_of("/\\");
+        const std::string file = folder == std::string::npos ? path : path.substr(folder + 1);
+        const std::string stem = file.substr(0, file.rfind('.'));
+        FileImageDefinition(*definition, stem.empty() ? definition->ownHandle.ToDxfText() : stem);
     }
 }
 

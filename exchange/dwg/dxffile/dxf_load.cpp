@@ -180,6 +180,7 @@ int CDwgDatabase::LoadDxf(const std::string& path) {
     fileName = path;
     if (result == 0) {
         GiveOwnersToHeldObjects();
+        FileUnlistedImageDefinitions();
     }
     if (result == 0 && LinkObjects() == 0 && NormalizeHeaderVars() != 0) {
         return -1;

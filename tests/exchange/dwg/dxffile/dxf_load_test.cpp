@@ -8,6 +8,7 @@
 #include "exchange/dwg/objects/table_controls.h"
 #include "tests/exchange/dwg/dxffile/dxf_groups_test_support.h"
 #include "tests/exchange/dwg/test_file_path.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -506,6 +507,31 @@ TEST(DxfLoad, BlockRecordsWithoutTheirBlockKeepTheirNames) {
         EXPECT_EQ(NamesOf(path, "BLOCK_RECORD"), test.records);
         EXPECT_EQ(NamesOf(path, "INSERT"), std::vector<std::string>{test.inserted});
         std::remove(path.c_str());
+    }
+}
+
+// A file of images without an image dictionary, nor any dictionary: its image definitions are
+// filed in an image dictionary under their file's names, in a named-object dictionary made for
+// them, with handles after the file's highest.
+TEST(DxfLoad, ImageDefinitionsThatNoDictionaryListsAreFiledInTheImageDictionary) {
+    CDwgDatabase database;
+    ASSERT_EQ(
+        database.LoadDxf(test_support::TestDataFolder() + "/exchange/dwg/images/pictures.dxf"), 0);
+    ASSERT_NE(database.GetRootDictionary(), nullptr);
+    const dwg::CDwgObject* images = database.FindNamedObject("ACAD_IMAGE_DICT");
+    ASSERT_NE(images, nullptr);
+    EXPECT_GT(database.GetRootDictionary()->ownHandle.ToUInt64(), 0x43u);
+    EXPECT_GT(images->ownHandle.ToUInt64(), 0x43u);
+    EXPECT_EQ(images->GetOwnerHandle().Compare(database.GetRootDictionary()->ownHandle), 0);
+    const std::vector<std::pair<std::string, uint64_t>> entries = {
+        {"picture", 0x40}, {"gone", 0x41}, {"scan", 0x42}, {"photo", 0x43}};
+    ASSERT_EQ(images->GetEntryCount(), static_cast<int>(entries.size()));
+    for (int i = 0; i < images->GetEntryCount(); ++i) {
+        EXPECT_EQ(images->GetEntryName(i), entries[static_cast<size_t>(i)].first);
+        const dwg::CDwgObject* definition = database.FindByHandle(images->GetEntryHandle(i));
+        ASSERT_NE(definition, nullptr);
+        EXPECT_EQ(definition->ownHandle.ToUInt64(), entries[static_cast<size_t>(i)].second);
+        EXPECT_EQ(definition->GetOwnerHandle().Compare(images->ownHandle), 0);
     }
 }
 
