@@ -604,32 +604,6 @@ double PixelSize(double from, double to, uint16_t pixels) {
     return pixels == 0 ? 1.0 : (to - from) / pixels;
 }
 
-void AddSoftOwnerEntry(DwgDictionaryEntries& entries, std::string_view name,
-                       const CDwgHandle& handle) {
-    entries.names.emplace_back(name);
-    entries.handles.AppendCopyWithCode(handle, HandleCodeSoftOwner);
-    entries.count = static_cast<int32_t>(entries.names.size());
-}
-
-// The named-object dictionary's image dictionary, made with the first image: it owns every
-// image definition, which a reader would otherwise drop as an object without owner.
-CDwgDictionary& ImageDictionary(CDwgDatabase& database) {
-    constexpr std::string_view Name = "ACAD_IMAGE_DICT";
-    auto& root = static_cast<CDwgDictionary&>(*database.GetRootDictionary());
-    for (int i = 0; i < root.entries.count; ++i) {
-        if (root.entries.Name(i) == Name) {
-            if (auto* found =
-                    dynamic_cast<CDwgDictionary*>(database.FindByHandle(root.entries.Handle(i)))) {
-                return *found;
-            }
-        }
-    }
-    CDwgDictionary* made = database.AddDictionary(&root, -1);
-    made->reactorCount = made->reactors.AppendCopyWithCode(root.ownHandle, HandleCodeSoftPointer);
-    AddSoftOwnerEntry(root.entries, Name, made->ownHandle);
-    return *made;
-}
-
 void AddBitmap(CDwgDatabase& database, const model::ElementRecord& element,
                const EntityAttributes& attributes) {
     const model::BitmapTail& corners = element.bitmap;
@@ -651,11 +625,8 @@ void AddBitmap(CDwgDatabase& database, const model::ElementRecord& element,
     definition->resolutionUnits = 0;
     definition->pixelSizeU = PixelSize(corners.x1, corners.x2, width);
     definition->pixelSizeV = PixelSize(corners.y1, corners.y2, height);
-    CDwgDictionary& images = ImageDictionary(database);
-    AddSoftOwnerEntry(images.entries,
-                      definition->filePath.substr(0, definition->filePath.rfind('.')),
-                      definition->ownHandle);
-    definition->parentRef = WithCode(images.ownHandle, HandleCodeSoftPointer);
+    database.FileImageDefinition(*definition,
+                                 definition->filePath.substr(0, definition->filePath.rfind('.')));
     definition->reactorCount =
         definition->reactors.AppendCopyWithCode(reactor->ownHandle, HandleCodeSoftPointer);
     reactor->classVersion = 2;

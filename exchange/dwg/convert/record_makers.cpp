@@ -6,6 +6,7 @@
 #include "exchange/dwg/objects/dictionaries.h"
 #include "exchange/dwg/objects/dim_style.h"
 #include "exchange/dwg/objects/entity_reading.h"
+#include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/table_groups.h"
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/view_records.h"
@@ -23,7 +24,42 @@ Record* AddNamedRecord(CDwgDatabase& database, std::string_view name, int64_t ha
     return static_cast<Record*>(database.AddObject(std::move(made)));
 }
 
+void AddSoftOwnerEntry(DwgDictionaryEntries& entries, std::string_view name,
+                       const CDwgHandle& handle) {
+    entries.names.emplace_back(name);
+    entries.handles.AppendCopyWithCode(handle, HandleCodeSoftOwner);
+    entries.count = static_cast<int32_t>(entries.names.size());
+}
+
+// The named-object dictionary's image dictionary: it owns every image definition, which a reader
+// would otherwise drop as an object without owner.
+CDwgDictionary& ImageDictionary(CDwgDatabase& database) {
+    constexpr std::string_view Name = "ACAD_IMAGE_DICT";
+    if (database.GetRootDictionary() == nullptr) {
+        database.AddDictionary(nullptr, -1);
+    }
+    auto& root = static_cast<CDwgDictionary&>(*database.GetRootDictionary());
+    for (int i = 0; i < root.entries.count; ++i) {
+        if (root.entries.Name(i) == Name) {
+            if (auto* found =
+                    dynamic_cast<CDwgDictionary*>(database.FindByHandle(root.entries.Handle(i)))) {
+                return *found;
+            }
+        }
+    }
+    CDwgDictionary* made = database.AddDictionary(&root, -1);
+    made->reactorCount = made->reactors.AppendCopyWithCode(root.ownHandle, HandleCodeSoftPointer);
+    AddSoftOwnerEntry(root.entries, Name, made->ownHandle);
+    return *made;
+}
+
 } // namespace
+
+void CDwgDatabase::FileImageDefinition(CDwgImageDef& definition, std::string_view name) {
+    CDwgDictionary& images = ImageDictionary(*this);
+    AddSoftOwnerEntry(images.entries, name, definition.ownHandle);
+    definition.parentRef = WithCode(images.ownHandle, HandleCodeSoftPointer);
+}
 
 CDwgHandle CDwgDatabase::BuildHandle(int64_t handleValue) {
     return handleValue >= 0 ? MakeHandle(static_cast<uint64_t>(handleValue)) : NewHandle();

@@ -36,6 +36,7 @@ class CDwgAppIdTableRecord;
 class CDwgBitReader;
 class CDwgDictionary;
 class CDwgDimStyleTableRecord;
+class CDwgImageDef;
 class CDwgLayerTableRecord;
 class CDwgLinetypeTableRecord;
 class CDwgTextStyleTableRecord;
@@ -439,6 +440,10 @@ public:
     // A dictionary owned by parent (none for the named-object dictionary); its entries are the
     // caller's to fill.
     CDwgDictionary* AddDictionary(CDwgDictionary* parent, int64_t handleValue);
+    // Enters the image definition under the name in the named-object dictionary's image
+    // dictionary, which owns it; the image dictionary is made with the first definition (the
+    // named-object dictionary too, where the database has none).
+    void FileImageDefinition(CDwgImageDef& definition, std::string_view name);
 
     // The LAYER record of drawing layer 0 to 127, made at the first call and named at every
     // call: by its number with dxfsave5Mode, else "0" for layer 0 (the drawing's name kept as
@@ -575,6 +580,9 @@ private:
     int LoadDwgSections(std::FILE* stream);
     int ReadDxfSections(CDxfStream& stream);
     void CountListedEntries();
+    void GiveOwnersToHeldObjects();
+    void FileUnlistedImageDefinitions();
+    void GiveOwner(CDwgObject* object, const CDwgObject& holder);
     int ReportDxfProgress(const CDxfStream& stream);
     int NextDxfRecordStart(CDxfStream& stream);
     int WriteDxfSections(CDxfStream& stream);

@@ -112,7 +112,13 @@ bool CDwgObject::ListDwgFields(DwgFieldLister&) {
 }
 
 CDwgHandle CDwgObject::GetOwnerHandle() const {
-    return CDwgHandle();
+    // The member is only read here.
+    const CDwgHandle* owner = const_cast<CDwgObject*>(this)->OwnerReference();
+    return owner != nullptr ? owner->Resolve(ownHandle) : CDwgHandle();
+}
+
+CDwgHandle* CDwgObject::OwnerReference() {
+    return nullptr;
 }
 
 CDwgObject* CDwgObject::FindOwner() {

@@ -75,7 +75,8 @@ public:
     virtual int GetEntryCount() const;
     // Slot 6: writes one complete object record; 0, or -1 when writing failed.
     virtual int WriteDwg(CDwgBitWriter& writer);
-    // Slot 7: the owner, for classes that keep it in a member of their own.
+    // Slot 7: the owner, for classes that keep it in a member of their own (OwnerReference),
+    // resolved against the own handle.
     virtual CDwgHandle GetOwnerHandle() const;
     // Slot 8: the cached owner; else the paper- or model-space block record by entity mode;
     // else the block record whose child list holds this object.
@@ -89,6 +90,9 @@ public:
 
     // Record questions. They are no part of the protocol above: the database asks them to
     // answer its look-ups without knowing the classes of the kinds named, which override them.
+    // Non-graphical objects: the member that keeps the owner, null for the kinds without one. A
+    // DXF file may leave the owner out, and the load fills the member in.
+    virtual CDwgHandle* OwnerReference();
     // Symbol-table records and multiline styles: the entry name.
     virtual std::string GetRecordName() const;
     // Block records: the name exactly as it stood in a DXF file.

@@ -6,7 +6,10 @@
 #include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/dxf_object_factory.h"
 #include "exchange/dwg/objects/entity_reading.h"
+#include "exchange/dwg/objects/images.h"
 #include "exchange/dwg/objects/table_controls.h"
+
+#include <algorithm>
 
 namespace dwg {
 namespace {
@@ -50,6 +53,69 @@ bool HasExtensionDictionary(const CDwgObject& object) {
 }
 
 } // namespace
+
+// A non-graphical object that the file gave no owner takes the holder; not a holder that the
+// object itself owns, so no ownership runs in a circle.
+void CDwgDatabase::GiveOwner(CDwgObject* object, const CDwgObject& holder) {
+    if (object == nullptr || object == &holder ||
+        object->classObjectFlag != ClassObjectNonGraphical) {
+        return;
+    }
+    CDwgHandle* owner = object->OwnerReference();
+    if (owner != nullptr && owner->Resolve(object->ownHandle).GetByteCount() == 0 &&
+        !IsOwnedByLeftOut(holder, [&](const CDwgObject& above) { return &above == object; })) {
+        *owner = WithCode(holder.ownHandle, owner->GetCode());
+    }
+}
+
+// The files of R13 name no owner of their non-graphical objects, yet the database can tell it:
+// a dictionary owns the objects its entries list, an object its extension dictionary. The root
+// dictionary, taken as the last dictionary read without an owner, becomes the first one still
+// without an owner once it has one, as other programs find the root.
+void CDwgDatabase::GiveOwnersToHeldObjects() {
+    for (const auto& holder : m_objects) {
+        GiveOwner(FindByHandle(holder->ResolveXDictionaryHandle()), *holder);
+        for (int i = 0; i < holder->GetEntryCount(); ++i) {
+            GiveOwner(FindByHandle(holder->GetEntryHandle(i)), *holder);
+        }
+    }
+    if (m_rootDictionary != nullptr && m_rootDictionary->GetOwnerHandle().GetByteCount() != 0) {
+        const auto root = std::find_if(m_objects.begin(), m_objects.end(), [](const auto& object) {
+            return object->typeNumber == DwgTypeDictionary &&
+                   object->GetOwnerHandle().GetByteCount() == 0;
+        });
+        m_rootDictionary = root != m_objects.end() ? root->get() : nullptr;
+    }
+}
+
+// Image definitions that no dictionary lists (a file without an image dictionary) are filed
+// under their file's name as the program files those of its own pictures: other readers drop an
+// object without owner, and its images with it. A file without a handle seed gets the one after
+// its highest handle, so that the dictionaries made take handles of their own.
+void CDwgDatabase::FileUnlistedImageDefinitions() {
+    std::vector<CDwgImageDef*> unlisted;
+    uint64_t highest = 0;
+    for (const auto& object : m_objects) {
+        highest = std::max(highest, object->ownHandle.ToUInt64());
+        auto* definition = dynamic_cast<CDwgImageDef*>(object.get());
+        if (definition != nullptr && definition->GetOwnerHandle().GetByteCount() == 0) {
+            unlisted.push_back(definition);
+        }
+    }
+    if (unlisted.empty()) {
+        return;
+    }
+    if (headerVars.Find("HANDSEED") == nullptr) {
+        headerVars.AddText("HANDSEED", MakeHandle(highest + 1).ToDxfText());
+    }
+    for (CDwgImageDef* definition : unlisted) {
+        const std::string& path = definition->filePath;
+        const size_t folder = path.find_last_of("/\\");
+        const std::string file = folder == std::string::npos ? path : path.substr(folder + 1);
+        const std::string stem = file.substr(0, file.rfind('.'));
+        FileImageDefinition(*definition, stem.empty() ? definition->ownHandle.ToDxfText() : stem);
+    }
+}
 
 std::unique_ptr<CDwgObject> CDwgDatabase::CreateDxfObject(CDxfStream& stream) const {
     return dwg::CreateDxfObject(stream);

@@ -178,6 +178,10 @@ int CDwgDatabase::LoadDxf(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
     folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     fileName = path;
+    if (result == 0) {
+        GiveOwnersToHeldObjects();
+        FileUnlistedImageDefinitions();
+    }
     if (result == 0 && LinkObjects() == 0 && NormalizeHeaderVars() != 0) {
         return -1;
     }

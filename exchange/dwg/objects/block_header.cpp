@@ -105,10 +105,10 @@ constexpr auto BlockHeaderHandles = [](auto& v, BlockHeader& r) {
              v.H(r.layoutRef)));
 };
 
-// 2 the name of the block's BLOCK entity by the table-name rule, left out without one.
+// 2 the name of the block by the table-name rule: no reader takes a record without one.
 void WriteBlockRecordName(DxfRecordWriter& w, BlockHeader& r) {
-    if (const CDwgObject* block = r.GetBlockEntity()) {
-        w.Text(2, w.Stream().MakeTableName(block->GetRecordName()));
+    if (const std::string name = r.GetBlockName(); !name.empty()) {
+        w.Text(2, w.Stream().MakeTableName(name));
     }
 }
 
@@ -304,8 +304,7 @@ bool CDwgBlockHeader::TakeDxfGroup(const CDxfGroup& group) {
 }
 
 bool CDwgBlockHeader::HasDxfRecord(int version) const {
-    const CDwgObject* block = GetBlockEntity();
-    return block == nullptr || !IsFurtherPaperSpace(block->GetRecordName(), version);
+    return !IsFurtherPaperSpace(GetBlockName(), version);
 }
 
 int CDwgBlockHeader::WriteDxf(CDxfStream& stream) {
@@ -365,16 +364,23 @@ CDwgObject* CDwgBlockHeader::FindOwner() {
     return nullptr;
 }
 
+// The ENDBLK closes the list as the first hard owner after the BLOCK: after the first and last
+// entity of an ordinary block, at once in the two-entry list of an external reference.
 const CDwgHandle* CDwgBlockHeader::FindChild(const CDwgHandle& handle) const {
-    const auto matches = [&](int index) {
-        const CDwgHandle* entry = handles.GetAt(index);
-        return entry != nullptr && entry->GetCode() == HandleCodeHardOwner &&
-               entry->Compare(handle) == 0;
+    const auto isOwned = [](const CDwgHandle* entry) {
+        return entry != nullptr && entry->GetCode() == HandleCodeHardOwner;
     };
-    if (matches(0)) {
-        return handles.GetAt(0);
+    const CDwgHandle* block = handles.GetAt(0);
+    if (isOwned(block) && block->Compare(handle) == 0) {
+        return block;
     }
-    return handles.GetCount() >= 4 && matches(3) ? handles.GetAt(3) : nullptr;
+    for (int i = 1; i < handles.GetCount(); ++i) {
+        const CDwgHandle* entry = handles.GetAt(i);
+        if (isOwned(entry)) {
+            return entry->Compare(handle) == 0 ? entry : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 CDwgObject* CDwgBlockHeader::GetBlockEntity() const {
@@ -385,9 +391,16 @@ CDwgObject* CDwgBlockHeader::GetBlockEntity() const {
     return GetDatabase()->FindByHandle(*first);
 }
 
+// A file may list a record without its BLOCK (a DXF file without a BLOCKS section): it keeps the
+// name it was read under, which tells the further paper spaces and the anonymous blocks apart;
+// the spaces keep their own spelling, the model space also where the file named it "*U".
 std::string CDwgBlockHeader::GetBlockName() const {
-    const CDwgObject* block = GetBlockEntity();
-    return block != nullptr ? block->GetRecordName() : std::string();
+    if (const CDwgObject* block = GetBlockEntity()) {
+        return block->GetRecordName();
+    }
+    const bool space = CDxfStream::ToUpper(name) == ModelSpaceUpper ||
+                       CDxfStream::ToUpper(dxfName) == PaperSpaceUpper;
+    return space || dxfName.empty() ? name : dxfName;
 }
 
 int CDwgBlockHeader::CreateLayouts() {

@@ -31,7 +31,7 @@ public:
     int PostLoad() override { return CreateLayouts(); }
     // The block control that lists this record (by its spaces or its entries).
     CDwgObject* FindOwner() override;
-    // The BLOCK entity (entry 0) or, of a four-entry list, the ENDBLK entity (entry 3).
+    // The BLOCK entity (entry 0) or the ENDBLK entity (the first hard owner after it).
     const CDwgHandle* FindChild(const CDwgHandle& handle) const override;
     std::string GetRecordName() const override { return name; }
     std::string GetDxfRecordName() const override { return dxfName; }
@@ -39,7 +39,7 @@ public:
 
     // The BLOCK entity of the record, or null.
     CDwgObject* GetBlockEntity() const;
-    // The name the BLOCK entity answers with, "" without one.
+    // The name the BLOCK entity answers with; without one, the name the record was read under.
     std::string GetBlockName() const;
 
     // For every "ACAD_LAYOUTSELFREF" entry of the extension dictionary, a LAYOUT of this block

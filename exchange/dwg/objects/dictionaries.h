@@ -39,7 +39,7 @@ public:
     CDwgHandle GetEntryHandle(int index) const override { return entries.Handle(index); }
     std::string GetEntryName(int index) const override { return entries.Name(index); }
     int GetEntryCount() const override { return entries.count; }
-    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &parentRef; }
 
     DwgDictionaryEntries entries;
     int16_t r14Byte = 0;
@@ -60,7 +60,7 @@ public:
     CDwgHandle GetEntryHandle(int index) const override { return entries.Handle(index); }
     std::string GetEntryName(int index) const override { return entries.Name(index); }
     int GetEntryCount() const override { return entries.count; }
-    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &parentRef; }
 
     int16_t hardOwnerFlag = 0;
     int16_t cloningFlag = 0;
@@ -79,7 +79,7 @@ public:
     // The members the file holds.
     int WriteDxf(CDxfStream& stream) override;
     bool HasDxfRecord(int version) const override;
-    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &parentRef; }
 
     std::string description;
     int16_t unnamed = 0;
@@ -97,7 +97,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     bool HasDxfRecord(int version) const override;
-    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &parentRef; }
 
     int16_t schema = 0;
     std::string value;
@@ -117,7 +117,7 @@ public:
     int WriteDwg(CDwgBitWriter& writer) override;
     bool ListDwgFields(DwgFieldLister& lister) override;
     int WriteDxf(CDxfStream& stream) override;
-    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &parentRef; }
     // The data as DXF group text, at the real precision of the database's files. An item whose
     // value would reach past the end of the data ends the text there.
     std::string FormatDataGroups() const;
@@ -151,7 +151,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     bool HasDxfRecord(int version) const override;
-    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &parentRef; }
 
     CDwgHandle parentRef{HandleCodeSoftPointer};
 };
@@ -165,7 +165,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     bool HasDxfRecord(int version) const override;
-    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &parentRef; }
 
     int16_t leadingByte = 0;
     int32_t idCount = 0;

@@ -95,8 +95,8 @@ DxfRecordWriter& DxfRecordWriter::BlockName(const CDwgObject& object,
                                             const CDwgHandle& blockRecord) {
     const auto* record = dynamic_cast<const CDwgBlockHeader*>(
         FindReferencedRecord(object, blockRecord, DwgTypeBlockHeader));
-    const CDwgObject* block = record != nullptr ? record->GetBlockEntity() : nullptr;
-    return block != nullptr ? Text(2, m_stream.MakeTableName(block->GetRecordName())) : *this;
+    const std::string name = record != nullptr ? record->GetBlockName() : std::string();
+    return !name.empty() ? Text(2, m_stream.MakeTableName(name)) : *this;
 }
 
 } // namespace dwg

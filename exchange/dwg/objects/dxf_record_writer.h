@@ -70,8 +70,9 @@ public:
                                      int handleCode = 5);
     // The extended data, when the object holds items.
     DxfRecordWriter& XData(CDwgObject& object);
-    // 2 the name of the BLOCK entity of the block record that a reference of the object names,
-    // by the table-name rule; left out when the record or its BLOCK is missing.
+    // 2 the name of the block record that a reference of the object names (its BLOCK's, or the
+    // name it was read under), by the table-name rule; left out when the record or its name is
+    // missing.
     DxfRecordWriter& BlockName(const CDwgObject& object, const CDwgHandle& blockRecord);
 
 private:

@@ -81,7 +81,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     bool HasDxfRecord(int version) const override;
-    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &parentRef; }
 
     int32_t classVersion = 0;
     double sizeU = 0.0;
@@ -103,7 +103,7 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
     bool HasDxfRecord(int version) const override;
-    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &parentRef; }
 
     int32_t classVersion = 0;
     CDwgHandle parentRef{HandleCodeSoftPointer};
@@ -120,7 +120,7 @@ public:
     bool ListDwgFields(DwgFieldLister& lister) override;
     int WriteDxf(CDxfStream& stream) override;
     bool HasDxfRecord(int version) const override;
-    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &parentRef; }
 
     int32_t classVersion = 0;
     int16_t displayFrame = 0;

@@ -33,7 +33,7 @@ public:
     int WriteDxf(CDxfStream& stream) override;
     bool HasDxfRecord(int version) const override;
     bool ListDwgFields(DwgFieldLister& lister) override;
-    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &parentRef; }
 
     DwgIndexTimeStamp timeStamp;
     int32_t entryCount = 0;
@@ -53,7 +53,7 @@ public:
     int WriteDxf(CDxfStream& stream) override;
     bool HasDxfRecord(int version) const override;
     bool ListDwgFields(DwgFieldLister& lister) override;
-    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &parentRef; }
 
     DwgIndexTimeStamp timeStamp;
     CDwgHandle parentRef{HandleCodeSoftPointer};
@@ -70,7 +70,7 @@ public:
     int WriteDxf(CDxfStream& stream) override;
     bool HasDxfRecord(int version) const override;
     bool ListDwgFields(DwgFieldLister& lister) override;
-    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &parentRef; }
 
     int16_t pointCount = 0;
     std::vector<double> boundaryX;
@@ -100,7 +100,7 @@ public:
     int WriteDwg(CDwgBitWriter& writer) override;
     int WriteDxf(CDxfStream& stream) override;
     bool ListDwgFields(DwgFieldLister& lister) override;
-    CDwgHandle GetOwnerHandle() const override { return parentRef.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &parentRef; }
 
     int32_t entryCount = 0;
     CDwgHandleList sortHandles;

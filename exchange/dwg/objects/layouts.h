@@ -24,7 +24,7 @@ public:
     int WriteDxf(CDxfStream& stream) override;
     bool HasDxfRecord(int version) const override;
     bool ListDwgFields(DwgFieldLister& lister) override;
-    CDwgHandle GetOwnerHandle() const override { return layoutOwnerRef.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &layoutOwnerRef; }
 
     std::string pageSetupName;
     std::string printerName;

@@ -90,7 +90,7 @@ public:
     bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
-    CDwgHandle GetOwnerHandle() const override { return parentHandle.Resolve(ownHandle); }
+    CDwgHandle* OwnerReference() override { return &parentHandle; }
     std::string GetRecordName() const override { return name; }
 
     std::string name;

@@ -8,6 +8,7 @@
 #include "exchange/dwg/objects/table_controls.h"
 #include "tests/exchange/dwg/dxffile/dxf_groups_test_support.h"
 #include "tests/exchange/dwg/test_file_path.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -414,6 +415,124 @@ TEST(DxfLoad, ACancelFromTheProgressCallbackEndsTheLoad) {
     database.progressCallback = CancelAtOnce;
     EXPECT_EQ(Load(database, Complete()), -2);
     EXPECT_EQ(database.errorText, "");
+}
+
+DxfGroups Dictionary(const std::string& handle, const std::vector<std::string>& entries) {
+    DxfGroups dictionary = {{0, "DICTIONARY"}, {5, handle}, {100, "AcDbDictionary"}};
+    for (const std::string& entry : entries) {
+        dictionary.insert(dictionary.end(), {{3, "E" + entry}, {350, entry}});
+    }
+    return dictionary;
+}
+
+// R13 files write no owner group for their objects. The dictionary that lists an object owns
+// it, the root stays the one that nothing lists, and two dictionaries that list each other do
+// not come to own each other.
+TEST(DxfLoad, ObjectsWithoutAnOwnerGroupBelongToTheDictionaryListingThem) {
+    const DxfGroups objects =
+        Section("OBJECTS", Join({Dictionary("C", {"D", "E"}),
+                                 Dictionary("D", {"F"}),
+                                 Dictionary("E", {}),
+                                 {{0, "XRECORD"}, {5, "F"}, {100, "AcDbXrecord"}, {1, "kept"}},
+                                 Dictionary("A1", {"A2"}),
+                                 Dictionary("A2", {"A1"})}));
+    CDwgDatabase database;
+    ASSERT_EQ(Load(database, Join({Header("AC1012"), Tables(), Blocks(), objects, EndOfFile})), 0);
+    const std::pair<uint64_t, uint64_t> owners[] = {{0xD, 0xC}, {0xE, 0xC},   {0xF, 0xD},
+                                                    {0xC, 0},   {0xA2, 0xA1}, {0xA1, 0}};
+    for (const auto& [object, owner] : owners) {
+        SCOPED_TRACE(object);
+        const dwg::CDwgObject* found = database.FindByHandle(CDwgDatabase::MakeHandle(object));
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->GetOwnerHandle().ToUInt64(), owner);
+    }
+    ASSERT_NE(database.GetRootDictionary(), nullptr);
+    EXPECT_EQ(database.GetRootDictionary()->ownHandle.ToUInt64(), 0xCu);
+    ASSERT_EQ(database.GetRootDictionary()->GetOwnedObjects().size(), 2u);
+}
+
+// The group 2 values of the records of one type in a DXF file, in file order.
+std::vector<std::string> NamesOf(const std::string& path, const std::string& type) {
+    std::ifstream file(path);
+    std::vector<std::string> names;
+    std::string code;
+    std::string value;
+    bool inRecord = false;
+    while (std::getline(file, code) && std::getline(file, value)) {
+        const auto trim = [](const std::string& text) {
+            const size_t first = text.find_first_not_of(" \r");
+            const size_t last = text.find_last_not_of(" \r");
+            return first == std::string::npos ? std::string()
+                                              : text.substr(first, last - first + 1);
+        };
+        if (trim(code) == "0") {
+            inRecord = trim(value) == type;
+        } else if (inRecord && trim(code) == "2") {
+            names.push_back(trim(value));
+        }
+    }
+    return names;
+}
+
+// A file may list block records without a BLOCKS section: written again, each record and each
+// INSERT of it carries the name it was read under, by the table-name rule; a further paper
+// space stays out of R13 files.
+TEST(DxfLoad, BlockRecordsWithoutTheirBlockKeepTheirNames) {
+    const DxfGroups tables =
+        Section("TABLES", Join({{{0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {70, "5"}},
+                                BlockRecord("1F", "*Model_Space"),
+                                BlockRecord("1B", "*Paper_Space"),
+                                BlockRecord("40", "*Paper_Space0"),
+                                BlockRecord("41", "*U7"),
+                                BlockRecord("42", "Part one"),
+                                {{0, "ENDTAB"}}}));
+    const DxfGroups insert = {
+        {0, "INSERT"},   {5, "50"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockReference"},
+        {2, "Part one"}, {10, "0"}, {20, "0"},           {30, "0"}};
+    struct Case {
+        int version;
+        std::vector<std::string> records;
+        std::string inserted;
+    };
+    const Case cases[] = {
+        {2, {"*Model_Space", "*Paper_Space", "*Paper_Space0", "*U7", "Part one"}, "Part one"},
+        {0, {"*MODEL_SPACE", "*PAPER_SPACE", "*U7", "PART_ONE"}, "PART_ONE"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.version);
+        CDwgDatabase database;
+        ASSERT_EQ(Load(database, Join({Header(), tables, Entities(insert), EndOfFile})), 0);
+        const std::string path = dwg_test::TestFilePath("names.dxf");
+        ASSERT_EQ(database.SaveDxf(path, test.version), 0) << database.errorText;
+        EXPECT_EQ(NamesOf(path, "BLOCK_RECORD"), test.records);
+        EXPECT_EQ(NamesOf(path, "INSERT"), std::vector<std::string>{test.inserted});
+        std::remove(path.c_str());
+    }
+}
+
+// A file of images without an image dictionary, nor any dictionary: its image definitions are
+// filed in an image dictionary under their file's names, in a named-object dictionary made for
+// them, with handles after the file's highest.
+TEST(DxfLoad, ImageDefinitionsThatNoDictionaryListsAreFiledInTheImageDictionary) {
+    CDwgDatabase database;
+    ASSERT_EQ(
+        database.LoadDxf(test_support::TestDataFolder() + "/exchange/dwg/images/pictures.dxf"), 0);
+    ASSERT_NE(database.GetRootDictionary(), nullptr);
+    const dwg::CDwgObject* images = database.FindNamedObject("ACAD_IMAGE_DICT");
+    ASSERT_NE(images, nullptr);
+    EXPECT_GT(database.GetRootDictionary()->ownHandle.ToUInt64(), 0x43u);
+    EXPECT_GT(images->ownHandle.ToUInt64(), 0x43u);
+    EXPECT_EQ(images->GetOwnerHandle().Compare(database.GetRootDictionary()->ownHandle), 0);
+    const std::vector<std::pair<std::string, uint64_t>> entries = {
+        {"picture", 0x40}, {"gone", 0x41}, {"scan", 0x42}, {"photo", 0x43}};
+    ASSERT_EQ(images->GetEntryCount(), static_cast<int>(entries.size()));
+    for (int i = 0; i < images->GetEntryCount(); ++i) {
+        EXPECT_EQ(images->GetEntryName(i), entries[static_cast<size_t>(i)].first);
+        const dwg::CDwgObject* definition = database.FindByHandle(images->GetEntryHandle(i));
+        ASSERT_NE(definition, nullptr);
+        EXPECT_EQ(definition->ownHandle.ToUInt64(), entries[static_cast<size_t>(i)].second);
+        EXPECT_EQ(definition->GetOwnerHandle().Compare(images->ownHandle), 0);
+    }
 }
 
 } // namespace

@@ -407,7 +407,8 @@ TEST(BlockHeader, FindChildAndTheBlockEntity) {
     record->handles.AppendCopy(Handle(0x60, HardOwner));
     record->handles.AppendCopy(Handle(0x61, HardOwner));
     EXPECT_NE(record->FindChild(Handle(0x60)), nullptr);
-    EXPECT_EQ(record->FindChild(Handle(0x61)), nullptr) << "the ENDBLK of a two-entry list";
+    EXPECT_NE(record->FindChild(Handle(0x61)), nullptr)
+        << "the ENDBLK of a two-entry list, an external reference's";
     EXPECT_EQ(record->GetBlockEntity(), blockEntity);
     EXPECT_EQ(record->GetBlockName(), "BLOCK1");
 

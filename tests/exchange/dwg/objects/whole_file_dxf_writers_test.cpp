@@ -506,9 +506,23 @@ int Load(CDwgDatabase& database, const fs::path& path) {
                                       : database.LoadDxf(path.string());
 }
 
+// The first line of the audit of a DXF source ("errors N"). A DWG source, and a source that
+// the audit cannot read (one whose image definitions nothing owns), allow no error.
+std::string SourceErrorsLine(const std::string& script, const fs::path& source) {
+    if (source.extension() == ".dwg") {
+        return "errors 0";
+    }
+    int status = -1;
+    const std::string output = test_support::RunPython(script, source.string(), status);
+    return status == 0 ? output.substr(0, output.find('\n')) : "errors 0";
+}
+
 void ExpectResavedWhole(const fs::path& source) {
     const std::string script = AuditScript();
     ASSERT_FALSE(script.empty());
+    // A copy holds what its source holds: the audit finds no error that the source lacks (a
+    // block that inserts itself stays so).
+    const std::string sourceErrors = SourceErrorsLine(script, source);
     for (int version : {R13, R14, R2000}) {
         SCOPED_TRACE("version " + std::to_string(version));
         CDwgDatabase database;
@@ -519,11 +533,10 @@ void ExpectResavedWhole(const fs::path& source) {
         int status = -1;
         const std::string output = test_support::RunPython(script, path, status);
         EXPECT_EQ(status, 0) << output;
-        EXPECT_EQ(output.substr(0, output.find('\n')), "errors 0") << output;
-        // Nothing written names a handle the file lacks, so the audit repairs nothing.
-        if (source.extension() == ".dwg") {
-            EXPECT_NE(output.find("\nfixes 0\n"), std::string::npos) << output.substr(0, 3000);
-        }
+        EXPECT_EQ(output.substr(0, output.find('\n')), sourceErrors) << output;
+        // Nothing written names a handle the file lacks and every object names its owner, also
+        // where the source left the owners out, so the audit repairs nothing.
+        EXPECT_NE(output.find("\nfixes 0\n"), std::string::npos) << output.substr(0, 3000);
         // Readers link the entity chains by the owners, in every version.
         const std::vector<std::string> wrong = EntitiesWithoutTheirOwner(path);
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " entities, the first " << wrong.front();
@@ -535,12 +548,17 @@ void ExpectResavedWhole(const fs::path& source) {
     }
 }
 
+// The files of the corpus folder and of the folders of hand-made drawings: block records listed
+// without a BLOCKS section (one with images whose definitions no dictionary lists), blocks of
+// external references, a block that inserts itself.
 std::vector<std::string> CorpusFiles() {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(DataFolder)) {
-        const std::string extension = entry.path().extension().string();
-        if (extension == ".dwg" || extension == ".dxf") {
-            names.push_back(entry.path().filename().string());
+    for (const fs::path folder : {"", "helix", "images", "xrefs", "blocks"}) {
+        for (const auto& entry : fs::directory_iterator(DataFolder / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (extension == ".dwg" || extension == ".dxf") {
+                names.push_back((folder / entry.path().filename()).string());
+            }
         }
     }
     std::sort(names.begin(), names.end());
