@@ -90,23 +90,14 @@ void CDwgDatabase::GiveOwnersToHeldObjects() {
 
 // Image definitions that no dictionary lists (a file without an image dictionary) are filed
 // under their file's name as the program files those of its own pictures: other readers drop an
-// object without owner, and its images with it. A file without a handle seed gets the one after
-// its highest handle, so that the dictionaries made take handles of their own.
+// object without owner, and its images with it.
 void CDwgDatabase::FileUnlistedImageDefinitions() {
     std::vector<CDwgImageDef*> unlisted;
-    uint64_t highest = 0;
     for (const auto& object : m_objects) {
-        highest = std::max(highest, object->ownHandle.ToUInt64());
         auto* definition = dynamic_cast<CDwgImageDef*>(object.get());
         if (definition != nullptr && definition->GetOwnerHandle().GetByteCount() == 0) {
             unlisted.push_back(definition);
         }
-    }
-    if (unlisted.empty()) {
-        return;
-    }
-    if (headerVars.Find("HANDSEED") == nullptr) {
-        headerVars.AddText("HANDSEED", MakeHandle(highest + 1).ToDxfText());
     }
     for (CDwgImageDef* definition : unlisted) {
         const std::string& path = definition->filePath;

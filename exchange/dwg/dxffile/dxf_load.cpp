@@ -137,6 +137,21 @@ int PassUnreadObject(CDxfStream& stream, uint64_t groupsBefore) {
     return stream.GetGroupsRead() == groupsBefore ? stream.ReadGroup() : 0;
 }
 
+// The highest handle that a record of the rest of the file gives itself (group 5, a dimension
+// style's 105), 0 for none; the stream goes back to where it was. Bounded by the file: it ends
+// at its end. -1 when the stream cannot go back, as the rest of the file would then be lost.
+int HighestHandleAhead(CDxfStream& stream, uint64_t& highest) {
+    const int64_t start = stream.Tell();
+    highest = 0;
+    CDxfGroup group;
+    while (stream.ReadGroupInto(group) == 0 && !IsEnd(group)) {
+        if (group.code == 5 || group.code == 105) {
+            highest = std::max(highest, HandleFromDxf(group.text, HandleCodePlain).ToUInt64());
+        }
+    }
+    return start >= 0 && stream.Seek(start) == 0 ? 0 : -1;
+}
+
 // Entries 1 and 2 of a block record that is no external reference name its first and last
 // entity.
 // A space whose record was written under another name ("*U", its true name only in extended
@@ -317,6 +332,18 @@ int CDwgDatabase::ReadDxfHeaderSection(CDxfStream& stream) {
         return -1;
     }
     stream.SetVersion(static_cast<int>(accepted - AcceptedVersions.begin()));
+    // A file without a handle seed: the handles the load makes (the viewport-entity-header table
+    // of the TABLES section among them) come after every handle of the file, so none is given
+    // twice.
+    if (headerVars.Find("HANDSEED") == nullptr) {
+        uint64_t highest = 0;
+        if (HighestHandleAhead(stream, highest) != 0) {
+            return -1;
+        }
+        if (highest < UINT64_MAX) {
+            headerVars.AddText(5, "HANDSEED", MakeHandle(highest + 1).ToDxfText());
+        }
+    }
     if (const CDwgHeaderValue* codePage = headerVars.Find("DWGCODEPAGE")) {
         stream.SetTextCodePage(exchange::CodePageText::FromDxfName(codePage->text));
     }

@@ -6,14 +6,18 @@
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/block_header.h"
 #include "exchange/dwg/objects/table_controls.h"
+#include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dwg/dxffile/dxf_groups_test_support.h"
 #include "tests/exchange/dwg/test_file_path.h"
+#include "tests/support/run_python.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -533,6 +537,56 @@ TEST(DxfLoad, ImageDefinitionsThatNoDictionaryListsAreFiledInTheImageDictionary)
         EXPECT_EQ(definition->ownHandle.ToUInt64(), entries[static_cast<size_t>(i)].second);
         EXPECT_EQ(definition->GetOwnerHandle().Compare(images->ownHandle), 0);
     }
+}
+
+// Every object of the drawing has a handle of its own, none of them empty.
+void ExpectDistinctHandles(const CDwgDatabase& database) {
+    std::set<uint64_t> handles;
+    for (int i = 0; i < database.GetObjectCount(); ++i) {
+        const dwg::CDwgHandle& handle = database.GetObjectAt(i)->ownHandle;
+        EXPECT_NE(handle.ToUInt64(), 0u) << "object " << i;
+        EXPECT_TRUE(handles.insert(handle.ToUInt64()).second) << handle.ToDxfText();
+    }
+}
+
+// A file without a handle seed: the viewport-entity-header table the load makes while reading
+// the tables takes the handles after the file's highest (53), and so do the objects made after
+// it. Its DXF copies pass the outside audit untouched and its DWG copy reads without error.
+TEST(DxfLoad, AFileWithoutAHandleSeedMakesItsHandlesAfterItsHighest) {
+    const std::string folder = test_support::TestDataFolder() + "/exchange/dwg/";
+    CDwgDatabase database;
+    ASSERT_EQ(database.LoadDxf(folder + "dxffile/no_handle_seed.dxf"), 0) << database.errorText;
+    const dwg::CDwgObject* control = database.GetVpEntHdrControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->ownHandle.ToUInt64(), 0x54u);
+    EXPECT_EQ(control->GetHandleList()->GetAt(0)->ToUInt64(), 0x55u);
+    ExpectDistinctHandles(database);
+
+    std::ifstream scriptFile(folder + "audit_dxf.py");
+    std::stringstream script;
+    script << scriptFile.rdbuf();
+    const std::string saved = dwg_test::TestFilePath("copy.dxf");
+    for (int version : {0, 1, 2}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        ASSERT_EQ(database.SaveDxf(saved, version), 0) << database.errorText;
+        int status = -1;
+        const std::string audit = test_support::RunPython(script.str(), saved, status);
+        EXPECT_EQ(status, 0) << audit;
+        EXPECT_TRUE(audit.starts_with("errors 0\nfixes 0\n")) << audit.substr(0, 2000);
+        CDwgDatabase again;
+        ASSERT_EQ(again.LoadDxf(saved), 0) << again.errorText;
+        ExpectDistinctHandles(again);
+    }
+    std::remove(saved.c_str());
+
+    const std::string dwg = dwg_test::TestFilePath("copy.dwg");
+    ASSERT_EQ(database.SaveDwg(dwg, 2), 0) << database.errorText;
+    const std::string peer = dwg_test::PeerOutput(dwg);
+    EXPECT_NE(peer.find("\"readError\": 0,"), std::string::npos) << peer.substr(0, 2000);
+    CDwgDatabase reread;
+    ASSERT_EQ(reread.LoadDwg(dwg), 0);
+    ExpectDistinctHandles(reread);
+    std::remove(dwg.c_str());
 }
 
 } // namespace
