@@ -777,7 +777,6 @@ Document* CorvexApplication::NewDocument(bool symbol) {
 }
 
 Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
-    SaveActiveContext();
     OpenOptions options;
     options.fullPathTitle = m_settings.condition.fullPathTitle != 0;
     options.fullScale = m_fullScale;
@@ -794,9 +793,14 @@ Document* CorvexApplication::OpenDocumentFile(const fs::path& path) {
     images.programs = InstalledPrograms();
     images.dataFolder = m_settings.dataFolder;
     options.imageConverter = &images;
-    OpenResult result = OpenDocument(path, *m_fonts, options);
+    OpenResult result;
+    {
+        // The read fills the global state with the new drawing; the active one is put back
+        // however the read ends, and the new window loads its own drawing when it is made.
+        model::KeptViewContext kept(m_activeView);
+        result = OpenDocument(path, *m_fonts, options);
+    }
     if (!result.document) {
-        LoadActiveContext();
         if (result.messageId != 0) {
             ShowMessage(OpenResultMessage(result));
         }
@@ -1127,11 +1131,12 @@ void CorvexApplication::OpenSymbolDocument() {
     if (chosen == 0) {
         return;
     }
-    SaveActiveContext();
-    std::unique_ptr<Document> document =
-        LoadSymbolDocument(library, slot, m_settings.condition.fullPathTitle != 0);
+    std::unique_ptr<Document> document;
+    {
+        model::KeptViewContext kept(m_activeView);
+        document = LoadSymbolDocument(library, slot, m_settings.condition.fullPathTitle != 0);
+    }
     if (!document) {
-        LoadActiveContext();
         return;
     }
     Document* opened = Adopt(std::move(document));
@@ -1163,9 +1168,12 @@ void CorvexApplication::RefreshTitles(const Document* document) {
 }
 
 bool CorvexApplication::SaveDocumentAs(Document* document, SaveKind kind) {
-    SaveActiveContext();
-    const bool saved = SaveDocument(*document, kind, Questions(), CurrentSaveSettings());
-    LoadActiveContext();
+    bool saved = false;
+    {
+        // The save loads the saved drawing, which need not be the active one, and asks questions.
+        model::KeptViewContext kept(m_activeView);
+        saved = SaveDocument(*document, kind, Questions(), CurrentSaveSettings());
+    }
     RefreshTitles(document);
     if (saved && kind != SaveKind::Export) {
         AddRecentFile(document->Path());
@@ -1287,10 +1295,9 @@ int CorvexApplication::AutoSaveAll() {
     for (const std::unique_ptr<Document>& document : m_documents) {
         documents.push_back(document.get());
     }
-    SaveActiveContext();
-    const int written = AutoSaveDocuments(documents, m_options.folders.autoSaveFolder);
-    LoadActiveContext();
-    return written;
+    // Also runs inside a save, whose drawing need not be the active one's.
+    model::KeptViewContext kept(m_activeView);
+    return AutoSaveDocuments(documents, m_options.folders.autoSaveFolder);
 }
 
 void CorvexApplication::AutoSaveBeforeOutput() {

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,56 @@ TEST_F(TwoDrawingsTest, SaveButtonFollowsTheChangesOfTheActivatedDrawing) {
     application.CloseDocument(DocumentOfView(*changed));
     application.CloseDocument(DocumentOfView(*unchanged));
     application.ShutDown();
+}
+
+// An open or a save that comes in while document-level work on the inactive drawing has its
+// drawing loaded (a file handed over by a second start while a save of that drawing pumps its
+// busy window) puts that drawing back when it ends, failed or not, and stores none of it into the
+// active one: each drawing keeps its own elements and list and both close cleanly.
+TEST_F(TwoDrawingsTest, OpenOrSaveDuringWorkOnTheOtherDrawingKeepsBothDrawings) {
+    struct Case {
+        const char* name;
+        std::function<void(CorvexApplication&, Document& active)> run;
+    };
+    const Case cases[] = {
+        {"open of a missing file",
+         [this](CorvexApplication& application, Document&) {
+             EXPECT_EQ(application.OpenDocumentFile(m_root / "missing.dxf"), nullptr);
+         }},
+        {"save of the active drawing",
+         [](CorvexApplication& application, Document& active) {
+             application.SaveDocumentAs(&active, SaveKind::Save);
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        CorvexApplication application(m_options);
+        ASSERT_NO_FATAL_FAILURE(StartTiled(application, Copy("road", "four_elements.dxf"),
+                                           Copy("layers", "named_layer.dxf")));
+        Document& inactive = *DocumentOfView(*m_first);
+        Document& active = *DocumentOfView(*m_second);
+        const std::vector<Shape> inactiveShapes = LiveShapes(*m_first);
+        const std::vector<Shape> activeShapes = LiveShapes(*m_second);
+        const void* inactiveList = ListStorage(*m_first);
+        const void* activeList = ListStorage(*m_second);
+        ASSERT_NE(inactiveShapes, activeShapes);
+        {
+            ModalAnswers answers;
+            model::DocumentStateScope work(&inactive);
+            test.run(application, active);
+            EXPECT_EQ(model::GlobalDrawingState().document.mainElementList.index, inactiveList);
+        }
+        EXPECT_EQ(application.ActiveView(), m_second);
+        EXPECT_EQ(ListStorage(*m_first), inactiveList);
+        EXPECT_EQ(ListStorage(*m_second), activeList);
+        EXPECT_EQ(LiveShapes(*m_first), inactiveShapes);
+        EXPECT_EQ(LiveShapes(*m_second), activeShapes);
+        application.CloseDocument(&active);
+        application.CloseDocument(&inactive);
+        application.ShutDown();
+        fs::remove_all(m_root);
+        MakeHome();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(MidCommandMessagesAndDialogs, TwoDrawingsProgramTest,
