@@ -217,6 +217,69 @@ bool RemoveHeldCopy(const std::filesystem::path& name, const struct stat& kept) 
            named.st_ino == kept.st_ino && unlink(name.c_str()) == 0;
 }
 
+// What becomes of the copy under name beside path (see RestoreInterruptedRewrite).
+HeldCopyOutcome SettleCopy(const std::filesystem::path& name, const std::filesystem::path& path) {
+    FileDescriptor held(open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (held.Get() < 0 && errno == ENOENT) {
+        return HeldCopyOutcome::None;
+    }
+    struct stat kept {};
+    if (held.Get() < 0 || fstat(held.Get(), &kept) != 0 || !S_ISREG(kept.st_mode) ||
+        kept.st_uid != geteuid()) {
+        return HeldCopyOutcome::LeftAlone;
+    }
+    if (flock(held.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return HeldCopyOutcome::None; // a save under way keeps it, and removes it when done
+    }
+    const std::optional<HeldRecord> record = ReadRecord(held.Get(), kept.st_size);
+    FileDescriptor target(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat current {};
+    if (!record || target.Get() < 0 || fstat(target.Get(), &current) != 0 ||
+        !S_ISREG(current.st_mode) || static_cast<uint64_t>(current.st_dev) != record->device ||
+        static_cast<uint64_t>(current.st_ino) != record->inode) {
+        return HeldCopyOutcome::LeftAlone;
+    }
+    switch (CompareTarget(held.Get(), *record, target.Get(), current.st_size)) {
+    case TargetState::Written:
+        RemoveHeldCopy(name, kept);
+        return HeldCopyOutcome::Finished;
+    case TargetState::HalfWritten:
+        if (!PutHeldCopyBack(held.Get(), target.Get())) {
+            return HeldCopyOutcome::LeftAlone;
+        }
+        RemoveHeldCopy(name, kept);
+        return HeldCopyOutcome::Restored;
+    case TargetState::Changed:
+        break;
+    }
+    return HeldCopyOutcome::LeftAlone;
+}
+
+// The copy under the fixed name, then those a rewrite keeps while another copy has the fixed name:
+// that name followed by "." and a random part. Of the latter only complete copies count: a rewrite
+// touches the file only once its copy is complete, so an incomplete one has nothing to put back.
+std::vector<std::filesystem::path> CopiesBeside(const std::filesystem::path& path) {
+    const std::filesystem::path fixed = HeldCopyPath(path);
+    std::vector<std::filesystem::path> names{fixed};
+    const std::string prefix = fixed.filename().string() + ".";
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(FolderOf(path), error), end;
+         !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() != prefix.size() + UniqueNameLength || !name.starts_with(prefix)) {
+            continue;
+        }
+        FileDescriptor held(
+            open(entry->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat kept {};
+        if (held.Get() >= 0 && fstat(held.Get(), &kept) == 0 && S_ISREG(kept.st_mode) &&
+            ReadRecord(held.Get(), kept.st_size)) {
+            names.push_back(entry->path());
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 std::filesystem::path HeldCopyPath(const std::filesystem::path& path) {
@@ -258,42 +321,17 @@ bool PutHeldCopyBack(int held, int target) {
            ftruncate(target, record->oldBytes) == 0 && fsync(target) == 0;
 }
 
-HeldCopyOutcome RestoreInterruptedRewrite(const std::filesystem::path& path) {
-    const std::filesystem::path name = HeldCopyPath(path);
-    FileDescriptor held(open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (held.Get() < 0 && errno == ENOENT) {
-        return HeldCopyOutcome::None;
-    }
-    struct stat kept {};
-    if (held.Get() < 0 || fstat(held.Get(), &kept) != 0 || !S_ISREG(kept.st_mode) ||
-        kept.st_uid != geteuid()) {
-        return HeldCopyOutcome::LeftAlone;
-    }
-    if (flock(held.Get(), LOCK_EX | LOCK_NB) != 0) {
-        return HeldCopyOutcome::None; // a save under way keeps it, and removes it when done
-    }
-    const std::optional<HeldRecord> record = ReadRecord(held.Get(), kept.st_size);
-    FileDescriptor target(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat current {};
-    if (!record || target.Get() < 0 || fstat(target.Get(), &current) != 0 ||
-        !S_ISREG(current.st_mode) || static_cast<uint64_t>(current.st_dev) != record->device ||
-        static_cast<uint64_t>(current.st_ino) != record->inode) {
-        return HeldCopyOutcome::LeftAlone;
-    }
-    switch (CompareTarget(held.Get(), *record, target.Get(), current.st_size)) {
-    case TargetState::Written:
-        RemoveHeldCopy(name, kept);
-        return HeldCopyOutcome::Finished;
-    case TargetState::HalfWritten:
-        if (!PutHeldCopyBack(held.Get(), target.Get())) {
-            return HeldCopyOutcome::LeftAlone;
+HeldCopyOutcome RestoreInterruptedRewrite(const std::filesystem::path& path,
+                                          std::vector<std::filesystem::path>* leftAlone) {
+    HeldCopyOutcome outcome = HeldCopyOutcome::None;
+    for (const std::filesystem::path& name : CopiesBeside(path)) {
+        const HeldCopyOutcome settled = SettleCopy(name, path);
+        if (settled == HeldCopyOutcome::LeftAlone && leftAlone != nullptr) {
+            leftAlone->push_back(name);
         }
-        RemoveHeldCopy(name, kept);
-        return HeldCopyOutcome::Restored;
-    case TargetState::Changed:
-        break;
+        outcome = std::max(outcome, settled);
     }
-    return HeldCopyOutcome::LeftAlone;
+    return outcome;
 }
 
 void SetRewriteStageHook(RewriteStageHook hook) {
