@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <sys/file.h>
@@ -262,19 +264,24 @@ std::vector<std::filesystem::path> CopiesBeside(const std::filesystem::path& pat
     const std::filesystem::path fixed = HeldCopyPath(path);
     std::vector<std::filesystem::path> names{fixed};
     const std::string prefix = fixed.filename().string() + ".";
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(FolderOf(path), error), end;
-         !error && entry != end; entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
+    // Read with the system's calls, which report a lack of memory by their result: the library's
+    // iterator may end the program then.
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(FolderOf(path).c_str()), closedir);
+    while (folder != nullptr) {
+        const dirent* entry = readdir(folder.get());
+        if (entry == nullptr) {
+            break;
+        }
+        const std::string_view name = entry->d_name;
         if (name.size() != prefix.size() + UniqueNameLength || !name.starts_with(prefix)) {
             continue;
         }
-        FileDescriptor held(
-            open(entry->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const std::filesystem::path copy = FolderOf(path) / name;
+        FileDescriptor held(open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat kept {};
         if (held.Get() >= 0 && fstat(held.Get(), &kept) == 0 && S_ISREG(kept.st_mode) &&
             ReadRecord(held.Get(), kept.st_size)) {
-            names.push_back(entry->path());
+            names.push_back(copy);
         }
     }
     return names;
