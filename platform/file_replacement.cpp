@@ -30,7 +30,7 @@ std::string RandomName() {
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<size_t> pick(0, Letters.size() - 1);
-    std::string name(6, ' ');
+    std::string name(UniqueNameLength, ' ');
     for (char& c : name) {
         c = Letters[pick(generator)];
     }
@@ -101,8 +101,8 @@ CreatedFile CreateHeldCopy(const std::filesystem::path& path) {
                             "", 0600);
 }
 
-// Gives the complete copy its fixed name unless another save's copy has it; the name the copy
-// bears afterwards.
+// Gives the complete copy its fixed name unless another copy has it (one left alone, or another
+// save's); the name the copy bears afterwards. Under either name the next check finds it.
 std::string NameHeldCopy(const std::string& made, const std::filesystem::path& path) {
     const std::string fixed = HeldCopyPath(path).string();
     if (renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, fixed.c_str(), RENAME_NOREPLACE) != 0) {

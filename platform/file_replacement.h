@@ -54,10 +54,13 @@ struct CreatedFile {
     std::string path;
 };
 
-// Creates "<folder>/<prefix><six random characters><suffix>" with O_EXCL, retrying other names
-// while a name is taken, so that a file or link someone else placed under a name is never opened
-// or followed. mode is given to open, so the umask applies. fd is -1 when no file was created;
-// it is open for reading and writing, and the file is held locked while it is open (see
+// The length of the random part of the names CreateUniqueFile makes.
+inline constexpr size_t UniqueNameLength = 6;
+
+// Creates "<folder>/<prefix><UniqueNameLength random characters><suffix>" with O_EXCL, retrying
+// other names while a name is taken, so that a file or link someone else placed under a name is
+// never opened or followed. mode is given to open, so the umask applies. fd is -1 when no file was
+// created; it is open for reading and writing, and the file is held locked while it is open (see
 // RemoveAbandonedFile).
 CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
                              std::string_view suffix, int mode);

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <sys/file.h>
@@ -217,6 +219,74 @@ bool RemoveHeldCopy(const std::filesystem::path& name, const struct stat& kept) 
            named.st_ino == kept.st_ino && unlink(name.c_str()) == 0;
 }
 
+// What becomes of the copy under name beside path (see RestoreInterruptedRewrite).
+HeldCopyOutcome SettleCopy(const std::filesystem::path& name, const std::filesystem::path& path) {
+    FileDescriptor held(open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (held.Get() < 0 && errno == ENOENT) {
+        return HeldCopyOutcome::None;
+    }
+    struct stat kept {};
+    if (held.Get() < 0 || fstat(held.Get(), &kept) != 0 || !S_ISREG(kept.st_mode) ||
+        kept.st_uid != geteuid()) {
+        return HeldCopyOutcome::LeftAlone;
+    }
+    if (flock(held.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return HeldCopyOutcome::None; // a save under way keeps it, and removes it when done
+    }
+    const std::optional<HeldRecord> record = ReadRecord(held.Get(), kept.st_size);
+    FileDescriptor target(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat current {};
+    if (!record || target.Get() < 0 || fstat(target.Get(), &current) != 0 ||
+        !S_ISREG(current.st_mode) || static_cast<uint64_t>(current.st_dev) != record->device ||
+        static_cast<uint64_t>(current.st_ino) != record->inode) {
+        return HeldCopyOutcome::LeftAlone;
+    }
+    switch (CompareTarget(held.Get(), *record, target.Get(), current.st_size)) {
+    case TargetState::Written:
+        RemoveHeldCopy(name, kept);
+        return HeldCopyOutcome::Finished;
+    case TargetState::HalfWritten:
+        if (!PutHeldCopyBack(held.Get(), target.Get())) {
+            return HeldCopyOutcome::LeftAlone;
+        }
+        RemoveHeldCopy(name, kept);
+        return HeldCopyOutcome::Restored;
+    case TargetState::Changed:
+        break;
+    }
+    return HeldCopyOutcome::LeftAlone;
+}
+
+// The copy under the fixed name, then those a rewrite keeps while another copy has the fixed name:
+// that name followed by "." and a random part. Of the latter only complete copies count: a rewrite
+// touches the file only once its copy is complete, so an incomplete one has nothing to put back.
+std::vector<std::filesystem::path> CopiesBeside(const std::filesystem::path& path) {
+    const std::filesystem::path fixed = HeldCopyPath(path);
+    std::vector<std::filesystem::path> names{fixed};
+    const std::string prefix = fixed.filename().string() + ".";
+    // Read with the system's calls, which report a lack of memory by their result: the library's
+    // iterator may end the program then.
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(FolderOf(path).c_str()), closedir);
+    while (folder != nullptr) {
+        const dirent* entry = readdir(folder.get());
+        if (entry == nullptr) {
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + UniqueNameLength || !name.starts_with(prefix)) {
+            continue;
+        }
+        const std::filesystem::path copy = FolderOf(path) / name;
+        FileDescriptor held(open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat kept {};
+        if (held.Get() >= 0 && fstat(held.Get(), &kept) == 0 && S_ISREG(kept.st_mode) &&
+            ReadRecord(held.Get(), kept.st_size)) {
+            names.push_back(copy);
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 std::filesystem::path HeldCopyPath(const std::filesystem::path& path) {
@@ -258,42 +328,17 @@ bool PutHeldCopyBack(int held, int target) {
            ftruncate(target, record->oldBytes) == 0 && fsync(target) == 0;
 }
 
-HeldCopyOutcome RestoreInterruptedRewrite(const std::filesystem::path& path) {
-    const std::filesystem::path name = HeldCopyPath(path);
-    FileDescriptor held(open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (held.Get() < 0 && errno == ENOENT) {
-        return HeldCopyOutcome::None;
-    }
-    struct stat kept {};
-    if (held.Get() < 0 || fstat(held.Get(), &kept) != 0 || !S_ISREG(kept.st_mode) ||
-        kept.st_uid != geteuid()) {
-        return HeldCopyOutcome::LeftAlone;
-    }
-    if (flock(held.Get(), LOCK_EX | LOCK_NB) != 0) {
-        return HeldCopyOutcome::None; // a save under way keeps it, and removes it when done
-    }
-    const std::optional<HeldRecord> record = ReadRecord(held.Get(), kept.st_size);
-    FileDescriptor target(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat current {};
-    if (!record || target.Get() < 0 || fstat(target.Get(), &current) != 0 ||
-        !S_ISREG(current.st_mode) || static_cast<uint64_t>(current.st_dev) != record->device ||
-        static_cast<uint64_t>(current.st_ino) != record->inode) {
-        return HeldCopyOutcome::LeftAlone;
-    }
-    switch (CompareTarget(held.Get(), *record, target.Get(), current.st_size)) {
-    case TargetState::Written:
-        RemoveHeldCopy(name, kept);
-        return HeldCopyOutcome::Finished;
-    case TargetState::HalfWritten:
-        if (!PutHeldCopyBack(held.Get(), target.Get())) {
-            return HeldCopyOutcome::LeftAlone;
+HeldCopyOutcome RestoreInterruptedRewrite(const std::filesystem::path& path,
+                                          std::vector<std::filesystem::path>* leftAlone) {
+    HeldCopyOutcome outcome = HeldCopyOutcome::None;
+    for (const std::filesystem::path& name : CopiesBeside(path)) {
+        const HeldCopyOutcome settled = SettleCopy(name, path);
+        if (settled == HeldCopyOutcome::LeftAlone && leftAlone != nullptr) {
+            leftAlone->push_back(name);
         }
-        RemoveHeldCopy(name, kept);
-        return HeldCopyOutcome::Restored;
-    case TargetState::Changed:
-        break;
+        outcome = std::max(outcome, settled);
     }
-    return HeldCopyOutcome::LeftAlone;
+    return outcome;
 }
 
 void SetRewriteStageHook(RewriteStageHook hook) {

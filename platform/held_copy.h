@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <sys/types.h>
+#include <vector>
 
 namespace platform {
 
@@ -15,7 +16,9 @@ namespace platform {
 // A copy under that name is always complete.
 std::filesystem::path HeldCopyPath(const std::filesystem::path& path);
 
-// What was found beside a file under HeldCopyPath, and what was done with it.
+// What was found beside a file under HeldCopyPath (or under a name of the copy's own, see
+// RestoreInterruptedRewrite), and what was done with it. Where there were several copies, the
+// outcome is the last of these that one of them had.
 enum class HeldCopyOutcome {
     None,     // no copy, or one that a save under way still holds
     Restored, // a rewrite was killed before its new contents were whole: the old ones went back
@@ -30,8 +33,11 @@ enum class HeldCopyOutcome {
 // the copy of a rewrite that had finished: the copy's contents are written over the file (which
 // keeps its inode and so every name) only when the file still holds nothing but pages of its old
 // and of its unfinished new contents, in their places. Every open and every replacement of a
-// file does this first.
-HeldCopyOutcome RestoreInterruptedRewrite(const std::filesystem::path& path);
+// file does this first. A rewrite that finds the fixed name taken (by a copy left alone) keeps
+// its copy under that name followed by a random part: such copies are settled by the same rule.
+// The names of the copies left alone are added to leftAlone where given.
+HeldCopyOutcome RestoreInterruptedRewrite(const std::filesystem::path& path,
+                                          std::vector<std::filesystem::path>* leftAlone = nullptr);
 
 // Fills held (a new, empty file) with the copy of target's present contents, naming target and
 // the pages of the contents that will replace them, read from replacement; synced to the disk.

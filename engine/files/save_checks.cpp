@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/files/save_names.h"
 #include "engine/settings/dialog_texts.h"
@@ -60,11 +61,16 @@ std::string WriteFailureMessage(const fs::path& target, int16_t code, int failur
 }
 
 std::string SettleInterruptedSave(const fs::path& target) {
-    if (platform::RestoreInterruptedRewrite(target) != platform::HeldCopyOutcome::LeftAlone) {
+    std::vector<fs::path> left;
+    if (platform::RestoreInterruptedRewrite(target, &left) !=
+        platform::HeldCopyOutcome::LeftAlone) {
         return {};
     }
-    return settings::FormatShellText(settings::HeldCopyLeftText, target.string()) + "\n" +
-           platform::HeldCopyPath(target).string();
+    std::string message = settings::FormatShellText(settings::HeldCopyLeftText, target.string());
+    for (const fs::path& copy : left) {
+        message += "\n" + copy.string();
+    }
+    return message;
 }
 
 } // namespace files

@@ -5,9 +5,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/file_replacement.h"
 #include "tests/support/killed_rewrite.h"
@@ -30,6 +32,19 @@ std::string Contents(size_t count, char seed) {
 
 std::string Read(const fs::path& path) {
     return ReadSmallFile(path, 1 << 20).bytes;
+}
+
+// The copies of old contents beside path, under the fixed name or another.
+std::vector<fs::path> CopiesBeside(const fs::path& path) {
+    const std::string prefix = HeldCopyPath(path).filename().string();
+    std::vector<fs::path> copies;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path.parent_path())) {
+        if (entry.path().filename().string().starts_with(prefix)) {
+            copies.push_back(entry.path());
+        }
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
 }
 
 class HeldCopyTest : public testing::Test {
@@ -72,6 +87,7 @@ TEST_F(HeldCopyTest, TheNewestCompleteContentsSurviveAKilledRewrite) {
         Then then;
         HeldCopyOutcome outcome;
         char survivor; // 'o' the old contents, 'n' the killed save's, 'l' the later ones
+        bool copyLeftBefore = false; // a stray copy under the fixed name when the save starts
     };
     const Case cases[] = {
         {"killed with the copy kept", KillPoint::CopyKept, 15000, Then::Nothing,
@@ -94,14 +110,24 @@ TEST_F(HeldCopyTest, TheNewestCompleteContentsSurviveAKilledRewrite) {
          HeldCopyOutcome::LeftAlone, 'l'},
         {"a planted copy", KillPoint::CopyKept, 0, Then::CopyPlanted, HeldCopyOutcome::LeftAlone,
          'o'},
+        {"killed half-way beside a copy left alone", KillPoint::HalfWritten, 15000, Then::Nothing,
+         HeldCopyOutcome::LeftAlone, 'o', true},
+        {"killed before the cut beside a copy left alone", KillPoint::UncutWritten, 5000,
+         Then::Nothing, HeldCopyOutcome::LeftAlone, 'o', true},
+        {"killed whole beside a copy left alone", KillPoint::Written, 15000, Then::Nothing,
+         HeldCopyOutcome::LeftAlone, 'n', true},
+        {"killed half-way beside a copy left alone, then saved through the other name",
+         KillPoint::HalfWritten, 15000, Then::SavedThroughOtherName, HeldCopyOutcome::LeftAlone,
+         'l', true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(ReplaceFileContents(m_target, m_old, FileAccess::Shared));
         const std::string fresh = Contents(c.newBytes, 'n');
-        if (c.then == Then::CopyPlanted) {
+        if (c.then == Then::CopyPlanted || c.copyLeftBefore) {
             std::ofstream(HeldCopyPath(m_target), std::ios::binary) << Contents(20000, 'p');
-        } else {
+        }
+        if (c.then != Then::CopyPlanted) {
             ASSERT_TRUE(KillRewriteAt(m_target, fresh, c.point));
             ASSERT_TRUE(fs::exists(HeldCopyPath(m_target)));
         }
@@ -120,7 +146,8 @@ TEST_F(HeldCopyTest, TheNewestCompleteContentsSurviveAKilledRewrite) {
         case Then::CopyPlanted:
             break;
         }
-        EXPECT_EQ(RestoreInterruptedRewrite(m_target), c.outcome);
+        std::vector<fs::path> left;
+        EXPECT_EQ(RestoreInterruptedRewrite(m_target, &left), c.outcome);
         const std::string survivor = c.survivor == 'o'   ? m_old
                                      : c.survivor == 'n' ? fresh
                                                          : m_later;
@@ -131,7 +158,12 @@ TEST_F(HeldCopyTest, TheNewestCompleteContentsSurviveAKilledRewrite) {
         FileReplacement next(m_target, FileAccess::Shared);
         EXPECT_TRUE(Read(m_target) == survivor);
         EXPECT_EQ(fs::exists(HeldCopyPath(m_target)), leftAlone);
-        fs::remove(HeldCopyPath(m_target));
+        // The copies still beside the file are exactly those reported as left alone.
+        const std::vector<fs::path> copies = CopiesBeside(m_target);
+        EXPECT_EQ(copies, left);
+        for (const fs::path& copy : copies) {
+            fs::remove(copy);
+        }
         if (c.then == Then::ReplacedByAnotherFile) {
             fs::remove(m_second);
             fs::create_hard_link(m_target, m_second);

@@ -10,9 +10,11 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/settings/shell_texts.h"
 #include "platform/held_copy.h"
+#include "tests/support/killed_rewrite.h"
 
 namespace files {
 namespace {
@@ -125,6 +127,33 @@ TEST_F(SaveChecksTest, AStrayCopyBesideTheFileIsToldAndLeftAlone) {
     EXPECT_TRUE(fs::exists(platform::HeldCopyPath(target)));
     fs::remove(platform::HeldCopyPath(target));
     EXPECT_EQ(SettleInterruptedSave(target), "");
+}
+
+// A save killed while a stray copy held that name keeps its copy under a name of its own; once the
+// file is written since, neither copy is put back, and the message names both.
+TEST_F(SaveChecksTest, EveryCopyLeftBesideTheFileIsNamed) {
+    const fs::path target = m_folder / "plan.dxf";
+    const fs::path stray = platform::HeldCopyPath(target);
+    std::ofstream(target) << "the first drawing";
+    fs::create_hard_link(target, m_folder / "second.dxf");
+    std::ofstream(stray) << "an older drawing";
+    ASSERT_TRUE(test_support::KillRewriteAt(target, std::string(6000, 'k'),
+                                            test_support::KillPoint::HalfWritten));
+    std::ofstream(target, std::ios::trunc) << "the newest drawing";
+    std::vector<fs::path> kept;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) {
+        if (entry.path().filename().string().starts_with(stray.filename().string() + ".")) {
+            kept.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(SettleInterruptedSave(target),
+              settings::FormatShellText(settings::HeldCopyLeftText, target.string()) + "\n" +
+                  stray.string() + "\n" + kept[0].string());
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the newest drawing");
+    EXPECT_TRUE(fs::exists(stray));
+    EXPECT_TRUE(fs::exists(kept[0]));
 }
 
 } // namespace
