@@ -18,6 +18,18 @@
 #include "platform/cp932.h"
 
 namespace platform {
+
+// The face's vertical and average-width measures, in font units. Outside the unnamed namespace,
+// as the opened faces the engine's library record holds carry them.
+struct FaceMeasures {
+    double unitsPerEm = 1;
+    double winAscent = 0;
+    double winDescent = 0;
+    double averageWidth = 0;
+    double lineGap = 0;
+    double typoHeight = 0; // hhea ascender - descender
+};
+
 namespace {
 
 // Windows faces that drawings carry, and the installed families that stand in for them.
@@ -43,16 +55,6 @@ constexpr double ObliqueShear = 0.2126;
 constexpr double EmboldenShare = 1.0 / 24;
 // The cell height of a description that gives none.
 constexpr double DefaultCellHeight = 16;
-
-// The face's vertical and average-width measures, in font units.
-struct FaceMeasures {
-    double unitsPerEm = 1;
-    double winAscent = 0;
-    double winDescent = 0;
-    double averageWidth = 0;
-    double lineGap = 0;
-    double typoHeight = 0; // hhea ascender - descender
-};
 
 // The first code point of a UTF-8 text; 0 when it has none.
 char32_t FirstCodePoint(std::string_view utf8) {
@@ -212,7 +214,10 @@ GlyphOutline ConvertOutline(const FT_Outline& outline, const PointMapping& mappi
     return glyph;
 }
 
-// One opened face with its measures and the glyph indices looked up so far.
+} // namespace
+
+// One opened face with its measures and the glyph indices looked up so far. Outside the unnamed
+// namespace, as the engine's library record holds it.
 struct FaceHandle {
     FT_Face face = nullptr;
     FaceMeasures measures;
@@ -227,8 +232,6 @@ struct FaceHandle {
         }
     }
 };
-
-} // namespace
 
 struct FreeTypeFontEngine::Library {
     FT_Library freetype = nullptr;
