@@ -573,10 +573,7 @@ constexpr int32_t PictureNameAttempts = 10000;
 // write is never replaced, and the pictures of another drawing stay as that drawing needs them.
 std::string FreePictureName(CDwgDatabase& database, std::span<const uint8_t> dib) {
     const std::string stem = PictureStem(database.outputName);
-    const std::array<uint8_t, 14> header = BmpFileHeader(dib);
-    const auto bytes = [](std::span<const uint8_t> piece) {
-        return std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size());
-    };
+    const BmpFilePieces file(dib);
     std::string name;
     for (int32_t attempt = 0; attempt < PictureNameAttempts; ++attempt) {
         name = ImageFileName(stem, ++database.build.imageCount);
@@ -584,7 +581,7 @@ std::string FreePictureName(CDwgDatabase& database, std::span<const uint8_t> dib
         if (database.pictureFolder.empty() || fileName.empty() ||
             platform::CompanionFiles::NameServes(std::filesystem::path(database.pictureFolder) /
                                                      fileName,
-                                                 {bytes(header), bytes(dib)})) {
+                                                 {file.Header(), file.Bitmap()})) {
             break;
         }
     }

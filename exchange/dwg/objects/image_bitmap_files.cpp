@@ -60,6 +60,17 @@ std::array<uint8_t, 14> BmpFileHeader(std::span<const uint8_t> dib) {
     return header;
 }
 
+BmpFilePieces::BmpFilePieces(std::span<const uint8_t> dib)
+    : m_header(BmpFileHeader(dib)), m_dib(dib) {}
+
+std::string_view BmpFilePieces::Header() const {
+    return {reinterpret_cast<const char*>(m_header.data()), m_header.size()};
+}
+
+std::string_view BmpFilePieces::Bitmap() const {
+    return {reinterpret_cast<const char*>(m_dib.data()), m_dib.size()};
+}
+
 void CDwgImage::WriteEmbeddedBitmap() {
     CDwgDatabase* database = GetDatabase();
     const auto* definition = dynamic_cast<const CDwgImageDef*>(
@@ -79,11 +90,8 @@ void CDwgImage::WriteEmbeddedBitmap() {
         }
         return;
     }
-    const std::array<uint8_t, BmpFileHeaderSize> header = BmpFileHeader(bitmap);
-    const auto bytes = [](std::span<const uint8_t> piece) {
-        return std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size());
-    };
-    if (pictures == nullptr || !pictures->Add(name, {bytes(header), bytes(bitmap)})) {
+    const BmpFilePieces file(bitmap);
+    if (pictures == nullptr || !pictures->Add(name, {file.Header(), file.Bitmap()})) {
         database->writeWarnings.push_back(BitmapNotWrittenText(path));
     }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dwg {
@@ -19,6 +20,19 @@ namespace dwg {
 // The 14-byte BMP file header in front of a device-independent bitmap: "BM", the file size and
 // the offset of the pixels after the info header and the colour table of its bit depth.
 std::array<uint8_t, 14> BmpFileHeader(std::span<const uint8_t> dib);
+
+// A bitmap as the two pieces of its BMP file, the file header and the bitmap, in the form the
+// picture files are written and compared in. The bitmap's bytes must outlive the pieces.
+class BmpFilePieces {
+public:
+    explicit BmpFilePieces(std::span<const uint8_t> dib);
+    std::string_view Header() const;
+    std::string_view Bitmap() const;
+
+private:
+    std::array<uint8_t, 14> m_header;
+    std::span<const uint8_t> m_dib;
+};
 
 // The warning of a bitmap file that could not be written under its path.
 std::string BitmapNotWrittenText(const std::string& path);
