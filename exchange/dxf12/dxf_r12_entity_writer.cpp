@@ -199,6 +199,7 @@ public:
 
     bool WriteAll() {
         model::ElementRecord record;
+        const double smallest = model::SmallestWrittenSize(m_context.stream.Figure());
         for (int32_t n = 0; n < m_context.list.recordCount; ++n) {
             if (model::ReadElement(m_context.list, n, record) != model::ListDone ||
                 !Writes(record)) {
@@ -206,9 +207,7 @@ public:
             }
             // No reader takes "inf" or "nan", and a size finer than the file's reals comes back
             // as 0: such an element is left out and counted instead.
-            if (!model::HasFiniteReach(record) ||
-                !model::HasSizesOfAtLeast(record,
-                                          model::SmallestWrittenSize(m_context.stream.Figure()))) {
+            if (!model::HasFiniteReach(record) || !model::HasSizesOfAtLeast(record, smallest)) {
                 ++m_context.unwritableElements;
                 continue;
             }
