@@ -171,10 +171,8 @@ std::vector<std::string> CompanionFiles::MoveIn() {
 // before keeps the new bytes, as the old are gone.
 void CompanionFiles::TakeBack() {
     for (const Pending& moved : m_moved) {
-        struct stat named {};
-        if (moved.nameWasFree && lstat(moved.path.c_str(), &named) == 0 &&
-            named.st_dev == moved.device && named.st_ino == moved.inode) {
-            unlink(moved.path.c_str());
+        if (moved.nameWasFree) {
+            RemoveIfSameFile(moved.path, moved.device, moved.inode);
         }
     }
     m_moved.clear();

@@ -67,8 +67,13 @@ bool RemoveAbandonedFile(const std::filesystem::path& path) {
         flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
         return false;
     }
+    return RemoveIfSameFile(path, opened.st_dev, opened.st_ino);
+}
+
+bool RemoveIfSameFile(const std::filesystem::path& path, dev_t device, ino_t inode) {
     struct stat named {};
-    return lstat(path.c_str(), &named) == 0 && SameFile(opened, named) && unlink(path.c_str()) == 0;
+    return lstat(path.c_str(), &named) == 0 && named.st_dev == device && named.st_ino == inode &&
+           unlink(path.c_str()) == 0;
 }
 
 namespace {

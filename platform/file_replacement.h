@@ -71,6 +71,10 @@ CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
 // save that is only paused is kept however old it is. True when the file was removed.
 bool RemoveAbandonedFile(const std::filesystem::path& path);
 
+// Removes the name path only while it still leads to the file of device and inode, so that a file
+// someone put under the name since is kept. True when the name was removed.
+bool RemoveIfSameFile(const std::filesystem::path& path, dev_t device, ino_t inode);
+
 // Who may read a file the program writes anew. A file that is replaced keeps its mode either way.
 enum class FileAccess {
     Shared,  // documents and outputs: 0666 less the umask, as any editor gives

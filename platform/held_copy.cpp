@@ -213,12 +213,6 @@ TargetState CompareTarget(int held, const HeldRecord& record, int target, off_t 
     return allNew ? TargetState::Written : TargetState::HalfWritten;
 }
 
-bool RemoveHeldCopy(const std::filesystem::path& name, const struct stat& kept) {
-    struct stat named {};
-    return lstat(name.c_str(), &named) == 0 && named.st_dev == kept.st_dev &&
-           named.st_ino == kept.st_ino && unlink(name.c_str()) == 0;
-}
-
 // What becomes of the copy under name beside path (see RestoreInterruptedRewrite).
 HeldCopyOutcome SettleCopy(const std::filesystem::path& name, const std::filesystem::path& path) {
     FileDescriptor held(open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -243,13 +237,13 @@ HeldCopyOutcome SettleCopy(const std::filesystem::path& name, const std::filesys
     }
     switch (CompareTarget(held.Get(), *record, target.Get(), current.st_size)) {
     case TargetState::Written:
-        RemoveHeldCopy(name, kept);
+        RemoveIfSameFile(name, kept.st_dev, kept.st_ino);
         return HeldCopyOutcome::Finished;
     case TargetState::HalfWritten:
         if (!PutHeldCopyBack(held.Get(), target.Get())) {
             return HeldCopyOutcome::LeftAlone;
         }
-        RemoveHeldCopy(name, kept);
+        RemoveIfSameFile(name, kept.st_dev, kept.st_ino);
         return HeldCopyOutcome::Restored;
     case TargetState::Changed:
         break;

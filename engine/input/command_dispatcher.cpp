@@ -366,11 +366,10 @@ void CommandDispatcher::ToggleDisplaySwitch(unsigned commandId) {
 }
 
 void CommandDispatcher::ShowSwitchStates() {
-    for (const uint16_t button : {SpecifiedLayerButton, SnapSwitchButton}) {
-        const int16_t on =
-            button == SpecifiedLayerButton ? m_routing.specifiedLayer : m_routing.snapSwitch;
-        m_host.SetCommandButtonsPressed(button, button, on != 0 ? button : 0);
-    }
+    m_host.SetCommandButtonsPressed(SpecifiedLayerButton, SpecifiedLayerButton,
+                                    m_routing.specifiedLayer != 0 ? SpecifiedLayerButton : 0);
+    m_host.SetCommandButtonsPressed(SnapSwitchButton, SnapSwitchButton,
+                                    m_routing.snapSwitch != 0 ? SnapSwitchButton : 0);
     const model::LayerDisplayTable& layers = model::GlobalDrawingState().document.layerDisplay;
     const std::array<std::pair<uint16_t, bool>, 5> switches = {{
         {MainLayerDisplay, (layers.layerFlags[model::MainLayer] & model::LayerShown) != 0},
