@@ -46,13 +46,15 @@ std::string Numbered(std::string_view prefix, size_t n) {
 }
 
 void CollectLineType(DxfR12WriteContext& context, int16_t lineType, double pitch) {
-    if (context.lineTypes.size() >= DxfR12LineTypeCapacity) {
-        return;
-    }
     if (lineType == 0) {
         pitch = 0.0;
     }
-    if (context.FindLineType(lineType, pitch) < 0) {
+    if (context.FindLineType(lineType, pitch) >= 0) {
+        return;
+    }
+    // One place stays for CONTINUOUS, which every layer names and the table always ends with.
+    const bool continuousHeld = lineType == 0 || context.FindLineType(0, 0.0) >= 0;
+    if (context.lineTypes.size() + (continuousHeld ? 0 : 1) < DxfR12LineTypeCapacity) {
         context.lineTypes.push_back({lineType, pitch});
     }
 }

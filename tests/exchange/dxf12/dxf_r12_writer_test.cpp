@@ -154,6 +154,15 @@ TEST_F(DxfR12WriterTest, TextsAndDashedLinesAloneStillGiveTheContinuousLineType)
     EXPECT_TRUE(Entities()[0].starts_with("LINE 8=0 6=LTYPE0 ")) << Entities()[0];
 }
 
+TEST_F(DxfR12WriterTest, AFullLineTypeTableStillHoldsContinuous) {
+    for (int pitch = 1; pitch <= static_cast<int>(DxfR12LineTypeCapacity); ++pitch) {
+        Add(Line(0, 0, 10, 0, 1, 3, pitch));
+    }
+    const std::vector<std::string> lineTypes = Table("LTYPE");
+    ASSERT_EQ(lineTypes.size(), DxfR12LineTypeCapacity);
+    EXPECT_EQ(lineTypes.back(), Continuous);
+}
+
 TEST_F(DxfR12WriterTest, LayersAreNamedByTheDrawingTheSettingAndTheTextOption) {
     model::LayerNameTable& names = State().document.layerNames;
     names[0].Set("Main");
