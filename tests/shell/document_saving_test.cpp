@@ -223,6 +223,33 @@ TEST_F(DocumentSavingTest, AFailedExportNamesTheFileAndAsksToCheckItsNameAndTheD
     }
 }
 
+// A drawing file that cannot take its name for a cause the program does not name (here the name is
+// a mount point, which no rename may replace) shows the same message as a full disk, with the
+// file's name above it; the file under the name and the document's changes stay.
+TEST_F(DocumentSavingTest, AFailedDrawingSaveAsksToCheckItsNameAndTheDisk) {
+    const fs::path disk = m_folder / "disk";
+    test_support::SmallDisk small(disk, 1024 * 1024);
+    if (!small.Mounted()) {
+        GTEST_SKIP() << "no mount namespace for a mount point";
+    }
+    const fs::path target = disk / "plan.vkt";
+    const std::vector<uint8_t> before = SavedFile(target);
+    ASSERT_EQ(mount(target.c_str(), target.c_str(), nullptr, MS_BIND, nullptr), 0);
+    std::unique_ptr<Document> document = ModifiedDocument(2000);
+    FakeQuestions questions;
+    questions.m_paths = {target};
+    SaveSettings saving = m_settings;
+    saving.backup = false;
+    const bool saved = SaveDocument(*document, SaveKind::SaveAs, questions, saving);
+    umount(target.c_str());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(questions.m_messages,
+              std::vector<std::string>{target.string() + "\n\n" +
+                                       std::string(settings::DialogText(25514))});
+    EXPECT_EQ(files::testing::ReadBytes(target), before);
+    EXPECT_TRUE(document->IsModified());
+}
+
 // The place, size and text of one element; of no other kind than the drawing below holds.
 std::vector<double> GeometryOf(const model::ElementRecord& e) {
     switch (e.type) {
