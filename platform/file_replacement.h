@@ -35,8 +35,15 @@ private:
 // any error.
 bool WriteAll(int fd, std::string_view bytes);
 
+// Whether the two descriptors' files hold the same bytes, read from their starts to their ends;
+// false on any read error.
+bool SameBytes(int a, int b);
+
 // The folder a path lies in; "." for a bare file name.
 std::filesystem::path FolderOf(const std::filesystem::path& path);
+
+// Puts the folder's entries (a file made, renamed or removed in it) on the disk.
+void SyncFolder(const std::filesystem::path& folder);
 
 enum class FileReadStatus { Ok, Missing, Failed };
 
@@ -110,7 +117,11 @@ bool IsReadOnlyFile(const std::filesystem::path& path);
 // a file with several hard links is rewritten in place from the complete temporary, so that every
 // name sees the new contents, its old contents held in a copy beside it until the rewrite is whole
 // (and put back when it fails, or by the next open or save when the program was killed half-way:
-// see RestoreInterruptedRewrite). A target that is no regular file (a pipe, a device) is refused.
+// see RestoreInterruptedRewrite). The rewrite holds the file itself locked, so that two saves of
+// it, through any of its names, never write it at once: a save that finds another one rewriting
+// the file waits a moment, then gives way to it (EAGAIN). It is reported as done only once the
+// file is read back holding its bytes. A target that is no regular file (a pipe, a device) is
+// refused.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
                          FileAccess access);
 
@@ -150,6 +161,7 @@ private:
     bool StillOurs() const;
     bool IsNamedBy(const std::filesystem::path& name) const;
     bool CopyIntoTarget();
+    bool RewriteTarget(int target);
 
     std::filesystem::path m_path;
     std::string m_temporary;

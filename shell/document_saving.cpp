@@ -3,10 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "engine/settings/shell_texts.h"
 #include "exchange/bridge/exchange_bridge.h"
 #include "platform/file_replacement.h"
+#include "platform/regular_file.h"
 #include "shell/auto_save.h"
 #include "shell/shell_document.h"
 #include "shell/symbol_saving.h"
@@ -309,19 +308,9 @@ bool PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target) {
 }
 
 bool SameContents(const fs::path& a, const fs::path& b) {
-    std::ifstream first(a, std::ios::binary);
-    std::ifstream second(b, std::ios::binary);
-    std::vector<char> left(1 << 16);
-    std::vector<char> right(left.size());
-    while (first && second) {
-        first.read(left.data(), static_cast<std::streamsize>(left.size()));
-        second.read(right.data(), static_cast<std::streamsize>(right.size()));
-        if (first.gcount() != second.gcount() ||
-            !std::equal(left.begin(), left.begin() + first.gcount(), right.begin())) {
-            return false;
-        }
-    }
-    return first.eof() && second.eof();
+    const platform::FileDescriptor first(platform::OpenRegularFile(a));
+    const platform::FileDescriptor second(platform::OpenRegularFile(b));
+    return first.Get() >= 0 && second.Get() >= 0 && platform::SameBytes(first.Get(), second.Get());
 }
 
 bool HasSeveralNames(const fs::path& path) {

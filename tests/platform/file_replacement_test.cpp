@@ -15,7 +15,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "platform/held_copy_registry.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/small_disk.h"
 
@@ -393,7 +395,7 @@ TEST_F(FileReplacementTest, AKilledRewriteOfAFileWithTwoNamesIsPutBackByTheNextS
         }
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        const HeldCopyOutcome outcome = RestoreInterruptedRewrite(target);
+        const HeldCopyOutcome outcome = RestoreInterruptedRewrite(target).outcome;
         EXPECT_NE(outcome, HeldCopyOutcome::LeftAlone);
         restored += outcome == HeldCopyOutcome::None ? 0 : 1;
         const std::string bytes = ReadSmallFile(target, fresh.size()).bytes;
@@ -402,6 +404,126 @@ TEST_F(FileReplacementTest, AKilledRewriteOfAFileWithTwoNamesIsPutBackByTheNextS
         EXPECT_FALSE(fs::exists(HeldCopyPath(target)));
     }
     EXPECT_GT(restored, 0) << "no kill came while the old contents were held aside";
+}
+
+// A save paused at one step of its rewrite, in a child process: the step it stops at, told to the
+// parent through one pipe, and the parent's word to go on, awaited on another.
+struct PausedRewrite {
+    RewriteStage stage = RewriteStage::CopyKept;
+    int reached = -1;
+    int proceed = -1;
+};
+PausedRewrite g_paused;
+
+void PauseOnce(RewriteStage stage, int) {
+    if (stage != g_paused.stage || g_paused.reached < 0) {
+        return;
+    }
+    char signal = 's';
+    [[maybe_unused]] const ssize_t told = write(g_paused.reached, &signal, 1);
+    [[maybe_unused]] const ssize_t heard = read(g_paused.proceed, &signal, 1);
+    g_paused.reached = -1;
+}
+
+// Two saves of a file with two names at once, through one name and through the other: while one
+// rewrites the file, the other finds it locked and gives way, with the failure the rename road
+// gives a save that another one came between; one that comes when the first is done writes its
+// own. Either way the file holds one whole drawing, the same through both names, and no copy is
+// left.
+TEST_F(FileReplacementTest, TwoSavesOfAFileWithTwoNamesNeverWriteItAtOnce) {
+    const fs::path target = m_folder / "plan.dxf";
+    const fs::path second = m_folder / "second.dxf";
+    const std::string old(200000, 'o');
+    const std::string first(150000, 'a');
+    const std::string other(300000, 'b');
+    struct Case {
+        const char* name;
+        RewriteStage stage;
+        bool throughOtherName;
+        bool afterTheFirst; // the second save commits once the first is done
+    };
+    const Case cases[] = {
+        {"the copy kept, the same name", RewriteStage::CopyKept, false, false},
+        {"the copy kept, the other name", RewriteStage::CopyKept, true, false},
+        {"a piece written, the other name", RewriteStage::PieceWritten, true, false},
+        {"a piece written, the same name", RewriteStage::PieceWritten, false, false},
+        {"after the first, the other name", RewriteStage::PieceWritten, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ReplaceFileContents(target, old, FileAccess::Shared));
+        if (!fs::exists(second)) {
+            fs::create_hard_link(target, second);
+        }
+        int reached[2];
+        int proceed[2];
+        ASSERT_EQ(pipe(reached), 0);
+        ASSERT_EQ(pipe(proceed), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_paused = {c.stage, reached[1], proceed[0]};
+            SetRewriteStageHook(PauseOnce);
+            _exit(ReplaceFileContents(target, first, FileAccess::Shared) ? 0 : 1);
+        }
+        char signal = 0;
+        ASSERT_EQ(read(reached[0], &signal, 1), 1);
+        {
+            FileReplacement later(c.throughOtherName ? second : target, FileAccess::Shared);
+            ASSERT_TRUE(later.Write(other));
+            if (c.afterTheFirst) {
+                ASSERT_EQ(write(proceed[1], &signal, 1), 1);
+                int status = 0;
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                EXPECT_TRUE(later.Commit());
+            } else {
+                EXPECT_FALSE(later.Commit());
+                EXPECT_EQ(later.Error(), EAGAIN);
+            }
+        }
+        if (!c.afterTheFirst) {
+            ASSERT_EQ(write(proceed[1], &signal, 1), 1);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        for (const int fd : {reached[0], reached[1], proceed[0], proceed[1]}) {
+            close(fd);
+        }
+        const std::string bytes = ReadSmallFile(target, 1 << 20).bytes;
+        EXPECT_TRUE(bytes == (c.afterTheFirst ? other : first)) << bytes.size() << " bytes";
+        EXPECT_EQ(ReadSmallFile(second, 1 << 20).bytes, bytes);
+        EXPECT_EQ(FilesIn(m_folder), 2u);
+        struct stat info {};
+        ASSERT_EQ(stat(target.c_str(), &info), 0);
+        EXPECT_TRUE(HeldCopiesOf(info.st_dev, info.st_ino).empty());
+    }
+}
+
+// Another program that writes the file while a save rewrites it, taking no lock, has its bytes
+// kept: the save reads the file back, finds bytes that are not its own, and fails as a save that
+// another one came between; the copy of the old contents stays for the user to be told of.
+TEST_F(FileReplacementTest, ARewriteIsReportedOnlyWhenTheFileHoldsItsBytes) {
+    const fs::path target = m_folder / "plan.dxf";
+    ASSERT_TRUE(ReplaceFileContents(target, std::string(10000, 'o'), FileAccess::Shared));
+    fs::create_hard_link(target, m_folder / "second.dxf");
+    static int pieces = 0;
+    pieces = 0;
+    SetRewriteStageHook([](RewriteStage stage, int file) {
+        if (stage == RewriteStage::PieceWritten && ++pieces == 3) {
+            [[maybe_unused]] const ssize_t written = pwrite(file, "theirs", 6, 0);
+        }
+    });
+    FileReplacement save(target, FileAccess::Shared);
+    ASSERT_TRUE(save.Write(std::string(12000, 'n')));
+    EXPECT_FALSE(save.Commit());
+    SetRewriteStageHook(nullptr);
+    EXPECT_EQ(save.Error(), EAGAIN);
+    EXPECT_EQ(ReadSmallFile(target, 1 << 20).bytes, "theirs" + std::string(11994, 'n'));
+    const SettledCopies settled = RestoreInterruptedRewrite(target);
+    EXPECT_EQ(settled.outcome, HeldCopyOutcome::LeftAlone);
+    EXPECT_EQ(settled.leftAlone, std::vector<fs::path>{HeldCopyPath(target)});
 }
 
 } // namespace

@@ -486,32 +486,37 @@ TEST_F(DocumentSavingTest, AFileWithSeveralNamesKeepsThemAndItsBackup) {
 }
 
 // A save of a file with two names killed in its rewrite, or a copy under the name such a save
-// keeps the old drawing by: the next open shows the newest complete drawing, and says so when a
-// copy was not put back; so does the next save, which keeps the copy too.
+// keeps the old drawing by: the next open shows the newest complete drawing, and says so when the
+// old drawing went back or a copy was not put back; the next save says again of a copy it keeps
+// too. A save through the other name puts the old drawing back before it writes its own.
 TEST_F(DocumentSavingTest, AKilledSaveNeverUndoesALaterOne) {
     const fs::path target = m_folder / "plan.vkt";
     const fs::path second = m_folder / "second.vkt";
     const fs::path held = platform::HeldCopyPath(target);
     const std::vector<uint8_t> newer = SavedFile(m_folder / "newer.vkt", 5);
     const std::string newerBytes(newer.begin(), newer.end());
-    const std::string note =
+    const std::string restored =
+        settings::FormatShellText(settings::HeldCopyRestoredText, target.string());
+    const std::string left =
         settings::FormatShellText(settings::HeldCopyLeftText, target.string()) + "\n" +
         held.string();
     enum class Then { Nothing, SavedThroughOtherName, CopyPlanted };
+    enum class Told { Nothing, Restored, CopyLeft };
     struct Case {
         const char* name;
         test_support::KillPoint point;
         Then then;
         size_t lines; // of the drawing the open shows
-        bool told;
+        Told told;
     };
     const Case cases[] = {
-        {"killed half-way", test_support::KillPoint::HalfWritten, Then::Nothing, 2, false},
+        {"killed half-way", test_support::KillPoint::HalfWritten, Then::Nothing, 2, Told::Restored},
         {"killed with the new drawing whole", test_support::KillPoint::Written, Then::Nothing, 5,
-         false},
+         Told::Nothing},
         {"saved through the other name", test_support::KillPoint::HalfWritten,
-         Then::SavedThroughOtherName, 7, true},
-        {"an archive's copy", test_support::KillPoint::CopyKept, Then::CopyPlanted, 2, true},
+         Then::SavedThroughOtherName, 7, Told::Nothing},
+        {"an archive's copy", test_support::KillPoint::CopyKept, Then::CopyPlanted, 2,
+         Told::CopyLeft},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -526,11 +531,12 @@ TEST_F(DocumentSavingTest, AKilledSaveNeverUndoesALaterOne) {
         if (c.then == Then::SavedThroughOtherName) {
             SavedFile(second, 7);
         }
+        const bool copyLeft = c.told == Told::CopyLeft;
         OpenResult opened = OpenDocument(target, m_fonts, {});
         ASSERT_NE(opened.document, nullptr);
         EXPECT_EQ(ElementsOf(*opened.document).size(), c.lines);
-        EXPECT_EQ(opened.openedMessage, c.told ? note : "");
-        EXPECT_EQ(fs::exists(held), c.told);
+        EXPECT_EQ(opened.openedMessage, c.told == Told::Restored ? restored : copyLeft ? left : "");
+        EXPECT_EQ(fs::exists(held), copyLeft);
         const std::vector<uint8_t> shown = files::testing::ReadBytes(target);
         files::UnlockDocumentFile(opened.document->Context().block.state);
 
@@ -539,10 +545,10 @@ TEST_F(DocumentSavingTest, AKilledSaveNeverUndoesALaterOne) {
         FakeQuestions questions;
         ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, questions, m_settings));
         EXPECT_EQ(questions.m_messages,
-                  c.told ? std::vector<std::string>{note} : std::vector<std::string>{});
+                  copyLeft ? std::vector<std::string>{left} : std::vector<std::string>{});
         EXPECT_NE(files::testing::ReadBytes(target), shown);
         EXPECT_EQ(files::testing::ReadBytes(second), files::testing::ReadBytes(target));
-        EXPECT_EQ(fs::exists(held), c.told);
+        EXPECT_EQ(fs::exists(held), copyLeft);
         files::UnlockDocumentFile(document->Context().block.state);
         fs::remove(held);
     }
