@@ -15,6 +15,8 @@
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/text_entities.h"
 #include "exchange/dxf12/dxf_header_extents.h"
+#include "platform/companion_files.h"
+#include "platform/cp932.h"
 #include "tests/exchange/dwg/convert/peer_entities.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dxf12/dxf_r12_writer_test_support.h"
@@ -1098,6 +1100,66 @@ TEST_F(DrawingExport, PicturesAreNamedAfterTheTargetAndNeverReplaceAnotherFile) 
     for (const uint32_t block : blocks) {
         model::GlobalBitmapBlocks().Free(block);
     }
+}
+
+// A target of a long Japanese name, and one in a folder whose path is longer in the file system's
+// bytes than a picture's path may be but fits in the file's code page, are saved with their
+// picture: its name fits the file system's names (its temporaries too), the drawing names it, and
+// both read back whole.
+TEST_F(DrawingExport, PicturesOfLongJapaneseNamesAndFoldersAreSaved) {
+    const auto kanji = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += "\xe5\x9b\xb3";
+        }
+        return text;
+    };
+    const std::filesystem::path deep = std::filesystem::path(Path("")) / kanji(46) / kanji(46);
+    std::filesystem::create_directories(deep);
+    ASSERT_GE(deep.string().size(), 300U);
+    ASSERT_LE(platform::Utf8ToCp932((deep / "plan_0001.BMP").string())->size(), 259U)
+        << "the folder is too long for the test";
+    const uint32_t block = model::GlobalBitmapBlocks().Add(SmallDib());
+    Add(testing::Line(0, 0, 10, 0));
+    Add(test_support::BitmapRecord(200, 10, 240, 30, block));
+    struct Case {
+        int typeId;
+        std::filesystem::path target;
+        bool outside; // read by the outside reader too (a DWG file by LibreDWG)
+    };
+    const Case cases[] = {
+        {FileTypeDxf2000Export, deep / "plan.dxf", true},
+        {FileTypeDwg2000Export, deep / "plan.dwg", false},
+        // 238 bytes, the picture's name cut short.
+        {FileTypeDxf2000Export, std::filesystem::path(Path(kanji(78) + ".dxf")), true},
+        {FileTypeDwgR14Export, std::filesystem::path(Path(kanji(78) + ".dwg")), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.string().size());
+        ExportRequest request;
+        request.typeId = c.typeId;
+        request.path = c.target.string();
+        ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
+        const bool dwg = IsDwgExport(c.typeId);
+        const std::vector<std::string> named = NamedPictures(request.path, dwg);
+        ASSERT_EQ(named.size(), 1U);
+        const std::string picture = platform::Cp932ToUtf8(named[0]).value_or("");
+        EXPECT_LE(picture.size(), platform::CompanionFiles::LongestName()) << picture;
+        EXPECT_TRUE(c.target.filename().string().starts_with(
+            picture.substr(0, picture.size() - std::string("_0001.BMP").size())))
+            << picture;
+        const std::filesystem::path folder = c.target.parent_path();
+        EXPECT_EQ(testing::ReadWholeFile(folder / picture), PictureFile(SmallDib()));
+        for (const std::string& name : FolderNames(folder)) {
+            EXPECT_FALSE(name.starts_with(".")) << "a temporary was left: " << name;
+        }
+        if (c.outside && dwg) {
+            EXPECT_EQ(PeerPictures(request.path).size(), 1U) << "LibreDWG could not read the file";
+        } else if (c.outside) {
+            EXPECT_EQ(AuditedPictures(request.path), std::vector<std::string>{picture});
+        }
+    }
+    model::GlobalBitmapBlocks().Free(block);
 }
 
 // A picture that does not fit on the disk fails the export whole: the previous file and its
