@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <system_error>
 
 #include "platform/file_replacement.h"
@@ -176,6 +177,13 @@ void CompanionFiles::TakeBack() {
         }
     }
     m_moved.clear();
+}
+
+size_t CompanionFiles::LongestName() {
+    // The temporary is the fixed sibling name of the file's, or that name with a dot and a random
+    // tail when another save holds the fixed one.
+    const size_t sibling = ReplacementSiblingPath("x").filename().string().size() - 1;
+    return NAME_MAX - sibling - 1 - UniqueNameLength;
 }
 
 bool CompanionFiles::NameServes(const std::filesystem::path& path,

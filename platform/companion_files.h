@@ -5,6 +5,7 @@
 // files of those names as they were. A name that is a symbolic link or anything but a regular
 // file is never written through or replaced.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -29,6 +30,10 @@ public:
     CompanionFiles& operator=(const CompanionFiles&) = delete;
 
     const std::filesystem::path& Folder() const { return m_folder; }
+
+    // The longest name, in the file system's bytes, a companion file may have: the temporaries
+    // written beside it carry its whole name and more, and must fit the limit on a name too.
+    static size_t LongestName();
 
     // The file to be of name (a plain name in the folder): the pieces go one after another to a
     // temporary beside it, put on the disk. A later file of the same name takes the place of an

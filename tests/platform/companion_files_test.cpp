@@ -1,10 +1,13 @@
 #include "platform/companion_files.h"
 
+#include "platform/file_replacement.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -105,12 +108,12 @@ TEST_F(CompanionFilesTest, AFileAndItsCompanionsAreSavedAsOne) {
         SCOPED_TRACE(c.name);
         Put("plan.dxf", "old plan");
         if (c.blocked) {
-            fs::create_directory(m_folder / "plan.dxf_0001.BMP");
+            fs::create_directory(m_folder / "plan_0001.BMP");
         }
         const long before = Count();
         const auto write = [&](const std::string& written, CompanionFiles& companions) {
             std::ofstream(written, std::ios::binary) << "new plan";
-            companions.Add("plan.dxf_0001.BMP", {"new ", "picture"});
+            companions.Add("plan_0001.BMP", {"new ", "picture"});
             return c.writes;
         };
         const auto check = [&](const std::string& written) {
@@ -122,16 +125,37 @@ TEST_F(CompanionFilesTest, AFileAndItsCompanionsAreSavedAsOne) {
         EXPECT_EQ(saved.step, c.step);
         const bool done = c.step == CompanionSaveStep::Done;
         EXPECT_EQ(Read("plan.dxf"), done ? "new plan" : "old plan");
-        EXPECT_EQ(fs::is_regular_file(m_folder / "plan.dxf_0001.BMP"), done);
+        EXPECT_EQ(fs::is_regular_file(m_folder / "plan_0001.BMP"), done);
         EXPECT_EQ(Count(), before + (done ? 1 : 0)) << "a temporary was left";
         if (c.blocked) {
             EXPECT_EQ(saved.companions,
-                      std::vector<std::string>{(m_folder / "plan.dxf_0001.BMP").string()});
+                      std::vector<std::string>{(m_folder / "plan_0001.BMP").string()});
         }
         if (done) {
-            EXPECT_EQ(Read("plan.dxf_0001.BMP"), "new picture");
+            EXPECT_EQ(Read("plan_0001.BMP"), "new picture");
         }
-        fs::remove_all(m_folder / "plan.dxf_0001.BMP");
+        fs::remove_all(m_folder / "plan_0001.BMP");
+    }
+}
+
+// A companion of the longest name companions may have is saved, and so are its temporaries: under
+// the fixed hidden name and, while another save under way holds that, under the one with a random
+// tail.
+TEST_F(CompanionFilesTest, ACompanionOfTheLongestNameIsSavedWhateverItsTemporaryIsNamed) {
+    const std::string name = std::string(CompanionFiles::LongestName() - 9, 'p') + "_0001.BMP";
+    for (const bool fixedNameHeld : {false, true}) {
+        SCOPED_TRACE(fixedNameHeld);
+        const std::string held = ReplacementSiblingPath(m_folder / name).filename().string();
+        if (fixedNameHeld) {
+            Put(held, "another save's");
+        }
+        CompanionFiles companions(m_folder);
+        ASSERT_TRUE(companions.Add(name, {"picture"})) << strerror(companions.Error());
+        EXPECT_TRUE(companions.MoveIn().empty());
+        EXPECT_EQ(Read(name), "picture");
+        EXPECT_EQ(Count(), fixedNameHeld ? 2 : 1) << "a temporary was left";
+        fs::remove(m_folder / name);
+        fs::remove(m_folder / held);
     }
 }
 

@@ -353,16 +353,16 @@ TEST_F(DocumentSavingTest, ABitmapNotWrittenBesideTheDxfFileFailsTheExport) {
     EXPECT_FALSE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
     ASSERT_EQ(m_questions.m_messages.size(), 1U);
     EXPECT_NE(m_questions.m_messages[0].find(settings::FormatShellText(
-                  settings::PicturesNotWrittenText, (deep / "export.DXF_0001.BMP").string())),
+                  settings::PicturesNotWrittenText, (deep / "export_0001.BMP").string())),
               std::string::npos)
         << m_questions.m_messages[0];
     EXPECT_EQ(ReadText(deep / "export.DXF"), "old drawing");
 
-    fs::create_directory(m_folder / "export.DXF_0001.BMP");
+    fs::create_directory(m_folder / "export_0001.BMP");
     m_questions.m_paths = {m_folder / "export"};
     ASSERT_TRUE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
     EXPECT_EQ(m_questions.m_messages.size(), 1U);
-    EXPECT_TRUE(fs::is_regular_file(m_folder / "export.DXF_0002.BMP"));
+    EXPECT_TRUE(fs::is_regular_file(m_folder / "export_0002.BMP"));
     const std::string written = ReadText(m_folder / "export.DXF");
     EXPECT_NE(written.find("$ACADVER\r\n  1\r\nAC1014"), std::string::npos);
     EXPECT_NE(written.find("\r\nIMAGE\r\n"), std::string::npos);
@@ -371,7 +371,7 @@ TEST_F(DocumentSavingTest, ABitmapNotWrittenBesideTheDxfFileFailsTheExport) {
     m_questions.m_paths = {m_folder / "plan.dxf"};
     ASSERT_TRUE(SaveDocument(*document, SaveKind::SaveAs, m_questions, m_settings));
     EXPECT_EQ(m_questions.m_messages.size(), 1U) << "the bitmap went beside plan.dxf";
-    EXPECT_TRUE(fs::is_regular_file(m_folder / "plan.dxf_0001.BMP"));
+    EXPECT_TRUE(fs::is_regular_file(m_folder / "plan_0001.BMP"));
     fs::remove(m_folder / "plan.dxf");
     document->SetModified();
     ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
@@ -804,7 +804,7 @@ TEST_F(DocumentSavingTest, DxfAndDwgSaveFaultsAreNamedAndLoseNothing) {
             const fs::path target = disk / name;
             // A file of the picture's name that the export did not write: it stays, and a picture
             // that is written takes the next name.
-            const fs::path picture = disk / (std::string(name) + "_0001.BMP");
+            const fs::path picture = disk / "plan_0001.BMP";
             std::ofstream(picture) << "old picture";
             fs::path old = target;
             if (fault == Fault::LinkAsTarget) {
@@ -832,7 +832,7 @@ TEST_F(DocumentSavingTest, DxfAndDwgSaveFaultsAreNamedAndLoseNothing) {
             }
             std::set<fs::path> expected = before;
             if (fault == Fault::LinkAsTarget) {
-                expected.insert(disk / (std::string(name) + "_0002.BMP"));
+                expected.insert(disk / "plan_0002.BMP");
             }
             EXPECT_EQ((std::set<fs::path>{fs::directory_iterator(disk), {}}), expected)
                 << "a work file was left";
