@@ -2,6 +2,7 @@
 
 #include "engine/commands/attribute_settings.h"
 #include "engine/commands/display_colors.h"
+#include "engine/files/drawing_file.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "print/pdf_reader.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -39,6 +41,8 @@ private:
     dwg::CDwgDatabase& m_database;
     bool m_counting = false;
 };
+
+static_assert(PdfOpenNoMemory == files::NoMemoryError);
 
 // The import's result for the interpreter's: its own codes for a cancel and a page past its
 // allowance, -1 for any other failure.
@@ -144,6 +148,8 @@ int ImportPdfPage(dwg::CDwgDatabase& database, const std::string& path, int page
                   const PdfImportSettings& settings) {
     try {
         return InterpretInto(database, path, pageNumber, settings);
+    } catch (const std::bad_alloc&) {
+        return PdfOpenNoMemory;
     } catch (const std::exception&) {
         return -1;
     }
