@@ -160,7 +160,7 @@ int16_t PdfReader::OpenPdf(const std::string& path, std::vector<uint8_t>& conten
         content.clear();
         content.shrink_to_fit();
         ClearDocument();
-        return PdfOpenFailed;
+        return PdfOpenNoMemory;
     }
 }
 
@@ -587,12 +587,7 @@ bool PdfReader::DecodeStep(CPdfStream& stream, PdfFilterKind kind) {
     if (count == 0 || counter.Full() || count > PdfOpenDecodeLimit - m_decodedTotal) {
         return false;
     }
-    std::vector<uint8_t> output;
-    try {
-        output.resize(count);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    std::vector<uint8_t> output(count);
     PdfDecodeSink writer(output.data(), count);
     if (DecodePdfStream(kind, m_lzw, input, writer) == 0) {
         return false;

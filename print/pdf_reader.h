@@ -42,6 +42,9 @@ constexpr int16_t PdfOpenUnsupportedStructure = -24;
 // The page's content streams, each counted as often as the page names it, join to more than
 // PdfPageContentAllowance of the file.
 constexpr int16_t PdfOpenTooMuchContent = -26;
+// The memory ran out while the file was read: the program's memory code, which the open shows
+// as the memory message.
+constexpr int16_t PdfOpenNoMemory = -11;
 
 // Results of ReadPdfXref.
 constexpr int16_t PdfXrefEncrypted = -2;
@@ -73,7 +76,8 @@ public:
     PdfReader& operator=(const PdfReader&) = delete;
 
     // Opens the file and prepares page pageNumber (from 1): its box, rotation, fonts, and its
-    // content streams decoded and joined with no separator into content. A PdfOpen result.
+    // content streams decoded and joined with no separator into content. A PdfOpen result;
+    // PdfOpenNoMemory, with the document and content emptied, when an allocation failed.
     int16_t OpenPdf(const std::string& path, std::vector<uint8_t>& content, PdfPageBox& box,
                     int pageNumber);
 
