@@ -216,7 +216,8 @@ TargetState CompareTarget(int held, const HeldRecord& record, int target, off_t 
 // What becomes of the copy under name beside path (see RestoreInterruptedRewrite).
 HeldCopyOutcome SettleCopy(const std::filesystem::path& name, const std::filesystem::path& path) {
     FileDescriptor held(open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (held.Get() < 0 && errno == ENOENT) {
+    // A name the file system refuses (a path too long) holds no copy either.
+    if (held.Get() < 0 && (errno == ENOENT || errno == ENAMETOOLONG)) {
         return HeldCopyOutcome::None;
     }
     struct stat kept {};
@@ -284,7 +285,7 @@ std::vector<std::filesystem::path> CopiesBeside(const std::filesystem::path& pat
 } // namespace
 
 std::filesystem::path HeldCopyPath(const std::filesystem::path& path) {
-    return FolderOf(path) / ("." + path.filename().string() + std::string(HeldCopySuffix));
+    return HiddenSiblingPath(path, HeldCopySuffix);
 }
 
 bool CopyContents(int source, int target) {
