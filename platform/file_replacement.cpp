@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -93,9 +95,55 @@ ssize_t ReadFully(int fd, char* bytes, size_t count, off_t offset) {
         done += static_cast<size_t>(read);
     }
     return static_cast<ssize_t>(done);
+// How much of the end of a name a shortened hidden name keeps: the extension, and the number of
+// a picture ("_0001.BMP") by which its temporaries are told.
+constexpr size_t KeptNameEnd = 16;
+
+// "~" and sixteen hexadecimal digits made of every byte of name.
+std::string NameMark(std::string_view name) {
+    char mark[18];
+    std::snprintf(mark, sizeof mark, "~%016llx",
+                  static_cast<unsigned long long>(ContinueMark(EmptyMark, name)));
+    return mark;
+}
+
+bool InsideCharacter(std::string_view text, size_t at) {
+    return at > 0 && at < text.size() && (static_cast<uint8_t>(text[at]) & 0xC0) == 0x80;
+}
+
+// name without its middle, so that it has at most bytes bytes with the mark put in: whole
+// characters (UTF-8) of its start and of its end.
+std::string ShortenedName(std::string_view name, size_t bytes) {
+    const std::string mark = NameMark(name);
+    size_t tailStart = name.size() - std::min(name.size(), KeptNameEnd);
+    while (InsideCharacter(name, tailStart)) {
+        ++tailStart;
+    }
+    const std::string_view tail = name.substr(tailStart);
+    size_t headEnd = bytes - std::min(bytes, mark.size() + tail.size());
+    while (InsideCharacter(name, headEnd)) {
+        --headEnd;
+    }
+    return std::string(name.substr(0, headEnd)) + mark + std::string(tail);
 }
 
 } // namespace
+
+uint64_t ContinueMark(uint64_t mark, std::string_view bytes) {
+    for (const char c : bytes) {
+        mark = (mark ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    }
+    return mark;
+}
+
+std::filesystem::path HiddenSiblingPath(const std::filesystem::path& path,
+                                        std::string_view suffix) {
+    const std::string name = path.filename().string();
+    // "." in front; a "." and the random characters of a second work file may follow.
+    const size_t room = NAME_MAX - std::min<size_t>(NAME_MAX, 2 + UniqueNameLength + suffix.size());
+    const std::string kept = name.size() <= room ? name : ShortenedName(name, room);
+    return FolderOf(path) / ("." + kept + std::string(suffix));
+}
 
 bool RemoveAbandonedFile(const std::filesystem::path& path) {
     FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -236,7 +284,7 @@ bool ReplaceFileContents(const std::filesystem::path& path, std::string_view byt
 }
 
 std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path) {
-    return FolderOf(path) / ("." + path.filename().string() + std::string(SiblingSuffix));
+    return HiddenSiblingPath(path, SiblingSuffix);
 }
 
 void IgnoreFileSizeSignal() {
@@ -288,6 +336,11 @@ FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess a
     RestoreInterruptedRewrite(m_path);
     struct stat existing {};
     const bool exists = stat(m_path.c_str(), &existing) == 0;
+    if (!exists && errno == ENAMETOOLONG) {
+        // A name the file system refuses is never written: no temporary is made for it.
+        m_error = ENAMETOOLONG;
+        return;
+    }
     if (exists && !S_ISREG(existing.st_mode)) {
         // A pipe, a device or a folder is no file to save into: replacing it would throw away
         // what it is for, writing into it would block or go nowhere.
@@ -355,6 +408,10 @@ bool FileReplacement::FailWith(int error) {
 
 bool FileReplacement::DiskFull() const {
     return m_error == ENOSPC || m_error == EDQUOT || m_error == EFBIG;
+}
+
+bool FileReplacement::NameRefused() const {
+    return m_error == ENAMETOOLONG;
 }
 
 // The temporary is renamed only while it is still the file written here: a name that leads

@@ -515,8 +515,8 @@ std::vector<HeldCopyEntry> ListedCopiesOf(const fs::path& path) {
 
 } // namespace
 
-fs::path HeldCopyPath(const fs::path& path) {
-    return FolderOf(path) / ("." + path.filename().string() + std::string(HeldCopySuffix));
+std::filesystem::path HeldCopyPath(const std::filesystem::path& path) {
+    return HiddenSiblingPath(path, HeldCopySuffix);
 }
 
 SettledCopies SettleCopiesOf(int target) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,8 @@
 
 #include "platform/held_copy_registry.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/killed_rewrite.h"
+#include "tests/support/long_names.h"
 #include "tests/support/small_disk.h"
 
 namespace platform {
@@ -524,6 +527,82 @@ TEST_F(FileReplacementTest, ARewriteIsReportedOnlyWhenTheFileHoldsItsBytes) {
     const SettledCopies settled = RestoreInterruptedRewrite(target);
     EXPECT_EQ(settled.outcome, HeldCopyOutcome::LeftAlone);
     EXPECT_EQ(settled.leftAlone, std::vector<fs::path>{HeldCopyPath(target)});
+// Whether text is whole UTF-8 characters, none cut at either end.
+bool IsWholeUtf8(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[at]);
+        const size_t length = lead < 0x80    ? 1
+                              : lead >= 0xF0 ? 4
+                              : lead >= 0xE0 ? 3
+                              : lead >= 0xC0 ? 2
+                                             : 0;
+        if (length == 0 || at + length > text.size()) {
+            return false;
+        }
+        for (size_t i = 1; i < length; ++i) {
+            if ((static_cast<uint8_t>(text[at + i]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        at += length;
+    }
+    return true;
+}
+
+// Whatever the length of a file's name, its hidden work names (the temporary sibling and the copy
+// of its old contents, each with room for the random tail of a second one) fit the longest name a
+// folder takes, in whole characters, are the same at every call and differ from those of a name
+// that differs only where they leave it out. A file of such a name is replaced, rewritten in place
+// under two names and put back after a killed rewrite, and nothing is left beside it.
+TEST_F(FileReplacementTest, EveryFileNameHasHiddenWorkNamesThatFit) {
+    const fs::path second = m_folder / "second.dxf";
+    for (const size_t bytes : test_support::LongNameBytes) {
+        for (const bool japanese : {false, true}) {
+            SCOPED_TRACE(testing::Message() << bytes << " bytes" << (japanese ? ", Japanese" : ""));
+            const std::string name = test_support::LongName(bytes, japanese, ".dxf");
+            ASSERT_EQ(name.size(), bytes);
+            const fs::path target = m_folder / name;
+            std::string other = name;
+            other.replace((bytes - 30) / 3 * 3, 3, "abc");
+            for (const fs::path& hidden : {ReplacementSiblingPath(target), HeldCopyPath(target)}) {
+                const std::string hiddenName = hidden.filename().string();
+                EXPECT_LE(hiddenName.size() + 1 + UniqueNameLength, size_t{NAME_MAX}) << hiddenName;
+                EXPECT_TRUE(IsWholeUtf8(hiddenName)) << hiddenName;
+                EXPECT_EQ(hidden.parent_path(), m_folder);
+            }
+            EXPECT_EQ(ReplacementSiblingPath(target), ReplacementSiblingPath(m_folder / name));
+            EXPECT_NE(ReplacementSiblingPath(target), ReplacementSiblingPath(m_folder / other));
+            EXPECT_NE(HeldCopyPath(target), HeldCopyPath(m_folder / other));
+
+            ASSERT_TRUE(ReplaceFileContents(target, "first", FileAccess::Shared));
+            fs::create_hard_link(target, second);
+            ASSERT_TRUE(ReplaceFileContents(target, "second", FileAccess::Shared));
+            EXPECT_EQ(ReadSmallFile(second, 100).bytes, "second");
+            ASSERT_TRUE(test_support::KillRewriteAt(target, std::string(10000, 'n'),
+                                                    test_support::KillPoint::HalfWritten));
+            MakeOld(ReplacementSiblingPath(target));
+            EXPECT_EQ(RestoreInterruptedRewrite(target).outcome, HeldCopyOutcome::Restored);
+            EXPECT_EQ(ReadSmallFile(second, 100).bytes, "second");
+            ASSERT_TRUE(ReplaceFileContents(target, "third", FileAccess::Shared));
+            EXPECT_EQ(ReadSmallFile(second, 100).bytes, "third");
+            EXPECT_EQ(test_support::NameSet(m_folder), (std::set<std::string>{name, "second.dxf"}));
+            fs::remove(target);
+            fs::remove(second);
+        }
+    }
+}
+
+// A name longer than a folder takes is refused before anything is written: no temporary, no
+// copy taken for one of old contents.
+TEST_F(FileReplacementTest, ANameTheFileSystemRefusesIsNeverWritten) {
+    const fs::path target = m_folder / test_support::LongName(NAME_MAX + 1, true, ".vkt");
+    FileReplacement replacement(target, FileAccess::Shared);
+    EXPECT_FALSE(replacement.IsOpen());
+    EXPECT_TRUE(replacement.NameRefused());
+    EXPECT_FALSE(replacement.DiskFull());
+    EXPECT_FALSE(ReplaceFileContents(target, "contents", FileAccess::Shared));
+    EXPECT_EQ(RestoreInterruptedRewrite(target).outcome, HeldCopyOutcome::None);
+    EXPECT_TRUE(NamesIn(m_folder).empty());
 }
 
 } // namespace
