@@ -95,6 +95,8 @@ ssize_t ReadFully(int fd, char* bytes, size_t count, off_t offset) {
         done += static_cast<size_t>(read);
     }
     return static_cast<ssize_t>(done);
+}
+
 // How much of the end of a name a shortened hidden name keeps: the extension, and the number of
 // a picture ("_0001.BMP") by which its temporaries are told.
 constexpr size_t KeptNameEnd = 16;

@@ -527,6 +527,8 @@ TEST_F(FileReplacementTest, ARewriteIsReportedOnlyWhenTheFileHoldsItsBytes) {
     const SettledCopies settled = RestoreInterruptedRewrite(target);
     EXPECT_EQ(settled.outcome, HeldCopyOutcome::LeftAlone);
     EXPECT_EQ(settled.leftAlone, std::vector<fs::path>{HeldCopyPath(target)});
+}
+
 // Whether text is whole UTF-8 characters, none cut at either end.
 bool IsWholeUtf8(std::string_view text) {
     for (size_t at = 0; at < text.size();) {
