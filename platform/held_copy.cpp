@@ -282,6 +282,7 @@ bool FillCopy(int held, int target, int replacement) {
 enum class TargetState {
     HalfWritten, // only pages of the old and of the new contents, where the rewrite left them
     Written,     // the whole new contents
+    Untouched,   // the whole old contents, as the rewrite found them
     Changed,     // anything else
 };
 
@@ -374,19 +375,23 @@ TargetState CompareTarget(int held, const HeldRecord& record, int target,
     std::vector<uint8_t> page;
     std::vector<uint8_t> old(PageBytes);
     bool allNew = targetBytes == record.newBytes;
+    // At the old contents' length no page has room for a tail after them.
+    bool allOld = targetBytes == record.oldBytes;
     for (off_t at = 0; at < targetBytes; at += PageBytes) {
         page.resize(static_cast<size_t>(std::min(PageBytes, targetBytes - at)));
         if (!ReadAt(target, page.data(), page.size(), at)) {
             return TargetState::Changed;
         }
         const bool isNew = at < expected.mayBeNew && IsNewPage(held, record, page, at, old);
-        if (!isNew && (at < expected.mustBeNew ||
-                       !IsOldPage(held, record, page, at, expected.tailAfterOld, old))) {
+        const bool isOld = (!isNew || allOld) && at >= expected.mustBeNew &&
+                           IsOldPage(held, record, page, at, expected.tailAfterOld, old);
+        if (!isNew && !isOld) {
             return TargetState::Changed;
         }
         allNew = allNew && isNew;
+        allOld = allOld && isOld;
     }
-    return allNew ? TargetState::Written : TargetState::HalfWritten;
+    return allNew ? TargetState::Written : allOld ? TargetState::Untouched : TargetState::HalfWritten;
 }
 
 // Writes the old contents kept in held back over target and cuts it to their length; the copy
@@ -424,7 +429,9 @@ HeldCopyOutcome SettleCopy(int held, const fs::path& name, const fs::path& entry
         return HeldCopyOutcome::LeftAlone;
     }
     const bool puttingBack = (record->progress.steps & PuttingBack) != 0;
-    if (state == TargetState::Written && !undo && !puttingBack) {
+    // A file that is whole, with the new contents or with the old ones it never lost, stays as it
+    // is without a word; only old contents that go back over new ones are told.
+    if (state != TargetState::HalfWritten && !undo && !puttingBack) {
         RemoveCopy(held, name, entry);
         return HeldCopyOutcome::Finished;
     }

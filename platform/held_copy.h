@@ -23,7 +23,9 @@ std::filesystem::path HeldCopyPath(const std::filesystem::path& path);
 enum class HeldCopyOutcome {
     None,     // no copy, one that a save under way still holds, or one that could not be looked at
     Restored, // a rewrite was killed before its new contents were whole: the old ones went back
-    Finished, // the rewrite was killed after its new contents were whole: they stay
+    // The rewrite was killed with the file whole, its new contents or the old ones it had not yet
+    // begun to write over: they stay.
+    Finished,
     // A copy that cannot be shown to belong to a killed rewrite of this very file that left the
     // file as it now is (the file was written since, it is another file now, the copy is no listed
     // copy): both are left as they are, and the user should be told.

@@ -104,7 +104,7 @@ TEST_F(HeldCopyTest, TheNewestCompleteContentsSurviveAKilledRewrite) {
     };
     const Case cases[] = {
         {"killed with the copy kept", KillPoint::CopyKept, 15000, Then::Nothing,
-         HeldCopyOutcome::Restored, 'o'},
+         HeldCopyOutcome::Finished, 'o'},
         {"killed half-way", KillPoint::HalfWritten, 15000, Then::Nothing, HeldCopyOutcome::Restored,
          'o'},
         {"killed before a shorter file was cut", KillPoint::UncutWritten, 5000, Then::Nothing,
@@ -172,8 +172,10 @@ TEST_F(HeldCopyTest, TheNewestCompleteContentsSurviveAKilledRewrite) {
         }
         const SettledCopies settled = RestoreInterruptedRewrite(m_target);
         EXPECT_EQ(settled.outcome, c.outcome);
-        // The old contents go back, and are told of, wherever nothing came after the kill.
-        EXPECT_EQ(settled.restored, c.survivor == 'o' && c.then == Then::Nothing);
+        // The old contents go back, and are told of, wherever the kill left new bytes in the file
+        // and nothing came after it.
+        EXPECT_EQ(settled.restored,
+                  c.survivor == 'o' && c.then == Then::Nothing && c.point != KillPoint::CopyKept);
         const std::string survivor = c.survivor == 'o'   ? m_old
                                      : c.survivor == 'n' ? fresh
                                      : c.survivor == 'm' ? mixed

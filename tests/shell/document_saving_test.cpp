@@ -43,6 +43,9 @@ using documents_testing::ElementsOf;
 using documents_testing::FakeQuestions;
 using documents_testing::ShellDocumentsFixture;
 
+// The lines of the drawing a killed save was writing over an older one.
+constexpr int NewerLines = 300;
+
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -501,7 +504,8 @@ TEST_F(DocumentSavingTest, AKilledSaveNeverUndoesALaterOne) {
     const fs::path target = m_folder / "plan.vkt";
     const fs::path second = m_folder / "second.vkt";
     const fs::path held = platform::HeldCopyPath(target);
-    const std::vector<uint8_t> newer = SavedFile(m_folder / "newer.vkt", 5);
+    // Long enough that a rewrite killed after its first changed page leaves it half-written.
+    const std::vector<uint8_t> newer = SavedFile(m_folder / "newer.vkt", NewerLines);
     const std::string newerBytes(newer.begin(), newer.end());
     const std::string restored =
         settings::FormatShellText(settings::HeldCopyRestoredText, target.string());
@@ -519,8 +523,8 @@ TEST_F(DocumentSavingTest, AKilledSaveNeverUndoesALaterOne) {
     };
     const Case cases[] = {
         {"killed half-way", test_support::KillPoint::HalfWritten, Then::Nothing, 2, Told::Restored},
-        {"killed with the new drawing whole", test_support::KillPoint::Written, Then::Nothing, 5,
-         Told::Nothing},
+        {"killed with the new drawing whole", test_support::KillPoint::Written, Then::Nothing,
+         NewerLines, Told::Nothing},
         {"saved through the other name", test_support::KillPoint::HalfWritten,
          Then::SavedThroughOtherName, 7, Told::Nothing},
         {"an archive's copy", test_support::KillPoint::CopyKept, Then::CopyPlanted, 2,
@@ -720,9 +724,10 @@ TEST_F(LongNameSavingTest, AKilledRewriteUnderTheLongestNameIsSettledByTheNextOp
     const Case cases[] = {
         {test_support::KillPoint::CopyKept, 2},
         {test_support::KillPoint::HalfWritten, 2},
-        {test_support::KillPoint::Written, 5},
+        {test_support::KillPoint::Written, NewerLines},
     };
-    const std::vector<uint8_t> newer = SavedFile(m_folder / "newer.vkt", 5);
+    // Long enough that a rewrite killed after its first changed page leaves it half-written.
+    const std::vector<uint8_t> newer = SavedFile(m_folder / "newer.vkt", NewerLines);
     for (const bool japanese : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message()
@@ -737,12 +742,13 @@ TEST_F(LongNameSavingTest, AKilledRewriteUnderTheLongestNameIsSettledByTheNextOp
             test_support::AgeHiddenFiles(folder);
             OpenResult opened = OpenDocument(target, m_fonts, {});
             ASSERT_NE(opened.document, nullptr);
-            // Old contents that go back are told; a rewrite that was whole stays without a word.
+            // Old contents that go back over new ones are told; a file that was whole, with the
+            // new drawing or the old one not yet written over, stays without a word.
             EXPECT_EQ(opened.openedMessage,
-                      c.point == test_support::KillPoint::Written
-                          ? ""
-                          : settings::FormatShellText(settings::HeldCopyRestoredText,
-                                                      target.string()));
+                      c.point == test_support::KillPoint::HalfWritten
+                          ? settings::FormatShellText(settings::HeldCopyRestoredText,
+                                                      target.string())
+                          : "");
             EXPECT_EQ(ElementsOf(*opened.document).size(), c.lines);
             EXPECT_EQ(test_support::NameSet(folder), (std::set<std::string>{name, "second.vkt"}));
             files::UnlockDocumentFile(opened.document->Context().block.state);
@@ -756,7 +762,6 @@ TEST_F(LongNameSavingTest, AKilledRewriteUnderTheLongestNameIsSettledByTheNextOp
 // a picture's path holds it whole and must stay within the length the pictures' names are made
 // for.)
 TEST_F(LongNameSavingTest, WhatAKilledSaveLeftGoesWithTheNextOpenOrSave) {
-    GTEST_SKIP() << "a killed export whose pictures were placed is still put back on the next open";
     enum class Kill { NativeWrite, ExportWrite, ExportPlaced };
     const std::pair<const char*, Kill> kills[] = {
         {"a native save killed while writing", Kill::NativeWrite},

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,9 @@ namespace test_support {
 
 enum class KillPoint {
     CopyKept,     // the old contents copied aside, the file untouched
-    HalfWritten,  // the first page of the new contents written over the file, not yet recorded
+    // The new contents written over the file up to the first page that changed it, not yet
+    // recorded (pages the same as the old ones leave the file as it was)
+    HalfWritten,
     UncutWritten, // every new byte written, the file not yet cut to their length
     Written,      // the new contents whole and on the disk, the copy not yet removed
 };
@@ -28,12 +31,20 @@ namespace detail {
 
 inline KillPoint g_killPoint = KillPoint::CopyKept;
 inline std::string g_killedBytes;
+inline std::string g_oldBytes;
 
-// Whether the file holds every new byte at its start.
-inline bool AllWritten(int target) {
-    std::string start(g_killedBytes.size(), '\0');
+// Whether the file holds bytes at its start.
+inline bool Holds(int target, const std::string& bytes) {
+    std::string start(bytes.size(), '\0');
     return pread(target, start.data(), start.size(), 0) == static_cast<ssize_t>(start.size()) &&
-           start == g_killedBytes;
+           start == bytes;
+}
+
+// Whether the file holds its old contents and no more.
+inline bool Untouched(int target) {
+    struct stat info {};
+    return fstat(target, &info) == 0 && info.st_size == static_cast<off_t>(g_oldBytes.size()) &&
+           Holds(target, g_oldBytes);
 }
 
 inline void StopRewrite(platform::RewriteStage stage, int target) {
@@ -42,9 +53,10 @@ inline void StopRewrite(platform::RewriteStage stage, int target) {
         case KillPoint::CopyKept:
             return stage == platform::RewriteStage::CopyKept;
         case KillPoint::HalfWritten:
-            return stage == platform::RewriteStage::PieceWritten;
+            return stage == platform::RewriteStage::PieceWritten && !Untouched(target);
         case KillPoint::UncutWritten:
-            return stage == platform::RewriteStage::PieceWritten && AllWritten(target);
+            return stage == platform::RewriteStage::PieceWritten &&
+                   Holds(target, g_killedBytes);
         case KillPoint::Written:
             return stage == platform::RewriteStage::Written;
         }
@@ -63,6 +75,8 @@ inline bool KillRewriteAt(const std::filesystem::path& path, std::string_view by
                           KillPoint point) {
     detail::g_killPoint = point;
     detail::g_killedBytes = bytes;
+    std::ifstream old(path, std::ios::binary);
+    detail::g_oldBytes.assign(std::istreambuf_iterator<char>(old), {});
     const pid_t child = fork();
     if (child == 0) {
         platform::SetRewriteStageHook(detail::StopRewrite);
