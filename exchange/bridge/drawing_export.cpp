@@ -2,6 +2,7 @@
 
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
+#include "engine/model/element_record.h"
 #include "engine/model/layer_display_table.h"
 #include "engine/settings/shell_texts.h"
 #include "exchange/dwg/database/dwg_database.h"
@@ -41,6 +42,9 @@ bool IsDwg(int typeId) {
 void SetBuildOptions(dwg::CDwgDatabase& database, const ExportRequest& request) {
     CopyImportOptions(request.options, database);
     database.realDigits = request.options.realDigits;
+    // A DXF file's reals end at their last decimal; a DWG file holds doubles.
+    database.build.smallestSize =
+        IsDwg(request.typeId) ? 0.0 : model::SmallestWrittenSize(database.realDigits);
     database.unitFactor = 1.0;
     database.scaleFactor = 1.0;
     database.textConversion = static_cast<int16_t>(request.textOption);

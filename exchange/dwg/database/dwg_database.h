@@ -87,6 +87,10 @@ struct DwgBuildState {
     // Elements left out because a coordinate, size or angle, or a point they reach, is no
     // number, or a size of theirs is finer than the file's reals.
     int32_t unwritableElements = 0;
+    // The finest size (an arc's radius, a text's width or height) the written file carries: a DXF
+    // file's reals end at their last decimal, whereas a DWG file's doubles carry any size. An
+    // element with a size finer than this would come back without it and is left out.
+    double smallestSize = 0.0;
     std::array<double, 30> dashPatterns = DefaultExportDashPatterns;
     // The bitmaps named so far; the next takes the number after it.
     int32_t imageCount = 0;
