@@ -350,6 +350,10 @@ public:
     // as one of this database's, so that its look-ups reach the database; the object is left
     // outside again. The result of its WriteDxf.
     int WriteDxfObject(CDwgObject& object, CDxfStream& stream);
+    // The DWG counterpart for a record a writer makes in a form of its own (the R13 VERTEX and
+    // SEQEND records of an LWPOLYLINE): the object is written as one of this database's, and
+    // the object map and the free-space section count its record. The result of its WriteDwg.
+    int WriteDwgFormRecord(CDwgObject& object, CDwgBitWriter& writer);
 
     // The drawing pen of a DWG colour; ByLayer (256) takes the colour of the layer record.
     int ColourToPen(int colour, const CDwgHandle& layer) const;
@@ -647,6 +651,13 @@ private:
     mutable int m_layerZeroSlot = 0;
     mutable int m_standardSlot = 0;
     int32_t m_progressTicks = 0;
+    // The records of the DWG save under way that no object of the store stands for, each with
+    // its handle and file offset (WriteDwgFormRecord).
+    struct FormRecord {
+        CDwgHandle handle;
+        int offset = 0;
+    };
+    std::vector<FormRecord> m_formRecords;
     mutable std::shared_ptr<const FontFileCatalog> m_fontFileCatalog;
     mutable std::shared_ptr<const FontFaceFiles> m_fontFaceFiles;
 };

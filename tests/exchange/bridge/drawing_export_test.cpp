@@ -310,7 +310,8 @@ void ExpectPeerImage(const std::string& output, const dwg::CDwgDatabase& built) 
 
 // Every DWG release LibreDWG reads: the drawing's entities by type, its 128 layers, the line's
 // and the arc's geometry, the texts (one with its TrueType face) and the image definition. Two
-// joined lines make an LWPOLYLINE, a line of no length a POINT, a text an MTEXT.
+// joined lines make an LWPOLYLINE (a 2-D POLYLINE in R13), a line of no length a POINT, a text
+// an MTEXT.
 TEST_F(DrawingExport, EveryDwgReleaseReadsWithLibreDwg) {
     model::GlobalDrawingState().document.header.fontSlots.faces[0].Set("MS Gothic");
     Add(testing::Line(0, 0, 10, 0));
@@ -331,9 +332,15 @@ TEST_F(DrawingExport, EveryDwgReleaseReadsWithLibreDwg) {
         const std::string output = dwg_test::PeerOutput(request.path);
         ASSERT_FALSE(output.empty()) << "LibreDWG could not read the file";
         const PeerDrawing peer = ReadPeerDrawing(output);
-        const std::map<std::string, int> expected = {{"LINE", 1},   {"LWPOLYLINE", 1}, {"POINT", 1},
-                                                     {"CIRCLE", 1}, {"ARC", 1},        {"MTEXT", 2},
-                                                     {"IMAGE", 1}};
+        // R13 has neither light-weight polylines nor images: the polyline takes the form of a
+        // 2-D POLYLINE, the bitmap is left out.
+        const bool r13 = id == FileTypeDwgR13Export;
+        std::map<std::string, int> expected = {
+            {"LINE", 1}, {"POINT", 1}, {"CIRCLE", 1}, {"ARC", 1}, {"MTEXT", 2}};
+        expected.emplace(r13 ? "POLYLINE2D" : "LWPOLYLINE", 1);
+        if (!r13) {
+            expected.emplace("IMAGE", 1);
+        }
         EXPECT_EQ(peer.entities, expected);
         dwg::CDwgDatabase built;
         ASSERT_EQ(BuildDatabaseFromDrawing(built, request, model::GlobalDrawingState()), 0);
@@ -359,7 +366,9 @@ TEST_F(DrawingExport, EveryDwgReleaseReadsWithLibreDwg) {
         }
         EXPECT_TRUE(lineFound);
         ExpectPeerGeometryAndTexts(output, built);
-        ExpectPeerImage(output, built);
+        if (!r13) {
+            ExpectPeerImage(output, built);
+        }
     }
 }
 
@@ -905,13 +914,17 @@ TEST_F(DrawingExport, WhatNoReaderTakesNeverReachesTheFile) {
                             "1 element(s) were left out: a coordinate, size or angle is not a "
                             "number the file holds"),
                   warnings.end());
-        const bool picture = id != FileTypeDxfR13Export;
+        // R13 files, DWG or DXF, hold no bitmaps.
+        const bool picture = id != FileTypeDxfR13Export && id != FileTypeDwgR13Export;
         const std::string pictureName =
             (dwg ? "\xe5\x9b\xb3.dwg" : "\xe5\x9b\xb3.dxf") + std::string("_0001.BMP");
         EXPECT_EQ(std::filesystem::exists(Path(pictureName)), picture)
             << "the picture file carries the file system's name";
         std::filesystem::remove(Path(pictureName));
         if (dwg) {
+            EXPECT_EQ(std::find(warnings.begin(), warnings.end(),
+                                BitmapsLeftOutWarning(1, "DWG R13")) != warnings.end(),
+                      !picture);
             EXPECT_FALSE(dwg_test::PeerOutput(request.path).empty())
                 << "LibreDWG could not read the file";
             continue;
@@ -1221,7 +1234,7 @@ TEST_F(DrawingExport, ElementsAtTheEndsOfTheRangeReadBackOrAreNamed) {
             const bool leftOut = std::find(warnings.begin(), warnings.end(),
                                            UnwritableElementsWarning(1)) != warnings.end() ||
                                  std::find(warnings.begin(), warnings.end(),
-                                           BitmapsLeftOutWarning(1, "R12")) != warnings.end();
+                                           BitmapsLeftOutWarning(1, "DXF R12")) != warnings.end();
             if (!dwg) {
                 dxfFiles.push_back(request.path);
                 std::string file = testing::ReadWholeFile(request.path);
