@@ -15,6 +15,7 @@
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/text_entities.h"
 #include "exchange/dxf12/dxf_header_extents.h"
+#include "tests/exchange/bridge/drawing_export_test_support.h"
 #include "tests/exchange/dwg/convert/peer_entities.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dxf12/dxf_r12_writer_test_support.h"
@@ -47,19 +48,12 @@
 namespace exchange {
 namespace {
 
-class DrawingExport : public testing::DxfR12WriterTest {
-protected:
-    ExportRequest Request(int typeId, const std::string& name) const {
-        ExportRequest request;
-        request.typeId = typeId;
-        request.path = Path(name);
-        return request;
-    }
-
-    int ModelSpaceCount(const dwg::CDwgDatabase& database) const {
-        return static_cast<int>(database.GetModelSpaceRecord()->GetChildren().size());
-    }
-};
+using DrawingExport = testing::DrawingExportTest;
+using testing::OpenRoad;
+using testing::PeerDrawing;
+using testing::ReadPeerDrawing;
+using testing::Reopened;
+using testing::SmallDib;
 
 TEST_F(DrawingExport, TheBuildTakesEveryLayerAndTheSelectedElements) {
     model::DocumentState& document = model::GlobalDrawingState().document;
@@ -164,43 +158,6 @@ TEST_F(DrawingExport, DwgExportsReadBackWholeOverTheTarget) {
             << "no temporary file is left behind";
         std::filesystem::remove(request.path);
     }
-}
-
-// The "entities" counts of dwg_peer.mjs by type name, the names of its "LAYER" table and the
-// values of its header ("EXTMIN _1" ...).
-struct PeerDrawing {
-    std::map<std::string, int> entities;
-    std::vector<std::string> layers;
-    std::map<std::string, std::string> header;
-};
-
-PeerDrawing ReadPeerDrawing(const std::string& output) {
-    PeerDrawing drawing;
-    std::istringstream lines(output);
-    std::string line;
-    enum class Block { None, Layers, Entities } block = Block::None;
-    while (std::getline(lines, line)) {
-        if (line.find("\"LAYER\": [") != std::string::npos) {
-            block = Block::Layers;
-        } else if (line.find("\"entities\": {") != std::string::npos) {
-            block = Block::Entities;
-        } else if (line.find_first_of("]}") != std::string::npos && line.find('"') == line.npos) {
-            block = Block::None;
-        } else if (block == Block::Entities) {
-            if (const auto pair = dwg_test::PeerPair(line)) {
-                drawing.entities[pair->first] = std::stoi(pair->second);
-            }
-        } else if (const auto pair = dwg_test::PeerPair(line); pair && block == Block::None) {
-            drawing.header.emplace(pair->first, pair->second);
-        } else if (block == Block::Layers) {
-            const size_t open = line.find('"');
-            const size_t close = line.rfind('"');
-            if (open != line.npos && close > open) {
-                drawing.layers.push_back(line.substr(open + 1, close - open - 1));
-            }
-        }
-    }
-    return drawing;
 }
 
 using PeerItem = std::map<std::string, std::string>;
@@ -427,15 +384,6 @@ TEST_F(DrawingExport, DxfFilesReplaceTheTargetOnlyWithEveryEntity) {
     EXPECT_EQ(read.GetModelSpaceBlock()->GetChildren().size(), 4U);
 }
 
-// A 4 x 2 bitmap of 24 bits per pixel, as a bitmap element's block holds it.
-std::vector<uint8_t> SmallDib() {
-    std::vector<uint8_t> dib(40 + 2 * 12, 0x80);
-    const uint8_t header[16] = {40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
-    std::copy(std::begin(header), std::end(header), dib.begin());
-    std::fill(dib.begin() + 16, dib.begin() + 40, 0);
-    return dib;
-}
-
 std::string SummaryScript() {
     std::ifstream file(test_support::TestDataFolder() + "/exchange/bridge/summarise_dxf.py");
     std::stringstream text;
@@ -639,48 +587,6 @@ TEST_F(DrawingExport, R12FilesPassTheOutsideAuditAndNameWhatTheyLeaveOut) {
                 << name << " is named but not in the LTYPE table";
         }
     }
-}
-
-// How a test opens a file: as DWG or DXF, with the Dxfsave5 setting that hands every DXF file
-// to the R12 reader, and with the open's placement of our own files or without it.
-struct OpenRoad {
-    bool dwg = false;
-    bool r12Reader = false;
-    bool placeOwnBySheet = true;
-};
-
-// Opens the file into the current drawing as the program's open road does: the DXF header's
-// extents read first, the placement by the extents (by the sheet's corner for a file of ours),
-// and the sheet fitted when they miss the drawing. The records the open added, from index first
-// on.
-std::vector<model::ElementRecord> Reopened(const std::string& path, OpenRoad road, int32_t first) {
-    const bool dwg = road.dwg;
-    ImportRequest request;
-    request.path = path;
-    request.fitSheetWhenOutside = true;
-    request.placeOwnBySheet = road.placeOwnBySheet;
-    request.options.dxfsave5Mode = road.r12Reader ? 1 : 0;
-    request.options.dxfsave8Mode = 1; // the half-width setting the export used
-    if (dwg) {
-        request.typeId = FileTypeDwgImport;
-        request.placementMode = ShiftExactExtents;
-    } else {
-        DxfExtentsResult extents;
-        EXPECT_EQ(ReadDxfExtents(path, true, extents, request.sheet), DxfExtentsDone);
-        request.typeId = FileTypeDxfImport;
-        request.placementMode = ShiftPrescanExtents;
-    }
-    EXPECT_EQ(ImportExchangeFile(request), ExchangeDone);
-    std::vector<model::ElementRecord> records;
-    const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
-    for (int32_t n = first; n < list.recordCount; ++n) {
-        model::ElementRecord record;
-        model::ReadElement(list, n, record);
-        if (record.pen != 0 && (record.state & model::StateDeletedBit) == 0) {
-            records.push_back(record);
-        }
-    }
-    return records;
 }
 
 // The x and y of a point variable of a DXF file's header.
@@ -1160,6 +1066,20 @@ for path in sorted(pathlib.Path(sys.argv[1]).glob("*.dxf")):
     print(path.name, "errors", len(auditor.errors), "fixes", len(auditor.fixes))
 )";
 
+// The entities of a DWG file's model space, as our loader reads them.
+int ModelSpaceEntities(const std::string& path) {
+    dwg::CDwgDatabase read;
+    EXPECT_EQ(read.LoadDwg(path), 0);
+    int entities = 0;
+    for (int slot = 0; slot < read.GetObjectCount(); ++slot) {
+        const dwg::CDwgObject* object = read.GetObjectAt(slot);
+        entities += object->entityMode == dwg::EntityModeModelSpace &&
+                    object->typeNumber != dwg::DwgTypeBlock &&
+                    object->typeNumber != dwg::DwgTypeEndBlk;
+    }
+    return entities;
+}
+
 // Elements at the ends of the range of numbers, each alone in its drawing: every value the
 // writers make of them is a number too. Each export succeeds, no DXF file holds "inf" or "nan",
 // and the file reads back with the element, or the export names it as left out; the outside
@@ -1246,10 +1166,7 @@ TEST_F(DrawingExport, ElementsAtTheEndsOfTheRangeReadBackOrAreNamed) {
             // not take back (it measures an ellipse's axis no finer than 1e-7): such an element
             // is judged by what the file holds.
             if (dwg && !model::HasSizesOfAtLeast(c.record, model::SmallestWrittenSize(9))) {
-                dwg::CDwgDatabase read;
-                ASSERT_EQ(read.LoadDwg(request.path), 0);
-                ASSERT_NE(read.GetModelSpaceBlock(), nullptr);
-                EXPECT_EQ(read.GetModelSpaceBlock()->GetChildren().empty(), leftOut);
+                EXPECT_EQ(ModelSpaceEntities(request.path), leftOut ? 0 : 1);
                 continue;
             }
             const std::vector<model::ElementRecord> back =
