@@ -5,6 +5,7 @@
 // files of those names as they were. A name that is a symbolic link or anything but a regular
 // file is never written through or replaced.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -23,12 +24,17 @@ public:
     enum class Existing { Replace, KeepOthers };
 
     explicit CompanionFiles(std::filesystem::path folder, Existing existing = Existing::Replace);
-    // Removes the temporaries that were not moved in.
+    // Removes the temporaries that were not moved in; a record MoveIn kept stays for the next open
+    // or save of its owner to settle.
     ~CompanionFiles();
     CompanionFiles(const CompanionFiles&) = delete;
     CompanionFiles& operator=(const CompanionFiles&) = delete;
 
     const std::filesystem::path& Folder() const { return m_folder; }
+
+    // The longest name, in the file system's bytes, a companion file may have: the temporaries
+    // written beside it carry its whole name and more, and must fit the limit on a name too.
+    static size_t LongestName();
 
     // The file to be of name (a plain name in the folder): the pieces go one after another to a
     // temporary beside it, put on the disk. A later file of the same name takes the place of an
@@ -46,19 +52,23 @@ public:
     // Gives every file its name, to be called once the file they belong with is complete. The
     // paths that could not get their file (a link or a folder put there meanwhile, a temporary
     // that is no longer the one written, a file put at a free name) keep what they had and are
-    // returned.
-    std::vector<std::string> MoveIn();
+    // returned. Given owner, the file they belong with (in the folder, yet to take its place), and
+    // written, a path that opens the file that is to take it, the files going to names that were
+    // free are first listed in a hidden record beside owner: should the program be killed before
+    // owner holds that file, the next open or save of owner takes them out again
+    // (RemoveLeftoversBeside).
+    std::vector<std::string> MoveIn(const std::filesystem::path& owner = {},
+                                    const std::string& written = {});
     // Takes the files MoveIn put at names that were free out again, for a save that failed after
     // all: the folder is as it was before the save.
     void TakeBack();
+    // The owner holds the file the companions were written for: they stay, their record goes.
+    void Placed();
 
     // Nothing is at path, or a regular file that holds exactly the pieces: a KeepOthers save may
     // give that name.
     static bool NameServes(const std::filesystem::path& path,
                            std::initializer_list<std::string_view> pieces);
-    // Removes the temporaries of companion files in folder that an earlier save left when it was
-    // killed (see RemoveAbandonedFile): hidden names of files named "..._NNNN.BMP".
-    static void RemoveAbandoned(const std::filesystem::path& folder);
 
 private:
     struct Pending {
@@ -73,6 +83,8 @@ private:
     static void Remove(const Pending& pending);
     bool TakesName(const Pending& pending) const;
     void Fail(const std::string& path, int error);
+    void KeepRecord(const std::filesystem::path& owner, const std::string& written);
+    void DropRecord();
 
     std::filesystem::path m_folder;
     Existing m_existing = Existing::Replace;
@@ -80,7 +92,17 @@ private:
     std::vector<Pending> m_moved;
     std::vector<std::string> m_failed;
     int m_error = 0;
+    // The record of the files MoveIn gives free names, held locked while this save lives.
+    int m_record = -1;
+    std::string m_recordPath;
 };
+
+// Removes what saves of path that were killed left beside it: path's temporary siblings and the
+// temporaries of companion files ("..._NNNN.BMP") in its folder, while no one holds them (see
+// RemoveAbandonedFile), and the companion files a killed save had given free names before path
+// held its file (the record of MoveIn), each only while it is still the file moved in. Companion
+// files of a save that put its file in place stay, as that file names them.
+void RemoveLeftoversBeside(const std::filesystem::path& path);
 
 // Where a save of a file with its companion files stopped: Done, or the step that failed.
 enum class CompanionSaveStep {
@@ -107,8 +129,8 @@ struct CompanionSave {
 // back through that path. Only when the file, every companion and the check succeeded do the
 // companions take their names and then the file the target's; a file that cannot take its place
 // takes the companions out again. Whatever fails, the target and the names of the companions
-// keep what they had, and no temporary is left. Temporaries of companions that a killed save left
-// in the folder go first.
+// keep what they had, and no temporary is left. What a killed save of path left beside it goes
+// first (RemoveLeftoversBeside).
 CompanionSave SaveWithCompanions(
     const std::filesystem::path& path, CompanionFiles::Existing existing,
     const std::function<bool(const std::string& written, CompanionFiles& companions)>& write,

@@ -1,14 +1,20 @@
 #include "platform/file_replacement.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/regular_file.h"
 
@@ -21,6 +27,11 @@ constexpr std::string_view SiblingSuffix = ".corvex-save";
 // How much of a file is written before its writeback is started: large enough that the disk gets
 // long runs, small enough that the dirty pages stay few.
 constexpr off_t WritebackWindow = 4 * 1024 * 1024;
+
+// How long a rewrite waits for the lock of its file: the checks of other saves and opens hold it
+// for an instant only. Another save that is rewriting the file holds it for its whole length:
+// this save then gives way to it, as a save on the rename road does to one that came in between.
+constexpr std::chrono::milliseconds RewriteLockWait{1000};
 
 // When the program started, near enough: set while the program's statics are made.
 const std::time_t ProgramStart = std::time(nullptr);
@@ -46,18 +57,95 @@ bool WritebackNotStarted(int error) {
            error == ENOMEM;
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
-    FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() >= 0) {
-        fsync(fd.Get());
-    }
-}
-
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Takes the lock of the file that a rewrite holds all along, waiting RewriteLockWait at most. A
+// file system that keeps no locks cannot hold it: the rewrite goes on without.
+bool LockForRewrite(int fd) {
+    const auto giveUp = std::chrono::steady_clock::now() + RewriteLockWait;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return errno == ENOLCK || errno == EOPNOTSUPP;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Reads up to count bytes at offset, going on after short reads; the number read, or -1.
+ssize_t ReadFully(int fd, char* bytes, size_t count, off_t offset) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t read =
+            pread(fd, bytes + done, count - done, offset + static_cast<off_t>(done));
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read < 0) {
+            return -1;
+        }
+        if (read == 0) {
+            break;
+        }
+        done += static_cast<size_t>(read);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// How much of the end of a name a shortened hidden name keeps: the extension, and the number of
+// a picture ("_0001.BMP") by which its temporaries are told.
+constexpr size_t KeptNameEnd = 16;
+
+// "~" and sixteen hexadecimal digits made of every byte of name.
+std::string NameMark(std::string_view name) {
+    char mark[18];
+    std::snprintf(mark, sizeof mark, "~%016llx",
+                  static_cast<unsigned long long>(ContinueMark(EmptyMark, name)));
+    return mark;
+}
+
+bool InsideCharacter(std::string_view text, size_t at) {
+    return at > 0 && at < text.size() && (static_cast<uint8_t>(text[at]) & 0xC0) == 0x80;
+}
+
+// name without its middle, so that it has at most bytes bytes with the mark put in: whole
+// characters (UTF-8) of its start and of its end.
+std::string ShortenedName(std::string_view name, size_t bytes) {
+    const std::string mark = NameMark(name);
+    size_t tailStart = name.size() - std::min(name.size(), KeptNameEnd);
+    while (InsideCharacter(name, tailStart)) {
+        ++tailStart;
+    }
+    const std::string_view tail = name.substr(tailStart);
+    size_t headEnd = bytes - std::min(bytes, mark.size() + tail.size());
+    while (InsideCharacter(name, headEnd)) {
+        --headEnd;
+    }
+    return std::string(name.substr(0, headEnd)) + mark + std::string(tail);
+}
+
 } // namespace
+
+uint64_t ContinueMark(uint64_t mark, std::string_view bytes) {
+    for (const char c : bytes) {
+        mark = (mark ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    }
+    return mark;
+}
+
+std::filesystem::path HiddenSiblingPath(const std::filesystem::path& path,
+                                        std::string_view suffix) {
+    const std::string name = path.filename().string();
+    // "." in front; a "." and the random characters of a second work file may follow.
+    const size_t room = NAME_MAX - std::min<size_t>(NAME_MAX, 2 + UniqueNameLength + suffix.size());
+    const std::string kept = name.size() <= room ? name : ShortenedName(name, room);
+    return FolderOf(path) / ("." + kept + std::string(suffix));
+}
 
 bool RemoveAbandonedFile(const std::filesystem::path& path) {
     FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -98,24 +186,6 @@ CreatedFile CreateSiblingFile(const std::filesystem::path& path, int mode) {
                             ReplacementSiblingPath(path).filename().string() + ".", "", mode);
 }
 
-// The copy of a file's old contents that an in-place rewrite keeps until the new contents are
-// whole. It is made under a name of its own and takes the fixed name (HeldCopyPath) only once it is
-// complete, so that a copy under the fixed name can always be put back.
-CreatedFile CreateHeldCopy(const std::filesystem::path& path) {
-    return CreateUniqueFile(FolderOf(path).string(), HeldCopyPath(path).filename().string() + ".",
-                            "", 0600);
-}
-
-// Gives the complete copy its fixed name unless another copy has it (one left alone, or another
-// save's); the name the copy bears afterwards. Under either name the next check finds it.
-std::string NameHeldCopy(const std::string& made, const std::filesystem::path& path) {
-    const std::string fixed = HeldCopyPath(path).string();
-    if (renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, fixed.c_str(), RENAME_NOREPLACE) != 0) {
-        return made;
-    }
-    return fixed;
-}
-
 } // namespace
 
 FileDescriptor::~FileDescriptor() {
@@ -136,6 +206,29 @@ bool WriteAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<size_t>(written));
     }
     return true;
+}
+
+bool SameBytes(int a, int b) {
+    std::vector<char> left(65536);
+    std::vector<char> right(left.size());
+    for (off_t at = 0;; at += static_cast<off_t>(left.size())) {
+        const ssize_t first = ReadFully(a, left.data(), left.size(), at);
+        const ssize_t second = ReadFully(b, right.data(), right.size(), at);
+        if (first < 0 || first != second ||
+            !std::equal(left.begin(), left.begin() + first, right.begin())) {
+            return false;
+        }
+        if (static_cast<size_t>(first) < left.size()) {
+            return true;
+        }
+    }
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() >= 0) {
+        fsync(fd.Get());
+    }
 }
 
 std::filesystem::path FolderOf(const std::filesystem::path& path) {
@@ -193,7 +286,7 @@ bool ReplaceFileContents(const std::filesystem::path& path, std::string_view byt
 }
 
 std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path) {
-    return FolderOf(path) / ("." + path.filename().string() + std::string(SiblingSuffix));
+    return HiddenSiblingPath(path, SiblingSuffix);
 }
 
 void IgnoreFileSizeSignal() {
@@ -245,6 +338,11 @@ FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess a
     RestoreInterruptedRewrite(m_path);
     struct stat existing {};
     const bool exists = stat(m_path.c_str(), &existing) == 0;
+    if (!exists && errno == ENAMETOOLONG) {
+        // A name the file system refuses is never written: no temporary is made for it.
+        m_error = ENAMETOOLONG;
+        return;
+    }
     if (exists && !S_ISREG(existing.st_mode)) {
         // A pipe, a device or a folder is no file to save into: replacing it would throw away
         // what it is for, writing into it would block or go nowhere.
@@ -314,6 +412,10 @@ bool FileReplacement::DiskFull() const {
     return m_error == ENOSPC || m_error == EDQUOT || m_error == EFBIG;
 }
 
+bool FileReplacement::NameRefused() const {
+    return m_error == ENAMETOOLONG;
+}
+
 // The temporary is renamed only while it is still the file written here: a name that leads
 // elsewhere now (taken over while this save stood still) is never put in the target's place.
 bool FileReplacement::StillOurs() const {
@@ -360,46 +462,48 @@ bool FileReplacement::Commit() {
 }
 
 // Writes the complete temporary over the contents of the target, which keeps its inode and so
-// every hard link. The old contents are first copied aside, put on the disk and given the fixed
-// name that the next save (or the next open) puts them back from when this rewrite is killed
-// half-way (RestoreInterruptedRewrite); should the rewrite fail, they are
-// copied back at once. The copy aside is removed only when the target is whole, with the new
-// contents or the old. The temporary is read through the descriptor it was written by, never
-// opened again by name.
+// every hard link, holding the target locked all along. What killed rewrites of the file left is
+// settled first. The old contents are copied aside, put on the disk and listed, so that the next
+// save (or the next open) puts them back should this rewrite be killed half-way
+// (RestoreInterruptedRewrite); should it fail, they are copied back at once. The copy aside is
+// removed only when the target is whole, with the new contents or the old. The temporary is read
+// through the descriptor it was written by, never opened again by name.
 bool FileReplacement::CopyIntoTarget() {
     FileDescriptor target(open(m_path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened {};
-    const bool same = target.Get() >= 0 && fstat(target.Get(), &opened) == 0 &&
-                      opened.st_dev == m_targetDevice && opened.st_ino == m_targetInode;
-    const CreatedFile created = same ? CreateHeldCopy(m_path) : CreatedFile{};
-    FileDescriptor held(created.fd);
-    if (held.Get() < 0 || !WriteHeldCopy(held.Get(), target.Get(), m_fd)) {
-        if (same) {
-            Fail();
-        } else {
-            FailWith(EAGAIN);
-        }
-        if (held.Get() >= 0) {
-            unlink(created.path.c_str());
-        }
-        unlink(m_temporary.c_str());
-        return false;
-    }
-    const std::string heldName = NameHeldCopy(created.path, m_path);
-    SyncFolder(FolderOf(m_path));
-    ReachRewriteStage(RewriteStage::CopyKept, target.Get());
-    if (CopyContents(m_fd, target.Get())) {
-        ReachRewriteStage(RewriteStage::Written, target.Get());
-        unlink(heldName.c_str());
-        unlink(m_temporary.c_str());
-        return true;
-    }
-    Fail();
-    if (PutHeldCopyBack(held.Get(), target.Get())) {
-        unlink(heldName.c_str());
+    if (target.Get() < 0) {
+        Fail();
+    } else if (fstat(target.Get(), &opened) != 0 || opened.st_dev != m_targetDevice ||
+               opened.st_ino != m_targetInode || !LockForRewrite(target.Get())) {
+        // Another file took the name since the save began, or another save is rewriting it.
+        FailWith(EAGAIN);
+    } else {
+        SettleCopiesOf(target.Get());
+        RewriteTarget(target.Get());
     }
     unlink(m_temporary.c_str());
-    return false;
+    return m_ok;
+}
+
+bool FileReplacement::RewriteTarget(int target) {
+    HeldCopy held;
+    if (!held.Make(m_path, target, m_fd)) {
+        return Fail();
+    }
+    ReachRewriteStage(RewriteStage::CopyKept, target);
+    if (!held.WriteOver(m_fd, target)) {
+        Fail();
+        held.Undo(target);
+        return false;
+    }
+    if (!SameBytes(m_fd, target)) {
+        // Another program wrote the file while it was locked (one that takes no locks), or the
+        // bytes did not land: the old contents go back unless that program's write is there.
+        return FailWith(held.Undo(target) == HeldCopyOutcome::Restored ? EIO : EAGAIN);
+    }
+    ReachRewriteStage(RewriteStage::Written, target);
+    held.Remove();
+    return true;
 }
 
 void FileReplacement::Discard() {

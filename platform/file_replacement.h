@@ -3,6 +3,7 @@
 // either the old or the new contents, never a half-written file.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -35,8 +36,15 @@ private:
 // any error.
 bool WriteAll(int fd, std::string_view bytes);
 
+// Whether the two descriptors' files hold the same bytes, read from their starts to their ends;
+// false on any read error.
+bool SameBytes(int a, int b);
+
 // The folder a path lies in; "." for a bare file name.
 std::filesystem::path FolderOf(const std::filesystem::path& path);
+
+// Puts the folder's entries (a file made, renamed or removed in it) on the disk.
+void SyncFolder(const std::filesystem::path& folder);
 
 enum class FileReadStatus { Ok, Missing, Failed };
 
@@ -81,7 +89,21 @@ enum class FileAccess {
     Private, // auto-save backups, settings, work files: the owner only (0600)
 };
 
-// The fixed name of the temporary sibling of path: ".<name>.corvex-save" beside it.
+// A 64-bit mark of bytes (FNV-1a), made piece by piece: the mark of the bytes before a piece is
+// continued by it, starting from EmptyMark. Equal bytes give equal marks.
+inline constexpr uint64_t EmptyMark = 14695981039346656037ull;
+uint64_t ContinueMark(uint64_t mark, std::string_view bytes);
+
+// The hidden name beside path that a work file of path bears: "." + path's name + suffix. Where
+// that would pass the longest name a folder takes, with room left for "." and UniqueNameLength
+// random characters (which a second work file of the same kind adds), the middle of path's name
+// gives way to a mark made of the whole name: each file keeps hidden names of its own, the same
+// at every open and save, so that what a killed save left is found again, whatever the length of
+// path's name.
+std::filesystem::path HiddenSiblingPath(const std::filesystem::path& path, std::string_view suffix);
+
+// The fixed name of the temporary sibling of path: ".<name>.corvex-save" beside it (see
+// HiddenSiblingPath).
 std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path);
 
 // Creates the temporary sibling that is renamed over path once complete: with the mode of the file
@@ -110,7 +132,11 @@ bool IsReadOnlyFile(const std::filesystem::path& path);
 // a file with several hard links is rewritten in place from the complete temporary, so that every
 // name sees the new contents, its old contents held in a copy beside it until the rewrite is whole
 // (and put back when it fails, or by the next open or save when the program was killed half-way:
-// see RestoreInterruptedRewrite). A target that is no regular file (a pipe, a device) is refused.
+// see RestoreInterruptedRewrite). The rewrite holds the file itself locked, so that two saves of
+// it, through any of its names, never write it at once: a save that finds another one rewriting
+// the file waits a moment, then gives way to it (EAGAIN). It is reported as done only once the
+// file is read back holding its bytes. A target that is no regular file (a pipe, a device) is
+// refused.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
                          FileAccess access);
 
@@ -138,6 +164,8 @@ public:
     // user that the disk (or the size allowed) is full.
     int Error() const { return m_error; }
     bool DiskFull() const;
+    // The file system refuses the target's name (ENAMETOOLONG): nothing was written.
+    bool NameRefused() const;
     // A path that opens the temporary itself, whatever happens to its name, for writers and
     // readers that take a path: "/proc/self/fd/<descriptor>". Empty when it is not open.
     std::string DescriptorPath() const;
@@ -150,6 +178,7 @@ private:
     bool StillOurs() const;
     bool IsNamedBy(const std::filesystem::path& name) const;
     bool CopyIntoTarget();
+    bool RewriteTarget(int target);
 
     std::filesystem::path m_path;
     std::string m_temporary;

@@ -1,13 +1,16 @@
 #pragma once
 // The copy of its old contents that an in-place rewrite of a file (one with several hard links)
-// keeps beside it while the new contents are written over the file, and what becomes of such a
-// copy after a rewrite that was killed. The copy records which file it belongs to (device and
-// inode) and a fingerprint of every page of the contents that were to replace the old, so that a
-// later open or save can tell a file that the killed rewrite left half-written (the old contents
-// go back) from one whose rewrite was complete or that someone wrote since (the file is kept).
+// keeps while the new contents are written over the file, and what becomes of such a copy after a
+// rewrite that was killed. The copy records which file it belongs to (device and inode), a
+// fingerprint of every page of the contents that were to replace the old, and how far the rewrite
+// had come: the bytes written and the file's change time after each of its writes. A later open
+// or save puts the old contents back only over a file that the killed rewrite left half-written
+// and that nothing wrote since; a file whose rewrite was complete, or that someone wrote since,
+// is kept. (After the system itself stopped, the times and the progress may not have reached the
+// disk with the pages: the pages alone decide then.) Copies are listed in the user's list of copies (held_copy_registry.h): only a listed
+// copy is ever read, and every copy of a file is found through any of its names.
 
 #include <filesystem>
-#include <sys/types.h>
 #include <vector>
 
 namespace platform {
@@ -16,50 +19,73 @@ namespace platform {
 // A copy under that name is always complete.
 std::filesystem::path HeldCopyPath(const std::filesystem::path& path);
 
-// What was found beside a file under HeldCopyPath (or under a name of the copy's own, see
-// RestoreInterruptedRewrite), and what was done with it. Where there were several copies, the
-// outcome is the last of these that one of them had.
+// What became of a copy of a file's old contents.
 enum class HeldCopyOutcome {
-    None,     // no copy, or one that a save under way still holds
+    None,     // no copy, one that a save under way still holds, or one that could not be looked at
     Restored, // a rewrite was killed before its new contents were whole: the old ones went back
     Finished, // the rewrite was killed after its new contents were whole: they stay
     // A copy that cannot be shown to belong to a killed rewrite of this very file that left the
-    // file as it now is (the file was written since, it is another file now, the copy is no copy
-    // of this program's): both are left as they are, and the user should be told.
+    // file as it now is (the file was written since, it is another file now, the copy is no listed
+    // copy): both are left as they are, and the user should be told.
     LeftAlone,
 };
 
-// Puts back the old contents of a file whose in-place rewrite was killed half-way, or removes
-// the copy of a rewrite that had finished: the copy's contents are written over the file (which
-// keeps its inode and so every name) only when the file still holds nothing but pages of its old
-// and of its unfinished new contents, in their places. Every open and every replacement of a
-// file does this first. A rewrite that finds the fixed name taken (by a copy left alone) keeps
-// its copy under that name followed by a random part: such copies are settled by the same rule.
-// The names of the copies left alone are added to leftAlone where given.
-HeldCopyOutcome RestoreInterruptedRewrite(const std::filesystem::path& path,
-                                          std::vector<std::filesystem::path>* leftAlone = nullptr);
+// What the settling of a file's copies did.
+struct SettledCopies {
+    HeldCopyOutcome outcome = HeldCopyOutcome::None; // the last of the outcomes above any copy had
+    bool restored = false;                           // old contents went back
+    std::vector<std::filesystem::path> leftAlone;    // the copies left as they are
+};
 
-// Fills held (a new, empty file) with the copy of target's present contents, naming target and
-// the pages of the contents that will replace them, read from replacement; synced to the disk.
-// False on any error.
-bool WriteHeldCopy(int held, int target, int replacement);
+// Settles every listed copy of the file at path (wherever the name it was rewritten by lies):
+// puts back the old contents of a file whose in-place rewrite was killed half-way, or removes the
+// copy of a rewrite that had finished. Nothing is done while a rewrite of the file is under way
+// (it holds the file locked). A file of the user's under the fixed name beside path that is no
+// listed copy of this file is only named among the copies left alone. Every open and every
+// replacement of a file does this first.
+SettledCopies RestoreInterruptedRewrite(const std::filesystem::path& path);
 
-// Writes the old contents kept in held back over target and cuts it to their length; false on
-// any error.
-bool PutHeldCopyBack(int held, int target);
-
-// Copies the whole of source over the start of target, cuts target to that length and syncs it;
-// false on any error.
-bool CopyContents(int source, int target);
+// The same for a rewrite that holds the file open as target and locked.
+SettledCopies SettleCopiesOf(int target);
 
 // The steps of an in-place rewrite at which a test may stop it as a kill would.
 enum class RewriteStage {
-    CopyKept, // the copy has its fixed name; the file is untouched
-    Written,  // the new contents are whole and on the disk; the copy is not yet removed
+    CopyKept,     // the copy has its fixed name; the file is untouched
+    PieceWritten, // a piece of the new contents was just written; the copy does not record it yet
+    Written,      // the new contents are whole and on the disk; the copy is not yet removed
 };
 using RewriteStageHook = void (*)(RewriteStage stage, int target);
 // Called at each step with the rewritten file's descriptor; null (the default) calls nothing.
 void SetRewriteStageHook(RewriteStageHook hook);
 void ReachRewriteStage(RewriteStage stage, int target);
+
+// The copy one in-place rewrite keeps, from its making until the file is whole. The rewrite holds
+// the file locked all along; the copy is held locked too while this lives.
+class HeldCopy {
+public:
+    HeldCopy() = default;
+    ~HeldCopy();
+    HeldCopy(const HeldCopy&) = delete;
+    HeldCopy& operator=(const HeldCopy&) = delete;
+
+    // Copies the present contents of the file open as target (named path) and the fingerprints of
+    // replacement's pages, puts them on the disk, lists the copy and gives it the fixed name
+    // unless another copy has it. Nothing is written over the file before. False on any error.
+    bool Make(const std::filesystem::path& path, int target, int replacement);
+    // Writes the whole of replacement over target piece by piece, recording each step in the
+    // copy, cuts target to its length and puts it on the disk; false on any error.
+    bool WriteOver(int replacement, int target);
+    // After a failed or unconfirmed rewrite: puts the old contents back and removes the copy when
+    // the file is as this rewrite left it (Restored); otherwise someone else wrote the file, which
+    // is kept with the copy beside it (LeftAlone).
+    HeldCopyOutcome Undo(int target);
+    // Removes the copy and strikes it off the list: the file is whole.
+    void Remove();
+
+private:
+    int m_fd = -1;
+    std::filesystem::path m_name;
+    std::filesystem::path m_entry;
+};
 
 } // namespace platform

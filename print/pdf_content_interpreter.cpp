@@ -1,6 +1,5 @@
 #include "print/pdf_content_interpreter.h"
 
-#include "engine/model/curve_evaluator.h"
 #include "engine/model/editing_steps.h"
 #include "engine/model/text_metrics.h"
 #include "engine/model/text_runs.h"
@@ -293,6 +292,7 @@ void PdfContentInterpreter::ResetState() {
     m_lineMatrix = CPdfMatrix{};
     m_savedMatrices.clear();
     m_path.clear();
+    m_pathCount = 0;
     m_currentX = m_currentY = m_startX = m_startY = 0.0;
     m_charSpacing = m_wordSpacing = m_leading = m_fontSize = m_rise = 0.0;
     m_horizontalScale = 100.0;
@@ -306,11 +306,26 @@ int64_t PdfPageElementAllowance(uint64_t contentBytes, uint64_t fileBytes) {
     const uint64_t countedFromFile =
         std::min<uint64_t>(fileBytes, INT32_MAX) * PdfContentCountedPerFileByte;
     const uint64_t counted = std::min(contentBytes, countedFromFile);
-    return model::MaxReadWork / 30 + static_cast<int64_t>(std::min<uint64_t>(counted, INT32_MAX));
+    return std::min(model::MaxReadWork / 30 +
+                        static_cast<int64_t>(std::min<uint64_t>(counted, INT32_MAX)),
+                    PdfPageElementCeiling);
 }
 
 int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,
                                             const PdfPageFrame& page) {
+    m_countOnly = false;
+    return WalkPdfPage(content, page);
+}
+
+int PdfContentInterpreter::CountPdfPage(std::span<const uint8_t> content,
+                                        const PdfPageFrame& page) {
+    m_countOnly = true;
+    const int result = WalkPdfPage(content, page);
+    m_countOnly = false;
+    return result;
+}
+
+int PdfContentInterpreter::WalkPdfPage(std::span<const uint8_t> content, const PdfPageFrame& page) {
     ResetState();
     m_content = content;
     m_page = page;
@@ -649,7 +664,7 @@ model::ElementRecord PdfContentInterpreter::PdfImportHead(model::ElementType typ
 
 // Values beyond the double range (a page scaled without measure) never reach the drawing.
 void PdfContentInterpreter::Emit(model::ElementRecord& record) {
-    if (--m_elementsLeft < 0) {
+    if (--m_elementsLeft < 0 || m_countOnly) {
         return;
     }
     Deliver(record);
@@ -660,11 +675,13 @@ void PdfContentInterpreter::PaintPath() {
         Deliver(record);
     }
     m_path.clear();
+    m_pathCount = 0;
 }
 
 void PdfContentInterpreter::DropPath() {
-    m_elementsLeft += static_cast<int64_t>(m_path.size());
+    m_elementsLeft += static_cast<int64_t>(m_path.size()) + m_pathCount;
     m_path.clear();
+    m_pathCount = 0;
 }
 
 void PdfContentInterpreter::Deliver(model::ElementRecord& record) {
@@ -682,6 +699,10 @@ void PdfContentInterpreter::Deliver(model::ElementRecord& record) {
 }
 
 void PdfContentInterpreter::AddLine(double x1, double y1, double x2, double y2) {
+    if (m_countOnly) {
+        m_pathCount += --m_elementsLeft >= 0 ? 1 : 0;
+        return;
+    }
     model::ElementRecord record = PdfImportHead(model::ElementType::Line, m_lineType, m_strokePen);
     m_ctm.TransformPoint(x1, y1);
     m_ctm.TransformPoint(x2, y2);
@@ -697,14 +718,14 @@ void PdfContentInterpreter::AddLine(double x1, double y1, double x2, double y2) 
 
 // The control points after the current point: three for c, two for v and y.
 void PdfContentInterpreter::AddCurve(std::span<const double> points) {
-    model::CCurveEvaluator curve;
-    curve.AddFitPoint(m_currentX, m_currentY);
+    m_curve.Clear();
+    m_curve.AddFitPoint(m_currentX, m_currentY);
     for (size_t i = 0; i + 1 < points.size(); i += 2) {
-        curve.AddFitPoint(points[i], points[i + 1]);
+        m_curve.AddFitPoint(points[i], points[i + 1]);
     }
-    const int count = curve.Evaluate(model::CurveKindBezier);
+    const int count = m_curve.Evaluate(model::CurveKindBezier);
     for (int i = 1; i < count; ++i) {
-        AddLine(curve.GetX(i - 1), curve.GetY(i - 1), curve.GetX(i), curve.GetY(i));
+        AddLine(m_curve.GetX(i - 1), m_curve.GetY(i - 1), m_curve.GetX(i), m_curve.GetY(i));
     }
     m_currentX = points[points.size() - 2];
     m_currentY = points[points.size() - 1];

@@ -9,6 +9,7 @@
 // interpreter object, so two imports never share it. The operand stack keeps at most
 // PdfOperandStackLimit entries, dropping the oldest: operators only ever take from the top.
 
+#include "engine/model/curve_evaluator.h"
 #include "engine/model/element_record.h"
 #include "platform/draw_device.h"
 #include "print/pdf_matrix.h"
@@ -78,10 +79,11 @@ struct PdfImportSettings {
 // file's bytes, about what real content streams compress to, so that a few kilobytes
 // inflated into a million strokes may make no more elements than a file a few times its size
 // holds. A page of fine strokes compressed far beyond that still opens within the fixed part.
+// Whatever the file's size, a page makes at most PdfPageElementCeiling elements: a few more than
+// the densest real prints make, whose import already takes half a gigabyte, so that no page
+// takes the memory a larger file's allowance would buy.
 inline constexpr uint64_t PdfContentCountedPerFileByte = 4;
-// Content inflated beyond this many bytes per byte of its file is walked for its elements before
-// anything is built, so that a page past its allowance is refused without building an entity.
-inline constexpr uint64_t PdfContentWalkedFirstPerFileByte = 16;
+inline constexpr int64_t PdfPageElementCeiling = 750000;
 int64_t PdfPageElementAllowance(uint64_t contentBytes, uint64_t fileBytes);
 
 // The page box in millimetres (0, 0, width, height after a turn by 90 or 270 exchanged the
@@ -140,6 +142,10 @@ public:
     // would make more elements than a read of its size may, or PdfImportCancelled when the sink
     // answered a cancel.
     int InterpretPdfPage(std::span<const uint8_t> content, const PdfPageFrame& page);
+    // The same walk and result, with the elements counted against the allowance and made
+    // nowhere: the sink is only asked whether the page goes on. A page past its allowance is
+    // found out at the cost of reading it, without the memory of what it would make.
+    int CountPdfPage(std::span<const uint8_t> content, const PdfPageFrame& page);
 
     // The next token of the content cursor and its length, or -1 at the end.
     int NextContentToken(std::string& token);
@@ -166,6 +172,7 @@ private:
     };
 
     void ResetState();
+    int WalkPdfPage(std::span<const uint8_t> content, const PdfPageFrame& page);
     // 1 when the token was an operator of the table, 0 when not, -1 when it lacked operands.
     int RunOperator(const std::string& token);
     int RunPathOperator(char op, bool& known);
@@ -226,6 +233,10 @@ private:
     double m_dashPitch = 0.0;
     int64_t m_elementsLeft = 0;
     std::vector<model::ElementRecord> m_path; // counted against the budget already
+    // Counting only: no record is made, the path under construction is its count of lines.
+    bool m_countOnly = false;
+    int64_t m_pathCount = 0;
+    model::CCurveEvaluator m_curve; // reused, so that a curve costs no allocation of its own
 };
 
 } // namespace print

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "print/pdf_hex.h"
 
@@ -9,6 +10,16 @@
 
 namespace print {
 namespace {
+
+// zlib takes its memory as the program's other memory is taken, so that a lack of it is the
+// program's.
+voidpf ZlibAllocate(voidpf, uInt items, uInt size) {
+    return ::operator new(static_cast<size_t>(items) * size, std::nothrow);
+}
+
+void ZlibFree(voidpf, voidpf memory) {
+    ::operator delete(memory);
+}
 
 bool IsFilterSpace(uint8_t c) {
     return c == ' ' || c == '\r' || c == '\n';
@@ -177,7 +188,13 @@ size_t DecodeLzw(PdfLzwState& state, std::span<const uint8_t> input, PdfDecodeSi
 
 size_t DecodeFlate(std::span<const uint8_t> input, PdfDecodeSink& sink) {
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) {
+    stream.zalloc = ZlibAllocate;
+    stream.zfree = ZlibFree;
+    const int opened = inflateInit(&stream);
+    if (opened == Z_MEM_ERROR) {
+        throw std::bad_alloc();
+    }
+    if (opened != Z_OK) {
         return 0;
     }
     stream.next_in = const_cast<Bytef*>(input.data());
@@ -187,6 +204,10 @@ size_t DecodeFlate(std::span<const uint8_t> input, PdfDecodeSink& sink) {
         stream.next_out = work;
         stream.avail_out = sizeof work;
         int result = inflate(&stream, Z_NO_FLUSH);
+        if (result == Z_MEM_ERROR) {
+            inflateEnd(&stream);
+            throw std::bad_alloc();
+        }
         if (result != Z_OK && result != Z_STREAM_END) {
             break;
         }

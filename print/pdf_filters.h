@@ -73,6 +73,7 @@ struct PdfLzwState {
 size_t DecodeAsciiHex(std::span<const uint8_t> input, PdfDecodeSink& sink);
 size_t DecodeAscii85(std::span<const uint8_t> input, PdfDecodeSink& sink);
 size_t DecodeLzw(PdfLzwState& state, std::span<const uint8_t> input, PdfDecodeSink& sink);
+// Throws std::bad_alloc when zlib finds no memory for its state, as an allocation would.
 size_t DecodeFlate(std::span<const uint8_t> input, PdfDecodeSink& sink);
 size_t DecodeRunLength(std::span<const uint8_t> input, PdfDecodeSink& sink);
 // Dispatches on the kind; 0 for a kind outside the five.

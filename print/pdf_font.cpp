@@ -8,8 +8,8 @@
 #include "print/pdf_simple_encodings.h"
 
 #include <algorithm>
-#include <climits>
-#include <utility>
+#include <memory>
+#include <optional>
 
 namespace print {
 namespace {
@@ -92,7 +92,8 @@ std::string ConvertIdentity(std::string_view source) {
 }
 
 // Reads the tokens of one section up to its end keyword and hands every hexadecimal code and
-// bracket to the collector; returns where the section ended.
+// bracket to the collector; returns where the section ended, or -1 once the collector wants no
+// more.
 template <typename Collector>
 int64_t ReadCMapSection(CPdfObject& cmap, int64_t start, std::string_view endKeyword,
                         Collector&& collect) {
@@ -102,7 +103,9 @@ int64_t ReadCMapSection(CPdfObject& cmap, int64_t start, std::string_view endKey
         if (token == endKeyword) {
             break;
         }
-        collect(token);
+        if (!collect(token)) {
+            return -1;
+        }
     }
     return next;
 }
@@ -125,107 +128,7 @@ void ForEachSection(std::string_view data, std::string_view keyword, Reader&& re
     }
 }
 
-uint32_t CodeValue(std::string_view code) {
-    uint32_t value = 0;
-    for (char byte : code) {
-        value = value << 8 | static_cast<uint8_t>(byte);
-    }
-    return value;
-}
-
-// For every code of the given length, the index + 1 of the last range that holds it. Ranges are
-// painted from the last to the first and each code is painted once: a table of next unpainted
-// codes lets a range skip what later ranges already took, so the cost is the table size plus
-// the range count, whatever the ranges span.
-std::vector<uint32_t> PaintCodeRanges(const std::vector<std::string>& starts,
-                                      const std::vector<std::string>& ends, size_t length) {
-    const uint32_t size = 1u << (8 * length);
-    std::vector<uint32_t> index(size, 0);
-    std::vector<uint32_t> nextFree(size + 1);
-    for (uint32_t i = 0; i <= size; ++i) {
-        nextFree[i] = i;
-    }
-    auto find = [&](uint32_t code) {
-        uint32_t root = code;
-        while (nextFree[root] != root) {
-            root = nextFree[root];
-        }
-        while (nextFree[code] != root) {
-            code = std::exchange(nextFree[code], root);
-        }
-        return root;
-    };
-    for (size_t i = starts.size(); i-- > 0;) {
-        if (starts[i].size() != length || ends[i].size() < length) {
-            continue;
-        }
-        uint32_t low = CodeValue(starts[i]);
-        uint32_t high = ends[i].size() > length ? size - 1 : CodeValue(ends[i]);
-        for (uint32_t code = find(low); code <= high; code = find(code)) {
-            index[code] = static_cast<uint32_t>(i + 1);
-            nextFree[code] = code + 1;
-        }
-    }
-    return index;
-}
-
 } // namespace
-
-int CompareCodes(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return a.size() < b.size() ? 1 : -1;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<uint8_t>(a[i]);
-        auto y = static_cast<uint8_t>(b[i]);
-        if (x != y) {
-            return x < y ? 1 : -1;
-        }
-    }
-    return 0;
-}
-
-int64_t CodeDifference(std::string_view a, std::string_view b) {
-    uint64_t result = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        uint8_t y = i < b.size() ? static_cast<uint8_t>(b[i]) : 0;
-        result = result * 256 + static_cast<uint8_t>(a[i]) - y;
-    }
-    return static_cast<int64_t>(result);
-}
-
-std::string AddToCode(std::string_view code, int64_t n) {
-    if (n < 0) {
-        return SubtractFromCode(code, -static_cast<uint64_t>(n) > INT64_MAX ? INT64_MAX : -n);
-    }
-    std::string result(code);
-    auto carry = static_cast<uint64_t>(n);
-    for (size_t i = result.size(); i-- > 0 && carry != 0;) {
-        uint64_t sum = static_cast<uint8_t>(result[i]) + (carry & 0xFF);
-        result[i] = static_cast<char>(sum & 0xFF);
-        carry = (carry >> 8) + (sum >> 8);
-    }
-    return result;
-}
-
-std::string SubtractFromCode(std::string_view code, int64_t n) {
-    if (n < 0) {
-        return AddToCode(code, -static_cast<uint64_t>(n) > INT64_MAX ? INT64_MAX : -n);
-    }
-    std::string result(code);
-    auto borrow = static_cast<uint64_t>(n);
-    for (size_t i = result.size(); i-- > 0 && borrow != 0;) {
-        uint64_t byte = static_cast<uint8_t>(result[i]);
-        uint64_t take = borrow & 0xFF;
-        borrow >>= 8;
-        if (byte < take) {
-            byte += 256;
-            ++borrow;
-        }
-        result[i] = static_cast<char>(byte - take);
-    }
-    return result;
-}
 
 std::string ParseHexCode(std::string_view token) {
     if (!token.empty() && token.front() == '<') {
@@ -244,55 +147,35 @@ std::string Utf16UnitToCp932(uint16_t unit) {
 
 void CPdfFont::AddCodeRange(const std::string& first, const std::string& last,
                             const std::string& destination, int offset) {
-    if (m_rangeStarts.size() >= MaxCodeRanges || first.size() > 4) {
-        return;
+    if (m_codeMap == nullptr) {
+        m_codeMap = std::make_shared<PdfCodeMap>();
+    } else if (m_codeMap.use_count() > 1) {
+        m_codeMap = std::make_shared<PdfCodeMap>(*m_codeMap);
     }
-    m_rangeStarts.push_back(AddToCode(first, offset));
-    m_rangeEnds.push_back(AddToCode(last, offset));
-    m_rangeDestinations.push_back(destination);
+    m_codeMap->AddCodeRange(first, last, destination, offset);
 }
 
 void CPdfFont::IndexCodeRanges() {
-    m_oneByteIndex = PaintCodeRanges(m_rangeStarts, m_rangeEnds, 1);
-    m_twoByteIndex = PaintCodeRanges(m_rangeStarts, m_rangeEnds, 2);
-    m_indexedRanges = m_rangeStarts.size();
-}
-
-std::optional<size_t> CPdfFont::FindRange(std::string_view code) const {
-    if (code.size() <= 2 && m_indexedRanges == m_rangeStarts.size() && m_indexedRanges > 0) {
-        const std::vector<uint32_t>& index = code.size() == 1 ? m_oneByteIndex : m_twoByteIndex;
-        uint32_t found = index[CodeValue(code)];
-        return found != 0 ? std::optional<size_t>(found - 1) : std::nullopt;
+    if (m_codeMap != nullptr) {
+        m_codeMap->IndexCodeRanges();
     }
-    for (size_t i = m_rangeStarts.size(); i-- > 0;) {
-        if (m_rangeStarts[i].size() == code.size() && CompareCodes(m_rangeStarts[i], code) >= 0 &&
-            CompareCodes(code, m_rangeEnds[i]) >= 0) {
-            return i;
-        }
-    }
-    return std::nullopt;
 }
 
 std::string CPdfFont::ConvertThroughCMap(std::string_view source) const {
-    size_t longest = 0;
-    for (const std::string& start : m_rangeStarts) {
-        longest = std::max(longest, start.size());
-    }
+    const size_t longest = m_codeMap->LongestCode();
     std::u16string units;
     size_t position = 0;
     size_t n = 1;
     while (position < source.size() && n <= longest && position + n <= source.size()) {
         std::string_view code = source.substr(position, n);
-        std::optional<size_t> range = FindRange(code);
-        if (!range) {
+        std::optional<std::string> destination = m_codeMap->Destination(code);
+        if (!destination) {
             ++n;
             continue;
         }
-        std::string destination =
-            AddToCode(m_rangeDestinations[*range], CodeDifference(code, m_rangeStarts[*range]));
         // Two bytes are one character; longer destinations (ligatures such as "fi") are
         // several UTF-16 units and keep all their letters.
-        units += BigEndianUnits(destination);
+        units += BigEndianUnits(*destination);
         position += n;
         n = 1;
     }
@@ -303,7 +186,7 @@ std::string CPdfFont::ConvertThroughCMap(std::string_view source) const {
 
 std::string CPdfFont::ConvertText(std::string_view source, bool& vertical) const {
     vertical = Contains(m_encoding, "-V");
-    if (!m_rangeStarts.empty()) {
+    if (CodeRangeCount() > 0) {
         return ConvertThroughCMap(source);
     }
     if (Contains(m_encoding, "Identity")) {
@@ -314,7 +197,7 @@ std::string CPdfFont::ConvertText(std::string_view source, bool& vertical) const
         AppendUnitsAsCp932(BigEndianUnits(source), out);
         return out;
     }
-    if (!m_simpleCharacters.empty()) {
+    if (m_simpleCharacters != nullptr) {
         return ConvertSimple(source);
     }
     return std::string(source);
@@ -323,19 +206,30 @@ std::string CPdfFont::ConvertText(std::string_view source, bool& vertical) const
 std::string CPdfFont::ConvertSimple(std::string_view source) const {
     std::string out;
     for (char byte : source) {
-        for (char16_t unit : m_simpleCharacters[static_cast<uint8_t>(byte)]) {
+        for (char16_t unit : (*m_simpleCharacters)[static_cast<uint8_t>(byte)]) {
             out += Utf16UnitToCp932(unit);
         }
     }
     return out;
 }
 
-int ReadToUnicodeCMap(CPdfObject& cmap, CPdfFont& font) {
+int ReadToUnicodeCMap(CPdfObject& cmap, CPdfFont& font, size_t maxRanges) {
     const uint8_t* data = cmap.GetStreamData();
     size_t length = cmap.GetStreamLength();
-    if (data == nullptr || length == 0) {
+    const size_t limit =
+        std::min(PdfCodeMap::MaxCodeRanges,
+                 font.CodeRangeCount() + std::min(maxRanges, PdfCodeMap::MaxCodeRanges));
+    if (data == nullptr || length == 0 || font.CodeRangeCount() >= limit) {
         return 0;
     }
+    // A map that holds all it may ends the reading: the rest of its text costs nothing.
+    const auto add = [&](const std::string& first, const std::string& last,
+                         const std::string& destination, int offset) {
+        if (font.CodeRangeCount() < limit) {
+            font.AddCodeRange(first, last, destination, offset);
+        }
+        return font.CodeRangeCount() < limit;
+    };
     std::string_view text(reinterpret_cast<const char*>(data), length);
     cmap.SetScanBuffer(data, length);
     ForEachSection(text, "beginbfchar", [&](int64_t start) {
@@ -343,15 +237,14 @@ int ReadToUnicodeCMap(CPdfObject& cmap, CPdfFont& font) {
         bool haveSource = false;
         return ReadCMapSection(cmap, start, "endbfchar", [&](const std::string& token) {
             if (token.empty() || token[0] != '<') {
-                return;
-            }
-            if (!haveSource) {
-                source = ParseHexCode(token);
-            } else {
-                std::string destination = ParseHexCode(token);
-                font.AddCodeRange(source, source, destination, 0);
+                return true;
             }
             haveSource = !haveSource;
+            if (haveSource) {
+                source = ParseHexCode(token);
+                return true;
+            }
+            return add(source, source, ParseHexCode(token), 0);
         });
     });
     ForEachSection(text, "beginbfrange", [&](int64_t start) {
@@ -367,18 +260,23 @@ int ReadToUnicodeCMap(CPdfObject& cmap, CPdfFont& font) {
             } else if (!token.empty() && token[0] == '<') {
                 std::string code = ParseHexCode(token);
                 if (arrayIndex >= 0) {
-                    font.AddCodeRange(codes[0], codes[0], code, arrayIndex++);
-                } else if (have < 2) {
+                    return add(codes[0], codes[0], code, arrayIndex++);
+                }
+                if (have < 2) {
                     codes[have++] = code;
                 } else {
-                    font.AddCodeRange(codes[0], codes[1], code, 0);
                     have = 0;
+                    return add(codes[0], codes[1], code, 0);
                 }
             }
+            return true;
         });
     });
     cmap.ClearScanBuffer();
     font.IndexCodeRanges();
+    if (font.CodeRangeCount() == 0) {
+        font.m_codeMap.reset();
+    }
     return 0;
 }
 

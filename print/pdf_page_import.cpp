@@ -2,6 +2,7 @@
 
 #include "engine/commands/attribute_settings.h"
 #include "engine/commands/display_colors.h"
+#include "engine/files/drawing_file.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "print/pdf_reader.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -23,28 +25,24 @@ public:
     void AddElement(model::ElementRecord& record) override {
         m_database.AddDrawingElement(&record, 1, 0);
     }
-    // The database's progress counts in thousandths of the content.
+    // The database's progress counts in thousandths of the page: the walk that counts the
+    // elements fills the first CountedThousandths, for it takes a small part of the time that
+    // making them takes.
     bool GoOn(int64_t done, int64_t total) override {
-        const int thousandths =
-            total > 0 ? static_cast<int>(std::min(done, total) * 1000 / total) : 1000;
-        return m_database.Progress(thousandths, 1000) != -2;
+        const int64_t from = m_counting ? 0 : CountedThousandths;
+        const int64_t span = m_counting ? CountedThousandths : 1000 - CountedThousandths;
+        const int64_t thousandths = total > 0 ? from + std::min(done, total) * span / total : 1000;
+        return m_database.Progress(static_cast<int>(thousandths), 1000) != -2;
     }
+    void SetCounting(bool counting) { m_counting = counting; }
 
 private:
+    static constexpr int64_t CountedThousandths = 100;
     dwg::CDwgDatabase& m_database;
+    bool m_counting = false;
 };
 
-// Walks a page for its allowance only: the elements go nowhere, the cancel goes to the import's
-// sink.
-class CountingSink final : public PdfPageSink {
-public:
-    explicit CountingSink(PdfPageSink& import) : m_import(import) {}
-    void AddElement(model::ElementRecord& record) override { (void)record; }
-    bool GoOn(int64_t done, int64_t total) override { return m_import.GoOn(done, total); }
-
-private:
-    PdfPageSink& m_import;
-};
+static_assert(PdfOpenNoMemory == files::NoMemoryError);
 
 // The import's result for the interpreter's: its own codes for a cancel and a page past its
 // allowance, -1 for any other failure.
@@ -54,6 +52,29 @@ int ImportResult(int interpreted) {
         return interpreted;
     }
     return -1;
+}
+
+// The settings with the page's allowance when they give none.
+PdfImportSettings BoundedSettings(const PdfImportSettings& settings, uint64_t contentBytes,
+                                  const std::string& path) {
+    PdfImportSettings bounded = settings;
+    if (bounded.maxElements == 0) {
+        std::error_code error;
+        const uintmax_t fileSize = std::filesystem::file_size(path, error);
+        bounded.maxElements = PdfPageElementAllowance(contentBytes, error ? 0 : fileSize);
+    }
+    return bounded;
+}
+
+// The page is walked once for its allowance before anything is made: a page past it is refused
+// without building an entity of the database, which is where the time and the memory of a page
+// go, at the cost of reading its content up to its allowance.
+int CountThenMake(PdfContentInterpreter& interpreter, DatabaseSink& sink,
+                  std::span<const uint8_t> content, const PdfPageFrame& frame) {
+    sink.SetCounting(true);
+    const int counted = interpreter.CountPdfPage(content, frame);
+    sink.SetCounting(false);
+    return counted != 0 ? counted : interpreter.InterpretPdfPage(content, frame);
 }
 
 int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int pageNumber,
@@ -76,26 +97,9 @@ int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int page
     database.SetPlotUnits(1.0, 1.0, 1.0);
     database.SetExportDashPatterns(settings.dashPatterns);
     DatabaseSink sink(database);
-    std::error_code error;
-    const uintmax_t fileSize = std::filesystem::file_size(path, error);
-    const uint64_t fileBytes = error ? 0 : fileSize;
-    PdfImportSettings bounded = settings;
-    if (bounded.maxElements == 0) {
-        bounded.maxElements = PdfPageElementAllowance(content.size(), fileBytes);
-    }
-    // Content inflated beyond what real streams compress to is walked once for its allowance
-    // before anything is made: a page past it is refused without building an entity of the
-    // database, which is where the time of a page goes.
-    if (content.size() > fileBytes * PdfContentWalkedFirstPerFileByte) {
-        CountingSink counting(sink);
-        const int counted =
-            PdfContentInterpreter(document, bounded, counting).InterpretPdfPage(content, frame);
-        if (counted != 0) {
-            return ImportResult(counted);
-        }
-    }
+    const PdfImportSettings bounded = BoundedSettings(settings, content.size(), path);
     PdfContentInterpreter interpreter(document, bounded, sink);
-    const int interpreted = interpreter.InterpretPdfPage(content, frame);
+    const int interpreted = CountThenMake(interpreter, sink, content, frame);
     if (interpreted != 0) {
         return ImportResult(interpreted);
     }
@@ -144,6 +148,8 @@ int ImportPdfPage(dwg::CDwgDatabase& database, const std::string& path, int page
                   const PdfImportSettings& settings) {
     try {
         return InterpretInto(database, path, pageNumber, settings);
+    } catch (const std::bad_alloc&) {
+        return PdfOpenNoMemory;
     } catch (const std::exception&) {
         return -1;
     }

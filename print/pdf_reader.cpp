@@ -18,6 +18,9 @@ namespace {
 
 // Deeper page trees, /Parent chains and font dictionary chains are broken or hostile.
 constexpr int MaxTreeDepth = 64;
+// A real font reads four or five dictionaries (itself, its descendant and their descriptors); a
+// font that leads to more is hostile, and reading each of its names would cost their product.
+constexpr size_t MaxFontDictionaries = 64;
 constexpr std::array<double, 4> DefaultRunningBox = {0.0, 0.0, 297.0, 210.0};
 
 const CPdfReference* AsReference(const CPdfItem* item) {
@@ -65,11 +68,11 @@ const std::array<uint16_t, 256>* NamedBaseEncoding(const CPdfDictionary& diction
 }
 
 // A simple font's characters by code: the base encoding it names, else the encoding built into
-// its embedded Type 1 program (builtIn, empty when there is none), else the standard one under
-// /Differences alone; then the codes /Differences renames. Composite fonts, and fonts that tell
-// nothing of their codes, keep their bytes.
+// its embedded Type 1 program (builtIn, null or empty when there is none), else the standard one
+// under /Differences alone; then the codes /Differences renames. Composite fonts, and fonts that
+// tell nothing of their codes, keep their bytes.
 void ReadSimpleFontEncoding(const CPdfDictionary& dictionary, CPdfFont& font,
-                            std::vector<std::u16string> builtIn) {
+                            const std::vector<std::u16string>* builtIn) {
     if (IsCompositeFont(dictionary)) {
         return;
     }
@@ -77,18 +80,21 @@ void ReadSimpleFontEncoding(const CPdfDictionary& dictionary, CPdfFont& font,
     const CPdfArray* differences = encodingDictionary != nullptr
                                        ? AsPdfArray(encodingDictionary->Lookup("/Differences"))
                                        : nullptr;
+    std::vector<std::u16string> characters;
     if (const std::array<uint16_t, 256>* base = NamedBaseEncoding(dictionary)) {
-        font.m_simpleCharacters = EncodingCharacters(*base);
-    } else if (!builtIn.empty()) {
-        font.m_simpleCharacters = std::move(builtIn);
+        characters = EncodingCharacters(*base);
+    } else if (builtIn != nullptr && !builtIn->empty()) {
+        characters = *builtIn;
     } else if (differences != nullptr) {
-        font.m_simpleCharacters = EncodingCharacters(StandardCharacters);
+        characters = EncodingCharacters(StandardCharacters);
     } else {
         return;
     }
     if (differences != nullptr) {
-        ApplyDifferences(*differences, font.m_simpleCharacters);
+        ApplyDifferences(*differences, characters);
     }
+    font.m_simpleCharacters =
+        std::make_shared<const std::vector<std::u16string>>(std::move(characters));
 }
 
 // A stream object whose /Length says it holds nothing: a page's content stream of that kind adds
@@ -126,6 +132,9 @@ CPdfObject* PdfReader::FindPdfObject(int32_t number, int32_t generation) {
 void PdfReader::ClearDocument() {
     m_objects.Clear();
     m_fonts.clear();
+    m_fontsByName.clear();
+    m_fontsIndexed = 0;
+    m_fontStreams.clear();
     for (auto* list : {&m_pageLeft, &m_pageBottom, &m_pageRight, &m_pageTop}) {
         list->clear();
     }
@@ -151,7 +160,7 @@ int16_t PdfReader::OpenPdf(const std::string& path, std::vector<uint8_t>& conten
         content.clear();
         content.shrink_to_fit();
         ClearDocument();
-        return PdfOpenFailed;
+        return PdfOpenNoMemory;
     }
 }
 
@@ -310,7 +319,8 @@ CPdfObject* PdfReader::ReadPdfFontDictionary(CPdfFont& font, const CPdfDictionar
 CPdfObject* PdfReader::ReadFontDictionary(CPdfFont& font, const CPdfDictionary& dictionary,
                                           std::unordered_set<const CPdfDictionary*>& visited,
                                           int depth) {
-    if (depth > MaxTreeDepth || !visited.insert(&dictionary).second) {
+    if (depth > MaxTreeDepth || visited.size() >= MaxFontDictionaries ||
+        !visited.insert(&dictionary).second) {
         return nullptr;
     }
     const CPdfItem* encoding = dictionary.Lookup("/Encoding");
@@ -372,6 +382,8 @@ CPdfObject* PdfReader::ReadFontDictionary(CPdfFont& font, const CPdfDictionary& 
     return nullptr;
 }
 
+// Names of one font object share what was read of it, and font objects that name one map or one
+// program share what was read of that: each is read once however many names lead to it.
 void PdfReader::ReadPageFonts(const CPdfObject& page, PdfInputFile& file) {
     const CPdfDictionary* resources = AsPdfDictionary(FindInherited(page, "/Resources"));
     const CPdfDictionary* fonts =
@@ -379,50 +391,87 @@ void PdfReader::ReadPageFonts(const CPdfObject& page, PdfInputFile& file) {
     if (fonts == nullptr) {
         return;
     }
+    m_codeRangesLeft = PdfCodeRangeAllowance(static_cast<uint64_t>(file.Size()));
+    std::unordered_map<uint64_t, const CPdfFont*> fontsOfObjects;
     std::string key;
     for (const CPdfItem* entry = fonts->GetFirst(key); entry != nullptr;
          entry = fonts->GetNext(key)) {
         auto font = std::make_unique<CPdfFont>();
-        font->m_name = key;
-        if (const CPdfDictionary* dictionary = AsPdfDictionary(entry)) {
-            CPdfObject* cmap = ReadPdfFontDictionary(*font, *dictionary);
-            const bool cmapDecoded = cmap != nullptr && DecodePdfStreamObject(*cmap, file) == 0;
-            if (cmapDecoded) {
-                ReadToUnicodeCMap(*cmap, *font);
+        const CPdfReference* reference = AsReference(entry);
+        const uint64_t object =
+            reference != nullptr
+                ? CPdfObjectList::Key(reference->GetObjectNumber(), reference->GetGeneration())
+                : 0;
+        const auto read = reference != nullptr ? fontsOfObjects.find(object) : fontsOfObjects.end();
+        if (read != fontsOfObjects.end()) {
+            *font = *read->second;
+        } else {
+            if (const CPdfDictionary* dictionary = AsPdfDictionary(entry)) {
+                ReadFont(*font, *dictionary, file);
             }
-            ReadSimpleFontEncoding(*dictionary, *font,
-                                   font->m_rangeStarts.empty()
-                                       ? ReadBuiltInEncoding(*dictionary, cmap, cmapDecoded, file)
-                                       : std::vector<std::u16string>());
+            if (reference != nullptr) {
+                fontsOfObjects.emplace(object, font.get());
+            }
         }
+        font->m_name = key;
         m_fonts.push_back(std::move(font));
     }
 }
 
+void PdfReader::ReadFont(CPdfFont& font, const CPdfDictionary& dictionary, PdfInputFile& file) {
+    if (CPdfObject* cmap = ReadPdfFontDictionary(font, dictionary)) {
+        FontStream& stream = DecodeFontStream(*cmap, file);
+        if (stream.decoded && !stream.mapRead) {
+            stream.mapRead = true;
+            ReadToUnicodeCMap(*cmap, font, m_codeRangesLeft);
+            m_codeRangesLeft -= font.CodeRangeCount();
+            stream.codeMap = font.m_codeMap;
+        }
+        font.m_codeMap = stream.codeMap;
+    }
+    ReadSimpleFontEncoding(dictionary, font,
+                           font.m_codeMap == nullptr ? ReadBuiltInEncoding(dictionary, file)
+                                                     : nullptr);
+}
+
+PdfReader::FontStream& PdfReader::DecodeFontStream(CPdfObject& object, PdfInputFile& file) {
+    const auto [stream, fresh] = m_fontStreams.try_emplace(&object);
+    if (fresh) {
+        stream->second.decoded = DecodePdfStreamObject(object, file) == 0;
+    }
+    return stream->second;
+}
+
 // Read only where the font names no base encoding, as TeX's fonts leave their codes to their
-// programs. Without a ToUnicode map the program is the object the font dictionary gave to read
-// as its map, decoded already.
-std::vector<std::u16string> PdfReader::ReadBuiltInEncoding(const CPdfDictionary& dictionary,
-                                                           const CPdfObject* decoded,
-                                                           bool decodedReady, PdfInputFile& file) {
+// programs; null when there is none to read.
+const std::vector<std::u16string>* PdfReader::ReadBuiltInEncoding(const CPdfDictionary& dictionary,
+                                                                  PdfInputFile& file) {
     if (IsCompositeFont(dictionary) || NamedBaseEncoding(dictionary) != nullptr) {
-        return {};
+        return nullptr;
     }
     CPdfObject* program = Type1FontProgram(dictionary, *this);
-    if (program == nullptr ||
-        (program == decoded ? !decodedReady : DecodePdfStreamObject(*program, file) != 0)) {
-        return {};
+    FontStream* stream = program != nullptr ? &DecodeFontStream(*program, file) : nullptr;
+    if (stream == nullptr || !stream->decoded) {
+        return nullptr;
     }
     const uint8_t* data = program->GetStreamData();
     const size_t length = program->GetStreamLength();
-    if (data == nullptr || length == 0) {
-        return {};
+    if (!stream->encodingRead && data != nullptr && length > 0) {
+        const CPdfItem* clearText = program->FindKey("/Length1");
+        const int64_t clearTextLength =
+            clearText != nullptr ? PdfNumberToInt(clearText->GetNumber()) : 0;
+        stream->builtInEncoding =
+            Type1BuiltInCharacters(std::string_view(reinterpret_cast<const char*>(data), length),
+                                   clearTextLength > 0 ? static_cast<size_t>(clearTextLength) : 0);
     }
-    const CPdfItem* clearText = program->FindKey("/Length1");
-    const int64_t clearTextLength =
-        clearText != nullptr ? PdfNumberToInt(clearText->GetNumber()) : 0;
-    return Type1BuiltInCharacters(std::string_view(reinterpret_cast<const char*>(data), length),
-                                  clearTextLength > 0 ? static_cast<size_t>(clearTextLength) : 0);
+    stream->encodingRead = true;
+    return &stream->builtInEncoding;
+}
+
+size_t PdfCodeRangeAllowance(uint64_t fileBytes) {
+    const uint64_t fromFile =
+        std::min<uint64_t>(fileBytes, SIZE_MAX / 2 / PdfCodeRangesPerFileByte);
+    return PdfCodeRangesFixedAllowance + static_cast<size_t>(fromFile) * PdfCodeRangesPerFileByte;
 }
 
 size_t PdfPageContentAllowance(uint64_t fileBytes) {
@@ -538,12 +587,7 @@ bool PdfReader::DecodeStep(CPdfStream& stream, PdfFilterKind kind) {
     if (count == 0 || counter.Full() || count > PdfOpenDecodeLimit - m_decodedTotal) {
         return false;
     }
-    std::vector<uint8_t> output;
-    try {
-        output.resize(count);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    std::vector<uint8_t> output(count);
     PdfDecodeSink writer(output.data(), count);
     if (DecodePdfStream(kind, m_lzw, input, writer) == 0) {
         return false;
@@ -554,13 +598,19 @@ bool PdfReader::DecodeStep(CPdfStream& stream, PdfFilterKind kind) {
     return true;
 }
 
+// The interpreter asks for the font of every string it shows: the names are indexed as fonts are
+// added, so that a page of many fonts and strings costs no search through every font.
 const CPdfFont* PdfReader::FindPdfFontByName(std::string_view fontName) const {
-    for (const auto& font : m_fonts) {
-        if (font->m_name == fontName) {
-            return font.get();
-        }
+    if (m_fontsIndexed > m_fonts.size()) {
+        m_fontsByName.clear();
+        m_fontsIndexed = 0;
     }
-    return nullptr;
+    for (; m_fontsIndexed < m_fonts.size(); ++m_fontsIndexed) {
+        const CPdfFont* font = m_fonts[m_fontsIndexed].get();
+        m_fontsByName.try_emplace(font->m_name, font);
+    }
+    const auto found = m_fontsByName.find(std::string(fontName));
+    return found != m_fontsByName.end() ? found->second : nullptr;
 }
 
 std::string PdfReader::ConvertTextWithFont(std::string_view fontName, std::string_view source,

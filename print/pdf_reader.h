@@ -42,6 +42,9 @@ constexpr int16_t PdfOpenUnsupportedStructure = -24;
 // The page's content streams, each counted as often as the page names it, join to more than
 // PdfPageContentAllowance of the file.
 constexpr int16_t PdfOpenTooMuchContent = -26;
+// The memory ran out while the file was read: the program's memory code, which the open shows
+// as the memory message.
+constexpr int16_t PdfOpenNoMemory = -11;
 
 // Results of ReadPdfXref.
 constexpr int16_t PdfXrefEncrypted = -2;
@@ -57,6 +60,14 @@ constexpr size_t PdfContentFixedAllowance = 16u * 1024 * 1024;
 constexpr size_t PdfContentBytesPerFileByte = 64;
 size_t PdfPageContentAllowance(uint64_t fileBytes);
 
+// The ToUnicode ranges the fonts of one page may hold together: four maps of the largest size, and
+// PdfCodeRangesPerFileByte more for every byte of the file. Real maps give a range for every few
+// bytes of their compressed streams; in a small file of many maps that inflate to the largest
+// size, the maps past the allowance are cut.
+constexpr size_t PdfCodeRangesFixedAllowance = 4 * PdfCodeMap::MaxCodeRanges;
+constexpr size_t PdfCodeRangesPerFileByte = 4;
+size_t PdfCodeRangeAllowance(uint64_t fileBytes);
+
 class PdfReader {
 public:
     PdfReader() = default;
@@ -65,7 +76,8 @@ public:
     PdfReader& operator=(const PdfReader&) = delete;
 
     // Opens the file and prepares page pageNumber (from 1): its box, rotation, fonts, and its
-    // content streams decoded and joined with no separator into content. A PdfOpen result.
+    // content streams decoded and joined with no separator into content. A PdfOpen result;
+    // PdfOpenNoMemory, with the document and content emptied, when an allocation failed.
     int16_t OpenPdf(const std::string& path, std::vector<uint8_t>& content, PdfPageBox& box,
                     int pageNumber);
 
@@ -147,12 +159,22 @@ private:
     CPdfObject* ReadFontDictionary(CPdfFont& font, const CPdfDictionary& dictionary,
                                    std::unordered_set<const CPdfDictionary*>& visited, int depth);
     void ReadPageFonts(const CPdfObject& page, PdfInputFile& file);
+    // Fills the font record from its dictionary, its map and its encodings.
+    void ReadFont(CPdfFont& font, const CPdfDictionary& dictionary, PdfInputFile& file);
+    // What the fonts of the page read from one stream object (a ToUnicode map or a font
+    // program): it is decoded and read once however many fonts name it.
+    struct FontStream {
+        bool decoded = false;
+        bool mapRead = false;
+        std::shared_ptr<PdfCodeMap> codeMap; // null when it gave no range
+        bool encodingRead = false;
+        std::vector<std::u16string> builtInEncoding;
+    };
+    FontStream& DecodeFontStream(CPdfObject& object, PdfInputFile& file);
     // A simple Type 1 font's characters by the encoding built into its embedded program, when
-    // it names no base encoding; empty otherwise. decoded is an object decoded already (with
-    // decodedReady telling whether that went well), which is not decoded again.
-    std::vector<std::u16string> ReadBuiltInEncoding(const CPdfDictionary& dictionary,
-                                                    const CPdfObject* decoded, bool decodedReady,
-                                                    PdfInputFile& file);
+    // it names no base encoding; null or empty otherwise.
+    const std::vector<std::u16string>* ReadBuiltInEncoding(const CPdfDictionary& dictionary,
+                                                           PdfInputFile& file);
     const CPdfItem* FindInherited(const CPdfObject& page, std::string_view key) const;
     // PdfOpenOk, PdfOpenFailed when a stream is missing or does not decode (content then holds
     // the streams before it), or PdfOpenTooMuchContent.
@@ -168,6 +190,12 @@ private:
     std::unordered_map<int32_t, int32_t> m_compressedObjects;
     // A cross-reference or object stream could not be decoded.
     bool m_structureUnreadable = false;
+    std::unordered_map<const CPdfObject*, FontStream> m_fontStreams;
+    // The ToUnicode ranges the fonts of the page may still take.
+    size_t m_codeRangesLeft = 0;
+    // The first font of each name, for the fonts indexed so far.
+    mutable std::unordered_map<std::string, const CPdfFont*> m_fontsByName;
+    mutable size_t m_fontsIndexed = 0;
 };
 
 } // namespace print

@@ -3,10 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "engine/settings/shell_texts.h"
 #include "exchange/bridge/exchange_bridge.h"
 #include "platform/file_replacement.h"
+#include "platform/regular_file.h"
 #include "shell/auto_save.h"
 #include "shell/shell_document.h"
 #include "shell/symbol_saving.h"
@@ -227,8 +226,9 @@ int16_t ExportThroughDatabase(int typeId, const fs::path& writeName, const fs::p
     return result;
 }
 
-// files::DrawingWritten, or the error code of the failure: the disk-full code where the writer
-// could tell and for every DXF or DWG file not written, else the write-error code.
+// files::DrawingWritten, or the error code of the failure: the disk-full code for every drawing,
+// DXF or DWG file not written (its message asks the user to check both the file's name and the
+// disk's room), the write-error code for an NC program.
 // warning gets what the user should know of a file that was written: the elements an NC program
 // left out, the bitmap files a DXF file could not get beside it; failure the errno of a DXF or DWG
 // file that could not be made or put in place, where the writer could tell.
@@ -239,31 +239,26 @@ int16_t Write(const SavePlan& plan, Document& document, const SaveSettings& sett
     const bool displayedDataOnly = plan.displayedDataOnly;
     // The writers refresh the header's layer and pen bits, which go back with the state.
     model::DocumentStateScope scope(&document);
-    bool written = false;
     if (writer == Writer::Dxf || writer == Writer::Dwg) {
-        // Their message asks the user to check both the file's name and the disk's room.
         return ExportThroughDatabase(plan.typeId, writeName, plan.target, displayedDataOnly,
                                      settings, warning, failure) == exchange::ExchangeDone
                    ? files::DrawingWritten
                    : files::DrawingDiskFull;
     }
-    if (writer == Writer::Nc) {
-        cam::LeftOutElements leftOut;
-        model::MissingGlyphs missingGlyphs;
-        written =
-            cam::ExportNcFile(writeName.string(), {displayedDataOnly, settings.strokeTextLayout},
-                              &leftOut, &missingGlyphs) == cam::NcExportDone;
-        const std::string glyphs = settings::StrokeGlyphsMissingWarning(missingGlyphs.Characters());
-        warning = leftOut.Warning();
-        warning += warning.empty() || glyphs.empty() ? glyphs : "\n" + glyphs;
-    } else {
-        const int16_t result = files::WriteDrawingWithPreview(writeName, plan.target,
-                                                              displayedDataOnly, document.Cam());
-        if (result == files::DrawingDiskFull || result == files::PreviewNotMade) {
-            return files::DrawingDiskFull;
-        }
-        written = result == files::DrawingWritten;
+    if (writer == Writer::Native) {
+        return files::WriteDrawingWithPreview(writeName, plan.target, displayedDataOnly,
+                                              document.Cam()) == files::DrawingWritten
+                   ? files::DrawingWritten
+                   : files::DrawingDiskFull;
     }
+    cam::LeftOutElements leftOut;
+    model::MissingGlyphs missingGlyphs;
+    const bool written =
+        cam::ExportNcFile(writeName.string(), {displayedDataOnly, settings.strokeTextLayout},
+                          &leftOut, &missingGlyphs) == cam::NcExportDone;
+    const std::string glyphs = settings::StrokeGlyphsMissingWarning(missingGlyphs.Characters());
+    warning = leftOut.Warning();
+    warning += warning.empty() || glyphs.empty() ? glyphs : "\n" + glyphs;
     return written ? files::DrawingWritten : files::DrawingWriteFailed;
 }
 
@@ -313,19 +308,9 @@ bool PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target) {
 }
 
 bool SameContents(const fs::path& a, const fs::path& b) {
-    std::ifstream first(a, std::ios::binary);
-    std::ifstream second(b, std::ios::binary);
-    std::vector<char> left(1 << 16);
-    std::vector<char> right(left.size());
-    while (first && second) {
-        first.read(left.data(), static_cast<std::streamsize>(left.size()));
-        second.read(right.data(), static_cast<std::streamsize>(right.size()));
-        if (first.gcount() != second.gcount() ||
-            !std::equal(left.begin(), left.begin() + first.gcount(), right.begin())) {
-            return false;
-        }
-    }
-    return first.eof() && second.eof();
+    const platform::FileDescriptor first(platform::OpenRegularFile(a));
+    const platform::FileDescriptor second(platform::OpenRegularFile(b));
+    return first.Get() >= 0 && second.Get() >= 0 && platform::SameBytes(first.Get(), second.Get());
 }
 
 bool HasSeveralNames(const fs::path& path) {
@@ -361,6 +346,7 @@ bool ClaimTarget(Document& document, const std::string& own, const fs::path& tar
 bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& plan,
                    DocumentQuestions& questions, const SaveSettings& settings) {
     // What a killed save of the file left is settled before the backup copies the file.
+    files::RemoveKilledSaveFiles(plan.placed);
     if (const std::string note = files::SettleInterruptedSave(plan.placed); !note.empty()) {
         questions.ShowMessage(note);
     }

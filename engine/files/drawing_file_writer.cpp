@@ -189,9 +189,10 @@ private:
     model::ElementRecord m_record;
 };
 
-// The error code of a failed write, disk full named as such.
+// The error code of a failed write: a full disk and a name the file system refuses have the
+// code whose message asks the user to check both.
 int16_t WriteErrorOf(const platform::FileReplacement& file) {
-    return file.DiskFull() ? DrawingDiskFull : DrawingWriteFailed;
+    return file.DiskFull() || file.NameRefused() ? DrawingDiskFull : DrawingWriteFailed;
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "engine/files/save_checks.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 #include <unistd.h>
-#include <vector>
 
 #include "engine/files/save_names.h"
 #include "engine/settings/dialog_texts.h"
@@ -12,6 +13,9 @@
 namespace files {
 
 namespace fs = std::filesystem;
+
+// The copies left alone that a message names one by one; the rest are counted.
+constexpr size_t LeftCopiesNamed = 10;
 
 std::optional<SaveRefusal> RefuseTargetFile(const fs::path& target) {
     const std::string caption(settings::ShellText(settings::WriteErrorCaptionText));
@@ -61,14 +65,24 @@ std::string WriteFailureMessage(const fs::path& target, int16_t code, int failur
 }
 
 std::string SettleInterruptedSave(const fs::path& target) {
-    std::vector<fs::path> left;
-    if (platform::RestoreInterruptedRewrite(target, &left) !=
-        platform::HeldCopyOutcome::LeftAlone) {
-        return {};
+    const platform::SettledCopies settled = platform::RestoreInterruptedRewrite(target);
+    std::string message;
+    if (settled.restored) {
+        message = settings::FormatShellText(settings::HeldCopyRestoredText, target.string());
     }
-    std::string message = settings::FormatShellText(settings::HeldCopyLeftText, target.string());
-    for (const fs::path& copy : left) {
-        message += "\n" + copy.string();
+    if (settled.leftAlone.empty()) {
+        return message;
+    }
+    message += (message.empty() ? "" : "\n\n") +
+               settings::FormatShellText(settings::HeldCopyLeftText, target.string());
+    const size_t named = std::min(settled.leftAlone.size(), LeftCopiesNamed);
+    for (size_t i = 0; i < named; ++i) {
+        message += "\n" + settled.leftAlone[i].string();
+    }
+    if (named < settled.leftAlone.size()) {
+        message +=
+            "\n" + settings::FormatShellText(settings::HeldCopiesNotNamedText,
+                                             std::to_string(settled.leftAlone.size() - named));
     }
     return message;
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/files/path_helpers.h"
+#include "platform/companion_files.h"
 #include "platform/cp932.h"
 #include "platform/file_replacement.h"
 #include "platform/regular_file.h"
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char CtrlZ = 26;
+
+// The last characters of the temporary names, in the order they are tried.
+constexpr std::string_view UnderscoreNameEnds = "_012345678";
 
 // Any directory entry under the name, a dangling link included: a name taken is never reused.
 bool NameTaken(const std::string& path) {
@@ -43,6 +47,10 @@ std::string BackupStem(std::string_view path, char fill) {
     std::string stem = StripExtension(path) + "." + extension.substr(0, kept);
     stem.append(2 - kept, fill);
     return stem;
+}
+
+std::string TildeName(std::string_view path) {
+    return BackupStem(path, '~') + "~";
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
@@ -113,14 +121,23 @@ bool CopyFileToNewName(const fs::path& from, const fs::path& to) {
     }
 }
 
+void RemoveKilledSaveFiles(const fs::path& path) {
+    platform::RemoveLeftoversBeside(path);
+    const std::string stem = BackupStem(path.string(), '_');
+    for (char last : UnderscoreNameEnds) {
+        platform::RemoveAbandonedFile(platform::ReplacementSiblingPath(stem + last));
+    }
+    platform::RemoveAbandonedFile(platform::ReplacementSiblingPath(TildeName(path.string())));
+}
+
 bool MakeTildeBackupName(std::string& path) {
-    path = BackupStem(path, '~') + "~";
+    path = TildeName(path);
     return !NameTaken(path);
 }
 
 int MakeUnderscoreBackupName(std::string& path) {
     const std::string stem = BackupStem(path, '_');
-    for (char last : std::string_view("_012345678")) {
+    for (char last : UnderscoreNameEnds) {
         std::string candidate = stem + last;
         if (!NameTaken(candidate)) {
             path = std::move(candidate);

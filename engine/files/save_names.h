@@ -24,6 +24,11 @@ bool MakeTildeBackupName(std::string& path);
 // "plan.vk8"). Returns 1 and leaves path as it was when all ten names are taken.
 int MakeUnderscoreBackupName(std::string& path);
 
+// Removes what saves of path that were killed left beside it (platform::RemoveLeftoversBeside):
+// among it the temporaries of its temporary names and of the hidden name its previous content
+// waits under for the tilde name, while no one holds them.
+void RemoveKilledSaveFiles(const std::filesystem::path& path);
+
 // True when a file name typed for a save is not taken: empty, holding ">", or holding a "." that
 // ends the name or is followed by anything but the first letter of a drawing extension (A, B, D,
 // J, P, S, V, Y or Z in either case).

@@ -10,13 +10,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "platform/held_copy_registry.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/killed_rewrite.h"
+#include "tests/support/long_names.h"
 #include "tests/support/small_disk.h"
 
 namespace platform {
@@ -393,7 +398,7 @@ TEST_F(FileReplacementTest, AKilledRewriteOfAFileWithTwoNamesIsPutBackByTheNextS
         }
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        const HeldCopyOutcome outcome = RestoreInterruptedRewrite(target);
+        const HeldCopyOutcome outcome = RestoreInterruptedRewrite(target).outcome;
         EXPECT_NE(outcome, HeldCopyOutcome::LeftAlone);
         restored += outcome == HeldCopyOutcome::None ? 0 : 1;
         const std::string bytes = ReadSmallFile(target, fresh.size()).bytes;
@@ -402,6 +407,204 @@ TEST_F(FileReplacementTest, AKilledRewriteOfAFileWithTwoNamesIsPutBackByTheNextS
         EXPECT_FALSE(fs::exists(HeldCopyPath(target)));
     }
     EXPECT_GT(restored, 0) << "no kill came while the old contents were held aside";
+}
+
+// A save paused at one step of its rewrite, in a child process: the step it stops at, told to the
+// parent through one pipe, and the parent's word to go on, awaited on another.
+struct PausedRewrite {
+    RewriteStage stage = RewriteStage::CopyKept;
+    int reached = -1;
+    int proceed = -1;
+};
+PausedRewrite g_paused;
+
+void PauseOnce(RewriteStage stage, int) {
+    if (stage != g_paused.stage || g_paused.reached < 0) {
+        return;
+    }
+    char signal = 's';
+    [[maybe_unused]] const ssize_t told = write(g_paused.reached, &signal, 1);
+    [[maybe_unused]] const ssize_t heard = read(g_paused.proceed, &signal, 1);
+    g_paused.reached = -1;
+}
+
+// Two saves of a file with two names at once, through one name and through the other: while one
+// rewrites the file, the other finds it locked and gives way, with the failure the rename road
+// gives a save that another one came between; one that comes when the first is done writes its
+// own. Either way the file holds one whole drawing, the same through both names, and no copy is
+// left.
+TEST_F(FileReplacementTest, TwoSavesOfAFileWithTwoNamesNeverWriteItAtOnce) {
+    const fs::path target = m_folder / "plan.dxf";
+    const fs::path second = m_folder / "second.dxf";
+    const std::string old(200000, 'o');
+    const std::string first(150000, 'a');
+    const std::string other(300000, 'b');
+    struct Case {
+        const char* name;
+        RewriteStage stage;
+        bool throughOtherName;
+        bool afterTheFirst; // the second save commits once the first is done
+    };
+    const Case cases[] = {
+        {"the copy kept, the same name", RewriteStage::CopyKept, false, false},
+        {"the copy kept, the other name", RewriteStage::CopyKept, true, false},
+        {"a piece written, the other name", RewriteStage::PieceWritten, true, false},
+        {"a piece written, the same name", RewriteStage::PieceWritten, false, false},
+        {"after the first, the other name", RewriteStage::PieceWritten, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ReplaceFileContents(target, old, FileAccess::Shared));
+        if (!fs::exists(second)) {
+            fs::create_hard_link(target, second);
+        }
+        int reached[2];
+        int proceed[2];
+        ASSERT_EQ(pipe(reached), 0);
+        ASSERT_EQ(pipe(proceed), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_paused = {c.stage, reached[1], proceed[0]};
+            SetRewriteStageHook(PauseOnce);
+            _exit(ReplaceFileContents(target, first, FileAccess::Shared) ? 0 : 1);
+        }
+        char signal = 0;
+        ASSERT_EQ(read(reached[0], &signal, 1), 1);
+        {
+            FileReplacement later(c.throughOtherName ? second : target, FileAccess::Shared);
+            ASSERT_TRUE(later.Write(other));
+            if (c.afterTheFirst) {
+                ASSERT_EQ(write(proceed[1], &signal, 1), 1);
+                int status = 0;
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                EXPECT_TRUE(later.Commit());
+            } else {
+                EXPECT_FALSE(later.Commit());
+                EXPECT_EQ(later.Error(), EAGAIN);
+            }
+        }
+        if (!c.afterTheFirst) {
+            ASSERT_EQ(write(proceed[1], &signal, 1), 1);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        for (const int fd : {reached[0], reached[1], proceed[0], proceed[1]}) {
+            close(fd);
+        }
+        const std::string bytes = ReadSmallFile(target, 1 << 20).bytes;
+        EXPECT_TRUE(bytes == (c.afterTheFirst ? other : first)) << bytes.size() << " bytes";
+        EXPECT_EQ(ReadSmallFile(second, 1 << 20).bytes, bytes);
+        EXPECT_EQ(FilesIn(m_folder), 2u);
+        struct stat info {};
+        ASSERT_EQ(stat(target.c_str(), &info), 0);
+        EXPECT_TRUE(HeldCopiesOf(info.st_dev, info.st_ino).empty());
+    }
+}
+
+// Another program that writes the file while a save rewrites it, taking no lock, has its bytes
+// kept: the save reads the file back, finds bytes that are not its own, and fails as a save that
+// another one came between; the copy of the old contents stays for the user to be told of.
+TEST_F(FileReplacementTest, ARewriteIsReportedOnlyWhenTheFileHoldsItsBytes) {
+    const fs::path target = m_folder / "plan.dxf";
+    ASSERT_TRUE(ReplaceFileContents(target, std::string(10000, 'o'), FileAccess::Shared));
+    fs::create_hard_link(target, m_folder / "second.dxf");
+    static int pieces = 0;
+    pieces = 0;
+    SetRewriteStageHook([](RewriteStage stage, int file) {
+        if (stage == RewriteStage::PieceWritten && ++pieces == 3) {
+            [[maybe_unused]] const ssize_t written = pwrite(file, "theirs", 6, 0);
+        }
+    });
+    FileReplacement save(target, FileAccess::Shared);
+    ASSERT_TRUE(save.Write(std::string(12000, 'n')));
+    EXPECT_FALSE(save.Commit());
+    SetRewriteStageHook(nullptr);
+    EXPECT_EQ(save.Error(), EAGAIN);
+    EXPECT_EQ(ReadSmallFile(target, 1 << 20).bytes, "theirs" + std::string(11994, 'n'));
+    const SettledCopies settled = RestoreInterruptedRewrite(target);
+    EXPECT_EQ(settled.outcome, HeldCopyOutcome::LeftAlone);
+    EXPECT_EQ(settled.leftAlone, std::vector<fs::path>{HeldCopyPath(target)});
+}
+
+// Whether text is whole UTF-8 characters, none cut at either end.
+bool IsWholeUtf8(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[at]);
+        const size_t length = lead < 0x80    ? 1
+                              : lead >= 0xF0 ? 4
+                              : lead >= 0xE0 ? 3
+                              : lead >= 0xC0 ? 2
+                                             : 0;
+        if (length == 0 || at + length > text.size()) {
+            return false;
+        }
+        for (size_t i = 1; i < length; ++i) {
+            if ((static_cast<uint8_t>(text[at + i]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        at += length;
+    }
+    return true;
+}
+
+// Whatever the length of a file's name, its hidden work names (the temporary sibling and the copy
+// of its old contents, each with room for the random tail of a second one) fit the longest name a
+// folder takes, in whole characters, are the same at every call and differ from those of a name
+// that differs only where they leave it out. A file of such a name is replaced, rewritten in place
+// under two names and put back after a killed rewrite, and nothing is left beside it.
+TEST_F(FileReplacementTest, EveryFileNameHasHiddenWorkNamesThatFit) {
+    const fs::path second = m_folder / "second.dxf";
+    for (const size_t bytes : test_support::LongNameBytes) {
+        for (const bool japanese : {false, true}) {
+            SCOPED_TRACE(testing::Message() << bytes << " bytes" << (japanese ? ", Japanese" : ""));
+            const std::string name = test_support::LongName(bytes, japanese, ".dxf");
+            ASSERT_EQ(name.size(), bytes);
+            const fs::path target = m_folder / name;
+            std::string other = name;
+            other.replace((bytes - 30) / 3 * 3, 3, "abc");
+            for (const fs::path& hidden : {ReplacementSiblingPath(target), HeldCopyPath(target)}) {
+                const std::string hiddenName = hidden.filename().string();
+                EXPECT_LE(hiddenName.size() + 1 + UniqueNameLength, size_t{NAME_MAX}) << hiddenName;
+                EXPECT_TRUE(IsWholeUtf8(hiddenName)) << hiddenName;
+                EXPECT_EQ(hidden.parent_path(), m_folder);
+            }
+            EXPECT_EQ(ReplacementSiblingPath(target), ReplacementSiblingPath(m_folder / name));
+            EXPECT_NE(ReplacementSiblingPath(target), ReplacementSiblingPath(m_folder / other));
+            EXPECT_NE(HeldCopyPath(target), HeldCopyPath(m_folder / other));
+
+            ASSERT_TRUE(ReplaceFileContents(target, "first", FileAccess::Shared));
+            fs::create_hard_link(target, second);
+            ASSERT_TRUE(ReplaceFileContents(target, "second", FileAccess::Shared));
+            EXPECT_EQ(ReadSmallFile(second, 100).bytes, "second");
+            ASSERT_TRUE(test_support::KillRewriteAt(target, std::string(10000, 'n'),
+                                                    test_support::KillPoint::HalfWritten));
+            MakeOld(ReplacementSiblingPath(target));
+            EXPECT_EQ(RestoreInterruptedRewrite(target).outcome, HeldCopyOutcome::Restored);
+            EXPECT_EQ(ReadSmallFile(second, 100).bytes, "second");
+            ASSERT_TRUE(ReplaceFileContents(target, "third", FileAccess::Shared));
+            EXPECT_EQ(ReadSmallFile(second, 100).bytes, "third");
+            EXPECT_EQ(test_support::NameSet(m_folder), (std::set<std::string>{name, "second.dxf"}));
+            fs::remove(target);
+            fs::remove(second);
+        }
+    }
+}
+
+// A name longer than a folder takes is refused before anything is written: no temporary, no
+// copy taken for one of old contents.
+TEST_F(FileReplacementTest, ANameTheFileSystemRefusesIsNeverWritten) {
+    const fs::path target = m_folder / test_support::LongName(NAME_MAX + 1, true, ".vkt");
+    FileReplacement replacement(target, FileAccess::Shared);
+    EXPECT_FALSE(replacement.IsOpen());
+    EXPECT_TRUE(replacement.NameRefused());
+    EXPECT_FALSE(replacement.DiskFull());
+    EXPECT_FALSE(ReplaceFileContents(target, "contents", FileAccess::Shared));
+    EXPECT_EQ(RestoreInterruptedRewrite(target).outcome, HeldCopyOutcome::None);
+    EXPECT_TRUE(NamesIn(m_folder).empty());
 }
 
 } // namespace

@@ -44,7 +44,10 @@ print::PdfImportSettings TestSettings() {
 // vertical Shift-JIS font.
 class Interpreter {
 public:
-    Interpreter() : m_settings(TestSettings()), m_interpreter(m_reader, m_settings, sink) {
+    // maxElements 0: the allowance of the content's size.
+    explicit Interpreter(int64_t maxElements = 0)
+        : m_settings(TestSettings()), m_interpreter(m_reader, m_settings, sink) {
+        m_settings.maxElements = maxElements;
         AddFont("/F1", "/WinAnsiEncoding", "/Type1");
         AddFont("/V1", "/90ms-RKSJ-V", "/Type0");
     }
@@ -52,6 +55,11 @@ public:
         sink.records.clear();
         m_bytes.assign(content.begin(), content.end());
         return m_interpreter.InterpretPdfPage(m_bytes, page);
+    }
+    int Count(const std::string& content) {
+        sink.records.clear();
+        m_bytes.assign(content.begin(), content.end());
+        return m_interpreter.CountPdfPage(m_bytes, {595 * Mm, 842 * Mm});
     }
     print::PdfContentInterpreter& Get() { return m_interpreter; }
     RecordingSink sink;
@@ -346,6 +354,24 @@ TEST(PdfContentInterpreter, APageMakesNoMoreElementsThanItsBudget) {
     sink.records.clear();
     EXPECT_EQ(interpreter.InterpretPdfPage(bytes, {}), 0);
     EXPECT_EQ(sink.records.size(), 12u);
+}
+
+// Counting a page gives the result reading it gives, budget for budget, and makes nothing: lines,
+// curves, texts, a clipping path that gives its lines back and a path the page leaves open.
+TEST(PdfContentInterpreter, CountingAPageGivesTheResultOfReadingIt) {
+    const std::string page = "0 0 1 1 re W n 0 0 m 10 0 20 10 30 0 c S /F1 12 Tf (A) Tj "
+                             "0 0 5 5 re f 0 0 m 1 1 l";
+    Interpreter run;
+    ASSERT_EQ(run.Run(page), 0);
+    const int64_t made = static_cast<int64_t>(run.sink.records.size());
+    ASSERT_GT(made, 40);
+    for (const int64_t budget : {int64_t{1}, made - 5, made - 1, made, made + 1}) {
+        Interpreter bounded(budget);
+        const int counted = bounded.Count(page);
+        EXPECT_TRUE(bounded.sink.records.empty()) << budget;
+        EXPECT_EQ(counted, bounded.Run(page)) << budget;
+        EXPECT_EQ(counted == 0, budget >= made) << budget;
+    }
 }
 
 // Mutated content streams never crash the interpreter, and its work stays within the content.

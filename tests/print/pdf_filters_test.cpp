@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 namespace {
 
 using print::PdfDecodeSink;
@@ -103,13 +101,7 @@ TEST(PdfFilters, DamagedFlateKeepsWhatInflatedBeforeTheDamage) {
 }
 
 TEST(PdfFilters, AFlateBombStopsAtTheLimit) {
-    std::string zeros(16 * 1024 * 1024, '\0');
-    uLongf size = compressBound(zeros.size());
-    std::string packed(size, '\0');
-    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                        reinterpret_cast<const Bytef*>(zeros.data()), zeros.size(), 9),
-              Z_OK);
-    packed.resize(size);
+    const std::string packed = print_test::Deflated(std::string(16 * 1024 * 1024, '\0'));
     EXPECT_EQ(Decode(print::PdfFilterFlate, packed, 1024 * 1024), "<over the limit>");
 }
 

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 namespace {
 
 using print::CPdfFont;
@@ -21,17 +19,6 @@ std::string Bytes(std::initializer_list<int> values) {
         bytes.push_back(static_cast<char>(value));
     }
     return bytes;
-}
-
-TEST(PdfCodes, CompareAddSubtractAndDifference) {
-    EXPECT_EQ(print::CompareCodes(Bytes({0x12}), Bytes({0x00, 0x01})), 1) << "shorter is smaller";
-    EXPECT_EQ(print::CompareCodes(Bytes({0x01, 0x02}), Bytes({0x01, 0x01})), -1);
-    EXPECT_EQ(print::CompareCodes(Bytes({0x01, 0x02}), Bytes({0x01, 0x02})), 0);
-    EXPECT_EQ(print::CodeDifference(Bytes({0x01, 0x10}), Bytes({0x00, 0xF0})), 0x20);
-    EXPECT_EQ(print::AddToCode(Bytes({0x00, 0xFF}), 1), Bytes({0x01, 0x00}));
-    EXPECT_EQ(print::AddToCode(Bytes({0x01, 0x00}), -1), Bytes({0x00, 0xFF}));
-    EXPECT_EQ(print::AddToCode(Bytes({0x30, 0x00}), 0x1234), Bytes({0x42, 0x34}));
-    EXPECT_EQ(print::SubtractFromCode(Bytes({0x42, 0x34}), 0x1235), Bytes({0x2F, 0xFF}));
 }
 
 TEST(PdfCodes, HexCodes) {
@@ -165,7 +152,8 @@ TEST(PdfSimpleEncodings, Type1ProgramsGiveTheirBuiltInEncoding) {
     }
 }
 
-CPdfFont FontWithCMap(const std::string& cmapText, const std::string& encoding = "") {
+CPdfFont FontWithCMap(const std::string& cmapText, const std::string& encoding = "",
+                      size_t maxRanges = print::PdfCodeMap::MaxCodeRanges) {
     CPdfFont font;
     font.m_encoding = encoding;
     print::CPdfObject object;
@@ -175,7 +163,7 @@ CPdfFont FontWithCMap(const std::string& cmapText, const std::string& encoding =
     auto dictionary = std::make_unique<print::CPdfDictionary>();
     dictionary->AddIfAbsent("/Length", std::make_unique<print::CPdfNumber>(cmapText.size()));
     object.AddItem(std::move(dictionary));
-    print::ReadToUnicodeCMap(object, font);
+    print::ReadToUnicodeCMap(object, font, maxRanges);
     return font;
 }
 
@@ -195,7 +183,7 @@ endcmap end end)";
 
 TEST(PdfToUnicode, BfcharAndBfrangeWithTheArrayForm) {
     CPdfFont font = FontWithCMap(SampleCMap, "/Identity-H");
-    EXPECT_EQ(font.m_rangeStarts.size(), 3u + 1u + 2u);
+    EXPECT_EQ(font.CodeRangeCount(), 3u + 1u + 2u);
     bool vertical = true;
     // 0x0020 is in both a bfchar and a bfrange entry: the later range wins.
     std::string text = font.ConvertText(
@@ -237,31 +225,49 @@ TEST(PdfToUnicode, PresentationFormsGiveTheirLetters) {
     EXPECT_TRUE(print::GlyphNameToText("uniFB06") == u"st");
 }
 
-TEST(PdfToUnicode, TheLookUpTablesFindWhatTheSearchFinds) {
-    std::mt19937 random(7);
-    CPdfFont searched;
-    for (int i = 0; i < 300; ++i) {
-        int length = 1 + static_cast<int>(random() % 2);
-        uint32_t low = random() % (length == 1 ? 256 : 65536);
-        uint32_t high = low + random() % 300;
-        auto code = [&](uint32_t value, int bytes) {
-            return bytes == 1 ? Bytes({static_cast<int>(value & 0xFF)})
-                              : Bytes({static_cast<int>(value >> 8 & 0xFF),
-                                       static_cast<int>(value & 0xFF)});
-        };
-        searched.AddCodeRange(
-            code(low, length),
-            code(std::min(high, length == 1 ? 255u : 65535u), i % 7 == 0 ? 3 - length : length),
-            Bytes({0x30, i % 200}), 0);
-    }
-    CPdfFont indexed = searched;
-    indexed.IndexCodeRanges();
+// Codes of three and four bytes convert as those of one and two: the map reads codes of every
+// length up to its longest, the shortest first.
+TEST(PdfToUnicode, CodesOfThreeAndFourBytesConvert) {
+    CPdfFont font = FontWithCMap("2 beginbfchar <0A000001> <3042> <01> <0041> endbfchar"
+                                 " 1 beginbfrange <0B0000> <0B00FF> <3044> endbfrange");
     bool vertical = false;
-    for (uint32_t value = 0; value < 65536; value += 7) {
-        std::string source = Bytes({static_cast<int>(value >> 8), static_cast<int>(value & 0xFF)});
-        ASSERT_EQ(indexed.ConvertText(source, vertical), searched.ConvertText(source, vertical))
-            << value;
+    EXPECT_EQ(font.ConvertText(Bytes({0x0A, 0x00, 0x00, 0x01, 0x01, 0x0B, 0x00, 0x01}), vertical),
+              "\x82\xA0"
+              "A"
+              "\x82\xA3");
+    EXPECT_EQ(font.ConvertText(Bytes({0x0A, 0x00, 0x00, 0x02, 0x01}), vertical), "")
+        << "an unmapped four-byte code ends the string";
+}
+
+// A page reads as many ranges as it may still take: the rest of the map is left unread.
+TEST(PdfToUnicode, AMapReadsNoMoreRangesThanItMayTake) {
+    const struct {
+        size_t maxRanges;
+        size_t ranges;
+        std::string text;
+    } cases[] = {
+        {2, 2, "A "}, {4, 4, "A \x93\xFA"}, {0, 0, Bytes({0x00, 0x10, 0x00, 0x03, 0x00, 0x20})}};
+    for (const auto& c : cases) {
+        CPdfFont font = FontWithCMap(SampleCMap, "", c.maxRanges);
+        EXPECT_EQ(font.CodeRangeCount(), c.ranges) << c.maxRanges;
+        bool vertical = false;
+        EXPECT_EQ(font.ConvertText(Bytes({0x00, 0x10, 0x00, 0x03, 0x00, 0x20}), vertical), c.text)
+            << c.maxRanges;
     }
+}
+
+// Fonts that share a map share it until one of them adds a range of its own.
+TEST(PdfToUnicode, AFontThatAddsToASharedMapAddsToItsOwnCopy) {
+    CPdfFont first = FontWithCMap(SampleCMap);
+    CPdfFont second = first;
+    ASSERT_EQ(first.m_codeMap, second.m_codeMap);
+    second.AddCodeRange(Bytes({0x00, 0x40}), Bytes({0x00, 0x40}), Bytes({0x00, 0x42}), 0);
+    second.IndexCodeRanges();
+    EXPECT_NE(first.m_codeMap, second.m_codeMap);
+    bool vertical = false;
+    EXPECT_EQ(second.ConvertText(Bytes({0x00, 0x10, 0x00, 0x40}), vertical), "AB");
+    EXPECT_EQ(first.ConvertText(Bytes({0x00, 0x10, 0x00, 0x40}), vertical), "A");
+    EXPECT_EQ(first.CodeRangeCount(), 6u);
 }
 
 TEST(PdfToUnicode, DamagedMapsReadWhatTheyHold) {
@@ -269,7 +275,7 @@ TEST(PdfToUnicode, DamagedMapsReadWhatTheyHold) {
     bool vertical = false;
     EXPECT_EQ(font.ConvertText("\x01\x03", vertical), "AB");
     CPdfFont empty = FontWithCMap("beginbfrange <00> endbfrange");
-    EXPECT_TRUE(empty.m_rangeStarts.empty());
+    EXPECT_EQ(empty.m_codeMap, nullptr);
 }
 
 TEST(PdfFontEncodings, ConvertByEncodingWithoutACMap) {

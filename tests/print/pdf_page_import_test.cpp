@@ -423,6 +423,45 @@ TEST(PdfPageImport, DensePagesOfStrokesAndPadsOpen) {
     }
 }
 
+// A board's Gerber file of 2,350 round pads on a 0.1 inch grid and 2,000 tracks between them.
+std::string BoardGerber() {
+    std::ostringstream gerber;
+    gerber << "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,1.2*%\n%ADD11C,0.25*%\nD10*\n";
+    const auto at = [](int column, double row) {
+        return "X" + std::to_string(5000000 + column * 2540000) + "Y" +
+               std::to_string(static_cast<int64_t>(5000000 + row * 2540000));
+    };
+    for (int row = 0; row < 47; ++row) {
+        for (int column = 0; column < 50; ++column) {
+            gerber << at(column, row) << "D03*\n";
+        }
+    }
+    gerber << "D11*\n";
+    for (int row = 0; row < 40; ++row) {
+        for (int column = 0; column < 50; ++column) {
+            gerber << at(column, row + 0.5) << "D02*\n"
+                   << "X" << 6500000 + column * 2540000 << "D01*\n";
+        }
+    }
+    gerber << "M02*\n";
+    return gerber.str();
+}
+
+// gerbv's print of the board, made at test time, opens whole: each pad a filled circle of two
+// curves (80 lines), each track a stroke, 190,000 elements in all, as dense as real board
+// prints are.
+TEST(PdfPageImport, ABoardPrintOfGerbvOpens) {
+    print_test::ScratchFolder folder;
+    print_test::WriteWholeFile(folder.Sub("board.gbr"), BoardGerber());
+    const print_test::ToolResult printed = print_test::RunTool(
+        {"/usr/bin/gerbv", "-x", "pdf", "-o", folder.Sub("board.pdf"), folder.Sub("board.gbr")},
+        folder.Path());
+    ASSERT_EQ(printed.status, 0) << printed.output;
+    dwg::CDwgDatabase database;
+    ASSERT_EQ(print::ImportPdfPage(database, folder.Sub("board.pdf"), 1, DefaultSettings()), 0);
+    EXPECT_EQ(DatabaseLines(database).size(), 2350u * 80 + 2000);
+}
+
 // Pages whose content streams begin with one holding nothing but a line break (as some DVI
 // converters write every page) or nothing at all read as one content: the matrix of the second
 // stream places the line of the third.
@@ -449,30 +488,37 @@ TEST(PdfPageImport, AContentArrayLedByAnEmptyStreamKeepsItsCoordinates) {
 
 // The allowance grows by one element for every byte of decoded content, which counts only up to
 // what a real stream compresses to: the hostile corpus's page of a million lines in 44 kilobytes
-// stays refused.
+// stays refused. Whatever the file's size, it stops at the ceiling that the densest real pages
+// stay under.
 TEST(PdfPageImport, TheElementAllowanceGoesByTheContent) {
     constexpr int64_t Fixed = 100000;
+    constexpr int64_t Ceiling = print::PdfPageElementCeiling;
     const struct {
         uint64_t contentBytes;
         uint64_t fileBytes;
         int64_t allowance;
     } cases[] = {
         {0, 0, Fixed},
-        {4074419, 515407, Fixed + 515407 * 4}, // fine strokes
-        {180000, 57000, Fixed + 180000},       // round pads: the content counts whole
-        {2200000, 10000, Fixed + 10000 * 4},   // strokes compressed two hundred times
-        {18000000, 44140, Fixed + 44140 * 4},  // a million lines inflated
-        {1000, 0, Fixed},                      // a file without a size
+        {4074419, 515407, Ceiling},           // fine strokes
+        {180000, 57000, Fixed + 180000},      // round pads: the content counts whole
+        {2200000, 10000, Fixed + 10000 * 4},  // strokes compressed two hundred times
+        {18000000, 44140, Fixed + 44140 * 4}, // a million lines inflated
+        {1000, 0, Fixed},                     // a file without a size
+        {600000, 338000, Fixed + 600000},     // a board's print of some 190,000 elements
+        {47564500, 2130308, Ceiling},         // two megabytes of curves inflating 22 times
+        {uint64_t{1} << 40, uint64_t{1} << 34, Ceiling},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(print::PdfPageElementAllowance(c.contentBytes, c.fileBytes), c.allowance)
             << c.contentBytes;
     }
     EXPECT_LT(print::PdfPageElementAllowance(18000000, 44140), 1000000);
+    // The densest real page met, of 645,345 elements, stays within the ceiling.
+    EXPECT_GT(Ceiling, 645345);
 }
 
-// A page whose content inflates beyond what its file could hold as a real stream is walked for
-// its allowance before anything is made: refused, it leaves the database without a line.
+// A page is walked for its allowance before anything is made: the page whose content inflates
+// beyond what its file could hold as a real stream, refused, leaves the database without a line.
 TEST(PdfPageImport, AnInflatedPagePastItsAllowanceIsRefusedBeforeBuildingAnything) {
     dwg::CDwgDatabase database;
     const std::string path = test_support::TestDataFolder() + "/hostile/line_bomb.pdf";
@@ -504,6 +550,39 @@ public:
     int cancelAt = 0;
     std::vector<int64_t> asked;
 };
+
+// A page of curves of a real page's size, compressed as the hostile corpus's pages are, asks for
+// far more lines than its allowance: it is refused with nothing made, having counted its lines
+// through no more of its content than the allowance takes.
+TEST(PdfPageImport, APageOfCurvesPastItsAllowanceIsRefusedBeforeItsEnd) {
+    print_test::ScratchFolder folder;
+    const std::string path = folder.Sub("curves.pdf");
+    const print_test::ToolResult made = print_test::RunTool(
+        {"/usr/bin/python3", test_support::SourceFolder() + "/tools/make-hostile-corpus",
+         "--curves", "0.05", "22", "f", path},
+        folder.Path());
+    ASSERT_EQ(made.status, 0) << made.output;
+    dwg::CDwgDatabase database;
+    EXPECT_EQ(print::ImportPdfPage(database, path, 1, DefaultSettings()),
+              print::PdfImportTooManyElements);
+    EXPECT_TRUE(DatabaseLines(database).empty());
+
+    print::PdfReader reader;
+    std::vector<uint8_t> content;
+    print::PdfPageBox box;
+    ASSERT_EQ(reader.OpenPdf(path, content, box, 1), print::PdfOpenOk);
+    const uint64_t fileBytes = print_test::ReadWholeFile(path).size();
+    print::PdfImportSettings settings = DefaultSettings();
+    settings.maxElements = print::PdfPageElementAllowance(content.size(), fileBytes);
+    ASSERT_GT(content.size(), fileBytes * 16);
+    ProgressSink sink;
+    print::PdfContentInterpreter interpreter(reader, settings, sink);
+    EXPECT_EQ(interpreter.CountPdfPage(content, print::PdfPageFrameOf(box, 0.0)),
+              print::PdfImportTooManyElements);
+    EXPECT_EQ(sink.elements, 0);
+    ASSERT_FALSE(sink.asked.empty());
+    EXPECT_LT(sink.asked.back(), static_cast<int64_t>(content.size() / 2));
+}
 
 TEST(PdfPageImport, ALongPageAsksForCancelAllAlong) {
     const std::string content = MillionOperatorContent();
@@ -561,6 +640,35 @@ TEST(PdfPageImport, TheBusyDialogsCancelEndsAPage) {
     EXPECT_EQ(database.ImportPdfFile(nullptr, path), print::PdfImportCancelled);
     EXPECT_EQ(counter.calls, 1);
     EXPECT_LE(DatabaseLines(database).size(), 2u * print::PdfProgressTokens);
+}
+
+int RecordProgress(void* userData, int done, int total, int*) {
+    EXPECT_EQ(total, 1000);
+    static_cast<std::vector<int>*>(userData)->push_back(done);
+    return 1;
+}
+
+// The busy dialog's bar runs once through a page: the walk that counts its elements fills the
+// first tenth, making them the rest.
+TEST(PdfPageImport, TheProgressRunsOnceThroughCountingAndMaking) {
+    std::string content;
+    for (int i = 0; i < 20000; ++i) {
+        content += "0 0 m 1 1 l S\n";
+    }
+    print_test::ScratchFolder folder;
+    const std::string path = folder.Sub("strokes.pdf");
+    print_test::WriteWholeFile(path, print_test::BuildPdf(print_test::OnePageBodies(content, "")));
+    dwg::CDwgDatabase database;
+    std::vector<int> done;
+    database.SetProgressCallback(&done, RecordProgress);
+    database.progressInterval = 0;
+    ASSERT_EQ(print::ImportPdfPage(database, path, 1, DefaultSettings()), 0);
+    EXPECT_EQ(DatabaseLines(database).size(), 20000u);
+    ASSERT_FALSE(done.empty());
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_LE(done.front(), 100);
+    EXPECT_GT(done.back(), 900);
+    EXPECT_TRUE(std::any_of(done.begin(), done.end(), [](int d) { return d > 100; }));
 }
 
 TEST(PdfPageImport, FailuresAreReported) {

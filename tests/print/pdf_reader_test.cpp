@@ -3,12 +3,15 @@
 #include "platform/cp932.h"
 #include "tests/print/pdf_reader_test_support.h"
 #include "tests/print/pdf_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
-
 #include <random>
+#include <sstream>
+
 #include <zlib.h>
 
 namespace {
@@ -114,11 +117,11 @@ TEST(PdfOpen, UnreadableObjectStreamsAndEncryptionAreRefusedWithTheirCodes) {
 }
 
 // The strings the page shows, each converted through its font, in content order.
-std::string ShownText(PdfReader& reader, const std::vector<uint8_t>& content) {
+std::vector<std::string> ShownStrings(PdfReader& reader, const std::vector<uint8_t>& content) {
     print::CPdfObject scanner;
     scanner.SetScanBuffer(content.data(), content.size());
     std::string font;
-    std::string text;
+    std::vector<std::string> strings;
     std::vector<std::string> operands;
     std::string token;
     int64_t next = 0;
@@ -136,7 +139,7 @@ std::string ShownText(PdfReader& reader, const std::vector<uint8_t>& content) {
                     continue;
                 }
                 bool vertical = false;
-                text += reader.ConvertTextWithFont(font, bytes, vertical);
+                strings.push_back(reader.ConvertTextWithFont(font, bytes, vertical));
             }
         }
         bool isOperand =
@@ -148,6 +151,14 @@ std::string ShownText(PdfReader& reader, const std::vector<uint8_t>& content) {
             operands.clear();
         }
     }
+    return strings;
+}
+
+std::string ShownText(PdfReader& reader, const std::vector<uint8_t>& content) {
+    std::string text;
+    for (const std::string& shown : ShownStrings(reader, content)) {
+        text += shown;
+    }
     return text;
 }
 
@@ -156,14 +167,19 @@ std::string WithoutSpaces(std::string text) {
     return text;
 }
 
-// pdftotext's UTF-8 in code page 932; its non-breaking hyphen stands for the ASCII one.
-std::string ReferenceText(const std::string& pdf) {
+// pdftotext's UTF-8 text of the first page.
+std::string PdftotextUtf8(const std::string& pdf) {
     print_test::ScratchFolder folder;
     std::string out = folder.Sub("text.txt");
     print_test::ToolResult run =
         print_test::RunTool({"pdftotext", "-f", "1", "-l", "1", pdf, out}, folder.Path());
     EXPECT_EQ(run.status, 0) << run.output;
-    std::string utf8 = print_test::ReadWholeFile(out);
+    return print_test::ReadWholeFile(out);
+}
+
+// pdftotext's UTF-8 in code page 932; its non-breaking hyphen stands for the ASCII one.
+std::string ReferenceText(const std::string& pdf) {
+    std::string utf8 = PdftotextUtf8(pdf);
     for (size_t at; (at = utf8.find("\u2011")) != std::string::npos;) {
         utf8.replace(at, 3, "-");
     }
@@ -383,6 +399,100 @@ TEST(PdfOpen, Type1FontsWithoutABaseEncodingReadTheirProgramsEncoding) {
     }
 }
 
+// Font names that name one font object, and font objects that name one map, one descendant or
+// one program, share what was read of it: one map is held for them all.
+TEST(PdfOpen, FontsShareTheMapsAndEncodingsTheyName) {
+    const std::string clearText = "/FontName /CMR10 def\n/Encoding 256 array\n"
+                                  "0 1 255 {1 index exch /.notdef put} for\n"
+                                  "dup 12 /fi put readonly def\ncurrentfile eexec\n";
+    const std::string type0 = "<< /Type /Font /Subtype /Type0 /Encoding /Identity-H"
+                              " /DescendantFonts [7 0 R] /ToUnicode 6 0 R >>";
+    const std::string type1 = "<< /Type /Font /Subtype /Type1 /FontDescriptor 10 0 R >>";
+    std::vector<std::string> bodies = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] >>",
+        "",
+        print_test::StreamBody("q Q"),
+        type0,
+        print_test::StreamBody("1 beginbfrange <0000> <00FF> <0041> endbfrange"),
+        "<< /Type /Font /Subtype /CIDFontType2 /FontDescriptor 8 0 R >>",
+        "<< /Type /FontDescriptor /FontBBox [0 -100 1000 900] >>",
+        type1,
+        "<< /Type /FontDescriptor /FontFile 11 0 R >>",
+        print_test::StreamBody(clearText, "/Length1 " + std::to_string(clearText.size())),
+    };
+    std::string names;
+    for (int i = 0; i < 30; ++i) {
+        names += "/S" + std::to_string(i) + " 5 0 R /T" + std::to_string(i) + " 9 0 R ";
+    }
+    for (int i = 0; i < 20; ++i) {
+        names += "/O" + std::to_string(i) + " " + std::to_string(bodies.size() + 1) + " 0 R /P" +
+                 std::to_string(i) + " " + std::to_string(bodies.size() + 2) + " 0 R ";
+        bodies.push_back(type0);
+        bodies.push_back(type1);
+    }
+    bodies[2] = "<< /Type /Page /Resources << /Font << " + names + ">> >> /Contents 4 0 R >>";
+    PdfReader reader;
+    ASSERT_EQ(BuiltPdf(print_test::BuildPdf(bodies)).Open(reader).result, print::PdfOpenOk);
+    ASSERT_EQ(reader.m_fonts.size(), 100u);
+    const print::CPdfFont* mapped = reader.FindPdfFontByName("/S0");
+    const print::CPdfFont* simple = reader.FindPdfFontByName("/T0");
+    ASSERT_TRUE(mapped != nullptr && simple != nullptr && mapped->m_codeMap != nullptr);
+    for (const auto& font : reader.m_fonts) {
+        bool vertical = false;
+        const char kind = font->m_name[1];
+        if (kind == 'S' || kind == 'O') {
+            EXPECT_EQ(font->m_codeMap, mapped->m_codeMap) << font->m_name;
+            EXPECT_EQ(reader.ConvertTextWithFont(font->m_name, std::string("\0\1", 2), vertical),
+                      "B");
+        } else {
+            EXPECT_EQ(reader.ConvertTextWithFont(font->m_name, "\x0C", vertical), "fi")
+                << font->m_name;
+        }
+        if (kind == 'T') {
+            EXPECT_EQ(font->m_simpleCharacters, simple->m_simpleCharacters) << font->m_name;
+        }
+    }
+}
+
+// Pages whose fonts lean on large maps: 800 font names over one map of 4,000 ranges, and 16,000
+// strings in four-byte codes through a map of four-byte codes. Every string reads as pdftotext
+// reads it.
+TEST(PdfOpen, PagesOfLargeMapsReadAsPdftotextReadsThem) {
+    print_test::ScratchFolder folder;
+    const print_test::ToolResult made = print_test::RunTool(
+        {"/usr/bin/python3",
+         test_support::TestDataFolder() + "/print/pdf_import/make_shared_map_pages.py",
+         folder.Path()},
+        folder.Path());
+    ASSERT_EQ(made.status, 0) << made.output;
+    const struct {
+        const char* name;
+        size_t strings;
+    } cases[] = {{"shared_map.pdf", 800}, {"four_byte_codes.pdf", 16000}};
+    for (const auto& c : cases) {
+        const std::string path = folder.Sub(c.name);
+        PdfReader reader;
+        Opened opened = Open(reader, path);
+        ASSERT_EQ(opened.result, print::PdfOpenOk) << c.name;
+        std::vector<std::string> ours = ShownStrings(reader, opened.content);
+        std::vector<std::string> theirs;
+        std::istringstream words(PdftotextUtf8(path));
+        for (std::string word; words >> word;) {
+            theirs.push_back(platform::Utf8ToCp932(word).value_or("?"));
+        }
+        EXPECT_EQ(ours.size(), c.strings) << c.name;
+        std::sort(ours.begin(), ours.end());
+        std::sort(theirs.begin(), theirs.end());
+        EXPECT_TRUE(ours == theirs) << c.name;
+        // 4,000 entries, the arrays' 600 destinations ranges of their own.
+        EXPECT_EQ(reader.m_fonts.front()->CodeRangeCount(), 4400u) << c.name;
+        for (const auto& font : reader.m_fonts) {
+            ASSERT_EQ(font->m_codeMap, reader.m_fonts.front()->m_codeMap) << c.name;
+        }
+    }
+}
+
 // Deflate of count zero bytes, made piecewise so the test holds little memory.
 std::string ZeroBomb(size_t count) {
     z_stream stream{};
@@ -459,6 +569,42 @@ TEST(PdfOpenFuzz, AStreamNamedManyTimesCountsAgainstTheContentAllowance) {
     Opened many = BuiltPdf(file).Open(reader);
     EXPECT_EQ(many.result, print::PdfOpenTooMuchContent);
     EXPECT_TRUE(many.content.empty());
+}
+
+// A small file of many maps that inflate to the largest size holds no more ranges than a file of
+// its size may: the maps past the allowance are cut, and what they kept still converts.
+TEST(PdfOpenFuzz, ManyLargeMapsTakeNoMoreRangesThanTheFileMayHold) {
+    constexpr size_t Largest = print::PdfCodeMap::MaxCodeRanges;
+    std::string map = "1 beginbfrange <0000> <FFFF> [";
+    for (size_t i = 0; i < Largest; ++i) {
+        map += "<0041> ";
+    }
+    const std::string deflated = print_test::Deflated(map + "] endbfrange");
+    constexpr size_t Maps = 5;
+    std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                       "<< /Type /Pages /Kids [3 0 R] >>", "",
+                                       print_test::StreamBody("q Q")};
+    std::string names;
+    for (size_t i = 0; i < Maps; ++i) {
+        names += "/F" + std::to_string(i) + " " + std::to_string(bodies.size() + 1) + " 0 R ";
+        bodies.push_back("<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /ToUnicode " +
+                         std::to_string(bodies.size() + 2) + " 0 R >>");
+        bodies.push_back(print_test::StreamBody(deflated, "/Filter /FlateDecode"));
+    }
+    bodies[2] = "<< /Type /Page /Resources << /Font << " + names + ">> >> /Contents 4 0 R >>";
+    const std::string file = print_test::BuildPdf(bodies);
+    const size_t allowance = print::PdfCodeRangeAllowance(file.size());
+    ASSERT_LT(allowance, Maps * Largest);
+    PdfReader reader;
+    ASSERT_EQ(BuiltPdf(file).Open(reader).result, print::PdfOpenOk);
+    size_t held = 0;
+    for (const auto& font : reader.m_fonts) {
+        held += font->CodeRangeCount();
+    }
+    EXPECT_EQ(held, allowance);
+    EXPECT_EQ(reader.m_fonts.front()->CodeRangeCount(), Largest);
+    bool vertical = false;
+    EXPECT_EQ(reader.ConvertTextWithFont("/F4", std::string("\0\0", 2), vertical), "A");
 }
 
 TEST(PdfOpenFuzz, TruncatedAndMutatedFixturesNeverCrash) {

@@ -3,6 +3,10 @@
 #include "tests/print/pdf_test_support.h"
 #include "tests/support/test_paths.h"
 
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
 namespace print_test {
 
 std::string BuildPdf(const std::vector<std::string>& bodies, const std::string& trailerExtra) {
@@ -26,6 +30,16 @@ std::string BuildPdf(const std::vector<std::string>& bodies, const std::string& 
 std::string StreamBody(const std::string& data, const std::string& extraEntries) {
     return "<< /Length " + std::to_string(data.size()) + " " + extraEntries + " >>\nstream\n" +
            data + "\nendstream";
+}
+
+std::string Deflated(const std::string& data) {
+    uLongf size = compressBound(data.size());
+    std::string out(size, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                        reinterpret_cast<const Bytef*>(data.data()), data.size(), 9),
+              Z_OK);
+    out.resize(size);
+    return out;
 }
 
 std::vector<std::string> OnePageBodies(const std::string& content, const std::string& fontDict) {

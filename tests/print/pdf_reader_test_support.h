@@ -13,6 +13,8 @@ namespace print_test {
 std::string BuildPdf(const std::vector<std::string>& bodies, const std::string& trailerExtra = "");
 // The body of a stream object whose dictionary holds /Length and the extra entries.
 std::string StreamBody(const std::string& data, const std::string& extraEntries = "");
+// The data compressed by zlib at its best, as /FlateDecode streams hold it.
+std::string Deflated(const std::string& data);
 // Page tree of one page drawing the content with font /F1 as given.
 std::vector<std::string> OnePageBodies(const std::string& content, const std::string& fontDict);
 

@@ -1,5 +1,8 @@
 #include "tests/shell/failing_allocator.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -9,6 +12,26 @@ namespace {
 // The allocations to pass before the failing one; below zero: none is armed.
 std::atomic<int64_t> g_allocationsLeft{-1};
 std::atomic<bool> g_failed{false};
+// The memory held through the allocation functions, and the most it may hold (below zero: no
+// limit).
+std::atomic<int64_t> g_heldBytes{0};
+std::atomic<int64_t> g_heldLimit{-1};
+
+bool OverLimit(std::size_t size) {
+    const int64_t limit = g_heldLimit.load();
+    if (limit < 0 || g_heldBytes.load() + static_cast<int64_t>(size) <= limit) {
+        return false;
+    }
+    g_failed.store(true);
+    return true;
+}
+
+void Release(void* memory) {
+    if (memory != nullptr) {
+        g_heldBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(memory)));
+        std::free(memory);
+    }
+}
 
 bool ShouldFail() {
     int64_t left = g_allocationsLeft.load();
@@ -22,7 +45,7 @@ bool ShouldFail() {
 }
 
 void* Allocate(std::size_t size, std::size_t alignment) {
-    if (ShouldFail()) {
+    if (ShouldFail() || OverLimit(size)) {
         throw std::bad_alloc();
     }
     const std::size_t bytes = size == 0 ? 1 : size;
@@ -33,6 +56,7 @@ void* Allocate(std::size_t size, std::size_t alignment) {
     if (memory == nullptr) {
         throw std::bad_alloc();
     }
+    g_heldBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(memory)));
     return memory;
 }
 
@@ -53,8 +77,14 @@ void FailAllocationAfter(int64_t count) {
     g_allocationsLeft.store(count < 0 ? 0 : count);
 }
 
+void LimitAllocations(int64_t bytes) {
+    g_failed.store(false);
+    g_heldLimit.store(g_heldBytes.load() + std::max<int64_t>(bytes, 0));
+}
+
 bool EndAllocationFailure() {
     g_allocationsLeft.store(-1);
+    g_heldLimit.store(-1);
     return g_failed.exchange(false);
 }
 
@@ -86,32 +116,32 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
 }
 
 void operator delete(void* memory) noexcept {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete[](void* memory) noexcept {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete(void* memory, std::align_val_t) noexcept {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete[](void* memory, std::align_val_t) noexcept {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete(void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
+    Release(memory);
 }

@@ -11,7 +11,11 @@ namespace test_support {
 // The allocation after the next count ones fails with std::bad_alloc (0: the next one), once, as
 // a large request fails while smaller ones still find memory.
 void FailAllocationAfter(int64_t count);
-// Whether the armed failure happened; disarms it when it did not.
+// Every allocation fails with std::bad_alloc while it would take the memory held through the
+// allocation functions more than bytes beyond what it is now, as under a limit of the process's
+// memory; memory given back makes room again.
+void LimitAllocations(int64_t bytes);
+// Whether the armed failure happened; disarms it (and the limit) when it did not.
 bool EndAllocationFailure();
 
 } // namespace test_support

@@ -11,12 +11,14 @@
 #include "exchange/gerber/nkl_import.h"
 #include "tests/shell/failing_allocator.h"
 #include "tests/shell/shell_documents_test_support.h"
+#include "tests/support/run_program.h"
 #include "tests/support/test_paths.h"
 
 namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
+using documents_testing::ElementsOf;
 using documents_testing::ShellDocumentsFixture;
 
 class OpenOutOfMemoryTest : public ShellDocumentsFixture,
@@ -52,7 +54,42 @@ INSTANTIATE_TEST_SUITE_P(Readers, OpenOutOfMemoryTest,
                          testing::Values("exchange/dwg/example_2000.dwg",
                                          "exchange/dwg/example_2000.dxf",
                                          "exchange/dxf12/r12_sample.dxf",
-                                         "engine/files/sample_drawing.vkt"));
+                                         "engine/files/sample_drawing.vkt",
+                                         "print/pdf_import/page.pdf"));
+
+using PdfPageOverTheMemoryTest = ShellDocumentsFixture;
+
+// A dense page (1,000 round pads, 160,000 lines) read under a limit of memory that it exceeds:
+// the open ends with the memory message, not a disk's, and the drawing that was open keeps its
+// elements; without the limit a page opens again.
+TEST_F(PdfPageOverTheMemoryTest, EndsWithTheMemoryMessageAndTheDrawingAsItWas) {
+    const std::string pdfFolder = test_support::TestDataFolder() + "/print/pdf_import";
+    const test_support::ProgramRun made = test_support::RunProgram(
+        {"/usr/bin/python3", pdfFolder + "/make_dense_pages.py", m_folder.string()});
+    ASSERT_EQ(made.status, 0) << made.out;
+    std::unique_ptr<Document> open = ModifiedDocument(3);
+    const std::vector<model::ElementRecord> before = ElementsOf(*open);
+    const int32_t records = RecordCount(*open);
+    model::LoadStateFromDocument(open.get());
+    const std::string memoryText(
+        settings::DialogText(settings::ErrorCodeTextId(files::NoMemoryError)));
+
+    test_support::LimitAllocations(16 * 1024 * 1024);
+    OpenResult result = OpenDocument(m_folder / "round_pads.pdf", m_fonts, {});
+    EXPECT_TRUE(test_support::EndAllocationFailure());
+    EXPECT_EQ(result.document, nullptr);
+    EXPECT_EQ(result.messageDetail.rfind(memoryText, 0), 0U) << OpenResultMessage(result);
+    EXPECT_EQ(RecordCount(*open), records);
+    const std::vector<model::ElementRecord> after = ElementsOf(*open);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].line.y2, before[i].line.y2) << i;
+    }
+
+    OpenResult again = OpenDocument(pdfFolder + "/page.pdf", m_fonts, {});
+    EXPECT_NE(again.document, nullptr) << OpenResultMessage(again);
+    model::LoadStateFromDocument(&m_document);
+}
 
 // The plotter import's reader, which has no size bound of its own: a failed allocation at any
 // point of its read ends it with its memory code.

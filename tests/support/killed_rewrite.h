@@ -3,11 +3,13 @@
 // killed program would: the save runs in a child process that ends there, leaving the disk as the
 // kill would.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,7 @@ namespace test_support {
 
 enum class KillPoint {
     CopyKept,     // the old contents copied aside, the file untouched
-    HalfWritten,  // the first page of the new contents written over the file
+    HalfWritten,  // the first page of the new contents written over the file, not yet recorded
     UncutWritten, // every new byte written, the file not yet cut to their length
     Written,      // the new contents whole and on the disk, the copy not yet removed
 };
@@ -27,34 +29,29 @@ namespace detail {
 inline KillPoint g_killPoint = KillPoint::CopyKept;
 inline std::string g_killedBytes;
 
-inline void WriteAndEnd(int target, size_t count) {
-    [[maybe_unused]] const ssize_t written = pwrite(target, g_killedBytes.data(), count, 0);
-    _exit(0);
+// Whether the file holds every new byte at its start.
+inline bool AllWritten(int target) {
+    std::string start(g_killedBytes.size(), '\0');
+    return pread(target, start.data(), start.size(), 0) == static_cast<ssize_t>(start.size()) &&
+           start == g_killedBytes;
 }
 
 inline void StopRewrite(platform::RewriteStage stage, int target) {
-    const bool kept = stage == platform::RewriteStage::CopyKept;
-    switch (g_killPoint) {
-    case KillPoint::CopyKept:
-        if (kept) {
-            _exit(0);
+    const bool stop = [&] {
+        switch (g_killPoint) {
+        case KillPoint::CopyKept:
+            return stage == platform::RewriteStage::CopyKept;
+        case KillPoint::HalfWritten:
+            return stage == platform::RewriteStage::PieceWritten;
+        case KillPoint::UncutWritten:
+            return stage == platform::RewriteStage::PieceWritten && AllWritten(target);
+        case KillPoint::Written:
+            return stage == platform::RewriteStage::Written;
         }
-        break;
-    case KillPoint::HalfWritten:
-        if (kept) {
-            WriteAndEnd(target, std::min<size_t>(4096, g_killedBytes.size()));
-        }
-        break;
-    case KillPoint::UncutWritten:
-        if (kept) {
-            WriteAndEnd(target, g_killedBytes.size());
-        }
-        break;
-    case KillPoint::Written:
-        if (stage == platform::RewriteStage::Written) {
-            _exit(0);
-        }
-        break;
+        return false;
+    }();
+    if (stop) {
+        _exit(0);
     }
 }
 
@@ -75,6 +72,20 @@ inline bool KillRewriteAt(const std::filesystem::path& path, std::string_view by
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
+}
+
+// Writes bytes over the file at path in place, as another program would, once the clock has moved
+// on far enough that the write gives the file a change time later than the one it has.
+inline void WriteInPlaceLater(const std::filesystem::path& path, const std::string& bytes) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        timespec now{};
+        do {
+            clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        } while (now.tv_sec < info.st_ctim.tv_sec ||
+                 (now.tv_sec == info.st_ctim.tv_sec && now.tv_nsec <= info.st_ctim.tv_nsec));
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 } // namespace test_support

@@ -423,8 +423,8 @@ TEST_F(DrawingProbeTest, GerberFilesThatGiveNothingOrAreRefusedSaySo) {
         const fs::path path = folder / c.name;
         std::ofstream(path, std::ios::binary) << c.content;
         for (const bool readAll : {false, true}) {
-            ProbeRun run = readAll ? Run({"dump", "--read-all", path.string()})
-                                   : Run({"dump", path.string()});
+            ProbeRun run =
+                readAll ? Run({"dump", "--read-all", path.string()}) : Run({"dump", path.string()});
             EXPECT_EQ(run.status, 1) << c.name;
             EXPECT_EQ(run.err, c.err);
             EXPECT_TRUE(run.out.empty()) << run.out;
@@ -588,25 +588,25 @@ TEST_F(DrawingProbeTest, DxfExportsOfTheSampleDrawingReadBackAndPassTheOutsideAu
     }
 }
 
-// The bitmap of the sample drawing goes beside an R14 or R2000 file, named after the whole file
-// name; a folder at that name is passed over for the next. A bitmap that cannot be written there
-// (its path longer than the names were made for) fails the conversion, which names it and
-// leaves no file.
+// The bitmap of the sample drawing goes beside an R14 or R2000 file, named after the file's name
+// up to its first "."; a folder at that name is passed over for the next. A bitmap that cannot be
+// written there (its path longer than the names were made for) fails the conversion, which names it
+// and leaves no file.
 TEST_F(DrawingProbeTest, ConvertFailsWhenABitmapCannotBeWrittenBeside) {
     const fs::path out = m_folder / "plan.dxf";
     ProbeRun written = Run(
         {"convert", Fixture("sample_drawing.vkt").string(), out.string(), "--dxf-version", "R14"});
     ASSERT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(written.err, "");
-    EXPECT_TRUE(fs::is_regular_file(m_folder / "plan.dxf_0001.BMP"));
+    EXPECT_TRUE(fs::is_regular_file(m_folder / "plan_0001.BMP"));
 
     const fs::path blocked = m_folder / "blocked.dxf";
-    fs::create_directory(m_folder / "blocked.dxf_0001.BMP");
+    fs::create_directory(m_folder / "blocked_0001.BMP");
     ProbeRun passed = Run({"convert", Fixture("sample_drawing.vkt").string(), blocked.string(),
                            "--dxf-version", "R2000"});
     ASSERT_EQ(passed.status, 0) << passed.err;
     EXPECT_EQ(passed.err, "");
-    EXPECT_TRUE(fs::is_regular_file(m_folder / "blocked.dxf_0002.BMP"));
+    EXPECT_TRUE(fs::is_regular_file(m_folder / "blocked_0002.BMP"));
     EXPECT_TRUE(ReadText(blocked).ends_with("EOF\r\n"));
 
     const fs::path deep = m_folder / std::string(120, 'd') / std::string(120, 'e');
@@ -615,7 +615,7 @@ TEST_F(DrawingProbeTest, ConvertFailsWhenABitmapCannotBeWrittenBeside) {
                            (deep / "plan.dxf").string(), "--dxf-version", "R2000"});
     EXPECT_EQ(failed.status, 1);
     const std::string named = settings::FormatShellText(settings::PicturesNotWrittenText,
-                                                        (deep / "plan.dxf_0001.BMP").string());
+                                                        (deep / "plan_0001.BMP").string());
     EXPECT_TRUE(failed.err.starts_with("warning: " + named + "\nerror: -12 ")) << failed.err;
     EXPECT_TRUE(fs::is_empty(deep)) << "a file or a temporary was left";
 }
@@ -670,7 +670,7 @@ bool HasWorkFile(const fs::path& folder, const std::string& prefix) {
 // are older than its start), so that none stays.
 TEST_F(DrawingProbeTest, AKilledOrConcurrentExportLeavesWholeFilesAndTheirBitmaps) {
     const fs::path target = m_folder / "plan.dxf";
-    const fs::path picture = m_folder / "plan.dxf_0001.BMP";
+    const fs::path picture = m_folder / "plan_0001.BMP";
     const std::vector<std::string> convertSample = {"convert",
                                                     Fixture("sample_drawing.vkt").string(),
                                                     target.string(), "--dxf-version", "R2000"};
@@ -678,7 +678,7 @@ TEST_F(DrawingProbeTest, AKilledOrConcurrentExportLeavesWholeFilesAndTheirBitmap
     convertOther[1] = Fixture("bitmap_drawing.vkt").string();
     const std::function<bool(const std::string&)> steps[] = {
         [&](const std::string&) { return HasWorkFile(m_folder, ".plan.dxf."); },
-        [&](const std::string&) { return HasWorkFile(m_folder, ".plan.dxf_"); },
+        [&](const std::string&) { return HasWorkFile(m_folder, ".plan_"); },
         [&](const std::string& old) { return ReadText(target) != old; },
     };
     for (size_t step = 0; step < std::size(steps); ++step) {

@@ -539,31 +539,55 @@ std::vector<uint8_t> ImagePreview() {
     return bytes;
 }
 
-// The stem of an output's pictures: the output's whole name, its extension too, so that the DXF
-// and the DWG of one name have pictures of their own. The output name is the file system's
-// (UTF-8); the database's texts, this name among them, are code page 932, as the written file
-// declares. A name the code page cannot hold keeps the characters it can ("_" for the others) and
-// gets a mark made of the whole name, so that two names that differ only in such characters do
-// not share their pictures.
-std::string PictureStem(const std::string& outputName) {
-    if (std::optional<std::string> held = platform::Utf8ToCp932(outputName)) {
-        return *held;
+// The stem of an output's pictures: the output's name up to its first ".". The output name is the
+// file system's (UTF-8); the database's texts, this name among them, are code page 932, as the
+// written file declares. A stem the code page cannot hold keeps the characters it can ("_" for the
+// others) and gets a mark made of the whole stem, so that two names that differ only in such
+// characters do not share their pictures.
+struct PictureStem {
+    std::string text;
+    std::string mark;
+};
+
+PictureStem PictureStemOf(const std::string& outputName) {
+    const std::string stem = outputName.substr(0, outputName.find('.'));
+    if (std::optional<std::string> held = platform::Utf8ToCp932(stem)) {
+        return {*held, {}};
     }
     uint32_t mark = 2166136261U;
-    for (const char c : outputName) {
+    for (const char c : stem) {
         mark = (mark ^ static_cast<uint8_t>(c)) * 16777619U;
     }
     std::array<char, 16> text{};
     std::snprintf(text.data(), text.size(), "~%08X", mark);
-    return CDxfStream::ReplaceNameCharacters(
-               platform::Utf8ToCp932Lossy(outputName, outputName.size()), "?") +
-           text.data();
+    return {CDxfStream::ReplaceNameCharacters(platform::Utf8ToCp932Lossy(stem, stem.size()), "?"),
+            text.data()};
 }
 
-std::string ImageFileName(const std::string& stem, int32_t imageNumber) {
+// The code page 932 text without its last character.
+void DropLastCharacter(std::string& cp932) {
+    size_t last = 0;
+    for (size_t at = 0; at < cp932.size();
+         at += platform::IsCp932LeadByte(static_cast<unsigned char>(cp932[at])) ? 2 : 1) {
+        last = at;
+    }
+    cp932.resize(last);
+}
+
+// "<stem>_<number>.BMP", the stem cut short by whole characters where the name, in the file
+// system's bytes, would not fit the names the picture files and their temporaries may have.
+std::string ImageFileName(PictureStem stem, int32_t imageNumber) {
     std::array<char, 16> number{};
     std::snprintf(number.data(), number.size(), "_%04d.BMP", imageNumber);
-    return stem + number.data();
+    const std::string tail = stem.mark + number.data();
+    const auto fileSystemLength = [&] {
+        const std::string name = stem.text + tail;
+        return platform::Cp932ToUtf8(name).value_or(name).size();
+    };
+    while (!stem.text.empty() && fileSystemLength() > platform::CompanionFiles::LongestName()) {
+        DropLastCharacter(stem.text);
+    }
+    return stem.text + tail;
 }
 
 // The numbers a build tries for one picture before it keeps the last name (whose file the save
@@ -574,7 +598,7 @@ constexpr int32_t PictureNameAttempts = 10000;
 // there holds this very picture (the same drawing exported again): a file the export did not
 // write is never replaced, and the pictures of another drawing stay as that drawing needs them.
 std::string FreePictureName(CDwgDatabase& database, std::span<const uint8_t> dib) {
-    const std::string stem = PictureStem(database.outputName);
+    const PictureStem stem = PictureStemOf(database.outputName);
     const BmpFilePieces file(dib);
     std::string name;
     for (int32_t attempt = 0; attempt < PictureNameAttempts; ++attempt) {

@@ -20,7 +20,8 @@ namespace {
 
 constexpr size_t BmpFileHeaderSize = 14;
 constexpr size_t BmpInfoBitCountOffset = 14;
-// The longest path the file may have (the Windows limit the names were made for).
+// The longest path the file may have, in the bytes of the file's code page (the Windows limit the
+// names were made for).
 constexpr size_t MaxBitmapPath = 259;
 
 // The colour table in front of the pixels by bits per pixel; the used-colour count is not
@@ -42,6 +43,12 @@ uint32_t ColourTableSize(uint16_t bitCount) {
 bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name.find_first_of("/\\") == std::string::npos &&
            name.find("..") == std::string::npos;
+}
+
+// The length of path in code page 932, the file's texts' code page, whatever the file system's
+// bytes are: a character the code page lacks counts as the one it becomes.
+size_t Cp932Length(const std::string& path) {
+    return platform::Utf8ToCp932Lossy(path, path.size()).size();
 }
 
 } // namespace
@@ -82,7 +89,7 @@ void CDwgImage::WriteEmbeddedBitmap() {
     const std::string name = platform::Cp932ToUtf8(definition->filePath).value_or(std::string());
     platform::CompanionFiles* pictures = database->pictureFiles;
     const std::string path = pictures != nullptr ? (pictures->Folder() / name).string() : name;
-    if (!IsPlainFileName(name) || path.size() > MaxBitmapPath) {
+    if (!IsPlainFileName(name) || Cp932Length(path) > MaxBitmapPath) {
         database->writeWarnings.push_back("the bitmap \"" + definition->filePath +
                                           "\" has no valid file name and was not written");
         if (pictures != nullptr) {

@@ -15,6 +15,8 @@
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/text_entities.h"
 #include "exchange/dxf12/dxf_header_extents.h"
+#include "platform/companion_files.h"
+#include "platform/cp932.h"
 #include "tests/exchange/bridge/drawing_export_test_support.h"
 #include "tests/exchange/dwg/convert/peer_entities.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -105,7 +108,7 @@ TEST_F(DrawingExport, TheBuildTakesEveryLayerAndTheSelectedElements) {
         }
     }
     EXPECT_EQ(faces, (std::vector<std::string>{"", "MS Gothic"}));
-    EXPECT_EQ(images, std::vector<std::string>{"a.dxf_0001.BMP"});
+    EXPECT_EQ(images, std::vector<std::string>{"a_0001.BMP"});
     EXPECT_NE(all.headerVars.Find("HANDSEED ORG"), nullptr) << "the header is normalised";
 
     // Hidden auxiliary elements, a layer outside the mask and a hidden pen of displayed data.
@@ -481,7 +484,7 @@ TEST_F(DrawingExport, EveryDxfVersionOfAFullDrawingPassesTheOutsideAudit) {
                          "\xef\xbc\x8d\xef\xbc\x91'",
                  "LINE True 0,200 100,200"});
             if (!r13) {
-                expected.push_back("IMAGE True 200,10 4,2 full.dxf_0001.BMP");
+                expected.push_back("IMAGE True 200,10 4,2 full_0001.BMP");
             }
             std::vector<std::string> entities;
             for (const std::string& line : SummaryLines(summary, "")) {
@@ -822,8 +825,7 @@ TEST_F(DrawingExport, WhatNoReaderTakesNeverReachesTheFile) {
                   warnings.end());
         // R13 files, DWG or DXF, hold no bitmaps.
         const bool picture = id != FileTypeDxfR13Export && id != FileTypeDwgR13Export;
-        const std::string pictureName =
-            (dwg ? "\xe5\x9b\xb3.dwg" : "\xe5\x9b\xb3.dxf") + std::string("_0001.BMP");
+        const std::string pictureName = "\xe5\x9b\xb3_0001.BMP";
         EXPECT_EQ(std::filesystem::exists(Path(pictureName)), picture)
             << "the picture file carries the file system's name";
         std::filesystem::remove(Path(pictureName));
@@ -910,38 +912,172 @@ std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
     return names;
 }
 
-// The DXF and the DWG of one name keep pictures of their own; a file of the user's that has a
-// picture's name is kept and the picture takes the next free name; the same drawing exported
-// again names the pictures it wrote before instead of making more.
-TEST_F(DrawingExport, PicturesOfTwoTargetsNeverShareAFile) {
+bool IsDwgExport(int typeId) {
+    return typeId >= FileTypeDwg2000Export && typeId <= FileTypeDwgR13Export;
+}
+
+// The BMP file of a bitmap, as the export writes it beside the drawing.
+std::string PictureFile(const std::vector<uint8_t>& dib) {
+    const dwg::BmpFilePieces file(dib);
+    return std::string(file.Header()) + std::string(file.Bitmap());
+}
+
+// The file names of the image definitions of a written DWG file as LibreDWG reads them.
+std::vector<std::string> PeerPictures(const std::string& path) {
+    std::vector<std::string> names;
+    for (const PeerItem& item : PeerItems(dwg_test::PeerOutput(path))) {
+        if (item.count("imageDefinition") != 0) {
+            names.push_back(item.at("file"));
+        }
+    }
+    return names;
+}
+
+// The outside reader's audit of a written DXF file finds nothing, and the file names of its
+// images as that reader reads them.
+std::vector<std::string> AuditedPictures(const std::string& path) {
+    int status = -1;
+    const std::string summary = test_support::RunPython(SummaryScript(), path, status);
+    EXPECT_EQ(status, 0) << summary;
+    EXPECT_TRUE(summary.starts_with("errors 0\nfixes 0\n")) << summary;
+    std::vector<std::string> names;
+    for (const std::string& line : SummaryLines(summary, "IMAGE ")) {
+        names.push_back(line.substr(line.rfind(' ') + 1));
+    }
+    return names;
+}
+
+// Pictures are named after the target up to its first "." with the export's numbers, and the
+// image definitions name the files written. A file of other bytes at a picture's name is never
+// replaced, the picture taking the next free number; a file of the same bytes is the picture
+// again. So the DXF and the DWG of one name share only the pictures they have alike, and every
+// drawing read back (by our reader, the outside reader, LibreDWG) names files that hold its own
+// pictures.
+TEST_F(DrawingExport, PicturesAreNamedAfterTheTargetAndNeverReplaceAnotherFile) {
+    const std::vector<uint8_t> dibs[] = {FilledDib(4, 2, 0x11), FilledDib(4, 2, 0x22),
+                                         FilledDib(4, 2, 0x33), FilledDib(4, 2, 0x44)};
+    std::vector<uint32_t> blocks;
+    for (const std::vector<uint8_t>& dib : dibs) {
+        blocks.push_back(model::GlobalBitmapBlocks().Add(dib));
+    }
     Add(testing::Line(0, 0, 10, 0));
-    const uint32_t block = model::GlobalBitmapBlocks().Add(SmallDib());
-    Add(test_support::BitmapRecord(0, 0, 10, 10, block));
-    { std::ofstream(Path("plan.dxf_0001.BMP")) << "the user's own"; }
+    Add(test_support::BitmapRecord(0, 0, 10, 10, blocks[0]));
+    Add(test_support::BitmapRecord(20, 0, 30, 10, blocks[1]));
+    { std::ofstream(Path("user_0001.BMP")) << "the user's own"; }
     struct Case {
         int typeId;
         const char* target;
-        const char* picture;
+        std::array<size_t, 2> pictures; // the drawing's two bitmaps, of dibs
+        std::vector<std::string> names;
+        bool outside; // read by the outside reader too (a DWG file by LibreDWG)
     };
     const Case cases[] = {
-        {FileTypeDxf2000Export, "plan.dxf", "plan.dxf_0002.BMP"},
-        {FileTypeDwg2000Export, "plan.dwg", "plan.dwg_0001.BMP"},
-        {FileTypeDxfR14Export, "plan.dxf", "plan.dxf_0002.BMP"},
-        {FileTypeDwgR14Export, "plan.dwg", "plan.dwg_0001.BMP"},
+        {FileTypeDwg2000Export, "PLAN.DWG", {0, 1}, {"PLAN_0001.BMP", "PLAN_0002.BMP"}, false},
+        {FileTypeDxf2000Export, "PLAN.DXF", {0, 1}, {"PLAN_0001.BMP", "PLAN_0002.BMP"}, true},
+        // The DWG again, of other pictures, after the DXF.
+        {FileTypeDwg2000Export, "PLAN.DWG", {2, 3}, {"PLAN_0003.BMP", "PLAN_0004.BMP"}, true},
+        {FileTypeDxf2000Export, "user.dxf", {0, 1}, {"user_0002.BMP", "user_0003.BMP"}, true},
+        {FileTypeDwgR14Export, "a.b.dwg", {2, 1}, {"a_0001.BMP", "a_0002.BMP"}, false},
+    };
+    const auto expectOwnPictures = [&](const Case& c) {
+        EXPECT_EQ(NamedPictures(Path(c.target), IsDwgExport(c.typeId)), c.names);
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            EXPECT_EQ(testing::ReadWholeFile(Path(c.names[i])), PictureFile(dibs[c.pictures[i]]))
+                << c.names[i];
+        }
+    };
+    std::map<std::string, const Case*> written;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        for (int32_t i = 0; i < 2; ++i) {
+            const double x = 20.0 * i;
+            ASSERT_EQ(model::ReplaceElement(
+                          List(), 1 + i,
+                          test_support::BitmapRecord(x, 0, x + 10, 10, blocks[c.pictures[i]])),
+                      model::ListDone);
+        }
+        ASSERT_EQ(ExportDrawingFile(Request(c.typeId, c.target)), ExchangeDone);
+        expectOwnPictures(c);
+        if (c.outside) {
+            EXPECT_EQ(IsDwgExport(c.typeId) ? PeerPictures(Path(c.target))
+                                            : AuditedPictures(Path(c.target)),
+                      c.names);
+        }
+        written[c.target] = &c;
+    }
+    for (const auto& [target, c] : written) {
+        SCOPED_TRACE(target + " at the end");
+        expectOwnPictures(*c);
+    }
+    EXPECT_EQ(testing::ReadWholeFile(Path("user_0001.BMP")), "the user's own");
+    EXPECT_EQ(FolderNames(Path("")),
+              (std::vector<std::string>{"PLAN.DWG", "PLAN.DXF", "PLAN_0001.BMP", "PLAN_0002.BMP",
+                                        "PLAN_0003.BMP", "PLAN_0004.BMP", "a.b.dwg", "a_0001.BMP",
+                                        "a_0002.BMP", "user.dxf", "user_0001.BMP", "user_0002.BMP",
+                                        "user_0003.BMP"}))
+        << "a temporary was left";
+    for (const uint32_t block : blocks) {
+        model::GlobalBitmapBlocks().Free(block);
+    }
+}
+
+// A target of a long Japanese name, and one in a folder whose path is longer in the file system's
+// bytes than a picture's path may be but fits in the file's code page, are saved with their
+// picture: its name fits the file system's names (its temporaries too), the drawing names it, and
+// both read back whole.
+TEST_F(DrawingExport, PicturesOfLongJapaneseNamesAndFoldersAreSaved) {
+    const auto kanji = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += "\xe5\x9b\xb3";
+        }
+        return text;
+    };
+    const std::filesystem::path deep = std::filesystem::path(Path("")) / kanji(46) / kanji(46);
+    std::filesystem::create_directories(deep);
+    ASSERT_GE(deep.string().size(), 300U);
+    ASSERT_LE(platform::Utf8ToCp932((deep / "plan_0001.BMP").string())->size(), 259U)
+        << "the folder is too long for the test";
+    const uint32_t block = model::GlobalBitmapBlocks().Add(SmallDib());
+    Add(testing::Line(0, 0, 10, 0));
+    Add(test_support::BitmapRecord(200, 10, 240, 30, block));
+    struct Case {
+        int typeId;
+        std::filesystem::path target;
+        bool outside; // read by the outside reader too (a DWG file by LibreDWG)
+    };
+    const Case cases[] = {
+        {FileTypeDxf2000Export, deep / "plan.dxf", true},
+        {FileTypeDwg2000Export, deep / "plan.dwg", false},
+        // 238 bytes, the picture's name cut short.
+        {FileTypeDxf2000Export, std::filesystem::path(Path(kanji(78) + ".dxf")), true},
+        {FileTypeDwgR14Export, std::filesystem::path(Path(kanji(78) + ".dwg")), true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typeId);
-        ASSERT_EQ(ExportDrawingFile(Request(c.typeId, c.target)), ExchangeDone);
-        const bool dwg = std::string_view(c.target).ends_with(".dwg");
-        EXPECT_EQ(NamedPictures(Path(c.target), dwg), std::vector<std::string>{c.picture});
+        SCOPED_TRACE(c.target.string().size());
+        ExportRequest request;
+        request.typeId = c.typeId;
+        request.path = c.target.string();
+        ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
+        const bool dwg = IsDwgExport(c.typeId);
+        const std::vector<std::string> named = NamedPictures(request.path, dwg);
+        ASSERT_EQ(named.size(), 1U);
+        const std::string picture = platform::Cp932ToUtf8(named[0]).value_or("");
+        EXPECT_LE(picture.size(), platform::CompanionFiles::LongestName()) << picture;
+        EXPECT_TRUE(c.target.filename().string().starts_with(
+            picture.substr(0, picture.size() - std::string("_0001.BMP").size())))
+            << picture;
+        const std::filesystem::path folder = c.target.parent_path();
+        EXPECT_EQ(testing::ReadWholeFile(folder / picture), PictureFile(SmallDib()));
+        for (const std::string& name : FolderNames(folder)) {
+            EXPECT_FALSE(name.starts_with(".")) << "a temporary was left: " << name;
+        }
+        if (c.outside && dwg) {
+            EXPECT_EQ(PeerPictures(request.path).size(), 1U) << "LibreDWG could not read the file";
+        } else if (c.outside) {
+            EXPECT_EQ(AuditedPictures(request.path), std::vector<std::string>{picture});
+        }
     }
-    EXPECT_EQ(testing::ReadWholeFile(Path("plan.dxf_0001.BMP")), "the user's own");
-    EXPECT_EQ(FolderNames(Path("")),
-              (std::vector<std::string>{"plan.dwg", "plan.dwg_0001.BMP", "plan.dxf",
-                                        "plan.dxf_0001.BMP", "plan.dxf_0002.BMP"}));
-    EXPECT_NE(testing::ReadWholeFile(Path("plan.dxf_0002.BMP")), "") << "the picture was written";
-    EXPECT_EQ(testing::ReadWholeFile(Path("plan.dxf_0002.BMP")),
-              testing::ReadWholeFile(Path("plan.dwg_0001.BMP")));
     model::GlobalBitmapBlocks().Free(block);
 }
 
@@ -957,12 +1093,13 @@ TEST_F(DrawingExport, APictureThatDoesNotFitFailsTheExportWhole) {
     for (const int id : {FileTypeDxf2000Export, FileTypeDwg2000Export, FileTypeDwgR14Export}) {
         SCOPED_TRACE(id);
         const bool dwg = id != FileTypeDxf2000Export;
-        const std::string target = dwg ? "full" + std::to_string(id) + ".dwg" : "full.dxf";
+        const std::string stem = dwg ? "full" + std::to_string(id) : "full";
+        const std::string target = stem + (dwg ? ".dwg" : ".dxf");
         bitmap.bitmap.blockId = before;
         ASSERT_EQ(model::ReplaceElement(List(), List().recordCount - 1, bitmap), model::ListDone);
         ASSERT_EQ(ExportDrawingFile(Request(id, target)), ExchangeDone);
         const std::string oldFile = testing::ReadWholeFile(Path(target));
-        const std::string oldPicture = testing::ReadWholeFile(Path(target + "_0001.BMP"));
+        const std::string oldPicture = testing::ReadWholeFile(Path(stem + "_0001.BMP"));
         const std::vector<std::string> folderBefore = FolderNames(Path(""));
 
         bitmap.bitmap.blockId = after;
@@ -979,9 +1116,9 @@ TEST_F(DrawingExport, APictureThatDoesNotFitFailsTheExportWhole) {
         }
         EXPECT_EQ(failure, EFBIG);
         EXPECT_EQ(warnings, std::vector<std::string>{settings::FormatShellText(
-                                settings::PicturesNotWrittenText, Path(target + "_0002.BMP"))});
+                                settings::PicturesNotWrittenText, Path(stem + "_0002.BMP"))});
         EXPECT_EQ(testing::ReadWholeFile(Path(target)), oldFile);
-        EXPECT_EQ(testing::ReadWholeFile(Path(target + "_0001.BMP")), oldPicture);
+        EXPECT_EQ(testing::ReadWholeFile(Path(stem + "_0001.BMP")), oldPicture);
         EXPECT_EQ(FolderNames(Path("")), folderBefore) << "a picture or a temporary was left";
     }
     model::GlobalBitmapBlocks().Free(before);
@@ -1219,7 +1356,7 @@ TEST_F(DrawingExport, ADirectSaveWithAPictureItCannotWriteKeepsTheOldFile) {
     for (const bool dwg : {false, true}) {
         SCOPED_TRACE(dwg);
         const std::string name = dwg ? "direct.dwg" : "direct.dxf";
-        const std::string picture = Path(name + "_0001.BMP");
+        const std::string picture = Path("direct_0001.BMP");
         { std::ofstream(Path(name)) << "old drawing"; }
         // The build names the picture; a folder that takes the name after it blocks the picture.
         const auto saveDirectly = [&](bool blocked) {
@@ -1242,8 +1379,9 @@ TEST_F(DrawingExport, ADirectSaveWithAPictureItCannotWriteKeepsTheOldFile) {
         EXPECT_EQ(FolderNames(Path("")), before) << "a temporary was left";
 
         EXPECT_EQ(saveDirectly(false), std::pair(0, std::string()));
-        EXPECT_EQ(NamedPictures(Path(name), dwg), std::vector<std::string>{name + "_0001.BMP"});
+        EXPECT_EQ(NamedPictures(Path(name), dwg), std::vector<std::string>{"direct_0001.BMP"});
         EXPECT_EQ(testing::ReadWholeFile(picture).substr(0, 2), "BM");
+        std::filesystem::remove(picture);
     }
     model::GlobalBitmapBlocks().Free(block);
 }

@@ -254,10 +254,7 @@ TEST_F(ExportRoads, ADwgR13FileHoldsOnlyTheRecordsOfItsRelease) {
     Draw(drawn);
     EXPECT_EQ(Export(DxfR13), std::vector<std::string>{BitmapsLeftOutWarning(1, "DXF R13")});
     EXPECT_EQ(Export(DwgR13), std::vector<std::string>{BitmapsLeftOutWarning(1, "DWG R13")});
-    for (const Road& road : {DxfR13, DwgR13}) {
-        EXPECT_FALSE(std::filesystem::exists(Path(road.file + std::string("_0001.BMP"))))
-            << road.file;
-    }
+    EXPECT_FALSE(std::filesystem::exists(Path("r13_0001.BMP")));
     const std::vector<std::vector<double>> dxfVertices =
         DxfVertices(testing::ReadWholeFile(Path(DxfR13.file)));
     ASSERT_EQ(dxfVertices.size(), 7U) << "4 of the joined lines, 3 of the triangle";

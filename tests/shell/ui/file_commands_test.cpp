@@ -325,7 +325,7 @@ TEST_F(FileCommandsTest, ASaveThroughTheBrowsersMemoPanelKeepsTheMemoTypedThere)
 // File > Export offers DXF R14 and the three DWG releases; the release picked in the dialog is
 // the one written, a bare name taking the extension of its type, and a ".dwg" name typed under
 // the DXF type is written as DWG 2000. Each file takes the target's name only after it read back
-// whole: no temporary file is left, only the file and its bitmaps.
+// whole: no temporary file is left, only the file and its bitmap.
 TEST_F(FileCommandsTest, ExportFromTheMenuWritesTheDwgReleasePicked) {
     CorvexApplication application(m_options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
@@ -364,12 +364,14 @@ TEST_F(FileCommandsTest, ExportFromTheMenuWritesTheDwgReleasePicked) {
         } else {
             EXPECT_EQ(text.substr(0, 6), c.version);
         }
-        // The file, and its bitmaps beside it under its whole name; no temporary.
-        const std::string pictures = std::string(c.written) + "_";
+        // The file, and its bitmap beside it under its name up to the first "."; no temporary
+        // of either.
+        const std::string written = c.written;
+        const std::string pictures = written.substr(0, written.find('.')) + "_";
+        EXPECT_TRUE(fs::is_regular_file(m_root / (pictures + "0001.BMP")));
         for (const fs::directory_entry& entry : fs::directory_iterator(m_root)) {
             const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name == c.written || name.find(c.written) == std::string::npos ||
-                        (name.starts_with(pictures) && name.ends_with(".BMP")))
+            EXPECT_FALSE(name.starts_with("." + written) || name.starts_with("." + pictures))
                 << name;
         }
     }

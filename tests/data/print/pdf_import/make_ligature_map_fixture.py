@@ -11,7 +11,7 @@ Usage: make_ligature_map_fixture.py [OUTPUT_FOLDER]   (default: the folder of th
 import os
 import sys
 
-from pdf_objects import pdf, stream
+from pdf_objects import cmap, pdf, stream
 
 # Code 1 to 7: U+FB00 to U+FB06 and the glyph of each.
 GLYPHS = ["ff", "fi", "fl", "ffi", "ffl", "uniFB05", "uniFB06"]
@@ -23,16 +23,7 @@ LINES = [
     ["the", "\x06", "and", "\x07", "ligatures"],
 ]
 
-CMAP = b"""/CIDInit /ProcSet findresource begin
-12 dict begin
-begincmap
-/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def
-/CMapName /Adobe-Identity-UCS def
-/CMapType 2 def
-1 begincodespacerange
-<00> <FF>
-endcodespacerange
-7 beginbfchar
+CMAP = cmap(b"Adobe-Identity-UCS", b"UCS", 2, b"<00> <FF>", b"""7 beginbfchar
 <01> <FB00>
 <02> <FB01>
 <03> <FB02>
@@ -44,11 +35,7 @@ endbfchar
 1 beginbfrange
 <20> <7E> <0020>
 endbfrange
-endcmap
-CMapName currentdict /CMap defineresource pop
-end
-end
-"""
+""")
 
 
 def pdf_string(text):

@@ -1,5 +1,5 @@
 """The frame the fixture scripts of this folder share: numbered objects in order, their
-cross-reference table and a trailer whose root is object 1."""
+cross-reference table and a trailer whose root is object 1; streams and CMap programs."""
 
 import zlib
 
@@ -10,6 +10,18 @@ def stream(data, entries=b""):
 
 def flate_stream(content):
     return stream(zlib.compress(content, 9), b" /Filter /FlateDecode")
+
+
+def cmap(name, ordering, kind, codespace, sections):
+    """A CMap program named name, of the Adobe ordering (UCS for a ToUnicode map, Identity for
+    an encoding) and CMap type kind, over one codespace range (its two codes), with its mapping
+    sections."""
+    return (b"/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+            b"/CIDSystemInfo << /Registry (Adobe) /Ordering (%s) /Supplement 0 >> def\n"
+            b"/CMapName /%s def\n/CMapType %d def\n"
+            b"1 begincodespacerange\n%s\nendcodespacerange\n" % (ordering, name, kind, codespace) +
+            sections +
+            b"endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n")
 
 
 def pdf(objects):

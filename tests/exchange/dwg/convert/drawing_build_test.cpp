@@ -8,6 +8,8 @@
 #include "exchange/dwg/objects/simple_entities.h"
 #include "exchange/dwg/objects/table_records.h"
 #include "exchange/dwg/objects/text_entities.h"
+#include "platform/companion_files.h"
+#include "platform/cp932.h"
 #include "tests/exchange/dwg/test_file_path.h"
 #include "tests/support/element_records.h"
 
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -275,17 +278,17 @@ std::vector<std::string> PictureNames(const std::string& outputName, const std::
     return names;
 }
 
-// Pictures carry the whole name of their output, so that the DXF and the DWG of one name keep
-// their own, and take no name a file in their folder has unless that file holds the very same
-// picture (an export of the same drawing again).
-TEST_F(DrawingBuild, ImagesAreNamedAfterTheWholeOutputNameAndNoOtherFile) {
+// Pictures are named after their output up to its first ".", and take no name a file in their
+// folder has unless that file holds the very same picture (an export of the same drawing again):
+// the DXF and the DWG of one name share a picture only where it is the same.
+TEST_F(DrawingBuild, ImagesAreNamedAfterTheOutputUpToItsFirstDotAndNoOtherFile) {
     const std::filesystem::path folder = dwg_test::TestFilePath("picture_names");
     std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder / "taken.dxf_0002.BMP");
-    std::ofstream(folder / "taken.dxf_0001.BMP") << "someone else's picture";
+    std::filesystem::create_directories(folder / "taken_0002.BMP");
+    std::ofstream(folder / "taken_0001.BMP") << "someone else's picture";
     // The picture of an empty bitmap: its 14-byte file header alone.
     const std::array<uint8_t, 14> header = BmpFileHeader({});
-    std::ofstream(folder / "same.dxf_0001.BMP", std::ios::binary)
+    std::ofstream(folder / "same_0001.BMP", std::ios::binary)
         .write(reinterpret_cast<const char*>(header.data()), header.size());
     struct Case {
         const char* output;
@@ -293,16 +296,19 @@ TEST_F(DrawingBuild, ImagesAreNamedAfterTheWholeOutputNameAndNoOtherFile) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"a.b.dwg", "", {"a.b.dwg_0001.BMP", "a.b.dwg_0002.BMP"}},
-        {"a.b.dxf", "", {"a.b.dxf_0001.BMP", "a.b.dxf_0002.BMP"}},
-        {"taken.dxf", folder.string(), {"taken.dxf_0003.BMP", "taken.dxf_0004.BMP"}},
-        {"same.dxf", folder.string(), {"same.dxf_0001.BMP", "same.dxf_0002.BMP"}},
+        {"PLAN.DWG", "", {"PLAN_0001.BMP", "PLAN_0002.BMP"}},
+        {"PLAN.DXF", "", {"PLAN_0001.BMP", "PLAN_0002.BMP"}},
+        {"a.b.dwg", "", {"a_0001.BMP", "a_0002.BMP"}},
+        {".dwg", "", {"_0001.BMP", "_0002.BMP"}},
+        {"\xe5\x9b\xb3.dxf", "", {"\x90\x7d_0001.BMP", "\x90\x7d_0002.BMP"}},
+        {"taken.dxf", folder.string(), {"taken_0003.BMP", "taken_0004.BMP"}},
+        {"same.dwg", folder.string(), {"same_0001.BMP", "same_0002.BMP"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PictureNames(c.output, c.folder), c.names) << c.output;
     }
     std::stringstream kept;
-    kept << std::ifstream(folder / "taken.dxf_0001.BMP").rdbuf();
+    kept << std::ifstream(folder / "taken_0001.BMP").rdbuf();
     EXPECT_EQ(kept.str(), "someone else's picture");
     std::filesystem::remove_all(folder);
 
@@ -328,6 +334,57 @@ TEST_F(DrawingBuild, ImagesAreNamedAfterTheWholeOutputNameAndNoOtherFile) {
     const auto& image = First<CDwgImage>();
     EXPECT_EQ(image.preview.size(), 140u);
     EXPECT_EQ(image.colour, 99);
+}
+
+// The UTF-8 text repeated count times.
+std::string Repeated(const std::string& text, int count) {
+    std::string repeated;
+    for (int i = 0; i < count; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
+// A stem too long for the file system's names once the number is added (counted in the file
+// system's bytes, room left for the temporaries beside the picture) loses whole characters at its
+// end, as many as it must and no more; a stem the code page lacks characters of keeps its mark.
+TEST_F(DrawingBuild, PicturesOfALongOutputNameFitTheFileSystemsNames) {
+    const std::string kanji = "\xe5\x9b\xb3";  // three bytes here, two in the code page
+    const std::string kana = "\xef\xbd\xb1";   // half-width: three bytes here, one in the code page
+    const std::string hangul = "\xea\xb0\x80"; // none in the code page
+    struct Case {
+        std::string stem;
+        const char* extension;
+        bool marked;
+    };
+    const Case cases[] = {
+        {Repeated(kanji, 82), ".dwg", false},       // 246 bytes
+        {"a" + Repeated(kanji, 83), ".dxf", false}, // 250 bytes, characters off the even bytes
+        {std::string(251, 'p'), ".dxf", false},     // a whole name of 255 bytes
+        {Repeated(kana, 85), "", false},            // 255 bytes
+        {Repeated(kanji, 78) + hangul, ".dwg", true},
+    };
+    const size_t longest = platform::CompanionFiles::LongestName();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem.size());
+        const std::vector<std::string> names = PictureNames(c.stem + c.extension, "");
+        ASSERT_EQ(names.size(), 2U);
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::optional<std::string> name = platform::Cp932ToUtf8(names[i]);
+            ASSERT_TRUE(name.has_value()) << "a character was cut in two";
+            EXPECT_LE(name->size(), longest) << *name;
+            EXPECT_GT(name->size() + 3, longest) << "more was cut than needed: " << *name;
+            const std::string number = "_000" + std::to_string(i + 1) + ".BMP";
+            ASSERT_TRUE(name->ends_with(number)) << *name;
+            const std::string kept = name->substr(0, name->size() - number.size());
+            if (c.marked) {
+                EXPECT_EQ(kept[kept.size() - 9], '~') << *name;
+                EXPECT_TRUE(c.stem.starts_with(kept.substr(0, kept.size() - 9))) << *name;
+            } else {
+                EXPECT_TRUE(c.stem.starts_with(kept)) << *name;
+            }
+        }
+    }
 }
 
 TEST_F(DrawingBuild, LinetypeRecordsByTableAndLegacyFlag) {
