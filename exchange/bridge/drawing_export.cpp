@@ -2,10 +2,10 @@
 
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
+#include "engine/model/element_record.h"
 #include "engine/model/layer_display_table.h"
 #include "engine/settings/shell_texts.h"
 #include "exchange/dwg/database/dwg_database.h"
-#include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/images.h"
 #include "exchange/dxf12/dxf_sheet_fit.h"
 #include "platform/companion_files.h"
@@ -41,6 +41,9 @@ bool IsDwg(int typeId) {
 void SetBuildOptions(dwg::CDwgDatabase& database, const ExportRequest& request) {
     CopyImportOptions(request.options, database);
     database.realDigits = request.options.realDigits;
+    // A DXF file's reals end at their last decimal; a DWG file holds doubles.
+    database.build.smallestSize =
+        IsDwg(request.typeId) ? 0.0 : model::SmallestWrittenSize(database.realDigits);
     database.unitFactor = 1.0;
     database.scaleFactor = 1.0;
     database.textConversion = static_cast<int16_t>(request.textOption);
@@ -138,16 +141,18 @@ size_t ModelSpaceCount(const dwg::CDwgDatabase& database) {
     return modelSpace != nullptr ? modelSpace->GetChildren().size() : 0;
 }
 
-// The model-space entities of the build that a DXF file of the version holds: R13 has no raster
-// images.
-size_t DxfEntityCount(const dwg::CDwgDatabase& database, int version) {
+// The model-space entities of the build that the file of the type holds, as its writer decides:
+// an R13 file, DWG or DXF, has no raster images.
+size_t HeldEntityCount(const dwg::CDwgDatabase& database, int typeId) {
     const dwg::CDwgObject* modelSpace = database.GetModelSpaceRecord();
     if (modelSpace == nullptr) {
         return 0;
     }
+    const int version = VersionOf(typeId);
     const auto& entities = modelSpace->GetChildren();
     return static_cast<size_t>(std::count_if(entities.begin(), entities.end(), [&](const auto* e) {
-        return version > 0 || e->typeNumber != dwg::DwgTypeImage;
+        return IsDwg(typeId) ? e->HasDwgRecord(static_cast<dwg::DwgVersion>(version))
+                             : e->HasDxfRecord(version);
     }));
 }
 
@@ -155,17 +160,18 @@ size_t DxfEntityCount(const dwg::CDwgDatabase& database, int version) {
 // go.
 struct BuiltCounts {
     size_t modelSpace = 0;
-    size_t dxfEntities = 0;
+    size_t held = 0;
 };
 
 // The written file must read back without a record passed over and with at least as many
-// objects as the build made entities: a writer that left objects out (or a class without one) must
-// not pass for a complete export. A DXF file must give back every entity in its model space.
+// objects as the build made entities that the file holds: a writer that left objects out (or a
+// class without one) must not pass for a complete export. A DXF file must give back every entity in
+// its model space.
 bool ReadsBackWhole(const std::string& path, int typeId, const BuiltCounts& built) {
     dwg::CDwgDatabase written;
     const int result = IsDwg(typeId) ? written.LoadDwg(path) : written.LoadDxf(path);
     if (result != 0 || !written.passedRecords.empty() || written.damagedRecordCount != 0 ||
-        static_cast<size_t>(written.GetObjectCount()) < built.modelSpace) {
+        static_cast<size_t>(written.GetObjectCount()) < built.held) {
         return false;
     }
     if (IsDwg(typeId)) {
@@ -173,7 +179,7 @@ bool ReadsBackWhole(const std::string& path, int typeId, const BuiltCounts& buil
     }
     const dwg::CDwgObject* modelSpace = written.GetModelSpaceBlock();
     const size_t read = modelSpace != nullptr ? modelSpace->GetChildren().size() : 0;
-    return read >= built.dxfEntities;
+    return read >= built.held;
 }
 
 // The message of an export whose pictures could not all be written, naming their files.
@@ -217,10 +223,12 @@ int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest
         database->pictureFiles = &pictures;
         const int result = IsDwg(request.typeId) ? database->SaveDwg(written, version)
                                                  : database->SaveDxf(written, version);
-        built = {ModelSpaceCount(*database), DxfEntityCount(*database, version)};
+        built = {ModelSpaceCount(*database), HeldEntityCount(*database, request.typeId)};
         warnings = std::move(database->writeWarnings);
-        if (!IsDwg(request.typeId) && built.dxfEntities < built.modelSpace) {
-            warnings.push_back(BitmapsLeftOutWarning(built.modelSpace - built.dxfEntities, "R13"));
+        // The entities the build makes that a release lacks are the bitmaps of R13.
+        if (built.held < built.modelSpace) {
+            warnings.push_back(BitmapsLeftOutWarning(
+                built.modelSpace - built.held, IsDwg(request.typeId) ? "DWG R13" : "DXF R13"));
         }
         database.reset();
         return result == 0;
@@ -246,8 +254,8 @@ int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest
 
 } // namespace
 
-std::string BitmapsLeftOutWarning(size_t count, std::string_view release) {
-    return std::to_string(count) + " bitmap(s) were left out: a DXF " + std::string(release) +
+std::string BitmapsLeftOutWarning(size_t count, std::string_view file) {
+    return std::to_string(count) + " bitmap(s) were left out: a " + std::string(file) +
            " file holds no bitmaps";
 }
 

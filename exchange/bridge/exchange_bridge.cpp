@@ -434,7 +434,7 @@ int ExportDxfR12(const ExportRequest& request) {
     }
     if (report.bitmapsLeftOut > 0) {
         request.warnings->push_back(
-            BitmapsLeftOutWarning(static_cast<size_t>(report.bitmapsLeftOut), "R12"));
+            BitmapsLeftOutWarning(static_cast<size_t>(report.bitmapsLeftOut), "DXF R12"));
     }
     return result;
 }

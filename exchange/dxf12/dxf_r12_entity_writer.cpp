@@ -1,9 +1,11 @@
 // The ENTITIES section of a DXF R12 file: lines, runs of joined lines drawn as one piece
 // (POLYLINE), circles and arcs, ellipses as polylines of arc segments, texts and auxiliary lines.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -188,8 +190,9 @@ public:
                 record.layer = stored.Layer();
                 record.lineType = stored.LineType();
             }
-            // A line that is left out for a value of no number ends a chain as any other element.
-            if (record.type == model::ElementType::Line && !model::HasFiniteReach(record)) {
+            // A line that is left out ends a chain as any other element.
+            if (record.type == model::ElementType::Line &&
+                !DxfR12ElementWritable(m_context, record)) {
                 record.type = model::ElementType::Auxiliary;
             }
             chains.Visit(n, record);
@@ -199,7 +202,6 @@ public:
 
     bool WriteAll() {
         model::ElementRecord record;
-        const double smallest = model::SmallestWrittenSize(m_context.stream.Figure());
         for (int32_t n = 0; n < m_context.list.recordCount; ++n) {
             if (model::ReadElement(m_context.list, n, record) != model::ListDone ||
                 !Writes(record)) {
@@ -207,7 +209,7 @@ public:
             }
             // No reader takes "inf" or "nan", and a size finer than the file's reals comes back
             // as 0: such an element is left out and counted instead.
-            if (!model::HasFiniteReach(record) || !model::HasSizesOfAtLeast(record, smallest)) {
+            if (!DxfR12ElementWritable(m_context, record)) {
                 ++m_context.unwritableElements;
                 continue;
             }
@@ -420,17 +422,6 @@ private:
         return WidenDxfR12Text(text, hasDoubleByte);
     }
 
-    double TextWidthFactor(const model::TextTail& t, bool vertical, bool hasDoubleByte,
-                           double narrowSpacing) const {
-        bool narrow = m_context.settings.narrowTextWidth;
-        double width = m_context.settings.keepSingleByte || hasDoubleByte ? t.width : t.width * 0.5;
-        if (narrow && vertical) {
-            double full = hasDoubleByte ? t.width : t.width * 0.5;
-            return full / (narrowSpacing + t.height) / NarrowWidthFactor;
-        }
-        return narrow ? width * NarrowWidthFactor / t.height : width / t.height;
-    }
-
     // The alignment groups of a horizontal text: 72 and 73 when not 0, then the alignment point.
     bool WriteAlignment(const model::ElementRecord& r, bool hasDoubleByte) {
         struct Alignment {
@@ -464,25 +455,20 @@ private:
         bool vertical = r.lineType == 1;
         bool hasDoubleByte = false;
         std::string text = ConvertText(t.string, hasDoubleByte);
-        // Spacing spread over the characters of a narrowed vertical text.
-        double halfLength = static_cast<double>(t.string.size()) / 2;
-        double narrowSpacing =
-            narrow && t.spacing != 0 ? (halfLength - 1) * t.spacing / halfLength : 0.0;
+        const DxfR12TextSizes sizes = DxfR12TextEntitySizes(m_context, r, hasDoubleByte);
         double a = t.direction * RadiansPerDegree;
         double x = vertical ? t.x + std::cos(a) * t.width / 2 : t.x;
         double y = vertical ? t.y + std::sin(a) * t.width / 2 : t.y;
         // Without the narrow form the spacing travels in z, where our reader takes it back.
         if (!Head("TEXT", r, "CONTINUOUS") ||
-            !m_context.Groups(
-                {{10, x},
-                 {20, y},
-                 {30, narrow ? 0.0 : t.spacing},
-                 {40,
-                  narrow && vertical ? (narrowSpacing + t.height) * NarrowWidthFactor : t.height},
-                 {1, text},
-                 {50, r.lineType != 0 ? t.direction + t.slant : t.direction},
-                 {41, TextWidthFactor(t, vertical, hasDoubleByte, narrowSpacing)},
-                 {51, t.slant}})) {
+            !m_context.Groups({{10, x},
+                               {20, y},
+                               {30, narrow ? 0.0 : t.spacing},
+                               {40, sizes.height},
+                               {1, text},
+                               {50, r.lineType != 0 ? t.direction + t.slant : t.direction},
+                               {41, sizes.widthFactor},
+                               {51, t.slant}})) {
             return false;
         }
         if (vertical) {
@@ -501,6 +487,56 @@ private:
 };
 
 } // namespace
+
+// Without the narrow form a single-byte character is half a cell wide unless the single bytes are
+// kept; with it the cells take 82 %, and a vertical text counts the spacing, spread over its
+// characters, into its height.
+DxfR12TextSizes DxfR12TextEntitySizes(const DxfR12WriteContext& context,
+                                      const model::ElementRecord& r, bool hasDoubleByte) {
+    const model::TextTail& t = r.text;
+    const bool narrow = context.settings.narrowTextWidth;
+    const bool vertical = r.lineType == 1;
+    if (narrow && vertical) {
+        const double halfLength = static_cast<double>(t.string.size()) / 2;
+        const double spacing = t.spacing != 0 ? (halfLength - 1) * t.spacing / halfLength : 0.0;
+        const double full = hasDoubleByte ? t.width : t.width * 0.5;
+        return {(spacing + t.height) * NarrowWidthFactor,
+                full / (spacing + t.height) / NarrowWidthFactor};
+    }
+    const double width = context.settings.keepSingleByte || hasDoubleByte ? t.width : t.width * 0.5;
+    return {t.height, narrow ? width * NarrowWidthFactor / t.height : width / t.height};
+}
+
+bool DxfR12ElementWritable(const DxfR12WriteContext& context, const model::ElementRecord& r) {
+    if (!model::HasFiniteReach(r) || !model::HasSizesOfAtLeast(r, context.smallestSize)) {
+        return false;
+    }
+    const auto numbers = [](const DxfR12TextSizes& sizes) {
+        return std::isfinite(sizes.height) && std::isfinite(sizes.widthFactor);
+    };
+    switch (r.type) {
+    case model::ElementType::Line:
+    case model::ElementType::Arc: {
+        const int16_t lineType = DxfR12LineTypeOf(r);
+        if (lineType == 0) {
+            return true;
+        }
+        const double pitch = r.type == model::ElementType::Line ? r.line.pitch : r.arc.pitch;
+        const DxfR12LinePattern pattern = DxfR12PatternOf(context, {lineType, pitch});
+        const auto lengths = std::span(pattern.lengths).first(static_cast<size_t>(pattern.count));
+        return std::isfinite(pattern.length) &&
+               std::all_of(lengths.begin(), lengths.end(),
+                           [](double v) { return std::isfinite(v); });
+    }
+    case model::ElementType::Text: {
+        const DxfR12StyleEntry style = DxfR12StyleOf(r);
+        return numbers(DxfR12StyleSizes(context, style)) &&
+               numbers(DxfR12TextEntitySizes(context, r, style.hasDoubleByte));
+    }
+    default:
+        return true;
+    }
+}
 
 int WriteDxfR12Entities(DxfR12WriteContext& context) {
     EntityWriter writer(context);

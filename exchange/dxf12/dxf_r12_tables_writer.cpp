@@ -63,9 +63,7 @@ void CollectStyle(DxfR12WriteContext& context, const model::ElementRecord& recor
     if (context.styles.size() >= DxfR12StyleCapacity) {
         return;
     }
-    const model::TextTail& t = record.text;
-    DxfR12StyleEntry key{
-        DxfR12TextHasDoubleByte(t.string), record.lineType, t.width, t.height, t.spacing, t.slant};
+    const DxfR12StyleEntry key = DxfR12StyleOf(record);
     if (context.FindStyle(key) < 0) {
         context.styles.push_back(key);
     }
@@ -115,45 +113,23 @@ bool WriteVportTable(DxfR12WriteContext& c) {
            c.Group(0, "ENDTAB");
 }
 
-// The dash and gap lengths of one line-type entry, scaled like its pattern length.
-std::array<double, 6> PatternElements(const DxfR12WriteContext& c, const DxfR12LineTypeEntry& e,
-                                      double scale) {
-    const LineTypePattern& pattern = LineTypePatterns[e.lineType];
-    const DxfDashPercentages& q = c.settings.dashPercentages;
-    double sum = 0.0;
-    for (int k = 0; k < pattern.elements; ++k) {
-        sum += q[pattern.firstSlot + k];
-    }
-    bool percentages = !c.settings.compatMapping && q[pattern.firstSlot] != 0 && sum != 0;
-    std::array<double, 6> elements{};
-    for (int k = 0; k < pattern.elements; ++k) {
-        if (percentages) {
-            double length = q[pattern.firstSlot + k] * e.pitch / sum / scale;
-            elements[k] = k % 2 == 0 ? length : -length;
-        } else {
-            elements[k] = pattern.fractions[k] * e.pitch / scale;
-        }
-    }
-    return elements;
-}
-
-bool WriteLineTypeRecord(DxfR12WriteContext& c, size_t n, double scale) {
+bool WriteLineTypeRecord(DxfR12WriteContext& c, size_t n) {
     const DxfR12LineTypeEntry& entry = c.lineTypes[n];
     const LineTypePattern& pattern = LineTypePatterns[entry.lineType];
     bool solid = entry.lineType == 0;
     std::string name = solid ? std::string("CONTINUOUS") : Numbered("LTYPE", n);
+    const DxfR12LinePattern lengths = DxfR12PatternOf(c, entry);
     if (!c.Groups({{0, "LTYPE"},
                    {2, name},
                    {70, 64},
                    {3, pattern.description},
                    {72, 65},
-                   {73, pattern.elements},
-                   {40, solid ? 0.0 : entry.pitch / scale}})) {
+                   {73, lengths.count},
+                   {40, lengths.length}})) {
         return false;
     }
-    std::array<double, 6> elements = PatternElements(c, entry, scale);
-    for (int k = 0; k < pattern.elements; ++k) {
-        if (!c.Group(49, elements[k])) {
+    for (int k = 0; k < lengths.count; ++k) {
+        if (!c.Group(49, lengths.lengths[k])) {
             return false;
         }
     }
@@ -161,12 +137,11 @@ bool WriteLineTypeRecord(DxfR12WriteContext& c, size_t n, double scale) {
 }
 
 bool WriteLineTypeTable(DxfR12WriteContext& c) {
-    double scale = c.ScaleFactor() != 0 ? c.ScaleFactor() : 1.0;
     if (!c.Groups({{0, "TABLE"}, {2, "LTYPE"}, {70, static_cast<int>(c.lineTypes.size())}})) {
         return false;
     }
     for (size_t n = 0; n < c.lineTypes.size(); ++n) {
-        if (!WriteLineTypeRecord(c, n, scale)) {
+        if (!WriteLineTypeRecord(c, n)) {
             return false;
         }
     }
@@ -211,33 +186,17 @@ bool WriteLayerTable(DxfR12WriteContext& c) {
     return c.Group(0, "ENDTAB");
 }
 
-double StyleWidthFactor(const DxfR12WriteContext& c, const DxfR12StyleEntry& e, double sp) {
-    bool narrow = c.settings.narrowTextWidth;
-    bool vertical = e.writingMode == 1;
-    double width = e.hasDoubleByte ? e.width : e.width * 0.5;
-    if (narrow && vertical) {
-        return width / (sp + e.height) / NarrowWidthFactor;
-    }
-    if (narrow) {
-        return (width + sp) * NarrowWidthFactor / e.height;
-    }
-    return width / e.height;
-}
-
 bool WriteStyleRecord(DxfR12WriteContext& c, size_t n) {
     const DxfR12StyleEntry& e = c.styles[n];
-    bool narrow = c.settings.narrowTextWidth;
-    bool vertical = e.writingMode == 1;
-    double sp = narrow && e.spacing != 0 ? e.spacing : 0.0;
-    double height = narrow && vertical ? (sp + e.height) * NarrowWidthFactor : e.height;
+    const DxfR12TextSizes sizes = DxfR12StyleSizes(c, e);
     return c.Groups({{0, "STYLE"},
                      {2, Numbered("KANJI", n)},
-                     {70, vertical ? 4 : 0},
-                     {40, height},
-                     {41, StyleWidthFactor(c, e, sp)},
+                     {70, e.writingMode == 1 ? 4 : 0},
+                     {40, sizes.height},
+                     {41, sizes.widthFactor},
                      {50, e.slant},
                      {71, 0},
-                     {42, height},
+                     {42, sizes.height},
                      {3, c.settings.condition.shxFont},
                      {4, c.settings.condition.bigFont}});
 }
@@ -282,6 +241,52 @@ bool WriteAppIdTable(DxfR12WriteContext& c) {
 }
 
 } // namespace
+
+DxfR12StyleEntry DxfR12StyleOf(const model::ElementRecord& text) {
+    const model::TextTail& t = text.text;
+    return {
+        DxfR12TextHasDoubleByte(t.string), text.lineType, t.width, t.height, t.spacing, t.slant};
+}
+
+// With the percentages (unless the compatibility form or a table of no first dash or no sum asks
+// for the fixed fractions) a dash or gap takes its percentage of the pitch.
+DxfR12LinePattern DxfR12PatternOf(const DxfR12WriteContext& c, const DxfR12LineTypeEntry& e) {
+    const double scale = c.ScaleFactor() != 0 ? c.ScaleFactor() : 1.0;
+    const LineTypePattern& pattern = LineTypePatterns[e.lineType];
+    DxfR12LinePattern lengths;
+    lengths.count = pattern.elements;
+    lengths.length = e.lineType == 0 ? 0.0 : e.pitch / scale;
+    const DxfDashPercentages& q = c.settings.dashPercentages;
+    double sum = 0.0;
+    for (int k = 0; k < pattern.elements; ++k) {
+        sum += q[pattern.firstSlot + k];
+    }
+    bool percentages = !c.settings.compatMapping && q[pattern.firstSlot] != 0 && sum != 0;
+    for (int k = 0; k < pattern.elements; ++k) {
+        if (percentages) {
+            double length = q[pattern.firstSlot + k] * e.pitch / sum / scale;
+            lengths.lengths[k] = k % 2 == 0 ? length : -length;
+        } else {
+            lengths.lengths[k] = pattern.fractions[k] * e.pitch / scale;
+        }
+    }
+    return lengths;
+}
+
+// The 82 % form narrows the cells and, for vertical writing, counts the spacing into the height.
+DxfR12TextSizes DxfR12StyleSizes(const DxfR12WriteContext& c, const DxfR12StyleEntry& e) {
+    bool narrow = c.settings.narrowTextWidth;
+    bool vertical = e.writingMode == 1;
+    double sp = narrow && e.spacing != 0 ? e.spacing : 0.0;
+    double width = e.hasDoubleByte ? e.width : e.width * 0.5;
+    if (narrow && vertical) {
+        return {(sp + e.height) * NarrowWidthFactor, width / (sp + e.height) / NarrowWidthFactor};
+    }
+    if (narrow) {
+        return {e.height, (width + sp) * NarrowWidthFactor / e.height};
+    }
+    return {e.height, width / e.height};
+}
 
 int WriteDxfR12Header(DxfR12WriteContext& c) {
     // The mark comes first, before our reader has to know what a text's group 30 holds.
@@ -330,14 +335,18 @@ void CollectDxfR12Tables(DxfR12WriteContext& context) {
                 break;
             }
             stored.ReadRecord(record);
-            CollectLineType(context, lineType,
-                            record.type == model::ElementType::Line ? record.line.pitch
-                                                                    : record.arc.pitch);
+            if (DxfR12ElementWritable(context, record)) {
+                CollectLineType(context, lineType,
+                                record.type == model::ElementType::Line ? record.line.pitch
+                                                                        : record.arc.pitch);
+            }
             break;
         }
         case model::ElementType::Text:
             stored.ReadRecord(record);
-            CollectStyle(context, record);
+            if (DxfR12ElementWritable(context, record)) {
+                CollectStyle(context, record);
+            }
             break;
         default:
             break;

@@ -41,6 +41,20 @@ struct DxfR12StyleEntry {
     bool operator==(const DxfR12StyleEntry&) const = default;
 };
 
+// The values the writer derives from an element's own, which must be numbers as much as the
+// element's: no reader takes "inf" or "nan".
+// An LTYPE record's pattern length (group 40) and its count dash and gap lengths (groups 49).
+struct DxfR12LinePattern {
+    double length = 0.0;
+    int count = 0;
+    std::array<double, 6> lengths{};
+};
+// A text's height (group 40, and 42 of a STYLE record) and width factor (group 41).
+struct DxfR12TextSizes {
+    double height = 0.0;
+    double widthFactor = 0.0;
+};
+
 // The lists have the capacities of the shared DXF work tables; a value met when a list is full
 // is not entered, and the elements that use it are written without a line type or style name.
 constexpr size_t DxfR12LineTypeCapacity = DxfLineTypeTable::MaxRecords;
@@ -69,9 +83,11 @@ struct DxfR12WriteContext {
     std::array<std::string, model::LayerCount> layerNames; // DxfR12LayerNameTable
     // The bitmaps the ENTITIES section would have written, had R12 a way to hold them.
     int32_t bitmapsLeftOut = 0;
-    // The elements left out because a value of theirs, or a point they reach, is no number, or a
-    // size of theirs is finer than the file's reals.
+    // The elements left out because a value of theirs, a point they reach or a value the writer
+    // derives from them is no number, or a size of theirs is finer than the file's reals.
     int32_t unwritableElements = 0;
+    // The finest size the file's reals carry: one unit of their last decimal.
+    double smallestSize;
 
     // The drawing's line-type scale, as its header stores it (0 when that is not a number).
     double ScaleFactor() const;
@@ -122,6 +138,23 @@ std::string WidenDxfR12Text(std::string_view text, bool& hasDoubleByte);
 // the entity writer reports it, whatever the text option and the "keep single-byte" setting: the
 // first lead byte always starts a character. The collection pass needs only this, not the text.
 bool DxfR12TextHasDoubleByte(std::string_view text);
+
+// The style entry of a text, as the collection pass enters it.
+DxfR12StyleEntry DxfR12StyleOf(const model::ElementRecord& text);
+// The LTYPE record of a line-type entry, scaled by the drawing's line-type scale.
+DxfR12LinePattern DxfR12PatternOf(const DxfR12WriteContext& context,
+                                  const DxfR12LineTypeEntry& entry);
+// The STYLE record of a style entry.
+DxfR12TextSizes DxfR12StyleSizes(const DxfR12WriteContext& context, const DxfR12StyleEntry& style);
+// The TEXT entity of a text whose converted string has a double-byte character or not.
+DxfR12TextSizes DxfR12TextEntitySizes(const DxfR12WriteContext& context,
+                                      const model::ElementRecord& text, bool hasDoubleByte);
+// Whether the element reaches the file: its values and the points it reaches are numbers, its
+// sizes are not finer than the file's reals, and the values the writer derives from it (its line
+// type's pattern, the sizes of its TEXT entity and of its STYLE record) are numbers too. The
+// collection pass enters nothing of an element that is left out, and the chain pass takes it for
+// an end of a chain.
+bool DxfR12ElementWritable(const DxfR12WriteContext& context, const model::ElementRecord& record);
 
 // Section writers, in the order the file holds them. Each returns 0, or 1 on a write error.
 int WriteDxfR12Header(DxfR12WriteContext& context);

@@ -48,7 +48,8 @@ int16_t DxfR12LineTypeOf(const model::ElementRecord& record) {
 
 DxfR12WriteContext::DxfR12WriteContext(DxfR12Stream& out, const model::DocumentState& drawing,
                                        const model::ElementList& elements)
-    : stream(out), document(drawing), list(elements) {}
+    : stream(out), document(drawing), list(elements),
+      smallestSize(model::SmallestWrittenSize(out.Figure())) {}
 
 double DxfR12WriteContext::ScaleFactor() const {
     const model::DrawingHeader& header = document.header;

@@ -71,8 +71,9 @@ DxfWriteSettings DxfWriteSettingsFrom(const settings::SaveOptions& saveOptions,
 struct DxfR12WriteReport {
     // The selected bitmaps, which an R12 file cannot hold.
     int32_t bitmapsLeftOut = 0;
-    // The elements left out because a value of theirs, or a point they reach, is no number, or a
-    // size of theirs is finer than the file's reals.
+    // The elements left out because a value of theirs, a point they reach or a value the writer
+    // derives from them (a width factor, a line type's dashes) is no number, or a size of theirs
+    // is finer than the file's reals.
     int32_t unwritableElements = 0;
 };
 

@@ -422,19 +422,21 @@ void AddArcElement(CDwgDatabase& database, const model::ArcTail& arc,
     }
 }
 
-// The values the writers make of the element's sizes are numbers too: a width of 1e300 over a
-// height of 1e-300 is a width factor no reader takes.
-bool HasFiniteDerivedSizes(const model::ElementRecord& element) {
-    const auto finite = [](double over, double under) {
+// The values the writers make of the element's sizes are numbers the file holds too: a width of
+// 1e300 over a height of 1e-300 is a width factor no reader takes, and one of 1e-300 over 1e300
+// comes out as 0, which leaves the text without its width.
+bool HasHeldDerivedSizes(const model::ElementRecord& element) {
+    const auto held = [](double over, double under) {
         return std::isfinite(over) && std::isfinite(under) &&
-               (under == 0.0 || std::isfinite(over / under));
+               (under == 0.0 ||
+                (std::isfinite(over / under) && (over == 0.0 || over / under != 0.0)));
     };
     if (element.type != model::ElementType::Text) {
         return true;
     }
     const model::TextTail& text = element.text;
-    return finite(text.width, text.height) && finite(text.width + text.spacing, text.height) &&
-           finite(text.width, text.height + text.spacing);
+    return held(text.width, text.height) && held(text.width + text.spacing, text.height) &&
+           held(text.width, text.height + text.spacing);
 }
 
 bool IsDoubleByteText(const model::ElementRecord& element) {
@@ -705,8 +707,8 @@ int32_t CDwgDatabase::AddDrawingElement(model::ElementRecord* element, int16_t n
         // No reader takes "inf" or "nan", and a size finer than the file's reals comes back as
         // 0: such an element is left out and counted instead.
         if (element->pen != 0 &&
-            (!model::HasFiniteReach(*element) || !HasFiniteDerivedSizes(*element) ||
-             !model::HasSizesOfAtLeast(*element, model::SmallestWrittenSize(realDigits)))) {
+            (!model::HasFiniteReach(*element) || !HasHeldDerivedSizes(*element) ||
+             !model::HasSizesOfAtLeast(*element, build.smallestSize))) {
             ++build.unwritableElements;
             element = nullptr;
         }

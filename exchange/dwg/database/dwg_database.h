@@ -87,6 +87,10 @@ struct DwgBuildState {
     // Elements left out because a coordinate, size or angle, or a point they reach, is no
     // number, or a size of theirs is finer than the file's reals.
     int32_t unwritableElements = 0;
+    // The finest size (an arc's radius, a text's width or height) the written file carries: a DXF
+    // file's reals end at their last decimal, whereas a DWG file's doubles carry any size. An
+    // element with a size finer than this would come back without it and is left out.
+    double smallestSize = 0.0;
     std::array<double, 30> dashPatterns = DefaultExportDashPatterns;
     // The bitmaps named so far; the next takes the number after it.
     int32_t imageCount = 0;
@@ -346,6 +350,10 @@ public:
     // as one of this database's, so that its look-ups reach the database; the object is left
     // outside again. The result of its WriteDxf.
     int WriteDxfObject(CDwgObject& object, CDxfStream& stream);
+    // The DWG counterpart for a record a writer makes in a form of its own (the R13 VERTEX and
+    // SEQEND records of an LWPOLYLINE): the object is written as one of this database's, and
+    // the object map and the free-space section count its record. The result of its WriteDwg.
+    int WriteDwgFormRecord(CDwgObject& object, CDwgBitWriter& writer);
 
     // The drawing pen of a DWG colour; ByLayer (256) takes the colour of the layer record.
     int ColourToPen(int colour, const CDwgHandle& layer) const;
@@ -643,6 +651,13 @@ private:
     mutable int m_layerZeroSlot = 0;
     mutable int m_standardSlot = 0;
     int32_t m_progressTicks = 0;
+    // The records of the DWG save under way that no object of the store stands for, each with
+    // its handle and file offset (WriteDwgFormRecord).
+    struct FormRecord {
+        CDwgHandle handle;
+        int offset = 0;
+    };
+    std::vector<FormRecord> m_formRecords;
     mutable std::shared_ptr<const FontFileCatalog> m_fontFileCatalog;
     mutable std::shared_ptr<const FontFaceFiles> m_fontFaceFiles;
 };

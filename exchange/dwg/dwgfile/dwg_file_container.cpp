@@ -308,6 +308,7 @@ int CDwgDatabase::SaveDWGUnknown1(CDwgBitWriter& writer) {
                                 static_cast<uint32_t>(object->fileOffset));
         }
     }
+    held += static_cast<int>(m_formRecords.size());
     if (writer.WriteRawLong(0) != 0 || writer.WriteRawLong(held + 3) != 0 ||
         writer.WriteBytes(bytes) != 0) {
         return -1;

@@ -357,6 +357,17 @@ int CDwgDatabase::WriteObject(CDwgBitWriter& writer, CDwgObject* object) {
     return 0;
 }
 
+int CDwgDatabase::WriteDwgFormRecord(CDwgObject& object, CDwgBitWriter& writer) {
+    const int start = writer.Tell();
+    object.m_database = this;
+    const int result = object.WriteDwg(writer);
+    object.m_database = nullptr;
+    if (result == 0 && writer.Tell() > start) {
+        m_formRecords.push_back({object.ownHandle, start});
+    }
+    return result;
+}
+
 // A block record, then its BLOCK entity, its entities and its ENDBLK entity, with the entity
 // chain of what the file holds. Entities whose BLOCK cannot be found are left to the last step
 // of the save.
@@ -403,6 +414,7 @@ int CDwgDatabase::SaveDWGOwnedObject(CDwgBitWriter& writer, CDwgObject* object) 
 int CDwgDatabase::SaveDWGObject(CDwgBitWriter& writer) {
     EnsureHandleIndex();
     ClearWrittenMarks();
+    m_formRecords.clear();
     const DwgVersion version = writer.GetVersion();
     MarkOwnedByLeftOut([version](const CDwgObject& owner) { return !owner.HasDwgRecord(version); });
     // Offsets of an earlier load or save would count as records of this file.
@@ -469,23 +481,31 @@ int CDwgDatabase::SaveDWGObjectMap(CDwgBitWriter& writer) {
         return -1;
     }
     EnsureHandleIndex();
+    // The records of the objects by handle, then those of the forms, whose handles were drawn from
+    // the seed after all of them.
+    std::vector<MapEntry> records;
+    records.reserve(m_handleIndex.size() + m_formRecords.size());
+    for (const CDwgObject* object : m_handleIndex) {
+        if (object->fileOffset != 0) {
+            records.push_back({object->ownHandle.ToUInt64(), object->fileOffset});
+        }
+    }
+    for (const FormRecord& form : m_formRecords) {
+        records.push_back({form.handle.ToUInt64(), form.offset});
+    }
     uint64_t previousHandle = 0;
     int64_t previousOffset = 0;
-    for (const CDwgObject* object : m_handleIndex) {
-        if (object->fileOffset == 0) {
-            continue;
-        }
-        const uint64_t handle = object->ownHandle.ToUInt64();
+    for (const MapEntry& record : records) {
+        const uint64_t handle = record.handle;
         const uint64_t handleDelta = handle - previousHandle;
         const int written = handle > previousHandle
                                 ? writer.WriteModularChar(static_cast<int64_t>(handleDelta))
                                 : writer.WriteSignedModularChar(static_cast<int64_t>(handleDelta));
-        if (written != 0 ||
-            writer.WriteSignedModularChar(object->fileOffset - previousOffset) != 0) {
+        if (written != 0 || writer.WriteSignedModularChar(record.offset - previousOffset) != 0) {
             return -1;
         }
         previousHandle = handle;
-        previousOffset = object->fileOffset;
+        previousOffset = record.offset;
         if (writer.GetLength() > MapSectionLimit) {
             if (CloseMapSection(writer) != 0) {
                 return -1;

@@ -7,6 +7,7 @@
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
 #include "exchange/dwg/dwgfile/header_fields.h"
 #include "exchange/dwg/dxffile/dxf_stream.h"
+#include "exchange/dwg/objects/polylines.h"
 #include "platform/byte_order.h"
 
 #include <string>
@@ -231,6 +232,11 @@ int CDwgDatabase::WriteHeaderField(CDwgBitWriter& writer, const DwgHeaderField& 
         CDwgHandle handle = headerVars.GetHeaderHandle(name);
         if (field.rule == HeaderFieldRule::OwnHandle) {
             handle.SetCode(HandleCodeHardPointer);
+        }
+        // R13 has no LWPOLYLINE: the records of the form it takes are drawn from the seed later.
+        if (field.rule == HeaderFieldRule::HandSeed && version == DwgVersion::R13 &&
+            R13FormHandleCount(*this) > 0 && MoveSeedPastR13Forms(handle, *this) != 0) {
+            return -1;
         }
         return writer.WriteHandle(handle);
     }

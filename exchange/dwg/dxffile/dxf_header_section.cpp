@@ -406,37 +406,10 @@ private:
         std::vector<uint8_t> bytes;
         CDxfStream::HexToByteArray(StoreText(StoreName(row), VersionDefault(row)), bytes);
         CDwgHandle seed;
-        if (seed.SetBytes(bytes) < 0) {
+        if (seed.SetBytes(bytes) < 0 || MoveSeedPastR13Forms(seed, m_database) != 0) {
             return -1;
         }
-        const int64_t handles = R13PolylineHandleCount();
-        for (int64_t i = 0; i <= handles; ++i) {
-            if (seed.Increment() != 0) {
-                return -1;
-            }
-        }
         return m_stream.WriteGroupText(row.code, seed.ToDxfText());
-    }
-
-    // The objects of the fixed LWPOLYLINE type number count only in a database without any of
-    // the class-numbered type.
-    int64_t R13PolylineHandleCount() const {
-        bool found = false;
-        const int64_t counted = SumHandleCounts(DwgTypeLwPolyline, found);
-        return found ? counted : SumHandleCounts(DwgTypeLwPolylineFixed, found);
-    }
-
-    int64_t SumHandleCounts(int type, bool& found) const {
-        int64_t sum = 0;
-        TypeIterator iterator{0, type};
-        for (const CDwgObject* object = m_database.FirstOfType(iterator); object != nullptr;
-             object = m_database.NextOfType(iterator)) {
-            found = true;
-            if (const auto* polyline = dynamic_cast<const CDwgLwPolyline*>(object)) {
-                sum += polyline->GetR13HandleCount();
-            }
-        }
-        return sum;
     }
 
     const CDwgDatabase& m_database;

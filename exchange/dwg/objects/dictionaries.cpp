@@ -12,6 +12,7 @@
 #include "exchange/dwg/objects/dxf_group_table.h"
 
 #include <array>
+#include <utility>
 
 namespace dwg {
 namespace {
@@ -90,6 +91,45 @@ void WriteEntries(DxfRecordWriter& w, const CDwgObject& dictionary, bool filtere
         }
     }
 }
+
+// While a dictionary's DWG record is written (or listed) its entries are those the file holds: an
+// entry that names an object the version has no record of (an image definition in R13) is left out,
+// as the DXF writer leaves it out, so that no entry names a handle the file lacks. The entries held
+// come back when the record is written.
+class WrittenEntries {
+public:
+    WrittenEntries(const CDwgObject& dictionary, DwgDictionaryEntries& entries, DwgVersion version)
+        : m_entries(entries) {
+        const CDwgDatabase* database = dictionary.GetDatabase();
+        if (database == nullptr) {
+            return;
+        }
+        for (int i = 0; i < entries.count; ++i) {
+            const CDwgObject* entry = database->FindEntryObject(entries.Handle(i));
+            if (entry != nullptr && !entry->HasDwgRecord(version)) {
+                m_changed = true;
+                continue;
+            }
+            m_other.AddName(entries.Name(i));
+            m_other.handles.AppendCopy(entries.Handle(i));
+        }
+        if (m_changed) {
+            std::swap(m_entries, m_other);
+        }
+    }
+    ~WrittenEntries() {
+        if (m_changed) {
+            std::swap(m_entries, m_other);
+        }
+    }
+    WrittenEntries(const WrittenEntries&) = delete;
+    WrittenEntries& operator=(const WrittenEntries&) = delete;
+
+private:
+    DwgDictionaryEntries& m_entries;
+    DwgDictionaryEntries m_other;
+    bool m_changed = false;
+};
 
 // An entry's name (3) or handle (350, and 360 where the dictionary owns its entries).
 bool TakeEntryGroup(DwgDictionaryEntries& entries, const CDxfGroup& group, bool ownedHandles) {
@@ -214,12 +254,15 @@ int CDwgDictionary::ReadDwg(CDwgBitReader& reader) {
 }
 
 int CDwgDictionary::WriteDwg(CDwgBitWriter& writer) {
-    return EntriesFit(entries)
-               ? WriteObjectFields(writer, *this, parentRef, DictionaryFields, EntryHandles)
-               : -1;
+    if (!EntriesFit(entries)) {
+        return -1;
+    }
+    const WrittenEntries written(*this, entries, writer.GetVersion());
+    return WriteObjectFields(writer, *this, parentRef, DictionaryFields, EntryHandles);
 }
 
 bool CDwgDictionary::ListDwgFields(DwgFieldLister& lister) {
+    const WrittenEntries written(*this, entries, lister.GetVersion());
     return ListFields(lister, *this, DictionaryFields, EntryHandles);
 }
 
@@ -244,13 +287,16 @@ int CDwgDictionaryWithDefault::ReadDwg(CDwgBitReader& reader) {
 }
 
 int CDwgDictionaryWithDefault::WriteDwg(CDwgBitWriter& writer) {
-    return EntriesFit(entries)
-               ? WriteObjectFields(writer, *this, parentRef, DictionaryWithDefaultFields,
-                                   DictionaryWithDefaultHandles)
-               : -1;
+    if (!EntriesFit(entries)) {
+        return -1;
+    }
+    const WrittenEntries written(*this, entries, writer.GetVersion());
+    return WriteObjectFields(writer, *this, parentRef, DictionaryWithDefaultFields,
+                             DictionaryWithDefaultHandles);
 }
 
 bool CDwgDictionaryWithDefault::ListDwgFields(DwgFieldLister& lister) {
+    const WrittenEntries written(*this, entries, lister.GetVersion());
     return ListFields(lister, *this, DictionaryWithDefaultFields, DictionaryWithDefaultHandles);
 }
 

@@ -132,11 +132,6 @@ constexpr auto Ole2FrameGroups = std::to_array({
     G<CDwgOle2Frame>::Short(70, &CDwgOle2Frame::flags),
 });
 
-// Images and their objects came with R14.
-bool IsR14OrLater(int version) {
-    return version == DxfOutputR14 || version == DxfOutputR2000;
-}
-
 // Group 91 states the vertex count, each 14 and 24 adds a coordinate to its list.
 bool TakeClipBoundaryGroup(CDwgImage& image, const CDxfGroup& group) {
     switch (group.code) {
@@ -167,6 +162,15 @@ void WriteClipBoundaryGroups(DxfRecordWriter& w, const CDwgImage& image) {
 
 } // namespace
 
+bool CDwgRasterObject::HasDwgRecord(DwgVersion version) const {
+    return version == DwgVersion::R14 || version == DwgVersion::R2000;
+}
+
+// The DXF output versions number the releases as the DWG versions do.
+bool CDwgRasterObject::HasDxfRecord(int version) const {
+    return HasDwgRecord(static_cast<DwgVersion>(version));
+}
+
 CDwgImage::CDwgImage() {
     SetEntityType(*this, DwgTypeImage);
 }
@@ -177,6 +181,9 @@ int CDwgImage::ReadDwg(CDwgBitReader& reader) {
 
 // The bitmap held goes beside the file once the record reached it.
 int CDwgImage::WriteDwg(CDwgBitWriter& writer) {
+    if (!HasDwgRecord(writer.GetVersion())) {
+        return 0;
+    }
     if (WriteEntityFields(writer, *this, ImageFields, ImageHandles) != 0) {
         return -1;
     }
@@ -192,10 +199,6 @@ int CDwgImage::ReadDxf(CDxfStream& stream) {
     return ReadEntityGroups(*this, stream, [this](const CDxfGroup& group) {
         return TakeClipBoundaryGroup(*this, group) || TakeGroupOfTable(*this, group, ImageGroups);
     });
-}
-
-bool CDwgImage::HasDxfRecord(int version) const {
-    return IsR14OrLater(version);
 }
 
 int CDwgImage::WriteDxf(CDxfStream& stream) {
@@ -223,7 +226,9 @@ int CDwgImageDef::ReadDwg(CDwgBitReader& reader) {
 }
 
 int CDwgImageDef::WriteDwg(CDwgBitWriter& writer) {
-    return WriteObjectFields(writer, *this, parentRef, ImageDefFields);
+    return !HasDwgRecord(writer.GetVersion())
+               ? 0
+               : WriteObjectFields(writer, *this, parentRef, ImageDefFields);
 }
 
 bool CDwgImageDef::ListDwgFields(DwgFieldLister& lister) {
@@ -232,10 +237,6 @@ bool CDwgImageDef::ListDwgFields(DwgFieldLister& lister) {
 
 int CDwgImageDef::ReadDxf(CDxfStream& stream) {
     return ReadObjectGroupTable(*this, stream, ImageDefGroups);
-}
-
-bool CDwgImageDef::HasDxfRecord(int version) const {
-    return IsR14OrLater(version);
 }
 
 int CDwgImageDef::WriteDxf(CDxfStream& stream) {
@@ -254,7 +255,9 @@ int CDwgImageDefReactor::ReadDwg(CDwgBitReader& reader) {
 }
 
 int CDwgImageDefReactor::WriteDwg(CDwgBitWriter& writer) {
-    return WriteObjectFields(writer, *this, parentRef, ImageDefReactorFields);
+    return !HasDwgRecord(writer.GetVersion())
+               ? 0
+               : WriteObjectFields(writer, *this, parentRef, ImageDefReactorFields);
 }
 
 bool CDwgImageDefReactor::ListDwgFields(DwgFieldLister& lister) {
@@ -263,10 +266,6 @@ bool CDwgImageDefReactor::ListDwgFields(DwgFieldLister& lister) {
 
 int CDwgImageDefReactor::ReadDxf(CDxfStream& stream) {
     return ReadObjectGroupTable(*this, stream, ImageDefReactorGroups);
-}
-
-bool CDwgImageDefReactor::HasDxfRecord(int version) const {
-    return IsR14OrLater(version);
 }
 
 int CDwgImageDefReactor::WriteDxf(CDxfStream& stream) {
@@ -285,7 +284,9 @@ int CDwgRasterVariables::ReadDwg(CDwgBitReader& reader) {
 }
 
 int CDwgRasterVariables::WriteDwg(CDwgBitWriter& writer) {
-    return WriteObjectFields(writer, *this, parentRef, RasterVariablesFields);
+    return !HasDwgRecord(writer.GetVersion())
+               ? 0
+               : WriteObjectFields(writer, *this, parentRef, RasterVariablesFields);
 }
 
 bool CDwgRasterVariables::ListDwgFields(DwgFieldLister& lister) {
@@ -294,10 +295,6 @@ bool CDwgRasterVariables::ListDwgFields(DwgFieldLister& lister) {
 
 int CDwgRasterVariables::ReadDxf(CDxfStream& stream) {
     return ReadObjectGroupTable(*this, stream, RasterVariablesGroups);
-}
-
-bool CDwgRasterVariables::HasDxfRecord(int version) const {
-    return IsR14OrLater(version);
 }
 
 int CDwgRasterVariables::WriteDxf(CDxfStream& stream) {

@@ -40,7 +40,15 @@ std::string BitmapNotWrittenText(const std::string& path);
 // Clip boundary type of an image: two corners; any other value is a vertex list.
 constexpr int16_t ImageClipRectangle = 1;
 
-class CDwgImage : public CDwgObject {
+// What the objects of raster images share: they came with R14, so that an R13 file, DWG or DXF,
+// holds none of them; their writers write nothing for it (an IMAGE no bitmap either).
+class CDwgRasterObject : public CDwgObject {
+public:
+    bool HasDwgRecord(DwgVersion version) const override;
+    bool HasDxfRecord(int version) const override;
+};
+
+class CDwgImage : public CDwgRasterObject {
 public:
     CDwgImage();
     int ReadDwg(CDwgBitReader& reader) override;
@@ -51,7 +59,6 @@ public:
     int ReadDxf(CDxfStream& stream) override;
     // R14 and R2000 only; then the bitmap file (objects/image_dxf_writers.cpp).
     int WriteDxf(CDxfStream& stream) override;
-    bool HasDxfRecord(int version) const override;
     // The bitmap held, as a BMP file under the IMAGEDEF's file name in the folder of the file
     // being written; a name that is no plain file name, or a file that cannot be written, adds
     // a warning to the database instead.
@@ -86,7 +93,7 @@ private:
     bool ReadDwgClipBoundary(CDwgBitReader& reader);
 };
 
-class CDwgImageDef : public CDwgObject {
+class CDwgImageDef : public CDwgRasterObject {
 public:
     CDwgImageDef();
     int ReadDwg(CDwgBitReader& reader) override;
@@ -94,7 +101,6 @@ public:
     bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
-    bool HasDxfRecord(int version) const override;
     CDwgHandle* OwnerReference() override { return &parentRef; }
 
     int32_t classVersion = 0;
@@ -108,7 +114,7 @@ public:
     CDwgHandle parentRef{HandleCodeSoftPointer};
 };
 
-class CDwgImageDefReactor : public CDwgObject {
+class CDwgImageDefReactor : public CDwgRasterObject {
 public:
     CDwgImageDefReactor();
     int ReadDwg(CDwgBitReader& reader) override;
@@ -116,7 +122,6 @@ public:
     bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
-    bool HasDxfRecord(int version) const override;
     CDwgHandle* OwnerReference() override { return &parentRef; }
 
     int32_t classVersion = 0;
@@ -125,7 +130,7 @@ public:
 
 // The display settings of the drawing's images, from the image dictionary's
 // "ACAD_IMAGE_VARS" entry.
-class CDwgRasterVariables : public CDwgObject {
+class CDwgRasterVariables : public CDwgRasterObject {
 public:
     CDwgRasterVariables();
     int ReadDwg(CDwgBitReader& reader) override;
@@ -133,7 +138,6 @@ public:
     int WriteDwg(CDwgBitWriter& writer) override;
     bool ListDwgFields(DwgFieldLister& lister) override;
     int WriteDxf(CDxfStream& stream) override;
-    bool HasDxfRecord(int version) const override;
     CDwgHandle* OwnerReference() override { return &parentRef; }
 
     int32_t classVersion = 0;

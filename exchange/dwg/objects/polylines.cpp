@@ -410,12 +410,24 @@ int WriteLightweightForm(CDxfStream& stream, CDwgPolyline2d& polyline) {
     return w.Extrusion(polyline.extrusion).XData(polyline).Result();
 }
 
+// R13 has no LWPOLYLINE: its DXF and DWG writers give one the R13 form, a 2-D POLYLINE under the
+// LWPOLYLINE's own handle with a VERTEX for each point and a SEQEND, which are made for the write
+// with handles drawn from the seed (the file's HEADER has its seed past them already). The
+// pieces below make that form for both writers.
+
+// The width the POLYLINE gives all its segments: the constant width, when the polyline has one or
+// its points carry none.
+bool HasR13HeaderWidth(const CDwgLwPolyline& polyline) {
+    return polyline.constantWidth != 0.0 || polyline.widthCount == 0;
+}
+
 // A VERTEX or SEQEND of the R13 form: a new handle, owned by the polyline, with its colour,
 // linetype and layer.
 template <typename Entity> bool PrepareR13Entity(Entity& entity, CDwgLwPolyline& polyline) {
     entity.ownHandle = polyline.GetDatabase()->NewHandle();
     entity.entityMode = EntityModeOwnerGiven;
     entity.SetWrittenOwner(&polyline);
+    entity.ownerRef = WithCode(polyline.ownHandle, HandleCodeSoftPointer);
     entity.colour = polyline.colour;
     entity.linetypeRef = polyline.linetypeRef;
     entity.layerRef = polyline.layerRef;
@@ -424,10 +436,18 @@ template <typename Entity> bool PrepareR13Entity(Entity& entity, CDwgLwPolyline&
     return entity.ownHandle.GetByteCount() > 0;
 }
 
-// The R13 form of an LWPOLYLINE: a POLYLINE, a VERTEX per point and the SEQEND, made on the stack
-// with handles drawn from the seed (the HEADER's seed already counts them).
+// The VERTEX of point i: the point at the polyline's elevation, its bulge and its widths.
+bool PrepareR13Vertex(CDwgVertex2d& vertex, CDwgLwPolyline& polyline, int i) {
+    vertex.point = {polyline.xValues[static_cast<size_t>(i)],
+                    polyline.yValues[static_cast<size_t>(i)], polyline.elevation};
+    vertex.bulge = ValueAt(polyline.bulges, polyline.bulgeCount, i);
+    vertex.startWidth = ValueAt(polyline.startWidths, polyline.widthCount, i);
+    vertex.endWidth = ValueAt(polyline.endWidths, polyline.widthCount, i);
+    return PrepareR13Entity(vertex, polyline);
+}
+
+// The DXF R13 form, the vertices made one by one on the stack.
 int WriteR13Form(CDxfStream& stream, CDwgLwPolyline& polyline) {
-    const bool headerWidth = polyline.constantWidth != 0.0 || polyline.widthCount == 0;
     DxfRecordWriter w(stream);
     w.EntityHead(polyline, "POLYLINE")
         .Text(100, "AcDb2dPolyline")
@@ -435,7 +455,7 @@ int WriteR13Form(CDxfStream& stream, CDwgLwPolyline& polyline) {
         .Point(10, 0.0, 0.0, polyline.elevation)
         .Thickness(polyline.thickness)
         .Int(70, LwFlags(polyline));
-    if (headerWidth) {
+    if (HasR13HeaderWidth(polyline)) {
         w.Real(40, polyline.constantWidth).Real(41, polyline.constantWidth);
     }
     w.Extrusion(polyline.extrusion).XData(polyline);
@@ -445,15 +465,8 @@ int WriteR13Form(CDxfStream& stream, CDwgLwPolyline& polyline) {
     }
     CDwgVertex2d vertex;
     for (int i = 0; i < LwPointCount(polyline); ++i) {
-        if (!PrepareR13Entity(vertex, polyline)) {
-            return -1;
-        }
-        vertex.point = {polyline.xValues[static_cast<size_t>(i)],
-                        polyline.yValues[static_cast<size_t>(i)], polyline.elevation};
-        vertex.bulge = ValueAt(polyline.bulges, polyline.bulgeCount, i);
-        vertex.startWidth = ValueAt(polyline.startWidths, polyline.widthCount, i);
-        vertex.endWidth = ValueAt(polyline.endWidths, polyline.widthCount, i);
-        if (database->WriteDxfObject(vertex, stream) != 0) {
+        if (!PrepareR13Vertex(vertex, polyline, i) ||
+            database->WriteDxfObject(vertex, stream) != 0) {
             return -1;
         }
     }
@@ -462,6 +475,66 @@ int WriteR13Form(CDxfStream& stream, CDwgLwPolyline& polyline) {
         return -1;
     }
     return database->WriteDxfObject(seqEnd, stream);
+}
+
+// The DWG R13 form: the POLYLINE record (the LWPOLYLINE's common data under the 2-D polyline's
+// type) names its first and last vertex and its SEQEND, so those are made first; then their
+// records follow it.
+int WriteR13Form(CDwgBitWriter& writer, CDwgLwPolyline& polyline) {
+    CDwgDatabase* database = polyline.GetDatabase();
+    if (database == nullptr) {
+        return -1;
+    }
+    std::vector<CDwgVertex2d> vertices(static_cast<size_t>(LwPointCount(polyline)));
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        if (!PrepareR13Vertex(vertices[i], polyline, static_cast<int>(i))) {
+            return -1;
+        }
+    }
+    CDwgSeqEnd seqEnd;
+    if (!PrepareR13Entity(seqEnd, polyline)) {
+        return -1;
+    }
+    CDwgPolyline2d header;
+    header.flags = static_cast<int16_t>(LwFlags(polyline));
+    header.startWidth = header.endWidth =
+        HasR13HeaderWidth(polyline) ? polyline.constantWidth : 0.0;
+    header.thickness = polyline.thickness;
+    header.elevation = polyline.elevation;
+    header.extrusion = polyline.extrusion;
+    const CDwgHandle noVertex(HandleCodeSoftPointer);
+    header.vertexHandles.AppendCopyWithCode(
+        vertices.empty() ? noVertex : vertices.front().ownHandle, HandleCodeSoftPointer);
+    header.vertexHandles.AppendCopyWithCode(vertices.empty() ? noVertex : vertices.back().ownHandle,
+                                            HandleCodeSoftPointer);
+    header.vertexHandles.AppendCopyWithCode(seqEnd.ownHandle, HandleCodeHardOwner);
+    DwgFieldWriter v(writer);
+    if (WriteEntityRecordOfType(
+            writer, polyline, DwgTypePolyline2d,
+            [&] { return Polyline2dFields(v, header) ? 0 : -1; },
+            [&] { return VertexHandles(v, header) ? 0 : -1; }) != 0) {
+        return -1;
+    }
+    for (CDwgVertex2d& vertex : vertices) {
+        if (database->WriteDwgFormRecord(vertex, writer) != 0) {
+            return -1;
+        }
+    }
+    return database->WriteDwgFormRecord(seqEnd, writer);
+}
+
+// The R13 handle counts of one type's objects; found tells whether it has any.
+int64_t SumR13HandleCounts(const CDwgDatabase& database, int type, bool& found) {
+    int64_t sum = 0;
+    TypeIterator iterator{0, type};
+    for (const CDwgObject* object = database.FirstOfType(iterator); object != nullptr;
+         object = database.NextOfType(iterator)) {
+        found = true;
+        if (const auto* polyline = dynamic_cast<const CDwgLwPolyline*>(object)) {
+            sum += polyline->GetR13HandleCount();
+        }
+    }
+    return sum;
 }
 
 // The groups of a header that are read and kept nowhere.
@@ -771,6 +844,22 @@ CDwgLwPolyline::CDwgLwPolyline() {
     SetEntityType(*this, DwgTypeLwPolyline);
 }
 
+int64_t R13FormHandleCount(const CDwgDatabase& database) {
+    bool found = false;
+    const int64_t handles = SumR13HandleCounts(database, DwgTypeLwPolyline, found);
+    return found ? handles : SumR13HandleCounts(database, DwgTypeLwPolylineFixed, found);
+}
+
+int MoveSeedPastR13Forms(CDwgHandle& seed, const CDwgDatabase& database) {
+    const int64_t handles = R13FormHandleCount(database);
+    for (int64_t i = 0; i <= handles; ++i) {
+        if (seed.Increment() != 0) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
 int CDwgLwPolyline::ReadDwg(CDwgBitReader& reader) {
     return ReadEntityFields(*this, reader, LwPolylineFields);
 }
@@ -778,6 +867,9 @@ int CDwgLwPolyline::ReadDwg(CDwgBitReader& reader) {
 int CDwgLwPolyline::WriteDwg(CDwgBitWriter& writer) {
     if (!CountsFit(*this)) {
         return -1;
+    }
+    if (writer.GetVersion() == DwgVersion::R13) {
+        return WriteR13Form(writer, *this);
     }
     return WriteEntityFields(writer, *this, LwPolylineFields);
 }

@@ -14,6 +14,7 @@
 
 namespace dwg {
 
+class CDwgDatabase;
 class CDxfGroup;
 
 // What the four headers share: the handles of the first and last vertex (code 4) and of the
@@ -180,7 +181,8 @@ class CDwgLwPolyline : public CDwgObject {
 public:
     CDwgLwPolyline();
     int ReadDwg(CDwgBitReader& reader) override;
-    // Counts above their lists are refused (-1, nothing written).
+    // Counts above their lists are refused (-1, nothing written). R13 files take the form the
+    // DXF writer gives them, the POLYLINE, VERTEX and SEQEND records, in the database's file.
     int WriteDwg(CDwgBitWriter& writer) override;
     bool ListDwgFields(DwgFieldLister& lister) override;
     // The counts end no higher than the points and arrays read, whatever group 90 promised.
@@ -213,5 +215,13 @@ private:
     bool TakeLwGroup(const CDxfGroup& group);
     void LimitCounts();
 };
+
+// The handles that the R13 form of the database's LWPOLYLINEs takes: a VERTEX a point and a
+// SEQEND each (GetR13HandleCount). The objects of the fixed type number count only in a database
+// without any of the class-numbered type.
+int64_t R13FormHandleCount(const CDwgDatabase& database);
+// The seed of an R13 file moved past those handles, and one more. 0, or -1 when the seed is
+// empty or cannot grow so far.
+int MoveSeedPastR13Forms(CDwgHandle& seed, const CDwgDatabase& database);
 
 } // namespace dwg

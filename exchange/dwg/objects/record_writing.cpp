@@ -6,27 +6,27 @@
 
 namespace dwg {
 
-int WriteTypeCode(CDwgBitWriter& writer, const CDwgObject& object) {
-    int16_t type = object.typeNumber;
-    if (!WritesR2000(writer)) {
-        switch (type) {
-        case DwgTypeOle2FrameFixed:
-            type = DwgTypeOle2Frame;
-            break;
-        case DwgTypeLwPolylineFixed:
-            type = DwgTypeLwPolyline;
-            break;
-        case DwgTypeHatchFixed:
-            type = DwgTypeHatch;
-            break;
-        case DwgTypeXRecordFixed:
-            type = DwgTypeXRecord;
-            break;
-        default:
-            break;
-        }
+int16_t RecordTypeCode(const CDwgBitWriter& writer, const CDwgObject& object) {
+    const int16_t type = object.typeNumber;
+    if (WritesR2000(writer)) {
+        return type;
     }
-    return writer.WriteBitShort(type);
+    switch (type) {
+    case DwgTypeOle2FrameFixed:
+        return DwgTypeOle2Frame;
+    case DwgTypeLwPolylineFixed:
+        return DwgTypeLwPolyline;
+    case DwgTypeHatchFixed:
+        return DwgTypeHatch;
+    case DwgTypeXRecordFixed:
+        return DwgTypeXRecord;
+    default:
+        return type;
+    }
+}
+
+int WriteTypeCode(CDwgBitWriter& writer, const CDwgObject& object) {
+    return writer.WriteBitShort(RecordTypeCode(writer, object));
 }
 
 int32_t WrittenBits(const CDwgBitWriter& writer) {

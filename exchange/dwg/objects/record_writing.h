@@ -27,6 +27,8 @@ inline bool WritesR2000(const CDwgBitWriter& writer) {
 // The type code of the object's record: its type number, except that the types R2000 alone
 // numbers as fixed (OLE2FRAME 74, LWPOLYLINE 77, HATCH 78, XRECORD 79) go into an R13 or R14
 // file under their class's number, which that file's class section lists and its readers know.
+int16_t RecordTypeCode(const CDwgBitWriter& writer, const CDwgObject& object);
+// Writes that code.
 int WriteTypeCode(CDwgBitWriter& writer, const CDwgObject& object);
 
 // The bits written from the type code up to the writer's position.
@@ -67,14 +69,17 @@ int WriteObjectHandles(CDwgBitWriter& writer, const CDwgObject& object, const CD
 // record appended to the file.
 int FinishRecord(CDwgBitWriter& writer, CDwgObject& object, int32_t dataBits);
 
-// An entity record: fields() writes the class's data, handles() its own handles, each 0 or -1.
+// An entity record under the type code given: fields() writes the class's data, handles() its
+// own handles, each 0 or -1. A writer that gives an object the record of another type (an
+// LWPOLYLINE the POLYLINE of an R13 file) writes its common data all the same.
 template <typename Fields, typename Handles>
-int WriteEntityRecord(CDwgBitWriter& writer, CDwgObject& object, Fields fields, Handles handles) {
+int WriteEntityRecordOfType(CDwgBitWriter& writer, CDwgObject& object, int16_t typeCode,
+                            Fields fields, Handles handles) {
     if (!CountFits(object.reactorCount, object.reactors.GetCount())) {
         return -1;
     }
     writer.Reset();
-    if (WriteTypeCode(writer, object) != 0 || object.WriteCommonEntityData(writer) != 0 ||
+    if (writer.WriteBitShort(typeCode) != 0 || object.WriteCommonEntityData(writer) != 0 ||
         fields() != 0) {
         return -1;
     }
@@ -83,6 +88,12 @@ int WriteEntityRecord(CDwgBitWriter& writer, CDwgObject& object, Fields fields, 
         return -1;
     }
     return FinishRecord(writer, object, bits);
+}
+
+// The entity record of the object's own type (RecordTypeCode).
+template <typename Fields, typename Handles>
+int WriteEntityRecord(CDwgBitWriter& writer, CDwgObject& object, Fields fields, Handles handles) {
+    return WriteEntityRecordOfType(writer, object, RecordTypeCode(writer, object), fields, handles);
 }
 
 template <typename Fields>

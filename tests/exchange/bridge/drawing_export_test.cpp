@@ -17,6 +17,7 @@
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "platform/companion_files.h"
 #include "platform/cp932.h"
+#include "tests/exchange/bridge/drawing_export_test_support.h"
 #include "tests/exchange/dwg/convert/peer_entities.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dxf12/dxf_r12_writer_test_support.h"
@@ -50,19 +51,12 @@
 namespace exchange {
 namespace {
 
-class DrawingExport : public testing::DxfR12WriterTest {
-protected:
-    ExportRequest Request(int typeId, const std::string& name) const {
-        ExportRequest request;
-        request.typeId = typeId;
-        request.path = Path(name);
-        return request;
-    }
-
-    int ModelSpaceCount(const dwg::CDwgDatabase& database) const {
-        return static_cast<int>(database.GetModelSpaceRecord()->GetChildren().size());
-    }
-};
+using DrawingExport = testing::DrawingExportTest;
+using testing::OpenRoad;
+using testing::PeerDrawing;
+using testing::ReadPeerDrawing;
+using testing::Reopened;
+using testing::SmallDib;
 
 TEST_F(DrawingExport, TheBuildTakesEveryLayerAndTheSelectedElements) {
     model::DocumentState& document = model::GlobalDrawingState().document;
@@ -167,43 +161,6 @@ TEST_F(DrawingExport, DwgExportsReadBackWholeOverTheTarget) {
             << "no temporary file is left behind";
         std::filesystem::remove(request.path);
     }
-}
-
-// The "entities" counts of dwg_peer.mjs by type name, the names of its "LAYER" table and the
-// values of its header ("EXTMIN _1" ...).
-struct PeerDrawing {
-    std::map<std::string, int> entities;
-    std::vector<std::string> layers;
-    std::map<std::string, std::string> header;
-};
-
-PeerDrawing ReadPeerDrawing(const std::string& output) {
-    PeerDrawing drawing;
-    std::istringstream lines(output);
-    std::string line;
-    enum class Block { None, Layers, Entities } block = Block::None;
-    while (std::getline(lines, line)) {
-        if (line.find("\"LAYER\": [") != std::string::npos) {
-            block = Block::Layers;
-        } else if (line.find("\"entities\": {") != std::string::npos) {
-            block = Block::Entities;
-        } else if (line.find_first_of("]}") != std::string::npos && line.find('"') == line.npos) {
-            block = Block::None;
-        } else if (block == Block::Entities) {
-            if (const auto pair = dwg_test::PeerPair(line)) {
-                drawing.entities[pair->first] = std::stoi(pair->second);
-            }
-        } else if (const auto pair = dwg_test::PeerPair(line); pair && block == Block::None) {
-            drawing.header.emplace(pair->first, pair->second);
-        } else if (block == Block::Layers) {
-            const size_t open = line.find('"');
-            const size_t close = line.rfind('"');
-            if (open != line.npos && close > open) {
-                drawing.layers.push_back(line.substr(open + 1, close - open - 1));
-            }
-        }
-    }
-    return drawing;
 }
 
 using PeerItem = std::map<std::string, std::string>;
@@ -313,7 +270,8 @@ void ExpectPeerImage(const std::string& output, const dwg::CDwgDatabase& built) 
 
 // Every DWG release LibreDWG reads: the drawing's entities by type, its 128 layers, the line's
 // and the arc's geometry, the texts (one with its TrueType face) and the image definition. Two
-// joined lines make an LWPOLYLINE, a line of no length a POINT, a text an MTEXT.
+// joined lines make an LWPOLYLINE (a 2-D POLYLINE in R13), a line of no length a POINT, a text
+// an MTEXT.
 TEST_F(DrawingExport, EveryDwgReleaseReadsWithLibreDwg) {
     model::GlobalDrawingState().document.header.fontSlots.faces[0].Set("MS Gothic");
     Add(testing::Line(0, 0, 10, 0));
@@ -334,9 +292,15 @@ TEST_F(DrawingExport, EveryDwgReleaseReadsWithLibreDwg) {
         const std::string output = dwg_test::PeerOutput(request.path);
         ASSERT_FALSE(output.empty()) << "LibreDWG could not read the file";
         const PeerDrawing peer = ReadPeerDrawing(output);
-        const std::map<std::string, int> expected = {{"LINE", 1},   {"LWPOLYLINE", 1}, {"POINT", 1},
-                                                     {"CIRCLE", 1}, {"ARC", 1},        {"MTEXT", 2},
-                                                     {"IMAGE", 1}};
+        // R13 has neither light-weight polylines nor images: the polyline takes the form of a
+        // 2-D POLYLINE, the bitmap is left out.
+        const bool r13 = id == FileTypeDwgR13Export;
+        std::map<std::string, int> expected = {
+            {"LINE", 1}, {"POINT", 1}, {"CIRCLE", 1}, {"ARC", 1}, {"MTEXT", 2}};
+        expected.emplace(r13 ? "POLYLINE2D" : "LWPOLYLINE", 1);
+        if (!r13) {
+            expected.emplace("IMAGE", 1);
+        }
         EXPECT_EQ(peer.entities, expected);
         dwg::CDwgDatabase built;
         ASSERT_EQ(BuildDatabaseFromDrawing(built, request, model::GlobalDrawingState()), 0);
@@ -362,7 +326,9 @@ TEST_F(DrawingExport, EveryDwgReleaseReadsWithLibreDwg) {
         }
         EXPECT_TRUE(lineFound);
         ExpectPeerGeometryAndTexts(output, built);
-        ExpectPeerImage(output, built);
+        if (!r13) {
+            ExpectPeerImage(output, built);
+        }
     }
 }
 
@@ -419,15 +385,6 @@ TEST_F(DrawingExport, DxfFilesReplaceTheTargetOnlyWithEveryEntity) {
     dwg::CDwgDatabase read;
     EXPECT_EQ(read.LoadDxf(request.path), 0);
     EXPECT_EQ(read.GetModelSpaceBlock()->GetChildren().size(), 4U);
-}
-
-// A 4 x 2 bitmap of 24 bits per pixel, as a bitmap element's block holds it.
-std::vector<uint8_t> SmallDib() {
-    std::vector<uint8_t> dib(40 + 2 * 12, 0x80);
-    const uint8_t header[16] = {40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
-    std::copy(std::begin(header), std::end(header), dib.begin());
-    std::fill(dib.begin() + 16, dib.begin() + 40, 0);
-    return dib;
 }
 
 std::string SummaryScript() {
@@ -633,48 +590,6 @@ TEST_F(DrawingExport, R12FilesPassTheOutsideAuditAndNameWhatTheyLeaveOut) {
                 << name << " is named but not in the LTYPE table";
         }
     }
-}
-
-// How a test opens a file: as DWG or DXF, with the Dxfsave5 setting that hands every DXF file
-// to the R12 reader, and with the open's placement of our own files or without it.
-struct OpenRoad {
-    bool dwg = false;
-    bool r12Reader = false;
-    bool placeOwnBySheet = true;
-};
-
-// Opens the file into the current drawing as the program's open road does: the DXF header's
-// extents read first, the placement by the extents (by the sheet's corner for a file of ours),
-// and the sheet fitted when they miss the drawing. The records the open added, from index first
-// on.
-std::vector<model::ElementRecord> Reopened(const std::string& path, OpenRoad road, int32_t first) {
-    const bool dwg = road.dwg;
-    ImportRequest request;
-    request.path = path;
-    request.fitSheetWhenOutside = true;
-    request.placeOwnBySheet = road.placeOwnBySheet;
-    request.options.dxfsave5Mode = road.r12Reader ? 1 : 0;
-    request.options.dxfsave8Mode = 1; // the half-width setting the export used
-    if (dwg) {
-        request.typeId = FileTypeDwgImport;
-        request.placementMode = ShiftExactExtents;
-    } else {
-        DxfExtentsResult extents;
-        EXPECT_EQ(ReadDxfExtents(path, true, extents, request.sheet), DxfExtentsDone);
-        request.typeId = FileTypeDxfImport;
-        request.placementMode = ShiftPrescanExtents;
-    }
-    EXPECT_EQ(ImportExchangeFile(request), ExchangeDone);
-    std::vector<model::ElementRecord> records;
-    const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
-    for (int32_t n = first; n < list.recordCount; ++n) {
-        model::ElementRecord record;
-        model::ReadElement(list, n, record);
-        if (record.pen != 0 && (record.state & model::StateDeletedBit) == 0) {
-            records.push_back(record);
-        }
-    }
-    return records;
 }
 
 // The x and y of a point variable of a DXF file's header.
@@ -908,12 +823,16 @@ TEST_F(DrawingExport, WhatNoReaderTakesNeverReachesTheFile) {
                             "1 element(s) were left out: a coordinate, size or angle is not a "
                             "number the file holds"),
                   warnings.end());
-        const bool picture = id != FileTypeDxfR13Export;
+        // R13 files, DWG or DXF, hold no bitmaps.
+        const bool picture = id != FileTypeDxfR13Export && id != FileTypeDwgR13Export;
         const std::string pictureName = "\xe5\x9b\xb3_0001.BMP";
         EXPECT_EQ(std::filesystem::exists(Path(pictureName)), picture)
             << "the picture file carries the file system's name";
         std::filesystem::remove(Path(pictureName));
         if (dwg) {
+            EXPECT_EQ(std::find(warnings.begin(), warnings.end(),
+                                BitmapsLeftOutWarning(1, "DWG R13")) != warnings.end(),
+                      !picture);
             EXPECT_FALSE(dwg_test::PeerOutput(request.path).empty())
                 << "LibreDWG could not read the file";
             continue;
@@ -1284,6 +1203,20 @@ for path in sorted(pathlib.Path(sys.argv[1]).glob("*.dxf")):
     print(path.name, "errors", len(auditor.errors), "fixes", len(auditor.fixes))
 )";
 
+// The entities of a DWG file's model space, as our loader reads them.
+int ModelSpaceEntities(const std::string& path) {
+    dwg::CDwgDatabase read;
+    EXPECT_EQ(read.LoadDwg(path), 0);
+    int entities = 0;
+    for (int slot = 0; slot < read.GetObjectCount(); ++slot) {
+        const dwg::CDwgObject* object = read.GetObjectAt(slot);
+        entities += object->entityMode == dwg::EntityModeModelSpace &&
+                    object->typeNumber != dwg::DwgTypeBlock &&
+                    object->typeNumber != dwg::DwgTypeEndBlk;
+    }
+    return entities;
+}
+
 // Elements at the ends of the range of numbers, each alone in its drawing: every value the
 // writers make of them is a number too. Each export succeeds, no DXF file holds "inf" or "nan",
 // and the file reads back with the element, or the export names it as left out; the outside
@@ -1358,13 +1291,20 @@ TEST_F(DrawingExport, ElementsAtTheEndsOfTheRangeReadBackOrAreNamed) {
             const bool leftOut = std::find(warnings.begin(), warnings.end(),
                                            UnwritableElementsWarning(1)) != warnings.end() ||
                                  std::find(warnings.begin(), warnings.end(),
-                                           BitmapsLeftOutWarning(1, "R12")) != warnings.end();
+                                           BitmapsLeftOutWarning(1, "DXF R12")) != warnings.end();
             if (!dwg) {
                 dxfFiles.push_back(request.path);
                 std::string file = testing::ReadWholeFile(request.path);
                 std::transform(file.begin(), file.end(), file.begin(), ::tolower);
                 EXPECT_EQ(file.find("inf"), std::string::npos);
                 EXPECT_EQ(file.find("nan"), std::string::npos);
+            }
+            // A DWG file holds sizes finer than a DXF file's last decimal, which the open may
+            // not take back (it measures an ellipse's axis no finer than 1e-7): such an element
+            // is judged by what the file holds.
+            if (dwg && !model::HasSizesOfAtLeast(c.record, model::SmallestWrittenSize(9))) {
+                EXPECT_EQ(ModelSpaceEntities(request.path), leftOut ? 0 : 1);
+                continue;
             }
             const std::vector<model::ElementRecord> back =
                 Reopened(request.path, {.dwg = dwg}, List().recordCount);

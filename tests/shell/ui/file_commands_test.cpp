@@ -23,6 +23,7 @@
 #include "engine/files/ui/file_dialogs.h"
 #include "engine/files/ui/graphic_list_dialog.h"
 #include "engine/model/drawing_state.h"
+#include "exchange/bridge/drawing_export.h"
 #include "shell/shell_document.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
@@ -325,7 +326,8 @@ TEST_F(FileCommandsTest, ASaveThroughTheBrowsersMemoPanelKeepsTheMemoTypedThere)
 // File > Export offers DXF R14 and the three DWG releases; the release picked in the dialog is
 // the one written, a bare name taking the extension of its type, and a ".dwg" name typed under
 // the DXF type is written as DWG 2000. Each file takes the target's name only after it read back
-// whole: no temporary file is left, only the file and its bitmap.
+// whole: no temporary file is left, only the file and its bitmap; a DWG R13 file, which holds no
+// bitmaps, is written without it and the user told so.
 TEST_F(FileCommandsTest, ExportFromTheMenuWritesTheDwgReleasePicked) {
     CorvexApplication application(m_options);
     ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
@@ -368,14 +370,18 @@ TEST_F(FileCommandsTest, ExportFromTheMenuWritesTheDwgReleasePicked) {
         // of either.
         const std::string written = c.written;
         const std::string pictures = written.substr(0, written.find('.')) + "_";
-        EXPECT_TRUE(fs::is_regular_file(m_root / (pictures + "0001.BMP")));
+        const bool r13 = std::string(c.version) == "AC1012";
+        EXPECT_EQ(fs::is_regular_file(m_root / (pictures + "0001.BMP")), !r13);
         for (const fs::directory_entry& entry : fs::directory_iterator(m_root)) {
             const std::string name = entry.path().filename().string();
             EXPECT_FALSE(name.starts_with("." + written) || name.starts_with("." + pictures))
                 << name;
         }
     }
-    EXPECT_TRUE(application.Messages().empty());
+    ASSERT_EQ(application.Messages().size(), 1u);
+    EXPECT_NE(application.Messages()[0].find(exchange::BitmapsLeftOutWarning(1, "DWG R13")),
+              std::string::npos)
+        << application.Messages()[0];
 }
 
 // The export dialog lists the files of the type picked, in its own file view and in the graphic

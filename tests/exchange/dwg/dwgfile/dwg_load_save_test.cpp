@@ -6,8 +6,10 @@
 #include "exchange/dwg/dwgfile/dwg_file_container.h"
 #include "exchange/dwg/objects/polylines.h"
 #include "exchange/dwg/objects/table_records.h"
+#include "tests/exchange/dwg/convert/peer_entities.h"
 #include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/exchange/dwg/dwgfile/dwg_file_test_support.h"
+#include "tests/support/element_records.h"
 #include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +273,127 @@ TEST(SaveDwg, LayersAreNamedAsTheDxfSaveNamesThemAndNeverTwice) {
         EXPECT_TRUE(distinct.contains("WALL__2")) << version;
         std::filesystem::remove(dwgPath);
         std::filesystem::remove(dxfPath);
+    }
+}
+
+// The vertices of the database's 2-D polylines in store order: point, start and end width,
+// bulge.
+std::vector<std::vector<double>> Vertices(const CDwgDatabase& database) {
+    std::vector<std::vector<double>> vertices;
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        if (const auto* v = dynamic_cast<const dwg::CDwgVertex2d*>(database.GetObjectAt(slot))) {
+            vertices.push_back(
+                {v->point.x, v->point.y, v->point.z, v->startWidth, v->endWidth, v->bulge});
+        }
+    }
+    return vertices;
+}
+
+void ExpectSameVertices(const std::vector<std::vector<double>>& read,
+                        const std::vector<std::vector<double>>& expected) {
+    ASSERT_EQ(read.size(), expected.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        ASSERT_EQ(read[i].size(), expected[i].size());
+        for (size_t k = 0; k < read[i].size(); ++k) {
+            EXPECT_NEAR(read[i][k], expected[i][k], 1e-9) << "vertex " << i << " value " << k;
+        }
+    }
+}
+
+template <typename T> std::vector<const T*> AllOf(const CDwgDatabase& database) {
+    std::vector<const T*> found;
+    for (int slot = 0; slot < database.GetObjectCount(); ++slot) {
+        if (const auto* object = dynamic_cast<const T*>(database.GetObjectAt(slot))) {
+            found.push_back(object);
+        }
+    }
+    return found;
+}
+
+// R13 has no LWPOLYLINE: a DWG R13 save writes each in the form the DXF R13 save gives it, a
+// POLYLINE with a VERTEX a point and a SEQEND. The two files hold the same vertices with their
+// bulges and widths (each point's, or the polyline's constant width in the POLYLINE), which our
+// load and LibreDWG read back from the DWG file; R14 and R2000 files keep the LWPOLYLINE.
+TEST(SaveDwg, AnR13FileHoldsLightweightPolylinesInTheDxfR13Form) {
+    struct Case {
+        const char* name;
+        std::vector<double> startWidths;
+        std::vector<double> endWidths;
+        double constantWidth;
+    };
+    const Case cases[] = {
+        {"widths of the points", {0.5, 1.0, 1.5}, {0.25, 0.75, 0.0}, 0.0},
+        {"constant width", {}, {}, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDwgDatabase database;
+        ASSERT_EQ(database.CreateDefaultObjects(), 0);
+        database.AddLayerForDrawingLayer(0, "0", -1);
+        // A line and a half turn: three points, the second with the bulge of 1.
+        for (model::ElementRecord element : {test_support::LineRecord(0, 0, 10, 0),
+                                             test_support::ArcRecord(10, 5, 5, 5, 270, 180)}) {
+            database.AddDrawingElement(&element, 0, 1);
+        }
+        database.AddDrawingElement(nullptr, 0, 0);
+        ASSERT_EQ(database.FinishBuild(), 0);
+        const auto polylines = AllOf<dwg::CDwgLwPolyline>(database);
+        ASSERT_EQ(polylines.size(), 1U);
+        auto& polyline = const_cast<dwg::CDwgLwPolyline&>(*polylines[0]);
+        polyline.startWidths = c.startWidths;
+        polyline.endWidths = c.endWidths;
+        polyline.widthCount = static_cast<int32_t>(c.startWidths.size());
+        polyline.constantWidth = c.constantWidth;
+        polyline.flags |=
+            c.constantWidth != 0.0 ? dwg::LwPolylineHasConstantWidth : dwg::LwPolylineHasWidths;
+        ASSERT_EQ(polyline.bulges.size(), 3U);
+        EXPECT_NEAR(polyline.bulges[1], 1.0, 1e-12);
+        std::vector<std::vector<double>> expected;
+        for (size_t i = 0; i < 3; ++i) {
+            expected.push_back({polyline.xValues[i], polyline.yValues[i], 0.0,
+                                i < c.startWidths.size() ? c.startWidths[i] : 0.0,
+                                i < c.endWidths.size() ? c.endWidths[i] : 0.0, polyline.bulges[i]});
+        }
+        for (int version : {0, 1, 2}) {
+            SCOPED_TRACE(version);
+            const std::string dwgPath = dwg_test::TestFilePath("polyline.dwg");
+            const std::string dxfPath = dwg_test::TestFilePath("polyline.dxf");
+            ASSERT_EQ(database.SaveDwg(dwgPath, version), 0) << database.errorText;
+            ASSERT_EQ(database.SaveDxf(dxfPath, version), 0) << database.errorText;
+            CDwgDatabase fromDwg;
+            ASSERT_EQ(fromDwg.LoadDwg(dwgPath), 0) << fromDwg.errorText;
+            EXPECT_TRUE(fromDwg.passedRecords.empty());
+            const std::string output = dwg_test::PeerOutput(dwgPath);
+            ASSERT_FALSE(output.empty()) << "LibreDWG could not read the file";
+            std::vector<std::vector<double>> peer;
+            for (const dwg_test::PeerEntity& entity : dwg_test::PeerEntities(output)) {
+                if (entity.type == dwg::DwgTypeVertex2d) {
+                    peer.push_back(entity.values);
+                }
+            }
+            if (version != 0) {
+                const auto kept = AllOf<dwg::CDwgLwPolyline>(fromDwg);
+                ASSERT_EQ(kept.size(), 1U);
+                EXPECT_EQ(kept[0]->startWidths, polyline.startWidths);
+                EXPECT_EQ(kept[0]->constantWidth, c.constantWidth);
+                EXPECT_TRUE(peer.empty());
+                continue;
+            }
+            EXPECT_TRUE(AllOf<dwg::CDwgLwPolyline>(fromDwg).empty());
+            CDwgDatabase fromDxf;
+            ASSERT_EQ(fromDxf.LoadDxf(dxfPath), 0) << fromDxf.errorText;
+            ExpectSameVertices(Vertices(fromDxf), expected);
+            ExpectSameVertices(Vertices(fromDwg), expected);
+            ExpectSameVertices(peer, expected);
+            for (const CDwgDatabase* read : {&fromDwg, &fromDxf}) {
+                const auto headers = AllOf<dwg::CDwgPolyline2d>(*read);
+                ASSERT_EQ(headers.size(), 1U);
+                EXPECT_EQ(headers[0]->startWidth, c.constantWidth);
+                EXPECT_EQ(headers[0]->endWidth, c.constantWidth);
+            }
+            std::filesystem::remove(dwgPath);
+            std::filesystem::remove(dxfPath);
+        }
     }
 }
 

@@ -36,6 +36,7 @@
 #include <vector>
 
 using dwg::CDwgDatabase;
+using dwg::CDwgHandle;
 using dwg::CDwgObject;
 using dwg::DwgPoint3;
 using dwg_test::CorpusDir;
@@ -428,11 +429,82 @@ void ExpectDictionariesAndRecordsKept(const CDwgDatabase& original, const CDwgDa
     }
 }
 
+// The values (as OurValues lists a vertex's) of the VERTEX records the R13 form of an LWPOLYLINE
+// holds: each point at the elevation with its widths and bulge.
+std::vector<std::vector<double>> R13FormVertexValues(const dwg::CDwgLwPolyline& lw) {
+    const auto at = [](const std::vector<double>& values, int32_t count, size_t i) {
+        return i < static_cast<size_t>(count) && i < values.size() ? values[i] : 0.0;
+    };
+    std::vector<std::vector<double>> vertices;
+    const size_t points = std::min(
+        {static_cast<size_t>(std::max(lw.pointCount, 0)), lw.xValues.size(), lw.yValues.size()});
+    for (size_t i = 0; i < points; ++i) {
+        vertices.push_back({lw.xValues[i], lw.yValues[i], lw.elevation,
+                            std::fabs(at(lw.startWidths, lw.widthCount, i)),
+                            std::fabs(at(lw.endWidths, lw.widthCount, i)),
+                            at(lw.bulges, lw.bulgeCount, i)});
+    }
+    return vertices;
+}
+
+// The counts of the saved types a file of the version holds of the drawing: none of a kind the
+// version lacks (R13 has no raster variables), and in R13 a VERTEX for every point of an
+// LWPOLYLINE, which takes the form of a POLYLINE there.
+std::map<int, int> HeldTypeCounts(const CDwgDatabase& original, int version) {
+    std::map<int, int> counts = SavedTypeCounts(original);
+    for (int slot = 0; slot < original.GetObjectCount(); ++slot) {
+        const CDwgObject& object = *original.GetObjectAt(slot);
+        if (!object.HasDwgRecord(static_cast<dwg::DwgVersion>(version)) &&
+            IsSavedType(object.typeNumber) && --counts[object.typeNumber] == 0) {
+            counts.erase(object.typeNumber);
+        }
+        const auto* lw = dynamic_cast<const dwg::CDwgLwPolyline*>(&object);
+        if (version == 0 && lw != nullptr && !R13FormVertexValues(*lw).empty()) {
+            counts[dwg::DwgTypeVertex2d] += static_cast<int>(R13FormVertexValues(*lw).size());
+        }
+    }
+    return counts;
+}
+
+// A record an R13 copy holds for an LWPOLYLINE of the drawing, which has no handle of its own
+// there: a VERTEX or the SEQEND of the POLYLINE the LWPOLYLINE becomes, owned by its handle.
+const dwg::CDwgLwPolyline* R13FormOwner(const CDwgDatabase& original, const CDwgObject& record) {
+    if (record.typeNumber != dwg::DwgTypeVertex2d && record.typeNumber != dwg::DwgTypeSeqEnd) {
+        return nullptr;
+    }
+    return dynamic_cast<const dwg::CDwgLwPolyline*>(
+        original.FindByHandle(record.ResolveOwnerHandle()));
+}
+
+// Every object of the copy is the drawing's, with the drawing's values, but for the records of
+// the R13 form of its LWPOLYLINEs, whose vertices carry the LWPOLYLINE's points.
+void ExpectTheDrawingsObjects(const CDwgDatabase& original, const CDwgDatabase& reloaded) {
+    std::map<const dwg::CDwgLwPolyline*, std::vector<std::vector<double>>> formVertices;
+    for (int slot = 0; slot < reloaded.GetObjectCount(); ++slot) {
+        const CDwgObject& object = *reloaded.GetObjectAt(slot);
+        const CDwgObject* source = original.FindByHandle(object.ownHandle);
+        if (source == nullptr) {
+            const dwg::CDwgLwPolyline* lw = R13FormOwner(original, object);
+            ASSERT_NE(lw, nullptr) << object.typeNumber;
+            if (object.typeNumber == dwg::DwgTypeVertex2d) {
+                formVertices[lw].push_back(OurValues(object));
+            }
+            continue;
+        }
+        if (IsSavedType(object.typeNumber)) {
+            EXPECT_EQ(OurValues(object), SavedValues(*source)) << "type " << object.typeNumber;
+        }
+    }
+    for (const auto& [lw, vertices] : formVertices) {
+        EXPECT_EQ(vertices, R13FormVertexValues(*lw)) << lw->ownHandle.ToUInt64();
+    }
+}
+
 void ExpectSavedAgainTheSame(CDwgDatabase& original) {
-    const std::map<int, int> counts = SavedTypeCounts(original);
     const std::string saved = dwg_test::TestFilePath("saved_again.dwg");
     for (int version : {0, 1, 2}) {
         SCOPED_TRACE("version " + std::to_string(version));
+        const std::map<int, int> counts = HeldTypeCounts(original, version);
         ASSERT_EQ(original.SaveDwg(saved, version), 0) << original.errorText;
         CDwgDatabase reloaded;
         ASSERT_EQ(reloaded.LoadDwg(saved), 0) << reloaded.errorText;
@@ -442,14 +514,7 @@ void ExpectSavedAgainTheSame(CDwgDatabase& original) {
         }
         EXPECT_EQ(SavedTypeCounts(reloaded), counts);
         ExpectDictionariesAndRecordsKept(original, reloaded, version);
-        for (int slot = 0; slot < reloaded.GetObjectCount(); ++slot) {
-            const CDwgObject& object = *reloaded.GetObjectAt(slot);
-            const CDwgObject* source = original.FindByHandle(object.ownHandle);
-            ASSERT_NE(source, nullptr) << object.typeNumber;
-            if (IsSavedType(object.typeNumber)) {
-                EXPECT_EQ(OurValues(object), SavedValues(*source)) << "type " << object.typeNumber;
-            }
-        }
+        ExpectTheDrawingsObjects(original, reloaded);
         const std::string output = dwg_test::PeerOutput(saved);
         ASSERT_FALSE(output.empty()) << "LibreDWG could not read the file";
         // The peer reads the copy without error and finds every entity our reader lists, the
@@ -469,8 +534,13 @@ void ExpectSavedAgainTheSame(CDwgDatabase& original) {
         for (const PeerObject& expected : PeerObjectsOf(output)) {
             EXPECT_EQ(++peerTimes[expected.handle], 1)
                 << "the peer took " << expected.handle << " twice";
-            const CDwgObject* object =
-                original.FindByHandle(CDwgDatabase::MakeHandle(expected.handle));
+            const CDwgHandle handle = CDwgDatabase::MakeHandle(expected.handle);
+            const CDwgObject* object = original.FindByHandle(handle);
+            // A vertex of an R13 form compares with the copy's own.
+            if (object == nullptr && reloaded.FindByHandle(handle) != nullptr &&
+                R13FormOwner(original, *reloaded.FindByHandle(handle)) != nullptr) {
+                object = reloaded.FindByHandle(handle);
+            }
             ASSERT_NE(object, nullptr) << expected.handle;
             if (!IsSavedType(object->typeNumber)) {
                 continue;

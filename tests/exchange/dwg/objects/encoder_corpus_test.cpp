@@ -1,9 +1,10 @@
 // Every object of the encoded types in the corpus drawings (entities, table records and controls,
 // dictionaries, groups, layouts, leaders, multilines, texts, images, dimensions, hatches, block
 // references, polylines and their vertices, viewports and the index objects), written again by its
-// encoder in R13, R14 and R2000 and decoded by its reader, comes back with the same fields: every
-// value its field description gives the file compares equal (and a viewport's R13/R14 view
-// settings, which go beside it), and the decoded copy encodes to the very same bytes.
+// encoder in R13, R14 and R2000 (those that have its record) and decoded by its reader, comes back
+// with the same fields: every value its field description gives the file compares equal (and a
+// viewport's R13/R14 view settings, which go beside it), and the decoded copy encodes to the very
+// same bytes.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
@@ -192,6 +193,12 @@ TEST(DwgEncoderCorpus, EncodedObjectsComeBackWithTheirFields) {
             }
             ++met[object->typeNumber];
             for (DwgVersion version : dwg_test::AllVersions) {
+                // An R13 file holds no raster image; it holds an LWPOLYLINE in the form of a
+                // POLYLINE with its vertices, which the polyline encoder tests take.
+                if (!object->HasDwgRecord(version) ||
+                    (version == DwgVersion::R13 && object->typeNumber == dwg::DwgTypeLwPolyline)) {
+                    continue;
+                }
                 SCOPED_TRACE(name + " type " + std::to_string(object->typeNumber) + " version " +
                              std::to_string(static_cast<int>(version)));
                 auto decoded = dwg_test::RoundTrip<CDwgObject>(*object, version);

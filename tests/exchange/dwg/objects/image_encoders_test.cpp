@@ -1,6 +1,7 @@
-// The DWG encoders of IMAGE, IMAGEDEF, IMAGEDEF_REACTOR and OLE2FRAME: records for R13, R14 and
-// R2000 decoded again field by field, the clip boundary forms, the refusals, and the bitmap file
-// an IMAGE writes once its record reached the file.
+// The DWG encoders of IMAGE, IMAGEDEF, IMAGEDEF_REACTOR and OLE2FRAME: records for the versions
+// that hold them decoded again field by field (R13 has no images: their encoders write nothing
+// for it), the clip boundary forms, the refusals, and the bitmap file an IMAGE writes once its
+// record reached the file.
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/objects/images.h"
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -27,6 +29,9 @@ using dwg_test::PlaceEntity;
 using dwg_test::RoundTrip;
 
 namespace {
+
+// The versions that hold images.
+constexpr DwgVersion ImageVersions[] = {DwgVersion::R14, DwgVersion::R2000};
 
 // A placed image clipped by a polygon of four vertices.
 void MakePolygonImage(dwg::CDwgImage& image) {
@@ -49,7 +54,7 @@ void MakePolygonImage(dwg::CDwgImage& image) {
     image.imageDefReactorRef = HandleRef(dwg::HandleCodeHardOwner, 0x52);
 }
 
-TEST(DwgImageEncoders, ImageAndItsObjectsComeBackInEveryVersion) {
+TEST(DwgImageEncoders, ImageAndItsObjectsComeBackInTheVersionsThatHoldThem) {
     dwg::CDwgImage image;
     MakePolygonImage(image);
     dwg::CDwgImageDef definition;
@@ -67,7 +72,15 @@ TEST(DwgImageEncoders, ImageAndItsObjectsComeBackInEveryVersion) {
     GiveHandle(reactor, 0x52);
     reactor.classVersion = 2;
     reactor.parentRef = HandleRef(dwg::HandleCodeSoftPointer, 0x50);
-    for (DwgVersion version : AllVersions) {
+    dwg::CDwgRasterVariables variables;
+    GiveHandle(variables, 0x53);
+    for (dwg::CDwgObject* object :
+         std::initializer_list<dwg::CDwgObject*>{&image, &definition, &reactor, &variables}) {
+        const dwg_test::EncodedRecord r13 = dwg_test::EncodeRecord(*object, DwgVersion::R13);
+        EXPECT_EQ(r13.result, 0);
+        EXPECT_TRUE(r13.bytes.empty()) << "type " << object->typeNumber << " in R13";
+    }
+    for (DwgVersion version : ImageVersions) {
         auto i = RoundTrip<dwg::CDwgImage>(image, version);
         ASSERT_NE(i, nullptr);
         EXPECT_EQ(i->insertionPoint.y, 2.0);
@@ -109,7 +122,7 @@ TEST(DwgImageEncoders, ClipBoundaryFormsAndRawDefinitionSizes) {
     dwg::CDwgImage rectangle;
     MakePolygonImage(rectangle);
     rectangle.clipBoundaryType = dwg::ImageClipRectangle;
-    for (DwgVersion version : AllVersions) {
+    for (DwgVersion version : ImageVersions) {
         EXPECT_EQ(DataBits(polygon, version) - DataBits(rectangle, version), 10 + 4 * 64);
         auto decoded = RoundTrip<dwg::CDwgImage>(rectangle, version);
         ASSERT_NE(decoded, nullptr);
@@ -137,9 +150,11 @@ TEST(DwgImageEncoders, CountsAboveTheirListsAreRefused) {
     PlaceEntity(ole, 0x60);
     ole.dataLength = 5;
     ole.data = {1, 2, 3, 4};
-    for (DwgVersion version : AllVersions) {
+    for (DwgVersion version : ImageVersions) {
         ExpectRefused(shortRectangle, version, "a rectangle of one corner");
         ExpectRefused(shortPolygon, version, "four vertices with three y values");
+    }
+    for (DwgVersion version : AllVersions) {
         ExpectRefused(ole, version, "five bytes stated, four held");
     }
 }
@@ -186,7 +201,7 @@ std::string ReadAll(const std::filesystem::path& path) {
 }
 
 // The bitmap goes out beside the drawing after the record; a record that does not reach the file
-// makes no bitmap, and an IMAGE without a bitmap writes none.
+// (or an R13 file, which takes none) makes no bitmap, and an IMAGE without a bitmap writes none.
 TEST(DwgImageEncoders, TheBitmapHeldIsWrittenOnlyAfterTheRecord) {
     BitmapDatabase db;
     const std::string name = "encoded_image_bitmap.BMP";
@@ -197,9 +212,13 @@ TEST(DwgImageEncoders, TheBitmapHeldIsWrittenOnlyAfterTheRecord) {
     db.image->bitmap[0] = 40;
     {
         dwg::CDwgBitWriter unopened;
+        unopened.SetVersion(DwgVersion::R2000);
         EXPECT_EQ(db.image->WriteDwg(unopened), -1);
         EXPECT_FALSE(std::filesystem::exists(path));
     }
+    // An R13 file holds no image: neither its record nor its bitmap is written.
+    EXPECT_TRUE(dwg_test::EncodeRecord(*db.image, DwgVersion::R13).bytes.empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
     // The save's queue gives the bitmap its name once the drawing file is in place.
     platform::CompanionFiles pictures(testing::TempDir());
     db.database.pictureFiles = &pictures;

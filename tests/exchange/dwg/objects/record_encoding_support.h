@@ -55,6 +55,15 @@ inline size_t SizePrefixBytes(const std::vector<uint8_t>& record) {
     return record.size() > 1 && (record[1] & 0x80) != 0 ? 4 : 2;
 }
 
+// The data size the prefix of a record states.
+inline size_t StatedDataSize(const std::vector<uint8_t>& record) {
+    size_t size = record[0] | (record[1] & 0x7F) << 8;
+    if (SizePrefixBytes(record) == 4) {
+        size |= static_cast<size_t>(record[2] | record[3] << 8) << 15;
+    }
+    return size;
+}
+
 // The object data of a whole record, after checking that the prefix states its length and that
 // the CRC covers prefix and data; empty when they do not agree.
 inline std::vector<uint8_t> RecordData(const std::vector<uint8_t>& record) {
@@ -63,10 +72,7 @@ inline std::vector<uint8_t> RecordData(const std::vector<uint8_t>& record) {
         return {};
     }
     const size_t prefix = SizePrefixBytes(record);
-    size_t size = record[0] | (record[1] & 0x7F) << 8;
-    if (prefix == 4) {
-        size |= static_cast<size_t>(record[2] | record[3] << 8) << 15;
-    }
+    const size_t size = StatedDataSize(record);
     if (prefix + size + 2 != record.size()) {
         ADD_FAILURE() << "size " << size << " in a record of " << record.size() << " bytes";
         return {};

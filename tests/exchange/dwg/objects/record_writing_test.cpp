@@ -3,6 +3,7 @@
 // leave the file untouched. The reference records are computed here bit by bit, without the
 // project's writer.
 
+#include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/record_writing.h"
@@ -339,15 +340,19 @@ TEST(DwgRecordFrame, TypesFixedOnlyInR2000TakeTheirClassNumberInOlderFiles) {
 
 // The DWG save drops from the entity chains and the counts every object that says it has no
 // record, before any record is written: each type's encoder writes a record in exactly the
-// versions in which its objects say they have one.
+// versions in which its objects say they have one. Each object is one of a database's, which
+// hands out the handles of the records an LWPOLYLINE takes in R13.
 TEST(DwgRecordFrame, EveryTypeWritesARecordExactlyWhereItSaysItHasOne) {
     int withoutRecord = 0;
     for (const dwg::DwgTypeRow& row : dwg::GetDwgTypeRows()) {
-        std::unique_ptr<dwg::CDwgObject> object = dwg::CreateObject(row);
-        if (object == nullptr) {
+        std::unique_ptr<dwg::CDwgObject> made = dwg::CreateObject(row);
+        if (made == nullptr) {
             continue;
         }
-        dwg_test::PlaceEntity(*object, 0x40);
+        dwg_test::PlaceEntity(*made, 0x40);
+        dwg::CDwgDatabase database;
+        database.headerVars.AddText("HANDSEED", "60");
+        dwg::CDwgObject* object = database.AddObject(std::move(made));
         for (DwgVersion version : dwg_test::AllVersions) {
             SCOPED_TRACE(std::string(row.className) + " version " +
                          std::to_string(static_cast<int>(version)));
@@ -357,8 +362,9 @@ TEST(DwgRecordFrame, EveryTypeWritesARecordExactlyWhereItSaysItHasOne) {
             withoutRecord += object->HasDwgRecord(version) ? 0 : 1;
         }
     }
-    // Tables, table styles, multileaders, helices and unknown objects, in every version.
-    EXPECT_EQ(withoutRecord, 5 * 3);
+    // Tables, table styles, multileaders, helices and unknown objects, in every version; the four
+    // kinds of raster images in R13.
+    EXPECT_EQ(withoutRecord, 5 * 3 + 4);
 }
 
 } // namespace

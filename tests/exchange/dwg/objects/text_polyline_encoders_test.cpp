@@ -4,6 +4,7 @@
 
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
+#include "exchange/dwg/objects/block_entities.h"
 #include "exchange/dwg/objects/polylines.h"
 #include "exchange/dwg/objects/simple_entities.h"
 #include "exchange/dwg/objects/table_records.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,6 +232,9 @@ TEST(DwgTextEncoders, MTextComesBackWithItsR2000LineSpacing) {
 
 // Polylines and points ------------------------------------------------------------------------
 
+// The versions with an LWPOLYLINE record; R13 files take the POLYLINE form instead.
+constexpr DwgVersion LwPolylineVersions[] = {DwgVersion::R14, DwgVersion::R2000};
+
 TEST(DwgPolylineEncoders, LwPolylineComesBackWithEveryOptionalField) {
     dwg::CDwgLwPolyline polyline;
     PlaceEntity(polyline);
@@ -245,7 +251,7 @@ TEST(DwgPolylineEncoders, LwPolylineComesBackWithEveryOptionalField) {
     polyline.widthCount = 2;
     polyline.startWidths = {0.1, 0.2, 0.3};
     polyline.endWidths = {0.4, 0.5, 0.6};
-    for (DwgVersion version : AllVersions) {
+    for (DwgVersion version : LwPolylineVersions) {
         auto decoded = RoundTrip<dwg::CDwgLwPolyline>(polyline, version);
         ASSERT_NE(decoded, nullptr);
         EXPECT_EQ(decoded->flags, polyline.flags);
@@ -262,7 +268,7 @@ TEST(DwgPolylineEncoders, LwPolylineComesBackWithEveryOptionalField) {
 }
 
 // Flag word 0: BS 0, BL count, the points; R2000 takes the points after the first as DD against
-// the point before, R13 and R14 as RD. A single point is its two RD.
+// the point before, R14 as RD. A single point is its two RD.
 TEST(DwgPolylineEncoders, LwPolylinePointsByVersion) {
     dwg::CDwgLwPolyline polyline;
     PlaceEntity(polyline);
@@ -279,15 +285,13 @@ TEST(DwgPolylineEncoders, LwPolylinePointsByVersion) {
         w.WriteBitPair(0);
         w.WriteBitDoubleDefault(5.0, 0.0);
     });
-    for (DwgVersion version : {DwgVersion::R13, DwgVersion::R14}) {
-        ExpectData(polyline, version, [](dwg::CDwgBitWriter& w) {
-            w.WriteBitShort(0);
-            w.WriteBitLong(3);
-            for (double value : {0.0, 0.0, 10.0, 0.0, 10.0, 5.0}) {
-                w.WriteRawDouble(value);
-            }
-        });
-    }
+    ExpectData(polyline, DwgVersion::R14, [](dwg::CDwgBitWriter& w) {
+        w.WriteBitShort(0);
+        w.WriteBitLong(3);
+        for (double value : {0.0, 0.0, 10.0, 0.0, 10.0, 5.0}) {
+            w.WriteRawDouble(value);
+        }
+    });
     polyline.pointCount = 1;
     ExpectData(polyline, DwgVersion::R2000, [](dwg::CDwgBitWriter& w) {
         w.WriteBitShort(0);
@@ -295,6 +299,104 @@ TEST(DwgPolylineEncoders, LwPolylinePointsByVersion) {
         w.WriteRawDouble(0.0);
         w.WriteRawDouble(0.0);
     });
+}
+
+// The records one after another in the written bytes, each with its size prefix and CRC.
+std::vector<std::vector<uint8_t>> SplitRecords(const std::vector<uint8_t>& bytes) {
+    std::vector<std::vector<uint8_t>> records;
+    for (size_t at = 0; at + 2 < bytes.size();) {
+        const std::vector<uint8_t> rest(bytes.begin() + static_cast<long>(at), bytes.end());
+        const size_t length = std::min(
+            dwg_test::SizePrefixBytes(rest) + dwg_test::StatedDataSize(rest) + 2, rest.size());
+        records.emplace_back(rest.begin(), rest.begin() + static_cast<long>(length));
+        at += length;
+    }
+    return records;
+}
+
+template <typename T>
+std::unique_ptr<T> DecodedRecord(const std::vector<uint8_t>& record, DwgVersion version) {
+    auto decoded = std::make_unique<T>();
+    const std::vector<uint8_t> data = dwg_test::RecordData(record);
+    return !data.empty() && dwg_test::Decode(*decoded, data, version) == 0 ? std::move(decoded)
+                                                                           : nullptr;
+}
+
+// R13 has no LWPOLYLINE record: the encoder of an LWPOLYLINE of a database writes the POLYLINE
+// form, the POLYLINE record under the LWPOLYLINE's handle naming its first and last VERTEX and
+// its SEQEND, a VERTEX record a point with the point's bulge and widths, owned by the polyline,
+// and the SEQEND, their handles drawn from the seed one after another. The constant width goes
+// to the POLYLINE. Without a database, which hands the handles out, it is refused.
+TEST(DwgPolylineEncoders, AnR13LwPolylineTakesThePolylineForm) {
+    struct Case {
+        const char* name;
+        double constantWidth;
+        std::vector<double> startWidths;
+        std::vector<double> endWidths;
+    };
+    const Case cases[] = {
+        {"widths of the points", 0.0, {0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}},
+        {"constant width", 0.5, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dwg::CDwgDatabase database;
+        database.headerVars.AddText("HANDSEED", "60");
+        auto made = std::make_unique<dwg::CDwgLwPolyline>();
+        PlaceEntity(*made);
+        auto* polyline = static_cast<dwg::CDwgLwPolyline*>(database.AddObject(std::move(made)));
+        polyline->flags =
+            dwg::LwPolylineClosed | dwg::LwPolylineHasBulges |
+            (c.constantWidth != 0.0 ? dwg::LwPolylineHasConstantWidth : dwg::LwPolylineHasWidths);
+        polyline->constantWidth = c.constantWidth;
+        polyline->elevation = 2.0;
+        polyline->pointCount = 3;
+        polyline->xValues = {0.0, 10.0, 10.0};
+        polyline->yValues = {0.0, 0.0, 5.0};
+        polyline->bulgeCount = 3;
+        polyline->bulges = {0.0, 1.0, 0.0};
+        polyline->widthCount = static_cast<int32_t>(c.startWidths.size());
+        polyline->startWidths = c.startWidths;
+        polyline->endWidths = c.endWidths;
+        const std::vector<std::vector<uint8_t>> records =
+            SplitRecords(dwg_test::Encode(*polyline, DwgVersion::R13));
+        ASSERT_EQ(records.size(), 5U);
+
+        const auto header = DecodedRecord<dwg::CDwgPolyline2d>(records[0], DwgVersion::R13);
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->typeNumber, dwg::DwgTypePolyline2d);
+        EXPECT_EQ(header->ownHandle.ToUInt64(), 0x2Au);
+        EXPECT_EQ(header->layerRef.ToUInt64(), 0x10u);
+        EXPECT_EQ(header->flags, 1) << "closed";
+        EXPECT_EQ(header->startWidth, c.constantWidth);
+        EXPECT_EQ(header->endWidth, c.constantWidth);
+        EXPECT_EQ(header->elevation, 2.0);
+        ASSERT_EQ(header->vertexHandles.GetCount(), 3);
+        const std::vector<uint64_t> named = {header->vertexHandles.GetAt(0)->ToUInt64(),
+                                             header->vertexHandles.GetAt(1)->ToUInt64(),
+                                             header->vertexHandles.GetAt(2)->ToUInt64()};
+        EXPECT_EQ(named, (std::vector<uint64_t>{0x60, 0x62, 0x63}));
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const auto vertex = DecodedRecord<dwg::CDwgVertex2d>(records[i + 1], DwgVersion::R13);
+            ASSERT_NE(vertex, nullptr);
+            EXPECT_EQ(vertex->ownHandle.ToUInt64(), 0x60 + i);
+            EXPECT_EQ(vertex->ResolveOwnerHandle().ToUInt64(), 0x2Au);
+            EXPECT_EQ(vertex->point.x, polyline->xValues[i]);
+            EXPECT_EQ(vertex->point.y, polyline->yValues[i]);
+            EXPECT_EQ(vertex->point.z, 2.0);
+            EXPECT_EQ(vertex->bulge, polyline->bulges[i]);
+            EXPECT_EQ(vertex->startWidth, i < c.startWidths.size() ? c.startWidths[i] : 0.0);
+            EXPECT_EQ(vertex->endWidth, i < c.endWidths.size() ? c.endWidths[i] : 0.0);
+        }
+        const auto seqEnd = DecodedRecord<dwg::CDwgSeqEnd>(records[4], DwgVersion::R13);
+        ASSERT_NE(seqEnd, nullptr);
+        EXPECT_EQ(seqEnd->ownHandle.ToUInt64(), 0x63u);
+        EXPECT_EQ(seqEnd->ResolveOwnerHandle().ToUInt64(), 0x2Au);
+    }
+    dwg::CDwgLwPolyline alone;
+    PlaceEntity(alone);
+    ExpectRefused(alone, DwgVersion::R13, "no database to draw handles from");
 }
 
 TEST(DwgPolylineEncoders, LwPolylineCountsAboveTheirListsAreRefused) {

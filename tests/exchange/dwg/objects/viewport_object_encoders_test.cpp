@@ -244,6 +244,8 @@ void ExpectFrame(const dwg::CDwgObject& decoded, const dwg::CDwgObject& source) 
     EXPECT_EQ(decoded.xdictionaryRef.Compare(source.xdictionaryRef), 0);
 }
 
+// The raster variables come back from R14 and R2000; an R13 file, which holds no image, takes
+// none.
 TEST(DwgObjectEncoders, RasterVariablesAndSpatialIndexComeBackInEveryVersion) {
     dwg::CDwgRasterVariables variables;
     PlaceObject(variables, variables.parentRef);
@@ -255,12 +257,16 @@ TEST(DwgObjectEncoders, RasterVariablesAndSpatialIndexComeBackInEveryVersion) {
     PlaceObject(index, index.parentRef);
     index.timeStamp = {2451545, 43200000};
     for (DwgVersion version : AllVersions) {
-        auto v = RoundTrip<dwg::CDwgRasterVariables>(variables, version);
-        ASSERT_NE(v, nullptr);
-        ExpectFrame(*v, variables);
-        EXPECT_EQ(v->displayFrame, 1);
-        EXPECT_EQ(v->displayQuality, 1);
-        EXPECT_EQ(v->units, 3);
+        if (version == DwgVersion::R13) {
+            EXPECT_TRUE(dwg_test::EncodeRecord(variables, version).bytes.empty());
+        } else {
+            auto v = RoundTrip<dwg::CDwgRasterVariables>(variables, version);
+            ASSERT_NE(v, nullptr);
+            ExpectFrame(*v, variables);
+            EXPECT_EQ(v->displayFrame, 1);
+            EXPECT_EQ(v->displayQuality, 1);
+            EXPECT_EQ(v->units, 3);
+        }
         auto i = RoundTrip<dwg::CDwgSpatialIndex>(index, version);
         ASSERT_NE(i, nullptr);
         ExpectFrame(*i, index);
