@@ -1,6 +1,5 @@
 #include "platform/companion_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -12,12 +11,12 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <system_error>
-#include <memory>
 #include <optional>
+#include <system_error>
 
 #include "platform/byte_order.h"
 #include "platform/file_replacement.h"
+#include "platform/folder_entries.h"
 #include "platform/regular_file.h"
 
 namespace platform {
@@ -61,16 +60,6 @@ struct MovedRecord {
     std::vector<MovedFile> moved;
 };
 
-void Put64(ByteWriter& out, uint64_t value) {
-    out.U32(static_cast<uint32_t>(value));
-    out.U32(static_cast<uint32_t>(value >> 32));
-}
-
-uint64_t Take64(ByteReader& in) {
-    const uint64_t low = in.U32();
-    return low | (static_cast<uint64_t>(in.U32()) << 32);
-}
-
 // Who the open file is, and a mark of all its bytes; nullopt when it cannot be read.
 std::optional<WrittenFile> MeasureFile(int fd) {
     struct stat info {};
@@ -82,19 +71,16 @@ std::optional<WrittenFile> MeasureFile(int fd) {
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const ssize_t count =
-            pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(file.size));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
+            ReadFully(fd, buffer.data(), buffer.size(), static_cast<off_t>(file.size));
         if (count < 0) {
             return std::nullopt;
-        }
-        if (count == 0) {
-            return file;
         }
         file.mark =
             ContinueMark(file.mark, std::string_view(buffer.data(), static_cast<size_t>(count)));
         file.size += static_cast<uint64_t>(count);
+        if (static_cast<size_t>(count) < buffer.size()) {
+            return file;
+        }
     }
 }
 
@@ -104,13 +90,13 @@ std::vector<uint8_t> MovedRecordBytes(const MovedRecord& record) {
     out.Bytes(MovedRecordMark);
     for (const uint64_t value :
          {record.written.device, record.written.inode, record.written.size, record.written.mark}) {
-        Put64(out, value);
+        out.U64(value);
     }
     out.U32(static_cast<uint32_t>(record.moved.size()));
     for (const MovedFile& file : record.moved) {
         for (const uint64_t value :
              {file.stamp.device, file.stamp.inode, file.stamp.size, file.stamp.modified}) {
-            Put64(out, value);
+            out.U64(value);
         }
         out.U32(static_cast<uint32_t>(file.name.size()));
         out.Text(file.name);
@@ -143,7 +129,7 @@ std::optional<MovedRecord> ReadMovedRecord(int fd, off_t bytes) {
         return std::nullopt;
     }
     std::vector<uint8_t> held(static_cast<size_t>(bytes));
-    if (pread(fd, held.data(), held.size(), 0) != bytes) {
+    if (ReadFully(fd, held.data(), held.size(), 0) != bytes) {
         return std::nullopt;
     }
     ByteReader in(held);
@@ -152,9 +138,9 @@ std::optional<MovedRecord> ReadMovedRecord(int fd, off_t bytes) {
     if (!in.Bytes(mark) || mark != MovedRecordMark) {
         return std::nullopt;
     }
-    record.written = {Take64(in), Take64(in), Take64(in), Take64(in)};
+    record.written = {in.U64(), in.U64(), in.U64(), in.U64()};
     for (uint32_t count = in.U32(); in.Ok() && count > 0; --count) {
-        MovedFile file{{Take64(in), Take64(in), Take64(in), Take64(in)}, {}};
+        MovedFile file{{in.U64(), in.U64(), in.U64(), in.U64()}, {}};
         const uint32_t length = in.U32();
         if (length > in.Remaining()) {
             return std::nullopt;
@@ -175,10 +161,6 @@ std::optional<MovedRecord> ReadMovedRecord(int fd, off_t bytes) {
 // The names of an owner's records: this prefix and UniqueNameLength random characters.
 std::string MovedRecordPrefix(const std::filesystem::path& owner) {
     return HiddenSiblingPath(owner, MovedRecordSuffix).filename().string() + ".";
-}
-
-bool IsRandomVariant(std::string_view name, std::string_view prefix) {
-    return name.size() == prefix.size() + UniqueNameLength && name.starts_with(prefix);
 }
 
 // The owner holds the file written: that very file, or (a file of several names is rewritten in
@@ -474,20 +456,14 @@ void RemoveLeftoversBeside(const std::filesystem::path& path) {
     const std::filesystem::path folder = FolderOf(path);
     const std::string sibling = ReplacementSiblingPath(path).filename().string();
     const std::string records = MovedRecordPrefix(path);
-    // Read with the system's calls, which report a lack of memory by their result.
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
-    while (listing != nullptr) {
-        const dirent* entry = readdir(listing.get());
-        if (entry == nullptr) {
-            break;
-        }
-        const std::string_view name = entry->d_name;
-        if (name == sibling || IsRandomVariant(name, sibling + ".") || IsPictureTemporary(name)) {
+    const std::string siblingVariants = sibling + ".";
+    ForEachEntryName(folder, [&](std::string_view name) {
+        if (name == sibling || IsUniqueName(name, siblingVariants) || IsPictureTemporary(name)) {
             RemoveAbandonedFile(folder / name);
-        } else if (IsRandomVariant(name, records)) {
+        } else if (IsUniqueName(name, records)) {
             SettleRecord(folder / name, path);
         }
-    }
+    });
 }
 
 // The temporary's name still leads to the file written: one taken over by someone else in the

@@ -77,26 +77,6 @@ bool LockForRewrite(int fd) {
     return true;
 }
 
-// Reads up to count bytes at offset, going on after short reads; the number read, or -1.
-ssize_t ReadFully(int fd, char* bytes, size_t count, off_t offset) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t read =
-            pread(fd, bytes + done, count - done, offset + static_cast<off_t>(done));
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read < 0) {
-            return -1;
-        }
-        if (read == 0) {
-            break;
-        }
-        done += static_cast<size_t>(read);
-    }
-    return static_cast<ssize_t>(done);
-}
-
 // How much of the end of a name a shortened hidden name keeps: the extension, and the number of
 // a picture ("_0001.BMP") by which its temporaries are told.
 constexpr size_t KeptNameEnd = 16;
@@ -208,6 +188,25 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+ssize_t ReadFully(int fd, void* bytes, size_t count, off_t offset) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t read = pread(fd, static_cast<char*>(bytes) + done, count - done,
+                                   offset + static_cast<off_t>(done));
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read < 0) {
+            return -1;
+        }
+        if (read == 0) {
+            break;
+        }
+        done += static_cast<size_t>(read);
+    }
+    return static_cast<ssize_t>(done);
+}
+
 bool SameBytes(int a, int b) {
     std::vector<char> left(65536);
     std::vector<char> right(left.size());
@@ -277,6 +276,10 @@ CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
         }
     }
     return {};
+}
+
+bool IsUniqueName(std::string_view name, std::string_view prefix) {
+    return name.size() == prefix.size() + UniqueNameLength && name.starts_with(prefix);
 }
 
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,

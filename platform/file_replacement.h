@@ -36,6 +36,10 @@ private:
 // any error.
 bool WriteAll(int fd, std::string_view bytes);
 
+// Reads up to count bytes at offset, going on after short reads: the number read, fewer only at
+// the file's end, or -1 on a read error.
+ssize_t ReadFully(int fd, void* bytes, size_t count, off_t offset);
+
 // Whether the two descriptors' files hold the same bytes, read from their starts to their ends;
 // false on any read error.
 bool SameBytes(int a, int b);
@@ -72,6 +76,8 @@ inline constexpr size_t UniqueNameLength = 6;
 // RemoveAbandonedFile).
 CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
                              std::string_view suffix, int mode);
+// Whether name (a plain name) has the shape of one CreateUniqueFile makes of prefix and no suffix.
+bool IsUniqueName(std::string_view name, std::string_view prefix);
 
 // Removes a work file left by a program that was killed: a regular file of the user's that
 // predates the running program and that no one holds locked. Every work file and temporary

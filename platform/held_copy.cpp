@@ -89,27 +89,11 @@ off_t PageCount(off_t bytes) {
 }
 
 uint64_t Fingerprint(const uint8_t* bytes, size_t count) {
-    uint64_t hash = 14695981039346656037ull;
-    for (size_t i = 0; i < count; ++i) {
-        hash = (hash ^ bytes[i]) * 1099511628211ull;
-    }
-    return hash;
+    return ContinueMark(EmptyMark, std::string_view(reinterpret_cast<const char*>(bytes), count));
 }
 
 bool ReadAt(int fd, uint8_t* bytes, size_t count, off_t offset) {
-    while (count > 0) {
-        const ssize_t read = pread(fd, bytes, count, offset);
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read <= 0) {
-            return false;
-        }
-        bytes += read;
-        count -= static_cast<size_t>(read);
-        offset += read;
-    }
-    return true;
+    return ReadFully(fd, bytes, count, offset) == static_cast<ssize_t>(count);
 }
 
 bool WriteAt(int fd, const uint8_t* bytes, size_t count, off_t offset) {
@@ -137,20 +121,16 @@ off_t CopyRange(int source, off_t from, off_t length, int target, off_t to) {
         const size_t want =
             length < 0 ? buffer.size()
                        : static_cast<size_t>(std::min<off_t>(length - copied, buffer.size()));
-        const ssize_t count = pread(source, buffer.data(), want, from + copied);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0 || (count == 0 && length >= 0)) {
-            return -1;
-        }
-        if (count == 0) {
-            break;
-        }
-        if (!WriteAt(target, buffer.data(), static_cast<size_t>(count), to + copied)) {
+        const ssize_t count = ReadFully(source, buffer.data(), want, from + copied);
+        const bool atEnd = count >= 0 && static_cast<size_t>(count) < want;
+        if (count < 0 || (atEnd && length >= 0) ||
+            !WriteAt(target, buffer.data(), static_cast<size_t>(count), to + copied)) {
             return -1;
         }
         copied += count;
+        if (atEnd) {
+            break;
+        }
     }
     return copied;
 }

@@ -1,9 +1,8 @@
 #include "platform/held_copy_registry.h"
 
 #include <array>
-#include <dirent.h>
-#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include "platform/app_folders.h"
 #include "platform/byte_order.h"
 #include "platform/file_replacement.h"
+#include "platform/folder_entries.h"
 
 namespace platform {
 namespace {
@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 // An entry: a mark, the copy's device and inode, then the copy's name and the file's, each led by
 // its length.
 constexpr std::array<uint8_t, 8> EntryMark = {'C', 'V', 'X', 'L', 'I', 'S', 'T', 1};
-constexpr size_t NumberBytes = 8;
 constexpr size_t LargestEntry = 64 * 1024;
 
 // The entries of one file share this start, so that its copies are found without reading the
@@ -30,52 +29,36 @@ std::string EntryPrefix(uint64_t device, uint64_t inode) {
     return std::to_string(device) + "-" + std::to_string(inode) + "-";
 }
 
-void AppendNumber(std::string& bytes, uint64_t value) {
-    std::array<uint8_t, NumberBytes> number{};
-    StoreLe64(number.data(), value);
-    bytes.append(number.begin(), number.end());
+void PutName(ByteWriter& out, const std::string& name) {
+    out.U64(name.size());
+    out.Text(name);
 }
 
-void AppendName(std::string& bytes, const std::string& name) {
-    AppendNumber(bytes, name.size());
-    bytes += name;
-}
-
-// Reads a number at at, moving at past it; nullopt past the end.
-std::optional<uint64_t> TakeNumber(std::string_view bytes, size_t& at) {
-    if (bytes.size() - at < NumberBytes) {
+// A name led by its length; nullopt when it is empty or runs past the end.
+std::optional<fs::path> TakeName(ByteReader& in) {
+    const uint64_t length = in.U64();
+    if (!in.Ok() || length == 0 || length > in.Remaining()) {
         return std::nullopt;
     }
-    const uint64_t value = LoadLe64(reinterpret_cast<const uint8_t*>(bytes.data() + at));
-    at += NumberBytes;
-    return value;
-}
-
-std::optional<fs::path> TakeName(std::string_view bytes, size_t& at) {
-    const std::optional<uint64_t> length = TakeNumber(bytes, at);
-    if (!length || *length == 0 || bytes.size() - at < *length) {
-        return std::nullopt;
-    }
-    fs::path name(std::string(bytes.substr(at, *length)));
-    at += *length;
-    return name;
+    std::string name(length, '\0');
+    in.Bytes(std::span(reinterpret_cast<uint8_t*>(name.data()), name.size()));
+    return fs::path(std::move(name));
 }
 
 std::optional<HeldCopyEntry> ParseEntry(const fs::path& entry, std::string_view bytes) {
-    if (bytes.size() < EntryMark.size() ||
-        bytes.substr(0, EntryMark.size()) !=
-            std::string_view(reinterpret_cast<const char*>(EntryMark.data()), EntryMark.size())) {
+    ByteReader in(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    std::array<uint8_t, EntryMark.size()> mark{};
+    if (!in.Bytes(mark) || mark != EntryMark) {
         return std::nullopt;
     }
-    size_t at = EntryMark.size();
-    const std::optional<uint64_t> device = TakeNumber(bytes, at);
-    const std::optional<uint64_t> inode = TakeNumber(bytes, at);
-    std::optional<fs::path> copy = device && inode ? TakeName(bytes, at) : std::nullopt;
-    std::optional<fs::path> target = copy ? TakeName(bytes, at) : std::nullopt;
-    if (!target || at != bytes.size()) {
+    const uint64_t device = in.U64();
+    const uint64_t inode = in.U64();
+    std::optional<fs::path> copy = TakeName(in);
+    std::optional<fs::path> target = copy ? TakeName(in) : std::nullopt;
+    if (!target || in.Remaining() != 0) {
         return std::nullopt;
     }
-    return HeldCopyEntry{entry, std::move(*copy), std::move(*target), *device, *inode};
+    return HeldCopyEntry{entry, std::move(*copy), std::move(*target), device, inode};
 }
 
 // The list's folder, made when missing; empty when it is not the user's private folder.
@@ -105,11 +88,13 @@ fs::path RegisterHeldCopy(const fs::path& copy, int held, const fs::path& target
     if (folder.empty() || fstat(held, &kept) != 0 || fstat(target, &rewritten) != 0) {
         return {};
     }
-    std::string bytes(EntryMark.begin(), EntryMark.end());
-    AppendNumber(bytes, static_cast<uint64_t>(kept.st_dev));
-    AppendNumber(bytes, static_cast<uint64_t>(kept.st_ino));
-    AppendName(bytes, copyName.string());
-    AppendName(bytes, targetName.string());
+    std::vector<uint8_t> bytes;
+    ByteWriter out(bytes);
+    out.Bytes(EntryMark);
+    out.U64(static_cast<uint64_t>(kept.st_dev));
+    out.U64(static_cast<uint64_t>(kept.st_ino));
+    PutName(out, copyName.string());
+    PutName(out, targetName.string());
     const CreatedFile created =
         CreateUniqueFile(folder.string(),
                          EntryPrefix(static_cast<uint64_t>(rewritten.st_dev),
@@ -119,7 +104,9 @@ fs::path RegisterHeldCopy(const fs::path& copy, int held, const fs::path& target
     if (entry.Get() < 0) {
         return {};
     }
-    if (!WriteAll(entry.Get(), bytes) || fsync(entry.Get()) != 0) {
+    if (!WriteAll(entry.Get(),
+                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) ||
+        fsync(entry.Get()) != 0) {
         unlink(created.path.c_str());
         return {};
     }
@@ -140,16 +127,9 @@ std::vector<HeldCopyEntry> HeldCopiesOf(uint64_t device, uint64_t inode) {
         return copies;
     }
     const std::string prefix = EntryPrefix(device, inode);
-    // Read with the system's calls, which report a lack of memory by their result.
-    const std::unique_ptr<DIR, int (*)(DIR*)> list(opendir(folder.c_str()), closedir);
-    while (list != nullptr) {
-        const dirent* found = readdir(list.get());
-        if (found == nullptr) {
-            break;
-        }
-        const std::string_view name = found->d_name;
-        if (name.size() != prefix.size() + UniqueNameLength || !name.starts_with(prefix)) {
-            continue;
+    ForEachEntryName(folder, [&](std::string_view name) {
+        if (!IsUniqueName(name, prefix)) {
+            return;
         }
         const fs::path entry = folder / name;
         const FileReadResult read = ReadSmallFile(entry, LargestEntry);
@@ -158,7 +138,7 @@ std::vector<HeldCopyEntry> HeldCopiesOf(uint64_t device, uint64_t inode) {
         if (parsed) {
             copies.push_back(std::move(*parsed));
         }
-    }
+    });
     return copies;
 }
 

@@ -29,29 +29,6 @@ uint32_t Offset(std::string_view code, int64_t offset) {
 
 } // namespace
 
-int CompareCodes(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return a.size() < b.size() ? 1 : -1;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<uint8_t>(a[i]);
-        auto y = static_cast<uint8_t>(b[i]);
-        if (x != y) {
-            return x < y ? 1 : -1;
-        }
-    }
-    return 0;
-}
-
-int64_t CodeDifference(std::string_view a, std::string_view b) {
-    uint64_t result = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        uint8_t y = i < b.size() ? static_cast<uint8_t>(b[i]) : 0;
-        result = result * 256 + static_cast<uint8_t>(a[i]) - y;
-    }
-    return static_cast<int64_t>(result);
-}
-
 std::string AddToCode(std::string_view code, int64_t n) {
     if (n < 0) {
         return SubtractFromCode(code, -static_cast<uint64_t>(n) > INT64_MAX ? INT64_MAX : -n);

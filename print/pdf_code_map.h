@@ -14,10 +14,7 @@
 
 namespace print {
 
-// Codes are byte strings read as big-endian numbers of any length.
-// 1 when a < b, -1 when a > b, 0 when equal; the shorter code is the smaller.
-int CompareCodes(std::string_view a, std::string_view b);
-int64_t CodeDifference(std::string_view a, std::string_view b);
+// Codes are byte strings read as big-endian numbers of any length; carries stay within the code.
 std::string AddToCode(std::string_view code, int64_t n);
 std::string SubtractFromCode(std::string_view code, int64_t n);
 

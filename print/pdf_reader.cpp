@@ -609,7 +609,7 @@ const CPdfFont* PdfReader::FindPdfFontByName(std::string_view fontName) const {
         const CPdfFont* font = m_fonts[m_fontsIndexed].get();
         m_fontsByName.try_emplace(font->m_name, font);
     }
-    const auto found = m_fontsByName.find(std::string(fontName));
+    const auto found = m_fontsByName.find(fontName);
     return found != m_fontsByName.end() ? found->second : nullptr;
 }
 

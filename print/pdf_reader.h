@@ -193,8 +193,8 @@ private:
     std::unordered_map<const CPdfObject*, FontStream> m_fontStreams;
     // The ToUnicode ranges the fonts of the page may still take.
     size_t m_codeRangesLeft = 0;
-    // The first font of each name, for the fonts indexed so far.
-    mutable std::unordered_map<std::string, const CPdfFont*> m_fontsByName;
+    // The first font of each name (the font's own), for the fonts indexed so far.
+    mutable std::unordered_map<std::string_view, const CPdfFont*> m_fontsByName;
     mutable size_t m_fontsIndexed = 0;
 };
 

@@ -17,7 +17,6 @@
 #include "engine/files/open_plan.h"
 #include "engine/files/path_helpers.h"
 #include "engine/files/save_checks.h"
-#include "engine/files/save_names.h"
 #include "engine/files/symbol_library.h"
 #include "engine/input/busy_dialogs.h"
 #include "engine/model/default_fonts.h"
@@ -563,9 +562,7 @@ OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
         // A save of this file that was killed while it rewrote the file in place left its old
         // contents aside: they are put back before the file is read where it stopped half-way.
         // What else a killed save or export left beside the file goes.
-        const fs::path target = platform::ReplacementTarget(path);
-        files::RemoveKilledSaveFiles(target);
-        const std::string note = files::SettleInterruptedSave(target);
+        const std::string note = files::SettleInterruptedSave(platform::ReplacementTarget(path));
         OpenResult result = OpenByRoute(files::PlanOpen(path), fonts, options);
         AddNote(result, note);
         return result;

@@ -346,7 +346,6 @@ bool ClaimTarget(Document& document, const std::string& own, const fs::path& tar
 bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& plan,
                    DocumentQuestions& questions, const SaveSettings& settings) {
     // What a killed save of the file left is settled before the backup copies the file.
-    files::RemoveKilledSaveFiles(plan.placed);
     if (const std::string note = files::SettleInterruptedSave(plan.placed); !note.empty()) {
         questions.ShowMessage(note);
     }

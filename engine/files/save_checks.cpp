@@ -65,6 +65,7 @@ std::string WriteFailureMessage(const fs::path& target, int16_t code, int failur
 }
 
 std::string SettleInterruptedSave(const fs::path& target) {
+    RemoveKilledSaveFiles(target);
     const platform::SettledCopies settled = platform::RestoreInterruptedRewrite(target);
     std::string message;
     if (settled.restored) {

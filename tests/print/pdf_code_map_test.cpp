@@ -1,5 +1,7 @@
 #include "print/pdf_code_map.h"
 
+#include "tests/print/pdf_reader_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,14 +12,7 @@
 namespace {
 
 using print::PdfCodeMap;
-
-std::string Bytes(std::initializer_list<int> values) {
-    std::string bytes;
-    for (int value : values) {
-        bytes.push_back(static_cast<char>(value));
-    }
-    return bytes;
-}
+using print_test::Bytes;
 
 // The value as a code of the given number of bytes.
 std::string Code(uint64_t value, size_t length) {
@@ -28,11 +23,37 @@ std::string Code(uint64_t value, size_t length) {
     return code;
 }
 
+// Codes compared as the index orders them: 1 when a < b, -1 when a > b, 0 when equal; the
+// shorter code is the smaller.
+int CompareCodes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return a.size() < b.size() ? 1 : -1;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto x = static_cast<uint8_t>(a[i]);
+        auto y = static_cast<uint8_t>(b[i]);
+        if (x != y) {
+            return x < y ? 1 : -1;
+        }
+    }
+    return 0;
+}
+
+// How far a lies past b, both read as numbers.
+int64_t CodeDifference(std::string_view a, std::string_view b) {
+    uint64_t result = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        uint8_t y = i < b.size() ? static_cast<uint8_t>(b[i]) : 0;
+        result = result * 256 + static_cast<uint8_t>(a[i]) - y;
+    }
+    return static_cast<int64_t>(result);
+}
+
 TEST(PdfCodes, CompareAddSubtractAndDifference) {
-    EXPECT_EQ(print::CompareCodes(Bytes({0x12}), Bytes({0x00, 0x01})), 1) << "shorter is smaller";
-    EXPECT_EQ(print::CompareCodes(Bytes({0x01, 0x02}), Bytes({0x01, 0x01})), -1);
-    EXPECT_EQ(print::CompareCodes(Bytes({0x01, 0x02}), Bytes({0x01, 0x02})), 0);
-    EXPECT_EQ(print::CodeDifference(Bytes({0x01, 0x10}), Bytes({0x00, 0xF0})), 0x20);
+    EXPECT_EQ(CompareCodes(Bytes({0x12}), Bytes({0x00, 0x01})), 1) << "shorter is smaller";
+    EXPECT_EQ(CompareCodes(Bytes({0x01, 0x02}), Bytes({0x01, 0x01})), -1);
+    EXPECT_EQ(CompareCodes(Bytes({0x01, 0x02}), Bytes({0x01, 0x02})), 0);
+    EXPECT_EQ(CodeDifference(Bytes({0x01, 0x10}), Bytes({0x00, 0xF0})), 0x20);
     EXPECT_EQ(print::AddToCode(Bytes({0x00, 0xFF}), 1), Bytes({0x01, 0x00}));
     EXPECT_EQ(print::AddToCode(Bytes({0x01, 0x00}), -1), Bytes({0x00, 0xFF}));
     EXPECT_EQ(print::AddToCode(Bytes({0x30, 0x00}), 0x1234), Bytes({0x42, 0x34}));
@@ -51,9 +72,9 @@ std::optional<std::string> SearchedDestination(const std::vector<StoredRange>& r
                                                const std::string& code) {
     for (size_t i = ranges.size(); i-- > 0;) {
         const StoredRange& r = ranges[i];
-        if (r.first.size() == code.size() && print::CompareCodes(r.first, code) >= 0 &&
-            print::CompareCodes(code, r.last) >= 0) {
-            return print::AddToCode(r.destination, print::CodeDifference(code, r.first));
+        if (r.first.size() == code.size() && CompareCodes(r.first, code) >= 0 &&
+            CompareCodes(code, r.last) >= 0) {
+            return print::AddToCode(r.destination, CodeDifference(code, r.first));
         }
     }
     return std::nullopt;
@@ -93,7 +114,7 @@ TEST(PdfCodeMap, TheIndexFindsWhatASearchFromTheLastRangeFinds) {
     EXPECT_EQ(map.LongestCode(), 4u);
     for (const std::string& code : probes) {
         ASSERT_EQ(map.Destination(code), SearchedDestination(stored, code))
-            << code.size() << " bytes: " << print::CodeDifference(code, std::string());
+            << code.size() << " bytes: " << CodeDifference(code, std::string());
     }
     EXPECT_EQ(map.Destination(std::string()), std::nullopt);
     EXPECT_EQ(map.Destination(Code(0, 5)), std::nullopt);

@@ -4,6 +4,7 @@
 #include "print/identity_to_shift_jis_table.h"
 #include "print/pdf_items.h"
 #include "print/pdf_simple_encodings.h"
+#include "tests/print/pdf_reader_test_support.h"
 #include "tests/print/pdf_test_support.h"
 #include "tests/support/test_paths.h"
 
@@ -13,13 +14,7 @@ namespace {
 
 using print::CPdfFont;
 
-std::string Bytes(std::initializer_list<int> values) {
-    std::string bytes;
-    for (int value : values) {
-        bytes.push_back(static_cast<char>(value));
-    }
-    return bytes;
-}
+using print_test::Bytes;
 
 TEST(PdfCodes, HexCodes) {
     EXPECT_EQ(print::ParseHexCode("<0041>"), Bytes({0x00, 0x41}));

@@ -52,6 +52,14 @@ std::vector<std::string> OnePageBodies(const std::string& content, const std::st
     };
 }
 
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int value : values) {
+        bytes.push_back(static_cast<char>(value));
+    }
+    return bytes;
+}
+
 std::string FixturePath(const std::string& name) {
     return test_support::TestDataFolder() + "/print/pdf_reader/" + name;
 }

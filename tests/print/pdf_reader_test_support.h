@@ -3,6 +3,7 @@
 // cross-reference table, and the fixtures checked in under tests/data/print/pdf_reader.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ std::string StreamBody(const std::string& data, const std::string& extraEntries 
 std::string Deflated(const std::string& data);
 // Page tree of one page drawing the content with font /F1 as given.
 std::vector<std::string> OnePageBodies(const std::string& content, const std::string& fontDict);
+
+// A string of the byte values, as character codes are.
+std::string Bytes(std::initializer_list<int> values);
 
 std::string FixturePath(const std::string& name);
 std::vector<uint8_t> ReadFixture(const std::string& name);
