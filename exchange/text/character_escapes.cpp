@@ -98,6 +98,78 @@ std::string ShiftJisOfCodePageCharacter(int codePage, uint32_t code) {
     return sjis && !sjis->empty() && sjis->size() <= 2 ? *sjis : std::string(MissingCharacter);
 }
 
+bool IsControlOrSurrogate(uint32_t codePoint) {
+    return codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
+           codePoint > 0x10FFFF;
+}
+
+// The code unit of the "\U+" escape text starts with.
+std::optional<uint32_t> UnicodeEscapeUnit(std::string_view text) {
+    if (text.size() < UnicodeEscapeLength || !text.starts_with("\\U+")) {
+        return std::nullopt;
+    }
+    return ParseHex(text.substr(3, 4));
+}
+
+struct NamedCharacter {
+    std::string utf8;
+    size_t length = 0; // bytes of the escape
+};
+
+// The character of the "\U+" escape (or pair of them) text starts with, in UTF-8.
+std::optional<NamedCharacter> UnicodeEscapeAsUtf8(std::string_view text) {
+    const std::optional<uint32_t> unit = UnicodeEscapeUnit(text);
+    if (!unit) {
+        return std::nullopt;
+    }
+    uint32_t codePoint = *unit;
+    size_t length = UnicodeEscapeLength;
+    if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
+        const std::optional<uint32_t> low = UnicodeEscapeUnit(text.substr(UnicodeEscapeLength));
+        if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (*low - 0xDC00);
+            length += UnicodeEscapeLength;
+        }
+    }
+    if (IsControlOrSurrogate(codePoint)) {
+        return std::nullopt;
+    }
+    return NamedCharacter{Utf8Of(codePoint), length};
+}
+
+// The code page (1 to 5) and the double-byte character of the "\M+n" escape text starts with.
+struct CodePageEscape {
+    int codePage = 0;
+    uint32_t code = 0;
+};
+
+std::optional<CodePageEscape> CodePageEscapeOf(std::string_view text) {
+    if (text.size() < CodePageEscapeLength || !text.starts_with("\\M+") || text[3] < '1' ||
+        text[3] > '5') {
+        return std::nullopt;
+    }
+    const std::optional<uint32_t> code = ParseHex(text.substr(4, 4));
+    if (!code) {
+        return std::nullopt;
+    }
+    return CodePageEscape{text[3] - '0', *code};
+}
+
+// The character of the "\M+n" escape text starts with, in UTF-8: a double-byte character of its
+// code page (its first byte a lead byte, so never a control character).
+std::optional<NamedCharacter> CodePageEscapeAsUtf8(std::string_view text) {
+    const std::optional<CodePageEscape> escape = CodePageEscapeOf(text);
+    if (!escape || escape->code < 0x8100) {
+        return std::nullopt;
+    }
+    std::optional<std::string> utf8 = CodePageCharacterAsUtf8(
+        EscapeCodePages[static_cast<size_t>(escape->codePage - 1)], escape->code);
+    if (!utf8) {
+        return std::nullopt;
+    }
+    return NamedCharacter{std::move(*utf8), CodePageEscapeLength};
+}
+
 } // namespace
 
 std::optional<std::string_view> StandInShiftJis(uint32_t codePoint) {
@@ -111,8 +183,7 @@ std::optional<std::string_view> StandInShiftJis(uint32_t codePoint) {
 
 std::string ShiftJisOfCodePoint(uint32_t codePoint) {
     // Control characters would end or break the text; surrogates name no character.
-    if (codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
-        codePoint > 0x10FFFF) {
+    if (IsControlOrSurrogate(codePoint)) {
         return std::string(MissingCharacter);
     }
     if (const std::optional<std::string_view> standIn = StandInShiftJis(codePoint)) {
@@ -123,21 +194,47 @@ std::string ShiftJisOfCodePoint(uint32_t codePoint) {
 }
 
 std::optional<CharacterEscape> DecodeCharacterEscape(std::string_view text) {
-    if (text.size() >= UnicodeEscapeLength && text.starts_with("\\U+")) {
-        const std::optional<uint32_t> codePoint = ParseHex(text.substr(3, 4));
-        if (codePoint) {
-            return CharacterEscape{UnicodeEscapeLength, ShiftJisOfCodePoint(*codePoint)};
-        }
+    if (const std::optional<uint32_t> codePoint = UnicodeEscapeUnit(text)) {
+        return CharacterEscape{UnicodeEscapeLength, ShiftJisOfCodePoint(*codePoint)};
     }
-    if (text.size() >= CodePageEscapeLength && text.starts_with("\\M+") && text[3] >= '1' &&
-        text[3] <= '5') {
-        const std::optional<uint32_t> code = ParseHex(text.substr(4, 4));
-        if (code) {
-            return CharacterEscape{CodePageEscapeLength,
-                                   ShiftJisOfCodePageCharacter(text[3] - '0', *code)};
-        }
+    if (const std::optional<CodePageEscape> escape = CodePageEscapeOf(text)) {
+        return CharacterEscape{CodePageEscapeLength,
+                               ShiftJisOfCodePageCharacter(escape->codePage, escape->code)};
     }
     return std::nullopt;
+}
+
+std::optional<std::string> DrawingTextToUtf8(std::string_view cp932) {
+    std::string utf8;
+    size_t run = 0; // where the characters not yet converted begin
+    const auto convertRun = [&](size_t end) {
+        const std::optional<std::string> converted =
+            platform::Cp932ToUtf8(cp932.substr(run, end - run));
+        utf8 += converted.value_or(std::string());
+        return converted.has_value();
+    };
+    for (size_t at = 0; at < cp932.size();) {
+        std::optional<NamedCharacter> named;
+        if (cp932[at] == '\\') {
+            named = UnicodeEscapeAsUtf8(cp932.substr(at));
+            named = named ? named : CodePageEscapeAsUtf8(cp932.substr(at));
+        }
+        if (!named) {
+            // The second byte of a double-byte character may be a backslash: it begins no escape.
+            at += platform::IsCp932LeadByte(static_cast<unsigned char>(cp932[at])) ? 2 : 1;
+            continue;
+        }
+        if (!convertRun(at)) {
+            return std::nullopt;
+        }
+        utf8 += named->utf8;
+        at += named->length;
+        run = at;
+    }
+    if (!convertRun(cp932.size())) {
+        return std::nullopt;
+    }
+    return utf8;
 }
 
 } // namespace exchange

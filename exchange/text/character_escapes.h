@@ -36,4 +36,11 @@ struct CharacterEscape {
 // escape of hexadecimal digits (either case).
 std::optional<CharacterEscape> DecodeCharacterEscape(std::string_view text);
 
+// A text of the drawing in UTF-8, as the file system names files: its code page 932 characters,
+// and its escapes as the characters they name (a file name's "\U+00E9" that the reader could not
+// put into code page 932 becomes "é" again; a "\U+" pair of UTF-16 halves is one character).
+// An escape that names no character, or a control character, stays as it stands. nullopt when
+// the text is no code page 932.
+std::optional<std::string> DrawingTextToUtf8(std::string_view cp932);
+
 } // namespace exchange

@@ -7,11 +7,13 @@
 
 #include "engine/model/element_record.h"
 #include "exchange/dwg/database/dwg_database.h"
+#include "exchange/text/character_escapes.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -85,11 +87,9 @@ fs::path InFolderAnyCase(const fs::path& folder, const std::string& name) {
     return {};
 }
 
-} // namespace
-
-std::string FindReferencedFile(const std::string& path, const std::string& hostFolder) {
+// The file as the path names it, else its last part in the folder.
+std::string FindNamedFile(const std::string& path, const fs::path& folder) {
     const std::vector<std::string> parts = PathParts(path);
-    const fs::path folder = hostFolder.empty() ? fs::path(".") : fs::path(hostFolder);
     const fs::path given = AsGiven(parts, folder);
     if (IsRegularFile(given)) {
         return given.string();
@@ -98,6 +98,20 @@ std::string FindReferencedFile(const std::string& path, const std::string& hostF
         return {};
     }
     return InFolderAnyCase(folder, parts.back()).string();
+}
+
+} // namespace
+
+// The drawing names the file in its texts' code page, the file system in UTF-8. A drawing that
+// did not say its code page may hold the file system's bytes themselves: they are tried too.
+std::string FindReferencedFile(const std::string& path, const std::string& hostFolder) {
+    const fs::path folder = hostFolder.empty() ? fs::path(".") : fs::path(hostFolder);
+    const std::optional<std::string> utf8 = exchange::DrawingTextToUtf8(path);
+    std::string found = FindNamedFile(utf8.value_or(path), folder);
+    if (found.empty() && utf8 && *utf8 != path) {
+        found = FindNamedFile(path, folder);
+    }
+    return found;
 }
 
 std::string FileIdentity(const std::string& file) {

@@ -19,10 +19,11 @@ class CDwgDatabase;
 // Chains of drawings that reference drawings stop at this many files, the importing one counted.
 inline constexpr size_t MostReferencedFiles = 16;
 
-// The regular file a path in a drawing names (an external reference, the picture of an image):
-// split on "\" and "/", relative to the folder of the drawing that holds the path, else its last
-// part in that folder whatever its case; "" when none is found (a device, a pipe or a folder is
-// never taken).
+// The regular file a path in a drawing names (an external reference, the picture of an image),
+// the path a text of the drawing (code page 932 with its escapes) that is turned into the file
+// system's UTF-8 name: split on "\" and "/", relative to the folder of the drawing that holds the
+// path, else its last part in that folder whatever its case; "" when none is found (a device, a
+// pipe or a folder is never taken).
 std::string FindReferencedFile(const std::string& path, const std::string& hostFolder);
 
 // The same file whatever way it is named, so that a chain of references can tell a file it holds.

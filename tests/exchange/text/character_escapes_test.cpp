@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "exchange/text/exchange_text_converter.h"
 
 namespace exchange {
@@ -45,6 +48,31 @@ TEST(CharacterEscapes, CodePointsOutsideTheCodePageBecomeTheQuestionMark) {
     EXPECT_FALSE(DecodeCharacterEscape("\\U+30"));
     EXPECT_FALSE(DecodeCharacterEscape("U+3042"));
     EXPECT_EQ(DecodeCharacterEscape("\\M+182A0rest")->length, 8u);
+}
+
+// A file name in the drawing's text turns into the file system's UTF-8: its code page 932
+// characters, a backslash that is the second byte of one among them, and the escapes of the
+// characters the code page lacks.
+TEST(CharacterEscapes, DrawingTextsBecomeTheFileSystemsNames) {
+    struct Case {
+        std::string cp932;
+        std::optional<std::string> utf8;
+    };
+    const Case cases[] = {
+        {"plan_0001.BMP", "plan_0001.BMP"},
+        {"\x90\x7D\x96\xCA_0001.BMP", "図面_0001.BMP"},
+        {"C:\\\x95\x5C\\a.bmp", "C:\\表\\a.bmp"}, // 表: its second byte is a backslash
+        {"caf\\U+00E9.bmp", "café.bmp"},
+        {"\\U+D83D\\U+DE00.bmp", "\xF0\x9F\x98\x80.bmp"}, // a pair of UTF-16 halves
+        {"\\M+1907D.bmp", "\xE5\x9B\xB3.bmp"},            // 図 of code page 932
+        {"\\U+0000.bmp", "\\U+0000.bmp"},                 // no control character in a name
+        {"\\U+D83D.bmp", "\\U+D83D.bmp"},                 // a lone half
+        {"\\U+00G9\\Users", "\\U+00G9\\Users"},
+        {"\x81", std::nullopt}, // a lead byte alone
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DrawingTextToUtf8(c.cp932), c.utf8) << c.cp932;
+    }
 }
 
 } // namespace

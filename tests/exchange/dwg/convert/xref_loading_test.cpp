@@ -231,4 +231,27 @@ TEST(XrefLoading, OnlyRegularFilesAreFound) {
     }
 }
 
+// A drawing names its files in its code page (932, with the escapes of the characters it lacks),
+// the file system in UTF-8: the name is turned into the file system's before it is looked for, as
+// given and then in the drawing's folder. Bytes that were the file system's all along (a drawing
+// that did not say its code page) find their file too.
+TEST(XrefLoading, NamesInTheDrawingsCodePageFindTheFileSystemsFiles) {
+    const fs::path folder = FixtureFolder("japanese", false);
+    for (const char* name : {"図面.dxf", "café.dxf"}) {
+        fs::copy_file(folder / "part.dxf", folder / name, fs::copy_options::overwrite_existing);
+    }
+    const std::string host = folder.string() + "/";
+    struct Case {
+        std::string path;
+        std::string found;
+    };
+    for (const Case& c :
+         {Case{"\x90\x7D\x96\xCA.dxf", (folder / "図面.dxf").string()},
+          Case{"D:\\\x90\x7D\\\x90\x7D\x96\xCA.DXF", (folder / "図面.dxf").string()},
+          Case{"caf\\U+00E9.dxf", (folder / "café.dxf").string()},
+          Case{"図面.dxf", (folder / "図面.dxf").string()}, Case{"\x90\x7D.dxf", ""}}) {
+        EXPECT_EQ(dwg::FindReferencedFile(c.path, host), c.found) << c.path;
+    }
+}
+
 } // namespace
