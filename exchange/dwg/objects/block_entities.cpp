@@ -15,7 +15,7 @@
 #include "exchange/dwg/objects/entity_reading.h"
 #include "exchange/dwg/objects/polylines.h"
 
-#include <array>
+#include <initializer_list>
 
 namespace dwg {
 namespace {
@@ -54,14 +54,22 @@ int16_t FlagBit(int32_t value, int bit) {
 }
 
 // The owned-handle list of an object that a SEQEND may close.
-const CDwgHandleList* ClosedList(CDwgObject* object) {
-    if (const auto* reference = dynamic_cast<const CDwgBlockReference*>(object)) {
+const CDwgHandleList* ClosedList(const CDwgObject& object) {
+    if (const auto* reference = dynamic_cast<const CDwgBlockReference*>(&object)) {
         return &reference->attributeHandles;
     }
-    if (const auto* polyline = dynamic_cast<const CDwgPolylineHeader*>(object)) {
+    if (const auto* polyline = dynamic_cast<const CDwgPolylineHeader*>(&object)) {
         return &polyline->vertexHandles;
     }
     return nullptr;
+}
+
+// The object's owned-handle list ends with the SEQEND of handle seqEnd (code 3).
+bool ClosesWith(const CDwgObject& object, const CDwgHandle& seqEnd) {
+    const CDwgHandleList* list = ClosedList(object);
+    const CDwgHandle* last =
+        list != nullptr && list->GetCount() > 0 ? list->GetAt(list->GetCount() - 1) : nullptr;
+    return last != nullptr && last->GetCode() == HandleCodeHardOwner && last->Compare(seqEnd) == 0;
 }
 
 constexpr std::string_view PaperSpaceName = "*PAPER_SPACE";
@@ -417,29 +425,19 @@ int CDwgSeqEnd::WriteDxf(CDxfStream& stream) {
     return WriteEntityGroupTable<CDwgSeqEnd>(stream, *this, "SEQEND", {});
 }
 
+// The owner is named twice, by the SEQEND's own reference and by the child list that holds it
+// (for a SEQEND made for one write, which no list closes, the owner it was given): the one whose
+// list it closes is the owner, found without a walk of the database, which would make a file of
+// many polylines cost the square of their number.
 CDwgObject* CDwgSeqEnd::FindOwner() {
     const CDwgDatabase* database = GetDatabase();
-    if (database == nullptr) {
-        return nullptr;
-    }
-    constexpr std::array<int16_t, 6> OwnerTypes = {DwgTypeInsert,        DwgTypeMInsert,
-                                                   DwgTypePolyline2d,    DwgTypePolyline3d,
-                                                   DwgTypePolylinePface, DwgTypePolylineMesh};
-    for (int16_t type : OwnerTypes) {
-        TypeIterator iterator{0, type};
-        for (CDwgObject* object = database->FirstOfType(iterator); object != nullptr;
-             object = database->NextOfType(iterator)) {
-            const CDwgHandleList* list = ClosedList(object);
-            const CDwgHandle* last = list != nullptr && list->GetCount() > 0
-                                         ? list->GetAt(list->GetCount() - 1)
-                                         : nullptr;
-            if (last != nullptr && last->GetCode() == HandleCodeHardOwner &&
-                last->Compare(ownHandle) == 0) {
-                return object;
-            }
+    CDwgObject* referenced =
+        database != nullptr ? database->FindByHandle(ownerRef.Resolve(ownHandle)) : nullptr;
+    for (CDwgObject* named : {referenced, GetOwnerCache()}) {
+        if (named != nullptr && ClosesWith(*named, ownHandle)) {
+            return named;
         }
     }
-    // A SEQEND made for one write, which no list closes, was given its owner.
     return GetOwnerCache();
 }
 

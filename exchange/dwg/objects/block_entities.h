@@ -59,7 +59,8 @@ public:
     bool ListDwgFields(DwgFieldLister& lister) override;
     int ReadDxf(CDxfStream& stream) override;
     int WriteDxf(CDxfStream& stream) override;
-    // The reference or polyline whose handle list ends with this SEQEND (code 3), or null.
+    // The reference or polyline whose handle list ends with this SEQEND (code 3), of the objects
+    // its owner reference and its child list name; else the owner it was given, or null.
     CDwgObject* FindOwner() override;
 };
 
