@@ -590,8 +590,7 @@ TEST_F(DrawingProbeTest, DxfExportsOfTheSampleDrawingReadBackAndPassTheOutsideAu
 
 // The bitmap of the sample drawing goes beside an R14 or R2000 file, named after the file's name
 // up to its first "."; a folder at that name is passed over for the next. A bitmap that cannot be
-// written there (its path longer than the names were made for) fails the conversion, which names it
-// and leaves no file.
+// written there fails the conversion, which names it and leaves no file.
 TEST_F(DrawingProbeTest, ConvertFailsWhenABitmapCannotBeWrittenBeside) {
     const fs::path out = m_folder / "plan.dxf";
     ProbeRun written = Run(
@@ -609,15 +608,17 @@ TEST_F(DrawingProbeTest, ConvertFailsWhenABitmapCannotBeWrittenBeside) {
     EXPECT_TRUE(fs::is_regular_file(m_folder / "blocked_0002.BMP"));
     EXPECT_TRUE(ReadText(blocked).ends_with("EOF\r\n"));
 
-    const fs::path deep = m_folder / std::string(120, 'd') / std::string(120, 'e');
-    fs::create_directories(deep);
+    // A picture's name may not hold a backslash, which the drawing's readers take for the end of a
+    // folder.
+    const fs::path folder = m_folder / "backslash";
+    fs::create_directories(folder);
     ProbeRun failed = Run({"convert", Fixture("sample_drawing.vkt").string(),
-                           (deep / "plan.dxf").string(), "--dxf-version", "R2000"});
+                           (folder / "back\\slash.dxf").string(), "--dxf-version", "R2000"});
     EXPECT_EQ(failed.status, 1);
     const std::string named = settings::FormatShellText(settings::PicturesNotWrittenText,
-                                                        (deep / "plan_0001.BMP").string());
+                                                        (folder / "back\\slash_0001.BMP").string());
     EXPECT_TRUE(failed.err.starts_with("warning: " + named + "\nerror: -12 ")) << failed.err;
-    EXPECT_TRUE(fs::is_empty(deep)) << "a file or a temporary was left";
+    EXPECT_TRUE(fs::is_empty(folder)) << "a file or a temporary was left";
 }
 
 // The probe's convert started in the background; its process id.

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <memory>
 
@@ -20,9 +21,6 @@ namespace {
 
 constexpr size_t BmpFileHeaderSize = 14;
 constexpr size_t BmpInfoBitCountOffset = 14;
-// The longest path the file may have, in the bytes of the file's code page (the Windows limit the
-// names were made for).
-constexpr size_t MaxBitmapPath = 259;
 
 // The colour table in front of the pixels by bits per pixel; the used-colour count is not
 // consulted.
@@ -45,10 +43,10 @@ bool IsPlainFileName(const std::string& name) {
            name.find("..") == std::string::npos;
 }
 
-// The length of path in code page 932, the file's texts' code page, whatever the file system's
-// bytes are: a character the code page lacks counts as the one it becomes.
-size_t Cp932Length(const std::string& path) {
-    return platform::Utf8ToCp932Lossy(path, path.size()).size();
+// Within the file system's limit on a path (with its terminating zero), not the shorter one of the
+// programs the names were made for: a picture not written fails the whole export.
+bool FitsPathLimit(const std::string& path) {
+    return path.size() < PATH_MAX;
 }
 
 } // namespace
@@ -89,7 +87,7 @@ void CDwgImage::WriteEmbeddedBitmap() {
     const std::string name = platform::Cp932ToUtf8(definition->filePath).value_or(std::string());
     platform::CompanionFiles* pictures = database->pictureFiles;
     const std::string path = pictures != nullptr ? (pictures->Folder() / name).string() : name;
-    if (!IsPlainFileName(name) || Cp932Length(path) > MaxBitmapPath) {
+    if (!IsPlainFileName(name) || !FitsPathLimit(path)) {
         database->writeWarnings.push_back("the bitmap \"" + definition->filePath +
                                           "\" has no valid file name and was not written");
         if (pictures != nullptr) {
