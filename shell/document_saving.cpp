@@ -29,6 +29,7 @@
 #include "platform/file_replacement.h"
 #include "platform/regular_file.h"
 #include "shell/auto_save.h"
+#include "shell/export_messages.h"
 #include "shell/shell_document.h"
 #include "shell/symbol_saving.h"
 
@@ -62,6 +63,14 @@ std::string Text(int id) {
     return std::string(settings::ShellText(id));
 }
 
+// The name of a document without a path: its title, without the auto-save suffix that a
+// recovered one bears.
+std::string UntitledName(const Document& document) {
+    std::string title = document.Title();
+    StripAutoSaveSuffix(title);
+    return title;
+}
+
 // Where the save dialog starts: the folder of the kind's setting ("Resaveho" on: the document's
 // own folder) and the document's name.
 fs::path SuggestedPath(const Document& document, SaveKind kind, const std::string& own,
@@ -69,8 +78,7 @@ fs::path SuggestedPath(const Document& document, SaveKind kind, const std::strin
     if (kind == SaveKind::Save && !own.empty()) {
         return own;
     }
-    std::string name =
-        own.empty() ? files::GetFileBaseName(document.Title()) : files::GetFileBaseName(own);
+    std::string name = files::GetFileBaseName(own.empty() ? UntitledName(document) : own);
     std::string folder = kind == SaveKind::Export     ? settings.dxfSaveFolder
                          : settings.dialogInOwnFolder ? files::SplitPathAtLastSeparator(own).folder
                                                       : settings.dataSaveFolder;
@@ -200,7 +208,8 @@ struct SavePlan {
 };
 
 // A DWG or DXF file of the export id through the exchange bridge's drawing database, with the
-// DXF settings of the save; what the user should know of the written file joins warning.
+// DXF settings of the save; what the user should know of the written file, or why it was not
+// written, goes into warning.
 int16_t ExportThroughDatabase(int typeId, const fs::path& writeName, const fs::path& target,
                               bool displayedDataOnly, const SaveSettings& settings,
                               std::string& warning, int& failure) {
@@ -216,13 +225,11 @@ int16_t ExportThroughDatabase(int typeId, const fs::path& writeName, const fs::p
     request.options.dxfsave8Mode = settings.dxf.keepSingleByte ? 1 : 0;
     request.options.dxfsavemwMode = settings.dxf.narrowTextWidth ? 1 : 0;
     request.options.realDigits = static_cast<int16_t>(settings.dxf.figure);
-    std::vector<std::string> warnings;
-    request.warnings = &warnings;
+    exchange::ExportReport report;
+    request.report = &report;
     request.failure = &failure;
     const int16_t result = exchange::ExportDrawingFile(request);
-    for (const std::string& text : warnings) {
-        warning += (warning.empty() ? "" : "\n") + text;
-    }
+    warning = ExportReportMessage(report, target);
     return result;
 }
 

@@ -37,6 +37,13 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {OpenFailedText, "ファイルを開くことができませんでした。"},
     {PicturesNotWrittenText, "図面の画像ファイルを書き込めませんでした。図面は保存していません。\n"
                              "%s"},
+    {ExportBitmapsLeftOutText,
+     "%s 形式のファイルには画像を保存できないため、画像 %s 個を省きました。"},
+    {ExportElementsLeftOutText, "座標、大きさ、角度のいずれかがファイルに書ける数値でないため、"
+                                "要素 %s 個を省きました。"},
+    {ExportNotWrittenText, "%s を書き込めませんでした。"},
+    {ExportNotReadBackText, "書き込んだ %s を読み直したところ、内容がそろっていませんでした。"},
+    {ExportNotPlacedText, "書き込んだファイルで %s を置き換えられませんでした。"},
     {CoordinateWindowCaptionText, "座標表示"},
     {26058, "ＭＳ ゴシック"},
     {SaveChangesText, " への変更を保存しますか?"},
@@ -131,10 +138,20 @@ std::string FormatPromptText(int id, long argument) {
 }
 
 std::string FormatShellText(int id, std::string_view argument) {
+    return FormatShellText(id, std::initializer_list<std::string_view>{argument});
+}
+
+std::string FormatShellText(int id, std::initializer_list<std::string_view> arguments) {
     std::string text(ShellText(id));
-    const size_t slot = text.find("%s");
-    if (slot != std::string::npos) {
+    size_t slot = 0;
+    for (const std::string_view argument : arguments) {
+        slot = text.find("%s", slot);
+        if (slot == std::string::npos) {
+            break;
+        }
+        // The next slot is looked for after the argument: a "%s" in a path stays as it is.
         text.replace(slot, 2, argument);
+        slot += argument.size();
     }
     return text;
 }

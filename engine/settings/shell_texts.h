@@ -1,6 +1,7 @@
 #pragma once
 // The shell's own message and title texts by string id, in UTF-8 for the windows that show them.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -98,6 +99,16 @@ inline constexpr int StrokeGlyphsMissingText = 26950;
 // A DWG or DXF export whose pictures could not all be written beside it ("%s": their files, one
 // a line): the export fails whole.
 inline constexpr int PicturesNotWrittenText = 26957;
+// A DWG or DXF export that left bitmaps out, as a file of its kind holds none ("%s": the kind,
+// "DWG R13", then how many), and one that left out elements of a value no number the file holds
+// ("%s": how many).
+inline constexpr int ExportBitmapsLeftOutText = 26960;
+inline constexpr int ExportElementsLeftOutText = 26961;
+// Why a DWG or DXF export failed ("%s": the target's path): the writer could not write the file,
+// the written file did not read back whole, or it could not take the target's place.
+inline constexpr int ExportNotWrittenText = 26962;
+inline constexpr int ExportNotReadBackText = 26963;
+inline constexpr int ExportNotPlacedText = 26964;
 
 inline constexpr std::string_view ProgramTitle = "CORVEX";
 
@@ -108,8 +119,10 @@ std::string_view ShellText(int id);
 // prompt 22218 formatted with its number.
 std::string CutAtParenthesis(std::string_view text);
 std::string FormatPromptText(int id, long argument);
-// The text of id with its "%s" replaced by argument (a path).
+// The text of id with its "%s" replaced by argument (a path), or its "%s" slots in turn by the
+// arguments.
 std::string FormatShellText(int id, std::string_view argument);
+std::string FormatShellText(int id, std::initializer_list<std::string_view> arguments);
 
 // The warning of an output that left out the characters of stroke-font texts (code page 932
 // text, each once) that the stroke font has no glyph for; empty when there are none.

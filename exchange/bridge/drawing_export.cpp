@@ -4,7 +4,6 @@
 #include "engine/model/element_list.h"
 #include "engine/model/element_record.h"
 #include "engine/model/layer_display_table.h"
-#include "engine/settings/shell_texts.h"
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/objects/images.h"
 #include "exchange/dxf12/dxf_sheet_fit.h"
@@ -182,30 +181,21 @@ bool ReadsBackWhole(const std::string& path, int typeId, const BuiltCounts& buil
     return read >= built.held;
 }
 
-// The message of an export whose pictures could not all be written, naming their files.
-std::string PicturesNotWrittenMessage(const std::vector<std::string>& paths) {
-    std::string list;
-    for (const std::string& path : paths) {
-        list += (list.empty() ? "" : "\n") + path;
-    }
-    return settings::FormatShellText(settings::PicturesNotWrittenText, list);
-}
-
-// Why an export whose file or pictures did not reach their places failed, for the user.
-std::string SaveFailure(const platform::CompanionSave& saved) {
+// Where an export whose file or pictures did not reach their places stopped.
+ExportStop StopOf(platform::CompanionSaveStep step) {
     using Step = platform::CompanionSaveStep;
-    switch (saved.step) {
+    switch (step) {
     case Step::NotWritten:
-        return "the writer could not write the file";
+        return ExportStop::NotWritten;
     case Step::CompanionsNotWritten:
     case Step::CompanionsNotPlaced:
-        return PicturesNotWrittenMessage(saved.companions);
+        return ExportStop::PicturesNotWritten;
     case Step::NotCheckedBack:
-        return "the written file did not read back whole";
+        return ExportStop::NotReadBack;
     case Step::NotPlaced:
-        return "the written file could not take the target's place";
+        return ExportStop::NotPlaced;
     default:
-        return {};
+        return ExportStop::None;
     }
 }
 
@@ -218,17 +208,17 @@ std::string SaveFailure(const platform::CompanionSave& saved) {
 int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest& request) {
     const int version = VersionOf(request.typeId);
     BuiltCounts built;
-    std::vector<std::string> warnings;
+    ExportReport report;
     const auto write = [&](const std::string& written, platform::CompanionFiles& pictures) {
         database->pictureFiles = &pictures;
         const int result = IsDwg(request.typeId) ? database->SaveDwg(written, version)
                                                  : database->SaveDxf(written, version);
         built = {ModelSpaceCount(*database), HeldEntityCount(*database, request.typeId)};
-        warnings = std::move(database->writeWarnings);
+        report.elementsLeftOut = static_cast<size_t>(database->build.unwritableElements);
         // The entities the build makes that a release lacks are the bitmaps of R13.
         if (built.held < built.modelSpace) {
-            warnings.push_back(BitmapsLeftOutWarning(
-                built.modelSpace - built.held, IsDwg(request.typeId) ? "DWG R13" : "DXF R13"));
+            report.bitmapsLeftOut = built.modelSpace - built.held;
+            report.bitmaplessKind = IsDwg(request.typeId) ? "DWG R13" : "DXF R13";
         }
         database.reset();
         return result == 0;
@@ -240,29 +230,19 @@ int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest
         if (request.failure != nullptr) {
             *request.failure = saved.error;
         }
-        if (const std::string why = SaveFailure(saved);
-            request.warnings != nullptr && !why.empty()) {
-            request.warnings->push_back(why);
+        report = {};
+        report.stop = StopOf(saved.step);
+        if (report.stop == ExportStop::PicturesNotWritten) {
+            report.unwrittenPictures = saved.companions;
         }
-        return ExchangeFailed;
     }
-    if (request.warnings != nullptr) {
-        request.warnings->insert(request.warnings->end(), warnings.begin(), warnings.end());
+    if (request.report != nullptr) {
+        *request.report = std::move(report);
     }
-    return ExchangeDone;
+    return saved.step == platform::CompanionSaveStep::Done ? ExchangeDone : ExchangeFailed;
 }
 
 } // namespace
-
-std::string BitmapsLeftOutWarning(size_t count, std::string_view file) {
-    return std::to_string(count) + " bitmap(s) were left out: a " + std::string(file) +
-           " file holds no bitmaps";
-}
-
-std::string UnwritableElementsWarning(size_t count) {
-    return std::to_string(count) +
-           " element(s) were left out: a coordinate, size or angle is not a number the file holds";
-}
 
 bool IsDatabaseExport(int typeId) {
     return typeId >= FileTypeDwg2000Export && typeId <= FileTypeDxfR13Export;
@@ -286,10 +266,6 @@ int BuildDatabaseFromDrawing(dwg::CDwgDatabase& database, const ExportRequest& r
             .string();
     database.pictureFolder = platform::FolderOf(platform::ReplacementTarget(request.path)).string();
     AddElements(database, request, state);
-    if (database.build.unwritableElements > 0) {
-        database.writeWarnings.push_back(
-            UnwritableElementsWarning(database.build.unwritableElements));
-    }
     return database.FinishBuild() == -1 ? ExchangeFailed : ExchangeDone;
 }
 

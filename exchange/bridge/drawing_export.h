@@ -15,14 +15,6 @@ struct DrawingState;
 
 namespace exchange {
 
-// What an export that left count bitmaps out tells the user: a file of its kind and release
-// ("DXF R12", "DXF R13", "DWG R13") holds none.
-std::string BitmapsLeftOutWarning(size_t count, std::string_view file);
-// What an export that left count elements out tells the user: a value of theirs, or a point
-// they reach, is no number (model::HasFiniteReach), or a size of theirs is finer than the file's
-// reals (model::HasSizesOfAtLeast).
-std::string UnwritableElementsWarning(size_t count);
-
 // True for the ids 12005 to 12010.
 bool IsDatabaseExport(int typeId);
 

@@ -425,16 +425,13 @@ int ExportDxfR12(const ExportRequest& request) {
     DxfR12WriteReport report;
     const int result = WriteDxfR12(request.path, request.layerMask, request.displayedOnly != 0,
                                    request.textOption, request.r12Settings, &report);
-    if (result != DxfWriteDone || request.warnings == nullptr) {
+    if (result != DxfWriteDone || request.report == nullptr) {
         return result;
     }
-    if (report.unwritableElements > 0) {
-        request.warnings->push_back(
-            UnwritableElementsWarning(static_cast<size_t>(report.unwritableElements)));
-    }
+    request.report->elementsLeftOut = static_cast<size_t>(report.unwritableElements);
     if (report.bitmapsLeftOut > 0) {
-        request.warnings->push_back(
-            BitmapsLeftOutWarning(static_cast<size_t>(report.bitmapsLeftOut), "DXF R12"));
+        request.report->bitmapsLeftOut = static_cast<size_t>(report.bitmapsLeftOut);
+        request.report->bitmaplessKind = "DXF R12";
     }
     return result;
 }

@@ -11,6 +11,7 @@
 #include "exchange/dxf12/dxf_r12_writer.h"
 #include "exchange/dxf12/dxf_read_options.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -161,6 +162,30 @@ DxfSkippedKinds KindsLeftOut(dwg::CDwgDatabase& database);
 // it was.
 int16_t ImportExchangeFile(const ImportRequest& request);
 
+// Where a DWG or DXF R13 to R2000 export that failed stopped.
+enum class ExportStop {
+    None,
+    NotWritten,         // the writer could not write the file
+    PicturesNotWritten, // a picture could not be written beside it or take its name
+    NotReadBack,        // the written file did not read back whole
+    NotPlaced,          // the written file could not take the target's place
+};
+
+// What an export tells its caller besides its result, for the caller to put into words.
+struct ExportReport {
+    // An export that succeeded: the elements it left out (a value of theirs, or a point they
+    // reach, is no number the file holds, or a size of theirs is finer than its reals), and the
+    // bitmaps it left out as a file of its kind holds none, with that kind ("DXF R12", "DXF R13",
+    // "DWG R13").
+    size_t elementsLeftOut = 0;
+    size_t bitmapsLeftOut = 0;
+    std::string bitmaplessKind;
+    // A DWG or DXF R13 to R2000 export that failed: the step that stopped it and the picture
+    // files that were not written.
+    ExportStop stop = ExportStop::None;
+    std::vector<std::string> unwrittenPictures;
+};
+
 struct ExportRequest {
     std::string path;
     int typeId = FileTypeDxfR12Export;
@@ -175,11 +200,9 @@ struct ExportRequest {
     // IMAGE bitmaps are named.
     ExchangeOptions options;
     std::string outputName;
-    // When given, a DWG or DXF R13 to R2000 export that succeeded adds what the user should know
-    // of the written file (bitmap files that could not be written beside it, elements left
-    // out), one text each; one that failed adds what stopped it. A DXF R12 export that succeeded
-    // adds the bitmaps it left out.
-    std::vector<std::string>* warnings = nullptr;
+    // Filled when given: by the DWG and DXF R13 to R2000 exports and by a DXF R12 export that
+    // succeeded.
+    ExportReport* report = nullptr;
     // When given, a DWG or DXF R13 to R2000 export whose file could not be made or put in place
     // leaves the errno of that failure here: EAGAIN when another save of the file took its place.
     int* failure = nullptr;

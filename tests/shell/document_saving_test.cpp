@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
+#include <span>
 
 #include "engine/files/document_lock.h"
 #include "engine/files/file_dialog_rules.h"
@@ -20,7 +22,9 @@
 #include "engine/files/save_names.h"
 #include "engine/input/command_frame.h"
 #include "engine/input/prompt_bar_state.h"
+#include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
+#include "engine/model/element_side_tables.h"
 #include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
 #include "platform/file_replacement.h"
@@ -71,6 +75,17 @@ protected:
             result.document->SetModified();
         }
         return std::move(result.document);
+    }
+
+    // The document as the next start recovers it from its auto-save file in programFolder, the
+    // program having been killed; null when it does not come back.
+    std::unique_ptr<Document> RecoveredAfterAKill(Document& document,
+                                                  const fs::path& programFolder) {
+        std::vector<Document*> documents = {&document};
+        EXPECT_EQ(AutoSaveDocuments(documents, programFolder), 1);
+        const fs::path autoSaved = document.AutoSavePath();
+        document.SetAutoSavePath({}); // the program was killed: the file stays
+        return std::move(RecoverAutoSaveDocument(autoSaved, m_fonts).document);
     }
 
     static bool HoldsLock(Document& document) {
@@ -226,9 +241,9 @@ TEST_F(DocumentSavingTest, AFailedExportNamesTheFileAndAsksToCheckItsNameAndTheD
         }
         EXPECT_FALSE(exported);
         EXPECT_EQ(questions.m_messages,
-                  std::vector<std::string>{target.string() + "\n\n" +
-                                           std::string(settings::DialogText(25514)) +
-                                           "\nthe writer could not write the file"});
+                  std::vector<std::string>{
+                      target.string() + "\n\n" + std::string(settings::DialogText(25514)) + "\n" +
+                      settings::FormatShellText(settings::ExportNotWrittenText, target.string())});
         EXPECT_FALSE(fs::exists(target));
         EXPECT_TRUE(document->IsModified());
     }
@@ -346,10 +361,10 @@ TEST_F(DocumentSavingTest, DxfFromSaveAsAndExportPassesTheEzdxfAudit) {
     }
 }
 
-// A bitmap file that cannot be written beside an exported DXF file (its path longer than the names
-// were made for) fails the export, which names it and leaves the previous file; a folder at a
-// bitmap's name is passed over for the next name. The plain save of a DXF document writes DXF
-// 2000 again.
+// A bitmap file that cannot be written beside an exported DXF file (its name would hold a
+// backslash, which the drawing's readers take for the end of a folder) fails the export, which
+// names it and leaves the previous file; a folder at a bitmap's name is passed over for the next
+// name. The plain save of a DXF document writes DXF 2000 again.
 TEST_F(DocumentSavingTest, ABitmapNotWrittenBesideTheDxfFileFailsTheExport) {
     const fs::path source = m_folder / "sample.vkt";
     fs::copy_file(fs::path(test_support::TestDataFolder()) / "engine/files/sample_drawing.vkt",
@@ -357,17 +372,15 @@ TEST_F(DocumentSavingTest, ABitmapNotWrittenBesideTheDxfFileFailsTheExport) {
     std::unique_ptr<Document> document = Opened(source);
     ASSERT_NE(document, nullptr);
     files::UnlockDocumentFile(document->Context().block.state);
-    const fs::path deep = m_folder / std::string(120, 'd') / std::string(120, 'e');
-    fs::create_directories(deep);
-    std::ofstream(deep / "export.DXF") << "old drawing";
-    m_questions.m_paths = {deep / "export"};
+    std::ofstream(m_folder / "back\\slash.DXF") << "old drawing";
+    m_questions.m_paths = {m_folder / "back\\slash"};
     EXPECT_FALSE(SaveDocument(*document, SaveKind::Export, m_questions, m_settings));
     ASSERT_EQ(m_questions.m_messages.size(), 1U);
     EXPECT_NE(m_questions.m_messages[0].find(settings::FormatShellText(
-                  settings::PicturesNotWrittenText, (deep / "export_0001.BMP").string())),
+                  settings::PicturesNotWrittenText, (m_folder / "back\\slash_0001.BMP").string())),
               std::string::npos)
         << m_questions.m_messages[0];
-    EXPECT_EQ(ReadText(deep / "export.DXF"), "old drawing");
+    EXPECT_EQ(ReadText(m_folder / "back\\slash.DXF"), "old drawing");
 
     fs::create_directory(m_folder / "export_0001.BMP");
     m_questions.m_paths = {m_folder / "export"};
@@ -388,6 +401,142 @@ TEST_F(DocumentSavingTest, ABitmapNotWrittenBesideTheDxfFileFailsTheExport) {
     ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
     EXPECT_NE(ReadText(m_folder / "plan.dxf").find("$ACADVER\r\n  1\r\nAC1015"), std::string::npos);
     files::UnlockDocumentFile(document->Context().block.state);
+}
+
+// A 4 x 2 bitmap of 24 bits per pixel, every pixel byte value, as a bitmap element's block holds
+// it.
+std::vector<uint8_t> FilledDib(uint8_t value) {
+    std::vector<uint8_t> dib(40 + 2 * 12, value);
+    const uint8_t header[16] = {40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+    std::copy(std::begin(header), std::end(header), dib.begin());
+    std::fill(dib.begin() + 16, dib.begin() + 40, 0);
+    return dib;
+}
+
+// The pixels of the bitmap elements of the document, in list order.
+std::vector<std::vector<uint8_t>> PicturePixels(Document& document) {
+    std::vector<std::vector<uint8_t>> pixels;
+    for (const model::ElementRecord& element : ElementsOf(document)) {
+        if (element.type == model::ElementType::Bitmap) {
+            const std::span<const uint8_t> dib =
+                model::GlobalBitmapBlocks().Find(element.bitmap.blockId);
+            pixels.emplace_back(dib.begin() + std::min<size_t>(40, dib.size()), dib.end());
+        }
+    }
+    return pixels;
+}
+
+// A drawing of a line and two pictures exported under a plain, a Japanese, a mixed and a long
+// Japanese name (200 bytes) as DXF 2000 and R14 and as DWG 2000 and R14 opens again whole: the
+// drawing names its pictures in its code page, and the open finds them under the file system's
+// names, each with its pixels.
+TEST_F(DocumentSavingTest, ExportsOfJapaneseNamesOpenWithTheirPictures) {
+    const std::vector<uint8_t> dibs[] = {FilledDib(0x11), FilledDib(0x22)};
+    std::unique_ptr<Document> document = ModifiedDocument(1);
+    std::vector<uint32_t> blocks;
+    {
+        model::DocumentStateScope scope(document.get());
+        for (size_t i = 0; i < std::size(dibs); ++i) {
+            blocks.push_back(model::GlobalBitmapBlocks().Add(dibs[i]));
+            const double x = 50.0 + 40.0 * static_cast<double>(i);
+            Append(test_support::BitmapRecord(x, 10, x + 20, 20, blocks.back()));
+        }
+    }
+    const std::string stems[] = {"plan", "図面", "a図", test_support::LongName(196, true, "")};
+    struct Form {
+        const char* typed; // the extension typed with the name
+        int dialogType;
+        const char* written;
+        const char* version; // a DXF file's $ACADVER, a DWG file's head
+    };
+    const Form forms[] = {
+        {".dxf", files::ExportDxfType, ".dxf", "AC1015"},
+        {"", files::ExportDxfType, ".DXF", "AC1014"},
+        {".dwg", files::ExportDwg2000Type, ".dwg", "AC1015"},
+        {".dwg", files::ExportDwgR14Type, ".dwg", "AC1014"},
+    };
+    int folderNumber = 0;
+    for (const std::string& stem : stems) {
+        for (const Form& form : forms) {
+            SCOPED_TRACE(stem + form.written + " " + form.version);
+            const fs::path folder = m_folder / ("export" + std::to_string(++folderNumber));
+            fs::create_directory(folder);
+            FakeQuestions questions;
+            questions.m_paths = {folder / (stem + form.typed)};
+            questions.m_dialogType = form.dialogType;
+            ASSERT_TRUE(SaveDocument(*document, SaveKind::Export, questions, m_settings));
+            EXPECT_TRUE(questions.m_messages.empty()) << questions.m_messages.front();
+            const fs::path written = folder / (stem + form.written);
+            EXPECT_NE(ReadText(written).find(form.version), std::string::npos);
+
+            OpenResult opened = OpenDocument(written, m_fonts, {});
+            ASSERT_NE(opened.document, nullptr);
+            EXPECT_EQ(opened.openedMessage, "");
+            EXPECT_EQ(ElementsOf(*opened.document).size(), 3U);
+            EXPECT_EQ(PicturePixels(*opened.document),
+                      (std::vector<std::vector<uint8_t>>{
+                          std::vector<uint8_t>(dibs[0].begin() + 40, dibs[0].end()),
+                          std::vector<uint8_t>(dibs[1].begin() + 40, dibs[1].end())}));
+        }
+    }
+    files::UnlockDocumentFile(document->Context().block.state);
+    for (const uint32_t block : blocks) {
+        model::GlobalBitmapBlocks().Free(block);
+    }
+}
+
+// A picture beside an export in a folder whose path is longer than the Windows programs' limit
+// (here 300 bytes of Latin letters) is written all the same, and the export opens whole.
+TEST_F(DocumentSavingTest, PicturesInADeepFolderAreWrittenAndOpen) {
+    const fs::path deep = m_folder / std::string(150, 'd') / std::string(150, 'e');
+    fs::create_directories(deep);
+    ASSERT_GE((deep / "deep_0001.BMP").string().size(), 300U);
+    const std::vector<uint8_t> dib = FilledDib(0x5A);
+    std::unique_ptr<Document> document = ModifiedDocument(1);
+    uint32_t block = 0;
+    {
+        model::DocumentStateScope scope(document.get());
+        block = model::GlobalBitmapBlocks().Add(dib);
+        Append(test_support::BitmapRecord(50, 10, 70, 20, block));
+    }
+    for (const char* name : {"deep.dxf", "deep.dwg"}) {
+        SCOPED_TRACE(name);
+        FakeQuestions questions;
+        questions.m_paths = {deep / name};
+        questions.m_dialogType = files::ExportDwg2000Type;
+        ASSERT_TRUE(SaveDocument(*document, SaveKind::Export, questions, m_settings));
+        EXPECT_TRUE(questions.m_messages.empty()) << questions.m_messages.front();
+        EXPECT_TRUE(fs::is_regular_file(deep / "deep_0001.BMP"));
+        OpenResult opened = OpenDocument(deep / name, m_fonts, {});
+        ASSERT_NE(opened.document, nullptr);
+        EXPECT_EQ(opened.openedMessage, "");
+        EXPECT_EQ(ElementsOf(*opened.document).size(), 2U);
+        EXPECT_EQ(
+            PicturePixels(*opened.document),
+            std::vector<std::vector<uint8_t>>{std::vector<uint8_t>(dib.begin() + 40, dib.end())});
+    }
+    files::UnlockDocumentFile(document->Context().block.state);
+    model::GlobalBitmapBlocks().Free(block);
+}
+
+// A drawing recovered from the auto-save of an untitled drawing has no path: Save asks for a name
+// and offers the untitled name without the auto-save suffix, as for a new drawing.
+TEST_F(DocumentSavingTest, SaveOfARecoveredUntitledDrawingOffersTheUntitledName) {
+    std::unique_ptr<Document> untitled = ModifiedDocument(2);
+    const std::unique_ptr<Document> recovered = RecoveredAfterAKill(*untitled, m_folder);
+    ASSERT_NE(recovered, nullptr);
+    Document& document = *recovered;
+    EXPECT_EQ(document.Title(), "無題(自動保存されたファイル)");
+    EXPECT_EQ(DocumentSavePath(document), "");
+
+    FakeQuestions questions;
+    questions.m_paths = {m_folder / "無題"};
+    ASSERT_TRUE(SaveDocument(document, SaveKind::Save, questions, m_settings));
+    EXPECT_EQ(questions.m_chooserTitles, std::vector<int>{settings::SaveText});
+    EXPECT_EQ(questions.m_suggested, std::vector<fs::path>{"無題"});
+    EXPECT_EQ(document.Path(), m_folder / "無題.VKT");
+    EXPECT_TRUE(fs::is_regular_file(m_folder / "無題.VKT"));
+    files::UnlockDocumentFile(document.Context().block.state);
 }
 
 TEST_F(DocumentSavingTest, TheOverwriteQuestionFollowsTheCommandAndUpsavecm) {
@@ -686,15 +835,9 @@ TEST_F(LongNameSavingTest, EveryRoadSavesUnderTheLongestNames) {
                     saved = SaveDocument(*document, SaveKind::Export, questions, m_settings);
                     break;
                 case Road::Recovery: {
-                    const fs::path programFolder = CaseFolder();
                     document->SetPathName(target, false, false);
-                    std::vector<Document*> documents = {document.get()};
-                    ASSERT_EQ(AutoSaveDocuments(documents, programFolder), 1);
-                    const fs::path autoSaved = document->AutoSavePath();
-                    document->SetAutoSavePath({}); // the program was killed: the file stays
-                    OpenResult recovered = RecoverAutoSaveDocument(autoSaved, m_fonts);
-                    ASSERT_NE(recovered.document, nullptr);
-                    document = std::move(recovered.document);
+                    document = RecoveredAfterAKill(*document, CaseFolder());
+                    ASSERT_NE(document, nullptr);
                     saved = SaveDocument(*document, SaveKind::Save, questions, m_settings);
                     break;
                 }
@@ -943,7 +1086,8 @@ TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
         std::string cause;
         if (std::string_view(c.file) == "plan.dxf") {
             told.push_back(std::string(settings::ShellText(settings::NoBackupNameText)));
-            cause = "\nthe writer could not write the file";
+            cause =
+                "\n" + settings::FormatShellText(settings::ExportNotWrittenText, target.string());
         }
         told.push_back(target.string() + "\n\n" + std::string(settings::DialogText(c.textId)) +
                        cause);

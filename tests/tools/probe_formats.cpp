@@ -24,8 +24,10 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/editing_steps.h"
 #include "engine/model/layer_display_table.h"
+#include "engine/model/missing_glyphs.h"
 #include "engine/model/stroke_font.h"
 #include "engine/settings/shell_settings.h"
+#include "engine/settings/shell_texts.h"
 #include "exchange/bridge/exchange_bridge.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
@@ -38,9 +40,8 @@
 #include "platform/freetype_fonts.h"
 #include "print/output_dialog_model.h"
 #include "print/print_command.h"
-#include "engine/model/missing_glyphs.h"
-#include "engine/settings/shell_texts.h"
 #include "shell/document_opening.h"
+#include "shell/export_messages.h"
 #include "shell/import_command.h"
 #include "shell/shell_document.h"
 #include "tests/tools/probe_session.h"
@@ -268,11 +269,11 @@ int ExportThroughDatabase(const std::filesystem::path& out, int exportId,
     request.r12Settings = settings;
     request.options = exchange::ExchangeOptionsFrom(
         settings::SaveOptions{}, commands::ProgramAttributePresets().vectorDivision);
-    std::vector<std::string> warnings;
-    request.warnings = &warnings;
+    exchange::ExportReport report;
+    request.report = &report;
     const int result = exchange::ExportDrawingFile(request);
-    for (const std::string& warning : warnings) {
-        std::cerr << "warning: " << warning << "\n";
+    if (const std::string message = shell::ExportReportMessage(report, out); !message.empty()) {
+        std::cerr << "warning: " << message << "\n";
     }
     return result == exchange::ExchangeDone ? 0 : files::WriteFailedError;
 }

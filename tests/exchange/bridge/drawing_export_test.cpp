@@ -4,7 +4,6 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_side_tables.h"
 #include "engine/model/layer_display_table.h"
-#include "engine/settings/shell_texts.h"
 #include "exchange/bridge/drawing_export.h"
 #include "exchange/bridge/dwg_placement.h"
 #include "exchange/dwg/database/dwg_database.h"
@@ -521,24 +520,22 @@ TEST_F(DrawingExport, R12FilesPassTheOutsideAuditAndNameWhatTheyLeaveOut) {
         std::string what;
         std::vector<std::string> layerNames; // of the drawing layers 1 on, one line on each
         std::vector<model::ElementRecord> elements;
-        std::vector<std::string> warnings;
+        size_t bitmapsLeftOut = 0;
     };
     const std::vector<Case> cases = {
         {"forbidden and case-twin layer names",
          {"\x8a\x4f\x8c\x60/\x93\xe0\x8c\x60", "\x8c\x8a*", "Layer:1", "a\"b",
           "<\x89\xba\x8f\x91\x82\xab>", "x=y", "Cut", "CUT", "cut", "2", "0"},
-         {},
          {}},
-        {"texts alone", {}, {testing::Text("AB", 0, 0, 3, 3)}, {}},
+        {"texts alone", {}, {testing::Text("AB", 0, 0, 3, 3)}},
         {"dashed lines alone",
          {},
-         {testing::Line(0, 0, 10, 0, 1, 2, 5), testing::Arc(0, 0, 5, 5, 0, 90, 0, 1, 1, 4)},
-         {}},
+         {testing::Line(0, 0, 10, 0, 1, 2, 5), testing::Arc(0, 0, 5, 5, 0, 90, 0, 1, 1, 4)}},
         {"a bitmap",
          {},
          {testing::Line(0, 0, 10, 0), test_support::BitmapRecord(0, 0, 10, 10),
           test_support::BitmapRecord(20, 0, 30, 10)},
-         {"2 bitmap(s) were left out: a DXF R12 file holds no bitmaps"}},
+         2},
     };
     model::DocumentState& document = model::GlobalDrawingState().document;
     for (const Case& c : cases) {
@@ -556,10 +553,12 @@ TEST_F(DrawingExport, R12FilesPassTheOutsideAuditAndNameWhatTheyLeaveOut) {
             Add(element);
         }
         ExportRequest request = Request(FileTypeDxfR12Export, "r12.dxf");
-        std::vector<std::string> warnings;
-        request.warnings = &warnings;
+        ExportReport report;
+        request.report = &report;
         ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
-        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(report.bitmapsLeftOut, c.bitmapsLeftOut);
+        EXPECT_EQ(report.bitmaplessKind, c.bitmapsLeftOut > 0 ? "DXF R12" : "");
+        EXPECT_EQ(report.elementsLeftOut, 0U);
 
         int status = -1;
         const std::string summary = test_support::RunPython(script, request.path, status);
@@ -816,23 +815,19 @@ TEST_F(DrawingExport, WhatNoReaderTakesNeverReachesTheFile) {
         SCOPED_TRACE(id);
         const bool dwg = id >= FileTypeDwg2000Export && id <= FileTypeDwgR13Export;
         ExportRequest request = Request(id, dwg ? "\xe5\x9b\xb3.dwg" : "\xe5\x9b\xb3.dxf");
-        std::vector<std::string> warnings;
-        request.warnings = &warnings;
+        ExportReport report;
+        request.report = &report;
         ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
-        EXPECT_NE(std::find(warnings.begin(), warnings.end(),
-                            "1 element(s) were left out: a coordinate, size or angle is not a "
-                            "number the file holds"),
-                  warnings.end());
+        EXPECT_EQ(report.elementsLeftOut, 1U);
         // R13 files, DWG or DXF, hold no bitmaps.
         const bool picture = id != FileTypeDxfR13Export && id != FileTypeDwgR13Export;
+        EXPECT_EQ(report.bitmapsLeftOut, picture ? 0U : 1U);
+        EXPECT_EQ(report.bitmaplessKind, picture ? "" : dwg ? "DWG R13" : "DXF R13");
         const std::string pictureName = "\xe5\x9b\xb3_0001.BMP";
         EXPECT_EQ(std::filesystem::exists(Path(pictureName)), picture)
             << "the picture file carries the file system's name";
         std::filesystem::remove(Path(pictureName));
         if (dwg) {
-            EXPECT_EQ(std::find(warnings.begin(), warnings.end(),
-                                BitmapsLeftOutWarning(1, "DWG R13")) != warnings.end(),
-                      !picture);
             EXPECT_FALSE(dwg_test::PeerOutput(request.path).empty())
                 << "LibreDWG could not read the file";
             continue;
@@ -867,10 +862,6 @@ TEST_F(DrawingExport, WhatNoReaderTakesNeverReachesTheFile) {
             // ezdxf reads the file in its code page: the name comes back as written.
             EXPECT_NE(summary.find("IMAGE True 200,10 4,2 " + pictureName), std::string::npos)
                 << summary;
-        } else {
-            EXPECT_NE(std::find(warnings.begin(), warnings.end(),
-                                "1 bitmap(s) were left out: a DXF R13 file holds no bitmaps"),
-                      warnings.end());
         }
     }
     model::GlobalBitmapBlocks().Free(block);
@@ -1082,8 +1073,8 @@ TEST_F(DrawingExport, PicturesOfLongJapaneseNamesAndFoldersAreSaved) {
 }
 
 // A picture that does not fit on the disk fails the export whole: the previous file and its
-// picture stay as they were, no temporary is left, and the message names the picture in the
-// program's language, with the disk's error number.
+// picture stay as they were, no temporary is left, and the report names the picture, with the
+// disk's error number.
 TEST_F(DrawingExport, APictureThatDoesNotFitFailsTheExportWhole) {
     Add(testing::Line(0, 0, 10, 0));
     const uint32_t before = model::GlobalBitmapBlocks().Add(FilledDib(256, 256, 0x40));
@@ -1105,9 +1096,9 @@ TEST_F(DrawingExport, APictureThatDoesNotFitFailsTheExportWhole) {
         bitmap.bitmap.blockId = after;
         ASSERT_EQ(model::ReplaceElement(List(), List().recordCount - 1, bitmap), model::ListDone);
         ExportRequest request = Request(id, target);
-        std::vector<std::string> warnings;
+        ExportReport report;
         int failure = 0;
-        request.warnings = &warnings;
+        request.report = &report;
         request.failure = &failure;
         {
             // Room for the drawing, not for the picture of 192 KB.
@@ -1115,8 +1106,8 @@ TEST_F(DrawingExport, APictureThatDoesNotFitFailsTheExportWhole) {
             EXPECT_EQ(ExportDrawingFile(request), ExchangeFailed);
         }
         EXPECT_EQ(failure, EFBIG);
-        EXPECT_EQ(warnings, std::vector<std::string>{settings::FormatShellText(
-                                settings::PicturesNotWrittenText, Path(stem + "_0002.BMP"))});
+        EXPECT_EQ(report.stop, ExportStop::PicturesNotWritten);
+        EXPECT_EQ(report.unwrittenPictures, std::vector<std::string>{Path(stem + "_0002.BMP")});
         EXPECT_EQ(testing::ReadWholeFile(Path(target)), oldFile);
         EXPECT_EQ(testing::ReadWholeFile(Path(stem + "_0001.BMP")), oldPicture);
         EXPECT_EQ(FolderNames(Path("")), folderBefore) << "a picture or a temporary was left";
@@ -1166,12 +1157,10 @@ TEST_F(DrawingExport, ATextOfNoFiniteWidthFactorIsLeftOutAndNamed) {
         SCOPED_TRACE(id);
         const bool dwg = id == FileTypeDwg2000Export;
         ExportRequest request = Request(id, dwg ? "text.dwg" : "text.dxf");
-        std::vector<std::string> warnings;
-        request.warnings = &warnings;
+        ExportReport report;
+        request.report = &report;
         ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
-        EXPECT_EQ(warnings, std::vector<std::string>{"2 element(s) were left out: a coordinate, "
-                                                     "size or angle is not a number the file "
-                                                     "holds"});
+        EXPECT_EQ(report.elementsLeftOut, 2U);
         dwg::CDwgDatabase read;
         ASSERT_EQ(dwg ? read.LoadDwg(request.path) : read.LoadDxf(request.path), 0);
         int drawn = 0;
@@ -1284,14 +1273,12 @@ TEST_F(DrawingExport, ElementsAtTheEndsOfTheRangeReadBackOrAreNamed) {
             const bool dwg = form.typeId == FileTypeDwg2000Export;
             ExportRequest request =
                 Request(form.typeId, "sweep/" + std::string(c.name) + form.extension);
-            std::vector<std::string> warnings;
-            request.warnings = &warnings;
+            ExportReport report;
+            request.report = &report;
             ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
             // R12 holds no bitmaps and says so.
-            const bool leftOut = std::find(warnings.begin(), warnings.end(),
-                                           UnwritableElementsWarning(1)) != warnings.end() ||
-                                 std::find(warnings.begin(), warnings.end(),
-                                           BitmapsLeftOutWarning(1, "DXF R12")) != warnings.end();
+            const bool leftOut = report.elementsLeftOut == 1 ||
+                                 (report.bitmapsLeftOut == 1 && report.bitmaplessKind == "DXF R12");
             if (!dwg) {
                 dxfFiles.push_back(request.path);
                 std::string file = testing::ReadWholeFile(request.path);
@@ -1335,10 +1322,11 @@ TEST_F(DrawingExport, TheR12RoadLeavesAnElementOfNoNumberOutAndNamesIt) {
     ASSERT_EQ(model::ReplaceElement(List(), List().recordCount - 1, endless), model::ListDone);
     Add(testing::Line(30, 0, 40, 0));
     ExportRequest request = Request(FileTypeDxfR12Export, "endless.dxf");
-    std::vector<std::string> warnings;
-    request.warnings = &warnings;
+    ExportReport report;
+    request.report = &report;
     ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
-    EXPECT_EQ(warnings, std::vector<std::string>{UnwritableElementsWarning(1)});
+    EXPECT_EQ(report.elementsLeftOut, 1U);
+    EXPECT_EQ(report.bitmapsLeftOut, 0U);
     std::string file = testing::ReadWholeFile(request.path);
     std::transform(file.begin(), file.end(), file.begin(), ::tolower);
     EXPECT_EQ(file.find("inf"), std::string::npos);

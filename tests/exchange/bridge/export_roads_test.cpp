@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,24 @@ constexpr Road DwgR13 = {FileTypeDwgR13Export, "r13.dwg", true};
 constexpr Road DwgR14 = {FileTypeDwgR14Export, "r14.dwg", true};
 constexpr Road Dwg2000 = {FileTypeDwg2000Export, "2000.dwg", true};
 
+// What an export that succeeded left out: elements of no number, bitmaps with the kind of file
+// that holds none.
+struct LeftOut {
+    size_t elements = 0;
+    size_t bitmaps = 0;
+    std::string bitmaplessKind;
+    bool operator==(const LeftOut&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const LeftOut& leftOut) {
+    return out << leftOut.elements << " element(s), " << leftOut.bitmaps << " bitmap(s) of "
+               << leftOut.bitmaplessKind;
+}
+
+LeftOut LeftOutOf(const ExportReport& report) {
+    return {report.elementsLeftOut, report.bitmapsLeftOut, report.bitmaplessKind};
+}
+
 class ExportRoads : public testing::DrawingExportTest {
 protected:
     // The drawing holds the records alone, on an A4 sheet whatever an open before left.
@@ -52,13 +71,13 @@ protected:
         }
     }
 
-    // Exports the drawing on the road to its file; the warnings the export gave.
-    std::vector<std::string> Export(const Road& road) {
+    // Exports the drawing on the road to its file; what the export left out.
+    LeftOut Export(const Road& road) {
         ExportRequest request = Request(road.typeId, road.file);
-        std::vector<std::string> warnings;
-        request.warnings = &warnings;
+        ExportReport report;
+        request.report = &report;
         EXPECT_EQ(ExportDrawingFile(request), ExchangeDone);
-        return warnings;
+        return LeftOutOf(report);
     }
 
     // The elements the file gives back when opened.
@@ -94,14 +113,14 @@ TEST_F(ExportRoads, SizesFinerThanTheLastDecimalKeepOutOfTheDxfFilesAlone) {
         for (const Road& road : {DxfR12, Dxf2000, Dwg2000}) {
             SCOPED_TRACE(std::string(c.name) + " " + road.file);
             Draw({c.record});
-            const std::vector<std::string> warnings = Export(road);
+            const LeftOut leftOut = Export(road);
             const std::vector<model::ElementRecord> back = Opened(road);
             if (!road.dwg) {
-                EXPECT_EQ(warnings, std::vector<std::string>{UnwritableElementsWarning(1)});
+                EXPECT_EQ(leftOut, LeftOut{1});
                 EXPECT_TRUE(back.empty()) << back.size() << " element(s) read back";
                 continue;
             }
-            EXPECT_TRUE(warnings.empty());
+            EXPECT_EQ(leftOut, LeftOut{});
             ASSERT_EQ(back.size(), 1U);
             ASSERT_EQ(back[0].type, c.record.type);
             const auto sizes = [](const model::ElementRecord& r) {
@@ -125,7 +144,7 @@ TEST_F(ExportRoads, ATextOfEndlessWidthFactorIsNamedOnEveryRoad) {
     for (const Road& road : {DxfR12, DxfR13, DxfR14, Dxf2000, DwgR13, DwgR14, Dwg2000}) {
         SCOPED_TRACE(road.file);
         Draw({testing::Line(0, 0, 10, 0), testing::Text("A", 1, 1, 1e300, 2e-9)});
-        EXPECT_EQ(Export(road), std::vector<std::string>{UnwritableElementsWarning(1)});
+        EXPECT_EQ(Export(road), LeftOut{1});
         const std::vector<model::ElementRecord> back = Opened(road);
         ASSERT_EQ(back.size(), 1U);
         EXPECT_EQ(back[0].type, model::ElementType::Line);
@@ -173,10 +192,10 @@ TEST_F(ExportRoads, TheR12RoadLeavesOutWhatItsDerivedValuesCannotHold) {
         Draw({testing::Line(0, 0, 10, 0), c.record, testing::Line(0, 5, 10, 5, 1, 1, 4)});
         ExportRequest request = Request(FileTypeDxfR12Export, DxfR12.file);
         request.r12Settings.narrowTextWidth = c.narrow;
-        std::vector<std::string> warnings;
-        request.warnings = &warnings;
+        ExportReport report;
+        request.report = &report;
         ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
-        EXPECT_EQ(warnings, std::vector<std::string>{UnwritableElementsWarning(1)});
+        EXPECT_EQ(LeftOutOf(report), LeftOut{1});
         const std::string file = testing::ReadWholeFile(request.path);
         EXPECT_FALSE(HoldsNoNumber(file));
         const testing::WrittenGroups tables =
@@ -252,8 +271,8 @@ TEST_F(ExportRoads, ADwgR13FileHoldsOnlyTheRecordsOfItsRelease) {
         test_support::BitmapRecord(200, 10, 240, 30, block),
     };
     Draw(drawn);
-    EXPECT_EQ(Export(DxfR13), std::vector<std::string>{BitmapsLeftOutWarning(1, "DXF R13")});
-    EXPECT_EQ(Export(DwgR13), std::vector<std::string>{BitmapsLeftOutWarning(1, "DWG R13")});
+    EXPECT_EQ(Export(DxfR13), (LeftOut{0, 1, "DXF R13"}));
+    EXPECT_EQ(Export(DwgR13), (LeftOut{0, 1, "DWG R13"}));
     EXPECT_FALSE(std::filesystem::exists(Path("r13_0001.BMP")));
     const std::vector<std::vector<double>> dxfVertices =
         DxfVertices(testing::ReadWholeFile(Path(DxfR13.file)));

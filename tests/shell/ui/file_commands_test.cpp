@@ -18,17 +18,20 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 
 #include "engine/files/ui/file_dialogs.h"
 #include "engine/files/ui/graphic_list_dialog.h"
 #include "engine/model/drawing_state.h"
-#include "exchange/bridge/drawing_export.h"
+#include "engine/settings/shell_texts.h"
 #include "shell/shell_document.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
 #include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
+#include "tests/shell/ui/program_driving.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_paths.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -98,6 +101,18 @@ std::vector<std::string> ListedInBrowser(files::CGraphicListDialog* browser) {
     }
     std::sort(listed.begin(), listed.end());
     return listed;
+}
+
+// The text holds no Latin letter outside the given parts (a path, a file kind): nothing of it
+// is English.
+bool IsJapaneseBesides(std::string text, std::initializer_list<std::string> parts) {
+    for (const std::string& part : parts) {
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part)) {
+            text.erase(at, part.size());
+        }
+    }
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
 class FileCommandsTest : public ::testing::Test {
@@ -379,9 +394,84 @@ TEST_F(FileCommandsTest, ExportFromTheMenuWritesTheDwgReleasePicked) {
         }
     }
     ASSERT_EQ(application.Messages().size(), 1u);
-    EXPECT_NE(application.Messages()[0].find(exchange::BitmapsLeftOutWarning(1, "DWG R13")),
-              std::string::npos)
+    EXPECT_EQ(application.Messages()[0],
+              settings::FormatShellText(settings::ExportBitmapsLeftOutText, {"DWG R13", "1"}));
+    EXPECT_TRUE(IsJapaneseBesides(application.Messages()[0], {"DWG R13"}))
         << application.Messages()[0];
+}
+
+// An export from the menu onto a disk too full for it tells the user in Japanese alone, besides
+// the file's path: the file was not written, and why.
+TEST_F(FileCommandsTest, AFailedExportFromTheMenuSpeaksJapanese) {
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    OpenPlan(application);
+    const fs::path target = m_root / "full.dxf";
+    OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
+        Type(dialog, target);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    {
+        test_support::FileSizeLimit full(1024);
+        application.RunCommand(ExportCommand);
+    }
+    EXPECT_FALSE(fs::exists(target));
+    ASSERT_EQ(application.Messages().size(), 1u);
+    const std::string& message = application.Messages()[0];
+    EXPECT_NE(
+        message.find(settings::FormatShellText(settings::ExportNotWrittenText, target.string())),
+        std::string::npos)
+        << message;
+    EXPECT_TRUE(IsJapaneseBesides(message, {target.string()})) << message;
+}
+
+// A drawing recovered from the auto-save of an untitled drawing has no path: Save from the menu
+// opens the dialog on the untitled name without the auto-save suffix, and Return saves it under
+// that name. Another drawing open beside it lends it nothing.
+TEST_F(FileCommandsTest, SaveOfARecoveredUntitledDrawingOffersTheUntitledName) {
+    {
+        CorvexApplication crashed(m_options);
+        ASSERT_EQ(crashed.Start({}), StartupOutcome::Normal);
+        Document* untitled = crashed.NewDocument();
+        ASSERT_NE(untitled, nullptr);
+        untitled->SetModified();
+        ASSERT_EQ(crashed.AutoSaveAll(), 1);
+        const fs::path autoSaved = untitled->AutoSavePath();
+        ASSERT_FALSE(autoSaved.empty());
+        // A crash: the file stays behind.
+        fs::copy_file(autoSaved, m_root / "kept.BPS");
+        crashed.ShutDown();
+        fs::rename(m_root / "kept.BPS", autoSaved);
+    }
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    ASSERT_EQ(application.DocumentCount(), 1u);
+    display::DrawingViewWidget* recovered = application.ActiveView();
+    ASSERT_NE(recovered, nullptr);
+    EXPECT_EQ(DocumentOfView(*recovered)->Title(), "無題(自動保存されたファイル)");
+    OpenPlan(application);
+    ASSERT_EQ(application.DocumentCount(), 2u);
+    Document* plan = DocumentOfView(*application.ActiveView());
+    ASSERT_NO_FATAL_FAILURE(testing::ActivateByFocus(application, recovered));
+
+    QString offered;
+    OnNextModal<files::CKSFileSaveDialog>([&](files::CKSFileSaveDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("上書き保存"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        offered = name->text();
+        Type(dialog, m_root / offered.toStdString());
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    testing::ChooseFromMenu(*application.Window(), SaveCommand);
+    EXPECT_EQ(offered, QStringLiteral("無題"));
+    EXPECT_TRUE(fs::is_regular_file(m_root / "無題.VKT"));
+    EXPECT_EQ(DocumentOfView(*recovered)->Path(), m_root / "無題.VKT");
+    EXPECT_FALSE(DocumentOfView(*recovered)->IsModified());
+    EXPECT_EQ(plan->Path(), m_root / "plan.vkt");
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_root)) {
+        EXPECT_EQ(entry.path().filename().string().find("自動保存"), std::string::npos)
+            << entry.path();
+    }
 }
 
 // The export dialog lists the files of the type picked, in its own file view and in the graphic

@@ -1,6 +1,6 @@
 #pragma once
-// A user's hands on the running program for the tests that drive it: menu items, clicks at
-// drawing points, and answers to the modal dialogs a command shows.
+// A user's hands on the running program for the tests that drive it: menu items, the window
+// made active, clicks at drawing points, and answers to the modal dialogs a command shows.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "engine/display/ui/drawing_view_widget.h"
+#include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
 #include "tests/shell/ui/view_pixels.h"
 
@@ -24,6 +25,13 @@ inline void ChooseFromMenu(const MainWindow& window, int commandId) {
     ASSERT_TRUE(item->isEnabled()) << commandId;
     item->trigger();
     QCoreApplication::processEvents();
+}
+
+// The user's click into a view's window makes it the active one.
+inline void ActivateByFocus(CorvexApplication& application, display::DrawingViewWidget* view) {
+    application.Window()->activateWindow();
+    view->Canvas()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return application.ActiveView() == view; }));
 }
 
 // The first move after a click step only arms the view's move skip.

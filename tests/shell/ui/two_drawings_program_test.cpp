@@ -46,6 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::ActivateByFocus;
 using testing::ChooseFromMenu;
 using testing::ClickAt;
 using testing::Settle;
@@ -209,13 +210,6 @@ protected:
     display::DrawingViewWidget* m_first = nullptr;
     display::DrawingViewWidget* m_second = nullptr;
 };
-
-// The user's click into a view's window makes it the active one.
-void ActivateByFocus(CorvexApplication& application, display::DrawingViewWidget* view) {
-    application.Window()->activateWindow();
-    view->Canvas()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return application.ActiveView() == view; }));
-}
 
 class TwoDrawingsProgramTest : public ::testing::TestWithParam<MidCommandCase>,
                                protected TwoDrawingsHome {
