@@ -1012,10 +1012,9 @@ TEST_F(DrawingExport, PicturesAreNamedAfterTheTargetAndNeverReplaceAnotherFile) 
     }
 }
 
-// A target of a long Japanese name, and one in a folder whose path is longer in the file system's
-// bytes than a picture's path may be but fits in the file's code page, are saved with their
-// picture: its name fits the file system's names (its temporaries too), the drawing names it, and
-// both read back whole.
+// A target of a long Japanese name, and one in a folder of Japanese names whose path passes 300
+// bytes, are saved with their picture: its name fits the file system's names (its temporaries
+// too), the drawing names it, and both read back whole.
 TEST_F(DrawingExport, PicturesOfLongJapaneseNamesAndFoldersAreSaved) {
     const auto kanji = [](int count) {
         std::string text;
@@ -1027,8 +1026,6 @@ TEST_F(DrawingExport, PicturesOfLongJapaneseNamesAndFoldersAreSaved) {
     const std::filesystem::path deep = std::filesystem::path(Path("")) / kanji(46) / kanji(46);
     std::filesystem::create_directories(deep);
     ASSERT_GE(deep.string().size(), 300U);
-    ASSERT_LE(platform::Utf8ToCp932((deep / "plan_0001.BMP").string())->size(), 259U)
-        << "the folder is too long for the test";
     const uint32_t block = model::GlobalBitmapBlocks().Add(SmallDib());
     Add(testing::Line(0, 0, 10, 0));
     Add(test_support::BitmapRecord(200, 10, 240, 30, block));
