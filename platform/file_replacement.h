@@ -3,7 +3,6 @@
 // either the old or the new contents, never a half-written file.
 
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -280,6 +280,20 @@ void TakeOverAccess(const fs::path& writeName, const fs::path& target) {
     chmod(writeName.c_str(), info.st_mode & 07777);
 }
 
+// For a file system without hard links: the previous content moves to the backup name first,
+// and back should the new file not take its place.
+bool MoveAsideAndPlace(const fs::path& writeName, const fs::path& target,
+                       const std::string& tilde) {
+    if (rename(target.c_str(), tilde.c_str()) != 0) {
+        return false;
+    }
+    if (rename(writeName.c_str(), target.c_str()) != 0) {
+        rename(tilde.c_str(), target.c_str());
+        return false;
+    }
+    return true;
+}
+
 // Puts the complete new file at writeName in the target's place and keeps the target's previous
 // content as its tilde backup, both by rename. The previous content first takes a hidden second
 // name, held locked so that no other save's clean-up takes it for a killed one's, and that name
@@ -295,22 +309,18 @@ bool PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target) {
     }
     const fs::path held = platform::LinkUnderUniqueName(
         target, platform::ReplacementSiblingPath(tilde).filename().string() + ".");
+    bool placed = false;
     if (held.empty()) {
-        // A file system without hard links: the previous content moves to the backup first.
-        if (rename(target.c_str(), tilde.c_str()) != 0) {
-            return false;
-        }
-        if (rename(writeName.c_str(), target.c_str()) != 0) {
-            rename(tilde.c_str(), target.c_str());
-            return false;
-        }
-        return true;
-    }
-    if (rename(held.c_str(), tilde.c_str()) != 0) {
+        placed = MoveAsideAndPlace(writeName, target, tilde);
+    } else if (rename(held.c_str(), tilde.c_str()) != 0) {
         unlink(held.c_str());
-        return false;
+    } else {
+        placed = rename(writeName.c_str(), target.c_str()) == 0;
     }
-    return rename(writeName.c_str(), target.c_str()) == 0;
+    if (placed) {
+        platform::SyncFolder(platform::FolderOf(target));
+    }
+    return placed;
 }
 
 // The foreign-writer tests, with the document's own lock given up; false (the lock taken again)

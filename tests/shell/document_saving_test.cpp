@@ -555,6 +555,22 @@ TEST_F(DocumentSavingTest, AFileWithSeveralNamesKeepsTheOldDrawingUnderTheOthers
     files::UnlockDocumentFile(document->Context().block.state);
 }
 
+enum class Road { Save, SaveAs, DxfExport, DwgExport, Recovery, TwoNames };
+
+struct RoadCase {
+    const char* name;
+    Road road;
+    const char* extension;
+};
+
+// The roads of the save commands: Save, Save As, and the exports as DXF 2000 and DWG.
+constexpr RoadCase CommandRoads[] = {
+    {"save", Road::Save, ".vkt"},
+    {"save as", Road::SaveAs, ".vkt"},
+    {"DXF 2000 export", Road::DxfExport, ".dxf"},
+    {"DWG export", Road::DwgExport, ".dwg"},
+};
+
 // $HOME a folder in which nothing can be made (a read-only mount where the test may mount one,
 // else a folder without write permission, which binds every user but root) and $XDG_STATE_HOME
 // unset, for the life of the scope. Usable() says whether $HOME refuses a new file.
@@ -614,23 +630,11 @@ TEST_F(DocumentSavingTest, EveryRoadSavesEveryKindOfTargetByRename) {
         GTEST_SKIP() << "no folder that refuses the test's files";
     }
     m_settings.backup = true;
-    enum class Road { Save, SaveAs, DxfExport, DwgExport };
     enum class Names { One, Two, Link };
-    struct RoadCase {
-        const char* label;
-        Road road;
-        const char* extension;
-    };
-    const RoadCase roads[] = {
-        {"save", Road::Save, ".vkt"},
-        {"save as", Road::SaveAs, ".vkt"},
-        {"DXF 2000 export with a picture", Road::DxfExport, ".dxf"},
-        {"DWG export", Road::DwgExport, ".dwg"},
-    };
     int cases = 0;
-    for (const RoadCase& r : roads) {
+    for (const RoadCase& r : CommandRoads) {
         for (const Names names : {Names::One, Names::Two, Names::Link}) {
-            SCOPED_TRACE(testing::Message() << r.label << ", names " << static_cast<int>(names));
+            SCOPED_TRACE(testing::Message() << r.name << ", names " << static_cast<int>(names));
             const fs::path folder = m_folder / ("case" + std::to_string(cases++));
             fs::create_directory(folder);
             const std::string name = std::string("plan") + r.extension;
@@ -882,25 +886,13 @@ protected:
     int m_cases = 0;
 };
 
-enum class Road { Save, SaveAs, DxfExport, DwgExport, Recovery, TwoNames };
-
 // Every save road writes a file under names up to the longest a folder takes, in Latin letters
 // and in Japanese: the file reads back whole, a second name keeps the old file, and nothing of
 // the save is left beside it (the backup and the second name are the only other files).
 TEST_F(LongNameSavingTest, EveryRoadSavesUnderTheLongestNames) {
-    struct RoadCase {
-        const char* name;
-        Road road;
-        const char* extension;
-    };
-    const RoadCase roads[] = {
-        {"save", Road::Save, ".vkt"},
-        {"save as", Road::SaveAs, ".vkt"},
-        {"DXF 2000 export", Road::DxfExport, ".dxf"},
-        {"DWG export", Road::DwgExport, ".dwg"},
-        {"auto-save and recovery", Road::Recovery, ".vkt"},
-        {"file with two names", Road::TwoNames, ".vkt"},
-    };
+    std::vector<RoadCase> roads(std::begin(CommandRoads), std::end(CommandRoads));
+    roads.push_back({"auto-save and recovery", Road::Recovery, ".vkt"});
+    roads.push_back({"file with two names", Road::TwoNames, ".vkt"});
     for (const size_t bytes : test_support::LongNameBytes) {
         for (const bool japanese : {false, true}) {
             for (const RoadCase& r : roads) {

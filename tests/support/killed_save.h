@@ -30,6 +30,14 @@ inline constexpr unsigned RunningArch = AUDIT_ARCH_X86_64;
 inline constexpr unsigned RunningArch = AUDIT_ARCH_AARCH64;
 #endif
 
+#ifdef __NR_rename
+inline constexpr unsigned PlainRename = __NR_rename;
+inline constexpr unsigned PlainLink = __NR_link;
+#else // a system whose calls are the "at" ones only
+inline constexpr unsigned PlainRename = __NR_renameat;
+inline constexpr unsigned PlainLink = __NR_linkat;
+#endif
+
 // Installs a filter that ends the process at the calls match picks out. match looks at the call's
 // number (loaded) and jumps to the instruction right after its end (the kill) for a call to end
 // at, and to the one after that (let through) for any other.
@@ -51,11 +59,6 @@ inline bool KillAt(std::initializer_list<sock_filter> match) {
 // rename, renameat, and renameat2 without flags: a rename that may replace its target
 // (renameat2 with RENAME_NOREPLACE goes on).
 inline bool KillAtReplacingRename() {
-#ifdef __NR_rename
-    constexpr unsigned PlainRename = __NR_rename;
-#else
-    constexpr unsigned PlainRename = __NR_renameat;
-#endif
     return KillAt({
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PlainRename, 4, 0),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat, 3, 0),
@@ -67,11 +70,6 @@ inline bool KillAtReplacingRename() {
 
 // link and linkat: a file given a second name.
 inline bool KillAtLink() {
-#ifdef __NR_link
-    constexpr unsigned PlainLink = __NR_link;
-#else
-    constexpr unsigned PlainLink = __NR_linkat;
-#endif
     return KillAt({
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PlainLink, 1, 0),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 1),
@@ -130,8 +128,8 @@ inline bool KilledAfter(const std::function<void()>& work, std::chrono::microsec
     if (child <= 0) {
         return false;
     }
-    const auto end = began ? std::chrono::steady_clock::now() + delay
-                           : std::chrono::steady_clock::now();
+    const auto end =
+        began ? std::chrono::steady_clock::now() + delay : std::chrono::steady_clock::now();
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() >= end) {
