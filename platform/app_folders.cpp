@@ -69,10 +69,6 @@ AppFolders ResolveAppFolders(const ProgramIdentity& program, const fs::path& pro
     return folders;
 }
 
-fs::path HeldCopyRegistryFolder() {
-    return XdgFolder("XDG_STATE_HOME", ".local/state") / SuiteFolderName / "held-copies";
-}
-
 fs::path RunningProgramPath() {
     std::error_code error;
     fs::path path = fs::read_symlink("/proc/self/exe", error);

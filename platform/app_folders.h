@@ -50,11 +50,6 @@ AppFolders ResolveAppFolders(const ProgramIdentity& program,
 // The path of the running program file.
 std::filesystem::path RunningProgramPath();
 
-// The private folder (mode 0700) under $XDG_STATE_HOME where the programs of the suite list the
-// copies of old contents their in-place rewrites keep (see held_copy_registry.h): one list per
-// user, whatever program or name the rewrite went through.
-std::filesystem::path HeldCopyRegistryFolder();
-
 // Creates the per-user folders that do not exist yet: the data and settings folders, and the
 // auto-save folder private to the user. False when one cannot be made or the auto-save folder
 // cannot be made private.

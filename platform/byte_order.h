@@ -72,10 +72,6 @@ public:
         return p ? LoadLe32(p) : 0;
     }
     int32_t I32() { return static_cast<int32_t>(U32()); }
-    uint64_t U64() {
-        const uint8_t* p = Take(8);
-        return p ? LoadLe64(p) : 0;
-    }
     double Double() {
         const uint8_t* p = Take(8);
         return p ? LoadLeDouble(p) : 0.0;
@@ -126,11 +122,6 @@ public:
         }
     }
     void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-    void U64(uint64_t v) {
-        if (uint8_t* p = Room(8)) {
-            StoreLe64(p, v);
-        }
-    }
     void Double(double v) {
         if (uint8_t* p = Room(8)) {
             StoreLeDouble(p, v);

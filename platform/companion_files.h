@@ -1,9 +1,10 @@
 #pragma once
 // Files that belong with a file being saved (the bitmaps beside an exported drawing). Each is
-// written in full to a temporary beside its name as it comes, and all of them take their names
-// only once the saved file is complete: a save that fails, is refused or is killed leaves the
-// files of those names as they were. A name that is a symbolic link or anything but a regular
-// file is never written through or replaced.
+// written in full to a temporary beside its name as it comes, held open and locked until it has
+// its name, and all of them take their names only once the saved file is complete: a save that
+// fails or is refused leaves the files of those names as they were. A save killed after its files
+// took their names leaves them, as a program writing them straight to their names would. A name
+// that is a symbolic link or anything but a regular file is never written through or replaced.
 
 #include <cstddef>
 #include <filesystem>
@@ -24,8 +25,7 @@ public:
     enum class Existing { Replace, KeepOthers };
 
     explicit CompanionFiles(std::filesystem::path folder, Existing existing = Existing::Replace);
-    // Removes the temporaries that were not moved in; a record MoveIn kept stays for the next open
-    // or save of its owner to settle.
+    // Removes the temporaries that were not moved in.
     ~CompanionFiles();
     CompanionFiles(const CompanionFiles&) = delete;
     CompanionFiles& operator=(const CompanionFiles&) = delete;
@@ -52,18 +52,11 @@ public:
     // Gives every file its name, to be called once the file they belong with is complete. The
     // paths that could not get their file (a link or a folder put there meanwhile, a temporary
     // that is no longer the one written, a file put at a free name) keep what they had and are
-    // returned. Given owner, the file they belong with (in the folder, yet to take its place), and
-    // written, a path that opens the file that is to take it, the files going to names that were
-    // free are first listed in a hidden record beside owner: should the program be killed before
-    // owner holds that file, the next open or save of owner takes them out again
-    // (RemoveLeftoversBeside).
-    std::vector<std::string> MoveIn(const std::filesystem::path& owner = {},
-                                    const std::string& written = {});
+    // returned.
+    std::vector<std::string> MoveIn();
     // Takes the files MoveIn put at names that were free out again, for a save that failed after
     // all: the folder is as it was before the save.
     void TakeBack();
-    // The owner holds the file the companions were written for: they stay, their record goes.
-    void Placed();
 
     // Nothing is at path, or a regular file that holds exactly the pieces: a KeepOthers save may
     // give that name.
@@ -77,14 +70,14 @@ private:
         dev_t device = 0;
         ino_t inode = 0;
         bool nameWasFree = false;
+        int fd = -1; // the temporary's, open until it has its name or is gone
     };
 
     static bool StillWritten(const Pending& pending);
-    static void Remove(const Pending& pending);
+    static void Remove(Pending& pending);
+    static void Release(Pending& pending);
     bool TakesName(const Pending& pending) const;
     void Fail(const std::string& path, int error);
-    void KeepRecord(const std::filesystem::path& owner, const std::string& written);
-    void DropRecord();
 
     std::filesystem::path m_folder;
     Existing m_existing = Existing::Replace;
@@ -92,17 +85,7 @@ private:
     std::vector<Pending> m_moved;
     std::vector<std::string> m_failed;
     int m_error = 0;
-    // The record of the files MoveIn gives free names, held locked while this save lives.
-    int m_record = -1;
-    std::string m_recordPath;
 };
-
-// Removes what saves of path that were killed left beside it: path's temporary siblings and the
-// temporaries of companion files ("..._NNNN.BMP") in its folder, while no one holds them (see
-// RemoveAbandonedFile), and the companion files a killed save had given free names before path
-// held its file (the record of MoveIn), each only while it is still the file moved in. Companion
-// files of a save that put its file in place stay, as that file names them.
-void RemoveLeftoversBeside(const std::filesystem::path& path);
 
 // Where a save of a file with its companion files stopped: Done, or the step that failed.
 enum class CompanionSaveStep {
@@ -129,8 +112,7 @@ struct CompanionSave {
 // back through that path. Only when the file, every companion and the check succeeded do the
 // companions take their names and then the file the target's; a file that cannot take its place
 // takes the companions out again. Whatever fails, the target and the names of the companions
-// keep what they had, and no temporary is left. What a killed save of path left beside it goes
-// first (RemoveLeftoversBeside).
+// keep what they had, and no temporary is left.
 CompanionSave SaveWithCompanions(
     const std::filesystem::path& path, CompanionFiles::Existing existing,
     const std::function<bool(const std::string& written, CompanionFiles& companions)>& write,

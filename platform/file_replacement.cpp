@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -10,12 +9,12 @@
 #include <ctime>
 #include <fcntl.h>
 #include <random>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
 
+#include "platform/folder_entries.h"
 #include "platform/regular_file.h"
 
 namespace platform {
@@ -28,17 +27,13 @@ constexpr std::string_view SiblingSuffix = ".corvex-save";
 // long runs, small enough that the dirty pages stay few.
 constexpr off_t WritebackWindow = 4 * 1024 * 1024;
 
-// How long a rewrite waits for the lock of its file: the checks of other saves and opens hold it
-// for an instant only. Another save that is rewriting the file holds it for its whole length:
-// this save then gives way to it, as a save on the rename road does to one that came in between.
-constexpr std::chrono::milliseconds RewriteLockWait{1000};
-
 // When the program started, near enough: set while the program's statics are made.
 const std::time_t ProgramStart = std::time(nullptr);
 
+constexpr std::string_view Letters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
 std::string RandomName() {
-    static constexpr std::string_view Letters =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<size_t> pick(0, Letters.size() - 1);
     std::string name(UniqueNameLength, ' ');
@@ -61,31 +56,30 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Takes the lock of the file that a rewrite holds all along, waiting RewriteLockWait at most. A
-// file system that keeps no locks cannot hold it: the rewrite goes on without.
-bool LockForRewrite(int fd) {
-    const auto giveUp = std::chrono::steady_clock::now() + RewriteLockWait;
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            return errno == ENOLCK || errno == EOPNOTSUPP;
-        }
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// Whether name (a plain name) has the shape of one CreateUniqueFile or LinkUnderUniqueName makes
+// of prefix and no suffix.
+bool IsUniqueName(std::string_view name, std::string_view prefix) {
+    return name.size() == prefix.size() + UniqueNameLength && name.starts_with(prefix) &&
+           name.find_first_not_of(Letters, prefix.size()) == std::string_view::npos;
+}
+
+// A 64-bit mark of bytes (FNV-1a): equal bytes give equal marks.
+uint64_t MarkOf(std::string_view bytes) {
+    uint64_t mark = 14695981039346656037ull;
+    for (const char c : bytes) {
+        mark = (mark ^ static_cast<uint8_t>(c)) * 1099511628211ull;
     }
-    return true;
+    return mark;
 }
 
 // How much of the end of a name a shortened hidden name keeps: the extension, and the number of
-// a picture ("_0001.BMP") by which its temporaries are told.
+// a picture ("_0001.BMP"), so that the name still shows whose it is.
 constexpr size_t KeptNameEnd = 16;
 
 // "~" and sixteen hexadecimal digits made of every byte of name.
 std::string NameMark(std::string_view name) {
     char mark[18];
-    std::snprintf(mark, sizeof mark, "~%016llx",
-                  static_cast<unsigned long long>(ContinueMark(EmptyMark, name)));
+    std::snprintf(mark, sizeof mark, "~%016llx", static_cast<unsigned long long>(MarkOf(name)));
     return mark;
 }
 
@@ -111,20 +105,13 @@ std::string ShortenedName(std::string_view name, size_t bytes) {
 
 } // namespace
 
-uint64_t ContinueMark(uint64_t mark, std::string_view bytes) {
-    for (const char c : bytes) {
-        mark = (mark ^ static_cast<uint8_t>(c)) * 1099511628211ull;
-    }
-    return mark;
-}
-
-std::filesystem::path HiddenSiblingPath(const std::filesystem::path& path,
-                                        std::string_view suffix) {
+std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
-    // "." in front; a "." and the random characters of a second work file may follow.
-    const size_t room = NAME_MAX - std::min<size_t>(NAME_MAX, 2 + UniqueNameLength + suffix.size());
+    // "." in front; a "." and the random characters of a second save at once may follow.
+    const size_t room =
+        NAME_MAX - std::min<size_t>(NAME_MAX, 2 + UniqueNameLength + SiblingSuffix.size());
     const std::string kept = name.size() <= room ? name : ShortenedName(name, room);
-    return FolderOf(path) / ("." + kept + std::string(suffix));
+    return FolderOf(path) / ("." + kept + std::string(SiblingSuffix));
 }
 
 bool RemoveAbandonedFile(const std::filesystem::path& path) {
@@ -142,6 +129,29 @@ bool RemoveIfSameFile(const std::filesystem::path& path, dev_t device, ino_t ino
     struct stat named {};
     return lstat(path.c_str(), &named) == 0 && named.st_dev == device && named.st_ino == inode &&
            unlink(path.c_str()) == 0;
+}
+
+void RemoveAbandonedSiblings(const std::vector<std::filesystem::path>& paths) {
+    if (paths.empty()) {
+        return;
+    }
+    std::set<std::string, std::less<>> siblings;
+    for (const std::filesystem::path& path : paths) {
+        siblings.insert(ReplacementSiblingPath(path).filename().string());
+    }
+    const std::filesystem::path folder = FolderOf(paths.front());
+    std::vector<std::string> abandoned;
+    ForEachEntryName(folder, [&](std::string_view name) {
+        const size_t tail = name.size() - std::min(name.size(), 1 + UniqueNameLength);
+        const auto owner = siblings.find(name.substr(0, tail));
+        if (siblings.contains(name) ||
+            (owner != siblings.end() && IsUniqueName(name, *owner + "."))) {
+            abandoned.emplace_back(name);
+        }
+    });
+    for (const std::string& name : abandoned) {
+        RemoveAbandonedFile(folder / name);
+    }
 }
 
 namespace {
@@ -186,41 +196,6 @@ bool WriteAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<size_t>(written));
     }
     return true;
-}
-
-ssize_t ReadFully(int fd, void* bytes, size_t count, off_t offset) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t read = pread(fd, static_cast<char*>(bytes) + done, count - done,
-                                   offset + static_cast<off_t>(done));
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read < 0) {
-            return -1;
-        }
-        if (read == 0) {
-            break;
-        }
-        done += static_cast<size_t>(read);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-bool SameBytes(int a, int b) {
-    std::vector<char> left(65536);
-    std::vector<char> right(left.size());
-    for (off_t at = 0;; at += static_cast<off_t>(left.size())) {
-        const ssize_t first = ReadFully(a, left.data(), left.size(), at);
-        const ssize_t second = ReadFully(b, right.data(), right.size(), at);
-        if (first < 0 || first != second ||
-            !std::equal(left.begin(), left.begin() + first, right.begin())) {
-            return false;
-        }
-        if (static_cast<size_t>(first) < left.size()) {
-            return true;
-        }
-    }
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
@@ -278,18 +253,24 @@ CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
     return {};
 }
 
-bool IsUniqueName(std::string_view name, std::string_view prefix) {
-    return name.size() == prefix.size() + UniqueNameLength && name.starts_with(prefix);
+std::filesystem::path LinkUnderUniqueName(const std::filesystem::path& path,
+                                          std::string_view prefix) {
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        std::filesystem::path name = FolderOf(path) / (std::string(prefix) + RandomName());
+        if (link(path.c_str(), name.c_str()) == 0) {
+            return name;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return {};
 }
 
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
                          FileAccess access) {
     FileReplacement replacement(path, access);
     return replacement.Write(bytes) && replacement.Commit();
-}
-
-std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path) {
-    return HiddenSiblingPath(path, SiblingSuffix);
 }
 
 void IgnoreFileSizeSignal() {
@@ -336,9 +317,6 @@ CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAcce
 
 FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess access)
     : m_path(ReplacementTarget(path)) {
-    // A rewrite of this file that was killed half-way left its old contents aside: they go back
-    // first, so that the file is whole again whatever becomes of this save.
-    RestoreInterruptedRewrite(m_path);
     struct stat existing {};
     const bool exists = stat(m_path.c_str(), &existing) == 0;
     if (!exists && errno == ENAMETOOLONG) {
@@ -352,9 +330,6 @@ FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess a
         m_error = EINVAL;
         return;
     }
-    m_inPlace = exists && existing.st_nlink > 1;
-    m_targetDevice = existing.st_dev;
-    m_targetInode = existing.st_ino;
     CreatedFile created = CreateReplacementSibling(m_path, access);
     m_fd = created.fd;
     m_temporary = std::move(created.path);
@@ -445,9 +420,7 @@ bool FileReplacement::Commit() {
         Discard();
         return false;
     }
-    if (m_inPlace) {
-        ok = CopyIntoTarget();
-    } else if (rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+    if (rename(m_temporary.c_str(), m_path.c_str()) != 0) {
         ok = Fail();
         if (StillOurs()) {
             unlink(m_temporary.c_str());
@@ -462,51 +435,6 @@ bool FileReplacement::Commit() {
     ok = (close(m_fd) == 0 || Fail()) && ok;
     m_fd = -1;
     return ok;
-}
-
-// Writes the complete temporary over the contents of the target, which keeps its inode and so
-// every hard link, holding the target locked all along. What killed rewrites of the file left is
-// settled first. The old contents are copied aside, put on the disk and listed, so that the next
-// save (or the next open) puts them back should this rewrite be killed half-way
-// (RestoreInterruptedRewrite); should it fail, they are copied back at once. The copy aside is
-// removed only when the target is whole, with the new contents or the old. The temporary is read
-// through the descriptor it was written by, never opened again by name.
-bool FileReplacement::CopyIntoTarget() {
-    FileDescriptor target(open(m_path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat opened {};
-    if (target.Get() < 0) {
-        Fail();
-    } else if (fstat(target.Get(), &opened) != 0 || opened.st_dev != m_targetDevice ||
-               opened.st_ino != m_targetInode || !LockForRewrite(target.Get())) {
-        // Another file took the name since the save began, or another save is rewriting it.
-        FailWith(EAGAIN);
-    } else {
-        SettleCopiesOf(target.Get());
-        RewriteTarget(target.Get());
-    }
-    unlink(m_temporary.c_str());
-    return m_ok;
-}
-
-bool FileReplacement::RewriteTarget(int target) {
-    HeldCopy held;
-    if (!held.Make(m_path, target, m_fd)) {
-        return Fail();
-    }
-    ReachRewriteStage(RewriteStage::CopyKept, target);
-    if (!held.WriteOver(m_fd, target)) {
-        Fail();
-        held.Undo(target);
-        return false;
-    }
-    if (!SameBytes(m_fd, target)) {
-        // Another program wrote the file while it was locked (one that takes no locks), or the
-        // bytes did not land: the old contents go back unless that program's write is there.
-        return FailWith(held.Undo(target) == HeldCopyOutcome::Restored ? EIO : EAGAIN);
-    }
-    ReachRewriteStage(RewriteStage::Written, target);
-    held.Remove();
-    return true;
 }
 
 void FileReplacement::Discard() {

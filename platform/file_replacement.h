@@ -3,13 +3,11 @@
 // either the old or the new contents, never a half-written file.
 
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-
-#include "platform/held_copy.h"
+#include <vector>
 
 namespace platform {
 
@@ -35,14 +33,6 @@ private:
 // Writes all of bytes to the descriptor, going on after short writes and interruptions; false on
 // any error.
 bool WriteAll(int fd, std::string_view bytes);
-
-// Reads up to count bytes at offset, going on after short reads: the number read, fewer only at
-// the file's end, or -1 on a read error.
-ssize_t ReadFully(int fd, void* bytes, size_t count, off_t offset);
-
-// Whether the two descriptors' files hold the same bytes, read from their starts to their ends;
-// false on any read error.
-bool SameBytes(int a, int b);
 
 // The folder a path lies in; "." for a bare file name.
 std::filesystem::path FolderOf(const std::filesystem::path& path);
@@ -76,14 +66,25 @@ inline constexpr size_t UniqueNameLength = 6;
 // RemoveAbandonedFile).
 CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
                              std::string_view suffix, int mode);
-// Whether name (a plain name) has the shape of one CreateUniqueFile makes of prefix and no suffix.
-bool IsUniqueName(std::string_view name, std::string_view prefix);
+
+// Gives the file at path a second name in its folder that no file had: prefix and
+// UniqueNameLength random characters, taken by link(), which never replaces a name. The new name,
+// or empty when none could be given (a file system without hard links, among others).
+std::filesystem::path LinkUnderUniqueName(const std::filesystem::path& path,
+                                          std::string_view prefix);
 
 // Removes a work file left by a program that was killed: a regular file of the user's that
 // predates the running program and that no one holds locked. Every work file and temporary
 // sibling is held locked while it is written, and the lock goes with the process, so a file of a
-// save that is only paused is kept however old it is. True when the file was removed.
+// save that is only paused is kept however old it is; where locks cannot be taken at all, nothing
+// is taken for abandoned. True when the file was removed.
 bool RemoveAbandonedFile(const std::filesystem::path& path);
+
+// Removes what killed saves of the files at paths (all in one folder) left beside them: each
+// one's temporary sibling (ReplacementSiblingPath) and that name with a dot and UniqueNameLength
+// random characters, as a second save at once takes, each only while RemoveAbandonedFile finds it
+// abandoned. No other name is touched.
+void RemoveAbandonedSiblings(const std::vector<std::filesystem::path>& paths);
 
 // Removes the name path only while it still leads to the file of device and inode, so that a file
 // someone put under the name since is kept. True when the name was removed.
@@ -95,21 +96,11 @@ enum class FileAccess {
     Private, // auto-save backups, settings, work files: the owner only (0600)
 };
 
-// A 64-bit mark of bytes (FNV-1a), made piece by piece: the mark of the bytes before a piece is
-// continued by it, starting from EmptyMark. Equal bytes give equal marks.
-inline constexpr uint64_t EmptyMark = 14695981039346656037ull;
-uint64_t ContinueMark(uint64_t mark, std::string_view bytes);
-
-// The hidden name beside path that a work file of path bears: "." + path's name + suffix. Where
-// that would pass the longest name a folder takes, with room left for "." and UniqueNameLength
-// random characters (which a second work file of the same kind adds), the middle of path's name
-// gives way to a mark made of the whole name: each file keeps hidden names of its own, the same
-// at every open and save, so that what a killed save left is found again, whatever the length of
-// path's name.
-std::filesystem::path HiddenSiblingPath(const std::filesystem::path& path, std::string_view suffix);
-
-// The fixed name of the temporary sibling of path: ".<name>.corvex-save" beside it (see
-// HiddenSiblingPath).
+// The fixed name of the temporary sibling of path: ".<name>.corvex-save" beside it. Where that
+// would pass the longest name a folder takes, with room left for "." and UniqueNameLength random
+// characters (which a second save at once adds), the middle of path's name gives way to a mark
+// made of the whole name: each file keeps a hidden name of its own, the same at every save, so
+// that what a killed save left is found again, whatever the length of path's name.
 std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path);
 
 // Creates the temporary sibling that is renamed over path once complete: with the mode of the file
@@ -134,15 +125,9 @@ bool IsReadOnlyFile(const std::filesystem::path& path);
 
 // Writes bytes to a temporary sibling, flushes it to the disk and renames it over path. An
 // existing file keeps its permissions and, where permitted, its owner; a new one gets the
-// permissions of access. A symbolic link keeps leading to the file, which gets the new contents;
-// a file with several hard links is rewritten in place from the complete temporary, so that every
-// name sees the new contents, its old contents held in a copy beside it until the rewrite is whole
-// (and put back when it fails, or by the next open or save when the program was killed half-way:
-// see RestoreInterruptedRewrite). The rewrite holds the file itself locked, so that two saves of
-// it, through any of its names, never write it at once: a save that finds another one rewriting
-// the file waits a moment, then gives way to it (EAGAIN). It is reported as done only once the
-// file is read back holding its bytes. A target that is no regular file (a pipe, a device) is
-// refused.
+// permissions of access. A symbolic link keeps leading to the file, which gets the new contents.
+// Whatever the number of names the file has, the name path gets the new file and every other name
+// keeps the old one. A target that is no regular file (a pipe, a device) is refused.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
                          FileAccess access);
 
@@ -183,8 +168,6 @@ private:
     bool StartWriteback();
     bool StillOurs() const;
     bool IsNamedBy(const std::filesystem::path& name) const;
-    bool CopyIntoTarget();
-    bool RewriteTarget(int target);
 
     std::filesystem::path m_path;
     std::string m_temporary;
@@ -194,9 +177,6 @@ private:
     off_t m_previousWindowStart = 0; // the window handed to the disk last starts here
     bool m_ok = false;
     int m_error = 0;
-    bool m_inPlace = false;   // the target has other hard links: it is rewritten, not replaced
-    dev_t m_targetDevice = 0; // the file found at the target when the save began
-    ino_t m_targetInode = 0;
 };
 
 } // namespace platform

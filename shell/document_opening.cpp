@@ -16,7 +16,6 @@
 #include "engine/files/new_drawing.h"
 #include "engine/files/open_plan.h"
 #include "engine/files/path_helpers.h"
-#include "engine/files/save_checks.h"
 #include "engine/files/symbol_library.h"
 #include "engine/input/busy_dialogs.h"
 #include "engine/model/default_fonts.h"
@@ -29,7 +28,6 @@
 #include "exchange/bridge/exchange_bridge.h"
 #include "exchange/dxf12/dxf_header_extents.h"
 #include "exchange/dxf12/dxf_r12_reader.h"
-#include "platform/file_replacement.h"
 #include "print/pdf_page_import.h"
 #include "shell/auto_save.h"
 #include "shell/document_rules.h"
@@ -543,15 +541,6 @@ OpenResult OpenByRoute(const files::OpenPlan& plan, const model::FontCatalog& fo
     return Refused(settings::FormatNotYetOpenableText, path.string());
 }
 
-// A message the open shows besides its own: after the drawing's, or below why nothing opened.
-void AddNote(OpenResult& result, const std::string& note) {
-    if (note.empty()) {
-        return;
-    }
-    std::string& shown = result.document ? result.openedMessage : result.messageDetail;
-    shown += (shown.empty() ? "" : "\n\n") + note;
-}
-
 } // namespace
 
 // Whatever reader runs out of memory, that open ends with the memory box; the open drawings and
@@ -559,13 +548,7 @@ void AddNote(OpenResult& result, const std::string& note) {
 OpenResult OpenDocument(const fs::path& path, const model::FontCatalog& fonts,
                         const OpenOptions& options) {
     try {
-        // A save of this file that was killed while it rewrote the file in place left its old
-        // contents aside: they are put back before the file is read where it stopped half-way.
-        // What else a killed save or export left beside the file goes.
-        const std::string note = files::SettleInterruptedSave(platform::ReplacementTarget(path));
-        OpenResult result = OpenByRoute(files::PlanOpen(path), fonts, options);
-        AddNote(result, note);
-        return result;
+        return OpenByRoute(files::PlanOpen(path), fonts, options);
     } catch (const std::bad_alloc&) {
         return Refused(
             settings::OpenFailedText,

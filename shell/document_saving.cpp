@@ -1,5 +1,6 @@
 #include "shell/document_saving.h"
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,17 +192,14 @@ void KeepOwnLock(Document& document, const std::string& own) {
 enum class BackupRoad {
     None,   // no backup is kept
     Rename, // the drawing goes to a temporary name that then takes the target's place
-    // The previous content is copied aside first and the writer replaces the target itself: a
-    // target with several names, which all see the new content, and the DXF and DWG files.
-    Copy,
-    Drop, // no temporary name was free: written in place, and the old backup no longer fits
+    Drop,   // no temporary name was free: written to the target, and the old backup no longer fits
 };
 
 struct SavePlan {
     Writer writer = Writer::None;
     fs::path target;
     fs::path writeName; // the target, or its temporary name on the rename road
-    fs::path placed;    // the file the backup replaces: a link's end, not the link
+    fs::path placed;    // the file the save replaces: a link's end, not the link
     BackupRoad backup = BackupRoad::None;
     bool displayedDataOnly = false;
     int typeId = exchange::FileTypeDxf2000Export; // of the DXF and DWG writers
@@ -275,35 +273,24 @@ std::string TildeName(const fs::path& path) {
     return tilde;
 }
 
-// Where the previous content waits, under a hidden name, until the new file is in place.
-fs::path HeldBackupPath(const fs::path& placed) {
-    return platform::ReplacementSiblingPath(TildeName(placed));
+// The new file at writeName takes the replaced file's permissions and, where the user may give
+// them, its owner and group.
+void TakeOverAccess(const fs::path& writeName, const fs::path& target) {
+    struct stat info {};
+    if (stat(target.c_str(), &info) != 0) {
+        return;
+    }
+    if (chown(writeName.c_str(), info.st_uid, info.st_gid) != 0) {
+        [[maybe_unused]] const int kept =
+            chown(writeName.c_str(), static_cast<uid_t>(-1), info.st_gid);
+    }
+    chmod(writeName.c_str(), info.st_mode & 07777);
 }
 
-// Puts the complete new file at writeName in the target's place and keeps the target's previous
-// content as its tilde backup. The old backup is replaced only once the new file is in place:
-// the previous content is held under a hidden second name until then. False when the new file
-// could not take the target's place; the target then keeps what it had.
-bool PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target) {
-    const std::string tilde = TildeName(target);
-    struct stat info {};
-    if (stat(target.c_str(), &info) == 0) {
-        // The replaced file's permissions stay with the file at its name.
-        chmod(writeName.c_str(), info.st_mode & 07777);
-    }
-    const fs::path held = HeldBackupPath(target);
-    unlink(held.c_str());
-    if (link(target.c_str(), held.c_str()) == 0) {
-        if (rename(writeName.c_str(), target.c_str()) != 0) {
-            unlink(held.c_str());
-            return false;
-        }
-        if (rename(held.c_str(), tilde.c_str()) != 0) {
-            unlink(held.c_str());
-        }
-        return true;
-    }
-    // A file system without hard links: the previous content moves to the backup first.
+// For a file system without hard links: the previous content moves to the backup name first,
+// and back should the new file not take its place.
+bool MoveAsideAndPlace(const fs::path& writeName, const fs::path& target,
+                       const std::string& tilde) {
     if (rename(target.c_str(), tilde.c_str()) != 0) {
         return false;
     }
@@ -314,15 +301,33 @@ bool PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target) {
     return true;
 }
 
-bool SameContents(const fs::path& a, const fs::path& b) {
-    const platform::FileDescriptor first(platform::OpenRegularFile(a));
-    const platform::FileDescriptor second(platform::OpenRegularFile(b));
-    return first.Get() >= 0 && second.Get() >= 0 && platform::SameBytes(first.Get(), second.Get());
-}
-
-bool HasSeveralNames(const fs::path& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
+// Puts the complete new file at writeName in the target's place and keeps the target's previous
+// content as its tilde backup, both by rename. The previous content first takes a hidden second
+// name, held locked so that no other save's clean-up takes it for a killed one's, and that name
+// then replaces the old backup: the target holds a whole drawing all along, and a save killed at
+// any point leaves the previous content under the target's name or the backup's. False when a
+// rename failed: the new file then stays under writeName.
+bool PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target) {
+    const std::string tilde = TildeName(target);
+    TakeOverAccess(writeName, target);
+    const platform::FileDescriptor previous(platform::OpenRegularFile(target));
+    if (previous.Get() >= 0) {
+        flock(previous.Get(), LOCK_EX | LOCK_NB);
+    }
+    const fs::path held = platform::LinkUnderUniqueName(
+        target, platform::ReplacementSiblingPath(tilde).filename().string() + ".");
+    bool placed = false;
+    if (held.empty()) {
+        placed = MoveAsideAndPlace(writeName, target, tilde);
+    } else if (rename(held.c_str(), tilde.c_str()) != 0) {
+        unlink(held.c_str());
+    } else {
+        placed = rename(writeName.c_str(), target.c_str()) == 0;
+    }
+    if (placed) {
+        platform::SyncFolder(platform::FolderOf(target));
+    }
+    return placed;
 }
 
 // The foreign-writer tests, with the document's own lock given up; false (the lock taken again)
@@ -352,50 +357,24 @@ bool ClaimTarget(Document& document, const std::string& own, const fs::path& tar
 // shown) when that failed.
 bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& plan,
                    DocumentQuestions& questions, const SaveSettings& settings) {
-    // What a killed save of the file left is settled before the backup copies the file.
-    if (const std::string note = files::SettleInterruptedSave(plan.placed); !note.empty()) {
-        questions.ShowMessage(note);
-    }
-    const fs::path held = HeldBackupPath(plan.placed);
-    BackupRoad backup = plan.backup;
-    if (backup == BackupRoad::Copy) {
-        unlink(held.c_str());
-        if (!files::CopyFileToNewName(plan.placed, held)) {
-            questions.ShowError(Text(settings::NoBackupNameText),
-                                Text(settings::BackupErrorCaptionText));
-            backup = BackupRoad::Drop;
-        }
-    }
+    files::RemoveKilledSaveFiles(plan.placed);
     std::string warning;
     int failure = 0;
     const int16_t written = Write(plan, document, settings, warning, failure);
     if (written != files::DrawingWritten) {
-        // When the failed writer cut the target short, the held copy is all that is left of the
-        // previous content: it stays, as the backup (or under its hidden name when even that
-        // rename fails).
-        if (backup == BackupRoad::Copy) {
-            if (SameContents(held, plan.placed)) {
-                unlink(held.c_str());
-            } else {
-                rename(held.c_str(), TildeName(plan.placed).c_str());
-            }
-        }
         KeepOwnLock(document, own);
         // A writer that named what stopped it says so below the message.
         questions.ShowMessage(files::WriteFailureMessage(plan.target, written, failure) +
                               (warning.empty() ? "" : "\n" + warning));
         return false;
     }
-    if (backup == BackupRoad::Rename && !PutInPlaceWithBackup(plan.writeName, plan.placed)) {
+    if (plan.backup == BackupRoad::Rename && !PutInPlaceWithBackup(plan.writeName, plan.placed)) {
         KeepOwnLock(document, own);
         questions.ShowError(Text(settings::BackupRenameFailedText),
                             Text(settings::BackupErrorCaptionText));
         return false;
     }
-    if (backup == BackupRoad::Copy && rename(held.c_str(), TildeName(plan.placed).c_str()) != 0) {
-        unlink(held.c_str());
-    }
-    if (backup == BackupRoad::Drop) {
+    if (plan.backup == BackupRoad::Drop) {
         std::error_code ignored;
         fs::remove(TildeName(plan.placed), ignored);
     }
@@ -438,13 +417,6 @@ std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQu
     }
     plan.placed = platform::ReplacementTarget(target.path);
     if (!settings.backup || !NameTaken(target.path)) {
-        return plan;
-    }
-    // The DXF and DWG writers put their file in the target's place themselves, only when it is
-    // still their own: no second name lies between the written file and the target that another
-    // save could change.
-    if (HasSeveralNames(plan.placed) || plan.writer == Writer::Dxf || plan.writer == Writer::Dwg) {
-        plan.backup = BackupRoad::Copy;
         return plan;
     }
     std::string temporary = plan.placed.string();

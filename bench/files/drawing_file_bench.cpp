@@ -1,8 +1,11 @@
 // Writing and reading a native drawing file of a million mixed elements (lines, arcs, texts,
-// auxiliary points and a few bitmaps), in megabytes of file per second.
+// auxiliary points and a few bitmaps), in megabytes of file per second; its save over a file of one
+// name and of two names, and cp copying such a file for scale.
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -21,11 +24,15 @@
 #include "engine/model/font_catalog.h"
 #include "engine/model/new_drawing.h"
 
+extern char** environ;
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int Elements = 1'000'000;
+// The drawing of the save benchmarks: a file of about 69 MB.
+constexpr int SavedElements = 750'000;
 
 class BenchDocument : public model::DrawingDocument {
 public:
@@ -105,11 +112,11 @@ public:
     BenchDrawing(const BenchDrawing&) = delete;
     BenchDrawing& operator=(const BenchDrawing&) = delete;
 
-    void Fill() {
+    void Fill(int elements = Elements) {
         std::vector<uint8_t> picture(4096, 0x5A);
         model::DrawingState& s = model::GlobalDrawingState();
         s.keepCutOrderOnAppend = true;
-        for (int i = 0; i < Elements; ++i) {
+        for (int i = 0; i < elements; ++i) {
             uint32_t blockId = i % 10000 == 9 ? model::GlobalBitmapBlocks().Add(picture) : 0;
             model::ElementRecord r = MixedElement(i, blockId);
             model::AppendElement(*s.currentElementList, r);
@@ -144,6 +151,68 @@ void BM_WriteDrawing(benchmark::State& state) {
     fs::remove(path);
 }
 BENCHMARK(BM_WriteDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save of the whole drawing over a file that has one name, or two (a hard link beside it, made
+// again before each save, as the save leaves it with the old file): both go the same road.
+void BM_SaveOverFile(benchmark::State& state) {
+    const bool twoNames = state.range(0) == 2;
+    BenchDrawing drawing;
+    drawing.Fill(SavedElements);
+    files::CamParameterTables cam;
+    const fs::path path = BenchFile();
+    const fs::path second = path.string() + ".second";
+    files::WriteDrawingFile(path, path, Preview, files::SaveFilterFor(false), false, cam,
+                            platform::FileAccess::Shared);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(second);
+        if (twoNames) {
+            fs::create_hard_link(path, second);
+        }
+        state.ResumeTiming();
+        int16_t result = files::WriteDrawingFile(path, path, Preview, files::SaveFilterFor(false),
+                                                 false, cam, platform::FileAccess::Shared);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
+    state.counters["file_mb"] = static_cast<double>(fs::file_size(path)) / 1e6;
+    fs::remove(second);
+    fs::remove(path);
+}
+BENCHMARK(BM_SaveOverFile)
+    ->ArgName("names")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// For scale: cp copying a file of the same size (without the flush to the disk a save makes).
+void BM_CopyWithCp(benchmark::State& state) {
+    const fs::path path = BenchFile();
+    {
+        BenchDrawing source;
+        source.Fill(SavedElements);
+        files::CamParameterTables cam;
+        files::WriteDrawingFile(path, path, Preview, files::SaveFilterFor(false), false, cam,
+                                platform::FileAccess::Shared);
+    }
+    const fs::path copy = path.string() + ".copy";
+    for (auto _ : state) {
+        std::string command[] = {"/bin/cp", path.string(), copy.string()};
+        char* argv[] = {command[0].data(), command[1].data(), command[2].data(), nullptr};
+        pid_t child = 0;
+        int status = 0;
+        if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0 ||
+            waitpid(child, &status, 0) != child || status != 0) {
+            state.SkipWithError("cp failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
+    fs::remove(copy);
+    fs::remove(path);
+}
+BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadDrawing(benchmark::State& state) {
     fs::path path = BenchFile();

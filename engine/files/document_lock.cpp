@@ -1,5 +1,6 @@
 #include "engine/files/document_lock.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,12 +18,20 @@ bool WritableAndFree(const std::filesystem::path& path) {
     if (writer < 0) {
         return false;
     }
-    bool free = flock(writer, LOCK_EX | LOCK_NB) == 0;
+    bool free = !HeldByAnother(writer);
     close(writer);
     return free;
 }
 
 } // namespace
+
+bool HeldByAnother(int fd) {
+    int locked = 0;
+    do {
+        locked = flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    return locked != 0 && errno == EWOULDBLOCK;
+}
 
 bool CanOpenFile(const std::filesystem::path& path) {
     int fd = platform::OpenRegularFile(path, O_RDONLY);
@@ -43,8 +52,9 @@ int32_t LockDocumentFile(const std::filesystem::path& path, model::DocumentState
     if (holder < 0) {
         return NoLockHandle;
     }
-    // Someone may have taken the file between the test and this open.
-    if (flock(holder, LOCK_SH | LOCK_NB) != 0) {
+    // Someone may have taken the file between the test and this open. Where no lock can be
+    // taken at all, the descriptor is kept all the same: the file was free to write.
+    if (flock(holder, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         close(holder);
         return NoLockHandle;
     }

@@ -21,6 +21,12 @@ namespace files {
 
 constexpr int32_t NoLockHandle = -1;
 
+// Whether another document or program holds the file open as fd: an exclusive lock on fd fails
+// because someone holds one. A lock that fails for any other cause (a file system that keeps no
+// locks, or whose lock service is down: ENOLCK) tells of no holder, so that such a file can still
+// be saved.
+bool HeldByAnother(int fd);
+
 // The file exists as a regular file and can be opened for reading; nothing stays open.
 bool CanOpenFile(const std::filesystem::path& path);
 

@@ -1,6 +1,5 @@
 #include "engine/files/save_checks.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <unistd.h>
@@ -13,9 +12,6 @@
 namespace files {
 
 namespace fs = std::filesystem;
-
-// The copies left alone that a message names one by one; the rest are counted.
-constexpr size_t LeftCopiesNamed = 10;
 
 std::optional<SaveRefusal> RefuseTargetFile(const fs::path& target) {
     const std::string caption(settings::ShellText(settings::WriteErrorCaptionText));
@@ -62,30 +58,6 @@ std::string WriteFailureMessage(const fs::path& target, int16_t code, int failur
     }
     return target.string() + "\n\n" +
            std::string(settings::DialogText(settings::ErrorCodeTextId(code)));
-}
-
-std::string SettleInterruptedSave(const fs::path& target) {
-    RemoveKilledSaveFiles(target);
-    const platform::SettledCopies settled = platform::RestoreInterruptedRewrite(target);
-    std::string message;
-    if (settled.restored) {
-        message = settings::FormatShellText(settings::HeldCopyRestoredText, target.string());
-    }
-    if (settled.leftAlone.empty()) {
-        return message;
-    }
-    message += (message.empty() ? "" : "\n\n") +
-               settings::FormatShellText(settings::HeldCopyLeftText, target.string());
-    const size_t named = std::min(settled.leftAlone.size(), LeftCopiesNamed);
-    for (size_t i = 0; i < named; ++i) {
-        message += "\n" + settled.leftAlone[i].string();
-    }
-    if (named < settled.leftAlone.size()) {
-        message +=
-            "\n" + settings::FormatShellText(settings::HeldCopiesNotNamedText,
-                                             std::to_string(settled.leftAlone.size() - named));
-    }
-    return message;
 }
 
 } // namespace files

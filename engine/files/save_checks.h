@@ -32,12 +32,4 @@ std::optional<SaveRefusal> RefuseSaveTarget(const std::filesystem::path& target)
 // message of the write error code. failure is the errno where the writer could tell, else 0.
 std::string WriteFailureMessage(const std::filesystem::path& target, int16_t code, int failure);
 
-// Settles what a killed save of the file at target (a link's end) left, through whatever name it
-// saved the file: its work files beside target go (RemoveKilledSaveFiles), and the old contents
-// go back where it stopped half-way. The message to show: that
-// the old contents went back, and the copies left as they are because they cannot be shown to
-// belong to the file as it is now (the first few named, the rest counted); empty when there is
-// nothing to tell.
-std::string SettleInterruptedSave(const std::filesystem::path& target);
-
 } // namespace files

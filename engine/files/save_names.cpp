@@ -1,16 +1,16 @@
 #include "engine/files/save_names.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
+#include "engine/files/document_lock.h"
 #include "engine/files/path_helpers.h"
-#include "platform/companion_files.h"
 #include "platform/cp932.h"
 #include "platform/file_replacement.h"
 #include "platform/regular_file.h"
@@ -122,12 +122,12 @@ bool CopyFileToNewName(const fs::path& from, const fs::path& to) {
 }
 
 void RemoveKilledSaveFiles(const fs::path& path) {
-    platform::RemoveLeftoversBeside(path);
+    std::vector<fs::path> written = {path, TildeName(path.string())};
     const std::string stem = BackupStem(path.string(), '_');
     for (char last : UnderscoreNameEnds) {
-        platform::RemoveAbandonedFile(platform::ReplacementSiblingPath(stem + last));
+        written.emplace_back(stem + last);
     }
-    platform::RemoveAbandonedFile(platform::ReplacementSiblingPath(TildeName(path.string())));
+    platform::RemoveAbandonedSiblings(written);
 }
 
 bool MakeTildeBackupName(std::string& path) {
@@ -178,8 +178,7 @@ SaveTargetState CheckSaveTarget(const fs::path& path) {
         return errno == EACCES || errno == EPERM || errno == ETXTBSY ? SaveTargetState::HeldByOther
                                                                      : SaveTargetState::OpenFailed;
     }
-    return flock(writer.Get(), LOCK_EX | LOCK_NB) == 0 ? SaveTargetState::Writable
-                                                       : SaveTargetState::HeldByOther;
+    return HeldByAnother(writer.Get()) ? SaveTargetState::HeldByOther : SaveTargetState::Writable;
 }
 
 fs::path FindCompanionFile(const fs::path& drawingPath, std::string_view extension) {

@@ -24,9 +24,11 @@ bool MakeTildeBackupName(std::string& path);
 // "plan.vk8"). Returns 1 and leaves path as it was when all ten names are taken.
 int MakeUnderscoreBackupName(std::string& path);
 
-// Removes what saves of path that were killed left beside it (platform::RemoveLeftoversBeside):
-// among it the temporaries of its temporary names and of the hidden name its previous content
-// waits under for the tilde name, while no one holds them.
+// Removes what saves of path that were killed left beside it, matched by their exact names and
+// only while no one holds them (platform::RemoveAbandonedSiblings): the temporaries of path and
+// of its temporary names, and the hidden second names its previous content takes on its way to
+// the tilde name. Nothing else is removed: the temporary names themselves (the new drawing of a
+// save killed before it took the target's place) stay, as the save left them.
 void RemoveKilledSaveFiles(const std::filesystem::path& path);
 
 // True when a file name typed for a save is not taken: empty, holding ">", or holding a "." that

@@ -88,12 +88,6 @@ constexpr std::pair<int, std::string_view> ShellTextTable[] = {
     {InvalidSaveNameText, "ファイル名が無効です。\n\n? * \\ . : \" < > / |"},
     {SaveNameLineBreakText, "ファイル名に改行が含まれています。\nこの名前は使えません。"
                             "別の名前を付けて保存してください。"},
-    {HeldCopyLeftText,
-     "%s の元の内容の控えが残っていますが、中断された保存の控えであることを確かめられないか、"
-     "ファイルがその後に書き換えられているため、戻さずにそのまま残しました。\n"
-     "控えが不要であれば削除してください:"},
-    {HeldCopyRestoredText, "%s の前回の保存が途中で中断されていたため、保存前の内容に戻しました。"},
-    {HeldCopiesNotNamedText, "ほか %s 個"},
     {TargetHeldText,
      "%s は、\n他のアプリケーションまたはユーザーが\n使用しています。\n\n新しい名前を"
      "付けて保存してください。"},

@@ -72,14 +72,6 @@ inline constexpr int SaveOverlapText = 26954;           // "%s": the file's path
 inline constexpr int InvalidSaveNameText = 21038;
 // A file name with a line break in it, which no save writes under.
 inline constexpr int SaveNameLineBreakText = 26956;
-// A copy of a file's old contents beside it that is not put back, as it cannot be shown to be
-// that of a killed save of this very file that left the file as it is now ("%s": the file's
-// path); the copy's path follows on a line of its own.
-inline constexpr int HeldCopyLeftText = 26955;
-// The old contents of a file whose save was killed half-way went back ("%s": the file's path).
-inline constexpr int HeldCopyRestoredText = 26958;
-// Below the copies left alone that are named, how many more there are ("%s": their number).
-inline constexpr int HeldCopiesNotNamedText = 26959;
 inline constexpr int TargetHeldText = 26572;
 inline constexpr int OverwriteOtherEditText = 26574;
 inline constexpr int TargetOpenFailedText = 26575;

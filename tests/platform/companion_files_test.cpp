@@ -1,11 +1,8 @@
 #include "platform/companion_files.h"
 
-#include "platform/file_replacement.h"
-
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -163,88 +160,23 @@ TEST_F(CompanionFilesTest, ACompanionOfTheLongestNameIsSavedWhateverItsTemporary
     }
 }
 
-// A save killed once its pictures had taken free names: the next open or save of the file takes
-// them out again, unless the file holds what the save wrote (it names them), and only while each
-// is still the file moved in; a picture that replaced nothing but a file of its own bytes was
-// never moved in and stays. Nothing else of the save is left beside the file.
-TEST_F(CompanionFilesTest, PicturesOfAKilledSaveGoUnlessTheFileNamesThem) {
-    struct Case {
-        const char* name;
-        bool placed;   // the file had taken its place when the save was killed
-        bool twoNames; // the file has a second name: it is rewritten in place
-        bool replaced; // the first picture was replaced by another file after the kill
-        bool stays;    // the pictures moved in stay
-    };
-    const Case cases[] = {
-        {"killed before the file took its place", false, false, false, false},
-        {"killed once the file had its place", true, false, false, true},
-        {"killed before a file of two names was rewritten", false, true, false, false},
-        {"killed once a file of two names was rewritten", true, true, false, true},
-        {"a picture replaced since", false, false, true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) {
-            fs::remove(entry.path());
-        }
-        // The owner's name is the longest a folder takes: the record fits beside it too.
-        const std::string owner = test_support::LongName(255, true, ".dxf");
-        Put(owner, "old plan");
-        Put("same_0002.BMP", "same");
-        if (c.twoNames) {
-            fs::create_hard_link(m_folder / owner, m_folder / "second.dxf");
-        }
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            FileReplacement file(m_folder / owner, FileAccess::Shared);
-            CompanionFiles pictures(m_folder, CompanionFiles::Existing::KeepOthers);
-            const bool made = file.Write("new plan") && pictures.Add("new_0001.BMP", {"one"}) &&
-                              pictures.Add("same_0002.BMP", {"same"}) &&
-                              pictures.Add("new_0003.BMP", {"three"}) &&
-                              pictures.MoveIn(m_folder / owner, file.DescriptorPath()).empty() &&
-                              (!c.placed || file.Commit());
-            _exit(made ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        ASSERT_TRUE(fs::exists(m_folder / "new_0001.BMP"));
-        if (c.replaced) {
-            fs::remove(m_folder / "new_0001.BMP");
-            Put("new_0001.BMP", "the user's");
-        }
-        test_support::AgeHiddenFiles(m_folder);
-        RemoveLeftoversBeside(m_folder / owner);
-        EXPECT_EQ(Read(owner), c.placed ? "new plan" : "old plan");
-        EXPECT_EQ(Read("same_0002.BMP"), "same");
-        EXPECT_EQ(fs::exists(m_folder / "new_0001.BMP"), c.stays || c.replaced);
-        EXPECT_EQ(fs::exists(m_folder / "new_0003.BMP"), c.stays);
-        if (c.replaced) {
-            EXPECT_EQ(Read("new_0001.BMP"), "the user's");
-        }
-        for (const std::string& name : test_support::NameSet(m_folder)) {
-            EXPECT_FALSE(name.starts_with('.')) << name << " was left";
-        }
-    }
-}
-
-// The record of a save under way is left to it, however old, and goes once the file is in place;
-// the pictures stay with the file.
-TEST_F(CompanionFilesTest, TheRecordOfASaveUnderWayIsLeftToIt) {
+// A save's temporaries, its pictures' among them, stay locked until they have their names,
+// however long the save stands still: the clean-up of killed saves never takes them.
+TEST_F(CompanionFilesTest, TemporariesStayTheSavesUntilTheyHaveTheirNames) {
     const fs::path owner = m_folder / "plan.dxf";
     FileReplacement file(owner, FileAccess::Shared);
     CompanionFiles pictures(m_folder, CompanionFiles::Existing::KeepOthers);
-    ASSERT_TRUE(file.Write("plan") && pictures.Add("plan_0001.BMP", {"one"}));
-    ASSERT_TRUE(pictures.MoveIn(owner, file.DescriptorPath()).empty());
-    const long during = Count();
+    ASSERT_TRUE(file.Write("plan") && pictures.Add("plan_0001.BMP", {"one"}) &&
+                pictures.Add("plan_0002.BMP", {"two"}));
     test_support::AgeHiddenFiles(m_folder);
-    RemoveLeftoversBeside(owner);
-    EXPECT_EQ(Count(), during);
+    EXPECT_EQ(Count(), 3);
+    for (const std::string& name : test_support::NameSet(m_folder)) {
+        EXPECT_FALSE(RemoveAbandonedFile(m_folder / name)) << name;
+    }
+    ASSERT_TRUE(pictures.MoveIn().empty());
     ASSERT_TRUE(file.Commit());
-    pictures.Placed();
     EXPECT_EQ(test_support::NameSet(m_folder),
-              (std::set<std::string>{"plan.dxf", "plan_0001.BMP"}));
+              (std::set<std::string>{"plan.dxf", "plan_0001.BMP", "plan_0002.BMP"}));
 }
 
 } // namespace

@@ -18,9 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/held_copy_registry.h"
 #include "tests/support/file_size_limit.h"
-#include "tests/support/killed_rewrite.h"
 #include "tests/support/long_names.h"
 #include "tests/support/small_disk.h"
 
@@ -158,8 +156,9 @@ ino_t InodeOf(const fs::path& path) {
 }
 
 // The kinds of target a save meets: a symbolic link keeps leading to the real file, which gets the
-// contents and keeps its mode; every hard link of a file sees the new contents; a link whose end
-// is missing is replaced by the file.
+// contents and keeps its mode; a file with a second name gets the new contents under the name
+// saved, the other name keeping the old ones; a link whose end is missing is replaced by the
+// file.
 TEST_F(FileReplacementTest, LinkedTargetsAreWrittenWhereTheyLead) {
     const fs::path real = m_folder / "real.vkt";
     const fs::path link = m_folder / "link.vkt";
@@ -175,14 +174,15 @@ TEST_F(FileReplacementTest, LinkedTargetsAreWrittenWhereTheyLead) {
     ASSERT_TRUE(ReplaceFileContents(link, "through the link", FileAccess::Shared));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadSmallFile(real, 100).bytes, "through the link");
-    EXPECT_EQ(ReadSmallFile(second, 100).bytes, "through the link");
-    EXPECT_EQ(InodeOf(real), inode) << "the hard links stay one file";
+    EXPECT_EQ(ReadSmallFile(second, 100).bytes, "old");
+    EXPECT_EQ(InodeOf(second), inode) << "the other name keeps the old file";
     EXPECT_EQ(ModeOf(real), 0640u);
 
     FileReplacement pieces(second, FileAccess::Shared);
     ASSERT_TRUE(pieces.Write("by the ") && pieces.Write("second name") && pieces.Commit());
-    EXPECT_EQ(ReadSmallFile(real, 100).bytes, "by the second name");
-    EXPECT_EQ(InodeOf(second), inode);
+    EXPECT_EQ(ReadSmallFile(second, 100).bytes, "by the second name");
+    EXPECT_EQ(ReadSmallFile(real, 100).bytes, "through the link");
+    EXPECT_EQ(ModeOf(second), 0640u);
 
     ASSERT_TRUE(ReplaceFileContents(dangling, "new", FileAccess::Shared));
     EXPECT_EQ(ReadSmallFile(dangling, 100).bytes, "new");
@@ -257,9 +257,9 @@ std::vector<std::string> NamesIn(const fs::path& folder) {
     return names;
 }
 
-// A file with two names is rewritten in place; on a disk that fills up at any point of the save
-// (the temporary, the copy of the old contents, the rewrite itself) both names end with the whole
-// new contents or the whole old ones, and no work file is left.
+// A file with two names on a disk that fills up at any point of the save: the name saved ends with
+// the whole new contents or the whole old ones, the other name always with the old ones, and no
+// work file is left.
 TEST_F(FileReplacementTest, AFileWithTwoNamesIsNeverLeftHalfWrittenByAFullDisk) {
     const fs::path disk = m_folder / "disk";
     test_support::SmallDisk small(disk, 2 * 1024 * 1024);
@@ -279,9 +279,8 @@ TEST_F(FileReplacementTest, AFileWithTwoNamesIsNeverLeftHalfWrittenByAFullDisk) 
         small.LeaveFree(disk / "filler", freeKb * 1024);
 
         const bool written = ReplaceFileContents(target, fresh, FileAccess::Shared);
-        const std::string& expected = written ? fresh : old;
-        EXPECT_TRUE(ReadSmallFile(target, fresh.size()).bytes == expected);
-        EXPECT_TRUE(ReadSmallFile(second, fresh.size()).bytes == expected);
+        EXPECT_TRUE(ReadSmallFile(target, fresh.size()).bytes == (written ? fresh : old));
+        EXPECT_TRUE(ReadSmallFile(second, fresh.size()).bytes == old);
         EXPECT_EQ(NamesIn(disk), (std::vector<std::string>{"filler", "plan.vkt", "second.vkt"}));
         failed += written ? 0 : 1;
     }
@@ -343,7 +342,7 @@ TEST_F(FileReplacementTest, AReplacedFileKeepsItsOwnerWherePermitted) {
 // descriptor), the linked file is never touched, and the save is not reported as done.
 TEST_F(FileReplacementTest, ATemporaryRedirectedByAnotherUserIsNeverWrittenThrough) {
     for (const bool severalNames : {false, true}) {
-        SCOPED_TRACE(severalNames ? "rewritten in place" : "renamed");
+        SCOPED_TRACE(severalNames ? "a file with two names" : "a file with one name");
         const fs::path target = m_folder / "plan.dxf";
         const fs::path victim = m_folder / "private.txt";
         ASSERT_TRUE(ReplaceFileContents(target, "old", FileAccess::Shared));
@@ -369,164 +368,92 @@ TEST_F(FileReplacementTest, ATemporaryRedirectedByAnotherUserIsNeverWrittenThrou
     }
 }
 
-// A program killed while it rewrites a file with two names, once the old contents are held aside
-// under their fixed name, leaves the file whole once the next save (or open) has put them back:
-// both names see the whole old or the whole new contents, and the copy aside is gone. The kill
-// waits for the copy to appear, not for a time, so that a loaded machine hits the same moment.
-TEST_F(FileReplacementTest, AKilledRewriteOfAFileWithTwoNamesIsPutBackByTheNextSave) {
+// A program killed with SIGKILL at any moment while it saves a file with two names, over and over:
+// each name holds the whole old or the whole new contents (the other name always the old), and
+// the next save, once the killed one is of an earlier run, leaves nothing of it beside the file.
+TEST_F(FileReplacementTest, ASaveOfAFileWithTwoNamesKilledAnywhereLeavesWholeFiles) {
     const fs::path target = m_folder / "plan.dxf";
     const fs::path second = m_folder / "second.dxf";
-    const std::string old(4 * 1024 * 1024, 'o');
-    const std::string fresh(6 * 1024 * 1024, 'n');
-    int restored = 0;
-    for (int round = 0; round < 3; ++round) {
+    const std::string old(1024 * 1024, 'o');
+    const std::string fresh(3 * 1024 * 1024, 'n');
+    for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         ASSERT_TRUE(ReplaceFileContents(target, old, FileAccess::Shared));
-        if (!fs::exists(second)) {
-            fs::create_hard_link(target, second);
-        }
+        fs::remove(second);
+        fs::create_hard_link(target, second);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(ready[0]);
+            [[maybe_unused]] const ssize_t told = write(ready[1], "s", 1);
             for (;;) {
                 ReplaceFileContents(target, fresh, FileAccess::Shared);
                 ReplaceFileContents(target, old, FileAccess::Shared);
             }
         }
-        const std::time_t giveUp = std::time(nullptr) + 60;
-        while (!fs::exists(HeldCopyPath(target)) && std::time(nullptr) < giveUp) {
-        }
+        close(ready[1]);
+        char signal = 0;
+        ASSERT_EQ(read(ready[0], &signal, 1), 1);
+        close(ready[0]);
+        usleep(static_cast<useconds_t>(round * 2500));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        const HeldCopyOutcome outcome = RestoreInterruptedRewrite(target).outcome;
-        EXPECT_NE(outcome, HeldCopyOutcome::LeftAlone);
-        restored += outcome == HeldCopyOutcome::None ? 0 : 1;
         const std::string bytes = ReadSmallFile(target, fresh.size()).bytes;
         EXPECT_TRUE(bytes == old || bytes == fresh) << bytes.size() << " bytes";
-        EXPECT_EQ(ReadSmallFile(second, fresh.size()).bytes, bytes);
-        EXPECT_FALSE(fs::exists(HeldCopyPath(target)));
+        EXPECT_TRUE(ReadSmallFile(second, fresh.size()).bytes == old);
+        test_support::AgeHiddenFiles(m_folder);
+        ASSERT_TRUE(ReplaceFileContents(target, "next", FileAccess::Shared));
+        EXPECT_EQ(NamesIn(m_folder), (std::vector<std::string>{"plan.dxf", "second.dxf"}));
     }
-    EXPECT_GT(restored, 0) << "no kill came while the old contents were held aside";
 }
 
-// A save paused at one step of its rewrite, in a child process: the step it stops at, told to the
-// parent through one pipe, and the parent's word to go on, awaited on another.
-struct PausedRewrite {
-    RewriteStage stage = RewriteStage::CopyKept;
-    int reached = -1;
-    int proceed = -1;
-};
-PausedRewrite g_paused;
-
-void PauseOnce(RewriteStage stage, int) {
-    if (stage != g_paused.stage || g_paused.reached < 0) {
-        return;
-    }
-    char signal = 's';
-    [[maybe_unused]] const ssize_t told = write(g_paused.reached, &signal, 1);
-    [[maybe_unused]] const ssize_t heard = read(g_paused.proceed, &signal, 1);
-    g_paused.reached = -1;
-}
-
-// Two saves of a file with two names at once, through one name and through the other: while one
-// rewrites the file, the other finds it locked and gives way, with the failure the rename road
-// gives a save that another one came between; one that comes when the first is done writes its
-// own. Either way the file holds one whole drawing, the same through both names, and no copy is
-// left.
-TEST_F(FileReplacementTest, TwoSavesOfAFileWithTwoNamesNeverWriteItAtOnce) {
-    const fs::path target = m_folder / "plan.dxf";
-    const fs::path second = m_folder / "second.dxf";
-    const std::string old(200000, 'o');
-    const std::string first(150000, 'a');
-    const std::string other(300000, 'b');
+// The clean-up of killed saves takes only the temporaries of the files it is given, by their exact
+// names, and of those only the ones that predate the program and that no save holds: hidden files
+// of other kinds, of other files and of pictures, and a user's own files of like names stay.
+TEST_F(FileReplacementTest, OnlyAbandonedTemporariesOfTheGivenFilesGo) {
+    const fs::path target = m_folder / "plan.vkt";
     struct Case {
         const char* name;
-        RewriteStage stage;
-        bool throughOtherName;
-        bool afterTheFirst; // the second save commits once the first is done
+        bool old;
+        bool goes;
     };
     const Case cases[] = {
-        {"the copy kept, the same name", RewriteStage::CopyKept, false, false},
-        {"the copy kept, the other name", RewriteStage::CopyKept, true, false},
-        {"a piece written, the other name", RewriteStage::PieceWritten, true, false},
-        {"a piece written, the same name", RewriteStage::PieceWritten, false, false},
-        {"after the first, the other name", RewriteStage::PieceWritten, true, true},
+        {".plan.vkt.corvex-save", true, true},
+        {".plan.vkt.corvex-save.Ab12Cd", true, true},
+        {".plan.vk~.corvex-save.x9Y8z7", true, true},
+        {".plan.vkt.corvex-save.Ab12C", true, false},
+        {".plan.vkt.corvex-save.Ab-2Cd", true, false},
+        {".plan.vkt.corvex-save.Ab12Cd.txt", true, false},
+        {".plan.vkt.corvex-saved-copy.txt", true, false},
+        {".holiday_2024.BMP.corvex-saved-copy.txt", true, false},
+        {".plan_0001.BMP.corvex-save", true, false},
+        {".other.vkt.corvex-save", true, false},
+        {"plan.vkt.corvex-save", true, false},
+        {".plan.vk_.corvex-save", false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(ReplaceFileContents(target, old, FileAccess::Shared));
-        if (!fs::exists(second)) {
-            fs::create_hard_link(target, second);
+        std::ofstream(m_folder / c.name, std::ios::binary) << "left";
+        if (c.old) {
+            MakeOld(m_folder / c.name);
         }
-        int reached[2];
-        int proceed[2];
-        ASSERT_EQ(pipe(reached), 0);
-        ASSERT_EQ(pipe(proceed), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            g_paused = {c.stage, reached[1], proceed[0]};
-            SetRewriteStageHook(PauseOnce);
-            _exit(ReplaceFileContents(target, first, FileAccess::Shared) ? 0 : 1);
-        }
-        char signal = 0;
-        ASSERT_EQ(read(reached[0], &signal, 1), 1);
-        {
-            FileReplacement later(c.throughOtherName ? second : target, FileAccess::Shared);
-            ASSERT_TRUE(later.Write(other));
-            if (c.afterTheFirst) {
-                ASSERT_EQ(write(proceed[1], &signal, 1), 1);
-                int status = 0;
-                ASSERT_EQ(waitpid(child, &status, 0), child);
-                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-                EXPECT_TRUE(later.Commit());
-            } else {
-                EXPECT_FALSE(later.Commit());
-                EXPECT_EQ(later.Error(), EAGAIN);
-            }
-        }
-        if (!c.afterTheFirst) {
-            ASSERT_EQ(write(proceed[1], &signal, 1), 1);
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
-        for (const int fd : {reached[0], reached[1], proceed[0], proceed[1]}) {
-            close(fd);
-        }
-        const std::string bytes = ReadSmallFile(target, 1 << 20).bytes;
-        EXPECT_TRUE(bytes == (c.afterTheFirst ? other : first)) << bytes.size() << " bytes";
-        EXPECT_EQ(ReadSmallFile(second, 1 << 20).bytes, bytes);
-        EXPECT_EQ(FilesIn(m_folder), 2u);
-        struct stat info {};
-        ASSERT_EQ(stat(target.c_str(), &info), 0);
-        EXPECT_TRUE(HeldCopiesOf(info.st_dev, info.st_ino).empty());
     }
-}
-
-// Another program that writes the file while a save rewrites it, taking no lock, has its bytes
-// kept: the save reads the file back, finds bytes that are not its own, and fails as a save that
-// another one came between; the copy of the old contents stays for the user to be told of.
-TEST_F(FileReplacementTest, ARewriteIsReportedOnlyWhenTheFileHoldsItsBytes) {
-    const fs::path target = m_folder / "plan.dxf";
-    ASSERT_TRUE(ReplaceFileContents(target, std::string(10000, 'o'), FileAccess::Shared));
-    fs::create_hard_link(target, m_folder / "second.dxf");
-    static int pieces = 0;
-    pieces = 0;
-    SetRewriteStageHook([](RewriteStage stage, int file) {
-        if (stage == RewriteStage::PieceWritten && ++pieces == 3) {
-            [[maybe_unused]] const ssize_t written = pwrite(file, "theirs", 6, 0);
+    // A save under way of the temporary name, paused for an hour.
+    FileReplacement paused(m_folder / "plan.vk0", FileAccess::Shared);
+    ASSERT_TRUE(paused.Write("under way"));
+    MakeOld(ReplacementSiblingPath(m_folder / "plan.vk0"));
+    const std::set<std::string> before = test_support::NameSet(m_folder);
+    RemoveAbandonedSiblings(
+        {target, m_folder / "plan.vk~", m_folder / "plan.vk_", m_folder / "plan.vk0"});
+    std::set<std::string> expected = before;
+    for (const Case& c : cases) {
+        if (c.goes) {
+            expected.erase(c.name);
         }
-    });
-    FileReplacement save(target, FileAccess::Shared);
-    ASSERT_TRUE(save.Write(std::string(12000, 'n')));
-    EXPECT_FALSE(save.Commit());
-    SetRewriteStageHook(nullptr);
-    EXPECT_EQ(save.Error(), EAGAIN);
-    EXPECT_EQ(ReadSmallFile(target, 1 << 20).bytes, "theirs" + std::string(11994, 'n'));
-    const SettledCopies settled = RestoreInterruptedRewrite(target);
-    EXPECT_EQ(settled.outcome, HeldCopyOutcome::LeftAlone);
-    EXPECT_EQ(settled.leftAlone, std::vector<fs::path>{HeldCopyPath(target)});
+    }
+    EXPECT_EQ(test_support::NameSet(m_folder), expected);
+    EXPECT_TRUE(paused.Commit());
 }
 
 // Whether text is whole UTF-8 characters, none cut at either end.
@@ -551,11 +478,11 @@ bool IsWholeUtf8(std::string_view text) {
     return true;
 }
 
-// Whatever the length of a file's name, its hidden work names (the temporary sibling and the copy
-// of its old contents, each with room for the random tail of a second one) fit the longest name a
-// folder takes, in whole characters, are the same at every call and differ from those of a name
-// that differs only where they leave it out. A file of such a name is replaced, rewritten in place
-// under two names and put back after a killed rewrite, and nothing is left beside it.
+// Whatever the length of a file's name, its temporary sibling (with room for the random tail of a
+// second one) fits the longest name a folder takes, in whole characters, is the same at every
+// call and differs from that of a name that differs only where it leaves it out. A file of such a
+// name with a second name is replaced, what killed saves of it left (under the fixed name and
+// under one with a random tail) goes with the next save, and nothing is left beside it.
 TEST_F(FileReplacementTest, EveryFileNameHasHiddenWorkNamesThatFit) {
     const fs::path second = m_folder / "second.dxf";
     for (const size_t bytes : test_support::LongNameBytes) {
@@ -566,27 +493,27 @@ TEST_F(FileReplacementTest, EveryFileNameHasHiddenWorkNamesThatFit) {
             const fs::path target = m_folder / name;
             std::string other = name;
             other.replace((bytes - 30) / 3 * 3, 3, "abc");
-            for (const fs::path& hidden : {ReplacementSiblingPath(target), HeldCopyPath(target)}) {
-                const std::string hiddenName = hidden.filename().string();
-                EXPECT_LE(hiddenName.size() + 1 + UniqueNameLength, size_t{NAME_MAX}) << hiddenName;
-                EXPECT_TRUE(IsWholeUtf8(hiddenName)) << hiddenName;
-                EXPECT_EQ(hidden.parent_path(), m_folder);
-            }
-            EXPECT_EQ(ReplacementSiblingPath(target), ReplacementSiblingPath(m_folder / name));
-            EXPECT_NE(ReplacementSiblingPath(target), ReplacementSiblingPath(m_folder / other));
-            EXPECT_NE(HeldCopyPath(target), HeldCopyPath(m_folder / other));
+            const fs::path sibling = ReplacementSiblingPath(target);
+            const std::string hiddenName = sibling.filename().string();
+            EXPECT_LE(hiddenName.size() + 1 + UniqueNameLength, size_t{NAME_MAX}) << hiddenName;
+            EXPECT_TRUE(IsWholeUtf8(hiddenName)) << hiddenName;
+            EXPECT_EQ(sibling.parent_path(), m_folder);
+            EXPECT_EQ(sibling, ReplacementSiblingPath(m_folder / name));
+            EXPECT_NE(sibling, ReplacementSiblingPath(m_folder / other));
 
             ASSERT_TRUE(ReplaceFileContents(target, "first", FileAccess::Shared));
             fs::create_hard_link(target, second);
             ASSERT_TRUE(ReplaceFileContents(target, "second", FileAccess::Shared));
-            EXPECT_EQ(ReadSmallFile(second, 100).bytes, "second");
-            ASSERT_TRUE(test_support::KillRewriteAt(target, std::string(10000, 'n'),
-                                                    test_support::KillPoint::HalfWritten));
-            MakeOld(ReplacementSiblingPath(target));
-            EXPECT_EQ(RestoreInterruptedRewrite(target).outcome, HeldCopyOutcome::Restored);
-            EXPECT_EQ(ReadSmallFile(second, 100).bytes, "second");
+            EXPECT_EQ(ReadSmallFile(second, 100).bytes, "first");
+            const fs::path variant = m_folder / (hiddenName + ".Ab12Cd");
+            for (const fs::path& left : {sibling, variant}) {
+                std::ofstream(left, std::ios::binary) << "half";
+                MakeOld(left);
+            }
+            RemoveAbandonedSiblings({target});
             ASSERT_TRUE(ReplaceFileContents(target, "third", FileAccess::Shared));
-            EXPECT_EQ(ReadSmallFile(second, 100).bytes, "third");
+            EXPECT_EQ(ReadSmallFile(target, 100).bytes, "third");
+            EXPECT_EQ(ReadSmallFile(second, 100).bytes, "first");
             EXPECT_EQ(test_support::NameSet(m_folder), (std::set<std::string>{name, "second.dxf"}));
             fs::remove(target);
             fs::remove(second);
@@ -594,8 +521,7 @@ TEST_F(FileReplacementTest, EveryFileNameHasHiddenWorkNamesThatFit) {
     }
 }
 
-// A name longer than a folder takes is refused before anything is written: no temporary, no
-// copy taken for one of old contents.
+// A name longer than a folder takes is refused before anything is written: no temporary.
 TEST_F(FileReplacementTest, ANameTheFileSystemRefusesIsNeverWritten) {
     const fs::path target = m_folder / test_support::LongName(NAME_MAX + 1, true, ".vkt");
     FileReplacement replacement(target, FileAccess::Shared);
@@ -603,7 +529,6 @@ TEST_F(FileReplacementTest, ANameTheFileSystemRefusesIsNeverWritten) {
     EXPECT_TRUE(replacement.NameRefused());
     EXPECT_FALSE(replacement.DiskFull());
     EXPECT_FALSE(ReplaceFileContents(target, "contents", FileAccess::Shared));
-    EXPECT_EQ(RestoreInterruptedRewrite(target).outcome, HeldCopyOutcome::None);
     EXPECT_TRUE(NamesIn(m_folder).empty());
 }
 

@@ -2,17 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <span>
 
@@ -27,13 +35,13 @@
 #include "engine/model/element_side_tables.h"
 #include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
+#include "platform/companion_files.h"
 #include "platform/file_replacement.h"
-#include "platform/held_copy.h"
 #include "shell/auto_save.h"
 #include "tests/shell/shell_documents_test_support.h"
 #include "tests/support/element_records.h"
 #include "tests/support/file_size_limit.h"
-#include "tests/support/killed_rewrite.h"
+#include "tests/support/killed_save.h"
 #include "tests/support/long_names.h"
 #include "tests/support/run_program.h"
 #include "tests/support/small_disk.h"
@@ -46,9 +54,6 @@ namespace fs = std::filesystem;
 using documents_testing::ElementsOf;
 using documents_testing::FakeQuestions;
 using documents_testing::ShellDocumentsFixture;
-
-// The lines of the drawing a killed save was writing over an older one.
-constexpr int NewerLines = 300;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -90,6 +95,42 @@ protected:
 
     static bool HoldsLock(Document& document) {
         return document.Context().block.state.fileWord != files::NoLockHandle;
+    }
+
+    // The elements of the drawing at path as the open road reads it; -1 when it does not open,
+    // or opens with a message.
+    int ElementsAt(const fs::path& path) {
+        OpenResult opened = OpenDocument(path, m_fonts, {});
+        if (!opened.document || !opened.openedMessage.empty()) {
+            return -1;
+        }
+        files::UnlockDocumentFile(opened.document->Context().block.state);
+        return static_cast<int>(ElementsOf(*opened.document).size());
+    }
+
+    // ElementsAt of a copy of the file under a drawing's name outside the test's folder, for the
+    // temporary names that the open does not take.
+    int ElementsOfCopy(const fs::path& path) {
+        const fs::path copy =
+            fs::path(testing::TempDir()) / ("copy_" + std::to_string(getpid()) + ".vkt");
+        fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+        const int elements = ElementsAt(copy);
+        fs::remove(copy);
+        return elements;
+    }
+
+    // A new document of lines lines and one picture (a 4 x 2 bitmap of the colour fill), marked
+    // modified.
+    std::unique_ptr<Document> PicturedDocument(int lines, uint8_t fill) {
+        std::unique_ptr<Document> document = ModifiedDocument(lines);
+        std::vector<uint8_t> dib(40 + 2 * 12, fill);
+        const uint8_t header[16] = {40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+        std::copy(std::begin(header), std::end(header), dib.begin());
+        std::fill(dib.begin() + 16, dib.begin() + 40, 0);
+        model::LoadStateFromDocument(document.get());
+        Append(test_support::BitmapRecord(20, 20, 28, 24, model::GlobalBitmapBlocks().Add(dib)));
+        model::SaveStateToDocument(document.get());
+        return document;
     }
 
     FakeQuestions m_questions;
@@ -625,107 +666,6 @@ TEST_F(DocumentSavingTest, ABackupThroughALinkIsKeptBesideTheLinkedFile) {
     files::UnlockDocumentFile(document->Context().block.state);
 }
 
-// A file with a second name is rewritten in place, so that both names see the new drawing; its
-// previous content is still kept as the backup.
-TEST_F(DocumentSavingTest, AFileWithSeveralNamesKeepsThemAndItsBackup) {
-    const fs::path target = m_folder / "plan.vkt";
-    const std::vector<uint8_t> first = SavedFile(target);
-    const fs::path second = m_folder / "second.vkt";
-    fs::create_hard_link(target, second);
-    std::unique_ptr<Document> document = ModifiedDocument(4);
-    document->SetPathName(target, false, false);
-    m_settings.backup = true;
-    ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
-    EXPECT_EQ(fs::hard_link_count(target), 2u);
-    EXPECT_NE(files::testing::ReadBytes(target), first);
-    EXPECT_EQ(files::testing::ReadBytes(second), files::testing::ReadBytes(target));
-    EXPECT_EQ(files::testing::ReadBytes(m_folder / "plan.vk~"), first);
-    EXPECT_FALSE(fs::exists(platform::ReplacementSiblingPath(m_folder / "plan.vk~")));
-    EXPECT_TRUE(m_questions.m_messages.empty());
-    files::UnlockDocumentFile(document->Context().block.state);
-}
-
-// A save of a file with two names killed in its rewrite, or a copy under the name such a save
-// keeps the old drawing by: the next open shows the newest complete drawing, and says so when the
-// old drawing went back or a copy was not put back; the next save says again of a copy it keeps
-// too. A save through the other name puts the old drawing back before it writes its own.
-TEST_F(DocumentSavingTest, AKilledSaveNeverUndoesALaterOne) {
-    const fs::path target = m_folder / "plan.vkt";
-    const fs::path second = m_folder / "second.vkt";
-    const fs::path held = platform::HeldCopyPath(target);
-    // Long enough that a rewrite killed after its first changed page leaves it half-written.
-    const std::vector<uint8_t> newer = SavedFile(m_folder / "newer.vkt", NewerLines);
-    const std::string newerBytes(newer.begin(), newer.end());
-    const std::string restored =
-        settings::FormatShellText(settings::HeldCopyRestoredText, target.string());
-    const std::string left =
-        settings::FormatShellText(settings::HeldCopyLeftText, target.string()) + "\n" +
-        held.string();
-    enum class Then { Nothing, SavedThroughOtherName, CopyPlanted };
-    enum class Told { Nothing, Restored, CopyLeft };
-    struct Case {
-        const char* name;
-        test_support::KillPoint point;
-        Then then;
-        size_t lines; // of the drawing the open shows
-        Told told;
-    };
-    const Case cases[] = {
-        {"killed half-way", test_support::KillPoint::HalfWritten, Then::Nothing, 2, Told::Restored},
-        {"killed with the new drawing whole", test_support::KillPoint::Written, Then::Nothing,
-         NewerLines, Told::Nothing},
-        {"saved through the other name", test_support::KillPoint::HalfWritten,
-         Then::SavedThroughOtherName, 7, Told::Nothing},
-        {"an archive's copy", test_support::KillPoint::CopyKept, Then::CopyPlanted, 2,
-         Told::CopyLeft},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove(second);
-        SavedFile(target, 2);
-        fs::create_hard_link(target, second);
-        if (c.then == Then::CopyPlanted) {
-            std::ofstream(held, std::ios::binary) << newerBytes;
-        } else {
-            ASSERT_TRUE(test_support::KillRewriteAt(target, newerBytes, c.point));
-        }
-        if (c.then == Then::SavedThroughOtherName) {
-            SavedFile(second, 7);
-        }
-        const bool copyLeft = c.told == Told::CopyLeft;
-        OpenResult opened = OpenDocument(target, m_fonts, {});
-        ASSERT_NE(opened.document, nullptr);
-        EXPECT_EQ(ElementsOf(*opened.document).size(), c.lines);
-        EXPECT_EQ(opened.openedMessage, c.told == Told::Restored ? restored : copyLeft ? left : "");
-        EXPECT_EQ(fs::exists(held), copyLeft);
-        const std::vector<uint8_t> shown = files::testing::ReadBytes(target);
-        files::UnlockDocumentFile(opened.document->Context().block.state);
-
-        std::unique_ptr<Document> document = ModifiedDocument(3);
-        document->SetPathName(target, false, false);
-        FakeQuestions questions;
-        ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, questions, m_settings));
-        EXPECT_EQ(questions.m_messages,
-                  copyLeft ? std::vector<std::string>{left} : std::vector<std::string>{});
-        EXPECT_NE(files::testing::ReadBytes(target), shown);
-        EXPECT_EQ(files::testing::ReadBytes(second), files::testing::ReadBytes(target));
-        EXPECT_EQ(fs::exists(held), copyLeft);
-        files::UnlockDocumentFile(document->Context().block.state);
-        fs::remove(held);
-    }
-}
-
-// The hidden names in folder: what a save left beside its files.
-std::vector<std::string> HiddenNames(const fs::path& folder) {
-    std::vector<std::string> hidden;
-    for (const std::string& name : test_support::NameSet(folder)) {
-        if (name.starts_with('.')) {
-            hidden.push_back(name);
-        }
-    }
-    return hidden;
-}
-
 // Runs work in a child process that a write past limit bytes kills, as a program killed in the
 // middle of a save; true when the child was killed so.
 bool KilledByFileSize(const std::function<void()>& work, rlim_t limit) {
@@ -740,6 +680,328 @@ bool KilledByFileSize(const std::function<void()>& work, rlim_t limit) {
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
            WTERMSIG(status) == SIGXFSZ;
+}
+
+// A file with a second name: the name saved gets the new drawing, its previous content becomes
+// the backup, and the other name keeps the old drawing.
+TEST_F(DocumentSavingTest, AFileWithSeveralNamesKeepsTheOldDrawingUnderTheOthers) {
+    const fs::path target = m_folder / "plan.vkt";
+    const std::vector<uint8_t> first = SavedFile(target);
+    const fs::path second = m_folder / "second.vkt";
+    fs::create_hard_link(target, second);
+    std::unique_ptr<Document> document = ModifiedDocument(4);
+    document->SetPathName(target, false, false);
+    m_settings.backup = true;
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
+    EXPECT_EQ(ElementsAt(target), 4);
+    EXPECT_EQ(files::testing::ReadBytes(second), first);
+    EXPECT_EQ(files::testing::ReadBytes(m_folder / "plan.vk~"), first);
+    EXPECT_EQ(test_support::NameSet(m_folder),
+              (std::set<std::string>{"plan.vkt", "plan.vk~", "second.vkt"}));
+    EXPECT_TRUE(m_questions.m_messages.empty());
+    files::UnlockDocumentFile(document->Context().block.state);
+}
+
+enum class Road { Save, SaveAs, DxfExport, DwgExport, Recovery, TwoNames };
+
+struct RoadCase {
+    const char* name;
+    Road road;
+    const char* extension;
+};
+
+// The roads of the save commands: Save, Save As, and the exports as DXF 2000 and DWG.
+constexpr RoadCase CommandRoads[] = {
+    {"save", Road::Save, ".vkt"},
+    {"save as", Road::SaveAs, ".vkt"},
+    {"DXF 2000 export", Road::DxfExport, ".dxf"},
+    {"DWG export", Road::DwgExport, ".dwg"},
+};
+
+// $HOME a folder in which nothing can be made (a read-only mount where the test may mount one,
+// else a folder without write permission, which binds every user but root) and $XDG_STATE_HOME
+// unset, for the life of the scope. Usable() says whether $HOME refuses a new file.
+class ReadOnlyHome {
+public:
+    explicit ReadOnlyHome(const fs::path& home) : m_home(home) {
+        for (const char* name : {"HOME", "XDG_STATE_HOME"}) {
+            const char* value = getenv(name);
+            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        fs::create_directories(home);
+        const int flags = geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
+        m_mounted = unshare(flags) == 0 &&
+                    mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                    mount("tmpfs", home.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+        if (!m_mounted) {
+            fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("XDG_STATE_HOME");
+    }
+    ~ReadOnlyHome() {
+        for (const auto& [name, value] : m_saved) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+        if (m_mounted) {
+            umount(m_home.c_str());
+        }
+        fs::permissions(m_home, fs::perms::owner_all);
+    }
+    ReadOnlyHome(const ReadOnlyHome&) = delete;
+    ReadOnlyHome& operator=(const ReadOnlyHome&) = delete;
+
+    bool Usable() const {
+        std::error_code error;
+        return !fs::create_directories(m_home / ".local" / "state", error);
+    }
+
+private:
+    fs::path m_home;
+    bool m_mounted = false;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// Every save road writes its file beside the target and renames it into place, whatever the target
+// is: a file of one name, of two names, or a symbolic link (written where it leads), with backups
+// on, $HOME read-only and $XDG_STATE_HOME unset. The file reads back whole with its picture, the
+// other name keeps the whole old file, the link stays a link, and nothing is beside the files but
+// the backup and the pictures.
+TEST_F(DocumentSavingTest, EveryRoadSavesEveryKindOfTargetByRename) {
+    const ReadOnlyHome home(m_folder / "home");
+    if (!home.Usable()) {
+        GTEST_SKIP() << "no folder that refuses the test's files";
+    }
+    m_settings.backup = true;
+    enum class Names { One, Two, Link };
+    int cases = 0;
+    for (const RoadCase& r : CommandRoads) {
+        for (const Names names : {Names::One, Names::Two, Names::Link}) {
+            SCOPED_TRACE(testing::Message() << r.name << ", names " << static_cast<int>(names));
+            const fs::path folder = m_folder / ("case" + std::to_string(cases++));
+            fs::create_directory(folder);
+            const std::string name = std::string("plan") + r.extension;
+            const fs::path target = folder / name;
+            // Where the file is written: the target, or the end of the link in a folder of its own.
+            const fs::path real = names == Names::Link ? folder / "real" / name : target;
+            fs::create_directories(real.parent_path());
+            std::unique_ptr<Document> old = ModifiedDocument(2);
+            FakeQuestions first;
+            first.m_paths = {real};
+            ASSERT_TRUE(SaveDocument(*old,
+                                     r.road == Road::Save || r.road == Road::SaveAs
+                                         ? SaveKind::SaveAs
+                                         : SaveKind::Export,
+                                     first, m_settings));
+            files::UnlockDocumentFile(old->Context().block.state);
+            const std::vector<uint8_t> before = files::testing::ReadBytes(real);
+            std::set<std::string> expected = {name};
+            if (names == Names::Two) {
+                fs::create_hard_link(target, folder / ("second" + std::string(r.extension)));
+                expected.insert("second" + std::string(r.extension));
+            }
+            if (names == Names::Link) {
+                fs::create_symlink(real, target);
+                expected.insert("real");
+            }
+            std::unique_ptr<Document> document = PicturedDocument(4, 0x5A);
+            FakeQuestions questions;
+            questions.m_paths = {target};
+            bool saved = false;
+            if (r.road == Road::Save) {
+                document->SetPathName(target, false, false);
+                saved = SaveDocument(*document, SaveKind::Save, questions, m_settings);
+            } else {
+                saved = SaveDocument(*document,
+                                     r.road == Road::SaveAs ? SaveKind::SaveAs : SaveKind::Export,
+                                     questions, m_settings);
+            }
+            ASSERT_TRUE(saved);
+            EXPECT_TRUE(questions.m_messages.empty()) << questions.m_messages.front();
+            EXPECT_EQ(ElementsAt(real), 5) << "four lines and the picture";
+            std::string tilde = real.filename().string();
+            files::MakeTildeBackupName(tilde);
+            EXPECT_EQ(files::testing::ReadBytes(real.parent_path() / tilde), before);
+            std::set<std::string> beside = {name, tilde};
+            if (r.road == Road::DxfExport || r.road == Road::DwgExport) {
+                beside.insert("plan_0001.BMP");
+            }
+            if (names == Names::Two) {
+                EXPECT_EQ(files::testing::ReadBytes(folder / ("second" + std::string(r.extension))),
+                          before);
+            }
+            if (names == Names::Link) {
+                EXPECT_TRUE(fs::is_symlink(target));
+                EXPECT_EQ(test_support::NameSet(real.parent_path()), beside);
+            } else {
+                expected.insert(beside.begin(), beside.end());
+            }
+            EXPECT_EQ(test_support::NameSet(folder), expected);
+            files::UnlockDocumentFile(document->Context().block.state);
+        }
+    }
+}
+
+// A save of a file with two names killed, with backups and without: while it writes, as its file
+// is to take a name by rename, as the backup road gives the previous file its hidden second name,
+// and with SIGKILL at moments spread over the whole save. Both names always hold a whole drawing,
+// the name saved the old or the new one and the other name the old one, and so does every name
+// the backup road gave a drawing; the next save leaves nothing of the killed one beside the file.
+TEST_F(DocumentSavingTest, ASaveOfAFileWithTwoNamesKilledAtAnyPointLosesNothing) {
+    constexpr int OldLines = 2;
+    constexpr int NewLines = 3000;
+    constexpr int Moments = 12;
+    const fs::path target = m_folder / "plan.vkt";
+    const fs::path second = m_folder / "second.vkt";
+    std::unique_ptr<Document> newer = ModifiedDocument(NewLines);
+    newer->SetPathName(target, false, false);
+    for (const bool backup : {false, true}) {
+        SaveSettings saving = m_settings;
+        saving.backup = backup;
+        const auto save = [&] {
+            FakeQuestions questions;
+            SaveDocument(*newer, SaveKind::Save, questions, saving);
+        };
+        // The save as a child runs it whole, from its start to its end.
+        SavedFile(target, OldLines);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_FALSE(test_support::KilledAfter(save, std::chrono::minutes(1)));
+        const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
+        std::vector<std::pair<std::string, std::function<bool()>>> kills = {
+            {"while writing",
+             [&] { return KilledByFileSize(save, files::testing::ReadBytes(target).size() / 2); }},
+            {"as a file takes a name", [&] { return test_support::KilledWhenReplacing(save); }},
+        };
+        if (backup) {
+            kills.emplace_back("as the previous file takes a second name",
+                               [&] { return test_support::KilledWhenLinking(save); });
+        }
+        for (int moment = 0; moment < Moments; ++moment) {
+            kills.emplace_back("after " + std::to_string(moment) + "/" +
+                                   std::to_string(Moments - 1) + " of the save",
+                               [&, moment] {
+                                   test_support::KilledAfter(save, whole * moment / (Moments - 1));
+                                   return true;
+                               });
+        }
+        for (const auto& [label, kill] : kills) {
+            SCOPED_TRACE(testing::Message() << (backup ? "with backups, " : "") << label);
+            for (const std::string& name : test_support::NameSet(m_folder)) {
+                fs::remove(m_folder / name);
+            }
+            const std::vector<uint8_t> old = SavedFile(target, OldLines);
+            fs::create_hard_link(target, second);
+            ASSERT_TRUE(kill());
+            const int shown = ElementsAt(target);
+            EXPECT_TRUE(shown == OldLines || shown == NewLines) << shown;
+            EXPECT_EQ(files::testing::ReadBytes(second), old);
+            std::set<std::string> visible;
+            for (const std::string& name : test_support::NameSet(m_folder)) {
+                if (!name.starts_with('.')) {
+                    visible.insert(name);
+                    const int held = ElementsOfCopy(m_folder / name);
+                    EXPECT_TRUE(held == OldLines || held == NewLines) << name << ": " << held;
+                }
+            }
+            test_support::AgeHiddenFiles(m_folder);
+            std::unique_ptr<Document> next = ModifiedDocument(5);
+            next->SetPathName(target, false, false);
+            FakeQuestions questions;
+            ASSERT_TRUE(SaveDocument(*next, SaveKind::Save, questions, saving));
+            EXPECT_TRUE(questions.m_messages.empty()) << questions.m_messages.front();
+            files::UnlockDocumentFile(next->Context().block.state);
+            if (backup) {
+                visible.insert("plan.vk~");
+            }
+            EXPECT_EQ(test_support::NameSet(m_folder), visible) << "a work file was left";
+        }
+    }
+}
+
+// An export stands still once its pictures are written, not yet in their places, for as long as
+// another program takes to open and save another drawing of the folder (one whose work files are
+// all of an earlier run): the export's temporaries stay, and it goes through with its pictures.
+TEST_F(DocumentSavingTest, AnotherProgramsSaveLeavesARunningExportsPicturesAlone) {
+    const fs::path other = m_folder / "other.vkt";
+    SavedFile(other);
+    m_settings.backup = true;
+    const auto openAndSaveOther = [&] {
+        std::unique_ptr<Document> opened = Opened(other);
+        FakeQuestions questions;
+        const bool saved = opened && SaveDocument(*opened, SaveKind::Save, questions, m_settings);
+        _exit(saved ? 0 : 1);
+    };
+    const auto write = [&](const std::string& written, platform::CompanionFiles& pictures) {
+        std::ofstream(written, std::ios::binary) << "plan";
+        if (!pictures.Add("plan_0001.BMP", {"first ", "picture"}) ||
+            !pictures.Add("plan_0002.BMP", {"second picture"})) {
+            return false;
+        }
+        test_support::AgeHiddenFiles(m_folder);
+        const pid_t child = fork();
+        if (child == 0) {
+            openAndSaveOther();
+        }
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    };
+    const platform::CompanionSave saved = platform::SaveWithCompanions(
+        m_folder / "plan.dxf", platform::CompanionFiles::Existing::KeepOthers, write);
+    EXPECT_EQ(saved.step, platform::CompanionSaveStep::Done) << saved.error;
+    EXPECT_EQ(ReadText(m_folder / "plan_0001.BMP"), "first picture");
+    EXPECT_EQ(ReadText(m_folder / "plan_0002.BMP"), "second picture");
+    EXPECT_EQ(ReadText(m_folder / "plan.dxf"), "plan");
+    EXPECT_EQ(test_support::NameSet(m_folder),
+              (std::set<std::string>{"other.vkt", "other.vk~", "plan.dxf", "plan_0001.BMP",
+                                     "plan_0002.BMP"}));
+}
+
+// An export of a.dwg killed as its file was to take its place, its picture already at its name;
+// then a.dxf exported from the same drawing, which names that picture as its own; then a.dwg
+// opened, and exported again from another drawing with another picture: a.dxf keeps its picture,
+// which no open or save takes or writes over.
+TEST_F(DocumentSavingTest, APictureAKilledExportLeftStaysWithTheFileThatNamesIt) {
+    const fs::path dwg = m_folder / "a.dwg";
+    const fs::path dxf = m_folder / "a.dxf";
+    const auto exportTo = [&](Document& document, const fs::path& target) {
+        FakeQuestions questions;
+        questions.m_paths = {target};
+        return SaveDocument(document, SaveKind::Export, questions, m_settings);
+    };
+    std::unique_ptr<Document> plain = ModifiedDocument(2);
+    ASSERT_TRUE(exportTo(*plain, dwg));
+    std::unique_ptr<Document> pictured = PicturedDocument(3, 0x11);
+    ASSERT_TRUE(test_support::KilledWhenReplacing([&] { exportTo(*pictured, dwg); }));
+    const fs::path picture = m_folder / "a_0001.BMP";
+    ASSERT_TRUE(fs::exists(picture)) << "the picture had not taken its name";
+    const std::vector<uint8_t> placed = files::testing::ReadBytes(picture);
+
+    ASSERT_TRUE(exportTo(*pictured, dxf));
+    EXPECT_NE(ReadText(dxf).find("a_0001.BMP"), std::string::npos);
+    test_support::AgeHiddenFiles(m_folder);
+    EXPECT_EQ(ElementsAt(dwg), 2);
+    std::unique_ptr<Document> another = PicturedDocument(3, 0x22);
+    ASSERT_TRUE(exportTo(*another, dwg));
+    EXPECT_EQ(files::testing::ReadBytes(picture), placed);
+    EXPECT_TRUE(fs::exists(m_folder / "a_0002.BMP"));
+    EXPECT_EQ(ElementsAt(dxf), 4);
+}
+
+// The hidden names in folder: what a save left beside its files.
+std::vector<std::string> HiddenNames(const fs::path& folder) {
+    std::vector<std::string> hidden;
+    for (const std::string& name : test_support::NameSet(folder)) {
+        if (name.starts_with('.')) {
+            hidden.push_back(name);
+        }
+    }
+    return hidden;
 }
 
 class LongNameSavingTest : public DocumentSavingTest {
@@ -768,39 +1030,16 @@ protected:
         return document;
     }
 
-    // The lines of the drawing at path as the open road reads it; -1 when it does not open, or
-    // opens with a message.
-    int LinesAt(const fs::path& path) {
-        OpenResult opened = OpenDocument(path, m_fonts, {});
-        if (!opened.document || !opened.openedMessage.empty()) {
-            return -1;
-        }
-        files::UnlockDocumentFile(opened.document->Context().block.state);
-        return static_cast<int>(ElementsOf(*opened.document).size());
-    }
-
     int m_cases = 0;
 };
 
-enum class Road { Save, SaveAs, DxfExport, DwgExport, Recovery, TwoNames };
-
 // Every save road writes a file under names up to the longest a folder takes, in Latin letters
-// and in Japanese: the file reads back whole, no copy of old contents is reported, and nothing of
+// and in Japanese: the file reads back whole, a second name keeps the old file, and nothing of
 // the save is left beside it (the backup and the second name are the only other files).
 TEST_F(LongNameSavingTest, EveryRoadSavesUnderTheLongestNames) {
-    struct RoadCase {
-        const char* name;
-        Road road;
-        const char* extension;
-    };
-    const RoadCase roads[] = {
-        {"save", Road::Save, ".vkt"},
-        {"save as", Road::SaveAs, ".vkt"},
-        {"DXF 2000 export", Road::DxfExport, ".dxf"},
-        {"DWG export", Road::DwgExport, ".dwg"},
-        {"auto-save and recovery", Road::Recovery, ".vkt"},
-        {"file with two names", Road::TwoNames, ".vkt"},
-    };
+    std::vector<RoadCase> roads(std::begin(CommandRoads), std::end(CommandRoads));
+    roads.push_back({"auto-save and recovery", Road::Recovery, ".vkt"});
+    roads.push_back({"file with two names", Road::TwoNames, ".vkt"});
     for (const size_t bytes : test_support::LongNameBytes) {
         for (const bool japanese : {false, true}) {
             for (const RoadCase& r : roads) {
@@ -813,10 +1052,11 @@ TEST_F(LongNameSavingTest, EveryRoadSavesUnderTheLongestNames) {
                 FakeQuestions questions;
                 std::unique_ptr<Document> document = ModifiedDocument(4);
                 bool saved = false;
+                std::vector<uint8_t> old;
                 switch (r.road) {
                 case Road::Save:
                 case Road::TwoNames:
-                    SavedFile(target);
+                    old = SavedFile(target);
                     if (r.road == Road::TwoNames) {
                         fs::create_hard_link(target, folder / "second.vkt");
                         expected.insert("second.vkt");
@@ -844,10 +1084,9 @@ TEST_F(LongNameSavingTest, EveryRoadSavesUnderTheLongestNames) {
                 }
                 EXPECT_TRUE(saved);
                 EXPECT_TRUE(questions.m_messages.empty()) << questions.m_messages.front();
-                EXPECT_EQ(LinesAt(target), 4);
+                EXPECT_EQ(ElementsAt(target), 4);
                 if (r.road == Road::TwoNames) {
-                    EXPECT_EQ(files::testing::ReadBytes(folder / "second.vkt"),
-                              files::testing::ReadBytes(target));
+                    EXPECT_EQ(files::testing::ReadBytes(folder / "second.vkt"), old);
                 }
                 EXPECT_EQ(test_support::NameSet(folder), expected);
                 files::UnlockDocumentFile(document->Context().block.state);
@@ -856,55 +1095,13 @@ TEST_F(LongNameSavingTest, EveryRoadSavesUnderTheLongestNames) {
     }
 }
 
-// A save of a file with two names under the longest name, killed while it rewrote the file: the
-// next open shows the old drawing, or the new one when it was whole, says nothing of a copy and
-// leaves nothing of the save beside the file.
-TEST_F(LongNameSavingTest, AKilledRewriteUnderTheLongestNameIsSettledByTheNextOpen) {
-    struct Case {
-        test_support::KillPoint point;
-        size_t lines;
-    };
-    const Case cases[] = {
-        {test_support::KillPoint::CopyKept, 2},
-        {test_support::KillPoint::HalfWritten, 2},
-        {test_support::KillPoint::Written, NewerLines},
-    };
-    // Long enough that a rewrite killed after its first changed page leaves it half-written.
-    const std::vector<uint8_t> newer = SavedFile(m_folder / "newer.vkt", NewerLines);
-    for (const bool japanese : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message()
-                         << static_cast<int>(c.point) << (japanese ? " Japanese" : ""));
-            const fs::path folder = CaseFolder();
-            const std::string name = test_support::LongName(NAME_MAX, japanese, ".vkt");
-            const fs::path target = folder / name;
-            SavedFile(target, 2);
-            fs::create_hard_link(target, folder / "second.vkt");
-            ASSERT_TRUE(test_support::KillRewriteAt(target, std::string(newer.begin(), newer.end()),
-                                                    c.point));
-            test_support::AgeHiddenFiles(folder);
-            OpenResult opened = OpenDocument(target, m_fonts, {});
-            ASSERT_NE(opened.document, nullptr);
-            // Old contents that go back over new ones are told; a file that was whole, with the
-            // new drawing or the old one not yet written over, stays without a word.
-            EXPECT_EQ(opened.openedMessage,
-                      c.point == test_support::KillPoint::HalfWritten
-                          ? settings::FormatShellText(settings::HeldCopyRestoredText,
-                                                      target.string())
-                          : "");
-            EXPECT_EQ(ElementsOf(*opened.document).size(), c.lines);
-            EXPECT_EQ(test_support::NameSet(folder), (std::set<std::string>{name, "second.vkt"}));
-            files::UnlockDocumentFile(opened.document->Context().block.state);
-        }
-    }
-}
-
 // Saves and exports killed half-way, in a drawing's write, a picture's, or once the pictures had
-// taken their names but the file was not yet rewritten: the next open, or the next save, of the
-// file leaves nothing of them beside it; the file keeps its drawing. (The export's name is shorter:
-// a picture's path holds it whole and must stay within the length the pictures' names are made
-// for.)
-TEST_F(LongNameSavingTest, WhatAKilledSaveLeftGoesWithTheNextOpenOrSave) {
+// taken their names but the file had not yet taken its place: the next open removes nothing and
+// shows the old drawing; the next save of the file leaves none of their hidden files beside it,
+// and the pictures the killed export placed stay, named by the export that follows. (The
+// export's name is shorter: a picture's path holds it whole and must stay within the length the
+// pictures' names are made for.)
+TEST_F(LongNameSavingTest, WhatAKilledSaveLeftStaysThroughAnOpenAndGoesWithTheNextSave) {
     enum class Kill { NativeWrite, ExportWrite, ExportPlaced };
     const std::pair<const char*, Kill> kills[] = {
         {"a native save killed while writing", Kill::NativeWrite},
@@ -945,45 +1142,38 @@ TEST_F(LongNameSavingTest, WhatAKilledSaveLeftGoesWithTheNextOpenOrSave) {
                              questions, m_settings);
             };
             if (kill == Kill::ExportPlaced) {
-                // The file has two names: it is rewritten in place, and the child ends as the
-                // rewrite begins, its pictures in their places.
-                const pid_t child = fork();
-                if (child == 0) {
-                    platform::SetRewriteStageHook([](platform::RewriteStage, int) { _exit(0); });
-                    save();
-                    _exit(1);
-                }
-                int status = 0;
-                ASSERT_EQ(waitpid(child, &status, 0), child);
-                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                // The child ends as the file is to take its place, its pictures in theirs.
+                ASSERT_TRUE(test_support::KilledWhenReplacing(save));
             } else {
                 ASSERT_TRUE(KilledByFileSize(save, 8 * 1024));
             }
             ASSERT_FALSE(HiddenNames(folder).empty()) << "the kill left nothing";
-            if (kill == Kill::ExportPlaced) {
-                const std::set<std::string> left = test_support::NameSet(folder);
-                ASSERT_TRUE(std::any_of(left.begin(), left.end(), [](const std::string& n) {
-                    return n.ends_with(".BMP");
-                })) << "no picture had its name";
-            }
+            const std::set<std::string> left = test_support::NameSet(folder);
+            std::set<std::string> pictures;
+            std::copy_if(left.begin(), left.end(), std::inserter(pictures, pictures.end()),
+                         [](const std::string& n) { return n.ends_with(".BMP"); });
+            EXPECT_EQ(pictures.empty(), kill != Kill::ExportPlaced);
             test_support::AgeHiddenFiles(folder);
-            if (thenSave) {
-                FakeQuestions questions;
-                questions.m_paths = {target};
-                EXPECT_TRUE(SaveDocument(native ? *big : *pictured,
-                                         native ? SaveKind::Save : SaveKind::Export, questions,
-                                         m_settings));
-                EXPECT_TRUE(questions.m_messages.empty()) << questions.m_messages.front();
-                before.insert(name.substr(0, name.size() - 1) + "~");
-            } else {
-                EXPECT_GE(LinesAt(target), 0);
+            if (!thenSave) {
+                EXPECT_EQ(ElementsAt(target), 2);
                 EXPECT_EQ(files::testing::ReadBytes(target), old);
+                EXPECT_EQ(test_support::NameSet(folder), left);
+                continue;
             }
-            // Only the pictures of an export that went through stay.
+            FakeQuestions questions;
+            questions.m_paths = {target};
+            EXPECT_TRUE(SaveDocument(native ? *big : *pictured,
+                                     native ? SaveKind::Save : SaveKind::Export, questions,
+                                     m_settings));
+            EXPECT_TRUE(questions.m_messages.empty()) << questions.m_messages.front();
+            before.insert(name.substr(0, name.size() - 1) + "~");
             std::set<std::string> found = test_support::NameSet(folder);
-            EXPECT_EQ(
-                std::erase_if(found, [](const std::string& n) { return n.ends_with(".BMP"); }) > 0,
-                thenSave && !native);
+            for (const std::string& picture : pictures) {
+                EXPECT_TRUE(found.contains(picture)) << picture;
+            }
+            const size_t written =
+                std::erase_if(found, [](const std::string& n) { return n.ends_with(".BMP"); });
+            EXPECT_EQ(written > 0, !native);
             EXPECT_EQ(found, before);
             files::UnlockDocumentFile(big->Context().block.state);
         }
@@ -1079,20 +1269,18 @@ TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
             saved = SaveDocument(*document, c.kind, questions, saving);
         }
         EXPECT_FALSE(saved);
-        // The DXF writer puts its file in place itself, so its backup is copied first: a full
-        // disk stops the copy too, and the user is told the backup could not be made. The writer
-        // then names what stopped it below the message.
-        std::vector<std::string> told;
-        std::string cause;
-        if (std::string_view(c.file) == "plan.dxf") {
-            told.push_back(std::string(settings::ShellText(settings::NoBackupNameText)));
-            cause =
-                "\n" + settings::FormatShellText(settings::ExportNotWrittenText, target.string());
-        }
-        told.push_back(target.string() + "\n\n" + std::string(settings::DialogText(c.textId)) +
-                       cause);
-        EXPECT_EQ(questions.m_messages, told);
+        // The DXF writer names what stopped it below the message.
+        const std::string cause =
+            std::string_view(c.file) == "plan.dxf"
+                ? "\n" + settings::FormatShellText(settings::ExportNotWrittenText, target.string())
+                : "";
+        EXPECT_EQ(questions.m_messages,
+                  std::vector<std::string>{target.string() + "\n\n" +
+                                           std::string(settings::DialogText(c.textId)) + cause});
         EXPECT_EQ(files::testing::ReadBytes(target), before);
+        if (std::string_view(c.file) == "linked.vkt") {
+            EXPECT_EQ(files::testing::ReadBytes(secondName), before);
+        }
         EXPECT_EQ(files::testing::ReadBytes(tilde), (std::vector<uint8_t>{'o', 'l', 'd'}));
         std::string temporary = target.string();
         EXPECT_EQ(files::MakeUnderscoreBackupName(temporary), 0);
@@ -1122,8 +1310,8 @@ TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
 }
 
 // A drawing with two names saved with backups on a disk that fills up at any point of the save:
-// both names always hold one whole drawing, and the previous drawing is never lost: it is still
-// the file's, or it is the backup.
+// the name saved holds one whole drawing, the other name always the previous one, and the
+// previous drawing is never lost from the name saved: it is still the file's, or the backup.
 TEST_F(DocumentSavingTest, AFileWithTwoNamesNeverLosesItsDrawingOnAFullDisk) {
     const fs::path disk = m_folder / "disk";
     test_support::SmallDisk small(disk, 4 * 1024 * 1024);
@@ -1149,7 +1337,9 @@ TEST_F(DocumentSavingTest, AFileWithTwoNamesNeverLosesItsDrawingOnAFullDisk) {
         saving.backup = true;
         const bool written = SaveDocument(*document, SaveKind::Save, questions, saving);
         const std::vector<uint8_t> after = files::testing::ReadBytes(target);
-        EXPECT_EQ(files::testing::ReadBytes(second), after);
+        EXPECT_EQ(files::testing::ReadBytes(second), before);
+        const int shown = ElementsAt(target);
+        EXPECT_TRUE(shown == 500 || shown == 2000) << shown;
         if (written) {
             EXPECT_NE(after, before);
             EXPECT_EQ(files::testing::ReadBytes(tilde), before);
@@ -1162,6 +1352,61 @@ TEST_F(DocumentSavingTest, AFileWithTwoNamesNeverLosesItsDrawingOnAFullDisk) {
     }
     EXPECT_GT(saved, 0);
     EXPECT_GT(failed, 0);
+}
+
+// A save over an existing file and an export with a picture over one where no file lock can be
+// taken at all (the next test runs this one with flock failing with ENOLCK, as on a network mount
+// whose lock service is down; alone it runs with locks that work): a lock that fails for such a
+// cause tells of no holder, so the document opens holding its file, and both go through without a
+// question.
+TEST_F(DocumentSavingTest, SavesOverExistingFilesGoOnWhereNoLockCanBeTaken) {
+    const platform::FileDescriptor probe(open(m_folder.c_str(), O_RDONLY | O_DIRECTORY));
+    if (flock(probe.Get(), LOCK_EX | LOCK_NB) != 0 && errno == ENOLCK) {
+        std::cout << "flock: ENOLCK\n";
+    }
+    m_settings.backup = true;
+    const fs::path target = m_folder / "plan.vkt";
+    const std::vector<uint8_t> first = SavedFile(target, 2);
+    std::unique_ptr<Document> document = Opened(target);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->Context().block.state.fileLockWord, 1);
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
+    EXPECT_TRUE(m_questions.m_messages.empty()) << m_questions.m_messages.front();
+    EXPECT_TRUE(m_questions.m_questions.empty()) << m_questions.m_questions.front();
+    EXPECT_EQ(files::testing::ReadBytes(m_folder / "plan.vk~"), first);
+    files::UnlockDocumentFile(document->Context().block.state);
+
+    const fs::path exported = m_folder / "plan.dxf";
+    std::ofstream(exported) << "old drawing";
+    std::unique_ptr<Document> pictured = PicturedDocument(3, 0x33);
+    FakeQuestions questions;
+    questions.m_paths = {exported};
+    ASSERT_TRUE(SaveDocument(*pictured, SaveKind::Export, questions, m_settings));
+    EXPECT_TRUE(questions.m_messages.empty()) << questions.m_messages.front();
+    EXPECT_EQ(ElementsAt(exported), 4);
+    EXPECT_EQ(ReadText(m_folder / "plan.dx~"), "old drawing");
+}
+
+// The test above, run by its own program with every flock failing with ENOLCK (a preloaded shim).
+TEST_F(DocumentSavingTest, SavesOverExistingFilesGoOnWhenFlockGivesEnolck) {
+    const char* given = getenv("ASAN_OPTIONS");
+    const std::optional<std::string> sanitizer =
+        given ? std::optional<std::string>(given) : std::nullopt;
+    const std::string options = sanitizer.value_or("") + ":verify_asan_link_order=0";
+    setenv("LD_PRELOAD", FLOCK_FAILS_SHIM, 1);
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+    const test_support::ProgramRun run = test_support::RunProgram(
+        {"/proc/self/exe",
+         "--gtest_filter=DocumentSavingTest.SavesOverExistingFilesGoOnWhereNoLockCanBeTaken"});
+    unsetenv("LD_PRELOAD");
+    if (sanitizer) {
+        setenv("ASAN_OPTIONS", sanitizer->c_str(), 1);
+    } else {
+        unsetenv("ASAN_OPTIONS");
+    }
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("flock: ENOLCK"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
 }
 
 TEST_F(DocumentSavingTest, AFileHeldByAnotherDocumentIsNotWrittenOver) {

@@ -1,7 +1,7 @@
 // ctest runs every test as its own process, many at once: each process gets a private temporary
 // folder (TMPDIR, gtest's TEST_TMPDIR, the runtime folder of the one-instance lock and the state
-// folder, where saves list the copies they keep), so tests that write fixed file names or start
-// the program never race.
+// folder, where auto-saves go), so tests that write fixed file names or start the program never
+// race.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

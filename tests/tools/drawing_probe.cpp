@@ -17,6 +17,7 @@
 #include "cam/path/tool_path.h"
 #include "engine/files/drawing_file.h"
 #include "engine/files/save_checks.h"
+#include "engine/files/save_names.h"
 #include "engine/model/document_context.h"
 #include "exchange/gerber/nkl_import.h"
 #include "platform/file_replacement.h"
@@ -191,17 +192,14 @@ int RunDump(const CommandLine& line) {
 }
 
 // The program's save road: the target is checked as the save commands check it, what a killed
-// save left beside it is settled, and a failed write is told in the program's words.
+// save of it left beside it goes, and a failed write is told in the program's words.
 int RunConvert(const CommandLine& line) {
     fs::path in = line.operands[0];
     fs::path out = line.operands[1];
     if (const std::optional<files::SaveRefusal> refusal = files::RefuseSaveTarget(out)) {
         return Fail(-1, refusal->message);
     }
-    if (const std::string note = files::SettleInterruptedSave(platform::ReplacementTarget(out));
-        !note.empty()) {
-        std::cerr << note << "\n";
-    }
+    files::RemoveKilledSaveFiles(platform::ReplacementTarget(out));
     if (line.options.contains("--memory-image")) {
         ProbeSession session;
         const int status = Load(session, in, line.options);

@@ -489,15 +489,17 @@ TEST_F(ViewerSaveTest, TheEngineSaveKeepsTheBackupOrSaysWhyItCannot) {
     EXPECT_GT(files::testing::ReadBytes(target).size(), 11u);
     EXPECT_TRUE(m_questions.m_messages.empty());
 
-    // The DXF writer puts its file in place itself, so the backup is a copy of the previous file
-    // and needs none of the temporary names, all of them taken here.
+    // With every temporary name taken the DXF file is written without a backup, as a drawing is,
+    // and the user is told.
     for (const char* last : {"_", "0", "1", "2", "3", "4", "5", "6", "7", "8"}) {
         Write(std::string("kept.dx") + last, "taken");
     }
     const size_t previous = files::testing::ReadBytes(target).size();
     EXPECT_EQ(Save(SaveCommand, true), 1);
-    EXPECT_TRUE(m_questions.m_messages.empty());
-    EXPECT_EQ(files::testing::ReadBytes(m_folder / "kept.dx~").size(), previous);
+    EXPECT_EQ(m_questions.m_messages, std::vector<std::string>{std::string(
+                                          settings::ShellText(settings::NoBackupNameText))});
+    EXPECT_FALSE(fs::exists(m_folder / "kept.dx~"));
+    EXPECT_GE(files::testing::ReadBytes(target).size(), previous);
     EXPECT_EQ(files::testing::ReadBytes(m_folder / "kept.dx0").size(), 5u);
     EXPECT_FALSE(m_opened->IsModified());
     files::UnlockDocumentFile(OpenedState());

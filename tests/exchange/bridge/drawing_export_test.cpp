@@ -1113,9 +1113,10 @@ TEST_F(DrawingExport, APictureThatDoesNotFitFailsTheExportWhole) {
     model::GlobalBitmapBlocks().Free(after);
 }
 
-// The hidden temporaries of pictures that a killed export left go with the next export to their
-// folder; a temporary of this run (a save under way) and hidden files of other kinds stay.
-TEST_F(DrawingExport, PictureTemporariesOfAKilledExportGoWithTheNextExport) {
+// An export takes over only its own file's temporary that a killed export left (one of an earlier
+// run): the temporaries of pictures, its own of this run (a save under way) and hidden files of
+// other kinds stay.
+TEST_F(DrawingExport, AnExportTakesOverOnlyItsOwnKilledTemporary) {
     Add(testing::Line(0, 0, 10, 0));
     struct Case {
         const char* name;
@@ -1123,12 +1124,12 @@ TEST_F(DrawingExport, PictureTemporariesOfAKilledExportGoWithTheNextExport) {
         bool stays;
     };
     const Case cases[] = {
-        {".plan.dxf_0001.BMP.corvex-save", true, false},
-        {".other.dwg_0012.BMP.corvex-save.Ab12Cd", true, false},
-        {".plan_0001.BMP.corvex-save", true, false},
-        {".plan.dxf_0002.BMP.corvex-save", false, true},
+        {".plan.dxf.corvex-save", true, false},
+        {".plan.dxf_0001.BMP.corvex-save", true, true},
+        {".other.dwg_0012.BMP.corvex-save.Ab12Cd", true, true},
+        {".plan_0001.BMP.corvex-save", true, true},
         {".notes.txt.corvex-save", true, true},
-        {".plan.dxf_01.BMP.corvex-save", true, true},
+        {".holiday_2024.BMP.corvex-saved-copy.txt", true, true},
     };
     const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     for (const Case& c : cases) {
