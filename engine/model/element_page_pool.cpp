@@ -93,9 +93,8 @@ private:
         return nullptr;
     }
 
-    // Blocks come through the program's allocation functions, as every other memory of a read
-    // does, so that running short of memory while a read's elements are placed is met as it is
-    // met anywhere else of the read: no page, and the list says it is full.
+    // Blocks come through the program's allocation functions, as the rest of a drawing's memory
+    // does, so that whatever bounds those bounds the pages too; no memory gives no page.
     uint8_t* TakeFromNewBlock() {
         void* memory = ::operator new(PageBlockBytes, BlockAlignment, std::nothrow);
         if (memory == nullptr) {
