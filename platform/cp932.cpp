@@ -4,7 +4,6 @@
 #include <iconv.h>
 
 namespace platform {
-namespace {
 
 class IconvHandle {
 public:
@@ -49,8 +48,9 @@ private:
     iconv_t m_cd;
 };
 
-std::optional<std::string> ConvertWhole(const char* to, const char* from, std::string_view in) {
-    IconvHandle cd(to, from);
+namespace {
+
+std::optional<std::string> ConvertWhole(IconvHandle& cd, std::string_view in) {
     if (!cd.Valid()) {
         return std::nullopt;
     }
@@ -64,11 +64,21 @@ std::optional<std::string> ConvertWhole(const char* to, const char* from, std::s
 } // namespace
 
 std::optional<std::string> Cp932ToUtf8(std::string_view cp932) {
-    return ConvertWhole("UTF-8", "CP932", cp932);
+    IconvHandle cd("UTF-8", "CP932");
+    return ConvertWhole(cd, cp932);
 }
 
 std::optional<std::string> Utf8ToCp932(std::string_view utf8) {
-    return ConvertWhole("CP932", "UTF-8", utf8);
+    return Utf8ToCp932Converter().Convert(utf8);
+}
+
+Utf8ToCp932Converter::Utf8ToCp932Converter()
+    : m_handle(std::make_unique<IconvHandle>("CP932", "UTF-8")) {}
+
+Utf8ToCp932Converter::~Utf8ToCp932Converter() = default;
+
+std::optional<std::string> Utf8ToCp932Converter::Convert(std::string_view utf8) {
+    return ConvertWhole(*m_handle, utf8);
 }
 
 std::string Cp932ToUtf8Lossy(std::string_view cp932) {

@@ -20,7 +20,7 @@ constexpr double Tolerance = 1e-7;
 constexpr double DashTolerance = 0.001;
 constexpr int MaxDashNumbers = 6;
 // The texts of the drawing hold at most this many bytes.
-constexpr int MaxTextBytes = 256;
+constexpr size_t MaxTextBytes = 256;
 
 // The slots of the dash percentage table that line types 1 to 7 use.
 struct DashSlots {
@@ -200,7 +200,7 @@ void RotateElementForPage(model::ElementRecord& record, const PdfPageFrame& page
 
 PdfContentInterpreter::PdfContentInterpreter(const PdfReader& document,
                                              const PdfImportSettings& settings, PdfPageSink& sink)
-    : m_document(document), m_settings(settings), m_sink(sink) {}
+    : m_document(document), m_settings(settings), m_sink(sink), m_text(MaxTextBytes) {}
 
 void PdfOperandStack::Push(std::string token) {
     if (m_count == PdfOperandStackLimit) {
@@ -302,13 +302,12 @@ void PdfContentInterpreter::ResetState() {
     m_dashPitch = 0.0;
 }
 
-int64_t PdfPageElementAllowance(uint64_t contentBytes, uint64_t fileBytes) {
-    const uint64_t countedFromFile =
-        std::min<uint64_t>(fileBytes, INT32_MAX) * PdfContentCountedPerFileByte;
-    const uint64_t counted = std::min(contentBytes, countedFromFile);
-    return std::min(model::MaxReadWork / 30 +
-                        static_cast<int64_t>(std::min<uint64_t>(counted, INT32_MAX)),
-                    PdfPageElementCeiling);
+int64_t PdfPageCostAllowance(uint64_t fileBytes, uint64_t availableMemory) {
+    const uint64_t kilobytes = std::min<uint64_t>(fileBytes / 1024, INT32_MAX);
+    const int64_t ofFile =
+        std::max(PdfPageFixedCost, static_cast<int64_t>(kilobytes) * PdfCostPerFileKilobyte);
+    const uint64_t ofMemory = availableMemory / PdfBytesPerCost;
+    return ofMemory < static_cast<uint64_t>(ofFile) ? static_cast<int64_t>(ofMemory) : ofFile;
 }
 
 int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,
@@ -329,8 +328,8 @@ int PdfContentInterpreter::WalkPdfPage(std::span<const uint8_t> content, const P
     ResetState();
     m_content = content;
     m_page = page;
-    m_elementsLeft = m_settings.maxElements > 0 ? m_settings.maxElements
-                                                : model::ReadWorkAllowance(content.size());
+    m_costLeft =
+        m_settings.maxCost > 0 ? m_settings.maxCost : model::ReadWorkAllowance(content.size());
     int result = 0;
     std::string token;
     int tokensToAsk = PdfProgressTokens;
@@ -345,7 +344,7 @@ int PdfContentInterpreter::WalkPdfPage(std::span<const uint8_t> content, const P
         const int step = RunOperator(token);
         if (step < 0) {
             result = -1;
-        } else if (m_elementsLeft < 0) {
+        } else if (m_costLeft < 0) {
             result = PdfImportTooManyElements;
         } else if (step == 0) {
             PushOperand(token);
@@ -663,8 +662,9 @@ model::ElementRecord PdfContentInterpreter::PdfImportHead(model::ElementType typ
 }
 
 // Values beyond the double range (a page scaled without measure) never reach the drawing.
-void PdfContentInterpreter::Emit(model::ElementRecord& record) {
-    if (--m_elementsLeft < 0 || m_countOnly) {
+void PdfContentInterpreter::Emit(model::ElementRecord& record, int64_t cost) {
+    m_costLeft -= cost;
+    if (m_costLeft < 0 || m_countOnly) {
         return;
     }
     Deliver(record);
@@ -679,7 +679,7 @@ void PdfContentInterpreter::PaintPath() {
 }
 
 void PdfContentInterpreter::DropPath() {
-    m_elementsLeft += static_cast<int64_t>(m_path.size()) + m_pathCount;
+    m_costLeft += static_cast<int64_t>(m_path.size()) + m_pathCount;
     m_path.clear();
     m_pathCount = 0;
 }
@@ -700,7 +700,7 @@ void PdfContentInterpreter::Deliver(model::ElementRecord& record) {
 
 void PdfContentInterpreter::AddLine(double x1, double y1, double x2, double y2) {
     if (m_countOnly) {
-        m_pathCount += --m_elementsLeft >= 0 ? 1 : 0;
+        m_pathCount += --m_costLeft >= 0 ? 1 : 0;
         return;
     }
     model::ElementRecord record = PdfImportHead(model::ElementType::Line, m_lineType, m_strokePen);
@@ -711,7 +711,7 @@ void PdfContentInterpreter::AddLine(double x1, double y1, double x2, double y2) 
     record.line.x2 = x2 * PdfPointToMillimetre;
     record.line.y2 = y2 * PdfPointToMillimetre;
     record.line.pitch = m_dashPitch;
-    if (--m_elementsLeft >= 0) {
+    if (--m_costLeft >= 0) {
         m_path.push_back(record);
     }
 }
@@ -783,15 +783,16 @@ int PdfContentInterpreter::ShowArray() {
     return 1;
 }
 
-std::string PdfContentInterpreter::ConvertRun(const TextRun& run, int& blanks,
-                                              bool& vertical) const {
+// The words after those that fill the bytes a text keeps are not converted: the blanks of their
+// gaps are not counted either.
+std::string PdfContentInterpreter::ConvertRun(const TextRun& run, int& blanks, bool& vertical) {
     std::string converted;
     blanks = 0;
     size_t from = 0;
-    for (size_t i = 0; i <= run.wordGaps.size(); ++i) {
+    for (size_t i = 0; i <= run.wordGaps.size() && converted.size() < MaxTextBytes; ++i) {
         const size_t to = i < run.wordGaps.size() ? run.wordGaps[i] : run.source.size();
         const std::string word = m_document.ConvertTextWithFont(
-            m_fontName, std::string_view(run.source).substr(from, to - from), vertical);
+            m_fontName, std::string_view(run.source).substr(from, to - from), vertical, m_text);
         if (i > 0 && !word.empty() && !converted.empty() && converted.back() != ' ' &&
             word.front() != ' ') {
             converted += ' ';
@@ -807,11 +808,14 @@ void PdfContentInterpreter::AddText(const TextRun& run, bool fromArray) {
     bool vertical = false;
     int blanks = 0;
     const std::string converted = ConvertRun(run, blanks, vertical);
+    const int64_t conversionCost = m_text.TakeUnits() / PdfUnitsPerCost;
     if (converted.empty()) {
+        m_costLeft -= conversionCost;
         return;
     }
     model::ElementRecord record = PdfImportHead(model::ElementType::Text, 0, m_fillPen);
-    record.text.string = exchange::ExchangeTextConverter::LeftBytes(converted, MaxTextBytes);
+    record.text.string =
+        exchange::ExchangeTextConverter::LeftBytes(converted, static_cast<int>(MaxTextBytes));
     vertical = fromArray ? m_document.IsFontVertical(m_fontName) != 0 : vertical;
     record.lineType = vertical ? 1 : 0;
 
@@ -855,7 +859,7 @@ void PdfContentInterpreter::AddText(const TextRun& run, bool fromArray) {
         record.text.x += std::cos(back) * record.text.width * 0.5;
         record.text.y += std::sin(back) * record.text.width * 0.5;
     }
-    Emit(record);
+    Emit(record, PdfTextCost + conversionCost);
 }
 
 } // namespace print

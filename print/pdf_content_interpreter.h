@@ -12,6 +12,7 @@
 #include "engine/model/curve_evaluator.h"
 #include "engine/model/element_record.h"
 #include "platform/draw_device.h"
+#include "print/pdf_font.h"
 #include "print/pdf_matrix.h"
 
 #include <array>
@@ -44,7 +45,7 @@ constexpr double WordGapThousandths = 100.0;
 constexpr int PdfProgressTokens = 4096;
 // The interpretation's result when the sink answered that the user cancelled.
 constexpr int PdfImportCancelled = -2;
-// The interpretation's result when the page would make more elements than its allowance.
+// The interpretation's result when the page would cost more than its allowance.
 constexpr int PdfImportTooManyElements = -27;
 
 // Where the interpreter's records go: the page's database in the import, a list in tests.
@@ -67,24 +68,28 @@ public:
 struct PdfImportSettings {
     std::array<double, PdfDashSlotCount> dashPatterns{};
     std::array<platform::Color, PdfPenCount + 1> penColors{};
-    // The elements one page may make; 0: the work allowance of a read of the content's size.
-    int64_t maxElements = 0;
+    // The cost one page may reach (see PdfPageCostAllowance); 0: the work allowance of a read of
+    // the content's size.
+    int64_t maxCost = 0;
 };
 
-// The elements the import of a page may make: a fixed part, a thirtieth of a drawing read's
-// (every element becomes an entity of the drawing database first, many times the size of a
-// drawing's element), and one for every byte of the page's decoded content, for that is what the
-// densest real content draws: a Bezier curve of a few dozen bytes becomes some forty lines, a
-// stroke of sixteen bytes one. The content counts up to PdfContentCountedPerFileByte times the
-// file's bytes, about what real content streams compress to, so that a few kilobytes
-// inflated into a million strokes may make no more elements than a file a few times its size
-// holds. A page of fine strokes compressed far beyond that still opens within the fixed part.
-// Whatever the file's size, a page makes at most PdfPageElementCeiling elements: a few more than
-// the densest real prints make, whose import already takes half a gigabyte, so that no page
-// takes the memory a larger file's allowance would buy.
-inline constexpr uint64_t PdfContentCountedPerFileByte = 4;
-inline constexpr int64_t PdfPageElementCeiling = 750000;
-int64_t PdfPageElementAllowance(uint64_t contentBytes, uint64_t fileBytes);
+// What a page costs, counted in lines: every line costs one, every text PdfTextCost (its entity
+// and its element hold the text beside what a line holds), and every PdfUnitsPerCost UTF-16
+// units that its conversion looked up (ToUnicode destinations, characters of simple fonts and
+// Unicode encodings) one more, for a text of long destinations takes the time of many lines.
+inline constexpr int64_t PdfTextCost = 2;
+inline constexpr int64_t PdfUnitsPerCost = 32;
+// The cost a page of a file of fileBytes may reach when availableMemory bytes are left to the
+// process: what a real page of the file's size costs, and no more than that memory holds.
+// Real prints of circuit boards cost the most for their files' size: gerbv's print of two copper
+// layers makes 955,860 lines from 477 KB, its print of fifteen 3.8 million from 1,874 KB, some
+// two thousand a kilobyte. A small page may always cost PdfPageFixedCost, for pages of hatched
+// copper compress a hundred times and more. A page takes about PdfBytesPerCost of memory for
+// every unit of its cost while it is read and placed.
+inline constexpr int64_t PdfPageFixedCost = 200000;
+inline constexpr int64_t PdfCostPerFileKilobyte = 2100;
+inline constexpr int64_t PdfBytesPerCost = 700;
+int64_t PdfPageCostAllowance(uint64_t fileBytes, uint64_t availableMemory);
 
 // The page box in millimetres (0, 0, width, height after a turn by 90 or 270 exchanged the
 // sides), the page's rotation in degrees and the origin subtracted from every point.
@@ -139,12 +144,12 @@ public:
                           PdfPageSink& sink);
 
     // 0, -1 when an operator found too few operands, PdfImportTooManyElements when the page
-    // would make more elements than a read of its size may, or PdfImportCancelled when the sink
-    // answered a cancel.
+    // would cost more than the settings allow, or PdfImportCancelled when the sink answered a
+    // cancel.
     int InterpretPdfPage(std::span<const uint8_t> content, const PdfPageFrame& page);
-    // The same walk and result, with the elements counted against the allowance and made
-    // nowhere: the sink is only asked whether the page goes on. A page past its allowance is
-    // found out at the cost of reading it, without the memory of what it would make.
+    // The same walk and result, with the cost counted against the allowance and nothing made:
+    // the sink is only asked whether the page goes on. A page past its allowance is found out at
+    // the cost of reading it, without the memory of what it would make.
     int CountPdfPage(std::span<const uint8_t> content, const PdfPageFrame& page);
 
     // The next token of the content cursor and its length, or -1 at the end.
@@ -181,7 +186,7 @@ private:
     bool PopNumbers(std::span<double> values);
     bool PopMatrix(CPdfMatrix& matrix);
     // Hands the record, turned for the page, to the sink while the page's budget lasts.
-    void Emit(model::ElementRecord& record);
+    void Emit(model::ElementRecord& record, int64_t cost);
     void Deliver(model::ElementRecord& record);
     // The lines of the path under construction go to the sink when a painting operator paints
     // it, and nowhere when "n" ends it unpainted (a clipping path).
@@ -195,7 +200,7 @@ private:
     void AddText(const TextRun& run, bool fromArray);
     // The run's text in Shift-JIS, a blank at each word gap; blanks counts the blanks put in,
     // vertical tells whether the font's encoding is a vertical one.
-    std::string ConvertRun(const TextRun& run, int& blanks, bool& vertical) const;
+    std::string ConvertRun(const TextRun& run, int& blanks, bool& vertical);
     double SpaceAdjustment(std::string_view source) const;
     // A record with the head every new element of the page gets: state 0, layer
     // PdfImportLayer, no cut order.
@@ -231,12 +236,13 @@ private:
     uint8_t m_fillPen = 1;
     uint8_t m_lineType = 0;
     double m_dashPitch = 0.0;
-    int64_t m_elementsLeft = 0;
+    int64_t m_costLeft = 0;
     std::vector<model::ElementRecord> m_path; // counted against the budget already
     // Counting only: no record is made, the path under construction is its count of lines.
     bool m_countOnly = false;
     int64_t m_pathCount = 0;
     model::CCurveEvaluator m_curve; // reused, so that a curve costs no allocation of its own
+    PdfTextConverter m_text;
 };
 
 } // namespace print

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace print {
 namespace {
@@ -45,39 +46,17 @@ bool IsSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDFFF;
 }
 
-void AppendUnitsAsCp932(std::u16string_view text, std::string& out) {
-    const std::u16string units = SpellLigatures(text);
-    // One conversion for the whole string; only a string holding something code page 932 cannot
-    // express is converted unit by unit, so that just those units become stand-ins or "？".
-    bool anySurrogate = std::any_of(units.begin(), units.end(), IsSurrogate);
-    if (!anySurrogate) {
-        if (auto whole = platform::Utf8ToCp932(Utf8OfUnits(units))) {
-            out += *whole;
-            return;
-        }
-    }
-    for (size_t i = 0; i < units.size(); ++i) {
-        // A surrogate pair is one character outside the code page: one full-width "？".
-        if (i + 1 < units.size() && units[i] >= 0xD800 && units[i] <= 0xDBFF &&
-            units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            ++i;
-        }
-        out += Utf16UnitToCp932(units[i]);
-    }
-}
-
-std::u16string BigEndianUnits(std::string_view source) {
-    std::u16string units;
-    for (size_t i = 0; i + 1 < source.size(); i += 2) {
+// Appends the big-endian units of the bytes to units while it holds fewer than limit.
+void AppendBigEndianUnits(std::string_view source, size_t limit, std::u16string& units) {
+    for (size_t i = 0; i + 1 < source.size() && units.size() < limit; i += 2) {
         units.push_back(static_cast<char16_t>((static_cast<uint8_t>(source[i]) << 8) |
                                               static_cast<uint8_t>(source[i + 1])));
     }
-    return units;
 }
 
-std::string ConvertIdentity(std::string_view source) {
+std::string ConvertIdentity(std::string_view source, size_t keptBytes) {
     std::string out;
-    for (size_t i = 0; i + 1 < source.size(); i += 2) {
+    for (size_t i = 0; i + 1 < source.size() && out.size() < keptBytes; i += 2) {
         int32_t cid = (static_cast<uint8_t>(source[i]) << 8) | static_cast<uint8_t>(source[i + 1]);
         int32_t code = CidToShiftJis(cid);
         if (code < 0) {
@@ -141,8 +120,35 @@ std::string ParseHexCode(std::string_view token) {
     return bytes.empty() ? std::string(1, '\0') : bytes;
 }
 
-std::string Utf16UnitToCp932(uint16_t unit) {
-    return exchange::ShiftJisOfCodePoint(unit);
+void PdfTextConverter::AppendUnits(std::u16string_view text, std::string& out) {
+    const std::u16string units = SpellLigatures(text);
+    if (std::none_of(units.begin(), units.end(), IsSurrogate)) {
+        if (auto whole = m_cp932.Convert(Utf8OfUnits(units))) {
+            out += *whole;
+            return;
+        }
+    }
+    for (size_t i = 0; i < units.size(); ++i) {
+        // A surrogate pair is one character outside the code page: one full-width "？".
+        if (i + 1 < units.size() && units[i] >= 0xD800 && units[i] <= 0xDBFF &&
+            units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            ++i;
+        }
+        out += UnitToCp932(units[i]);
+    }
+}
+
+std::string PdfTextConverter::UnitToCp932(uint16_t unit) {
+    // Printable ASCII is itself in code page 932: most characters of simple fonts ask no
+    // conversion.
+    if (unit >= 0x20 && unit < 0x7F) {
+        return std::string(1, static_cast<char>(unit));
+    }
+    return exchange::ShiftJisOfCodePoint(unit, m_cp932);
+}
+
+int64_t PdfTextConverter::TakeUnits() {
+    return std::exchange(m_units, 0);
 }
 
 void CPdfFont::AddCodeRange(const std::string& first, const std::string& last,
@@ -161,53 +167,65 @@ void CPdfFont::IndexCodeRanges() {
     }
 }
 
-std::string CPdfFont::ConvertThroughCMap(std::string_view source) const {
+// Every unit makes at least one byte, so a text needs no more units than the bytes it keeps.
+std::string CPdfFont::ConvertThroughCMap(std::string_view source,
+                                         PdfTextConverter& converter) const {
     const size_t longest = m_codeMap->LongestCode();
+    const size_t unitLimit = converter.KeptBytes();
     std::u16string units;
     size_t position = 0;
     size_t n = 1;
-    while (position < source.size() && n <= longest && position + n <= source.size()) {
+    while (units.size() < unitLimit && position < source.size() && n <= longest &&
+           position + n <= source.size()) {
         std::string_view code = source.substr(position, n);
         std::optional<std::string> destination = m_codeMap->Destination(code);
         if (!destination) {
             ++n;
             continue;
         }
+        converter.CountUnits(destination->size() / 2);
         // Two bytes are one character; longer destinations (ligatures such as "fi") are
         // several UTF-16 units and keep all their letters.
-        units += BigEndianUnits(*destination);
+        AppendBigEndianUnits(*destination, unitLimit, units);
         position += n;
         n = 1;
     }
     std::string out;
-    AppendUnitsAsCp932(units, out);
+    converter.AppendUnits(units, out);
     return out;
 }
 
-std::string CPdfFont::ConvertText(std::string_view source, bool& vertical) const {
+std::string CPdfFont::ConvertText(std::string_view source, bool& vertical,
+                                  PdfTextConverter& converter) const {
     vertical = Contains(m_encoding, "-V");
+    const size_t keptBytes = converter.KeptBytes();
     if (CodeRangeCount() > 0) {
-        return ConvertThroughCMap(source);
+        return ConvertThroughCMap(source, converter);
     }
     if (Contains(m_encoding, "Identity")) {
-        return ConvertIdentity(source);
+        return ConvertIdentity(source, keptBytes);
     }
     if (IsUnicodeEncoding(m_encoding)) {
+        std::u16string units;
+        AppendBigEndianUnits(source, keptBytes, units);
+        converter.CountUnits(units.size());
         std::string out;
-        AppendUnitsAsCp932(BigEndianUnits(source), out);
+        converter.AppendUnits(units, out);
         return out;
     }
     if (m_simpleCharacters != nullptr) {
-        return ConvertSimple(source);
+        return ConvertSimple(source, converter);
     }
-    return std::string(source);
+    return std::string(source.substr(0, keptBytes));
 }
 
-std::string CPdfFont::ConvertSimple(std::string_view source) const {
+std::string CPdfFont::ConvertSimple(std::string_view source, PdfTextConverter& converter) const {
     std::string out;
-    for (char byte : source) {
-        for (char16_t unit : (*m_simpleCharacters)[static_cast<uint8_t>(byte)]) {
-            out += Utf16UnitToCp932(unit);
+    for (size_t i = 0; i < source.size() && out.size() < converter.KeptBytes(); ++i) {
+        const std::u16string& units = (*m_simpleCharacters)[static_cast<uint8_t>(source[i])];
+        converter.CountUnits(units.size());
+        for (char16_t unit : units) {
+            out += converter.UnitToCp932(unit);
         }
     }
     return out;

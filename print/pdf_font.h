@@ -4,6 +4,7 @@
 // as UTF-16 for the Unicode CMaps, by the base encoding and differences of a simple font, or
 // unchanged for the Shift-JIS (RKSJ) encodings.
 
+#include "platform/cp932.h"
 #include "print/pdf_code_map.h"
 #include "print/pdf_matrix.h"
 
@@ -17,6 +18,35 @@
 namespace print {
 
 class CPdfObject;
+
+// The conversion of one read's texts into code page 932. One converter serves every text and every
+// character of them, and a text is converted no further than the bytes it keeps, so that a long
+// string, or a map's long destinations, cost no more than a text of the kept length. It counts
+// the UTF-16 units the conversions looked up (the whole destination of each code a map gave),
+// which the page's work counts.
+class PdfTextConverter {
+public:
+    // A text keeps keptBytes: its conversion ends once it has made that many.
+    explicit PdfTextConverter(size_t keptBytes) : m_keptBytes(keptBytes) {}
+    size_t KeptBytes() const { return m_keptBytes; }
+
+    // Appends the units, their ligatures spelt out: in one conversion when code page 932
+    // expresses them all, else unit by unit, so that just the units it lacks become stand-ins or
+    // "？".
+    void AppendUnits(std::u16string_view units, std::string& out);
+    // One UTF-16 unit as code page 932 bytes (exchange::ShiftJisOfCodePoint): the full-width "？"
+    // for what the code page cannot express.
+    std::string UnitToCp932(uint16_t unit);
+
+    void CountUnits(size_t units) { m_units += static_cast<int64_t>(units); }
+    // The units counted since the last call.
+    int64_t TakeUnits();
+
+private:
+    platform::Utf8ToCp932Converter m_cp932;
+    size_t m_keptBytes;
+    int64_t m_units = 0;
+};
 
 class CPdfFont {
 public:
@@ -39,14 +69,16 @@ public:
     // Builds the index of the font's map: its codes are found by the index built last.
     void IndexCodeRanges();
     size_t CodeRangeCount() const { return m_codeMap != nullptr ? m_codeMap->RangeCount() : 0; }
-    // The Shift-JIS text of the string's bytes; vertical tells whether the encoding is a
+    // The Shift-JIS text of the string's bytes, of at least the bytes the converter keeps when
+    // the string makes as many (the caller cuts it); vertical tells whether the encoding is a
     // vertical one.
-    std::string ConvertText(std::string_view source, bool& vertical) const;
+    std::string ConvertText(std::string_view source, bool& vertical,
+                            PdfTextConverter& converter) const;
 
 private:
-    std::string ConvertThroughCMap(std::string_view source) const;
+    std::string ConvertThroughCMap(std::string_view source, PdfTextConverter& converter) const;
     // Each byte by m_simpleCharacters; "？" for a character code page 932 lacks.
-    std::string ConvertSimple(std::string_view source) const;
+    std::string ConvertSimple(std::string_view source, PdfTextConverter& converter) const;
 };
 
 // The bytes of a hexadecimal token with its angle brackets; "<>" gives one zero byte.
@@ -57,9 +89,5 @@ std::string ParseHexCode(std::string_view token);
 // range keeps no map.
 int ReadToUnicodeCMap(CPdfObject& cmap, CPdfFont& font,
                       size_t maxRanges = PdfCodeMap::MaxCodeRanges);
-
-// One UTF-16 unit as code page 932 bytes (exchange::ShiftJisOfCodePoint): the full-width "？" for
-// what the code page cannot express.
-std::string Utf16UnitToCp932(uint16_t unit);
 
 } // namespace print

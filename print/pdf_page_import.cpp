@@ -4,6 +4,7 @@
 #include "engine/commands/display_colors.h"
 #include "engine/files/drawing_file.h"
 #include "exchange/dwg/database/dwg_database.h"
+#include "platform/process_memory.h"
 #include "print/pdf_reader.h"
 
 #include <algorithm>
@@ -54,21 +55,22 @@ int ImportResult(int interpreted) {
     return -1;
 }
 
-// The settings with the page's allowance when they give none.
-PdfImportSettings BoundedSettings(const PdfImportSettings& settings, uint64_t contentBytes,
-                                  const std::string& path) {
+// The settings with the page's allowance when they give none: by the file's size and the memory
+// left now that the page's content is read.
+PdfImportSettings BoundedSettings(const PdfImportSettings& settings, const std::string& path) {
     PdfImportSettings bounded = settings;
-    if (bounded.maxElements == 0) {
+    if (bounded.maxCost == 0) {
         std::error_code error;
         const uintmax_t fileSize = std::filesystem::file_size(path, error);
-        bounded.maxElements = PdfPageElementAllowance(contentBytes, error ? 0 : fileSize);
+        bounded.maxCost =
+            PdfPageCostAllowance(error ? 0 : fileSize, platform::AvailableProcessMemory());
     }
     return bounded;
 }
 
-// The page is walked once for its allowance before anything is made: a page past it is refused
-// without building an entity of the database, which is where the time and the memory of a page
-// go, at the cost of reading its content up to its allowance.
+// The page is walked once for its cost before anything is made: a page past its allowance is
+// refused without building an entity of the database, which is where the time and the memory of
+// a page go, at the cost of reading its content up to its allowance.
 int CountThenMake(PdfContentInterpreter& interpreter, DatabaseSink& sink,
                   std::span<const uint8_t> content, const PdfPageFrame& frame) {
     sink.SetCounting(true);
@@ -97,7 +99,7 @@ int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int page
     database.SetPlotUnits(1.0, 1.0, 1.0);
     database.SetExportDashPatterns(settings.dashPatterns);
     DatabaseSink sink(database);
-    const PdfImportSettings bounded = BoundedSettings(settings, content.size(), path);
+    const PdfImportSettings bounded = BoundedSettings(settings, path);
     PdfContentInterpreter interpreter(document, bounded, sink);
     const int interpreted = CountThenMake(interpreter, sink, content, frame);
     if (interpreted != 0) {

@@ -30,7 +30,7 @@ int CountPdfPages(const std::string& path);
 // Interprets page pageNumber (from 1) into the database: 0, -1 when the database could not be
 // prepared, the page did not open, an operator lacked operands or the build could not be
 // finished, PdfImportCancelled when the database's progress callback answered a cancel,
-// PdfImportTooManyElements when the page makes more elements than PdfPageElementAllowance,
+// PdfImportTooManyElements when the page costs more than PdfPageCostAllowance,
 // PdfOpenNoMemory when the memory ran out (the database then holds what was made before), or
 // PdfOpenEncrypted / PdfOpenUnsupportedStructure from the reader.
 int ImportPdfPage(dwg::CDwgDatabase& database, const std::string& path, int pageNumber,

@@ -614,10 +614,10 @@ const CPdfFont* PdfReader::FindPdfFontByName(std::string_view fontName) const {
 }
 
 std::string PdfReader::ConvertTextWithFont(std::string_view fontName, std::string_view source,
-                                           bool& vertical) const {
+                                           bool& vertical, PdfTextConverter& converter) const {
     vertical = false;
     const CPdfFont* font = FindPdfFontByName(fontName);
-    return font != nullptr ? font->ConvertText(source, vertical) : std::string();
+    return font != nullptr ? font->ConvertText(source, vertical, converter) : std::string();
 }
 
 int PdfReader::IsFontVertical(std::string_view fontName) const {

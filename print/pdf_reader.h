@@ -103,7 +103,7 @@ public:
     const CPdfFont* FindPdfFontByName(std::string_view fontName) const;
     // Through the first font of that name; empty when there is none.
     std::string ConvertTextWithFont(std::string_view fontName, std::string_view source,
-                                    bool& vertical) const;
+                                    bool& vertical, PdfTextConverter& converter) const;
     int IsFontVertical(std::string_view fontName) const;
 
     CPdfObjectList m_objects;

@@ -370,9 +370,9 @@ int ChoosePdfPage(const std::string& path, const OpenOptions& options) {
 }
 
 // A PDF page that did not open: what stopped it for an encrypted file, for one whose objects lie
-// in streams the reader cannot decode and for a page holding far more content or elements than
-// a file of its size may, the read error for every other failure (also a page whose content ran
-// short).
+// in streams the reader cannot decode and for a page holding far more content, or costing more,
+// than a file of its size may, the memory message when the memory ran out, the read error for
+// every other failure (also a page whose content ran short).
 OpenResult PdfRefused(int result, const std::string& path) {
     const std::pair<int, int> reasons[] = {
         {print::PdfOpenUnsupportedStructure, settings::PdfObjectsUnreadableText},

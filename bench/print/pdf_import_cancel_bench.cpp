@@ -62,7 +62,7 @@ int CancelAtOnce(void*, int, int, int* cancel) {
 
 print::PdfImportSettings Settings() {
     print::PdfImportSettings settings;
-    settings.maxElements = 2'000'000;
+    settings.maxCost = 2'000'000;
     return settings;
 }
 

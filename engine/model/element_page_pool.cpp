@@ -1,8 +1,8 @@
 #include "engine/model/element_page_pool.h"
 
 #include <bit>
-#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +24,7 @@ namespace {
 // offered to the kernel as huge pages: that saved a third of the first touch, but every walk
 // over the records was a quarter slower, and a drawing is walked far more often than filled.
 constexpr uintptr_t PageBlockBytes = uintptr_t{2} << 20;
+constexpr std::align_val_t BlockAlignment{PageBlockBytes};
 constexpr uint32_t PagesPerBlock = PageBlockBytes / ElementPageBytes;
 constexpr uint32_t AllPagesFree = PagesPerBlock == 32 ? UINT32_MAX : (1u << PagesPerBlock) - 1;
 // Blocks kept without any page in use: enough for the next drawing of ordinary size to start on
@@ -92,15 +93,23 @@ private:
         return nullptr;
     }
 
+    // Blocks come through the program's allocation functions, as the rest of a drawing's memory
+    // does, so that whatever bounds those bounds the pages too; no memory gives no page.
     uint8_t* TakeFromNewBlock() {
-        void* memory = std::aligned_alloc(PageBlockBytes, PageBlockBytes);
+        void* memory = ::operator new(PageBlockBytes, BlockAlignment, std::nothrow);
         if (memory == nullptr) {
             return nullptr;
         }
-        CORVEX_POISON_PAGE(memory, PageBlockBytes);
         const auto base = reinterpret_cast<uintptr_t>(memory);
-        m_freePages[base] = AllPagesFree;
-        m_withFreePages.push_back(base);
+        try {
+            m_freePages[base] = AllPagesFree;
+            m_withFreePages.push_back(base);
+        } catch (const std::bad_alloc&) {
+            m_freePages.erase(base);
+            ::operator delete(memory, BlockAlignment);
+            return nullptr;
+        }
+        CORVEX_POISON_PAGE(memory, PageBlockBytes);
         ++m_emptyBlocks;
         return TakeFreePage();
     }
@@ -108,7 +117,7 @@ private:
     void ReturnBlock(std::unordered_map<uintptr_t, uint32_t>::iterator block) {
         void* memory = reinterpret_cast<void*>(block->first);
         CORVEX_UNPOISON_PAGE(memory, PageBlockBytes);
-        std::free(memory);
+        ::operator delete(memory, BlockAlignment);
         m_freePages.erase(block);
         --m_emptyBlocks;
     }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 
 namespace exchange {
@@ -216,7 +217,7 @@ int PlaceOrFail(dwg::CDwgDatabase& database, const DwgPlacement& placement,
         }
         if (ProducedElement(code) && PrepareDwgElement(record, document.header.fontSlots, dx, dy) &&
             AppendImportedElement(record, database.dxfsave5Mode, true) != 0) {
-            return ExchangeFailed;
+            return ExchangeNoMemory;
         }
         if (EndsObject(code)) {
             model::AppendStepMarker(model::StepMarkerKind::GroupSeparator, 0);
@@ -294,7 +295,7 @@ int PlaceEntitiesOrFail(const ExchangeProgressTarget& progress, dwg::CDwgDatabas
         }
         if (ProducedElement(code) && PlaceEntityElement(record, placement, -minX, -minY) &&
             model::AddElement(record) == model::ListFailed) {
-            return ExchangeFailed;
+            return ExchangeNoMemory;
         }
         if (EndsObject(code)) {
             model::AppendStepMarker(model::StepMarkerKind::GroupSeparator, 0);
@@ -303,8 +304,8 @@ int PlaceEntitiesOrFail(const ExchangeProgressTarget& progress, dwg::CDwgDatabas
     return database.Progress(100, 100) == -2 ? ExchangeCancelled : ExchangeDone;
 }
 
-// Runs a placement as one editing step; a placement that does not finish takes back its
-// elements and the layer names, faces and sheet it changed.
+// Runs a placement as one editing step; a placement that does not finish, also for want of
+// memory, takes back its elements and the layer names, faces and sheet it changed.
 template <typename Place> int RunPlacement(Place place) {
     model::ElementList* list = ReadyList();
     if (list == nullptr) {
@@ -313,7 +314,12 @@ template <typename Place> int RunPlacement(Place place) {
     model::DrawingState& state = model::GlobalDrawingState();
     const DrawingTables saved = SaveTables(state);
     PlacementStep step(*list);
-    const int result = place(state);
+    int result = ExchangeFailed;
+    try {
+        result = place(state);
+    } catch (const std::bad_alloc&) {
+        result = ExchangeNoMemory;
+    }
     if (result != ExchangeDone) {
         step.TakeBack();
         RestoreTables(state, saved);

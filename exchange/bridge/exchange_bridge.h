@@ -58,6 +58,9 @@ constexpr int FileTypePdfImport = 20104;
 constexpr int16_t ExchangeDone = 0;
 constexpr int16_t ExchangeFailed = -1;
 constexpr int16_t ExchangeCancelled = -2;
+// The memory ran out while the elements were placed (the element list could take no more): the
+// program's memory code, which the open shows as the memory message.
+constexpr int16_t ExchangeNoMemory = -11;
 
 // The options of a database that the bridge fills from the settings loaded at start-up.
 struct ExchangeOptions {

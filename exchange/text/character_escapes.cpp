@@ -182,6 +182,11 @@ std::optional<std::string_view> StandInShiftJis(uint32_t codePoint) {
 }
 
 std::string ShiftJisOfCodePoint(uint32_t codePoint) {
+    platform::Utf8ToCp932Converter converter;
+    return ShiftJisOfCodePoint(codePoint, converter);
+}
+
+std::string ShiftJisOfCodePoint(uint32_t codePoint, platform::Utf8ToCp932Converter& converter) {
     // Control characters would end or break the text; surrogates name no character.
     if (IsControlOrSurrogate(codePoint)) {
         return std::string(MissingCharacter);
@@ -189,7 +194,7 @@ std::string ShiftJisOfCodePoint(uint32_t codePoint) {
     if (const std::optional<std::string_view> standIn = StandInShiftJis(codePoint)) {
         return std::string(*standIn);
     }
-    const std::optional<std::string> sjis = platform::Utf8ToCp932(Utf8Of(codePoint));
+    const std::optional<std::string> sjis = converter.Convert(Utf8Of(codePoint));
     return sjis && !sjis->empty() && sjis->size() <= 2 ? *sjis : std::string(MissingCharacter);
 }
 

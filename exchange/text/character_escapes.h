@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+class Utf8ToCp932Converter;
+}
+
 namespace exchange {
 
 // The full-width question mark that stands for a character code page 932 lacks.
@@ -26,6 +30,8 @@ std::optional<std::string_view> StandInShiftJis(uint32_t codePoint);
 // when there are none, also for control characters. Every road that turns a code point into the
 // drawing's text goes through it, so that one character reads alike whatever file it came in.
 std::string ShiftJisOfCodePoint(uint32_t codePoint);
+// The same through a converter the caller keeps open for a whole read.
+std::string ShiftJisOfCodePoint(uint32_t codePoint, platform::Utf8ToCp932Converter& converter);
 
 struct CharacterEscape {
     size_t length = 0;     // bytes of the escape

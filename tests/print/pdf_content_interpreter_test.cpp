@@ -40,16 +40,32 @@ print::PdfImportSettings TestSettings() {
     return settings;
 }
 
-// A reader holding two fonts the tests show strings with: /F1 passes bytes unchanged, /V1 is a
-// vertical Shift-JIS font.
+// The longest destination a map's token holds: 249 UTF-16 units of the character.
+std::string LongDestination(char16_t character) {
+    std::string destination;
+    for (int i = 0; i < 249; ++i) {
+        destination += static_cast<char>(character >> 8);
+        destination += static_cast<char>(character & 0xFF);
+    }
+    return destination;
+}
+
+// A reader holding the fonts the tests show strings with: /F1 passes bytes unchanged, /V1 is a
+// vertical Shift-JIS font, /L1 and /L2 map code 1 to the longest destination of a hiragana and of
+// a letter code page 932 lacks.
 class Interpreter {
 public:
-    // maxElements 0: the allowance of the content's size.
-    explicit Interpreter(int64_t maxElements = 0)
+    // maxCost 0: the allowance of the content's size.
+    explicit Interpreter(int64_t maxCost = 0)
         : m_settings(TestSettings()), m_interpreter(m_reader, m_settings, sink) {
-        m_settings.maxElements = maxElements;
+        m_settings.maxCost = maxCost;
         AddFont("/F1", "/WinAnsiEncoding", "/Type1");
         AddFont("/V1", "/90ms-RKSJ-V", "/Type0");
+        AddFont("/L1", "", "/Type1").AddCodeRange("\x01", "\x01", LongDestination(u'\u3042'), 0);
+        AddFont("/L2", "", "/Type1").AddCodeRange("\x01", "\x01", LongDestination(u'\u00E9'), 0);
+        for (const auto& font : m_reader.m_fonts) {
+            font->IndexCodeRanges();
+        }
     }
     int Run(const std::string& content, const PdfPageFrame& page = {595 * Mm, 842 * Mm}) {
         sink.records.clear();
@@ -65,13 +81,15 @@ public:
     RecordingSink sink;
 
 private:
-    void AddFont(const std::string& name, const std::string& encoding, const std::string& subtype) {
+    print::CPdfFont& AddFont(const std::string& name, const std::string& encoding,
+                             const std::string& subtype) {
         auto font = std::make_unique<print::CPdfFont>();
         font->m_name = name;
         font->m_encoding = encoding;
         font->m_subtype = subtype;
         font->m_fontBox = {0.0, -200.0, 1000.0, 800.0};
         m_reader.m_fonts.push_back(std::move(font));
+        return *m_reader.m_fonts.back();
     }
 
     print::PdfReader m_reader;
@@ -342,7 +360,7 @@ TEST(PdfContentInterpreter, TheOperandStackKeepsItsNewestEntries) {
 
 TEST(PdfContentInterpreter, APageMakesNoMoreElementsThanItsBudget) {
     print::PdfImportSettings settings = TestSettings();
-    settings.maxElements = 10;
+    settings.maxCost = 10;
     print::PdfReader reader;
     RecordingSink sink;
     print::PdfContentInterpreter interpreter(reader, settings, sink);
@@ -350,7 +368,7 @@ TEST(PdfContentInterpreter, APageMakesNoMoreElementsThanItsBudget) {
     const std::vector<uint8_t> bytes(content.begin(), content.end());
     EXPECT_EQ(interpreter.InterpretPdfPage(bytes, {}), print::PdfImportTooManyElements);
     EXPECT_EQ(sink.records.size(), 10u);
-    settings.maxElements = 12;
+    settings.maxCost = 12;
     sink.records.clear();
     EXPECT_EQ(interpreter.InterpretPdfPage(bytes, {}), 0);
     EXPECT_EQ(sink.records.size(), 12u);
@@ -365,12 +383,42 @@ TEST(PdfContentInterpreter, CountingAPageGivesTheResultOfReadingIt) {
     ASSERT_EQ(run.Run(page), 0);
     const int64_t made = static_cast<int64_t>(run.sink.records.size());
     ASSERT_GT(made, 40);
-    for (const int64_t budget : {int64_t{1}, made - 5, made - 1, made, made + 1}) {
+    // Its lines cost one each, its one text PdfTextCost.
+    const int64_t cost = made - 1 + print::PdfTextCost;
+    for (const int64_t budget : {int64_t{1}, cost - 5, cost - 1, cost, cost + 1}) {
         Interpreter bounded(budget);
         const int counted = bounded.Count(page);
         EXPECT_TRUE(bounded.sink.records.empty()) << budget;
         EXPECT_EQ(counted, bounded.Run(page)) << budget;
-        EXPECT_EQ(counted == 0, budget >= made) << budget;
+        EXPECT_EQ(counted == 0, budget >= cost) << budget;
+    }
+}
+
+// A string of 997 codes, each of the longest destination a map may give, is converted no further
+// than the 256 bytes a text keeps, whether code page 932 holds its characters or each becomes a
+// full-width "？": two destinations are looked up, not 997. Their units count against the page's
+// budget beside the text's own cost, in Tj and TJ alike.
+TEST(PdfContentInterpreter, TextsOfLongDestinationsCostTheUnitsTheyLookUp) {
+    const std::string codes = "(" + std::string(997, '\x01') + ")";
+    const int64_t cost = print::PdfTextCost + 2 * 249 / print::PdfUnitsPerCost;
+    const struct {
+        const char* font;
+        std::string character;
+    } fonts[] = {{"/L1", "\x82\xA0"}, {"/L2", "\x81\x48"}};
+    for (const auto& font : fonts) {
+        for (const std::string& shown : {codes + " Tj", "[" + codes + " -300 " + codes + "] TJ"}) {
+            const std::string page = "BT " + std::string(font.font) + " 9 Tf " + shown + " ET";
+            Interpreter fits(cost);
+            ASSERT_EQ(fits.Run(page), 0) << font.font << shown.back();
+            ASSERT_EQ(fits.sink.records.size(), 1u);
+            std::string kept;
+            for (int i = 0; i < 128; ++i) {
+                kept += font.character;
+            }
+            EXPECT_EQ(fits.sink.records[0].text.string, kept) << font.font;
+            Interpreter tooDear(cost - 1);
+            EXPECT_EQ(tooDear.Count(page), print::PdfImportTooManyElements) << font.font;
+        }
     }
 }
 

@@ -15,6 +15,7 @@ namespace {
 using print::CPdfFont;
 
 using print_test::Bytes;
+using print_test::PageTextConverter;
 
 TEST(PdfCodes, HexCodes) {
     EXPECT_EQ(print::ParseHexCode("<0041>"), Bytes({0x00, 0x41}));
@@ -182,7 +183,8 @@ TEST(PdfToUnicode, BfcharAndBfrangeWithTheArrayForm) {
     bool vertical = true;
     // 0x0020 is in both a bfchar and a bfrange entry: the later range wins.
     std::string text = font.ConvertText(
-        Bytes({0x00, 0x10, 0x00, 0x03, 0x00, 0x20, 0x00, 0x22, 0x00, 0x30, 0x00, 0x31}), vertical);
+        Bytes({0x00, 0x10, 0x00, 0x03, 0x00, 0x20, 0x00, 0x22, 0x00, 0x30, 0x00, 0x31}), vertical,
+        PageTextConverter());
     EXPECT_FALSE(vertical);
     EXPECT_EQ(platform::Cp932ToUtf8(text).value_or("?"), "A 日旧本語");
 }
@@ -190,8 +192,8 @@ TEST(PdfToUnicode, BfcharAndBfrangeWithTheArrayForm) {
 TEST(PdfToUnicode, AnUnmappedCodeEndsTheString) {
     CPdfFont font = FontWithCMap(SampleCMap);
     bool vertical = false;
-    std::string text =
-        font.ConvertText(Bytes({0x00, 0x10, 0x00, 0x10, 0x7F, 0x7F, 0x00, 0x10}), vertical);
+    std::string text = font.ConvertText(Bytes({0x00, 0x10, 0x00, 0x10, 0x7F, 0x7F, 0x00, 0x10}),
+                                        vertical, PageTextConverter());
     EXPECT_EQ(text, "AA");
 }
 
@@ -199,7 +201,8 @@ TEST(PdfToUnicode, LongerDestinationsKeepAllTheirCharacters) {
     CPdfFont font = FontWithCMap("beginbfchar <01> <00660069> <02> <D840DC0B> <03> <0041>"
                                  " endbfchar");
     bool vertical = false;
-    EXPECT_EQ(font.ConvertText("\x01\x02\x03", vertical), "fi\x81\x48" "A");
+    EXPECT_EQ(font.ConvertText("\x01\x02\x03", vertical, PageTextConverter()), "fi\x81\x48"
+                                                                               "A");
 }
 
 // A map that gives ligatures as the presentation forms, which code page 932 lacks, reads as
@@ -213,9 +216,10 @@ TEST(PdfToUnicode, PresentationFormsGiveTheirLetters) {
                                "ect \x02le \x03ow o\x04"
                                "ce ba\x05"
                                "e \x06 \x07",
-                               vertical),
+                               vertical, PageTextConverter()),
               "effect file flow office baffle st st");
-    EXPECT_EQ(font.ConvertText("\xFB", vertical), "") << "a code the map lacks";
+    EXPECT_EQ(font.ConvertText("\xFB", vertical, PageTextConverter()), "")
+        << "a code the map lacks";
     EXPECT_TRUE(print::GlyphNameToText("uniFB01") == u"fi");
     EXPECT_TRUE(print::GlyphNameToText("uniFB06") == u"st");
 }
@@ -226,11 +230,13 @@ TEST(PdfToUnicode, CodesOfThreeAndFourBytesConvert) {
     CPdfFont font = FontWithCMap("2 beginbfchar <0A000001> <3042> <01> <0041> endbfchar"
                                  " 1 beginbfrange <0B0000> <0B00FF> <3044> endbfrange");
     bool vertical = false;
-    EXPECT_EQ(font.ConvertText(Bytes({0x0A, 0x00, 0x00, 0x01, 0x01, 0x0B, 0x00, 0x01}), vertical),
+    EXPECT_EQ(font.ConvertText(Bytes({0x0A, 0x00, 0x00, 0x01, 0x01, 0x0B, 0x00, 0x01}), vertical,
+                               PageTextConverter()),
               "\x82\xA0"
               "A"
               "\x82\xA3");
-    EXPECT_EQ(font.ConvertText(Bytes({0x0A, 0x00, 0x00, 0x02, 0x01}), vertical), "")
+    EXPECT_EQ(
+        font.ConvertText(Bytes({0x0A, 0x00, 0x00, 0x02, 0x01}), vertical, PageTextConverter()), "")
         << "an unmapped four-byte code ends the string";
 }
 
@@ -246,7 +252,9 @@ TEST(PdfToUnicode, AMapReadsNoMoreRangesThanItMayTake) {
         CPdfFont font = FontWithCMap(SampleCMap, "", c.maxRanges);
         EXPECT_EQ(font.CodeRangeCount(), c.ranges) << c.maxRanges;
         bool vertical = false;
-        EXPECT_EQ(font.ConvertText(Bytes({0x00, 0x10, 0x00, 0x03, 0x00, 0x20}), vertical), c.text)
+        EXPECT_EQ(font.ConvertText(Bytes({0x00, 0x10, 0x00, 0x03, 0x00, 0x20}), vertical,
+                                   PageTextConverter()),
+                  c.text)
             << c.maxRanges;
     }
 }
@@ -260,15 +268,17 @@ TEST(PdfToUnicode, AFontThatAddsToASharedMapAddsToItsOwnCopy) {
     second.IndexCodeRanges();
     EXPECT_NE(first.m_codeMap, second.m_codeMap);
     bool vertical = false;
-    EXPECT_EQ(second.ConvertText(Bytes({0x00, 0x10, 0x00, 0x40}), vertical), "AB");
-    EXPECT_EQ(first.ConvertText(Bytes({0x00, 0x10, 0x00, 0x40}), vertical), "A");
+    EXPECT_EQ(second.ConvertText(Bytes({0x00, 0x10, 0x00, 0x40}), vertical, PageTextConverter()),
+              "AB");
+    EXPECT_EQ(first.ConvertText(Bytes({0x00, 0x10, 0x00, 0x40}), vertical, PageTextConverter()),
+              "A");
     EXPECT_EQ(first.CodeRangeCount(), 6u);
 }
 
 TEST(PdfToUnicode, DamagedMapsReadWhatTheyHold) {
     CPdfFont font = FontWithCMap("beginbfchar <01> <0041> <02> endbfchar beginbfchar <03> <0042>");
     bool vertical = false;
-    EXPECT_EQ(font.ConvertText("\x01\x03", vertical), "AB");
+    EXPECT_EQ(font.ConvertText("\x01\x03", vertical, PageTextConverter()), "AB");
     CPdfFont empty = FontWithCMap("beginbfrange <00> endbfrange");
     EXPECT_EQ(empty.m_codeMap, nullptr);
 }
@@ -292,18 +302,64 @@ TEST(PdfFontEncodings, ConvertByEncodingWithoutACMap) {
         CPdfFont font;
         font.m_encoding = c.encoding;
         bool vertical = !c.vertical;
-        EXPECT_EQ(font.ConvertText(c.source, vertical), c.shiftJis) << c.encoding;
+        EXPECT_EQ(font.ConvertText(c.source, vertical, PageTextConverter()), c.shiftJis)
+            << c.encoding;
         EXPECT_EQ(vertical, c.vertical) << c.encoding;
     }
 }
 
+std::string Repeated(const std::string& part, int times) {
+    std::string whole;
+    for (int i = 0; i < times; ++i) {
+        whole += part;
+    }
+    return whole;
+}
+
+// Whatever road a font's strings take into code page 932, a long string is converted no further
+// than the bytes a text keeps (the caller cuts the last character that passes them).
+TEST(PdfFontEncodings, ALongStringConvertsNoFurtherThanTheBytesATextKeeps) {
+    constexpr size_t Kept = 16;
+    print::PdfTextConverter converter(Kept);
+    const std::vector<std::u16string> simpleCharacters(256, u"\u00E9");
+    const struct {
+        std::string encoding;
+        std::string source;
+        bool simple;
+    } cases[] = {
+        {"/Identity-H", Repeated("\x02\x79", 1000), false},
+        {"/UniJIS-UCS2-H", Repeated("\x30\x42", 1000), false},
+        {"/90ms-RKSJ-H", std::string(2000, 'A'), false},
+        {"", std::string(2000, 'A'), true},
+    };
+    for (const auto& c : cases) {
+        CPdfFont font;
+        font.m_encoding = c.encoding;
+        if (c.simple) {
+            font.m_simpleCharacters =
+                std::make_shared<const std::vector<std::u16string>>(simpleCharacters);
+        }
+        bool vertical = false;
+        const std::string text = font.ConvertText(c.source, vertical, converter);
+        // A unit may make two bytes.
+        EXPECT_GE(text.size(), Kept) << c.encoding;
+        EXPECT_LE(text.size(), 2 * Kept) << c.encoding;
+    }
+    CPdfFont mapped = FontWithCMap("beginbfchar <01> <" + std::string(996, 'A') + "> endbfchar");
+    bool vertical = false;
+    converter.TakeUnits();
+    EXPECT_EQ(mapped.ConvertText(std::string(997, '\x01'), vertical, converter).size(), 2 * Kept);
+    EXPECT_EQ(converter.TakeUnits(), 249) << "one destination looked up";
+}
+
 TEST(PdfFontEncodings, UnicodeOutsideTheCodePageBecomesAFullWidthQuestionMark) {
     const std::string missing = Bytes({0x81, 0x48});
-    EXPECT_EQ(print::Utf16UnitToCp932(0x00E9), missing);
-    EXPECT_EQ(print::Utf16UnitToCp932(0xD800), missing);
-    EXPECT_EQ(print::Utf16UnitToCp932(0x3042), Bytes({0x82, 0xA0}));
-    EXPECT_EQ(print::Utf16UnitToCp932(0x00B5), Bytes({0x83, 0xCA})) << "the micro sign's stand-in";
-    EXPECT_EQ(print::Utf16UnitToCp932(0x00B0), Bytes({0x81, 0x8B}));
+    EXPECT_EQ(PageTextConverter().UnitToCp932(0x00E9), missing);
+    EXPECT_EQ(PageTextConverter().UnitToCp932(0xD800), missing);
+    EXPECT_EQ(PageTextConverter().UnitToCp932(0x3042), Bytes({0x82, 0xA0}));
+    EXPECT_EQ(PageTextConverter().UnitToCp932(0x00B5), Bytes({0x83, 0xCA}))
+        << "the micro sign's stand-in";
+    EXPECT_EQ(PageTextConverter().UnitToCp932(0x00B0), Bytes({0x81, 0x8B}));
 }
 
 } // namespace

@@ -486,35 +486,33 @@ TEST(PdfPageImport, AContentArrayLedByAnEmptyStreamKeepsItsCoordinates) {
     }
 }
 
-// The allowance grows by one element for every byte of decoded content, which counts only up to
-// what a real stream compresses to: the hostile corpus's page of a million lines in 44 kilobytes
-// stays refused. Whatever the file's size, it stops at the ceiling that the densest real pages
-// stay under.
-TEST(PdfPageImport, TheElementAllowanceGoesByTheContent) {
-    constexpr int64_t Fixed = 100000;
-    constexpr int64_t Ceiling = print::PdfPageElementCeiling;
+// A page may cost what the real prints that cost the most for their file's size cost, at least
+// the fixed part that small dense pages need, and no more than the memory left can hold: gerbv's
+// prints of its example board open, the hostile page of a million lines in 44 kilobytes does not.
+TEST(PdfPageImport, ThePageAllowanceGoesByTheFileAndTheMemory) {
+    constexpr uint64_t Plenty = UINT64_MAX;
+    constexpr int64_t Fixed = print::PdfPageFixedCost;
+    constexpr int64_t PerKilobyte = print::PdfCostPerFileKilobyte;
     const struct {
-        uint64_t contentBytes;
         uint64_t fileBytes;
+        uint64_t memory;
         int64_t allowance;
     } cases[] = {
-        {0, 0, Fixed},
-        {4074419, 515407, Ceiling},           // fine strokes
-        {180000, 57000, Fixed + 180000},      // round pads: the content counts whole
-        {2200000, 10000, Fixed + 10000 * 4},  // strokes compressed two hundred times
-        {18000000, 44140, Fixed + 44140 * 4}, // a million lines inflated
-        {1000, 0, Fixed},                     // a file without a size
-        {600000, 338000, Fixed + 600000},     // a board's print of some 190,000 elements
-        {47564500, 2130308, Ceiling},         // two megabytes of curves inflating 22 times
-        {uint64_t{1} << 40, uint64_t{1} << 34, Ceiling},
+        {0, Plenty, Fixed},
+        {44140, Plenty, Fixed},                // a million lines inflated
+        {488749, Plenty, 477 * PerKilobyte},   // gerbv's print of two layers: 955,860 lines
+        {1919111, Plenty, 1874 * PerKilobyte}, // of fifteen layers: 3,825,386 lines
+        {488749, 100 << 20, (100 << 20) / print::PdfBytesPerCost}, // the memory holds less
+        {488749, 0, 0},
+        {uint64_t{1} << 50, Plenty, int64_t{INT32_MAX} * PerKilobyte},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(print::PdfPageElementAllowance(c.contentBytes, c.fileBytes), c.allowance)
-            << c.contentBytes;
+        EXPECT_EQ(print::PdfPageCostAllowance(c.fileBytes, c.memory), c.allowance)
+            << c.fileBytes << " " << c.memory;
     }
-    EXPECT_LT(print::PdfPageElementAllowance(18000000, 44140), 1000000);
-    // The densest real page met, of 645,345 elements, stays within the ceiling.
-    EXPECT_GT(Ceiling, 645345);
+    EXPECT_GT(print::PdfPageCostAllowance(488749, Plenty), 955860);
+    EXPECT_GT(print::PdfPageCostAllowance(1919111, Plenty), 3825386);
+    EXPECT_LT(print::PdfPageCostAllowance(44140, Plenty), 1000000);
 }
 
 // A page is walked for its allowance before anything is made: the page whose content inflates
@@ -573,7 +571,7 @@ TEST(PdfPageImport, APageOfCurvesPastItsAllowanceIsRefusedBeforeItsEnd) {
     ASSERT_EQ(reader.OpenPdf(path, content, box, 1), print::PdfOpenOk);
     const uint64_t fileBytes = print_test::ReadWholeFile(path).size();
     print::PdfImportSettings settings = DefaultSettings();
-    settings.maxElements = print::PdfPageElementAllowance(content.size(), fileBytes);
+    settings.maxCost = print::PdfPageCostAllowance(fileBytes, UINT64_MAX);
     ASSERT_GT(content.size(), fileBytes * 16);
     ProgressSink sink;
     print::PdfContentInterpreter interpreter(reader, settings, sink);
@@ -590,7 +588,7 @@ TEST(PdfPageImport, ALongPageAsksForCancelAllAlong) {
                                          content.size());
     print::PdfReader reader;
     print::PdfImportSettings settings = DefaultSettings();
-    settings.maxElements = MillionOperatorTokens;
+    settings.maxCost = MillionOperatorTokens;
     const print::PdfPageFrame frame{100, 100, 0, 0, 0};
     {
         ProgressSink sink;

@@ -18,6 +18,7 @@ namespace {
 
 using print::PdfPageBox;
 using print::PdfReader;
+using print_test::PageTextConverter;
 
 struct Opened {
     int16_t result = 0;
@@ -139,7 +140,8 @@ std::vector<std::string> ShownStrings(PdfReader& reader, const std::vector<uint8
                     continue;
                 }
                 bool vertical = false;
-                strings.push_back(reader.ConvertTextWithFont(font, bytes, vertical));
+                strings.push_back(
+                    reader.ConvertTextWithFont(font, bytes, vertical, PageTextConverter()));
             }
         }
         bool isOperand =
@@ -212,7 +214,7 @@ TEST(PdfOpen, VerticalFontsAreReported) {
     EXPECT_EQ(vertical, 1);
     EXPECT_EQ(reader.IsFontVertical("/NoSuchFont"), 0);
     bool flag = true;
-    EXPECT_EQ(reader.ConvertTextWithFont("/NoSuchFont", "abc", flag), "");
+    EXPECT_EQ(reader.ConvertTextWithFont("/NoSuchFont", "abc", flag, PageTextConverter()), "");
 }
 
 const char* const IdentityFont =
@@ -253,7 +255,8 @@ TEST(PdfOpen, BoxesResourcesAndRotationAreInherited) {
     EXPECT_EQ(reader.m_pageRotation, 90.0);
     ASSERT_EQ(reader.m_fonts.size(), 1u);
     bool vertical = false;
-    EXPECT_EQ(reader.ConvertTextWithFont("/F1", "\x02\x79", vertical), "\x81\x40");
+    EXPECT_EQ(reader.ConvertTextWithFont("/F1", "\x02\x79", vertical, PageTextConverter()),
+              "\x81\x40");
 
     Opened second = pdf.Open(reader, 2);
     ASSERT_EQ(second.result, print::PdfOpenOk);
@@ -303,8 +306,9 @@ TEST(PdfOpen, FontsWithAndWithoutToUnicode) {
     ASSERT_EQ(pdf.Open(reader).result, print::PdfOpenOk);
     ASSERT_EQ(reader.m_fonts.size(), 3u);
     bool vertical = false;
-    EXPECT_EQ(reader.ConvertTextWithFont("/F1", "\x02\x79", vertical), "B");
-    EXPECT_EQ(reader.ConvertTextWithFont("/F2", "\x02\x79", vertical), "\x81\x40");
+    EXPECT_EQ(reader.ConvertTextWithFont("/F1", "\x02\x79", vertical, PageTextConverter()), "B");
+    EXPECT_EQ(reader.ConvertTextWithFont("/F2", "\x02\x79", vertical, PageTextConverter()),
+              "\x81\x40");
     const print::CPdfFont& trueType = *reader.m_fonts[2];
     EXPECT_EQ(trueType.m_subtype, "/TrueType");
     EXPECT_EQ(trueType.m_fontBox, (std::array<double, 4>{-10, -20, 100, 50}));
@@ -348,7 +352,9 @@ TEST(PdfOpen, SimpleFontsDecodeByTheirEncodingAndDifferences) {
         {"/N", "\xB0\xB1", "\xB0\xB1"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(reader.ConvertTextWithFont(c.font, c.bytes, vertical), c.text) << c.font;
+        EXPECT_EQ(reader.ConvertTextWithFont(c.font, c.bytes, vertical, PageTextConverter()),
+                  c.text)
+            << c.font;
     }
 }
 
@@ -395,7 +401,9 @@ TEST(PdfOpen, Type1FontsWithoutABaseEncodingReadTheirProgramsEncoding) {
         {"/N", "\x5C\x22", "\x5C\x22"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(reader.ConvertTextWithFont(c.font, c.bytes, vertical), c.text) << c.font;
+        EXPECT_EQ(reader.ConvertTextWithFont(c.font, c.bytes, vertical, PageTextConverter()),
+                  c.text)
+            << c.font;
     }
 }
 
@@ -443,10 +451,13 @@ TEST(PdfOpen, FontsShareTheMapsAndEncodingsTheyName) {
         const char kind = font->m_name[1];
         if (kind == 'S' || kind == 'O') {
             EXPECT_EQ(font->m_codeMap, mapped->m_codeMap) << font->m_name;
-            EXPECT_EQ(reader.ConvertTextWithFont(font->m_name, std::string("\0\1", 2), vertical),
+            EXPECT_EQ(reader.ConvertTextWithFont(font->m_name, std::string("\0\1", 2), vertical,
+                                                 PageTextConverter()),
                       "B");
         } else {
-            EXPECT_EQ(reader.ConvertTextWithFont(font->m_name, "\x0C", vertical), "fi")
+            EXPECT_EQ(
+                reader.ConvertTextWithFont(font->m_name, "\x0C", vertical, PageTextConverter()),
+                "fi")
                 << font->m_name;
         }
         if (kind == 'T') {
@@ -604,7 +615,9 @@ TEST(PdfOpenFuzz, ManyLargeMapsTakeNoMoreRangesThanTheFileMayHold) {
     EXPECT_EQ(held, allowance);
     EXPECT_EQ(reader.m_fonts.front()->CodeRangeCount(), Largest);
     bool vertical = false;
-    EXPECT_EQ(reader.ConvertTextWithFont("/F4", std::string("\0\0", 2), vertical), "A");
+    EXPECT_EQ(
+        reader.ConvertTextWithFont("/F4", std::string("\0\0", 2), vertical, PageTextConverter()),
+        "A");
 }
 
 TEST(PdfOpenFuzz, TruncatedAndMutatedFixturesNeverCrash) {

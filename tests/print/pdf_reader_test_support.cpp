@@ -1,5 +1,6 @@
 #include "tests/print/pdf_reader_test_support.h"
 
+#include "print/pdf_font.h"
 #include "tests/print/pdf_test_support.h"
 #include "tests/support/test_paths.h"
 
@@ -58,6 +59,11 @@ std::string Bytes(std::initializer_list<int> values) {
         bytes.push_back(static_cast<char>(value));
     }
     return bytes;
+}
+
+print::PdfTextConverter& PageTextConverter() {
+    static print::PdfTextConverter converter(256);
+    return converter;
 }
 
 std::string FixturePath(const std::string& name) {

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace print {
+class PdfTextConverter;
+}
+
 namespace print_test {
 
 // Object i (counted from 1) holds bodies[i - 1] between "i 0 obj" and "endobj"; the trailer names
@@ -21,6 +25,9 @@ std::vector<std::string> OnePageBodies(const std::string& content, const std::st
 
 // A string of the byte values, as character codes are.
 std::string Bytes(std::initializer_list<int> values);
+
+// One conversion of texts for a test program, keeping the 256 bytes a page's text keeps.
+print::PdfTextConverter& PageTextConverter();
 
 std::string FixturePath(const std::string& name);
 std::vector<uint8_t> ReadFixture(const std::string& name);

@@ -16,6 +16,8 @@ std::atomic<bool> g_failed{false};
 // limit).
 std::atomic<int64_t> g_heldBytes{0};
 std::atomic<int64_t> g_heldLimit{-1};
+// Allocations aligned to this or more fail (0: none).
+std::atomic<std::size_t> g_failedAlignment{0};
 
 bool OverLimit(std::size_t size) {
     const int64_t limit = g_heldLimit.load();
@@ -44,8 +46,17 @@ bool ShouldFail() {
     return true;
 }
 
+bool AlignmentFails(std::size_t alignment) {
+    const std::size_t failed = g_failedAlignment.load();
+    if (failed == 0 || alignment < failed) {
+        return false;
+    }
+    g_failed.store(true);
+    return true;
+}
+
 void* Allocate(std::size_t size, std::size_t alignment) {
-    if (ShouldFail() || OverLimit(size)) {
+    if (ShouldFail() || OverLimit(size) || AlignmentFails(alignment)) {
         throw std::bad_alloc();
     }
     const std::size_t bytes = size == 0 ? 1 : size;
@@ -82,9 +93,15 @@ void LimitAllocations(int64_t bytes) {
     g_heldLimit.store(g_heldBytes.load() + std::max<int64_t>(bytes, 0));
 }
 
+void FailAlignedAllocations(std::size_t alignment) {
+    g_failed.store(false);
+    g_failedAlignment.store(alignment);
+}
+
 bool EndAllocationFailure() {
     g_allocationsLeft.store(-1);
     g_heldLimit.store(-1);
+    g_failedAlignment.store(0);
     return g_failed.exchange(false);
 }
 

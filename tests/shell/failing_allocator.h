@@ -4,6 +4,7 @@
 // program on a failed allocation instead of throwing, so a read's handling of it is otherwise
 // never reached.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace test_support {
@@ -15,6 +16,10 @@ void FailAllocationAfter(int64_t count);
 // allocation functions more than bytes beyond what it is now, as under a limit of the process's
 // memory; memory given back makes room again.
 void LimitAllocations(int64_t bytes);
+// Every allocation aligned to alignment bytes or more fails, as the element pages of drawings,
+// which alone are taken in blocks of such alignment, find no memory once a limit is reached while
+// what a read holds still fits.
+void FailAlignedAllocations(std::size_t alignment);
 // Whether the armed failure happened; disarms it (and the limit) when it did not.
 bool EndAllocationFailure();
 

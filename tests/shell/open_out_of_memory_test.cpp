@@ -57,38 +57,58 @@ INSTANTIATE_TEST_SUITE_P(Readers, OpenOutOfMemoryTest,
                                          "engine/files/sample_drawing.vkt",
                                          "print/pdf_import/page.pdf"));
 
-using PdfPageOverTheMemoryTest = ShellDocumentsFixture;
-
-// A dense page (1,000 round pads, 160,000 lines) read under a limit of memory that it exceeds:
-// the open ends with the memory message, not a disk's, and the drawing that was open keeps its
-// elements; without the limit a page opens again.
-TEST_F(PdfPageOverTheMemoryTest, EndsWithTheMemoryMessageAndTheDrawingAsItWas) {
-    const std::string pdfFolder = test_support::TestDataFolder() + "/print/pdf_import";
-    const test_support::ProgramRun made = test_support::RunProgram(
-        {"/usr/bin/python3", pdfFolder + "/make_dense_pages.py", m_folder.string()});
-    ASSERT_EQ(made.status, 0) << made.out;
-    std::unique_ptr<Document> open = ModifiedDocument(3);
-    const std::vector<model::ElementRecord> before = ElementsOf(*open);
-    const int32_t records = RecordCount(*open);
-    model::LoadStateFromDocument(open.get());
-    const std::string memoryText(
-        settings::DialogText(settings::ErrorCodeTextId(files::NoMemoryError)));
-
-    test_support::LimitAllocations(16 * 1024 * 1024);
-    OpenResult result = OpenDocument(m_folder / "round_pads.pdf", m_fonts, {});
-    EXPECT_TRUE(test_support::EndAllocationFailure());
-    EXPECT_EQ(result.document, nullptr);
-    EXPECT_EQ(result.messageDetail.rfind(memoryText, 0), 0U) << OpenResultMessage(result);
-    EXPECT_EQ(RecordCount(*open), records);
-    const std::vector<model::ElementRecord> after = ElementsOf(*open);
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < after.size(); ++i) {
-        EXPECT_EQ(after[i].line.y2, before[i].line.y2) << i;
+class PdfPageOverTheMemoryTest : public ShellDocumentsFixture {
+protected:
+    void SetUp() override {
+        ShellDocumentsFixture::SetUp();
+        const test_support::ProgramRun made = test_support::RunProgram(
+            {"/usr/bin/python3", PdfFolder() + "/make_dense_pages.py", m_folder.string()});
+        ASSERT_EQ(made.status, 0) << made.out;
     }
 
-    OpenResult again = OpenDocument(pdfFolder + "/page.pdf", m_fonts, {});
-    EXPECT_NE(again.document, nullptr) << OpenResultMessage(again);
-    model::LoadStateFromDocument(&m_document);
+    static std::string PdfFolder() { return test_support::TestDataFolder() + "/print/pdf_import"; }
+
+    // Opens the page with the failure armed: the open ends with the memory message, not a
+    // disk's, and the drawing that was open keeps its elements; without the failure a page opens
+    // again.
+    template <typename Arm> void ExpectTheMemoryMessage(const std::string& page, Arm arm) {
+        std::unique_ptr<Document> open = ModifiedDocument(3);
+        const std::vector<model::ElementRecord> before = ElementsOf(*open);
+        const int32_t records = RecordCount(*open);
+        model::LoadStateFromDocument(open.get());
+        const std::string memoryText(
+            settings::DialogText(settings::ErrorCodeTextId(files::NoMemoryError)));
+
+        arm();
+        OpenResult result = OpenDocument(m_folder / page, m_fonts, {});
+        EXPECT_TRUE(test_support::EndAllocationFailure());
+        EXPECT_EQ(result.document, nullptr);
+        EXPECT_EQ(result.messageDetail.rfind(memoryText, 0), 0U) << OpenResultMessage(result);
+        EXPECT_EQ(RecordCount(*open), records);
+        const std::vector<model::ElementRecord> after = ElementsOf(*open);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].line.y2, before[i].line.y2) << i;
+        }
+
+        OpenResult again = OpenDocument(PdfFolder() + "/page.pdf", m_fonts, {});
+        EXPECT_NE(again.document, nullptr) << OpenResultMessage(again);
+        model::LoadStateFromDocument(&m_document);
+    }
+};
+
+// A dense page (1,000 round pads, 160,000 lines) read under a limit of memory that it exceeds.
+TEST_F(PdfPageOverTheMemoryTest, EndsWithTheMemoryMessageAndTheDrawingAsItWas) {
+    ExpectTheMemoryMessage("round_pads.pdf",
+                           [] { test_support::LimitAllocations(16 * 1024 * 1024); });
+}
+
+// A page of 400,000 strokes read whole, whose placing into the new drawing needs more element
+// pages than the drawings keep at hand and finds no memory for them: the element pages, alone
+// taken in blocks aligned to megabytes, fail.
+TEST_F(PdfPageOverTheMemoryTest, PlacedPastTheMemoryEndsWithTheMemoryMessage) {
+    ExpectTheMemoryMessage("wide_hatch.pdf",
+                           [] { test_support::FailAlignedAllocations(std::size_t{1} << 20); });
 }
 
 // The plotter import's reader, which has no size bound of its own: a failed allocation at any

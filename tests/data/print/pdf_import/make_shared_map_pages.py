@@ -16,10 +16,8 @@ code page 932 holds.
 Usage: make_shared_map_pages.py OUTPUT_FOLDER
 """
 
-import os
-import sys
 
-from pdf_objects import cmap, flate_stream, pdf, stream
+from pdf_objects import cmap, flate_stream, pdf, stream, write_pages
 
 # The characters the maps give: no blank, all in code page 932.
 ALPHABET = ([chr(c) for c in range(ord("A"), ord("Z") + 1)] +
@@ -163,12 +161,5 @@ def four_byte_codes():
 PAGES = {"shared_map.pdf": shared_map, "four_byte_codes.pdf": four_byte_codes}
 
 
-def main():
-    folder = sys.argv[1]
-    for name, make in PAGES.items():
-        with open(os.path.join(folder, name), "wb") as out:
-            out.write(make())
-
-
 if __name__ == "__main__":
-    main()
+    write_pages(PAGES)

@@ -1,6 +1,9 @@
 """The frame the fixture scripts of this folder share: numbered objects in order, their
-cross-reference table and a trailer whose root is object 1; streams and CMap programs."""
+cross-reference table and a trailer whose root is object 1; streams and CMap programs; and the
+writing of a script's pages into the folder its command line names."""
 
+import os
+import sys
 import zlib
 
 
@@ -37,3 +40,12 @@ def pdf(objects):
     out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
         len(objects) + 1, xref)
     return bytes(out)
+
+
+def write_pages(pages):
+    """Writes each page, by its name, with the bytes its function makes, into the folder named
+    by the first argument."""
+    folder = sys.argv[1]
+    for name, make in pages.items():
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(make())
