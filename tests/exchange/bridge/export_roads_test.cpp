@@ -116,7 +116,7 @@ TEST_F(ExportRoads, SizesFinerThanTheLastDecimalKeepOutOfTheDxfFilesAlone) {
             const LeftOut leftOut = Export(road);
             const std::vector<model::ElementRecord> back = Opened(road);
             if (!road.dwg) {
-                EXPECT_EQ(leftOut, LeftOut{.elements = 1});
+                EXPECT_EQ(leftOut, (LeftOut{1, 0, ""}));
                 EXPECT_TRUE(back.empty()) << back.size() << " element(s) read back";
                 continue;
             }
@@ -144,7 +144,7 @@ TEST_F(ExportRoads, ATextOfEndlessWidthFactorIsNamedOnEveryRoad) {
     for (const Road& road : {DxfR12, DxfR13, DxfR14, Dxf2000, DwgR13, DwgR14, Dwg2000}) {
         SCOPED_TRACE(road.file);
         Draw({testing::Line(0, 0, 10, 0), testing::Text("A", 1, 1, 1e300, 2e-9)});
-        EXPECT_EQ(Export(road), LeftOut{.elements = 1});
+        EXPECT_EQ(Export(road), (LeftOut{1, 0, ""}));
         const std::vector<model::ElementRecord> back = Opened(road);
         ASSERT_EQ(back.size(), 1U);
         EXPECT_EQ(back[0].type, model::ElementType::Line);
@@ -195,7 +195,7 @@ TEST_F(ExportRoads, TheR12RoadLeavesOutWhatItsDerivedValuesCannotHold) {
         ExportReport report;
         request.report = &report;
         ASSERT_EQ(ExportDrawingFile(request), ExchangeDone);
-        EXPECT_EQ(LeftOutOf(report), LeftOut{.elements = 1});
+        EXPECT_EQ(LeftOutOf(report), (LeftOut{1, 0, ""}));
         const std::string file = testing::ReadWholeFile(request.path);
         EXPECT_FALSE(HoldsNoNumber(file));
         const testing::WrittenGroups tables =
