@@ -301,29 +301,47 @@ bool MoveAsideAndPlace(const fs::path& writeName, const fs::path& target,
     return true;
 }
 
-// Puts the complete new file at writeName in the target's place and keeps the target's previous
-// content as its tilde backup, both by rename. The previous content first takes a hidden second
-// name, held locked so that no other save's clean-up takes it for a killed one's, and that name
-// then replaces the old backup: the target holds a whole drawing all along, and a save killed at
-// any point leaves the previous content under the target's name or the backup's. False when a
-// rename failed: the new file then stays under writeName.
-bool PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target) {
-    const std::string tilde = TildeName(target);
-    TakeOverAccess(writeName, target);
+// Whether the backup is already another name of the target's file, as a save killed between its
+// two renames leaves it. A rename between two names of one file does nothing, so the hidden name
+// would stay behind.
+bool AlreadyTheBackup(const fs::path& target, const std::string& tilde) {
+    struct stat placed {};
+    struct stat backup {};
+    return lstat(target.c_str(), &placed) == 0 && lstat(tilde.c_str(), &backup) == 0 &&
+           placed.st_dev == backup.st_dev && placed.st_ino == backup.st_ino;
+}
+
+// The previous content takes a hidden second name, held locked so that no other save's clean-up
+// takes it for a killed one's, and that name then replaces the old backup; the new file then
+// takes the target's name.
+bool BackUpByLinkAndPlace(const fs::path& writeName, const fs::path& target,
+                          const std::string& tilde) {
     const platform::FileDescriptor previous(platform::OpenRegularFile(target));
     if (previous.Get() >= 0) {
         flock(previous.Get(), LOCK_EX | LOCK_NB);
     }
     const fs::path held = platform::LinkUnderUniqueName(
         target, platform::ReplacementSiblingPath(tilde).filename().string() + ".");
-    bool placed = false;
     if (held.empty()) {
-        placed = MoveAsideAndPlace(writeName, target, tilde);
-    } else if (rename(held.c_str(), tilde.c_str()) != 0) {
-        unlink(held.c_str());
-    } else {
-        placed = rename(writeName.c_str(), target.c_str()) == 0;
+        return MoveAsideAndPlace(writeName, target, tilde);
     }
+    if (rename(held.c_str(), tilde.c_str()) != 0) {
+        unlink(held.c_str());
+        return false;
+    }
+    return rename(writeName.c_str(), target.c_str()) == 0;
+}
+
+// Puts the complete new file at writeName in the target's place and keeps the target's previous
+// content as its tilde backup, both by rename: the target holds a whole drawing all along, and a
+// save killed at any point leaves the previous content under the target's name or the backup's.
+// False when a rename failed: the new file then stays under writeName.
+bool PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target) {
+    const std::string tilde = TildeName(target);
+    TakeOverAccess(writeName, target);
+    const bool placed = AlreadyTheBackup(target, tilde)
+                            ? rename(writeName.c_str(), target.c_str()) == 0
+                            : BackUpByLinkAndPlace(writeName, target, tilde);
     if (placed) {
         platform::SyncFolder(platform::FolderOf(target));
     }

@@ -923,6 +923,24 @@ TEST_F(DocumentSavingTest, ASaveOfAFileWithTwoNamesKilledAtAnyPointLosesNothing)
     }
 }
 
+// A save killed between its two renames leaves the previous file under the target's name and the
+// backup's at once. The next save keeps it as the backup and leaves nothing hidden beside it.
+TEST_F(DocumentSavingTest, ABackupThatIsAlsoTheTargetStaysTheBackup) {
+    const fs::path target = m_folder / "plan.vkt";
+    const fs::path tilde = m_folder / "plan.vk~";
+    const std::vector<uint8_t> old = SavedFile(target);
+    fs::create_hard_link(target, tilde);
+    std::unique_ptr<Document> document = ModifiedDocument(4);
+    document->SetPathName(target, false, false);
+    m_settings.backup = true;
+    ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
+    files::UnlockDocumentFile(document->Context().block.state);
+    EXPECT_EQ(ElementsAt(target), 4);
+    EXPECT_EQ(files::testing::ReadBytes(tilde), old);
+    EXPECT_EQ(test_support::NameSet(m_folder), (std::set<std::string>{"plan.vkt", "plan.vk~"}));
+    EXPECT_TRUE(m_questions.m_messages.empty());
+}
+
 // An export stands still once its pictures are written, not yet in their places, for as long as
 // another program takes to open and save another drawing of the folder (one whose work files are
 // all of an earlier run): the export's temporaries stay, and it goes through with its pictures.
