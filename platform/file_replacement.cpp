@@ -294,6 +294,14 @@ bool IsReadOnlyFile(const std::filesystem::path& path) {
     return (info.st_mode & 0222) == 0 || (access(path.c_str(), W_OK) != 0 && errno != ENOENT);
 }
 
+bool TakeAccessOf(int fd, const struct stat& existing) {
+    // The owner and group are kept where the user may give them: the owner of the file, or root.
+    if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        [[maybe_unused]] const int kept = fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+    }
+    return fchmod(fd, existing.st_mode & 07777) == 0;
+}
+
 CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAccess access) {
     // Given to open, the mode of a new file passes through the umask (and a folder's default
     // access list) as every editor's files do.
@@ -302,12 +310,7 @@ CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAcce
     if (created.fd < 0 || stat(path.c_str(), &existing) != 0) {
         return created;
     }
-    // The owner and group are kept where the user may give them (the owner of the file, or
-    // root); a file of someone else's that the user may write becomes the user's.
-    if (fchown(created.fd, existing.st_uid, existing.st_gid) != 0) {
-        [[maybe_unused]] int kept = fchown(created.fd, static_cast<uid_t>(-1), existing.st_gid);
-    }
-    if (fchmod(created.fd, existing.st_mode & 07777) != 0) {
+    if (!TakeAccessOf(created.fd, existing)) {
         close(created.fd);
         unlink(created.path.c_str());
         return {};

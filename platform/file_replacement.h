@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -109,6 +110,12 @@ std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path);
 // older than the running program is removed first. One that is younger belongs to a save under
 // way elsewhere; a name with six random characters added is used then.
 CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAccess access);
+
+// Gives the file open as fd the permissions of the file existing describes and, where the user may
+// give them, its owner and group (else its group alone, where the user may). A file of someone
+// else's that the user may write thus becomes the user's. False when the permissions could not be
+// given.
+bool TakeAccessOf(int fd, const struct stat& existing);
 
 // Makes a write beyond the file-size limit fail with an error instead of killing the program, so
 // that a save stopped by the limit is reported and removes its temporary sibling. Called once at

@@ -277,14 +277,10 @@ std::string TildeName(const fs::path& path) {
 // them, its owner and group.
 void TakeOverAccess(const fs::path& writeName, const fs::path& target) {
     struct stat info {};
-    if (stat(target.c_str(), &info) != 0) {
-        return;
+    const platform::FileDescriptor written(platform::OpenRegularFile(writeName));
+    if (written.Get() >= 0 && stat(target.c_str(), &info) == 0) {
+        platform::TakeAccessOf(written.Get(), info);
     }
-    if (chown(writeName.c_str(), info.st_uid, info.st_gid) != 0) {
-        [[maybe_unused]] const int kept =
-            chown(writeName.c_str(), static_cast<uid_t>(-1), info.st_gid);
-    }
-    chmod(writeName.c_str(), info.st_mode & 07777);
 }
 
 // For a file system without hard links: the previous content moves to the backup name first,
