@@ -45,18 +45,27 @@ std::optional<uint64_t> NumberAt(std::string_view text) {
     return error == std::errc() && end != first ? std::optional(value) : std::nullopt;
 }
 
-// The bytes of a line "Key: 1234 kB" of /proc's files; nullopt when there is none.
-std::optional<uint64_t> KilobyteField(std::string_view text, std::string_view key) {
+// The rest of the first line of text that holds the marker: at the line's start, or, for a
+// marker that starts with ':', anywhere in it (a line of /proc/self/cgroup of version 1 names its
+// controllers after a number); nullopt when no line does.
+std::optional<std::string_view> LineAfter(std::string_view text, std::string_view marker) {
     for (size_t at = 0; at < text.size();) {
         const size_t end = std::min(text.find('\n', at), text.size());
         const std::string_view line = text.substr(at, end - at);
-        if (line.starts_with(key)) {
-            const std::optional<uint64_t> kilobytes = NumberAt(line.substr(key.size()));
-            return kilobytes ? std::optional(*kilobytes * 1024) : std::nullopt;
+        const size_t found = line.find(marker);
+        if (found != std::string_view::npos && (found == 0 || marker.front() == ':')) {
+            return line.substr(found + marker.size());
         }
         at = end + 1;
     }
     return std::nullopt;
+}
+
+// The bytes of a line "Key: 1234 kB" of /proc's files; nullopt when there is none.
+std::optional<uint64_t> KilobyteField(std::string_view text, std::string_view key) {
+    const std::optional<std::string_view> rest = LineAfter(text, key);
+    const std::optional<uint64_t> kilobytes = rest ? NumberAt(*rest) : std::nullopt;
+    return kilobytes ? std::optional(*kilobytes * 1024) : std::nullopt;
 }
 
 uint64_t Room(uint64_t limit, uint64_t used) {
@@ -84,25 +93,11 @@ constexpr GroupMemoryFiles GroupVersions[] = {
     {":memory:", "/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes"},
 };
 
-// The group's path in the line of /proc/self/cgroup that names the version's hierarchy: a line
-// of version 2 starts with its marker, one of version 1 names its controllers after a number.
-std::optional<std::string_view> GroupPath(std::string_view groups, std::string_view marker) {
-    for (size_t at = 0; at < groups.size();) {
-        const size_t end = std::min(groups.find('\n', at), groups.size());
-        const std::string_view line = groups.substr(at, end - at);
-        const size_t found = line.find(marker);
-        if (found != std::string_view::npos && (found == 0 || marker.front() == ':')) {
-            return line.substr(found + marker.size());
-        }
-        at = end + 1;
-    }
-    return std::nullopt;
-}
-
 // The room under the limit of the process's own control group; a limit of "max" reads as none.
 uint64_t GroupRoom(const GroupMemoryFiles& version, std::span<char> buffer) {
+    // The group's path follows the marker in the line of the version's hierarchy.
     const std::optional<std::string_view> group =
-        GroupPath(ReadSmallFile("/proc/self/cgroup", buffer), version.marker);
+        LineAfter(ReadSmallFile("/proc/self/cgroup", buffer), version.marker);
     if (!group) {
         return Unbounded;
     }

@@ -306,8 +306,8 @@ int64_t PdfPageCostAllowance(uint64_t fileBytes, uint64_t availableMemory) {
     const uint64_t kilobytes = std::min<uint64_t>(fileBytes / 1024, INT32_MAX);
     const int64_t ofFile =
         std::max(PdfPageFixedCost, static_cast<int64_t>(kilobytes) * PdfCostPerFileKilobyte);
-    const uint64_t ofMemory = availableMemory / PdfBytesPerCost;
-    return ofMemory < static_cast<uint64_t>(ofFile) ? static_cast<int64_t>(ofMemory) : ofFile;
+    return static_cast<int64_t>(
+        std::min(availableMemory / PdfBytesPerCost, static_cast<uint64_t>(ofFile)));
 }
 
 int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,

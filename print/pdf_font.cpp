@@ -120,14 +120,14 @@ std::string ParseHexCode(std::string_view token) {
     return bytes.empty() ? std::string(1, '\0') : bytes;
 }
 
-void PdfTextConverter::AppendUnits(std::u16string_view text, std::string& out) {
+std::string PdfTextConverter::Convert(std::u16string_view text) {
     const std::u16string units = SpellLigatures(text);
     if (std::none_of(units.begin(), units.end(), IsSurrogate)) {
-        if (auto whole = m_cp932.Convert(Utf8OfUnits(units))) {
-            out += *whole;
-            return;
+        if (std::optional<std::string> whole = m_cp932.Convert(Utf8OfUnits(units))) {
+            return std::move(*whole);
         }
     }
+    std::string out;
     for (size_t i = 0; i < units.size(); ++i) {
         // A surrogate pair is one character outside the code page: one full-width "？".
         if (i + 1 < units.size() && units[i] >= 0xD800 && units[i] <= 0xDBFF &&
@@ -136,6 +136,7 @@ void PdfTextConverter::AppendUnits(std::u16string_view text, std::string& out) {
         }
         out += UnitToCp932(units[i]);
     }
+    return out;
 }
 
 std::string PdfTextConverter::UnitToCp932(uint16_t unit) {
@@ -190,9 +191,7 @@ std::string CPdfFont::ConvertThroughCMap(std::string_view source,
         position += n;
         n = 1;
     }
-    std::string out;
-    converter.AppendUnits(units, out);
-    return out;
+    return converter.Convert(units);
 }
 
 std::string CPdfFont::ConvertText(std::string_view source, bool& vertical,
@@ -209,9 +208,7 @@ std::string CPdfFont::ConvertText(std::string_view source, bool& vertical,
         std::u16string units;
         AppendBigEndianUnits(source, keptBytes, units);
         converter.CountUnits(units.size());
-        std::string out;
-        converter.AppendUnits(units, out);
-        return out;
+        return converter.Convert(units);
     }
     if (m_simpleCharacters != nullptr) {
         return ConvertSimple(source, converter);

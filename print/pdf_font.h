@@ -30,10 +30,9 @@ public:
     explicit PdfTextConverter(size_t keptBytes) : m_keptBytes(keptBytes) {}
     size_t KeptBytes() const { return m_keptBytes; }
 
-    // Appends the units, their ligatures spelt out: in one conversion when code page 932
-    // expresses them all, else unit by unit, so that just the units it lacks become stand-ins or
-    // "？".
-    void AppendUnits(std::u16string_view units, std::string& out);
+    // The units, their ligatures spelt out: in one conversion when code page 932 expresses them
+    // all, else unit by unit, so that just the units it lacks become stand-ins or "？".
+    std::string Convert(std::u16string_view units);
     // One UTF-16 unit as code page 932 bytes (exchange::ShiftJisOfCodePoint): the full-width "？"
     // for what the code page cannot express.
     std::string UnitToCp932(uint16_t unit);
