@@ -4,8 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/outside_program.h"
 #include "engine/files/drawing_file.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_host.h"
@@ -23,8 +22,6 @@
 #include "engine/model/element_side_tables.h"
 #include "engine/model/font_catalog.h"
 #include "engine/model/new_drawing.h"
-
-extern char** environ;
 
 namespace {
 
@@ -198,12 +195,7 @@ void BM_CopyWithCp(benchmark::State& state) {
     }
     const fs::path copy = path.string() + ".copy";
     for (auto _ : state) {
-        std::string command[] = {"/bin/cp", path.string(), copy.string()};
-        char* argv[] = {command[0].data(), command[1].data(), command[2].data(), nullptr};
-        pid_t child = 0;
-        int status = 0;
-        if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0 ||
-            waitpid(child, &status, 0) != child || status != 0) {
+        if (bench_support::RunQuietly({"/bin/cp", path.string(), copy.string()}) != 0) {
             state.SkipWithError("cp failed");
             break;
         }

@@ -13,8 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,11 +26,10 @@
 #include <vector>
 
 #include "bench/support/bench_drawing.h"
+#include "bench/support/outside_program.h"
 #include "exchange/bridge/exchange_bridge.h"
 #include "print/pdf_content_interpreter.h"
 #include "print/pdf_page_import.h"
-
-extern char** environ;
 
 namespace {
 
@@ -61,27 +58,6 @@ fs::path WorkFolder() {
     return folder;
 }
 
-// The program's exit status; -1 when it could not be started.
-int Run(const std::vector<std::string>& arguments, const fs::path& folder) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 // The example's Gerber file, unpacked into the work folder when the package keeps it compressed.
 std::string Ekf2Layer(const std::string& name) {
     const fs::path plain = fs::path(Ekf2Folder) / name;
@@ -89,8 +65,8 @@ std::string Ekf2Layer(const std::string& name) {
         return plain.string();
     }
     const fs::path unpacked = WorkFolder() / name;
-    Run({"/bin/sh", "-c", "gzip -dc '" + plain.string() + ".gz' > '" + unpacked.string() + "'"},
-        WorkFolder());
+    bench_support::RunQuietly(
+        {"/bin/sh", "-c", "gzip -dc '" + plain.string() + ".gz' > '" + unpacked.string() + "'"});
     return unpacked.string();
 }
 
@@ -100,7 +76,7 @@ void PrintEkf2(const std::string& name, const std::vector<std::string>& layers) 
     for (const std::string& layer : layers) {
         arguments.push_back(Ekf2Layer(layer));
     }
-    Run(arguments, WorkFolder());
+    bench_support::RunQuietly(arguments);
 }
 
 // The pages, made once into the work folder: the prints, the empty page and the hostile pages.
@@ -120,11 +96,11 @@ const std::vector<std::string>& Pages() {
             size.resize(size.rfind(':'));
             const std::string inflation = size.substr(size.find(':') + 1);
             size.resize(size.find(':'));
-            Run({"/usr/bin/python3", (SourceFolder / "tools/make-hostile-corpus").string(),
+            bench_support::RunQuietly(
+                {"/usr/bin/python3", (SourceFolder / "tools/make-hostile-corpus").string(),
                  "--curves", size, inflation, paint,
                  (folder / ("curves_" + size + "mb_" + inflation + "x_" + paint + ".pdf"))
-                     .string()},
-                folder);
+                     .string()});
         }
         for (const fs::directory_entry& entry :
              fs::directory_iterator(SourceFolder / "tests/data/hostile")) {

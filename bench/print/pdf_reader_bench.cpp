@@ -7,16 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 #include <zlib.h>
 
-extern char** environ;
+#include "bench/support/outside_program.h"
 
 namespace {
 
@@ -116,20 +113,7 @@ void OpenFirstPage(benchmark::State& state) {
 void QpdfCheck(benchmark::State& state) {
     const std::string path = LargePdfPath();
     for (auto _ : state) {
-        std::vector<std::string> arguments = {"qpdf", "--check", path};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        int spawned = posix_spawnp(&pid, "qpdf", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        if (spawned != 0 || waitpid(pid, &status, 0) < 0) {
+        if (bench_support::RunQuietly({"qpdf", "--check", path}) < 0) {
             state.SkipWithError("qpdf could not be run");
             return;
         }
