@@ -19,6 +19,7 @@
 #include "engine/model/drawing_host.h"
 #include "engine/model/fixed_text.h"
 #include "engine/model/view_update_sink.h"
+#include "engine/settings/shell_texts.h"
 #include "platform/byte_order.h"
 #include "platform/cp932.h"
 #include "platform/file_replacement.h"
@@ -41,21 +42,6 @@ constexpr std::string_view ExtensionText = "SBL";
 
 bool InRange(int slot) {
     return slot >= 0 && slot < SymbolSlotCount;
-}
-
-// Each %s of the format in turn replaced by the next argument.
-std::string FillIn(std::string_view format, std::initializer_list<std::string_view> arguments) {
-    std::string out;
-    auto next = arguments.begin();
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format.substr(i, 2) == "%s" && next != arguments.end()) {
-            out += *next++;
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
 }
 
 bool IndexIsSound(const SymbolIndex& index, uint64_t fileSize) {
@@ -309,7 +295,7 @@ int16_t RegisterSymbol(const std::filesystem::path& libraryPath, std::string_vie
         return SymbolNotRegistered;
     }
     if (IsWriteProtected(libraryPath)) {
-        prompts.ShowError({FillIn(WriteProtectedFormat, {libraryPath.string()}),
+        prompts.ShowError({settings::FillIn(WriteProtectedFormat, {libraryPath.string()}),
                            std::string(WriteProtectedCaption)});
         return SymbolNotRegistered;
     }
@@ -333,7 +319,8 @@ int16_t RegisterSymbol(const std::filesystem::path& libraryPath, std::string_vie
         }
         if (source.askBeforeOverwrite &&
             !prompts.AskYesNo(
-                {FillIn(OverwriteFormat, {libraryPath.string(), platform::Cp932ToUtf8Lossy(name)}),
+                {settings::FillIn(OverwriteFormat,
+                                  {libraryPath.string(), platform::Cp932ToUtf8Lossy(name)}),
                  std::string(OverwriteCaption)})) {
             return SymbolAbandoned;
         }

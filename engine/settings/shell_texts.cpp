@@ -136,18 +136,22 @@ std::string FormatShellText(int id, std::string_view argument) {
 }
 
 std::string FormatShellText(int id, std::initializer_list<std::string_view> arguments) {
-    std::string text(ShellText(id));
-    size_t slot = 0;
-    for (const std::string_view argument : arguments) {
-        slot = text.find("%s", slot);
-        if (slot == std::string::npos) {
-            break;
+    return FillIn(ShellText(id), arguments);
+}
+
+// Only the format is looked through for slots: a "%s" in an argument (a path) stays as it is.
+std::string FillIn(std::string_view format, std::initializer_list<std::string_view> arguments) {
+    std::string out;
+    auto next = arguments.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format.substr(i, 2) == "%s" && next != arguments.end()) {
+            out += *next++;
+            ++i;
+        } else {
+            out += format[i];
         }
-        // The next slot is looked for after the argument: a "%s" in a path stays as it is.
-        text.replace(slot, 2, argument);
-        slot += argument.size();
     }
-    return text;
+    return out;
 }
 
 std::string StrokeGlyphsMissingWarning(std::string_view cp932Characters) {

@@ -115,6 +115,9 @@ std::string FormatPromptText(int id, long argument);
 // arguments.
 std::string FormatShellText(int id, std::string_view argument);
 std::string FormatShellText(int id, std::initializer_list<std::string_view> arguments);
+// The format with each "%s" in turn replaced by the next argument; a slot past the last argument
+// stays as it is.
+std::string FillIn(std::string_view format, std::initializer_list<std::string_view> arguments);
 
 // The warning of an output that left out the characters of stroke-font texts (code page 932
 // text, each once) that the stroke font has no glyph for; empty when there are none.

@@ -432,7 +432,7 @@ int CDwgSeqEnd::WriteDxf(CDxfStream& stream) {
 CDwgObject* CDwgSeqEnd::FindOwner() {
     const CDwgDatabase* database = GetDatabase();
     CDwgObject* referenced =
-        database != nullptr ? database->FindByHandle(ownerRef.Resolve(ownHandle)) : nullptr;
+        database != nullptr ? database->FindByHandle(ResolveOwnerHandle()) : nullptr;
     for (CDwgObject* named : {referenced, GetOwnerCache()}) {
         if (named != nullptr && ClosesWith(*named, ownHandle)) {
             return named;
