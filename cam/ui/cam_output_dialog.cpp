@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <map>
 
 #include "cam/cam_texts.h"
@@ -50,7 +51,11 @@ constexpr int OkButton = 1;
 CamOutputDialog::CamOutputDialog(CamOutputDialogModel& model, MessageShow show, QWidget* parent)
     : QDialog(parent), m_model(model), m_show(std::move(show)) {
     setWindowTitle(CamQText(CamOutputDialogCaption));
-    auto* layout = new QFormLayout(this);
+    // The fields and their texts go into a form; the note of nothing to cut wraps over several
+    // lines and takes its own row beneath it, where the dialog's height follows the note's.
+    auto* outer = new QVBoxLayout(this);
+    m_form = new QFormLayout;
+    outer->addLayout(m_form);
     AddNumberField(OriginXField, -OriginLimit, OriginLimit, 0.1, 4);
     AddNumberField(OriginYField, -OriginLimit, OriginLimit, 0.1, 4);
     for (const SpinRange& range : CamOutputSpinRanges) {
@@ -61,21 +66,24 @@ CamOutputDialog::CamOutputDialog(CamOutputDialogModel& model, MessageShow show, 
         endPositions->addItem(CamQText(FirstEndPositionText + i));
     }
     m_controls[EndPositionList] = endPositions;
-    layout->addRow(QString::fromUtf8("終了位置"), endPositions);
+    m_form->addRow(QString::fromUtf8("終了位置"), endPositions);
     AddNumberField(EndXField, -OriginLimit, OriginLimit, 0.1, 4);
     AddNumberField(EndYField, -OriginLimit, OriginLimit, 0.1, 4);
-    m_controls[EndXLabel] = layout->labelForField(Control(EndXField));
-    m_controls[EndYLabel] = layout->labelForField(Control(EndYField));
+    m_controls[EndXLabel] = m_form->labelForField(Control(EndXField));
+    m_controls[EndYLabel] = m_form->labelForField(Control(EndYField));
     auto* fileOutput = new QCheckBox(QString::fromUtf8("ファイル出力"), this);
     m_controls[FileOutputCheck] = fileOutput;
-    layout->addRow(fileOutput);
+    m_form->addRow(fileOutput);
     for (int id : {OutputFolderText, OutputFileNameText, MachineText, EstimatedTimeText,
-                   DistancesLine, TotalDistanceLine, NothingToCutLine}) {
+                   DistancesLine, TotalDistanceLine}) {
         auto* label = new QLabel(this);
         m_controls[id] = label;
-        layout->addRow(label);
+        m_form->addRow(label);
     }
-    static_cast<QLabel*>(Control(NothingToCutLine))->setWordWrap(true);
+    auto* note = new QLabel(this);
+    note->setWordWrap(true);
+    m_controls[NothingToCutLine] = note;
+    outer->addWidget(note);
     for (auto& [id, control] : m_controls) {
         control->setObjectName(QString::number(id));
     }
@@ -112,12 +120,12 @@ void CamOutputDialog::AddNumberField(int id, double minimum, double maximum, dou
     }
     field->setObjectName(QString::number(id));
     m_controls[id] = field;
-    static_cast<QFormLayout*>(layout())->addRow(Caption(id), field);
+    m_form->addRow(Caption(id), field);
 }
 
 void CamOutputDialog::BuildButtons() {
     auto* grid = new QGridLayout;
-    static_cast<QFormLayout*>(layout())->addRow(grid);
+    static_cast<QVBoxLayout*>(layout())->addLayout(grid);
     const struct {
         int id;
         QString text;

@@ -13,6 +13,7 @@
 class QAbstractSpinBox;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 
 namespace cam {
@@ -48,6 +49,7 @@ private:
 
     CamOutputDialogModel& m_model;
     MessageShow m_show;
+    QFormLayout* m_form = nullptr;
     std::map<int, QWidget*> m_controls;
 };
 

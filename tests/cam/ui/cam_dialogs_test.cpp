@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFont>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -16,6 +17,7 @@
 #include "cam/ui/cam_select_dialog.h"
 #include "engine/settings/shell_settings.h"
 #include "tests/cam/scoped_profile.h"
+#include "tests/cam/ui/cam_output_dialog_layout.h"
 #include "tests/cam/ui/cam_ui_test_support.h"
 #include "tests/support/test_paths.h"
 
@@ -101,6 +103,21 @@ TEST_F(CamOutputDialogTest, PreviewButtonClosesWithThePreviewFlag) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(m_model.Preview());
     EXPECT_TRUE(m_model.Values().fileOutput);
+}
+
+// With nothing to cut, the dialog's last lines are the distances and the note that says so; the
+// note wraps, and each of its lines must be readable in any font the user's desktop gives.
+TEST_F(CamOutputDialogTest, NoteOfNothingToCutCoversNoOtherLineInAnyFont) {
+    for (const double scale : {1.0, 1.6, 2.4}) {
+        SCOPED_TRACE(scale);
+        CamOutputDialog dialog(m_model, {});
+        QFont font = dialog.font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        dialog.setFont(font);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ExpectLinesClearOfEachOther(dialog);
+    }
 }
 
 TEST_F(CamOutputDialogTest, InvalidValuesKeepTheDialogOpenOnTheFirstBadField) {

@@ -37,6 +37,7 @@
 #include "engine/model/drawing_state.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
+#include "tests/cam/ui/cam_output_dialog_layout.h"
 #include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
 #include "tests/shell/ui/program_driving.h"
@@ -326,6 +327,7 @@ protected:
             EXPECT_TRUE(note->isVisible());
             EXPECT_TRUE(static_cast<const QLabel*>(note)->text().startsWith(
                 QString::fromUtf8("切削する要素がありません")));
+            cam::ExpectLinesClearOfEachOther(*dialog);
             dialog->reject();
         });
         Click(view, QPoint(200, 150));
