@@ -321,6 +321,17 @@ std::string KindsLeftOutList(const exchange::DxfSkippedKinds& kinds) {
     return list;
 }
 
+OpenNotes OpenNotesOf(const exchange::ImportReport& report) {
+    OpenNotes notes;
+    for (const std::string& part :
+         {KindsNotReadNote(report.skippedKinds), RecordsLeftOutNote(report), BlocksCutNote(report),
+          ReferencesNotLoadedNote(report)}) {
+        notes.promptNote += notes.promptNote.empty() || part.empty() ? part : " " + part;
+    }
+    notes.openedMessage = ImagesNotLoadedMessage(report);
+    return notes;
+}
+
 namespace {
 
 OpenResult OpenExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& options) {
@@ -348,14 +359,9 @@ OpenResult OpenExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& o
     document->SetTitle(plan.path.filename().string());
     OpenResult opened;
     opened.document = std::move(document);
-    std::string note;
-    for (const std::string& part :
-         {KindsNotReadNote(report.skippedKinds), RecordsLeftOutNote(report), BlocksCutNote(report),
-          ReferencesNotLoadedNote(report)}) {
-        note += note.empty() || part.empty() ? part : " " + part;
-    }
-    opened.promptNote = note;
-    opened.openedMessage = ImagesNotLoadedMessage(report);
+    OpenNotes notes = OpenNotesOf(report);
+    opened.promptNote = std::move(notes.promptNote);
+    opened.openedMessage = std::move(notes.openedMessage);
     return opened;
 }
 

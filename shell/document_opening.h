@@ -16,11 +16,11 @@ namespace files {
 struct ImageConverterSetup;
 class ReadProgress;
 struct OpenPlan;
-}
+} // namespace files
 namespace model {
 class DrawingDocument;
 class FontCatalog;
-}
+} // namespace model
 
 namespace input {
 class BusyDialogs;
@@ -51,10 +51,10 @@ struct OpenResult {
     std::unique_ptr<Document> document; // null when nothing opened
     int messageId = 0;                  // the message to show when nothing opened (0: none)
     std::string messageDetail;          // appended to the message (a reason, a path)
-    // Shown on the prompt bar after an open: the entity kinds a DXF read passed over.
+    // Shown on the prompt bar after an open (OpenNotes).
     std::string promptNote;
-    // Shown in one message box once the drawing is open: the image files that could not be
-    // loaded; empty when there is nothing to show.
+    // Shown in one message box once the drawing is open (OpenNotes); empty when there is nothing
+    // to show.
     std::string openedMessage;
 };
 
@@ -102,6 +102,16 @@ int16_t ReadExchangeDrawing(const files::OpenPlan& plan, const OpenOptions& opti
 // The entity kinds a read left out as the prompt note names them: "NAME COUNT" for each kind,
 // separated by ", ".
 std::string KindsLeftOutList(const exchange::DxfSkippedKinds& kinds);
+
+// What the open of a DWG or DXF file tells the user of what it left out or could not load.
+struct OpenNotes {
+    // The prompt-bar note: the kinds passed over, the damaged records left out, the block
+    // references cut short and the external references not loaded; empty when none.
+    std::string promptNote;
+    // The message once the drawing is open: the image files not loaded; empty when none.
+    std::string openedMessage;
+};
+OpenNotes OpenNotesOf(const exchange::ImportReport& report);
 
 // Reads page (from 1) of a PDF file through the exchange bridge into the current drawing, as the
 // open does: the page's lines and texts on a sheet of the page's size. ExchangeDone,

@@ -109,10 +109,11 @@ struct ImportReport {
     // beyond their bounds): the drawing lacks part of what they place.
     bool blocksCut = false;
     // The external references whose files could not be loaded (missing, unreadable, a file that
-    // references its referrer, a chain too long), as the drawing names them: they gave nothing.
+    // references its referrer, a chain too long): they gave nothing. Each name as the file
+    // system writes it (UTF-8), which the look-up tried first.
     std::vector<std::string> unloadedReferences;
     // The image files that could not be loaded (missing, no bitmap, a JPEG the converter did not
-    // turn into one), as the drawing names them: their images gave nothing.
+    // turn into one): their images gave nothing. Named as the references are.
     std::vector<std::string> unloadedImages;
     // A DWG file of a release the library does not read: that release ("R12", "2004"); empty
     // for every other failure and success.

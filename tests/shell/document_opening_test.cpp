@@ -16,6 +16,7 @@
 #include "exchange/dwg/database/dwg_database.h"
 #include "exchange/dwg/database/object_types.h"
 #include "tests/shell/shell_documents_test_support.h"
+#include "tests/support/missing_files.h"
 #include "tests/support/test_paths.h"
 
 namespace shell {
@@ -226,6 +227,24 @@ TEST_F(DocumentOpeningTest, UnloadableImagesAreNamedInOneMessage) {
     EXPECT_EQ(elements[1].type, model::ElementType::Bitmap);
     EXPECT_DOUBLE_EQ(elements[1].bitmap.x2 - elements[1].bitmap.x1, 8.0);
     EXPECT_DOUBLE_EQ(elements[1].bitmap.y2 - elements[1].bitmap.y1, 4.0);
+}
+
+// A drawing names its files in its code page (Shift-JIS bytes, "\U+" escapes of the characters
+// code page 932 lacks) or in UTF-8: the pictures and referenced drawings that are missing are
+// named, in the message and on the prompt bar, as the user would type them, whatever form the
+// drawing has; its line opens.
+TEST_F(DocumentOpeningTest, MissingFilesAreNamedAsTheUserTypesThem) {
+    const std::vector<test_support::MissingFilesDrawing> drawings =
+        test_support::MissingFilesDrawings(m_folder);
+    ASSERT_EQ(drawings.size(), 3u);
+    for (const test_support::MissingFilesDrawing& drawing : drawings) {
+        SCOPED_TRACE(drawing.form);
+        OpenResult result = Open(drawing.file.filename().string(), ReadBytes(drawing.file));
+        ASSERT_NE(result.document, nullptr) << OpenResultMessage(result);
+        EXPECT_EQ(result.openedMessage, test_support::MissingPicturesMessage());
+        EXPECT_EQ(result.promptNote, test_support::MissingReferencesNote());
+        EXPECT_EQ(ElementsOf(*result.document).size(), 1u);
+    }
 }
 
 // The DXF text with the lines that change from one run to the next masked: the values of the date

@@ -78,6 +78,14 @@ int Load(ProbeSession& session, const fs::path& path, const ProbeOptions& option
     return code == 0 ? ExitSuccess : Fail(code, session.FailureText());
 }
 
+// What the open told the user of what it left out or could not load, each text as the program
+// shows it.
+void PrintNotes(const ProbeSession& session) {
+    for (const std::string& note : session.Notes()) {
+        std::cerr << "note: " << note << "\n";
+    }
+}
+
 // Opens the file as the viewer's command line does and dumps the document the viewer made.
 int DumpForViewer(ProbeSession& session, const fs::path& path, const DumpOptions& options) {
     int status = ExitSuccess;
@@ -89,6 +97,7 @@ int DumpForViewer(ProbeSession& session, const fs::path& path, const DumpOptions
         } else if (opened.errorCode != 0) {
             status = Fail(opened.errorCode);
         } else {
+            PrintNotes(session);
             model::LoadStateFromDocument(opened.document.get());
             DumpDrawing(std::cout, opened.document->Cam(), options);
         }
@@ -184,6 +193,7 @@ int RunDump(const CommandLine& line) {
     if (status != ExitSuccess) {
         return status;
     }
+    PrintNotes(session);
     for (const std::string& fileLine : session.FileLines()) {
         std::cout << fileLine << '\n';
     }

@@ -19,6 +19,7 @@
 
 #include "engine/settings/shell_texts.h"
 #include "exchange/gerber/gerber_block.h"
+#include "tests/support/missing_files.h"
 #include "tests/support/test_paths.h"
 
 extern char** environ;
@@ -1008,6 +1009,30 @@ TEST_F(DrawingProbeTest, CharactersWithoutAStrokeGlyphAreNamedOncePerOutput) {
     ProbeRun plain =
         Run({"convert", Fixture("sample_drawing.vkt").string(), (m_folder / "plain.nc").string()});
     EXPECT_EQ(plain.err.find(warning), std::string::npos) << plain.err;
+}
+
+// What the open could not load is told on stderr as the program tells the user, the pictures and
+// referenced drawings by the names a user types, whatever form the drawing has, and also as the
+// viewer opens a DXF file (it opens no DWG); the drawing dumps and the run succeeds.
+TEST_F(DrawingProbeTest, TheDumpTellsWhatTheOpenCouldNotLoad) {
+    const std::vector<test_support::MissingFilesDrawing> drawings =
+        test_support::MissingFilesDrawings(m_folder);
+    ASSERT_EQ(drawings.size(), 3u);
+    const std::string notes = "note: " + test_support::MissingReferencesNote() +
+                              "\nnote: " + test_support::MissingPicturesMessage() + "\n";
+    for (const test_support::MissingFilesDrawing& drawing : drawings) {
+        std::vector<std::vector<std::string>> runs = {{"dump", drawing.file.string()}};
+        if (drawing.file.extension() == ".dxf") {
+            runs.push_back({"dump", "--viewer", drawing.file.string()});
+        }
+        for (const std::vector<std::string>& args : runs) {
+            SCOPED_TRACE(drawing.form + " " + args[1]);
+            ProbeRun run = Run(args);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err, notes);
+            EXPECT_NE(run.out.find(" elements=1 "), std::string::npos) << run.out;
+        }
+    }
 }
 
 // The modeler entities, whose geometry no road reads, are named on the DXF road as the DWG road

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "cam/machine_reach.h"
@@ -194,7 +195,8 @@ int ReadDxfR12Drawing(ProbeSession& session, const std::filesystem::path& path) 
 
 // As the open road reads a DWG or DXF file into its new drawing, without the full-scale switch
 // and with the settings at their defaults. A DWG that left damaged records out notes how many,
-// and a read whose block references were cut short says so.
+// and a read whose block references were cut short says so; the open's prompt-bar note and
+// message are kept as the session's notes.
 int ReadExchangeFile(ProbeSession& session, const std::filesystem::path& path) {
     exchange::ImportReport report;
     const int16_t result = shell::ReadExchangeDrawing(files::PlanOpen(path), shell::OpenOptions{},
@@ -202,6 +204,9 @@ int ReadExchangeFile(ProbeSession& session, const std::filesystem::path& path) {
     if (result != exchange::ExchangeDone) {
         return result;
     }
+    shell::OpenNotes notes = shell::OpenNotesOf(report);
+    session.AddNote(std::move(notes.promptNote));
+    session.AddNote(std::move(notes.openedMessage));
     if (report.damagedRecords > 0) {
         session.AddFileLine("dwg damaged=" + std::to_string(report.damagedRecords));
     }
@@ -309,7 +314,6 @@ int WriteDwgDrawing(ProbeSession&, const std::filesystem::path& out, const std::
     return exportId < 0 ? -1 : ExportThroughDatabase(out, exportId, DefaultWriteSettings());
 }
 
-
 // As the export saves all data as an NC program, with the stroke-text layout at its default and
 // the program's stroke font for the texts. A failed write reports the save error; the elements
 // left out are named on stderr as the save's warning names them.
@@ -326,8 +330,8 @@ int WriteNcProgram(ProbeSession&, const std::filesystem::path& out, const std::f
         std::cerr << "warning: " << leftOut.Warning() << "\n";
     }
     if (!missingGlyphs.Empty()) {
-        std::cerr << "warning: "
-                  << settings::StrokeGlyphsMissingWarning(missingGlyphs.Characters()) << "\n";
+        std::cerr << "warning: " << settings::StrokeGlyphsMissingWarning(missingGlyphs.Characters())
+                  << "\n";
     }
     return result == cam::NcExportDone ? 0 : files::WriteFailedError;
 }
@@ -506,6 +510,8 @@ ViewerOpened OpenForViewer(ProbeSession& session, const std::filesystem::path& p
     engine.dxf.viewerTextDecoding = true;
     viewer::ViewerOpenResult result =
         viewer::OpenViewerDocument(path, viewer::NoFileTypeCode, {session.Fonts(), errors, engine});
+    session.AddNote(std::move(result.promptNote));
+    session.AddNote(std::move(result.openedMessage));
     return {std::move(result.document), errors.m_code, std::move(result.message)};
 }
 

@@ -41,7 +41,8 @@ struct ViewerOpened {
     int errorCode = 0;                         // the error box the NC reader showed (0: none)
     std::string message;                       // the refusal's message
 };
-// Opens the file by the viewer's open road with the file-type code of its command line (0).
+// Opens the file by the viewer's open road with the file-type code of its command line (0); what
+// the open tells the user becomes the session's notes.
 ViewerOpened OpenForViewer(ProbeSession& session, const std::filesystem::path& path);
 
 // Reads every Gerber and drill file of the file's folder, each on a layer of its own, as the

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/files/drawing_file.h"
@@ -74,6 +75,16 @@ public:
     void AddFileLine(std::string line) { m_fileLines.push_back(std::move(line)); }
     const std::vector<std::string>& FileLines() const { return m_fileLines; }
 
+    // What the open tells the user of what it left out or could not load (its prompt-bar note,
+    // its message once the drawing is open), printed on stderr by the dump; an empty text is no
+    // note.
+    void AddNote(std::string note) {
+        if (!note.empty()) {
+            m_notes.push_back(std::move(note));
+        }
+    }
+    const std::vector<std::string>& Notes() const { return m_notes; }
+
     // What a reader said of its failure in its own words, printed instead of the error code's
     // text; empty when it said nothing.
     void SetFailureText(std::string text) { m_failureText = std::move(text); }
@@ -91,6 +102,7 @@ private:
     bool m_dxfR12Reader = false;
     EveryFaceCatalog m_fonts;
     std::vector<std::string> m_fileLines;
+    std::vector<std::string> m_notes;
     std::string m_failureText;
 };
 

@@ -173,13 +173,6 @@ void ConvertEntities(const Entities& entities, BlockWalkState& state,
     }
 }
 
-void NoteUnloaded(BlockWalkState& state, const std::string& path) {
-    std::vector<std::string>& unloaded = state.root.unloadedReferences;
-    if (std::find(unloaded.begin(), unloaded.end(), path) == unloaded.end()) {
-        unloaded.push_back(path);
-    }
-}
-
 // The file of the reference, unless the chain holds it already (a file that references its
 // referrer) or is as long as it may be.
 std::string ReferencedFileToLoad(const CDwgBlockHeader& block, BlockWalkState& state) {
@@ -219,7 +212,7 @@ bool ExpandReferencedDrawing(const CDwgBlockHeader& block, BlockWalkState& state
     const std::string file = ReferencedFileToLoad(block, state);
     const CDwgDatabase* drawing = file.empty() ? nullptr : ReferencedDrawing(file, state);
     if (drawing == nullptr) {
-        NoteUnloaded(state, block.xrefPath);
+        NoteUnloadedFile(state.root.unloadedReferences, block.xrefPath);
         return false;
     }
     std::vector<CDwgObject*> entities;

@@ -79,7 +79,7 @@ public:
     int64_t blockWork = 0;
     bool drawingCut = false;
     // The external references of this walk whose files could not be loaded, each named once as
-    // the drawing names it.
+    // the file system writes its name (FileSystemName).
     std::vector<std::string> unloadedReferences;
     // The drawings of referenced files loaded in this walk, by file identity (null: the file did
     // not load): a file that several references name, at any depth, is read once.
@@ -87,8 +87,8 @@ public:
     // The converter that turns the JPEG files of images into bitmaps, and the data folder it
     // writes them to; null: JPEG images give nothing.
     const files::ImageConverterSetup* imageConverter = nullptr;
-    // The image files of this walk that could not be loaded, each named once as the drawing
-    // names it.
+    // The image files of this walk that could not be loaded, each named once as the file system
+    // writes its name (FileSystemName).
     std::vector<std::string> unloadedImages;
     // The block walk that asks an entity of a block, so that a reference inside it continues
     // that walk (its bounds and the blocks under way); null outside block walks.

@@ -77,13 +77,6 @@ std::optional<files::LoadedBmp> LoadPicture(const std::string& name, const CDwgD
     return IsJpegName(name) ? LoadConverted(converter, file) : files::LoadBmpFile(file);
 }
 
-void NoteUnloadedImage(CDwgConvertContext& root, const std::string& name) {
-    std::vector<std::string>& unloaded = root.unloadedImages;
-    if (std::find(unloaded.begin(), unloaded.end(), name) == unloaded.end()) {
-        unloaded.push_back(name);
-    }
-}
-
 // Measured without squares, which a vector of a huge but finite length would overflow.
 double VectorLength(const DwgPoint3& v) {
     return std::hypot(v.x, v.y, v.z);
@@ -118,7 +111,7 @@ int CDwgImage::ConvertToDrawing(CDwgConvertContext& context) {
     std::optional<files::LoadedBmp> picture =
         LoadPicture(definition->filePath, *database, root.imageConverter);
     if (!picture) {
-        NoteUnloadedImage(root, definition->filePath);
+        NoteUnloadedFile(root.unloadedImages, definition->filePath);
         return ConversionNothing;
     }
     model::ElementRecord& record = *context.target;

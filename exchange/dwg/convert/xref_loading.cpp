@@ -13,8 +13,8 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
-#include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace dwg {
@@ -102,16 +102,29 @@ std::string FindNamedFile(const std::string& path, const fs::path& folder) {
 
 } // namespace
 
+std::string FileSystemName(const std::string& path) {
+    return exchange::DrawingTextToUtf8(path).value_or(path);
+}
+
 // The drawing names the file in its texts' code page, the file system in UTF-8. A drawing that
 // did not say its code page may hold the file system's bytes themselves: they are tried too.
 std::string FindReferencedFile(const std::string& path, const std::string& hostFolder) {
     const fs::path folder = hostFolder.empty() ? fs::path(".") : fs::path(hostFolder);
-    const std::optional<std::string> utf8 = exchange::DrawingTextToUtf8(path);
-    std::string found = FindNamedFile(utf8.value_or(path), folder);
-    if (found.empty() && utf8 && *utf8 != path) {
+    const std::string name = FileSystemName(path);
+    std::string found = FindNamedFile(name, folder);
+    if (found.empty() && name != path) {
         found = FindNamedFile(path, folder);
     }
     return found;
+}
+
+// The user is told the name the look-up tried first, which the file system writes as the user
+// types it; the drawing's bytes would show as other characters, or as escapes.
+void NoteUnloadedFile(std::vector<std::string>& unloaded, const std::string& path) {
+    std::string name = FileSystemName(path);
+    if (std::find(unloaded.begin(), unloaded.end(), name) == unloaded.end()) {
+        unloaded.push_back(std::move(name));
+    }
 }
 
 std::string FileIdentity(const std::string& file) {

@@ -19,12 +19,20 @@ class CDwgDatabase;
 // Chains of drawings that reference drawings stop at this many files, the importing one counted.
 inline constexpr size_t MostReferencedFiles = 16;
 
-// The regular file a path in a drawing names (an external reference, the picture of an image),
-// the path a text of the drawing (code page 932 with its escapes) that is turned into the file
-// system's UTF-8 name: split on "\" and "/", relative to the folder of the drawing that holds the
-// path, else its last part in that folder whatever its case; "" when none is found (a device, a
-// pipe or a folder is never taken).
+// A path in a drawing (an external reference, the picture of an image), a text of the drawing
+// (code page 932 with its escapes), as the file system writes it: in UTF-8, the name a look-up
+// tries first and the name the user is told; the text itself when it is no code page 932.
+std::string FileSystemName(const std::string& path);
+
+// The regular file a path in a drawing names, looked for under its FileSystemName (and, failing
+// that, under the text's own bytes): split on "\" and "/", relative to the folder of the drawing
+// that holds the path, else its last part in that folder whatever its case; "" when none is found
+// (a device, a pipe or a folder is never taken).
 std::string FindReferencedFile(const std::string& path, const std::string& hostFolder);
+
+// Adds the FileSystemName of a path that could not be loaded to the walk's list of such files,
+// unless the list names it already.
+void NoteUnloadedFile(std::vector<std::string>& unloaded, const std::string& path);
 
 // The same file whatever way it is named, so that a chain of references can tell a file it holds.
 std::string FileIdentity(const std::string& file);

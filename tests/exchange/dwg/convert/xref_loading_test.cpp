@@ -254,4 +254,17 @@ TEST(XrefLoading, NamesInTheDrawingsCodePageFindTheFileSystemsFiles) {
     }
 }
 
+// A file that could not be loaded is listed under the name the look-up tried first, once however
+// the drawing spells it (Shift-JIS or an escape, either case of hexadecimal digits); a text that
+// is no code page 932 is listed as it stands.
+TEST(XrefLoading, UnloadedFilesAreListedOnceUnderTheFileSystemsName) {
+    std::vector<std::string> unloaded;
+    for (const char* path : {"caf\\U+00E9.dxf", "\x90\x7D.dxf", "caf\\U+00e9.dxf", "\\M+1907D.dxf",
+                             "C:\\Drawings\\gone.dxf", "\x81"}) {
+        dwg::NoteUnloadedFile(unloaded, path);
+    }
+    EXPECT_EQ(unloaded,
+              (std::vector<std::string>{"café.dxf", "図.dxf", "C:\\Drawings\\gone.dxf", "\x81"}));
+}
+
 } // namespace
