@@ -117,7 +117,7 @@ uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings,
         return NcExportFailed;
     }
     try {
-        platform::FileReplacement file(path, platform::FileAccess::Shared);
+        platform::FileReplacement file(path, settings.access);
         if (!file.IsOpen()) {
             return NcExportFailed;
         }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_access.h"
+
 namespace model {
 class MissingGlyphs;
 }
@@ -30,6 +32,9 @@ struct NcExportSettings {
     bool displayedDataOnly = false;
     // [Condition] "STFont": the stroke-text layout, 0 to 8.
     int strokeTextLayout = 0;
+    // The permissions of a new file: a save's temporary name is its owner's alone until the
+    // file takes the place of the one it replaces.
+    platform::FileAccess access = platform::FileAccess::Shared;
 };
 
 // Writes the drawing of the global drawing state to path. Deleted elements, auxiliary elements,

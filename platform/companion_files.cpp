@@ -99,7 +99,7 @@ bool CompanionFiles::Add(const std::string& name, std::initializer_list<std::str
         Fail(path, EEXIST);
         return false;
     }
-    const CreatedFile created = CreateReplacementSibling(path, FileAccess::Shared);
+    const CreatedFile created = CreateReplacementSibling(path);
     struct stat made {};
     if (created.fd < 0 || fstat(created.fd, &made) != 0) {
         Fail(path, errno);
@@ -110,7 +110,7 @@ bool CompanionFiles::Add(const std::string& name, std::initializer_list<std::str
     const bool written =
         std::all_of(pieces.begin(), pieces.end(),
                     [&](std::string_view piece) { return WriteAll(created.fd, piece); }) &&
-        fsync(created.fd) == 0;
+        TakeFinalAccess(created.fd, path, FileAccess::Shared) && fsync(created.fd) == 0;
     if (!written) {
         Fail(path, errno);
         Remove(pending);
@@ -200,9 +200,9 @@ void CompanionFiles::Release(Pending& pending) {
 CompanionSave SaveWithCompanions(
     const std::filesystem::path& path, CompanionFiles::Existing existing,
     const std::function<bool(const std::string& written, CompanionFiles& companions)>& write,
-    const std::function<bool(const std::string& written)>& check) {
+    const std::function<bool(const std::string& written)>& check, FileAccess access) {
     const std::filesystem::path target = ReplacementTarget(path);
-    FileReplacement file(path, FileAccess::Shared);
+    FileReplacement file(path, access);
     if (!file.IsOpen()) {
         return {CompanionSaveStep::NotMade, file.Error(), {}};
     }

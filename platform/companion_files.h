@@ -15,6 +15,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "platform/file_access.h"
+
 namespace platform {
 
 class CompanionFiles {
@@ -112,10 +114,11 @@ struct CompanionSave {
 // back through that path. Only when the file, every companion and the check succeeded do the
 // companions take their names and then the file the target's; a file that cannot take its place
 // takes the companions out again. Whatever fails, the target and the names of the companions
-// keep what they had, and no temporary is left.
+// keep what they had, and no temporary is left. A new file at path gets the permissions of access.
 CompanionSave SaveWithCompanions(
     const std::filesystem::path& path, CompanionFiles::Existing existing,
     const std::function<bool(const std::string& written, CompanionFiles& companions)>& write,
-    const std::function<bool(const std::string& written)>& check = {});
+    const std::function<bool(const std::string& written)>& check = {},
+    FileAccess access = FileAccess::Shared);
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <random>
@@ -21,6 +22,22 @@ namespace platform {
 namespace {
 
 constexpr int NameAttempts = 100;
+
+// Temporaries are the owner's alone until they are complete and take their final access.
+constexpr int OwnerOnly = 0600;
+
+// The process's umask, read without changing it (Linux 4.7 and later), else by setting it back.
+mode_t ProcessUmask() {
+    const FileReadResult status = ReadSmallFile("/proc/self/status", 1 << 16);
+    const size_t line = status.bytes.find("\nUmask:");
+    if (line != std::string::npos) {
+        return static_cast<mode_t>(std::strtoul(status.bytes.c_str() + line + 7, nullptr, 8));
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
 constexpr std::string_view SiblingSuffix = ".corvex-save";
 
 // How much of a file is written before its writeback is started: large enough that the disk gets
@@ -54,13 +71,6 @@ bool WritebackNotStarted(int error) {
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Whether name (a plain name) has the shape of one CreateUniqueFile or LinkUnderUniqueName makes
-// of prefix and no suffix.
-bool IsUniqueName(std::string_view name, std::string_view prefix) {
-    return name.size() == prefix.size() + UniqueNameLength && name.starts_with(prefix) &&
-           name.find_first_not_of(Letters, prefix.size()) == std::string_view::npos;
 }
 
 // A 64-bit mark of bytes (FNV-1a): equal bytes give equal marks.
@@ -104,6 +114,15 @@ std::string ShortenedName(std::string_view name, size_t bytes) {
 }
 
 } // namespace
+
+bool IsUniqueName(std::string_view name, std::string_view prefix, std::string_view suffix) {
+    if (name.size() != prefix.size() + UniqueNameLength + suffix.size() ||
+        !name.starts_with(prefix) || !name.ends_with(suffix)) {
+        return false;
+    }
+    return name.substr(prefix.size(), UniqueNameLength).find_first_not_of(Letters) ==
+           std::string_view::npos;
+}
 
 std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
@@ -154,12 +173,11 @@ void RemoveAbandonedSiblings(const std::vector<std::filesystem::path>& paths) {
     }
 }
 
-namespace {
-
-CreatedFile CreateSiblingFile(const std::filesystem::path& path, int mode) {
+CreatedFile ClaimReplacementSibling(const std::filesystem::path& path) {
     const std::string sibling = ReplacementSiblingPath(path).string();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = open(sibling.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        int fd =
+            open(sibling.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, OwnerOnly);
         if (fd >= 0) {
             flock(fd, LOCK_EX | LOCK_NB);
             return {fd, sibling};
@@ -171,17 +189,8 @@ CreatedFile CreateSiblingFile(const std::filesystem::path& path, int mode) {
             break;
         }
     }
-    // The name is another save's, under way or paused, or no file of ours.
-    return CreateUniqueFile(FolderOf(path).string(),
-                            ReplacementSiblingPath(path).filename().string() + ".", "", mode);
-}
-
-} // namespace
-
-FileDescriptor::~FileDescriptor() {
-    if (m_fd >= 0) {
-        close(m_fd);
-    }
+    errno = EEXIST;
+    return {};
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -302,24 +311,28 @@ bool TakeAccessOf(int fd, const struct stat& existing) {
     return fchmod(fd, existing.st_mode & 07777) == 0;
 }
 
-CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAccess access) {
-    // Given to open, the mode of a new file passes through the umask (and a folder's default
-    // access list) as every editor's files do.
-    CreatedFile created = CreateSiblingFile(path, access == FileAccess::Shared ? 0666 : 0600);
+CreatedFile CreateReplacementSibling(const std::filesystem::path& path) {
+    CreatedFile claimed = ClaimReplacementSibling(path);
+    if (claimed.fd >= 0 || errno != EEXIST) {
+        return claimed;
+    }
+    // The name is another save's, under way or paused, or no file of ours.
+    return CreateUniqueFile(FolderOf(path).string(),
+                            ReplacementSiblingPath(path).filename().string() + ".", "", OwnerOnly);
+}
+
+bool TakeFinalAccess(int fd, const std::filesystem::path& path, FileAccess access) {
     struct stat existing {};
-    if (created.fd < 0 || stat(path.c_str(), &existing) != 0) {
-        return created;
+    if (stat(path.c_str(), &existing) == 0) {
+        return TakeAccessOf(fd, existing);
     }
-    if (!TakeAccessOf(created.fd, existing)) {
-        close(created.fd);
-        unlink(created.path.c_str());
-        return {};
-    }
-    return created;
+    // The mode open gives a new file, as every editor's files have it.
+    const mode_t mode = access == FileAccess::Shared ? 0666 & ~ProcessUmask() : OwnerOnly;
+    return fchmod(fd, mode) == 0;
 }
 
 FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess access)
-    : m_path(ReplacementTarget(path)) {
+    : m_path(ReplacementTarget(path)), m_access(access) {
     struct stat existing {};
     const bool exists = stat(m_path.c_str(), &existing) == 0;
     if (!exists && errno == ENAMETOOLONG) {
@@ -333,7 +346,7 @@ FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess a
         m_error = EINVAL;
         return;
     }
-    CreatedFile created = CreateReplacementSibling(m_path, access);
+    CreatedFile created = CreateReplacementSibling(m_path);
     m_fd = created.fd;
     m_temporary = std::move(created.path);
     m_ok = m_fd >= 0;
@@ -418,7 +431,8 @@ bool FileReplacement::Commit() {
     if (m_fd < 0) {
         return false;
     }
-    bool ok = m_ok && (fsync(m_fd) == 0 || Fail()) && (StillOurs() || FailWith(EAGAIN));
+    bool ok = m_ok && (TakeFinalAccess(m_fd, m_path, m_access) || Fail()) &&
+              (fsync(m_fd) == 0 || Fail()) && (StillOurs() || FailWith(EAGAIN));
     if (!ok) {
         Discard();
         return false;

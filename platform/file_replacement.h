@@ -10,26 +10,10 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "platform/file_access.h"
+#include "platform/file_descriptor.h"
+
 namespace platform {
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor();
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return m_fd; }
-    int Release() {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
 
 // Writes all of bytes to the descriptor, going on after short writes and interruptions; false on
 // any error.
@@ -68,6 +52,10 @@ inline constexpr size_t UniqueNameLength = 6;
 CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
                              std::string_view suffix, int mode);
 
+// Whether name (a plain name) has the exact shape of one CreateUniqueFile makes of prefix and
+// suffix, or LinkUnderUniqueName of prefix (and no suffix).
+bool IsUniqueName(std::string_view name, std::string_view prefix, std::string_view suffix = {});
+
 // Gives the file at path a second name in its folder that no file had: prefix and
 // UniqueNameLength random characters, taken by link(), which never replaces a name. The new name,
 // or empty when none could be given (a file system without hard links, among others).
@@ -91,12 +79,6 @@ void RemoveAbandonedSiblings(const std::vector<std::filesystem::path>& paths);
 // someone put under the name since is kept. True when the name was removed.
 bool RemoveIfSameFile(const std::filesystem::path& path, dev_t device, ino_t inode);
 
-// Who may read a file the program writes anew. A file that is replaced keeps its mode either way.
-enum class FileAccess {
-    Shared,  // documents and outputs: 0666 less the umask, as any editor gives
-    Private, // auto-save backups, settings, work files: the owner only (0600)
-};
-
 // The fixed name of the temporary sibling of path: ".<name>.corvex-save" beside it. Where that
 // would pass the longest name a folder takes, with room left for "." and UniqueNameLength random
 // characters (which a second save at once adds), the middle of path's name gives way to a mark
@@ -104,12 +86,24 @@ enum class FileAccess {
 // that what a killed save left is found again, whatever the length of path's name.
 std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path);
 
-// Creates the temporary sibling that is renamed over path once complete: with the mode of the file
-// at path when there is one, else with that of access. Its name is fixed per target, so that a
-// save killed mid-write leaves one recognisable file that the next save takes over: a sibling
-// older than the running program is removed first. One that is younger belongs to a save under
-// way elsewhere; a name with six random characters added is used then.
-CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAccess access);
+// Creates the temporary sibling that is renamed over path once complete, readable and writable by
+// its owner only until it is complete and takes its final access (TakeFinalAccess). Its name is
+// fixed per target, so that a save killed mid-write leaves one recognisable file that the next
+// save takes over: a sibling older than the running program is removed first. One that is younger
+// belongs to a save under way elsewhere; a name with six random characters added is used then.
+CreatedFile CreateReplacementSibling(const std::filesystem::path& path);
+
+// Creates the temporary sibling of path under its fixed name only (taking over one a killed save
+// left, as CreateReplacementSibling does), owner-only and held locked while fd is open; fd is -1
+// when the name is another save's, under way or paused, or cannot be made. While it is held, a
+// save of path writes under a name with random characters added, so the fixed name tells other
+// saves that path is being written.
+CreatedFile ClaimReplacementSibling(const std::filesystem::path& path);
+
+// Gives the complete temporary open as fd the access it is to have under path: that of the file
+// at path when there is one (TakeAccessOf), else the permissions of access, 0666 less the umask
+// for a shared file. False when the permissions could not be given.
+bool TakeFinalAccess(int fd, const std::filesystem::path& path, FileAccess access);
 
 // Gives the file open as fd the permissions of the file existing describes and, where the user may
 // give them, its owner and group (else its group alone, where the user may). A file of someone
@@ -144,8 +138,9 @@ bool ReplaceFileContents(const std::filesystem::path& path, std::string_view byt
 // window while it is written, so that Commit waits only for the last window, not the whole file.
 // The temporary is written, read and locked through the one descriptor it was created with
 // (O_EXCL) until it has taken the target's place: nobody can redirect its name to a file of
-// theirs, and a second save of the same file never takes it over. Commit reports success only
-// when the target holds this save's file afterwards.
+// theirs, and a second save of the same file never takes it over. It is readable by its owner
+// only until Commit, which gives it the target's access before it takes the target's place.
+// Commit reports success only when the target holds this save's file afterwards.
 class FileReplacement {
 public:
     FileReplacement(const std::filesystem::path& path, FileAccess access);
@@ -177,6 +172,7 @@ private:
     bool IsNamedBy(const std::filesystem::path& name) const;
 
     std::filesystem::path m_path;
+    FileAccess m_access;
     std::string m_temporary;
     int m_fd = -1;
     off_t m_written = 0;             // bytes written to the temporary so far

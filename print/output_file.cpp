@@ -91,4 +91,17 @@ bool OutputFile::Close() {
     return !m_failed;
 }
 
+int OutputFile::Detach() {
+    if (m_fd < 0) {
+        return -1;
+    }
+    if (!Flush()) {
+        Close();
+        return -1;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
 } // namespace print

@@ -52,6 +52,11 @@ public:
     bool Sync();
     // Writes the buffer out and closes the descriptor; false when anything failed on the way.
     bool Close();
+    // Writes the buffer out and hands the descriptor over, still open, for a file that is to be
+    // read again; -1 (the descriptor closed) when anything failed on the way.
+    int Detach();
+    // The descriptor written to, -1 once it is closed or handed over.
+    int Descriptor() const { return m_fd; }
 
 private:
     bool Flush();

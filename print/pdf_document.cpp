@@ -8,6 +8,7 @@
 #include "platform/file_replacement.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -38,8 +39,7 @@ int16_t CPdfDocument::CreatePdfFile() {
     if (m_file || m_path.empty()) {
         return Fail();
     }
-    platform::CreatedFile created =
-        platform::CreateReplacementSibling(m_path, platform::FileAccess::Shared);
+    platform::CreatedFile created = platform::CreateReplacementSibling(m_path);
     if (created.fd < 0) {
         return Fail();
     }
@@ -54,53 +54,62 @@ int16_t CPdfDocument::CreatePdfFile() {
     return Ok;
 }
 
-int16_t CPdfDocument::OpenWorkFile(std::unique_ptr<OutputFile>& file, std::string& path,
+int16_t CPdfDocument::OpenWorkFile(std::unique_ptr<OutputFile>& file, WorkFile& work,
                                    std::string_view prefix) {
     // A work file left from an unfinished page is not wanted any more.
     file.reset();
-    RemoveWorkFile(path);
+    RemoveWorkFile(work);
     std::string folder = WorkFolder();
     if (!EnsureFolder(folder)) {
         return Fail();
     }
-    platform::CreatedFile created = platform::CreateUniqueFile(folder, prefix, ".DAT", 0600);
+    platform::CreatedFile created =
+        platform::CreateUniqueFile(folder, prefix, WorkFileExtension, 0600);
+    // Every finished page holds its work files open until they are copied: a long document may
+    // need more descriptors than a process gets at first.
+    if (created.fd < 0 && errno == EMFILE && platform::RaiseOpenFileLimit()) {
+        created = platform::CreateUniqueFile(folder, prefix, WorkFileExtension, 0600);
+    }
     if (created.fd < 0) {
         return Fail();
     }
-    path = created.path;
+    work.path = created.path;
     file = std::make_unique<OutputFile>(created.fd, m_writer);
     return Ok;
 }
 
 int16_t CPdfDocument::OpenPageResourceFile() {
     m_resourceSize = 0;
-    return OpenWorkFile(m_resourceFile, m_resourcePath, ResourceWorkPrefix);
+    return OpenWorkFile(m_resourceFile, m_resource, ResourceWorkPrefix);
 }
 
 int16_t CPdfDocument::OpenPageContentFile() {
     m_contentSize = 0;
-    return OpenWorkFile(m_contentFile, m_contentPath, ContentWorkPrefix);
+    return OpenWorkFile(m_contentFile, m_content, ContentWorkPrefix);
 }
 
-bool CPdfDocument::CloseWorkFile(std::unique_ptr<OutputFile>& file, int64_t& size) {
+// The file is no longer written, but its descriptor stays open (and the file locked) until the
+// page has been copied.
+bool CPdfDocument::CloseWorkFile(std::unique_ptr<OutputFile>& file, WorkFile& work, int64_t& size) {
     if (!file) {
         return true;
     }
     size = file->Position();
-    bool closed = file->Close();
+    work.held = platform::FileDescriptor(file->Detach());
     file.reset();
-    if (!closed) {
+    if (work.held.Get() < 0) {
         Fail();
+        return false;
     }
-    return closed;
+    return true;
 }
 
 void CPdfDocument::ClosePageContentFile() {
-    CloseWorkFile(m_contentFile, m_contentSize);
+    CloseWorkFile(m_contentFile, m_content, m_contentSize);
 }
 
 void CPdfDocument::ClosePageResourceFile() {
-    CloseWorkFile(m_resourceFile, m_resourceSize);
+    CloseWorkFile(m_resourceFile, m_resource, m_resourceSize);
 }
 
 int16_t CPdfDocument::WriteLine(OutputFile* file, std::string_view text) {
@@ -132,26 +141,28 @@ int16_t CPdfDocument::WriteLines(std::initializer_list<std::string_view> lines) 
 }
 
 int16_t CPdfDocument::EndPdfPage() {
-    bool contentClosed = CloseWorkFile(m_contentFile, m_contentSize);
-    bool resourceClosed = CloseWorkFile(m_resourceFile, m_resourceSize);
+    bool contentClosed = CloseWorkFile(m_contentFile, m_content, m_contentSize);
+    bool resourceClosed = CloseWorkFile(m_resourceFile, m_resource, m_resourceSize);
     int64_t contentSize = std::exchange(m_contentSize, 0);
     int64_t resourceSize = std::exchange(m_resourceSize, 0);
     if (!contentClosed || !resourceClosed || contentSize == 0) {
-        RemoveWorkFile(m_contentPath);
-        RemoveWorkFile(m_resourcePath);
+        RemoveWorkFile(m_content);
+        RemoveWorkFile(m_resource);
         return contentClosed && resourceClosed ? Ok : Failed;
     }
     PdfPageRecord page;
     page.contentLength = contentSize;
     page.pageNumber = NextObjectNumber();
     page.contentsNumber = NextObjectNumber();
-    page.contentPath = std::exchange(m_contentPath, {});
+    page.content = std::move(m_content);
+    m_content = WorkFile();
     if (resourceSize > 0) {
         page.resourceLength = resourceSize;
         page.resourcesNumber = NextObjectNumber();
-        page.resourcePath = std::exchange(m_resourcePath, {});
+        page.resource = std::move(m_resource);
+        m_resource = WorkFile();
     } else {
-        RemoveWorkFile(m_resourcePath);
+        RemoveWorkFile(m_resource);
     }
     m_pages.push_back(std::move(page));
     return Ok;
@@ -225,7 +236,10 @@ int16_t CPdfDocument::CommitPdfFile() {
         DiscardFiles();
         return Fail();
     }
-    bool written = m_file->Sync() && m_file->Close();
+    // The output has been its owner's alone while it was written.
+    bool written =
+        platform::TakeFinalAccess(m_file->Descriptor(), m_path, platform::FileAccess::Shared) &&
+        m_file->Sync() && m_file->Close();
     m_file.reset();
     if (!written || std::rename(m_outputTempPath.c_str(), m_path.c_str()) != 0) {
         DiscardFiles();
@@ -247,11 +261,11 @@ void CPdfDocument::DiscardFiles() {
     m_contentFile.reset();
     m_resourceFile.reset();
     RemoveWorkFile(m_outputTempPath);
-    RemoveWorkFile(m_contentPath);
-    RemoveWorkFile(m_resourcePath);
+    RemoveWorkFile(m_content);
+    RemoveWorkFile(m_resource);
     for (PdfPageRecord& page : m_pages) {
-        RemoveWorkFile(page.contentPath);
-        RemoveWorkFile(page.resourcePath);
+        RemoveWorkFile(page.content);
+        RemoveWorkFile(page.resource);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "print/bitmap_pixels.h"
 #include "print/pdf_reader.h"
+#include "print/work_files.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,10 +29,10 @@ namespace print {
 class FileWriter;
 class OutputFile;
 
-// One finished page and its work files, which are removed once the page has been copied.
+// One finished page and its work files, held until the page has been copied and then removed.
 struct PdfPageRecord {
-    std::string contentPath;
-    std::string resourcePath; // empty when the page has no resources
+    WorkFile content;
+    WorkFile resource; // its path empty when the page has no resources
     int32_t pageNumber = 0;
     int32_t contentsNumber = 0;
     int32_t resourcesNumber = 0; // 0 when the page has no resources
@@ -135,12 +136,12 @@ public:
 private:
     int16_t Fail();
     std::string WorkFolder() const;
-    int16_t OpenWorkFile(std::unique_ptr<OutputFile>& file, std::string& path,
+    int16_t OpenWorkFile(std::unique_ptr<OutputFile>& file, WorkFile& work,
                          std::string_view prefix);
-    bool CloseWorkFile(std::unique_ptr<OutputFile>& file, int64_t& size);
+    bool CloseWorkFile(std::unique_ptr<OutputFile>& file, WorkFile& work, int64_t& size);
     int16_t WriteLine(OutputFile* file, std::string_view text);
     int16_t WriteLines(std::initializer_list<std::string_view> lines);
-    int16_t CopyFileData(const std::string& sourcePath);
+    int16_t CopyFileData(const WorkFile& source);
     int16_t WritePage(PdfPageRecord& page);
     int16_t WriteImage(const PdfImageRecord& image, const BitmapPixels& bitmaps);
     int16_t WritePageTree();
@@ -168,8 +169,8 @@ private:
 
     FileWriter& m_writer;
     std::string m_outputTempPath; // the output under its temporary name until it is committed
-    std::string m_contentPath;    // work files of the page being written
-    std::string m_resourcePath;
+    WorkFile m_content;           // work files of the page being written
+    WorkFile m_resource;
     int64_t m_contentSize = 0;
     int64_t m_resourceSize = 0;
     bool m_trailerWritten = false;

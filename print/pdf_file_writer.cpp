@@ -38,32 +38,27 @@ std::string CPdfDocument::MediaBoxLine() const {
            PdfInteger(MillimetresToPoints(m_paperHeight)) + " ]";
 }
 
-int16_t CPdfDocument::CopyFileData(const std::string& sourcePath) {
-    int fd = ::open(sourcePath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 || !m_file) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+// Copies the work file through the descriptor held since it was written, while its name still
+// leads to it: a page file that has vanished, or been replaced, fails the copy.
+int16_t CPdfDocument::CopyFileData(const WorkFile& source) {
+    const int fd = source.held.Get();
+    if (fd < 0 || !m_file || !StillNamed(source)) {
         return Fail();
     }
     uint8_t block[64 * 1024];
-    bool ok = true;
-    for (;;) {
-        ssize_t count = ::read(fd, block, sizeof block);
+    for (off_t at = 0;;) {
+        ssize_t count = ::pread(fd, block, sizeof block, at);
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count <= 0) {
-            ok = count == 0;
-            break;
+            return count == 0 ? Ok : Fail();
         }
         if (!m_file->Put({block, static_cast<size_t>(count)})) {
-            ok = false;
-            break;
+            return Fail();
         }
+        at += count;
     }
-    ::close(fd);
-    return ok ? Ok : Fail();
 }
 
 int16_t CPdfDocument::WritePdfPages() {
@@ -98,18 +93,18 @@ int16_t CPdfDocument::WritePage(PdfPageRecord& page) {
     RecordObjectOffset(page.contentsNumber);
     if (WriteLines({PdfObjectLine(page.contentsNumber), "<<",
                     " /Length " + PdfInteger(page.contentLength - 1), ">>", "stream"}) != Ok ||
-        CopyFileData(page.contentPath) != Ok || WriteLines({"endstream", "endobj", ""}) != Ok) {
+        CopyFileData(page.content) != Ok || WriteLines({"endstream", "endobj", ""}) != Ok) {
         return Failed;
     }
     if (page.resourceLength > 0) {
         RecordObjectOffset(page.resourcesNumber);
         if (WriteLines({PdfObjectLine(page.resourcesNumber), "<<"}) != Ok ||
-            CopyFileData(page.resourcePath) != Ok || WriteLines({">>", "endobj", ""}) != Ok) {
+            CopyFileData(page.resource) != Ok || WriteLines({">>", "endobj", ""}) != Ok) {
             return Failed;
         }
     }
-    RemoveWorkFile(page.contentPath);
-    RemoveWorkFile(page.resourcePath);
+    RemoveWorkFile(page.content);
+    RemoveWorkFile(page.resource);
     return Ok;
 }
 

@@ -43,11 +43,19 @@ void RemoveAbandonedWorkFiles(const std::string& folder) {
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if ((name.starts_with(ContentWorkPrefix) || name.starts_with(ResourceWorkPrefix)) &&
-            name.ends_with(".DAT")) {
+        if (platform::IsUniqueName(name, ContentWorkPrefix, WorkFileExtension) ||
+            platform::IsUniqueName(name, ResourceWorkPrefix, WorkFileExtension)) {
             platform::RemoveAbandonedFile(it->path());
         }
     }
+}
+
+bool StillNamed(const WorkFile& file) {
+    struct stat held {};
+    struct stat named {};
+    return file.held.Get() < 0 ||
+           (::fstat(file.held.Get(), &held) == 0 && ::lstat(file.path.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino);
 }
 
 void RemoveWorkFile(std::string& path) {
@@ -55,6 +63,14 @@ void RemoveWorkFile(std::string& path) {
         ::unlink(path.c_str());
         path.clear();
     }
+}
+
+void RemoveWorkFile(WorkFile& file) {
+    if (!StillNamed(file)) {
+        file.path.clear();
+    }
+    RemoveWorkFile(file.path);
+    file.held = platform::FileDescriptor();
 }
 
 } // namespace print

@@ -1,5 +1,6 @@
 #include "shell/document_saving.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,20 +202,29 @@ struct SavePlan {
     fs::path writeName; // the target, or its temporary name on the rename road
     fs::path placed;    // the file the save replaces: a link's end, not the link
     BackupRoad backup = BackupRoad::None;
+    files::WriteNameClaim claim; // the temporary name, held until the save ends
     bool displayedDataOnly = false;
     int typeId = exchange::FileTypeDxf2000Export; // of the DXF and DWG writers
 };
 
-// A DWG or DXF file of the export id through the exchange bridge's drawing database, with the
-// DXF settings of the save; what the user should know of the written file, or why it was not
+// Who may read the file the writer makes: a temporary name is its owner's alone until the file
+// takes the target's place (and access).
+platform::FileAccess WrittenAccess(const SavePlan& plan) {
+    return plan.backup == BackupRoad::Rename ? platform::FileAccess::Private
+                                             : platform::FileAccess::Shared;
+}
+
+// A DWG or DXF file of the plan's export id through the exchange bridge's drawing database, with
+// the DXF settings of the save; what the user should know of the written file, or why it was not
 // written, goes into warning.
-int16_t ExportThroughDatabase(int typeId, const fs::path& writeName, const fs::path& target,
-                              bool displayedDataOnly, const SaveSettings& settings,
+int16_t ExportThroughDatabase(const SavePlan& plan, const SaveSettings& settings,
                               std::string& warning, int& failure) {
+    const bool displayedDataOnly = plan.displayedDataOnly;
     exchange::ExportRequest request;
-    request.path = writeName.string();
-    request.outputName = target.filename().string();
-    request.typeId = typeId;
+    request.path = plan.writeName.string();
+    request.outputName = plan.target.filename().string();
+    request.typeId = plan.typeId;
+    request.access = WrittenAccess(plan);
     request.layerMask = displayedDataOnly ? model::LayerShown : model::LayerThirdFlag;
     request.displayedOnly = displayedDataOnly ? 1 : 0;
     request.textOption = settings.dxfText;
@@ -227,7 +237,7 @@ int16_t ExportThroughDatabase(int typeId, const fs::path& writeName, const fs::p
     request.report = &report;
     request.failure = &failure;
     const int16_t result = exchange::ExportDrawingFile(request);
-    warning = ExportReportMessage(report, target);
+    warning = ExportReportMessage(report, plan.target);
     return result;
 }
 
@@ -245,21 +255,22 @@ int16_t Write(const SavePlan& plan, Document& document, const SaveSettings& sett
     // The writers refresh the header's layer and pen bits, which go back with the state.
     model::DocumentStateScope scope(&document);
     if (writer == Writer::Dxf || writer == Writer::Dwg) {
-        return ExportThroughDatabase(plan.typeId, writeName, plan.target, displayedDataOnly,
-                                     settings, warning, failure) == exchange::ExchangeDone
+        return ExportThroughDatabase(plan, settings, warning, failure) == exchange::ExchangeDone
                    ? files::DrawingWritten
                    : files::DrawingDiskFull;
     }
     if (writer == Writer::Native) {
         return files::WriteDrawingWithPreview(writeName, plan.target, displayedDataOnly,
-                                              document.Cam()) == files::DrawingWritten
+                                              document.Cam(),
+                                              WrittenAccess(plan)) == files::DrawingWritten
                    ? files::DrawingWritten
                    : files::DrawingDiskFull;
     }
     cam::LeftOutElements leftOut;
     model::MissingGlyphs missingGlyphs;
     const bool written =
-        cam::ExportNcFile(writeName.string(), {displayedDataOnly, settings.strokeTextLayout},
+        cam::ExportNcFile(writeName.string(),
+                          {displayedDataOnly, settings.strokeTextLayout, WrittenAccess(plan)},
                           &leftOut, &missingGlyphs) == cam::NcExportDone;
     const std::string glyphs = settings::StrokeGlyphsMissingWarning(missingGlyphs.Characters());
     warning = leftOut.Warning();
@@ -273,21 +284,27 @@ std::string TildeName(const fs::path& path) {
     return tilde;
 }
 
-// The new file at writeName takes the replaced file's permissions and, where the user may give
-// them, its owner and group.
-void TakeOverAccess(const fs::path& writeName, const fs::path& target) {
-    struct stat info {};
-    const platform::FileDescriptor written(platform::OpenRegularFile(writeName));
-    if (written.Get() >= 0 && stat(target.c_str(), &info) == 0) {
-        platform::TakeAccessOf(written.Get(), info);
-    }
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+// Whether name leads to the file that file describes.
+bool NamesFile(const fs::path& name, const struct stat& file) {
+    struct stat named {};
+    return lstat(name.c_str(), &named) == 0 && SameFile(named, file);
+}
+
+enum class Placement {
+    Placed,    // the target holds the new drawing
+    Refused,   // a rename failed, or the write name no longer leads to the file written
+    Overtaken, // another save's file took the target's name right after this one's
+};
 
 // For a file system without hard links: the previous content moves to the backup name first,
 // and back should the new file not take its place.
-bool MoveAsideAndPlace(const fs::path& writeName, const fs::path& target,
-                       const std::string& tilde) {
-    if (rename(target.c_str(), tilde.c_str()) != 0) {
+bool MoveAsideAndPlace(const fs::path& writeName, const fs::path& target, const std::string& tilde,
+                       const struct stat& written) {
+    if (!NamesFile(writeName, written) || rename(target.c_str(), tilde.c_str()) != 0) {
         return false;
     }
     if (rename(writeName.c_str(), target.c_str()) != 0) {
@@ -298,47 +315,102 @@ bool MoveAsideAndPlace(const fs::path& writeName, const fs::path& target,
 }
 
 // Whether the backup is already another name of the target's file, as a save killed between its
-// two renames leaves it. A rename between two names of one file does nothing, so the hidden name
-// would stay behind.
-bool AlreadyTheBackup(const fs::path& target, const std::string& tilde) {
+// two renames leaves it; backup then describes that file. A rename between two names of one file
+// does nothing, so the hidden name would stay behind.
+bool AlreadyTheBackup(const fs::path& target, const std::string& tilde, struct stat& backup) {
     struct stat placed {};
-    struct stat backup {};
     return lstat(target.c_str(), &placed) == 0 && lstat(tilde.c_str(), &backup) == 0 &&
-           placed.st_dev == backup.st_dev && placed.st_ino == backup.st_ino;
+           SameFile(placed, backup);
 }
 
+enum class BackupStep { Kept, NoLinks, Failed };
+
 // The previous content takes a hidden second name, held locked so that no other save's clean-up
-// takes it for a killed one's, and that name then replaces the old backup; the new file then
-// takes the target's name.
-bool BackUpByLinkAndPlace(const fs::path& writeName, const fs::path& target,
-                          const std::string& tilde) {
-    const platform::FileDescriptor previous(platform::OpenRegularFile(target));
-    if (previous.Get() >= 0) {
-        flock(previous.Get(), LOCK_EX | LOCK_NB);
+// takes it for a killed one's, and that name then replaces the old backup; previous then
+// describes the file backed up.
+BackupStep BackUpByLink(const fs::path& target, const std::string& tilde, struct stat& previous) {
+    const platform::FileDescriptor held(platform::OpenRegularFile(target));
+    if (held.Get() >= 0) {
+        flock(held.Get(), LOCK_EX | LOCK_NB);
     }
-    const fs::path held = platform::LinkUnderUniqueName(
+    const fs::path hidden = platform::LinkUnderUniqueName(
         target, platform::ReplacementSiblingPath(tilde).filename().string() + ".");
-    if (held.empty()) {
-        return MoveAsideAndPlace(writeName, target, tilde);
+    if (hidden.empty()) {
+        return BackupStep::NoLinks;
     }
-    if (rename(held.c_str(), tilde.c_str()) != 0) {
-        unlink(held.c_str());
-        return false;
+    if (lstat(hidden.c_str(), &previous) != 0 || rename(hidden.c_str(), tilde.c_str()) != 0) {
+        unlink(hidden.c_str());
+        return BackupStep::Failed;
     }
-    return rename(writeName.c_str(), target.c_str()) == 0;
+    return BackupStep::Kept;
+}
+
+// Gives the written file the target's name in one step, by exchanging the two names, so that
+// whatever the target held at that moment is left under the write name: the file backed up (or
+// already the backup) goes from there, and a file another save put in place since the backup was
+// made becomes the backup instead, as the drawing the target held just before this one. Where the
+// file system cannot exchange names (or the target is gone), a plain rename, after which the
+// target must still hold the file written.
+Placement SwapIntoPlace(const fs::path& writeName, const fs::path& target, const std::string& tilde,
+                        const struct stat& written, const struct stat& previous) {
+    if (!NamesFile(writeName, written)) {
+        return Placement::Refused;
+    }
+    if (renameat2(AT_FDCWD, writeName.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) {
+            return Placement::Refused;
+        }
+        if (rename(writeName.c_str(), target.c_str()) != 0) {
+            return Placement::Refused;
+        }
+        return NamesFile(target, written) ? Placement::Placed : Placement::Overtaken;
+    }
+    struct stat displaced {};
+    if (lstat(writeName.c_str(), &displaced) != 0) {
+        return Placement::Placed;
+    }
+    if (SameFile(displaced, previous) || NamesFile(tilde, displaced)) {
+        platform::RemoveIfSameFile(writeName, displaced.st_dev, displaced.st_ino);
+    } else if (NamesFile(writeName, displaced)) {
+        rename(writeName.c_str(), tilde.c_str());
+    }
+    return Placement::Placed;
 }
 
 // Puts the complete new file at writeName in the target's place and keeps the target's previous
 // content as its tilde backup, both by rename: the target holds a whole drawing all along, and a
 // save killed at any point leaves the previous content under the target's name or the backup's.
-// False when a rename failed: the new file then stays under writeName.
-bool PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target) {
+// The new file takes the target's access first, and each rename first proves that writeName
+// still leads to it. When refused, the new file stays under writeName.
+Placement PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target) {
+    const platform::FileDescriptor file(platform::OpenRegularFile(writeName));
+    struct stat written {};
+    struct stat existing {};
+    if (file.Get() < 0 || fstat(file.Get(), &written) != 0) {
+        return Placement::Refused;
+    }
+    if (stat(target.c_str(), &existing) == 0) {
+        platform::TakeAccessOf(file.Get(), existing);
+    }
     const std::string tilde = TildeName(target);
-    TakeOverAccess(writeName, target);
-    const bool placed = AlreadyTheBackup(target, tilde)
-                            ? rename(writeName.c_str(), target.c_str()) == 0
-                            : BackUpByLinkAndPlace(writeName, target, tilde);
-    if (placed) {
+    struct stat previous {};
+    Placement placed = Placement::Refused;
+    if (AlreadyTheBackup(target, tilde, previous)) {
+        placed = SwapIntoPlace(writeName, target, tilde, written, previous);
+    } else {
+        switch (BackUpByLink(target, tilde, previous)) {
+        case BackupStep::Kept:
+            placed = SwapIntoPlace(writeName, target, tilde, written, previous);
+            break;
+        case BackupStep::NoLinks:
+            placed = MoveAsideAndPlace(writeName, target, tilde, written) ? Placement::Placed
+                                                                          : Placement::Refused;
+            break;
+        case BackupStep::Failed:
+            break;
+        }
+    }
+    if (placed == Placement::Placed) {
         platform::SyncFolder(platform::FolderOf(target));
     }
     return placed;
@@ -382,10 +454,17 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
                               (warning.empty() ? "" : "\n" + warning));
         return false;
     }
-    if (plan.backup == BackupRoad::Rename && !PutInPlaceWithBackup(plan.writeName, plan.placed)) {
+    const Placement placed = plan.backup == BackupRoad::Rename
+                                 ? PutInPlaceWithBackup(plan.writeName, plan.placed)
+                                 : Placement::Placed;
+    if (placed != Placement::Placed) {
         KeepOwnLock(document, own);
-        questions.ShowError(Text(settings::BackupRenameFailedText),
-                            Text(settings::BackupErrorCaptionText));
+        if (placed == Placement::Overtaken) {
+            questions.ShowMessage(files::WriteFailureMessage(plan.target, written, EAGAIN));
+        } else {
+            questions.ShowError(Text(settings::BackupRenameFailedText),
+                                Text(settings::BackupErrorCaptionText));
+        }
         return false;
     }
     if (plan.backup == BackupRoad::Drop) {
@@ -434,7 +513,7 @@ std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQu
         return plan;
     }
     std::string temporary = plan.placed.string();
-    if (files::MakeUnderscoreBackupName(temporary) == 0) {
+    if (files::MakeUnderscoreBackupName(temporary, plan.claim) == 0) {
         plan.backup = BackupRoad::Rename;
         plan.writeName = temporary;
     } else {

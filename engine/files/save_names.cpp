@@ -135,11 +135,28 @@ bool MakeTildeBackupName(std::string& path) {
     return !NameTaken(path);
 }
 
-int MakeUnderscoreBackupName(std::string& path) {
+WriteNameClaim::~WriteNameClaim() {
+    struct stat held {};
+    if (m_held.Get() >= 0 && fstat(m_held.Get(), &held) == 0) {
+        platform::RemoveIfSameFile(m_marker, held.st_dev, held.st_ino);
+    }
+}
+
+bool WriteNameClaim::Take(const std::string& name) {
+    platform::CreatedFile claimed = platform::ClaimReplacementSibling(name);
+    if (claimed.fd < 0) {
+        return false;
+    }
+    m_held = platform::FileDescriptor(claimed.fd);
+    m_marker = std::move(claimed.path);
+    return true;
+}
+
+int MakeUnderscoreBackupName(std::string& path, WriteNameClaim& claim) {
     const std::string stem = BackupStem(path, '_');
     for (char last : UnderscoreNameEnds) {
         std::string candidate = stem + last;
-        if (!NameTaken(candidate)) {
+        if (!NameTaken(candidate) && claim.Take(candidate)) {
             path = std::move(candidate);
             return 0;
         }

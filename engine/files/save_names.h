@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
+
 namespace files {
 
 // Puts the tilde backup name of path into path: the extension cut to its first two characters
@@ -19,10 +21,32 @@ namespace files {
 // file has that name.
 bool MakeTildeBackupName(std::string& path);
 
-// Puts the first free temporary name of path into path and returns 0: the two-character stem of
-// the tilde name followed by "_", or when that is taken by 0 to 8 ("plan.vk_", "plan.vk0" ...
-// "plan.vk8"). Returns 1 and leaves path as it was when all ten names are taken.
-int MakeUnderscoreBackupName(std::string& path);
+// A temporary name that one save has taken for its new drawing, held for as long as the claim
+// lives: the name's fixed hidden temporary (platform::ClaimReplacementSibling) is made and held
+// locked, so that a second save of the same file at once passes the name over, while the writer
+// writes the name through a temporary of its own. A save killed meanwhile leaves the hidden file
+// only, which the next save's clean-up takes (RemoveKilledSaveFiles).
+class WriteNameClaim {
+public:
+    WriteNameClaim() = default;
+    // Gives the name up again: its hidden file is removed.
+    ~WriteNameClaim();
+    WriteNameClaim(WriteNameClaim&& other) noexcept = default;
+    WriteNameClaim& operator=(WriteNameClaim&&) = delete;
+
+    // Takes name when no other save holds it; false when one does (or nothing can be made).
+    bool Take(const std::string& name);
+
+private:
+    std::string m_marker;
+    platform::FileDescriptor m_held;
+};
+
+// Puts the first free temporary name of path into path, takes it with claim and returns 0: the
+// two-character stem of the tilde name followed by "_", or when that is taken (a file under it, or
+// another save's claim) by 0 to 8 ("plan.vk_", "plan.vk0" ... "plan.vk8"). Returns 1 and leaves
+// path as it was when all ten names are taken.
+int MakeUnderscoreBackupName(std::string& path, WriteNameClaim& claim);
 
 // Removes what saves of path that were killed left beside it, matched by their exact names and
 // only while no one holds them (platform::RemoveAbandonedSiblings): the temporaries of path and

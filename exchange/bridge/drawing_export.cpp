@@ -225,7 +225,8 @@ int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest
     };
     const platform::CompanionSave saved = platform::SaveWithCompanions(
         request.path, platform::CompanionFiles::Existing::KeepOthers, write,
-        [&](const std::string& written) { return ReadsBackWhole(written, request.typeId, built); });
+        [&](const std::string& written) { return ReadsBackWhole(written, request.typeId, built); },
+        request.access);
     if (saved.step != platform::CompanionSaveStep::Done) {
         if (request.failure != nullptr) {
             *request.failure = saved.error;

@@ -10,6 +10,7 @@
 #include "exchange/dxf12/dxf_r12_reader.h"
 #include "exchange/dxf12/dxf_r12_writer.h"
 #include "exchange/dxf12/dxf_read_options.h"
+#include "platform/file_access.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -210,6 +211,9 @@ struct ExportRequest {
     // When given, a DWG or DXF R13 to R2000 export whose file could not be made or put in place
     // leaves the errno of that failure here: EAGAIN when another save of the file took its place.
     int* failure = nullptr;
+    // The permissions of a new file at path (a DWG or DXF R13 to R2000 export's): a save's
+    // temporary name is its owner's alone until the file takes the place of the one it replaces.
+    platform::FileAccess access = platform::FileAccess::Shared;
 };
 
 // The DWG and DXF R13 to R2000 writers' result for 12005 to 12010 (drawing_export.h), the

@@ -66,7 +66,7 @@ struct ModeCase {
 
 // New documents and outputs get 0666 less the umask, private files 0600 whatever the umask, and a
 // replaced file keeps its mode, for whole files, files written piece by piece and the temporary
-// sibling a PDF file is written to.
+// sibling a PDF file is written to, which is its owner's alone until it is complete.
 TEST_F(FileReplacementTest, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
     const ModeCase cases[] = {
         {022, FileAccess::Shared, -1, 0644},   {077, FileAccess::Shared, -1, 0600},
@@ -96,10 +96,12 @@ TEST_F(FileReplacementTest, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) 
         ASSERT_TRUE(replacement.Write("ne") && replacement.Write("w") && replacement.Commit());
         EXPECT_EQ(ModeOf(pieces), c.expected);
 
-        CreatedFile created = CreateReplacementSibling(sibling, c.access);
+        CreatedFile created = CreateReplacementSibling(sibling);
         ASSERT_GE(created.fd, 0);
-        close(created.fd);
+        const FileDescriptor held(created.fd);
         EXPECT_EQ(created.path.rfind((m_folder / ".").string(), 0), 0u) << created.path;
+        EXPECT_EQ(ModeOf(created.path), 0600u) << "as created";
+        ASSERT_TRUE(TakeFinalAccess(created.fd, sibling, c.access));
         EXPECT_EQ(ModeOf(created.path), c.expected);
     }
 }

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -435,4 +439,57 @@ TEST(PdfDocumentWorkFiles, ReopeningReplacesTheWorkFileUnderANewName) {
     std::vector<std::string> second = ListFolder(document.m_dataFolder);
     ASSERT_EQ(second.size(), 2u);
     EXPECT_NE(first, second);
+}
+
+namespace {
+
+// Sets the files of folder an hour back, as those of a program that started before the running
+// one.
+void AgeFiles(const std::string& folder) {
+    const timespec hourAgo = {std::time(nullptr) - 3600, 0};
+    const timespec times[2] = {hourAgo, hourAgo};
+    for (const std::string& name : ListFolder(folder)) {
+        utimensat(AT_FDCWD, (folder + "/" + name).c_str(), times, 0);
+    }
+}
+
+} // namespace
+
+// A save of three pages stands still after its first page while a second save of the same user
+// runs in the same data folder, as a program started after the first page was written: the second
+// save's clean-up leaves the first one's page files, which stay held until they are copied, and
+// both PDFs pass qpdf's check. Of the files a killed save left, the clean-up takes only names of
+// the exact form the writer makes.
+TEST(PdfDocumentWorkFiles, ASecondSaveLeavesThePageFilesOfASaveUnderWay) {
+    ScratchFolder folder;
+    const TestBitmaps bitmaps = BitmapsWithNoise();
+    CPdfDocument first;
+    SetUpSampleDocument(first, folder.Path());
+    first.m_path = folder.Sub("first.pdf");
+    const std::string data = first.m_dataFolder;
+    const std::vector<std::string> notTheWriters = {"CONTENT-old.DAT", "CONTENT-Ab3dE9x.DAT",
+                                                    "CONTENT-Ab-dE9.DAT", "RESOUCE-Ab3dE9.DAT.keep",
+                                                    "CONTENT.DAT"};
+    int16_t second = -1;
+    const auto secondSave = [&](CPdfDocument& document) {
+        WriteWholeFile(data + "/CONTENT-Ab3dE9.DAT", "left by a killed save");
+        WriteWholeFile(data + "/RESOUCE-zZ09aB.DAT", "left by a killed save");
+        for (const std::string& name : notTheWriters) {
+            WriteWholeFile(data + "/" + name, "not the writer's");
+        }
+        AgeFiles(data);
+        CPdfDocument other;
+        SetUpSampleDocument(other, folder.Path());
+        other.m_path = folder.Sub("second.pdf");
+        second = SaveDocument(other, {DrawSamplePage, DrawPageWithNoise}, bitmaps);
+        DrawSamplePage(document);
+    };
+    ASSERT_EQ(SaveDocument(first, {DrawPageWithNoise, secondSave, DrawSamplePage}, bitmaps), 0);
+    EXPECT_EQ(second, 0);
+    ExpectQpdfAccepts(first.m_path, folder.Path());
+    ExpectQpdfAccepts(folder.Sub("second.pdf"), folder.Path());
+    std::vector<std::string> left = ListFolder(data);
+    std::vector<std::string> expected = notTheWriters;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }

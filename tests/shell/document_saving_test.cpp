@@ -97,42 +97,6 @@ protected:
         return document.Context().block.state.fileWord != files::NoLockHandle;
     }
 
-    // The elements of the drawing at path as the open road reads it; -1 when it does not open,
-    // or opens with a message.
-    int ElementsAt(const fs::path& path) {
-        OpenResult opened = OpenDocument(path, m_fonts, {});
-        if (!opened.document || !opened.openedMessage.empty()) {
-            return -1;
-        }
-        files::UnlockDocumentFile(opened.document->Context().block.state);
-        return static_cast<int>(ElementsOf(*opened.document).size());
-    }
-
-    // ElementsAt of a copy of the file under a drawing's name outside the test's folder, for the
-    // temporary names that the open does not take.
-    int ElementsOfCopy(const fs::path& path) {
-        const fs::path copy =
-            fs::path(testing::TempDir()) / ("copy_" + std::to_string(getpid()) + ".vkt");
-        fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
-        const int elements = ElementsAt(copy);
-        fs::remove(copy);
-        return elements;
-    }
-
-    // A new document of lines lines and one picture (a 4 x 2 bitmap of the colour fill), marked
-    // modified.
-    std::unique_ptr<Document> PicturedDocument(int lines, uint8_t fill) {
-        std::unique_ptr<Document> document = ModifiedDocument(lines);
-        std::vector<uint8_t> dib(40 + 2 * 12, fill);
-        const uint8_t header[16] = {40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
-        std::copy(std::begin(header), std::end(header), dib.begin());
-        std::fill(dib.begin() + 16, dib.begin() + 40, 0);
-        model::LoadStateFromDocument(document.get());
-        Append(test_support::BitmapRecord(20, 20, 28, 24, model::GlobalBitmapBlocks().Add(dib)));
-        model::SaveStateToDocument(document.get());
-        return document;
-    }
-
     FakeQuestions m_questions;
     SaveSettings m_settings;
 };
@@ -263,6 +227,33 @@ TEST_F(DocumentSavingTest, ExportToDwgReachesTheDwgWriterAndLeavesOnlyTheWholeFi
     }
     EXPECT_TRUE(document->IsModified()) << "an export does not save the drawing";
     files::UnlockDocumentFile(document->Context().block.state);
+}
+
+// An export, with backups on or off, leaves the drawing its own path, title and changed mark,
+// changed or not, and the lock of its own file: what only the native file holds is still asked
+// about when it closes.
+TEST_F(DocumentSavingTest, AnExportLeavesTheDrawingItsNameAndChangedMark) {
+    const fs::path own = m_folder / "plan.vkt";
+    SavedFile(own);
+    for (const bool backup : {false, true}) {
+        for (const bool modified : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "backup " << backup << ", modified " << modified);
+            std::unique_ptr<Document> document = Opened(own);
+            if (!modified) {
+                document->ClearModified();
+            }
+            const std::string title = document->Title();
+            m_settings.backup = backup;
+            FakeQuestions questions;
+            questions.m_paths = {m_folder / "plan.dxf"};
+            ASSERT_TRUE(SaveDocument(*document, SaveKind::Export, questions, m_settings));
+            EXPECT_EQ(document->Path(), own);
+            EXPECT_EQ(document->Title(), title);
+            EXPECT_EQ(document->IsModified(), modified);
+            EXPECT_TRUE(HoldsLock(*document));
+            files::UnlockDocumentFile(document->Context().block.state);
+        }
+    }
 }
 
 // An export the disk cannot take, as DXF or as DWG, shows the message of a name the file system
@@ -1301,7 +1292,10 @@ TEST_F(DocumentSavingTest, AFailedWriteKeepsTheFileTheBackupAndTheLock) {
         }
         EXPECT_EQ(files::testing::ReadBytes(tilde), (std::vector<uint8_t>{'o', 'l', 'd'}));
         std::string temporary = target.string();
-        EXPECT_EQ(files::MakeUnderscoreBackupName(temporary), 0);
+        {
+            files::WriteNameClaim claim;
+            EXPECT_EQ(files::MakeUnderscoreBackupName(temporary, claim), 0);
+        }
         EXPECT_EQ(fs::path(temporary).extension().string().back(), '_');
         EXPECT_FALSE(fs::exists(platform::ReplacementSiblingPath(target)));
         EXPECT_FALSE(fs::exists(platform::ReplacementSiblingPath(temporary)));

@@ -2,20 +2,27 @@
 // What the document tests share: the drawing-file fixture with a temporary folder, shell
 // documents made like the program makes them, and save questions answered by the test.
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/files/document_lock.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list.h"
+#include "engine/model/element_side_tables.h"
 #include "shell/document_opening.h"
 #include "shell/document_saving.h"
 #include "shell/shell_document.h"
 #include "tests/engine/files/drawing_file_test_support.h"
+#include "tests/support/element_records.h"
 
 namespace shell::documents_testing {
 
@@ -86,6 +93,21 @@ public:
     std::optional<uint32_t> m_modeWordInDialog; // what the dialog leaves in the mode word
 };
 
+// The live elements of the document's drawing, in list order (step markers left out).
+inline std::vector<model::ElementRecord> ElementsOf(Document& document) {
+    model::DocumentStateScope scope(&document);
+    const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
+    std::vector<model::ElementRecord> elements;
+    for (int32_t n = 0; n < list.recordCount; ++n) {
+        model::ElementRecord record;
+        model::ReadElement(list, n, record);
+        if (record.pen != 0 && (record.state & model::StateDeletedBit) == 0) {
+            elements.push_back(record);
+        }
+    }
+    return elements;
+}
+
 class ShellDocumentsFixture : public files::testing::DrawingFileFixture {
 protected:
     // The documents of a test leave the global state on their own emptied blocks.
@@ -110,21 +132,42 @@ protected:
     static int32_t RecordCount(Document& document) {
         return document.Context().block.state.mainElementList.recordCount;
     }
-};
 
-// The live elements of the document's drawing, in list order (step markers left out).
-inline std::vector<model::ElementRecord> ElementsOf(Document& document) {
-    model::DocumentStateScope scope(&document);
-    const model::ElementList& list = *model::GlobalDrawingState().currentElementList;
-    std::vector<model::ElementRecord> elements;
-    for (int32_t n = 0; n < list.recordCount; ++n) {
-        model::ElementRecord record;
-        model::ReadElement(list, n, record);
-        if (record.pen != 0 && (record.state & model::StateDeletedBit) == 0) {
-            elements.push_back(record);
+    // The elements of the drawing at path as the open road reads it; -1 when it does not open,
+    // or opens with a message.
+    int ElementsAt(const fs::path& path) {
+        OpenResult opened = OpenDocument(path, m_fonts, {});
+        if (!opened.document || !opened.openedMessage.empty()) {
+            return -1;
         }
+        files::UnlockDocumentFile(opened.document->Context().block.state);
+        return static_cast<int>(ElementsOf(*opened.document).size());
     }
-    return elements;
-}
+
+    // ElementsAt of a copy of the file under a drawing's name with extension outside the test's
+    // folder, for the temporary and backup names that the open does not take.
+    int ElementsOfCopy(const fs::path& path, const std::string& extension = ".vkt") {
+        const fs::path copy =
+            fs::path(::testing::TempDir()) / ("copy_" + std::to_string(getpid()) + extension);
+        fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+        const int elements = ElementsAt(copy);
+        fs::remove(copy);
+        return elements;
+    }
+
+    // A new document of lines lines and one picture (a 4 x 2 bitmap of the colour fill), marked
+    // modified.
+    std::unique_ptr<Document> PicturedDocument(int lines, uint8_t fill) {
+        std::unique_ptr<Document> document = ModifiedDocument(lines);
+        std::vector<uint8_t> dib(40 + 2 * 12, fill);
+        const uint8_t header[16] = {40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+        std::copy(std::begin(header), std::end(header), dib.begin());
+        std::fill(dib.begin() + 16, dib.begin() + 40, 0);
+        model::LoadStateFromDocument(document.get());
+        Append(test_support::BitmapRecord(20, 20, 28, 24, model::GlobalBitmapBlocks().Add(dib)));
+        model::SaveStateToDocument(document.get());
+        return document;
+    }
+};
 
 } // namespace shell::documents_testing

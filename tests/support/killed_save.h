@@ -2,21 +2,35 @@
 // Saves that stop as a killed program's would: run in a child process that SIGKILL ends at a
 // moment, or that the kernel ends at the first call of a kind (a seccomp filter: a rename that
 // would replace a file, a link), so that what the disk holds afterwards is what such a kill
-// leaves.
+// leaves. And saves that stand still at a call of a kind until the test lets them go on (the
+// same filter handing the calls to the test), so that two saves can be interleaved at fixed
+// points.
 
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -38,22 +52,35 @@ inline constexpr unsigned PlainRename = __NR_renameat;
 inline constexpr unsigned PlainLink = __NR_linkat;
 #endif
 
-// Installs a filter that ends the process at the calls match picks out. match looks at the call's
-// number (loaded) and jumps to the instruction right after its end (the kill) for a call to end
-// at, and to the one after that (let through) for any other.
-inline bool KillAt(std::initializer_list<sock_filter> match) {
+// The filter program that takes action at the calls match picks out. match looks at the call's
+// number (loaded) and jumps to the instruction right after its end (the action) for a call to
+// act at, and to the one after that (let through) for any other.
+inline std::vector<sock_filter> FilterFor(const std::vector<sock_filter>& match, unsigned action) {
     std::vector<sock_filter> filter = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, RunningArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
     };
-    filter.insert(filter.end(), match);
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+    filter.insert(filter.end(), match.begin(), match.end());
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, action));
     filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    return filter;
+}
+
+// Installs the filter; flags as seccomp takes them. The call's result: -1 on failure, else 0 or
+// (for a new listener) the listener's descriptor.
+inline int Install(std::vector<sock_filter> filter, unsigned flags) {
     const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program));
+}
+
+// Installs a filter that ends the process at the calls match picks out (see FilterFor).
+inline bool KillAt(std::initializer_list<sock_filter> match) {
+    return Install(FilterFor(match, SECCOMP_RET_KILL_PROCESS), 0) == 0;
 }
 
 // rename, renameat, and renameat2 without flags: a rename that may replace its target
@@ -141,5 +168,234 @@ inline bool KilledAfter(const std::function<void()>& work, std::chrono::microsec
     }
     return began && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
+
+// A call that a held child stands still at, and the paths it names (made absolute).
+struct HeldCall {
+    enum class Kind {
+        Create,     // a file made with O_EXCL: from
+        Rename,     // from to to
+        Exchange,   // from and to exchange their names
+        Link,       // from gets the second name to
+        ModeChange, // the file open as the descriptor changes its permissions: from
+    };
+    Kind kind = Kind::Create;
+    std::string from;
+    std::string to;
+};
+
+namespace detail {
+
+// exclusive opens, renames of every kind, links and permission changes of a descriptor, handed
+// to the test.
+inline std::vector<sock_filter> HoldingFilter() {
+    const unsigned calls[] = {
+#ifdef __NR_rename
+        __NR_rename,   __NR_link,
+#endif
+        __NR_renameat, __NR_renameat2, __NR_linkat, __NR_fchmod,
+    };
+    const unsigned n = std::size(calls);
+    std::vector<sock_filter> match = {
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, static_cast<unsigned char>(n + 1), 0)};
+    for (unsigned i = 0; i < n; ++i) {
+        match.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, calls[i],
+                                 static_cast<unsigned char>(n + 2 - i), 0));
+    }
+    match.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    // openat: only with O_EXCL (the low word of its flags).
+    match.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])));
+    match.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_EXCL, 0, 1));
+    return FilterFor(match, SECCOMP_RET_USER_NOTIF);
+}
+
+// A message of one byte that carries one descriptor over a socket.
+struct DescriptorMessage {
+    DescriptorMessage() {
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+    }
+    DescriptorMessage(const DescriptorMessage&) = delete;
+    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+
+    char byte = 0;
+    iovec data{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+};
+
+// Hands a descriptor over a socket, and takes it on the other side.
+inline bool SendDescriptor(int socket, int fd) {
+    DescriptorMessage sent;
+    cmsghdr* header = CMSG_FIRSTHDR(&sent.message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
+    return sendmsg(socket, &sent.message, 0) == 1;
+}
+
+inline int ReceiveDescriptor(int socket) {
+    DescriptorMessage received;
+    if (recvmsg(socket, &received.message, 0) != 1 || CMSG_FIRSTHDR(&received.message) == nullptr) {
+        return -1;
+    }
+    int fd = -1;
+    std::memcpy(&fd, CMSG_DATA(CMSG_FIRSTHDR(&received.message)), sizeof(int));
+    return fd;
+}
+
+// The target of a link under /proc.
+inline std::string ProcLink(const std::string& link) {
+    char target[PATH_MAX];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target);
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
+}
+
+// The path at address in the process, made absolute against the folder of folderFd (AT_FDCWD:
+// the process's working folder).
+inline std::string PathAt(pid_t process, uint64_t address, int folderFd) {
+    char bytes[PATH_MAX] = {};
+    iovec local{bytes, sizeof bytes - 1};
+    iovec remote{reinterpret_cast<void*>(address), sizeof bytes - 1};
+    if (process_vm_readv(process, &local, 1, &remote, 1, 0) <= 0) {
+        return {};
+    }
+    const std::string path(bytes);
+    if (path.starts_with('/')) {
+        return path;
+    }
+    const std::string proc = "/proc/" + std::to_string(process);
+    return ProcLink(folderFd == AT_FDCWD ? proc + "/cwd"
+                                         : proc + "/fd/" + std::to_string(folderFd)) +
+           "/" + path;
+}
+
+inline HeldCall DescribeCall(const seccomp_notif& request) {
+    const pid_t process = static_cast<pid_t>(request.pid);
+    const auto arg = [&](int n) { return request.data.args[n]; };
+    const auto path = [&](int at, int folder) {
+        return PathAt(process, arg(at), folder < 0 ? AT_FDCWD : static_cast<int>(arg(folder)));
+    };
+    const int nr = request.data.nr;
+    if (nr == __NR_openat) {
+        return {HeldCall::Kind::Create, path(1, 0), {}};
+    }
+    if (nr == __NR_fchmod) {
+        return {HeldCall::Kind::ModeChange,
+                ProcLink("/proc/" + std::to_string(process) + "/fd/" + std::to_string(arg(0))),
+                {}};
+    }
+#ifdef __NR_rename
+    if (nr == __NR_rename || nr == __NR_link) {
+        return {nr == __NR_rename ? HeldCall::Kind::Rename : HeldCall::Kind::Link, path(0, -1),
+                path(1, -1)};
+    }
+#endif
+    HeldCall::Kind kind = nr == __NR_linkat ? HeldCall::Kind::Link : HeldCall::Kind::Rename;
+    if (nr == __NR_renameat2 && (arg(4) & RENAME_EXCHANGE) != 0) {
+        kind = HeldCall::Kind::Exchange;
+    }
+    return {kind, path(1, 0), path(3, 2)};
+}
+
+} // namespace detail
+
+// Runs work in a child whose exclusive creations, renames, links and permission changes each stand
+// still until the test lets them go on, so that the test can hold it at a fixed point while it
+// does other things. The child exits with work's result.
+class HeldChild {
+public:
+    explicit HeldChild(const std::function<int()>& work) {
+        int sockets[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+            return;
+        }
+        m_child = fork();
+        if (m_child == 0) {
+            close(sockets[0]);
+            const int listener =
+                detail::Install(detail::HoldingFilter(), SECCOMP_FILTER_FLAG_NEW_LISTENER);
+            if (listener < 0 || !detail::SendDescriptor(sockets[1], listener)) {
+                _exit(125);
+            }
+            close(listener);
+            close(sockets[1]);
+            _exit(work());
+        }
+        close(sockets[1]);
+        m_listener = m_child > 0 ? detail::ReceiveDescriptor(sockets[0]) : -1;
+        close(sockets[0]);
+    }
+    ~HeldChild() { Finish(); }
+    HeldChild(const HeldChild&) = delete;
+    HeldChild& operator=(const HeldChild&) = delete;
+
+    // Lets the child's calls go on until one that stop picks out, which then stands still until
+    // the next RunUntil or Finish. nullopt when the child ended first.
+    std::optional<HeldCall> RunUntil(const std::function<bool(const HeldCall&)>& stop) {
+        LetGo();
+        seccomp_notif request{};
+        while (Receive(request)) {
+            const HeldCall call = detail::DescribeCall(request);
+            m_held = request.id;
+            if (stop(call)) {
+                return call;
+            }
+            LetGo();
+        }
+        return std::nullopt;
+    }
+
+    // Lets the child run to its end; its exit status, or -1 when it did not exit by itself.
+    int Finish() {
+        if (m_child <= 0) {
+            return -1;
+        }
+        RunUntil([](const HeldCall&) { return false; });
+        if (m_listener >= 0) {
+            close(m_listener);
+            m_listener = -1;
+        }
+        int status = 0;
+        const bool ended = waitpid(m_child, &status, 0) == m_child;
+        m_child = -1;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    // Waits for the child's next call; false once the child has ended (or stood still for longer
+    // than any save takes, when it is killed).
+    bool Receive(seccomp_notif& request) {
+        if (m_listener < 0) {
+            return false;
+        }
+        pollfd waiting{m_listener, POLLIN, 0};
+        if (poll(&waiting, 1, 120'000) != 1 || (waiting.revents & POLLIN) == 0) {
+            if (waiting.revents == 0) {
+                kill(m_child, SIGKILL);
+            }
+            return false;
+        }
+        request = {};
+        return ioctl(m_listener, SECCOMP_IOCTL_NOTIF_RECV, &request) == 0;
+    }
+
+    void LetGo() {
+        if (!m_held) {
+            return;
+        }
+        seccomp_notif_resp response{};
+        response.id = *m_held;
+        response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        ioctl(m_listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
+        m_held.reset();
+    }
+
+    pid_t m_child = -1;
+    int m_listener = -1;
+    std::optional<uint64_t> m_held;
+};
 
 } // namespace test_support

@@ -9,11 +9,15 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "engine/files/document_lock.h"
 #include "engine/model/drawing_state.h"
+#include "platform/file_replacement.h"
+#include "tests/support/long_names.h"
 
 extern char** environ;
 
@@ -61,7 +65,8 @@ TEST_F(SaveNamesTest, TildeAndTemporaryNamesKeepTwoCharactersOfTheExtension) {
         EXPECT_TRUE(MakeTildeBackupName(tilde));
         EXPECT_EQ(tilde, Path(c.tilde));
         std::string temporary = Path(c.name);
-        EXPECT_EQ(MakeUnderscoreBackupName(temporary), 0);
+        WriteNameClaim claim;
+        EXPECT_EQ(MakeUnderscoreBackupName(temporary, claim), 0);
         EXPECT_EQ(temporary, Path(c.temporary));
     }
     Put("plan.vk~", "old backup");
@@ -73,14 +78,42 @@ TEST_F(SaveNamesTest, TheTemporaryNameStepsThroughTheDigitsUntilNoneIsFree) {
     std::string expected = "plan.vk_";
     for (char digit = '0'; digit <= '9'; ++digit) {
         std::string path = Path("plan.vkt");
-        ASSERT_EQ(MakeUnderscoreBackupName(path), 0);
+        WriteNameClaim claim;
+        ASSERT_EQ(MakeUnderscoreBackupName(path, claim), 0);
         EXPECT_EQ(path, Path(expected));
         Put(expected, "taken");
         expected = std::string("plan.vk") + digit;
     }
     std::string path = Path("plan.vkt");
-    EXPECT_EQ(MakeUnderscoreBackupName(path), 1);
+    WriteNameClaim claim;
+    EXPECT_EQ(MakeUnderscoreBackupName(path, claim), 1);
     EXPECT_EQ(path, Path("plan.vkt"));
+}
+
+// A temporary name one save holds is passed over by a second save at once, although nothing is
+// under the name yet; once given up it is free again, and its hidden mark is gone. A mark a killed
+// save left (older than the program, held by nobody) is taken over.
+TEST_F(SaveNamesTest, ATemporaryNameAnotherSaveHoldsIsPassedOver) {
+    std::string first = Path("plan.vkt");
+    std::optional<WriteNameClaim> firstClaim(std::in_place);
+    ASSERT_EQ(MakeUnderscoreBackupName(first, *firstClaim), 0);
+    EXPECT_EQ(first, Path("plan.vk_"));
+    EXPECT_FALSE(fs::exists(first)) << "the name itself stays free for the writer";
+    {
+        std::string second = Path("plan.vkt");
+        WriteNameClaim secondClaim;
+        ASSERT_EQ(MakeUnderscoreBackupName(second, secondClaim), 0);
+        EXPECT_EQ(second, Path("plan.vk0"));
+    }
+    firstClaim.reset();
+    EXPECT_EQ(test_support::NameSet(m_folder), std::set<std::string>{});
+
+    Put(platform::ReplacementSiblingPath(Path("plan.vk_")).filename().string(), "");
+    test_support::AgeHiddenFiles(m_folder);
+    std::string again = Path("plan.vkt");
+    WriteNameClaim claim;
+    ASSERT_EQ(MakeUnderscoreBackupName(again, claim), 0);
+    EXPECT_EQ(again, Path("plan.vk_"));
 }
 
 TEST(SaveNames, TypedNamesAreCheckedForTheirDotsAndTheGreaterThanSign) {
