@@ -13,7 +13,8 @@
 // page may cost the fixed part.
 //
 // BM_PdfPageUnitCost opens every page with an allowance of its own cost, so that pages the
-// program refuses are measured too, and tells what a unit of the page's cost takes: its units,
+// program refuses as too dear for their files are measured too (not those whose elements the
+// memory left cannot hold), and tells what a unit of the page's cost takes: its units,
 // the microseconds and bytes of a unit over a page of nothing, and the two beside a unit of the
 // two-layer print (unit_time_x, unit_memory_x), so that a page of texts shows whether a text is
 // priced at what it takes.
@@ -287,6 +288,10 @@ void BM_PdfPageUnitCost(benchmark::State& state, const std::string& name) {
     for (auto _ : state) {
         cost = Open(path, units);
         state.SetIterationTime(cost.cpuSeconds);
+    }
+    if (cost.result != 0) {
+        state.SkipWithError("the page did not open (more than the memory left holds?)");
+        return;
     }
     const double count = static_cast<double>(units);
     const PerKilobyte perUnit{std::max(0.0, cost.cpuSeconds - Baseline().cpuSeconds) / count,
