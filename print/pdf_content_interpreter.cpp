@@ -302,12 +302,13 @@ void PdfContentInterpreter::ResetState() {
     m_dashPitch = 0.0;
 }
 
-int64_t PdfPageCostAllowance(uint64_t fileBytes, uint64_t availableMemory) {
+int64_t PdfPageCostAllowance(uint64_t fileBytes) {
     const uint64_t kilobytes = std::min<uint64_t>(fileBytes / 1024, INT32_MAX);
-    const int64_t ofFile =
-        std::max(PdfPageFixedCost, static_cast<int64_t>(kilobytes) * PdfCostPerFileKilobyte);
-    return static_cast<int64_t>(
-        std::min(availableMemory / PdfBytesPerCost, static_cast<uint64_t>(ofFile)));
+    return std::max(PdfPageFixedCost, static_cast<int64_t>(kilobytes) * PdfCostPerFileKilobyte);
+}
+
+int64_t PdfPageMemoryAllowance(uint64_t availableMemory) {
+    return static_cast<int64_t>(availableMemory / 2 / PdfBytesPerCost);
 }
 
 int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,
@@ -328,8 +329,9 @@ int PdfContentInterpreter::WalkPdfPage(std::span<const uint8_t> content, const P
     ResetState();
     m_content = content;
     m_page = page;
-    m_costLeft =
+    m_allowance =
         m_settings.maxCost > 0 ? m_settings.maxCost : model::ReadWorkAllowance(content.size());
+    m_costLeft = m_allowance;
     int result = 0;
     std::string token;
     int tokensToAsk = PdfProgressTokens;

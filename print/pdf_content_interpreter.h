@@ -71,25 +71,34 @@ struct PdfImportSettings {
     // The cost one page may reach (see PdfPageCostAllowance); 0: the work allowance of a read of
     // the content's size.
     int64_t maxCost = 0;
+    // The memory left to the process (see PdfPageMemoryAllowance); 0: as the system tells it once
+    // the page's content is read.
+    uint64_t availableMemory = 0;
 };
 
-// What a page costs, counted in lines: every line costs one, every text PdfTextCost (its entity
-// and its element hold the text beside what a line holds), and every PdfUnitsPerCost UTF-16
-// units that its conversion looked up (ToUnicode destinations, characters of simple fonts and
-// Unicode encodings) one more, for a text of long destinations takes the time of many lines.
+// What a page costs, counted in lines, so that a unit takes about the time and the memory of a
+// line whatever makes it: every line costs one, every text PdfTextCost (its entity and its
+// element hold the text beside what a line holds: a short text takes the time and the memory of
+// one to two lines, also when code page 932 lacks its characters and they convert one by one),
+// and every PdfUnitsPerCost UTF-16 units that its conversion looked up (ToUnicode destinations,
+// characters of simple fonts and Unicode encodings) one more, for a text of long destinations
+// takes the time of many lines.
 inline constexpr int64_t PdfTextCost = 2;
 inline constexpr int64_t PdfUnitsPerCost = 32;
-// The cost a page of a file of fileBytes may reach when availableMemory bytes are left to the
-// process: what a real page of the file's size costs, and no more than that memory holds.
-// Real prints of circuit boards cost the most for their files' size: gerbv's print of two copper
-// layers makes 955,860 lines from 477 KB, its print of fifteen 3.8 million from 1,874 KB, some
-// two thousand a kilobyte. A small page may always cost PdfPageFixedCost, for pages of hatched
-// copper compress a hundred times and more. A page takes about PdfBytesPerCost of memory for
-// every unit of its cost while it is read and placed.
+// The cost a page of a file of fileBytes may reach: well above what a real page of the file's
+// size costs. Real prints of circuit boards cost the most for their files' size: gerbv's print
+// of the drill file of its example board ekf2 makes 2,963 lines a kilobyte, its prints of the
+// copper layers some two thousand. A page may cost PdfCostPerFileKilobyte, three times the
+// densest, so that denser real pages open too, and a small page PdfPageFixedCost, for pages of
+// hatched copper compress a hundred times and more.
 inline constexpr int64_t PdfPageFixedCost = 200000;
-inline constexpr int64_t PdfCostPerFileKilobyte = 2100;
+inline constexpr int64_t PdfCostPerFileKilobyte = 9000;
+int64_t PdfPageCostAllowance(uint64_t fileBytes);
+// The cost whose memory a page may take when availableMemory bytes are left to the process: half
+// of them, so that the rest of the machine keeps its room, at PdfBytesPerCost for every unit of
+// the page's cost, the most a unit takes while the page is read and placed.
 inline constexpr int64_t PdfBytesPerCost = 700;
-int64_t PdfPageCostAllowance(uint64_t fileBytes, uint64_t availableMemory);
+int64_t PdfPageMemoryAllowance(uint64_t availableMemory);
 
 // The page box in millimetres (0, 0, width, height after a turn by 90 or 270 exchanged the
 // sides), the page's rotation in degrees and the origin subtracted from every point.
@@ -151,6 +160,8 @@ public:
     // the sink is only asked whether the page goes on. A page past its allowance is found out at
     // the cost of reading it, without the memory of what it would make.
     int CountPdfPage(std::span<const uint8_t> content, const PdfPageFrame& page);
+    // What the last walk counted, up to where it stopped.
+    int64_t Cost() const { return m_allowance - m_costLeft; }
 
     // The next token of the content cursor and its length, or -1 at the end.
     int NextContentToken(std::string& token);
@@ -236,6 +247,7 @@ private:
     uint8_t m_fillPen = 1;
     uint8_t m_lineType = 0;
     double m_dashPitch = 0.0;
+    int64_t m_allowance = 0;
     int64_t m_costLeft = 0;
     std::vector<model::ElementRecord> m_path; // counted against the budget already
     // Counting only: no record is made, the path under construction is its count of lines.

@@ -45,38 +45,48 @@ private:
 
 static_assert(PdfOpenNoMemory == files::NoMemoryError);
 
-// The import's result for the interpreter's: its own codes for a cancel and a page past its
-// allowance, -1 for any other failure.
+// The import's result for the interpreter's: its own codes for a cancel, a page past its
+// allowance and a page the memory left cannot hold, -1 for any other failure.
 int ImportResult(int interpreted) {
     if (interpreted == 0 || interpreted == PdfImportCancelled ||
-        interpreted == PdfImportTooManyElements) {
+        interpreted == PdfImportTooManyElements || interpreted == PdfOpenNoMemory) {
         return interpreted;
     }
     return -1;
 }
 
-// The settings with the page's allowance when they give none: by the file's size and the memory
-// left now that the page's content is read.
+// The settings with what they leave open: the page's allowance by the file's size, and the
+// memory left now that the page's content is read.
 PdfImportSettings BoundedSettings(const PdfImportSettings& settings, const std::string& path) {
     PdfImportSettings bounded = settings;
     if (bounded.maxCost == 0) {
         std::error_code error;
         const uintmax_t fileSize = std::filesystem::file_size(path, error);
-        bounded.maxCost =
-            PdfPageCostAllowance(error ? 0 : fileSize, platform::AvailableProcessMemory());
+        bounded.maxCost = PdfPageCostAllowance(error ? 0 : fileSize);
+    }
+    if (bounded.availableMemory == 0) {
+        bounded.availableMemory = platform::AvailableProcessMemory();
     }
     return bounded;
 }
 
-// The page is walked once for its cost before anything is made: a page past its allowance is
-// refused without building an entity of the database, which is where the time and the memory of
-// a page go, at the cost of reading its content up to its allowance.
+// The page is walked once for its cost before anything is made: a page past its allowance, or
+// one whose elements the memory left cannot hold, is refused without building an entity of the
+// database, which is where the time and the memory of a page go, at the cost of reading its
+// content up to its allowance.
 int CountThenMake(PdfContentInterpreter& interpreter, DatabaseSink& sink,
-                  std::span<const uint8_t> content, const PdfPageFrame& frame) {
+                  std::span<const uint8_t> content, const PdfPageFrame& frame,
+                  uint64_t availableMemory) {
     sink.SetCounting(true);
     const int counted = interpreter.CountPdfPage(content, frame);
     sink.SetCounting(false);
-    return counted != 0 ? counted : interpreter.InterpretPdfPage(content, frame);
+    if (counted != 0) {
+        return counted;
+    }
+    if (interpreter.Cost() > PdfPageMemoryAllowance(availableMemory)) {
+        return PdfOpenNoMemory;
+    }
+    return interpreter.InterpretPdfPage(content, frame);
 }
 
 int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int pageNumber,
@@ -101,7 +111,8 @@ int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int page
     DatabaseSink sink(database);
     const PdfImportSettings bounded = BoundedSettings(settings, path);
     PdfContentInterpreter interpreter(document, bounded, sink);
-    const int interpreted = CountThenMake(interpreter, sink, content, frame);
+    const int interpreted =
+        CountThenMake(interpreter, sink, content, frame, bounded.availableMemory);
     if (interpreted != 0) {
         return ImportResult(interpreted);
     }

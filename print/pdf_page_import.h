@@ -31,7 +31,8 @@ int CountPdfPages(const std::string& path);
 // prepared, the page did not open, an operator lacked operands or the build could not be
 // finished, PdfImportCancelled when the database's progress callback answered a cancel,
 // PdfImportTooManyElements when the page costs more than PdfPageCostAllowance,
-// PdfOpenNoMemory when the memory ran out (the database then holds what was made before), or
+// PdfOpenNoMemory when its cost is more than PdfPageMemoryAllowance (the database then holds
+// nothing of the page) or the memory ran out (it holds what was made before), or
 // PdfOpenEncrypted / PdfOpenUnsupportedStructure from the reader.
 int ImportPdfPage(dwg::CDwgDatabase& database, const std::string& path, int pageNumber,
                   const PdfImportSettings& settings);

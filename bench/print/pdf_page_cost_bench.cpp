@@ -1,15 +1,23 @@
 // What opening a PDF page costs for every kilobyte of its file: each PDF page of the hostile
-// corpus (the committed pages, among them those of long ToUnicode destinations, and pages of dense
-// curves that tools/make-hostile-corpus makes here) beside the real prints a page's allowance is
-// measured against, gerbv's prints of its example board ekf2 (two copper layers, and all fifteen
-// layers), which gerbv makes here. Each page opens in a child process of its own, read and placed
-// into a new drawing as the open does, so that its CPU time and its peak memory are its own.
+// corpus (the committed pages, among them those of long ToUnicode destinations and of short
+// strings, and pages of dense curves that tools/make-hostile-corpus makes here) beside the real
+// prints a page's allowance is measured against, gerbv's prints of its example board ekf2 (each
+// layer on a page of its own, two copper layers, and all fifteen layers), which gerbv makes here.
+// Each page opens in a child process of its own, read and placed into a new drawing as the open
+// does, so that its CPU time and its peak memory are its own.
 //
-// Counters: the file's KB, the open's result (0 opened, else its negated error code), the CPU
-// seconds and peak MB of the child, and the page's cost per KB over a page of nothing, beside
-// the two-layer print's (print_time_x, print_memory_x: above 1, dearer than the print). A page
-// smaller than PdfPageFixedCost's worth of print counts as that large, for any page may cost the
-// fixed part.
+// BM_OpenPdfPage counters: the file's KB, the open's result (0 opened, else its negated error
+// code), the CPU seconds and peak MB of the child, and the page's cost per KB over a page of
+// nothing, beside the two-layer print's (print_time_x, print_memory_x: above 1, dearer than the
+// print). A page smaller than PdfPageFixedCost's worth of print counts as that large, for any
+// page may cost the fixed part.
+//
+// BM_PdfPageUnitCost opens every page with an allowance of its own cost, so that pages the
+// program refuses as too dear for their files are measured too (not those whose elements the
+// memory left cannot hold), and tells what a unit of the page's cost takes: its units,
+// the microseconds and bytes of a unit over a page of nothing, and the two beside a unit of the
+// two-layer print (unit_time_x, unit_memory_x), so that a page of texts shows whether a text is
+// priced at what it takes.
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +38,7 @@
 #include "exchange/bridge/exchange_bridge.h"
 #include "print/pdf_content_interpreter.h"
 #include "print/pdf_page_import.h"
+#include "print/pdf_reader.h"
 
 namespace {
 
@@ -38,6 +47,13 @@ namespace fs = std::filesystem;
 const fs::path SourceFolder = CORVEX_SOURCE_FOLDER;
 constexpr const char* Ekf2Folder = "/usr/share/doc/gerbv/examples/ekf2";
 constexpr const char* TwoLayerPrint = "ekf2_two_layers.pdf";
+// The example's layers: fifteen Gerber files and four drill files.
+constexpr const char* Ekf2Layers[] = {
+    "d1.grb",   "gnd.grb",    "l0.grb",     "l1.grb",      "l2.grb",      "l3.grb",    "l4.grb",
+    "l5.grb",   "pow.grb",    "pow3.grb",   "resplan.grb", "sieb0.grb",   "sieb1.grb", "stp0.grb",
+    "stp1.grb", "drill0.exc", "drill1.exc", "drill20.exc", "drill30.exc",
+};
+constexpr size_t GerberLayerCount = 15;
 
 struct OpenCost {
     int result = 0;
@@ -84,12 +100,12 @@ const std::vector<std::string>& Pages() {
     static const std::vector<std::string> pages = [] {
         const fs::path folder = WorkFolder();
         PrintEkf2(TwoLayerPrint, {"l0.grb", "l1.grb"});
-        std::vector<std::string> all;
-        for (const char* layer : {"d1", "gnd", "l0", "l1", "l2", "l3", "l4", "l5", "pow", "pow3",
-                                  "resplan", "sieb0", "sieb1", "stp0", "stp1"}) {
-            all.push_back(std::string(layer) + ".grb");
+        PrintEkf2("ekf2_fifteen_layers.pdf",
+                  std::vector<std::string>(std::begin(Ekf2Layers),
+                                           std::begin(Ekf2Layers) + GerberLayerCount));
+        for (const std::string layer : Ekf2Layers) {
+            PrintEkf2("ekf2_" + layer.substr(0, layer.find('.')) + ".pdf", {layer});
         }
-        PrintEkf2("ekf2_fifteen_layers.pdf", all);
         for (const char* curves : {"1:2.7:S", "1:22:f", "2:4.6:S", "2:16:f"}) {
             std::string size(curves);
             const std::string paint = size.substr(size.rfind(':') + 1);
@@ -120,25 +136,44 @@ const std::vector<std::string>& Pages() {
     return pages;
 }
 
-// Opens the page into a new drawing, as the open's read does, and ends the process with the
-// result.
-[[noreturn]] void OpenInChild(const std::string& path) {
+// The program's PDF module with the page's allowance given: the page's own cost, so that a page
+// the program refuses opens as one within its allowance would.
+class AllowedModules final : public exchange::ExchangeModules {
+public:
+    explicit AllowedModules(int64_t allowance) : m_allowance(allowance) {}
+    int ImportPdfPage(model::DrawingDocument*, dwg::CDwgDatabase& database,
+                      const std::string& path) override {
+        print::PdfImportSettings settings = print::ProgramPdfImportSettings();
+        settings.maxCost = m_allowance;
+        return print::ImportPdfPage(database, path, 1, settings);
+    }
+
+private:
+    int64_t m_allowance;
+};
+
+// Opens the page into a new drawing, as the open's read does, with the program's allowance or
+// the one given, and ends the process with the result.
+[[noreturn]] void OpenInChild(const std::string& path, int64_t allowance) {
     bench_support::BenchDrawing drawing;
-    print::PdfImportModules modules(1);
+    print::PdfImportModules programModules(1);
+    AllowedModules allowedModules(allowance);
     exchange::ImportRequest request;
     request.path = path;
     request.typeId = exchange::FileTypePdfImport;
     request.placementMode = 0;
-    request.modules = &modules;
+    request.modules =
+        allowance > 0 ? static_cast<exchange::ExchangeModules*>(&allowedModules) : &programModules;
     const int result = exchange::ImportExchangeFile(request);
     _exit(static_cast<uint8_t>(-result));
 }
 
-OpenCost Open(const std::string& path) {
+// allowance 0: the program's.
+OpenCost Open(const std::string& path, int64_t allowance = 0) {
     OpenCost cost;
     const pid_t pid = fork();
     if (pid == 0) {
-        OpenInChild(path);
+        OpenInChild(path, allowance);
     }
     int status = 0;
     rusage usage{};
@@ -215,16 +250,79 @@ void BM_OpenPdfPage(benchmark::State& state, const std::string& name) {
     }
 }
 
+class NowhereSink final : public print::PdfPageSink {
+public:
+    void AddElement(model::ElementRecord&) override {}
+};
+
+// The page's cost as the walk that counts it before anything is made counts it; 0 when the page
+// does not open.
+int64_t PageCost(const std::string& path) {
+    print::PdfReader reader;
+    std::vector<uint8_t> content;
+    print::PdfPageBox box;
+    if (reader.OpenPdf(path, content, box, 1) != print::PdfOpenOk) {
+        return 0;
+    }
+    print::PdfImportSettings settings = print::ProgramPdfImportSettings();
+    settings.maxCost = INT64_MAX / 2;
+    NowhereSink nowhere;
+    print::PdfContentInterpreter interpreter(reader, settings, nowhere);
+    const print::PdfPageFrame frame = print::PdfPageFrameOf(box, reader.m_pageRotation);
+    return interpreter.CountPdfPage(content, frame) == 0 ? interpreter.Cost() : 0;
+}
+
+std::map<std::string, PerKilobyte>& MeasuredUnits() {
+    static std::map<std::string, PerKilobyte> measured;
+    return measured;
+}
+
+void BM_PdfPageUnitCost(benchmark::State& state, const std::string& name) {
+    const std::string path = (WorkFolder() / name).string();
+    const int64_t units = fs::exists(path) ? PageCost(path) : 0;
+    if (units <= 0) {
+        state.SkipWithError("the page was not made or does not open");
+        return;
+    }
+    OpenCost cost;
+    for (auto _ : state) {
+        cost = Open(path, units);
+        state.SetIterationTime(cost.cpuSeconds);
+    }
+    if (cost.result != 0) {
+        state.SkipWithError("the page did not open (more than the memory left holds?)");
+        return;
+    }
+    const double count = static_cast<double>(units);
+    const PerKilobyte perUnit{std::max(0.0, cost.cpuSeconds - Baseline().cpuSeconds) / count,
+                              std::max(0.0, cost.peakMegabytes - Baseline().peakMegabytes) / count};
+    MeasuredUnits()[name] = perUnit;
+    state.counters["units"] = count;
+    state.counters["result"] = cost.result;
+    state.counters["us_per_unit"] = perUnit.seconds * 1e6;
+    state.counters["bytes_per_unit"] = perUnit.megabytes * 1024.0 * 1024.0;
+    const auto print = MeasuredUnits().find(TwoLayerPrint);
+    if (print != MeasuredUnits().end() && print->second.seconds > 0.0) {
+        state.counters["unit_time_x"] = perUnit.seconds / print->second.seconds;
+        state.counters["unit_memory_x"] = perUnit.megabytes / print->second.megabytes;
+    }
+}
+
 // The two-layer print first, for every other page is set beside it.
 const bool Registered = [] {
     std::vector<std::string> names = Pages();
     std::stable_partition(names.begin(), names.end(),
                           [](const std::string& name) { return name == TwoLayerPrint; });
-    for (const std::string& name : names) {
-        benchmark::RegisterBenchmark(("BM_OpenPdfPage/" + name).c_str(), BM_OpenPdfPage, name)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+    using Run = void (*)(benchmark::State&, const std::string&);
+    const std::pair<std::string, Run> families[] = {{"BM_OpenPdfPage/", BM_OpenPdfPage},
+                                                    {"BM_PdfPageUnitCost/", BM_PdfPageUnitCost}};
+    for (const auto& [family, run] : families) {
+        for (const std::string& name : names) {
+            benchmark::RegisterBenchmark((family + name).c_str(), run, name)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     return true;
 }();

@@ -486,33 +486,122 @@ TEST(PdfPageImport, AContentArrayLedByAnEmptyStreamKeepsItsCoordinates) {
     }
 }
 
-// A page may cost what the real prints that cost the most for their file's size cost, at least
-// the fixed part that small dense pages need, and no more than the memory left can hold: gerbv's
-// prints of its example board open, the hostile page of a million lines in 44 kilobytes does not.
+// A page may cost three times what the real prints that cost the most for their file's size
+// cost, at least the fixed part that small dense pages need; and no more than half the memory
+// left can hold: gerbv's prints of its example board open, the hostile page of a million lines in
+// 44 kilobytes does not.
 TEST(PdfPageImport, ThePageAllowanceGoesByTheFileAndTheMemory) {
-    constexpr uint64_t Plenty = UINT64_MAX;
     constexpr int64_t Fixed = print::PdfPageFixedCost;
     constexpr int64_t PerKilobyte = print::PdfCostPerFileKilobyte;
     const struct {
         uint64_t fileBytes;
+        int64_t allowance;
+    } files[] = {
+        {0, Fixed},
+        {44140, 43 * PerKilobyte},     // a million lines inflated
+        {75105, 73 * PerKilobyte},     // gerbv's print of ekf2's drill0.exc: 217,486 lines
+        {488749, 477 * PerKilobyte},   // of two copper layers: 955,860 lines
+        {1919111, 1874 * PerKilobyte}, // of fifteen layers: 3,825,386 lines
+        {uint64_t{1} << 50, int64_t{INT32_MAX} * PerKilobyte},
+    };
+    for (const auto& c : files) {
+        EXPECT_EQ(print::PdfPageCostAllowance(c.fileBytes), c.allowance) << c.fileBytes;
+    }
+    EXPECT_GE(PerKilobyte, 3 * 2963);
+    EXPECT_LT(print::PdfPageCostAllowance(44140), 1000000);
+    const struct {
         uint64_t memory;
         int64_t allowance;
-    } cases[] = {
-        {0, Plenty, Fixed},
-        {44140, Plenty, Fixed},                // a million lines inflated
-        {488749, Plenty, 477 * PerKilobyte},   // gerbv's print of two layers: 955,860 lines
-        {1919111, Plenty, 1874 * PerKilobyte}, // of fifteen layers: 3,825,386 lines
-        {488749, 100 << 20, (100 << 20) / print::PdfBytesPerCost}, // the memory holds less
-        {488749, 0, 0},
-        {uint64_t{1} << 50, Plenty, int64_t{INT32_MAX} * PerKilobyte},
+    } memories[] = {
+        {0, 0},
+        {2 * print::PdfBytesPerCost - 1, 0},
+        {2 * print::PdfBytesPerCost, 1},
+        {uint64_t{100} << 20, (int64_t{50} << 20) / print::PdfBytesPerCost},
+        {UINT64_MAX, static_cast<int64_t>(UINT64_MAX / 2 / print::PdfBytesPerCost)},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(print::PdfPageCostAllowance(c.fileBytes, c.memory), c.allowance)
-            << c.fileBytes << " " << c.memory;
+    for (const auto& c : memories) {
+        EXPECT_EQ(print::PdfPageMemoryAllowance(c.memory), c.allowance) << c.memory;
     }
-    EXPECT_GT(print::PdfPageCostAllowance(488749, Plenty), 955860);
-    EXPECT_GT(print::PdfPageCostAllowance(1919111, Plenty), 3825386);
-    EXPECT_LT(print::PdfPageCostAllowance(44140, Plenty), 1000000);
+}
+
+// A file of one page of count lines (rectangles, and strokes for what is left over), its content
+// Flate-compressed, padded by a stream no page names to at least fileBytes.
+std::string PageOfLines(int64_t count, size_t fileBytes) {
+    std::string content;
+    for (int64_t i = 0; i < count / 4; ++i) {
+        content += "0 0 1 1 re S\n";
+    }
+    for (int64_t i = 0; i < count % 4; ++i) {
+        content += "0 0 m 1 1 l S\n";
+    }
+    std::vector<std::string> bodies = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 595 842] >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+        print_test::StreamBody(print_test::Deflated(content), " /Filter /FlateDecode"),
+        print_test::StreamBody(""),
+    };
+    const size_t bare = print_test::BuildPdf(bodies).size();
+    bodies.back() =
+        print_test::StreamBody(std::string(fileBytes > bare ? fileBytes - bare : 0, 'x'));
+    return print_test::BuildPdf(bodies);
+}
+
+// Pages just within and just past each bound: the fixed part of a small file, the part of a file
+// of 40 KB by its size, and the memory left; a page past its allowance is refused as too dear
+// whatever the memory, one that only the memory cannot hold with the memory message. Neither
+// leaves a line in the database.
+TEST(PdfPageImport, APageOpensWithinEachBoundAndIsRefusedPastIt) {
+    constexpr uint64_t Plenty = uint64_t{64} << 30;
+    constexpr size_t FileBytes = 40 * 1024;
+    constexpr int64_t OfFile = 40 * print::PdfCostPerFileKilobyte;
+    constexpr int64_t OfMemory = 50000;
+    constexpr uint64_t Memory = 2 * print::PdfBytesPerCost * OfMemory;
+    const struct {
+        const char* bound;
+        int64_t lines;
+        size_t fileBytes;
+        uint64_t memory;
+        int result;
+    } cases[] = {
+        {"fixed", print::PdfPageFixedCost, 0, Plenty, 0},
+        {"fixed", print::PdfPageFixedCost + 1, 0, Plenty, print::PdfImportTooManyElements},
+        {"file", OfFile, FileBytes, Plenty, 0},
+        {"file", OfFile + 1, FileBytes, Plenty, print::PdfImportTooManyElements},
+        {"memory", OfMemory, 0, Memory, 0},
+        {"memory", OfMemory + 1, 0, Memory, print::PdfOpenNoMemory},
+        {"both", OfFile + 1, FileBytes, Memory, print::PdfImportTooManyElements},
+    };
+    print_test::ScratchFolder folder;
+    for (const auto& c : cases) {
+        const std::string path = folder.Sub("lines.pdf");
+        print_test::WriteWholeFile(path, PageOfLines(c.lines, c.fileBytes));
+        print::PdfImportSettings settings = DefaultSettings();
+        settings.availableMemory = c.memory;
+        dwg::CDwgDatabase database;
+        EXPECT_EQ(print::ImportPdfPage(database, path, 1, settings), c.result)
+            << c.bound << " " << c.lines;
+        EXPECT_EQ(DatabaseLines(database).size(), c.result == 0 ? static_cast<size_t>(c.lines) : 0u)
+            << c.bound << " " << c.lines;
+    }
+}
+
+// The hostile corpus's page of short texts whose characters code page 932 lacks costs just what
+// a page of a small file may: it opens with every text, and one unit less of allowance refuses it.
+TEST(PdfPageImport, APageOfShortTextsAtItsAllowanceOpensWhole) {
+    const std::string path =
+        test_support::TestDataFolder() + "/hostile/outside_texts_at_allowance.pdf";
+    print::PdfImportSettings settings = DefaultSettings();
+    dwg::CDwgDatabase database;
+    ASSERT_EQ(print::ImportPdfPage(database, path, 1, settings), 0);
+    int texts = 0;
+    for (const dwg::CDwgObject* child : database.GetModelSpaceRecord()->GetChildren()) {
+        texts += dynamic_cast<const dwg::CDwgText*>(child) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(texts, print::PdfPageFixedCost / print::PdfTextCost);
+    settings.maxCost = print::PdfPageFixedCost - 1;
+    dwg::CDwgDatabase refused;
+    EXPECT_EQ(print::ImportPdfPage(refused, path, 1, settings), print::PdfImportTooManyElements);
 }
 
 // A page is walked for its allowance before anything is made: the page whose content inflates
@@ -571,7 +660,7 @@ TEST(PdfPageImport, APageOfCurvesPastItsAllowanceIsRefusedBeforeItsEnd) {
     ASSERT_EQ(reader.OpenPdf(path, content, box, 1), print::PdfOpenOk);
     const uint64_t fileBytes = print_test::ReadWholeFile(path).size();
     print::PdfImportSettings settings = DefaultSettings();
-    settings.maxCost = print::PdfPageCostAllowance(fileBytes, UINT64_MAX);
+    settings.maxCost = print::PdfPageCostAllowance(fileBytes);
     ASSERT_GT(content.size(), fileBytes * 16);
     ProgressSink sink;
     print::PdfContentInterpreter interpreter(reader, settings, sink);
@@ -579,7 +668,7 @@ TEST(PdfPageImport, APageOfCurvesPastItsAllowanceIsRefusedBeforeItsEnd) {
               print::PdfImportTooManyElements);
     EXPECT_EQ(sink.elements, 0);
     ASSERT_FALSE(sink.asked.empty());
-    EXPECT_LT(sink.asked.back(), static_cast<int64_t>(content.size() / 2));
+    EXPECT_LT(sink.asked.back(), static_cast<int64_t>(content.size() / 4 * 3));
 }
 
 TEST(PdfPageImport, ALongPageAsksForCancelAllAlong) {

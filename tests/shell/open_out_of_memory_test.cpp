@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
 #include <string>
 
 #include "engine/files/drawing_file.h"
@@ -11,6 +15,7 @@
 #include "exchange/gerber/nkl_import.h"
 #include "tests/shell/failing_allocator.h"
 #include "tests/shell/shell_documents_test_support.h"
+#include "tests/support/address_space_limit.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_paths.h"
 
@@ -69,9 +74,10 @@ protected:
     static std::string PdfFolder() { return test_support::TestDataFolder() + "/print/pdf_import"; }
 
     // Opens the page with the failure armed: the open ends with the memory message, not a
-    // disk's, and the drawing that was open keeps its elements; without the failure a page opens
-    // again.
-    template <typename Arm> void ExpectTheMemoryMessage(const std::string& page, Arm arm) {
+    // disk's, and the drawing that was open keeps its elements; without the failure (once disarm
+    // has run) a page opens again.
+    template <typename Arm, typename Disarm>
+    void ExpectTheMemoryMessage(const std::string& page, Arm arm, Disarm disarm) {
         std::unique_ptr<Document> open = ModifiedDocument(3);
         const std::vector<model::ElementRecord> before = ElementsOf(*open);
         const int32_t records = RecordCount(*open);
@@ -81,7 +87,7 @@ protected:
 
         arm();
         OpenResult result = OpenDocument(m_folder / page, m_fonts, {});
-        EXPECT_TRUE(test_support::EndAllocationFailure());
+        disarm();
         EXPECT_EQ(result.document, nullptr);
         EXPECT_EQ(result.messageDetail.rfind(memoryText, 0), 0U) << OpenResultMessage(result);
         EXPECT_EQ(RecordCount(*open), records);
@@ -97,18 +103,48 @@ protected:
     }
 };
 
+void ExpectAnAllocationFailed() {
+    EXPECT_TRUE(test_support::EndAllocationFailure());
+}
+
 // A dense page (1,000 round pads, 160,000 lines) read under a limit of memory that it exceeds.
 TEST_F(PdfPageOverTheMemoryTest, EndsWithTheMemoryMessageAndTheDrawingAsItWas) {
-    ExpectTheMemoryMessage("round_pads.pdf",
-                           [] { test_support::LimitAllocations(16 * 1024 * 1024); });
+    ExpectTheMemoryMessage(
+        "round_pads.pdf", [] { test_support::LimitAllocations(16 * 1024 * 1024); },
+        ExpectAnAllocationFailed);
 }
 
 // A page of 400,000 strokes read whole, whose placing into the new drawing needs more element
 // pages than the drawings keep at hand and finds no memory for them: the element pages, alone
 // taken in blocks aligned to megabytes, fail.
 TEST_F(PdfPageOverTheMemoryTest, PlacedPastTheMemoryEndsWithTheMemoryMessage) {
-    ExpectTheMemoryMessage("wide_hatch.pdf",
-                           [] { test_support::FailAlignedAllocations(std::size_t{1} << 20); });
+    ExpectTheMemoryMessage(
+        "wide_hatch.pdf", [] { test_support::FailAlignedAllocations(std::size_t{1} << 20); },
+        ExpectAnAllocationFailed);
+}
+
+// The dense page read where the address space may grow by 96 MB, whose half cannot hold its
+// 160,000 lines: it is refused before anything is made, with the memory message, not the
+// message of a page too dear for its file, and the drawing that was open keeps its elements. In
+// a child process, for the limit is the whole process's.
+TEST_F(PdfPageOverTheMemoryTest, UnderAnAddressSpaceTooSmallForThePageEndsWithTheMemoryMessage) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::optional<test_support::AddressSpaceLimit> limit;
+        ExpectTheMemoryMessage(
+            "round_pads.pdf",
+            [&] {
+                limit.emplace(uint64_t{96} << 20);
+                EXPECT_TRUE(limit->Set());
+            },
+            [&] { limit.reset(); });
+        _exit(HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The plotter import's reader, which has no size bound of its own: a failed allocation at any

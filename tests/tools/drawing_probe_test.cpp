@@ -934,10 +934,13 @@ TEST_F(DrawingProbeTest, HostileFilesEndWithTheirErrorCodeAndKeepNothing) {
         // A page naming one stream of a megabyte 1,200 times: more content than its file holds.
         {{"dump", (hostile / "repeated_content.pdf").string()}, 1, "error: -26 ", ""},
         // 12,000 strings of 997 codes, each code 249 characters by the font's map: the texts
-        // cost the characters looked up, more than a page of its size may. The same strings
-        // in twelve text arrays open as twelve texts of the 256 bytes a text keeps.
-        {{"dump", (hostile / "long_destinations_tj.pdf").string()}, 1, "error: -27 ", ""},
-        {{"dump", (hostile / "long_destinations_tj_outside.pdf").string()}, 1, "error: -27 ", ""},
+        // cost the characters looked up, which a page of its size may, and open as texts of the
+        // 256 bytes a text keeps, as do the same strings in twelve text arrays.
+        {{"dump", (hostile / "long_destinations_tj.pdf").string()}, 0, "", "type=3 "},
+        {{"dump", (hostile / "long_destinations_tj_outside.pdf").string()},
+         0,
+         "",
+         "text=\"？？？？"},
         {{"dump", (hostile / "long_destinations_tj_array.pdf").string()}, 0, "", "type=3 "},
         {{"dump", (hostile / "long_destinations_tj_array_outside.pdf").string()},
          0,

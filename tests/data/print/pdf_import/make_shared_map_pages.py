@@ -9,13 +9,18 @@ many times write them, each map and content stream Flate-compressed:
   four_byte_codes.pdf  16,000 short strings in four-byte codes, through a font whose embedded
                        encoding reads four bytes a code and whose ToUnicode map holds 4,000
                        entries of four-byte codes.
+  outside_characters.pdf  16,000 short strings of one-byte codes through a simple font whose
+                       ToUnicode map gives accented Latin letters that code page 932 lacks,
+                       each of which becomes a full-width question mark.
 
-Every code maps to a letter, a digit, a hiragana or a katakana, so each line is one word that
-code page 932 holds.
+Every code of the first two maps to a letter, a digit, a hiragana or a katakana, so each line is
+one word that code page 932 holds.
 
 Usage: make_shared_map_pages.py OUTPUT_FOLDER
 """
 
+
+import random
 
 from pdf_objects import cmap, flate_stream, pdf, stream, write_pages
 
@@ -128,26 +133,32 @@ def shared_map():
     return pdf(objects)
 
 
+def columns_of_strings(shown):
+    """Objects 1 to 4 of a page of STRINGS strings shown one by one with font /F1, in columns of
+    ROWS lines: the string of each (its index on the page, its row) as shown gives it."""
+    lines = [b"BT /F1 8 Tf %d TL" % LINE_PITCH]
+    columns = (STRINGS + ROWS - 1) // ROWS
+    for column in range(columns):
+        lines.append(b"1 0 0 1 %d %d Tm" % (20 + 70 * column, 20 + LINE_PITCH * ROWS))
+        for row in range(min(ROWS, STRINGS - column * ROWS)):
+            lines.append(b"T* %s Tj" % shown(column * ROWS + row, row))
+    lines.append(b"ET")
+    return [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        page(40 + 70 * columns, 40 + LINE_PITCH * (ROWS + 1), b"/F1 5 0 R"),
+        flate_stream(b"\n".join(lines) + b"\n"),
+    ]
+
+
 def four_byte_codes():
     """Objects 1 to 4 the frame, 5 the font, 6 its map, 7 the descendant, 8 its descriptor,
     9 the encoding that reads four bytes a code."""
     codes = CodeMap(0x0100, 4)
     encoding = cmap(b"Wide-H", b"Identity", 1, b"<00000000> <FFFFFFFF>",
                     b"1 begincidrange\n<00000000> <0000FFFF> 0\nendcidrange\n")
-    lines = [b"BT /F1 8 Tf %d TL" % LINE_PITCH]
-    columns = (STRINGS + ROWS - 1) // ROWS
-    for column in range(columns):
-        lines.append(b"1 0 0 1 %d %d Tm" % (20 + 70 * column, 20 + LINE_PITCH * ROWS))
-        for row in range(min(ROWS, STRINGS - column * ROWS)):
-            # A vocabulary of 250 words, so that the content compresses as real text does.
-            shown = codes.word((column * ROWS + row) % 250, 2 + row % 3)
-            lines.append(b"T* %s Tj" % shown)
-    lines.append(b"ET")
-    return pdf([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        page(40 + 70 * columns, 40 + LINE_PITCH * (ROWS + 1), b"/F1 5 0 R"),
-        flate_stream(b"\n".join(lines) + b"\n"),
+    # A vocabulary of 250 words, so that the content compresses as real text does.
+    return pdf(columns_of_strings(lambda index, row: codes.word(index % 250, 2 + row % 3)) + [
         b"<< /Type /Font /Subtype /Type0 /BaseFont /Subset /Encoding 9 0 R"
         b" /DescendantFonts [7 0 R] /ToUnicode 6 0 R >>",
         flate_stream(codes.text),
@@ -158,7 +169,29 @@ def four_byte_codes():
     ])
 
 
-PAGES = {"shared_map.pdf": shared_map, "four_byte_codes.pdf": four_byte_codes}
+# Letters code page 932 lacks: e acute and grave, a, e, i, o and u macron, n tilde.
+OUTSIDE = [0x00E9, 0x00E8, 0x0101, 0x0113, 0x012B, 0x014D, 0x016B, 0x00F1]
+
+
+def outside_characters():
+    """Objects 1 to 4 the frame, 5 the font, 6 its map of the capital letters' codes."""
+    entries = b"\n".join(b"<%02X> <%04X>" % (0x41 + i, OUTSIDE[i % len(OUTSIDE)])
+                         for i in range(26))
+    codes = cmap(b"Outside-UCS", b"UCS", 2, b"<00> <FF>",
+                 b"26 beginbfchar\n%s\nendbfchar\n" % entries)
+    rnd = random.Random(1)
+
+    def word(index, row):
+        return b"(%s)" % bytes(0x41 + rnd.randrange(26) for _ in range(2 + row % 3))
+
+    return pdf(columns_of_strings(word) + [
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>",
+        flate_stream(codes),
+    ])
+
+
+PAGES = {"shared_map.pdf": shared_map, "four_byte_codes.pdf": four_byte_codes,
+         "outside_characters.pdf": outside_characters}
 
 
 if __name__ == "__main__":
