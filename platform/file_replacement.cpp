@@ -69,10 +69,6 @@ bool WritebackNotStarted(int error) {
            error == ENOMEM;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // A 64-bit mark of bytes (FNV-1a): equal bytes give equal marks.
 uint64_t MarkOf(std::string_view bytes) {
     uint64_t mark = 14695981039346656037ull;
@@ -142,6 +138,20 @@ bool RemoveAbandonedFile(const std::filesystem::path& path) {
         return false;
     }
     return RemoveIfSameFile(path, opened.st_dev, opened.st_ino);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool NamesFile(const std::filesystem::path& name, const struct stat& file) {
+    struct stat named {};
+    return lstat(name.c_str(), &named) == 0 && SameFile(named, file);
+}
+
+bool NamesOpenFile(const std::filesystem::path& name, int fd) {
+    struct stat opened {};
+    return fstat(fd, &opened) == 0 && NamesFile(name, opened);
 }
 
 bool RemoveIfSameFile(const std::filesystem::path& path, dev_t device, ino_t inode) {
@@ -417,10 +427,7 @@ bool FileReplacement::StillOurs() const {
 }
 
 bool FileReplacement::IsNamedBy(const std::filesystem::path& name) const {
-    struct stat written {};
-    struct stat named {};
-    return fstat(m_fd, &written) == 0 && lstat(name.c_str(), &named) == 0 &&
-           SameFile(written, named);
+    return NamesOpenFile(name, m_fd);
 }
 
 std::string FileReplacement::DescriptorPath() const {

@@ -79,6 +79,13 @@ void RemoveAbandonedSiblings(const std::vector<std::filesystem::path>& paths);
 // someone put under the name since is kept. True when the name was removed.
 bool RemoveIfSameFile(const std::filesystem::path& path, dev_t device, ino_t inode);
 
+// Whether the two descriptions are of one file.
+bool SameFile(const struct stat& a, const struct stat& b);
+// Whether name itself (not the end of a link under it) leads to the file that file describes.
+bool NamesFile(const std::filesystem::path& name, const struct stat& file);
+// Whether name itself leads to the file open as fd.
+bool NamesOpenFile(const std::filesystem::path& name, int fd);
+
 // The fixed name of the temporary sibling of path: ".<name>.corvex-save" beside it. Where that
 // would pass the longest name a folder takes, with room left for "." and UniqueNameLength random
 // characters (which a second save at once adds), the middle of path's name gives way to a mark

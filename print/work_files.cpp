@@ -51,11 +51,7 @@ void RemoveAbandonedWorkFiles(const std::string& folder) {
 }
 
 bool StillNamed(const WorkFile& file) {
-    struct stat held {};
-    struct stat named {};
-    return file.held.Get() < 0 ||
-           (::fstat(file.held.Get(), &held) == 0 && ::lstat(file.path.c_str(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino);
+    return file.held.Get() < 0 || platform::NamesOpenFile(file.path, file.held.Get());
 }
 
 void RemoveWorkFile(std::string& path) {

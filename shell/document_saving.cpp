@@ -284,16 +284,6 @@ std::string TildeName(const fs::path& path) {
     return tilde;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Whether name leads to the file that file describes.
-bool NamesFile(const fs::path& name, const struct stat& file) {
-    struct stat named {};
-    return lstat(name.c_str(), &named) == 0 && SameFile(named, file);
-}
-
 enum class Placement {
     Placed,    // the target holds the new drawing
     Refused,   // a rename failed, or the write name no longer leads to the file written
@@ -304,7 +294,7 @@ enum class Placement {
 // and back should the new file not take its place.
 bool MoveAsideAndPlace(const fs::path& writeName, const fs::path& target, const std::string& tilde,
                        const struct stat& written) {
-    if (!NamesFile(writeName, written) || rename(target.c_str(), tilde.c_str()) != 0) {
+    if (!platform::NamesFile(writeName, written) || rename(target.c_str(), tilde.c_str()) != 0) {
         return false;
     }
     if (rename(writeName.c_str(), target.c_str()) != 0) {
@@ -320,7 +310,7 @@ bool MoveAsideAndPlace(const fs::path& writeName, const fs::path& target, const 
 bool AlreadyTheBackup(const fs::path& target, const std::string& tilde, struct stat& backup) {
     struct stat placed {};
     return lstat(target.c_str(), &placed) == 0 && lstat(tilde.c_str(), &backup) == 0 &&
-           SameFile(placed, backup);
+           platform::SameFile(placed, backup);
 }
 
 enum class BackupStep { Kept, NoLinks, Failed };
@@ -353,7 +343,7 @@ BackupStep BackUpByLink(const fs::path& target, const std::string& tilde, struct
 // target must still hold the file written.
 Placement SwapIntoPlace(const fs::path& writeName, const fs::path& target, const std::string& tilde,
                         const struct stat& written, const struct stat& previous) {
-    if (!NamesFile(writeName, written)) {
+    if (!platform::NamesFile(writeName, written)) {
         return Placement::Refused;
     }
     if (renameat2(AT_FDCWD, writeName.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
@@ -363,15 +353,15 @@ Placement SwapIntoPlace(const fs::path& writeName, const fs::path& target, const
         if (rename(writeName.c_str(), target.c_str()) != 0) {
             return Placement::Refused;
         }
-        return NamesFile(target, written) ? Placement::Placed : Placement::Overtaken;
+        return platform::NamesFile(target, written) ? Placement::Placed : Placement::Overtaken;
     }
     struct stat displaced {};
     if (lstat(writeName.c_str(), &displaced) != 0) {
         return Placement::Placed;
     }
-    if (SameFile(displaced, previous) || NamesFile(tilde, displaced)) {
+    if (platform::SameFile(displaced, previous) || platform::NamesFile(tilde, displaced)) {
         platform::RemoveIfSameFile(writeName, displaced.st_dev, displaced.st_ino);
-    } else if (NamesFile(writeName, displaced)) {
+    } else if (platform::NamesFile(writeName, displaced)) {
         rename(writeName.c_str(), tilde.c_str());
     }
     return Placement::Placed;
