@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -103,6 +104,26 @@ inline bool KillAtLink() {
     });
 }
 
+// A match (see FilterFor) that picks out every call of calls.
+inline std::vector<sock_filter> AnyOf(const std::vector<unsigned>& calls) {
+    const size_t n = calls.size();
+    std::vector<sock_filter> match;
+    for (size_t i = 0; i < n; ++i) {
+        match.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, calls[i],
+                                 static_cast<unsigned char>(n - i), 0));
+    }
+    match.push_back(BPF_STMT(BPF_JMP | BPF_JA, 1));
+    return match;
+}
+
+// Installs a filter that fails the calls match picks out with error, as a file system without
+// them refuses them.
+inline bool FailAt(const std::vector<sock_filter>& match, int error) {
+    return Install(FilterFor(match, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) &
+                                                         SECCOMP_RET_DATA)),
+                   0) == 0;
+}
+
 // Runs work in a child that the filter install puts in place ends at the calls it picks out; true
 // when the child ended so.
 inline bool KilledByFilter(bool (*install)(), const std::function<void()>& work) {
@@ -167,6 +188,46 @@ inline bool KilledAfter(const std::function<void()>& work, std::chrono::microsec
         std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
     return began && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// What a file system that lacks a feature answers, put in place in the running process (a child's)
+// by a filter: true when it is in place.
+
+// Names cannot be exchanged or kept from replacing: renameat2 with any flag fails EINVAL, as on
+// network and many FUSE file systems.
+inline bool RefuseRenameFlags() {
+    return detail::FailAt(
+        {
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0),
+        },
+        EINVAL);
+}
+
+// No file gets a second name: link and linkat fail EPERM, as on FAT and exFAT media.
+inline bool RefuseLinks() {
+    return detail::FailAt(detail::AnyOf({
+#ifdef __NR_link
+                              __NR_link,
+#endif
+                              __NR_linkat}),
+                          EPERM);
+}
+
+// Neither permissions, owners nor access lists are kept: every call that changes them fails
+// ENOSYS, as on a FAT image through FUSE.
+inline bool RefuseAccessChanges() {
+    return detail::FailAt(detail::AnyOf({
+#ifdef __NR_chmod
+                              __NR_chmod, __NR_chown, __NR_lchown,
+#endif
+#ifdef __NR_fchmodat2
+                              __NR_fchmodat2,
+#endif
+                              __NR_fchmod, __NR_fchmodat, __NR_fchown, __NR_fchownat,
+                              __NR_setxattr, __NR_lsetxattr, __NR_fsetxattr}),
+                          ENOSYS);
 }
 
 // A call that a held child stands still at, and the paths it names (made absolute).
@@ -307,7 +368,9 @@ inline HeldCall DescribeCall(const seccomp_notif& request) {
 // does other things. The child exits with work's result.
 class HeldChild {
 public:
-    explicit HeldChild(const std::function<int()>& work) {
+    // refuse, when given, puts in place what the child's file system lacks (RefuseLinks, ...)
+    // before anything is held.
+    explicit HeldChild(const std::function<int()>& work, bool (*refuse)() = nullptr) {
         int sockets[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
             return;
@@ -315,6 +378,9 @@ public:
         m_child = fork();
         if (m_child == 0) {
             close(sockets[0]);
+            if (refuse != nullptr && !refuse()) {
+                _exit(126);
+            }
             const int listener =
                 detail::Install(detail::HoldingFilter(), SECCOMP_FILTER_FLAG_NEW_LISTENER);
             if (listener < 0 || !detail::SendDescriptor(sockets[1], listener)) {
