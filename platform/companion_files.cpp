@@ -45,18 +45,6 @@ bool HoldsPieces(const std::string& path, std::initializer_list<std::string_view
     return true;
 }
 
-// Gives the temporary a name that nothing has: false, with the temporary left, when one has it
-// by now. File systems without the exclusive rename get a link and its removal.
-bool RenameToFreeName(const std::string& temporary, const std::string& path) {
-    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-        return false;
-    }
-    return link(temporary.c_str(), path.c_str()) == 0 && unlink(temporary.c_str()) == 0;
-}
-
 } // namespace
 
 CompanionFiles::CompanionFiles(std::filesystem::path folder, Existing existing)

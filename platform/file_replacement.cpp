@@ -39,6 +39,7 @@ mode_t ProcessUmask() {
 }
 
 constexpr std::string_view SiblingSuffix = ".corvex-save";
+constexpr std::string_view SaveLockSuffix = ".corvex-lock";
 
 // How much of a file is written before its writeback is started: large enough that the disk gets
 // long runs, small enough that the dirty pages stay few.
@@ -120,13 +121,49 @@ bool IsUniqueName(std::string_view name, std::string_view prefix, std::string_vi
            std::string_view::npos;
 }
 
-std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path) {
+namespace {
+
+// ".<name><suffix>" beside path, path's name shortened where the whole would pass the longest
+// name a folder takes, with room left for "." and UniqueNameLength random characters.
+std::filesystem::path HiddenNamePath(const std::filesystem::path& path, std::string_view suffix) {
     const std::string name = path.filename().string();
-    // "." in front; a "." and the random characters of a second save at once may follow.
-    const size_t room =
-        NAME_MAX - std::min<size_t>(NAME_MAX, 2 + UniqueNameLength + SiblingSuffix.size());
+    const size_t room = NAME_MAX - std::min<size_t>(NAME_MAX, 2 + UniqueNameLength + suffix.size());
     const std::string kept = name.size() <= room ? name : ShortenedName(name, room);
-    return FolderOf(path) / ("." + kept + std::string(SiblingSuffix));
+    return FolderOf(path) / ("." + kept + std::string(suffix));
+}
+
+} // namespace
+
+std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path) {
+    return HiddenNamePath(path, SiblingSuffix);
+}
+
+std::filesystem::path SaveLockPath(const std::filesystem::path& path) {
+    return HiddenNamePath(path, SaveLockSuffix);
+}
+
+bool RenameToFreeName(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return false;
+    }
+    if (link(from.c_str(), to.c_str()) == 0) {
+        unlink(from.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) {
+        return false;
+    }
+    // Neither: a plain rename while the name is free, which every save of the program makes
+    // under the target's save lock.
+    struct stat taken {};
+    if (lstat(to.c_str(), &taken) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool RemoveAbandonedFile(const std::filesystem::path& path) {

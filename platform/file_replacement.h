@@ -93,6 +93,16 @@ bool NamesOpenFile(const std::filesystem::path& name, int fd);
 // that what a killed save left is found again, whatever the length of path's name.
 std::filesystem::path ReplacementSiblingPath(const std::filesystem::path& path);
 
+// The fixed hidden name whose lock a save of path holds while it writes and places its file
+// (SaveLock): ".<name>.corvex-lock" beside it, shortened as ReplacementSiblingPath is.
+std::filesystem::path SaveLockPath(const std::filesystem::path& path);
+
+// Gives the file at from the name to only while no file has it: false, from left as it is, when
+// one does (errno EEXIST) or the rename fails. File systems without the rename that never replaces
+// get a link and the removal of from; those without links either, a plain rename once the name
+// is found free.
+bool RenameToFreeName(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Creates the temporary sibling that is renamed over path once complete, readable and writable by
 // its owner only until it is complete and takes its final access (TakeFinalAccess). Its name is
 // fixed per target, so that a save killed mid-write leaves one recognisable file that the next

@@ -202,6 +202,7 @@ struct SavePlan {
     fs::path writeName; // the target, or its temporary name on the rename road
     fs::path placed;    // the file the save replaces: a link's end, not the link
     BackupRoad backup = BackupRoad::None;
+    platform::SaveLock lock;     // the target's, from the choice of names until the save ends
     files::WriteNameClaim claim; // the temporary name, held until the save ends
     bool displayedDataOnly = false;
     int typeId = exchange::FileTypeDxf2000Export; // of the DXF and DWG writers
@@ -261,8 +262,8 @@ int16_t Write(const SavePlan& plan, Document& document, const SaveSettings& sett
     }
     if (writer == Writer::Native) {
         return files::WriteDrawingWithPreview(writeName, plan.target, displayedDataOnly,
-                                              document.Cam(),
-                                              WrittenAccess(plan)) == files::DrawingWritten
+                                              document.Cam(), WrittenAccess(plan),
+                                              &failure) == files::DrawingWritten
                    ? files::DrawingWritten
                    : files::DrawingDiskFull;
     }
@@ -315,10 +316,26 @@ bool AlreadyTheBackup(const fs::path& target, const std::string& tilde, struct s
 
 enum class BackupStep { Kept, NoLinks, Failed };
 
+// In a folder with the sticky bit only the owner of a file or of the folder (or the
+// administrator) renames or removes the file's names: a second name given there to another
+// user's file could never be taken away again.
+bool NamesFixedBySticky(const fs::path& target) {
+    struct stat folder {};
+    struct stat file {};
+    const uid_t user = geteuid();
+    return stat(platform::FolderOf(target).c_str(), &folder) == 0 &&
+           (folder.st_mode & S_ISVTX) != 0 && lstat(target.c_str(), &file) == 0 &&
+           file.st_uid != user && folder.st_uid != user && user != 0;
+}
+
 // The previous content takes a hidden second name, held locked so that no other save's clean-up
 // takes it for a killed one's, and that name then replaces the old backup; previous then
-// describes the file backed up.
+// describes the file backed up. The hidden name never outlives the step: a rename between two
+// names of one file (the backup already that file) does nothing, and it is removed then.
 BackupStep BackUpByLink(const fs::path& target, const std::string& tilde, struct stat& previous) {
+    if (NamesFixedBySticky(target)) {
+        return BackupStep::Failed;
+    }
     const platform::FileDescriptor held(platform::OpenRegularFile(target));
     if (held.Get() >= 0) {
         flock(held.Get(), LOCK_EX | LOCK_NB);
@@ -332,6 +349,7 @@ BackupStep BackUpByLink(const fs::path& target, const std::string& tilde, struct
         unlink(hidden.c_str());
         return BackupStep::Failed;
     }
+    platform::RemoveIfSameFile(hidden, previous.st_dev, previous.st_ino);
     return BackupStep::Kept;
 }
 
@@ -499,6 +517,11 @@ std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQu
         return std::nullopt;
     }
     plan.placed = platform::ReplacementTarget(target.path);
+    if (plan.lock.Take(plan.placed, settings.saveLockWait) == platform::SaveLockState::Busy) {
+        const files::SaveRefusal refusal = files::TargetHeldRefusal(target.path);
+        questions.ShowError(refusal.message, refusal.caption);
+        return std::nullopt;
+    }
     if (!settings.backup || !NameTaken(target.path)) {
         return plan;
     }

@@ -5,6 +5,7 @@
 // over a file another document or program holds, never loses the file it replaces, and after a save
 // the document takes the title and the lock of its new file.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "exchange/dxf12/dxf_r12_writer.h"
+#include "platform/save_lock.h"
 
 namespace shell {
 
@@ -73,6 +75,8 @@ struct SaveSettings {
     // (files::ExportDialogType for an export); 0 when no dialog said.
     int dialogType = 0;
     bool timer = false; // [SaveOption] "Timer": autoSave runs once the save dialog was confirmed
+    // How long a save waits while another save of its target holds it (platform::SaveLock).
+    std::chrono::milliseconds saveLockWait = platform::SaveLockWait;
     // The auto-save of every modified document, before the file is touched.
     std::function<void()> autoSave;
     // The save road of symbol documents (Save and Save As); empty: they are saved as drawings.

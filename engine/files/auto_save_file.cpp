@@ -10,6 +10,7 @@
 #include "engine/files/byte_stream.h"
 #include "engine/model/drawing_host.h"
 #include "engine/model/drawing_state.h"
+#include "platform/file_replacement.h"
 
 namespace files {
 namespace {
@@ -17,23 +18,6 @@ namespace {
 // Other names tried for a file moved aside before giving up.
 constexpr int AsideNameAttempts = 1000;
 constexpr std::string_view AsideSuffix = ".unreadable";
-
-// Renames without replacing what is at the target. False with errno EEXIST when the target
-// exists.
-bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return false;
-    }
-    // A file system without the no-replace rename: a hard link cannot replace either.
-    if (link(from.c_str(), to.c_str()) != 0) {
-        return false;
-    }
-    unlink(from.c_str());
-    return true;
-}
 
 std::filesystem::path AsideName(const std::filesystem::path& path, int attempt) {
     std::string name = path.string();
@@ -90,7 +74,7 @@ std::optional<AutoSaveOrigin> ReadAutoSaveOrigin(const std::filesystem::path& pa
 std::optional<std::filesystem::path> MoveAutoSaveAside(const std::filesystem::path& path) {
     for (int attempt = 1; attempt <= AsideNameAttempts; ++attempt) {
         std::filesystem::path target = AsideName(path, attempt);
-        if (RenameNoReplace(path, target)) {
+        if (platform::RenameToFreeName(path, target)) {
             return target;
         }
         if (errno != EEXIST) {

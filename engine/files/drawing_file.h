@@ -114,11 +114,13 @@ DrawingSaveFilter SaveFilterFor(bool displayedDataOnly);
 // failure whatever its stage (DrawingDiskFull or DrawingWriteFailed), which the caller shows; the
 // file at path keeps what it had then. A new file gets the
 // mode of access (a document is shared, an auto-save backup private); a replaced one keeps its.
+// failure, when given, gets the errno of a failure (0 when none is known).
 int16_t WriteDrawingFile(const std::filesystem::path& path,
                          const std::filesystem::path& previousPath,
                          std::span<const uint8_t, PreviewBlockBytes> previewBlock,
                          DrawingSaveFilter filter, bool freshCreationDate,
-                         const CamParameterTables& cam, platform::FileAccess access);
+                         const CamParameterTables& cam, platform::FileAccess access,
+                         int* failure = nullptr);
 
 // Reads path into the document, whose drawing must be fresh and empty: replaces its header,
 // dates, tables, paper and view window and cam, and appends the elements as added in the current

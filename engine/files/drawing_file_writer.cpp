@@ -190,8 +190,11 @@ private:
 };
 
 // The error code of a failed write: a full disk and a name the file system refuses have the
-// code whose message asks the user to check both.
-int16_t WriteErrorOf(const platform::FileReplacement& file) {
+// code whose message asks the user to check both. failure, when given, gets the errno.
+int16_t WriteErrorOf(const platform::FileReplacement& file, int* failure) {
+    if (failure != nullptr) {
+        *failure = file.Error();
+    }
     return file.DiskFull() || file.NameRefused() ? DrawingDiskFull : DrawingWriteFailed;
 }
 
@@ -206,7 +209,8 @@ int16_t WriteDrawingFile(const std::filesystem::path& path,
                          const std::filesystem::path& previousPath,
                          std::span<const uint8_t, PreviewBlockBytes> previewBlock,
                          DrawingSaveFilter filter, bool freshCreationDate,
-                         const CamParameterTables& cam, platform::FileAccess access) {
+                         const CamParameterTables& cam, platform::FileAccess access,
+                         int* failure) {
     model::DrawingState& s = model::GlobalDrawingState();
     DateField now = CurrentDate();
     DateField created = now;
@@ -215,7 +219,7 @@ int16_t WriteDrawingFile(const std::filesystem::path& path,
     }
     platform::FileReplacement file(path, access);
     if (!file.IsOpen()) {
-        return WriteErrorOf(file);
+        return WriteErrorOf(file, failure);
     }
     s.document.titles = {created, now};
     const model::ElementList& list = *s.currentElementList;
@@ -225,7 +229,7 @@ int16_t WriteDrawingFile(const std::filesystem::path& path,
     WriteFixedPart(sink, previewBlock, s, cam);
     bool written = sink.Flush() && RecordWriter(sink, s, filter).WriteList(list) && sink.Flush() &&
                    file.Commit();
-    return written ? DrawingWritten : WriteErrorOf(file);
+    return written ? DrawingWritten : WriteErrorOf(file, failure);
 }
 
 bool PathHasWildcard(std::string_view path) {

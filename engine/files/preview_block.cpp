@@ -89,13 +89,14 @@ std::optional<std::vector<uint8_t>> RenderSmallIconDib() {
 
 int16_t WriteDrawingWithPreview(const std::filesystem::path& path,
                                 const std::filesystem::path& previousPath, bool displayedDataOnly,
-                                const CamParameterTables& cam, platform::FileAccess access) {
+                                const CamParameterTables& cam, platform::FileAccess access,
+                                int* failure) {
     std::optional<std::array<uint8_t, PreviewBlockBytes>> block = MakePreviewBlock();
     if (!block) {
         return PreviewNotMade;
     }
     return WriteDrawingFile(path, previousPath, *block, SaveFilterFor(displayedDataOnly), false,
-                            cam, access);
+                            cam, access, failure);
 }
 
 } // namespace files

@@ -44,10 +44,11 @@ std::optional<std::vector<uint8_t>> RenderSmallIconDib();
 // Renders both icons of the current drawing and writes it with WriteDrawingFile: every layer and
 // pen, or with displayedDataOnly ("DataSaveLeya") only shown layers and pens; the creation date
 // is taken from previousPath; a new file at path gets the permissions of access. WriteDrawingFile's
-// result, or PreviewNotMade when nothing was written (no file is touched then).
+// result (and failure), or PreviewNotMade when nothing was written (no file is touched then).
 int16_t WriteDrawingWithPreview(const std::filesystem::path& path,
                                 const std::filesystem::path& previousPath, bool displayedDataOnly,
                                 const CamParameterTables& cam,
-                                platform::FileAccess access = platform::FileAccess::Shared);
+                                platform::FileAccess access = platform::FileAccess::Shared,
+                                int* failure = nullptr);
 
 } // namespace files

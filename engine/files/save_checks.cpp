@@ -26,21 +26,24 @@ std::optional<SaveRefusal> RefuseTargetFile(const fs::path& target) {
     return std::nullopt;
 }
 
+SaveRefusal TargetHeldRefusal(const fs::path& target) {
+    return SaveRefusal{settings::FormatShellText(settings::TargetHeldText, target.string()),
+                       std::string(settings::ProgramTitle)};
+}
+
 std::optional<SaveRefusal> RefuseHeldTarget(const fs::path& target) {
-    const std::string caption(settings::ProgramTitle);
     switch (CheckSaveTarget(target)) {
     case SaveTargetState::Missing:
     case SaveTargetState::Writable:
         return std::nullopt;
     case SaveTargetState::HeldByOther:
-        return SaveRefusal{settings::FormatShellText(settings::TargetHeldText, target.string()),
-                           caption};
+        return TargetHeldRefusal(target);
     case SaveTargetState::OpenFailed:
         break;
     }
     return SaveRefusal{target.string() + "\n\n" +
                            std::string(settings::ShellText(settings::TargetOpenFailedText)),
-                       caption};
+                       std::string(settings::ProgramTitle)};
 }
 
 std::optional<SaveRefusal> RefuseSaveTarget(const fs::path& target) {

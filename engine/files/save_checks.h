@@ -20,6 +20,9 @@ struct SaveRefusal {
 // and records can hold one), a file the running user may not write.
 std::optional<SaveRefusal> RefuseTargetFile(const std::filesystem::path& target);
 
+// The refusal of a target that another program, user, document or save holds.
+SaveRefusal TargetHeldRefusal(const std::filesystem::path& target);
+
 // A target that another program, user or document holds, or that cannot be opened for writing
 // (a pipe, a device, a folder). The caller gives up its own lock of the target first.
 std::optional<SaveRefusal> RefuseHeldTarget(const std::filesystem::path& target);

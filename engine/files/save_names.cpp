@@ -156,7 +156,13 @@ int MakeUnderscoreBackupName(std::string& path, WriteNameClaim& claim) {
     const std::string stem = BackupStem(path, '_');
     for (char last : UnderscoreNameEnds) {
         std::string candidate = stem + last;
-        if (!NameTaken(candidate) && claim.Take(candidate)) {
+        if (NameTaken(candidate)) {
+            continue;
+        }
+        // A claim refused for any cause but another save's claim (a folder the user may not
+        // write, a full disk) would refuse every name: the save goes on with this one and fails
+        // with that cause when it writes.
+        if (claim.Take(candidate) || errno != EEXIST) {
             path = std::move(candidate);
             return 0;
         }

@@ -45,7 +45,9 @@ private:
 // Puts the first free temporary name of path into path, takes it with claim and returns 0: the
 // two-character stem of the tilde name followed by "_", or when that is taken (a file under it, or
 // another save's claim) by 0 to 8 ("plan.vk_", "plan.vk0" ... "plan.vk8"). Returns 1 and leaves
-// path as it was when all ten names are taken.
+// path as it was when all ten names are taken. A name whose claim fails for another cause (the
+// folder may not be written) ends the choice: it is returned (0) without a claim, and the write
+// under it fails for that cause.
 int MakeUnderscoreBackupName(std::string& path, WriteNameClaim& claim);
 
 // Removes what saves of path that were killed left beside it, matched by their exact names and

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "engine/files/document_lock.h"
+#include "engine/files/save_checks.h"
 #include "engine/files/save_names.h"
+#include "engine/settings/shell_texts.h"
 #include "platform/file_replacement.h"
 #include "shell/document_saving.h"
 #include "tests/shell/shell_documents_test_support.h"
@@ -38,10 +41,60 @@ constexpr int OtherLines = 4; // the save that comes to its point second and end
 // What a held save's child tells by its exit status.
 enum SaveOutcome {
     SavedAndInPlace = 0, // "saved", and the target held its drawing when it said so
-    FailedAndAbsent = 1, // "failed", and its drawing is not in the target
+    FailedAndAbsent = 1, // "failed" with another message, and its drawing is not in the target
     SavedButAbsent = 2,
     FailedButInPlace = 3,
+    RefusedWhileHeld = 4, // "failed" with the message of a target another save holds (26572)
+    RefusedOvertaken = 5, // "failed" with the message of a save overtaken by another (26954)
 };
+
+// A save's outcome as its child tells it: what it said, the last message it showed, and whether
+// its drawing was in the target then.
+SaveOutcome OutcomeOf(bool saved, const FakeQuestions& questions, const fs::path& target,
+                      bool inPlace) {
+    if (saved || inPlace) {
+        return saved ? (inPlace ? SavedAndInPlace : SavedButAbsent) : FailedButInPlace;
+    }
+    const std::string said = questions.m_messages.empty() ? "" : questions.m_messages.back();
+    if (said == files::TargetHeldRefusal(target).message) {
+        return RefusedWhileHeld;
+    }
+    return said == settings::FormatShellText(settings::SaveOverlapText, target.string())
+               ? RefusedOvertaken
+               : FailedAndAbsent;
+}
+
+// The file systems two saves at once are tried on: one that exchanges names, one that cannot
+// (network and many FUSE file systems), and one that has no hard links either (FAT and exFAT
+// media through FUSE).
+bool RefuseRenameFlagsAndLinks() {
+    return test_support::RefuseRenameFlags() && test_support::RefuseLinks();
+}
+struct FileSystem {
+    const char* name;
+    bool (*refuse)();
+};
+constexpr FileSystem FileSystems[] = {
+    {"names exchanged", nullptr},
+    {"no name exchange", test_support::RefuseRenameFlags},
+    {"no name exchange nor links", RefuseRenameFlagsAndLinks},
+};
+
+// A save's first try for the lock of target: it stands there until the test lets it go on.
+bool IsSaveLockOf(const fs::path& target, const HeldCall& call) {
+    return call.kind == HeldCall::Kind::Lock && call.from == platform::SaveLockPath(target).string();
+}
+
+// The hidden names in folder: what two saves at once must not leave.
+std::set<std::string> HiddenNames(const fs::path& folder) {
+    std::set<std::string> hidden;
+    for (const std::string& name : test_support::NameSet(folder)) {
+        if (name.starts_with('.')) {
+            hidden.insert(name);
+        }
+    }
+    return hidden;
+}
 
 // The drawing kinds two saves at once are tried with: a native drawing saved by Save, and a
 // DXF 2000 file written by Export.
@@ -99,8 +152,7 @@ protected:
             FakeQuestions questions;
             const bool saved = Save(kind, target, lines, pictured, settings, questions);
             const bool inPlace = ElementsAt(target) == lines + (pictured ? 1 : 0);
-            return saved ? (inPlace ? SavedAndInPlace : SavedButAbsent)
-                         : (inPlace ? FailedButInPlace : FailedAndAbsent);
+            return OutcomeOf(saved, questions, target, inPlace);
         };
     }
 
@@ -169,14 +221,15 @@ std::vector<HoldPoint> HoldPoints(const fs::path& target, bool backup) {
     return points;
 }
 
-// Two saves of one file at once, over a file of one name and of two names, native and DXF 2000,
-// with backups and without: the first runs to a fixed point and stands there (after its plan,
-// after writing its file, between its renames), the second runs to a fixed point of its own and
-// stands there, then the first ends, then the second. Both say "saved" with their drawing in the
-// target when they say so; the target ends with the whole drawing of the save that ended last,
-// the backup with the whole drawing of the other, the other name with the old drawing, and
-// nothing else is left beside them.
-TEST_F(ConcurrentSavesTest, TwoSavesOfOneFileAtOnceEachSaveTheirWholeDrawing) {
+// Two saves of one file at once where no lock can be taken (flock fails ENOLCK) on a file system
+// that exchanges names, over a file of one name and of two names, native and DXF 2000, with
+// backups and without: the first runs to a fixed point and stands there (after its plan, after
+// writing its file, between its renames), the second runs to a fixed point of its own and stands
+// there, then the first ends, then the second. Both say "saved" with their drawing in the target
+// when they say so; the target ends with the whole drawing of the save that ended last, the
+// backup with the whole drawing of the other, the other name with the old drawing, and nothing
+// else is left beside them.
+TEST_F(ConcurrentSavesTest, TwoSavesOfOneFileAtOnceWithoutLocksEachSaveTheirWholeDrawing) {
     int cases = 0;
     for (const DrawingKind& kind : Kinds) {
         for (const bool twoNames : {false, true}) {
@@ -208,9 +261,11 @@ TEST_F(ConcurrentSavesTest, TwoSavesOfOneFileAtOnceEachSaveTheirWholeDrawing) {
                             expected.insert(tilde.filename().string());
                         }
 
-                        HeldChild held(HeldSave(kind, target, HeldLines, false, settings));
+                        HeldChild held(HeldSave(kind, target, HeldLines, false, settings),
+                                       test_support::RefuseLocks);
                         ASSERT_TRUE(held.RunUntil(at[first].at)) << "the first never came there";
-                        HeldChild later(HeldSave(kind, target, OtherLines, false, settings));
+                        HeldChild later(HeldSave(kind, target, OtherLines, false, settings),
+                                        test_support::RefuseLocks);
                         ASSERT_TRUE(later.RunUntil(at[other].at)) << "the second never came there";
                         EXPECT_EQ(held.Finish(), SavedAndInPlace);
                         EXPECT_EQ(later.Finish(), SavedAndInPlace);
@@ -224,6 +279,154 @@ TEST_F(ConcurrentSavesTest, TwoSavesOfOneFileAtOnceEachSaveTheirWholeDrawing) {
                         }
                         EXPECT_EQ(test_support::NameSet(folder), expected);
                     }
+                }
+            }
+        }
+    }
+}
+
+// Two saves of one file at once on every kind of file system, over a file of one name and of two
+// names, native and DXF 2000, with backups and without: the first stands at a fixed point of its
+// own (after its plan, after writing its file, between its renames) while the second comes. A
+// second that may wait a moment only is refused as the file of another save (26572) and leaves
+// everything as it was; one that waits longer saves once the first is done. Every "saved" has its
+// drawing in the target when it says so, the backup holds the drawing the target held before,
+// the other name the old drawing, and nothing hidden is left.
+TEST_F(ConcurrentSavesTest, TwoSavesOfOneFileAtOnceTakeTurnsOnEveryFileSystem) {
+    int cases = 0;
+    for (const FileSystem& system : FileSystems) {
+        // A file of two names is tried where there are hard links and names are exchanged.
+        const std::vector<bool> twoNameCases =
+            system.refuse == nullptr ? std::vector<bool>{false, true} : std::vector<bool>{false};
+        for (const DrawingKind& kind : Kinds) {
+            for (const bool twoNames : twoNameCases) {
+                for (const bool backup : {false, true}) {
+                    SaveSettings settings;
+                    settings.backup = backup;
+                    SaveSettings hurried = settings;
+                    hurried.saveLockWait = std::chrono::milliseconds(200);
+                    const std::string name = std::string("plan") + kind.extension;
+                    const std::string second = std::string("second") + kind.extension;
+                    for (size_t first = 0; first < (backup ? 3u : 2u); ++first) {
+                        for (const bool waits : {false, true}) {
+                            const fs::path folder = Folder("case" + std::to_string(cases++));
+                            const fs::path target = folder / name;
+                            const std::vector<HoldPoint> at = HoldPoints(target, backup);
+                            SCOPED_TRACE(testing::Message()
+                                         << system.name << ", " << kind.name
+                                         << (twoNames ? ", two names" : ", one name")
+                                         << (backup ? ", backups on, " : ", backups off, ")
+                                         << "first held " << at[first].name
+                                         << (waits ? ", the second waits" : ", the second hurries"));
+                            PutOldDrawing(kind, target, 0644);
+                            const std::vector<uint8_t> old = files::testing::ReadBytes(target);
+                            if (twoNames) {
+                                fs::create_hard_link(target, folder / second);
+                            }
+                            const fs::path tilde = WithLast(target, '~');
+
+                            HeldChild held(HeldSave(kind, target, HeldLines, false, settings),
+                                           system.refuse);
+                            ASSERT_TRUE(held.RunUntil(at[first].at))
+                                << "the first never came there";
+                            int last = HeldLines;
+                            if (waits) {
+                                HeldChild later(
+                                    HeldSave(kind, target, OtherLines, false, settings),
+                                    system.refuse);
+                                ASSERT_TRUE(later.RunUntil([&](const HeldCall& call) {
+                                    return IsSaveLockOf(target, call);
+                                })) << "the second never asked for the lock";
+                                EXPECT_EQ(held.Finish(), SavedAndInPlace);
+                                EXPECT_EQ(later.Finish(), SavedAndInPlace);
+                                last = OtherLines;
+                            } else {
+                                HeldChild later(
+                                    HeldSave(kind, target, OtherLines, false, hurried),
+                                    system.refuse);
+                                EXPECT_EQ(later.Finish(), RefusedWhileHeld);
+                                EXPECT_EQ(held.Finish(), SavedAndInPlace);
+                            }
+
+                            EXPECT_EQ(ElementsAt(target), last);
+                            if (backup) {
+                                EXPECT_EQ(ElementsOfCopy(tilde, kind.extension),
+                                          waits ? HeldLines : OldLines);
+                            }
+                            if (twoNames) {
+                                EXPECT_EQ(files::testing::ReadBytes(folder / second), old);
+                            }
+                            EXPECT_EQ(HiddenNames(folder), std::set<std::string>{});
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Two and four exports with a picture each to one file at once, the first held as its picture
+// takes its name or as its file takes the target's: exports that may wait a moment only are
+// refused as the file of another save (26572) and leave no picture; exports that wait longer
+// each export in turn. Every export that says "saved" has the picture its file names beside it
+// (the file opens with its picture), on every kind of file system, and nothing hidden is left.
+TEST_F(ConcurrentSavesTest, ExportsWithPicturesAtOnceEachKeepTheirPictures) {
+    const DrawingKind& kind = Kinds[1];
+    int cases = 0;
+    for (const FileSystem& system : FileSystems) {
+        for (const size_t exports : {size_t{2}, size_t{4}}) {
+            for (const bool atPicture : {true, false}) {
+                for (const bool waits : {false, true}) {
+                    const fs::path folder = Folder("case" + std::to_string(cases++));
+                    const fs::path target = folder / "plan.dxf";
+                    SCOPED_TRACE(testing::Message()
+                                 << system.name << ", " << exports << " exports, the first held "
+                                 << (atPicture ? "at its picture" : "at the target")
+                                 << (waits ? ", the others wait" : ", the others hurry"));
+                    PutOldDrawing(kind, target, 0644);
+                    SaveSettings settings;
+                    SaveSettings hurried;
+                    hurried.saveLockWait = std::chrono::milliseconds(200);
+                    const auto step = [&](const HeldCall& call) {
+                        // A picture takes its name by a rename, or by a link where names cannot be
+                        // kept from replacing.
+                        if (atPicture) {
+                            return (call.kind == HeldCall::Kind::Rename ||
+                                    call.kind == HeldCall::Kind::Link) &&
+                                   fs::path(call.to).extension() == ".BMP";
+                        }
+                        return call.kind == HeldCall::Kind::Rename && call.to == target.string();
+                    };
+                    HeldChild held(HeldSave(kind, target, HeldLines, true, settings),
+                                   system.refuse);
+                    ASSERT_TRUE(held.RunUntil(step)) << "the first never came there";
+                    std::vector<std::unique_ptr<HeldChild>> others;
+                    for (size_t n = 1; n < exports; ++n) {
+                        const int lines = HeldLines + static_cast<int>(n);
+                        others.push_back(std::make_unique<HeldChild>(
+                            HeldSave(kind, target, lines, true, waits ? settings : hurried),
+                            system.refuse));
+                        if (waits) {
+                            ASSERT_TRUE(others.back()->RunUntil([&](const HeldCall& call) {
+                                return IsSaveLockOf(target, call);
+                            })) << "export "
+                                << n << " never asked for the lock";
+                        }
+                    }
+                    if (!waits) {
+                        for (std::unique_ptr<HeldChild>& other : others) {
+                            EXPECT_EQ(other->Finish(), RefusedWhileHeld);
+                        }
+                    }
+                    EXPECT_EQ(held.Finish(), SavedAndInPlace);
+                    if (waits) {
+                        for (std::unique_ptr<HeldChild>& other : others) {
+                            EXPECT_EQ(other->Finish(), SavedAndInPlace);
+                        }
+                    }
+                    const int last = waits ? HeldLines + static_cast<int>(exports) - 1 : HeldLines;
+                    EXPECT_EQ(ElementsAt(target), last + 1) << "the picture is not beside it";
+                    EXPECT_EQ(HiddenNames(folder), std::set<std::string>{});
                 }
             }
         }

@@ -43,6 +43,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/long_names.h"
+#include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/test_paths.h"
@@ -1419,6 +1420,76 @@ TEST_F(DocumentSavingTest, SavesOverExistingFilesGoOnWhenFlockGivesEnolck) {
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("flock: ENOLCK"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+}
+
+// What a save with backups as the user nobody showed: its messages, one a line; "saved" when it
+// said so.
+std::string SaveWithBackupsAsUnprivilegedUser(Document& document, const fs::path& target) {
+    return test_support::TextAsUser(test_support::UnprivilegedUser, [&] {
+               FakeQuestions questions;
+               SaveSettings settings;
+               settings.backup = true;
+               document.SetPathName(target, false, false);
+               std::string said = SaveDocument(document, SaveKind::Save, questions, settings)
+                                      ? "saved"
+                                      : std::string();
+               for (const std::string& message : questions.m_messages) {
+                   said += message + "\n";
+               }
+               return said;
+           }).value_or("the save did not run as the user");
+}
+
+// A user who may write a file but not its folder saves it with backups: no backup and no
+// temporary name can be made, and the save shows why once, in the folder's message, with the
+// file as it was and nothing made beside it.
+TEST_F(DocumentSavingTest, ASaveWithBackupsWhereOnlyTheFileMayBeWrittenShowsTheFoldersMessage) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "the folder's permissions hold the test's own user only as another user";
+    }
+    const test_support::FolderForUsers users;
+    ASSERT_FALSE(users.Path().empty());
+    const fs::path folder = users.Path() / "closed";
+    fs::create_directory(folder);
+    const fs::path target = folder / "plan.vkt";
+    const std::vector<uint8_t> before = SavedFile(target);
+    ASSERT_EQ(chown(target.c_str(), test_support::UnprivilegedUser,
+                    test_support::UnprivilegedUser),
+              0);
+    const std::set<std::string> names = test_support::NameSet(folder);
+
+    std::unique_ptr<Document> document = ModifiedDocument(5);
+    EXPECT_EQ(SaveWithBackupsAsUnprivilegedUser(*document, target),
+              settings::FormatShellText(settings::SaveFolderNotWritableText, target.string()) +
+                  "\n");
+    EXPECT_EQ(files::testing::ReadBytes(target), before);
+    EXPECT_EQ(test_support::NameSet(folder), names);
+}
+
+// A save with backups of another user's file that everyone may write, in a folder where everyone
+// may make files but only their owners rename or remove them (sticky, as /tmp): the file cannot be
+// replaced, the save is refused, and nothing hidden is left beside it (a second name of the
+// other user's file could never be removed).
+TEST_F(DocumentSavingTest, ASaveRefusedForAnotherUsersFileInAStickyFolderLeavesNothingHidden) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "another user's file in a sticky folder needs the administrator to make";
+    }
+    const test_support::FolderForUsers users;
+    ASSERT_FALSE(users.Path().empty());
+    const fs::path folder = users.Path() / "shared";
+    fs::create_directory(folder);
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    const fs::path target = folder / "plan.vkt";
+    const std::vector<uint8_t> before = SavedFile(target);
+    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+
+    std::unique_ptr<Document> document = ModifiedDocument(5);
+    EXPECT_EQ(SaveWithBackupsAsUnprivilegedUser(*document, target),
+              std::string(settings::ShellText(settings::BackupRenameFailedText)) + "\n");
+    EXPECT_EQ(files::testing::ReadBytes(target), before);
+    for (const std::string& name : test_support::NameSet(folder)) {
+        EXPECT_FALSE(name.starts_with('.')) << name;
+    }
 }
 
 TEST_F(DocumentSavingTest, AFileHeldByAnotherDocumentIsNotWrittenOver) {

@@ -215,6 +215,12 @@ inline bool RefuseLinks() {
                           EPERM);
 }
 
+// No file can be locked: flock fails ENOLCK, as where a network file system's lock service is
+// down.
+inline bool RefuseLocks() {
+    return detail::FailAt(detail::AnyOf({__NR_flock}), ENOLCK);
+}
+
 // Neither permissions, owners nor access lists are kept: every call that changes them fails
 // ENOSYS, as on a FAT image through FUSE.
 inline bool RefuseAccessChanges() {
@@ -238,6 +244,7 @@ struct HeldCall {
         Exchange,   // from and to exchange their names
         Link,       // from gets the second name to
         ModeChange, // the file open as the descriptor changes its permissions: from
+        Lock,       // the file open as the descriptor is locked or let go (flock): from
     };
     Kind kind = Kind::Create;
     std::string from;
@@ -246,14 +253,14 @@ struct HeldCall {
 
 namespace detail {
 
-// exclusive opens, renames of every kind, links and permission changes of a descriptor, handed
-// to the test.
+// exclusive opens, renames of every kind, links, permission changes and locks of a descriptor,
+// handed to the test.
 inline std::vector<sock_filter> HoldingFilter() {
     const unsigned calls[] = {
 #ifdef __NR_rename
         __NR_rename,   __NR_link,
 #endif
-        __NR_renameat, __NR_renameat2, __NR_linkat, __NR_fchmod,
+        __NR_renameat, __NR_renameat2, __NR_linkat, __NR_fchmod, __NR_flock,
     };
     const unsigned n = std::size(calls);
     std::vector<sock_filter> match = {
@@ -343,8 +350,8 @@ inline HeldCall DescribeCall(const seccomp_notif& request) {
     if (nr == __NR_openat) {
         return {HeldCall::Kind::Create, path(1, 0), {}};
     }
-    if (nr == __NR_fchmod) {
-        return {HeldCall::Kind::ModeChange,
+    if (nr == __NR_fchmod || nr == __NR_flock) {
+        return {nr == __NR_fchmod ? HeldCall::Kind::ModeChange : HeldCall::Kind::Lock,
                 ProcLink("/proc/" + std::to_string(process) + "/fd/" + std::to_string(arg(0))),
                 {}};
     }
@@ -363,8 +370,8 @@ inline HeldCall DescribeCall(const seccomp_notif& request) {
 
 } // namespace detail
 
-// Runs work in a child whose exclusive creations, renames, links and permission changes each stand
-// still until the test lets them go on, so that the test can hold it at a fixed point while it
+// Runs work in a child whose exclusive creations, renames, links, permission changes and locks each
+// stand still until the test lets them go on, so that the test can hold it at a fixed point while it
 // does other things. The child exits with work's result.
 class HeldChild {
 public:

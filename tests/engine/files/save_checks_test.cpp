@@ -2,22 +2,21 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <fstream>
 #include <optional>
 #include <string>
 
 #include "engine/settings/shell_texts.h"
+#include "tests/support/other_user.h"
 
 namespace files {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t SavingUser = 65534;
+constexpr uid_t SavingUser = test_support::UnprivilegedUser;
 constexpr uid_t OtherUser = 65533;
 
 class SaveChecksTest : public ::testing::Test {
@@ -38,34 +37,10 @@ protected:
 // The refusal's message as the saving user (root stands for them as the user nobody, so that
 // permissions count) gets it; empty when the target is accepted.
 std::string RefusalAsSavingUser(const fs::path& target) {
-    std::array<int, 2> channel{};
-    if (pipe(channel.data()) != 0) {
-        return "no pipe";
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        if (geteuid() == 0 && (setresgid(SavingUser, SavingUser, SavingUser) != 0 ||
-                               setresuid(SavingUser, SavingUser, SavingUser) != 0)) {
-            _exit(1);
-        }
-        const std::optional<SaveRefusal> refusal = RefuseSaveTarget(target);
-        const std::string message = refusal ? refusal->message : std::string();
-        _exit(write(channel[1], message.data(), message.size()) ==
-                      static_cast<ssize_t>(message.size())
-                  ? 0
-                  : 1);
-    }
-    close(channel[1]);
-    std::string message;
-    char buffer[4096];
-    for (ssize_t count; (count = read(channel[0], buffer, sizeof buffer)) > 0;) {
-        message.append(buffer, static_cast<size_t>(count));
-    }
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? message : "child failed";
+    return test_support::TextAsUser(SavingUser, [&] {
+               const std::optional<SaveRefusal> refusal = RefuseSaveTarget(target);
+               return refusal ? refusal->message : std::string();
+           }).value_or("child failed");
 }
 
 // One check serves every save road: a name with a line break is refused as a name, a file the
