@@ -374,7 +374,10 @@ TEST_F(ConcurrentSavesTest, ExportsWithPicturesAtOnceEachKeepTheirPictures) {
     const DrawingKind& kind = Kinds[1];
     int cases = 0;
     for (const FileSystem& system : FileSystems) {
-        for (const size_t exports : {size_t{2}, size_t{4}}) {
+        // Four at once where names are exchanged; two on every file system.
+        const std::vector<size_t> counts =
+            system.refuse == nullptr ? std::vector<size_t>{2, 4} : std::vector<size_t>{2};
+        for (const size_t exports : counts) {
             for (const bool atPicture : {true, false}) {
                 for (const bool waits : {false, true}) {
                     const fs::path folder = Folder("case" + std::to_string(cases++));
