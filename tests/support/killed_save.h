@@ -230,6 +230,28 @@ inline bool RefuseAccessChanges() {
                           ENOSYS);
 }
 
+// Access lists cannot be given: every call that sets an extended attribute fails EOPNOTSUPP, as
+// on network and FUSE file systems that take modes but no lists.
+inline bool RefuseAccessLists() {
+    return detail::FailAt(detail::AnyOf({__NR_setxattr, __NR_lsetxattr, __NR_fsetxattr}),
+                          EOPNOTSUPP);
+}
+
+// Runs work in a child whose file system lacks what refuse puts in place (RefuseLinks, ...): 0
+// when work went through, 1 when it failed, -1 when the child could not run it.
+inline int RunWithout(bool (*refuse)(), const std::function<bool()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(!refuse() ? 126 : work() ? 0 : 1);
+    }
+    int status = 0;
+    if (child <= 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) > 1) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
 // A call that a held child stands still at, and the paths it names (made absolute).
 struct HeldCall {
     enum class Kind {
