@@ -43,14 +43,15 @@ bool KeepsNoLists(int error) {
 }
 
 // A change of access refused by the file system rather than for the user: it keeps no lists or
-// modes (ENOSYS, EOPNOTSUPP), or refuses them even on a file of the user's own (EPERM), as FAT
-// media through FUSE and folders mounted with an access of their own do.
+// modes (ENOSYS, EOPNOTSUPP), or refuses them even on a file of the user's own, or to root, who
+// may change any file's (EPERM), as FAT media through FUSE and folders mounted with an access of
+// their own do.
 bool RefusedByFileSystem(int fd, int error) {
     if (KeepsNoLists(error)) {
         return true;
     }
     struct stat own {};
-    return error == EPERM && fstat(fd, &own) == 0 && own.st_uid == geteuid();
+    return error == EPERM && fstat(fd, &own) == 0 && (own.st_uid == geteuid() || geteuid() == 0);
 }
 
 // Gives fd mode, or what the file system keeps of it.
@@ -131,32 +132,22 @@ void MaskByMode(acl_t list, mode_t mode) {
     });
 }
 
+// The bits of list's entry of tag, or absent where it has none.
+mode_t BitsOfEntry(acl_t list, acl_tag_t tag, mode_t absent) {
+    mode_t bits = absent;
+    ForEachEntry(list, [&](acl_entry_t entry) {
+        if (TagOf(entry) == tag) {
+            bits = BitsOf(entry);
+        }
+    });
+    return bits;
+}
+
 // The mode that gives nobody more than list does: its owner's and others' entries, and the
 // owning group's as far as the mask lets it through. Named users and groups lose their access.
 mode_t NarrowestMode(acl_t list) {
-    mode_t owner = 0;
-    mode_t group = 07;
-    mode_t mask = 07;
-    mode_t other = 0;
-    ForEachEntry(list, [&](acl_entry_t entry) {
-        switch (TagOf(entry)) {
-        case ACL_USER_OBJ:
-            owner = BitsOf(entry);
-            break;
-        case ACL_GROUP_OBJ:
-            group = BitsOf(entry);
-            break;
-        case ACL_MASK:
-            mask = BitsOf(entry);
-            break;
-        case ACL_OTHER:
-            other = BitsOf(entry);
-            break;
-        default:
-            break;
-        }
-    });
-    return owner << 6 | (group & mask) << 3 | other;
+    const mode_t group = BitsOfEntry(list, ACL_GROUP_OBJ, 0) & BitsOfEntry(list, ACL_MASK, 07);
+    return BitsOfEntry(list, ACL_USER_OBJ, 0) << 6 | group << 3 | BitsOfEntry(list, ACL_OTHER, 0);
 }
 
 // Gives fd list. Where the file system keeps no lists, a list that is no more than a mode is given

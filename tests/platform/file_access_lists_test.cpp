@@ -7,9 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -27,9 +25,9 @@ using test_support::CaseFolder;
 using test_support::FileAccessRecord;
 using test_support::FolderKind;
 
+// The bytes of a file the test wrote.
 std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return ReadSmallFile(path, 1 << 16).bytes;
 }
 
 class FileAccessListsTest : public testing::Test {

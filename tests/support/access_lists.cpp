@@ -72,8 +72,10 @@ bool SetAccessList(const std::filesystem::path& file, const std::string& text) {
 
 CaseFolder::CaseFolder(const std::filesystem::path& path, const FolderKind& kind) : m_path(path) {
     std::filesystem::create_directories(path);
-    m_made =
-        chmod(path.c_str(), 0755) == 0 && (kind.list == nullptr || SetDefaultList(path, kind.list));
+    // Other users' reads need the folder searchable; on a file system without modes it is
+    // searchable or not as it stands.
+    chmod(path.c_str(), 0755);
+    m_made = kind.list == nullptr || SetDefaultList(path, kind.list);
 }
 
 ScopedUmask::ScopedUmask(mode_t mask) : m_kept(umask(mask)) {}

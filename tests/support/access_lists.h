@@ -52,7 +52,8 @@ inline constexpr FolderKind FolderKinds[] = {
 inline constexpr mode_t TableUmasks[] = {022, 077};
 
 // A folder made for one case: of kind, searchable by every user so that another user's read
-// reaches its files. False in Made() when the file system holds no lists the kind needs.
+// reaches its files. False in Made() when the file system holds no lists the kind needs (never for
+// a kind without a list).
 class CaseFolder {
 public:
     CaseFolder(const std::filesystem::path& path, const FolderKind& kind);
