@@ -96,8 +96,8 @@ bool HasEntry(acl_t list, acl_tag_t tag) {
     return found;
 }
 
-// Where in a mode the bits of the class that entry stands for lie, or -1 for an entry no mode
-// bits stand for (a named user or group, or the owning group behind a mask).
+// Where in a mode the bits of the class an entry of tag stands for lie, or -1 for an entry no
+// mode bits stand for (a named user or group, or the owning group behind a mask).
 int ModeShiftOf(acl_tag_t tag, bool masked) {
     switch (tag) {
     case ACL_USER_OBJ:
