@@ -259,7 +259,7 @@ struct HeldCall {
         Rename,     // from to to
         Exchange,   // from and to exchange their names
         Link,       // from gets the second name to
-        ModeChange, // the file open as the descriptor changes its permissions: from
+        ModeChange, // the file open as the descriptor changes its permissions or list: from
     };
     Kind kind = Kind::Create;
     std::string from;
@@ -268,14 +268,14 @@ struct HeldCall {
 
 namespace detail {
 
-// exclusive opens, renames of every kind, links and permission changes of a descriptor, handed
-// to the test.
+// exclusive opens, renames of every kind, links and permission and access list changes of a
+// descriptor, handed to the test.
 inline std::vector<sock_filter> HoldingFilter() {
     const unsigned calls[] = {
 #ifdef __NR_rename
         __NR_rename,   __NR_link,
 #endif
-        __NR_renameat, __NR_renameat2, __NR_linkat, __NR_fchmod,
+        __NR_renameat, __NR_renameat2, __NR_linkat, __NR_fchmod, __NR_fsetxattr,
     };
     const unsigned n = std::size(calls);
     std::vector<sock_filter> match = {
@@ -365,7 +365,7 @@ inline HeldCall DescribeCall(const seccomp_notif& request) {
     if (nr == __NR_openat) {
         return {HeldCall::Kind::Create, path(1, 0), {}};
     }
-    if (nr == __NR_fchmod) {
+    if (nr == __NR_fchmod || nr == __NR_fsetxattr) {
         return {HeldCall::Kind::ModeChange,
                 ProcLink("/proc/" + std::to_string(process) + "/fd/" + std::to_string(arg(0))),
                 {}};
@@ -385,7 +385,7 @@ inline HeldCall DescribeCall(const seccomp_notif& request) {
 
 } // namespace detail
 
-// Runs work in a child whose exclusive creations, renames, links and permission changes each stand
+// Runs work in a child whose exclusive creations, renames, links and access changes each stand
 // still until the test lets them go on, so that the test can hold it at a fixed point while it
 // does other things. The child exits with work's result.
 class HeldChild {
