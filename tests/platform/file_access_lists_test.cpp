@@ -32,11 +32,8 @@ std::string ReadText(const fs::path& path) {
 
 class FileAccessListsTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string folder = testing::TempDir() + "file_access_lists_XXXXXX";
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        m_folder = folder;
-    }
+    // The test program's temporary folder is its own.
+    void SetUp() override { fs::create_directory(m_folder); }
     void TearDown() override { fs::remove_all(m_folder); }
 
     // A folder of kind for one case; skips the test where the file system holds no lists.
@@ -49,7 +46,7 @@ protected:
         return folder.Path();
     }
 
-    fs::path m_folder;
+    const fs::path m_folder = fs::path(testing::TempDir()) / "file_access_lists";
     int m_cases = 0;
     std::string m_skipped;
 };
