@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <random>
@@ -15,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_access_lists.h"
 #include "platform/folder_entries.h"
 #include "platform/regular_file.h"
 
@@ -25,18 +25,6 @@ constexpr int NameAttempts = 100;
 
 // Temporaries are the owner's alone until they are complete and take their final access.
 constexpr int OwnerOnly = 0600;
-
-// The process's umask, read without changing it (Linux 4.7 and later), else by setting it back.
-mode_t ProcessUmask() {
-    const FileReadResult status = ReadSmallFile("/proc/self/status", 1 << 16);
-    const size_t line = status.bytes.find("\nUmask:");
-    if (line != std::string::npos) {
-        return static_cast<mode_t>(std::strtoul(status.bytes.c_str() + line + 7, nullptr, 8));
-    }
-    const mode_t mask = umask(022);
-    umask(mask);
-    return mask;
-}
 
 constexpr std::string_view SiblingSuffix = ".corvex-save";
 constexpr std::string_view SaveLockSuffix = ".corvex-lock";
@@ -350,12 +338,12 @@ bool IsReadOnlyFile(const std::filesystem::path& path) {
     return (info.st_mode & 0222) == 0 || (access(path.c_str(), W_OK) != 0 && errno != ENOENT);
 }
 
-bool TakeAccessOf(int fd, const struct stat& existing) {
+bool TakeAccessOf(int fd, const std::filesystem::path& path, const struct stat& existing) {
     // The owner and group are kept where the user may give them: the owner of the file, or root.
     if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
         [[maybe_unused]] const int kept = fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
     }
-    return fchmod(fd, existing.st_mode & 07777) == 0;
+    return GiveAccessListOf(fd, path, existing.st_mode);
 }
 
 CreatedFile CreateReplacementSibling(const std::filesystem::path& path) {
@@ -371,11 +359,9 @@ CreatedFile CreateReplacementSibling(const std::filesystem::path& path) {
 bool TakeFinalAccess(int fd, const std::filesystem::path& path, FileAccess access) {
     struct stat existing {};
     if (stat(path.c_str(), &existing) == 0) {
-        return TakeAccessOf(fd, existing);
+        return TakeAccessOf(fd, path, existing);
     }
-    // The mode open gives a new file, as every editor's files have it.
-    const mode_t mode = access == FileAccess::Shared ? 0666 & ~ProcessUmask() : OwnerOnly;
-    return fchmod(fd, mode) == 0;
+    return GiveNewFileAccess(fd, FolderOf(path), access);
 }
 
 FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess access)

@@ -118,15 +118,15 @@ CreatedFile CreateReplacementSibling(const std::filesystem::path& path);
 CreatedFile ClaimReplacementSibling(const std::filesystem::path& path);
 
 // Gives the complete temporary open as fd the access it is to have under path: that of the file
-// at path when there is one (TakeAccessOf), else the permissions of access, 0666 less the umask
-// for a shared file. False when the permissions could not be given.
+// at path when there is one (TakeAccessOf), else what a new file of access gets in path's folder
+// (GiveNewFileAccess). False, with errno, when that access could not be given.
 bool TakeFinalAccess(int fd, const std::filesystem::path& path, FileAccess access);
 
-// Gives the file open as fd the permissions of the file existing describes and, where the user may
-// give them, its owner and group (else its group alone, where the user may). A file of someone
-// else's that the user may write thus becomes the user's. False when the permissions could not be
-// given.
-bool TakeAccessOf(int fd, const struct stat& existing);
+// Gives the file open as fd the access of the file at path, which existing describes: its mode and
+// access list (GiveAccessListOf) and, where the user may give them, its owner and group (else its
+// group alone, where the user may). A file of someone else's that the user may write thus becomes
+// the user's. False, with errno, when the access could not be given: fd is then its owner's alone.
+bool TakeAccessOf(int fd, const std::filesystem::path& path, const struct stat& existing);
 
 // Makes a write beyond the file-size limit fail with an error instead of killing the program, so
 // that a save stopped by the limit is reported and removes its temporary sibling. Called once at
@@ -142,10 +142,11 @@ std::filesystem::path ReplacementTarget(const std::filesystem::path& path);
 bool IsReadOnlyFile(const std::filesystem::path& path);
 
 // Writes bytes to a temporary sibling, flushes it to the disk and renames it over path. An
-// existing file keeps its permissions and, where permitted, its owner; a new one gets the
-// permissions of access. A symbolic link keeps leading to the file, which gets the new contents.
-// Whatever the number of names the file has, the name path gets the new file and every other name
-// keeps the old one. A target that is no regular file (a pipe, a device) is refused.
+// existing file keeps its permissions, its access list and, where permitted, its owner; a new one
+// gets what its folder gives a new file of access (TakeFinalAccess). A symbolic link keeps leading
+// to the file, which gets the new contents. Whatever the number of names the file has, the name
+// path gets the new file and every other name keeps the old one. A target that is no regular file
+// (a pipe, a device) is refused.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
                          FileAccess access);
 

@@ -397,8 +397,10 @@ Placement PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target
     if (file.Get() < 0 || fstat(file.Get(), &written) != 0) {
         return Placement::Refused;
     }
-    if (stat(target.c_str(), &existing) == 0) {
-        platform::TakeAccessOf(file.Get(), existing);
+    // A file that cannot take the target's access stays unplaced rather than give more access.
+    if (stat(target.c_str(), &existing) == 0 &&
+        !platform::TakeAccessOf(file.Get(), target, existing)) {
+        return Placement::Refused;
     }
     const std::string tilde = TildeName(target);
     struct stat previous {};

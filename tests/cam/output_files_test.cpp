@@ -19,6 +19,8 @@
 #include "tests/cam/cam_output_test_support.h"
 #include "tests/cam/scoped_profile.h"
 #include "tests/engine/model/drawing_test_support.h"
+#include "tests/support/access_lists.h"
+#include "tests/support/killed_save.h"
 
 namespace cam {
 namespace {
@@ -95,6 +97,53 @@ TEST_F(OutputFilesTest, FailedCopyKeepsTheOldOutputAndReportsErrorTwelve) {
     EXPECT_TRUE(fs::is_directory(blocked / "inside"));
     EXPECT_TRUE(fs::exists(WorkFilePath(Data())));
     EXPECT_FALSE(CopyWorkFileToOutput(Data() / "missing", Output() / "CORVEX.TXT"));
+}
+
+// A new output file gets exactly what a file made in its folder with open(O_CREAT, 0666) gets
+// there, under either umask, in folders with and without default lists.
+TEST_F(OutputFilesTest, ANewOutputFileGetsWhatItsFolderGivesAFileMadeThere) {
+    WriteBytes(Data() / "work", "G21\r\n");
+    int cases = 0;
+    for (const mode_t mask : test_support::TableUmasks) {
+        for (const test_support::FolderKind& kind : test_support::FolderKinds) {
+            SCOPED_TRACE(::testing::Message()
+                         << "umask " << std::oct << mask << std::dec << ", " << kind.name);
+            const test_support::CaseFolder folder(Output() / std::to_string(cases++), kind);
+            if (!folder.Made()) {
+                GTEST_SKIP() << "the test's file system holds no access lists";
+            }
+            const test_support::ScopedUmask scope(mask);
+            const test_support::FileAccessRecord touched =
+                test_support::NewFileAccessIn(folder.Path());
+            fs::copy_file(Data() / "work", Data() / "copy", fs::copy_options::overwrite_existing);
+            ASSERT_TRUE(CopyWorkFileToOutput(Data() / "copy", folder.Path() / "CORVEX.TXT"));
+            EXPECT_EQ(test_support::AccessOf(folder.Path() / "CORVEX.TXT"), touched);
+        }
+    }
+}
+
+// An output file written over keeps its own list; where modes, owners and lists cannot be set,
+// the output is written under a new name and over an existing one all the same.
+TEST_F(OutputFilesTest, TheOutputKeepsItsOwnListAndIsWrittenWhereAccessCannotBeChanged) {
+    const fs::path output = OutputFilePath(m_directories);
+    WriteBytes(output, "old output");
+    if (!test_support::SetAccessList(output, test_support::OwnList)) {
+        GTEST_SKIP() << "the test's file system holds no access lists";
+    }
+    const test_support::FileAccessRecord before = test_support::AccessOf(output);
+    EXPECT_EQ(RunJob(output).status, CamRunDone);
+    EXPECT_EQ(test_support::AccessOf(output), before);
+
+    const fs::path plain = Output() / "PLAIN.TXT";
+    WriteBytes(plain, "old output");
+    EXPECT_EQ(test_support::RunWithout(test_support::RefuseAccessChanges,
+                                       [&] {
+                                           return RunJob(plain).status == CamRunDone &&
+                                                  RunJob(Output() / "NEW.TXT").status == CamRunDone;
+                                       }),
+              0);
+    EXPECT_EQ(ReadBytes(plain).substr(0, 5), "G21\r\n");
+    EXPECT_EQ(ReadBytes(Output() / "NEW.TXT").substr(0, 5), "G21\r\n");
 }
 
 TEST_F(OutputFilesTest, PreviewStartsTheViewerOnThePreviewFileAndPutsTheSettingsBack) {

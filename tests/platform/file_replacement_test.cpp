@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/access_lists.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/long_names.h"
 #include "tests/support/small_disk.h"
@@ -26,18 +27,6 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets the process's umask for the life of the scope.
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask) : m_previous(umask(mask)) {}
-    ~UmaskScope() { umask(m_previous); }
-    UmaskScope(const UmaskScope&) = delete;
-    UmaskScope& operator=(const UmaskScope&) = delete;
-
-private:
-    mode_t m_previous;
-};
 
 class FileReplacementTest : public testing::Test {
 protected:
@@ -88,7 +77,7 @@ TEST_F(FileReplacementTest, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) 
                 fs::permissions(path, static_cast<fs::perms>(c.existingMode));
             }
         }
-        UmaskScope mask(c.mask);
+        const test_support::ScopedUmask mask(c.mask);
         ASSERT_TRUE(ReplaceFileContents(whole, "new", c.access));
         EXPECT_EQ(ModeOf(whole), c.expected);
 

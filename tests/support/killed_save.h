@@ -236,6 +236,28 @@ inline bool RefuseAccessChanges() {
                           ENOSYS);
 }
 
+// Access lists cannot be given: every call that sets an extended attribute fails EOPNOTSUPP, as
+// on network and FUSE file systems that take modes but no lists.
+inline bool RefuseAccessLists() {
+    return detail::FailAt(detail::AnyOf({__NR_setxattr, __NR_lsetxattr, __NR_fsetxattr}),
+                          EOPNOTSUPP);
+}
+
+// Runs work in a child whose file system lacks what refuse puts in place (RefuseLinks, ...): 0
+// when work went through, 1 when it failed, -1 when the child could not run it.
+inline int RunWithout(bool (*refuse)(), const std::function<bool()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(!refuse() ? 126 : work() ? 0 : 1);
+    }
+    int status = 0;
+    if (child <= 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) > 1) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
 // A call that a held child stands still at, and the paths it names (made absolute).
 struct HeldCall {
     enum class Kind {
@@ -243,7 +265,7 @@ struct HeldCall {
         Rename,     // from to to
         Exchange,   // from and to exchange their names
         Link,       // from gets the second name to
-        ModeChange, // the file open as the descriptor changes its permissions: from
+        ModeChange, // the file open as the descriptor changes its permissions or list: from
         Lock,       // the file open as the descriptor is locked or let go (flock): from
     };
     Kind kind = Kind::Create;
@@ -253,14 +275,14 @@ struct HeldCall {
 
 namespace detail {
 
-// exclusive opens, renames of every kind, links, permission changes and locks of a descriptor,
-// handed to the test.
+// exclusive opens, renames of every kind, links, permission and access list changes and locks
+// of a descriptor, handed to the test.
 inline std::vector<sock_filter> HoldingFilter() {
     const unsigned calls[] = {
 #ifdef __NR_rename
         __NR_rename,   __NR_link,
 #endif
-        __NR_renameat, __NR_renameat2, __NR_linkat, __NR_fchmod, __NR_flock,
+        __NR_renameat, __NR_renameat2, __NR_linkat, __NR_fchmod, __NR_fsetxattr, __NR_flock,
     };
     const unsigned n = std::size(calls);
     std::vector<sock_filter> match = {
@@ -350,8 +372,8 @@ inline HeldCall DescribeCall(const seccomp_notif& request) {
     if (nr == __NR_openat) {
         return {HeldCall::Kind::Create, path(1, 0), {}};
     }
-    if (nr == __NR_fchmod || nr == __NR_flock) {
-        return {nr == __NR_fchmod ? HeldCall::Kind::ModeChange : HeldCall::Kind::Lock,
+    if (nr == __NR_fchmod || nr == __NR_fsetxattr || nr == __NR_flock) {
+        return {nr == __NR_flock ? HeldCall::Kind::Lock : HeldCall::Kind::ModeChange,
                 ProcLink("/proc/" + std::to_string(process) + "/fd/" + std::to_string(arg(0))),
                 {}};
     }
@@ -370,7 +392,7 @@ inline HeldCall DescribeCall(const seccomp_notif& request) {
 
 } // namespace detail
 
-// Runs work in a child whose exclusive creations, renames, links, permission changes and locks each
+// Runs work in a child whose exclusive creations, renames, links, access changes and locks each
 // stand still until the test lets them go on, so that the test can hold it at a fixed point while it
 // does other things. The child exits with work's result.
 class HeldChild {

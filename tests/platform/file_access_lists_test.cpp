@@ -1,0 +1,170 @@
+#include "platform/file_access_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "platform/file_replacement.h"
+#include "tests/support/access_lists.h"
+#include "tests/support/killed_save.h"
+#include "tests/support/long_names.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::AccessOf;
+using test_support::CaseFolder;
+using test_support::FileAccessRecord;
+using test_support::FolderKind;
+
+// The bytes of a file the test wrote.
+std::string ReadText(const fs::path& path) {
+    return ReadSmallFile(path, 1 << 16).bytes;
+}
+
+class FileAccessListsTest : public testing::Test {
+protected:
+    // The test program's temporary folder is its own.
+    void SetUp() override { fs::create_directory(m_folder); }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    // A folder of kind for one case; skips the test where the file system holds no lists.
+    fs::path Folder(const FolderKind& kind) {
+        const CaseFolder folder(m_folder / ("case" + std::to_string(m_cases++)), kind);
+        if (!folder.Made()) {
+            m_skipped =
+                std::string("the test's file system holds no access lists (") + kind.name + ")";
+        }
+        return folder.Path();
+    }
+
+    const fs::path m_folder = fs::path(testing::TempDir()) / "file_access_lists";
+    int m_cases = 0;
+    std::string m_skipped;
+};
+
+// A shared file written under a new name gets exactly what a file created there with mode 0666
+// gets, whole or piece by piece: the umask where the folder has no default list, else the list
+// masked by 0666 whatever the umask. A private one is its owner's alone, without a list.
+TEST_F(FileAccessListsTest, ANewFileGetsWhatItsFolderGivesAFileMadeThere) {
+    for (const mode_t mask : test_support::TableUmasks) {
+        for (const FolderKind& kind : test_support::FolderKinds) {
+            SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask << ", " << kind.name);
+            const fs::path folder = Folder(kind);
+            if (!m_skipped.empty()) {
+                GTEST_SKIP() << m_skipped;
+            }
+            const test_support::ScopedUmask scope(mask);
+            const FileAccessRecord touched = test_support::NewFileAccessIn(folder);
+            ASSERT_TRUE(ReplaceFileContents(folder / "whole", "new", FileAccess::Shared));
+            FileReplacement pieces(folder / "pieces", FileAccess::Shared);
+            ASSERT_TRUE(pieces.Write("ne") && pieces.Write("w") && pieces.Commit());
+            ASSERT_TRUE(ReplaceFileContents(folder / "private", "mine", FileAccess::Private));
+            EXPECT_EQ(AccessOf(folder / "whole"), touched);
+            EXPECT_EQ(AccessOf(folder / "pieces"), touched);
+            EXPECT_EQ(AccessOf(folder / "private"),
+                      (FileAccessRecord{getuid(), touched.group, 0600, ""}));
+        }
+    }
+}
+
+// A replaced file keeps its own list, and with it who may read it: the named user still does, the
+// group, whose entry gives nothing, still does not (a mode of the list's mask would let it).
+TEST_F(FileAccessListsTest, AReplacedFileKeepsItsOwnList) {
+    for (const FolderKind& kind : test_support::FolderKinds) {
+        SCOPED_TRACE(kind.name);
+        const fs::path folder = Folder(kind);
+        const fs::path target = folder / "listed";
+        ASSERT_TRUE(ReplaceFileContents(target, "old", FileAccess::Shared));
+        if (!m_skipped.empty() || !test_support::SetAccessList(target, test_support::OwnList)) {
+            GTEST_SKIP() << "the test's file system holds no access lists";
+        }
+        const FileAccessRecord before = AccessOf(target);
+        ASSERT_TRUE(ReplaceFileContents(target, "new", FileAccess::Private));
+        EXPECT_EQ(ReadText(target), "new");
+        EXPECT_EQ(AccessOf(target), before);
+        EXPECT_NE(test_support::ReadsAs(target, test_support::NobodyUid(), 65534), false);
+        EXPECT_NE(test_support::ReadsAs(target, test_support::StrangerUid, before.group), true);
+    }
+}
+
+// A file's set-id and sticky bits stay with it beside its list.
+TEST_F(FileAccessListsTest, AReplacedFileKeepsItsSpecialBitsBesideItsList) {
+    const fs::path target = m_folder / "special";
+    ASSERT_TRUE(ReplaceFileContents(target, "old", FileAccess::Shared));
+    ASSERT_EQ(chmod(target.c_str(), 02640), 0);
+    const FileAccessRecord before = AccessOf(target);
+    ASSERT_TRUE(ReplaceFileContents(target, "new", FileAccess::Shared));
+    EXPECT_EQ(AccessOf(target), before);
+}
+
+// Where modes, owners and lists cannot be set, files are written all the same under new names,
+// private or shared, in folders with and without default lists, and over existing files (which
+// such a file system keeps without lists): the file system keeps what it keeps.
+TEST_F(FileAccessListsTest, FilesAreWrittenWhereAccessCannotBeChanged) {
+    for (const FolderKind& kind : test_support::FolderKinds) {
+        SCOPED_TRACE(kind.name);
+        const fs::path folder = Folder(kind);
+        if (!m_skipped.empty()) {
+            GTEST_SKIP() << m_skipped;
+        }
+        const fs::path existing = m_folder / "existing";
+        ASSERT_TRUE(ReplaceFileContents(existing, "old", FileAccess::Shared));
+        EXPECT_EQ(test_support::RunWithout(
+                      test_support::RefuseAccessChanges,
+                      [&] {
+                          return ReplaceFileContents(folder / "new", "new", FileAccess::Shared) &&
+                                 ReplaceFileContents(folder / "private", "new",
+                                                     FileAccess::Private) &&
+                                 ReplaceFileContents(existing, "new", FileAccess::Shared);
+                      }),
+                  0);
+        EXPECT_EQ(test_support::NameSet(folder), (std::set<std::string>{"new", "private"}));
+        for (const fs::path& file : {folder / "new", folder / "private", existing}) {
+            EXPECT_EQ(ReadText(file), "new") << file;
+        }
+    }
+}
+
+// A file whose own list cannot be given to the new file is not replaced, where the file system
+// refuses every change of access and where it takes modes but no lists: a mode alone would give
+// the file's group the list's mask. The save fails with the file system's refusal, and the old
+// file keeps its bytes and list; nothing is left beside it.
+TEST_F(FileAccessListsTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt) {
+    const struct {
+        bool (*refuse)();
+        int error;
+    } refusals[] = {{test_support::RefuseAccessChanges, ENOSYS},
+                    {test_support::RefuseAccessLists, EOPNOTSUPP}};
+    const fs::path target = m_folder / "listed";
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.error);
+        ASSERT_TRUE(ReplaceFileContents(target, "old", FileAccess::Shared));
+        if (!test_support::SetAccessList(target, test_support::OwnList)) {
+            GTEST_SKIP() << "the test's file system holds no access lists";
+        }
+        const FileAccessRecord before = AccessOf(target);
+        EXPECT_EQ(
+            test_support::RunWithout(refusal.refuse,
+                                     [&] {
+                                         FileReplacement replacement(target, FileAccess::Shared);
+                                         return replacement.Write("new") && !replacement.Commit() &&
+                                                replacement.Error() == refusal.error;
+                                     }),
+            0);
+        EXPECT_EQ(ReadText(target), "old");
+        EXPECT_EQ(AccessOf(target), before);
+        EXPECT_EQ(test_support::NameSet(m_folder), std::set<std::string>{"listed"});
+    }
+}
+
+} // namespace
+} // namespace platform

@@ -1,0 +1,107 @@
+// Who may read a saved PDF file: what its folder gives a new file, or the list of the file it
+// replaces; and saves where the file system changes no access.
+
+#include "print/pdf_document.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/print/pdf_test_support.h"
+#include "tests/support/access_lists.h"
+#include "tests/support/killed_save.h"
+
+namespace {
+
+using namespace print_test;
+using test_support::AccessOf;
+using test_support::FileAccessRecord;
+
+class PdfDocumentAccess : public testing::Test {
+protected:
+    // A folder of kind for one case; empty where the file system holds no lists.
+    std::string Folder(const test_support::FolderKind& kind) {
+        const test_support::CaseFolder folder(m_folder.Sub("case" + std::to_string(m_cases++)),
+                                              kind);
+        return folder.Made() ? folder.Path().string() : std::string();
+    }
+
+    // Saves the sample page as folder/drawing.pdf; 0 when it was saved.
+    int16_t SaveIn(const std::string& folder) {
+        print::CPdfDocument document;
+        SetUpSampleDocument(document, folder);
+        document.m_dataFolder = m_folder.Sub("data");
+        return SaveDocument(document, {DrawSamplePage}, m_bitmaps);
+    }
+
+    ScratchFolder m_folder;
+    TestBitmaps m_bitmaps = SampleBitmaps();
+    int m_cases = 0;
+};
+
+// A new PDF file gets exactly what a file made in its folder with open(O_CREAT, 0666) gets there,
+// under either umask, in folders with and without default lists.
+TEST_F(PdfDocumentAccess, ANewFileGetsWhatItsFolderGivesAFileMadeThere) {
+    for (const mode_t mask : test_support::TableUmasks) {
+        for (const test_support::FolderKind& kind : test_support::FolderKinds) {
+            SCOPED_TRACE(testing::Message()
+                         << "umask " << std::oct << mask << std::dec << ", " << kind.name);
+            const std::string folder = Folder(kind);
+            if (folder.empty()) {
+                GTEST_SKIP() << "the test's file system holds no access lists";
+            }
+            const test_support::ScopedUmask scope(mask);
+            const FileAccessRecord touched = test_support::NewFileAccessIn(folder);
+            ASSERT_EQ(SaveIn(folder), 0);
+            EXPECT_EQ(AccessOf(folder + "/drawing.pdf"), touched);
+        }
+    }
+}
+
+// A PDF file saved over keeps its own list: the named user still reads it, the group does not.
+TEST_F(PdfDocumentAccess, AReplacedFileKeepsItsOwnList) {
+    const std::string folder = Folder(test_support::FolderKinds[0]);
+    const std::string target = folder + "/drawing.pdf";
+    WriteWholeFile(target, "the user's older file");
+    if (!test_support::SetAccessList(target, test_support::OwnList)) {
+        GTEST_SKIP() << "the test's file system holds no access lists";
+    }
+    const FileAccessRecord before = AccessOf(target);
+    ASSERT_EQ(SaveIn(folder), 0);
+    EXPECT_EQ(ReadWholeFile(target).substr(0, 5), "%PDF-");
+    EXPECT_EQ(AccessOf(target), before);
+    EXPECT_NE(test_support::ReadsAs(target, test_support::NobodyUid(), 65534), false);
+    EXPECT_NE(test_support::ReadsAs(target, test_support::StrangerUid, before.group), true);
+}
+
+// Where modes, owners and lists cannot be set, a PDF file is saved under a new name and over an
+// existing one; a file whose own list cannot be given keeps its bytes and list, the save failing.
+TEST_F(PdfDocumentAccess, SavesGoOnWhereAccessCannotBeChangedButNeverWidenAList) {
+    const std::string fresh = Folder(test_support::FolderKinds[0]);
+    const std::string existing = Folder(test_support::FolderKinds[0]);
+    WriteWholeFile(existing + "/drawing.pdf", "the user's older file");
+    EXPECT_EQ(test_support::RunWithout(test_support::RefuseAccessChanges,
+                                       [&] { return SaveIn(fresh) == 0 && SaveIn(existing) == 0; }),
+              0);
+    EXPECT_EQ(ReadWholeFile(fresh + "/drawing.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(ReadWholeFile(existing + "/drawing.pdf").substr(0, 5), "%PDF-");
+
+    const std::string listed = Folder(test_support::FolderKinds[0]);
+    WriteWholeFile(listed + "/drawing.pdf", "the user's older file");
+    if (!test_support::SetAccessList(listed + "/drawing.pdf", test_support::OwnList)) {
+        GTEST_SKIP() << "the test's file system holds no access lists";
+    }
+    const FileAccessRecord before = AccessOf(listed + "/drawing.pdf");
+    EXPECT_EQ(test_support::RunWithout(test_support::RefuseAccessLists,
+                                       [&] { return SaveIn(listed) != 0; }),
+              0);
+    EXPECT_EQ(ReadWholeFile(listed + "/drawing.pdf"), "the user's older file");
+    EXPECT_EQ(AccessOf(listed + "/drawing.pdf"), before);
+    EXPECT_EQ(ListFolder(listed), std::vector<std::string>{"drawing.pdf"});
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// Who may use the files the save commands write: a new file gets what its folder gives any file
+// made there, a replaced one keeps its access list, and where the file system changes no access
+// every road writes its file all the same.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/files/document_lock.h"
+#include "shell/document_saving.h"
+#include "tests/shell/shell_documents_test_support.h"
+#include "tests/support/access_lists.h"
+#include "tests/support/killed_save.h"
+#include "tests/support/long_names.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using documents_testing::FakeQuestions;
+using documents_testing::ShellDocumentsFixture;
+using test_support::AccessOf;
+using test_support::FileAccessRecord;
+
+// A road of the save commands to a file of extension: Save As of the native drawing, with
+// backups kept or not, the DXF 2000 and DWG 2000 exports with a picture beside them, and the
+// export of an NC program.
+struct AccessRoad {
+    const char* name;
+    SaveKind kind;
+    const char* extension;
+    bool backup;
+    const char* picture; // the picture written beside the file, or nullptr
+};
+constexpr AccessRoad AccessRoads[] = {
+    {"native save", SaveKind::SaveAs, ".vkt", false, nullptr},
+    {"native save with backups", SaveKind::SaveAs, ".vkt", true, nullptr},
+    {"DXF 2000 export", SaveKind::Export, ".dxf", false, "plan_0001.BMP"},
+    {"DWG 2000 export", SaveKind::Export, ".dwg", false, "plan_0001.BMP"},
+    {"NC output", SaveKind::Export, ".dat", false, nullptr},
+};
+
+std::vector<uint8_t> BytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The file a name leads to: a save that replaced it gives the name another.
+ino_t FileOf(const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+class SavedFileAccessTest : public ShellDocumentsFixture {
+protected:
+    // A folder of kind for one case; empty where the file system holds no lists.
+    fs::path Folder(const test_support::FolderKind& kind) {
+        const test_support::CaseFolder folder(m_folder / ("case" + std::to_string(m_cases++)),
+                                              kind);
+        return folder.Made() ? folder.Path() : fs::path();
+    }
+
+    // Saves a drawing along road to folder/"plan" with the road's extension; true when the save
+    // went through without a message.
+    bool Save(const AccessRoad& road, const fs::path& folder) {
+        std::unique_ptr<Document> document =
+            road.picture != nullptr ? PicturedDocument(3, 0x5A) : ModifiedDocument(3);
+        SaveSettings settings;
+        settings.backup = road.backup;
+        FakeQuestions questions;
+        questions.m_paths = {Target(road, folder)};
+        const bool saved = SaveDocument(*document, road.kind, questions, settings);
+        files::UnlockDocumentFile(document->Context().block.state);
+        return saved && questions.m_messages.empty();
+    }
+
+    // The files the road writes in folder: the target and its picture.
+    static std::vector<fs::path> Written(const AccessRoad& road, const fs::path& folder) {
+        std::vector<fs::path> files = {Target(road, folder)};
+        if (road.picture != nullptr) {
+            files.push_back(folder / road.picture);
+        }
+        return files;
+    }
+
+    static fs::path Target(const AccessRoad& road, const fs::path& folder) {
+        return folder / (std::string("plan") + road.extension);
+    }
+
+    int m_cases = 0;
+};
+
+// On every road a new file and its picture get exactly what a file made in the same folder with
+// open(O_CREAT, 0666) gets there, under either umask, in folders with and without default lists.
+TEST_F(SavedFileAccessTest, NewFilesGetWhatTheirFolderGivesAFileMadeThere) {
+    for (const mode_t mask : test_support::TableUmasks) {
+        for (const test_support::FolderKind& kind : test_support::FolderKinds) {
+            for (const AccessRoad& road : AccessRoads) {
+                SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask << std::dec << ", "
+                                                << kind.name << ", " << road.name);
+                const fs::path folder = Folder(kind);
+                if (folder.empty()) {
+                    GTEST_SKIP() << "the test's file system holds no access lists";
+                }
+                const test_support::ScopedUmask scope(mask);
+                const FileAccessRecord touched = test_support::NewFileAccessIn(folder);
+                ASSERT_TRUE(Save(road, folder));
+                for (const fs::path& file : Written(road, folder)) {
+                    EXPECT_EQ(AccessOf(file), touched) << file.filename();
+                }
+            }
+        }
+    }
+}
+
+// On every road a file with a list of its own, and its picture, keep the list when saved over:
+// the named user still reads them, the group, whose entry gives nothing, still does not.
+TEST_F(SavedFileAccessTest, ReplacedFilesKeepTheirOwnList) {
+    for (const AccessRoad& road : AccessRoads) {
+        SCOPED_TRACE(road.name);
+        const fs::path folder = Folder(test_support::FolderKinds[0]);
+        ASSERT_TRUE(Save(road, folder));
+        for (const fs::path& file : Written(road, folder)) {
+            if (!test_support::SetAccessList(file, test_support::OwnList)) {
+                GTEST_SKIP() << "the test's file system holds no access lists";
+            }
+        }
+        std::vector<FileAccessRecord> before;
+        for (const fs::path& file : Written(road, folder)) {
+            before.push_back(AccessOf(file));
+        }
+        const ino_t old = FileOf(Target(road, folder));
+        ASSERT_TRUE(Save(road, folder));
+        EXPECT_NE(FileOf(Target(road, folder)), old);
+        for (size_t n = 0; n < before.size(); ++n) {
+            const fs::path file = Written(road, folder)[n];
+            EXPECT_EQ(AccessOf(file), before[n]) << file.filename();
+            EXPECT_NE(test_support::ReadsAs(file, test_support::NobodyUid(), 65534), false);
+            EXPECT_NE(test_support::ReadsAs(file, test_support::StrangerUid, before[n].group),
+                      true);
+        }
+    }
+}
+
+// Where modes, owners and lists cannot be set (a FAT image through FUSE), every road writes its
+// file under a new name and over an existing one.
+TEST_F(SavedFileAccessTest, EveryRoadWritesWhereAccessCannotBeChanged) {
+    for (const AccessRoad& road : AccessRoads) {
+        SCOPED_TRACE(road.name);
+        const fs::path fresh = Folder(test_support::FolderKinds[0]);
+        const fs::path existing = Folder(test_support::FolderKinds[0]);
+        ASSERT_TRUE(Save(road, existing));
+        const ino_t old = FileOf(Target(road, existing));
+        EXPECT_EQ(
+            test_support::RunWithout(test_support::RefuseAccessChanges,
+                                     [&] { return Save(road, fresh) && Save(road, existing); }),
+            0);
+        EXPECT_FALSE(BytesOf(Target(road, fresh)).empty());
+        EXPECT_NE(FileOf(Target(road, existing)), old);
+        if (road.picture != nullptr) {
+            EXPECT_TRUE(fs::exists(fresh / road.picture));
+        }
+    }
+}
+
+// A file with a list of its own that the new file cannot be given (the file system takes modes
+// but no lists) is left as it was on every road: the save fails rather than give the list's mask
+// to the file's group, and what it leaves (the new drawing under its temporary name on the backup
+// road) is its owner's alone.
+TEST_F(SavedFileAccessTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt) {
+    for (const AccessRoad& road : AccessRoads) {
+        SCOPED_TRACE(road.name);
+        const fs::path folder = Folder(test_support::FolderKinds[0]);
+        ASSERT_TRUE(Save(road, folder));
+        const fs::path target = Target(road, folder);
+        if (!test_support::SetAccessList(target, test_support::OwnList)) {
+            GTEST_SKIP() << "the test's file system holds no access lists";
+        }
+        const FileAccessRecord before = AccessOf(target);
+        const std::vector<uint8_t> old = BytesOf(target);
+        const std::set<std::string> names = test_support::NameSet(folder);
+        EXPECT_EQ(test_support::RunWithout(test_support::RefuseAccessLists,
+                                           [&] { return !Save(road, folder); }),
+                  0);
+        EXPECT_EQ(BytesOf(target), old);
+        EXPECT_EQ(AccessOf(target), before);
+        for (const std::string& name : test_support::NameSet(folder)) {
+            if (!names.contains(name)) {
+                const FileAccessRecord left = AccessOf(folder / name);
+                EXPECT_EQ(left.mode & 077, 0u) << name;
+                EXPECT_EQ(left.list, "") << name;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace shell
