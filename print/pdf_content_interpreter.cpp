@@ -307,10 +307,6 @@ int64_t PdfPageCostAllowance(uint64_t fileBytes) {
     return std::max(PdfPageFixedCost, static_cast<int64_t>(kilobytes) * PdfCostPerFileKilobyte);
 }
 
-int64_t PdfPageMemoryAllowance(uint64_t availableMemory) {
-    return static_cast<int64_t>(availableMemory / 2 / PdfBytesPerCost);
-}
-
 int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,
                                             const PdfPageFrame& page) {
     m_countOnly = false;

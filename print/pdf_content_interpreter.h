@@ -12,11 +12,13 @@
 #include "engine/model/curve_evaluator.h"
 #include "engine/model/element_record.h"
 #include "platform/draw_device.h"
+#include "platform/process_memory.h"
 #include "print/pdf_font.h"
 #include "print/pdf_matrix.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,9 +73,9 @@ struct PdfImportSettings {
     // The cost one page may reach (see PdfPageCostAllowance); 0: the work allowance of a read of
     // the content's size.
     int64_t maxCost = 0;
-    // The memory left to the process (see PdfPageMemoryAllowance); 0: as the system tells it once
+    // The memory left to the process (see PdfPageFitsMemory); none: as the system tells it once
     // the page's content is read.
-    uint64_t availableMemory = 0;
+    std::optional<platform::MemoryLeft> memoryLeft;
 };
 
 // What a page costs, counted in lines, so that a unit takes about the time and the memory of a
@@ -94,11 +96,6 @@ inline constexpr int64_t PdfUnitsPerCost = 32;
 inline constexpr int64_t PdfPageFixedCost = 200000;
 inline constexpr int64_t PdfCostPerFileKilobyte = 9000;
 int64_t PdfPageCostAllowance(uint64_t fileBytes);
-// The cost whose memory a page may take when availableMemory bytes are left to the process: half
-// of them, so that the rest of the machine keeps its room, at PdfBytesPerCost for every unit of
-// the page's cost, the most a unit takes while the page is read and placed.
-inline constexpr int64_t PdfBytesPerCost = 700;
-int64_t PdfPageMemoryAllowance(uint64_t availableMemory);
 
 // The page box in millimetres (0, 0, width, height after a turn by 90 or 270 exchanged the
 // sides), the page's rotation in degrees and the origin subtracted from every point.

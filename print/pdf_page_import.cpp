@@ -64,10 +64,18 @@ PdfImportSettings BoundedSettings(const PdfImportSettings& settings, const std::
         const uintmax_t fileSize = std::filesystem::file_size(path, error);
         bounded.maxCost = PdfPageCostAllowance(error ? 0 : fileSize);
     }
-    if (bounded.availableMemory == 0) {
-        bounded.availableMemory = platform::AvailableProcessMemory();
+    if (!bounded.memoryLeft) {
+        bounded.memoryLeft = platform::ProcessMemoryLeft();
     }
     return bounded;
+}
+
+// The bytes of cost units at bytesPerCost and the margin; UINT64_MAX past what a number holds.
+uint64_t BytesWithMargin(int64_t cost, int64_t bytesPerCost) {
+    const auto units = static_cast<uint64_t>(std::max<int64_t>(cost, 0));
+    const auto perHundredUnits =
+        static_cast<uint64_t>(bytesPerCost * (100 + PdfPageMemoryMarginPercent));
+    return units > UINT64_MAX / perHundredUnits ? UINT64_MAX : units * perHundredUnits / 100;
 }
 
 // The page is walked once for its cost before anything is made: a page past its allowance, or
@@ -76,14 +84,14 @@ PdfImportSettings BoundedSettings(const PdfImportSettings& settings, const std::
 // content up to its allowance.
 int CountThenMake(PdfContentInterpreter& interpreter, DatabaseSink& sink,
                   std::span<const uint8_t> content, const PdfPageFrame& frame,
-                  uint64_t availableMemory) {
+                  const platform::MemoryLeft& memoryLeft) {
     sink.SetCounting(true);
     const int counted = interpreter.CountPdfPage(content, frame);
     sink.SetCounting(false);
     if (counted != 0) {
         return counted;
     }
-    if (interpreter.Cost() > PdfPageMemoryAllowance(availableMemory)) {
+    if (!PdfPageFitsMemory(PdfPageMemory(interpreter.Cost()), memoryLeft)) {
         return PdfOpenNoMemory;
     }
     return interpreter.InterpretPdfPage(content, frame);
@@ -112,7 +120,7 @@ int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int page
     const PdfImportSettings bounded = BoundedSettings(settings, path);
     PdfContentInterpreter interpreter(document, bounded, sink);
     const int interpreted =
-        CountThenMake(interpreter, sink, content, frame, bounded.availableMemory);
+        CountThenMake(interpreter, sink, content, frame, *bounded.memoryLeft);
     if (interpreted != 0) {
         return ImportResult(interpreted);
     }
@@ -137,6 +145,16 @@ PdfPageFrame PdfPageFrameOf(const PdfPageBox& box, double rotation) {
         std::swap(frame.originX, frame.originY);
     }
     return frame;
+}
+
+PdfPageMemoryNeed PdfPageMemory(int64_t cost) {
+    return {BytesWithMargin(cost, PdfResidentBytesPerCost),
+            BytesWithMargin(cost, PdfAddressBytesPerCost)};
+}
+
+bool PdfPageFitsMemory(const PdfPageMemoryNeed& need, const platform::MemoryLeft& left) {
+    return need.addressSpace <= left.own && left.shared >= PdfSharedMemoryReserve &&
+           need.resident <= left.shared - PdfSharedMemoryReserve;
 }
 
 PdfImportSettings ProgramPdfImportSettings() {
