@@ -140,8 +140,7 @@ uint64_t GroupRoom(const GroupVersion& version, std::string_view folder, std::st
     if (!limit) {
         return Unbounded;
     }
-    const uint64_t used =
-        NumberAt(ReadJoined({folder, group, version.used}, buffer)).value_or(0);
+    const uint64_t used = NumberAt(ReadJoined({folder, group, version.used}, buffer)).value_or(0);
     const std::string_view stat = ReadJoined({folder, group, "/memory.stat"}, buffer);
     const uint64_t cache =
         StatField(stat, version.inactiveFile) + StatField(stat, version.activeFile);
@@ -186,7 +185,8 @@ MemoryLeft ProcessMemoryLeft(const MemoryFigureFolders& folders) {
     const std::string_view status = ReadJoined({folders.proc, "/self/status"}, buffer);
     const uint64_t addressSpace = KilobyteField(status, "VmSize:").value_or(0);
     const uint64_t data = KilobyteField(status, "VmData:").value_or(0);
-    left.own = std::min(Room(SoftLimit(RLIMIT_AS), addressSpace), Room(SoftLimit(RLIMIT_DATA), data));
+    left.own =
+        std::min(Room(SoftLimit(RLIMIT_AS), addressSpace), Room(SoftLimit(RLIMIT_DATA), data));
     return left;
 }
 

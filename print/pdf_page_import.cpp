@@ -119,8 +119,7 @@ int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int page
     DatabaseSink sink(database);
     const PdfImportSettings bounded = BoundedSettings(settings, path);
     PdfContentInterpreter interpreter(document, bounded, sink);
-    const int interpreted =
-        CountThenMake(interpreter, sink, content, frame, *bounded.memoryLeft);
+    const int interpreted = CountThenMake(interpreter, sink, content, frame, *bounded.memoryLeft);
     if (interpreted != 0) {
         return ImportResult(interpreted);
     }

@@ -95,8 +95,8 @@ std::string Ekf2Layer(const std::string& name) {
 // each line, or each run of it that a kern parts, a text. The words follow one another as a
 // pseudo-random sequence does, so that the page compresses as prose does.
 void PrintTexts(const std::string& name) {
-    const char* words[] = {"the", "of", "and", "to", "in",  "is",   "that", "for", "it",
-                           "as",  "was", "with", "be", "by", "on", "not", "he",  "this"};
+    const char* words[] = {"the", "of",  "and",  "to", "in", "is", "that", "for", "it",
+                           "as",  "was", "with", "be", "by", "on", "not",  "he",  "this"};
     const fs::path source = WorkFolder() / "texts.tr";
     std::ofstream troff(source);
     troff << ".pl 500c\n.ll 6c\n.po 0\n.ps 3\n.vs 3.5p\n.nf\n.mk top\n";
@@ -113,9 +113,9 @@ void PrintTexts(const std::string& name) {
     }
     troff.close();
     const fs::path postscript = WorkFolder() / "texts.ps";
-    bench_support::RunQuietly({"/bin/sh", "-c",
-                               "groff -Tps -P-p500c,200c '" + source.string() + "' > '" +
-                                   postscript.string() + "'"});
+    bench_support::RunQuietly(
+        {"/bin/sh", "-c",
+         "groff -Tps -P-p500c,200c '" + source.string() + "' > '" + postscript.string() + "'"});
     bench_support::RunQuietly({"ps2pdf", "-dDEVICEWIDTHPOINTS=5670", "-dDEVICEHEIGHTPOINTS=14173",
                                "-dFIXEDMEDIA", postscript.string(),
                                (WorkFolder() / name).string()});

@@ -53,8 +53,8 @@ public:
         std::string folder = testing::TempDir() + "memory_figures_XXXXXX";
         if (mkdtemp(folder.data()) != nullptr) {
             m_folder = folder;
-            fs::copy(fs::path(test_support::TestDataFolder()) / "platform/memory_figures",
-                     m_folder, fs::copy_options::recursive);
+            fs::copy(fs::path(test_support::TestDataFolder()) / "platform/memory_figures", m_folder,
+                     fs::copy_options::recursive);
         }
     }
     ~MemoryFigures() { fs::remove_all(m_folder); }

@@ -517,7 +517,8 @@ TEST(PdfPageImport, ThePageAllowanceGoesByTheFileAndTheMemory) {
         uint64_t addressSpace;
     } pages[] = {
         {0, 0, 0},
-        {100, 100 * print::PdfResidentBytesPerCost * (100 + print::PdfPageMemoryMarginPercent) / 100,
+        {100,
+         100 * print::PdfResidentBytesPerCost * (100 + print::PdfPageMemoryMarginPercent) / 100,
          100 * print::PdfAddressBytesPerCost * (100 + print::PdfPageMemoryMarginPercent) / 100},
         {INT64_MAX, UINT64_MAX, UINT64_MAX},
     };
@@ -621,8 +622,8 @@ int DatabaseTexts(const dwg::CDwgDatabase& database) {
 // The hostile corpus's pages of lines and of texts, each at its known cost, against the memory
 // left just above and just below what it takes: in the memory shared with the rest of the
 // machine its resident memory with the reserve to spare, under the process's own limit its
-// address space with nothing but the page's margin. A page that does not fit gets the memory message and leaves the database without an
-// element.
+// address space with nothing but the page's margin. A page that does not fit gets the memory
+// message and leaves the database without an element.
 TEST(PdfPageImport, APageOpensWhereWhatItTakesFitsInTheMemoryLeft) {
     const struct {
         const char* page;
