@@ -328,6 +328,7 @@ int PdfContentInterpreter::WalkPdfPage(std::span<const uint8_t> content, const P
     m_allowance =
         m_settings.maxCost > 0 ? m_settings.maxCost : model::ReadWorkAllowance(content.size());
     m_costLeft = m_allowance;
+    m_textCost = 0;
     int result = 0;
     std::string token;
     int tokensToAsk = PdfProgressTokens;
@@ -809,6 +810,7 @@ void PdfContentInterpreter::AddText(const TextRun& run, bool fromArray) {
     const int64_t conversionCost = m_text.TakeUnits() / PdfUnitsPerCost;
     if (converted.empty()) {
         m_costLeft -= conversionCost;
+        m_textCost += conversionCost;
         return;
     }
     model::ElementRecord record = PdfImportHead(model::ElementType::Text, 0, m_fillPen);
@@ -857,6 +859,7 @@ void PdfContentInterpreter::AddText(const TextRun& run, bool fromArray) {
         record.text.x += std::cos(back) * record.text.width * 0.5;
         record.text.y += std::sin(back) * record.text.width * 0.5;
     }
+    m_textCost += PdfTextCost + conversionCost;
     Emit(record, PdfTextCost + conversionCost);
 }
 

@@ -157,8 +157,10 @@ public:
     // the sink is only asked whether the page goes on. A page past its allowance is found out at
     // the cost of reading it, without the memory of what it would make.
     int CountPdfPage(std::span<const uint8_t> content, const PdfPageFrame& page);
-    // What the last walk counted, up to where it stopped.
+    // What the last walk counted, up to where it stopped, and the part of it its texts counted
+    // (the rest its lines did).
     int64_t Cost() const { return m_allowance - m_costLeft; }
+    int64_t TextCost() const { return m_textCost; }
 
     // The next token of the content cursor and its length, or -1 at the end.
     int NextContentToken(std::string& token);
@@ -246,6 +248,7 @@ private:
     double m_dashPitch = 0.0;
     int64_t m_allowance = 0;
     int64_t m_costLeft = 0;
+    int64_t m_textCost = 0;
     std::vector<model::ElementRecord> m_path; // counted against the budget already
     // Counting only: no record is made, the path under construction is its count of lines.
     bool m_countOnly = false;

@@ -70,12 +70,16 @@ PdfImportSettings BoundedSettings(const PdfImportSettings& settings, const std::
     return bounded;
 }
 
-// The bytes of cost units at bytesPerCost and the margin; UINT64_MAX past what a number holds.
-uint64_t BytesWithMargin(int64_t cost, int64_t bytesPerCost) {
-    const auto units = static_cast<uint64_t>(std::max<int64_t>(cost, 0));
+// The bytes of units at bytesPerUnit and the margin; UINT64_MAX past what a number holds.
+uint64_t BytesWithMargin(int64_t units, int64_t bytesPerUnit) {
+    const auto counted = static_cast<uint64_t>(std::max<int64_t>(units, 0));
     const auto perHundredUnits =
-        static_cast<uint64_t>(bytesPerCost * (100 + PdfPageMemoryMarginPercent));
-    return units > UINT64_MAX / perHundredUnits ? UINT64_MAX : units * perHundredUnits / 100;
+        static_cast<uint64_t>(bytesPerUnit * (100 + PdfPageMemoryMarginPercent));
+    return counted > UINT64_MAX / perHundredUnits ? UINT64_MAX : counted * perHundredUnits / 100;
+}
+
+uint64_t SaturatingSum(uint64_t a, uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
 // The page is walked once for its cost before anything is made: a page past its allowance, or
@@ -91,7 +95,7 @@ int CountThenMake(PdfContentInterpreter& interpreter, DatabaseSink& sink,
     if (counted != 0) {
         return counted;
     }
-    if (!PdfPageFitsMemory(PdfPageMemory(interpreter.Cost()), memoryLeft)) {
+    if (!PdfPageFitsMemory(PdfPageMemory(interpreter.Cost(), interpreter.TextCost()), memoryLeft)) {
         return PdfOpenNoMemory;
     }
     return interpreter.InterpretPdfPage(content, frame);
@@ -146,9 +150,12 @@ PdfPageFrame PdfPageFrameOf(const PdfPageBox& box, double rotation) {
     return frame;
 }
 
-PdfPageMemoryNeed PdfPageMemory(int64_t cost) {
-    return {BytesWithMargin(cost, PdfResidentBytesPerCost),
-            BytesWithMargin(cost, PdfAddressBytesPerCost)};
+PdfPageMemoryNeed PdfPageMemory(int64_t cost, int64_t textCost) {
+    const int64_t lineCost = cost - textCost;
+    return {SaturatingSum(BytesWithMargin(lineCost, PdfLineUnitBytes.resident),
+                          BytesWithMargin(textCost, PdfTextUnitBytes.resident)),
+            SaturatingSum(BytesWithMargin(lineCost, PdfLineUnitBytes.addressSpace),
+                          BytesWithMargin(textCost, PdfTextUnitBytes.addressSpace))};
 }
 
 bool PdfPageFitsMemory(const PdfPageMemoryNeed& need, const platform::MemoryLeft& left) {

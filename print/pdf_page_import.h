@@ -22,26 +22,32 @@ namespace print {
 PdfPageFrame PdfPageFrameOf(const PdfPageBox& box, double rotation);
 
 // What a page takes while it is read and placed into the drawing, for every unit of its cost (see
-// PdfTextCost): the resident memory, which the system and the control groups count, and the
-// address space, which the process's own limits count. Measured on the whole open of real prints,
-// lines take the most: gerbv's prints of ekf2 (200,000 to 4 million lines) 680 to 695 bytes
-// resident and 855 to 888 of address space a line, groff's page of texts through ghostscript 423
-// and 505 a unit. A page is counted at the lines' most, rounded up, and PdfPageMemoryMarginPercent
-// more.
-inline constexpr int64_t PdfResidentBytesPerCost = 700;
-inline constexpr int64_t PdfAddressBytesPerCost = 890;
+// PdfTextCost) that its lines and its texts count: the resident memory, which the system and the
+// control groups count, and the address space, which the process's own limits count. Measured on
+// the whole open of real prints, the most a unit took, rounded up: gerbv's prints of ekf2
+// (200,000 to 4 million lines) 680 to 695 bytes resident and 855 to 888 of address space a line;
+// groff's page of 120,000 short lines of texts through ghostscript and the hostile corpus's page
+// of short texts 416 to 426 and 496 to 514 a unit. A page is counted at these and
+// PdfPageMemoryMarginPercent more.
+struct PdfUnitBytes {
+    int64_t resident = 0;
+    int64_t addressSpace = 0;
+};
+inline constexpr PdfUnitBytes PdfLineUnitBytes{700, 890};
+inline constexpr PdfUnitBytes PdfTextUnitBytes{430, 520};
 inline constexpr int64_t PdfPageMemoryMarginPercent = 5;
 // The memory a page leaves to the rest of the machine where it takes memory the machine shares
 // (the system's, a control group's): room for the kernel to reclaim from without ending anything,
-// and for the other programs and this one's drawing of the page to go on.
+// two and a half times what it keeps free itself at its high watermarks on a machine of 24 GB
+// (99 MB), and for the other programs to go on.
 inline constexpr uint64_t PdfSharedMemoryReserve = uint64_t{256} << 20;
 
-// What a page of a cost takes, with the margin.
+// What a page of a cost takes, textCost of it counted by its texts, with the margin.
 struct PdfPageMemoryNeed {
     uint64_t resident = 0;
     uint64_t addressSpace = 0;
 };
-PdfPageMemoryNeed PdfPageMemory(int64_t cost);
+PdfPageMemoryNeed PdfPageMemory(int64_t cost, int64_t textCost);
 // Whether the page fits in the memory left: its address space under the process's own limits,
 // which keep no reserve, and its resident memory in the shared memory with PdfSharedMemoryReserve
 // to spare.
@@ -60,8 +66,7 @@ int CountPdfPages(const std::string& path);
 // PdfImportTooManyElements when the page costs more than PdfPageCostAllowance,
 // PdfOpenNoMemory when what it takes does not fit in the memory left (PdfPageFitsMemory; the
 // database then holds nothing of the page) or the memory ran out (it holds what was made before),
-// or
-// PdfOpenEncrypted / PdfOpenUnsupportedStructure from the reader.
+// or PdfOpenEncrypted / PdfOpenUnsupportedStructure from the reader.
 int ImportPdfPage(dwg::CDwgDatabase& database, const std::string& path, int pageNumber,
                   const PdfImportSettings& settings);
 

@@ -43,6 +43,7 @@
 #include "print/pdf_content_interpreter.h"
 #include "print/pdf_page_import.h"
 #include "print/pdf_reader.h"
+#include "tests/support/process_status.h"
 
 namespace {
 
@@ -190,19 +191,6 @@ private:
     int64_t m_allowance;
 };
 
-// The most address space the process has held, in bytes ("VmPeak").
-uint64_t PeakAddressSpace() {
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    uint64_t kilobytes = 0;
-    while (status >> word) {
-        if (word == "VmPeak:" && status >> kilobytes) {
-            return kilobytes * 1024;
-        }
-    }
-    return 0;
-}
-
 // Opens the page into a new drawing, as the open's read does, with the program's allowance or
 // the one given, tells its peak address space through the channel and ends the process with the
 // result.
@@ -217,7 +205,7 @@ uint64_t PeakAddressSpace() {
     request.modules =
         allowance > 0 ? static_cast<exchange::ExchangeModules*>(&allowedModules) : &programModules;
     const int result = exchange::ImportExchangeFile(request);
-    const uint64_t peak = PeakAddressSpace();
+    const uint64_t peak = test_support::ProcessStatusBytes("VmPeak:");
     const bool told = write(channel, &peak, sizeof peak) == sizeof peak;
     _exit(told ? static_cast<uint8_t>(-result) : 255);
 }

@@ -511,20 +511,27 @@ TEST(PdfPageImport, ThePageAllowanceGoesByTheFileAndTheMemory) {
     EXPECT_GE(PerKilobyte, 3 * 2963);
     EXPECT_LT(print::PdfPageCostAllowance(44140), 1000000);
 
+    constexpr int64_t Margin = 100 + print::PdfPageMemoryMarginPercent;
+    constexpr print::PdfUnitBytes Line = print::PdfLineUnitBytes;
+    constexpr print::PdfUnitBytes Text = print::PdfTextUnitBytes;
     const struct {
         int64_t cost;
+        int64_t textCost;
         uint64_t resident;
         uint64_t addressSpace;
     } pages[] = {
-        {0, 0, 0},
-        {100,
-         100 * print::PdfResidentBytesPerCost * (100 + print::PdfPageMemoryMarginPercent) / 100,
-         100 * print::PdfAddressBytesPerCost * (100 + print::PdfPageMemoryMarginPercent) / 100},
-        {INT64_MAX, UINT64_MAX, UINT64_MAX},
+        {0, 0, 0, 0},
+        {100, 0, Line.resident * Margin, Line.addressSpace * Margin},
+        {100, 100, Text.resident * Margin, Text.addressSpace * Margin},
+        {300, 200, (Line.resident + 2 * Text.resident) * Margin,
+         (Line.addressSpace + 2 * Text.addressSpace) * Margin},
+        {INT64_MAX, 0, UINT64_MAX, UINT64_MAX},
+        {INT64_MAX, INT64_MAX / 2, UINT64_MAX, UINT64_MAX},
     };
     for (const auto& c : pages) {
-        EXPECT_EQ(print::PdfPageMemory(c.cost).resident, c.resident) << c.cost;
-        EXPECT_EQ(print::PdfPageMemory(c.cost).addressSpace, c.addressSpace) << c.cost;
+        const print::PdfPageMemoryNeed need = print::PdfPageMemory(c.cost, c.textCost);
+        EXPECT_EQ(need.resident, c.resident) << c.cost << " " << c.textCost;
+        EXPECT_EQ(need.addressSpace, c.addressSpace) << c.cost << " " << c.textCost;
     }
     // A page of 600 MB resident and 700 MB of address space.
     constexpr print::PdfPageMemoryNeed Page{uint64_t{600} << 20, uint64_t{700} << 20};
@@ -581,7 +588,7 @@ TEST(PdfPageImport, APageOpensWithinEachBoundAndIsRefusedPastIt) {
     constexpr int64_t OfFile = 40 * print::PdfCostPerFileKilobyte;
     constexpr int64_t OfMemory = 50000;
     const platform::MemoryLeft Memory{
-        print::PdfPageMemory(OfMemory).resident + print::PdfSharedMemoryReserve, UINT64_MAX};
+        print::PdfPageMemory(OfMemory, 0).resident + print::PdfSharedMemoryReserve, UINT64_MAX};
     const struct {
         const char* bound;
         int64_t lines;
@@ -619,7 +626,8 @@ int DatabaseTexts(const dwg::CDwgDatabase& database) {
     return texts;
 }
 
-// The hostile corpus's pages of lines and of texts, each at its known cost, against the memory
+// The hostile corpus's pages of lines and of texts, each at its known cost, every unit of the
+// second a text's, against the memory
 // left just above and just below what it takes: in the memory shared with the rest of the
 // machine its resident memory with the reserve to spare, under the process's own limit its
 // address space with nothing but the page's margin. A page that does not fit gets the memory
@@ -628,17 +636,18 @@ TEST(PdfPageImport, APageOpensWhereWhatItTakesFitsInTheMemoryLeft) {
     const struct {
         const char* page;
         int64_t cost;
+        int64_t textCost;
         size_t lines;
         int texts;
     } pages[] = {
-        {"lines_at_allowance.pdf", print::PdfPageFixedCost, print::PdfPageFixedCost, 0},
-        {"outside_texts_at_allowance.pdf", print::PdfPageFixedCost, 0,
+        {"lines_at_allowance.pdf", print::PdfPageFixedCost, 0, print::PdfPageFixedCost, 0},
+        {"outside_texts_at_allowance.pdf", print::PdfPageFixedCost, print::PdfPageFixedCost, 0,
          print::PdfPageFixedCost / print::PdfTextCost},
     };
     constexpr uint64_t None = UINT64_MAX;
     for (const auto& p : pages) {
         const std::string path = test_support::TestDataFolder() + "/hostile/" + p.page;
-        const print::PdfPageMemoryNeed takes = print::PdfPageMemory(p.cost);
+        const print::PdfPageMemoryNeed takes = print::PdfPageMemory(p.cost, p.textCost);
         const uint64_t shared = takes.resident + print::PdfSharedMemoryReserve;
         const struct {
             platform::MemoryLeft left;
