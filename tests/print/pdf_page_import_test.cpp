@@ -626,12 +626,11 @@ int DatabaseTexts(const dwg::CDwgDatabase& database) {
     return texts;
 }
 
-// The hostile corpus's pages of lines and of texts, each at its known cost, every unit of the
-// second a text's, against the memory
-// left just above and just below what it takes: in the memory shared with the rest of the
-// machine its resident memory with the reserve to spare, under the process's own limit its
-// address space with nothing but the page's margin. A page that does not fit gets the memory
-// message and leaves the database without an element.
+// The hostile corpus's pages of lines and of texts, each at its known cost (every unit of the
+// second a text's), against the memory left just above and just below what it takes: in the
+// memory shared with the rest of the machine its resident memory with the reserve to spare, under
+// the process's own limit its address space with nothing but the page's margin. A page that does
+// not fit gets the memory message and leaves the database without an element.
 TEST(PdfPageImport, APageOpensWhereWhatItTakesFitsInTheMemoryLeft) {
     const struct {
         const char* page;
