@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -80,60 +80,114 @@ uint64_t SoftLimit(int resource) {
     return limit.rlim_cur;
 }
 
-// Where a version of control groups keeps the memory limit of the process's group: the marker of
-// its line in /proc/self/cgroup, the folder it mounts at, and the files of the limit and the use.
-struct GroupMemoryFiles {
+constexpr size_t PathCapacity = 512;
+using PathBuffer = char[PathCapacity];
+
+// The parts one after the other, as a path into the buffer; false when it would not fit.
+bool JoinPath(PathBuffer& path, std::initializer_list<std::string_view> parts) {
+    size_t length = 0;
+    for (const std::string_view part : parts) {
+        if (part.size() >= PathCapacity - length) {
+            return false;
+        }
+        std::copy(part.begin(), part.end(), path + length);
+        length += part.size();
+    }
+    path[length] = '\0';
+    return true;
+}
+
+// The first bytes of the file at the joined path; empty when it cannot be read.
+std::string_view ReadJoined(std::initializer_list<std::string_view> parts, std::span<char> buffer) {
+    PathBuffer path;
+    return JoinPath(path, parts) ? ReadSmallFile(path, buffer) : std::string_view();
+}
+
+// A number of a line "key value" of a control group's memory.stat.
+uint64_t StatField(std::string_view stat, std::string_view key) {
+    const std::optional<std::string_view> rest = LineAfter(stat, key);
+    return rest ? NumberAt(*rest).value_or(0) : 0;
+}
+
+// Where a version of control groups keeps the memory figures of the process's group: the marker
+// of its line in /proc/self/cgroup, the folder its hierarchy is mounted at, the files of the limit
+// and the use, and the keys in memory.stat of the group's file cache, the pages on the kernel's
+// lists of file pages (inactive and active), which the kernel drops or writes back to stay under
+// the limit. Shared memory and tmpfs files, counted in the cache too by version 2's "file", are
+// swap-backed and stay on the lists of anonymous pages, so they count as used. Version 1's
+// "total_" keys count the group's descendants as its usage does.
+struct GroupVersion {
     std::string_view marker;
-    const char* folder;
-    const char* limit;
-    const char* used;
+    const char* MemoryFigureFolders::*folder;
+    std::string_view limit;
+    std::string_view used;
+    std::string_view inactiveFile;
+    std::string_view activeFile;
 };
-constexpr GroupMemoryFiles GroupVersions[] = {
-    {"0::", "/sys/fs/cgroup", "memory.max", "memory.current"},
-    {":memory:", "/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes"},
+constexpr GroupVersion GroupVersions[] = {
+    {"0::", &MemoryFigureFolders::groups, "/memory.max", "/memory.current", "inactive_file ",
+     "active_file "},
+    {":memory:", &MemoryFigureFolders::memoryGroups, "/memory.limit_in_bytes",
+     "/memory.usage_in_bytes", "total_inactive_file ", "total_active_file "},
 };
 
-// The room under the limit of the process's own control group; a limit of "max" reads as none.
-uint64_t GroupRoom(const GroupMemoryFiles& version, std::span<char> buffer) {
-    // The group's path follows the marker in the line of the version's hierarchy.
-    const std::optional<std::string_view> group =
-        LineAfter(ReadSmallFile("/proc/self/cgroup", buffer), version.marker);
-    if (!group) {
+// The room under one group's limit: the limit less the usage beyond the file cache; unbounded
+// when the group has no limit ("max") or its files are not there, as for the hierarchy's root.
+uint64_t GroupRoom(const GroupVersion& version, std::string_view folder, std::string_view group,
+                   std::span<char> buffer) {
+    const std::optional<uint64_t> limit =
+        NumberAt(ReadJoined({folder, group, version.limit}, buffer));
+    if (!limit) {
         return Unbounded;
     }
-    // Both paths are made before either file is read into the buffer that holds the group.
-    char limitPath[512];
-    char usedPath[512];
-    const auto pathOf = [&](char(&path)[512], const char* file) {
-        const int length = std::snprintf(path, sizeof path, "%s%.*s/%s", version.folder,
-                                         static_cast<int>(group->size()), group->data(), file);
-        return length > 0 && static_cast<size_t>(length) < sizeof path;
-    };
-    if (!pathOf(limitPath, version.limit) || !pathOf(usedPath, version.used)) {
+    const uint64_t used = NumberAt(ReadJoined({folder, group, version.used}, buffer)).value_or(0);
+    const std::string_view stat = ReadJoined({folder, group, "/memory.stat"}, buffer);
+    const uint64_t cache =
+        StatField(stat, version.inactiveFile) + StatField(stat, version.activeFile);
+    return Room(*limit, used - std::min(cache, used));
+}
+
+// The least room under the limits of the process's group and of every group above it, each of
+// which bounds what the groups below it take together.
+uint64_t GroupChainRoom(const GroupVersion& version, const MemoryFigureFolders& folders,
+                        std::span<char> buffer) {
+    const std::optional<std::string_view> line =
+        LineAfter(ReadJoined({folders.proc, "/self/cgroup"}, buffer), version.marker);
+    if (!line || line->size() >= PathCapacity) {
         return Unbounded;
     }
-    const std::optional<uint64_t> limit = NumberAt(ReadSmallFile(limitPath, buffer));
-    return limit ? Room(*limit, NumberAt(ReadSmallFile(usedPath, buffer)).value_or(0)) : Unbounded;
+    // The group's path leaves the buffer, which every group's files are read into.
+    PathBuffer groupPath;
+    std::copy(line->begin(), line->end(), groupPath);
+    std::string_view group(groupPath, line->size());
+    if (group == "/") {
+        group = {};
+    }
+    const std::string_view folder = folders.*version.folder;
+    uint64_t room = GroupRoom(version, folder, group, buffer);
+    while (!group.empty()) {
+        group = group.substr(0, group.rfind('/'));
+        room = std::min(room, GroupRoom(version, folder, group, buffer));
+    }
+    return room;
 }
 
 } // namespace
 
-uint64_t AvailableProcessMemory() {
+MemoryLeft ProcessMemoryLeft(const MemoryFigureFolders& folders) {
     char buffer[8192];
-    uint64_t room = Unbounded;
-    const std::string_view system = ReadSmallFile("/proc/meminfo", buffer);
-    if (const std::optional<uint64_t> available = KilobyteField(system, "MemAvailable:")) {
-        room = *available + KilobyteField(system, "SwapFree:").value_or(0);
+    MemoryLeft left;
+    const std::string_view system = ReadJoined({folders.proc, "/meminfo"}, buffer);
+    left.shared = KilobyteField(system, "MemAvailable:").value_or(Unbounded);
+    for (const GroupVersion& version : GroupVersions) {
+        left.shared = std::min(left.shared, GroupChainRoom(version, folders, buffer));
     }
-    const std::string_view status = ReadSmallFile("/proc/self/status", buffer);
+    const std::string_view status = ReadJoined({folders.proc, "/self/status"}, buffer);
     const uint64_t addressSpace = KilobyteField(status, "VmSize:").value_or(0);
     const uint64_t data = KilobyteField(status, "VmData:").value_or(0);
-    room = std::min(room, Room(SoftLimit(RLIMIT_AS), addressSpace));
-    room = std::min(room, Room(SoftLimit(RLIMIT_DATA), data));
-    for (const GroupMemoryFiles& version : GroupVersions) {
-        room = std::min(room, GroupRoom(version, buffer));
-    }
-    return room;
+    left.own =
+        std::min(Room(SoftLimit(RLIMIT_AS), addressSpace), Room(SoftLimit(RLIMIT_DATA), data));
+    return left;
 }
 
 } // namespace platform

@@ -6,10 +6,28 @@
 
 namespace platform {
 
-// The least of what the system has available (free memory it can give back and free swap), the
-// room left under the process's limits of address space and data, and the room left under the
-// limit of its control group; UINT64_MAX when nothing tells. Reads the figures without
-// allocating, for it is asked where memory may be short.
-uint64_t AvailableProcessMemory();
+// Where the figures are read: the kernel's process files and the folders at which the control
+// groups' hierarchies are mounted (version 2, and the memory hierarchy of version 1). A test
+// points them at a fixture folder.
+struct MemoryFigureFolders {
+    const char* proc = "/proc";
+    const char* groups = "/sys/fs/cgroup";
+    const char* memoryGroups = "/sys/fs/cgroup/memory";
+};
+
+// What the process may still take before the kernel ends it or refuses it memory, in two parts,
+// each UINT64_MAX when nothing bounds it.
+struct MemoryLeft {
+    // Memory shared with the rest of the machine: the least of what the system reports available
+    // and, for each control group from the process's own up the chain of its ancestors, the
+    // group's limit less its usage that cannot be reclaimed (its file cache is left out, for the
+    // kernel drops or writes it back before it ends anything at the limit).
+    uint64_t shared = UINT64_MAX;
+    // The room under the process's own limits of address space and of data.
+    uint64_t own = UINT64_MAX;
+};
+
+// Reads the figures without allocating, for it is asked where memory may be short.
+MemoryLeft ProcessMemoryLeft(const MemoryFigureFolders& folders = {});
 
 } // namespace platform

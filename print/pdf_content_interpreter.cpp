@@ -307,10 +307,6 @@ int64_t PdfPageCostAllowance(uint64_t fileBytes) {
     return std::max(PdfPageFixedCost, static_cast<int64_t>(kilobytes) * PdfCostPerFileKilobyte);
 }
 
-int64_t PdfPageMemoryAllowance(uint64_t availableMemory) {
-    return static_cast<int64_t>(availableMemory / 2 / PdfBytesPerCost);
-}
-
 int PdfContentInterpreter::InterpretPdfPage(std::span<const uint8_t> content,
                                             const PdfPageFrame& page) {
     m_countOnly = false;
@@ -332,6 +328,7 @@ int PdfContentInterpreter::WalkPdfPage(std::span<const uint8_t> content, const P
     m_allowance =
         m_settings.maxCost > 0 ? m_settings.maxCost : model::ReadWorkAllowance(content.size());
     m_costLeft = m_allowance;
+    m_textCost = 0;
     int result = 0;
     std::string token;
     int tokensToAsk = PdfProgressTokens;
@@ -813,6 +810,7 @@ void PdfContentInterpreter::AddText(const TextRun& run, bool fromArray) {
     const int64_t conversionCost = m_text.TakeUnits() / PdfUnitsPerCost;
     if (converted.empty()) {
         m_costLeft -= conversionCost;
+        m_textCost += conversionCost;
         return;
     }
     model::ElementRecord record = PdfImportHead(model::ElementType::Text, 0, m_fillPen);
@@ -861,6 +859,7 @@ void PdfContentInterpreter::AddText(const TextRun& run, bool fromArray) {
         record.text.x += std::cos(back) * record.text.width * 0.5;
         record.text.y += std::sin(back) * record.text.width * 0.5;
     }
+    m_textCost += PdfTextCost + conversionCost;
     Emit(record, PdfTextCost + conversionCost);
 }
 

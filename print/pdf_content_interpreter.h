@@ -12,11 +12,13 @@
 #include "engine/model/curve_evaluator.h"
 #include "engine/model/element_record.h"
 #include "platform/draw_device.h"
+#include "platform/process_memory.h"
 #include "print/pdf_font.h"
 #include "print/pdf_matrix.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,9 +73,9 @@ struct PdfImportSettings {
     // The cost one page may reach (see PdfPageCostAllowance); 0: the work allowance of a read of
     // the content's size.
     int64_t maxCost = 0;
-    // The memory left to the process (see PdfPageMemoryAllowance); 0: as the system tells it once
+    // The memory left to the process (see PdfPageFitsMemory); none: as the system tells it once
     // the page's content is read.
-    uint64_t availableMemory = 0;
+    std::optional<platform::MemoryLeft> memoryLeft;
 };
 
 // What a page costs, counted in lines, so that a unit takes about the time and the memory of a
@@ -94,11 +96,6 @@ inline constexpr int64_t PdfUnitsPerCost = 32;
 inline constexpr int64_t PdfPageFixedCost = 200000;
 inline constexpr int64_t PdfCostPerFileKilobyte = 9000;
 int64_t PdfPageCostAllowance(uint64_t fileBytes);
-// The cost whose memory a page may take when availableMemory bytes are left to the process: half
-// of them, so that the rest of the machine keeps its room, at PdfBytesPerCost for every unit of
-// the page's cost, the most a unit takes while the page is read and placed.
-inline constexpr int64_t PdfBytesPerCost = 700;
-int64_t PdfPageMemoryAllowance(uint64_t availableMemory);
 
 // The page box in millimetres (0, 0, width, height after a turn by 90 or 270 exchanged the
 // sides), the page's rotation in degrees and the origin subtracted from every point.
@@ -160,8 +157,10 @@ public:
     // the sink is only asked whether the page goes on. A page past its allowance is found out at
     // the cost of reading it, without the memory of what it would make.
     int CountPdfPage(std::span<const uint8_t> content, const PdfPageFrame& page);
-    // What the last walk counted, up to where it stopped.
+    // What the last walk counted, up to where it stopped, and the part of it its texts counted
+    // (the rest its lines did).
     int64_t Cost() const { return m_allowance - m_costLeft; }
+    int64_t TextCost() const { return m_textCost; }
 
     // The next token of the content cursor and its length, or -1 at the end.
     int NextContentToken(std::string& token);
@@ -249,6 +248,7 @@ private:
     double m_dashPitch = 0.0;
     int64_t m_allowance = 0;
     int64_t m_costLeft = 0;
+    int64_t m_textCost = 0;
     std::vector<model::ElementRecord> m_path; // counted against the budget already
     // Counting only: no record is made, the path under construction is its count of lines.
     bool m_countOnly = false;

@@ -64,10 +64,22 @@ PdfImportSettings BoundedSettings(const PdfImportSettings& settings, const std::
         const uintmax_t fileSize = std::filesystem::file_size(path, error);
         bounded.maxCost = PdfPageCostAllowance(error ? 0 : fileSize);
     }
-    if (bounded.availableMemory == 0) {
-        bounded.availableMemory = platform::AvailableProcessMemory();
+    if (!bounded.memoryLeft) {
+        bounded.memoryLeft = platform::ProcessMemoryLeft();
     }
     return bounded;
+}
+
+// The bytes of units at bytesPerUnit and the margin; UINT64_MAX past what a number holds.
+uint64_t BytesWithMargin(int64_t units, int64_t bytesPerUnit) {
+    const auto counted = static_cast<uint64_t>(std::max<int64_t>(units, 0));
+    const auto perHundredUnits =
+        static_cast<uint64_t>(bytesPerUnit * (100 + PdfPageMemoryMarginPercent));
+    return counted > UINT64_MAX / perHundredUnits ? UINT64_MAX : counted * perHundredUnits / 100;
+}
+
+uint64_t SaturatingSum(uint64_t a, uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
 // The page is walked once for its cost before anything is made: a page past its allowance, or
@@ -76,14 +88,14 @@ PdfImportSettings BoundedSettings(const PdfImportSettings& settings, const std::
 // content up to its allowance.
 int CountThenMake(PdfContentInterpreter& interpreter, DatabaseSink& sink,
                   std::span<const uint8_t> content, const PdfPageFrame& frame,
-                  uint64_t availableMemory) {
+                  const platform::MemoryLeft& memoryLeft) {
     sink.SetCounting(true);
     const int counted = interpreter.CountPdfPage(content, frame);
     sink.SetCounting(false);
     if (counted != 0) {
         return counted;
     }
-    if (interpreter.Cost() > PdfPageMemoryAllowance(availableMemory)) {
+    if (!PdfPageFitsMemory(PdfPageMemory(interpreter.Cost(), interpreter.TextCost()), memoryLeft)) {
         return PdfOpenNoMemory;
     }
     return interpreter.InterpretPdfPage(content, frame);
@@ -111,8 +123,7 @@ int InterpretInto(dwg::CDwgDatabase& database, const std::string& path, int page
     DatabaseSink sink(database);
     const PdfImportSettings bounded = BoundedSettings(settings, path);
     PdfContentInterpreter interpreter(document, bounded, sink);
-    const int interpreted =
-        CountThenMake(interpreter, sink, content, frame, bounded.availableMemory);
+    const int interpreted = CountThenMake(interpreter, sink, content, frame, *bounded.memoryLeft);
     if (interpreted != 0) {
         return ImportResult(interpreted);
     }
@@ -137,6 +148,19 @@ PdfPageFrame PdfPageFrameOf(const PdfPageBox& box, double rotation) {
         std::swap(frame.originX, frame.originY);
     }
     return frame;
+}
+
+PdfPageMemoryNeed PdfPageMemory(int64_t cost, int64_t textCost) {
+    const int64_t lineCost = cost - textCost;
+    return {SaturatingSum(BytesWithMargin(lineCost, PdfLineUnitBytes.resident),
+                          BytesWithMargin(textCost, PdfTextUnitBytes.resident)),
+            SaturatingSum(BytesWithMargin(lineCost, PdfLineUnitBytes.addressSpace),
+                          BytesWithMargin(textCost, PdfTextUnitBytes.addressSpace))};
+}
+
+bool PdfPageFitsMemory(const PdfPageMemoryNeed& need, const platform::MemoryLeft& left) {
+    return need.addressSpace <= left.own && left.shared >= PdfSharedMemoryReserve &&
+           need.resident <= left.shared - PdfSharedMemoryReserve;
 }
 
 PdfImportSettings ProgramPdfImportSettings() {

@@ -2,12 +2,15 @@
 // corpus (the committed pages, among them those of long ToUnicode destinations and of short
 // strings, and pages of dense curves that tools/make-hostile-corpus makes here) beside the real
 // prints a page's allowance is measured against, gerbv's prints of its example board ekf2 (each
-// layer on a page of its own, two copper layers, and all fifteen layers), which gerbv makes here.
+// layer on a page of its own, two copper layers, all fifteen layers and all nineteen files),
+// which gerbv makes here, and a real print of texts: groff's page of 120,000 short lines in thirty
+// columns through ghostscript (where groff and ps2pdf are installed).
 // Each page opens in a child process of its own, read and placed into a new drawing as the open
 // does, so that its CPU time and its peak memory are its own.
 //
 // BM_OpenPdfPage counters: the file's KB, the open's result (0 opened, else its negated error
-// code), the CPU seconds and peak MB of the child, and the page's cost per KB over a page of
+// code), the CPU seconds, peak MB and peak address space (MB) of the child, and the page's cost
+// per KB over a page of
 // nothing, beside the two-layer print's (print_time_x, print_memory_x: above 1, dearer than the
 // print). A page smaller than PdfPageFixedCost's worth of print counts as that large, for any
 // page may cost the fixed part.
@@ -15,7 +18,8 @@
 // BM_PdfPageUnitCost opens every page with an allowance of its own cost, so that pages the
 // program refuses as too dear for their files are measured too (not those whose elements the
 // memory left cannot hold), and tells what a unit of the page's cost takes: its units,
-// the microseconds and bytes of a unit over a page of nothing, and the two beside a unit of the
+// the microseconds, resident bytes and bytes of address space of a unit over a page of nothing
+// (what the memory check before a page prices a unit at), and the two first beside a unit of the
 // two-layer print (unit_time_x, unit_memory_x), so that a page of texts shows whether a text is
 // priced at what it takes.
 
@@ -39,6 +43,7 @@
 #include "print/pdf_content_interpreter.h"
 #include "print/pdf_page_import.h"
 #include "print/pdf_reader.h"
+#include "tests/support/process_status.h"
 
 namespace {
 
@@ -59,6 +64,7 @@ struct OpenCost {
     int result = 0;
     double cpuSeconds = 0.0;
     double peakMegabytes = 0.0;
+    double peakAddressMegabytes = 0.0;
 };
 
 struct PerKilobyte {
@@ -86,6 +92,36 @@ std::string Ekf2Layer(const std::string& name) {
     return unpacked.string();
 }
 
+// groff's page of thirty columns of 4,000 lines of four short words each, printed by ghostscript:
+// each line, or each run of it that a kern parts, a text. The words follow one another as a
+// pseudo-random sequence does, so that the page compresses as prose does.
+void PrintTexts(const std::string& name) {
+    const char* words[] = {"the", "of",  "and",  "to", "in", "is", "that", "for", "it",
+                           "as",  "was", "with", "be", "by", "on", "not",  "he",  "this"};
+    const fs::path source = WorkFolder() / "texts.tr";
+    std::ofstream troff(source);
+    troff << ".pl 500c\n.ll 6c\n.po 0\n.ps 3\n.vs 3.5p\n.nf\n.mk top\n";
+    uint32_t sequence = 1;
+    for (size_t column = 0; column < 30; ++column) {
+        troff << ".rt\n.in " << column * 6.5 << "c\n";
+        for (size_t line = 0; line < 4000; ++line) {
+            for (size_t word = 0; word < 4; ++word) {
+                sequence = sequence * 1103515245u + 12345u;
+                troff << (word > 0 ? " " : "") << words[(sequence >> 16) % std::size(words)];
+            }
+            troff << '\n';
+        }
+    }
+    troff.close();
+    const fs::path postscript = WorkFolder() / "texts.ps";
+    bench_support::RunQuietly(
+        {"/bin/sh", "-c",
+         "groff -Tps -P-p500c,200c '" + source.string() + "' > '" + postscript.string() + "'"});
+    bench_support::RunQuietly({"ps2pdf", "-dDEVICEWIDTHPOINTS=5670", "-dDEVICEHEIGHTPOINTS=14173",
+                               "-dFIXEDMEDIA", postscript.string(),
+                               (WorkFolder() / name).string()});
+}
+
 void PrintEkf2(const std::string& name, const std::vector<std::string>& layers) {
     std::vector<std::string> arguments = {
         "/usr/bin/gerbv", "-x", "pdf", "-D", "72", "-B", "0", "-o", (WorkFolder() / name).string()};
@@ -103,6 +139,9 @@ const std::vector<std::string>& Pages() {
         PrintEkf2("ekf2_fifteen_layers.pdf",
                   std::vector<std::string>(std::begin(Ekf2Layers),
                                            std::begin(Ekf2Layers) + GerberLayerCount));
+        PrintEkf2("ekf2_all_files.pdf",
+                  std::vector<std::string>(std::begin(Ekf2Layers), std::end(Ekf2Layers)));
+        PrintTexts("groff_texts.pdf");
         for (const std::string layer : Ekf2Layers) {
             PrintEkf2("ekf2_" + layer.substr(0, layer.find('.')) + ".pdf", {layer});
         }
@@ -153,8 +192,9 @@ private:
 };
 
 // Opens the page into a new drawing, as the open's read does, with the program's allowance or
-// the one given, and ends the process with the result.
-[[noreturn]] void OpenInChild(const std::string& path, int64_t allowance) {
+// the one given, tells its peak address space through the channel and ends the process with the
+// result.
+[[noreturn]] void OpenInChild(const std::string& path, int64_t allowance, int channel) {
     bench_support::BenchDrawing drawing;
     print::PdfImportModules programModules(1);
     AllowedModules allowedModules(allowance);
@@ -165,19 +205,32 @@ private:
     request.modules =
         allowance > 0 ? static_cast<exchange::ExchangeModules*>(&allowedModules) : &programModules;
     const int result = exchange::ImportExchangeFile(request);
-    _exit(static_cast<uint8_t>(-result));
+    const uint64_t peak = test_support::ProcessStatusBytes("VmPeak:");
+    const bool told = write(channel, &peak, sizeof peak) == sizeof peak;
+    _exit(told ? static_cast<uint8_t>(-result) : 255);
 }
 
 // allowance 0: the program's.
 OpenCost Open(const std::string& path, int64_t allowance = 0) {
     OpenCost cost;
+    int channel[2];
+    if (pipe(channel) != 0) {
+        cost.result = -1;
+        return cost;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
-        OpenInChild(path, allowance);
+        close(channel[0]);
+        OpenInChild(path, allowance, channel[1]);
     }
+    close(channel[1]);
+    uint64_t peakAddressSpace = 0;
+    const bool told = read(channel[0], &peakAddressSpace, sizeof peakAddressSpace) ==
+                      static_cast<ssize_t>(sizeof peakAddressSpace);
+    close(channel[0]);
     int status = 0;
     rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) {
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || !told) {
         cost.result = -1;
         return cost;
     }
@@ -185,6 +238,7 @@ OpenCost Open(const std::string& path, int64_t allowance = 0) {
     cost.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     cost.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    cost.peakAddressMegabytes = static_cast<double>(peakAddressSpace) / (1024.0 * 1024.0);
     return cost;
 }
 
@@ -241,6 +295,7 @@ void BM_OpenPdfPage(benchmark::State& state, const std::string& name) {
     state.counters["result"] = cost.result;
     state.counters["cpu_s"] = cost.cpuSeconds;
     state.counters["peak_MB"] = cost.peakMegabytes;
+    state.counters["peak_AS_MB"] = cost.peakAddressMegabytes;
     state.counters["ms_per_KB"] = perKilobyte.seconds * 1000.0;
     state.counters["MB_per_KB"] = perKilobyte.megabytes;
     const auto print = Measured().find(TwoLayerPrint);
@@ -301,6 +356,9 @@ void BM_PdfPageUnitCost(benchmark::State& state, const std::string& name) {
     state.counters["result"] = cost.result;
     state.counters["us_per_unit"] = perUnit.seconds * 1e6;
     state.counters["bytes_per_unit"] = perUnit.megabytes * 1024.0 * 1024.0;
+    state.counters["AS_bytes_per_unit"] =
+        std::max(0.0, cost.peakAddressMegabytes - Baseline().peakAddressMegabytes) * 1024.0 *
+        1024.0 / count;
     const auto print = MeasuredUnits().find(TwoLayerPrint);
     if (print != MeasuredUnits().end() && print->second.seconds > 0.0) {
         state.counters["unit_time_x"] = perUnit.seconds / print->second.seconds;

@@ -487,9 +487,10 @@ TEST(PdfPageImport, AContentArrayLedByAnEmptyStreamKeepsItsCoordinates) {
 }
 
 // A page may cost three times what the real prints that cost the most for their file's size
-// cost, at least the fixed part that small dense pages need; and no more than half the memory
-// left can hold: gerbv's prints of its example board open, the hostile page of a million lines in
-// 44 kilobytes does not.
+// cost, at least the fixed part that small dense pages need: gerbv's prints of its example board
+// open, the hostile page of a million lines in 44 kilobytes does not. What a page takes in memory
+// goes by its cost with the margin, and fits where it leaves the reserve of the shared memory and
+// stays within the process's own limits, which keep no reserve.
 TEST(PdfPageImport, ThePageAllowanceGoesByTheFileAndTheMemory) {
     constexpr int64_t Fixed = print::PdfPageFixedCost;
     constexpr int64_t PerKilobyte = print::PdfCostPerFileKilobyte;
@@ -509,18 +510,48 @@ TEST(PdfPageImport, ThePageAllowanceGoesByTheFileAndTheMemory) {
     }
     EXPECT_GE(PerKilobyte, 3 * 2963);
     EXPECT_LT(print::PdfPageCostAllowance(44140), 1000000);
+
+    constexpr int64_t Margin = 100 + print::PdfPageMemoryMarginPercent;
+    constexpr print::PdfUnitBytes Line = print::PdfLineUnitBytes;
+    constexpr print::PdfUnitBytes Text = print::PdfTextUnitBytes;
     const struct {
-        uint64_t memory;
-        int64_t allowance;
-    } memories[] = {
-        {0, 0},
-        {2 * print::PdfBytesPerCost - 1, 0},
-        {2 * print::PdfBytesPerCost, 1},
-        {uint64_t{100} << 20, (int64_t{50} << 20) / print::PdfBytesPerCost},
-        {UINT64_MAX, static_cast<int64_t>(UINT64_MAX / 2 / print::PdfBytesPerCost)},
+        int64_t cost;
+        int64_t textCost;
+        uint64_t resident;
+        uint64_t addressSpace;
+    } pages[] = {
+        {0, 0, 0, 0},
+        {100, 0, Line.resident * Margin, Line.addressSpace * Margin},
+        {100, 100, Text.resident * Margin, Text.addressSpace * Margin},
+        {300, 200, (Line.resident + 2 * Text.resident) * Margin,
+         (Line.addressSpace + 2 * Text.addressSpace) * Margin},
+        {INT64_MAX, 0, UINT64_MAX, UINT64_MAX},
+        {INT64_MAX, INT64_MAX / 2, UINT64_MAX, UINT64_MAX},
     };
-    for (const auto& c : memories) {
-        EXPECT_EQ(print::PdfPageMemoryAllowance(c.memory), c.allowance) << c.memory;
+    for (const auto& c : pages) {
+        const print::PdfPageMemoryNeed need = print::PdfPageMemory(c.cost, c.textCost);
+        EXPECT_EQ(need.resident, c.resident) << c.cost << " " << c.textCost;
+        EXPECT_EQ(need.addressSpace, c.addressSpace) << c.cost << " " << c.textCost;
+    }
+    // A page of 600 MB resident and 700 MB of address space.
+    constexpr print::PdfPageMemoryNeed Page{uint64_t{600} << 20, uint64_t{700} << 20};
+    constexpr uint64_t Reserve = print::PdfSharedMemoryReserve;
+    constexpr uint64_t None = UINT64_MAX;
+    const struct {
+        uint64_t shared;
+        uint64_t own;
+        bool fits;
+    } rooms[] = {
+        {Page.resident + Reserve, None, true},
+        {Page.resident + Reserve - 1, None, false},
+        {None, Page.addressSpace, true},
+        {None, Page.addressSpace - 1, false},
+        {Reserve - 1, None, false},
+        {Page.resident + Reserve, Page.addressSpace, true},
+    };
+    for (const auto& c : rooms) {
+        EXPECT_EQ(print::PdfPageFitsMemory(Page, {c.shared, c.own}), c.fits)
+            << c.shared << " " << c.own;
     }
 }
 
@@ -552,16 +583,17 @@ std::string PageOfLines(int64_t count, size_t fileBytes) {
 // whatever the memory, one that only the memory cannot hold with the memory message. Neither
 // leaves a line in the database.
 TEST(PdfPageImport, APageOpensWithinEachBoundAndIsRefusedPastIt) {
-    constexpr uint64_t Plenty = uint64_t{64} << 30;
+    constexpr platform::MemoryLeft Plenty{uint64_t{64} << 30, uint64_t{64} << 30};
     constexpr size_t FileBytes = 40 * 1024;
     constexpr int64_t OfFile = 40 * print::PdfCostPerFileKilobyte;
     constexpr int64_t OfMemory = 50000;
-    constexpr uint64_t Memory = 2 * print::PdfBytesPerCost * OfMemory;
+    const platform::MemoryLeft Memory{
+        print::PdfPageMemory(OfMemory, 0).resident + print::PdfSharedMemoryReserve, UINT64_MAX};
     const struct {
         const char* bound;
         int64_t lines;
         size_t fileBytes;
-        uint64_t memory;
+        platform::MemoryLeft memory;
         int result;
     } cases[] = {
         {"fixed", print::PdfPageFixedCost, 0, Plenty, 0},
@@ -577,12 +609,64 @@ TEST(PdfPageImport, APageOpensWithinEachBoundAndIsRefusedPastIt) {
         const std::string path = folder.Sub("lines.pdf");
         print_test::WriteWholeFile(path, PageOfLines(c.lines, c.fileBytes));
         print::PdfImportSettings settings = DefaultSettings();
-        settings.availableMemory = c.memory;
+        settings.memoryLeft = c.memory;
         dwg::CDwgDatabase database;
         EXPECT_EQ(print::ImportPdfPage(database, path, 1, settings), c.result)
             << c.bound << " " << c.lines;
         EXPECT_EQ(DatabaseLines(database).size(), c.result == 0 ? static_cast<size_t>(c.lines) : 0u)
             << c.bound << " " << c.lines;
+    }
+}
+
+int DatabaseTexts(const dwg::CDwgDatabase& database) {
+    int texts = 0;
+    for (const dwg::CDwgObject* child : database.GetModelSpaceRecord()->GetChildren()) {
+        texts += dynamic_cast<const dwg::CDwgText*>(child) != nullptr ? 1 : 0;
+    }
+    return texts;
+}
+
+// The hostile corpus's pages of lines and of texts, each at its known cost (every unit of the
+// second a text's), against the memory left just above and just below what it takes: in the
+// memory shared with the rest of the machine its resident memory with the reserve to spare, under
+// the process's own limit its address space with nothing but the page's margin. A page that does
+// not fit gets the memory message and leaves the database without an element.
+TEST(PdfPageImport, APageOpensWhereWhatItTakesFitsInTheMemoryLeft) {
+    const struct {
+        const char* page;
+        int64_t cost;
+        int64_t textCost;
+        size_t lines;
+        int texts;
+    } pages[] = {
+        {"lines_at_allowance.pdf", print::PdfPageFixedCost, 0, print::PdfPageFixedCost, 0},
+        {"outside_texts_at_allowance.pdf", print::PdfPageFixedCost, print::PdfPageFixedCost, 0,
+         print::PdfPageFixedCost / print::PdfTextCost},
+    };
+    constexpr uint64_t None = UINT64_MAX;
+    for (const auto& p : pages) {
+        const std::string path = test_support::TestDataFolder() + "/hostile/" + p.page;
+        const print::PdfPageMemoryNeed takes = print::PdfPageMemory(p.cost, p.textCost);
+        const uint64_t shared = takes.resident + print::PdfSharedMemoryReserve;
+        const struct {
+            platform::MemoryLeft left;
+            int result;
+        } rooms[] = {
+            {{shared, None}, 0},
+            {{shared - 1, None}, print::PdfOpenNoMemory},
+            {{None, takes.addressSpace}, 0},
+            {{None, takes.addressSpace - 1}, print::PdfOpenNoMemory},
+        };
+        for (const auto& r : rooms) {
+            print::PdfImportSettings settings = DefaultSettings();
+            settings.memoryLeft = r.left;
+            dwg::CDwgDatabase database;
+            ASSERT_EQ(print::ImportPdfPage(database, path, 1, settings), r.result)
+                << p.page << " " << r.left.shared << " " << r.left.own;
+            const bool opened = r.result == 0;
+            EXPECT_EQ(DatabaseLines(database).size(), opened ? p.lines : 0u) << p.page;
+            EXPECT_EQ(DatabaseTexts(database), opened ? p.texts : 0) << p.page;
+        }
     }
 }
 
@@ -594,11 +678,7 @@ TEST(PdfPageImport, APageOfShortTextsAtItsAllowanceOpensWhole) {
     print::PdfImportSettings settings = DefaultSettings();
     dwg::CDwgDatabase database;
     ASSERT_EQ(print::ImportPdfPage(database, path, 1, settings), 0);
-    int texts = 0;
-    for (const dwg::CDwgObject* child : database.GetModelSpaceRecord()->GetChildren()) {
-        texts += dynamic_cast<const dwg::CDwgText*>(child) != nullptr ? 1 : 0;
-    }
-    EXPECT_EQ(texts, print::PdfPageFixedCost / print::PdfTextCost);
+    EXPECT_EQ(DatabaseTexts(database), print::PdfPageFixedCost / print::PdfTextCost);
     settings.maxCost = print::PdfPageFixedCost - 1;
     dwg::CDwgDatabase refused;
     EXPECT_EQ(print::ImportPdfPage(refused, path, 1, settings), print::PdfImportTooManyElements);

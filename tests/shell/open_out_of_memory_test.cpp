@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -123,8 +124,8 @@ TEST_F(PdfPageOverTheMemoryTest, PlacedPastTheMemoryEndsWithTheMemoryMessage) {
         ExpectAnAllocationFailed);
 }
 
-// The dense page read where the address space may grow by 96 MB, whose half cannot hold its
-// 160,000 lines: it is refused before anything is made, with the memory message, not the
+// The dense page read where the address space may grow by 96 MB, which cannot hold its 160,000
+// lines: it is refused before anything is made, with the memory message, not the
 // message of a page too dear for its file, and the drawing that was open keeps its elements. In
 // a child process, for the limit is the whole process's.
 TEST_F(PdfPageOverTheMemoryTest, UnderAnAddressSpaceTooSmallForThePageEndsWithTheMemoryMessage) {
@@ -139,6 +140,42 @@ TEST_F(PdfPageOverTheMemoryTest, UnderAnAddressSpaceTooSmallForThePageEndsWithTh
                 EXPECT_TRUE(limit->Set());
             },
             [&] { limit.reset(); });
+        _exit(HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The address space the optimised program held at most opening gerbv's print of the two copper
+// layers of its example board ekf2 (955,860 lines), as the page cost benchmark measures it
+// (peak_AS_MB). The sanitizers' allocator of this build reserves its heap as it starts, so that
+// the address space the kernel counts grows here by less than the page takes there.
+constexpr uint64_t TwoLayerPrintPeakAddressSpace = uint64_t{797} << 20;
+
+// The print opens in a process whose address space may grow by a quarter more than the print's
+// peak: under the process's own limit the page is counted at what it takes with its margin, with
+// no reserve and not at twice that. In a child process, for the limit is the whole process's.
+TEST_F(PdfPageOverTheMemoryTest, ARealPrintOpensUnderAQuarterMoreAddressSpaceThanItsPeak) {
+    const fs::path examples = "/usr/share/doc/gerbv/examples/ekf2";
+    if (!fs::exists("/usr/bin/gerbv") || !fs::exists(examples / "l0.grb") ||
+        !fs::exists(examples / "l1.grb")) {
+        GTEST_SKIP() << "gerbv or its example board is not installed";
+    }
+    const fs::path print = m_folder / "ekf2_two_layers.pdf";
+    const test_support::ProgramRun printed = test_support::RunProgram(
+        {"/usr/bin/gerbv", "-x", "pdf", "-D", "72", "-B", "0", "-o", print.string(),
+         (examples / "l0.grb").string(), (examples / "l1.grb").string()});
+    ASSERT_EQ(printed.status, 0) << printed.out;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const test_support::AddressSpaceLimit limit(TwoLayerPrintPeakAddressSpace +
+                                                    TwoLayerPrintPeakAddressSpace / 4);
+        const OpenResult result = OpenDocument(print, m_fonts, {});
+        EXPECT_TRUE(limit.Set());
+        EXPECT_NE(result.document, nullptr) << OpenResultMessage(result);
         _exit(HasFailure() ? 1 : 0);
     }
     int status = 0;

@@ -2,25 +2,17 @@
 // An address space that may grow by no more than so many bytes beyond what the process holds,
 // for the life of the scope, as under a `ulimit -v` just above the process's size.
 
+#include "tests/support/process_status.h"
+
 #include <sys/resource.h>
 
 #include <cstdint>
-#include <fstream>
-#include <string>
 
 namespace test_support {
 
 // The process's address space now, from /proc.
 inline uint64_t AddressSpaceInUse() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    uint64_t kilobytes = 0;
-    while (status >> key) {
-        if (key == "VmSize:" && status >> kilobytes) {
-            return kilobytes * 1024;
-        }
-    }
-    return 0;
+    return ProcessStatusBytes("VmSize:");
 }
 
 class AddressSpaceLimit {
