@@ -113,22 +113,29 @@ int ModeShiftOf(acl_tag_t tag, bool masked) {
     }
 }
 
+// The entry keeps only the permissions of bits (the three bits of one class of users).
+void KeepOnly(acl_entry_t entry, mode_t bits) {
+    acl_permset_t set = nullptr;
+    if (acl_get_permset(entry, &set) != 0) {
+        return;
+    }
+    for (const Permission& p : Permissions) {
+        if ((bits & p.bit) == 0) {
+            acl_delete_perm(set, p.perm);
+        }
+    }
+    acl_set_permset(entry, set);
+}
+
 // Turns a folder's default list into the list a file created there with mode gets, as the kernel
 // does: the entries the mode's bits stand for keep only what the mode gives.
 void MaskByMode(acl_t list, mode_t mode) {
     const bool masked = HasEntry(list, ACL_MASK);
     ForEachEntry(list, [&](acl_entry_t entry) {
         const int shift = ModeShiftOf(TagOf(entry), masked);
-        acl_permset_t set = nullptr;
-        if (shift < 0 || acl_get_permset(entry, &set) != 0) {
-            return;
+        if (shift >= 0) {
+            KeepOnly(entry, (mode >> shift) & 07);
         }
-        for (const Permission& p : Permissions) {
-            if (((mode >> shift) & p.bit) == 0) {
-                acl_delete_perm(set, p.perm);
-            }
-        }
-        acl_set_permset(entry, set);
     });
 }
 
@@ -141,6 +148,16 @@ mode_t BitsOfEntry(acl_t list, acl_tag_t tag, mode_t absent) {
         }
     });
     return bits;
+}
+
+// The owning group's entry of list keeps only what the entry of everyone else gives.
+void NarrowGroupToOthers(acl_t list) {
+    const mode_t others = BitsOfEntry(list, ACL_OTHER, 0);
+    ForEachEntry(list, [&](acl_entry_t entry) {
+        if (TagOf(entry) == ACL_GROUP_OBJ) {
+            KeepOnly(entry, others);
+        }
+    });
 }
 
 // The mode that gives nobody more than list does: its owner's and others' entries, and the
@@ -194,8 +211,14 @@ bool GiveNewFileAccess(int fd, const std::filesystem::path& folder, FileAccess a
     return list && GiveList(fd, list.get(), true);
 }
 
-bool GiveAccessListOf(int fd, const std::filesystem::path& path, mode_t mode) {
+bool GiveAccessListOf(int fd, const std::filesystem::path& path, mode_t mode, bool groupKept) {
     const AccessList kept(acl_get_file(path.c_str(), ACL_TYPE_ACCESS));
+    if (!groupKept) {
+        mode &= ~(070 & ~((mode & 07) << 3));
+        if (kept) {
+            NarrowGroupToOthers(kept.get());
+        }
+    }
     if (!kept) {
         return KeepsNoLists(errno) && GiveMode(fd, mode & 07777);
     }

@@ -22,7 +22,9 @@ bool GiveNewFileAccess(int fd, const std::filesystem::path& folder, FileAccess a
 // or modes altogether (ENOSYS, EOPNOTSUPP, or EPERM on a file of the user's), what it keeps is
 // given and the rest let go, as long as the file at path had no more than a mode; a list with
 // named users or groups that cannot be given leaves fd as it was (its owner's alone) and gives
-// false with errno, since a mode alone would give the list's mask to the file's group.
-bool GiveAccessListOf(int fd, const std::filesystem::path& path, mode_t mode);
+// false with errno, since a mode alone would give the list's mask to the file's group. Where fd
+// could not keep that file's group (groupKept false), the owning group's entry gives no more than
+// the entry of everyone else: the group fd has now never had the old group's access.
+bool GiveAccessListOf(int fd, const std::filesystem::path& path, mode_t mode, bool groupKept);
 
 } // namespace platform

@@ -343,7 +343,9 @@ bool TakeAccessOf(int fd, const std::filesystem::path& path, const struct stat& 
     if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
         [[maybe_unused]] const int kept = fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
     }
-    return GiveAccessListOf(fd, path, existing.st_mode);
+    struct stat given {};
+    const bool groupKept = fstat(fd, &given) == 0 && given.st_gid == existing.st_gid;
+    return GiveAccessListOf(fd, path, existing.st_mode, groupKept);
 }
 
 CreatedFile CreateReplacementSibling(const std::filesystem::path& path) {

@@ -125,7 +125,8 @@ bool TakeFinalAccess(int fd, const std::filesystem::path& path, FileAccess acces
 // Gives the file open as fd the access of the file at path, which existing describes: its mode and
 // access list (GiveAccessListOf) and, where the user may give them, its owner and group (else its
 // group alone, where the user may). A file of someone else's that the user may write thus becomes
-// the user's. False, with errno, when the access could not be given: fd is then its owner's alone.
+// the user's; where its group cannot be kept, the group the file gets has no more than everyone
+// else had. False, with errno, when the access could not be given: fd is then its owner's alone.
 bool TakeAccessOf(int fd, const std::filesystem::path& path, const struct stat& existing);
 
 // Makes a write beyond the file-size limit fail with an error instead of killing the program, so

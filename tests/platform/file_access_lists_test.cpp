@@ -15,6 +15,7 @@
 #include "tests/support/access_lists.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/long_names.h"
+#include "tests/support/other_user.h"
 
 namespace platform {
 namespace {
@@ -163,6 +164,40 @@ TEST_F(FileAccessListsTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt)
         EXPECT_EQ(ReadText(target), "old");
         EXPECT_EQ(AccessOf(target), before);
         EXPECT_EQ(test_support::NameSet(m_folder), std::set<std::string>{"listed"});
+    }
+}
+
+// A user who saves over a file of a group they are not in cannot give the new file that group: the
+// group it gets instead (the user's own) has no more than everyone else had, never the old group's
+// access.
+TEST_F(FileAccessListsTest, AGroupThatCannotBeKeptGetsNoMoreThanEveryoneElse) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a file of a group its owner is not in needs the administrator to make";
+    }
+    constexpr gid_t OtherGroup = 65533;
+    const test_support::FolderForUsers users;
+    ASSERT_FALSE(users.Path().empty());
+    ASSERT_EQ(chown(users.Path().c_str(), test_support::UnprivilegedUser, OtherGroup), 0);
+    struct Case {
+        mode_t before;
+        mode_t after;
+    };
+    for (const Case& c : {Case{0660, 0600}, Case{0664, 0644}, Case{0666, 0666}, Case{0640, 0600}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << std::oct << c.before);
+        const fs::path path = users.Path() / "plan.vkt";
+        ASSERT_TRUE(ReplaceFileContents(path, "old", FileAccess::Shared));
+        ASSERT_EQ(chown(path.c_str(), test_support::UnprivilegedUser, OtherGroup), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.before), 0);
+        const std::optional<std::string> saved =
+            test_support::TextAsUser(test_support::UnprivilegedUser, [&] {
+                return ReplaceFileContents(path, "new", FileAccess::Shared) ? "saved" : "failed";
+            });
+        EXPECT_EQ(saved, "saved");
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_gid, test_support::UnprivilegedUser);
+        EXPECT_EQ(info.st_mode & 07777, c.after);
+        EXPECT_EQ(ReadText(path), "new");
     }
 }
 
