@@ -297,8 +297,26 @@ CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
     return {};
 }
 
+namespace {
+
+// In a folder with the sticky bit only the owner of a file or of the folder (or the
+// administrator) renames or removes the file's names.
+bool NamesFixedBySticky(const std::filesystem::path& path) {
+    struct stat folder {};
+    struct stat file {};
+    const uid_t user = geteuid();
+    return stat(FolderOf(path).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+           lstat(path.c_str(), &file) == 0 && file.st_uid != user && folder.st_uid != user &&
+           user != 0;
+}
+
+} // namespace
+
 std::filesystem::path LinkUnderUniqueName(const std::filesystem::path& path,
                                           std::string_view prefix) {
+    if (NamesFixedBySticky(path)) {
+        return {};
+    }
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         std::filesystem::path name = FolderOf(path) / (std::string(prefix) + RandomName());
         if (link(path.c_str(), name.c_str()) == 0) {

@@ -58,7 +58,8 @@ bool IsUniqueName(std::string_view name, std::string_view prefix, std::string_vi
 
 // Gives the file at path a second name in its folder that no file had: prefix and
 // UniqueNameLength random characters, taken by link(), which never replaces a name. The new name,
-// or empty when none could be given (a file system without hard links, among others).
+// or empty when none could be given (a file system without hard links, among others). No name is
+// given that the user could not take away again: none to another user's file in a sticky folder.
 std::filesystem::path LinkUnderUniqueName(const std::filesystem::path& path,
                                           std::string_view prefix);
 

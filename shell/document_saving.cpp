@@ -316,26 +316,11 @@ bool AlreadyTheBackup(const fs::path& target, const std::string& tilde, struct s
 
 enum class BackupStep { Kept, NoLinks, Failed };
 
-// In a folder with the sticky bit only the owner of a file or of the folder (or the
-// administrator) renames or removes the file's names: a second name given there to another
-// user's file could never be taken away again.
-bool NamesFixedBySticky(const fs::path& target) {
-    struct stat folder {};
-    struct stat file {};
-    const uid_t user = geteuid();
-    return stat(platform::FolderOf(target).c_str(), &folder) == 0 &&
-           (folder.st_mode & S_ISVTX) != 0 && lstat(target.c_str(), &file) == 0 &&
-           file.st_uid != user && folder.st_uid != user && user != 0;
-}
-
 // The previous content takes a hidden second name, held locked so that no other save's clean-up
 // takes it for a killed one's, and that name then replaces the old backup; previous then
 // describes the file backed up. The hidden name never outlives the step: a rename between two
 // names of one file (the backup already that file) does nothing, and it is removed then.
 BackupStep BackUpByLink(const fs::path& target, const std::string& tilde, struct stat& previous) {
-    if (NamesFixedBySticky(target)) {
-        return BackupStep::Failed;
-    }
     const platform::FileDescriptor held(platform::OpenRegularFile(target));
     if (held.Get() >= 0) {
         flock(held.Get(), LOCK_EX | LOCK_NB);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -141,7 +142,8 @@ protected:
     void PutOldDrawing(const DrawingKind& kind, const fs::path& target, mode_t mode) {
         FakeQuestions questions;
         ASSERT_TRUE(Save(kind, target, OldLines, false, {}, questions));
-        ASSERT_EQ(chmod(target.c_str(), mode), 0);
+        // A file system that keeps no modes (FAT media through FUSE) refuses the change.
+        ASSERT_TRUE(chmod(target.c_str(), mode) == 0 || errno == ENOSYS || errno == EPERM);
     }
 
     // A save of lines lines (and a picture when pictured) for a held child; its outcome is the
