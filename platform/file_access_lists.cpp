@@ -2,7 +2,8 @@
 
 #include <acl/libacl.h>
 #include <cerrno>
-#include <cstdlib>
+#include <fcntl.h>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <sys/acl.h>
@@ -19,23 +20,13 @@ namespace {
 // file's access.
 constexpr mode_t NewFileMode = 0666;
 constexpr mode_t OwnerOnly = 0600;
+constexpr std::string_view NewFileProbePrefix = ".corvex-access.";
+constexpr int NewFileProbeAttempts = 100;
 
 struct ListRelease {
     void operator()(void* list) const { acl_free(list); }
 };
 using AccessList = std::unique_ptr<std::remove_pointer_t<acl_t>, ListRelease>;
-
-// The process's umask, read without changing it (Linux 4.7 and later), else by setting it back.
-mode_t ProcessUmask() {
-    const FileReadResult status = ReadSmallFile("/proc/self/status", 1 << 16);
-    const size_t line = status.bytes.find("\nUmask:");
-    if (line != std::string::npos) {
-        return static_cast<mode_t>(std::strtoul(status.bytes.c_str() + line + 7, nullptr, 8));
-    }
-    const mode_t mask = umask(022);
-    umask(mask);
-    return mask;
-}
 
 // The file system holds no access lists at all.
 bool KeepsNoLists(int error) {
@@ -90,29 +81,6 @@ mode_t BitsOf(acl_entry_t entry) {
     return bits;
 }
 
-bool HasEntry(acl_t list, acl_tag_t tag) {
-    bool found = false;
-    ForEachEntry(list, [&](acl_entry_t entry) { found = found || TagOf(entry) == tag; });
-    return found;
-}
-
-// Where in a mode the bits of the class an entry of tag stands for lie, or -1 for an entry no
-// mode bits stand for (a named user or group, or the owning group behind a mask).
-int ModeShiftOf(acl_tag_t tag, bool masked) {
-    switch (tag) {
-    case ACL_USER_OBJ:
-        return 6;
-    case ACL_MASK:
-        return 3;
-    case ACL_GROUP_OBJ:
-        return masked ? -1 : 3;
-    case ACL_OTHER:
-        return 0;
-    default:
-        return -1;
-    }
-}
-
 // The entry keeps only the permissions of bits (the three bits of one class of users).
 void KeepOnly(acl_entry_t entry, mode_t bits) {
     acl_permset_t set = nullptr;
@@ -125,18 +93,6 @@ void KeepOnly(acl_entry_t entry, mode_t bits) {
         }
     }
     acl_set_permset(entry, set);
-}
-
-// Turns a folder's default list into the list a file created there with mode gets, as the kernel
-// does: the entries the mode's bits stand for keep only what the mode gives.
-void MaskByMode(acl_t list, mode_t mode) {
-    const bool masked = HasEntry(list, ACL_MASK);
-    ForEachEntry(list, [&](acl_entry_t entry) {
-        const int shift = ModeShiftOf(TagOf(entry), masked);
-        if (shift >= 0) {
-            KeepOnly(entry, (mode >> shift) & 07);
-        }
-    });
 }
 
 // The bits of list's entry of tag, or absent where it has none.
@@ -189,26 +145,56 @@ bool GiveList(int fd, acl_t list, bool mayNarrow) {
     return GiveMode(fd, mode);
 }
 
-// The list a file created in folder with NewFileMode gets there; null with errno when it cannot
-// be known.
-AccessList NewFileList(const std::filesystem::path& folder) {
-    AccessList inherited(acl_get_file(folder.c_str(), ACL_TYPE_DEFAULT));
-    if (!inherited && !KeepsNoLists(errno)) {
+// An empty file made in folder with NewFileMode under a name no file had, and removed at once,
+// before anything else is done: open on it, or -1 with errno.
+int MakeAndRemoveEmptyFile(const std::filesystem::path& folder) {
+    for (int attempt = 0; attempt < NewFileProbeAttempts; ++attempt) {
+        const std::filesystem::path path =
+            folder / (std::string(NewFileProbePrefix) + std::to_string(getpid()) + "." +
+                      std::to_string(attempt));
+        const int fd =
+            open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
+        if (fd >= 0) {
+            unlink(path.c_str());
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+// The list and mode a file created in folder with NewFileMode gets there, read off an empty file
+// made so and removed at once: the file system applies the umask or the folder's default list as
+// it does for every program's new file (a FUSE file system may apply them itself). Null with errno
+// when it cannot be known; mode then stays as it was.
+AccessList NewFileList(const std::filesystem::path& folder, mode_t& mode) {
+    const FileDescriptor held(MakeAndRemoveEmptyFile(folder));
+    if (held.Get() < 0) {
         return nullptr;
     }
-    if (!inherited || acl_entries(inherited.get()) == 0) {
-        return AccessList(acl_from_mode(NewFileMode & ~ProcessUmask()));
+    struct stat given {};
+    if (fstat(held.Get(), &given) != 0) {
+        return nullptr;
     }
-    MaskByMode(inherited.get(), NewFileMode);
-    return inherited;
+    mode = given.st_mode & 0777;
+    return AccessList(acl_get_fd(held.Get()));
 }
 
 } // namespace
 
 bool GiveNewFileAccess(int fd, const std::filesystem::path& folder, FileAccess access) {
-    const AccessList list =
-        access == FileAccess::Shared ? NewFileList(folder) : AccessList(acl_from_mode(OwnerOnly));
-    return list && GiveList(fd, list.get(), true);
+    if (access == FileAccess::Private) {
+        const AccessList list(acl_from_mode(OwnerOnly));
+        return list && GiveList(fd, list.get(), true);
+    }
+    mode_t mode = 0;
+    const AccessList list = NewFileList(folder, mode);
+    if (list) {
+        return GiveList(fd, list.get(), true);
+    }
+    return mode != 0 && KeepsNoLists(errno) && GiveMode(fd, mode);
 }
 
 bool GiveAccessListOf(int fd, const std::filesystem::path& path, mode_t mode, bool groupKept) {

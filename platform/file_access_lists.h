@@ -11,9 +11,9 @@
 namespace platform {
 
 // Gives the file open as fd, which is to be named in folder, the access a new file of access
-// gets there. Shared: exactly what a file created in folder with mode 0666 gets, the folder's
-// default access list masked by 0666 where it has one, else 0666 less the umask. Private: 0600
-// and no list. Where the file system keeps no lists or modes, what it keeps (see
+// gets there. Shared: exactly what a file created in folder with mode 0666 gets (the folder's
+// default access list masked by 0666 where it has one, else 0666 less the umask), read off an
+// empty file made there and removed at once. Private: 0600 and no list. Where the file system keeps no lists or modes, what it keeps (see
 // GiveAccessListOf). False, with errno, when the access could not be given.
 bool GiveNewFileAccess(int fd, const std::filesystem::path& folder, FileAccess access);
 

@@ -322,8 +322,12 @@ TEST_F(ConcurrentSavesTest, TwoSavesOfOneFileAtOnceTakeTurnsOnEveryFileSystem) {
                                          << (waits ? ", the second waits" : ", the second hurries"));
                             PutOldDrawing(kind, target, 0644);
                             const std::vector<uint8_t> old = files::testing::ReadBytes(target);
+                            std::error_code linked;
                             if (twoNames) {
-                                fs::create_hard_link(target, folder / second);
+                                fs::create_hard_link(target, folder / second, linked);
+                            }
+                            if (linked) {
+                                continue; // the test's own folder holds no hard links
                             }
                             const fs::path tilde = WithLast(target, '~');
 
