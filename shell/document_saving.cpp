@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "cam/machine_reach.h"
@@ -25,6 +26,7 @@
 #include "engine/model/drawing_state.h"
 #include "engine/model/layer_display_table.h"
 #include "engine/model/missing_glyphs.h"
+#include "engine/model/view_update_sink.h"
 #include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
 #include "exchange/bridge/exchange_bridge.h"
@@ -202,7 +204,7 @@ struct SavePlan {
     fs::path writeName; // the target, or its temporary name on the rename road
     fs::path placed;    // the file the save replaces: a link's end, not the link
     BackupRoad backup = BackupRoad::None;
-    platform::SaveLock lock;     // the target's, from the choice of names until the save ends
+    platform::SaveLock lock;     // the target's, from the last question until the save ends
     files::WriteNameClaim claim; // the temporary name, held until the save ends
     bool displayedDataOnly = false;
     int typeId = exchange::FileTypeDxf2000Export; // of the DXF and DWG writers
@@ -411,22 +413,26 @@ Placement PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target
     return placed;
 }
 
-// The foreign-writer tests, with the document's own lock given up; false (the lock taken again)
-// when the target may not be written.
+// A document that could not lock its file when it opened it, saved to that file: another document
+// or program had it, and may have changed it since. False when the target is held or the user
+// would rather not write over the other's changes.
+bool AcceptOwnFileEditedElsewhere(Document& document, const std::string& own,
+                                  const fs::path& target, DocumentQuestions& questions) {
+    if (document.Context().block.state.fileLockWord != 0 || own.empty() ||
+        target != fs::path(own)) {
+        return true;
+    }
+    return TargetAccepted(target, questions) &&
+           questions.AskYesNo(
+               settings::FormatShellText(settings::OverwriteOtherEditText, target.string()),
+               std::string(settings::ProgramTitle));
+}
+
+// The test that nobody else writes the target, with the document's own lock given up; false (the
+// lock taken again) when the target may not be written.
 bool ClaimTarget(Document& document, const std::string& own, const fs::path& target,
                  DocumentQuestions& questions) {
-    model::DocumentState& lock = document.Context().block.state;
-    if (lock.fileLockWord == 0 && !own.empty() && target == fs::path(own)) {
-        // The document could not lock its file when it opened it: another document or program
-        // had it, and may have changed it since.
-        if (!TargetAccepted(target, questions) ||
-            !questions.AskYesNo(
-                settings::FormatShellText(settings::OverwriteOtherEditText, target.string()),
-                std::string(settings::ProgramTitle))) {
-            return false;
-        }
-    }
-    files::UnlockDocumentFile(lock);
+    files::UnlockDocumentFile(document.Context().block.state);
     if (!TargetAccepted(target, questions)) {
         KeepOwnLock(document, own);
         return false;
@@ -478,10 +484,10 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
     return true;
 }
 
-// The checks before anything is written: the overwrite question, the name and read-only tests
-// and the backup's temporary name. nullopt when the save stops.
-std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQuestions& questions,
-                                 const SaveSettings& settings) {
+// The questions before anything is touched: a type no writer takes, and the overwrite question.
+// nullopt when the save stops.
+std::optional<SavePlan> AskBeforeSave(SaveKind kind, const Target& target,
+                                      DocumentQuestions& questions, const SaveSettings& settings) {
     SavePlan plan;
     plan.writer = WriterFor(target.path, kind);
     plan.target = target.path;
@@ -499,29 +505,180 @@ std::optional<SavePlan> PlanSave(SaveKind kind, const Target& target, DocumentQu
             settings::CutAtParenthesis(settings::ShellText(static_cast<int>(kind))))) {
         return std::nullopt;
     }
-    if (const std::optional<files::SaveRefusal> refusal = files::RefuseTargetFile(target.path)) {
+    return plan;
+}
+
+// The tests of the target that may end in a box: the name and read-only tests and, for the
+// document's own file that another document or program had, the foreign writer's. They come
+// before the save takes its lock, for no save holds that while it waits for its user.
+bool CheckBeforeLock(Document& document, const std::string& own, const fs::path& target,
+                     DocumentQuestions& questions) {
+    if (const std::optional<files::SaveRefusal> refusal = files::RefuseTargetFile(target)) {
         questions.ShowError(refusal->message, refusal->caption);
-        return std::nullopt;
+        return false;
     }
-    plan.placed = platform::ReplacementTarget(target.path);
-    if (plan.lock.Take(plan.placed, settings.saveLockWait) == platform::SaveLockState::Busy) {
-        const files::SaveRefusal refusal = files::TargetHeldRefusal(target.path);
-        questions.ShowError(refusal.message, refusal.caption);
-        return std::nullopt;
+    return AcceptOwnFileEditedElsewhere(document, own, target, questions);
+}
+
+// Takes the target's save lock; false, the refusal shown, while another save holds it.
+bool TakeSaveLock(SavePlan& plan, DocumentQuestions& questions, const SaveSettings& settings) {
+    if (plan.lock.Take(plan.placed, settings.saveLockWait) != platform::SaveLockState::Busy) {
+        return true;
     }
-    if (!settings.backup || !NameTaken(target.path)) {
-        return plan;
-    }
-    std::string temporary = plan.placed.string();
-    if (files::MakeUnderscoreBackupName(temporary, plan.claim) == 0) {
-        plan.backup = BackupRoad::Rename;
-        plan.writeName = temporary;
-    } else {
-        plan.backup = BackupRoad::Drop;
+    const files::SaveRefusal refusal = files::TargetHeldRefusal(plan.target);
+    questions.ShowError(refusal.message, refusal.caption);
+    return false;
+}
+
+// The save lock and the backup's temporary name. Where no temporary name is free, the lock is let
+// go while the user reads that no backup is kept, and the names are chosen anew once it is taken
+// again. False (the box shown, no lock held) when another save holds the lock.
+bool LockAndChooseWriteName(SavePlan& plan, DocumentQuestions& questions,
+                            const SaveSettings& settings) {
+    plan.placed = platform::ReplacementTarget(plan.target);
+    for (bool told = false;; told = true) {
+        if (!TakeSaveLock(plan, questions, settings)) {
+            return false;
+        }
+        if (!settings.backup || !NameTaken(plan.target)) {
+            return true;
+        }
+        std::string temporary = plan.placed.string();
+        if (files::MakeUnderscoreBackupName(temporary, plan.claim) == 0) {
+            plan.backup = BackupRoad::Rename;
+            plan.writeName = temporary;
+            return true;
+        }
+        if (told) {
+            plan.backup = BackupRoad::Drop;
+            return true;
+        }
+        plan.lock.Release();
         questions.ShowError(Text(settings::NoBackupNameText),
                             Text(settings::BackupErrorCaptionText));
     }
-    return plan;
+}
+
+// The save with its lock held: the document's own lock given up, the file written and put in
+// place, and the document given its new file.
+bool SaveLocked(Document& document, SaveKind kind, const std::string& own, const SavePlan& plan,
+                DocumentQuestions& questions, const SaveSettings& settings) {
+    if (!ClaimTarget(document, own, plan.target, questions) ||
+        !WriteAndPlace(document, own, plan, questions, settings)) {
+        return false;
+    }
+    if (kind == SaveKind::Export) {
+        KeepOwnLock(document, own);
+        return true;
+    }
+    document.SetPathName(plan.target, true, settings.fullPathTitle);
+    document.SetNoFileLock(files::LockDocumentFile(plan.target, document.Context().block.state) ==
+                           files::NoLockHandle);
+    document.ClearModified();
+    return true;
+}
+
+// Passes the questions of a save on, but keeps its message boxes until ShowKept, so that they are
+// shown once the save has let its lock go.
+class KeptBoxes : public DocumentQuestions {
+public:
+    explicit KeptBoxes(DocumentQuestions& questions) : m_questions(questions) {}
+
+    SaveAnswer AskSaveChanges(std::string_view title) override {
+        return m_questions.AskSaveChanges(title);
+    }
+    std::optional<fs::path> ChooseSavePath(int titleId, const fs::path& suggested) override {
+        return m_questions.ChooseSavePath(titleId, suggested);
+    }
+    void ShowMessage(const std::string& text) override { m_kept.push_back({text, std::nullopt}); }
+    bool AskYesNo(const std::string& text, const std::string& caption) override {
+        return m_questions.AskYesNo(text, caption);
+    }
+    void ShowError(const std::string& text, const std::string& caption) override {
+        m_kept.push_back({text, caption});
+    }
+    void RememberSaveFolder(SaveKind kind, const std::string& folder) override {
+        m_questions.RememberSaveFolder(kind, folder);
+    }
+
+    void ShowKept() {
+        for (const Box& box : m_kept) {
+            if (box.caption) {
+                m_questions.ShowError(box.text, *box.caption);
+            } else {
+                m_questions.ShowMessage(box.text);
+            }
+        }
+        m_kept.clear();
+    }
+
+private:
+    struct Box {
+        std::string text;
+        std::optional<std::string> caption;
+    };
+    DocumentQuestions& m_questions;
+    std::vector<Box> m_kept;
+};
+
+// Shows the wait cursor for as long as it lives and passes the questions of a save on, lifting
+// the cursor while each box waits for the user, so that the box shows its own pointer.
+class WaitCursorQuestions : public DocumentQuestions {
+public:
+    explicit WaitCursorQuestions(DocumentQuestions& questions)
+        : m_questions(questions), m_views(model::ActiveViewUpdates()) {
+        m_views.ShowWaitCursor();
+    }
+    ~WaitCursorQuestions() override { m_views.RestoreCursor(); }
+    WaitCursorQuestions(const WaitCursorQuestions&) = delete;
+    WaitCursorQuestions& operator=(const WaitCursorQuestions&) = delete;
+
+    SaveAnswer AskSaveChanges(std::string_view title) override {
+        return Lifted([&] { return m_questions.AskSaveChanges(title); });
+    }
+    std::optional<fs::path> ChooseSavePath(int titleId, const fs::path& suggested) override {
+        return Lifted([&] { return m_questions.ChooseSavePath(titleId, suggested); });
+    }
+    void ShowMessage(const std::string& text) override {
+        Lifted([&] { m_questions.ShowMessage(text); });
+    }
+    bool AskYesNo(const std::string& text, const std::string& caption) override {
+        return Lifted([&] { return m_questions.AskYesNo(text, caption); });
+    }
+    void ShowError(const std::string& text, const std::string& caption) override {
+        Lifted([&] { m_questions.ShowError(text, caption); });
+    }
+    void RememberSaveFolder(SaveKind kind, const std::string& folder) override {
+        m_questions.RememberSaveFolder(kind, folder);
+    }
+
+private:
+    template <typename Box> std::invoke_result_t<Box> Lifted(Box box) {
+        m_views.RestoreCursor();
+        struct Again {
+            model::ViewUpdateSink& views;
+            ~Again() { views.ShowWaitCursor(); }
+        } again{m_views};
+        return box();
+    }
+
+    DocumentQuestions& m_questions;
+    model::ViewUpdateSink& m_views;
+};
+
+// The save from the target's checks on, under the wait cursor: its lock taken after the last
+// question, its file written and put in place, and the document given its new file. What it has
+// to say once it holds its lock goes to boxes, which the caller shows after the plan, and with it
+// the lock and the temporary name's claim, is let go on return.
+bool SaveUnderWaitCursor(Document& document, SaveKind kind, const std::string& own, SavePlan plan,
+                         DocumentQuestions& questions, KeptBoxes& boxes,
+                         const SaveSettings& settings) {
+    if (!CheckBeforeLock(document, own, plan.target, questions) ||
+        !LockAndChooseWriteName(plan, questions, settings)) {
+        return false;
+    }
+    questions.RememberSaveFolder(kind, platform::FolderOf(plan.target).string());
+    return SaveLocked(document, kind, own, plan, boxes, settings);
 }
 
 } // namespace
@@ -537,24 +694,16 @@ bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& question
     if (!target) {
         return false;
     }
-    const std::optional<SavePlan> plan = PlanSave(kind, *target, questions, settings);
+    std::optional<SavePlan> plan = AskBeforeSave(kind, *target, questions, settings);
     if (!plan) {
         return false;
     }
-    questions.RememberSaveFolder(kind, platform::FolderOf(plan->target).string());
-    if (!ClaimTarget(document, own, plan->target, questions) ||
-        !WriteAndPlace(document, own, *plan, questions, settings)) {
-        return false;
-    }
-    if (kind == SaveKind::Export) {
-        KeepOwnLock(document, own);
-        return true;
-    }
-    document.SetPathName(plan->target, true, settings.fullPathTitle);
-    document.SetNoFileLock(files::LockDocumentFile(plan->target, document.Context().block.state) ==
-                           files::NoLockHandle);
-    document.ClearModified();
-    return true;
+    WaitCursorQuestions waiting(questions);
+    KeptBoxes boxes(waiting);
+    const bool saved =
+        SaveUnderWaitCursor(document, kind, own, std::move(*plan), waiting, boxes, settings);
+    boxes.ShowKept();
+    return saved;
 }
 
 std::string DocumentSavePath(const Document& document) {

@@ -463,8 +463,17 @@ TEST_F(ConcurrentSavesTest, TemporariesAreTheOwnersAloneUntilComplete) {
                 std::set<std::string> made;     // temporaries created and not yet complete
                 std::set<std::string> complete; // those that took their final access
                 int checked = 0;
+                // The lock's name is no temporary: when it is locked it has the target's access,
+                // so that whoever may write the target may take it.
+                const std::string lockName = platform::SaveLockPath(target).string();
                 while (const std::optional<HeldCall> call =
                            held.RunUntil([](const HeldCall&) { return true; })) {
+                    if (call->from == lockName) {
+                        if (call->kind == HeldCall::Kind::Lock && fs::exists(lockName)) {
+                            EXPECT_EQ(ModeOf(lockName), mode);
+                        }
+                        continue;
+                    }
                     for (const std::string& path : made) {
                         if (!complete.contains(path) && fs::exists(path)) {
                             EXPECT_EQ(ModeOf(path), 0600u) << path;
