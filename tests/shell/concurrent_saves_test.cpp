@@ -23,8 +23,10 @@
 #include "platform/file_replacement.h"
 #include "shell/document_saving.h"
 #include "tests/shell/shell_documents_test_support.h"
+#include "tests/support/access_lists.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/long_names.h"
+#include "tests/support/other_user.h"
 
 namespace shell {
 namespace {
@@ -83,7 +85,8 @@ constexpr FileSystem FileSystems[] = {
 
 // A save's first try for the lock of target: it stands there until the test lets it go on.
 bool IsSaveLockOf(const fs::path& target, const HeldCall& call) {
-    return call.kind == HeldCall::Kind::Lock && call.from == platform::SaveLockPath(target).string();
+    return call.kind == HeldCall::Kind::Lock &&
+           call.from == platform::SaveLockPath(target).string();
 }
 
 // The hidden names in folder: what two saves at once must not leave.
@@ -163,6 +166,47 @@ protected:
         fs::create_directory(folder);
         return folder;
     }
+
+    // HeldSave as a member of the team (TeamFolder), as the team's members save: what they make
+    // is the group's to read and write (umask 007).
+    std::function<int()> HeldTeamSave(uid_t user, const DrawingKind& kind, const fs::path& target,
+                                      int lines, const SaveSettings& settings) {
+        const std::function<int()> save =
+            HeldSave(kind, target, lines, kind.kind == SaveKind::Export, settings);
+        return [=] {
+            if (!test_support::BecomeUser(user, {Team})) {
+                return 126;
+            }
+            umask(007);
+            return save();
+        };
+    }
+
+    // A folder of the team's in users' folder, as a team keeps its drawings: the group's (setgid),
+    // and no one else's; empty when it cannot be made so.
+    // list, when given, is the folder's default access list.
+    static fs::path TeamFolder(const test_support::FolderForUsers& users, const std::string& name,
+                               const char* list = nullptr) {
+        const fs::path folder = users.Path() / name;
+        std::error_code error;
+        fs::create_directory(folder, error);
+        if (error || chown(folder.c_str(), 0, Team) != 0 || chmod(folder.c_str(), 02770) != 0 ||
+            (list != nullptr && !test_support::SetDefaultList(folder, list))) {
+            return {};
+        }
+        return folder;
+    }
+
+    // The team's drawing before the saves: OldLines lines, its first member's, the group's to read
+    // and write.
+    void PutTeamDrawing(const DrawingKind& kind, const fs::path& target) {
+        PutOldDrawing(kind, target, 0660);
+        ASSERT_EQ(chown(target.c_str(), FirstMember, Team), 0);
+    }
+
+    static constexpr gid_t Team = 4242;
+    static constexpr uid_t FirstMember = test_support::UnprivilegedUser;
+    static constexpr uid_t SecondMember = 4243;
 };
 
 // A fixed point of a save, as the call it stands still at.
@@ -314,12 +358,13 @@ TEST_F(ConcurrentSavesTest, TwoSavesOfOneFileAtOnceTakeTurnsOnEveryFileSystem) {
                             const fs::path folder = Folder("case" + std::to_string(cases++));
                             const fs::path target = folder / name;
                             const std::vector<HoldPoint> at = HoldPoints(target, backup);
-                            SCOPED_TRACE(testing::Message()
-                                         << system.name << ", " << kind.name
-                                         << (twoNames ? ", two names" : ", one name")
-                                         << (backup ? ", backups on, " : ", backups off, ")
-                                         << "first held " << at[first].name
-                                         << (waits ? ", the second waits" : ", the second hurries"));
+                            SCOPED_TRACE(
+                                testing::Message()
+                                << system.name << ", " << kind.name
+                                << (twoNames ? ", two names" : ", one name")
+                                << (backup ? ", backups on, " : ", backups off, ") << "first held "
+                                << at[first].name
+                                << (waits ? ", the second waits" : ", the second hurries"));
                             PutOldDrawing(kind, target, 0644);
                             const std::vector<uint8_t> old = files::testing::ReadBytes(target);
                             std::error_code linked;
@@ -337,9 +382,8 @@ TEST_F(ConcurrentSavesTest, TwoSavesOfOneFileAtOnceTakeTurnsOnEveryFileSystem) {
                                 << "the first never came there";
                             int last = HeldLines;
                             if (waits) {
-                                HeldChild later(
-                                    HeldSave(kind, target, OtherLines, false, settings),
-                                    system.refuse);
+                                HeldChild later(HeldSave(kind, target, OtherLines, false, settings),
+                                                system.refuse);
                                 ASSERT_TRUE(later.RunUntil([&](const HeldCall& call) {
                                     return IsSaveLockOf(target, call);
                                 })) << "the second never asked for the lock";
@@ -347,9 +391,8 @@ TEST_F(ConcurrentSavesTest, TwoSavesOfOneFileAtOnceTakeTurnsOnEveryFileSystem) {
                                 EXPECT_EQ(later.Finish(), SavedAndInPlace);
                                 last = OtherLines;
                             } else {
-                                HeldChild later(
-                                    HeldSave(kind, target, OtherLines, false, hurried),
-                                    system.refuse);
+                                HeldChild later(HeldSave(kind, target, OtherLines, false, hurried),
+                                                system.refuse);
                                 EXPECT_EQ(later.Finish(), RefusedWhileHeld);
                                 EXPECT_EQ(held.Finish(), SavedAndInPlace);
                             }
@@ -368,6 +411,96 @@ TEST_F(ConcurrentSavesTest, TwoSavesOfOneFileAtOnceTakeTurnsOnEveryFileSystem) {
                 }
             }
         }
+    }
+}
+
+// The team folders: one whose new files the umask makes the group's, and one whose default access
+// list does, naming the second member as well.
+constexpr const char* TeamFolderLists[] = {nullptr, "u::rwx,u:4243:rwx,g::rwx,m::rwx,o::---"};
+
+// Two members of a team save one drawing of their team folder at once, on every kind of file
+// system, in a folder with a default access list and without, native and DXF 2000 with a picture,
+// with backups and without: the first member's save
+// stands at a fixed point (after its plan, after writing its file, between its renames) while the
+// other member's save comes and waits for its lock. Both say "saved"; the target ends with the
+// later drawing, the backup with the earlier, and nothing hidden is left.
+TEST_F(ConcurrentSavesTest, TwoUsersOfATeamFolderTakeTurnsOnEveryFileSystem) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a second user needs the administrator to become";
+    }
+    const test_support::FolderForUsers users;
+    int cases = 0;
+    for (const FileSystem& system : FileSystems) {
+        for (const char* list : TeamFolderLists) {
+            for (const DrawingKind& kind : Kinds) {
+                const int pictures = kind.kind == SaveKind::Export ? 1 : 0;
+                for (const bool backup : {false, true}) {
+                    SaveSettings settings;
+                    settings.backup = backup;
+                    for (size_t first = 0; first < (backup ? 3u : 2u); ++first) {
+                        const fs::path folder =
+                            TeamFolder(users, "case" + std::to_string(cases++), list);
+                        ASSERT_FALSE(folder.empty());
+                        const fs::path target = folder / (std::string("plan") + kind.extension);
+                        const std::vector<HoldPoint> at = HoldPoints(target, backup);
+                        SCOPED_TRACE(testing::Message()
+                                     << system.name << (list ? ", default list, " : ", no list, ")
+                                     << kind.name << (backup ? ", backups on, " : ", backups off, ")
+                                     << "the first member held " << at[first].name);
+                        PutTeamDrawing(kind, target);
+
+                        HeldChild held(HeldTeamSave(FirstMember, kind, target, HeldLines, settings),
+                                       system.refuse);
+                        ASSERT_TRUE(held.RunUntil(at[first].at)) << "the first never came there";
+                        HeldChild later(
+                            HeldTeamSave(SecondMember, kind, target, OtherLines, settings),
+                            system.refuse);
+                        ASSERT_TRUE(later.RunUntil([&](const HeldCall& call) {
+                            return IsSaveLockOf(target, call);
+                        })) << "the second member never asked for the lock";
+                        EXPECT_EQ(held.Finish(), SavedAndInPlace);
+                        EXPECT_EQ(later.Finish(), SavedAndInPlace);
+
+                        EXPECT_EQ(ElementsAt(target), OtherLines + pictures);
+                        if (backup && pictures == 0) {
+                            EXPECT_EQ(ElementsOfCopy(WithLast(target, '~'), kind.extension),
+                                      HeldLines);
+                        }
+                        EXPECT_EQ(ModeOf(target), 0660u);
+                        EXPECT_EQ(HiddenNames(folder), std::set<std::string>{});
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The lock's name that a killed save of one member of a team left beside the drawing is taken by
+// the next save of another member, who removes it with the save.
+TEST_F(ConcurrentSavesTest, ALockNameAKilledSaveOfOneUserLeftIsTakenAndRemovedByAnother) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a second user needs the administrator to become";
+    }
+    const test_support::FolderForUsers users;
+    int cases = 0;
+    for (const DrawingKind& kind : Kinds) {
+        SCOPED_TRACE(kind.name);
+        const fs::path folder = TeamFolder(users, "case" + std::to_string(cases++));
+        ASSERT_FALSE(folder.empty());
+        const fs::path target = folder / (std::string("plan") + kind.extension);
+        const fs::path lockName = platform::SaveLockPath(target);
+        PutTeamDrawing(kind, target);
+        const std::function<int()> killed =
+            HeldTeamSave(FirstMember, kind, target, HeldLines, SaveSettings{});
+        ASSERT_TRUE(test_support::KilledWhenReplacing([&] { killed(); }));
+        ASSERT_TRUE(fs::exists(lockName)) << "the killed save left no lock name";
+
+        HeldChild later(HeldTeamSave(SecondMember, kind, target, OtherLines, SaveSettings{}));
+        ASSERT_TRUE(later.RunUntil([&](const HeldCall& call) {
+            return IsSaveLockOf(target, call);
+        })) << "the other member never asked for the lock";
+        EXPECT_EQ(later.Finish(), SavedAndInPlace);
+        EXPECT_FALSE(fs::exists(lockName));
     }
 }
 

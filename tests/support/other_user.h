@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -44,6 +46,18 @@ private:
     std::filesystem::path m_path;
 };
 
+// Takes the ids of user, its group of the same number and groups as its only other groups, so
+// that what the process makes and may touch is that user's; where the test runs as an ordinary
+// user, the ids stay as they are. False when they could not be taken.
+inline bool BecomeUser(uid_t user, std::initializer_list<gid_t> groups = {}) {
+    if (geteuid() != 0) {
+        return true;
+    }
+    const std::vector<gid_t> others(groups);
+    return setgroups(others.size(), others.data()) == 0 && setresgid(user, user, user) == 0 &&
+           setresuid(user, user, user) == 0;
+}
+
 // Runs work in a child as user (its group of the same number, no other groups; where the test
 // runs as an ordinary user, as that user) and hands back the text work returned; nullopt when
 // the child could not take the user's ids or did not end by itself.
@@ -55,9 +69,7 @@ inline std::optional<std::string> TextAsUser(uid_t user, const std::function<std
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 ||
-             setresuid(user, user, user) != 0)) {
+        if (!BecomeUser(user)) {
             _exit(1);
         }
         const std::string text = work();
