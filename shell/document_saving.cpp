@@ -578,11 +578,11 @@ bool SaveLocked(Document& document, SaveKind kind, const std::string& own, const
     return true;
 }
 
-// Passes the questions of a save on, but keeps its message boxes until ShowKept, so that they are
-// shown once the save has let its lock go.
-class KeptBoxes : public DocumentQuestions {
+// Passes every question of a save on to the questions it was given; what a save asks differently
+// at one of its stages overrides it.
+class ForwardedQuestions : public DocumentQuestions {
 public:
-    explicit KeptBoxes(DocumentQuestions& questions) : m_questions(questions) {}
+    explicit ForwardedQuestions(DocumentQuestions& questions) : m_questions(questions) {}
 
     SaveAnswer AskSaveChanges(std::string_view title) override {
         return m_questions.AskSaveChanges(title);
@@ -590,15 +590,37 @@ public:
     std::optional<fs::path> ChooseSavePath(int titleId, const fs::path& suggested) override {
         return m_questions.ChooseSavePath(titleId, suggested);
     }
-    void ShowMessage(const std::string& text) override { m_kept.push_back({text, std::nullopt}); }
+    void ShowMessage(const std::string& text) override { m_questions.ShowMessage(text); }
     bool AskYesNo(const std::string& text, const std::string& caption) override {
         return m_questions.AskYesNo(text, caption);
     }
     void ShowError(const std::string& text, const std::string& caption) override {
-        m_kept.push_back({text, caption});
+        m_questions.ShowError(text, caption);
+    }
+    void SendPromptMessage(int message, long argument) override {
+        m_questions.SendPromptMessage(message, argument);
+    }
+    void SetSaveDocument(Document* document) override { m_questions.SetSaveDocument(document); }
+    void TakeSaveDialogChoices(SaveSettings& settings) override {
+        m_questions.TakeSaveDialogChoices(settings);
     }
     void RememberSaveFolder(SaveKind kind, const std::string& folder) override {
         m_questions.RememberSaveFolder(kind, folder);
+    }
+
+protected:
+    DocumentQuestions& m_questions;
+};
+
+// Keeps the message boxes of a save until ShowKept, so that they are shown once the save has let
+// its lock go.
+class KeptBoxes : public ForwardedQuestions {
+public:
+    using ForwardedQuestions::ForwardedQuestions;
+
+    void ShowMessage(const std::string& text) override { m_kept.push_back({text, std::nullopt}); }
+    void ShowError(const std::string& text, const std::string& caption) override {
+        m_kept.push_back({text, caption});
     }
 
     void ShowKept() {
@@ -617,16 +639,15 @@ private:
         std::string text;
         std::optional<std::string> caption;
     };
-    DocumentQuestions& m_questions;
     std::vector<Box> m_kept;
 };
 
-// Shows the wait cursor for as long as it lives and passes the questions of a save on, lifting
-// the cursor while each box waits for the user, so that the box shows its own pointer.
-class WaitCursorQuestions : public DocumentQuestions {
+// Shows the wait cursor for as long as it lives, and lifts it while each box of the save waits
+// for the user, so that the box shows its own pointer.
+class WaitCursorQuestions : public ForwardedQuestions {
 public:
     explicit WaitCursorQuestions(DocumentQuestions& questions)
-        : m_questions(questions), m_views(model::ActiveViewUpdates()) {
+        : ForwardedQuestions(questions), m_views(model::ActiveViewUpdates()) {
         m_views.ShowWaitCursor();
     }
     ~WaitCursorQuestions() override { m_views.RestoreCursor(); }
@@ -634,22 +655,19 @@ public:
     WaitCursorQuestions& operator=(const WaitCursorQuestions&) = delete;
 
     SaveAnswer AskSaveChanges(std::string_view title) override {
-        return Lifted([&] { return m_questions.AskSaveChanges(title); });
+        return Lifted([&] { return ForwardedQuestions::AskSaveChanges(title); });
     }
     std::optional<fs::path> ChooseSavePath(int titleId, const fs::path& suggested) override {
-        return Lifted([&] { return m_questions.ChooseSavePath(titleId, suggested); });
+        return Lifted([&] { return ForwardedQuestions::ChooseSavePath(titleId, suggested); });
     }
     void ShowMessage(const std::string& text) override {
-        Lifted([&] { m_questions.ShowMessage(text); });
+        Lifted([&] { ForwardedQuestions::ShowMessage(text); });
     }
     bool AskYesNo(const std::string& text, const std::string& caption) override {
-        return Lifted([&] { return m_questions.AskYesNo(text, caption); });
+        return Lifted([&] { return ForwardedQuestions::AskYesNo(text, caption); });
     }
     void ShowError(const std::string& text, const std::string& caption) override {
-        Lifted([&] { m_questions.ShowError(text, caption); });
-    }
-    void RememberSaveFolder(SaveKind kind, const std::string& folder) override {
-        m_questions.RememberSaveFolder(kind, folder);
+        Lifted([&] { ForwardedQuestions::ShowError(text, caption); });
     }
 
 private:
@@ -662,7 +680,6 @@ private:
         return box();
     }
 
-    DocumentQuestions& m_questions;
     model::ViewUpdateSink& m_views;
 };
 

@@ -97,8 +97,10 @@ struct SaveSettings {
 // complete, its previous content kept as the "~" backup when [SaveOption] "Backup" is on; the memo
 // and CAM settings of the previous file follow a drawing to its new name. After a save the document
 // owns and locks its new file; after any failure it keeps its file, its lock and its modified flag.
-// True when the file was written. Save and Save As of a symbol document take the settings' symbol
-// road instead.
+// From its overwrite question to its end a save shows the wait cursor, lifted while a box waits
+// for the user. Two saves of one file take turns (platform::SaveLock), and none holds its turn
+// while a box waits: its boxes come before it or after it. True when the file was written. Save
+// and Save As of a symbol document take the settings' symbol road instead.
 bool SaveDocument(Document& document, SaveKind kind, DocumentQuestions& questions,
                   const SaveSettings& settings);
 
