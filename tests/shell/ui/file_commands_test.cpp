@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "engine/files/ui/graphic_list_dialog.h"
 #include "engine/model/drawing_state.h"
 #include "engine/settings/shell_texts.h"
+#include "platform/save_lock.h"
 #include "shell/shell_document.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
@@ -423,6 +425,53 @@ TEST_F(FileCommandsTest, AFailedExportFromTheMenuSpeaksJapanese) {
         std::string::npos)
         << message;
     EXPECT_TRUE(IsJapaneseBesides(message, {target.string()})) << message;
+}
+
+// Save from the menu of a second drawing of one file, once the first drawing of it has closed: the
+// question whether to write over what the other drawing may have changed waits with the arrow
+// pointer, and the save holds no turn of the file meanwhile, so that another save of it would go
+// on at once. Yes saves the drawing and leaves the arrow pointer. A third drawing stays open.
+TEST_F(FileCommandsTest, TheQuestionOfAnotherDrawingsChangesHoldsNoSaveAndShowsThePointer) {
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    const fs::path plan = m_root / "plan.vkt";
+    fs::copy_file(plan, m_root / "other.vkt");
+    Document* other = application.OpenDocumentFile(m_root / "other.vkt");
+    Document* first = application.OpenDocumentFile(plan);
+    Document* second = application.OpenDocumentFile(plan);
+    ASSERT_TRUE(other != nullptr && first != nullptr && second != nullptr);
+    ASSERT_NE(first, second);
+    application.CloseDocument(first);
+
+    // The overwrite question comes first where the settings ask it at every save; each box is
+    // answered Yes.
+    bool asked = false;
+    bool arrowPointer = false;
+    bool turnFree = false;
+    const QString otherEdit = QString::fromStdString(
+        settings::FormatShellText(settings::OverwriteOtherEditText, plan.string()));
+    std::function<void(QMessageBox*)> answer = [&](QMessageBox* box) {
+        if (box->text() == otherEdit) {
+            asked = true;
+            arrowPointer = QApplication::overrideCursor() == nullptr;
+            platform::SaveLock another;
+            turnFree =
+                another.Take(plan, std::chrono::milliseconds(0)) == platform::SaveLockState::Held;
+        } else {
+            OnNextModal<QMessageBox>(answer);
+        }
+        box->button(QMessageBox::Yes)->click();
+    };
+    OnNextModal<QMessageBox>(answer);
+    const fs::file_time_type before = fs::last_write_time(plan);
+    application.RunCommand(SaveCommand);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(arrowPointer) << "the wait cursor covers the question";
+    EXPECT_TRUE(turnFree) << "the save held the file's turn while it asked";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(application.Messages().empty());
+    EXPECT_NE(fs::last_write_time(plan), before);
+    EXPECT_EQ(application.DocumentCount(), 2u);
 }
 
 // A drawing recovered from the auto-save of an untitled drawing has no path: Save from the menu
