@@ -109,13 +109,19 @@ uint64_t StatField(std::string_view stat, std::string_view key) {
     return rest ? NumberAt(*rest).value_or(0) : 0;
 }
 
+uint64_t SaturatingSum(uint64_t a, uint64_t b) {
+    return a > Unbounded - b ? Unbounded : a + b;
+}
+
 // Where a version of control groups keeps the memory figures of the process's group: the marker
 // of its line in /proc/self/cgroup, the folder its hierarchy is mounted at, the files of the limit
 // and the use, and the keys in memory.stat of the group's file cache, the pages on the kernel's
 // lists of file pages (inactive and active), which the kernel drops or writes back to stay under
 // the limit. Shared memory and tmpfs files, counted in the cache too by version 2's "file", are
 // swap-backed and stay on the lists of anonymous pages, so they count as used. Version 1's
-// "total_" keys count the group's descendants as its usage does.
+// "total_" keys count the group's descendants as its usage does. Then the files of the swap limit
+// and its use: version 2's bounds the group's swap alone, version 1's (memsw) its memory and swap
+// together, so that the file cache is left out of that usage too.
 struct GroupVersion {
     std::string_view marker;
     const char* MemoryFigureFolders::*folder;
@@ -123,34 +129,64 @@ struct GroupVersion {
     std::string_view used;
     std::string_view inactiveFile;
     std::string_view activeFile;
+    std::string_view swapLimit;
+    std::string_view swapUsed;
+    bool swapLimitHoldsMemory;
 };
 constexpr GroupVersion GroupVersions[] = {
     {"0::", &MemoryFigureFolders::groups, "/memory.max", "/memory.current", "inactive_file ",
-     "active_file "},
+     "active_file ", "/memory.swap.max", "/memory.swap.current", false},
     {":memory:", &MemoryFigureFolders::memoryGroups, "/memory.limit_in_bytes",
-     "/memory.usage_in_bytes", "total_inactive_file ", "total_active_file "},
+     "/memory.usage_in_bytes", "total_inactive_file ", "total_active_file ",
+     "/memory.memsw.limit_in_bytes", "/memory.memsw.usage_in_bytes", true},
 };
 
-// The room under one group's limit: the limit less the usage beyond the file cache; unbounded
-// when the group has no limit ("max") or its files are not there, as for the hierarchy's root.
-uint64_t GroupRoom(const GroupVersion& version, std::string_view folder, std::string_view group,
-                   std::span<char> buffer) {
-    const std::optional<uint64_t> limit =
-        NumberAt(ReadJoined({folder, group, version.limit}, buffer));
+// The room under one of a group's limits: the limit less the usage beyond what the kernel
+// reclaims; unbounded when the group has no such limit ("max") or its files are not there, as for
+// the hierarchy's root, or for swap where the kernel keeps no account of the groups' swap.
+uint64_t LimitRoom(std::string_view folder, std::string_view group, std::string_view limitFile,
+                   std::string_view usedFile, uint64_t reclaimable, std::span<char> buffer) {
+    const std::optional<uint64_t> limit = NumberAt(ReadJoined({folder, group, limitFile}, buffer));
     if (!limit) {
         return Unbounded;
     }
-    const uint64_t used = NumberAt(ReadJoined({folder, group, version.used}, buffer)).value_or(0);
+    const uint64_t used = NumberAt(ReadJoined({folder, group, usedFile}, buffer)).value_or(0);
+    return Room(*limit, used - std::min(reclaimable, used));
+}
+
+// The rooms under one group's limit of memory and under its limit of swap.
+struct GroupRooms {
+    uint64_t memory = Unbounded;
+    uint64_t swap = Unbounded;
+};
+
+GroupRooms GroupRoomsOf(const GroupVersion& version, std::string_view folder,
+                        std::string_view group, std::span<char> buffer) {
     const std::string_view stat = ReadJoined({folder, group, "/memory.stat"}, buffer);
     const uint64_t cache =
         StatField(stat, version.inactiveFile) + StatField(stat, version.activeFile);
-    return Room(*limit, used - std::min(cache, used));
+    const uint64_t memory = LimitRoom(folder, group, version.limit, version.used, cache, buffer);
+    return {memory, LimitRoom(folder, group, version.swapLimit, version.swapUsed,
+                              version.swapLimitHoldsMemory ? cache : 0, buffer)};
+}
+
+// The swap the process's pages may go to, of the system's free swap: none where its group of
+// version 1 has a swappiness of 0, for then the kernel swaps none of the group's pages to keep
+// it under a limit (version 2 has no such file; a group that allows no swap sets its limit).
+uint64_t GroupSwap(std::string_view folder, std::string_view group, uint64_t freeSwap,
+                   std::span<char> buffer) {
+    const std::optional<uint64_t> swappiness =
+        NumberAt(ReadJoined({folder, group, "/memory.swappiness"}, buffer));
+    return swappiness == 0 ? 0 : freeSwap;
 }
 
 // The least room under the limits of the process's group and of every group above it, each of
-// which bounds what the groups below it take together.
+// which bounds what the groups below it take together: a group's room is what its memory limit
+// leaves with the swap it may still put pages out to. The chain is walked from the top, for a
+// group's pages go to swap only within the swap limits of every group above it too; a limit of
+// version 1 on memory and swap together bounds the sum on its own.
 uint64_t GroupChainRoom(const GroupVersion& version, const MemoryFigureFolders& folders,
-                        std::span<char> buffer) {
+                        uint64_t freeSwap, std::span<char> buffer) {
     const std::optional<std::string_view> line =
         LineAfter(ReadJoined({folders.proc, "/self/cgroup"}, buffer), version.marker);
     if (!line || line->size() >= PathCapacity) {
@@ -164,12 +200,20 @@ uint64_t GroupChainRoom(const GroupVersion& version, const MemoryFigureFolders& 
         group = {};
     }
     const std::string_view folder = folders.*version.folder;
-    uint64_t room = GroupRoom(version, folder, group, buffer);
-    while (!group.empty()) {
-        group = group.substr(0, group.rfind('/'));
-        room = std::min(room, GroupRoom(version, folder, group, buffer));
+    uint64_t swap = GroupSwap(folder, group, freeSwap, buffer);
+    uint64_t room = Unbounded;
+    for (size_t end = 0;; end = std::min(group.find('/', end + 1), group.size())) {
+        const GroupRooms rooms = GroupRoomsOf(version, folder, group.substr(0, end), buffer);
+        if (version.swapLimitHoldsMemory) {
+            room = std::min({room, SaturatingSum(rooms.memory, swap), rooms.swap});
+        } else {
+            swap = std::min(swap, rooms.swap);
+            room = std::min(room, SaturatingSum(rooms.memory, swap));
+        }
+        if (end == group.size()) {
+            return room;
+        }
     }
-    return room;
 }
 
 } // namespace
@@ -178,9 +222,11 @@ MemoryLeft ProcessMemoryLeft(const MemoryFigureFolders& folders) {
     char buffer[8192];
     MemoryLeft left;
     const std::string_view system = ReadJoined({folders.proc, "/meminfo"}, buffer);
-    left.shared = KilobyteField(system, "MemAvailable:").value_or(Unbounded);
+    const std::optional<uint64_t> available = KilobyteField(system, "MemAvailable:");
+    const uint64_t freeSwap = KilobyteField(system, "SwapFree:").value_or(0);
+    left.shared = available ? SaturatingSum(*available, freeSwap) : Unbounded;
     for (const GroupVersion& version : GroupVersions) {
-        left.shared = std::min(left.shared, GroupChainRoom(version, folders, buffer));
+        left.shared = std::min(left.shared, GroupChainRoom(version, folders, freeSwap, buffer));
     }
     const std::string_view status = ReadJoined({folders.proc, "/self/status"}, buffer);
     const uint64_t addressSpace = KilobyteField(status, "VmSize:").value_or(0);

@@ -18,10 +18,12 @@ struct MemoryFigureFolders {
 // What the process may still take before the kernel ends it or refuses it memory, in two parts,
 // each UINT64_MAX when nothing bounds it.
 struct MemoryLeft {
-    // Memory shared with the rest of the machine: the least of what the system reports available
+    // Memory shared with the rest of the machine, with the swap the kernel may put pages out to
+    // before it ends anything: the least of what the system reports available with its free swap
     // and, for each control group from the process's own up the chain of its ancestors, the
     // group's limit less its usage that cannot be reclaimed (its file cache is left out, for the
-    // kernel drops or writes it back before it ends anything at the limit).
+    // kernel drops or writes it back before it ends anything at the limit) with the swap the
+    // group may still use.
     uint64_t shared = UINT64_MAX;
     // The room under the process's own limits of address space and of data.
     uint64_t own = UINT64_MAX;

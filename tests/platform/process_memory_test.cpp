@@ -1,7 +1,7 @@
 #include "platform/process_memory.h"
 
 #include "tests/support/address_space_limit.h"
-#include "tests/support/test_paths.h"
+#include "tests/support/memory_figures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,11 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr uint64_t Megabyte = uint64_t{1} << 20;
 
@@ -46,64 +44,98 @@ TEST(ProcessMemory, TheAddressSpaceLimitBoundsTheMemoryLeft) {
     EXPECT_GE(left, 192 * Megabyte);
 }
 
-// A copy of the machines' figures (tests/data/platform/memory_figures) that a case may change.
-class MemoryFigures {
-public:
-    MemoryFigures() {
-        std::string folder = testing::TempDir() + "memory_figures_XXXXXX";
-        if (mkdtemp(folder.data()) != nullptr) {
-            m_folder = folder;
-            fs::copy(fs::path(test_support::TestDataFolder()) / "platform/memory_figures", m_folder,
-                     fs::copy_options::recursive);
-        }
-    }
-    ~MemoryFigures() { fs::remove_all(m_folder); }
-    MemoryFigures(const MemoryFigures&) = delete;
-    MemoryFigures& operator=(const MemoryFigures&) = delete;
+using test_support::FigureChange;
+using test_support::MemoryFigures;
 
-    void Write(const std::string& file, const std::string& text) const {
-        std::ofstream(m_folder / file, std::ios::trunc) << text;
-    }
-    platform::MemoryLeft Read(const std::string& machine) const {
-        const std::string proc = (m_folder / machine / "proc").string();
-        const std::string groups = (m_folder / machine / "groups").string();
-        const std::string memoryGroups = (m_folder / machine / "memory").string();
-        return platform::ProcessMemoryLeft({proc.c_str(), groups.c_str(), memoryGroups.c_str()});
-    }
-
-private:
-    fs::path m_folder;
-};
+std::string Bytes(uint64_t megabytes) {
+    return std::to_string(megabytes * Megabyte) + "\n";
+}
 
 // The room of a group is its limit less what it holds beyond its file cache, which the kernel
-// reclaims at the limit; the least room of the chain of groups, and of the system, is what is
-// left. Without the cache the process's group of version 2 would tell 512 MB.
+// reclaims at the limit, with the swap the kernel may still put its pages out to: the system's
+// free swap within the swap limits of the group and of the groups above it (version 2), or within
+// its limit of memory and swap together (version 1). The least room of the chain of groups, and
+// of the system's available memory with its free swap, is what is left. Without the cache the
+// process's group of version 2 would tell 512 MB less.
 TEST(ProcessMemory, AGroupsRoomLeavesOutItsFileCacheAndTheChainsLeastCounts) {
+    const std::string scope = "unified/groups/work.slice/import.scope";
+    const std::string slice = "unified/groups/work.slice";
+    const std::string batch = "legacy/memory/batch";
     const struct {
         const char* machine;
-        const char* file; // changed before the reading, when not empty
-        const char* text;
+        const char* what;
+        std::vector<FigureChange> changes;
         uint64_t shared;
     } cases[] = {
-        // The parent's smaller limit: 2,816 MB less 576 MB beyond the cache.
-        {"unified", "", "", 2240 * Megabyte},
-        // The process's own group: 3,072 MB less 512 MB (its shared memory counts as used).
-        {"unified", "unified/groups/work.slice/memory.max", "max\n", 2560 * Megabyte},
-        {"unified", "unified/proc/meminfo", "MemAvailable:    1048576 kB\n", 1024 * Megabyte},
+        // The parent's smaller limit: 2,816 MB less 576 MB beyond the cache, and 768 MB of swap.
+        {"unified", "as found", {}, (2240 + 768) * Megabyte},
+        // The process's own group: 3,072 MB less 512 MB (its shared memory counts as used), and
+        // the swap its parent's limit leaves, for the group has none of its own.
+        {"unified", "no parent limit", {{slice + "/memory.max", "max\n"}}, (2560 + 768) * Megabyte},
+        {"unified",
+         "little available, no swap",
+         {{"unified/proc/meminfo", "MemAvailable:    1048576 kB\n"}},
+         1024 * Megabyte},
+        {"unified",
+         "little available, some swap",
+         {{"unified/proc/meminfo", "MemAvailable:    1048576 kB\nSwapFree:         524288 kB\n"}},
+         1536 * Megabyte},
+        {"unified",
+         "the system's free swap bounds the groups'",
+         {{"unified/proc/meminfo", "MemAvailable:   16777216 kB\nSwapFree:         524288 kB\n"}},
+         (2240 + 512) * Megabyte},
         // A group that holds more than its limit beyond its cache (as for a moment it may) has
-        // no room.
-        {"unified", "unified/groups/work.slice/import.scope/memory.current", "5368709120\n", 0},
-        // Without limits, the system's available memory; its free swap does not count.
-        {"unified", "unified/proc/self/cgroup", "0::/\n", 16384 * Megabyte},
-        // Version 1: the parent batch limits the group that has no limit of its own.
-        {"legacy", "", "", 2560 * Megabyte},
+        // no room of memory, only the swap it may still use.
+        {"unified",
+         "over its limit",
+         {{scope + "/memory.current", "5368709120\n"}},
+         768 * Megabyte},
+        {"unified",
+         "a group that allows no swap",
+         {{scope + "/memory.swap.max", "0\n"}},
+         2560 * Megabyte},
+        {"unified",
+         "a group's own swap limit",
+         {{scope + "/memory.swap.max", Bytes(256)}},
+         (2560 + 128) * Megabyte},
+        // Where the kernel keeps no account of the groups' swap, their pages go to the system's.
+        {"unified",
+         "no swap accounts",
+         {{slice + "/memory.swap.max", std::nullopt},
+          {slice + "/memory.swap.current", std::nullopt},
+          {scope + "/memory.swap.max", std::nullopt},
+          {scope + "/memory.swap.current", std::nullopt}},
+         (2240 + 8192) * Megabyte},
+        // Without limits, the system's available memory and its free swap.
+        {"unified",
+         "no group",
+         {{"unified/proc/self/cgroup", "0::/\n"}},
+         (16384 + 8192) * Megabyte},
+        // Version 1: the parent batch limits the group that has no limit of its own, and its
+        // limit of memory and swap together, 5,120 MB less 2,048 MB beyond the cache, is the less.
+        {"legacy", "as found", {}, 3072 * Megabyte},
+        {"legacy",
+         "no swap accounts",
+         {{batch + "/memory.memsw.limit_in_bytes", std::nullopt},
+          {batch + "/memory.memsw.usage_in_bytes", std::nullopt}},
+         (2560 + 8192) * Megabyte},
+        // A limit of memory and swap no higher than that of memory allows no swap, and the
+        // group's pages already in swap count against it.
+        {"legacy",
+         "a group that allows no swap",
+         {{batch + "/memory.memsw.limit_in_bytes", Bytes(4096)}},
+         2048 * Megabyte},
+        {"legacy",
+         "a group that swaps nothing",
+         {{batch + "/job/memory.swappiness", "0\n"}},
+         2560 * Megabyte},
     };
     for (const auto& c : cases) {
         const MemoryFigures figures;
-        if (*c.file != '\0') {
-            figures.Write(c.file, c.text);
+        for (const FigureChange& change : c.changes) {
+            figures.Change(change);
         }
-        EXPECT_EQ(figures.Read(c.machine).shared, c.shared) << c.machine << " " << c.file;
+        EXPECT_EQ(figures.Read(c.machine).shared, c.shared) << c.machine << ": " << c.what;
     }
 }
 
