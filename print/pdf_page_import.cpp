@@ -159,8 +159,9 @@ PdfPageMemoryNeed PdfPageMemory(int64_t cost, int64_t textCost) {
 }
 
 bool PdfPageFitsMemory(const PdfPageMemoryNeed& need, const platform::MemoryLeft& left) {
-    return need.addressSpace <= left.own && left.shared >= PdfSharedMemoryReserve &&
-           need.resident <= left.shared - PdfSharedMemoryReserve;
+    const uint64_t beyondReserve = left.shared - std::min(left.shared, PdfSharedMemoryReserve);
+    return need.addressSpace <= left.own &&
+           need.resident <= std::max(left.shared / 2, beyondReserve);
 }
 
 PdfImportSettings ProgramPdfImportSettings() {

@@ -39,7 +39,8 @@ inline constexpr int64_t PdfPageMemoryMarginPercent = 5;
 // The memory a page leaves to the rest of the machine where it takes memory the machine shares
 // (the system's, a control group's): room for the kernel to reclaim from without ending anything,
 // two and a half times what it keeps free itself at its high watermarks on a machine of 24 GB
-// (99 MB), and for the other programs to go on.
+// (99 MB), and for the other programs to go on. Where less than twice the reserve is left, half
+// of what is left is kept instead, so that a page small beside it opens however little that is.
 inline constexpr uint64_t PdfSharedMemoryReserve = uint64_t{256} << 20;
 
 // What a page of a cost takes, textCost of it counted by its texts, with the margin.
@@ -49,8 +50,8 @@ struct PdfPageMemoryNeed {
 };
 PdfPageMemoryNeed PdfPageMemory(int64_t cost, int64_t textCost);
 // Whether the page fits in the memory left: its address space under the process's own limits,
-// which keep no reserve, and its resident memory in the shared memory with PdfSharedMemoryReserve
-// to spare.
+// which keep no reserve, and its resident memory in the shared memory with the lesser of
+// PdfSharedMemoryReserve and half of it to spare.
 bool PdfPageFitsMemory(const PdfPageMemoryNeed& need, const platform::MemoryLeft& left);
 
 // The dash percentage table of the program's attribute settings and the pen colour table.

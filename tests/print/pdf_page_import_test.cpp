@@ -8,6 +8,7 @@
 #include "print/pdf_reader.h"
 #include "tests/print/pdf_reader_test_support.h"
 #include "tests/print/pdf_test_support.h"
+#include "tests/support/memory_figures.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -489,8 +490,8 @@ TEST(PdfPageImport, AContentArrayLedByAnEmptyStreamKeepsItsCoordinates) {
 // A page may cost three times what the real prints that cost the most for their file's size
 // cost, at least the fixed part that small dense pages need: gerbv's prints of its example board
 // open, the hostile page of a million lines in 44 kilobytes does not. What a page takes in memory
-// goes by its cost with the margin, and fits where it leaves the reserve of the shared memory and
-// stays within the process's own limits, which keep no reserve.
+// goes by its cost with the margin, and fits where it leaves the reserve of the shared memory, or
+// half of it where that is less, and stays within the process's own limits, which keep none.
 TEST(PdfPageImport, ThePageAllowanceGoesByTheFileAndTheMemory) {
     constexpr int64_t Fixed = print::PdfPageFixedCost;
     constexpr int64_t PerKilobyte = print::PdfCostPerFileKilobyte;
@@ -533,26 +534,45 @@ TEST(PdfPageImport, ThePageAllowanceGoesByTheFileAndTheMemory) {
         EXPECT_EQ(need.resident, c.resident) << c.cost << " " << c.textCost;
         EXPECT_EQ(need.addressSpace, c.addressSpace) << c.cost << " " << c.textCost;
     }
-    // A page of 600 MB resident and 700 MB of address space.
+    // A page of 600 MB resident and 700 MB of address space, and one of 1 MB.
     constexpr print::PdfPageMemoryNeed Page{uint64_t{600} << 20, uint64_t{700} << 20};
+    constexpr print::PdfPageMemoryNeed Small{uint64_t{1} << 20, uint64_t{1} << 20};
     constexpr uint64_t Reserve = print::PdfSharedMemoryReserve;
+    constexpr print::PdfPageMemoryNeed OfReserve{Reserve, 0};
     constexpr uint64_t None = UINT64_MAX;
     const struct {
+        print::PdfPageMemoryNeed page;
         uint64_t shared;
         uint64_t own;
         bool fits;
     } rooms[] = {
-        {Page.resident + Reserve, None, true},
-        {Page.resident + Reserve - 1, None, false},
-        {None, Page.addressSpace, true},
-        {None, Page.addressSpace - 1, false},
-        {Reserve - 1, None, false},
-        {Page.resident + Reserve, Page.addressSpace, true},
+        {Page, Page.resident + Reserve, None, true},
+        {Page, Page.resident + Reserve - 1, None, false},
+        {Page, None, Page.addressSpace, true},
+        {Page, None, Page.addressSpace - 1, false},
+        {Page, Reserve - 1, None, false},
+        {Page, Page.resident + Reserve, Page.addressSpace, true},
+        // Where less than twice the reserve is left, a page may take half of it.
+        {Small, 2 * Small.resident, None, true},
+        {Small, 2 * Small.resident - 1, None, false},
+        {Small, 0, None, false},
+        {{0, 0}, 0, 0, true},
+        // The two meet at twice the reserve.
+        {OfReserve, 2 * Reserve, None, true},
+        {OfReserve, 2 * Reserve - 1, None, false},
+        {{Reserve + 1, 0}, 2 * Reserve, None, false},
     };
     for (const auto& c : rooms) {
-        EXPECT_EQ(print::PdfPageFitsMemory(Page, {c.shared, c.own}), c.fits)
-            << c.shared << " " << c.own;
+        EXPECT_EQ(print::PdfPageFitsMemory(c.page, {c.shared, c.own}), c.fits)
+            << c.page.resident << " " << c.shared << " " << c.own;
     }
+}
+
+// The least shared memory left that holds a page of this resident memory: twice it where that
+// leaves less than the reserve, else it with the reserve.
+uint64_t LeastSharedHolding(uint64_t resident) {
+    constexpr uint64_t Reserve = print::PdfSharedMemoryReserve;
+    return resident < Reserve ? 2 * resident : resident + Reserve;
 }
 
 // A file of one page of count lines (rectangles, and strokes for what is left over), its content
@@ -588,7 +608,7 @@ TEST(PdfPageImport, APageOpensWithinEachBoundAndIsRefusedPastIt) {
     constexpr int64_t OfFile = 40 * print::PdfCostPerFileKilobyte;
     constexpr int64_t OfMemory = 50000;
     const platform::MemoryLeft Memory{
-        print::PdfPageMemory(OfMemory, 0).resident + print::PdfSharedMemoryReserve, UINT64_MAX};
+        LeastSharedHolding(print::PdfPageMemory(OfMemory, 0).resident), UINT64_MAX};
     const struct {
         const char* bound;
         int64_t lines;
@@ -618,6 +638,85 @@ TEST(PdfPageImport, APageOpensWithinEachBoundAndIsRefusedPastIt) {
     }
 }
 
+// A system of so much memory available and free swap, the process in no control group.
+std::vector<test_support::FigureChange> SystemAlone(uint64_t availableMegabytes,
+                                                    uint64_t freeSwapMegabytes) {
+    return {{"unified/proc/self/cgroup", "0::/\n"},
+            {"unified/proc/meminfo",
+             "MemAvailable: " + std::to_string(availableMegabytes * 1024) +
+                 " kB\nSwapFree: " + std::to_string(freeSwapMegabytes * 1024) + " kB\n"}};
+}
+
+std::string Megabytes(uint64_t megabytes) {
+    return std::to_string(megabytes << 20) + "\n";
+}
+
+// Pages of a thousand lines and of a print of two copper layers (955,860 lines, 670 MB) against
+// what the machine's figures leave (tests/data/platform/memory_figures, of a system of 16 GB
+// available and 8 GB of free swap whose process's control group holds 512 MB beyond its file
+// cache and may put 768 MB in swap): little available and no group, free swap or none, and a
+// group of 300 MB whose swap limits leave it swap or allow it none. The small page opens however
+// little is left; a page that does not fit gets the memory message and leaves the database
+// without a line.
+TEST(PdfPageImport, APageOpensWhereTheMachinesFiguresLeaveItRoom) {
+    constexpr int64_t SmallLines = 1000;
+    constexpr int64_t TwoLayerLines = 955860;
+    print_test::ScratchFolder folder;
+    const std::string small = folder.Sub("small.pdf");
+    const std::string twoLayers = folder.Sub("two_layers.pdf");
+    print_test::WriteWholeFile(small, PageOfLines(SmallLines, 0));
+    print_test::WriteWholeFile(
+        twoLayers,
+        PageOfLines(TwoLayerLines, (TwoLayerLines / print::PdfCostPerFileKilobyte + 1) * 1024));
+    const std::string scope = "unified/groups/work.slice/import.scope";
+    const test_support::FigureChange scopeOf300{scope + "/memory.max", Megabytes(512 + 300)};
+    const test_support::FigureChange noSwap{scope + "/memory.swap.max", "0\n"};
+    constexpr int NoMemory = print::PdfOpenNoMemory;
+    const struct {
+        const char* what;
+        std::vector<test_support::FigureChange> changes;
+        int64_t lines;
+        int result;
+    } cases[] = {
+        {"100 MB", SystemAlone(100, 0), SmallLines, 0},
+        {"200 MB", SystemAlone(200, 0), SmallLines, 0},
+        {"300 MB", SystemAlone(300, 0), SmallLines, 0},
+        {"200 MB and 2 GB of swap", SystemAlone(200, 2048), SmallLines, 0},
+        {"100 MB", SystemAlone(100, 0), TwoLayerLines, NoMemory},
+        {"300 MB", SystemAlone(300, 0), TwoLayerLines, NoMemory},
+        {"900 MB", SystemAlone(900, 0), TwoLayerLines, NoMemory},
+        {"900 MB and 2 GB of swap", SystemAlone(900, 2048), TwoLayerLines, 0},
+        {"a group of 100 MB that allows no swap",
+         {{scope + "/memory.max", Megabytes(512 + 100)}, noSwap},
+         SmallLines,
+         0},
+        {"a group of 300 MB that allows no swap", {scopeOf300, noSwap}, TwoLayerLines, NoMemory},
+        {"a group of 300 MB whose swap limit leaves it 256 MB",
+         {scopeOf300, {scope + "/memory.swap.max", Megabytes(128 + 256)}},
+         TwoLayerLines,
+         NoMemory},
+        {"a group of 300 MB whose parent's swap limit leaves it 768 MB",
+         {scopeOf300},
+         TwoLayerLines,
+         0},
+    };
+    for (const auto& c : cases) {
+        const test_support::MemoryFigures figures;
+        for (const test_support::FigureChange& change : c.changes) {
+            figures.Change(change);
+        }
+        print::PdfImportSettings settings = DefaultSettings();
+        settings.memoryLeft = figures.Read("unified");
+        dwg::CDwgDatabase database;
+        EXPECT_EQ(
+            print::ImportPdfPage(database, c.lines == SmallLines ? small : twoLayers, 1, settings),
+            c.result)
+            << c.what << ", " << c.lines << " lines";
+        EXPECT_EQ(DatabaseLines(database).size(), c.result == 0 ? static_cast<size_t>(c.lines) : 0u)
+            << c.what << ", " << c.lines << " lines";
+    }
+}
+
 int DatabaseTexts(const dwg::CDwgDatabase& database) {
     int texts = 0;
     for (const dwg::CDwgObject* child : database.GetModelSpaceRecord()->GetChildren()) {
@@ -628,7 +727,8 @@ int DatabaseTexts(const dwg::CDwgDatabase& database) {
 
 // The hostile corpus's pages of lines and of texts, each at its known cost (every unit of the
 // second a text's), against the memory left just above and just below what it takes: in the
-// memory shared with the rest of the machine its resident memory with the reserve to spare, under
+// memory shared with the rest of the machine its resident memory with the reserve, or half of
+// what is left where that is less, to spare, under
 // the process's own limit its address space with nothing but the page's margin. A page that does
 // not fit gets the memory message and leaves the database without an element.
 TEST(PdfPageImport, APageOpensWhereWhatItTakesFitsInTheMemoryLeft) {
@@ -647,7 +747,7 @@ TEST(PdfPageImport, APageOpensWhereWhatItTakesFitsInTheMemoryLeft) {
     for (const auto& p : pages) {
         const std::string path = test_support::TestDataFolder() + "/hostile/" + p.page;
         const print::PdfPageMemoryNeed takes = print::PdfPageMemory(p.cost, p.textCost);
-        const uint64_t shared = takes.resident + print::PdfSharedMemoryReserve;
+        const uint64_t shared = LeastSharedHolding(takes.resident);
         const struct {
             platform::MemoryLeft left;
             int result;
