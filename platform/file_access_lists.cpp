@@ -3,9 +3,9 @@
 #include <acl/libacl.h>
 #include <cerrno>
 #include <fcntl.h>
-#include <string_view>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/acl.h>
 #include <sys/stat.h>
 #include <type_traits>
@@ -123,26 +123,32 @@ mode_t NarrowestMode(acl_t list) {
     return BitsOfEntry(list, ACL_USER_OBJ, 0) << 6 | group << 3 | BitsOfEntry(list, ACL_OTHER, 0);
 }
 
-// Gives fd list. Where the file system keeps no lists, a list that is no more than a mode is given
-// as that mode, and one with named users or groups as its NarrowestMode when mayNarrow allows,
-// else not at all (false, errno kept).
+// Whether the file open as fd has no named users or groups, whom a change of its mode would give
+// the new group bits (they become the list's mask).
+bool HoldsOnlyAMode(int fd) {
+    const AccessList own(acl_get_fd(fd));
+    return own ? acl_equiv_mode(own.get(), nullptr) == 0 : KeepsNoLists(errno);
+}
+
+// Gives fd list. A list that is no more than a mode is given as that mode wherever the list itself
+// is refused, for whatever cause (read-only extended attributes and security modules answer
+// EACCES), as long as fd holds no named users or groups the mode would reach. Where the file
+// system keeps no lists, one with named users or groups is given as its NarrowestMode when
+// mayNarrow allows; else the list is not given at all (false, with the refusal's errno).
 bool GiveList(int fd, acl_t list, bool mayNarrow) {
     if (acl_set_fd(fd, list) == 0) {
         return true;
     }
     const int refusal = errno;
-    if (!RefusedByFileSystem(fd, refusal)) {
-        return false;
-    }
     mode_t mode = 0;
-    if (acl_equiv_mode(list, &mode) != 0) {
-        if (!mayNarrow) {
-            errno = refusal;
-            return false;
-        }
-        mode = NarrowestMode(list);
+    if (acl_equiv_mode(list, &mode) == 0 && HoldsOnlyAMode(fd)) {
+        return GiveMode(fd, mode);
     }
-    return GiveMode(fd, mode);
+    if (mayNarrow && RefusedByFileSystem(fd, refusal)) {
+        return GiveMode(fd, NarrowestMode(list));
+    }
+    errno = refusal;
+    return false;
 }
 
 // An empty file made in folder with NewFileMode under a name no file had, and removed at once,

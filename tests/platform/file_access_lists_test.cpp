@@ -136,20 +136,34 @@ TEST_F(FileAccessListsTest, FilesAreWrittenWhereAccessCannotBeChanged) {
 }
 
 // A file whose own list cannot be given to the new file is not replaced, where the file system
-// refuses every change of access and where it takes modes but no lists: a mode alone would give
-// the file's group the list's mask. The save fails with the file system's refusal, and the old
-// file keeps its bytes and list; nothing is left beside it.
+// refuses every change of access, where it takes modes but no lists, and where extended
+// attributes are read-only (EACCES): a mode alone would give the file's group the list's mask.
+// Nor is a file of no more than a mode replaced where the new file, made in a folder whose
+// default list names a user, holds that user and cannot lose it: the mode would give them the
+// old group's access. The save fails with the file system's refusal, and the old file keeps its
+// bytes and access; nothing is left beside it.
 TEST_F(FileAccessListsTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt) {
     const struct {
         bool (*refuse)();
         int error;
-    } refusals[] = {{test_support::RefuseAccessChanges, ENOSYS},
-                    {test_support::RefuseAccessLists, EOPNOTSUPP}};
-    const fs::path target = m_folder / "listed";
+        const FolderKind& folder;
+        const char* list; // the old file's
+    } refusals[] = {
+        {test_support::RefuseAccessChanges, ENOSYS, test_support::FolderKinds[0],
+         test_support::OwnList},
+        {test_support::RefuseAccessLists, EOPNOTSUPP, test_support::FolderKinds[0],
+         test_support::OwnList},
+        {test_support::RefuseAttributeWrites, EACCES, test_support::FolderKinds[0],
+         test_support::OwnList},
+        {test_support::RefuseAttributeWrites, EACCES, test_support::FolderKinds[2],
+         "u::rw-,g::rw-,o::---"},
+    };
     for (const auto& refusal : refusals) {
-        SCOPED_TRACE(refusal.error);
+        SCOPED_TRACE(testing::Message() << refusal.error << ", " << refusal.folder.name);
+        const fs::path folder = Folder(refusal.folder);
+        const fs::path target = folder / "listed";
         ASSERT_TRUE(ReplaceFileContents(target, "old", FileAccess::Shared));
-        if (!test_support::SetAccessList(target, test_support::OwnList)) {
+        if (!m_skipped.empty() || !test_support::SetAccessList(target, refusal.list)) {
             GTEST_SKIP() << "the test's file system holds no access lists";
         }
         const FileAccessRecord before = AccessOf(target);
@@ -163,7 +177,7 @@ TEST_F(FileAccessListsTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt)
             0);
         EXPECT_EQ(ReadText(target), "old");
         EXPECT_EQ(AccessOf(target), before);
-        EXPECT_EQ(test_support::NameSet(m_folder), std::set<std::string>{"listed"});
+        EXPECT_EQ(test_support::NameSet(folder), std::set<std::string>{"listed"});
     }
 }
 

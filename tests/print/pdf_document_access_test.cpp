@@ -78,17 +78,31 @@ TEST_F(PdfDocumentAccess, AReplacedFileKeepsItsOwnList) {
     EXPECT_NE(test_support::ReadsAs(target, test_support::StrangerUid, before.group), true);
 }
 
-// Where modes, owners and lists cannot be set, a PDF file is saved under a new name and over an
-// existing one; a file whose own list cannot be given keeps its bytes and list, the save failing.
+// Where modes, owners and lists cannot be set, or lists alone (read-only extended attributes
+// answer EACCES), a PDF file is saved under a new name and over an existing one; where modes are
+// set, the new file gets what a file made in its folder gets and the replaced one keeps its mode.
+// A file whose own list cannot be given keeps its bytes and list, the save failing.
 TEST_F(PdfDocumentAccess, SavesGoOnWhereAccessCannotBeChangedButNeverWidenAList) {
-    const std::string fresh = Folder(test_support::FolderKinds[0]);
-    const std::string existing = Folder(test_support::FolderKinds[0]);
-    WriteWholeFile(existing + "/drawing.pdf", "the user's older file");
-    EXPECT_EQ(test_support::RunWithout(test_support::RefuseAccessChanges,
-                                       [&] { return SaveIn(fresh) == 0 && SaveIn(existing) == 0; }),
-              0);
-    EXPECT_EQ(ReadWholeFile(fresh + "/drawing.pdf").substr(0, 5), "%PDF-");
-    EXPECT_EQ(ReadWholeFile(existing + "/drawing.pdf").substr(0, 5), "%PDF-");
+    // Under it no new file gets 0640, the mode of the file replaced.
+    const test_support::ScopedUmask scope(022);
+    for (const test_support::AccessRefusal& refusal : test_support::AccessRefusals) {
+        SCOPED_TRACE(refusal.name);
+        const std::string fresh = Folder(test_support::FolderKinds[0]);
+        const std::string existing = Folder(test_support::FolderKinds[0]);
+        WriteWholeFile(existing + "/drawing.pdf", "the user's older file");
+        ASSERT_EQ(chmod((existing + "/drawing.pdf").c_str(), 0640), 0);
+        const FileAccessRecord before = AccessOf(existing + "/drawing.pdf");
+        const FileAccessRecord touched = test_support::NewFileAccessIn(fresh);
+        EXPECT_EQ(test_support::RunWithout(
+                      refusal.refuse, [&] { return SaveIn(fresh) == 0 && SaveIn(existing) == 0; }),
+                  0);
+        EXPECT_EQ(ReadWholeFile(fresh + "/drawing.pdf").substr(0, 5), "%PDF-");
+        EXPECT_EQ(ReadWholeFile(existing + "/drawing.pdf").substr(0, 5), "%PDF-");
+        if (refusal.modesGiven) {
+            EXPECT_EQ(AccessOf(fresh + "/drawing.pdf"), touched);
+            EXPECT_EQ(AccessOf(existing + "/drawing.pdf"), before);
+        }
+    }
 
     const std::string listed = Folder(test_support::FolderKinds[0]);
     WriteWholeFile(listed + "/drawing.pdf", "the user's older file");

@@ -151,23 +151,46 @@ TEST_F(SavedFileAccessTest, ReplacedFilesKeepTheirOwnList) {
     }
 }
 
-// Where modes, owners and lists cannot be set (a FAT image through FUSE), every road writes its
-// file under a new name and over an existing one.
+// Where the file system refuses changes of access, every road writes its file, and its picture,
+// under a new name and over an existing one. Where it refuses every change (a FAT image through
+// FUSE) the files keep what it keeps; where it refuses only access lists, read-only extended
+// attributes answering EACCES as a security module does, a file needs no list to get what a file
+// made in its folder gets, or to keep the mode of the file it replaces.
 TEST_F(SavedFileAccessTest, EveryRoadWritesWhereAccessCannotBeChanged) {
-    for (const AccessRoad& road : AccessRoads) {
-        SCOPED_TRACE(road.name);
-        const fs::path fresh = Folder(test_support::FolderKinds[0]);
-        const fs::path existing = Folder(test_support::FolderKinds[0]);
-        ASSERT_TRUE(Save(road, existing));
-        const ino_t old = FileOf(Target(road, existing));
-        EXPECT_EQ(
-            test_support::RunWithout(test_support::RefuseAccessChanges,
-                                     [&] { return Save(road, fresh) && Save(road, existing); }),
-            0);
-        EXPECT_FALSE(BytesOf(Target(road, fresh)).empty());
-        EXPECT_NE(FileOf(Target(road, existing)), old);
-        if (road.picture != nullptr) {
-            EXPECT_TRUE(fs::exists(fresh / road.picture));
+    // Under it no new file gets 0640, the mode the replaced files are given.
+    const test_support::ScopedUmask scope(022);
+    for (const test_support::AccessRefusal& refusal : test_support::AccessRefusals) {
+        for (const AccessRoad& road : AccessRoads) {
+            SCOPED_TRACE(testing::Message() << refusal.name << ", " << road.name);
+            const fs::path fresh = Folder(test_support::FolderKinds[0]);
+            const fs::path existing = Folder(test_support::FolderKinds[0]);
+            ASSERT_TRUE(Save(road, existing));
+            std::vector<FileAccessRecord> before;
+            for (const fs::path& file : Written(road, existing)) {
+                // A replaced file shows that it took the old file's mode, not a new file's.
+                ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+                before.push_back(AccessOf(file));
+            }
+            const FileAccessRecord touched = test_support::NewFileAccessIn(fresh);
+            const ino_t old = FileOf(Target(road, existing));
+            EXPECT_EQ(
+                test_support::RunWithout(refusal.refuse,
+                                         [&] { return Save(road, fresh) && Save(road, existing); }),
+                0);
+            EXPECT_FALSE(BytesOf(Target(road, fresh)).empty());
+            EXPECT_NE(FileOf(Target(road, existing)), old);
+            for (const fs::path& file : Written(road, fresh)) {
+                EXPECT_TRUE(fs::exists(file)) << file.filename();
+            }
+            if (!refusal.modesGiven) {
+                continue;
+            }
+            for (const fs::path& file : Written(road, fresh)) {
+                EXPECT_EQ(AccessOf(file), touched) << file.filename();
+            }
+            for (size_t n = 0; n < before.size(); ++n) {
+                EXPECT_EQ(AccessOf(Written(road, existing)[n]), before[n]);
+            }
         }
     }
 }

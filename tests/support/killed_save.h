@@ -243,6 +243,25 @@ inline bool RefuseAccessLists() {
                           EOPNOTSUPP);
 }
 
+// Extended attributes, access lists among them, are read but not written: every call that sets
+// one fails EACCES, as through a FUSE mount with read-only attributes or under a security module
+// that refuses them; modes are changed as ever.
+inline bool RefuseAttributeWrites() {
+    return detail::FailAt(detail::AnyOf({__NR_setxattr, __NR_lsetxattr, __NR_fsetxattr}), EACCES);
+}
+
+// File systems that refuse changes of access, for tables of saves that go on all the same:
+// modesGiven where modes are still changed, so that a file has the mode it would have anyway.
+struct AccessRefusal {
+    const char* name;
+    bool (*refuse)();
+    bool modesGiven;
+};
+inline constexpr AccessRefusal AccessRefusals[] = {
+    {"no change of access", RefuseAccessChanges, false},
+    {"read-only attributes", RefuseAttributeWrites, true},
+};
+
 // Runs work in a child whose file system lacks what refuse puts in place (RefuseLinks, ...): 0
 // when work went through, 1 when it failed, -1 when the child could not run it.
 inline int RunWithout(bool (*refuse)(), const std::function<bool()>& work) {
