@@ -2,7 +2,6 @@
 
 #include <acl/libacl.h>
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,7 +20,6 @@ namespace {
 constexpr mode_t NewFileMode = 0666;
 constexpr mode_t OwnerOnly = 0600;
 constexpr std::string_view NewFileProbePrefix = ".corvex-access.";
-constexpr int NewFileProbeAttempts = 100;
 
 struct ListRelease {
     void operator()(void* list) const { acl_free(list); }
@@ -152,23 +150,15 @@ bool GiveList(int fd, acl_t list, bool mayNarrow) {
 }
 
 // An empty file made in folder with NewFileMode under a name no file had, and removed at once,
-// before anything else is done: open on it, or -1 with errno.
+// before anything else is done: open on it, or -1 with errno. The name is random, so that no
+// other user of a shared folder can take every name a save would try in advance.
 int MakeAndRemoveEmptyFile(const std::filesystem::path& folder) {
-    for (int attempt = 0; attempt < NewFileProbeAttempts; ++attempt) {
-        const std::filesystem::path path =
-            folder / (std::string(NewFileProbePrefix) + std::to_string(getpid()) + "." +
-                      std::to_string(attempt));
-        const int fd =
-            open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
-        if (fd >= 0) {
-            unlink(path.c_str());
-            return fd;
-        }
-        if (errno != EEXIST) {
-            return -1;
-        }
+    const CreatedFile made =
+        CreateUnlockedUniqueFile(folder.string(), NewFileProbePrefix, "", NewFileMode);
+    if (made.fd >= 0) {
+        unlink(made.path.c_str());
     }
-    return -1;
+    return made.fd;
 }
 
 // The list and mode a file created in folder with NewFileMode gets there, read off an empty file

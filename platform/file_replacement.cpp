@@ -280,14 +280,13 @@ FileReadResult ReadSmallFile(const std::filesystem::path& path, size_t maxBytes)
     }
 }
 
-CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
-                             std::string_view suffix, int mode) {
+CreatedFile CreateUnlockedUniqueFile(const std::string& folder, std::string_view prefix,
+                                     std::string_view suffix, int mode) {
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         std::string path = folder + "/";
         path.append(prefix).append(RandomName()).append(suffix);
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
-            flock(fd, LOCK_EX | LOCK_NB);
             return {fd, path};
         }
         if (errno != EEXIST) {
@@ -295,6 +294,15 @@ CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
         }
     }
     return {};
+}
+
+CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
+                             std::string_view suffix, int mode) {
+    CreatedFile created = CreateUnlockedUniqueFile(folder, prefix, suffix, mode);
+    if (created.fd >= 0) {
+        flock(created.fd, LOCK_EX | LOCK_NB);
+    }
+    return created;
 }
 
 namespace {

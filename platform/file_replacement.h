@@ -52,6 +52,11 @@ inline constexpr size_t UniqueNameLength = 6;
 CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
                              std::string_view suffix, int mode);
 
+// CreateUniqueFile without the lock, for a file whose name is removed as soon as it is made: no
+// save looks for such a file, so there is nothing to hold it against.
+CreatedFile CreateUnlockedUniqueFile(const std::string& folder, std::string_view prefix,
+                                     std::string_view suffix, int mode);
+
 // Whether name (a plain name) has the exact shape of one CreateUniqueFile makes of prefix and
 // suffix, or LinkUnderUniqueName of prefix (and no suffix).
 bool IsUniqueName(std::string_view name, std::string_view prefix, std::string_view suffix = {});

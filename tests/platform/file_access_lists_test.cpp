@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +180,23 @@ TEST_F(FileAccessListsTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt)
         EXPECT_EQ(AccessOf(target), before);
         EXPECT_EQ(test_support::NameSet(folder), std::set<std::string>{"listed"});
     }
+}
+
+// Another user of a shared folder who makes in advance every name a save's process could be
+// expected to read a new file's access off (the process's id and a count) stops no save: the new
+// file gets what the folder gives a file made there.
+TEST_F(FileAccessListsTest, NamesMadeInAdvanceStopNoNewFile) {
+    for (int count = 0; count < 100; ++count) {
+        const fs::path taken =
+            m_folder / (".corvex-access." + std::to_string(getpid()) + "." + std::to_string(count));
+        const FileDescriptor made(open(taken.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        ASSERT_GE(made.Get(), 0);
+        ASSERT_TRUE(geteuid() != 0 || fchown(made.Get(), test_support::UnprivilegedUser,
+                                             test_support::UnprivilegedUser) == 0);
+    }
+    const FileAccessRecord touched = test_support::NewFileAccessIn(m_folder);
+    ASSERT_TRUE(ReplaceFileContents(m_folder / "new", "new", FileAccess::Shared));
+    EXPECT_EQ(AccessOf(m_folder / "new"), touched);
 }
 
 // A user who saves over a file of a group they are not in cannot give the new file that group: the
