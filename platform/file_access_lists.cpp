@@ -130,9 +130,10 @@ bool HoldsOnlyAMode(int fd) {
 
 // Gives fd list. A list that is no more than a mode is given as that mode wherever the list itself
 // is refused, for whatever cause (read-only extended attributes and security modules answer
-// EACCES), as long as fd holds no named users or groups the mode would reach. Where the file
-// system keeps no lists, one with named users or groups is given as its NarrowestMode when
-// mayNarrow allows; else the list is not given at all (false, with the refusal's errno).
+// EACCES), as long as fd holds no named users or groups the mode would reach. One with named
+// users or groups is given as its NarrowestMode where mayNarrow allows (a new file, whose named
+// entries are those its folder gave it, which that mode's mask can only narrow); else the list is
+// not given at all (false, with the refusal's errno).
 bool GiveList(int fd, acl_t list, bool mayNarrow) {
     if (acl_set_fd(fd, list) == 0) {
         return true;
@@ -142,7 +143,7 @@ bool GiveList(int fd, acl_t list, bool mayNarrow) {
     if (acl_equiv_mode(list, &mode) == 0 && HoldsOnlyAMode(fd)) {
         return GiveMode(fd, mode);
     }
-    if (mayNarrow && RefusedByFileSystem(fd, refusal)) {
+    if (mayNarrow) {
         return GiveMode(fd, NarrowestMode(list));
     }
     errno = refusal;

@@ -15,10 +15,9 @@ namespace platform {
 // default access list masked by 0666 where it has one, else 0666 less the umask), read off an
 // empty file made there under a hidden random name (".corvex-access." and random characters) and
 // removed at once. Private: 0600 and no list. An access that is no more than a mode is given as
-// one wherever lists are refused (see GiveAccessListOf); where the file system keeps no lists, a
-// list with named users or groups is narrowed to the mode that gives nobody more than it does,
-// and where lists are refused otherwise it is not given. False, with errno, when the access
-// could not be given.
+// one wherever lists are refused (see GiveAccessListOf); where a list with named users or groups
+// is refused, for whatever cause, it is narrowed to the mode that gives nobody more than it does.
+// False, with errno, when the access could not be given.
 bool GiveNewFileAccess(int fd, const std::filesystem::path& folder, FileAccess access);
 
 // Gives the file open as fd the access list of the file at path, and with it the permission bits

@@ -164,6 +164,8 @@ TEST_F(SavedFileAccessTest, EveryRoadWritesWhereAccessCannotBeChanged) {
             SCOPED_TRACE(testing::Message() << refusal.name << ", " << road.name);
             const fs::path fresh = Folder(test_support::FolderKinds[0]);
             const fs::path existing = Folder(test_support::FolderKinds[0]);
+            // A team's folder whose default list names a user: a new file there needs that list.
+            const fs::path team = Folder(test_support::FolderKinds[2]);
             ASSERT_TRUE(Save(road, existing));
             std::vector<FileAccessRecord> before;
             for (const fs::path& file : Written(road, existing)) {
@@ -172,11 +174,14 @@ TEST_F(SavedFileAccessTest, EveryRoadWritesWhereAccessCannotBeChanged) {
                 before.push_back(AccessOf(file));
             }
             const FileAccessRecord touched = test_support::NewFileAccessIn(fresh);
+            const FileAccessRecord touchedInTeam = test_support::NewFileAccessIn(team);
             const ino_t old = FileOf(Target(road, existing));
-            EXPECT_EQ(
-                test_support::RunWithout(refusal.refuse,
-                                         [&] { return Save(road, fresh) && Save(road, existing); }),
-                0);
+            EXPECT_EQ(test_support::RunWithout(refusal.refuse,
+                                               [&] {
+                                                   return Save(road, fresh) &&
+                                                          Save(road, existing) && Save(road, team);
+                                               }),
+                      0);
             EXPECT_FALSE(BytesOf(Target(road, fresh)).empty());
             EXPECT_NE(FileOf(Target(road, existing)), old);
             for (const fs::path& file : Written(road, fresh)) {
@@ -187,6 +192,9 @@ TEST_F(SavedFileAccessTest, EveryRoadWritesWhereAccessCannotBeChanged) {
             }
             for (const fs::path& file : Written(road, fresh)) {
                 EXPECT_EQ(AccessOf(file), touched) << file.filename();
+            }
+            for (const fs::path& file : Written(road, team)) {
+                EXPECT_EQ(AccessOf(file), touchedInTeam) << file.filename();
             }
             for (size_t n = 0; n < before.size(); ++n) {
                 EXPECT_EQ(AccessOf(Written(road, existing)[n]), before[n]);
