@@ -164,8 +164,11 @@ TEST_F(SavedFileAccessTest, EveryRoadWritesWhereAccessCannotBeChanged) {
             SCOPED_TRACE(testing::Message() << refusal.name << ", " << road.name);
             const fs::path fresh = Folder(test_support::FolderKinds[0]);
             const fs::path existing = Folder(test_support::FolderKinds[0]);
-            // A team's folder whose default list names a user: a new file there needs that list.
+            // A team's folder whose default list names a user, where the file system holds lists:
+            // a new file there needs that list.
             const fs::path team = Folder(test_support::FolderKinds[2]);
+            const std::vector<fs::path> teamFiles =
+                team.empty() ? std::vector<fs::path>{} : Written(road, team);
             ASSERT_TRUE(Save(road, existing));
             std::vector<FileAccessRecord> before;
             for (const fs::path& file : Written(road, existing)) {
@@ -174,12 +177,14 @@ TEST_F(SavedFileAccessTest, EveryRoadWritesWhereAccessCannotBeChanged) {
                 before.push_back(AccessOf(file));
             }
             const FileAccessRecord touched = test_support::NewFileAccessIn(fresh);
-            const FileAccessRecord touchedInTeam = test_support::NewFileAccessIn(team);
+            const FileAccessRecord touchedInTeam =
+                team.empty() ? FileAccessRecord{} : test_support::NewFileAccessIn(team);
             const ino_t old = FileOf(Target(road, existing));
             EXPECT_EQ(test_support::RunWithout(refusal.refuse,
                                                [&] {
                                                    return Save(road, fresh) &&
-                                                          Save(road, existing) && Save(road, team);
+                                                          Save(road, existing) &&
+                                                          (team.empty() || Save(road, team));
                                                }),
                       0);
             EXPECT_FALSE(BytesOf(Target(road, fresh)).empty());
@@ -193,7 +198,7 @@ TEST_F(SavedFileAccessTest, EveryRoadWritesWhereAccessCannotBeChanged) {
             for (const fs::path& file : Written(road, fresh)) {
                 EXPECT_EQ(AccessOf(file), touched) << file.filename();
             }
-            for (const fs::path& file : Written(road, team)) {
+            for (const fs::path& file : teamFiles) {
                 EXPECT_EQ(AccessOf(file), touchedInTeam) << file.filename();
             }
             for (size_t n = 0; n < before.size(); ++n) {
