@@ -440,6 +440,9 @@ TEST_F(ConcurrentSavesTest, TwoUsersOfATeamFolderTakeTurnsOnEveryFileSystem) {
                     for (size_t first = 0; first < (backup ? 3u : 2u); ++first) {
                         const fs::path folder =
                             TeamFolder(users, "case" + std::to_string(cases++), list);
+                        if (folder.empty() && list != nullptr) {
+                            continue; // the file system holds no access lists
+                        }
                         ASSERT_FALSE(folder.empty());
                         const fs::path target = folder / (std::string("plan") + kind.extension);
                         const std::vector<HoldPoint> at = HoldPoints(target, backup);
