@@ -15,9 +15,6 @@
 namespace platform {
 namespace {
 
-// The mode a program asks for when it creates a document: what the folder allows of it is the
-// file's access.
-constexpr mode_t NewFileMode = 0666;
 constexpr mode_t OwnerOnly = 0600;
 constexpr std::string_view NewFileProbePrefix = ".corvex-access.";
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/file_access.h"
 #include "platform/file_replacement.h"
 
 namespace platform {
@@ -21,9 +22,6 @@ constexpr int MaxRenewals = 100;
 // A name that refuses this user is tried again this long: it may be one another save has just
 // made and not yet given the target's access.
 constexpr std::chrono::milliseconds DeniedWait{200};
-// A program asks for this mode when it creates a file: the folder's umask or default access list
-// makes of it what the folder gives a new file.
-constexpr mode_t NewFileMode = 0666;
 
 // flock's answers where the file system keeps no locks at all.
 bool LocksMissing(int error) {

@@ -12,6 +12,7 @@
 #include "engine/files/document_lock.h"
 #include "engine/files/path_helpers.h"
 #include "platform/cp932.h"
+#include "platform/file_access.h"
 #include "platform/file_replacement.h"
 #include "platform/regular_file.h"
 
@@ -99,7 +100,7 @@ bool CopyFileToNewName(const fs::path& from, const fs::path& to) {
         return false;
     }
     platform::FileDescriptor target(
-        open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, platform::NewFileMode));
     if (target.Get() < 0) {
         return false;
     }
