@@ -180,11 +180,28 @@ uint64_t GroupSwap(std::string_view folder, std::string_view group, uint64_t fre
     return swappiness == 0 ? 0 : freeSwap;
 }
 
+// The least room under the memory limits and the least under the swap limits of the groups of the
+// chain from the hierarchy's root down to the process's group.
+GroupRooms LeastRoomsOfChain(const GroupVersion& version, std::string_view folder,
+                             std::string_view group, std::span<char> buffer) {
+    GroupRooms least;
+    for (size_t end = 0;; end = std::min(group.find('/', end + 1), group.size())) {
+        const GroupRooms rooms = GroupRoomsOf(version, folder, group.substr(0, end), buffer);
+        least = {std::min(least.memory, rooms.memory), std::min(least.swap, rooms.swap)};
+        if (end == group.size()) {
+            return least;
+        }
+    }
+}
+
 // The least room under the limits of the process's group and of every group above it, each of
 // which bounds what the groups below it take together: a group's room is what its memory limit
-// leaves with the swap it may still put pages out to. The chain is walked from the top, for a
-// group's pages go to swap only within the swap limits of every group above it too; a limit of
-// version 1 on memory and swap together bounds the sum on its own.
+// leaves with the swap the process's pages may still go to. Of version 2 that swap is the least
+// swap room of the whole chain, for a page goes to swap only within the swap limits of its own
+// group and of every group above it: a group that allows no swap leaves none to count in the
+// rooms of the groups above it either. As that swap is the same for every group, the least room
+// is the least memory room with it. A limit of version 1 on memory and swap together bounds the
+// sum on its own.
 uint64_t GroupChainRoom(const GroupVersion& version, const MemoryFigureFolders& folders,
                         uint64_t freeSwap, std::span<char> buffer) {
     const std::optional<std::string_view> line =
@@ -200,20 +217,12 @@ uint64_t GroupChainRoom(const GroupVersion& version, const MemoryFigureFolders& 
         group = {};
     }
     const std::string_view folder = folders.*version.folder;
-    uint64_t swap = GroupSwap(folder, group, freeSwap, buffer);
-    uint64_t room = Unbounded;
-    for (size_t end = 0;; end = std::min(group.find('/', end + 1), group.size())) {
-        const GroupRooms rooms = GroupRoomsOf(version, folder, group.substr(0, end), buffer);
-        if (version.swapLimitHoldsMemory) {
-            room = std::min({room, SaturatingSum(rooms.memory, swap), rooms.swap});
-        } else {
-            swap = std::min(swap, rooms.swap);
-            room = std::min(room, SaturatingSum(rooms.memory, swap));
-        }
-        if (end == group.size()) {
-            return room;
-        }
+    const GroupRooms least = LeastRoomsOfChain(version, folder, group, buffer);
+    const uint64_t swap = GroupSwap(folder, group, freeSwap, buffer);
+    if (version.swapLimitHoldsMemory) {
+        return std::min(SaturatingSum(least.memory, swap), least.swap);
     }
+    return SaturatingSum(least.memory, std::min(swap, least.swap));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ struct MemoryLeft {
     // and, for each control group from the process's own up the chain of its ancestors, the
     // group's limit less its usage that cannot be reclaimed (its file cache is left out, for the
     // kernel drops or writes it back before it ends anything at the limit) with the swap the
-    // group may still use.
+    // process may still use, the least that the system and any group of the chain leave it.
     uint64_t shared = UINT64_MAX;
     // The room under the process's own limits of address space and of data.
     uint64_t own = UINT64_MAX;

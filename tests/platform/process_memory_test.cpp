@@ -52,15 +52,29 @@ std::string Bytes(uint64_t megabytes) {
 }
 
 // The room of a group is its limit less what it holds beyond its file cache, which the kernel
-// reclaims at the limit, with the swap the kernel may still put its pages out to: the system's
-// free swap within the swap limits of the group and of the groups above it (version 2), or within
-// its limit of memory and swap together (version 1). The least room of the chain of groups, and
-// of the system's available memory with its free swap, is what is left. Without the cache the
-// process's group of version 2 would tell 512 MB less.
+// reclaims at the limit, with the swap the kernel may still put the process's pages out to: the
+// system's free swap within the swap limits of the process's group and of every group above it
+// (version 2), or within the group's limit of memory and swap together (version 1). The least room
+// of the chain of groups, and of the system's available memory with its free swap, is what is left.
+// Without the cache the process's group of version 2 would tell 512 MB less.
 TEST(ProcessMemory, AGroupsRoomLeavesOutItsFileCacheAndTheChainsLeastCounts) {
     const std::string scope = "unified/groups/work.slice/import.scope";
     const std::string slice = "unified/groups/work.slice";
     const std::string batch = "legacy/memory/batch";
+    const FigureChange ownNoSwap{scope + "/memory.swap.max", "0\n"};
+    const FigureChange ownSwapOf10{scope + "/memory.swap.max", Bytes(128 + 10)};
+    const FigureChange noParentLimit{slice + "/memory.max", "max\n"};
+    // The process's group without a memory limit of its own, the changes, and its parent with a
+    // limit that leaves 200 MB and no swap limit, on a system of 2 GB of free swap.
+    const auto underParentOf200 = [&](std::vector<FigureChange> changes) {
+        changes.insert(changes.end(),
+                       {{scope + "/memory.max", "max\n"},
+                        {slice + "/memory.max", Bytes(576 + 200)},
+                        {slice + "/memory.swap.max", "max\n"},
+                        {"unified/proc/meminfo",
+                         "MemAvailable:   16777216 kB\nSwapFree:        2097152 kB\n"}});
+        return changes;
+    };
     const struct {
         const char* machine;
         const char* what;
@@ -90,14 +104,36 @@ TEST(ProcessMemory, AGroupsRoomLeavesOutItsFileCacheAndTheChainsLeastCounts) {
          "over its limit",
          {{scope + "/memory.current", "5368709120\n"}},
          768 * Megabyte},
+        // The process's pages go to swap only within the swap limit of its own group and of
+        // every group above it: the least of them is the swap counted in every group's room. The
+        // group's own limit of 0, of 10 MB more than it has in swap, or none, under the parent
+        // as found, under a parent without a memory limit, and, with no memory limit of its own,
+        // under a parent whose limit leaves 200 MB and which may use all of 2 GB of free swap.
+        {"unified", "a group that allows no swap", {ownNoSwap}, 2240 * Megabyte},
+        {"unified", "a group whose swap limit leaves 10 MB", {ownSwapOf10}, (2240 + 10) * Megabyte},
         {"unified",
-         "a group that allows no swap",
-         {{scope + "/memory.swap.max", "0\n"}},
+         "a group that allows no swap, no parent limit",
+         {ownNoSwap, noParentLimit},
          2560 * Megabyte},
+        {"unified",
+         "a group whose swap limit leaves 10 MB, no parent limit",
+         {ownSwapOf10, noParentLimit},
+         (2560 + 10) * Megabyte},
+        {"unified", "a group that allows no swap under a parent of 200 MB",
+         underParentOf200({ownNoSwap}), 200 * Megabyte},
+        {"unified", "a group whose swap limit leaves 10 MB under a parent of 200 MB",
+         underParentOf200({ownSwapOf10}), (200 + 10) * Megabyte},
+        {"unified", "a group without a swap limit under a parent of 200 MB", underParentOf200({}),
+         (200 + 2048) * Megabyte},
         {"unified",
          "a group's own swap limit",
          {{scope + "/memory.swap.max", Bytes(256)}},
-         (2560 + 128) * Megabyte},
+         (2240 + 128) * Megabyte},
+        // A group's swap limit above its parent's leaves the parent's.
+        {"unified",
+         "a group's own swap limit above its parent's",
+         {{scope + "/memory.swap.max", Bytes(1024)}},
+         (2240 + 768) * Megabyte},
         // Where the kernel keeps no account of the groups' swap, their pages go to the system's.
         {"unified",
          "no swap accounts",

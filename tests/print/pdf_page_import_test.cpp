@@ -654,10 +654,11 @@ std::string Megabytes(uint64_t megabytes) {
 // Pages of a thousand lines and of a print of two copper layers (955,860 lines, 670 MB) against
 // what the machine's figures leave (tests/data/platform/memory_figures, of a system of 16 GB
 // available and 8 GB of free swap whose process's control group holds 512 MB beyond its file
-// cache and may put 768 MB in swap): little available and no group, free swap or none, and a
-// group of 300 MB whose swap limits leave it swap or allow it none. The small page opens however
-// little is left; a page that does not fit gets the memory message and leaves the database
-// without a line.
+// cache and may put 768 MB in swap, and whose parent holds 576 MB beyond its own): little
+// available and no group, free swap or none, a group of 300 MB whose swap limits leave it swap
+// or allow it none, and a group without a limit that allows little or no swap under a parent of
+// 500 MB. The small page opens however little is left; a page that does not fit gets the memory
+// message and leaves the database without a line.
 TEST(PdfPageImport, APageOpensWhereTheMachinesFiguresLeaveItRoom) {
     constexpr int64_t SmallLines = 1000;
     constexpr int64_t TwoLayerLines = 955860;
@@ -671,6 +672,9 @@ TEST(PdfPageImport, APageOpensWhereTheMachinesFiguresLeaveItRoom) {
     const std::string scope = "unified/groups/work.slice/import.scope";
     const test_support::FigureChange scopeOf300{scope + "/memory.max", Megabytes(512 + 300)};
     const test_support::FigureChange noSwap{scope + "/memory.swap.max", "0\n"};
+    const test_support::FigureChange noOwnLimit{scope + "/memory.max", "max\n"};
+    const test_support::FigureChange parentOf500{"unified/groups/work.slice/memory.max",
+                                                 Megabytes(576 + 500)};
     constexpr int NoMemory = print::PdfOpenNoMemory;
     const struct {
         const char* what;
@@ -699,6 +703,16 @@ TEST(PdfPageImport, APageOpensWhereTheMachinesFiguresLeaveItRoom) {
          {scopeOf300},
          TwoLayerLines,
          0},
+        // The parent's room with its 768 MB of swap would hold the page, but none or little of
+        // that swap is the process's to use.
+        {"a group that allows no swap under a parent of 500 MB",
+         {noOwnLimit, parentOf500, noSwap},
+         TwoLayerLines,
+         NoMemory},
+        {"a group whose swap limit leaves it 10 MB under a parent of 500 MB",
+         {noOwnLimit, parentOf500, {scope + "/memory.swap.max", Megabytes(128 + 10)}},
+         TwoLayerLines,
+         NoMemory},
     };
     for (const auto& c : cases) {
         const test_support::MemoryFigures figures;
