@@ -1,6 +1,7 @@
 #include "platform/ini_document.h"
 
 #include "platform/ascii_text.h"
+#include "platform/byte_order_mark.h"
 #include "platform/cp932.h"
 
 #include <algorithm>
@@ -163,9 +164,7 @@ private:
 } // namespace
 
 IniDocument IniDocument::Parse(std::string_view bytes, IniDialect dialect) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        bytes.remove_prefix(3);
-    }
+    bytes = WithoutByteOrderMark(bytes);
     IniDocument document;
     IniParser parser(dialect, document.m_leadingComments, document.m_sections);
     while (!bytes.empty()) {

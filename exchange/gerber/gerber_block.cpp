@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "platform/ascii_text.h"
+#include "platform/byte_order_mark.h"
 #include "platform/regular_file.h"
 #include "platform/text_to_number.h"
 
@@ -140,6 +141,15 @@ bool GerberFile::Refill() {
     m_length = read;
     m_index = 0;
     return true;
+}
+
+void GerberFile::SkipByteOrderMark() {
+    if (Tell() != 0 || (m_index >= m_length && !Refill())) {
+        return;
+    }
+    const std::string_view buffered(reinterpret_cast<const char*>(m_buffer.data()) + m_index,
+                                    m_length - m_index);
+    m_index += buffered.size() - platform::WithoutByteOrderMark(buffered).size();
 }
 
 bool GerberFile::Identity(uint64_t& device, uint64_t& inode) const {

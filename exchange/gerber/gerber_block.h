@@ -39,6 +39,9 @@ public:
     // Device and inode of the open file, which tell two names of one file apart from two files.
     bool Identity(uint64_t& device, uint64_t& inode) const;
     bool IsRegularFile() const;
+    // Passes over a UTF-8 byte order mark at the start of the file, which some Windows editors
+    // and CAM programs write before the first block, as over a blank; a mark further on stays.
+    void SkipByteOrderMark();
 
 private:
     explicit GerberFile(std::FILE* file);

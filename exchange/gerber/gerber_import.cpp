@@ -13,6 +13,7 @@
 #include "exchange/gerber/excellon_reader.h"
 #include "exchange/gerber/gerber_interpreter.h"
 #include "exchange/gerber/gerber_reader.h"
+#include "platform/byte_order_mark.h"
 #include "platform/cp932.h"
 
 namespace exchange {
@@ -26,7 +27,8 @@ constexpr size_t FileTestBytes = 1000;
 constexpr size_t DrillTestBytes = 65536;
 constexpr std::string_view DrillFileStart = "M48";
 
-// Up to count bytes from the start of a regular file; nullopt when it cannot be read.
+// Up to count bytes from the start of a regular file, without a byte order mark at their start;
+// nullopt when it cannot be read.
 std::optional<std::string> ReadFileHead(const std::string& path, size_t count) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) {
@@ -44,6 +46,7 @@ std::optional<std::string> ReadFileHead(const std::string& path, size_t count) {
         return std::nullopt;
     }
     bytes.resize(read);
+    bytes.erase(0, bytes.size() - platform::WithoutByteOrderMark(bytes).size());
     return bytes;
 }
 

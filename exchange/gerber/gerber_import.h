@@ -57,7 +57,8 @@ void ApplyGerberSettings(const GerberImportSettings& settings, CGerberReader& re
 bool IsExcellonFile(const std::string& path);
 // A file whose first 1000 bytes are printable single-byte characters, tabs, line breaks and
 // whole double-byte characters of code page 932; a lead byte that ends the bytes read passes.
-// Tabs stand between the blocks of files that the board programs write.
+// Tabs stand between the blocks of files that the board programs write. Both tests pass over a
+// UTF-8 byte order mark at the start of the file, as the read does.
 bool IsGerberTextFile(const std::string& path);
 
 // Results of ReadGerberFolder.

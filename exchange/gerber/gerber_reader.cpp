@@ -183,6 +183,7 @@ bool CGerberReader::PushFile(std::unique_ptr<GerberFile> file) {
     if (file == nullptr || !file->IsRegularFile() || !file->Identity(entry.device, entry.inode)) {
         return false;
     }
+    file->SkipByteOrderMark();
     entry.file = std::move(file);
     m_files.push_back(std::move(entry));
     return true;

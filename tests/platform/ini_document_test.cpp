@@ -23,6 +23,18 @@ TEST(IniDocument, MatchesNamesWithoutCaseAndSurroundingBlanks) {
     EXPECT_EQ(FindOr(document, "Missing", "ItemHelp"), "<missing>");
 }
 
+TEST(IniDocument, PassesOverAByteOrderMarkAtTheStartOnly) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string text = "[Condition]\nItemHelp=Off\n";
+    auto serialized = [](const std::string& bytes) {
+        return IniDocument::Parse(bytes, IniDialect::Settings).Serialize();
+    };
+    EXPECT_EQ(serialized(mark + text), serialized(text));
+    const std::string other = "[Other]\nKey=x\n";
+    EXPECT_NE(serialized(text + mark + other), serialized(text + other))
+        << "a mark further on is part of its line";
+}
+
 TEST(IniDocument, KeepsValuesAsPlainText) {
     IniDocument document = IniDocument::Parse("[CopyOut]\n"
                                               "Width=0.1,0.2, 0.3 ,,\n"

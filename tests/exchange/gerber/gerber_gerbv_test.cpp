@@ -224,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, GerberGerbvTest,
                          ::testing::Values("strokes.gbr", "flashes.gbr", "inch.gbr", "board.gbr",
                                            "macro_names.gbr", "macro_variables.gbr",
                                            "kicad_pads.gbr", "older_without_units.gbr",
-                                           "macro_rotated.gbr", "gaps_between_blocks.gbr"),
+                                           "macro_rotated.gbr", "gaps_between_blocks.gbr",
+                                           "attributes_first.gbr"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));

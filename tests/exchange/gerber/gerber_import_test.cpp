@@ -4,20 +4,25 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/model/drawing_state.h"
 #include "engine/model/element_list_context.h"
 #include "exchange/gerber/excellon_reader.h"
+#include "platform/byte_order_mark.h"
 #include "tests/exchange/gerber/gerber_test_support.h"
 #include "tests/support/test_paths.h"
 
 namespace exchange {
 namespace {
 
+using testing::Describe;
 using testing::GerberDrawingTest;
 using testing::GerberFolder;
+using testing::Num;
 
 struct PreScanCase {
     const char* name;
@@ -392,6 +397,126 @@ TEST_F(GerberFolderTest, GapsBetweenBlocksChangeNothing) {
             const std::vector<std::string> all = Elements();
             EXPECT_EQ(std::vector<std::string>(all.begin() + before, all.end()), expected);
         }
+    }
+}
+
+const std::string Mark(platform::Utf8ByteOrderMark);
+
+TEST(GerberFileTestsTest, AByteOrderMarkAtTheStartChangesNoAnswer) {
+    GerberFolder folder;
+    for (const FileTestCase& c : FileTestCases) {
+        SCOPED_TRACE(c.name);
+        std::string path = folder.Write("marked.txt", Mark + c.bytes);
+        EXPECT_EQ(IsGerberTextFile(path), c.gerberText);
+        EXPECT_EQ(IsExcellonFile(path), c.drill);
+    }
+}
+
+class GerberByteOrderMarkTest : public GerberFolderTest {
+protected:
+    // The file imported as the import command does, as lines: the pre-scan's format, the read's
+    // result, the elements it added with their layers and the kinds it left out.
+    static std::vector<std::string> Import(const std::string& path, int readAll = 0) {
+        GerberImportSettings settings = PreScanGerber(path);
+        std::vector<std::string> lines = {"format unit=" + std::to_string(settings.unit) +
+                                          " mode=" + std::to_string(settings.coordinateMode) +
+                                          " zeros=" + std::to_string(settings.zeroOmission) +
+                                          " digits=" + std::to_string(settings.integerDigits) +
+                                          "." + std::to_string(settings.decimalDigits) + " scale=" +
+                                          Num(settings.scaleX) + "," + Num(settings.scaleY)};
+        settings.readAll = readAll;
+        const std::vector<model::ElementRecord> before = Records();
+        GerberLeftOutKinds leftOut;
+        lines.push_back("result " +
+                        std::to_string(ReadGerberFolder(path, settings, nullptr, &leftOut)));
+        const std::vector<model::ElementRecord> after = Records();
+        for (size_t n = before.size(); n < after.size(); ++n) {
+            lines.push_back(Describe(after[n]) + " layer=" + std::to_string(after[n].layer));
+        }
+        for (const GerberLeftOutKind& kind : leftOut) {
+            lines.push_back("left out " + kind.name + " " + std::to_string(kind.count));
+        }
+        return lines;
+    }
+
+    static std::vector<std::string> LayerNames() {
+        std::vector<std::string> names;
+        for (const model::FixedText<80>& name : Names()) {
+            names.emplace_back(name.View());
+        }
+        return names;
+    }
+};
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Windows editors and CAM programs may begin a file with a UTF-8 byte order mark: every Gerber
+// and drill fixture reads with it as without it, by the file tests, the pre-scan and the read.
+TEST_F(GerberByteOrderMarkTest, AMarkAtTheStartOfAFixtureChangesNothing) {
+    const std::filesystem::path fixtures =
+        std::filesystem::path(test_support::TestDataFolder()) / "exchange/gerber";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(fixtures)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".gbr" || extension == ".drl") {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 20u);
+    GerberFolder folder;
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string text = FileText(file);
+        const std::vector<std::string> plain = Import(folder.Write("plain.txt", text));
+        ASSERT_GT(plain.size(), 2u) << "the fixture gives elements";
+        EXPECT_EQ(Import(folder.Write("marked.txt", Mark + text)), plain);
+    }
+}
+
+// The read of a whole folder whose files begin with the mark gives each file its layer as
+// without the marks.
+TEST_F(GerberByteOrderMarkTest, AFolderOfMarkedFilesReadsAsWithoutTheMarks) {
+    const std::filesystem::path board =
+        std::filesystem::path(test_support::TestDataFolder()) / "exchange/gerber/board_folder";
+    GerberFolder folder;
+    for (const char* name : {"copper.gbr", "holes.drl"}) {
+        const std::string text = FileText(board / name);
+        folder.Write(std::string("plain/") + name, text);
+        folder.Write(std::string("marked/") + name, Mark + text);
+    }
+    const std::vector<std::string> plain = Import((folder.Path() / "plain/copper.gbr").string(), 1);
+    const std::vector<std::string> plainNames = LayerNames();
+    ASSERT_EQ(plainNames[1], "holes.drl");
+    EXPECT_EQ(Import((folder.Path() / "marked/copper.gbr").string(), 1), plain);
+    EXPECT_EQ(LayerNames(), plainNames);
+}
+
+struct MidFileMarkCase {
+    const char* name;
+    std::string before;
+    std::string block; // the block the mark begins
+    std::string after;
+};
+
+const MidFileMarkCase MidFileMarkCases[] = {
+    {"Gerber", "%FSLAX33Y33*%\n%MOMM*%\nG01*\nX0Y0D02*\n", "X1000Y0D01*\n", "X2000Y0D01*\nM02*\n"},
+    {"drill", "M48\nMETRIC,TZ\nT1C1\n%\nT1\nX1000Y1000\n", "X2000Y2000\n", "X3000Y3000\nM30\n"},
+};
+
+// Further on in a file the mark is read as any other bytes: the block it begins cannot be
+// parsed and adds nothing.
+TEST_F(GerberByteOrderMarkTest, AMarkFurtherOnLosesItsBlock) {
+    GerberFolder folder;
+    for (const MidFileMarkCase& c : MidFileMarkCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> marked =
+            Import(folder.Write("marked.txt", c.before + Mark + c.block + c.after));
+        EXPECT_EQ(marked, Import(folder.Write("without.txt", c.before + c.after)));
+        EXPECT_NE(marked, Import(folder.Write("plain.txt", c.before + c.block + c.after)));
     }
 }
 

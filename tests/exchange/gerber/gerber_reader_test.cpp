@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_order_mark.h"
 #include "tests/exchange/gerber/gerber_test_support.h"
 
 namespace exchange {
@@ -302,6 +303,13 @@ TEST_F(GerberReaderTest, IncludedFilesAreReadInPlace) {
     EXPECT_EQ(Read("X1*%IFsub\\part.gbr*%%IFpart2.gbr*%"),
               (std::vector<std::string>{"X1", "Y2", "Y3"}))
         << "includes at the very end are read too, with either separator";
+}
+
+TEST_F(GerberReaderTest, AnIncludedFileBeginsAfterItsByteOrderMark) {
+    const std::string mark(platform::Utf8ByteOrderMark);
+    m_folder.Write("marked.gbr", mark + "%MOIN*%Y4*");
+    EXPECT_EQ(Read(mark + "%IFmarked.gbr*%X1*"), (std::vector<std::string>{"Y4", "X1"}));
+    EXPECT_EQ(m_reader.unit, GerberInches);
 }
 
 TEST_F(GerberReaderTest, IncludesStayInTheMainFolder) {
