@@ -518,11 +518,11 @@ bool TargetWritable(const fs::path& target, DocumentQuestions& questions) {
 }
 
 // The backup's temporary name, held by a claim of its own, so that it is chosen before the save
-// takes its lock. Where none is free the user reads that no backup is kept, and the drawing is
-// written straight to the target.
+// takes its lock; chosen again under the lock where the target had no file before (another save
+// was placing its own). Where none is free the user reads that no backup is kept, and the drawing
+// is written straight to the target.
 void ChooseWriteName(SavePlan& plan, DocumentQuestions& questions, const SaveSettings& settings) {
-    plan.placed = platform::ReplacementTarget(plan.target);
-    if (!settings.backup || !NameTaken(plan.target)) {
+    if (!settings.backup || plan.backup != BackupRoad::None || !NameTaken(plan.target)) {
         return;
     }
     std::string temporary = plan.placed.string();
@@ -681,12 +681,14 @@ bool SaveUnderWaitCursor(Document& document, SaveKind kind, const std::string& o
     if (!TargetWritable(plan.target, questions)) {
         return false;
     }
+    plan.placed = platform::ReplacementTarget(plan.target);
     ChooseWriteName(plan, questions, settings);
     questions.RememberSaveFolder(kind, platform::FolderOf(plan.target).string());
     if (!AcceptOwnFileEditedElsewhere(document, own, plan.target, questions) ||
         !TakeSaveLock(plan, questions, settings)) {
         return false;
     }
+    ChooseWriteName(plan, boxes, settings);
     return SaveLocked(document, kind, own, plan, boxes, settings);
 }
 

@@ -644,8 +644,11 @@ struct PlacedName {
     bool (*place)(const fs::path& lockName, const fs::path& target);
 };
 constexpr PlacedName PlacedNames[] = {
+    // One that every user may open for writing: an open that waits for a reader would hang.
     {"a pipe",
-     [](const fs::path& name, const fs::path&) { return mkfifo(name.c_str(), 0666) == 0; }},
+     [](const fs::path& name, const fs::path&) {
+         return mkfifo(name.c_str(), 0666) == 0 && chmod(name.c_str(), 0666) == 0;
+     }},
     {"a folder",
      [](const fs::path& name, const fs::path&) { return mkdir(name.c_str(), 0777) == 0; }},
     {"a link to the drawing",
