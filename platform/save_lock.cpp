@@ -30,17 +30,15 @@ constexpr mode_t MakersOnly = 0600;
 constexpr size_t MaxLockListBytes = 16 << 20;
 
 // File systems whose locks other machines hold too, where the machine's own list of locks does
-// not tell whether a name is held.
-constexpr long SharedFileSystems[] = {NFS_SUPER_MAGIC,
-                                      SMB_SUPER_MAGIC,
-                                      static_cast<long>(0xFF534D42) /* CIFS */,
-                                      static_cast<long>(0xFE534D42) /* SMB2 */,
-                                      CODA_SUPER_MAGIC,
-                                      AFS_SUPER_MAGIC,
-                                      static_cast<long>(0x00C36400) /* Ceph */,
-                                      V9FS_MAGIC,
-                                      static_cast<long>(0x01161970) /* GFS2 */,
-                                      static_cast<long>(0x7461636F) /* OCFS2 */};
+// not tell whether a name is held; those the kernel's headers do not name are given here.
+constexpr long CifsMagic = 0xFF534D42;
+constexpr long Smb2Magic = 0xFE534D42;
+constexpr long CephMagic = 0x00C36400;
+constexpr long Gfs2Magic = 0x01161970;
+constexpr long Ocfs2Magic = 0x7461636F;
+constexpr long SharedFileSystems[] = {NFS_SUPER_MAGIC,  SMB_SUPER_MAGIC, CifsMagic, Smb2Magic,
+                                      CODA_SUPER_MAGIC, AFS_SUPER_MAGIC, CephMagic, V9FS_MAGIC,
+                                      Gfs2Magic,        Ocfs2Magic};
 
 // What one try at the lock name came to.
 enum class Attempt {
