@@ -76,16 +76,14 @@ mode_t BitsOf(acl_entry_t entry) {
     return bits;
 }
 
-// The entry keeps only the permissions of bits (the three bits of one class of users).
-void KeepOnly(acl_entry_t entry, mode_t bits) {
+// The entry gets exactly the permissions of bits (the three bits of one class of users).
+void SetBits(acl_entry_t entry, mode_t bits) {
     acl_permset_t set = nullptr;
     if (acl_get_permset(entry, &set) != 0) {
         return;
     }
     for (const Permission& p : Permissions) {
-        if ((bits & p.bit) == 0) {
-            acl_delete_perm(set, p.perm);
-        }
+        (bits & p.bit) != 0 ? acl_add_perm(set, p.perm) : acl_delete_perm(set, p.perm);
     }
     acl_set_permset(entry, set);
 }
@@ -106,7 +104,7 @@ void NarrowGroupToOthers(acl_t list) {
     const mode_t others = BitsOfEntry(list, ACL_OTHER, 0);
     ForEachEntry(list, [&](acl_entry_t entry) {
         if (TagOf(entry) == ACL_GROUP_OBJ) {
-            KeepOnly(entry, others);
+            SetBits(entry, BitsOf(entry) & others);
         }
     });
 }
@@ -176,6 +174,116 @@ AccessList NewFileList(const std::filesystem::path& folder, mode_t& mode) {
     return AccessList(acl_get_fd(held.Get()));
 }
 
+constexpr mode_t ReadWrite = 06;
+
+// What a lock name gives a class of users whose access to its file is bits: read and write where
+// bits give write, else nothing.
+mode_t LockBits(mode_t bits) {
+    return (bits & 02) != 0 ? ReadWrite : 0;
+}
+
+// Whether the named entry is of id.
+bool IsOf(acl_entry_t entry, id_t id) {
+    void* qualifier = acl_get_qualifier(entry);
+    const bool same = qualifier != nullptr && *static_cast<id_t*>(qualifier) == id;
+    acl_free(qualifier);
+    return same;
+}
+
+// Gives the user or group id of tag (ACL_USER, ACL_GROUP) the permissions of bits in list, beside
+// those an entry of its own already gives it.
+void AddNamed(AccessList& list, acl_tag_t tag, id_t id, mode_t bits) {
+    acl_entry_t named = nullptr;
+    ForEachEntry(list.get(), [&](acl_entry_t entry) {
+        if (TagOf(entry) == tag && IsOf(entry, id)) {
+            named = entry;
+        }
+    });
+    if (named == nullptr) {
+        acl_t grown = list.release();
+        const bool made = acl_create_entry(&grown, &named) == 0;
+        list.reset(grown);
+        if (!made || acl_set_tag_type(named, tag) != 0 || acl_set_qualifier(named, &id) != 0) {
+            return;
+        }
+    }
+    SetBits(named, BitsOf(named) | bits);
+}
+
+// list with a mask where it names users or groups (all that they and the owning group get), else
+// without one, so that a list of no more than a mode stays one; null when it cannot be made.
+AccessList Masked(AccessList list) {
+    bool named = false;
+    acl_entry_t mask = nullptr;
+    ForEachEntry(list.get(), [&](acl_entry_t entry) {
+        const acl_tag_t tag = TagOf(entry);
+        named = named || tag == ACL_USER || tag == ACL_GROUP;
+        mask = tag == ACL_MASK ? entry : mask;
+    });
+    if (!named) {
+        return mask == nullptr || acl_delete_entry(list.get(), mask) == 0 ? std::move(list)
+                                                                          : nullptr;
+    }
+    acl_t masked = list.release();
+    const bool calculated = acl_calc_mask(&masked) == 0;
+    list.reset(masked);
+    return calculated ? std::move(list) : nullptr;
+}
+
+// The list of a lock name that lock describes, beside a file that file describes and whose list
+// is source (see GiveLockAccess); null when it cannot be made.
+AccessList LockListOf(acl_t source, const struct stat& file, const struct stat& lock) {
+    AccessList list(acl_dup(source));
+    if (!list) {
+        return nullptr;
+    }
+    const mode_t mask = BitsOfEntry(source, ACL_MASK, 07);
+    const bool ownerKept = lock.st_uid == file.st_uid;
+    const bool groupKept = lock.st_gid == file.st_gid;
+    mode_t owner = 0;
+    mode_t group = 0;
+    ForEachEntry(list.get(), [&](acl_entry_t entry) {
+        const acl_tag_t tag = TagOf(entry);
+        const bool masked = tag == ACL_USER || tag == ACL_GROUP || tag == ACL_GROUP_OBJ;
+        const mode_t bits = LockBits(BitsOf(entry) & (masked ? mask : 07));
+        owner = tag == ACL_USER_OBJ ? bits : owner;
+        group = tag == ACL_GROUP_OBJ ? bits : group;
+        // The maker of the name, who is about to write the file, owns the name.
+        const bool ownersEntryOfMaker = tag == ACL_USER_OBJ && !ownerKept;
+        SetBits(entry, ownersEntryOfMaker                   ? ReadWrite
+                       : tag == ACL_GROUP_OBJ && !groupKept ? 0
+                                                            : bits);
+    });
+    if (!ownerKept && owner != 0) {
+        AddNamed(list, ACL_USER, file.st_uid, owner);
+    }
+    if (!groupKept && group != 0) {
+        AddNamed(list, ACL_GROUP, file.st_gid, group);
+    }
+    return Masked(std::move(list));
+}
+
+// The access list of the file at path that existing describes, or where the file system holds
+// no lists, the list of its mode; null with errno when it cannot be read.
+AccessList ListOf(const std::filesystem::path& path, const struct stat& existing) {
+    AccessList list(acl_get_file(path.c_str(), ACL_TYPE_ACCESS));
+    if (!list && KeepsNoLists(errno)) {
+        list.reset(acl_from_mode(existing.st_mode & 0777));
+    }
+    return list;
+}
+
+// The list of what folder gives a new file (see NewFileList), or where the file system holds no
+// lists, the list of its mode; null with errno when it cannot be known.
+AccessList NewFileListOf(const std::filesystem::path& folder) {
+    mode_t mode = 0;
+    AccessList list = NewFileList(folder, mode);
+    if (!list && mode != 0 && KeepsNoLists(errno)) {
+        list.reset(acl_from_mode(mode));
+    }
+    return list;
+}
+
 } // namespace
 
 bool GiveNewFileAccess(int fd, const std::filesystem::path& folder, FileAccess access) {
@@ -204,6 +312,24 @@ bool GiveAccessListOf(int fd, const std::filesystem::path& path, mode_t mode, bo
     }
     // The list carries the permission bits; a set-id or sticky bit is given apart.
     return GiveList(fd, kept.get(), false) && ((mode & 07000) == 0 || GiveMode(fd, mode & 07777));
+}
+
+bool GiveLockAccess(int fd, const std::filesystem::path& target) {
+    struct stat lock {};
+    struct stat file {};
+    if (fstat(fd, &lock) != 0) {
+        return false;
+    }
+    AccessList source;
+    if (stat(target.c_str(), &file) == 0) {
+        source = ListOf(target, file);
+    } else {
+        // A new file of the folder is the maker's, of the group the name has too.
+        file = lock;
+        source = NewFileListOf(FolderOf(target));
+    }
+    const AccessList list = source ? LockListOf(source.get(), file, lock) : nullptr;
+    return list && GiveList(fd, list.get(), true);
 }
 
 } // namespace platform

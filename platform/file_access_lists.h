@@ -32,4 +32,14 @@ bool GiveNewFileAccess(int fd, const std::filesystem::path& folder, FileAccess a
 // the entry of everyone else: the group fd has now never had the old group's access.
 bool GiveAccessListOf(int fd, const std::filesystem::path& path, mode_t mode, bool groupKept);
 
+// Gives the lock name open as fd (SaveLock), made beside target with no more access than its
+// maker's, the access that lets whoever may write target open it, and nobody else: read and write
+// for each class and named entry of target's access list that gives write (as far as its mask
+// lets it), nothing for the others, no set-id or sticky bit. Where the name's owner or group is
+// not target's, the maker keeps read and write as owner, and target's owner and group get theirs
+// as named entries. A new target's list is what its folder gives a new file. Where a list is
+// refused, the name gets the mode that gives nobody more than the list. False, with errno, when
+// the access could not be given: the name stays its maker's alone.
+bool GiveLockAccess(int fd, const std::filesystem::path& target);
+
 } // namespace platform

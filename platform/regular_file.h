@@ -14,7 +14,8 @@
 namespace platform {
 
 // A descriptor of the regular file at path (close-on-exec) opened for access (O_RDONLY or
-// O_WRONLY), or -1 when the path cannot be opened or is no regular file (errno is then EINVAL).
+// O_WRONLY, with O_NOFOLLOW where a link under path is not to be followed), or -1 when the path
+// cannot be opened or is no regular file (errno is then EINVAL).
 int OpenRegularFile(const std::filesystem::path& path, int access = O_RDONLY);
 
 // The same as a stdio stream opened "rb"; null on failure.

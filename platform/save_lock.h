@@ -4,8 +4,12 @@
 // (SaveLockPath) while it writes and places its file, and a second save of the same target waits a
 // short time for it. The name is removed before the lock is let go, and a save that took the lock
 // proves the name still leads to the file it locked, so that two saves never both hold it. The
-// name has the target's own access (for a new target what its folder gives a new file), so that
-// whoever may write the target may take its lock, and one a killed save left is taken over.
+// name is made its maker's alone and, once held, gives read and write to whoever may write the
+// target and to nobody else (GiveLockAccess), so that every user who may save the target may take
+// its lock, and no one who may only read it can hold it against them. Whatever else is found under
+// the name (a file this user may not open, a link, a pipe, a folder) is never a reason to save
+// without the lock: it is removed where no save can hold it and the user may, else it counts as
+// held.
 
 #include <chrono>
 #include <filesystem>
@@ -19,9 +23,9 @@ inline constexpr std::chrono::milliseconds SaveLockWait{5000};
 
 enum class SaveLockState {
     Held,        // the lock is this save's
-    Busy,        // another save held it all the time waited
+    Busy,        // another save held it all the time waited, or what is under its name stayed
     Unavailable, // no lock can be taken there (no locks on the file system, a folder the user
-                 // may not write, a name the user may not open): the save goes on without
+                 // may not write): the save goes on without
 };
 
 class SaveLock {

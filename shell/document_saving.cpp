@@ -508,16 +508,31 @@ std::optional<SavePlan> AskBeforeSave(SaveKind kind, const Target& target,
     return plan;
 }
 
-// The tests of the target that may end in a box: the name and read-only tests and, for the
-// document's own file that another document or program had, the foreign writer's. They come
-// before the save takes its lock, for no save holds that while it waits for its user.
-bool CheckBeforeLock(Document& document, const std::string& own, const fs::path& target,
-                     DocumentQuestions& questions) {
+// The name and read-only tests of the target; false, the box shown, when it may not be written.
+bool TargetWritable(const fs::path& target, DocumentQuestions& questions) {
     if (const std::optional<files::SaveRefusal> refusal = files::RefuseTargetFile(target)) {
         questions.ShowError(refusal->message, refusal->caption);
         return false;
     }
-    return AcceptOwnFileEditedElsewhere(document, own, target, questions);
+    return true;
+}
+
+// The backup's temporary name, held by a claim of its own, so that it is chosen before the save
+// takes its lock; chosen again under the lock where the target had no file before (another save
+// was placing its own). Where none is free the user reads that no backup is kept, and the drawing
+// is written straight to the target.
+void ChooseWriteName(SavePlan& plan, DocumentQuestions& questions, const SaveSettings& settings) {
+    if (!settings.backup || plan.backup != BackupRoad::None || !NameTaken(plan.target)) {
+        return;
+    }
+    std::string temporary = plan.placed.string();
+    if (files::MakeUnderscoreBackupName(temporary, plan.claim) == 0) {
+        plan.backup = BackupRoad::Rename;
+        plan.writeName = temporary;
+        return;
+    }
+    plan.backup = BackupRoad::Drop;
+    questions.ShowError(Text(settings::NoBackupNameText), Text(settings::BackupErrorCaptionText));
 }
 
 // Takes the target's save lock; false, the refusal shown, while another save holds it.
@@ -528,35 +543,6 @@ bool TakeSaveLock(SavePlan& plan, DocumentQuestions& questions, const SaveSettin
     const files::SaveRefusal refusal = files::TargetHeldRefusal(plan.target);
     questions.ShowError(refusal.message, refusal.caption);
     return false;
-}
-
-// The save lock and the backup's temporary name. Where no temporary name is free, the lock is let
-// go while the user reads that no backup is kept, and the names are chosen anew once it is taken
-// again. False (the box shown, no lock held) when another save holds the lock.
-bool LockAndChooseWriteName(SavePlan& plan, DocumentQuestions& questions,
-                            const SaveSettings& settings) {
-    plan.placed = platform::ReplacementTarget(plan.target);
-    for (bool told = false;; told = true) {
-        if (!TakeSaveLock(plan, questions, settings)) {
-            return false;
-        }
-        if (!settings.backup || !NameTaken(plan.target)) {
-            return true;
-        }
-        std::string temporary = plan.placed.string();
-        if (files::MakeUnderscoreBackupName(temporary, plan.claim) == 0) {
-            plan.backup = BackupRoad::Rename;
-            plan.writeName = temporary;
-            return true;
-        }
-        if (told) {
-            plan.backup = BackupRoad::Drop;
-            return true;
-        }
-        plan.lock.Release();
-        questions.ShowError(Text(settings::NoBackupNameText),
-                            Text(settings::BackupErrorCaptionText));
-    }
 }
 
 // The save with its lock held: the document's own lock given up, the file written and put in
@@ -683,18 +669,26 @@ private:
     model::ViewUpdateSink& m_views;
 };
 
-// The save from the target's checks on, under the wait cursor: its lock taken after the last
-// question, its file written and put in place, and the document given its new file. What it has
-// to say once it holds its lock goes to boxes, which the caller shows after the plan, and with it
-// the lock and the temporary name's claim, is let go on return.
+// The save from the target's checks on, under the wait cursor: the read-only test, the temporary
+// name, the folder stored for the next dialog and the foreign writer's question, then the lock,
+// taken once no box is left to wait for the user; its file written and put in place, and the
+// document given its new file. What it has to say once it holds its lock goes to boxes, which the
+// caller shows after the plan, and with it the lock and the temporary name's claim, is let go on
+// return.
 bool SaveUnderWaitCursor(Document& document, SaveKind kind, const std::string& own, SavePlan plan,
                          DocumentQuestions& questions, KeptBoxes& boxes,
                          const SaveSettings& settings) {
-    if (!CheckBeforeLock(document, own, plan.target, questions) ||
-        !LockAndChooseWriteName(plan, questions, settings)) {
+    if (!TargetWritable(plan.target, questions)) {
         return false;
     }
+    plan.placed = platform::ReplacementTarget(plan.target);
+    ChooseWriteName(plan, questions, settings);
     questions.RememberSaveFolder(kind, platform::FolderOf(plan.target).string());
+    if (!AcceptOwnFileEditedElsewhere(document, own, plan.target, questions) ||
+        !TakeSaveLock(plan, questions, settings)) {
+        return false;
+    }
+    ChooseWriteName(plan, boxes, settings);
     return SaveLocked(document, kind, own, plan, boxes, settings);
 }
 

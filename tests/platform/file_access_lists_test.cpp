@@ -233,5 +233,72 @@ TEST_F(FileAccessListsTest, AGroupThatCannotBeKeptGetsNoMoreThanEveryoneElse) {
     }
 }
 
+// A lock name made by a user beside a file gives read and write to each class and named entry of
+// the file's list that may write it (as far as the mask lets it), and nothing to the others, never
+// a set-id bit: where the name's owner or group is not the file's, the maker keeps read and write
+// as owner, and the file's owner and group get theirs as named entries. A new file's is what its
+// folder gives a new file there.
+TEST_F(FileAccessListsTest, ALockNameGivesReadAndWriteToThoseWhoMayWriteItsFileAlone) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "files of other users need the administrator to make";
+    }
+    constexpr uid_t Maker = test_support::UnprivilegedUser;
+    constexpr uid_t Member = 4243;
+    constexpr gid_t Team = 4242;
+    struct Case {
+        const char* name;
+        uid_t owner; // of the file; 0: the file is missing, saved anew
+        gid_t group;
+        mode_t mode;
+        const char* list;     // the file's, or the folder's default list for a new file
+        mode_t lockMode;      // what the lock name gets
+        const char* lockList; // and its list, "" for none
+    };
+    const Case cases[] = {
+        {"the maker's 0664", Maker, Maker, 0664, nullptr, 0660, ""},
+        {"the maker's set-uid 4755", Maker, Maker, 04755, nullptr, 0600, ""},
+        {"another user's 0664 of a team", Member, Team, 0664, nullptr, 0660,
+         "u::rw-,u:4243:rw-,g::---,g:4242:rw-,m::rw-,o::---"},
+        {"another user's set-uid 4755", Member, Team, 04755, nullptr, 0660,
+         "u::rw-,u:4243:rw-,g::---,m::rw-,o::---"},
+        {"named writers the mask stops", Maker, Maker, 0, "u::rw-,u:4244:rw-,g::rw-,m::r--,o::rw-",
+         0606, "u::rw-,u:4244:---,g::---,m::---,o::rw-"},
+        {"a new file where the umask gives 0644", 0, 0, 0, nullptr, 0600, ""},
+        {"a new file of a team's default list", 0, 0, 0, "u::rwx,u:4243:rwx,g::rwx,m::rwx,o::r-x",
+         0660, "u::rw-,u:4243:rw-,g::rw-,m::rw-,o::---"},
+    };
+    const test_support::FolderForUsers users;
+    ASSERT_FALSE(users.Path().empty());
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = users.Path() / ("case" + std::to_string(n++));
+        ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        const fs::path target = folder / "plan.vkt";
+        if (c.owner != 0) {
+            ASSERT_TRUE(ReplaceFileContents(target, "plan", FileAccess::Shared));
+            ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+            ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+        }
+        if (c.list != nullptr && !(c.owner != 0 ? test_support::SetAccessList(target, c.list)
+                                                : test_support::SetDefaultList(folder, c.list))) {
+            continue; // the file system holds no access lists
+        }
+        const fs::path lockName = SaveLockPath(target);
+        const std::optional<std::string> given = test_support::TextAsUser(Maker, [&] {
+            umask(022);
+            const FileDescriptor fd(
+                open(lockName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            return fd.Get() >= 0 && GiveLockAccess(fd.Get(), target) ? "given" : "refused";
+        });
+        EXPECT_EQ(given, "given");
+        const FileAccessRecord lock = AccessOf(lockName);
+        EXPECT_EQ(lock.owner, Maker);
+        EXPECT_EQ(lock.mode, c.lockMode) << lock;
+        EXPECT_EQ(lock.list, c.lockList) << lock;
+    }
+}
+
 } // namespace
 } // namespace platform

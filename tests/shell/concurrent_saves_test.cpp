@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -20,6 +24,7 @@
 #include "engine/files/save_checks.h"
 #include "engine/files/save_names.h"
 #include "engine/settings/shell_texts.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_replacement.h"
 #include "shell/document_saving.h"
 #include "tests/shell/shell_documents_test_support.h"
@@ -599,14 +604,14 @@ TEST_F(ConcurrentSavesTest, TemporariesAreTheOwnersAloneUntilComplete) {
                 std::set<std::string> made;     // temporaries created and not yet complete
                 std::set<std::string> complete; // those that took their final access
                 int checked = 0;
-                // The lock's name is no temporary: when it is locked it has the target's access,
-                // so that whoever may write the target may take it.
+                // The lock's name is no temporary, but it too is its maker's alone until it is
+                // locked, and only then gets the access of whoever may write the target.
                 const std::string lockName = platform::SaveLockPath(target).string();
                 while (const std::optional<HeldCall> call =
                            held.RunUntil([](const HeldCall&) { return true; })) {
                     if (call->from == lockName) {
                         if (call->kind == HeldCall::Kind::Lock && fs::exists(lockName)) {
-                            EXPECT_EQ(ModeOf(lockName), mode);
+                            EXPECT_EQ(ModeOf(lockName), 0600u);
                         }
                         continue;
                     }
@@ -630,6 +635,247 @@ TEST_F(ConcurrentSavesTest, TemporariesAreTheOwnersAloneUntilComplete) {
                 EXPECT_EQ(ModeOf(target), mode);
             }
         }
+    }
+}
+
+// What someone may put under the lock name of a drawing: place puts it there.
+struct PlacedName {
+    const char* name;
+    bool (*place)(const fs::path& lockName, const fs::path& target);
+};
+constexpr PlacedName PlacedNames[] = {
+    // One that every user may open for writing: an open that waits for a reader would hang.
+    {"a pipe",
+     [](const fs::path& name, const fs::path&) {
+         return mkfifo(name.c_str(), 0666) == 0 && chmod(name.c_str(), 0666) == 0;
+     }},
+    {"a folder",
+     [](const fs::path& name, const fs::path&) { return mkdir(name.c_str(), 0777) == 0; }},
+    {"a link to the drawing",
+     [](const fs::path& name, const fs::path& target) {
+         return symlink(target.c_str(), name.c_str()) == 0;
+     }},
+    {"a file of the user's alone",
+     [](const fs::path& name, const fs::path&) {
+         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+         return fd >= 0 && close(fd) == 0;
+     }},
+};
+
+// PlacedName's place run as user; false when it could not be.
+bool PlaceAs(uid_t user, const PlacedName& placed, const fs::path& lockName,
+             const fs::path& target) {
+    return test_support::TextAsUser(user, [&] {
+               return placed.place(lockName, target) ? std::string("placed") : std::string();
+           }) == "placed";
+}
+
+// The kind of what is under a name (not followed), 0 when nothing is.
+mode_t KindOf(const fs::path& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+// In a sticky folder every user may make names in, a neighbour puts a pipe, a folder, a link or a
+// file of theirs alone under the lock name of a drawing: the drawing's owner, who may neither open
+// nor remove it, is refused as for a file another save holds, once the lock's wait is over (never
+// held for ever by a pipe), the drawing is as it was and the neighbour's name is kept.
+TEST_F(ConcurrentSavesTest, WhatANeighbourPutsUnderTheLockNameHoldsNoSaveForEverAndIsKept) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a second user needs the administrator to become";
+    }
+    const test_support::FolderForUsers users;
+    const fs::path folder = users.Path() / "shared";
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    SaveSettings hurried;
+    hurried.saveLockWait = std::chrono::milliseconds(200);
+    const DrawingKind& kind = Kinds[0];
+    int cases = 0;
+    for (const PlacedName& placed : PlacedNames) {
+        SCOPED_TRACE(placed.name);
+        const fs::path target = folder / ("plan" + std::to_string(cases++) + kind.extension);
+        const fs::path lockName = platform::SaveLockPath(target);
+        PutTeamDrawing(kind, target);
+        const std::vector<uint8_t> old = files::testing::ReadBytes(target);
+        ASSERT_TRUE(PlaceAs(test_support::StrangerUid, placed, lockName, target));
+        const mode_t placedKind = KindOf(lockName);
+
+        HeldChild save(HeldTeamSave(FirstMember, kind, target, HeldLines, hurried));
+        EXPECT_EQ(save.Finish(), RefusedWhileHeld);
+        EXPECT_EQ(files::testing::ReadBytes(target), old);
+        EXPECT_EQ(KindOf(lockName), placedKind) << "the neighbour's name was not kept";
+    }
+}
+
+// Two members of a team save one drawing at once beside what someone put under its lock name, on
+// every kind of file system: a pipe, a link and a file of a third member's alone that no save
+// holds are removed, and the two take turns, both saved; a folder, and the third member's file
+// while it is held, are waited for and both saves are refused with the drawing as it was. No save
+// says "saved" without its drawing in the target.
+TEST_F(ConcurrentSavesTest, TwoMembersSavingBesideSomethingUnderTheLockNameLoseNoSave) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a second user needs the administrator to become";
+    }
+    constexpr uid_t ThirdMember = 4244;
+    struct Case {
+        const PlacedName& placed;
+        bool held;       // a lock is held on it (the third member's file)
+        bool turnsTaken; // else both saves are refused
+    };
+    const Case cases[] = {
+        {PlacedNames[0], false, true}, {PlacedNames[1], false, false},
+        {PlacedNames[2], false, true}, {PlacedNames[3], false, true},
+        {PlacedNames[3], true, false},
+    };
+    const test_support::FolderForUsers users;
+    SaveSettings hurried;
+    hurried.saveLockWait = std::chrono::milliseconds(200);
+    const DrawingKind& kind = Kinds[0];
+    int n = 0;
+    for (const FileSystem& system : FileSystems) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << system.name << ", " << c.placed.name << (c.held ? ", held" : ""));
+            const fs::path folder = TeamFolder(users, "case" + std::to_string(n++));
+            ASSERT_FALSE(folder.empty());
+            const fs::path target = folder / (std::string("plan") + kind.extension);
+            const fs::path lockName = platform::SaveLockPath(target);
+            PutTeamDrawing(kind, target);
+            // The administrator's child becomes the third member, of the team.
+            ASSERT_TRUE(test_support::TextAsUser(0, [&] {
+                            return test_support::BecomeUser(ThirdMember, {Team}) &&
+                                           c.placed.place(lockName, target)
+                                       ? std::string("placed")
+                                       : std::string();
+                        }) == "placed");
+            platform::FileDescriptor holder;
+            if (c.held) {
+                holder = platform::FileDescriptor(open(lockName.c_str(), O_RDONLY | O_CLOEXEC));
+                ASSERT_EQ(flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
+            }
+
+            if (c.turnsTaken) {
+                HeldChild first(HeldTeamSave(FirstMember, kind, target, HeldLines, {}),
+                                system.refuse);
+                ASSERT_TRUE(first.RunUntil(HoldPoints(target, false)[0].at))
+                    << "the first never came past its lock";
+                HeldChild second(HeldTeamSave(SecondMember, kind, target, OtherLines, {}),
+                                 system.refuse);
+                ASSERT_TRUE(second.RunUntil([&](const HeldCall& call) {
+                    return IsSaveLockOf(target, call);
+                })) << "the second never asked for the lock";
+                EXPECT_EQ(first.Finish(), SavedAndInPlace);
+                EXPECT_EQ(second.Finish(), SavedAndInPlace);
+                EXPECT_EQ(ElementsAt(target), OtherLines);
+                EXPECT_EQ(HiddenNames(folder), std::set<std::string>{});
+            } else {
+                const std::vector<uint8_t> old = files::testing::ReadBytes(target);
+                HeldChild first(HeldTeamSave(FirstMember, kind, target, HeldLines, hurried),
+                                system.refuse);
+                HeldChild second(HeldTeamSave(SecondMember, kind, target, OtherLines, hurried),
+                                 system.refuse);
+                EXPECT_EQ(first.Finish(), RefusedWhileHeld);
+                EXPECT_EQ(second.Finish(), RefusedWhileHeld);
+                EXPECT_EQ(files::testing::ReadBytes(target), old);
+                EXPECT_NE(KindOf(lockName), 0u);
+            }
+        }
+    }
+}
+
+// Runs as the user who may read a drawing but not write it: opens its lock name read-only and
+// tries to lock it, as that user could hold it against every save of the owner. What came of it:
+// "refused" (the name could not be opened), "opened" or "held".
+std::string ReadersTry(const fs::path& lockName) {
+    return test_support::TextAsUser(test_support::StrangerUid,
+                                    [&] {
+                                        const int fd = open(lockName.c_str(),
+                                                            O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                                        if (fd < 0) {
+                                            return std::string("refused");
+                                        }
+                                        const bool held = flock(fd, LOCK_EX | LOCK_NB) == 0;
+                                        close(fd);
+                                        return std::string(held ? "held" : "opened");
+                                    })
+        .value_or("no reader");
+}
+
+// A user who may read a drawing but not write it can at no moment open its lock name, and so
+// never hold it against the owner's saves: not as it is made, locked and given its access, nor
+// the name a killed save left. The name is its maker's alone until it has its access, which gives
+// read and write to each class and named user who may write the drawing, nothing to the others
+// and never a set-id bit; the owner's saves all go through, and the last removes the name.
+TEST_F(ConcurrentSavesTest, AUserWhoMayOnlyReadADrawingCanNeverHoldItsLock) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a second user needs the administrator to become";
+    }
+    struct Case {
+        const char* name;
+        mode_t mode;
+        const char* list;     // the drawing's access list, nullptr for none
+        mode_t lockMode;      // what the lock name gets
+        const char* lockList; // and its list, nullptr for none
+    };
+    const Case cases[] = {
+        {"0644", 0644, nullptr, 0600, nullptr},
+        {"set-uid 4755", 04755, nullptr, 0600, nullptr},
+        {"0664", 0664, nullptr, 0660, nullptr},
+        {"a named writer", 0, "u::rw-,u:4243:rw-,g::r--,m::rw-,o::r--", 0,
+         "u::rw-,u:4243:rw-,g::---,m::rw-,o::---"},
+    };
+    const test_support::FolderForUsers users;
+    const fs::path folder = users.Path() / "owners";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(chown(folder.c_str(), FirstMember, FirstMember), 0);
+    const DrawingKind& kind = Kinds[0];
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = folder / ("plan" + std::to_string(n++) + kind.extension);
+        const fs::path lockName = platform::SaveLockPath(target);
+        PutOldDrawing(kind, target, c.mode == 0 ? 0644 : c.mode);
+        ASSERT_EQ(chown(target.c_str(), FirstMember, FirstMember), 0);
+        ASSERT_EQ(chmod(target.c_str(), c.mode == 0 ? 0644 : c.mode), 0);
+        // The access the lock name is to have: a file of the owner's given it by the test.
+        const fs::path model = folder / "model";
+        std::ofstream(model).close();
+        ASSERT_EQ(chown(model.c_str(), FirstMember, FirstMember), 0);
+        ASSERT_EQ(chmod(model.c_str(), c.lockMode), 0);
+        if (c.list != nullptr && (!test_support::SetAccessList(target, c.list) ||
+                                  !test_support::SetAccessList(model, c.lockList))) {
+            fs::remove(model);
+            continue; // the file system holds no access lists
+        }
+        const test_support::FileAccessRecord given = test_support::AccessOf(model);
+        fs::remove(model);
+        const test_support::FileAccessRecord makersOnly{FirstMember, FirstMember, 0600, {}};
+
+        for (int save = 0; save < 2; ++save) {
+            HeldChild held(HeldTeamSave(FirstMember, kind, target, HeldLines + save, {}));
+            int moments = 0;
+            while (held.RunUntil([](const HeldCall&) { return true; })) {
+                if (!fs::exists(fs::symlink_status(lockName))) {
+                    continue;
+                }
+                ++moments;
+                const test_support::FileAccessRecord now = test_support::AccessOf(lockName);
+                EXPECT_TRUE(now == makersOnly || now == given) << now;
+                EXPECT_EQ(ReadersTry(lockName), "refused") << now;
+            }
+            EXPECT_EQ(held.Finish(), SavedAndInPlace);
+            EXPECT_GE(moments, 3) << "the name was not seen made, locked and given its access";
+            EXPECT_FALSE(fs::exists(fs::symlink_status(lockName)));
+        }
+
+        const std::function<int()> killed = HeldTeamSave(FirstMember, kind, target, 9, {});
+        ASSERT_TRUE(test_support::KilledWhenReplacing([&] { killed(); }));
+        EXPECT_EQ(test_support::AccessOf(lockName), given) << "the name a killed save left";
+        EXPECT_EQ(ReadersTry(lockName), "refused");
+        HeldChild after(HeldTeamSave(FirstMember, kind, target, OtherLines, {}));
+        EXPECT_EQ(after.Finish(), SavedAndInPlace);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lockName)));
     }
 }
 

@@ -215,8 +215,8 @@ private:
 };
 
 // Answers as FakeQuestions does and notes how far the wait cursor was up at each dialog, box and
-// question, and whether a save held the lock of target then; and how far it was up when the save,
-// its lock taken, names the folder of its target.
+// question, and whether a save held the lock of target then, and the text of each box and question
+// in turn; and how far it was up when the save names the folder of its target.
 class CursorQuestions : public FakeQuestions {
 public:
     CursorQuestions(const CursorViews& views, fs::path target)
@@ -228,14 +228,17 @@ public:
     }
     void ShowMessage(const std::string& text) override {
         NoteBox();
+        m_shown.push_back(text);
         FakeQuestions::ShowMessage(text);
     }
     bool AskYesNo(const std::string& text, const std::string& caption) override {
         NoteBox();
+        m_shown.push_back(text);
         return FakeQuestions::AskYesNo(text, caption);
     }
     void ShowError(const std::string& text, const std::string& caption) override {
         NoteBox();
+        m_shown.push_back(text);
         FakeQuestions::ShowError(text, caption);
     }
     void RememberSaveFolder(SaveKind kind, const std::string& folder) override {
@@ -246,6 +249,7 @@ public:
     std::vector<int> m_boxDepths;
     int m_boxesUnderLock = 0;
     std::vector<int> m_lockedDepths;
+    std::vector<std::string> m_shown;
 
 private:
     void NoteBox() {
@@ -393,6 +397,60 @@ TEST_F(DocumentSavingTest, TheWaitCursorCoversTheSaveAndEveryBoxWaitsWithoutItOr
                 EXPECT_EQ(views.m_lowest, 0) << "the cursor was restored more than shown";
             }
         }
+    }
+}
+
+// A document opened while another document held its file, saved to that file with backups on and
+// every temporary name taken: the user reads that no backup is kept (21027) before the question
+// whether to write over the other's changes (26574), each with the wait cursor lifted and the lock
+// free, and the folder is stored for the next dialog before the question. Answered No, nothing is
+// written; Yes, the drawing is written in place.
+TEST_F(DocumentSavingTest, NoBackupIsToldBeforeTheOtherChangesQuestionAndTheFolderIsStoredFirst) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "answered Yes" : "answered No");
+        const fs::path folder = m_folder / (yes ? "yes" : "no");
+        fs::create_directory(folder);
+        const fs::path target = folder / "plan.vkt";
+        SavedFile(target);
+        TakeEveryTemporaryName(target);
+        const std::vector<uint8_t> before = files::testing::ReadBytes(target);
+        std::unique_ptr<Document> document = ModifiedDocument(3);
+        document->SetPathName(target, false, false);
+        {
+            // Opened while another document held the file: it has no lock of its own.
+            std::unique_ptr<Document> other = Opened(target);
+            files::LockDocumentFile(target, document->Context().block.state);
+            files::UnlockDocumentFile(other->Context().block.state);
+        }
+        ASSERT_EQ(document->Context().block.state.fileLockWord, 0);
+        SaveSettings saving = m_settings;
+        saving.backup = true;
+        CursorViews views;
+        CursorQuestions questions(views, target);
+        questions.m_yes = yes;
+        bool saved = false;
+        {
+            const InstalledViews installed(views, m_views);
+            saved = SaveDocument(*document, SaveKind::Save, questions, saving);
+        }
+        files::UnlockDocumentFile(document->Context().block.state);
+
+        EXPECT_EQ(saved, yes);
+        EXPECT_EQ(
+            questions.m_shown,
+            (std::vector<std::string>{
+                std::string(settings::ShellText(settings::NoBackupNameText)),
+                settings::FormatShellText(settings::OverwriteOtherEditText, target.string())}));
+        EXPECT_EQ(questions.m_boxDepths, (std::vector<int>{0, 0}));
+        EXPECT_EQ(questions.m_boxesUnderLock, 0) << "a box waited with the lock held";
+        EXPECT_EQ(questions.m_folders, (std::vector<std::pair<SaveKind, std::string>>{
+                                           {SaveKind::Save, folder.string()}}));
+        if (yes) {
+            EXPECT_EQ(ElementsAt(target), 3);
+        } else {
+            EXPECT_EQ(files::testing::ReadBytes(target), before);
+        }
+        EXPECT_EQ(views.m_depth, 0) << "the wait cursor was left up";
     }
 }
 

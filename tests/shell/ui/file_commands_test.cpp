@@ -21,6 +21,9 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/files/ui/file_dialogs.h"
 #include "engine/files/ui/graphic_list_dialog.h"
@@ -472,6 +475,60 @@ TEST_F(FileCommandsTest, TheQuestionOfAnotherDrawingsChangesHoldsNoSaveAndShowsT
     EXPECT_TRUE(application.Messages().empty());
     EXPECT_NE(fs::last_write_time(plan), before);
     EXPECT_EQ(application.DocumentCount(), 2u);
+}
+
+// Save from the menu of a second drawing of one file, once the first has closed, with backups on
+// and every temporary name of the file taken: the user reads that no backup is kept before the
+// question whether to write over what the other drawing may have changed, the file's folder is
+// already the next dialog's when the question is asked, and No leaves the file as it was.
+TEST_F(FileCommandsTest, NoBackupIsToldBeforeTheOtherChangesQuestionAndNoKeepsTheFolder) {
+    const fs::path folder = m_root / "kept";
+    fs::create_directory(folder);
+    const fs::path plan = folder / "plan.vkt";
+    fs::copy_file(m_root / "plan.vkt", plan);
+    for (const char last : std::string_view("_012345678")) {
+        std::string taken = plan.string();
+        taken.back() = last;
+        std::ofstream(taken) << "taken";
+    }
+    CorvexApplication application(m_options);
+    ASSERT_EQ(application.Start({}), StartupOutcome::Normal);
+    ASSERT_NE(application.Settings().saveOptions.backup, 0);
+    ASSERT_NE(application.Settings().directories.dataSave, folder.string());
+    Document* first = application.OpenDocumentFile(plan);
+    Document* second = application.OpenDocumentFile(plan);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    application.CloseDocument(first);
+
+    const QString otherEdit = QString::fromStdString(
+        settings::FormatShellText(settings::OverwriteOtherEditText, plan.string()));
+    bool asked = false;
+    std::vector<std::string> toldBefore;
+    std::string folderAtQuestion;
+    bool arrowPointer = false;
+    std::function<void(QMessageBox*)> answer = [&](QMessageBox* box) {
+        if (box->text() != otherEdit) {
+            // The overwrite question, where the settings ask it at every save.
+            OnNextModal<QMessageBox>(answer);
+            box->button(QMessageBox::Yes)->click();
+            return;
+        }
+        asked = true;
+        toldBefore = application.Messages();
+        folderAtQuestion = application.Settings().directories.dataSave;
+        arrowPointer = QApplication::overrideCursor() == nullptr;
+        box->button(QMessageBox::No)->click();
+    };
+    OnNextModal<QMessageBox>(answer);
+    const std::string before = Read("kept/plan.vkt");
+    application.RunCommand(SaveCommand);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(toldBefore, std::vector<std::string>{
+                              std::string(settings::ShellText(settings::NoBackupNameText))});
+    EXPECT_EQ(folderAtQuestion, folder.string());
+    EXPECT_TRUE(arrowPointer) << "the wait cursor covers the question";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Read("kept/plan.vkt"), before);
 }
 
 // A drawing recovered from the auto-save of an untitled drawing has no path: Save from the menu
