@@ -63,13 +63,15 @@ inline bool BecomeUser(uid_t user, std::initializer_list<gid_t> groups = {}) {
 // neither the test's user nor UnprivilegedUser.
 inline constexpr uid_t VolumeOwner = 54322;
 
-// Takes the ids of user as BecomeUser does (no other groups), but with owner's id for the file
-// system, so that every file the process makes is owner's and not user's, as on a FAT or exFAT
-// volume mounted for every user with owner as the owner of all its files. Only the administrator
-// may; false where the ids could not be taken.
+// Takes user's effective id, the one that says whose the process is, and owner's real and file
+// system ids, so that every file the process makes is owner's and not user's, and the kernel's
+// checks (access() among them) let the process do what it lets owner do: as on a FAT or exFAT
+// volume mounted for every user with owner as the owner of all its files, which lets everyone
+// write them. No other groups. Only the administrator may; false where the ids could not be
+// taken.
 inline bool BecomeUserOnVolumeOf(uid_t user, uid_t owner) {
     if (geteuid() != 0 || setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 ||
-        setresuid(user, user, owner) != 0) {
+        setresuid(owner, user, owner) != 0) {
         return false;
     }
     setfsuid(owner);
