@@ -15,6 +15,14 @@
 namespace cam {
 namespace {
 
+// NcExportFailed, the errno of the file's failure given to failure where it is asked for.
+uint16_t FailedWith(const platform::FileReplacement& file, int* failure) {
+    if (failure != nullptr) {
+        *failure = file.Error();
+    }
+    return NcExportFailed;
+}
+
 class FileOutput final : public NcOutput {
 public:
     explicit FileOutput(platform::FileReplacement& file) : m_file(file) {}
@@ -111,7 +119,7 @@ private:
 } // namespace
 
 uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings,
-                      LeftOutElements* leftOut, model::MissingGlyphs* missingGlyphs) {
+                      LeftOutElements* leftOut, model::MissingGlyphs* missingGlyphs, int* failure) {
     model::DrawingState& state = model::GlobalDrawingState();
     if (state.currentElementList == nullptr) {
         return NcExportFailed;
@@ -119,7 +127,7 @@ uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings,
     try {
         platform::FileReplacement file(path, settings.access);
         if (!file.IsOpen()) {
-            return NcExportFailed;
+            return FailedWith(file, failure);
         }
         FileOutput output(file);
         NcProgramWriter program(output);
@@ -132,7 +140,7 @@ uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings,
             program.WriteProgramLine("G90") != NcWriteDone ||
             drawing.WriteElements(*state.currentElementList) != NcWriteDone ||
             program.WriteProgramLine("%") != NcWriteDone || !program.Flush() || !file.Commit()) {
-            return NcExportFailed;
+            return FailedWith(file, failure);
         }
         return NcExportDone;
     } catch (const std::bad_alloc&) {

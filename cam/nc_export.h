@@ -42,9 +42,10 @@ struct NcExportSettings {
 // number or a point beyond MachineReach (cam/machine_reach.h), which leftOut, when given, then
 // names. The characters of stroke-font texts that the stroke font has no glyph for write nothing;
 // missingGlyphs, when given, gathers them. NcExportDone, or NcExportFailed when the file could not
-// be made or written.
+// be made or written; failure, when given, then gets the errno of the file's failure (0 where
+// none was told).
 uint16_t ExportNcFile(const std::string& path, const NcExportSettings& settings,
                       LeftOutElements* leftOut = nullptr,
-                      model::MissingGlyphs* missingGlyphs = nullptr);
+                      model::MissingGlyphs* missingGlyphs = nullptr, int* failure = nullptr);
 
 } // namespace cam

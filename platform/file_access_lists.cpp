@@ -2,6 +2,7 @@
 
 #include <acl/libacl.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,7 +17,6 @@ namespace platform {
 namespace {
 
 constexpr mode_t OwnerOnly = 0600;
-constexpr std::string_view NewFileProbePrefix = ".corvex-access.";
 
 struct ListRelease {
     void operator()(void* list) const { acl_free(list); }
@@ -28,21 +28,27 @@ bool KeepsNoLists(int error) {
     return error == ENOSYS || error == EOPNOTSUPP;
 }
 
-// A change of access refused by the file system rather than for the user: it keeps no lists or
-// modes (ENOSYS, EOPNOTSUPP), or refuses them even on a file of the user's own, or to root, who
-// may change any file's (EPERM), as FAT media through FUSE and folders mounted with an access of
-// their own do.
-bool RefusedByFileSystem(int fd, int error) {
-    if (KeepsNoLists(error)) {
-        return true;
-    }
+// Whether the file open as fd, which the program has just made, is not the user's: the file
+// system gives every file one owner (FAT and exFAT media and shares mounted for every user) or
+// keeps no owners at all. Only that owner, if anyone, may change its access, so the access it has
+// is the one the file system gives, as for every file cp or touch writes there.
+bool OwnedByAnother(int fd) {
     struct stat own {};
-    return error == EPERM && fstat(fd, &own) == 0 && (own.st_uid == geteuid() || geteuid() == 0);
+    return fstat(fd, &own) == 0 && own.st_uid != geteuid();
+}
+
+// A change of access, of a file the program has just made, refused by the file system rather
+// than for the user: it keeps no lists or modes (ENOSYS, EOPNOTSUPP), or refuses them (EPERM),
+// as it refuses them on a file of the user's own, or to root, who may change any file's (FAT
+// media through FUSE, folders mounted with an access of their own), and on a file it gives to
+// someone else (OwnedByAnother): a file just made is one of these.
+bool RefusedByFileSystem(int error) {
+    return KeepsNoLists(error) || error == EPERM;
 }
 
 // Gives fd mode, or what the file system keeps of it.
 bool GiveMode(int fd, mode_t mode) {
-    return fchmod(fd, mode) == 0 || RefusedByFileSystem(fd, errno);
+    return fchmod(fd, mode) == 0 || RefusedByFileSystem(errno);
 }
 
 template <typename Visit> void ForEachEntry(acl_t list, Visit visit) {
@@ -127,8 +133,9 @@ bool HoldsOnlyAMode(int fd) {
 // is refused, for whatever cause (read-only extended attributes and security modules answer
 // EACCES), as long as fd holds no named users or groups the mode would reach. One with named
 // users or groups is given as its NarrowestMode where mayNarrow allows (a new file, whose named
-// entries are those its folder gave it, which that mode's mask can only narrow); else the list is
-// not given at all (false, with the refusal's errno).
+// entries are those its folder gave it, which that mode's mask can only narrow). A file the file
+// system gives to someone else keeps what it gives where it refuses the list as it does to every
+// user but that owner. Else the list is not given at all (false, errno AccessNotKeptError).
 bool GiveList(int fd, acl_t list, bool mayNarrow) {
     if (acl_set_fd(fd, list) == 0) {
         return true;
@@ -141,16 +148,26 @@ bool GiveList(int fd, acl_t list, bool mayNarrow) {
     if (mayNarrow) {
         return GiveMode(fd, NarrowestMode(list));
     }
-    errno = refusal;
+    if (RefusedByFileSystem(refusal) && OwnedByAnother(fd)) {
+        return true;
+    }
+    errno = AccessNotKeptError;
     return false;
 }
 
-// An empty file made in folder with NewFileMode under a name no file had, and removed at once,
-// before anything else is done: open on it, or -1 with errno. The name is random, so that no
-// other user of a shared folder can take every name a save would try in advance.
+// An empty file made in folder with NewFileMode that no name leads to once this returns: open on
+// it, or -1 with errno. Where the file system makes files without a name (O_TMPFILE), it is made
+// so, and a killed save leaves nothing. Else (FUSE and network file systems) it is made under a
+// name no file had and removed at once: the name is random, so that no other user of a shared
+// folder can take every name a save would try in advance, and the file is held locked, so that
+// one a killed save left is taken by the next save's clean-up (RemoveAbandonedSiblings) and one
+// of a save under way is not.
 int MakeAndRemoveEmptyFile(const std::filesystem::path& folder) {
-    const CreatedFile made =
-        CreateUnlockedUniqueFile(folder.string(), NewFileProbePrefix, "", NewFileMode);
+    const int unnamed = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, NewFileMode);
+    if (unnamed >= 0) {
+        return unnamed;
+    }
+    const CreatedFile made = CreateUniqueFile(folder.string(), AccessProbePrefix, "", NewFileMode);
     if (made.fd >= 0) {
         unlink(made.path.c_str());
     }

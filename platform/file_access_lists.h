@@ -4,30 +4,40 @@
 // owner's alone while it was written.
 
 #include <filesystem>
+#include <string_view>
 #include <sys/types.h>
 
 #include "platform/file_access.h"
 
 namespace platform {
 
+// The start of the hidden name of the empty file GiveNewFileAccess reads a new file's access off
+// where the file system makes no file without a name; UniqueNameLength random characters follow.
+inline constexpr std::string_view AccessProbePrefix = ".corvex-access.";
+
 // Gives the file open as fd, which is to be named in folder, the access a new file of access
 // gets there. Shared: exactly what a file created in folder with mode 0666 gets (the folder's
 // default access list masked by 0666 where it has one, else 0666 less the umask), read off an
-// empty file made there under a hidden random name (".corvex-access." and random characters) and
-// removed at once. Private: 0600 and no list. An access that is no more than a mode is given as
-// one wherever lists are refused (see GiveAccessListOf); where a list with named users or groups
-// is refused, for whatever cause, it is narrowed to the mode that gives nobody more than it does.
-// False, with errno, when the access could not be given.
+// empty file made there without a name, or where the file system makes none such, under a
+// hidden random name (AccessProbePrefix) removed at once. Private: 0600 and no list. An access
+// that is no more than a mode is given as one wherever lists are refused (see GiveAccessListOf);
+// where a list with named users or groups is refused, for whatever cause, it is narrowed to the
+// mode that gives nobody more than it does. A file the file system gives to someone else (st_uid
+// not the user's: it gives every file one owner, or keeps none) keeps the access it gives it
+// wherever it refuses a change as it does to all but that owner (EPERM, EOPNOTSUPP). False, with
+// errno, when the access could not be given.
 bool GiveNewFileAccess(int fd, const std::filesystem::path& folder, FileAccess access);
 
 // Gives the file open as fd the access list of the file at path, and with it the permission bits
 // of mode, that file's mode (its set-id and sticky bits too). A list is given only where it is
 // needed: a file at path with no more than a mode gives fd that mode wherever the list is refused,
 // for whatever cause (read-only extended attributes answer EACCES), and where the file system
-// refuses modes too (ENOSYS, EOPNOTSUPP, or EPERM on a file of the user's), what it keeps. A list
-// with named users or groups that cannot be given leaves fd as it was (its owner's alone) and
-// gives false with errno, since a mode alone would give the list's mask to the file's group; so
-// does a mode that fd could only be given beside named users or groups it holds already. Where fd
+// refuses modes too (ENOSYS, EOPNOTSUPP, or EPERM on the file fd, which the program has just
+// made), what it keeps. A list with named users or groups that cannot be given leaves fd as it
+// was (its owner's alone) and gives false with errno AccessNotKeptError, since a mode alone would
+// give the list's mask to the file's group; so does a mode that fd could only be given beside
+// named users or groups it holds already. Only a file the file system gives to someone else
+// keeps what it gives where the list is refused with EPERM or EOPNOTSUPP. Where fd
 // could not keep that file's group (groupKept false), the owning group's entry gives no more than
 // the entry of everyone else: the group fd has now never had the old group's access.
 bool GiveAccessListOf(int fd, const std::filesystem::path& path, mode_t mode, bool groupKept);

@@ -198,7 +198,7 @@ void RemoveAbandonedSiblings(const std::vector<std::filesystem::path>& paths) {
     ForEachEntryName(folder, [&](std::string_view name) {
         const size_t tail = name.size() - std::min(name.size(), 1 + UniqueNameLength);
         const auto owner = siblings.find(name.substr(0, tail));
-        if (siblings.contains(name) ||
+        if (siblings.contains(name) || IsUniqueName(name, AccessProbePrefix) ||
             (owner != siblings.end() && IsUniqueName(name, *owner + "."))) {
             abandoned.emplace_back(name);
         }
@@ -280,13 +280,14 @@ FileReadResult ReadSmallFile(const std::filesystem::path& path, size_t maxBytes)
     }
 }
 
-CreatedFile CreateUnlockedUniqueFile(const std::string& folder, std::string_view prefix,
-                                     std::string_view suffix, int mode) {
+CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
+                             std::string_view suffix, int mode) {
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         std::string path = folder + "/";
         path.append(prefix).append(RandomName()).append(suffix);
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
+            flock(fd, LOCK_EX | LOCK_NB);
             return {fd, path};
         }
         if (errno != EEXIST) {
@@ -294,15 +295,6 @@ CreatedFile CreateUnlockedUniqueFile(const std::string& folder, std::string_view
         }
     }
     return {};
-}
-
-CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
-                             std::string_view suffix, int mode) {
-    CreatedFile created = CreateUnlockedUniqueFile(folder, prefix, suffix, mode);
-    if (created.fd >= 0) {
-        flock(created.fd, LOCK_EX | LOCK_NB);
-    }
-    return created;
 }
 
 namespace {

@@ -52,11 +52,6 @@ inline constexpr size_t UniqueNameLength = 6;
 CreatedFile CreateUniqueFile(const std::string& folder, std::string_view prefix,
                              std::string_view suffix, int mode);
 
-// CreateUniqueFile without the lock, for a file whose name is removed as soon as it is made: no
-// save looks for such a file, so there is nothing to hold it against.
-CreatedFile CreateUnlockedUniqueFile(const std::string& folder, std::string_view prefix,
-                                     std::string_view suffix, int mode);
-
 // Whether name (a plain name) has the exact shape of one CreateUniqueFile makes of prefix and
 // suffix, or LinkUnderUniqueName of prefix (and no suffix).
 bool IsUniqueName(std::string_view name, std::string_view prefix, std::string_view suffix = {});
@@ -77,8 +72,9 @@ bool RemoveAbandonedFile(const std::filesystem::path& path);
 
 // Removes what killed saves of the files at paths (all in one folder) left beside them: each
 // one's temporary sibling (ReplacementSiblingPath) and that name with a dot and UniqueNameLength
-// random characters, as a second save at once takes, each only while RemoveAbandonedFile finds it
-// abandoned. No other name is touched.
+// random characters, as a second save at once takes, and the empty files a save reads a new
+// file's access off (AccessProbePrefix), each only while RemoveAbandonedFile finds it abandoned.
+// No other name is touched.
 void RemoveAbandonedSiblings(const std::vector<std::filesystem::path>& paths);
 
 // Removes the name path only while it still leads to the file of device and inode, so that a file

@@ -5,6 +5,7 @@
 #include "print/work_files.h"
 
 #include "platform/app_folders.h"
+#include "platform/file_access.h"
 #include "platform/file_replacement.h"
 
 #include <algorithm>
@@ -237,13 +238,15 @@ int16_t CPdfDocument::CommitPdfFile() {
         return Fail();
     }
     // The output has been its owner's alone while it was written.
-    bool written =
-        platform::TakeFinalAccess(m_file->Descriptor(), m_path, platform::FileAccess::Shared) &&
-        m_file->Sync() && m_file->Close();
+    const bool accessGiven =
+        platform::TakeFinalAccess(m_file->Descriptor(), m_path, platform::FileAccess::Shared);
+    const bool accessNotKept = !accessGiven && errno == platform::AccessNotKeptError;
+    const bool written = accessGiven && m_file->Sync() && m_file->Close();
     m_file.reset();
     if (!written || std::rename(m_outputTempPath.c_str(), m_path.c_str()) != 0) {
         DiscardFiles();
-        return Fail();
+        Fail();
+        return accessNotKept ? AccessNotKept : Failed;
     }
     m_outputTempPath.clear();
     return Ok;

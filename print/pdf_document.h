@@ -73,6 +73,8 @@ public:
     // Operations that can fail return Ok or Failed; every failure also sets the error state.
     static constexpr int16_t Ok = 0;
     static constexpr int16_t Failed = -1;
+    // CommitPdfFile: the file cannot keep the access it is to have on its folder's file system.
+    static constexpr int16_t AccessNotKept = -2;
 
     explicit CPdfDocument(FileWriter& writer);
     CPdfDocument();
@@ -128,7 +130,8 @@ public:
     int16_t WritePdfImages(const BitmapPixels& bitmaps);
     int16_t WritePdfTrailer();
     // Puts the finished file in place under m_path; fails unless the trailer is written and no
-    // operation failed, and then removes the output as AbortPdfFile does.
+    // operation failed, and then removes the output as AbortPdfFile does. AccessNotKept where
+    // the file could not take the access it is to have (platform::AccessNotKeptError).
     int16_t CommitPdfFile();
     // Closes every file and removes the unfinished output and all work files.
     void AbortPdfFile();

@@ -237,10 +237,17 @@ private:
         written &= m_pdf->WritePdfPages() == CPdfDocument::Ok;
         written &= m_pdf->WritePdfImages(bitmaps) == CPdfDocument::Ok;
         written &= m_pdf->WritePdfTrailer() == CPdfDocument::Ok;
-        if (!written || m_pdf->CommitPdfFile() != CPdfDocument::Ok) {
+        if (!written) {
             return PrintGeneralError;
         }
-        return Ok;
+        switch (m_pdf->CommitPdfFile()) {
+        case CPdfDocument::Ok:
+            return Ok;
+        case CPdfDocument::AccessNotKept:
+            return PrintAccessNotKeptError;
+        default:
+            return PrintGeneralError;
+        }
     }
 
     int FinishPrinter() {
@@ -397,6 +404,8 @@ std::string_view PrintJobErrorText(int code) {
         return "スプール用のディスク容量不足";
     case -5:
         return "スプール用のメモリ不足";
+    case PrintAccessNotKeptError:
+        return settings::ShellText(settings::AccessNotKeptText);
     default:
         return "エラーが発生しました";
     }

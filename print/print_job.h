@@ -24,6 +24,8 @@ inline constexpr int PrintSpoolerError = -1;
 inline constexpr int PrintCancelCode = -2;
 inline constexpr int PrintCreateFileError = 12345;
 inline constexpr int PrintGeneralError = 0;
+// A PDF file that cannot keep the access it is to have on its folder's file system.
+inline constexpr int PrintAccessNotKeptError = 12346;
 
 // The printable area of a printer page.
 struct PrinterPageMetrics {
@@ -140,7 +142,8 @@ std::string_view TitleFileName(std::string_view title, const PrintJobStyle& styl
 int PrintProgressPercent(int32_t progress, const PrintSettings& settings, int32_t tileCount,
                          int32_t records);
 
-// The message of a result code (SP_ERROR to SP_OUTOFMEMORY, the cancel, and any other code).
+// The message of a result code (SP_ERROR to SP_OUTOFMEMORY, the cancel, a PDF file whose access
+// cannot be kept, and any other code).
 std::string_view PrintJobErrorText(int code);
 
 // Runs the job on the frozen drawing with the settings in force: mode 1 starts the preview,

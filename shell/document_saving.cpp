@@ -30,6 +30,7 @@
 #include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
 #include "exchange/bridge/exchange_bridge.h"
+#include "platform/file_access.h"
 #include "platform/file_replacement.h"
 #include "platform/regular_file.h"
 #include "shell/auto_save.h"
@@ -248,8 +249,8 @@ int16_t ExportThroughDatabase(const SavePlan& plan, const SaveSettings& settings
 // DXF or DWG file not written (its message asks the user to check both the file's name and the
 // disk's room), the write-error code for an NC program.
 // warning gets what the user should know of a file that was written: the elements an NC program
-// left out, the bitmap files a DXF file could not get beside it; failure the errno of a DXF or DWG
-// file that could not be made or put in place, where the writer could tell.
+// left out, the bitmap files a DXF file could not get beside it; failure the errno of a file that
+// could not be made or put in place, where the writer could tell.
 int16_t Write(const SavePlan& plan, Document& document, const SaveSettings& settings,
               std::string& warning, int& failure) {
     const Writer writer = plan.writer;
@@ -274,7 +275,7 @@ int16_t Write(const SavePlan& plan, Document& document, const SaveSettings& sett
     const bool written =
         cam::ExportNcFile(writeName.string(),
                           {displayedDataOnly, settings.strokeTextLayout, WrittenAccess(plan)},
-                          &leftOut, &missingGlyphs) == cam::NcExportDone;
+                          &leftOut, &missingGlyphs, &failure) == cam::NcExportDone;
     const std::string glyphs = settings::StrokeGlyphsMissingWarning(missingGlyphs.Characters());
     warning = leftOut.Warning();
     warning += warning.empty() || glyphs.empty() ? glyphs : "\n" + glyphs;
@@ -288,9 +289,10 @@ std::string TildeName(const fs::path& path) {
 }
 
 enum class Placement {
-    Placed,    // the target holds the new drawing
-    Refused,   // a rename failed, or the write name no longer leads to the file written
-    Overtaken, // another save's file took the target's name right after this one's
+    Placed,        // the target holds the new drawing
+    Refused,       // a rename failed, or the write name no longer leads to the file written
+    Overtaken,     // another save's file took the target's name right after this one's
+    AccessNotKept, // the new file cannot be given the target's access where it lies
 };
 
 // For a file system without hard links: the previous content moves to the backup name first,
@@ -387,7 +389,8 @@ Placement PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target
     // A file that cannot take the target's access stays unplaced rather than give more access.
     if (stat(target.c_str(), &existing) == 0 &&
         !platform::TakeAccessOf(file.Get(), target, existing)) {
-        return Placement::Refused;
+        return errno == platform::AccessNotKeptError ? Placement::AccessNotKept
+                                                     : Placement::Refused;
     }
     const std::string tilde = TildeName(target);
     struct stat previous {};
@@ -450,9 +453,11 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
     const int16_t written = Write(plan, document, settings, warning, failure);
     if (written != files::DrawingWritten) {
         KeepOwnLock(document, own);
-        // A writer that named what stopped it says so below the message.
+        // A writer that named what stopped it says so below the message; a file whose access
+        // cannot be kept is refused with that alone, whatever file of the save it was.
+        const bool named = !warning.empty() && failure != platform::AccessNotKeptError;
         questions.ShowMessage(files::WriteFailureMessage(plan.target, written, failure) +
-                              (warning.empty() ? "" : "\n" + warning));
+                              (named ? "\n" + warning : ""));
         return false;
     }
     const Placement placed = plan.backup == BackupRoad::Rename
@@ -460,8 +465,10 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
                                  : Placement::Placed;
     if (placed != Placement::Placed) {
         KeepOwnLock(document, own);
-        if (placed == Placement::Overtaken) {
-            questions.ShowMessage(files::WriteFailureMessage(plan.target, written, EAGAIN));
+        if (placed == Placement::Overtaken || placed == Placement::AccessNotKept) {
+            const int failure =
+                placed == Placement::Overtaken ? EAGAIN : platform::AccessNotKeptError;
+            questions.ShowMessage(files::WriteFailureMessage(plan.target, written, failure));
         } else {
             questions.ShowError(Text(settings::BackupRenameFailedText),
                                 Text(settings::BackupErrorCaptionText));

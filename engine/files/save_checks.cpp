@@ -7,6 +7,7 @@
 #include "engine/files/save_names.h"
 #include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
+#include "platform/file_access.h"
 #include "platform/file_replacement.h"
 
 namespace files {
@@ -52,6 +53,10 @@ std::optional<SaveRefusal> RefuseSaveTarget(const fs::path& target) {
 }
 
 std::string WriteFailureMessage(const fs::path& target, int16_t code, int failure) {
+    if (failure == platform::AccessNotKeptError) {
+        return target.string() + "\n\n" +
+               std::string(settings::ShellText(settings::AccessNotKeptText));
+    }
     if (failure == EAGAIN) {
         return settings::FormatShellText(settings::SaveOverlapText, target.string());
     }

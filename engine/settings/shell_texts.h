@@ -69,6 +69,9 @@ inline constexpr int WriteErrorCaptionText = 21036;
 inline constexpr int ReadOnlyTargetText = 21037;
 inline constexpr int SaveFolderNotWritableText = 26953; // "%s": the file's path
 inline constexpr int SaveOverlapText = 26954;           // "%s": the file's path
+// A save refused because the file's access (its permissions and access list) cannot be kept on
+// its folder's file system: every save road and save-as-PDF show it, the file's name above it.
+inline constexpr int AccessNotKeptText = 26955;
 inline constexpr int InvalidSaveNameText = 21038;
 // A file name with a line break in it, which no save writes under.
 inline constexpr int SaveNameLineBreakText = 26956;

@@ -141,7 +141,8 @@ TEST_F(FileAccessListsTest, FilesAreWrittenWhereAccessCannotBeChanged) {
 // attributes are read-only (EACCES): a mode alone would give the file's group the list's mask.
 // Nor is a file of no more than a mode replaced where the new file, made in a folder whose
 // default list names a user, holds that user and cannot lose it: the mode would give them the
-// old group's access. The save fails with the file system's refusal, and the old file keeps its
+// old group's access. Where the user owns the new file, whatever the refusal, the save fails
+// with the error that says the file's access cannot be kept there, and the old file keeps its
 // bytes and access; nothing is left beside it.
 TEST_F(FileAccessListsTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt) {
     const struct {
@@ -153,6 +154,8 @@ TEST_F(FileAccessListsTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt)
         {test_support::RefuseAccessChanges, ENOSYS, test_support::FolderKinds[0],
          test_support::OwnList},
         {test_support::RefuseAccessLists, EOPNOTSUPP, test_support::FolderKinds[0],
+         test_support::OwnList},
+        {test_support::RefuseAccessChangesToTheOwner, EPERM, test_support::FolderKinds[0],
          test_support::OwnList},
         {test_support::RefuseAttributeWrites, EACCES, test_support::FolderKinds[0],
          test_support::OwnList},
@@ -173,12 +176,94 @@ TEST_F(FileAccessListsTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt)
                                      [&] {
                                          FileReplacement replacement(target, FileAccess::Shared);
                                          return replacement.Write("new") && !replacement.Commit() &&
-                                                replacement.Error() == refusal.error;
+                                                replacement.Error() == AccessNotKeptError;
                                      }),
             0);
         EXPECT_EQ(ReadText(target), "old");
         EXPECT_EQ(AccessOf(target), before);
         EXPECT_EQ(test_support::NameSet(folder), std::set<std::string>{"listed"});
+    }
+}
+
+// On a volume that gives every file one owner who is not the saving user (FAT and exFAT media
+// mounted for every user), which refuses that user every change of access (EPERM), files are
+// written all the same: private or shared, new or over a file with a list of its own, in folders
+// with and without default lists. They keep the volume's owner and what it gives them.
+TEST_F(FileAccessListsTest, FilesAVolumeGivesToItsOwnerAreWrittenWithTheAccessItGives) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "files of another owner than their maker need the administrator to make";
+    }
+    const test_support::FolderForUsers users;
+    ASSERT_FALSE(users.Path().empty());
+    for (const FolderKind& kind : test_support::FolderKinds) {
+        SCOPED_TRACE(kind.name);
+        const CaseFolder folder(users.Path() / ("case" + std::to_string(m_cases++)), kind);
+        if (!folder.Made()) {
+            continue; // the file system holds no access lists
+        }
+        ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+        const fs::path existing = folder.Path() / "existing";
+        ASSERT_TRUE(ReplaceFileContents(existing, "old", FileAccess::Shared));
+        ASSERT_EQ(chown(existing.c_str(), test_support::VolumeOwner, test_support::VolumeOwner), 0);
+        const bool listed = test_support::SetAccessList(existing, test_support::OwnList);
+        const FileAccessRecord before = AccessOf(existing);
+        EXPECT_EQ(test_support::RunWithout(
+                      test_support::GiveFilesToVolumeOwner,
+                      [&] {
+                          return ReplaceFileContents(folder.Path() / "new", "new",
+                                                     FileAccess::Shared) &&
+                                 ReplaceFileContents(folder.Path() / "private", "new",
+                                                     FileAccess::Private) &&
+                                 ReplaceFileContents(existing, "new", FileAccess::Shared);
+                      }),
+                  0);
+        EXPECT_EQ(test_support::NameSet(folder.Path()),
+                  (std::set<std::string>{"existing", "new", "private"}));
+        for (const char* name : {"new", "private", "existing"}) {
+            EXPECT_EQ(ReadText(folder.Path() / name), "new") << name;
+            EXPECT_EQ(AccessOf(folder.Path() / name).owner, test_support::VolumeOwner) << name;
+        }
+        // The list the new file could not be given is not narrowed to a mode either: the file
+        // keeps what the volume gave it, its maker's alone.
+        if (listed) {
+            EXPECT_NE(AccessOf(existing), before);
+            EXPECT_EQ(AccessOf(existing).mode & 077, 0u);
+        }
+    }
+}
+
+// A new file's access is read off an empty file made without a name where the file system makes
+// such files, so that a save killed at any moment leaves no name behind; where it makes none (FUSE
+// and network file systems), off one made under a hidden name and removed at once. Either way the
+// new file gets what a file made in its folder gets, and nothing is left beside it.
+TEST_F(FileAccessListsTest, ANewFilesAccessIsReadOffAFileWithoutANameWhereThereCanBeOne) {
+    for (const FolderKind& kind : test_support::FolderKinds) {
+        for (bool (*refuse)() :
+             {static_cast<bool (*)()>(nullptr), test_support::RefuseUnnamedFiles}) {
+            SCOPED_TRACE(testing::Message()
+                         << kind.name << (refuse != nullptr ? ", no unnamed files" : ""));
+            const fs::path folder = Folder(kind);
+            if (!m_skipped.empty()) {
+                GTEST_SKIP() << m_skipped;
+            }
+            const FileAccessRecord touched = test_support::NewFileAccessIn(folder);
+            size_t namedProbes = 0;
+            test_support::HeldChild save(
+                [&] {
+                    return ReplaceFileContents(folder / "new", "new", FileAccess::Shared) ? 0 : 1;
+                },
+                refuse);
+            save.RunUntil([&](const test_support::HeldCall& call) {
+                namedProbes +=
+                    call.kind == test_support::HeldCall::Kind::Create &&
+                    IsUniqueName(fs::path(call.from).filename().string(), AccessProbePrefix);
+                return false;
+            });
+            EXPECT_EQ(save.Finish(), 0);
+            EXPECT_EQ(namedProbes, refuse != nullptr ? 1u : 0u);
+            EXPECT_EQ(AccessOf(folder / "new"), touched);
+            EXPECT_EQ(test_support::NameSet(folder), std::set<std::string>{"new"});
+        }
     }
 }
 

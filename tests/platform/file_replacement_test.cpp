@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_access_lists.h"
 #include "tests/support/access_lists.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/long_names.h"
@@ -401,8 +402,9 @@ TEST_F(FileReplacementTest, ASaveOfAFileWithTwoNamesKilledAnywhereLeavesWholeFil
 }
 
 // The clean-up of killed saves takes only the temporaries of the files it is given, by their exact
-// names, and of those only the ones that predate the program and that no save holds: hidden files
-// of other kinds, of other files and of pictures, and a user's own files of like names stay.
+// names, and the empty files saves read a new file's access off, and of those only the ones that
+// predate the program and that no save holds: hidden files of other kinds, of other files and of
+// pictures, and a user's own files of like names stay.
 TEST_F(FileReplacementTest, OnlyAbandonedTemporariesOfTheGivenFilesGo) {
     const fs::path target = m_folder / "plan.vkt";
     struct Case {
@@ -423,6 +425,11 @@ TEST_F(FileReplacementTest, OnlyAbandonedTemporariesOfTheGivenFilesGo) {
         {".other.vkt.corvex-save", true, false},
         {"plan.vkt.corvex-save", true, false},
         {".plan.vk_.corvex-save", false, false},
+        {".corvex-access.Ab12Cd", true, true},
+        {".corvex-access.x9Y8z7", false, false},
+        {".corvex-access.Ab12C", true, false},
+        {".corvex-access.Ab12Cd.vkt", true, false},
+        {"corvex-access.Ab12Cd", true, false},
     };
     for (const Case& c : cases) {
         std::ofstream(m_folder / c.name, std::ios::binary) << "left";
@@ -430,10 +437,15 @@ TEST_F(FileReplacementTest, OnlyAbandonedTemporariesOfTheGivenFilesGo) {
             MakeOld(m_folder / c.name);
         }
     }
-    // A save under way of the temporary name, paused for an hour.
+    // A save under way of the temporary name, paused for an hour, and one paused as it reads a
+    // new file's access off an empty file.
     FileReplacement paused(m_folder / "plan.vk0", FileAccess::Shared);
     ASSERT_TRUE(paused.Write("under way"));
     MakeOld(ReplacementSiblingPath(m_folder / "plan.vk0"));
+    const CreatedFile probe = CreateUniqueFile(m_folder.string(), AccessProbePrefix, "", 0600);
+    const FileDescriptor heldProbe(probe.fd);
+    ASSERT_GE(heldProbe.Get(), 0);
+    MakeOld(probe.path);
     const std::set<std::string> before = test_support::NameSet(m_folder);
     RemoveAbandonedSiblings(
         {target, m_folder / "plan.vk~", m_folder / "plan.vk_", m_folder / "plan.vk0"});

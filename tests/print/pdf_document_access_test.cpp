@@ -14,6 +14,7 @@
 #include "tests/print/pdf_test_support.h"
 #include "tests/support/access_lists.h"
 #include "tests/support/killed_save.h"
+#include "tests/support/other_user.h"
 
 namespace {
 
@@ -30,11 +31,12 @@ protected:
         return folder.Made() ? folder.Path().string() : std::string();
     }
 
-    // Saves the sample page as folder/drawing.pdf; 0 when it was saved.
-    int16_t SaveIn(const std::string& folder) {
+    // Saves the sample page as folder/drawing.pdf, its work files in data (empty: the test's
+    // own); 0 when it was saved.
+    int16_t SaveIn(const std::string& folder, const std::string& data = {}) {
         print::CPdfDocument document;
         SetUpSampleDocument(document, folder);
-        document.m_dataFolder = m_folder.Sub("data");
+        document.m_dataFolder = data.empty() ? m_folder.Sub("data") : data;
         return SaveDocument(document, {DrawSamplePage}, m_bitmaps);
     }
 
@@ -116,6 +118,48 @@ TEST_F(PdfDocumentAccess, SavesGoOnWhereAccessCannotBeChangedButNeverWidenAList)
     EXPECT_EQ(ReadWholeFile(listed + "/drawing.pdf"), "the user's older file");
     EXPECT_EQ(AccessOf(listed + "/drawing.pdf"), before);
     EXPECT_EQ(ListFolder(listed), std::vector<std::string>{"drawing.pdf"});
+}
+
+// Where a file's own list cannot be kept as extended attributes are read-only, the save says
+// that of the file's access, and the file keeps its bytes and list.
+TEST_F(PdfDocumentAccess, AFileWhoseListCannotBeKeptIsRefusedAsSuch) {
+    const std::string listed = Folder(test_support::FolderKinds[0]);
+    WriteWholeFile(listed + "/drawing.pdf", "the user's older file");
+    if (!test_support::SetAccessList(listed + "/drawing.pdf", test_support::OwnList)) {
+        GTEST_SKIP() << "the test's file system holds no access lists";
+    }
+    const FileAccessRecord before = AccessOf(listed + "/drawing.pdf");
+    EXPECT_EQ(test_support::RunWithout(
+                  test_support::RefuseAttributeWrites,
+                  [&] { return SaveIn(listed) == print::CPdfDocument::AccessNotKept; }),
+              0);
+    EXPECT_EQ(ReadWholeFile(listed + "/drawing.pdf"), "the user's older file");
+    EXPECT_EQ(AccessOf(listed + "/drawing.pdf"), before);
+    EXPECT_EQ(ListFolder(listed), std::vector<std::string>{"drawing.pdf"});
+}
+
+// On a volume that gives every file one owner who is not the saving user, and refuses that user
+// every change of access, a PDF file is saved under a new name and over the one it made, showing
+// the volume's owner.
+TEST_F(PdfDocumentAccess, APdfIsSavedOnAVolumeWhoseFilesBelongToAnother) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "files of another owner than their maker need the administrator to make";
+    }
+    const test_support::FolderForUsers users;
+    ASSERT_FALSE(users.Path().empty());
+    const std::string folder = users.Path() / "volume";
+    const std::string data = users.Path() / "data";
+    for (const std::string& made : {folder, data}) {
+        ASSERT_EQ(mkdir(made.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(made.c_str(), 0777), 0);
+    }
+    EXPECT_EQ(test_support::RunWithout(
+                  test_support::GiveFilesToVolumeOwner,
+                  [&] { return SaveIn(folder, data) == 0 && SaveIn(folder, data) == 0; }),
+              0);
+    EXPECT_EQ(ReadWholeFile(folder + "/drawing.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(AccessOf(folder + "/drawing.pdf").owner, test_support::VolumeOwner);
+    EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"drawing.pdf"});
 }
 
 } // namespace

@@ -121,11 +121,11 @@ int16_t SaveDocument(print::CPdfDocument& document, const std::vector<PageDrawer
         bool trailerWritten = document.WritePdfTrailer() == CPdfDocument::Ok;
         failed = !pagesWritten || !imagesWritten || !trailerWritten;
     }
-    if (failed || document.CommitPdfFile() != CPdfDocument::Ok) {
+    const int16_t committed = failed ? CPdfDocument::Failed : document.CommitPdfFile();
+    if (committed != CPdfDocument::Ok) {
         document.AbortPdfFile();
-        return CPdfDocument::Failed;
     }
-    return CPdfDocument::Ok;
+    return committed;
 }
 
 void TestBitmaps::Add(print::BitmapHandle handle, int width, int height,

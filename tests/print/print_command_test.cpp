@@ -11,14 +11,18 @@
 #include <vector>
 
 #include "engine/model/editing_steps.h"
+#include "engine/settings/shell_texts.h"
 #include "platform/ini_file.h"
 #include "platform/profile.h"
 #include "platform/raster_device.h"
 #include "print/output_dialog_model.h"
 #include "print/print_command.h"
+#include "print/print_job.h"
 #include "tests/engine/model/drawing_test_support.h"
 #include "tests/print/fake_printer.h"
 #include "tests/print/pdf_test_support.h"
+#include "tests/support/access_lists.h"
+#include "tests/support/killed_save.h"
 
 namespace {
 
@@ -327,6 +331,26 @@ TEST_F(PrintCommands, AFailedSaveShowsTheErrorKeepsTheOldFileAndHasSavedTheSetti
     ASSERT_EQ(print::SaveAsPdfCommand(m_host), print::DialogOk);
     EXPECT_EQ(m_host.errors, std::vector<int>{print::PrintCreateFileError});
     EXPECT_EQ(m_host.pdfFolder, m_folder.Sub("missing"));
+}
+
+// A PDF file whose own access list cannot be kept where extended attributes are read-only is
+// not saved over: the error says the file's access cannot be kept, and the file stays as it was.
+TEST_F(PrintCommands, AFileWhoseAccessCannotBeKeptIsRefusedWithTheErrorThatSaysSo) {
+    AddSampleDrawing();
+    print_test::WriteWholeFile(m_host.outputPath, "old");
+    if (!test_support::SetAccessList(m_host.outputPath, test_support::OwnList)) {
+        GTEST_SKIP() << "the test's file system holds no access lists";
+    }
+    EXPECT_EQ(test_support::RunWithout(test_support::RefuseAttributeWrites,
+                                       [&] {
+                                           print::SaveAsPdfCommand(m_host);
+                                           return m_host.errors ==
+                                                  std::vector<int>{print::PrintAccessNotKeptError};
+                                       }),
+              0);
+    EXPECT_EQ(ReadWholeFile(m_host.outputPath), "old");
+    EXPECT_EQ(print::PrintJobErrorText(print::PrintAccessNotKeptError),
+              settings::ShellText(settings::AccessNotKeptText));
 }
 
 } // namespace

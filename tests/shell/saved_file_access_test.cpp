@@ -1,6 +1,7 @@
 // Who may use the files the save commands write: a new file gets what its folder gives any file
-// made there, a replaced one keeps its access list, and where the file system changes no access
-// every road writes its file all the same.
+// made there, a replaced one keeps its access list, where the file system changes no access (or
+// gives every file one owner) every road writes its file all the same, and where a file's access
+// cannot be kept every road says so.
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,14 @@
 #include <vector>
 
 #include "engine/files/document_lock.h"
+#include "engine/settings/shell_texts.h"
 #include "shell/document_saving.h"
 #include "tests/shell/shell_documents_test_support.h"
 #include "tests/support/access_lists.h"
+#include "tests/support/exfat_volume.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/long_names.h"
+#include "tests/support/other_user.h"
 
 namespace shell {
 namespace {
@@ -69,9 +73,14 @@ protected:
         return folder.Made() ? folder.Path() : fs::path();
     }
 
-    // Saves a drawing along road to folder/"plan" with the road's extension; true when the save
-    // went through without a message.
-    bool Save(const AccessRoad& road, const fs::path& folder) {
+    // Whether a save went through, and the messages it showed.
+    struct SaveOutcome {
+        bool saved = false;
+        std::vector<std::string> messages;
+    };
+
+    // Saves a drawing along road to folder/"plan" with the road's extension.
+    SaveOutcome SaveTelling(const AccessRoad& road, const fs::path& folder) {
         std::unique_ptr<Document> document =
             road.picture != nullptr ? PicturedDocument(3, 0x5A) : ModifiedDocument(3);
         SaveSettings settings;
@@ -80,7 +89,28 @@ protected:
         questions.m_paths = {Target(road, folder)};
         const bool saved = SaveDocument(*document, road.kind, questions, settings);
         files::UnlockDocumentFile(document->Context().block.state);
-        return saved && questions.m_messages.empty();
+        return {saved, questions.m_messages};
+    }
+
+    // SaveTelling; true when the save went through without a message.
+    bool Save(const AccessRoad& road, const fs::path& folder) {
+        const SaveOutcome outcome = SaveTelling(road, folder);
+        return outcome.saved && outcome.messages.empty();
+    }
+
+    // After two saves along road to folder: its files hold what was written and show owner, and
+    // nothing but they and the backup the second save kept is there.
+    static void ExpectSavedTwice(const AccessRoad& road, const fs::path& folder, uid_t owner) {
+        std::set<std::string> expected;
+        for (const fs::path& file : Written(road, folder)) {
+            EXPECT_FALSE(BytesOf(file).empty()) << file.filename();
+            EXPECT_EQ(AccessOf(file).owner, owner) << file.filename();
+            expected.insert(file.filename().string());
+        }
+        if (road.backup) {
+            expected.insert("plan.vk~");
+        }
+        EXPECT_EQ(test_support::NameSet(folder), expected);
     }
 
     // The files the road writes in folder: the target and its picture.
@@ -235,6 +265,94 @@ TEST_F(SavedFileAccessTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt)
                 EXPECT_EQ(left.mode & 077, 0u) << name;
                 EXPECT_EQ(left.list, "") << name;
             }
+        }
+    }
+}
+
+// On a volume that gives every file one owner who is not the saving user (a FAT or exFAT stick
+// mounted for every user), which refuses that user every change of access (EPERM), every road
+// saves its file and its picture under a new name and over the one it made, with and without
+// backups, as cp writes there: the files show the volume's owner, and nothing is left beside them.
+TEST_F(SavedFileAccessTest, EveryRoadSavesOnAVolumeWhoseFilesBelongToAnother) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "files of another owner than their maker need the administrator to make";
+    }
+    const test_support::FolderForUsers users;
+    ASSERT_FALSE(users.Path().empty());
+    for (const AccessRoad& road : AccessRoads) {
+        SCOPED_TRACE(road.name);
+        const fs::path folder = users.Path() / ("case" + std::to_string(m_cases++));
+        ASSERT_TRUE(fs::create_directory(folder));
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        EXPECT_EQ(
+            test_support::RunWithout(test_support::GiveFilesToVolumeOwner,
+                                     [&] { return Save(road, folder) && Save(road, folder); }),
+            0);
+        ExpectSavedTwice(road, folder, test_support::VolumeOwner);
+    }
+}
+
+// The same on a real exFAT volume mounted through FUSE for every user, by a user who is not its
+// owner, where this machine can mount one.
+TEST_F(SavedFileAccessTest, EveryRoadSavesOnAnExfatVolumeAsAnotherUser) {
+    const test_support::ExfatVolume volume;
+    if (!volume.Refusal().empty()) {
+        GTEST_SKIP() << volume.Refusal();
+    }
+    for (const AccessRoad& road : AccessRoads) {
+        SCOPED_TRACE(road.name);
+        const fs::path folder = volume.Path() / ("case" + std::to_string(m_cases++));
+        ASSERT_TRUE(fs::create_directory(folder));
+        EXPECT_EQ(test_support::TextAsUser(test_support::UnprivilegedUser,
+                                           [&] {
+                                               return Save(road, folder) && Save(road, folder)
+                                                          ? "saved"
+                                                          : "failed";
+                                           }),
+                  "saved");
+        ExpectSavedTwice(road, folder, 0);
+    }
+}
+
+// Where a file's access cannot be kept on a file system whose extended attributes are read-only
+// (its own list, or its mode beside the user a team folder's default list names, whom the new file
+// would carry), every road refuses the save with the one message that says so, under the file's
+// name, and no other: the file keeps its bytes and its access.
+TEST_F(SavedFileAccessTest, EveryRoadSaysSoWhereAFilesAccessCannotBeKept) {
+    const struct {
+        const char* name;
+        const test_support::FolderKind& folder;
+        const char* list; // the saved file's
+    } cases[] = {
+        {"own list", test_support::FolderKinds[0], test_support::OwnList},
+        {"mode in a team folder", test_support::FolderKinds[2], "u::rw-,g::rw-,o::---"},
+    };
+    for (const auto& c : cases) {
+        for (const AccessRoad& road : AccessRoads) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << road.name);
+            const fs::path folder = Folder(c.folder);
+            if (folder.empty()) {
+                GTEST_SKIP() << "the test's file system holds no access lists";
+            }
+            ASSERT_TRUE(Save(road, folder));
+            const fs::path target = Target(road, folder);
+            if (!test_support::SetAccessList(target, c.list)) {
+                GTEST_SKIP() << "the test's file system holds no access lists";
+            }
+            const FileAccessRecord before = AccessOf(target);
+            const std::vector<uint8_t> old = BytesOf(target);
+            const std::vector<std::string> told = {
+                target.string() + "\n\n" +
+                std::string(settings::ShellText(settings::AccessNotKeptText))};
+            EXPECT_EQ(
+                test_support::RunWithout(test_support::RefuseAttributeWrites,
+                                         [&] {
+                                             const SaveOutcome outcome = SaveTelling(road, folder);
+                                             return !outcome.saved && outcome.messages == told;
+                                         }),
+                0);
+            EXPECT_EQ(BytesOf(target), old);
+            EXPECT_EQ(AccessOf(target), before);
         }
     }
 }

@@ -35,6 +35,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/other_user.h"
+
 namespace test_support {
 
 namespace detail {
@@ -221,19 +223,54 @@ inline bool RefuseLocks() {
     return detail::FailAt(detail::AnyOf({__NR_flock}), ENOLCK);
 }
 
+namespace detail {
+
+// Every call that changes a file's permissions, owner or access list fails with error.
+inline bool FailAccessChanges(int error) {
+    return FailAt(AnyOf({
+#ifdef __NR_chmod
+                      __NR_chmod, __NR_chown, __NR_lchown,
+#endif
+#ifdef __NR_fchmodat2
+                      __NR_fchmodat2,
+#endif
+                      __NR_fchmod, __NR_fchmodat, __NR_fchown, __NR_fchownat, __NR_setxattr,
+                      __NR_lsetxattr, __NR_fsetxattr}),
+                  error);
+}
+
+} // namespace detail
+
 // Neither permissions, owners nor access lists are kept: every call that changes them fails
 // ENOSYS, as on a FAT image through FUSE.
 inline bool RefuseAccessChanges() {
-    return detail::FailAt(detail::AnyOf({
-#ifdef __NR_chmod
-                              __NR_chmod, __NR_chown, __NR_lchown,
-#endif
-#ifdef __NR_fchmodat2
-                              __NR_fchmodat2,
-#endif
-                              __NR_fchmod, __NR_fchmodat, __NR_fchown, __NR_fchownat,
-                              __NR_setxattr, __NR_lsetxattr, __NR_fsetxattr}),
-                          ENOSYS);
+    return detail::FailAccessChanges(ENOSYS);
+}
+
+// Changes of permissions, owners and lists fail EPERM even to the file's owner, as FAT media
+// through FUSE answer the user who mounted them.
+inline bool RefuseAccessChangesToTheOwner() {
+    return detail::FailAccessChanges(EPERM);
+}
+
+// A volume that gives every file one owner, seen by another user: the process becomes
+// UnprivilegedUser, every file it makes is VolumeOwner's (BecomeUserOnVolumeOf), and every change
+// of a file's permissions, owner or list fails EPERM, as to anyone but a file's owner. Only the
+// administrator can put it in place.
+inline bool GiveFilesToVolumeOwner() {
+    return BecomeUserOnVolumeOf(UnprivilegedUser, VolumeOwner) && detail::FailAccessChanges(EPERM);
+}
+
+// No file is made without a name: open with O_TMPFILE fails EOPNOTSUPP, as on FUSE and network
+// file systems.
+inline bool RefuseUnnamedFiles() {
+    return detail::FailAt(
+        {
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __O_TMPFILE, 0, 1),
+        },
+        EOPNOTSUPP);
 }
 
 // Access lists cannot be given: every call that sets an extended attribute fails EOPNOTSUPP, as

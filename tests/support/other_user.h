@@ -3,6 +3,7 @@
 // programs run as root, and a forked child takes the user's ids before it works.
 
 #include <grp.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -56,6 +57,26 @@ inline bool BecomeUser(uid_t user, std::initializer_list<gid_t> groups = {}) {
     const std::vector<gid_t> others(groups);
     return setgroups(others.size(), others.data()) == 0 && setresgid(user, user, user) == 0 &&
            setresuid(user, user, user) == 0;
+}
+
+// The owner a volume that gives every file one owner shows for the files of the tests' volumes:
+// neither the test's user nor UnprivilegedUser.
+inline constexpr uid_t VolumeOwner = 54322;
+
+// Takes user's effective id, the one that says whose the process is, and owner's real and file
+// system ids, so that every file the process makes is owner's and not user's, and the kernel's
+// checks (access() among them) let the process do what it lets owner do: as on a FAT or exFAT
+// volume mounted for every user with owner as the owner of all its files, which lets everyone
+// write them. No other groups. Only the administrator may; false where the ids could not be
+// taken.
+inline bool BecomeUserOnVolumeOf(uid_t user, uid_t owner) {
+    if (geteuid() != 0 || setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 ||
+        setresuid(owner, user, owner) != 0) {
+        return false;
+    }
+    setfsuid(owner);
+    // An id no user has changes nothing and tells the one in force.
+    return static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))) == owner;
 }
 
 // Runs work in a child as user (its group of the same number, no other groups; where the test
