@@ -20,6 +20,7 @@
 #include "engine/model/editing_steps.h"
 #include "engine/model/element_list_context.h"
 #include "engine/model/selection_marks.h"
+#include "engine/model/view_update_sink.h"
 
 namespace cam {
 
@@ -150,17 +151,23 @@ std::vector<int32_t> CollectRunElements(const commands::SelectionWindow& window,
     return collected;
 }
 
+// Dialog 859, which waits for the user without the wait cursor of the step.
+bool RunExtendShortenDialog(const ExtendShortenContext& context, CExtendShortenDialog& dialog) {
+    const model::LiftedWaitCursor lifted;
+    return context.runDialog && context.runDialog(dialog);
+}
+
+// Collects, asks and changes under the wait cursor, up to the redraw.
 void ChangeWindowRuns(const ExtendShortenContext& context, const commands::SelectionWindow& window,
                       int16_t searchMode, ExtendShortenInput& remembered) {
-    context.cursor.ShowWaitCursor();
+    const model::WaitCursorScope wait;
     const std::vector<int32_t> collected = CollectRunElements(window, searchMode);
-    context.cursor.RestoreCursor();
     if (collected.empty()) {
         return;
     }
     input::ShowPrompt(context.routing, input::DialogInputPrompt);
     CExtendShortenDialog dialog(remembered);
-    const bool accepted = context.runDialog && context.runDialog(dialog);
+    const bool accepted = RunExtendShortenDialog(context, dialog);
     model::UpdateSelectionMarks(-1, model::MarksClear);
     model::ElementList* list = model::ActiveElementListContext().CurrentElementList();
     if (accepted && list != nullptr) {

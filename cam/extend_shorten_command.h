@@ -21,14 +21,12 @@ class CommandTables;
 namespace cam {
 
 class CToolPath;
-class ParameterCommandHost;
 
 inline constexpr int ExtendShortenCommandId = 4209;
 
 struct ExtendShortenContext {
     input::CommandHost& routing;   // prompt bar, selection modes, redraw
     display::ObjectSnapHost& snap; // the marked points
-    ParameterCommandHost& cursor;  // the wait cursor
     // Runs dialog 859 modally over the model; true on OK.
     std::function<bool(CExtendShortenDialog&)> runDialog;
 };
@@ -41,7 +39,8 @@ struct ExtendShortenContext {
 void ExtendShortenChain(CToolPath& path, int first, int last, RunEnd end, double amount);
 
 // One call of the command with the running command's step and input event; remembered holds the
-// dialog's values between uses. The new step.
+// dialog's values between uses. The new step. From the collection of a window to the redraw
+// after it the wait cursor is up, lifted while the dialog waits for the user.
 int ExtendShortenCommand(const ExtendShortenContext& context, int16_t searchMode,
                          ExtendShortenInput& remembered);
 

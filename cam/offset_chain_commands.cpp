@@ -174,6 +174,7 @@ bool OffsetPickedChain(const commands::OffsetCommandContext& context, model::Ele
             chosen = 1 - chosen;
         }
         input::ShowPrompt(context.frame.host, ChainOffsetProcessingPrompt);
+        const model::WaitCursorScope wait;
         MakeChainCopies(list, chain, values, chosen == 0 ? OffsetLeftSide : OffsetRightSide,
                         bothSides);
         return true;

@@ -40,7 +40,7 @@ void OffsetChainCopy(model::ElementList& list, int32_t first, int32_t last, doub
                      int side);
 
 // The chain routine: confirm 1 asks for every further chain element, other values take them
-// automatically.
+// automatically. The copies are made under the wait cursor.
 int OffsetSelectionCommand(const commands::OffsetCommandContext& context, int16_t confirm);
 
 // Command 5521 by the selection mode in force: 4 the single element, 5 the chain picked

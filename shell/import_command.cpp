@@ -279,22 +279,24 @@ model::WindowRect LinesBox(const std::vector<ElementRecord>& lines) {
     return box;
 }
 
-int ImportPlotterFile(const ImportCommandContext& c, const std::string& path) {
-    std::vector<ElementRecord> lines;
+// The plotter file's lines from the first that draws, read under the wait cursor; the reader's
+// error, 0 when it read.
+int16_t ReadPlotterLines(const ImportCommandContext& c, const std::string& path,
+                         std::vector<ElementRecord>& lines) {
+    const model::WaitCursorScope wait;
     const int16_t read =
         c.readPlotterFile ? c.readPlotterFile(path, lines) : files::ReadFailedError;
-    if (read != 0) {
-        model::ActiveDrawingHost().ShowErrorCode(PlotterReadErrorCode(read));
-        return EndImport(c);
-    }
     const auto drawn = std::find_if(lines.begin(), lines.end(), [](const ElementRecord& line) {
         return line.pen < FirstPenUpPen;
     });
     lines.erase(lines.begin(), drawn);
-    if (lines.empty()) {
-        c.dialogs.ShowMessage(ImportNothingReadText);
-        return EndImport(c);
-    }
+    return read;
+}
+
+// The lines centred on the paper and joined to the machining path as one editing step, under the
+// wait cursor.
+void CentrePlotterLines(const ImportCommandContext& c, const std::vector<ElementRecord>& lines) {
+    const model::WaitCursorScope wait;
     const model::WindowRect box = LinesBox(lines);
     const model::WindowLimits& paper = Drawing().document.paperLimits;
     const double dx = paper.x0 + paper.width / 2 - (box.x0 + box.x1) / 2;
@@ -312,6 +314,20 @@ int ImportPlotterFile(const ImportCommandContext& c, const std::string& path) {
     cam::ResetPathParameters(list, joined, 1);
     joined.RemoveAll();
     RedrawActiveView(c);
+}
+
+int ImportPlotterFile(const ImportCommandContext& c, const std::string& path) {
+    std::vector<ElementRecord> lines;
+    const int16_t read = ReadPlotterLines(c, path, lines);
+    if (read != 0) {
+        model::ActiveDrawingHost().ShowErrorCode(PlotterReadErrorCode(read));
+        return EndImport(c);
+    }
+    if (lines.empty()) {
+        c.dialogs.ShowMessage(ImportNothingReadText);
+        return EndImport(c);
+    }
+    CentrePlotterLines(c, lines);
     return EndImport(c);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/model/element_list.h"
 #include "engine/model/element_side_tables.h"
 #include "engine/model/font_slots.h"
+#include "engine/model/view_update_sink.h"
 #include "platform/byte_order.h"
 #include "shell/clipboard_image.h"
 
@@ -177,6 +178,7 @@ SplitLine SplitLineAtWindow(const ElementRecord& line, const model::WindowRect& 
 }
 
 std::optional<BuiltImage> BuildMemoryImage(const COLEArea& area) {
+    const model::WaitCursorScope wait;
     try {
         const model::DrawingState& s = model::GlobalDrawingState();
         BuiltImage built;

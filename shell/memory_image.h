@@ -32,9 +32,9 @@ constexpr size_t OldImageTextBytes = 62;
 
 // Which elements of the area's window an image takes.
 enum class AreaMode : int16_t {
-    Touching = 1,      // whole elements that touch the window
-    Inside = 2,        // only elements wholly inside
-    ClippedLines = 3,  // lines cut at the window edge, other elements only when wholly inside
+    Touching = 1,     // whole elements that touch the window
+    Inside = 2,       // only elements wholly inside
+    ClippedLines = 3, // lines cut at the window edge, other elements only when wholly inside
 };
 
 // Which part of a drawing an image holds and where its elements are placed.
@@ -66,8 +66,8 @@ enum class ImageBuildError {
     OutOfMemory, // no image: it could not be held, or it outgrows the largest image accepted
 };
 
-// The image of the current drawing's live, shown elements in the area. Auxiliary elements are
-// never written.
+// The image of the current drawing's live, shown elements in the area, built under the wait
+// cursor. Auxiliary elements are never written.
 struct BuiltImage {
     std::vector<uint8_t> bytes;
     uint32_t recordCount = 0;
@@ -85,9 +85,9 @@ struct ImagePlacement {
 
 enum class ImageReadResult {
     Read,
-    Malformed,     // nothing appended: a count, length, string or form that does not fit
-    TooLarge,      // nothing appended: larger than the largest image accepted
-    AppendFailed,  // the element list refused a record; the records before it stay in the step
+    Malformed,    // nothing appended: a count, length, string or form that does not fit
+    TooLarge,     // nothing appended: larger than the largest image accepted
+    AppendFailed, // the element list refused a record; the records before it stay in the step
 };
 
 // Checks the whole image, then appends its elements to the current drawing with state 1 in the

@@ -16,6 +16,7 @@
 #include "engine/model/editing_steps.h"
 #include "engine/model/geometry_kernel.h"
 #include "engine/model/selection_marks.h"
+#include "engine/model/view_update_sink.h"
 
 namespace commands {
 
@@ -205,6 +206,7 @@ private:
     bool Take(int32_t element, model::ElementRecord form);
     std::optional<ChainCandidate> NextConnecting(int32_t start) const;
     std::optional<ChainCandidate> ConnectingAt(int32_t element) const;
+    int AskAboutCandidate();
     int Follow();
     int Finish(int result);
 
@@ -302,6 +304,12 @@ std::optional<ChainCandidate> ChainRun::NextConnecting(int32_t start) const {
     }
 }
 
+// The element question, which waits for the user without the wait cursor of the search.
+int ChainRun::AskAboutCandidate() {
+    const model::LiftedWaitCursor lifted;
+    return m_windows.dialogs.Confirm(input::ConfirmKind::PickedElement2);
+}
+
 int ChainRun::Follow() {
     if (std::isfinite(m_request.tolerance) && m_request.tolerance > 0) {
         m_ends = std::make_unique<ChainEndIndex>(m_list, m_limit, m_request.tolerance);
@@ -317,7 +325,7 @@ int ChainRun::Follow() {
         if (m_request.confirm) {
             model::UpdateSelectionMarks(found, model::MarksAdd);
             m_windows.showPrompt(ChooseActionPrompt);
-            const int answer = m_windows.dialogs.Confirm(input::ConfirmKind::PickedElement2);
+            const int answer = AskAboutCandidate();
             m_windows.showPrompt(ProcessingPrompt);
             model::UpdateSelectionMarks(found, model::MarksRemove);
             if (answer == -1) {
@@ -356,6 +364,7 @@ int ChainRun::Run() {
     if (!Take(m_request.picked, *first)) {
         return Finish(ChainCancelled);
     }
+    const model::WaitCursorScope wait;
     m_windows.showPrompt(ProcessingPrompt);
     return Finish(Follow());
 }

@@ -57,7 +57,8 @@ struct ChainPickWindows {
 
 // Asks for the starting direction, then follows the chain from its free end through the
 // elements of editable layers drawn with shown pens that the current view's world window finds
-// around the free end. Elliptic arcs are never taken as further elements.
+// around the free end. Elliptic arcs are never taken as further elements. The chain is followed
+// under the wait cursor, lifted while the element question waits for the user.
 int ChainPick(const ChainPickWindows& windows, model::ElementList& list,
               const ChainPickRequest& request);
 // The same with the questions and prompts of a command's frame.

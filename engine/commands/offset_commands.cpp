@@ -12,6 +12,7 @@
 #include "engine/model/element_list_context.h"
 #include "engine/model/geometry_kernel.h"
 #include "engine/model/selection_marks.h"
+#include "engine/model/view_update_sink.h"
 
 namespace commands {
 
@@ -171,6 +172,7 @@ void OffsetPickedElement(input::CommandFrame& frame, model::ElementList& list) {
             continue;
         }
         input::ShowPrompt(frame.host, OffsetProcessingPrompt);
+        const model::WaitCursorScope wait;
         model::CommitStep(list);
         MakeCopies(frame, list, candidates.records[static_cast<size_t>(side)], values.count);
         if (bothSides && candidates.forced < 0) {

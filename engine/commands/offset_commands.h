@@ -62,7 +62,8 @@ struct OffsetCommandContext {
     display::ObjectSnapHost& snap; // element picking
 };
 
-// The routine of the single-element selection mode; the new step.
+// The routine of the single-element selection mode; the new step. The copies are made under the
+// wait cursor.
 int OffsetSingleElementCommand(const OffsetCommandContext& context);
 
 } // namespace commands

@@ -1,5 +1,7 @@
 #include "engine/display/view_painting.h"
 
+#include <optional>
+
 #include "engine/display/cursor_commands.h"
 
 #include "engine/display/display_layer.h"
@@ -9,6 +11,7 @@
 #include "engine/display/screen_line.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
+#include "engine/model/view_update_sink.h"
 #include "platform/draw_device.h"
 
 namespace display {
@@ -160,6 +163,8 @@ std::vector<RulerText> DrawRulers(const ViewPaintInput& input) {
 ViewPaintResult PaintDrawingView(model::DrawingView& view, platform::DrawDevice& device,
                                  const ViewPaintInput& input) {
     ViewPaintResult result;
+    // Made before the context's scope, so that the cursor comes back after the context is saved.
+    std::optional<model::WaitCursorScope> wait;
     DisplayLayer& layer = Layer();
     platform::DrawDevice* previousDevice = layer.currentDrawDC;
     layer.currentDrawDC = &device;
@@ -175,6 +180,9 @@ ViewPaintResult PaintDrawingView(model::DrawingView& view, platform::DrawDevice&
     // out, also for a drawing just opened, whose logical window was never set.
     RecomputeMapping(transform);
     result.scrollBars = ComputeScrollBars(transform);
+    if (input.pointerOverView) {
+        wait.emplace();
+    }
     PrepareDisplayLayer(state, transform);
 
     FillRect(device, {-1, -1, input.client.width, input.client.height}, ScreenColor(0));

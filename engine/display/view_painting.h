@@ -42,6 +42,8 @@ struct ViewPaintInput {
     int textHeight = 0;            // height of the ruler font
     bool lineWidthDisplay = false; // [Condition] "DispMode"
     bool redrawLastOnly = false;   // the view's redraw-last flag
+    // The mouse pointer lies over the view's window: the paint shows the wait cursor.
+    bool pointerOverView = false;
 };
 
 // A text of the rulers at a device point (its top-left corner), in black.
@@ -59,7 +61,8 @@ struct ViewPaintResult {
 };
 
 // Loads the view's context, lays it out, paints it and saves the context back. The device
-// becomes the current drawing device for the time of the call.
+// becomes the current drawing device for the time of the call; with the pointer over the view
+// the wait cursor is up from the layout to the saved context.
 ViewPaintResult PaintDrawingView(model::DrawingView& view, platform::DrawDevice& device,
                                  const ViewPaintInput& input);
 

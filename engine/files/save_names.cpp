@@ -11,6 +11,7 @@
 
 #include "engine/files/document_lock.h"
 #include "engine/files/path_helpers.h"
+#include "engine/model/view_update_sink.h"
 #include "platform/cp932.h"
 #include "platform/file_access.h"
 #include "platform/file_replacement.h"
@@ -245,6 +246,7 @@ std::optional<std::string> ReadSaveMemo(const fs::path& memoPath) {
     if (file.Get() < 0) {
         return std::nullopt;
     }
+    const model::WaitCursorScope wait;
     std::string bytes;
     char buffer[65536];
     bool cut = false;

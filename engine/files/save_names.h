@@ -109,7 +109,8 @@ int WriteSaveMemo(const std::filesystem::path& path, std::string_view text);
 inline constexpr size_t MaxMemoBytes = 1 << 20;
 
 // The text of a memo file, read whole up to MaxMemoBytes (a longer file is cut there, never inside
-// a double-byte character) without a trailing Ctrl-Z; nullopt when it cannot be read.
+// a double-byte character) without a trailing Ctrl-Z, under the wait cursor; nullopt when it
+// cannot be read.
 std::optional<std::string> ReadSaveMemo(const std::filesystem::path& memoPath);
 
 } // namespace files

@@ -25,6 +25,8 @@ public:
     virtual void RepaintActiveView() = 0;
     // Draws the marked elements highlighted again in the current view.
     virtual void RedrawSelectionMarksInView() = 0;
+    // The wait cursor up, and the cursor it replaced back. Shows and restores pair up and may
+    // nest: a pair inside another leaves the cursor as it found it.
     virtual void ShowWaitCursor() = 0;
     virtual void RestoreCursor() = 0;
 };
@@ -52,6 +54,20 @@ public:
     ~WaitCursorScope() { m_views.RestoreCursor(); }
     WaitCursorScope(const WaitCursorScope&) = delete;
     WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+
+private:
+    ViewUpdateSink& m_views;
+};
+
+// Takes the wait cursor of an enclosing WaitCursorScope down for as long as the scope lasts and
+// puts it up again after, so that a question or dialog shown in the middle of a long step waits
+// for its user with the ordinary pointer.
+class LiftedWaitCursor {
+public:
+    LiftedWaitCursor() : m_views(ActiveViewUpdates()) { m_views.RestoreCursor(); }
+    ~LiftedWaitCursor() { m_views.ShowWaitCursor(); }
+    LiftedWaitCursor(const LiftedWaitCursor&) = delete;
+    LiftedWaitCursor& operator=(const LiftedWaitCursor&) = delete;
 
 private:
     ViewUpdateSink& m_views;

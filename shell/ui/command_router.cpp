@@ -84,7 +84,7 @@ CommandRouter::CommandRouter(ViewDirectory& views, MainWindow* window,
     cam::BindPolylineCommands(m_dispatcher.Tables(), {*this, *this});
     cam::BindCutExtendSegmentCommands(m_dispatcher.Tables(), {*this, *this});
     cam::BindExtendShortenCommand(m_dispatcher.Tables(),
-                                  {*this, *this, *this, [this](cam::CExtendShortenDialog& dialog) {
+                                  {*this, *this, [this](cam::CExtendShortenDialog& dialog) {
                                        return RunExtendShortenWindow(dialog, m_window,
                                                                      m_views.ActiveView());
                                    }});

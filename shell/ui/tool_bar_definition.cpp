@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "engine/model/view_update_sink.h"
 #include "shell/ui/dialog_support.h"
 #include "shell/ui/tool_bar_windows.h"
 
@@ -69,6 +70,7 @@ int ItemPalette::FindPaletteIconAtPoint(QPoint point) const {
 }
 
 void ItemPalette::paintEvent(QPaintEvent*) {
+    const model::WaitCursorScope wait;
     QPainter painter(this);
     painter.fillRect(rect(), QColor(192, 192, 192));
     painter.setPen(Qt::black);

@@ -49,17 +49,18 @@ class ExtendShortenTest : public ParameterCommandFixture {
 protected:
     void SetUp() override {
         ParameterCommandFixture::SetUp();
-        BindExtendShortenCommand(
-            m_tables, {m_windows, m_pick, m_parameterDialogs, [this](CExtendShortenDialog& dialog) {
-                           offered.push_back(dialog.Values());
-                           if (answers.empty()) {
-                               return false;
-                           }
-                           const DialogAnswer answer = answers.front();
-                           answers.pop_front();
-                           dialog.ChooseEnd(answer.end);
-                           return dialog.Accept(answer.amount);
-                       }});
+        BindExtendShortenCommand(m_tables,
+                                 {m_windows, m_pick, [this](CExtendShortenDialog& dialog) {
+                                      offered.push_back(dialog.Values());
+                                      waitDepthsAtDialogs.push_back(m_views.m_waitDepth);
+                                      if (answers.empty()) {
+                                          return false;
+                                      }
+                                      const DialogAnswer answer = answers.front();
+                                      answers.pop_front();
+                                      dialog.ChooseEnd(answer.end);
+                                      return dialog.Accept(answer.amount);
+                                  }});
     }
 
     // One window from corner to corner with the command running; the step after it.
@@ -88,6 +89,7 @@ protected:
 
     std::deque<DialogAnswer> answers;
     std::vector<ExtendShortenInput> offered;
+    std::vector<int> waitDepthsAtDialogs;
 };
 
 TEST_F(ExtendShortenTest, StepsPromptsAndWindows) {
@@ -107,6 +109,38 @@ TEST_F(ExtendShortenTest, StepsPromptsAndWindows) {
     EXPECT_EQ(State().selectionMarks.count, 0);
     ExpectPathNear(Path(), {CutEntry(100, 50, 110, 50)});
     End();
+}
+
+// The wait cursor is up from the collection of a window to the redraw after the change, and down
+// again once the window is done, whatever came of it; the dialog waits for the user without it.
+TEST_F(ExtendShortenTest, TheWindowIsCollectedAndChangedUnderTheWaitCursor) {
+    Draw({Cut(100, 50, 110, 50)});
+    struct Case {
+        const char* name;
+        double x1, y1, x2, y2;
+        std::optional<DialogAnswer> answer;
+        size_t dialogs;
+    };
+    const Case cases[] = {
+        {"no cutting element in the window", 200, 150, 210, 160, std::nullopt, 0},
+        {"the dialog cancelled", 95, 45, 115, 55, std::nullopt, 1},
+        {"the run lengthened", 95, 45, 115, 55, DialogAnswer{RunEnd::End, "2"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.answer) {
+            answers.push_back(*c.answer);
+        }
+        m_views.m_calls.clear();
+        waitDepthsAtDialogs.clear();
+        Window(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(waitDepthsAtDialogs, std::vector<int>(c.dialogs, 0));
+        EXPECT_GT(m_views.Count("wait"), 0);
+        ASSERT_FALSE(m_views.m_calls.empty());
+        EXPECT_EQ(m_views.m_calls.back().what, "restore");
+        EXPECT_TRUE(m_views.WaitCursorDown());
+    }
+    ExpectPathNear(Path(), {CutEntry(100, 50, 112, 50)});
 }
 
 TEST_F(ExtendShortenTest, TheDialogOffersTheValuesLastAccepted) {

@@ -202,6 +202,39 @@ TEST_F(OffsetChainTest, ACancelledPickLeavesTheLogAsItWas) {
     EXPECT_EQ(live[0].line.x2, 30);
 }
 
+// The offset copies of a chain are made and drawn under the wait cursor, on one side and on
+// both, and the cursor is down again once the step ends; the side question waits without it. A
+// pick whose values are cancelled makes no copy and shows it only for the chain search.
+TEST_F(OffsetChainTest, TheCopiesAreMadeUnderTheWaitCursor) {
+    struct Case {
+        const char* name;
+        std::deque<int> answers; // the direction question's first
+        int result;
+        size_t copies;
+    };
+    const Case cases[] = {
+        {"one side", {Yes, Yes}, 0, 2 * 2},
+        {"both sides", {Yes}, input::DialogOkBothSides, 2 * 2 * 2},
+        {"the values cancelled", {Yes}, input::DialogCancel, 0},
+    };
+    m_dialogs.views = &m_views;
+    double y = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddLineChain({{10, y}, {30, y}, {30, y + 10}});
+        const int32_t first = List().recordCount;
+        m_views.m_calls.clear();
+        m_dialogs.waitDepthsAtQuestions.clear();
+        Offset({20, y}, 2, 2, c.answers, c.result);
+        EXPECT_EQ(m_dialogs.waitDepthsAtQuestions, std::vector<int>(c.answers.size(), 0));
+        const std::vector<int32_t> copies = LiveIndexesFrom(first);
+        EXPECT_EQ(copies.size(), c.copies);
+        EXPECT_EQ(m_views.LowestWaitDepthAtDraws(copies) > 0, c.copies > 0);
+        EXPECT_TRUE(m_views.WaitCursorDown());
+        y += 40;
+    }
+}
+
 TEST_F(OffsetChainTest, TheFirstSideOfAnArcIsTheRightOfItsTravel) {
     struct Case {
         double sweep;

@@ -126,8 +126,8 @@ protected:
         m_import.windows = &m_windows;
         platform::OutsidePrograms programs;
         programs.installFolder = m_folder / "bin";
-        BindImportCommand(m_tables, {m_windows, m_windows, m_import, m_busy, m_settings,
-                                     m_plotter, programs});
+        BindImportCommand(
+            m_tables, {m_windows, m_windows, m_import, m_busy, m_settings, m_plotter, programs});
     }
     void TearDown() override {
         platform::AttachProfile(nullptr);
@@ -163,7 +163,10 @@ protected:
     input::SilentBusyDialogs m_busy;
     std::vector<ElementRecord> m_plotterLines;
     int16_t m_plotterResult = 0;
+    // How often the wait cursor was up at each read of a plotter file.
+    std::vector<int> m_waitDepthsAtPlotterReads;
     PlotterFileReader m_plotter = [this](const std::string&, std::vector<ElementRecord>& lines) {
+        m_waitDepthsAtPlotterReads.push_back(m_views.m_waitDepth);
         lines = m_plotterLines;
         return m_plotterResult;
     };
@@ -538,6 +541,53 @@ TEST_F(ImportCommandTest, PlotterMovesJoinThePathCentredWithoutTheirLeadIn) {
     EXPECT_EQ(Live().size(), before);
     ASSERT_FALSE(m_host.m_errors.empty());
     EXPECT_EQ(m_host.m_errors.back(), -13);
+}
+
+// A plotter file is read, and its lines centred into the drawing, under the wait cursor; a read
+// that fails and a file with nothing to draw say so after it, and every way out leaves it down.
+TEST_F(ImportCommandTest, ThePlotterFileIsReadAndPlacedUnderTheWaitCursor) {
+    ElementRecord leadIn = model::testing::MakeLine(0, 0, 500, 500, 0);
+    leadIn.pen = 6;
+    struct Case {
+        const char* name;
+        std::vector<ElementRecord> lines;
+        int16_t result;
+        size_t placed;
+        size_t errors;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {"read and placed",
+         {leadIn, model::testing::MakeLine(500, 500, 600, 500, 0),
+          model::testing::MakeLine(600, 500, 600, 560, 0)},
+         0,
+         2,
+         0,
+         0},
+        {"a read that fails", {}, -1, 0, 1, 0},
+        {"nothing drawn", {leadIn}, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_plotterLines = c.lines;
+        m_plotterResult = c.result;
+        m_host.m_errors.clear();
+        m_import.messages.clear();
+        m_waitDepthsAtPlotterReads.clear();
+        m_views.m_calls.clear();
+        const int32_t first = List().recordCount;
+        m_import.files.push_back(
+            ImportFileChoice{(m_folder / "job.nkl").string(), ImportPlotterType});
+        Start(ImportCommandId);
+        EXPECT_EQ(m_waitDepthsAtPlotterReads, std::vector<int>{1});
+        EXPECT_EQ(m_host.m_errors.size(), c.errors);
+        EXPECT_EQ(m_import.messages.size(), c.messages);
+        const std::vector<int32_t> placed = LiveIndexesFrom(first);
+        EXPECT_GE(placed.size(), c.placed);
+        EXPECT_EQ(m_views.LowestWaitDepthAtDraws(placed) > 0, c.placed > 0);
+        EXPECT_TRUE(m_views.WaitCursorDown());
+        model::CommitStep(List());
+    }
 }
 
 } // namespace

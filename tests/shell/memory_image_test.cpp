@@ -53,13 +53,21 @@ TEST_F(MemoryImageTest, AuxiliaryElementsAloneGiveAnEmptyImage) {
     EXPECT_EQ(header, State().document.header);
 }
 
+// The image is built under the wait cursor, which is down again once it is built.
+TEST_F(MemoryImageTest, TheImageIsBuiltUnderTheWaitCursor) {
+    Append(test_support::LineRecord(1, 1, 2, 2, OnLayer1));
+    m_views.m_calls.clear();
+    EXPECT_EQ(Count(Build(Area(AreaMode::Touching))), 1u);
+    EXPECT_EQ(m_views.m_calls, (std::vector<model::testing::ViewCall>{{"wait"}, {"restore"}}));
+}
+
 TEST_F(MemoryImageTest, ModesTakeTouchingInsideOrClippedElements) {
-    Append(test_support::LineRecord(-5, 5, 5, 5, OnLayer1));  // crosses the left edge
-    Append(test_support::LineRecord(1, 1, 2, 2, OnLayer1));   // inside
+    Append(test_support::LineRecord(-5, 5, 5, 5, OnLayer1));    // crosses the left edge
+    Append(test_support::LineRecord(1, 1, 2, 2, OnLayer1));     // inside
     Append(test_support::LineRecord(20, 20, 30, 30, OnLayer1)); // outside
-    Append(test_support::LineRecord(5, 20, 20, 5, OnLayer1)); // passes the corner outside
-    Append(test_support::CircleRecord(15, 5, 5, OnLayer1));   // touches the right edge
-    Append(test_support::CircleRecord(5, 5, 1, OnLayer1));    // inside
+    Append(test_support::LineRecord(5, 20, 20, 5, OnLayer1));   // passes the corner outside
+    Append(test_support::CircleRecord(15, 5, 5, OnLayer1));     // touches the right edge
+    Append(test_support::CircleRecord(5, 5, 1, OnLayer1));      // inside
     struct Case {
         AreaMode mode;
         uint32_t count;
@@ -75,8 +83,8 @@ TEST_F(MemoryImageTest, ModesTakeTouchingInsideOrClippedElements) {
     }
     std::vector<uint8_t> clipped = Build(Area(AreaMode::ClippedLines));
     ElementRecord first;
-    ASSERT_TRUE(model::DecodeElementRecord(std::span(clipped).subspan(MemoryImageHeadBytes),
-                                           first));
+    ASSERT_TRUE(
+        model::DecodeElementRecord(std::span(clipped).subspan(MemoryImageHeadBytes), first));
     EXPECT_EQ(first.state, model::StateAdded);
     EXPECT_DOUBLE_EQ(first.line.x1, 0);
     EXPECT_DOUBLE_EQ(first.line.x2, 5);
@@ -103,8 +111,7 @@ TEST_F(MemoryImageTest, PitchTravelsInPaperMillimetres) {
     Append(test_support::LineRecord(1, 1, 5, 5, {.lineType = 1, .layer = 1, .pitch = 2}));
     std::vector<uint8_t> image = Build(Area(AreaMode::Touching));
     ElementRecord stored;
-    ASSERT_TRUE(model::DecodeElementRecord(std::span(image).subspan(MemoryImageHeadBytes),
-                                           stored));
+    ASSERT_TRUE(model::DecodeElementRecord(std::span(image).subspan(MemoryImageHeadBytes), stored));
     EXPECT_DOUBLE_EQ(stored.line.pitch, 0.2);
     StartFreshDrawing();
     State().document.unitFactor = 10;
@@ -117,8 +124,8 @@ TEST_F(MemoryImageTest, PitchTravelsInPaperMillimetres) {
 TEST_F(MemoryImageTest, WrittenImageReadsBackInOneStep) {
     Append(test_support::LineRecord(11, 12, 15, 18, OnLayer1));
     Append(test_support::ArcRecord(14, 14, 3, 2, 10, 90, 30, OnLayer1));
-    Append(test_support::TextRecord(
-        {.x = 12, .y = 13, .width = 3, .height = 4, .string = "ABC"}, OnLayer1));
+    Append(test_support::TextRecord({.x = 12, .y = 13, .width = 3, .height = 4, .string = "ABC"},
+                                    OnLayer1));
     const std::vector<uint8_t> dib(60, 7);
     const uint32_t block = model::GlobalBitmapBlocks().Add(dib);
     Append(test_support::BitmapRecord(12, 12, 16, 16, block, OnLayer1));
@@ -127,8 +134,8 @@ TEST_F(MemoryImageTest, WrittenImageReadsBackInOneStep) {
     area.baseY = 10;
     std::vector<uint8_t> image = Build(area);
     EXPECT_EQ(Count(image), 4u);
-    EXPECT_EQ(image.size(), MemoryImageHeadBytes + ImageLineBytes + ImageArcBytes +
-                                ImageTextBytes + 4 + ImageBitmapBytes + dib.size());
+    EXPECT_EQ(image.size(), MemoryImageHeadBytes + ImageLineBytes + ImageArcBytes + ImageTextBytes +
+                                4 + ImageBitmapBytes + dib.size());
     const std::vector<ElementRecord> written = Elements();
 
     StartFreshDrawing();
@@ -179,9 +186,9 @@ std::vector<uint8_t> OlderImage() {
     files::EncodePackedElementRecord(line, bytes);
     image.insert(image.end(), bytes.begin(), bytes.end());
     files::PackedElementRecord text;
-    files::PackElement(text, test_support::TextRecord(
-                                 {.x = 5, .y = 6, .width = 2, .height = 2, .string = "XY"},
-                                 OnLayer1));
+    files::PackElement(
+        text, test_support::TextRecord({.x = 5, .y = 6, .width = 2, .height = 2, .string = "XY"},
+                                       OnLayer1));
     bytes.assign(files::PackedTextBytes, 0);
     files::EncodePackedElementRecord(text, bytes);
     image.insert(image.end(), bytes.begin(), bytes.begin() + OldImageTextBytes);

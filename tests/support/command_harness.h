@@ -93,7 +93,13 @@ public:
         values[1] = answer.values[1];
         return answer.result;
     }
+    // With views given, how often their wait cursor was up as each question opened.
+    const model::testing::RecordingViewUpdates* views = nullptr;
+    std::vector<int> waitDepthsAtQuestions;
     int Confirm(input::ConfirmKind) override {
+        if (views != nullptr) {
+            waitDepthsAtQuestions.push_back(views->m_waitDepth);
+        }
         if (confirmAnswers.empty()) {
             return 0;
         }
@@ -316,10 +322,21 @@ protected:
     }
     // The records that are neither step markers nor deleted, in list order.
     std::vector<model::ElementRecord> Live() const {
+        const std::vector<model::ElementRecord> records = Records();
         std::vector<model::ElementRecord> live;
-        for (const model::ElementRecord& record : Records()) {
+        for (const int32_t n : LiveIndexesFrom(0)) {
+            live.push_back(records[static_cast<size_t>(n)]);
+        }
+        return live;
+    }
+    // The indexes of the records from first on that are neither step markers nor deleted.
+    std::vector<int32_t> LiveIndexesFrom(int32_t first) const {
+        const std::vector<model::ElementRecord> records = Records();
+        std::vector<int32_t> live;
+        for (int32_t n = first; n < static_cast<int32_t>(records.size()); ++n) {
+            const model::ElementRecord& record = records[static_cast<size_t>(n)];
             if (!model::IsStepMarker(record) && (record.state & model::StateDeletedBit) == 0) {
-                live.push_back(record);
+                live.push_back(n);
             }
         }
         return live;

@@ -97,6 +97,7 @@ bool LumoraApplication::Start(const ViewerCommandLine& commandLine) {
     model::ResetDrawingState();
     model::InstallDrawingStateContext();
     model::InstallDrawingHost(this);
+    model::InstallViewUpdateSink(this);
     CreateMainWindow();
     m_window->EnableDocumentCommands(false);
     ViewerApplySelectedColorSet();
@@ -306,6 +307,7 @@ void LumoraApplication::ShutDown() {
     m_documents.clear();
     m_current = nullptr;
     UninstallViewerDrawing();
+    model::InstallViewUpdateSink(nullptr);
     model::InstallDrawingHost(nullptr);
     platform::AttachProfile(nullptr);
     if (m_translator) {
@@ -590,6 +592,14 @@ void LumoraApplication::ShowErrorCode(int code) {
 
 void LumoraApplication::ShowInfoMessage(int stringId) {
     Dialogs().ShowMessage(settings::ShellText(stringId), {});
+}
+
+void LumoraApplication::ShowWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void LumoraApplication::RestoreCursor() {
+    QApplication::restoreOverrideCursor();
 }
 
 } // namespace viewer

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/model/drawing_host.h"
+#include "engine/model/view_update_sink.h"
 #include "platform/app_folders.h"
 #include "viewer/viewer_command_line.h"
 #include "viewer/viewer_commands.h"
@@ -48,7 +49,12 @@ struct LumoraOptions {
     ViewerErrorSink* errors = nullptr;
 };
 
-class LumoraApplication : public QObject, public model::DrawingHost, public ViewerCommandHost {
+// The viewer draws its projections itself: of the model's view updates it takes only the wait
+// cursor, which the engine's save shows.
+class LumoraApplication : public QObject,
+                          public model::DrawingHost,
+                          public model::NullViewUpdateSink,
+                          public ViewerCommandHost {
     Q_OBJECT
 public:
     explicit LumoraApplication(LumoraOptions options);
@@ -91,6 +97,10 @@ public:
     void SendPromptMessage(int message) override;
     void ShowErrorCode(int code) override;
     void ShowInfoMessage(int stringId) override;
+
+    // model::ViewUpdateSink.
+    void ShowWaitCursor() override;
+    void RestoreCursor() override;
 
     // ViewerCommandHost.
     bool HasDocumentWindow() const override;

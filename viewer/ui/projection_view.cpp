@@ -1,5 +1,6 @@
 #include "viewer/ui/projection_view.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -126,6 +127,7 @@ void ProjectionView::RefreshBacking() {
     input.client.height = height;
     input.rulerMode = display::ProgramRulerMode();
     input.textHeight = fontMetrics().height();
+    input.pointerOverView = rect().contains(mapFromGlobal(QCursor::pos()));
     display::PaintDrawingView(*this, *m_backing, input);
     m_dirty = false;
 }

@@ -548,6 +548,7 @@ ViewPaintInput DrawingViewWidget::PaintInput() const {
     input.rulerMode = ProgramRulerMode();
     input.textHeight = metrics.height();
     input.lineWidthDisplay = m_lineWidthDisplay;
+    input.pointerOverView = m_canvas->rect().contains(m_canvas->mapFromGlobal(QCursor::pos()));
     return input;
 }
 

@@ -1,6 +1,5 @@
 #include "engine/files/ui/file_panels.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -10,6 +9,7 @@
 
 #include "engine/files/save_names.h"
 #include "engine/files/ui/raster_image.h"
+#include "engine/model/view_update_sink.h"
 #include "engine/settings/shell_texts.h"
 #include "platform/cp932.h"
 
@@ -66,9 +66,8 @@ FilePanelWindow::FilePanelWindow(QWidget* owner, FilePanelContent content, bool 
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const model::WaitCursorScope wait;
         m_memo->setPlainText(FromCp932(MemoForEdit(m_content.memo)));
-        QGuiApplication::restoreOverrideCursor();
     }
     connect(m_ok, &QPushButton::clicked, this, [this] { Command(1); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { Command(2); });
@@ -177,8 +176,8 @@ bool ShowReadFilePanel(QWidget* owner, const std::string& chosen, const QString&
         }
         return false;
     }
-    Replace(g_readPanel, new ReadFilePanel(owner, std::move(*content), dialogTitle,
-                                           std::move(onAccept)));
+    Replace(g_readPanel,
+            new ReadFilePanel(owner, std::move(*content), dialogTitle, std::move(onAccept)));
     return true;
 }
 
@@ -186,8 +185,8 @@ void ShowWriteFilePanel(QWidget* owner, const std::string& target, const SavePan
                         const QString& questionCaption, WriteFilePanel::Closed onClose) {
     FilePanelContent content = MakeSavePanelContent(target, drawing.header, drawing.icon,
                                                     drawing.documentHasFile, std::time(nullptr));
-    Replace(g_writePanel, new WriteFilePanel(owner, std::move(content), questionCaption,
-                                             std::move(onClose)));
+    Replace(g_writePanel,
+            new WriteFilePanel(owner, std::move(content), questionCaption, std::move(onClose)));
 }
 
 ReadFilePanel* CurrentReadFilePanel() {

@@ -6,6 +6,7 @@
 #include <QStorageInfo>
 
 #include "engine/files/thumbnail_grid_items.h"
+#include "engine/model/view_update_sink.h"
 
 namespace files {
 
@@ -44,6 +45,7 @@ int DepthBelow(const QString& root, const QString& path) {
 } // namespace
 
 bool ShellFileList::Fill(const QString& folder, const std::string& filter) {
+    const model::WaitCursorScope wait;
     m_items.clear();
     const QDir dir(folder);
     if (!dir.exists()) {
@@ -89,6 +91,7 @@ QTreeWidgetItem* ShellFolderTree::AddFolderItem(QTreeWidgetItem* parent, const Q
 }
 
 void ShellFolderTree::FillRoots() {
+    const model::WaitCursorScope wait;
     clear();
     QStringList roots{QDir::rootPath()};
     if (!roots.contains(QDir::homePath())) {
@@ -111,6 +114,7 @@ int ShellFolderTree::FillLevel(QTreeWidgetItem* item) {
     if (item->data(0, FilledRole).toBool()) {
         return item->childCount();
     }
+    const model::WaitCursorScope wait;
     const QDir dir(FolderOf(item));
     const QFileInfoList folders = dir.entryInfoList(SubfolderFilter, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& folder : folders) {

@@ -3,7 +3,7 @@
 // root folder, the home folder and the mounted volumes; a folder's subfolders are read when it is
 // first expanded, and a folder in which none are found refuses to open (and is read again at the
 // next try). The file list holds the entries of the selected folder that pass the program-wide
-// file-type filter, folders first, then by name.
+// file-type filter, folders first, then by name. Reading a folder shows the wait cursor.
 
 #include <QFileInfoList>
 #include <QTreeWidget>

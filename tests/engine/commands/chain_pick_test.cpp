@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include "engine/input/command_frame.h"
@@ -195,6 +196,47 @@ TEST_F(ChainPickTest, ConfirmationAnswersEndPassOverOrRevert) {
         EXPECT_TRUE(m_dialogs.confirmAnswers.empty());
         const uint16_t picked = StateOf(first);
         EXPECT_EQ(picked, c.copies == 0 ? model::StateAdded : model::StateDeletedInStep);
+        model::CommitStep(List());
+    }
+}
+
+// The chain is followed under the wait cursor, from the first element taken until the result is
+// returned: the marks are cleared and a cancelled chain taken back before it comes down. Each
+// question waits for the user with it down, and every way out leaves it as it was found; a pick
+// cancelled at the direction question never shows it.
+TEST_F(ChainPickTest, TheChainIsFollowedUnderTheWaitCursorAndEveryQuestionWaitsWithoutIt) {
+    struct Case {
+        const char* name;
+        std::deque<int> answers; // the direction question's first
+        bool confirm;
+        int result;
+    };
+    const Case cases[] = {
+        {"taken automatically", {1}, false, ChainComplete},
+        {"every element confirmed", {1, 1, 1}, true, ChainComplete},
+        {"the last candidate passed over", {1, 1, -1}, true, ChainComplete},
+        {"ended by the user", {1, -2}, true, ChainEndedByUser},
+        {"cancelled and reverted", {1, 1, 0}, true, ChainCancelled},
+        {"direction cancelled", {0}, true, ChainDirectionCancelled},
+    };
+    m_dialogs.views = &m_views;
+    double x = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t first = AddU(x);
+        x += 50;
+        m_views.m_calls.clear();
+        m_dialogs.waitDepthsAtQuestions.clear();
+        m_dialogs.confirmAnswers = c.answers;
+        EXPECT_EQ(Pick(first, c.confirm), c.result);
+        EXPECT_EQ(m_dialogs.waitDepthsAtQuestions, std::vector<int>(c.answers.size(), 0));
+        EXPECT_TRUE(m_views.WaitCursorDown());
+        if (c.result == ChainDirectionCancelled) {
+            EXPECT_EQ(m_views.Count("wait"), 0);
+        } else {
+            EXPECT_GT(m_views.Count("wait"), 0);
+            EXPECT_EQ(m_views.m_calls.back().what, "restore");
+        }
         model::CommitStep(List());
     }
 }

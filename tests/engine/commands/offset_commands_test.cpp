@@ -142,6 +142,48 @@ TEST_F(OffsetSingleElementTest, ArcCopiesGrowOrShrinkAndInnerCopiesStopBeforeRad
     }
 }
 
+// Every copy is made and drawn under the wait cursor, which the side question never sees and
+// which is down again once the step ends: on one side, on both, and where the inner copies of an
+// arc stop before a radius of 0. A step cancelled at the side question makes no copy and never
+// shows it.
+TEST_F(OffsetSingleElementTest, TheCopiesAreMadeUnderTheWaitCursor) {
+    struct Case {
+        const char* name;
+        double radius; // 0 for a line
+        std::deque<int> answers;
+        int result;
+        size_t copies;
+    };
+    const Case cases[] = {
+        {"one side", 0, {Yes}, 0, 3},
+        {"both sides", 0, {}, 2, 6},
+        {"the inner copies stopped", 5, {NextCandidate, Yes}, 0, 2},
+        {"the side question cancelled", 0, {Cancel}, 0, 0},
+    };
+    m_dialogs.views = &m_views;
+    double x = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool arc = c.radius > 0;
+        Append(arc ? ArcRecord(x, 100, c.radius, c.radius, 0, 180, 0, {.pen = 2, .layer = 2})
+                   : LineRecord(x - 5, 100, x + 5, 100, {.pen = 2, .layer = 2}));
+        const int32_t first = List().recordCount;
+        Start(OffsetCommandId);
+        Answer(2, 3, c.result);
+        m_dialogs.confirmAnswers = c.answers;
+        m_views.m_calls.clear();
+        m_dialogs.waitDepthsAtQuestions.clear();
+        Click(x, 100 + c.radius);
+        EXPECT_EQ(m_dialogs.waitDepthsAtQuestions, std::vector<int>(c.answers.size(), 0));
+        const std::vector<int32_t> copies = LiveIndexesFrom(first);
+        EXPECT_EQ(copies.size(), c.copies);
+        EXPECT_EQ(m_views.LowestWaitDepthAtDraws(copies) > 0, c.copies > 0);
+        EXPECT_EQ(m_views.Count("wait") > 0, c.copies > 0);
+        EXPECT_TRUE(m_views.WaitCursorDown());
+        x += 60;
+    }
+}
+
 TEST_F(OffsetSingleElementTest, ValuesAreAskedAgainUntilUsableAndKeptForTheNextPick) {
     Append(LineRecord(10, 50, 20, 50, {.pen = 1, .layer = 2}));
     const size_t before = Live().size();

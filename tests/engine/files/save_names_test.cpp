@@ -17,6 +17,7 @@
 #include "engine/files/document_lock.h"
 #include "engine/model/drawing_state.h"
 #include "platform/file_replacement.h"
+#include "tests/engine/model/drawing_test_support.h"
 #include "tests/support/long_names.h"
 
 extern char** environ;
@@ -211,6 +212,20 @@ TEST_F(SaveNamesTest, MemosAreWrittenWholeInPlaceOfTheOldAndReadBackBounded) {
     // A 70000-byte memo (beyond a 16-bit size) comes back whole.
     Put("long.MKT", std::string(70000, 'm'));
     EXPECT_EQ(ReadSaveMemo(m_folder / "long.MKT")->size(), 70000u);
+}
+
+// A memo file is read under the wait cursor, down again once it is read; a memo file that is not
+// there shows none.
+TEST_F(SaveNamesTest, AMemoIsReadUnderTheWaitCursor) {
+    model::testing::RecordingViewUpdates views;
+    model::InstallViewUpdateSink(&views);
+    Put("plan.MKT", "memo");
+    EXPECT_EQ(ReadSaveMemo(m_folder / "plan.MKT"), "memo");
+    EXPECT_EQ(views.m_calls, (std::vector<model::testing::ViewCall>{{"wait"}, {"restore"}}));
+    views.m_calls.clear();
+    EXPECT_EQ(ReadSaveMemo(m_folder / "none.MKT"), std::nullopt);
+    EXPECT_TRUE(views.m_calls.empty());
+    model::InstallViewUpdateSink(nullptr);
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,10 +80,43 @@ public:
     }
     void RepaintActiveView() override { m_calls.push_back({"repaint"}); }
     void RedrawSelectionMarksInView() override { m_calls.push_back({"marks"}); }
-    void ShowWaitCursor() override { m_calls.push_back({"wait"}); }
-    void RestoreCursor() override { m_calls.push_back({"restore"}); }
+    void ShowWaitCursor() override {
+        m_calls.push_back({"wait"});
+        ++m_waitDepth;
+    }
+    void RestoreCursor() override {
+        m_calls.push_back({"restore"});
+        m_lowestWaitDepth = std::min(m_lowestWaitDepth, --m_waitDepth);
+    }
+    // The calls of one kind.
+    int Count(std::string_view what) const {
+        return static_cast<int>(std::count_if(
+            m_calls.begin(), m_calls.end(), [what](const ViewCall& c) { return c.what == what; }));
+    }
+
+    // The fewest times the wait cursor was up at a draw of a range that starts at one of the
+    // elements, 0 also when none was drawn; the calls are counted from the last clear, made with
+    // it down.
+    int LowestWaitDepthAtDraws(const std::vector<int32_t>& elements) const {
+        int lowest = -1;
+        int depth = 0;
+        for (const ViewCall& call : m_calls) {
+            depth += call.what == "wait" ? 1 : call.what == "restore" ? -1 : 0;
+            if (call.what == "draw" &&
+                std::find(elements.begin(), elements.end(), call.first) != elements.end()) {
+                lowest = lowest < 0 ? depth : std::min(lowest, depth);
+            }
+        }
+        return std::max(lowest, 0);
+    }
+    // Every show of the wait cursor restored, and no restore before its show.
+    bool WaitCursorDown() const { return m_waitDepth == 0 && m_lowestWaitDepth == 0; }
 
     std::vector<ViewCall> m_calls;
+    // How often the wait cursor is up now, and the lowest that ever was: below 0 a restore came
+    // without its show.
+    int m_waitDepth = 0;
+    int m_lowestWaitDepth = 0;
     // Acts like the renderer erasing TrueType text: only a full repaint cleans the views.
     bool m_requestRepaintOnErase = false;
 };

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QImage>
 #include <QMimeData>
 #include <cstdlib>
@@ -84,6 +85,17 @@ protected:
         fs::copy_file(fs::path(test_support::TestDataFolder()) / folder / name, copy,
                       fs::copy_options::overwrite_existing);
         return copy;
+    }
+
+    // The application started on a private copy of the sample drawing: its view, null when it
+    // did not start so.
+    display::DrawingViewWidget* StartOnSampleDrawing(CorvexApplication& application) const {
+        CommandLine line;
+        line.fileToOpen = Fixture("engine/files", "sample_drawing.vkt").string();
+        if (application.Start(line) != StartupOutcome::Normal) {
+            return nullptr;
+        }
+        return application.ActiveView();
     }
 
     ApplicationOptions Options() const {
@@ -193,10 +205,7 @@ TEST_F(CorvexApplicationTest, OpenedDrawingShowsTheRenderersImage) {
 TEST_F(CorvexApplicationTest, ViewDrawsTheDrawingThroughTheElementRenderer) {
     display::InstallViewElementDrawers({}, {});
     CorvexApplication application(Options());
-    CommandLine line;
-    line.fileToOpen = Fixture("engine/files", "sample_drawing.vkt").string();
-    ASSERT_EQ(application.Start(line), StartupOutcome::Normal);
-    display::DrawingViewWidget* view = application.ActiveView();
+    display::DrawingViewWidget* view = StartOnSampleDrawing(application);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(display::ViewElementDrawer());
     EXPECT_EQ(PixelsDifferingFromThePainting(*view), 0);
@@ -209,6 +218,35 @@ TEST_F(CorvexApplicationTest, ViewDrawsTheDrawingThroughTheElementRenderer) {
         }
     }
     EXPECT_GT(inked, 0);
+}
+
+// With the mouse pointer over a drawing view, the view's paint draws the drawing under the wait
+// cursor and takes it down once it has painted; with the pointer elsewhere it shows none.
+TEST_F(CorvexApplicationTest, AViewPaintsUnderTheWaitCursorWhileThePointerIsOverIt) {
+    std::vector<bool> waitingAtDraws;
+    display::InstallViewElementDrawers(
+        [&waitingAtDraws](model::ElementList& list, int32_t first, int32_t last,
+                          const model::DrawRequest& request) {
+            const QCursor* cursor = QApplication::overrideCursor();
+            waitingAtDraws.push_back(cursor != nullptr && cursor->shape() == Qt::WaitCursor);
+            return FrameDrawer(list, first, last, request);
+        },
+        FrameDrawer);
+    const QPoint pointerBefore = QCursor::pos();
+    CorvexApplication application(Options());
+    display::DrawingViewWidget* view = StartOnSampleDrawing(application);
+    ASSERT_NE(view, nullptr);
+    QWidget* canvas = view->Canvas();
+    for (const bool over : {true, false}) {
+        SCOPED_TRACE(over ? "over the view" : "elsewhere");
+        QCursor::setPos(canvas->mapToGlobal(over ? canvas->rect().center() : QPoint(-40, -40)));
+        waitingAtDraws.clear();
+        view->Invalidate();
+        canvas->grab();
+        EXPECT_EQ(waitingAtDraws, std::vector<bool>{over});
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    QCursor::setPos(pointerBefore);
 }
 
 // The pixels of the view that are not the paper's colour.

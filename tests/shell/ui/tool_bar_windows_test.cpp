@@ -22,6 +22,8 @@
 #include "engine/model/drawing_state.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/tool_bar_definition.h"
+#include "tests/engine/model/drawing_test_support.h"
 #include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
 #include "tests/support/test_paths.h"
@@ -474,6 +476,20 @@ TEST_F(BarFrameTest, TheDefinitionDialogFillsThePaletteTakesIconsAndEndsTheMode)
     const BarPoint at = after[open - top.items.begin()];
     QTest::mouseClick(m_frame->EdgeWidget(TopEdge), Qt::LeftButton, {}, QPoint(at.x + 2, at.y + 2));
     EXPECT_EQ(m_sent, std::vector<int>{1002}) << "presses run the items again";
+}
+
+// The palette paints its icons under the wait cursor, which is down again once they are painted.
+TEST_F(BarFrameTest, ThePalettePaintsUnderTheWaitCursor) {
+    model::testing::RecordingViewUpdates views;
+    model::InstallViewUpdateSink(&views);
+    ItemPalette palette(*m_frame);
+    palette.resize(320, 120);
+    palette.BuildPaletteIcons(1104);
+    ASSERT_FALSE(palette.Icons().empty());
+    views.m_calls.clear();
+    palette.grab();
+    EXPECT_EQ(views.m_calls, (std::vector<model::testing::ViewCall>{{"wait"}, {"restore"}}));
+    model::InstallViewUpdateSink(nullptr);
 }
 
 TEST_F(BarFrameTest, AButtonShowsItsTipBelowTheCursorAndAFieldClosesIt) {

@@ -41,6 +41,7 @@
 #include "engine/files/save_names.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
+#include "engine/model/view_update_sink.h"
 #include "platform/app_folders.h"
 #include "platform/profile.h"
 #include "shell/shell_document.h"
@@ -455,6 +456,18 @@ TEST_F(LumoraApplicationTest, TheSaveDialogsDataRangeShowsAndStoresDataSaveLeya)
     }
 }
 
+// Answers the save dialog: the type of the row given and the name typed, then OK.
+void SaveUnderTypeAs(QFileDialog* dialog, int type, const fs::path& name) {
+    auto* typeList = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(typeList, nullptr);
+    typeList->setCurrentIndex(type);
+    emit typeList->activated(type);
+    emit typeList->textActivated(typeList->currentText());
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+        ->setText(QString::fromStdString(name.string()));
+    QMetaObject::invokeMethod(dialog, "accept");
+}
+
 // File > Save As shows the save dialog with only the types the viewer writes, on the DXF type
 // after a DXF open; a bare name typed under a type is written as that type.
 TEST_F(LumoraApplicationTest, TheSaveDialogListsOnlyTheTypesTheViewerWrites) {
@@ -475,15 +488,7 @@ TEST_F(LumoraApplicationTest, TheSaveDialogListsOnlyTheTypesTheViewerWrites) {
                 shown.push_back(filter.toStdString());
             }
             first = dialog->selectedNameFilter().toStdString();
-            auto* typeList = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            ASSERT_NE(typeList, nullptr);
-            typeList->setCurrentIndex(type);
-            emit typeList->activated(type);
-            emit typeList->textActivated(typeList->currentText());
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                ->setText(
-                    QString::fromStdString((m_root / ("copy" + std::to_string(type))).string()));
-            QMetaObject::invokeMethod(dialog, "accept");
+            SaveUnderTypeAs(dialog, type, m_root / ("copy" + std::to_string(type)));
         });
         m_application->Window()->FindCommand(SaveAsCommand)->trigger();
         EXPECT_EQ(shown, written);
@@ -495,6 +500,64 @@ TEST_F(LumoraApplicationTest, TheSaveDialogListsOnlyTheTypesTheViewerWrites) {
     const std::string text{std::istreambuf_iterator<char>(exchanged), {}};
     EXPECT_NE(text.find("$ACADVER\r\n  1\r\nAC1015"), std::string::npos)
         << "DXF of the release the type names";
+}
+
+// The program's view updates seen from outside: at each show and restore of the wait cursor,
+// whether Qt's override cursor is the wait cursor once the program has acted, and whether the
+// file watched has been written by then.
+class WaitCursorWatch final : public model::NullViewUpdateSink {
+public:
+    WaitCursorWatch(model::ViewUpdateSink& program, fs::path file)
+        : m_program(program), m_file(std::move(file)) {}
+    void ShowWaitCursor() override {
+        m_program.ShowWaitCursor();
+        Note("wait");
+    }
+    void RestoreCursor() override {
+        m_program.RestoreCursor();
+        Note("restore");
+    }
+
+    struct Seen {
+        std::string call;
+        bool waitCursor = false;
+        bool written = false;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+
+private:
+    void Note(const char* call) {
+        const QCursor* cursor = QApplication::overrideCursor();
+        seen.push_back(
+            {call, cursor != nullptr && cursor->shape() == Qt::WaitCursor, fs::exists(m_file)});
+    }
+
+    model::ViewUpdateSink& m_program;
+    fs::path m_file;
+};
+
+// Save As from the menu writes the drawing under the wait cursor: it is up before the file is
+// there and down again only once the file is written.
+TEST_F(LumoraApplicationTest, TheSaveWritesUnderTheWaitCursor) {
+    ASSERT_TRUE(Start({}));
+    OpenDxfDrawing();
+    ASSERT_EQ(m_application->DocumentCount(), 1u);
+    WindowDialogs windows(m_application->Window());
+    m_dialogs.m_saveDialogs = &windows;
+    const fs::path target = m_root / "copy.VKT";
+    model::ViewUpdateSink& program = model::ActiveViewUpdates();
+    WaitCursorWatch watch(program, target);
+    model::InstallViewUpdateSink(&watch);
+    OnNextModal<QFileDialog>(
+        [&](QFileDialog* dialog) { SaveUnderTypeAs(dialog, 0, m_root / "copy"); });
+    m_application->Window()->FindCommand(SaveAsCommand)->trigger();
+    model::InstallViewUpdateSink(&program);
+    EXPECT_TRUE(m_dialogs.m_messages.empty());
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(watch.seen, (std::vector<WaitCursorWatch::Seen>{{"wait", true, false},
+                                                              {"restore", false, true}}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // Command 1612 plays the path back in every projection window and puts the whole path back,

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/files/icon_drawing.h"
 #include "engine/files/symbol_library.h"
@@ -18,6 +19,7 @@
 #include "engine/files/ui/raster_image.h"
 #include "platform/byte_order.h"
 #include "platform/raster_device.h"
+#include "tests/engine/model/drawing_test_support.h"
 #include "tests/support/test_paths.h"
 
 namespace files {
@@ -113,6 +115,54 @@ TEST_F(GraphicListTest, AFolderWithoutSubfoldersRefusesToOpenUntilOneAppears) {
     EXPECT_TRUE(empty->isExpanded());
     ASSERT_EQ(empty->childCount(), 1);
     EXPECT_EQ(empty->child(0)->text(0), QStringLiteral("new"));
+}
+
+// Every read of a folder, for the file list or for a level of the tree, shows the wait cursor
+// until it is read, also where the folder is gone or holds no subfolder; a level read before is
+// not read again.
+TEST_F(GraphicListTest, FoldersAreReadUnderTheWaitCursor) {
+    model::testing::RecordingViewUpdates views;
+    model::InstallViewUpdateSink(&views);
+    ShellFileList list;
+    ShellFolderTree tree(nullptr);
+    QTreeWidgetItem* empty = nullptr;
+    using Calls = std::vector<model::testing::ViewCall>;
+    const Calls onePair{{"wait"}, {"restore"}};
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        Calls calls;
+    };
+    const Step steps[] = {
+        {"the file list", [&] { list.Fill(Q(m_folder), "*.*"); }, onePair},
+        {"the file list of a folder gone", [&] { list.Fill(Q(m_folder / "gone"), "*.*"); },
+         onePair},
+        {"the roots of the tree", [&] { tree.FillRoots(); }, onePair},
+        {"a folder without subfolders",
+         [&] {
+             ASSERT_TRUE(tree.SelectTreePath(Q(m_folder / "a/empty")));
+             empty = tree.currentItem();
+             views.m_calls.clear();
+             tree.expandItem(empty);
+         },
+         onePair},
+        {"a level read before",
+         [&] {
+             ASSERT_NE(empty, nullptr);
+             tree.collapseItem(empty->parent());
+             views.m_calls.clear();
+             tree.expandItem(empty->parent());
+         },
+         {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        views.m_calls.clear();
+        step.run();
+        EXPECT_EQ(views.m_calls, step.calls);
+        EXPECT_TRUE(views.WaitCursorDown());
+    }
+    model::InstallViewUpdateSink(nullptr);
 }
 
 TEST_F(GraphicListTest, SelectTreePathOpensTheTreeDownToANestedFolder) {
