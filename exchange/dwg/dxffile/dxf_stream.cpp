@@ -1,5 +1,6 @@
 #include "exchange/dwg/dxffile/dxf_stream.h"
 
+#include "platform/byte_order_mark.h"
 #include "platform/number_text.h"
 
 #include <algorithm>
@@ -97,6 +98,7 @@ int CDxfStream::Open(const std::string& path, std::string_view mode) {
         m_buffer.clear();
         if (m_reading) {
             m_buffer.resize(ReadBlockSize);
+            SkipByteOrderMark();
         } else {
             // The stream gathers its own blocks: a second buffer in the C library would only
             // hold back bytes whose failure must show where the stream hands them over.
@@ -138,8 +140,7 @@ int64_t CDxfStream::Tell() const {
         return m_bufferStart + static_cast<int64_t>(m_bufferAt) - m_putBackCount;
     }
     const int64_t position = ftello(m_file);
-    return position < 0 ? -1
-                        : position + static_cast<int64_t>(m_buffer.size()) - m_putBackCount;
+    return position < 0 ? -1 : position + static_cast<int64_t>(m_buffer.size()) - m_putBackCount;
 }
 
 // A read steps back within its block without asking the file.
@@ -285,6 +286,15 @@ bool CDxfStream::FillBuffer() {
     m_bufferAt = 0;
     m_bufferEnd = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
     return m_bufferEnd > 0;
+}
+
+// Some Windows editors begin a DXF file with a UTF-8 byte order mark: it is passed over at the
+// very start, as a blank would be, and positions stay those of the file.
+void CDxfStream::SkipByteOrderMark() {
+    if (FillBuffer()) {
+        const std::string_view buffered(m_buffer.data(), m_bufferEnd);
+        m_bufferAt = buffered.size() - platform::WithoutByteOrderMark(buffered).size();
+    }
 }
 
 int CDxfStream::NextByte() {

@@ -159,6 +159,7 @@ private:
     bool FlushWrites();
     int ErrorState() const;
     bool FillBuffer();
+    void SkipByteOrderMark();
     // Appends the bytes before the next line end that are buffered already, at most room of
     // them.
     void TakeBufferedRun(std::string& line, size_t room);

@@ -247,6 +247,23 @@ TEST(DxfLoad, FilesThatAreNoDxfFail) {
     EXPECT_EQ(database.errorText, "");
 }
 
+// Some Windows editors begin a DXF file with a UTF-8 byte order mark: the file reads as without
+// it. Further on, the mark is part of its line, as before.
+TEST(DxfLoad, AByteOrderMarkAtTheStartIsPassedOver) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string text = dwg_test::GroupsText(Complete(Join({Line("30"), Line("31")})));
+    CDwgDatabase marked;
+    ASSERT_EQ(LoadText(marked, mark + text), 0);
+    const dwg::CDwgObject* modelSpace = marked.GetModelSpaceBlock();
+    ASSERT_NE(modelSpace, nullptr);
+    EXPECT_EQ(modelSpace->GetChildren().size(), 2u);
+    ASSERT_NE(marked.headerVars.Find("ACADVER"), nullptr);
+    EXPECT_EQ(marked.headerVars.Find("ACADVER")->text, "AC1015");
+    const size_t variable = text.find("\r\n9\r\n") + 2;
+    CDwgDatabase markedInside;
+    EXPECT_EQ(LoadText(markedInside, text.substr(0, variable) + mark + text.substr(variable)), -1);
+}
+
 TEST(DxfLoad, UnknownEntitiesStayInModelSpaceAndUnknownObjectsAreDropped) {
     const DxfGroups unknownEntity = {{0, "WIDGET"}, {5, "31"}, {8, "0"}, {70, "3"}};
     const DxfGroups groups =
