@@ -639,11 +639,7 @@ private:
 // for the user, so that the box shows its own pointer.
 class WaitCursorQuestions : public ForwardedQuestions {
 public:
-    explicit WaitCursorQuestions(DocumentQuestions& questions)
-        : ForwardedQuestions(questions), m_views(model::ActiveViewUpdates()) {
-        m_views.ShowWaitCursor();
-    }
-    ~WaitCursorQuestions() override { m_views.RestoreCursor(); }
+    explicit WaitCursorQuestions(DocumentQuestions& questions) : ForwardedQuestions(questions) {}
     WaitCursorQuestions(const WaitCursorQuestions&) = delete;
     WaitCursorQuestions& operator=(const WaitCursorQuestions&) = delete;
 
@@ -665,15 +661,11 @@ public:
 
 private:
     template <typename Box> std::invoke_result_t<Box> Lifted(Box box) {
-        m_views.RestoreCursor();
-        struct Again {
-            model::ViewUpdateSink& views;
-            ~Again() { views.ShowWaitCursor(); }
-        } again{m_views};
+        const model::LiftedWaitCursor lifted;
         return box();
     }
 
-    model::ViewUpdateSink& m_views;
+    model::WaitCursorScope m_wait;
 };
 
 // The save from the target's checks on, under the wait cursor: the read-only test, the temporary
