@@ -308,12 +308,8 @@ bool GiveNewFileAccess(int fd, const std::filesystem::path& folder, FileAccess a
         const AccessList list(acl_from_mode(OwnerOnly));
         return list && GiveList(fd, list.get(), true);
     }
-    mode_t mode = 0;
-    const AccessList list = NewFileList(folder, mode);
-    if (list) {
-        return GiveList(fd, list.get(), true);
-    }
-    return mode != 0 && KeepsNoLists(errno) && GiveMode(fd, mode);
+    const AccessList list = NewFileListOf(folder);
+    return list && GiveList(fd, list.get(), true);
 }
 
 bool GiveAccessListOf(int fd, const std::filesystem::path& path, mode_t mode, bool groupKept) {
