@@ -1,6 +1,7 @@
 #include "platform/file_access_lists.h"
 
 #include <acl/libacl.h>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -301,7 +302,67 @@ AccessList NewFileListOf(const std::filesystem::path& folder) {
     return list;
 }
 
+bool InGroup(const FileUser& user, gid_t group) {
+    return user.gid == group ||
+           std::find(user.groups.begin(), user.groups.end(), group) != user.groups.end();
+}
+
+// Whether the named group entry is of a group of user's.
+bool NamesAGroupOf(acl_entry_t entry, const FileUser& user) {
+    return IsOf(entry, user.gid) || std::any_of(user.groups.begin(), user.groups.end(),
+                                                [&](gid_t group) { return IsOf(entry, group); });
+}
+
+// Whether list, the access of a file that file describes, lets user write it, as the kernel
+// checks it: the owner's entry, else a named user's within the mask, else the entries of the
+// groups of user's (the owning group's and the named ones', within the mask), else everyone
+// else's.
+bool ListGivesWrite(acl_t list, const struct stat& file, const FileUser& user) {
+    if (user.uid == file.st_uid) {
+        return (BitsOfEntry(list, ACL_USER_OBJ, 0) & 02) != 0;
+    }
+    const mode_t mask = BitsOfEntry(list, ACL_MASK, 07);
+    bool named = false;
+    bool member = false;
+    mode_t groups = 0;
+    mode_t own = 0;
+    ForEachEntry(list, [&](acl_entry_t entry) {
+        const acl_tag_t tag = TagOf(entry);
+        if (tag == ACL_USER && IsOf(entry, user.uid)) {
+            named = true;
+            own = BitsOf(entry);
+        } else if ((tag == ACL_GROUP_OBJ && InGroup(user, file.st_gid)) ||
+                   (tag == ACL_GROUP && NamesAGroupOf(entry, user))) {
+            member = true;
+            groups |= BitsOf(entry);
+        }
+    });
+    if (named || member) {
+        return ((named ? own : groups) & mask & 02) != 0;
+    }
+    return (BitsOfEntry(list, ACL_OTHER, 0) & 02) != 0;
+}
+
+// MayWrite of a file or folder that is there.
+bool ExistingGivesWrite(const FileUser& user, const std::filesystem::path& path) {
+    struct stat file {};
+    if (stat(path.c_str(), &file) != 0) {
+        return true;
+    }
+    const AccessList list = ListOf(path, file);
+    return !list || ListGivesWrite(list.get(), file, user);
+}
+
 } // namespace
+
+bool MayWrite(const FileUser& user, const std::filesystem::path& path) {
+    if (user.uid == 0) {
+        return true;
+    }
+    std::error_code error;
+    return std::filesystem::exists(path, error) || error ? ExistingGivesWrite(user, path)
+                                                         : ExistingGivesWrite(user, FolderOf(path));
+}
 
 bool GiveNewFileAccess(int fd, const std::filesystem::path& folder, FileAccess access) {
     if (access == FileAccess::Private) {

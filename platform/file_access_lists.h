@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 #include "platform/file_access.h"
 
@@ -51,5 +52,17 @@ bool GiveAccessListOf(int fd, const std::filesystem::path& path, mode_t mode, bo
 // refused, the name gets the mode that gives nobody more than the list. False, with errno, when
 // the access could not be given: the name stays its maker's alone.
 bool GiveLockAccess(int fd, const std::filesystem::path& target);
+
+// The ids a process is judged by on files: its file system user and group, and its other groups.
+struct FileUser {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> groups;
+};
+
+// Whether user may write the file at path, as its mode and access list give it (the
+// administrator always may); where no file is there, whether user may make one in its folder.
+// True where that cannot be read, so that only a sure no counts.
+bool MayWrite(const FileUser& user, const std::filesystem::path& path);
 
 } // namespace platform

@@ -4,11 +4,15 @@
 #include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <thread>
 
@@ -26,8 +30,9 @@ constexpr int MaxRenewals = 100;
 // The lock name is made its maker's alone, and given the access of its target only once it is
 // held, so that nobody who may not write the target can open it at any moment.
 constexpr mode_t MakersOnly = 0600;
-// The most of the machine's list of locks that is read.
+// The most of the machine's list of locks, and of a process's status, that is read.
 constexpr size_t MaxLockListBytes = 16 << 20;
+constexpr size_t MaxStatusBytes = 64 << 10;
 
 // File systems whose locks other machines hold too, where the machine's own list of locks does
 // not tell whether a name is held; those the kernel's headers do not name are given here.
@@ -58,23 +63,103 @@ bool RemoveLockName(const std::filesystem::path& path, int fd) {
     return fstat(fd, &held) == 0 && RemoveIfSameFile(path, held.st_dev, held.st_ino);
 }
 
-// Whether some process of this machine holds a lock on a file of inode, as the kernel lists them
-// ("1: FLOCK ADVISORY WRITE 1234 08:01:5678 0 EOF"); true where that cannot be read. Only the
-// inode is compared, for some file systems list a device other than the one stat gives: another
-// file's lock counts too, which only makes the name wait.
-bool LockedOnThisMachine(ino_t inode) {
+// The ids the process pid is judged by on files, as its status gives them ("Uid:" and "Gid:"
+// with the file system's id last, "Groups:"); nullopt where they cannot be read.
+std::optional<FileUser> IdsOf(pid_t pid) {
+    const FileReadResult status =
+        ReadSmallFile("/proc/" + std::to_string(pid) + "/status", MaxStatusBytes);
+    if (pid <= 0 || status.status != FileReadStatus::Ok) {
+        return std::nullopt;
+    }
+    std::optional<long> uid;
+    std::optional<long> gid;
+    FileUser user;
+    std::istringstream lines(std::string(status.bytes.begin(), status.bytes.end()));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string key;
+        fields >> key;
+        std::vector<long> ids;
+        for (long id = 0; fields >> id;) {
+            ids.push_back(id);
+        }
+        if ((key == "Uid:" || key == "Gid:") && ids.size() == 4) {
+            (key == "Uid:" ? uid : gid) = ids.back();
+        } else if (key == "Groups:") {
+            user.groups.assign(ids.begin(), ids.end());
+        }
+    }
+    if (!uid || !gid) {
+        return std::nullopt;
+    }
+    user.uid = static_cast<uid_t>(*uid);
+    user.gid = static_cast<gid_t>(*gid);
+    return user;
+}
+
+// Whether a save may be what holds a lock on the name of inode, beside target: some process of
+// this machine holds one, as the kernel lists them ("1: FLOCK ADVISORY WRITE 1234 08:01:5678 0
+// EOF"; those waiting, "1: -> FLOCK ...", left out), and where holdersJudged, it may write target
+// or cannot be told apart from one that may. One who may only read target (it has the name open,
+// left by an earlier version with the target's read access) holds no save's lock. True where the
+// list cannot be read. Only the inode is compared, for some file systems list a device other than
+// the one stat gives: another file's holder counts too, which only makes the name wait.
+bool HeldBySave(ino_t inode, const std::filesystem::path& target, bool holdersJudged) {
     const FileReadResult list = ReadSmallFile("/proc/locks", MaxLockListBytes);
     if (list.status != FileReadStatus::Ok) {
         return true;
     }
-    const std::string wanted = ":" + std::to_string(inode) + " ";
-    for (size_t at = list.bytes.find(wanted); at != std::string::npos;
-         at = list.bytes.find(wanted, at + 1)) {
-        // The device before it: "major:minor".
-        const size_t word = list.bytes.find_last_of(' ', at) + 1;
-        const std::string_view device(list.bytes.data() + word, at - word);
-        if (device.find(':') != std::string_view::npos) {
+    const std::string wanted = ":" + std::to_string(inode);
+    std::istringstream lines(std::string(list.bytes.begin(), list.bytes.end()));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, advice, access, file;
+        long pid = 0;
+        fields >> number >> kind;
+        if (kind == "->" || !(fields >> advice >> access >> pid >> file) ||
+            file.size() <= wanted.size() ||
+            file.compare(file.size() - wanted.size(), wanted.size(), wanted) != 0) {
+            continue;
+        }
+        if (!holdersJudged) {
             return true;
+        }
+        const std::optional<FileUser> holder = IdsOf(static_cast<pid_t>(pid));
+        if (!holder || MayWrite(*holder, target)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the kernel lets users at the files of path's folder by their modes and access lists,
+// as on every file system but a FUSE one mounted without default_permissions, whose program
+// decides alone (a share that shows every file as one user's may let everyone write them).
+bool AccessByModes(const std::filesystem::path& path) {
+    const std::filesystem::path folder = FolderOf(path);
+    struct statfs system {};
+    struct stat place {};
+    if (statfs(folder.c_str(), &system) != 0 || stat(folder.c_str(), &place) != 0) {
+        return false;
+    }
+    if (static_cast<long>(system.f_type) != FUSE_SUPER_MAGIC) {
+        return true;
+    }
+    const FileReadResult mounts = ReadSmallFile("/proc/self/mountinfo", MaxLockListBytes);
+    if (mounts.status != FileReadStatus::Ok) {
+        return false;
+    }
+    // "47 27 7:0 / /media/stick rw,nosuid - fuseblk /dev/loop0 rw,default_permissions"
+    const std::string device =
+        std::to_string(major(place.st_dev)) + ":" + std::to_string(minor(place.st_dev));
+    std::istringstream lines(std::string(mounts.bytes.begin(), mounts.bytes.end()));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, numbers;
+        fields >> id >> parent >> numbers;
+        if (numbers == device) {
+            const std::string options = line.substr(line.rfind(' ') + 1);
+            return ("," + options + ",").find(",default_permissions,") != std::string::npos;
         }
     }
     return false;
@@ -93,26 +178,27 @@ bool OnSharedFileSystem(const std::filesystem::path& path) {
     return false;
 }
 
-// Whether no save can hold what the name path is now, which this save could not open as its lock:
-// anything but a regular file, or a regular file no process of this machine holds a lock on,
-// where only this machine takes locks of the file system.
-bool HeldByNoSave(const std::filesystem::path& path, const struct stat& named) {
+// Whether no save can hold what the name path of target is now: anything but a regular file, or
+// a regular file that no process of this machine holds a lock on (none that may write target,
+// where the modes tell who may), where only this machine takes locks of the file system.
+bool HeldByNoSave(const std::filesystem::path& path, const std::filesystem::path& target,
+                  const struct stat& named) {
     if (!S_ISREG(named.st_mode)) {
         return true;
     }
-    return !OnSharedFileSystem(path) && !LockedOnThisMachine(named.st_ino);
+    return !OnSharedFileSystem(path) && !HeldBySave(named.st_ino, target, AccessByModes(path));
 }
 
 // A name this save cannot open as its lock (another user's, a link, a pipe, a folder): every other
 // save of the target meets it too, so the target is never saved beside it as if no lock could be
 // had. Where no save can hold it and this user may remove it, it goes, and a new one is made;
 // else it counts as held.
-Attempt MeetUnusableName(const std::filesystem::path& path) {
+Attempt MeetUnusableName(const std::filesystem::path& path, const std::filesystem::path& target) {
     struct stat named {};
     if (lstat(path.c_str(), &named) != 0) {
         return errno == ENOENT ? Attempt::Renew : Attempt::Unavailable;
     }
-    if (S_ISDIR(named.st_mode) || !HeldByNoSave(path, named)) {
+    if (S_ISDIR(named.st_mode) || !HeldByNoSave(path, target, named)) {
         return Attempt::Busy;
     }
     return RemoveIfSameFile(path, named.st_dev, named.st_ino) ? Attempt::Renew : Attempt::Busy;
@@ -165,11 +251,18 @@ Attempt TryName(const std::filesystem::path& path, const std::filesystem::path& 
         }
         return errno == EINTR   ? Attempt::Renew
                : errno == EROFS ? Attempt::Unavailable
-                                : MeetUnusableName(path);
+                                : MeetUnusableName(path, target);
     }
     const Attempt locked = LockName(path, fd.Get());
     if (locked == Attempt::Held && RemoveLockName(path, fd.Get())) {
         // A killed save's name: it may give others access this target does not.
+        return Attempt::Renew;
+    }
+    struct stat named {};
+    if (locked == Attempt::Busy && fstat(fd.Get(), &named) == 0 &&
+        HeldByNoSave(path, target, named) && RemoveLockName(path, fd.Get())) {
+        // Held by one who may not save the target: the name goes, and one only savers may open
+        // is made.
         return Attempt::Renew;
     }
     return locked;

@@ -9,7 +9,8 @@
 // its lock, and no one who may only read it can hold it against them. Whatever else is found under
 // the name (a file this user may not open, a link, a pipe, a folder) is never a reason to save
 // without the lock: it is removed where no save can hold it and the user may, else it counts as
-// held.
+// held. A lock on the name held by a process of this machine that may not write the target (a name
+// an earlier version left open to those who may only read) is no save's, and does not count.
 
 #include <chrono>
 #include <filesystem>

@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -29,6 +31,7 @@
 #include "shell/document_saving.h"
 #include "tests/shell/shell_documents_test_support.h"
 #include "tests/support/access_lists.h"
+#include "tests/support/fuse_volumes.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/long_names.h"
 #include "tests/support/other_user.h"
@@ -207,6 +210,25 @@ protected:
     void PutTeamDrawing(const DrawingKind& kind, const fs::path& target) {
         PutOldDrawing(kind, target, 0660);
         ASSERT_EQ(chown(target.c_str(), FirstMember, Team), 0);
+    }
+
+    // The n-th drawing "planN" of FirstMember's in folder, of group and mode (0644 where 0, for
+    // an access list to be given next).
+    fs::path PutOwnersDrawing(const DrawingKind& kind, const fs::path& folder, int n, gid_t group,
+                              mode_t mode) {
+        const fs::path target = folder / ("plan" + std::to_string(n) + kind.extension);
+        mode = mode == 0 ? 0644 : mode;
+        PutOldDrawing(kind, target, mode);
+        EXPECT_EQ(chown(target.c_str(), FirstMember, group), 0);
+        EXPECT_EQ(chmod(target.c_str(), mode), 0);
+        return target;
+    }
+
+    // Settings whose save waits only a short time for a lock another save holds.
+    static SaveSettings Hurried() {
+        SaveSettings settings;
+        settings.saveLockWait = std::chrono::milliseconds(200);
+        return settings;
     }
 
     static constexpr gid_t Team = 4242;
@@ -535,8 +557,7 @@ TEST_F(ConcurrentSavesTest, ExportsWithPicturesAtOnceEachKeepTheirPictures) {
                                  << (waits ? ", the others wait" : ", the others hurry"));
                     PutOldDrawing(kind, target, 0644);
                     SaveSettings settings;
-                    SaveSettings hurried;
-                    hurried.saveLockWait = std::chrono::milliseconds(200);
+                    const SaveSettings hurried = Hurried();
                     const auto step = [&](const HeldCall& call) {
                         // A picture takes its name by a rename, or by a link where names cannot be
                         // kept from replacing.
@@ -688,8 +709,7 @@ TEST_F(ConcurrentSavesTest, WhatANeighbourPutsUnderTheLockNameHoldsNoSaveForEver
     const fs::path folder = users.Path() / "shared";
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
     ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
-    SaveSettings hurried;
-    hurried.saveLockWait = std::chrono::milliseconds(200);
+    const SaveSettings hurried = Hurried();
     const DrawingKind& kind = Kinds[0];
     int cases = 0;
     for (const PlacedName& placed : PlacedNames) {
@@ -729,8 +749,7 @@ TEST_F(ConcurrentSavesTest, TwoMembersSavingBesideSomethingUnderTheLockNameLoseN
         {PlacedNames[3], true, false},
     };
     const test_support::FolderForUsers users;
-    SaveSettings hurried;
-    hurried.saveLockWait = std::chrono::milliseconds(200);
+    const SaveSettings hurried = Hurried();
     const DrawingKind& kind = Kinds[0];
     int n = 0;
     for (const FileSystem& system : FileSystems) {
@@ -833,11 +852,8 @@ TEST_F(ConcurrentSavesTest, AUserWhoMayOnlyReadADrawingCanNeverHoldItsLock) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path target = folder / ("plan" + std::to_string(n++) + kind.extension);
+        const fs::path target = PutOwnersDrawing(kind, folder, n++, FirstMember, c.mode);
         const fs::path lockName = platform::SaveLockPath(target);
-        PutOldDrawing(kind, target, c.mode == 0 ? 0644 : c.mode);
-        ASSERT_EQ(chown(target.c_str(), FirstMember, FirstMember), 0);
-        ASSERT_EQ(chmod(target.c_str(), c.mode == 0 ? 0644 : c.mode), 0);
         // The access the lock name is to have: a file of the owner's given it by the test.
         const fs::path model = folder / "model";
         std::ofstream(model).close();
@@ -877,6 +893,134 @@ TEST_F(ConcurrentSavesTest, AUserWhoMayOnlyReadADrawingCanNeverHoldItsLock) {
         EXPECT_EQ(after.Finish(), SavedAndInPlace);
         EXPECT_FALSE(fs::exists(fs::symlink_status(lockName)));
     }
+}
+
+// A lock held on a drawing's lock name by a process of another user, who opens it read-only, in a
+// child that ends when the test lets it go.
+class HoldOfAnotherUser {
+public:
+    HoldOfAnotherUser(uid_t user, std::initializer_list<gid_t> groups, const fs::path& lockName) {
+        std::array<int, 2> held{};
+        if (pipe(held.data()) != 0 || pipe(m_release.data()) != 0) {
+            return;
+        }
+        m_child = fork();
+        if (m_child == 0) {
+            close(held[0]);
+            close(m_release[1]);
+            const int fd = test_support::BecomeUser(user, groups)
+                               ? open(lockName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                               : -1;
+            const char answer = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'h' : 'n';
+            char ignored = 0;
+            _exit(write(held[1], &answer, 1) == 1 && read(m_release[0], &ignored, 1) >= 0 ? 0
+                                                                                          : 1);
+        }
+        close(held[1]);
+        close(m_release[0]);
+        char answer = 0;
+        m_held = m_child > 0 && read(held[0], &answer, 1) == 1 && answer == 'h';
+        close(held[0]);
+    }
+    ~HoldOfAnotherUser() {
+        close(m_release[1]);
+        if (m_child > 0) {
+            waitpid(m_child, nullptr, 0);
+        }
+    }
+    HoldOfAnotherUser(const HoldOfAnotherUser&) = delete;
+    HoldOfAnotherUser& operator=(const HoldOfAnotherUser&) = delete;
+
+    bool Held() const { return m_held; }
+
+private:
+    std::array<int, 2> m_release{-1, -1};
+    pid_t m_child = -1;
+    bool m_held = false;
+};
+
+// A lock name that an earlier version left with the drawing's read access (a killed save's), held
+// by someone who opened it read-only: where that user may not write the drawing, by its mode or
+// its access list, the hold is no save's and the owner's save goes through, the name made anew
+// for savers only; where the user may write it (a member whose group may, a named writer), it is
+// a save's and is waited for.
+TEST_F(ConcurrentSavesTest, AHoldOnAnOldLockNameByOneWhoMayNotWriteTheDrawingStopsNoSave) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a second user needs the administrator to become";
+    }
+    constexpr uid_t Holder = test_support::StrangerUid;
+    struct Case {
+        const char* name;
+        mode_t mode;
+        const char* list; // the drawing's access list, nullptr for none
+        bool holderInTeam;
+        bool saved; // else refused as held
+    };
+    const Case cases[] = {
+        {"0644, held by another", 0644, nullptr, false, true},
+        {"0664, held by a member", 0664, nullptr, true, false},
+        {"0664, held by another", 0664, nullptr, false, true},
+        {"a named reader", 0, "u::rw-,u:54321:r--,g::rw-,m::rw-,o::---", true, true},
+        {"a named writer", 0, "u::rw-,u:54321:rw-,g::r--,m::rw-,o::---", false, false},
+        {"a named writer, masked", 0, "u::rw-,u:54321:rw-,g::r--,m::r--,o::---", false, true},
+    };
+    const test_support::FolderForUsers users;
+    const fs::path folder = users.Path() / "owners";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(chown(folder.c_str(), FirstMember, Team), 0);
+    const SaveSettings hurried = Hurried();
+    const DrawingKind& kind = Kinds[0];
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = PutOwnersDrawing(kind, folder, n++, Team, c.mode);
+        const fs::path lockName = platform::SaveLockPath(target);
+        if (c.list != nullptr && !test_support::SetAccessList(target, c.list)) {
+            continue; // the file system holds no access lists
+        }
+        std::ofstream(lockName).close();
+        ASSERT_EQ(chown(lockName.c_str(), FirstMember, Team), 0);
+        ASSERT_EQ(chmod(lockName.c_str(), 0666), 0);
+        const std::vector<uint8_t> old = files::testing::ReadBytes(target);
+        const HoldOfAnotherUser hold(Holder, {c.holderInTeam ? Team : Holder}, lockName);
+        ASSERT_TRUE(hold.Held());
+
+        HeldChild save(HeldTeamSave(FirstMember, kind, target, HeldLines, hurried));
+        if (c.saved) {
+            EXPECT_EQ(save.Finish(), SavedAndInPlace);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(lockName)));
+        } else {
+            EXPECT_EQ(save.Finish(), RefusedWhileHeld);
+            EXPECT_EQ(files::testing::ReadBytes(target), old);
+            EXPECT_TRUE(fs::exists(lockName));
+        }
+    }
+}
+
+// On a share whose own program lets every user write whatever the modes it shows say (sshfs for
+// every user), a member's hold on the lock name is a save's, though the drawing shows as the
+// administrator's and read-only for the member: the other member's save waits for it and is
+// refused, the drawing as it was.
+TEST_F(ConcurrentSavesTest, OnAShareThatDecidesAccessItselfAMembersHoldIsASaves) {
+    const test_support::SftpShare share;
+    if (!share.Refusal().empty()) {
+        GTEST_SKIP() << share.Refusal();
+    }
+    const SaveSettings hurried = Hurried();
+    const DrawingKind& kind = Kinds[0];
+    const fs::path target = share.Path() / (std::string("plan") + kind.extension);
+    const fs::path lockName = platform::SaveLockPath(target);
+    PutOldDrawing(kind, target, 0644);
+    std::ofstream(lockName).close();
+    ASSERT_EQ(chmod(lockName.c_str(), 0600), 0);
+    const std::vector<uint8_t> old = files::testing::ReadBytes(target);
+    const HoldOfAnotherUser hold(SecondMember, {Team}, lockName);
+    ASSERT_TRUE(hold.Held());
+
+    HeldChild save(HeldTeamSave(FirstMember, kind, target, HeldLines, hurried));
+    EXPECT_EQ(save.Finish(), RefusedWhileHeld);
+    EXPECT_EQ(files::testing::ReadBytes(target), old);
+    EXPECT_TRUE(fs::exists(lockName));
 }
 
 } // namespace

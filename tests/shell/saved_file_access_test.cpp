@@ -21,7 +21,7 @@
 #include "shell/document_saving.h"
 #include "tests/shell/shell_documents_test_support.h"
 #include "tests/support/access_lists.h"
-#include "tests/support/exfat_volume.h"
+#include "tests/support/fuse_volumes.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/long_names.h"
 #include "tests/support/other_user.h"

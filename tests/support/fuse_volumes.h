@@ -1,0 +1,163 @@
+#pragma once
+// File systems mounted through FUSE for every user, as teams and shared machines mount them, each
+// in a folder under /tmp, unmounted and removed when the scope ends, whatever the test did:
+// - ExfatVolume: an exFAT volume on a loop device, as a team's stick or a shared data partition
+//   is: every file on it shows one owner (the administrator) and mode 0777, whoever made it.
+// - SftpShare: a folder of this machine's shared over SFTP (sshfs, talking to the SFTP server
+//   program directly, without a network), mounted without default_permissions: every file shows
+//   the administrator as its owner and the mode it was made with, and every user may write
+//   whatever the modes show, for the share's own program decides alone.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace test_support {
+
+// A FUSE mount of the test's: its folder, and what is mounted in it.
+class FuseMount {
+public:
+    FuseMount(const FuseMount&) = delete;
+    FuseMount& operator=(const FuseMount&) = delete;
+
+    // Empty when the file system is mounted; else why this machine cannot mount it.
+    const std::string& Refusal() const { return m_refusal; }
+    // Where it is mounted.
+    const std::filesystem::path& Path() const { return m_mounted; }
+
+protected:
+    FuseMount() = default;
+    ~FuseMount() {
+        if (!m_mounted.empty()) {
+            // A lazy unmount where a process of the test still holds a file there.
+            if (RunProgram({"/usr/bin/umount", m_mounted.string()}).status != 0) {
+                RunProgram({"/usr/bin/umount", "--lazy", m_mounted.string()});
+            }
+        }
+        if (!m_device.empty()) {
+            // A device still open is detached as soon as it is closed.
+            RunProgram({"/usr/sbin/losetup", "--detach", m_device});
+        }
+        std::error_code ignored;
+        if (!m_folder.empty() && !IsMounted()) {
+            std::filesystem::remove_all(m_folder, ignored);
+        }
+    }
+
+    // Makes the mount's folder, which every user passes through; empty, else why it could not.
+    std::string MakeFolder(const char* pattern) {
+        if (geteuid() != 0) {
+            return "mounting a file system needs the administrator";
+        }
+        if (access("/dev/fuse", R_OK | W_OK) != 0) {
+            return "this machine has no /dev/fuse";
+        }
+        std::string folder = pattern;
+        if (mkdtemp(folder.data()) == nullptr || chmod(folder.c_str(), 0755) != 0) {
+            return "no folder for the mount";
+        }
+        m_folder = folder;
+        return {};
+    }
+
+    // Runs mount, whose last word is the mount point (the folder's "mounted"), and keeps the
+    // point; empty, else refusal.
+    std::string MountWith(std::vector<std::string> mount, const std::string& refusal) {
+        const std::filesystem::path point = m_folder / "mounted";
+        std::error_code error;
+        std::filesystem::create_directory(point, error);
+        mount.push_back(point.string());
+        if (error || RunProgram(mount).status != 0) {
+            return refusal;
+        }
+        m_mounted = point;
+        return {};
+    }
+
+    std::string m_refusal;
+    std::filesystem::path m_folder;
+    std::string m_device;
+
+private:
+    // Whether it is still mounted: a folder that is is never removed.
+    bool IsMounted() const {
+        return !m_mounted.empty() &&
+               RunProgram({"/usr/bin/mountpoint", "--quiet", m_mounted.string()}).status == 0;
+    }
+
+    std::filesystem::path m_mounted;
+};
+
+class ExfatVolume : public FuseMount {
+public:
+    ExfatVolume() { m_refusal = Mount(); }
+
+private:
+    static constexpr off_t ImageBytes = 32 << 20;
+
+    std::string Mount() {
+        if (std::string refusal = MakeFolder("/tmp/corvex_exfat_XXXXXX"); !refusal.empty()) {
+            return refusal;
+        }
+        const std::filesystem::path image = m_folder / "volume.img";
+        const int fd = open(image.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        const bool sized = fd >= 0 && ftruncate(fd, ImageBytes) == 0;
+        if (fd >= 0) {
+            close(fd);
+        }
+        if (!sized || RunProgram({"/usr/sbin/mkfs.exfat", image.string()}).status != 0) {
+            return "mkfs.exfat made no volume (tools/install-deps installs exfatprogs)";
+        }
+        const ProgramRun loop =
+            RunProgram({"/usr/sbin/losetup", "--find", "--show", image.string()});
+        if (loop.status != 0 || !loop.out.starts_with("/dev/")) {
+            return "this machine gives no loop device";
+        }
+        m_device = loop.out.substr(0, loop.out.find('\n'));
+        return MountWith({"/usr/sbin/mount.exfat-fuse", "-o", "allow_other,uid=0,gid=0",
+                          m_device},
+                         "mount.exfat-fuse did not mount the volume (tools/install-deps "
+                         "installs exfat-fuse)");
+    }
+};
+
+class SftpShare : public FuseMount {
+public:
+    SftpShare() { m_refusal = Mount(); }
+
+private:
+    static constexpr const char* SftpServer = "/usr/lib/openssh/sftp-server";
+
+    std::string Mount() {
+        if (std::string refusal = MakeFolder("/tmp/corvex_share_XXXXXX"); !refusal.empty()) {
+            return refusal;
+        }
+        if (access(SftpServer, X_OK) != 0) {
+            return "no SFTP server program (tools/install-deps installs openssh-sftp-server)";
+        }
+        // sshfs starts its "ssh" with the host and its own options: this one serves the
+        // share's folder at once instead.
+        const std::filesystem::path shared = m_folder / "shared";
+        const std::filesystem::path server = m_folder / "serve";
+        std::error_code error;
+        std::filesystem::create_directory(shared, error);
+        std::ofstream(server) << "#!/bin/sh\nexec " << SftpServer << "\n";
+        if (error || chmod(server.c_str(), 0755) != 0 || chmod(shared.c_str(), 0777) != 0) {
+            return "no folder for the share";
+        }
+        return MountWith({"/usr/bin/sshfs", "-o", "allow_other,ssh_command=" + server.string(),
+                          "localhost:" + shared.string()},
+                         "sshfs did not mount the share (tools/install-deps installs sshfs)");
+    }
+};
+
+} // namespace test_support
