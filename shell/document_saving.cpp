@@ -323,7 +323,9 @@ enum class BackupStep { Kept, NoLinks, Failed };
 // The previous content takes a hidden second name, held locked so that no other save's clean-up
 // takes it for a killed one's, and that name then replaces the old backup; previous then
 // describes the file backed up. The hidden name never outlives the step: a rename between two
-// names of one file (the backup already that file) does nothing, and it is removed then.
+// names of one file (the backup already that file) does nothing, and it is removed then, by its
+// name alone, for a share that numbers each name of a file apart (SFTP) cannot tell the two names
+// one file; the random name is this save's own.
 BackupStep BackUpByLink(const fs::path& target, const std::string& tilde, struct stat& previous) {
     const platform::FileDescriptor held(platform::OpenRegularFile(target));
     if (held.Get() >= 0) {
@@ -338,7 +340,7 @@ BackupStep BackUpByLink(const fs::path& target, const std::string& tilde, struct
         unlink(hidden.c_str());
         return BackupStep::Failed;
     }
-    platform::RemoveIfSameFile(hidden, previous.st_dev, previous.st_ino);
+    unlink(hidden.c_str());
     return BackupStep::Kept;
 }
 

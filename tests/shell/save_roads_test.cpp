@@ -31,6 +31,7 @@
 #include "engine/settings/dialog_texts.h"
 #include "tests/shell/document_saving_test_support.h"
 #include "tests/shell/shell_documents_test_support.h"
+#include "tests/support/fuse_volumes.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/long_names.h"
 #include "tests/support/test_paths.h"
@@ -281,21 +282,31 @@ TEST_F(DocumentSavingTest, ASaveOfAFileWithTwoNamesKilledAtAnyPointLosesNothing)
 }
 
 // A save killed between its two renames leaves the previous file under the target's name and the
-// backup's at once. The next save keeps it as the backup and leaves nothing hidden beside it.
+// backup's at once. The next save keeps it as the backup and leaves nothing hidden beside it, also
+// on a share over SFTP, which numbers each name of a file apart.
 TEST_F(DocumentSavingTest, ABackupThatIsAlsoTheTargetStaysTheBackup) {
-    const fs::path target = m_folder / "plan.vkt";
-    const fs::path tilde = m_folder / "plan.vk~";
-    const std::vector<uint8_t> old = SavedFile(target);
-    fs::create_hard_link(target, tilde);
-    std::unique_ptr<Document> document = ModifiedDocument(4);
-    document->SetPathName(target, false, false);
-    m_settings.backup = true;
-    ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, m_questions, m_settings));
-    files::UnlockDocumentFile(document->Context().block.state);
-    EXPECT_EQ(ElementsAt(target), 4);
-    EXPECT_EQ(files::testing::ReadBytes(tilde), old);
-    EXPECT_EQ(test_support::NameSet(m_folder), (std::set<std::string>{"plan.vkt", "plan.vk~"}));
-    EXPECT_TRUE(m_questions.m_messages.empty());
+    const test_support::SftpShare share;
+    std::vector<fs::path> folders = {m_folder};
+    if (share.Refusal().empty()) {
+        folders.push_back(share.Path());
+    }
+    for (const fs::path& folder : folders) {
+        SCOPED_TRACE(folder);
+        const fs::path target = folder / "plan.vkt";
+        const fs::path tilde = folder / "plan.vk~";
+        const std::vector<uint8_t> old = SavedFile(target);
+        fs::create_hard_link(target, tilde);
+        std::unique_ptr<Document> document = ModifiedDocument(4);
+        document->SetPathName(target, false, false);
+        m_settings.backup = true;
+        FakeQuestions questions;
+        ASSERT_TRUE(SaveDocument(*document, SaveKind::Save, questions, m_settings));
+        files::UnlockDocumentFile(document->Context().block.state);
+        EXPECT_EQ(ElementsAt(target), 4);
+        EXPECT_EQ(files::testing::ReadBytes(tilde), old);
+        EXPECT_EQ(test_support::NameSet(folder), (std::set<std::string>{"plan.vkt", "plan.vk~"}));
+        EXPECT_TRUE(questions.m_messages.empty());
+    }
 }
 
 // An export of a.dwg killed as its file was to take its place, its picture already at its name;
