@@ -12,9 +12,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/file_access_lists.h"
 #include "platform/file_replacement.h"
@@ -66,9 +66,12 @@ bool RemoveLockName(const std::filesystem::path& path, int fd) {
 // The ids the process pid is judged by on files, as its status gives them ("Uid:" and "Gid:"
 // with the file system's id last, "Groups:"); nullopt where they cannot be read.
 std::optional<FileUser> IdsOf(pid_t pid) {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
     const FileReadResult status =
         ReadSmallFile("/proc/" + std::to_string(pid) + "/status", MaxStatusBytes);
-    if (pid <= 0 || status.status != FileReadStatus::Ok) {
+    if (status.status != FileReadStatus::Ok) {
         return std::nullopt;
     }
     std::optional<long> uid;
