@@ -343,12 +343,8 @@ bool ListGivesWrite(acl_t list, const struct stat& file, const FileUser& user) {
     return (BitsOfEntry(list, ACL_OTHER, 0) & 02) != 0;
 }
 
-// MayWrite of a file or folder that is there.
-bool ExistingGivesWrite(const FileUser& user, const std::filesystem::path& path) {
-    struct stat file {};
-    if (stat(path.c_str(), &file) != 0) {
-        return true;
-    }
+// MayWrite of the file or folder at path that file describes.
+bool GivesWrite(const FileUser& user, const std::filesystem::path& path, const struct stat& file) {
     const AccessList list = ListOf(path, file);
     return !list || ListGivesWrite(list.get(), file, user);
 }
@@ -359,9 +355,12 @@ bool MayWrite(const FileUser& user, const std::filesystem::path& path) {
     if (user.uid == 0) {
         return true;
     }
-    std::error_code error;
-    return std::filesystem::exists(path, error) || error ? ExistingGivesWrite(user, path)
-                                                         : ExistingGivesWrite(user, FolderOf(path));
+    struct stat file {};
+    if (stat(path.c_str(), &file) == 0) {
+        return GivesWrite(user, path, file);
+    }
+    const std::filesystem::path folder = FolderOf(path);
+    return errno != ENOENT || stat(folder.c_str(), &file) != 0 || GivesWrite(user, folder, file);
 }
 
 bool GiveNewFileAccess(int fd, const std::filesystem::path& folder, FileAccess access) {

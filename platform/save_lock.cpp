@@ -8,6 +8,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <sstream>
@@ -30,9 +31,8 @@ constexpr int MaxRenewals = 100;
 // The lock name is made its maker's alone, and given the access of its target only once it is
 // held, so that nobody who may not write the target can open it at any moment.
 constexpr mode_t MakersOnly = 0600;
-// The most of the machine's list of locks, and of a process's status, that is read.
-constexpr size_t MaxLockListBytes = 16 << 20;
-constexpr size_t MaxStatusBytes = 64 << 10;
+// The most of a file of /proc (the machine's list of locks, its mounts) that is read.
+constexpr size_t MaxProcFileBytes = 16 << 20;
 
 // File systems whose locks other machines hold too, where the machine's own list of locks does
 // not tell whether a name is held; those the kernel's headers do not name are given here.
@@ -63,22 +63,26 @@ bool RemoveLockName(const std::filesystem::path& path, int fd) {
     return fstat(fd, &held) == 0 && RemoveIfSameFile(path, held.st_dev, held.st_ino);
 }
 
+// Calls visit with each line of the small file at path (/proc's) until it answers false; false
+// where the file cannot be read.
+template <typename Visit> bool ForEachLine(const std::filesystem::path& path, Visit visit) {
+    const FileReadResult file = ReadSmallFile(path, MaxProcFileBytes);
+    if (file.status != FileReadStatus::Ok) {
+        return false;
+    }
+    std::istringstream lines(file.bytes);
+    for (std::string line; std::getline(lines, line) && visit(line);) {
+    }
+    return true;
+}
+
 // The ids the process pid is judged by on files, as its status gives them ("Uid:" and "Gid:"
 // with the file system's id last, "Groups:"); nullopt where they cannot be read.
 std::optional<FileUser> IdsOf(pid_t pid) {
-    if (pid <= 0) {
-        return std::nullopt;
-    }
-    const FileReadResult status =
-        ReadSmallFile("/proc/" + std::to_string(pid) + "/status", MaxStatusBytes);
-    if (status.status != FileReadStatus::Ok) {
-        return std::nullopt;
-    }
     std::optional<long> uid;
     std::optional<long> gid;
     FileUser user;
-    std::istringstream lines(std::string(status.bytes.begin(), status.bytes.end()));
-    for (std::string line; std::getline(lines, line);) {
+    const auto take = [&](const std::string& line) {
         std::istringstream fields(line);
         std::string key;
         fields >> key;
@@ -91,8 +95,10 @@ std::optional<FileUser> IdsOf(pid_t pid) {
         } else if (key == "Groups:") {
             user.groups.assign(ids.begin(), ids.end());
         }
-    }
-    if (!uid || !gid) {
+        return true;
+    };
+    if (pid <= 0 || !ForEachLine("/proc/" + std::to_string(pid) + "/status", take) || !uid ||
+        !gid) {
         return std::nullopt;
     }
     user.uid = static_cast<uid_t>(*uid);
@@ -100,108 +106,99 @@ std::optional<FileUser> IdsOf(pid_t pid) {
     return user;
 }
 
+// What the file system of the lock's folder tells of who may hold a name there: whether only this
+// machine takes its locks (not one of SharedFileSystems), and whether the kernel lets users at
+// its files by their modes and access lists, as on every file system but a FUSE one mounted
+// without default_permissions, whose program decides alone (a share that shows every file as one
+// user's may let everyone write them). Neither where that cannot be read.
+struct LockPlace {
+    bool locksOfThisMachine = false;
+    bool accessByModes = false;
+};
+
+// Whether the FUSE file system of device (a folder's st_dev) was mounted with
+// default_permissions, as /proc/self/mountinfo gives it ("47 27 7:0 / /media/stick rw,nosuid -
+// fuseblk /dev/loop0 rw,default_permissions").
+bool MountedWithDefaultPermissions(dev_t device) {
+    const std::string numbers = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    bool given = false;
+    ForEachLine("/proc/self/mountinfo", [&](const std::string& line) {
+        std::istringstream fields(line);
+        std::string id, parent, mounted;
+        fields >> id >> parent >> mounted;
+        if (mounted != numbers) {
+            return true;
+        }
+        const std::string options = "," + line.substr(line.rfind(' ') + 1) + ",";
+        given = options.find(",default_permissions,") != std::string::npos;
+        return false;
+    });
+    return given;
+}
+
+LockPlace LockPlaceOf(const std::filesystem::path& path) {
+    const std::filesystem::path folder = FolderOf(path);
+    struct statfs system {};
+    struct stat place {};
+    if (statfs(folder.c_str(), &system) != 0 || stat(folder.c_str(), &place) != 0) {
+        return {};
+    }
+    const long type = static_cast<long>(system.f_type);
+    return {std::find(std::begin(SharedFileSystems), std::end(SharedFileSystems), type) ==
+                std::end(SharedFileSystems),
+            type != FUSE_SUPER_MAGIC || MountedWithDefaultPermissions(place.st_dev)};
+}
+
 // Whether a save may be what holds a lock on the name of inode, beside target: some process of
 // this machine holds one, as the kernel lists them ("1: FLOCK ADVISORY WRITE 1234 08:01:5678 0
-// EOF"; those waiting, "1: -> FLOCK ...", left out), and where holdersJudged, it may write target
-// or cannot be told apart from one that may. One who may only read target (it has the name open,
-// left by an earlier version with the target's read access) holds no save's lock. True where the
-// list cannot be read. Only the inode is compared, for some file systems list a device other than
-// the one stat gives: another file's holder counts too, which only makes the name wait.
-bool HeldBySave(ino_t inode, const std::filesystem::path& target, bool holdersJudged) {
-    const FileReadResult list = ReadSmallFile("/proc/locks", MaxLockListBytes);
-    if (list.status != FileReadStatus::Ok) {
-        return true;
-    }
+// EOF"; those waiting, "1: -> FLOCK ...", left out), and where the place's modes tell who may
+// write, it may write target or cannot be told apart from one that may. One who may only read
+// target (it has the name open, left by an earlier version with the target's read access) holds
+// no save's lock. True where the list cannot be read. Only the inode is compared, for some file
+// systems list a device other than the one stat gives: another file's holder counts too, which
+// only makes the name wait.
+bool HeldBySave(ino_t inode, const std::filesystem::path& target, const LockPlace& place) {
     const std::string wanted = ":" + std::to_string(inode);
-    std::istringstream lines(std::string(list.bytes.begin(), list.bytes.end()));
-    for (std::string line; std::getline(lines, line);) {
+    bool held = false;
+    const bool read = ForEachLine("/proc/locks", [&](const std::string& line) {
         std::istringstream fields(line);
         std::string number, kind, advice, access, file;
         long pid = 0;
         fields >> number >> kind;
         if (kind == "->" || !(fields >> advice >> access >> pid >> file) ||
-            file.size() <= wanted.size() ||
-            file.compare(file.size() - wanted.size(), wanted.size(), wanted) != 0) {
-            continue;
-        }
-        if (!holdersJudged) {
+            !file.ends_with(wanted) || file.size() == wanted.size()) {
             return true;
         }
-        const std::optional<FileUser> holder = IdsOf(static_cast<pid_t>(pid));
-        if (!holder || MayWrite(*holder, target)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether the kernel lets users at the files of path's folder by their modes and access lists,
-// as on every file system but a FUSE one mounted without default_permissions, whose program
-// decides alone (a share that shows every file as one user's may let everyone write them).
-bool AccessByModes(const std::filesystem::path& path) {
-    const std::filesystem::path folder = FolderOf(path);
-    struct statfs system {};
-    struct stat place {};
-    if (statfs(folder.c_str(), &system) != 0 || stat(folder.c_str(), &place) != 0) {
-        return false;
-    }
-    if (static_cast<long>(system.f_type) != FUSE_SUPER_MAGIC) {
-        return true;
-    }
-    const FileReadResult mounts = ReadSmallFile("/proc/self/mountinfo", MaxLockListBytes);
-    if (mounts.status != FileReadStatus::Ok) {
-        return false;
-    }
-    // "47 27 7:0 / /media/stick rw,nosuid - fuseblk /dev/loop0 rw,default_permissions"
-    const std::string device =
-        std::to_string(major(place.st_dev)) + ":" + std::to_string(minor(place.st_dev));
-    std::istringstream lines(std::string(mounts.bytes.begin(), mounts.bytes.end()));
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string id, parent, numbers;
-        fields >> id >> parent >> numbers;
-        if (numbers == device) {
-            const std::string options = line.substr(line.rfind(' ') + 1);
-            return ("," + options + ",").find(",default_permissions,") != std::string::npos;
-        }
-    }
-    return false;
-}
-
-bool OnSharedFileSystem(const std::filesystem::path& path) {
-    struct statfs system {};
-    if (statfs(FolderOf(path).c_str(), &system) != 0) {
-        return true;
-    }
-    for (const long magic : SharedFileSystems) {
-        if (static_cast<long>(system.f_type) == magic) {
-            return true;
-        }
-    }
-    return false;
+        const std::optional<FileUser> holder =
+            place.accessByModes ? IdsOf(static_cast<pid_t>(pid)) : std::nullopt;
+        held = !holder || MayWrite(*holder, target);
+        return !held;
+    });
+    return !read || held;
 }
 
 // Whether no save can hold what the name path of target is now: anything but a regular file, or
 // a regular file that no process of this machine holds a lock on (none that may write target,
 // where the modes tell who may), where only this machine takes locks of the file system.
-bool HeldByNoSave(const std::filesystem::path& path, const std::filesystem::path& target,
-                  const struct stat& named) {
+bool HeldByNoSave(const std::filesystem::path& target, const struct stat& named,
+                  const LockPlace& place) {
     if (!S_ISREG(named.st_mode)) {
         return true;
     }
-    return !OnSharedFileSystem(path) && !HeldBySave(named.st_ino, target, AccessByModes(path));
+    return place.locksOfThisMachine && !HeldBySave(named.st_ino, target, place);
 }
 
 // A name this save cannot open as its lock (another user's, a link, a pipe, a folder): every other
 // save of the target meets it too, so the target is never saved beside it as if no lock could be
 // had. Where no save can hold it and this user may remove it, it goes, and a new one is made;
 // else it counts as held.
-Attempt MeetUnusableName(const std::filesystem::path& path, const std::filesystem::path& target) {
+Attempt MeetUnusableName(const std::filesystem::path& path, const std::filesystem::path& target,
+                         const LockPlace& place) {
     struct stat named {};
     if (lstat(path.c_str(), &named) != 0) {
         return errno == ENOENT ? Attempt::Renew : Attempt::Unavailable;
     }
-    if (S_ISDIR(named.st_mode) || !HeldByNoSave(path, target, named)) {
+    if (S_ISDIR(named.st_mode) || !HeldByNoSave(target, named, place)) {
         return Attempt::Busy;
     }
     return RemoveIfSameFile(path, named.st_dev, named.st_ino) ? Attempt::Renew : Attempt::Busy;
@@ -246,7 +243,7 @@ Attempt MakeName(const std::filesystem::path& path, const std::filesystem::path&
 // to a file of another user's. One that no save holds and that this user may remove is made anew,
 // with the access of this target. fd holds the name when it is Held.
 Attempt TryName(const std::filesystem::path& path, const std::filesystem::path& target,
-                FileDescriptor& fd) {
+                const LockPlace& place, FileDescriptor& fd) {
     fd = FileDescriptor(OpenRegularFile(path, O_WRONLY | O_NOFOLLOW));
     if (fd.Get() < 0) {
         if (errno == ENOENT) {
@@ -254,7 +251,7 @@ Attempt TryName(const std::filesystem::path& path, const std::filesystem::path& 
         }
         return errno == EINTR   ? Attempt::Renew
                : errno == EROFS ? Attempt::Unavailable
-                                : MeetUnusableName(path, target);
+                                : MeetUnusableName(path, target, place);
     }
     const Attempt locked = LockName(path, fd.Get());
     if (locked == Attempt::Held && RemoveLockName(path, fd.Get())) {
@@ -263,7 +260,7 @@ Attempt TryName(const std::filesystem::path& path, const std::filesystem::path& 
     }
     struct stat named {};
     if (locked == Attempt::Busy && fstat(fd.Get(), &named) == 0 &&
-        HeldByNoSave(path, target, named) && RemoveLockName(path, fd.Get())) {
+        HeldByNoSave(target, named, place) && RemoveLockName(path, fd.Get())) {
         // Held by one who may not save the target: the name goes, and one only savers may open
         // is made.
         return Attempt::Renew;
@@ -287,11 +284,12 @@ void SaveLock::Release() {
 SaveLockState SaveLock::Take(const std::filesystem::path& target, std::chrono::milliseconds wait) {
     Release();
     const std::filesystem::path path = SaveLockPath(target);
+    const LockPlace place = LockPlaceOf(path);
     const auto end = std::chrono::steady_clock::now() + wait;
     int renewals = 0;
     for (;;) {
         FileDescriptor fd;
-        switch (TryName(path, target, fd)) {
+        switch (TryName(path, target, place, fd)) {
         case Attempt::Held:
             m_path = path;
             m_fd = std::move(fd);

@@ -913,8 +913,7 @@ public:
                                : -1;
             const char answer = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'h' : 'n';
             char ignored = 0;
-            _exit(write(held[1], &answer, 1) == 1 && read(m_release[0], &ignored, 1) >= 0 ? 0
-                                                                                          : 1);
+            _exit(write(held[1], &answer, 1) == 1 && read(m_release[0], &ignored, 1) >= 0 ? 0 : 1);
         }
         close(held[1]);
         close(m_release[0]);

@@ -123,8 +123,7 @@ private:
             return "this machine gives no loop device";
         }
         m_device = loop.out.substr(0, loop.out.find('\n'));
-        return MountWith({"/usr/sbin/mount.exfat-fuse", "-o", "allow_other,uid=0,gid=0",
-                          m_device},
+        return MountWith({"/usr/sbin/mount.exfat-fuse", "-o", "allow_other,uid=0,gid=0", m_device},
                          "mount.exfat-fuse did not mount the volume (tools/install-deps "
                          "installs exfat-fuse)");
     }
