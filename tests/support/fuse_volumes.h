@@ -7,6 +7,11 @@
 //   program directly, without a network), mounted without default_permissions: every file shows
 //   the administrator as its owner and the mode it was made with, and every user may write
 //   whatever the modes show, for the share's own program decides alone.
+// - LockKeepingVolume: a folder of this machine's passed through by the tests' own file system
+//   (tests/support/lock_keeping_fs.cpp), mounted with default_permissions so that the kernel
+//   checks the modes as on a local disk, and every file shows the user who made it as its owner.
+//   It keeps the flock locks taken on its files in its own program, as the clients of cluster
+//   file systems keep theirs: they hold against each other, and none shows in /proc/locks.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -156,6 +161,37 @@ private:
         return MountWith({"/usr/bin/sshfs", "-o", "allow_other,ssh_command=" + server.string(),
                           "localhost:" + shared.string()},
                          "sshfs did not mount the share (tools/install-deps installs sshfs)");
+    }
+};
+
+class LockKeepingVolume : public FuseMount {
+public:
+    // program: the file system's program (LOCK_KEEPING_FS, which the build gives the test
+    // programs that mount it), empty where it was not built.
+    explicit LockKeepingVolume(const std::string& program) { m_refusal = Mount(program); }
+
+private:
+    std::string Mount(const std::string& program) {
+        if (program.empty()) {
+            return "the lock-keeping file system was not built (tools/install-deps installs "
+                   "libfuse3-dev)";
+        }
+        if (std::string refusal = MakeFolder("/tmp/corvex_locks_XXXXXX"); !refusal.empty()) {
+            return refusal;
+        }
+        // The folder passed through, which every user may write, as the share's.
+        const std::filesystem::path passed = m_folder / "passed";
+        std::error_code error;
+        std::filesystem::create_directory(passed, error);
+        if (error || chmod(passed.c_str(), 0777) != 0) {
+            return "no folder for the volume";
+        }
+        // Each flock that waits for a hold keeps one of the program's threads: enough of them
+        // that waiting saves never leave none for the calls that would let them go on.
+        return MountWith(
+            {program, "-o", "allow_other,default_permissions,max_threads=64", passed.string()},
+            "the lock-keeping file system did not mount (tools/install-deps "
+            "installs fuse3)");
     }
 };
 
