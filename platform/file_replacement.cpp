@@ -190,16 +190,21 @@ void RemoveAbandonedSiblings(const std::vector<std::filesystem::path>& paths) {
         return;
     }
     std::set<std::string, std::less<>> siblings;
+    // The names with random characters added: a second save's sibling, and a lock name a save
+    // puts in place of what was under the lock name.
+    std::set<std::string, std::less<>> owners;
     for (const std::filesystem::path& path : paths) {
         siblings.insert(ReplacementSiblingPath(path).filename().string());
+        owners.insert(ReplacementSiblingPath(path).filename().string());
+        owners.insert(SaveLockPath(path).filename().string());
     }
     const std::filesystem::path folder = FolderOf(paths.front());
     std::vector<std::string> abandoned;
     ForEachEntryName(folder, [&](std::string_view name) {
         const size_t tail = name.size() - std::min(name.size(), 1 + UniqueNameLength);
-        const auto owner = siblings.find(name.substr(0, tail));
+        const auto owner = owners.find(name.substr(0, tail));
         if (siblings.contains(name) || IsUniqueName(name, AccessProbePrefix) ||
-            (owner != siblings.end() && IsUniqueName(name, *owner + "."))) {
+            (owner != owners.end() && IsUniqueName(name, *owner + "."))) {
             abandoned.emplace_back(name);
         }
     });

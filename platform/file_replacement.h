@@ -72,8 +72,10 @@ bool RemoveAbandonedFile(const std::filesystem::path& path);
 
 // Removes what killed saves of the files at paths (all in one folder) left beside them: each
 // one's temporary sibling (ReplacementSiblingPath) and that name with a dot and UniqueNameLength
-// random characters, as a second save at once takes, and the empty files a save reads a new
-// file's access off (AccessProbePrefix), each only while RemoveAbandonedFile finds it abandoned.
+// random characters, as a second save at once takes, the lock name (SaveLockPath) with such
+// characters, as a save makes to put in place of what was under the lock name, and the empty
+// files a save reads a new file's access off (AccessProbePrefix), each only while
+// RemoveAbandonedFile finds it abandoned.
 // No other name is touched.
 void RemoveAbandonedSiblings(const std::vector<std::filesystem::path>& paths);
 

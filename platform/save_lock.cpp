@@ -2,23 +2,23 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/file_access_lists.h"
 #include "platform/file_replacement.h"
+#include "platform/lock_list.h"
 #include "platform/regular_file.h"
 
 namespace platform {
@@ -31,8 +31,10 @@ constexpr int MaxRenewals = 100;
 // The lock name is made its maker's alone, and given the access of its target only once it is
 // held, so that nobody who may not write the target can open it at any moment.
 constexpr mode_t MakersOnly = 0600;
-// The most of a file of /proc (the machine's list of locks, its mounts) that is read.
-constexpr size_t MaxProcFileBytes = 16 << 20;
+// While a name stays held by what only the machine's list of locks can judge, the list (written
+// out whole by the kernel at each read, which is long on a machine with many locks) is read again
+// only after this pause.
+constexpr std::chrono::milliseconds ListRereadPause{250};
 
 // File systems whose locks other machines hold too, where the machine's own list of locks does
 // not tell whether a name is held; those the kernel's headers do not name are given here.
@@ -53,6 +55,49 @@ enum class Attempt {
     Unavailable, // no lock can be taken there
 };
 
+// What a save can know of the holders of a name in the lock's folder, read once a save. A hold
+// it cannot see counts as held.
+struct LockPlace {
+    // Every lock on a file there is in the machine's list: the kernel keeps them (neither a
+    // network or cluster file system nor FUSE, whose program may keep its own), and the list
+    // shows every process's.
+    bool everyLockListed = false;
+    // And the ids the list's processes show are the ones files are judged by.
+    bool holdersKnown = false;
+};
+
+LockPlace LockPlaceOf(const std::filesystem::path& path) {
+    struct statfs system {};
+    if (statfs(FolderOf(path).c_str(), &system) != 0) {
+        return {};
+    }
+    const long type = static_cast<long>(system.f_type);
+    const bool kernelKeepsLocks =
+        type != FUSE_SUPER_MAGIC &&
+        std::find(std::begin(SharedFileSystems), std::end(SharedFileSystems), type) ==
+            std::end(SharedFileSystems);
+    const bool everyLockListed = kernelKeepsLocks && ListShowsEveryLock();
+    return {everyLockListed, everyLockListed && ProcessIdsAreTheMachines()};
+}
+
+// One save's search for the lock of its target: what stays the same from try to try.
+struct LockSearch {
+    std::filesystem::path path; // the lock name
+    std::filesystem::path target;
+    LockPlace place;
+    std::chrono::steady_clock::time_point nextListRead{};
+
+    // Whether the machine's list of locks may be read now; the next read is then a pause away.
+    bool ListReadDue() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextListRead) {
+            return false;
+        }
+        nextListRead = now + ListRereadPause;
+        return true;
+    }
+};
+
 // flock's answers where the file system keeps no locks at all.
 bool LocksMissing(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
@@ -63,145 +108,119 @@ bool RemoveLockName(const std::filesystem::path& path, int fd) {
     return fstat(fd, &held) == 0 && RemoveIfSameFile(path, held.st_dev, held.st_ino);
 }
 
-// Calls visit with each line of the small file at path (/proc's) until it answers false; false
-// where the file cannot be read.
-template <typename Visit> bool ForEachLine(const std::filesystem::path& path, Visit visit) {
-    const FileReadResult file = ReadSmallFile(path, MaxProcFileBytes);
-    if (file.status != FileReadStatus::Ok) {
+// Whether no process has file, which name leads to, open for writing. Every save opens its lock
+// name for writing, so a lock on a file that nobody writes is no save's, whoever took it. A read
+// lease is given only on such a file, to its owner: it is taken and let go at once. An open for
+// writing in between breaks it with a signal to this program: SIGURG, which nothing here handles
+// and which is ignored by default, instead of SIGIO, which would end the program.
+bool NoOneWrites(const std::filesystem::path& name, const struct stat& file) {
+    const FileDescriptor fd(OpenRegularFile(name, O_RDONLY | O_NOFOLLOW));
+    struct stat opened {};
+    if (fd.Get() < 0 || fstat(fd.Get(), &opened) != 0 || !SameFile(opened, file) ||
+        fcntl(fd.Get(), F_SETSIG, SIGURG) != 0 || fcntl(fd.Get(), F_SETLEASE, F_RDLCK) != 0) {
         return false;
     }
-    std::istringstream lines(file.bytes);
-    for (std::string line; std::getline(lines, line) && visit(line);) {
-    }
+    fcntl(fd.Get(), F_SETLEASE, F_UNLCK);
     return true;
 }
 
-// The ids the process pid is judged by on files, as its status gives them ("Uid:" and "Gid:"
-// with the file system's id last, "Groups:"); nullopt where they cannot be read.
-std::optional<FileUser> IdsOf(pid_t pid) {
-    std::optional<long> uid;
-    std::optional<long> gid;
-    FileUser user;
-    const auto take = [&](const std::string& line) {
-        std::istringstream fields(line);
-        std::string key;
-        fields >> key;
-        std::vector<long> ids;
-        for (long id = 0; fields >> id;) {
-            ids.push_back(id);
-        }
-        if ((key == "Uid:" || key == "Gid:") && ids.size() == 4) {
-            (key == "Uid:" ? uid : gid) = ids.back();
-        } else if (key == "Groups:") {
-            user.groups.assign(ids.begin(), ids.end());
-        }
-        return true;
+// Whether the machine's list shows locks on file, and each taken by a process whose ids are
+// known and who may not write target: one who may only read target (it has the name open, left
+// by an earlier version with the target's read access).
+bool ListedOnlyForReaders(const struct stat& file, const std::filesystem::path& target) {
+    const std::optional<std::vector<pid_t>> takers = LockTakersOf(file);
+    return takers && !takers->empty() &&
+           std::all_of(takers->begin(), takers->end(), [&](pid_t pid) {
+               const std::optional<FileUser> ids = IdsOf(pid);
+               return ids && !MayWrite(*ids, target);
+           });
+}
+
+bool NoLockListed(const std::filesystem::path&, const struct stat& file) {
+    const std::optional<std::vector<pid_t>> takers = LockTakersOf(file);
+    return takers && takers->empty();
+}
+
+// Puts a new lock name of this save's, already held, in the place of the file was under the
+// name, by exchanging the two names at once: from then on no save can open, lock or make anew
+// what the name had, and a save that opened it before finds, once it holds it, that the name no
+// longer leads to it. Where what came out is not was, or judge (given its new name) does not let
+// it go, the names are exchanged back and the save goes on waiting. fd holds the name when Held.
+template <typename Judge>
+Attempt TakeNameOver(const LockSearch& search, const struct stat& was, Judge judge,
+                     FileDescriptor& fd) {
+    const CreatedFile made = CreateUniqueFile(
+        FolderOf(search.path).string(), search.path.filename().string() + ".", "", MakersOnly);
+    FileDescriptor fresh(made.fd);
+    if (fresh.Get() < 0) {
+        return Attempt::Busy;
+    }
+    const auto exchange = [&] {
+        return renameat2(AT_FDCWD, made.path.c_str(), AT_FDCWD, search.path.c_str(),
+                         RENAME_EXCHANGE) == 0;
     };
-    if (pid <= 0 || !ForEachLine("/proc/" + std::to_string(pid) + "/status", take) || !uid ||
-        !gid) {
-        return std::nullopt;
+    if (flock(fresh.Get(), LOCK_EX | LOCK_NB) != 0) {
+        unlink(made.path.c_str());
+        return Attempt::Busy;
     }
-    user.uid = static_cast<uid_t>(*uid);
-    user.gid = static_cast<gid_t>(*gid);
-    return user;
-}
-
-// What the file system of the lock's folder tells of who may hold a name there: whether only this
-// machine takes its locks (not one of SharedFileSystems), and whether the kernel lets users at
-// its files by their modes and access lists, as on every file system but a FUSE one mounted
-// without default_permissions, whose program decides alone (a share that shows every file as one
-// user's may let everyone write them). Neither where that cannot be read.
-struct LockPlace {
-    bool locksOfThisMachine = false;
-    bool accessByModes = false;
-};
-
-// Whether the FUSE file system of device (a folder's st_dev) was mounted with
-// default_permissions, as /proc/self/mountinfo gives it ("47 27 7:0 / /media/stick rw,nosuid -
-// fuseblk /dev/loop0 rw,default_permissions").
-bool MountedWithDefaultPermissions(dev_t device) {
-    const std::string numbers = std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    bool given = false;
-    ForEachLine("/proc/self/mountinfo", [&](const std::string& line) {
-        std::istringstream fields(line);
-        std::string id, parent, mounted;
-        fields >> id >> parent >> mounted;
-        if (mounted != numbers) {
-            return true;
-        }
-        const std::string options = "," + line.substr(line.rfind(' ') + 1) + ",";
-        given = options.find(",default_permissions,") != std::string::npos;
-        return false;
-    });
-    return given;
-}
-
-LockPlace LockPlaceOf(const std::filesystem::path& path) {
-    const std::filesystem::path folder = FolderOf(path);
-    struct statfs system {};
-    struct stat place {};
-    if (statfs(folder.c_str(), &system) != 0 || stat(folder.c_str(), &place) != 0) {
-        return {};
+    GiveLockAccess(fresh.Get(), search.target);
+    if (!exchange()) {
+        unlink(made.path.c_str());
+        return Attempt::Busy;
     }
-    const long type = static_cast<long>(system.f_type);
-    return {std::find(std::begin(SharedFileSystems), std::end(SharedFileSystems), type) ==
-                std::end(SharedFileSystems),
-            type != FUSE_SUPER_MAGIC || MountedWithDefaultPermissions(place.st_dev)};
-}
-
-// Whether a save may be what holds a lock on the name of inode, beside target: some process of
-// this machine holds one, as the kernel lists them ("1: FLOCK ADVISORY WRITE 1234 08:01:5678 0
-// EOF"; those waiting, "1: -> FLOCK ...", left out), and where the place's modes tell who may
-// write, it may write target or cannot be told apart from one that may. One who may only read
-// target (it has the name open, left by an earlier version with the target's read access) holds
-// no save's lock. True where the list cannot be read. Only the inode is compared, for some file
-// systems list a device other than the one stat gives: another file's holder counts too, which
-// only makes the name wait.
-bool HeldBySave(ino_t inode, const std::filesystem::path& target, const LockPlace& place) {
-    const std::string wanted = ":" + std::to_string(inode);
-    bool held = false;
-    const bool read = ForEachLine("/proc/locks", [&](const std::string& line) {
-        std::istringstream fields(line);
-        std::string number, kind, advice, access, file;
-        long pid = 0;
-        fields >> number >> kind;
-        if (kind == "->" || !(fields >> advice >> access >> pid >> file) ||
-            !file.ends_with(wanted) || file.size() == wanted.size()) {
-            return true;
-        }
-        const std::optional<FileUser> holder =
-            place.accessByModes ? IdsOf(static_cast<pid_t>(pid)) : std::nullopt;
-        held = !holder || MayWrite(*holder, target);
-        return !held;
-    });
-    return !read || held;
-}
-
-// Whether no save can hold what the name path of target is now: anything but a regular file, or
-// a regular file that no process of this machine holds a lock on (none that may write target,
-// where the modes tell who may), where only this machine takes locks of the file system.
-bool HeldByNoSave(const std::filesystem::path& target, const struct stat& named,
-                  const LockPlace& place) {
-    if (!S_ISREG(named.st_mode)) {
-        return true;
+    struct stat out {};
+    if (lstat(made.path.c_str(), &out) == 0 && SameFile(out, was) && judge(made.path, out)) {
+        unlink(made.path.c_str());
+        fd = std::move(fresh);
+        return Attempt::Held;
     }
-    return place.locksOfThisMachine && !HeldBySave(named.st_ino, target, place);
+    if (exchange()) {
+        unlink(made.path.c_str());
+    }
+    return Attempt::Busy;
 }
 
 // A name this save cannot open as its lock (another user's, a link, a pipe, a folder): every other
 // save of the target meets it too, so the target is never saved beside it as if no lock could be
-// had. Where no save can hold it and this user may remove it, it goes, and a new one is made;
-// else it counts as held.
-Attempt MeetUnusableName(const std::filesystem::path& path, const std::filesystem::path& target,
-                         const LockPlace& place) {
+// had. Anything but a regular file or folder goes where this user may remove it. A regular file
+// may be another save's lock, made a moment ago and not yet given its access, or left its maker's
+// where that access could not be given: it goes only where the machine's list shows every lock
+// and none on it once it is out of the name. Else it counts as held.
+Attempt MeetUnusableName(LockSearch& search, FileDescriptor& fd) {
     struct stat named {};
-    if (lstat(path.c_str(), &named) != 0) {
+    if (lstat(search.path.c_str(), &named) != 0) {
         return errno == ENOENT ? Attempt::Renew : Attempt::Unavailable;
     }
-    if (S_ISDIR(named.st_mode) || !HeldByNoSave(target, named, place)) {
+    if (S_ISDIR(named.st_mode)) {
         return Attempt::Busy;
     }
-    return RemoveIfSameFile(path, named.st_dev, named.st_ino) ? Attempt::Renew : Attempt::Busy;
+    if (!S_ISREG(named.st_mode)) {
+        return RemoveIfSameFile(search.path, named.st_dev, named.st_ino) ? Attempt::Renew
+                                                                         : Attempt::Busy;
+    }
+    if (!search.place.everyLockListed || !search.ListReadDue() ||
+        !NoLockListed(search.path, named)) {
+        return Attempt::Busy;
+    }
+    return TakeNameOver(search, named, NoLockListed, fd);
+}
+
+// The lock name open as fd for writing is held by another: a save's, unless nobody has it open
+// for writing and every process the machine's list shows holding it may not write the target
+// (a reader of a name an earlier version left). That hold is no save's: the name is taken over
+// and made anew for savers only.
+Attempt MeetHeldName(LockSearch& search, FileDescriptor& fd) {
+    struct stat named {};
+    if (!search.place.holdersKnown || fstat(fd.Get(), &named) != 0) {
+        return Attempt::Busy;
+    }
+    // This save's own description for writing would keep the lease from being given.
+    fd = FileDescriptor();
+    if (!NoOneWrites(search.path, named) || !search.ListReadDue() ||
+        !ListedOnlyForReaders(named, search.target)) {
+        return Attempt::Busy;
+    }
+    return TakeNameOver(search, named, NoOneWrites, fd);
 }
 
 // Locks the lock name open as fd, which path named when it was opened.
@@ -222,50 +241,48 @@ Attempt LockName(const std::filesystem::path& path, int fd) {
 // Makes the lock name anew, its maker's alone, and once it is held gives it the target's lock
 // access (GiveLockAccess). Where that access cannot be given the name stays its maker's: the
 // others' saves wait for it as for one held.
-Attempt MakeName(const std::filesystem::path& path, const std::filesystem::path& target,
-                 FileDescriptor& fd) {
-    fd = FileDescriptor(
-        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, MakersOnly));
+Attempt MakeName(const LockSearch& search, FileDescriptor& fd) {
+    fd = FileDescriptor(open(search.path.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, MakersOnly));
     if (fd.Get() < 0) {
         // Another save made the name between the two opens: at once, anew.
         return errno == EEXIST || errno == EINTR ? Attempt::Renew : Attempt::Unavailable;
     }
-    const Attempt locked = LockName(path, fd.Get());
+    const Attempt locked = LockName(search.path, fd.Get());
     if (locked == Attempt::Held) {
-        GiveLockAccess(fd.Get(), target);
+        GiveLockAccess(fd.Get(), search.target);
     }
     return locked;
 }
 
-// One try at the lock name of target: an existing one is opened without blocking and only as a
-// regular file, for writing (a network file system locks only what may be written), without
+// One try at the lock name of the target: an existing one is opened without blocking and only as
+// a regular file, for writing (a network file system locks only what may be written), without
 // O_CREAT, for a folder that protects its users' files (sticky, fs.protected_regular) refuses that
-// to a file of another user's. One that no save holds and that this user may remove is made anew,
-// with the access of this target. fd holds the name when it is Held.
-Attempt TryName(const std::filesystem::path& path, const std::filesystem::path& target,
-                const LockPlace& place, FileDescriptor& fd) {
-    fd = FileDescriptor(OpenRegularFile(path, O_WRONLY | O_NOFOLLOW));
+// to a file of another user's. A missing one is made, with the access of this target. fd holds the
+// name when it is Held.
+Attempt TryName(LockSearch& search, FileDescriptor& fd) {
+    fd = FileDescriptor(OpenRegularFile(search.path, O_WRONLY | O_NOFOLLOW));
     if (fd.Get() < 0) {
-        if (errno == ENOENT) {
-            return MakeName(path, target, fd);
+        switch (errno) {
+        case ENOENT:
+            return MakeName(search, fd);
+        case EINTR:
+            return Attempt::Renew;
+        case EWOULDBLOCK:
+            // Another save is judging the name (NoOneWrites) this moment.
+            return Attempt::Busy;
+        case EROFS:
+            return Attempt::Unavailable;
+        default:
+            return MeetUnusableName(search, fd);
         }
-        return errno == EINTR   ? Attempt::Renew
-               : errno == EROFS ? Attempt::Unavailable
-                                : MeetUnusableName(path, target, place);
     }
-    const Attempt locked = LockName(path, fd.Get());
-    if (locked == Attempt::Held && RemoveLockName(path, fd.Get())) {
+    const Attempt locked = LockName(search.path, fd.Get());
+    if (locked == Attempt::Held && RemoveLockName(search.path, fd.Get())) {
         // A killed save's name: it may give others access this target does not.
         return Attempt::Renew;
     }
-    struct stat named {};
-    if (locked == Attempt::Busy && fstat(fd.Get(), &named) == 0 &&
-        HeldByNoSave(target, named, place) && RemoveLockName(path, fd.Get())) {
-        // Held by one who may not save the target: the name goes, and one only savers may open
-        // is made.
-        return Attempt::Renew;
-    }
-    return locked;
+    return locked == Attempt::Busy ? MeetHeldName(search, fd) : locked;
 }
 
 } // namespace
@@ -284,12 +301,12 @@ void SaveLock::Release() {
 SaveLockState SaveLock::Take(const std::filesystem::path& target, std::chrono::milliseconds wait) {
     Release();
     const std::filesystem::path path = SaveLockPath(target);
-    const LockPlace place = LockPlaceOf(path);
+    LockSearch search{path, target, LockPlaceOf(path)};
     const auto end = std::chrono::steady_clock::now() + wait;
     int renewals = 0;
     for (;;) {
         FileDescriptor fd;
-        switch (TryName(path, target, place, fd)) {
+        switch (TryName(search, fd)) {
         case Attempt::Held:
             m_path = path;
             m_fd = std::move(fd);

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -35,6 +36,7 @@
 #include "tests/support/killed_save.h"
 #include "tests/support/long_names.h"
 #include "tests/support/other_user.h"
+#include "tests/support/pid_namespace.h"
 
 namespace shell {
 namespace {
@@ -691,6 +693,19 @@ bool PlaceAs(uid_t user, const PlacedName& placed, const fs::path& lockName,
            }) == "placed";
 }
 
+// PlacedName's place run as a third member of team (the administrator's child becomes them);
+// false when it could not be.
+bool PlaceAsThirdMember(gid_t team, const PlacedName& placed, const fs::path& lockName,
+                        const fs::path& target) {
+    constexpr uid_t ThirdMember = 4244;
+    return test_support::TextAsUser(0, [&] {
+               return test_support::BecomeUser(ThirdMember, {team}) &&
+                              placed.place(lockName, target)
+                          ? std::string("placed")
+                          : std::string();
+           }) == "placed";
+}
+
 // The kind of what is under a name (not followed), 0 when nothing is.
 mode_t KindOf(const fs::path& path) {
     struct stat info {};
@@ -729,24 +744,25 @@ TEST_F(ConcurrentSavesTest, WhatANeighbourPutsUnderTheLockNameHoldsNoSaveForEver
 }
 
 // Two members of a team save one drawing at once beside what someone put under its lock name, on
-// every kind of file system: a pipe, a link and a file of a third member's alone that no save
-// holds are removed, and the two take turns, both saved; a folder, and the third member's file
-// while it is held, are waited for and both saves are refused with the drawing as it was. No save
-// says "saved" without its drawing in the target.
+// every kind of file system: a pipe, a link and (where names can be exchanged, so that it is
+// taken out of the name before it is judged) a file of a third member's alone that no save holds
+// are removed, and the two take turns, both saved; a folder, the third member's file while it is
+// held, and elsewhere also while it is not, are waited for and both saves are refused with the
+// drawing as it was. No save says "saved" without its drawing in the target.
 TEST_F(ConcurrentSavesTest, TwoMembersSavingBesideSomethingUnderTheLockNameLoseNoSave) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "a second user needs the administrator to become";
     }
-    constexpr uid_t ThirdMember = 4244;
     struct Case {
         const PlacedName& placed;
-        bool held;       // a lock is held on it (the third member's file)
-        bool turnsTaken; // else both saves are refused
+        bool held;           // a lock is held on it (the third member's file)
+        bool turnsTaken;     // else both saves are refused
+        bool byExchangeOnly; // turns are taken only where names can be exchanged
     };
     const Case cases[] = {
-        {PlacedNames[0], false, true}, {PlacedNames[1], false, false},
-        {PlacedNames[2], false, true}, {PlacedNames[3], false, true},
-        {PlacedNames[3], true, false},
+        {PlacedNames[0], false, true, false}, {PlacedNames[1], false, false, false},
+        {PlacedNames[2], false, true, false}, {PlacedNames[3], false, true, true},
+        {PlacedNames[3], true, false, false},
     };
     const test_support::FolderForUsers users;
     const SaveSettings hurried = Hurried();
@@ -761,20 +777,14 @@ TEST_F(ConcurrentSavesTest, TwoMembersSavingBesideSomethingUnderTheLockNameLoseN
             const fs::path target = folder / (std::string("plan") + kind.extension);
             const fs::path lockName = platform::SaveLockPath(target);
             PutTeamDrawing(kind, target);
-            // The administrator's child becomes the third member, of the team.
-            ASSERT_TRUE(test_support::TextAsUser(0, [&] {
-                            return test_support::BecomeUser(ThirdMember, {Team}) &&
-                                           c.placed.place(lockName, target)
-                                       ? std::string("placed")
-                                       : std::string();
-                        }) == "placed");
+            ASSERT_TRUE(PlaceAsThirdMember(Team, c.placed, lockName, target));
             platform::FileDescriptor holder;
             if (c.held) {
                 holder = platform::FileDescriptor(open(lockName.c_str(), O_RDONLY | O_CLOEXEC));
                 ASSERT_EQ(flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
             }
 
-            if (c.turnsTaken) {
+            if (c.turnsTaken && (!c.byExchangeOnly || system.refuse == nullptr)) {
                 HeldChild first(HeldTeamSave(FirstMember, kind, target, HeldLines, {}),
                                 system.refuse);
                 ASSERT_TRUE(first.RunUntil(HoldPoints(target, false)[0].at))
@@ -801,6 +811,37 @@ TEST_F(ConcurrentSavesTest, TwoMembersSavingBesideSomethingUnderTheLockNameLoseN
             }
         }
     }
+}
+
+// A save that found a file of a third member's under the lock name with no lock on it stands
+// still just before it takes the name over, while a second member's save takes the same file
+// over and holds the name: the first, let go, never takes the name the second holds, but waits
+// for it and is refused; the second is saved, its drawing in the target, and no hidden name stays.
+TEST_F(ConcurrentSavesTest, ASaveNeverTakesOverALockNameAnotherSaveTookSinceItLooked) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a second user needs the administrator to become";
+    }
+    const test_support::FolderForUsers users;
+    const fs::path folder = TeamFolder(users, "team");
+    ASSERT_FALSE(folder.empty());
+    const DrawingKind& kind = Kinds[0];
+    const fs::path target = folder / (std::string("plan") + kind.extension);
+    const fs::path lockName = platform::SaveLockPath(target);
+    PutTeamDrawing(kind, target);
+    ASSERT_TRUE(PlaceAsThirdMember(Team, PlacedNames[3], lockName, target));
+    const auto takesOver = [&](const HeldCall& call) {
+        return call.kind == HeldCall::Kind::Exchange && call.to == lockName.string();
+    };
+
+    HeldChild first(HeldTeamSave(FirstMember, kind, target, HeldLines, Hurried()));
+    ASSERT_TRUE(first.RunUntil(takesOver)) << "the first never came to take the name over";
+    HeldChild second(HeldTeamSave(SecondMember, kind, target, OtherLines, {}));
+    ASSERT_TRUE(second.RunUntil(HoldPoints(target, false)[0].at))
+        << "the second never came past its lock";
+    EXPECT_EQ(first.Finish(), RefusedWhileHeld);
+    EXPECT_EQ(second.Finish(), SavedAndInPlace);
+    EXPECT_EQ(ElementsAt(target), OtherLines);
+    EXPECT_EQ(HiddenNames(folder), std::set<std::string>{});
 }
 
 // Runs as the user who may read a drawing but not write it: opens its lock name read-only and
@@ -896,10 +937,14 @@ TEST_F(ConcurrentSavesTest, AUserWhoMayOnlyReadADrawingCanNeverHoldItsLock) {
 }
 
 // A lock held on a drawing's lock name by a process of another user, who opens it read-only, in a
-// child that ends when the test lets it go.
+// child that ends when the test lets it go. Where takenForWriting, the process opens and locks the
+// name for writing as the administrator before it becomes the user: the machine's list of locks
+// then shows the user as the taker of a save's hold, as it does where a save's lock outlives its
+// taker in a child and the taker's pid is since a reader's.
 class HoldOfAnotherUser {
 public:
-    HoldOfAnotherUser(uid_t user, std::initializer_list<gid_t> groups, const fs::path& lockName) {
+    HoldOfAnotherUser(uid_t user, std::initializer_list<gid_t> groups, const fs::path& lockName,
+                      bool takenForWriting = false) {
         std::array<int, 2> held{};
         if (pipe(held.data()) != 0 || pipe(m_release.data()) != 0) {
             return;
@@ -908,10 +953,14 @@ public:
         if (m_child == 0) {
             close(held[0]);
             close(m_release[1]);
-            const int fd = test_support::BecomeUser(user, groups)
-                               ? open(lockName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
-                               : -1;
-            const char answer = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'h' : 'n';
+            const auto hold = [&](int access) {
+                const int fd = open(lockName.c_str(), access | O_NONBLOCK | O_CLOEXEC);
+                return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+            };
+            const bool holds = takenForWriting
+                                   ? hold(O_WRONLY) && test_support::BecomeUser(user, groups)
+                                   : test_support::BecomeUser(user, groups) && hold(O_RDONLY);
+            const char answer = holds ? 'h' : 'n';
             char ignored = 0;
             _exit(write(held[1], &answer, 1) == 1 && read(m_release[0], &ignored, 1) >= 0 ? 0 : 1);
         }
@@ -942,7 +991,8 @@ private:
 // by someone who opened it read-only: where that user may not write the drawing, by its mode or
 // its access list, the hold is no save's and the owner's save goes through, the name made anew
 // for savers only; where the user may write it (a member whose group may, a named writer), it is
-// a save's and is waited for.
+// a save's and is waited for, and so is a hold through the name open for writing, whoever the
+// machine's list of locks shows as its taker.
 TEST_F(ConcurrentSavesTest, AHoldOnAnOldLockNameByOneWhoMayNotWriteTheDrawingStopsNoSave) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "a second user needs the administrator to become";
@@ -954,6 +1004,7 @@ TEST_F(ConcurrentSavesTest, AHoldOnAnOldLockNameByOneWhoMayNotWriteTheDrawingSto
         const char* list; // the drawing's access list, nullptr for none
         bool holderInTeam;
         bool saved; // else refused as held
+        bool takenForWriting = false;
     };
     const Case cases[] = {
         {"0644, held by another", 0644, nullptr, false, true},
@@ -962,6 +1013,7 @@ TEST_F(ConcurrentSavesTest, AHoldOnAnOldLockNameByOneWhoMayNotWriteTheDrawingSto
         {"a named reader", 0, "u::rw-,u:54321:r--,g::rw-,m::rw-,o::---", true, true},
         {"a named writer", 0, "u::rw-,u:54321:rw-,g::r--,m::rw-,o::---", false, false},
         {"a named writer, masked", 0, "u::rw-,u:54321:rw-,g::r--,m::r--,o::---", false, true},
+        {"0644, taken for writing, shown as another's", 0644, nullptr, false, false, true},
     };
     const test_support::FolderForUsers users;
     const fs::path folder = users.Path() / "owners";
@@ -981,7 +1033,8 @@ TEST_F(ConcurrentSavesTest, AHoldOnAnOldLockNameByOneWhoMayNotWriteTheDrawingSto
         ASSERT_EQ(chown(lockName.c_str(), FirstMember, Team), 0);
         ASSERT_EQ(chmod(lockName.c_str(), 0666), 0);
         const std::vector<uint8_t> old = files::testing::ReadBytes(target);
-        const HoldOfAnotherUser hold(Holder, {c.holderInTeam ? Team : Holder}, lockName);
+        const HoldOfAnotherUser hold(Holder, {c.holderInTeam ? Team : Holder}, lockName,
+                                     c.takenForWriting);
         ASSERT_TRUE(hold.Held());
 
         HeldChild save(HeldTeamSave(FirstMember, kind, target, HeldLines, hurried));
@@ -1020,6 +1073,80 @@ TEST_F(ConcurrentSavesTest, OnAShareThatDecidesAccessItselfAMembersHoldIsASaves)
     EXPECT_EQ(save.Finish(), RefusedWhileHeld);
     EXPECT_EQ(files::testing::ReadBytes(target), old);
     EXPECT_TRUE(fs::exists(lockName));
+}
+
+// On a file system that keeps its locks in its own program (a cluster file system's client),
+// where the machine's list of locks shows none of them: a save beside another save that holds the
+// lock waits and is refused, the drawing as it was and the name kept; a save that waits for it
+// takes its turn once it ends, both saved.
+TEST_F(ConcurrentSavesTest, OnAFileSystemThatKeepsItsOwnLocksEveryHoldIsASaves) {
+    const test_support::LockKeepingVolume volume(LOCK_KEEPING_FS);
+    if (!volume.Refusal().empty()) {
+        GTEST_SKIP() << volume.Refusal();
+    }
+    const DrawingKind& kind = Kinds[0];
+    const fs::path target = volume.Path() / (std::string("plan") + kind.extension);
+    PutOldDrawing(kind, target, 0644);
+    const std::vector<uint8_t> old = files::testing::ReadBytes(target);
+
+    HeldChild holder(HeldSave(kind, target, HeldLines, false, {}));
+    ASSERT_TRUE(holder.RunUntil(HoldPoints(target, false)[0].at))
+        << "the holder never came past its lock";
+    HeldChild refused(HeldSave(kind, target, OtherLines, false, Hurried()));
+    EXPECT_EQ(refused.Finish(), RefusedWhileHeld);
+    EXPECT_EQ(files::testing::ReadBytes(target), old);
+    EXPECT_TRUE(fs::exists(platform::SaveLockPath(target)));
+
+    HeldChild waiting(HeldSave(kind, target, OtherLines, false, {}));
+    ASSERT_TRUE(waiting.RunUntil([&](const HeldCall& call) { return IsSaveLockOf(target, call); }))
+        << "the waiting save never asked for the lock";
+    EXPECT_EQ(holder.Finish(), SavedAndInPlace);
+    EXPECT_EQ(waiting.Finish(), SavedAndInPlace);
+    EXPECT_EQ(ElementsAt(target), OtherLines);
+}
+
+// A member's save run in a PID namespace of its own with its own /proc (a container, a sandboxed
+// program), where the machine's list of locks leaves out every lock taken outside: beside another
+// member's save that holds the lock, and beside a file of a third member's under the lock name
+// that a process outside holds, it waits and is refused, the drawing as it was and the name kept.
+TEST_F(ConcurrentSavesTest, ASaveInAPidNamespaceOfItsOwnCountsTheHoldsItCannotSee) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a second user needs the administrator to become";
+    }
+    const test_support::FolderForUsers users;
+    const DrawingKind& kind = Kinds[0];
+    for (const bool thirdMembersFile : {false, true}) {
+        SCOPED_TRACE(thirdMembersFile ? "a third member's file, held" : "another save's hold");
+        const fs::path folder = TeamFolder(users, thirdMembersFile ? "file" : "save");
+        ASSERT_FALSE(folder.empty());
+        const fs::path target = folder / (std::string("plan") + kind.extension);
+        const fs::path lockName = platform::SaveLockPath(target);
+        PutTeamDrawing(kind, target);
+        const std::vector<uint8_t> old = files::testing::ReadBytes(target);
+        std::optional<HeldChild> other;
+        platform::FileDescriptor outside;
+        if (thirdMembersFile) {
+            ASSERT_TRUE(PlaceAsThirdMember(Team, PlacedNames[3], lockName, target));
+            outside = platform::FileDescriptor(open(lockName.c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(flock(outside.Get(), LOCK_EX | LOCK_NB), 0);
+        } else {
+            other.emplace(HeldTeamSave(SecondMember, kind, target, OtherLines, {}));
+            ASSERT_TRUE(other->RunUntil(HoldPoints(target, false)[0].at))
+                << "the other save never came past its lock";
+        }
+
+        const test_support::NamespaceRun run = test_support::RunInOwnPidNamespace(
+            HeldTeamSave(FirstMember, kind, target, HeldLines, Hurried()));
+        if (!run.refusal.empty()) {
+            GTEST_SKIP() << run.refusal;
+        }
+        EXPECT_EQ(run.result, std::optional<int>(RefusedWhileHeld));
+        EXPECT_EQ(files::testing::ReadBytes(target), old);
+        EXPECT_TRUE(fs::exists(lockName));
+        if (other) {
+            EXPECT_EQ(other->Finish(), SavedAndInPlace);
+        }
+    }
 }
 
 } // namespace
