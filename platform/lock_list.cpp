@@ -41,8 +41,8 @@ template <typename Number> bool ParseWhole(std::string_view text, Number& number
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-// Calls visit with the words of each line of the small file at path (/proc's) until it answers
-// false; false where the file cannot be read.
+// Calls visit with each line of the small file at path (/proc's); false where the file cannot be
+// read.
 template <typename Visit> bool ForEachLine(const std::filesystem::path& path, Visit visit) {
     const FileReadResult file = ReadSmallFile(path, MaxProcFileBytes);
     if (file.status != FileReadStatus::Ok) {
@@ -51,9 +51,7 @@ template <typename Visit> bool ForEachLine(const std::filesystem::path& path, Vi
     const std::string_view bytes = file.bytes;
     for (size_t start = 0; start < bytes.size();) {
         const size_t end = std::min(bytes.find('\n', start), bytes.size());
-        if (!visit(WordsOf(bytes.substr(start, end - start)))) {
-            break;
-        }
+        visit(bytes.substr(start, end - start));
         start = end + 1;
     }
     return true;
@@ -83,14 +81,19 @@ bool ProcessIdsAreTheMachines() {
 }
 
 std::optional<std::vector<pid_t>> LockTakersOf(const struct stat& file) {
-    // "1: FLOCK  ADVISORY  WRITE 1234 fe:01:5678 0 EOF"; one waiting: "1: -> FLOCK ...".
+    // "1: FLOCK  ADVISORY  WRITE 1234 fe:01:5678 0 EOF"; one waiting: "1: -> FLOCK ...". Only the
+    // lines that hold the inode are taken apart: the list may have many thousands.
+    const std::string inode = ":" + std::to_string(file.st_ino) + " ";
     std::vector<pid_t> takers;
-    const bool read = ForEachLine("/proc/locks", [&](const std::vector<std::string_view>& words) {
+    const bool read = ForEachLine("/proc/locks", [&](std::string_view line) {
+        if (line.find(inode) == std::string_view::npos) {
+            return;
+        }
+        const std::vector<std::string_view> words = WordsOf(line);
         if (words.size() >= 6 && words[1] != "->" && NamesFile(words[5], file)) {
             pid_t pid = 0;
             takers.push_back(ParseWhole(words[4], pid) && pid > 0 ? pid : 0);
         }
-        return true;
     });
     return read ? std::optional(takers) : std::nullopt;
 }
@@ -100,14 +103,15 @@ std::optional<FileUser> IdsOf(pid_t pid) {
     std::optional<uid_t> uid;
     std::optional<gid_t> gid;
     FileUser user;
-    const auto take = [&](const std::vector<std::string_view>& words) {
+    const auto take = [&](std::string_view line) {
+        const std::vector<std::string_view> words = WordsOf(line);
         if (words.empty()) {
-            return true;
+            return;
         }
         std::vector<long> ids(words.size() - 1);
         for (size_t i = 0; i < ids.size(); ++i) {
             if (!ParseWhole(words[i + 1], ids[i])) {
-                return true;
+                return;
             }
         }
         if ((words[0] == "Uid:" || words[0] == "Gid:") && ids.size() == 4) {
@@ -115,7 +119,6 @@ std::optional<FileUser> IdsOf(pid_t pid) {
         } else if (words[0] == "Groups:") {
             user.groups.assign(ids.begin(), ids.end());
         }
-        return true;
     };
     if (pid <= 0 || !ForEachLine("/proc/" + std::to_string(pid) + "/status", take) || !uid ||
         !gid) {

@@ -33,7 +33,7 @@ constexpr int MaxRenewals = 100;
 constexpr mode_t MakersOnly = 0600;
 // While a name stays held by what only the machine's list of locks can judge, the list (written
 // out whole by the kernel at each read, which is long on a machine with many locks) is read again
-// only after this pause.
+// only after a pause, which starts at this and doubles at each read.
 constexpr std::chrono::milliseconds ListRereadPause{250};
 
 // File systems whose locks other machines hold too, where the machine's own list of locks does
@@ -86,6 +86,7 @@ struct LockSearch {
     std::filesystem::path target;
     LockPlace place;
     std::chrono::steady_clock::time_point nextListRead{};
+    std::chrono::milliseconds listPause = ListRereadPause;
 
     // Whether the machine's list of locks may be read now; the next read is then a pause away.
     bool ListReadDue() {
@@ -93,7 +94,8 @@ struct LockSearch {
         if (now < nextListRead) {
             return false;
         }
-        nextListRead = now + ListRereadPause;
+        nextListRead = now + listPause;
+        listPause *= 2;
         return true;
     }
 };
